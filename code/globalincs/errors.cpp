@@ -1,0 +1,83 @@
+// Fatal errors, developer warnings and script errors.
+
+#include "globalincs/pstypes.h"
+#include "osapi/osalert.h"
+
+#include <cstdarg>
+
+extern "C" {
+#include <lua.h>
+}
+
+void lua_error_exit(lua_State *L, const char *format, ...) ENGINE_PRINTF(2, 3);
+
+namespace {
+// Message part: 238 characters (the formatter is given 239 bytes).
+const size_t FATAL_MESSAGE_SIZE = 240;
+const size_t FATAL_MESSAGE_LIMIT = 239;
+const size_t ALERT_TEXT_SIZE = 1024;
+
+char Fatal_message[FATAL_MESSAGE_SIZE];
+char Script_error_message[FATAL_MESSAGE_SIZE];
+char Alert_text[ALERT_TEXT_SIZE];
+}
+
+void fatal_error(const char *filename, int line, const char *format, ...)
+{
+    memset(Fatal_message, 0, sizeof(Fatal_message));
+
+    va_list args;
+    va_start(args, format);
+    vsnprintf(Fatal_message, FATAL_MESSAGE_LIMIT, format, args);
+    va_end(args);
+
+    snprintf(Alert_text, sizeof(Alert_text), "Error: %s\n\nFile: %s\nLine %d\n", Fatal_message, filename, line);
+    os_alert_show("Error", Alert_text, "Exit");
+
+    exit(1);
+}
+
+void report_warning(const char *filename, int line, const char *format, ...)
+{
+    // Developer warnings are neither shown nor logged in this build.
+    (void)filename;
+    (void)line;
+    (void)format;
+}
+
+int message_box_stderr(void *owner, const char *text, const char *caption)
+{
+    (void)owner;
+    fprintf(stderr, "%s: \"%s\"\n", caption, text);
+    return 0;
+}
+
+void lua_error_exit(lua_State *L, const char *format, ...)
+{
+    memset(Script_error_message, 0, sizeof(Script_error_message));
+
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        vsnprintf(Script_error_message, FATAL_MESSAGE_LIMIT, format, args);
+        va_end(args);
+    } else if (L) {
+        const char *top = lua_tostring(L, -1);
+        snprintf(Script_error_message, FATAL_MESSAGE_LIMIT, "%s", top ? top : "(null)");
+        lua_settop(L, 0);
+    }
+
+    fprintf(stderr, "LUA ERROR: \"%s\"\n", Script_error_message);
+    exit(1);
+}
+
+size_t engine_strlcpy(char *dst, const char *src, size_t size)
+{
+    size_t len = strlen(src);
+    if (size > 0) {
+        size_t n = (len < size - 1) ? len : size - 1;
+        memcpy(dst, src, n);
+        dst[n] = '\0';
+    }
+    return len;
+}

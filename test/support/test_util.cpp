@@ -1,0 +1,211 @@
+#include "support/test_util.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testutil {
+
+TempDir::TempDir()
+{
+    const char *base = getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/cv2test.XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        abort();
+    }
+    path_ = buf.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string &relative) const
+{
+    return path_ + "/" + relative;
+}
+
+ScopedHome::ScopedHome()
+{
+    const char *old = getenv("HOME");
+    had_home_ = old != nullptr;
+    if (old) {
+        old_home_ = old;
+    }
+    setenv("HOME", dir_.path().c_str(), 1);
+}
+
+ScopedHome::~ScopedHome()
+{
+    if (had_home_) {
+        setenv("HOME", old_home_.c_str(), 1);
+    } else {
+        unsetenv("HOME");
+    }
+}
+
+void write_file(const std::string &path, const std::string &contents)
+{
+    fs::path p(path);
+    if (p.has_parent_path()) {
+        fs::create_directories(p.parent_path());
+    }
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f.write(contents.data(), (std::streamsize)contents.size());
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream f(path, std::ios::binary);
+    if (!f) {
+        return "";
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool file_exists(const std::string &path)
+{
+    return access(path.c_str(), F_OK) == 0;
+}
+
+namespace {
+
+// Reads both pipes until they close or the deadline passes.
+void drain(int out_fd, int err_fd, std::string &out, std::string &err, pid_t pid, int timeout_s)
+{
+    struct pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+    int open_count = 2;
+    time_t deadline = time(nullptr) + timeout_s;
+    char buf[4096];
+    while (open_count > 0) {
+        int left_ms = (int)(deadline - time(nullptr)) * 1000;
+        if (left_ms <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        int r = poll(fds, 2, left_ms);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            continue;
+        }
+        for (int i = 0; i < 2; i++) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                continue;
+            }
+            ssize_t n = read(fds[i].fd, buf, sizeof(buf));
+            if (n <= 0) {
+                fds[i].fd = -1;
+                open_count--;
+            } else {
+                (i == 0 ? out : err).append(buf, (size_t)n);
+            }
+        }
+    }
+}
+
+ChildResult wait_child(pid_t pid, int out_fd, int err_fd, int timeout_s)
+{
+    ChildResult result;
+    drain(out_fd, err_fd, result.out, result.err, pid, timeout_s);
+    close(out_fd);
+    close(err_fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+        result.exit_status = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+}  // namespace
+
+ChildResult run_in_child(const std::function<void()> &body)
+{
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        abort();
+    }
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        body();
+        fflush(stdout);
+        fflush(stderr);
+        exit(0);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    return wait_child(pid, out_pipe[0], err_pipe[0], 120);
+}
+
+ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
+                        const std::map<std::string, std::string> &env, const std::string &cwd, int timeout_s)
+{
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        abort();
+    }
+    fflush(stdout);
+    fflush(stderr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        for (const auto &kv : env) {
+            setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const auto &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    return wait_child(pid, out_pipe[0], err_pipe[0], timeout_s);
+}
+
+std::string game_program_path()
+{
+    return std::string(TEST_BINARY_DIR) + "/zorevoze";
+}
+
+}  // namespace testutil

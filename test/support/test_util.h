@@ -1,0 +1,72 @@
+// Helpers shared by all tests: temporary folders, files, child processes.
+#ifndef TEST_SUPPORT_TEST_UTIL_H
+#define TEST_SUPPORT_TEST_UTIL_H
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A fresh folder under $TMPDIR (or /tmp), removed with its contents on
+// destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    // path() + "/" + relative
+    std::string file(const std::string &relative) const;
+
+private:
+    std::string path_;
+};
+
+// Points HOME at a temporary folder for the lifetime of the object and
+// restores the old value afterwards.
+class ScopedHome {
+public:
+    ScopedHome();
+    ~ScopedHome();
+    const std::string &path() const { return dir_.path(); }
+    std::string file(const std::string &relative) const { return dir_.file(relative); }
+
+private:
+    TempDir dir_;
+    std::string old_home_;
+    bool had_home_;
+};
+
+// Writes bytes to a file, creating missing folders.
+void write_file(const std::string &path, const std::string &contents);
+// Whole file, or an empty string when it cannot be read.
+std::string read_file(const std::string &path);
+bool file_exists(const std::string &path);
+
+struct ChildResult {
+    int exit_status = -1;  // exit code, or -1 when killed by a signal
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+// Runs body in a forked child with stdout and stderr captured. The child exits
+// with 0 when body returns.
+ChildResult run_in_child(const std::function<void()> &body);
+
+// Runs a program with arguments; env entries are added to (or replace in) the
+// current environment. The child's stdin is /dev/null. timeout_s kills it.
+ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
+                        const std::map<std::string, std::string> &env = {}, const std::string &cwd = "",
+                        int timeout_s = 60);
+
+// The game executable built beside the tests.
+std::string game_program_path();
+
+}  // namespace testutil
+
+#endif
