@@ -1,0 +1,13 @@
+/*
+ * The OS layer: home folder, window caption, application-active flag, the OS
+ * mutex and the event pump.
+ */
+#ifndef OSAPI_OSAPI_H
+#define OSAPI_OSAPI_H
+
+#include "globalincs/pstypes.h"
+
+// The value of $HOME, or null when it is unset.
+const char *os_home_dir();
+
+#endif
