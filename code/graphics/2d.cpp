@@ -3,6 +3,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/font.h"
 #include "graphics/grstub.h"
@@ -319,6 +320,7 @@ int gr_init(int res, int mode, int depth, int w, int h)
 
     gr_inited = 1;
     gr_screen = screen_info();
+    gr_view_near = Cmdline_clipdist;
 
     gr_init_screen(res, mode, w, h);
     gr_screen.bits_per_pixel = depth;
@@ -434,6 +436,25 @@ void gr_unset_cursor_bitmap(int handle)
 int gr_get_cursor_bitmap()
 {
     return gr_cursor;
+}
+
+// Kept so that typing it does something harmless: the mode is fixed at start.
+CONSOLE_COMMAND(gr, "Changes graphics mode") {}
+
+CONSOLE_COMMAND(clear_color, "set clear color r, g, b")
+{
+    if (!console_process) {
+        return;
+    }
+    console_get_arg(CONSOLE_ARG_INT);
+    const int r = console_arg_int;
+    console_get_arg(CONSOLE_ARG_INT);
+    const int g = console_arg_int;
+    console_get_arg(CONSOLE_ARG_INT);
+    const int b = console_arg_int;
+    if (gr_screen.gf_set_clear_color) {
+        gr_screen.gf_set_clear_color(r, g, b);
+    }
 }
 
 // ---------------------------------------------------------------------------

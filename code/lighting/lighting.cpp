@@ -1,6 +1,7 @@
 #include "lighting/lighting.h"
 
 #include "cmdline/cmdline.h"
+#include "debugconsole/console.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "render/3d.h"
@@ -515,4 +516,87 @@ int light_get_global_dir(vec3d *out, int n)
         vec3d_scale(out, -1.0f);
     }
     return 1;
+}
+
+// A value between 0 and 1 for a setting of the "light" command; out of range
+// asks for the usage.
+static void light_read_unit_value(float *setting)
+{
+    console_get_arg(CONSOLE_ARG_FLOAT);
+    if (console_arg_float < 0.0f || console_arg_float > 1.0f) {
+        console_help = 1;
+    } else {
+        *setting = console_arg_float;
+    }
+}
+
+CONSOLE_COMMAND(light, "Changes lighting parameters")
+{
+    if (console_process) {
+        console_get_arg(CONSOLE_ARG_WORD);
+        if (!strcmp(console_arg_text, "ambient")) {
+            light_read_unit_value(&light_ambient);
+        } else if (!strcmp(console_arg_text, "reflect")) {
+            light_read_unit_value(&light_reflective);
+        } else if (!strcmp(console_arg_text, "default")) {
+            light_mode = LIGHT_MODE_NORMAL;
+            light_ambient = 0.15f;
+            light_reflective = 0.75f;
+            light_dynamic = 0;
+        } else if (!strcmp(console_arg_text, "mode")) {
+            console_get_arg(CONSOLE_ARG_WORD);
+            if (!strcmp(console_arg_text, "light")) {
+                light_mode = LIGHT_MODE_NORMAL;
+            } else if (!strcmp(console_arg_text, "darken")) {
+                light_mode = LIGHT_MODE_DARKEN;
+            } else {
+                console_help = 1;
+            }
+        } else if (!strcmp(console_arg_text, "dynamic")) {
+            console_get_arg(CONSOLE_ARG_TRUE | CONSOLE_ARG_FALSE | CONSOLE_ARG_NONE);
+            if (console_arg_type & CONSOLE_ARG_TRUE) {
+                light_dynamic = 1;
+            } else if (console_arg_type & CONSOLE_ARG_FALSE) {
+                light_dynamic = 0;
+            } else if (console_arg_type & CONSOLE_ARG_NONE) {
+                light_dynamic = !light_dynamic;
+            }
+        } else if (!strcmp(console_arg_text, "on")) {
+            light_all_off = 0;
+        } else if (!strcmp(console_arg_text, "off")) {
+            light_all_off = 1;
+        } else {
+            console_help = 1;
+        }
+    }
+
+    if (console_help) {
+        console_printf("Usage: light keyword\nWhere keyword can be in the following forms:\n");
+        console_printf("light on|off          Turns all lighting on/off\n");
+        console_printf("light default         Resets lighting to all default values\n");
+        console_printf("light ambient X       Where X is the ambient light between 0 and 1.0\n");
+        console_printf("light reflect X       Where X is the material reflectiveness between 0 and 1.0\n");
+        console_printf("light dynamic [bool]  Toggles dynamic lighting on/off\n");
+        console_printf("light mode [light|darken]   Changes the lighting mode.\n");
+        console_printf("   Where 'light' means the global light adds light.\n");
+        console_printf("   and 'darken' means the global light subtracts light.\n");
+        console_status = 0;
+    }
+
+    if (console_status) {
+        console_printf("Ambient light is set to %.2f\n", light_ambient);
+        console_printf("Reflective light is set to %.2f\n", light_reflective);
+        console_printf("Dynamic lighting is: %s\n", light_dynamic ? "on" : "off");
+        switch (light_mode) {
+        case LIGHT_MODE_NORMAL:
+            console_printf("Lighting mode is: light\n");
+            break;
+        case LIGHT_MODE_DARKEN:
+            console_printf("Lighting mode is: darken\n");
+            break;
+        default:
+            console_printf("Lighting mode is: UNKNOWN\n");
+            break;
+        }
+    }
 }
