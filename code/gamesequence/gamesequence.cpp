@@ -137,6 +137,9 @@ namespace {
 gameseq_level Gs_stack[GS_STACK_LEVELS];
 int Gs_depth = -1;
 
+const gameseq_dispatch Main_game_dispatch = {game_process_event, game_enter_state, game_leave_state, game_do_state};
+gameseq_dispatch Dispatch = Main_game_dispatch;
+
 int ring_next(int index)
 {
     return (index + 1) % GS_QUEUE_SIZE;
@@ -270,9 +273,9 @@ void gameseq_set_state(int new_state, int override)
         }
     }
 
-    game_leave_state(old_state, new_state);
+    Dispatch.leave_state(old_state, new_state);
     Gs_stack[Gs_depth].state = new_state;
-    game_enter_state(old_state, new_state);
+    Dispatch.enter_state(old_state, new_state);
 }
 
 void gameseq_push_state(int new_state)
@@ -291,14 +294,14 @@ void gameseq_push_state(int new_state)
     }
 
     Gs_depth++;
-    game_leave_state(old_state, new_state);
+    Dispatch.leave_state(old_state, new_state);
 
     gameseq_level &level = Gs_stack[Gs_depth];
     level.state = new_state;
     level.tail = 0;
     level.head = 0;
 
-    game_enter_state(old_state, new_state);
+    Dispatch.enter_state(old_state, new_state);
 }
 
 void gameseq_pop_state()
@@ -309,7 +312,7 @@ void gameseq_pop_state()
     const int old_state = current_state();
     const int new_state = Gs_stack[Gs_depth - 1].state;
 
-    game_leave_state(old_state, new_state);
+    Dispatch.leave_state(old_state, new_state);
     Gs_depth--;
 
     // Leftovers follow the lower level's own events. Whatever does not fit is
@@ -323,7 +326,7 @@ void gameseq_pop_state()
         }
     }
 
-    game_enter_state(old_state, new_state);
+    Dispatch.enter_state(old_state, new_state);
 }
 
 int gameseq_process_events()
@@ -341,13 +344,13 @@ int gameseq_process_events()
         if (event == GS_EVENT_END_MARKER) {
             break;
         }
-        game_process_event(current_state(), event);
+        Dispatch.process_event(current_state(), event);
         if (current_state() != start_state) {
             break;
         }
     }
 
-    game_do_state(current_state());
+    Dispatch.do_state(current_state());
     return current_state();
 }
 
@@ -366,4 +369,9 @@ const gameseq_level *gameseq_get_level(int level)
         return nullptr;
     }
     return &Gs_stack[level];
+}
+
+void gameseq_set_dispatch(const gameseq_dispatch *dispatch)
+{
+    Dispatch = dispatch ? *dispatch : Main_game_dispatch;
 }

@@ -224,4 +224,15 @@ int gameseq_get_pending_event_count();
 // Read-only view of one level for inspection; null outside 0..depth.
 const gameseq_level *gameseq_get_level(int level);
 
+// What the machine calls to give states their meaning. By default the main
+// game file's game_process_event, game_enter_state, game_leave_state and
+// game_do_state; tests put recorders here. Null restores the default.
+struct gameseq_dispatch {
+    void (*process_event)(int current_state, int event);
+    void (*enter_state)(int old_state, int new_state);
+    void (*leave_state)(int old_state, int new_state);
+    void (*do_state)(int state);
+};
+void gameseq_set_dispatch(const gameseq_dispatch *dispatch);
+
 #endif
