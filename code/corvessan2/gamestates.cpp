@@ -242,11 +242,12 @@ void warpout_stop()
     }
 }
 
+// The loader answers 0 when the pilot's campaign is loaded; only then can
+// the ready room go on with its next mission.
 void new_campaign()
 {
-    if (mission_campaign_load_for_player(nullptr) != 0) {
+    if (mission_campaign_load_for_player(nullptr) == 0) {
         readyroom_continue_campaign();
-    } else {
         death_popup_wall_time = -1;
     }
 }
