@@ -26,11 +26,6 @@ void multi_join_game_leave()
     ENGINE_STUB();
 }
 
-void multi_tracker_login_sequence()
-{
-    ENGINE_STUB();
-}
-
 void multi_host_setup_init()
 {
     ENGINE_STUB();

@@ -1,6 +1,6 @@
 /*
- * The multiplayer screens: join, create, client setup, start, sync, host options,
- * and the tracker login of the join screen.
+ * The multiplayer screens: join, create, client setup, start, sync and host
+ * options.
  */
 #ifndef NETWORK_MULTIUI_H
 #define NETWORK_MULTIUI_H
@@ -23,8 +23,6 @@ void multi_join_game_enter();
 void multi_join_game_frame(float frametime);
 // Closes the join screen.
 void multi_join_game_leave();
-// The tracker steps of entering the join screen; only with the tracker on.
-void multi_tracker_login_sequence();
 // Opens the create-game screen.
 void multi_host_setup_init();
 // One frame of the create-game screen; the frame time is not needed.
