@@ -258,7 +258,7 @@ void gr_activate(int active);
 
 // Replaces the mouse cursor bitmap unless it is locked (see the lock modes);
 // a replaced cursor is unloaded.
-void gr_set_cursor_bitmap(int handle, int lock_mode);
+void gr_set_cursor_bitmap(int handle, int lock_mode = GR_CURSOR_PLAIN);
 // Unloads handle when it is the current cursor; the cursor becomes -1.
 void gr_unset_cursor_bitmap(int handle);
 int gr_get_cursor_bitmap();

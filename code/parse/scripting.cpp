@@ -1,3 +1,6 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
 #include "parse/scripting.h"
 
 script_host Script_host;
@@ -6,13 +9,13 @@ script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
     {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1},
 };
 
-int script_run_hook(script_host *host, script_hook *hook, char letter, void *destination)
+int script_run_hook(script_host *host, script_hook *hook, char format, void *data)
 {
     ENGINE_STUB();
     (void)host;
     (void)hook;
-    (void)letter;
-    (void)destination;
+    (void)format;
+    (void)data;
     return 1;
 }
 
@@ -22,4 +25,10 @@ bool script_run_override(script_host *host, script_hook *hook)
     (void)host;
     (void)hook;
     return false;
+}
+
+void script_unload_images(script_host *host)
+{
+    ENGINE_STUB();
+    (void)host;
 }

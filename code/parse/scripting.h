@@ -1,24 +1,23 @@
 /*
- * Script host: runs the Lua hooks of "scripting.tbl" at fixed places of the
- * game loop. A hook may carry an override chunk whose true result tells the
- * caller to skip its own work.
+ * The script host and its hooks.
+ *
+ * A hook holds an override chunk and a main chunk; language 0 with chunk -1
+ * means no script. A fresh hook is {0, -1, 0, -1}.
  */
 #ifndef PARSE_SCRIPTING_H
 #define PARSE_SCRIPTING_H
 
 #include "globalincs/pstypes.h"
 
-// One hook: override chunk then main chunk; language 0 and chunk -1 mean
-// no script.
 struct script_hook {
     int override_language;
-    int override_chunk;
+    int override_chunk;  // -1 none
     int hook_language;
-    int hook_chunk;
+    int hook_chunk;      // -1 none
 };
 
 struct script_host {
-    void *lua_state;
+    int lua_flag;  // 1 while a Lua state is attached
 };
 
 extern script_host Script_host;
@@ -31,12 +30,15 @@ extern script_host Script_host;
 #define SCRIPT_HOOK_SPLASH 4
 #define SCRIPT_NUM_GLOBAL_HOOKS 5
 
+// {0, -1, 0, -1} each until "scripting.tbl" fills them.
 extern script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS];
 
-// Runs the hook's main chunk; letter 0 and a null destination ask for no
-// result. Returns 1.
-int script_run_hook(script_host *host, script_hook *hook, char letter, void *destination);
-// True only when the hook has an override chunk whose script returns true.
+// Runs the hook's main chunk; with a format letter its one result goes to data.
+// Returns 1.
+int script_run_hook(script_host *host, script_hook *hook, char format = 0, void *data = nullptr);
+// True only when the hook has an override chunk and its script returns true.
 bool script_run_override(script_host *host, script_hook *hook);
+// Releases every cached script image and empties the cache.
+void script_unload_images(script_host *host);
 
 #endif
