@@ -374,7 +374,7 @@ TEST(VecmatMatrix, PositivePitchLowersForwardAndPositiveHeadingTurnsRight)
     EXPECT_GT(m.rvec.y, 0.0f);
 }
 
-TEST(VecmatMatrix, AnglesFromSpecialMatrices)
+TEST(VecmatMatrix, AnglesFromIdentityVerticalAndWrapped)
 {
     angles a;
     angles_from_matrix(&a, &vmd_identity_matrix);
