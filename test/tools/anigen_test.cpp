@@ -466,3 +466,45 @@ TEST(Anigen, EffWritesDescriptorAndNumberedFrames)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_FALSE(testutil::file_exists(dir.file("bad.eff")));
 }
+
+// TGA inputs in either row order, raw or run-length, read as the picture
+// they hold.
+TEST(Anigen, TgaInputsInEitherRowOrder)
+{
+    TempDir dir;
+    std::string ppm = dir.file("src.ppm");
+    auto r = convert({"-size", "9x7", "xc:navy", "+antialias", "-fill", "yellow", "-draw", "rectangle 1,1 3,5",
+                      "-fill", "red", "-draw", "point 8,0", "-depth", "8", ppm});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    ASSERT_EQ(convert({ppm, "-depth", "8", "rgb:" + dir.file("src.rgb")}).exit_status, 0);
+    std::vector<uint8_t> rgb = tooltest::read_bytes(dir.file("src.rgb"));
+    struct Case {
+        std::vector<std::string> options;
+    };
+    const Case cases[] = {
+        {{"-orient", "TopLeft"}},
+        {{"-flip"}},
+        {{"-orient", "TopLeft", "-compress", "RLE"}},
+        {{"-flip", "-compress", "RLE"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options[0] + (c.options.size() > 2 ? " rle" : ""));
+        std::vector<std::string> args = {ppm};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(dir.file("in.tga"));
+        ASSERT_EQ(convert(args).exit_status, 0);
+        r = run_anigen({"-o", dir.file("t.ani"), dir.file("in.tga")});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        Ani a = read_ani(dir.file("t.ani"));
+        Decoded d = decode_all(a);
+        ASSERT_TRUE(d.ok);
+        ASSERT_EQ(d.frames.size(), 1u);
+        int wrong = 0;
+        for (size_t p = 0; p < d.frames[0].size(); p++) {
+            for (int ch = 0; ch < 3; ch++) {
+                wrong += a.palette[d.frames[0][p] * 3 + ch] != rgb[p * 3 + ch];
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}

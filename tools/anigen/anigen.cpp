@@ -566,6 +566,12 @@ void write_eff(const AniOptions &opt, const std::vector<ToolImage> &images)
     }
     std::string stem = path.substr(0, dot);
     std::string base = slash == std::string::npos ? stem : stem.substr(slash + 1);
+    for (char c : base) {
+        if (isupper((unsigned char)c)) {
+            fprintf(stderr, "anigen: warning: the loader asks for '%s' in lower case\n", base.c_str());
+            break;
+        }
+    }
     if (base.size() > 22) {
         fprintf(stderr, "anigen: warning: '%s' is longer than the 22 characters an animation name may have\n",
                 base.c_str());

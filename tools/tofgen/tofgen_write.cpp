@@ -858,7 +858,8 @@ std::vector<uint8_t> tofgen_write(const ToolModel &model)
             w.put_i32(bank.phase_offset);
             w.put_i32(bank.on_time);
             w.put_i32(bank.off_time);
-            w.put_i32(resolve_submodel(model, bank.parent));
+            // Without a parent the bank rides on the detail-0 root.
+            w.put_i32(bank.parent.given ? resolve_submodel(model, bank.parent) : (details.empty() ? -1 : details[0]));
             w.put_i32(bank.detail_level);
             w.put_i32(bank.type);
             w.put_i32((int32_t)bank.points.size());
