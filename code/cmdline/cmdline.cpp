@@ -1,0 +1,3 @@
+#include "cmdline/cmdline.h"
+
+char *Cmdline_mod = nullptr;
