@@ -17,10 +17,17 @@
 // Names of a folder without "." and ".."; false when it cannot be opened.
 bool cf_list_folder(const char *folder, std::vector<std::string> &names);
 
+// base followed by rel when that path exists with its names in some case
+// (base taken as written and ending with "/"): at each level the name as
+// written first, then others differing only in case in listing order. 0 when
+// it does not exist or does not fit out_size.
+int cf_find_existing_case(const char *base, const char *rel, char *out, int out_size);
+
 // base followed by rel, where every component of rel that does not exist as
 // written is replaced by an existing name of that folder differing only in
-// case (the first in listing order). Components that exist in no case are
-// kept as written. 0 when the result does not fit out_size, else 1.
+// case, as cf_find_existing_case does. When the whole path exists in no case,
+// the deepest existing folder is kept and the rest taken as written (where a
+// new file goes). 0 when the result does not fit out_size, else 1.
 int cf_resolve_case(const char *base, const char *rel, char *out, int out_size);
 
 // 1 when path names a regular file (following links); its size and time.

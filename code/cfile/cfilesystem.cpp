@@ -128,64 +128,125 @@ static bool cf_path_exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
+// Depth-first search for an existing path: at each level the name as written
+// first, then the names differing from it only in case, in listing order.
+static bool cf_resolve_existing(const std::string &path, const std::vector<std::string> &components, size_t index,
+                                std::string &out)
+{
+    if (index == components.size()) {
+        out = path;
+        return true;
+    }
+    const std::string &want = components[index];
+    const bool last = index + 1 == components.size();
+    std::vector<std::string> names;
+    if (!cf_list_folder(path.empty() ? "." : path.c_str(), names)) {
+        return false;
+    }
+    std::vector<const std::string *> matches;
+    for (const std::string &name : names) {
+        if (name == want) {
+            matches.insert(matches.begin(), &name);
+        } else if (!strcasecmp(name.c_str(), want.c_str())) {
+            matches.push_back(&name);
+        }
+    }
+    for (const std::string *name : matches) {
+        if (cf_resolve_existing(path + *name + (last ? "" : "/"), components, index + 1, out)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+static void cf_split_path(const std::string &relative, std::vector<std::string> &components)
+{
+    components.clear();
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        size_t end = (slash == std::string::npos) ? relative.size() : slash;
+        if (end > start) {
+            components.push_back(relative.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+}
+
+static int cf_copy_result(const std::string &result, char *out, int out_size)
+{
+    if ((int)result.size() >= out_size) {
+        out[0] = '\0';
+        return 0;
+    }
+    memcpy(out, result.c_str(), result.size() + 1);
+    return 1;
+}
+
+int cf_find_existing_case(const char *base, const char *rel, char *out, int out_size)
+{
+    if (!out || out_size < 1) {
+        return 0;
+    }
+    out[0] = '\0';
+    const std::string path = base ? base : "";
+    const std::string relative = rel ? rel : "";
+    std::string result = path + relative;
+    if (!cf_path_exists(result)) {
+        std::vector<std::string> components;
+        cf_split_path(relative, components);
+        std::string found;
+        if (components.empty() || !cf_resolve_existing(path, components, 0, found)) {
+            return 0;
+        }
+        result = found + (relative.back() == '/' ? "/" : "");
+    }
+    return cf_copy_result(result, out, out_size);
+}
+
 int cf_resolve_case(const char *base, const char *rel, char *out, int out_size)
 {
     if (!out || out_size < 1) {
         return 0;
     }
     out[0] = '\0';
-    std::string path = base ? base : "";
+    const std::string path = base ? base : "";
     const std::string relative = rel ? rel : "";
 
+    std::string result = path + relative;
     // The common case: the file is there as written.
-    std::string direct = path + relative;
-    if (relative.empty() || cf_path_exists(direct)) {
-        if ((int)direct.size() >= out_size) {
-            return 0;
-        }
-        memcpy(out, direct.c_str(), direct.size() + 1);
-        return 1;
-    }
+    if (!relative.empty() && !cf_path_exists(result)) {
+        std::vector<std::string> components;
+        cf_split_path(relative, components);
+        const bool trailing = relative.back() == '/';
 
-    bool still_exists = true;
-    size_t start = 0;
-    while (start < relative.size()) {
-        size_t slash = relative.find('/', start);
-        size_t end = (slash == std::string::npos) ? relative.size() : slash;
-        std::string component = relative.substr(start, end - start);
-        if (!component.empty()) {
-            std::string folder = path;
-            std::string candidate = path + component;
-            if (still_exists && !cf_path_exists(candidate)) {
-                std::vector<std::string> names;
-                const char *match = nullptr;
-                if (cf_list_folder(folder.empty() ? "." : folder.c_str(), names)) {
-                    for (const std::string &name : names) {
-                        if (!strcasecmp(name.c_str(), component.c_str())) {
-                            match = name.c_str();
-                            break;
-                        }
-                    }
-                }
-                if (match) {
-                    candidate = path + match;
-                } else {
-                    still_exists = false;
+        std::string found;
+        if (components.empty()) {
+            result = path + relative;
+        } else if (cf_resolve_existing(path, components, 0, found)) {
+            result = found + (trailing ? "/" : "");
+        } else {
+            // The whole path exists in no case: keep the deepest folder that
+            // does (its names as found on disk) and the rest as written.
+            result = path;
+            size_t kept = 0;
+            for (size_t k = components.size() - 1; k > 0; k--) {
+                std::vector<std::string> prefix(components.begin(), components.begin() + (long)k);
+                if (cf_resolve_existing(path, prefix, 0, found)) {
+                    result = found + "/";
+                    kept = k;
+                    break;
                 }
             }
-            path = candidate;
+            for (size_t i = kept; i < components.size(); i++) {
+                result += components[i];
+                if (i + 1 < components.size() || trailing) {
+                    result += '/';
+                }
+            }
         }
-        if (slash != std::string::npos) {
-            path += '/';
-        }
-        start = end + 1;
     }
-
-    if ((int)path.size() >= out_size) {
-        return 0;
-    }
-    memcpy(out, path.c_str(), path.size() + 1);
-    return 1;
+    return cf_copy_result(result, out, out_size);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,8 +385,7 @@ static void cf_collect_packs(const char *root_path, std::vector<cf_found_pack> &
             continue;
         }
         char folder[CF_MAX_ROOT_CHARS + 1];
-        if (!cf_resolve_case(root_path, rel.c_str(), folder, sizeof(folder))) {
-            Warning("Path '%s' too long to add '%s' safely.", root_path, Pathtypes[row].path);
+        if (!cf_find_existing_case(root_path, rel.c_str(), folder, sizeof(folder))) {
             continue;
         }
         std::vector<std::string> names;
@@ -439,7 +499,7 @@ void cf_index_loose_files(int root_index)
             continue;
         }
         char folder[CF_MAX_PATH_LENGTH];
-        if (!cf_resolve_case(root->path, cf_row_folder(row).c_str(), folder, sizeof(folder))) {
+        if (!cf_find_existing_case(root->path, cf_row_folder(row).c_str(), folder, sizeof(folder))) {
             continue;
         }
         std::vector<std::string> names;
@@ -535,6 +595,30 @@ static bool cf_copy_out(char *out, int max_out, const char *text)
     return true;
 }
 
+// The base folder and the path below it of a name in a path type's write
+// location. False for a bad type or when the layer is not running.
+static bool cf_write_location_parts(int path_type, const char *filename, const char **base, std::string &rel)
+{
+    const cf_root *root0 = cf_get_root(0);
+    if (!cfile_is_initialized() || !root0 || !cf_is_valid_type(path_type)) {
+        return false;
+    }
+    *base = root0->path;
+    if (path_type == CF_TYPE_PLAYERS_MAIN || path_type == CF_TYPE_SINGLE_PLAYERS ||
+        path_type == CF_TYPE_MULTI_PLAYERS) {
+        if (Player_root[0]) {
+            *base = Player_root;
+        }
+    } else if (root0->type != CF_ROOT_FOLDER) {
+        return false;
+    }
+    rel = cf_row_folder(path_type);
+    if (filename) {
+        rel += filename;
+    }
+    return true;
+}
+
 int cf_build_path(char *filepath, int max_out, int path_type, const char *filename, int localized)
 {
     (void)localized;  // a language's own copy is not preferred; the plain name is used
@@ -545,28 +629,13 @@ int cf_build_path(char *filepath, int max_out, int path_type, const char *filena
     if (filename && !cf_is_valid_name(filename)) {
         return 0;
     }
-
-    const cf_root *root0 = cf_get_root(0);
-    if (!cfile_is_initialized() || !root0) {
+    if (!cfile_is_initialized() || !cf_get_root(0)) {
         return filename ? (cf_copy_out(filepath, max_out, filename) ? 1 : 0) : 0;
     }
-    if (!cf_is_valid_type(path_type)) {
+    const char *base = nullptr;
+    std::string rel;
+    if (!cf_write_location_parts(path_type, filename, &base, rel)) {
         return 0;
-    }
-
-    const char *base = root0->path;
-    if (path_type == CF_TYPE_PLAYERS_MAIN || path_type == CF_TYPE_SINGLE_PLAYERS ||
-        path_type == CF_TYPE_MULTI_PLAYERS) {
-        if (Player_root[0]) {
-            base = Player_root;
-        }
-    } else if (root0->type != CF_ROOT_FOLDER) {
-        return 0;
-    }
-
-    std::string rel = cf_row_folder(path_type);
-    if (filename) {
-        rel += filename;
     }
     return cf_resolve_case(base, rel.c_str(), filepath, max_out);
 }
@@ -594,8 +663,11 @@ static int cf_found_loose(const char *path, int64_t size, int max_out, char *pac
 static int cf_try_write_location(const char *name, int type, int max_out, char *pack_filename, int *size_out,
                                  int *offset_out)
 {
+    const char *base = nullptr;
+    std::string rel;
     char path[CF_MAX_PATH_LENGTH];
-    if (!cf_build_path(path, sizeof(path), type, name)) {
+    if (!cf_write_location_parts(type, name, &base, rel) ||
+        !cf_find_existing_case(base, rel.c_str(), path, sizeof(path))) {
         return 0;
     }
     int64_t size;
@@ -619,7 +691,7 @@ static int cf_found_entry(const cf_file_entry *e, int max_out, char *pack_filena
     } else {
         std::string rel = cf_row_folder(e->pathtype_index) + e->name_ext;
         char path[CF_MAX_PATH_LENGTH];
-        if (!cf_resolve_case(root->path, rel.c_str(), path, sizeof(path))) {
+        if (!cf_find_existing_case(root->path, rel.c_str(), path, sizeof(path))) {
             return 0;
         }
         if (!cf_copy_out(pack_filename, max_out, path)) {
