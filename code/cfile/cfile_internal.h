@@ -23,6 +23,10 @@ bool cf_list_folder(const char *folder, std::vector<std::string> &names);
 // it does not exist or does not fit out_size.
 int cf_find_existing_case(const char *base, const char *rel, char *out, int out_size);
 
+// Every existing spelling of base followed by rel (names compared without
+// regard to case), the one as written first.
+void cf_find_all_cases(const char *base, const char *rel, std::vector<std::string> &paths);
+
 // base followed by rel, where every component of rel that does not exist as
 // written is replaced by an existing name of that folder differing only in
 // case, as cf_find_existing_case does. When the whole path exists in no case,

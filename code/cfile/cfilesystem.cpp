@@ -128,13 +128,14 @@ static bool cf_path_exists(const std::string &path)
     return stat(path.c_str(), &st) == 0;
 }
 
-// Depth-first search for an existing path: at each level the name as written
+// Depth-first search for existing paths: at each level the name as written
 // first, then the names differing from it only in case, in listing order.
+// Stops at the first path found unless all are asked for.
 static bool cf_resolve_existing(const std::string &path, const std::vector<std::string> &components, size_t index,
-                                std::string &out)
+                                std::vector<std::string> &found, bool all)
 {
     if (index == components.size()) {
-        out = path;
+        found.push_back(path);
         return true;
     }
     const std::string &want = components[index];
@@ -151,12 +152,27 @@ static bool cf_resolve_existing(const std::string &path, const std::vector<std::
             matches.push_back(&name);
         }
     }
+    bool any = false;
     for (const std::string *name : matches) {
-        if (cf_resolve_existing(path + *name + (last ? "" : "/"), components, index + 1, out)) {
-            return true;
+        if (cf_resolve_existing(path + *name + (last ? "" : "/"), components, index + 1, found, all)) {
+            any = true;
+            if (!all) {
+                return true;
+            }
         }
     }
-    return false;
+    return any;
+}
+
+static bool cf_resolve_existing(const std::string &path, const std::vector<std::string> &components, size_t index,
+                                std::string &out)
+{
+    std::vector<std::string> found;
+    if (!cf_resolve_existing(path, components, index, found, false)) {
+        return false;
+    }
+    out = found.front();
+    return true;
 }
 
 static void cf_split_path(const std::string &relative, std::vector<std::string> &components)
@@ -202,6 +218,27 @@ int cf_find_existing_case(const char *base, const char *rel, char *out, int out_
         result = found + (relative.back() == '/' ? "/" : "");
     }
     return cf_copy_result(result, out, out_size);
+}
+
+void cf_find_all_cases(const char *base, const char *rel, std::vector<std::string> &paths)
+{
+    paths.clear();
+    const std::string path = base ? base : "";
+    const std::string relative = rel ? rel : "";
+    std::vector<std::string> components;
+    cf_split_path(relative, components);
+    if (components.empty()) {
+        if (cf_path_exists(path + relative)) {
+            paths.push_back(path + relative);
+        }
+        return;
+    }
+    std::vector<std::string> found;
+    cf_resolve_existing(path, components, 0, found, true);
+    const bool trailing = relative.back() == '/';
+    for (const std::string &f : found) {
+        paths.push_back(trailing ? f + "/" : f);
+    }
 }
 
 int cf_resolve_case(const char *base, const char *rel, char *out, int out_size)
@@ -384,27 +421,27 @@ static void cf_collect_packs(const char *root_path, std::vector<cf_found_pack> &
             Warning("Path '%s' too long to add '%s' safely.", root_path, Pathtypes[row].path);
             continue;
         }
-        char folder[CF_MAX_ROOT_CHARS + 1];
-        if (!cf_find_existing_case(root_path, rel.c_str(), folder, sizeof(folder))) {
-            continue;
-        }
-        std::vector<std::string> names;
-        if (!cf_list_folder(folder, names)) {
-            continue;
-        }
-        for (const std::string &name : names) {
-            if (fnmatch("*.bp", name.c_str(), FNM_CASEFOLD) != 0) {
+        std::vector<std::string> folders;
+        cf_find_all_cases(root_path, rel.c_str(), folders);
+        for (const std::string &folder : folders) {
+            std::vector<std::string> names;
+            if (!cf_list_folder(folder.c_str(), names)) {
                 continue;
             }
-            std::string full = std::string(folder) + name;
-            if (full.size() > CF_MAX_ROOT_CHARS) {
-                Warning("Pack file path '%s' is too long; skipped.", full.c_str());
-                continue;
+            for (const std::string &name : names) {
+                if (fnmatch("*.bp", name.c_str(), FNM_CASEFOLD) != 0) {
+                    continue;
+                }
+                std::string full = folder + name;
+                if (full.size() > CF_MAX_ROOT_CHARS) {
+                    Warning("Pack file path '%s' is too long; skipped.", full.c_str());
+                    continue;
+                }
+                if (!cf_stat_regular(full.c_str(), nullptr, nullptr)) {
+                    continue;
+                }
+                found.push_back({full, row});
             }
-            if (!cf_stat_regular(full.c_str(), nullptr, nullptr)) {
-                continue;
-            }
-            found.push_back({full, row});
         }
     }
 }
@@ -487,6 +524,51 @@ void cf_build_root_list(const char *extra_root)
     }
 }
 
+// Adds the files of one folder of a row; false when the index is full.
+static bool cf_index_loose_folder(int root_index, int row, const std::string &folder)
+{
+    std::vector<std::string> names;
+    if (!cf_list_folder(folder.c_str(), names)) {
+        return true;
+    }
+    for (const std::string &name : names) {
+        if (name.find('.') == std::string::npos) {
+            continue;
+        }
+        std::string full = folder + name;
+        if (full.size() > CF_MAX_PATH_CHARS) {
+            continue;
+        }
+        int64_t size;
+        int mtime;
+        if (!cf_stat_regular(full.c_str(), &size, &mtime)) {
+            continue;
+        }
+        if (!cf_name_belongs_to_row(name.c_str(), row)) {
+            continue;
+        }
+        if (name.size() >= CF_MAX_FILENAME_LENGTH) {
+            Warning("File name '%s' is too long for the file index; skipped.", full.c_str());
+            continue;
+        }
+        if (size > INT_MAX) {
+            Warning("File '%s' is too large; skipped.", full.c_str());
+            continue;
+        }
+        cf_file_entry *entry = cf_add_file_entry();
+        if (!entry) {
+            return false;
+        }
+        SAFE_STRCPY(entry->name_ext, name.c_str());
+        entry->root_index = root_index;
+        entry->pathtype_index = row;
+        entry->write_time = mtime;
+        entry->size = (int)size;
+        entry->pack_offset = 0;
+    }
+    return true;
+}
+
 void cf_index_loose_files(int root_index)
 {
     const cf_root *root = cf_get_root(root_index);
@@ -498,48 +580,14 @@ void cf_index_loose_files(int root_index)
         if (row == CF_TYPE_SINGLE_PLAYERS || row == CF_TYPE_MULTI_PLAYERS) {
             continue;
         }
-        char folder[CF_MAX_PATH_LENGTH];
-        if (!cf_find_existing_case(root->path, cf_row_folder(row).c_str(), folder, sizeof(folder))) {
-            continue;
-        }
-        std::vector<std::string> names;
-        if (!cf_list_folder(folder, names)) {
-            continue;
-        }
-        for (const std::string &name : names) {
-            if (name.find('.') == std::string::npos) {
-                continue;
-            }
-            std::string full = std::string(folder) + name;
-            if (full.size() > CF_MAX_PATH_CHARS) {
-                continue;
-            }
-            int64_t size;
-            int mtime;
-            if (!cf_stat_regular(full.c_str(), &size, &mtime)) {
-                continue;
-            }
-            if (!cf_name_belongs_to_row(name.c_str(), row)) {
-                continue;
-            }
-            if (name.size() >= CF_MAX_FILENAME_LENGTH) {
-                Warning("File name '%s' is too long for the file index; skipped.", full.c_str());
-                continue;
-            }
-            if (size > INT_MAX) {
-                Warning("File '%s' is too large; skipped.", full.c_str());
-                continue;
-            }
-            cf_file_entry *entry = cf_add_file_entry();
-            if (!entry) {
+        // Data made where case does not matter may spell a folder in several
+        // ways; every spelling is indexed.
+        std::vector<std::string> folders;
+        cf_find_all_cases(root->path, cf_row_folder(row).c_str(), folders);
+        for (const std::string &folder : folders) {
+            if (!cf_index_loose_folder(root_index, row, folder)) {
                 return;
             }
-            SAFE_STRCPY(entry->name_ext, name.c_str());
-            entry->root_index = root_index;
-            entry->pathtype_index = row;
-            entry->write_time = mtime;
-            entry->size = (int)size;
-            entry->pack_offset = 0;
         }
     }
 }
