@@ -178,6 +178,8 @@ int cfile_init(const char *exe_path, const char *extra_root)
     Cfile_extra_root[0] = '\0';
     if (extra_root && strlen(extra_root) <= CF_MAX_ROOT_CHARS) {
         SAFE_STRCPY(Cfile_extra_root, extra_root);
+    } else if (extra_root) {
+        Warning("Extra root '%s' is too long; not searched.", extra_root);
     }
 
     for (int i = 0; i < MAX_CFILE_BLOCKS; i++) {

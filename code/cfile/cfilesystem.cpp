@@ -72,7 +72,8 @@ static bool cf_is_valid_type(int type)
 
 static bool cf_in_loose_first_mask(int type)
 {
-    return cf_is_valid_type(type) && ((CF_LOOSE_FIRST_MASK >> type) & 1u);
+    // A 32-bit mask: types 32 and above are never in it.
+    return cf_is_valid_type(type) && type < 32 && ((CF_LOOSE_FIRST_MASK >> type) & 1u);
 }
 
 // ---------------------------------------------------------------------------
