@@ -12,6 +12,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 const cf_path_type Pathtypes[CF_MAX_PATH_TYPES] = {
     {CF_TYPE_INVALID, "", "", CF_TYPE_INVALID},
@@ -61,6 +62,12 @@ static cf_file_entry *File_blocks[CF_MAX_FILE_BLOCKS];
 static int Num_files = 0;
 static char Player_root[CF_MAX_ROOT_CHARS + 1];
 
+// Index entries by lower-cased name, each list in index order, so that a
+// lookup finds the first candidate without scanning the whole index. Brought
+// up to date lazily as entries are added.
+static std::unordered_map<std::string, std::vector<int>> Name_lookup;
+static int Name_lookup_count = 0;
+
 // Warn once per index build when a limit is reached.
 static int Root_limit_warned = 0;
 static int File_limit_warned = 0;
@@ -108,6 +115,45 @@ bool cf_list_folder(const char *folder, std::vector<std::string> &names)
     return true;
 }
 
+// Folder listings used by the case-insensitive look, kept while the folder's
+// identity and modification time (to the nanosecond) stay the same: any entry
+// added, removed or renamed changes the time, so a stale listing is never used.
+namespace {
+struct cf_cached_listing {
+    dev_t dev;
+    ino_t ino;
+    struct timespec mtime;
+    bool ok;
+    std::vector<std::string> names;
+};
+}  // namespace
+
+static std::unordered_map<std::string, cf_cached_listing> Listing_cache;
+static const size_t CF_LISTING_CACHE_MAX = 256;
+
+static const std::vector<std::string> *cf_list_folder_cached(const std::string &folder)
+{
+    const std::string key = folder.empty() ? "." : folder;
+    struct stat st;
+    if (stat(key.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return nullptr;
+    }
+    auto it = Listing_cache.find(key);
+    if (it != Listing_cache.end() && it->second.dev == st.st_dev && it->second.ino == st.st_ino &&
+        it->second.mtime.tv_sec == st.st_mtim.tv_sec && it->second.mtime.tv_nsec == st.st_mtim.tv_nsec) {
+        return it->second.ok ? &it->second.names : nullptr;
+    }
+    if (Listing_cache.size() >= CF_LISTING_CACHE_MAX) {
+        Listing_cache.clear();
+    }
+    cf_cached_listing &entry = Listing_cache[key];
+    entry.dev = st.st_dev;
+    entry.ino = st.st_ino;
+    entry.mtime = st.st_mtim;
+    entry.ok = cf_list_folder(key.c_str(), entry.names);
+    return entry.ok ? &entry.names : nullptr;
+}
+
 int cf_stat_regular(const char *path, int64_t *size, int *mtime)
 {
     struct stat st;
@@ -141,21 +187,22 @@ static bool cf_resolve_existing(const std::string &path, const std::vector<std::
     }
     const std::string &want = components[index];
     const bool last = index + 1 == components.size();
-    std::vector<std::string> names;
-    if (!cf_list_folder(path.empty() ? "." : path.c_str(), names)) {
+    const std::vector<std::string> *listing = cf_list_folder_cached(path);
+    if (!listing) {
         return false;
     }
-    std::vector<const std::string *> matches;
-    for (const std::string &name : names) {
+    // The matches are copied out: the recursion below may refresh the cache.
+    std::vector<std::string> matches;
+    for (const std::string &name : *listing) {
         if (name == want) {
-            matches.insert(matches.begin(), &name);
+            matches.insert(matches.begin(), name);
         } else if (!strcasecmp(name.c_str(), want.c_str())) {
-            matches.push_back(&name);
+            matches.push_back(name);
         }
     }
     bool any = false;
-    for (const std::string *name : matches) {
-        if (cf_resolve_existing(path + *name + (last ? "" : "/"), components, index + 1, found, all)) {
+    for (const std::string &name : matches) {
+        if (cf_resolve_existing(path + name + (last ? "" : "/"), components, index + 1, found, all)) {
             any = true;
             if (!all) {
                 return true;
@@ -375,6 +422,8 @@ void cf_free_file_index()
     }
     Num_roots = 0;
     Num_files = 0;
+    Name_lookup.clear();
+    Name_lookup_count = 0;
     Player_root[0] = '\0';
     Root_limit_warned = 0;
     File_limit_warned = 0;
@@ -769,6 +818,34 @@ static void cf_clear_outputs(int max_out, char *pack_filename, int *size, int *o
     }
 }
 
+static std::string cf_lower(const char *text)
+{
+    std::string out(text);
+    for (char &c : out) {
+        c = (char)tolower((unsigned char)c);
+    }
+    return out;
+}
+
+// The first index entry named name (case ignored) whose path type is
+// path_type (any for CF_TYPE_ANY); -1 when there is none.
+static int cf_first_entry_named(const char *name, int path_type)
+{
+    for (; Name_lookup_count < Num_files; Name_lookup_count++) {
+        Name_lookup[cf_lower(cf_get_file_entry(Name_lookup_count)->name_ext)].push_back(Name_lookup_count);
+    }
+    auto it = Name_lookup.find(cf_lower(name));
+    if (it == Name_lookup.end()) {
+        return -1;
+    }
+    for (int n : it->second) {
+        if (path_type == CF_TYPE_ANY || cf_get_file_entry(n)->pathtype_index == path_type) {
+            return n;
+        }
+    }
+    return -1;
+}
+
 int cf_find_file(const char *filespec, int path_type, int max_out, char *pack_filename, int *size, int *offset,
                  int localized)
 {
@@ -794,19 +871,11 @@ int cf_find_file(const char *filespec, int path_type, int max_out, char *pack_fi
         return 1;
     }
 
-    for (int i = 0; i < Num_files; i++) {
-        const cf_file_entry *e = cf_get_file_entry(i);
-        if (path_type != CF_TYPE_ANY && e->pathtype_index != path_type) {
-            continue;
-        }
-        if (!strcasecmp(e->name_ext, filespec)) {
-            if (cf_found_entry(e, max_out, pack_filename, size, offset)) {
-                return 1;
-            }
-            cf_clear_outputs(max_out, pack_filename, size, offset);
-            return 0;
-        }
+    const int n = cf_first_entry_named(filespec, path_type);
+    if (n >= 0 && cf_found_entry(cf_get_file_entry(n), max_out, pack_filename, size, offset)) {
+        return 1;
     }
+    cf_clear_outputs(max_out, pack_filename, size, offset);
     return 0;
 }
 
@@ -853,21 +922,23 @@ int cf_find_file_ext_list(const char *filename, int ext_num, const char **ext_li
         }
     }
 
-    for (int n = 0; n < Num_files; n++) {
-        const cf_file_entry *e = cf_get_file_entry(n);
-        if (path_type != CF_TYPE_ANY && e->pathtype_index != path_type) {
+    // The earliest index entry wins, whichever extension it carries.
+    int best_entry = -1;
+    int best_ext = -1;
+    for (int i = 0; i < ext_num; i++) {
+        const std::string &name = candidates[(size_t)i];
+        if (name.empty()) {
             continue;
         }
-        for (int i = 0; i < ext_num; i++) {
-            const std::string &name = candidates[(size_t)i];
-            if (!name.empty() && !strcasecmp(e->name_ext, name.c_str())) {
-                if (cf_found_entry(e, max_out, pack_filename, size, offset)) {
-                    return i;
-                }
-                cf_clear_outputs(max_out, pack_filename, size, offset);
-                return -1;
-            }
+        int n = cf_first_entry_named(name.c_str(), path_type);
+        if (n >= 0 && (best_entry < 0 || n < best_entry)) {
+            best_entry = n;
+            best_ext = i;
         }
     }
+    if (best_entry >= 0 && cf_found_entry(cf_get_file_entry(best_entry), max_out, pack_filename, size, offset)) {
+        return best_ext;
+    }
+    cf_clear_outputs(max_out, pack_filename, size, offset);
     return -1;
 }
