@@ -656,6 +656,10 @@ TEST_F(CfileTest, WriteLocationHelpersIgnoreCase)
 
     EXPECT_EQ(cf_exists("m1.cv2", CF_TYPE_MISSIONS), 1);
     EXPECT_EQ(cf_exists("m2.cv2", CF_TYPE_MISSIONS), 0);
+    // A file that appears later in another case is seen at once.
+    write_user("DATA/Missions/M2.Cv2", "later");
+    EXPECT_EQ(cf_exists("m2.cv2", CF_TYPE_MISSIONS), 1);
+    EXPECT_EQ(find("M2.CV2", CF_TYPE_ANY), user() + "/DATA/Missions/M2.Cv2");
     EXPECT_EQ(cf_exists("m1.cv2", CF_TYPE_TABLES), 0);
     EXPECT_EQ(cf_access("M1.cv2", CF_TYPE_MISSIONS, R_OK), 0);
     EXPECT_EQ(cf_access("nope.cv2", CF_TYPE_MISSIONS, R_OK), -1);
