@@ -1,5 +1,16 @@
-// Placeholder of the ships: no ship class is loaded and no ship exists yet.
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
 #include "ship/ship.h"
+
+ship Ships[MAX_SHIPS];
+
+void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
+{
+    ENGINE_STUB();
+    *eye_pos = obj->pos;
+    *eye_orient = obj->orient;
+}
 
 int ship_find_by_name(const char *name, int include_start)
 {
