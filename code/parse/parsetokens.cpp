@@ -463,8 +463,8 @@ char *stuff_string_alloc_replace(char **text, int kind, const char *more_termina
 char *alloc_block(const char *start_token, const char *end_token)
 {
     required_string(start_token);
-    ignore_white_space();
     const int start_line = get_line_num();
+    ignore_white_space();
 
     // The scan starts at the current character so that a block opening with
     // a nested pair, or an empty block, is measured right.
