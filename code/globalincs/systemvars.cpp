@@ -9,3 +9,6 @@ int rand_counted()
     Rand_count++;
     return rand();
 }
+
+// ENGINE_STUB: the presets and detail_level_set of the system-variables module.
+detail_levels Detail = {3, 3, 3, 4, 4, 3, 4, 4, 4, 1, 1, 1};

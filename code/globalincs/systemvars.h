@@ -11,4 +11,23 @@
 // decision not seeded separately goes through it.
 int rand_counted();
 
+// Detail settings, each level 0 the lowest.
+struct detail_levels {
+    int preset;  // preset these came from (0 to 3), -1 when changed individually
+    int nebula_detail;
+    int model_detail_distance;
+    int effects_detail;
+    int debris_amount;
+    int particle_amount;
+    int star_count;
+    int shield_effects;
+    int lighting;
+    int target_view_model;
+    int planets_and_suns;
+    int weapon_trails;
+};
+
+// The current detail settings (preset 3 at start).
+extern detail_levels Detail;
+
 #endif

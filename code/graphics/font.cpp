@@ -2,6 +2,11 @@
 // never a current font.
 #include "graphics/font.h"
 
+void font_close()
+{
+    ENGINE_STUB();
+}
+
 void gr_get_string_size(int *w, int *h, const char *text, int len)
 {
     ENGINE_STUB();
