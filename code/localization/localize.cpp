@@ -3,11 +3,14 @@
 // localised folders and German name forms.
 #include "localization/localize.h"
 
+#include "cfile/cfile.h"
 #include "osapi/osregistry.h"
 #include "parse/parselo.h"
 #include "playerman/player.h"
 #include "stats/scoring.h"
 
+#include <cctype>
+#include <climits>
 #include <strings.h>
 
 lang_info Lcl_languages[LCL_NUM_LANGUAGES] = {
@@ -104,9 +107,9 @@ const name_pair TARGET_NAMES[] = {{"Instructor", "Ausbilder"}, {nullptr, nullptr
 
 }  // namespace
 
-// Translation lookup in the open translation file; defined with the file
-// readers.
-bool lcl_ext_lookup(int id, char *out, int out_size);
+// Translation of id from the open translation file into out; false when there
+// is none. Defined with the file readers below.
+static bool lcl_ext_lookup(int id, char *out, int out_size);
 
 void lcl_xstr_close()
 {
@@ -367,15 +370,378 @@ void lcl_translate_target_name(char *name, int size)
     }
 }
 
-// TEMPORARY until the file layer lands.
-bool lcl_ext_lookup(int id, char *out, int out_size)
+
+// ---------------------------------------------------------------------------
+// "strings.tbl"
+
+namespace {
+
+const char LCL_CORRUPT[] = "Strings.tbl is corrupt";
+
+// Moves p back over one run of non-blank characters, then over the blanks
+// before it; stops at line.
+const char *back_over_word(const char *line, const char *p)
 {
-    (void)id;
-    (void)out;
-    (void)out_size;
-    return false;
+    while (p > line && !is_blank(*p)) {
+        p--;
+    }
+    while (p > line && is_blank(*p)) {
+        p--;
+    }
+    return p;
 }
+
+// One numbered line of a language section: a quoted text and up to two
+// offsets. Fatal when malformed.
+void lcl_read_strings_line(int id, char *line)
+{
+    if (Lcl_language_polish) {
+        polish_fix_bytes(line);
+    }
+    drop_trailing_white_space(line);
+    const int length = (int)strlen(line);
+    if (length == 0) {
+        Error(LCL_CORRUPT);
+    }
+
+    // Work back from the end: a closing quote, or one or two numbers first.
+    const char *close = line + length - 1;
+    const char *numbers = nullptr;
+    int number_count = 0;
+    if (*close != '"') {
+        const char *before = back_over_word(line, close);
+        numbers = before + 1;
+        number_count = 1;
+        while (*numbers && is_blank(*numbers)) {
+            numbers++;
+        }
+        if (*before != '"') {
+            const char *first = back_over_word(line, before);
+            numbers = first + 1;
+            number_count = 2;
+            while (*numbers && is_blank(*numbers)) {
+                numbers++;
+            }
+            before = first;
+        }
+        close = before;
+    }
+    // The closing quote must stand after the opening one.
+    if (*close != '"' || close == line) {
+        Error(LCL_CORRUPT);
+    }
+
+    int offsets[2] = {0, 0};
+    if (number_count > 0) {
+        const int read = sscanf(numbers, "%d %d", &offsets[0], &offsets[1]);
+        if (read < number_count) {
+            Error(LCL_CORRUPT);
+        }
+        if (number_count == 1) {
+            offsets[1] = offsets[0];
+        }
+    }
+
+    // The text between the quotes, with its escapes resolved.
+    char text[PARSE_WORK_BUFFER_SIZE];
+    int n = 0;
+    for (const char *s = line + 1; s < close; s++) {
+        char c = *s;
+        if (c == '\\') {
+            if (++s >= close) {
+                break;
+            }
+            c = (*s == 'n') ? '\n' : (*s == 'r') ? '\r' : *s;
+        }
+        text[n++] = c;
+    }
+    text[n] = '\0';
+
+    if (id < 0 || id >= XSTR_SIZE) {
+        return;
+    }
+    if (xstr_table[id].str) {
+        Warning("Strings table index %d used more than once", id);
+        mem_free(xstr_table[id].str);
+    }
+    xstr_table[id].str = mem_strdup(text);
+    xstr_table[id].offset_x = offsets[0];
+    xstr_table[id].offset_y = offsets[1];
+}
+
+}  // namespace
+
+void lcl_read_strings_tbl()
+{
+    for (auto &entry : xstr_table) {
+        entry.str = (char *)mem_free(entry.str);
+        entry.offset_x = 0;
+        entry.offset_y = 0;
+    }
+    lcl_externalization_close();
+
+    try {
+        read_file_text("strings.tbl", CF_TYPE_ANY);
+        reset_parse();
+        char section[LCL_LANG_NAME_LEN + 2];
+        snprintf(section, sizeof(section), "#%s", Lcl_languages[Lcl_current_lang].lang_name);
+        if (skip_to_string(section) != 1) {
+            Error(LCL_CORRUPT);
+        }
+        // Until the next section, or the end of the text.
+        while (!check_for_string("#") && *parse_ptr != PARSE_EOF_CHAR) {
+            int id = -1;
+            stuff_int(&id);
+            char line[PARSE_WORK_BUFFER_SIZE];
+            stuff_string(line, STUFF_NAME, sizeof(line));
+            lcl_read_strings_line(id, line);
+        }
+    } catch (const parse_abort_exception &) {
+        // What was read so far stays.
+    }
+    Xstr_table_ready = true;
+}
+
+// ---------------------------------------------------------------------------
+// "tstrings.tbl"
+
+namespace {
+
+// Lines of the translation file are read in pieces of at most 1023
+// characters.
+const int LCL_LINE_SIZE = 1024;
+
+cfile *Lcl_translation_file = nullptr;
+// File positions of the current language's entries, in file order.
+int Lcl_pointers[LCL_MAX_POINTERS];
+int Lcl_pointer_count = 0;
+// Position of the section's "#end" line; -1 when none was found.
+int Lcl_end_position = -1;
+
+enum lcl_line_result { LCL_LINE_MORE, LCL_LINE_FOUND, LCL_LINE_END, LCL_LINE_BAD };
+
+// The entry reader: its state survives from line to line.
+struct lcl_entry_reader {
+    int state;  // 0 between entries, 1 id, 2 before the text, 3 text
+    char id[LCL_MAX_ID + 1];
+    int id_len;
+    char text[LCL_MAX_TEXT + 1];
+    int text_len;
+    char last;  // the last character of the text seen
+};
+
+void lcl_reader_reset(lcl_entry_reader &r)
+{
+    r.state = 0;
+    r.id_len = 0;
+    r.text_len = 0;
+    r.last = 0;
+}
+
+// First word of a line (split at blanks and newlines) into word.
+void first_word(const char *line, char *word, size_t size)
+{
+    while (*line == ' ' || *line == '\t' || *line == '\n') {
+        line++;
+    }
+    size_t n = 0;
+    while (line[n] && line[n] != ' ' && line[n] != '\t' && line[n] != '\n' && n + 1 < size) {
+        n++;
+    }
+    memcpy(word, line, n);
+    word[n] = '\0';
+}
+
+// Feeds one line. *began is set when the line starts an entry. An entry
+// completed with the wanted id (want set) gives LCL_LINE_FOUND with its text
+// in the reader.
+lcl_line_result lcl_read_line(lcl_entry_reader &r, const char *line, bool want, int wanted_id, bool *began)
+{
+    *began = false;
+    if (r.state == 0) {
+        char word[LCL_LINE_SIZE];
+        first_word(line, word, sizeof(word));
+        if (strcasecmp(word, "#end") == 0) {
+            return LCL_LINE_END;
+        }
+        const char c = line[0];
+        if (c == '\n' || c == '\0' || is_blank(c) || c == ';') {
+            return LCL_LINE_MORE;
+        }
+        if (c != '-' && !isdigit((unsigned char)c)) {
+            return LCL_LINE_BAD;
+        }
+        *began = true;
+        lcl_reader_reset(r);
+        r.state = 1;
+    }
+
+    for (const char *p = line; *p; p++) {
+        const char c = *p;
+        switch (r.state) {
+        case 1:
+            if (isdigit((unsigned char)c) || c == '-') {
+                if (r.id_len >= LCL_MAX_ID) {
+                    return LCL_LINE_BAD;
+                }
+                r.id[r.id_len++] = c;
+            } else if (c == ',') {
+                r.id[r.id_len] = '\0';
+                r.state = 2;
+            } else {
+                return LCL_LINE_BAD;
+            }
+            break;
+        case 2:
+            if (is_blank(c)) {
+                break;
+            }
+            if (c != '"') {
+                return LCL_LINE_BAD;
+            }
+            r.state = 3;
+            break;
+        default:
+            if (c == '"' && r.last != '\\') {
+                r.text[r.text_len] = '\0';
+                r.state = 0;
+                return (want && atoi(r.id) == wanted_id) ? LCL_LINE_FOUND : LCL_LINE_MORE;
+            }
+            // Text beyond the buffer is dropped.
+            if (r.text_len < LCL_MAX_TEXT) {
+                r.text[r.text_len++] = c;
+            }
+            r.last = c;
+            break;
+        }
+    }
+    return LCL_LINE_MORE;
+}
+
+// Start of the line just read: the position after it, less its length and
+// one more for a carriage return the line reader dropped; a start that lands
+// on the end of the line before reads as an empty line.
+int line_start_position(cfile *fp, const char *line)
+{
+    const int position = cf_tell(fp) - (int)strlen(line) - 1;
+    return position < 0 ? 0 : position;
+}
+
+// German letters of a translation in code page 437, as the fonts draw them.
+void german_fix_letters(char *text)
+{
+    static const unsigned char MAP[][2] = {{0xC4, 0x8E}, {0xD6, 0x99}, {0xDC, 0x9A}, {0xDF, 0xE1},
+                                           {0xE4, 0x84}, {0xF6, 0x94}, {0xFC, 0x81}};
+    for (unsigned char *p = (unsigned char *)text; *p; p++) {
+        for (const auto &pair : MAP) {
+            if (*p == pair[0]) {
+                *p = pair[1];
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
 
 void lcl_read_tstrings_tbl()
 {
+    Lcl_pointer_count = 0;
+    Lcl_end_position = -1;
+    if (Lcl_current_lang == LCL_ENGLISH) {
+        return;
+    }
+    cfile *fp = cf_open(Lcl_translation_file_name ? Lcl_translation_file_name : LCL_TRANSLATION_FILE, "rt",
+                        CFILE_NORMAL, CF_TYPE_ANY);
+    if (!fp) {
+        Warning("Error opening externalization file! File likely does not exist or could not be found");
+        return;
+    }
+
+    char section[LCL_LANG_NAME_LEN + 2];
+    snprintf(section, sizeof(section), "#%s", Lcl_languages[Lcl_current_lang].lang_name);
+    char line[LCL_LINE_SIZE];
+    bool found = false;
+    while (cf_gets(line, sizeof(line), fp)) {
+        char word[LCL_LINE_SIZE];
+        first_word(line, word, sizeof(word));
+        if (strcasecmp(word, section) == 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        Warning("Could not find specified langauge in tstrings.tbl!\n");
+        cf_close(fp);
+        return;
+    }
+
+    lcl_entry_reader reader;
+    lcl_reader_reset(reader);
+    while (cf_gets(line, sizeof(line), fp)) {
+        bool began = false;
+        const lcl_line_result result = lcl_read_line(reader, line, false, 0, &began);
+        if (began) {
+            Lcl_pointers[Lcl_pointer_count++] = line_start_position(fp, line);
+            if (Lcl_pointer_count >= LCL_MAX_POINTERS) {
+                Warning("Out of pointer for tstrings.tbl lookup. Please increment LCL_MAX_POINTERS in localize");
+                break;
+            }
+        }
+        if (result == LCL_LINE_END) {
+            Lcl_end_position = line_start_position(fp, line);
+            break;
+        }
+        if (result == LCL_LINE_BAD) {
+            break;
+        }
+    }
+    cf_close(fp);
+}
+
+static bool lcl_ext_lookup(int id, char *out, int out_size)
+{
+    if (!Lcl_translation_file || id < 0 || id >= Lcl_pointer_count || out_size <= 0) {
+        return false;
+    }
+    if (cf_seek(Lcl_translation_file, Lcl_pointers[id], CF_SEEK_SET) != 0) {
+        return false;
+    }
+    const int end = Lcl_end_position >= 0 ? Lcl_end_position : INT_MAX;
+    lcl_entry_reader reader;
+    lcl_reader_reset(reader);
+    char line[LCL_LINE_SIZE];
+    while (cf_tell(Lcl_translation_file) < end && cf_gets(line, sizeof(line), Lcl_translation_file)) {
+        bool began = false;
+        const lcl_line_result result = lcl_read_line(reader, line, true, id, &began);
+        if (result == LCL_LINE_FOUND) {
+            engine_strlcpy(out, reader.text, (size_t)out_size);
+            if (Lcl_language_german) {
+                german_fix_letters(out);
+            }
+            return true;
+        }
+        if (result != LCL_LINE_MORE) {
+            return false;
+        }
+    }
+    return false;
+}
+
+void lcl_externalization_open()
+{
+    lcl_externalization_close();
+    if (Lcl_current_lang == LCL_ENGLISH) {
+        return;
+    }
+    Lcl_translation_file = cf_open(Lcl_translation_file_name ? Lcl_translation_file_name : LCL_TRANSLATION_FILE,
+                                   "rt", CFILE_NORMAL, CF_TYPE_ANY);
+}
+
+void lcl_externalization_close()
+{
+    if (Lcl_translation_file) {
+        cf_close(Lcl_translation_file);
+        Lcl_translation_file = nullptr;
+    }
 }

@@ -285,6 +285,8 @@ int strip_comments_line(char *line, int in_block_comment)
 
 void parse_preprocess(char *processed, int processed_cap, char *raw, int raw_length, int raw_cap)
 {
+    // A zero byte inside the text ends it.
+    raw_length = (int)strnlen(raw, (size_t)raw_length);
     // Two bytes stay free for the end marker and a terminator.
     const int out_limit = processed_cap - 2;
     int out_len = 0;

@@ -34,6 +34,7 @@
 #ifndef PARSE_PARSELO_H
 #define PARSE_PARSELO_H
 
+#include "cfile/cfile.h"
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 #include "parse/textutil.h"
@@ -130,15 +131,16 @@ int parse_processed_size_for(int raw_length);
 // caller buffers must each hold buffer_size bytes, and a text that would not
 // fit them aborts with code 5. Aborts with code 10 for a null name and 5 for
 // a missing, empty, Unicode or zero-led file. Does not move parse_ptr.
-void read_file_text(const char *filename, int path_type = -1, char *processed_text = nullptr, char *raw_text = nullptr,
-                    int buffer_size = 0);
+void read_file_text(const char *filename, int path_type = CF_TYPE_ANY, char *processed_text = nullptr,
+                    char *raw_text = nullptr, int buffer_size = 0);
 // The same for a text in memory; the file name in messages becomes
 // "internal default file". raw_text may be text itself.
 void read_file_text_from_string(const char *text, char *processed_text = nullptr, char *raw_text = nullptr,
                                 int buffer_size = 0);
 // The reading half of read_file_text: the file's bytes and a terminator.
 // Returns the number of bytes read.
-int read_raw_file_text(const char *filename, int path_type = -1, char *raw_text = nullptr, int buffer_size = 0);
+int read_raw_file_text(const char *filename, int path_type = CF_TYPE_ANY, char *raw_text = nullptr,
+                       int buffer_size = 0);
 // The preparing half: raw text (up to its first zero byte) into processed
 // text; null buffers mean the parser's own, buffer_size as above.
 void preprocess_file_text(char *processed_text = nullptr, char *raw_text = nullptr, int buffer_size = 0);
@@ -369,7 +371,7 @@ extern ubyte parse_modular_table_flag;
 // the path type, in the order of the sort mode, with the file name and
 // ".tbm", with parse_modular_table_flag raised. Returns the number found (0
 // for a null pattern or reader).
-int parse_modular_tables(const char *pattern, void (*reader)(const char *filename), int path_type = 7,
-                         int sort = 3);
+int parse_modular_tables(const char *pattern, void (*reader)(const char *filename), int path_type = CF_TYPE_TABLES,
+                         int sort = CF_SORT_MIRRORED);
 
 #endif

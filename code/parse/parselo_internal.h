@@ -29,8 +29,8 @@ void parse_set_last_filename(const char *name);
 // 1 while a parse is paused.
 int parse_is_paused();
 
-// Prepares raw_length bytes of raw text into processed (processed_cap
-// bytes). raw_cap is the raw buffer's size, 0 when unknown (no end marker
+// Prepares raw text (up to raw_length bytes or its first zero byte) into
+// processed (processed_cap bytes). raw_cap is the raw buffer's size, 0 when unknown (no end marker
 // is then written into it).
 void parse_preprocess(char *processed, int processed_cap, char *raw, int raw_length, int raw_cap);
 
