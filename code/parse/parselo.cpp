@@ -49,6 +49,21 @@ const unsigned char ACCENT_MAP[][2] = {
     {0xF9, 0x97}, {0xFA, 0xA3}, {0xFB, 0x96}, {0xFC, 0x81},
 };
 
+// Every byte's replacement: the accent map spread over all 256 values.
+struct accent_table {
+    unsigned char to[256];
+    accent_table()
+    {
+        for (int i = 0; i < 256; i++) {
+            to[i] = (unsigned char)i;
+        }
+        for (const auto &pair : ACCENT_MAP) {
+            to[pair[0]] = pair[1];
+        }
+    }
+};
+const accent_table Accents;
+
 const unsigned char SHARP_S = 0xDF;
 
 // Version tag of lines read only by versions that qualify.
@@ -60,15 +75,7 @@ const int VERSION_MAX_BUILD = 9;
 void convert_accents(char *line)
 {
     for (unsigned char *p = (unsigned char *)line; *p; p++) {
-        if (*p < 0xC4) {
-            continue;
-        }
-        for (const auto &pair : ACCENT_MAP) {
-            if (*p == pair[0]) {
-                *p = pair[1];
-                break;
-            }
-        }
+        *p = Accents.to[*p];
     }
 }
 
@@ -260,7 +267,9 @@ int strip_comments_line(char *line, int in_block_comment)
             continue;
         }
 
-        char *tag = find_substring_nocase(line, VERSION_TAG);
+        // The tag and a line comment both begin with a semicolon.
+        char *semi = strchr(line, ';');
+        char *tag = semi ? find_substring_nocase(semi, VERSION_TAG) : nullptr;
         if (tag) {
             const char *after = nullptr;
             if (version_qualifies(tag + strlen(VERSION_TAG), &after)) {
@@ -271,7 +280,6 @@ int strip_comments_line(char *line, int in_block_comment)
             return 0;
         }
 
-        char *semi = strchr(line, ';');
         if (semi) {
             cut_line(semi);
             return 0;
