@@ -163,7 +163,7 @@ TEST_F(LocalizeTest, LanguageSettingChoosesTheLanguage)
     EXPECT_EQ(Lcl_current_lang, LCL_GERMAN);
     EXPECT_EQ(Lcl_language_german, 1);
 
-    testutil::write_file(settings, "[Default]\nLanguage=Klingon\n");
+    testutil::write_file(settings, "[Default]\nLanguage=Latin\n");
     lcl_init(-1);
     EXPECT_EQ(Lcl_current_lang, LCL_ENGLISH);
 
