@@ -23,4 +23,11 @@ extern ship Ships[MAX_SHIPS];
 // object's own position; the orientation is the object's.
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
 
+// Slot of the in-use ship with that name (case ignored; start objects count
+// only with include_start set); -1 for none or a null name.
+int ship_find_by_name(const char *name, int include_start);
+
+// Ship class index of that name (case ignored); -1 for none or a null name.
+int ship_class_lookup_by_name(const char *name);
+
 #endif
