@@ -8,7 +8,6 @@
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "debugconsole/console.h"
-#include "fireball/fireballs.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multiteamselect.h"
@@ -281,12 +280,12 @@ void obj_delete(int objnum)
     }
 }
 
-// Flags should-be-dead the first candidates of the list (while the index
-// stays below the shrinking number still to free) that match.
+// Flags should-be-dead, in list order, the candidates of that type that
+// accept, until nothing remains to free.
 static void obj_reclaim_pass(const int *candidates, int num_candidates, int *num_to_free, int type,
                              int (*accept)(object *))
 {
-    for (int i = 0; i < *num_to_free && i < num_candidates; i++) {
+    for (int i = 0; i < num_candidates && *num_to_free > 0; i++) {
         object *obj = &obj_array[candidates[i]];
         if (obj->type == type && !(obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) && accept(obj)) {
             obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
@@ -340,7 +339,7 @@ void obj_reclaim_slots(int wanted)
     if (num_to_free <= 0) {
         return;
     }
-    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_FIREBALL, fireball_is_perishable);
+    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_FIREBALL, Obj_hooks.fireball_perishable);
     if (num_to_free <= 0) {
         return;
     }

@@ -250,6 +250,8 @@ struct obj_hooks {
     void (*add_pairs)(object *a, object *b, int check_time, int add_to_end);
     void (*remove_pairs)(object *obj);
     int (*free_weapon_slots)();
+    // Whether a fireball may be removed early to free a slot.
+    int (*fireball_perishable)(object *obj);
 };
 
 extern obj_hooks Obj_hooks;

@@ -135,6 +135,7 @@ static obj_hooks obj_default_hooks()
     h.add_pairs = obj_add_pairs;
     h.remove_pairs = obj_remove_pairs;
     h.free_weapon_slots = collide_free_weapon_slots;
+    h.fireball_perishable = fireball_is_perishable;
     return h;
 }
 
