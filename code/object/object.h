@@ -31,6 +31,7 @@
 struct dock_instance;
 struct flight_controls;
 struct jump_node;
+struct parse_object;
 struct ship;
 
 #define MAX_OBJECTS 1000
@@ -252,6 +253,13 @@ struct obj_hooks {
     int (*free_weapon_slots)();
     // Whether a fireball may be removed early to free a slot.
     int (*fireball_perishable)(object *obj);
+    // Docking: one member of a moving group held against its parent, the
+    // AI's placement at the dock, and the docking of two created parse
+    // objects.
+    void (*keep_child_in_place)(object *child, object *parent);
+    float (*dock_align_and_approach)(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
+                                     void *approach);
+    void (*parse_dock_pair)(parse_object *p1, parse_object *p2);
 };
 
 extern obj_hooks Obj_hooks;

@@ -338,8 +338,8 @@ void dock_keep_child_in_place(object *child, object *parent)
     if (dock_ai_flying_to(child, parent) || dock_ai_flying_to(parent, child)) {
         return;
     }
-    ai_dock_align_and_approach(child, dock_find_dockpoint_used_by(child, parent), parent,
-                               dock_find_dockpoint_used_by(parent, child), DOCK_STAGE_ATTACHED, nullptr);
+    Obj_hooks.dock_align_and_approach(child, dock_find_dockpoint_used_by(child, parent), parent,
+                                      dock_find_dockpoint_used_by(parent, child), DOCK_STAGE_ATTACHED, nullptr);
 }
 
 static void dock_move_subtree(object *objp, object *parent)
@@ -348,7 +348,7 @@ static void dock_move_subtree(object *objp, object *parent)
         return;
     }
     objp->flags |= OBJ_FLAG_DOCK_MOVED;
-    dock_keep_child_in_place(objp, parent);
+    Obj_hooks.keep_child_in_place(objp, parent);
     for (dock_instance *d = objp->dock_list; d; d = d->next) {
         dock_move_subtree(d->docked_objp, objp);
     }
@@ -478,7 +478,7 @@ static void pdock_dock_subtree(parse_object *p, parse_object *parent)
         return;
     }
     p->flags2 |= P2_DOCK_VISITED;
-    parse_object_dock_pair(p, parent);
+    Obj_hooks.parse_dock_pair(p, parent);
     for (parse_dock_instance *d = p->dock_list; d; d = d->next) {
         pdock_dock_subtree(d->docked_objp, p);
     }

@@ -136,6 +136,9 @@ static obj_hooks obj_default_hooks()
     h.remove_pairs = obj_remove_pairs;
     h.free_weapon_slots = collide_free_weapon_slots;
     h.fireball_perishable = fireball_is_perishable;
+    h.keep_child_in_place = dock_keep_child_in_place;
+    h.dock_align_and_approach = ai_dock_align_and_approach;
+    h.parse_dock_pair = parse_object_dock_pair;
     return h;
 }
 
