@@ -251,8 +251,13 @@ struct obj_hooks {
     void (*add_pairs)(object *a, object *b, int check_time, int add_to_end);
     void (*remove_pairs)(object *obj);
     int (*free_weapon_slots)();
-    // Whether a fireball may be removed early to free a slot.
+    // Whether a fireball may be removed early to free a slot, and the
+    // fraction of its life left.
     int (*fireball_perishable)(object *obj);
+    float (*fireball_life_left)(object *obj);
+    // A ship's engine strength 0..1 and whether its engines are disrupted.
+    float (*engine_strength)(const ship *shipp);
+    int (*engines_disrupted)(const ship *shipp);
     // Docking: one member of a moving group held against its parent, the
     // AI's placement at the dock, and the docking of two created parse
     // objects.

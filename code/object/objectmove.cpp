@@ -87,6 +87,16 @@ static void obj_jump_node_render(object *obj)
     jumpnode_render(obj->jnp, &obj->pos, &r3d_eye_position);
 }
 
+static float obj_engine_strength(const ship *shipp)
+{
+    return ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE);
+}
+
+static int obj_engines_disrupted(const ship *shipp)
+{
+    return ship_subsys_type_disrupted(shipp, SUBSYSTEM_ENGINE);
+}
+
 static obj_hooks obj_default_hooks()
 {
     obj_hooks h = {};
@@ -136,6 +146,9 @@ static obj_hooks obj_default_hooks()
     h.remove_pairs = obj_remove_pairs;
     h.free_weapon_slots = collide_free_weapon_slots;
     h.fireball_perishable = fireball_is_perishable;
+    h.fireball_life_left = fireball_life_left_fraction;
+    h.engine_strength = obj_engine_strength;
+    h.engines_disrupted = obj_engines_disrupted;
     h.keep_child_in_place = dock_keep_child_in_place;
     h.dock_align_and_approach = ai_dock_align_and_approach;
     h.parse_dock_pair = parse_object_dock_pair;
@@ -248,7 +261,7 @@ static void obj_fireball_light(object *obj)
     if (Detail.lighting <= OBJ_LIGHT_DETAIL_FIREBALLS) {
         return;
     }
-    const float f = fireball_life_left_fraction(obj);
+    const float f = Obj_hooks.fireball_life_left(obj);
     if (f <= 0.0f) {
         return;
     }
@@ -373,7 +386,7 @@ static void obj_update_use_vel(object *obj, const ship *shipp)
             direct = aip->submode > 301;
         }
     }
-    if (direct && ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE) > 0.0f) {
+    if (direct && Obj_hooks.engine_strength(shipp) > 0.0f) {
         obj->phys_info.flags |= PF_USE_VEL;
     } else {
         obj->phys_info.flags &= ~PF_USE_VEL;
@@ -407,8 +420,7 @@ void obj_physics_step(object *obj, float frametime)
 
     if ((obj->flags & OBJ_FLAG_PHYSICS) && (obj->type != OBJ_SHIP || shipp)) {
         if (shipp && !(shipp->flags & SHIP_DYING)) {
-            if (ship_subsys_type_disrupted(shipp, SUBSYSTEM_ENGINE) ||
-                ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE) == 0.0f) {
+            if (Obj_hooks.engines_disrupted(shipp) || Obj_hooks.engine_strength(shipp) == 0.0f) {
                 pi->desired_vel = vmd_zero_vector;
                 pi->desired_rotvel = vmd_zero_vector;
                 pi->flags |= PF_REDUCED_DAMP | PF_DEAD_DAMP;
@@ -482,8 +494,7 @@ void obj_fire_controls(object *obj, const flight_controls *controls)
         ship_fire_secondary_weapon(obj, 0);
     }
 
-    if (controls->afterburner_start_flag && shipp &&
-        ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE) != 0.0f) {
+    if (controls->afterburner_start_flag && shipp && Obj_hooks.engine_strength(shipp) != 0.0f) {
         afterburner_start(obj);
     }
     if (controls->afterburner_stop_flag) {
