@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline.h"
 
+#include <algorithm>
 #include <cmath>
 
 using testutil::run_in_child;
