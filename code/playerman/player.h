@@ -22,6 +22,22 @@ struct scoring_record {
     int rank;  // index into Ranks (stats/scoring.h), 0 to 9
 };
 
+// The per-frame control record of a player.
+struct flight_controls {
+    float pitch;             // -1..1 after the physics clamp; kept from frame to frame
+    float vertical;          // up thrust minus down thrust
+    float heading;           // kept from frame to frame
+    float sideways;          // right thrust minus left thrust
+    float bank;
+    float forward;           // forward thrust minus reverse thrust
+    float throttle_percent;  // 0..100; kept from frame to frame
+    int fire_primary_count;
+    int fire_secondary_count;
+    int countermeasure_count;
+    int afterburner_start_flag;
+    int afterburner_stop_flag;
+};
+
 struct player {
     ubyte main_hall;      // main hall the pilot is in
     int flags;            // PLAYER_FLAG_ bits
@@ -30,6 +46,7 @@ struct player {
     int saved_view_mode;  // view mode kept across a warp-out
     char callsign[CALLSIGN_LEN + 1];  // the pilot's name
     scoring_record stats;
+    flight_controls controls;  // this frame's controls
 };
 
 extern player Players[MAX_PLAYERS];
