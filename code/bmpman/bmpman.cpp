@@ -41,6 +41,14 @@ int bm_unload(int handle, int clear_render_targets)
     return -1;
 }
 
+int bm_release(int handle, int clear_render_targets)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)clear_render_targets;
+    return 0;
+}
+
 int bm_make_render_target(int w, int h, int flags)
 {
     ENGINE_STUB();

@@ -19,3 +19,9 @@ void gr_get_string_size(int *w, int *h, const char *text, int len)
         *h = 16;
     }
 }
+
+int gr_get_font_height()
+{
+    ENGINE_STUB();
+    return 16;
+}

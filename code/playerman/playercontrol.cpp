@@ -29,3 +29,9 @@ void player_sounds_stop_all()
 {
     ENGINE_STUB();
 }
+
+void viewer_mode_adjust_orientation(matrix *orientation)
+{
+    ENGINE_STUB();
+    (void)orientation;
+}

@@ -17,5 +17,7 @@ void player_flags_restore();
 void player_death_text_show();
 // Stops the player's repair and cargo-scan loops.
 void player_sounds_stop_all();
+// Turns an eye orientation for the view mode's top, rear, left or right view.
+void viewer_mode_adjust_orientation(matrix *orientation);
 
 #endif

@@ -115,3 +115,17 @@ void player_stray_reset_origin(object *obj)
     ENGINE_STUB();
     (void)obj;
 }
+
+void man_thrusters_render_all()
+{
+    ENGINE_STUB();
+}
+
+uint ship_get_class_flags(const ship *shipp)
+{
+    ENGINE_STUB();
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return Ship_classes[shipp->ship_class].flags;
+}
