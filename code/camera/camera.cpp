@@ -8,6 +8,10 @@
 
 #include <strings.h>
 
+// A move or turn within this many seconds of its end has arrived: frame
+// times summed in floats fall a hair short of the total.
+#define CAMERA_ARRIVAL_SLACK 0.0001f
+
 std::vector<camera *> cameras;
 camera *current_camera = nullptr;
 camera *free_camera = nullptr;
@@ -287,7 +291,7 @@ void camera::step(float frametime)
 {
     if (desired_orient) {
         turn_elapsed += frametime;
-        if (turn_elapsed >= turn_time) {
+        if (turn_elapsed >= turn_time - CAMERA_ARRIVAL_SLACK) {
             orient = *desired_orient;
             delete desired_orient;
             desired_orient = nullptr;
@@ -316,7 +320,7 @@ void camera::step(float frametime)
 
     if (desired_pos) {
         move_elapsed += frametime;
-        if (move_elapsed >= move_time) {
+        if (move_elapsed >= move_time - CAMERA_ARRIVAL_SLACK) {
             pos = *desired_pos;
             delete desired_pos;
             desired_pos = nullptr;
