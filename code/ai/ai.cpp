@@ -2,3 +2,8 @@
 // its header with the simplest honest body.
 
 #include "ai/ai.h"
+
+void ai_init()
+{
+    ENGINE_STUB();
+}

@@ -20,5 +20,8 @@ struct ai_info {
     int target_sig;
 };
 
+// At game start: reads "ai.tbl" (first time only), seeds the AI random
+// tables and frees every AI record.
+void ai_init();
 
 #endif

@@ -18,3 +18,8 @@ void control_config_close()
 {
     ENGINE_STUB();
 }
+
+void key_names_init()
+{
+    ENGINE_STUB();
+}

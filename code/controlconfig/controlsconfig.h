@@ -13,4 +13,7 @@ void control_config_do_frame(float frametime);
 // Closes the control configuration screen (leave function of its state).
 void control_config_close();
 
+// Once, after the language is known: chooses the key-name table.
+void key_names_init();
+
 #endif

@@ -17,3 +17,13 @@ void event_music_player_death()
 {
     ENGINE_STUB();
 }
+
+void event_music_init()
+{
+    ENGINE_STUB();
+}
+
+void event_music_close()
+{
+    ENGINE_STUB();
+}

@@ -13,4 +13,10 @@ void event_music_level_start();
 // Switches to the death pattern.
 void event_music_player_death();
 
+// Reads "music.tbl" and its add-on tables once at program start.
+void event_music_init();
+
+// Marks the music tables as not read (shutdown).
+void event_music_close();
+
 #endif

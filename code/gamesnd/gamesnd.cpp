@@ -9,3 +9,13 @@ game_sound_entry Snds_storage[MIN_GAME_SOUNDS];
 
 game_sound_entry *Snds = Snds_storage;
 int Num_game_sounds = MIN_GAME_SOUNDS;
+
+void gamesnd_parse_soundstbl()
+{
+    ENGINE_STUB();
+}
+
+void gamesnd_close()
+{
+    ENGINE_STUB();
+}

@@ -13,5 +13,10 @@
 extern game_sound_entry *Snds;
 extern int Num_game_sounds;
 
+// Reads the game and interface sounds of "sounds.tbl".
+void gamesnd_parse_soundstbl();
+
+// Frees the sound tables (shutdown).
+void gamesnd_close();
 
 #endif

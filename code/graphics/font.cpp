@@ -4,3 +4,8 @@ void font_close()
 {
     ENGINE_STUB();
 }
+
+void font_init()
+{
+    ENGINE_STUB();
+}

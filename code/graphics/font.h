@@ -9,4 +9,8 @@
 // Frees the data of every loaded font; called at graphics shutdown.
 void font_close();
 
+// Loads "font01.bf" to "font03.bf" in that order, each becoming the
+// current font (none when it failed). Called once at start-up.
+void font_init();
+
 #endif

@@ -18,3 +18,8 @@ void scrollback_screen_close()
 {
     ENGINE_STUB();
 }
+
+void scrollback_free_texts()
+{
+    ENGINE_STUB();
+}

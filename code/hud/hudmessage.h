@@ -13,4 +13,7 @@ void scrollback_screen_frame(float frametime);
 // Closes the scroll-back screen.
 void scrollback_screen_close();
 
+// Frees the texts of all lines of the scroll-back list (program shutdown).
+void scrollback_free_texts();
+
 #endif

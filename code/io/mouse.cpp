@@ -4,3 +4,8 @@
 #include "io/mouse.h"
 
 int mouse_hidden = 0;
+
+void mouse_init()
+{
+    ENGINE_STUB();
+}

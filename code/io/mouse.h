@@ -9,5 +9,8 @@
 // 0 when the pointer may be drawn.
 extern int mouse_hidden;
 
+// Once: the mouse state, the pointer at the screen centre; registers the
+// clean-up at exit.
+void mouse_init();
 
 #endif

@@ -30,3 +30,19 @@ void end_of_campaign_init()
 void end_of_campaign_close()
 {
 }
+
+void mission_campaign_init()
+{
+    ENGINE_STUB();
+}
+
+int mission_campaign_save()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void mission_campaign_clear()
+{
+    ENGINE_STUB();
+}

@@ -4,3 +4,9 @@
 #include "mission/missionparse.h"
 
 mission_info Mission_info;
+char Current_mission_filename[MISSION_FILENAME_LEN];
+
+void mission_parse_release()
+{
+    ENGINE_STUB();
+}

@@ -16,5 +16,12 @@ struct mission_info {
 
 extern mission_info Mission_info;
 
+#define MISSION_FILENAME_LEN 32
+// The mission file the next mission start loads (with or without extension).
+extern char Current_mission_filename[MISSION_FILENAME_LEN];
+
+// Frees the subsystem status list and the dock lists of the parse objects
+// (shutdown).
+void mission_parse_release();
 
 #endif

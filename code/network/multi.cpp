@@ -21,3 +21,8 @@ void multi_clear_state_timers()
 {
     ENGINE_STUB();
 }
+
+void multi_init()
+{
+    ENGINE_STUB();
+}

@@ -49,4 +49,8 @@ void multi_frame_paused();
 // Resets the multiplayer state timers on entering a multiplayer state.
 void multi_clear_state_timers();
 
+// Once at start-up, before the socket layer: the local net player record and
+// the network options.
+void multi_init();
+
 #endif

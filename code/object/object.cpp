@@ -5,3 +5,8 @@
 
 object *player_obj = nullptr;
 ai_info *Player_ai = nullptr;
+
+void obj_init()
+{
+    ENGINE_STUB();
+}

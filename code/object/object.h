@@ -25,5 +25,8 @@ extern object *player_obj;
 // The AI record of the player's ship; null when none.
 extern ai_info *Player_ai;
 
+// Empties the object table (all slots free) and resets the counters and the
+// collision-pair pool. At game start and at every level start.
+void obj_init();
 
 #endif

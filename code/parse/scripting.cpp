@@ -32,3 +32,8 @@ void script_unload_images(script_host *host)
     ENGINE_STUB();
     (void)host;
 }
+
+void script_init()
+{
+    ENGINE_STUB();
+}

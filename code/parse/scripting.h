@@ -41,4 +41,8 @@ bool script_run_override(script_host *host, script_hook *hook);
 // Releases every cached script image and empties the cache.
 void script_unload_images(script_host *host);
 
+// Starts the script system: the Lua state, "scripting.html" when requested
+// by "-output_scripting", then the hooks of "scripting.tbl". Called once.
+void script_init();
+
 #endif

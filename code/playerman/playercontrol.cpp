@@ -29,3 +29,8 @@ void player_sounds_stop_all()
 {
     ENGINE_STUB();
 }
+
+void player_controls_setup()
+{
+    ENGINE_STUB();
+}

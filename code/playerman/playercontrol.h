@@ -18,4 +18,7 @@ void player_death_text_show();
 // Stops the player's repair and cargo-scan loops.
 void player_sounds_stop_all();
 
+// Once at start-up: the player's control set-up; a second call does nothing.
+void player_controls_setup();
+
 #endif

@@ -11,3 +11,18 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
     *eye_pos = obj->pos;
     *eye_orient = obj->orient;
 }
+
+void armor_init()
+{
+    ENGINE_STUB();
+}
+
+void ship_init_tables()
+{
+    ENGINE_STUB();
+}
+
+void ship_close()
+{
+    ENGINE_STUB();
+}

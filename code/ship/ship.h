@@ -23,4 +23,14 @@ extern ship Ships[MAX_SHIPS];
 // object's own position; the orientation is the object's.
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
 
+// Once at start-up: reads "armor.tbl" and every "*-amr.tbm".
+void armor_init();
+
+// Once at start-up: the object types, then the ship classes, then the cloak
+// texture; resets the ship slots.
+void ship_init_tables();
+
+// Frees what the ship classes own (program shutdown).
+void ship_close();
+
 #endif

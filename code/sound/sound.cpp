@@ -57,3 +57,18 @@ int snd_clear_environment()
     ENGINE_STUB();
     return 0;
 }
+
+int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits)
+{
+    ENGINE_STUB();
+    (void)unused1;
+    (void)unused2;
+    (void)sample_rate;
+    (void)sample_bits;
+    return 0;
+}
+
+void snd_close()
+{
+    ENGINE_STUB();
+}

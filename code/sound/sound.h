@@ -43,4 +43,11 @@ int snd_set_environment(const sound_env *env);
 // Clears the sound environment; 0.
 int snd_clear_environment();
 
+// Opens the sound system with the sample rate and bits (the first two values
+// are not used; callers pass 0). 1 when open, 0 when sound stays off.
+int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits);
+
+// Stops and unloads every sound and closes the device; nothing when closed.
+void snd_close();
+
 #endif

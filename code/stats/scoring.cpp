@@ -7,3 +7,8 @@ void scoring_level_init_all_players()
 {
     ENGINE_STUB();
 }
+
+void rank_parse_table()
+{
+    ENGINE_STUB();
+}

@@ -9,4 +9,7 @@
 // Clears the per-mission statistics of all 12 player records.
 void scoring_level_init_all_players();
 
+// Reads "rank.tbl" at start-up.
+void rank_parse_table();
+
 #endif
