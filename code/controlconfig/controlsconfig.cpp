@@ -23,3 +23,13 @@ void key_names_init()
 {
     ENGINE_STUB();
 }
+
+void control_config_clear_used()
+{
+    ENGINE_STUB();
+}
+
+void control_config_frame_reset()
+{
+    ENGINE_STUB();
+}

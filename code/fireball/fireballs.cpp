@@ -7,3 +7,18 @@ void fireball_close()
 {
     ENGINE_STUB();
 }
+
+void fireball_level_close()
+{
+    ENGINE_STUB();
+}
+
+void fireball_level_init()
+{
+    ENGINE_STUB();
+}
+
+void fireball_page_in()
+{
+    ENGINE_STUB();
+}

@@ -27,3 +27,24 @@ void event_music_close()
 {
     ENGINE_STUB();
 }
+
+void event_music_level_close()
+{
+    ENGINE_STUB();
+}
+
+void event_music_level_init(int soundtrack)
+{
+    ENGINE_STUB();
+    (void)soundtrack;
+}
+
+void event_music_player_respawn()
+{
+    ENGINE_STUB();
+}
+
+void event_music_player_respawn_as_observer()
+{
+    ENGINE_STUB();
+}

@@ -19,3 +19,23 @@ void gamesnd_close()
 {
     ENGINE_STUB();
 }
+
+void gamesnd_preload_gameplay_sounds()
+{
+    ENGINE_STUB();
+}
+
+void gamesnd_preload_common_sounds()
+{
+    ENGINE_STUB();
+}
+
+void gamesnd_unload_gameplay_sounds()
+{
+    ENGINE_STUB();
+}
+
+void gamesnd_unload_interface_sounds()
+{
+    ENGINE_STUB();
+}

@@ -12,3 +12,8 @@ void brief_common_init()
 {
     ENGINE_STUB();
 }
+
+void briefs_free()
+{
+    ENGINE_STUB();
+}

@@ -14,4 +14,7 @@ void brief_icons_parse();
 // briefing and debriefing.
 void brief_common_init();
 
+// Frees the briefings (also at level close).
+void briefs_free();
+
 #endif

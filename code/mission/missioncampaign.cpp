@@ -46,3 +46,14 @@ void mission_campaign_clear()
 {
     ENGINE_STUB();
 }
+
+void mission_campaign_store_player_persistent()
+{
+    ENGINE_STUB();
+}
+
+int mission_campaign_previous_mission()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -38,4 +38,11 @@ int mission_campaign_save();
 // Frees every mission's strings and formulas; no missions remain.
 void mission_campaign_clear();
 
+// At level close: copies the player-persistent variables into the player
+// record.
+void mission_campaign_store_player_persistent();
+
+// Steps back to the previous campaign mission; 1 when it did.
+int mission_campaign_previous_mission();
+
 #endif

@@ -28,4 +28,8 @@ std::string multi_sql_escape(const char *text);
 // "\\"; "" when the option was not given.
 std::string multi_spew_mod_text();
 
+// Validates every "*.tbl" against the tracker's table list into
+// "tvalid.cfg" (online mode only).
+void multi_tracker_validate_tables();
+
 #endif

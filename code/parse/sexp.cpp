@@ -19,3 +19,8 @@ int sexp_operator_submenu(int op_value)
     (void)op_value;
     return -1;
 }
+
+void sexp_sound_level_close()
+{
+    ENGINE_STUB();
+}

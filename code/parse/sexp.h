@@ -41,4 +41,7 @@ extern int Num_sexp_help_texts;
 // The submenu value of a Change operator; -1 for every other operator value.
 int sexp_operator_submenu(int op_value);
 
+// Level close of the mission language's sounds.
+void sexp_sound_level_close();
+
 #endif

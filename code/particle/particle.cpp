@@ -7,3 +7,24 @@ void particle_close()
 {
     ENGINE_STUB();
 }
+
+void particle_init()
+{
+    ENGINE_STUB();
+}
+
+void particle_move_all(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void particle_page_in()
+{
+    ENGINE_STUB();
+}
+
+void particle_render_all()
+{
+    ENGINE_STUB();
+}

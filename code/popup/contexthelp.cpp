@@ -7,3 +7,8 @@ void help_overlay_init()
 {
     ENGINE_STUB();
 }
+
+void launch_context_help()
+{
+    ENGINE_STUB();
+}

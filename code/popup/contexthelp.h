@@ -9,4 +9,7 @@
 // Once at game start: the overlay tint and brackets, and "help.tbl".
 void help_overlay_init();
 
+// The help request of the current game state (F1 and the help buttons).
+void launch_context_help();
+
 #endif

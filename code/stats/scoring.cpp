@@ -12,3 +12,9 @@ void rank_parse_table()
 {
     ENGINE_STUB();
 }
+
+void scoring_level_init(scoring_record *stats)
+{
+    ENGINE_STUB();
+    (void)stats;
+}

@@ -7,3 +7,18 @@ void beam_init()
 {
     ENGINE_STUB();
 }
+
+void beam_level_init()
+{
+    ENGINE_STUB();
+}
+
+void beam_level_end()
+{
+    ENGINE_STUB();
+}
+
+void beam_render_all()
+{
+    ENGINE_STUB();
+}

@@ -7,3 +7,19 @@ void mflash_init()
 {
     ENGINE_STUB();
 }
+
+void mflash_level_init()
+{
+    ENGINE_STUB();
+}
+
+void mflash_page_in(bool all)
+{
+    ENGINE_STUB();
+    (void)all;
+}
+
+void mflash_level_close()
+{
+    ENGINE_STUB();
+}

@@ -7,3 +7,13 @@ void ssm_init()
 {
     ENGINE_STUB();
 }
+
+void ssm_level_init()
+{
+    ENGINE_STUB();
+}
+
+void ssm_process()
+{
+    ENGINE_STUB();
+}

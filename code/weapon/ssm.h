@@ -9,4 +9,10 @@
 // At start-up: reads "ssm.tbl".
 void ssm_init();
 
+// Level start: no strike active.
+void ssm_level_init();
+
+// Once per frame: opens the warp holes and creates the strike weapons due.
+void ssm_process();
+
 #endif
