@@ -1,6 +1,12 @@
 /*
- * The main game file: the game-mode word, the state dispatchers that give the
- * game states their meaning, the frame clock, and the flight frame.
+ * The main game file: process main, game main and its main loop, game
+ * initialisation and shutdown, the game-mode word, the state dispatchers that
+ * give the game states their meaning, the frame clock, the flight frame and
+ * the table of the files that ship with the game.
+ *
+ * Start-up runs once, in a fixed order (game_init); either every module comes
+ * up or the program exits. game_shutdown closes them again after the main
+ * loop has reached GS_STATE_QUIT_GAME, or after a tool run.
  *
  * Invariants callers rely on:
  * - game_mode is one word of GM_ bits shared by the whole program.
