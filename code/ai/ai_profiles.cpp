@@ -1,7 +1,9 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// Placeholders until this module is built: the table the profile reader
+// fills.
 
 #include "ai/ai_profiles.h"
+
+ai_profile Ai_profiles[MAX_AI_PROFILES];
 
 void ai_profiles_init()
 {

@@ -3,6 +3,32 @@
 
 #include "asteroid/asteroid.h"
 
+asteroid_field Asteroid_field;
+
+void asteroid_delete(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void asteroid_pre_move(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void asteroid_process(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void asteroid_render(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
 int Asteroids_enabled = 1;
 
 void asteroid_init()

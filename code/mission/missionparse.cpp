@@ -4,6 +4,16 @@
 #include "mission/missionparse.h"
 
 mission_info Mission_info;
+parse_object Parse_objects[MAX_PARSE_OBJECTS];
+int Num_parse_objects = 0;
+
+void parse_object_dock_pair(parse_object *p1, parse_object *p2)
+{
+    ENGINE_STUB();
+    (void)p1;
+    (void)p2;
+}
+
 char Current_mission_filename[MISSION_FILENAME_LEN];
 
 void mission_parse_release()

@@ -7,6 +7,7 @@ loaded_model Loaded_models[MAX_LOADED_MODELS];
 
 loaded_model *model_get_polymodel(int n)
 {
+    ENGINE_STUB();
     if (n < 0) {
         return nullptr;
     }

@@ -13,12 +13,19 @@
 struct object;
 struct model_collision_query;
 struct submodel_instance;
-
-#define MAX_LOADED_MODELS 128
-#define MAX_MODEL_DETAIL_LEVELS 8
-
 // A ship class's subsystem definition (laid out with the ship tables).
 struct model_subsystem_info;
+
+#define MAX_LOADED_MODELS 128
+#define MAX_MODEL_BANK_SLOTS 25
+#define MAX_MODEL_DETAIL_LEVELS 8
+
+// One gun or missile bank.
+struct model_fire_bank {
+    int slot_count;
+    vec3d points[MAX_MODEL_BANK_SLOTS];
+    vec3d normals[MAX_MODEL_BANK_SLOTS];
+};
 
 // One submodel of a loaded model (the fields used so far).
 struct submodel_info {
@@ -29,7 +36,6 @@ struct submodel_info {
     int next_sibling;
 };
 
-// One model file in memory (the fields used so far).
 struct loaded_model {
     int id;  // the model number
     int version;
@@ -38,10 +44,17 @@ struct loaded_model {
     int detail_level_count;  // at most MAX_MODEL_DETAIL_LEVELS
     int detail_level_roots[MAX_MODEL_DETAIL_LEVELS];  // root submodel per level, finest first
     int submodel_count;
+    vec3d box_min;
+    vec3d box_max;
     submodel_info *submodels;  // submodel_count entries
+    int gun_bank_count;
+    model_fire_bank *gun_banks;
 };
 
 extern loaded_model Loaded_models[MAX_LOADED_MODELS];
+
+// The record of model number n (slot n mod 128); null for a negative number.
+loaded_model *model_get_polymodel(int n);
 
 // Once at start-up: empties the model table; unloading all runs at exit.
 void model_init();
@@ -56,9 +69,6 @@ int model_load(const char *filename, int n_subsystems = 0, model_subsystem_info 
 
 // The number of polygons of a submodel of a loaded model.
 int model_count_polys(int model_num, int submodel);
-
-// The record of model number n (slot n mod 128); null for a negative number.
-loaded_model *model_get_polymodel(int n);
 
 // At level start: every loaded model's use count to 0.
 void model_level_init();

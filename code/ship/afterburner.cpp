@@ -3,6 +3,19 @@
 
 #include "ship/afterburner.h"
 
+void afterburner_start(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void afterburner_stop(object *obj, int key_released)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)key_released;
+}
+
 void afterburner_reset_level()
 {
     ENGINE_STUB();

@@ -3,6 +3,16 @@
 
 #include "weapon/beam.h"
 
+void beam_update_positions()
+{
+    ENGINE_STUB();
+}
+
+void beam_process_all()
+{
+    ENGINE_STUB();
+}
+
 void beam_init()
 {
     ENGINE_STUB();

@@ -6,6 +6,11 @@
 
 #include "globalincs/pstypes.h"
 
+// First per-frame beam pass, before the collision pass.
+void beam_update_positions();
+// Second per-frame beam pass, after the collision pass.
+void beam_process_all();
+
 // At program start: empties the beam free and used lists.
 void beam_init();
 

@@ -3,6 +3,18 @@
 
 #include "weapon/shockwave.h"
 
+void shockwave_delete(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void shockwave_render(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
 void shockwave_level_init()
 {
     ENGINE_STUB();
