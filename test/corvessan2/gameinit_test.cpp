@@ -31,6 +31,20 @@ namespace {
 
 const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
+// The two pointer animations the program cannot start without, one frame
+// each at one frame per second, written by our animation writer.
+void write_pointer_animations(const std::string &data_root)
+{
+    for (const char *name : {"cursor", "cursorweb"}) {
+        const std::string out = data_root + "/data/interface/" + name + ".ani";
+        write_file(out, "");
+        const ChildResult r = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/anigen",
+                                                    {"-o", out, "--fps", "1", "--pattern", "square", "--size", "8x8",
+                                                     "--frames", "1"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+    }
+}
+
 // One run of the built program: a home folder, a data root and a working
 // folder, all temporary.
 class ProgramRun {
@@ -39,6 +53,7 @@ public:
     {
         write_file(data_ + "/.keep", "");
         write_file(work_ + "/.keep", "");
+        write_pointer_animations(data_);
     }
 
     ChildResult run(const std::vector<std::string> &args, std::map<std::string, std::string> env = {},
@@ -526,6 +541,7 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
 {
     testutil::ScopedHome home;
     TempDir data;
+    write_pointer_animations(data.path());
     write_file(data.file("data/tables/weapons.tbl"), "abc");
     write_file(home.file(std::string(USER_FOLDER) + "/cv2_core.ini"),
                "[Default]\nLowMem=1\nMaxFPS=60\nSoundDeviceOAL=NO SOUND\nGammaD3D=1.8\n\n"
@@ -567,7 +583,7 @@ TEST(GameInitPieces, MissingWeaponsTableLeavesTheChecksumUnset)
 {
     testutil::ScopedHome home;
     TempDir data;
-    write_file(data.file("data/.keep"), "");
+    write_pointer_animations(data.path());
     const std::string root = data.path();
     const ChildResult r = run_in_child([&] {
         setenv("CV2_DATA_ROOT", root.c_str(), 1);
