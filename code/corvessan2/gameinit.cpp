@@ -75,7 +75,6 @@
 #include "weapon/weapon.h"
 #include "windows_stub/stubs.h"
 
-#include <cerrno>
 #include <ctime>
 #include <string>
 #include <strings.h>
