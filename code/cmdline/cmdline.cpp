@@ -1,0 +1,3 @@
+#include "cmdline/cmdline.h"
+
+int Cmdline_ktitpwlczdq = 0;

@@ -1,0 +1,7 @@
+#include "localization/localize.h"
+
+// Until language selection exists the program runs in English.
+int Lcl_language_english = 1;
+int Lcl_language_german = 0;
+int Lcl_language_french = 0;
+int Lcl_language_polish = 0;

@@ -1,0 +1,3 @@
+#include "playerman/player.h"
+
+int cheats_enabled = 0;
