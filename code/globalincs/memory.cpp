@@ -3,6 +3,16 @@
 
 #include "globalincs/pstypes.h"
 
+#include "debugconsole/console.h"
+
+// Set only by the "watch_malloc" console command; nothing reads it yet.
+int Watch_malloc = 0;
+
+CONSOLE_COMMAND(watch_malloc, "Toggles Watch_malloc")
+{
+    console_standard_bool("watch_malloc", "Watch_malloc", &Watch_malloc);
+}
+
 void *mem_alloc(size_t size, int may_fail)
 {
     void *block = malloc(size ? size : 1);

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "osapi/osapi.h"
+#include "osapi/osregistry.h"
 #include "support/fake_joystick.h"
 #include "support/sdl_input.h"
+#include "support/test_util.h"
 
 using testutil::FakeJoysticks;
 using testutil::FakeStick;
@@ -144,6 +146,7 @@ TEST_F(JoySettings, UnscaledReadings)
 
 TEST(JoyNoDevice, RestingReadingsWithoutAJoystick)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     // The machine has no joystick: SDL finds none and the module stays closed.
     setenv("SDL_JOYSTICK_DEVICE", "/nonexistent", 1);
     EXPECT_EQ(joy_init(), 0);
@@ -168,6 +171,7 @@ TEST(JoyNoDevice, RestingReadingsWithoutAJoystick)
 
 TEST(JoyInit, FailuresLeaveTheModuleClosed)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     {
         FakeJoysticks sticks({});
         EXPECT_EQ(joy_init(), 0);
@@ -189,6 +193,7 @@ TEST(JoyInit, FailuresLeaveTheModuleClosed)
 
 TEST(JoyInit, OpensTheDefaultJoystickAndItsAxes)
 {
+    testutil::ScopedHome home;  // no settings file: joystick 0
     FakeJoysticks sticks({stick(3, 12, 1), stick(6, 4, 0)});
     EXPECT_EQ(joy_init(), 2);
     EXPECT_EQ(sticks.open_index(), 0);
@@ -203,8 +208,44 @@ TEST(JoyInit, OpensTheDefaultJoystickAndItsAxes)
     EXPECT_FALSE(sticks.subsystem_up());
 }
 
+TEST(JoyInit, SettingChoosesTheJoystick)
+{
+    testutil::ScopedHome home;
+    testutil::write_file(home.file("Library/MRV Zorevoze/cv2_core.ini"), "[Default]\nCurrentJoystick=1\n");
+    ASSERT_EQ(settings_read_uint(nullptr, "CurrentJoystick", 0), 1u);
+
+    FakeJoysticks sticks({stick(2, 8, 0), stick(4, 8, 0)});
+    EXPECT_EQ(joy_init(), 2);
+    EXPECT_EQ(sticks.open_index(), 1);
+    const int expected[JOY_NUM_AXES] = {1, 1, 1, 1, 0, 0};
+    for (int a = 0; a < JOY_NUM_AXES; a++) {
+        EXPECT_EQ(joy_axis_exists[a], expected[a]) << a;
+    }
+    // The axes read are the second joystick's.
+    sticks.set_axis(0, 3, 30000);
+    sticks.set_axis(1, 3, -32768);
+    int raw[4];
+    joy_read_raw_axes(4, raw);
+    EXPECT_EQ(raw[3], 0);
+    int r = 1;
+    joy_poll(nullptr, nullptr, nullptr, &r);
+    EXPECT_EQ(r, -65536);
+}
+
+TEST(JoyInit, SettingNamingAMissingJoystickOpensNone)
+{
+    testutil::ScopedHome home;
+    testutil::write_file(home.file("Library/MRV Zorevoze/cv2_core.ini"), "[Default]\nCurrentJoystick=3\n");
+    FakeJoysticks sticks({stick(2, 8, 0), stick(4, 8, 0)});
+    EXPECT_EQ(joy_init(), 0);
+    EXPECT_EQ(sticks.open_count(), 0);
+    EXPECT_FALSE(sticks.subsystem_up());
+    EXPECT_EQ(joy_button_down_count(0, 0), 0);
+}
+
 TEST(JoyInit, PollReadsOnlyTheAxesTheJoystickHas)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(2, 8, 0)});
     ASSERT_EQ(joy_init(), 1);
     sticks.set_axis(0, 0, 32767);
@@ -227,6 +268,7 @@ TEST(JoyInit, PollReadsOnlyTheAxesTheJoystickHas)
 
 TEST_F(JoySettings, PollScalesXYAndRAndThrottleZ)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(6, 8, 0)});
     ASSERT_EQ(joy_init(), 1);
     sticks.set_axis(0, 0, 0);        // rest
@@ -247,6 +289,7 @@ TEST_F(JoySettings, PollScalesXYAndRAndThrottleZ)
 
 TEST_F(JoySettings, SetCenterTakesCurrentReadings)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(1, 8, 0)});
     ASSERT_EQ(joy_init(), 1);
     sticks.set_axis(0, 0, 1000);
@@ -261,6 +304,7 @@ TEST_F(JoySettings, SetCenterTakesCurrentReadings)
 
 TEST(JoyButtons, PressReleaseAndCounts)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(2, 8, 1)});
     ASSERT_EQ(joy_init(), 1);
     joy_record_button(3, 1);
@@ -289,6 +333,7 @@ TEST(JoyButtons, PressReleaseAndCounts)
 
 TEST(JoyButtons, HatDirectionsAreButtons32To35)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(2, 32, 1)});
     ASSERT_EQ(joy_init(), 1);
     joy_record_button(31, 1);
@@ -321,6 +366,7 @@ TEST(JoyButtons, HatDirectionsAreButtons32To35)
 
 TEST(JoyButtons, DownFractionWithTheHoldStep)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     testutil::FakeClock clock(10000);
     FakeJoysticks sticks({stick(2, 8, 1)});
     ASSERT_EQ(joy_init(), 1);
@@ -354,6 +400,7 @@ TEST(JoyButtons, DownFractionWithTheHoldStep)
 
 TEST(JoyPump, ButtonAndHatEventsArriveThroughThePump)
 {
+    testutil::ScopedHome home;  // joy_init reads the settings file
     testutil::DummyVideo video;
     ASSERT_TRUE(video.ok()) << SDL_GetError();
     FakeJoysticks sticks({stick(2, 40, 2)});

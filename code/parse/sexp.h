@@ -1,0 +1,44 @@
+/*
+ * The mission language: its operator table, the menus that group the
+ * operators and the operators' help texts.
+ *
+ * Operator values are unique; bits 8 to 11 (value & 0xf00) give an operator's
+ * category. A category's menu value uses only those bits; a submenu's value
+ * holds its category's bits plus its own low bits.
+ */
+#ifndef PARSE_SEXP_H
+#define PARSE_SEXP_H
+
+// One row of the operator table.
+struct sexp_operator {
+    const char *text;  // the operator's name as written in formulas
+    int value;
+    int min;  // least number of arguments
+    int max;  // greatest number of arguments; 0x7fffffff means no limit
+};
+
+// One menu or submenu: its name and value.
+struct sexp_menu {
+    const char *name;
+    int value;
+};
+
+// One help text; an operator may have several.
+struct sexp_help_text {
+    int value;  // operator value
+    const char *text;
+};
+
+extern sexp_operator Sexp_operators[];
+extern int Num_sexp_operators;
+extern sexp_menu Sexp_operator_menus[];
+extern int Num_sexp_operator_menus;
+extern sexp_menu Sexp_change_submenus[];
+extern int Num_sexp_change_submenus;
+extern sexp_help_text Sexp_help_texts[];
+extern int Num_sexp_help_texts;
+
+// The submenu value of a Change operator; -1 for every other operator value.
+int sexp_operator_submenu(int op_value);
+
+#endif
