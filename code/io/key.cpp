@@ -7,7 +7,7 @@
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
-#include "playerman/player.h"
+#include "playerman/playercontrol.h"
 
 ubyte key_down_state[NUM_KEYS];
 

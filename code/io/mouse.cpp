@@ -9,10 +9,10 @@ int mouse_hidden = 0;
 int mouse_flight = 0;
 int mouse_sensitivity = 4;
 int mouse_capture = 0;
+int Mouse_ready = 0;
 
 namespace {
 
-int Mouse_ready = 0;
 int Mouse_exit_registered = 0;
 SDL_mutex *Mouse_mutex = nullptr;
 

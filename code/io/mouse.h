@@ -27,6 +27,8 @@ extern int mouse_hidden;
 extern int mouse_flight;
 // Flying sensitivity (default 4; kept in the pilot file).
 extern int mouse_sensitivity;
+// 1 from mouse_init until mouse_close.
+extern int Mouse_ready;
 // Set by the game during each game-play frame while mouse flight is on: the
 // hidden pointer is then held at the screen centre.
 extern int mouse_capture;

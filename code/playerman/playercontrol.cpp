@@ -1,3 +1,3 @@
-#include "playerman/player.h"
+#include "playerman/playercontrol.h"
 
 int cheats_enabled = 0;

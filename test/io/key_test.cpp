@@ -6,7 +6,7 @@
 #include "corvessan2/corvessan2.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
-#include "playerman/player.h"
+#include "playerman/playercontrol.h"
 #include "support/sdl_input.h"
 
 using testutil::FakeClock;
