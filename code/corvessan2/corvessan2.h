@@ -1,18 +1,220 @@
 /*
- * The main game file: the game-mode word and the state services other modules
- * call.
+ * The main game file: the game-mode word, the state dispatchers that give the
+ * game states their meaning, the frame clock, and the flight frame.
+ *
+ * Invariants callers rely on:
+ * - game_mode is one word of GM_ bits shared by the whole program.
+ * - Every state change runs game_leave_state(old, new) before
+ *   game_enter_state(old, new); a state's script hook may take over its
+ *   enter, leave or frame entirely.
+ * - frametime is 16.16 seconds, compressed; flFrametime its float copy;
+ *   flRealframetime the float step before compression. Each pass of the main
+ *   loop sets them once through game_set_frametime.
+ * - game_clock_pause and game_clock_resume nest; the time that passes while
+ *   the clock is stopped does not count, and timestamps continue from where
+ *   they stood. A resume without a pause is refused.
  */
 #ifndef CORVESSAN2_CORVESSAN2_H
 #define CORVESSAN2_CORVESSAN2_H
 
-// The game-mode word: 0x1 multiplayer, 0x2 single player, 0x20 mission in
-// progress, 0x100 standalone server, ...
+#include "globalincs/pstypes.h"
+#include "gamesequence/gamesequence.h"
+#include "math/vecmat.h"
+#include "parse/scripting.h"
+#include "sound/sound.h"
+
+// ---------------------------------------------------------------- game mode
+
+#define GM_MULTIPLAYER 0x1
+#define GM_NORMAL 0x2  // single player
+#define GM_DEAD_DIED 0x4  // the player's ship is dying
+#define GM_DEAD_BLEW_UP 0x8  // the player's ship has blown up
+#define GM_IN_MISSION 0x20
+#define GM_STANDALONE_SERVER 0x100
+#define GM_CAMPAIGN_MODE 0x400
+#define GM_DEMO_RECORD 0x800  // tested, never set
+#define GM_DEMO_PLAYBACK 0x1000  // tested, never set
+
 extern int game_mode;
 
-// The application window lost the input focus: pause what the current state
-// plays.
+// ---------------------------------------------------------------- state dispatch
+
+// Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
+// scripting table fills them.
+extern script_hook GS_state_hooks[GS_NUM_STATES];
+
+// Set to 0 before each pass's per-frame services; a service that closes the
+// stacked screens sets it to 1 so that the state's own frame is skipped.
+extern int do_state_abort;
+
+// 1 when the mission was started without a briefing.
+extern int quick_start;
+
+// Death popup clocks read by the flight frame: a timestamp for single
+// player, wall-clock seconds for multiplayer; -1 when unset.
+extern int death_popup_timestamp;
+extern int death_popup_wall_time;
+
+// 1 while a mission flagged as played in subspace is flown.
+extern int game_subspace_effect;
+// Handles of the two subspace ambience loops; -1 when not playing.
+extern int game_subspace_ambient_left;
+extern int game_subspace_ambient_right;
+
+// Warp-out bookkeeping of the player (the stage and saved view mode live in
+// the player record): the engine sound, the forced flag, and the seconds
+// since the warp-out started (the player's control step advances them).
+extern int warpout_engine_sound;
+extern int warpout_forced;
+extern float warpout_elapsed;
+
+// Set by the mission language's end-campaign operator; a debriefing of the
+// shipped campaign then ends the campaign instead.
+extern int Campaign_end_after_supernova;
+
+// The animated mouse pointer loaded at start-up; first_frame -1 when none.
+struct game_mouse_pointer {
+    int first_frame;
+    int num_frames;
+    int current_frame;
+    float elapsed_time;  // seconds into the animation
+    float total_time;    // seconds for the whole animation
+};
+extern game_mouse_pointer Game_mouse_pointer;
+
+// Turns one event into a set, push or pop (and its side effects) for the
+// current state; events outside 0..65 do nothing.
+void game_process_event(int current_state, int event);
+
+// Opens the screen of new_state (old_state given). States outside 0..51 reach
+// no screen. The state's script hook may take the enter over.
+void game_enter_state(int old_state, int new_state);
+
+// Closes the screen of old_state (new_state given); ends the flight unless
+// new_state is one of the overlay states.
+void game_leave_state(int old_state, int new_state);
+
+// 1 for the states that open over a running mission without ending it.
+int game_state_is_overlay(int state);
+
+// One frame of state: the per-frame services, then the state's own frame.
+void game_do_state(int state);
+
+// The services every state needs each frame; skip_network 1 leaves out the
+// network step and the flight behind multiplayer menus.
+void game_state_background_frame(int state, int skip_network);
+
+// Hides the pointer in the flight states and steps the animated pointer.
+void game_mouse_cursor_frame(float frametime);
+
+// Reactions to the application window losing or regaining the focus; nothing
+// before the state machine runs or in multiplayer.
 void game_pause_on_focus_loss();
-// The application window regained the input focus: resume it.
 void game_unpause_on_focus_gain();
+
+// Stops every looping sound a flight leaves running and forgets its handle.
+void game_stop_looped_sounds();
+
+// ---------------------------------------------------------------- frame clock
+
+extern fix frametime;
+extern float flFrametime;
+extern float flRealframetime;
+extern fix last_frame_time;  // timer reading at the end of the last frame; 0 none
+extern fix time_compression;  // 1.0 = 65536
+extern fix time_compression_target;
+extern fix time_compression_rate;  // change per second; 0 = no ramp
+extern ubyte time_compression_locked;
+extern fix game_total_time;
+extern fix mission_time;
+extern int game_clock_pause_depth;
+extern fix paused_elapsed;
+extern int paused_ticker;  // -1 while the clock runs
+extern int framerate_cap;  // frames per second; 0 = no cap
+extern int mission_not_started;  // 1 until the mission's start time is reached
+extern int frame_count;
+extern int game_skill_level;  // 0..4
+
+#define NUM_SKILL_LEVELS 5
+
+// A standalone server's own frame rate; 0 leaves it to the frame-rate cap.
+extern int standalone_framerate;
+
+// Measures this frame's time step and publishes it (frametime, flFrametime,
+// flRealframetime), holding the frame to the cap by a busy wait.
+void game_set_frametime(int state);
+
+// Stop and restart game time; calls nest. A resume without a pause is refused
+// with a developer warning and the depth stays 0.
+void game_clock_pause();
+void game_clock_resume();
+
+// Moves time compression to value over seconds of frame time; seconds <= 0
+// sets current and target at once.
+void game_set_time_compression(float value, float seconds);
+// Multiplies the current compression by factor; the target follows, no ramp.
+void game_scale_time_compression(float factor);
+// Current and target compression 1.0, no ramp.
+void game_reset_time_compression();
+void game_set_time_compression_lock(int flag);
+
+fix game_get_total_time();
+// mission_time += frametime.
+void game_advance_mission_time();
+
+// Updates the frame-rate meter once per shown frame and draws it with "-fps".
+void game_frame_rate_meter();
+// The meter's last text ("FPS: %.1f", or "FPS: ?" before any time passed).
+const char *game_frame_rate_text();
+
+// Next skill level; 4 wraps to 0.
+void game_increase_skill_level();
+int game_get_default_skill_level();
+
+// How the frame cap waits; null restores the busy wait. Tests put a wait
+// here that advances their millisecond source instead of spinning.
+typedef void (*game_frame_wait_fn)(unsigned int ms);
+void game_set_frame_wait(game_frame_wait_fn wait);
+
+// ---------------------------------------------------------------- flight frame
+
+#define VM_EXTERNAL 0x1
+#define VM_DEAD_VIEW 0x4
+#define VM_CHASE 0x8
+#define VM_OTHER_SHIP 0x10
+#define VM_WARP_CHASE 0x40
+
+// The view-mode flag word of the flight.
+extern int Viewer_mode;
+
+// The camera the view follows while Viewer_mode has VM_WARP_CHASE.
+struct warp_camera_info {
+    vec3d pos;
+    matrix orient;
+    vec3d vel;
+    vec3d desired_vel;
+    float clock;  // seconds
+    float damp_time;
+};
+extern warp_camera_info Warp_camera;
+
+// 1 while the last view message shown was about another object.
+extern int Viewing_other_notice;
+
+// The mission's sound environment.
+extern sound_env Game_sound_env;
+
+// The wrapper the dispatcher calls for the flight states.
+void game_do_frame();
+// One flight frame; paused 1 only redraws the paused scene.
+void game_frame(int paused);
+// Loads the current mission and prepares the level; 1 on success, 0 on failure.
+int game_start_mission();
+// Releases every per-level module.
+void game_level_close();
+// Empties the keyboard, mouse, joystick and region-menu queues.
+void game_flush_input();
+// The key of this frame after the global key handling; 0 when none.
+int game_poll();
 
 #endif

@@ -13,9 +13,6 @@ ubyte key_down_state[NUM_KEYS];
 
 namespace {
 
-// Single-player bit of the game-mode word.
-const int KEY_GAME_MODE_SINGLE_PLAYER = 0x2;
-
 struct key_info {
     uint went_down_ms;  // last press, or when the down time was last taken
     uint held_ms;       // down time accumulated at releases since last taken
@@ -276,7 +273,7 @@ void key_level_init()
         return;
     }
     key_lock();
-    Key_single_player_game = (game_mode & KEY_GAME_MODE_SINGLE_PLAYER) ? 1 : 0;
+    Key_single_player_game = (game_mode & GM_NORMAL) ? 1 : 0;
     memset(Key_level_presses, 0, sizeof(Key_level_presses));
     key_unlock();
 }

@@ -1,3 +1,33 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
 #include "playerman/playercontrol.h"
 
 int cheats_enabled = 0;
+
+void player_warp_out_request(object *objp, float frametime)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)frametime;
+}
+
+void player_flags_save()
+{
+    ENGINE_STUB();
+}
+
+void player_flags_restore()
+{
+    ENGINE_STUB();
+}
+
+void player_death_text_show()
+{
+    ENGINE_STUB();
+}
+
+void player_sounds_stop_all()
+{
+    ENGINE_STUB();
+}

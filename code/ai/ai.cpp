@@ -1,0 +1,4 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "ai/ai.h"

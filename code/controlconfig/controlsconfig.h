@@ -1,0 +1,16 @@
+/*
+ * The control configuration screen.
+ */
+#ifndef CONTROLCONFIG_CONTROLSCONFIG_H
+#define CONTROLCONFIG_CONTROLSCONFIG_H
+
+#include "globalincs/pstypes.h"
+
+// Opens the control configuration screen (enter function of its state).
+void control_config_init();
+// One frame of the control configuration screen; frametime in seconds.
+void control_config_do_frame(float frametime);
+// Closes the control configuration screen (leave function of its state).
+void control_config_close();
+
+#endif

@@ -1,0 +1,19 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "cutscene/cutscenes.h"
+
+void cutscenes_screen_init()
+{
+    ENGINE_STUB();
+}
+
+void cutscenes_screen_do_frame()
+{
+    ENGINE_STUB();
+}
+
+void cutscenes_screen_close()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,16 @@
+/*
+ * The cutscene list and its viewer screen.
+ */
+#ifndef CUTSCENE_CUTSCENES_H
+#define CUTSCENE_CUTSCENES_H
+
+#include "globalincs/pstypes.h"
+
+// Opens the cutscene viewer (enter function of its state).
+void cutscenes_screen_init();
+// One frame of the cutscene viewer.
+void cutscenes_screen_do_frame();
+// Closes the cutscene viewer (leave function of its state).
+void cutscenes_screen_close();
+
+#endif

@@ -1,0 +1,11 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "gamesnd/gamesnd.h"
+
+namespace {
+game_sound_entry Snds_storage[MIN_GAME_SOUNDS];
+}
+
+game_sound_entry *Snds = Snds_storage;
+int Num_game_sounds = MIN_GAME_SOUNDS;

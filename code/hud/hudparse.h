@@ -1,0 +1,12 @@
+/*
+ * HUD gauge layouts per ship class.
+ */
+#ifndef HUD_HUDPARSE_H
+#define HUD_HUDPARSE_H
+
+#include "globalincs/pstypes.h"
+
+// Makes the layout of ship_class current (the default layout when it has none).
+void hud_layout_select(int ship_class);
+
+#endif

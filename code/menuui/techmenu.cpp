@@ -1,0 +1,20 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "menuui/techmenu.h"
+
+void techroom_init()
+{
+    ENGINE_STUB();
+}
+
+void techroom_do_frame(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void techroom_close()
+{
+    ENGINE_STUB();
+}

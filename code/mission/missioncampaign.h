@@ -1,0 +1,31 @@
+/*
+ * The loaded campaign and campaign progress.
+ *
+ * Only the fields the game loop touches are laid out so far.
+ */
+#ifndef MISSION_MISSIONCAMPAIGN_H
+#define MISSION_MISSIONCAMPAIGN_H
+
+#include "globalincs/pstypes.h"
+#include "playerman/player.h"
+
+struct campaign_info {
+    char name[32];
+    char filename[32];  // without extension; empty when no campaign is loaded
+};
+
+extern campaign_info Campaign;
+
+// Loads pl's current campaign (null: the current player); 0 on success,
+// nonzero on failure.
+int mission_campaign_load_for_player(player *pl);
+// Plays the current campaign mission's briefing movie of that stage.
+void mission_campaign_briefing_cutscene(int stage);
+// Frame function of the end of a campaign: stats, goals, end movies.
+void mission_campaign_end();
+// Enter function of the end of a campaign; does nothing.
+void end_of_campaign_init();
+// Leave function of the end of a campaign; does nothing.
+void end_of_campaign_close();
+
+#endif

@@ -1,0 +1,25 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "mission/missiongoals.h"
+
+void mission_goals_fail_unresolved()
+{
+    ENGINE_STUB();
+}
+
+void goal_screen_init()
+{
+    ENGINE_STUB();
+}
+
+void goal_screen_do_frame(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void goal_screen_close()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,18 @@
+/*
+ * Mission goals and events, and the objectives screen.
+ */
+#ifndef MISSION_MISSIONGOALS_H
+#define MISSION_MISSIONGOALS_H
+
+#include "globalincs/pstypes.h"
+
+// At mission end: every incomplete goal fails and every pending event closes.
+void mission_goals_fail_unresolved();
+// Opens the objectives screen.
+void goal_screen_init();
+// One frame of the objectives screen; the frame time is not needed.
+void goal_screen_do_frame(float frametime);
+// Closes the objectives screen.
+void goal_screen_close();
+
+#endif

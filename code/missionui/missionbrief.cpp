@@ -1,0 +1,30 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "missionui/missionbrief.h"
+
+void brief_init()
+{
+    ENGINE_STUB();
+}
+
+void brief_do_frame(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void brief_pause_voice()
+{
+    ENGINE_STUB();
+}
+
+void brief_unpause_voice()
+{
+    ENGINE_STUB();
+}
+
+void brief_stop_voice()
+{
+    ENGINE_STUB();
+}

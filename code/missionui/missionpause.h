@@ -1,0 +1,18 @@
+/*
+ * The pause screen over a running flight.
+ */
+#ifndef MISSIONUI_MISSIONPAUSE_H
+#define MISSIONUI_MISSIONPAUSE_H
+
+#include "globalincs/pstypes.h"
+
+// Opens the pause screen; nothing while it is already up.
+void pause_init();
+// One frame of the pause screen.
+void pause_do_frame();
+// Closes the pause screen; nothing unless it is up.
+void pause_close();
+// The pause mode: 1 while the scene keeps being drawn behind the screen, else 0.
+int pause_get_paused();
+
+#endif

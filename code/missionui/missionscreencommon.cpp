@@ -1,0 +1,14 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "missionui/missionscreencommon.h"
+
+void common_select_close()
+{
+    ENGINE_STUB();
+}
+
+void common_apply_stored_loadout()
+{
+    ENGINE_STUB();
+}

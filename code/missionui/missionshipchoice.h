@@ -1,0 +1,14 @@
+/*
+ * The ship selection screen.
+ */
+#ifndef MISSIONUI_MISSIONSHIPCHOICE_H
+#define MISSIONUI_MISSIONSHIPCHOICE_H
+
+#include "globalincs/pstypes.h"
+
+// Opens the ship selection screen (enter function of its state).
+void ship_select_init();
+// One frame of the ship selection screen; frametime in seconds.
+void ship_select_do_frame(float frametime);
+
+#endif

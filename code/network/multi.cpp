@@ -1,0 +1,23 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/multi.h"
+
+net_player net_players[MAX_NET_PLAYERS];
+net_player *local_net_player = nullptr;
+netgame_info netgame;
+
+void multi_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_frame_paused()
+{
+    ENGINE_STUB();
+}
+
+void multi_clear_state_timers()
+{
+    ENGINE_STUB();
+}

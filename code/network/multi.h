@@ -1,0 +1,52 @@
+/*
+ * Multiplayer core: the net players, the netgame and the per-frame network
+ * step.
+ *
+ * Only the fields the game loop touches are laid out so far.
+ */
+#ifndef NETWORK_MULTI_H
+#define NETWORK_MULTI_H
+
+#include "globalincs/pstypes.h"
+
+#define MAX_NET_PLAYERS 12
+
+// net_player flag bits
+#define NPF_CONNECTED 0x1
+#define NPF_SERVER 0x2
+#define NPF_HOST 0x20
+#define NPF_OBSERVER 0x80
+#define NPF_NETWORKING 0x1000  // the local machine runs the network step every frame
+
+// net_player states
+#define NETPLAYER_STATE_DATA_LOAD 7
+#define NETPLAYER_STATE_WAITING 8
+#define NETPLAYER_STATE_IN_MISSION 10
+
+// netgame type flags
+#define NG_TYPE_TEAM 0x6
+#define NG_TYPE_DOGFIGHT 0x8
+
+struct net_player {
+    uint flags;  // NPF_ bits
+    int state;   // NETPLAYER_STATE_ value
+};
+
+struct netgame_info {
+    uint type_flags;  // NG_TYPE_ bits
+    int state;
+};
+
+extern net_player net_players[MAX_NET_PLAYERS];
+// This machine's entry; null outside multiplayer.
+extern net_player *local_net_player;
+extern netgame_info netgame;
+
+// The network step of one frame in a multiplayer game.
+void multi_frame();
+// The network step while the multiplayer pause screen is up.
+void multi_frame_paused();
+// Resets the multiplayer state timers on entering a multiplayer state.
+void multi_clear_state_timers();
+
+#endif

@@ -1,0 +1,15 @@
+/*
+ * Leaving and ending a multiplayer game.
+ */
+#ifndef NETWORK_MULTI_ENDGAME_H
+#define NETWORK_MULTI_ENDGAME_H
+
+#include "globalincs/pstypes.h"
+
+// Leaves or ends the netgame; 1 when leaving goes ahead or is under way,
+// 0 when refused or cancelled.
+int multi_request_quit(int prompt, int reason, int kind, int error);
+// Nonzero while a quit or the end of the netgame is in progress.
+int multi_quit_pending();
+
+#endif

@@ -1,0 +1,16 @@
+/*
+ * Joining a game in progress.
+ */
+#ifndef NETWORK_MULTI_INGAME_H
+#define NETWORK_MULTI_INGAME_H
+
+#include "globalincs/pstypes.h"
+
+// Opens the in-game join screen.
+void multi_ingame_join_init();
+// One frame of the in-game join screen.
+void multi_ingame_join_do();
+// Closes the in-game join screen.
+void multi_ingame_join_close();
+
+#endif

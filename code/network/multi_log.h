@@ -1,0 +1,12 @@
+/*
+ * The multiplayer log "multi.log".
+ */
+#ifndef NETWORK_MULTI_LOG_H
+#define NETWORK_MULTI_LOG_H
+
+#include "globalincs/pstypes.h"
+
+// Writes the up-time line to the log every 2520 s while it is open.
+void multi_log_uptime();
+
+#endif

@@ -1,0 +1,19 @@
+/*
+ * The multiplayer pause screen.
+ */
+#ifndef NETWORK_MULTI_PAUSE_H
+#define NETWORK_MULTI_PAUSE_H
+
+#include "globalincs/pstypes.h"
+
+// 1 while the netgame is paused.
+extern int multi_paused;
+
+// Opens the multiplayer pause screen.
+void multi_pause_init();
+// One frame of the multiplayer pause screen.
+void multi_pause_frame();
+// Closes it; free_picture 1 also frees the saved picture of the game.
+void multi_pause_close(int free_picture);
+
+#endif

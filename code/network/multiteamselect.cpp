@@ -1,0 +1,14 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/multiteamselect.h"
+
+void teamselect_init()
+{
+    ENGINE_STUB();
+}
+
+void teamselect_frame()
+{
+    ENGINE_STUB();
+}

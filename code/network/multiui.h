@@ -1,0 +1,57 @@
+/*
+ * The multiplayer screens: join, create, client setup, start, sync and host
+ * options.
+ */
+#ifndef NETWORK_MULTIUI_H
+#define NETWORK_MULTIUI_H
+
+#include "globalincs/pstypes.h"
+
+#define MULTI_SYNC_NONE (-1)
+#define MULTI_SYNC_PRE_BRIEFING 0
+#define MULTI_SYNC_POST_BRIEFING 1
+#define MULTI_SYNC_INGAME 2
+
+// What the mission sync screen synchronises; MULTI_SYNC_NONE when nothing.
+extern int multi_sync_mode;
+
+// Empties the join screen's list of found games.
+void multi_join_reset_list();
+// Opens the join screen.
+void multi_join_game_enter();
+// One frame of the join screen; the frame time is not needed.
+void multi_join_game_frame(float frametime);
+// Closes the join screen.
+void multi_join_game_leave();
+// Opens the create-game screen.
+void multi_host_setup_init();
+// One frame of the create-game screen; the frame time is not needed.
+void multi_create_game_frame(float frametime);
+// Closes the create-game screen.
+void multi_host_setup_close();
+// Opens the client setup screen.
+void multi_join_wait_init();
+// One frame of the client setup screen.
+void multi_join_wait_do();
+// Closes the client setup screen.
+void multi_join_wait_close();
+// Opens the start-game screen.
+void multi_start_game_init();
+// One frame of the start-game screen.
+void multi_start_game_do();
+// Closes the start-game screen.
+void multi_start_game_close();
+// Opens the host options screen.
+void multi_host_options_init();
+// One frame of the host options screen.
+void multi_host_options_do();
+// Closes the host options screen.
+void multi_host_options_close();
+// Opens the mission sync screen.
+void multi_sync_init();
+// One frame of the mission sync screen.
+void multi_sync_do();
+// Closes the mission sync screen.
+void multi_sync_close();
+
+#endif

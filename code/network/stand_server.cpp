@@ -1,0 +1,47 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/stand_server.h"
+
+void standalone_main_init()
+{
+    ENGINE_STUB();
+}
+
+void standalone_main_do()
+{
+    ENGINE_STUB();
+}
+
+void standalone_main_close()
+{
+    ENGINE_STUB();
+}
+
+void standalone_wait_init()
+{
+    ENGINE_STUB();
+}
+
+void standalone_wait_do()
+{
+}
+
+void standalone_wait_close()
+{
+    ENGINE_STUB();
+}
+
+void standalone_postgame_init()
+{
+    ENGINE_STUB();
+}
+
+void standalone_postgame_do()
+{
+    ENGINE_STUB();
+}
+
+void standalone_postgame_close()
+{
+}

@@ -1,0 +1,9 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "object/objectsnd.h"
+
+void obj_snd_stop_all()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,30 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "parse/scripting.h"
+
+script_host Script_host;
+
+int script_run_hook(script_host *host, script_hook *hook, char format, void *data)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)hook;
+    (void)format;
+    (void)data;
+    return 1;
+}
+
+bool script_run_override(script_host *host, script_hook *hook)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)hook;
+    return false;
+}
+
+void script_unload_images(script_host *host)
+{
+    ENGINE_STUB();
+    (void)host;
+}

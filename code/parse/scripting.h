@@ -1,0 +1,33 @@
+/*
+ * The script host and its hooks.
+ *
+ * A hook holds an override chunk and a main chunk; language 0 with chunk -1
+ * means no script. A fresh hook is {0, -1, 0, -1}.
+ */
+#ifndef PARSE_SCRIPTING_H
+#define PARSE_SCRIPTING_H
+
+#include "globalincs/pstypes.h"
+
+struct script_hook {
+    int override_language;
+    int override_chunk;  // -1 none
+    int hook_language;
+    int hook_chunk;      // -1 none
+};
+
+struct script_host {
+    int lua_flag;  // 1 while a Lua state is attached
+};
+
+extern script_host Script_host;
+
+// Runs the hook's main chunk; with a format letter its one result goes to data.
+// Returns 1.
+int script_run_hook(script_host *host, script_hook *hook, char format = 0, void *data = nullptr);
+// True only when the hook has an override chunk and its script returns true.
+bool script_run_override(script_host *host, script_hook *hook);
+// Releases every cached script image and empties the cache.
+void script_unload_images(script_host *host);
+
+#endif

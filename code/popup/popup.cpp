@@ -1,0 +1,10 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "popup/popup.h"
+
+int popup_active()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -1,0 +1,12 @@
+/*
+ * Modal popups.
+ */
+#ifndef POPUP_POPUP_H
+#define POPUP_POPUP_H
+
+#include "globalincs/pstypes.h"
+
+// 1 while a modal popup is up, else 0.
+int popup_active();
+
+#endif

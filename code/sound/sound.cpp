@@ -1,0 +1,59 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "sound/sound.h"
+
+int snd_play(game_sound_entry *entry, float pan, float vol_scale, int priority, bool voice_message)
+{
+    ENGINE_STUB();
+    (void)entry;
+    (void)pan;
+    (void)vol_scale;
+    (void)priority;
+    (void)voice_message;
+    return -1;
+}
+
+int snd_play_looping(game_sound_entry *entry, float pan, int start_loop, int stop_loop, float vol_scale, int priority, int force)
+{
+    ENGINE_STUB();
+    (void)entry;
+    (void)pan;
+    (void)start_loop;
+    (void)stop_loop;
+    (void)vol_scale;
+    (void)priority;
+    (void)force;
+    return -1;
+}
+
+void snd_stop(int sig)
+{
+    ENGINE_STUB();
+    (void)sig;
+}
+
+int snd_is_playing(int sig)
+{
+    ENGINE_STUB();
+    (void)sig;
+    return 0;
+}
+
+void snd_do_frame()
+{
+    ENGINE_STUB();
+}
+
+int snd_set_environment(const sound_env *env)
+{
+    ENGINE_STUB();
+    (void)env;
+    return -1;
+}
+
+int snd_clear_environment()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -1,0 +1,9 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "stats/scoring.h"
+
+void scoring_level_init_all_players()
+{
+    ENGINE_STUB();
+}
