@@ -1,50 +1,330 @@
 /*
- * The screen record and the 2-D drawing layer. Drawing reaches the renderer
- * only through the operations of gr_screen.
+ * The screen record and the renderer-independent 2-D drawing layer.
  *
- * Only the operations the game loop uses are laid out so far; until a renderer
- * fills them they do nothing.
+ * All drawing reaches the renderer through the table of 95 operations in
+ * gr_screen; only the renderers (OpenGL, empty) fill it, in the fixed slot
+ * order below. Before gr_init every slot is null and gr_inited is 0.
+ *
+ * Invariants callers rely on:
+ * - Interface coordinates are given in the base resolution of gr_screen.res
+ *   (640 x 480 or 1024 x 768) and scaled to the screen only when
+ *   rendering_base_res is not -1 or a render target is in use; integer
+ *   scaling forms 64-bit products and truncates toward zero.
+ * - A color record is prepared once (gr_init_color, gr_init_alphacolor) and
+ *   made current with gr_set_color_record, which refills it first when its
+ *   screen_sig no longer matches gr_screen.signature. Every fill stamps
+ *   GR_COLOR_MAGIC.
+ * - Only the main thread draws and touches gr_screen.
  */
 #ifndef GRAPHICS_2D_H
 #define GRAPHICS_2D_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
+#include "render/3d.h"
+
+struct light;
+struct bitmap_entry;
+struct cfile;
+
+// Renderer modes.
+#define GR_STUB 100
+#define GR_OPENGL 104
+
+// Base resolutions (gr_screen.res).
+#define GR_640 0
+#define GR_1024 1
+
+// Stamped into every filled color record.
+#define GR_COLOR_MAGIC 0xAC01
+
+// Alpha-colour blend types (color.ac_type).
+#define AC_TYPE_NONE 0
+#define AC_TYPE_HALF 1
+#define AC_TYPE_BLEND 2
 
 // A prepared colour.
 struct color {
-    uint screen_sig;
-    ubyte red;
-    ubyte green;
-    ubyte blue;
-    ubyte alpha;
-    ubyte ac_type;
-    int is_alphacolor;
-    int raw8;
-    int raw_index;
-    int magic;
+    int screen_sig;  // gr_screen.signature when filled
+    ubyte red, green, blue, alpha;
+    ubyte ac_type;      // blend type of an alpha colour, 0 when opaque
+    int is_alphacolor;  // 1 alpha colour, 0 opaque
+    ubyte raw8;         // not written by the fills, not read
+    int raw_index;      // -1 after every fill, not read
+    int magic;          // GR_COLOR_MAGIC
 };
 
+// A tint for tinted rectangles: components used in the range 0..255. The
+// lookup bytes travel with the record; this layer neither fills nor reads them.
+struct tint {
+    int screen_sig;
+    float red, green, blue, alpha;
+    ubyte lookup[256];
+};
+
+// A growable vertex list with one normal per vertex, from which models and
+// the starfield build vertex buffers.
+struct mesh_list {
+    int n_prim;               // kept by the user of the list
+    int n_verts;              // vertices in use
+    vertex *vert;             // owned
+    vec3d *norm;              // owned, parallel to vert
+    int currently_allocated;  // capacity of both arrays
+};
+
+#define GR_NUM_SLOTS 95
+
+// The screen record and the renderer operation table.
 struct screen_info {
-    int max_w, max_h;           // size of what is drawn into, in pixels
-    int rendering_base_res;     // -1 when no scaling is done, else the base (0 or 1)
-    void (*gf_clear)();                                           // clear to the clear colour
-    void (*gf_string)(int x, int y, const char *text, bool resize);  // text in the current font and colour
+    int signature;  // palette signature; colour and tint records compare theirs with it
+    int max_w, max_h;
+    int max_w_unscaled, max_h_unscaled;
+    int save_max_w, save_max_h;
+    int res;   // GR_640 or GR_1024
+    int mode;  // GR_STUB or GR_OPENGL
+    float aspect;
+    float clip_aspect;
+    int bits_per_pixel;
+    int bytes_per_pixel;
+    int offset_x, offset_y;
+    int offset_x_unscaled, offset_y_unscaled;
+    int clip_width, clip_height;
+    int clip_width_unscaled, clip_height_unscaled;
+    float fog_near, fog_far;
+    int clip_left, clip_right, clip_top, clip_bottom;
+    int clip_left_unscaled, clip_right_unscaled, clip_top_unscaled, clip_bottom_unscaled;
+    int current_alphablend_mode;
+    int current_bitblt_mode;
+    int current_fog_mode;
+    int current_bitmap;
+    color current_color;
+    color current_fog_color;
+    color current_clear_color;
+    tint current_tint;
+    float current_alpha;
+    int rendering_base_res;    // -1 no scaling, else the base used for scaling
+    int rendering_to_texture;  // slot of the render target, -1 for the screen
+    int rendering_to_face;
+    int envmap_static;   // handle or -1
+    int envmap_dynamic;  // handle or -1
+    bool recording_display_list;
+
+    // --- Renderer operations, in slot order. The resize flag of a 2-D
+    // operation asks for scaling from the base resolution. ---
+    /* 0 */ void (*gf_start_display_list)();  // no caller
+    /* 1 */ int (*gf_end_display_list)();     // list id, -1 when none was recorded
+    /* 2 */ void (*gf_call_display_list)(int list_id);
+    /* 3 */ void (*gf_flip)();  // show the frame (OpenGL also draws the cursor)
+    /* 4 */ void (*gf_none_4)();
+    /* 5 */ void (*gf_set_palette)(const ubyte *palette, int restrict_upper);
+    /* 6 */ void (*gf_none_6)();
+    /* 7 */ void (*gf_none_7)();
+    /* 8 */ void (*gf_flash)(int r, int g, int b);
+    /* 9 */ void (*gf_flash_alpha)(int r, int g, int b, int a);
+    /* 10 */ void (*gf_set_clip)(int x, int y, int w, int h, bool resize);
+    /* 11 */ void (*gf_reset_clip)();
+    /* 12 */ void (*gf_set_bitmap)(int handle, int alphablend_mode, int bitblt_mode, float alpha);
+    /* 13 */ void (*gf_clear)();
+    /* 14 */ void (*gf_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize);
+    /* 15 */ void (*gf_alpha_bitmap)(int x, int y, bool resize, bool mirror);
+    /* 16 */ void (*gf_alpha_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize, bool mirror);
+    /* 17 */ void (*gf_string)(int x, int y, const char *text, bool resize);
+    /* 18 */ void (*gf_gradient_line)(int x1, int y1, int x2, int y2, bool resize);
+    /* 19 */ void (*gf_circle)(int x, int y, int diameter, bool resize);
+    /* 20 */ void (*gf_curve)(int x, int y, int radius, int corner);
+    /* 21 */ void (*gf_line)(int x1, int y1, int x2, int y2, bool resize);
+    /* 22 */ void (*gf_vertex_line)(const vertex *a, const vertex *b);
+    /* 23 */ void (*gf_pixel)(int x, int y, bool resize);
+    /* 24 */ void (*gf_stretch_bitmap)(const vertex *a, const vertex *b);
+    /* 25 */ void (*gf_empty_25)();  // never filled
+    /* 26 */ void (*gf_textured_polygon)(int count, vertex **list, int tmap_flags);
+    /* 27 */ void (*gf_screenshot)(const char *name);
+    /* 28 */ void (*gf_empty_28)();  // never filled
+    /* 29 */ void (*gf_empty_29)();  // never filled
+    /* 30 */ int (*gf_zbuffer_get)();        // current mode, 0 off
+    /* 31 */ int (*gf_zbuffer_set)(int mode);  // previous mode
+    /* 32 */ void (*gf_zbuffer_clear)(bool on);
+    /* 33 */ int (*gf_save_screen)();  // id, -1 on failure
+    /* 34 */ void (*gf_restore_screen)(int id);
+    /* 35 */ void (*gf_free_screen)(int id);
+    /* 36 */ void (*gf_frame_dump_start)(int first_frame, int frames_per_write);
+    /* 37 */ void (*gf_frame_dump)();
+    /* 38 */ void (*gf_frame_dump_stop)();
+    /* 39 */ void (*gf_set_gamma)(float gamma);
+    /* 40 */ int (*gf_lock)();
+    /* 41 */ void (*gf_unlock)();
+    /* 42 */ void (*gf_read_region)(int front, int w, int h, ubyte *buffer);
+    /* 43 */ void (*gf_set_fog)(int mode, int r, int g, int b, float fog_near, float fog_far);
+    /* 44 */ void (*gf_none_44)();
+    /* 45 */ void (*gf_set_cull)(bool on);
+    /* 46 */ void (*gf_cross_fade)(int bitmap1, int bitmap2, int x1, int y1, int x2, int y2, float pct);
+    /* 47 */ void (*gf_set_filter)(bool on);
+    /* 48 */ bool (*gf_set_texture)(int handle, int bitmap_kind, float *u_scale, float *v_scale, int ignored,
+                                    int force, int stage);
+    /* 49 */ bool (*gf_preload_texture)(int handle, bool alpha_only);
+    /* 50 */ void (*gf_set_clear_color)(int r, int g, int b);
+    /* 51 */ void (*gf_bm_free_data)(int slot);
+    /* 52 */ void (*gf_bm_created)(int slot);
+    /* 53 */ int (*gf_bm_read_header)(int kind, int slot, const char *filename, cfile *file, int *w, int *h,
+                                      int *bpp, ubyte *c_type, int *mipmap_count, int *size);
+    /* 54 */ void (*gf_bm_slot_init)(int slot);
+    /* 55 */ void (*gf_bm_page_in_start)();
+    /* 56 */ int (*gf_bm_lock)(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags);
+    /* 57 */ bool (*gf_bm_make_render_target)(int slot, int *w, int *h, ubyte *bpp, int *mipmap_count, int flags);
+    /* 58 */ bool (*gf_bm_set_render_target)(int slot, int face);
+    /* 59 */ void (*gf_translate_texture_matrix)(int unit, const vec3d *delta);
+    /* 60 */ void (*gf_push_texture_matrix)(int unit);
+    /* 61 */ void (*gf_pop_texture_matrix)(int unit);
+    /* 62 */ void (*gf_set_texture_addressing)(int mode);
+    /* 63 */ int (*gf_make_vertex_buffer)(mesh_list *list, int flags);
+    /* 64 */ void (*gf_destroy_vertex_buffer)(int index);
+    /* 65 */ void (*gf_set_vertex_buffer)(int index);
+    /* 66 */ void (*gf_render_vertex_buffer)(int start, int triangle_count, const ushort *index_list, int flags);
+    /* 67 */ void (*gf_empty_67)();  // never filled
+    /* 68 */ void (*gf_empty_68)();  // never filled
+    /* 69 */ void (*gf_set_projection)(float fov, float aspect, float z_near, float z_far);
+    /* 70 */ void (*gf_end_projection)();
+    /* 71 */ void (*gf_set_view)(const vec3d *eye_position, const matrix *eye_orient);
+    /* 72 */ void (*gf_end_view)();
+    /* 73 */ void (*gf_push_scale)(const vec3d *scale);
+    /* 74 */ void (*gf_pop_scale)();
+    /* 75 */ void (*gf_start_instance)(const vec3d *position, const matrix *orient);
+    /* 76 */ void (*gf_start_instance_angles)(const vec3d *position, const angles *orient);
+    /* 77 */ void (*gf_end_instance)();
+    /* 78 */ int (*gf_make_light)(const light *l, int index, int priority);
+    /* 79 */ void (*gf_none_79)();
+    /* 80 */ void (*gf_none_80)();
+    /* 81 */ void (*gf_add_light)(const light *l);
+    /* 82 */ void (*gf_reset_lights)();
+    /* 83 */ void (*gf_set_ambient_light)(int r, int g, int b);
+    /* 84 */ void (*gf_set_lighting)(bool set, bool state);
+    /* 85 */ void (*gf_center_alpha)(int mode);
+    /* 86 */ void (*gf_start_clip_plane)();
+    /* 87 */ void (*gf_end_clip_plane)();
+    /* 88 */ void (*gf_model_drawing)(bool on);
+    /* 89 */ void (*gf_none_89)();
+    /* 90 */ void (*gf_set_fill_mode)(int mode);
+    /* 91 */ void (*gf_set_texture_panning)(float u, float v, bool enable);
+    /* 92 */ void (*gf_none_92)();
+    /* 93 */ void (*gf_line_3d)(const vec3d *a, const vec3d *b);
+    /* 94 */ void (*gf_sphere)(float radius);
 };
 
 extern screen_info gr_screen;
 
-// End of frame: the state's and the global script hooks, then the renderer's flip.
+// The slot names, in slot order ("" for the slots that have none).
+extern const char *const gr_slot_names[GR_NUM_SLOTS];
+// 1 when slot n (0..94) of the screen record is filled, 0 when it is null
+// or n is out of range.
+int gr_slot_is_filled(const screen_info *screen, int n);
+
+// --- Screen module state ---
+extern int gr_inited;
+extern int gr_palette_signature_counter;
+extern int gr_cursor;         // mouse cursor bitmap, -1 none
+extern int gr_cursor_locked;  // 1 while the cursor may not be replaced
+extern int gr_web_cursor;     // first frame of "cursorweb", -1 before loading
+extern float gr_view_near;
+extern float gr_view_far;
+extern int gr_last_activate;
+
+// The current palette (256 red, green, blue entries), the palette as last
+// given to gr_set_palette, and its name without extension.
+extern ubyte gr_palette[768];
+extern ubyte gr_palette_copy[768];
+extern char gr_palette_name[128];
+
+// --- Screen set-up and shutdown ---
+
+// Starts (or restarts) the graphics layer: base resolution res (GR_640,
+// GR_1024), renderer mode (GR_STUB, GR_OPENGL), colour depth and screen
+// size. Returns 1. A missing "cursorweb" animation is fatal.
+int gr_init(int res, int mode, int depth, int w, int h);
+// Fills the geometry and clip fields of gr_screen for a w x h screen.
+void gr_init_screen(int res, int mode, int w, int h);
+// Shuts the graphics layer down; nothing when it is not running.
+void gr_close();
+// End of frame: the current state's script hook (unless overridden), the
+// "$Global:" hook, then the renderer's flip.
 void gr_flip();
-// Makes bitmap the mouse cursor; lock 0 plain, 1 lock, 2 unlock.
-void gr_set_cursor_bitmap(int bitmap, int lock = 0);
-// Makes a prepared colour current.
-void gr_set_color_record(color *clr);
-// Screen to base resolution; false (nothing changed) when no scaling is done.
-bool gr_unsize_screen_pos(int *x, int *y);
-// Fills an alpha colour record (components and alpha clamped to 0..255).
-void gr_init_alphacolor(color *clr, int r, int g, int b, int alpha, int type);
-// The application became active (non-zero) or inactive; a repeated value is
-// ignored.
+// Tells the renderer that the application became active (non-zero) or not;
+// repeating the last value does nothing.
 void gr_activate(int active);
+
+// Cursor lock modes of gr_set_cursor_bitmap.
+#define GR_CURSOR_PLAIN 0
+#define GR_CURSOR_LOCK 1
+#define GR_CURSOR_UNLOCK 2
+
+// Replaces the mouse cursor bitmap unless it is locked (see the lock modes);
+// a replaced cursor is unloaded.
+void gr_set_cursor_bitmap(int handle, int lock_mode = GR_CURSOR_PLAIN);
+// Unloads handle when it is the current cursor; the cursor becomes -1.
+void gr_unset_cursor_bitmap(int handle);
+int gr_get_cursor_bitmap();
+
+// The clip-window contract that every renderer's gf_set_clip keeps: clamps
+// the window to the bounds and fills the scaled and unscaled clip fields.
+void gr_apply_clip(int x, int y, int w, int h, bool resize);
+// The contract of gf_reset_clip: the clip window becomes the whole surface.
+void gr_apply_reset_clip();
+
+// --- Coordinate scaling ---
+
+// Base to screen for non-null, non-zero values (64-bit product, truncated
+// toward zero). Returns false and changes nothing without scaling.
+bool gr_resize_screen_pos(int *x, int *y);
+// Screen to base; same rules.
+bool gr_unsize_screen_pos(int *x, int *y);
+bool gr_resize_screen_posf(float *x, float *y);
+bool gr_unsize_screen_posf(float *x, float *y);
+
+// --- Colours and tints ---
+
+// Fills an opaque colour (components clamped to 0..255, alpha 255).
+void gr_init_color(color *clr, int r, int g, int b);
+// Fills an alpha colour with its blend type (components and alpha clamped).
+void gr_init_alphacolor(color *clr, int r, int g, int b, int alpha, int type);
+// Makes an opaque colour current.
+void gr_set_color(int r, int g, int b);
+// Makes a prepared colour current, refilling it first when it is stale.
+void gr_set_color_record(color *clr);
+// Sets a tint's signature and components.
+void gr_create_tint(tint *tnt, float r, float g, float b, float alpha);
+// Makes a tint current; null gives the empty tint (0, 0, 0, 0).
+void gr_set_tint(tint *tnt);
+
+// --- Palette ---
+
+// Makes a palette current under name (cut at its first "."); a null palette
+// gives the built-in colour cube. Every colour record becomes stale. Returns
+// the palette manager's result, or 0 before gr_init.
+int gr_set_palette(const char *name, ubyte *palette, int restrict_upper);
+
+// --- Drawing ---
+
+// Draws the current bitmap at (x, y) at its own size. Nothing under the
+// empty renderer.
+void gr_draw_bitmap(int x, int y, bool resize);
+// Draws count pieces of the current bitmap; entries whose w or h is below 1
+// get the bitmap's size written into them.
+void gr_draw_bitmap_list(bitmap_rect_list *list, int count, bool resize);
+// Filled rectangle in the current colour. Nothing under the empty renderer.
+void gr_draw_rect(int x, int y, int w, int h, bool resize);
+// Filled rectangle in the current tint. Nothing under the empty renderer.
+void gr_draw_tint_rect(int x, int y, int w, int h, bool resize);
+// A line of the given thickness through count screen points (x and y used).
+void gr_draw_thick_polyline(const vec3d *const *points, int count, float thickness, bool resize);
+
+// --- Vertex lists ---
+
+// Makes room for count vertices; a growing list loses its contents and
+// n_verts becomes 0. Nothing when the capacity suffices.
+void mesh_list_allocate(mesh_list *list, int count);
+// Frees both arrays.
+void mesh_list_free(mesh_list *list);
+// The first position in other whose vertex has the same world position,
+// texture u and v and normal as vertex index of list; -1 if none.
+int mesh_list_find_vertex(const mesh_list *list, int index, const mesh_list *other);
 
 #endif

@@ -5,6 +5,10 @@
 
 script_host Script_host;
 
+script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
+    {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1},
+};
+
 int script_run_hook(script_host *host, script_hook *hook, char format, void *data)
 {
     ENGINE_STUB();

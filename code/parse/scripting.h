@@ -22,6 +22,17 @@ struct script_host {
 
 extern script_host Script_host;
 
+// The global hooks, in this order.
+#define SCRIPT_HOOK_GAMEINIT 0
+#define SCRIPT_HOOK_GLOBAL 1
+#define SCRIPT_HOOK_HUD 2
+#define SCRIPT_HOOK_SIMULATION 3
+#define SCRIPT_HOOK_SPLASH 4
+#define SCRIPT_NUM_GLOBAL_HOOKS 5
+
+// {0, -1, 0, -1} each until "scripting.tbl" fills them.
+extern script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS];
+
 // Runs the hook's main chunk; with a format letter its one result goes to data.
 // Returns 1.
 int script_run_hook(script_host *host, script_hook *hook, char format = 0, void *data = nullptr);

@@ -3,6 +3,8 @@
 
 #include "corvessan2/corvessan2.h"
 
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
@@ -72,9 +74,14 @@ protected:
         Game_mouse_pointer = {-1, 0, -1, 0.0f, 0.0f};
 
         gameseq_init();
+
+        // Headless, as a standalone server draws: the empty renderer.
+        gr_screen = screen_info();
+        gr_stub_init();
     }
     void TearDown() override
     {
+        gr_screen = screen_info();
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
         player_obj = nullptr;

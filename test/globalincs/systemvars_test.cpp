@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "globalincs/alphacolors.h"
+#include "graphics/2d.h"
 #include "support/sdl_input.h"
 
 namespace {
@@ -189,4 +191,40 @@ TEST(RandCounted, FollowsTheCLibraryGenerator)
     srand(1234);
     EXPECT_EQ(rand_counted(), a);
     EXPECT_EQ(rand_counted(), b);
+}
+
+TEST(AlphaColors, EighteenOpaqueColours)
+{
+    alpha_colors_init();
+    const struct {
+        const color *record;
+        int r, g, b;
+    } expected[ALPHA_COLOR_COUNT] = {
+        {&alpha_color_blue, 93, 93, 128},           {&alpha_color_bright_blue, 185, 185, 255},
+        {&alpha_color_green, 0, 120, 0},            {&alpha_color_bright_green, 50, 190, 50},
+        {&alpha_color_black, 0, 0, 0},              {&alpha_color_grey, 50, 50, 50},
+        {&alpha_color_silver, 105, 105, 105},       {&alpha_color_white, 255, 255, 255},
+        {&alpha_color_violet_grey, 160, 144, 160},  {&alpha_color_dark_red, 80, 6, 6},
+        {&alpha_color_red, 126, 6, 6},              {&alpha_color_bright_red, 200, 0, 0},
+        {&alpha_color_sea_green, 113, 184, 124},    {&alpha_color_light_green, 162, 210, 162},
+        {&alpha_color_grey_green, 161, 184, 161},   {&alpha_color_pale_green, 190, 228, 190},
+        {&alpha_color_grey_red, 184, 161, 161},     {&alpha_color_pale_red, 228, 190, 190},
+    };
+    for (int i = 0; i < ALPHA_COLOR_COUNT; i++) {
+        const color &c = *expected[i].record;
+        EXPECT_EQ(&c, &alpha_colors[i]) << i;
+        EXPECT_EQ(c.red, expected[i].r) << i;
+        EXPECT_EQ(c.green, expected[i].g) << i;
+        EXPECT_EQ(c.blue, expected[i].b) << i;
+        EXPECT_EQ(c.alpha, 255) << i;
+        EXPECT_EQ(c.ac_type, 1) << i;
+        EXPECT_EQ(c.is_alphacolor, 1) << i;
+        EXPECT_EQ(c.magic, 0xAC01) << i;
+        EXPECT_EQ(c.screen_sig, gr_screen.signature) << i;
+    }
+    // Made current, a standard colour is copied whole into the screen record.
+    gr_set_color_record(&alpha_color_violet_grey);
+    EXPECT_EQ(gr_screen.current_color.red, 160);
+    EXPECT_EQ(gr_screen.current_color.green, 144);
+    EXPECT_EQ(gr_screen.current_color.blue, 160);
 }

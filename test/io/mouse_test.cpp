@@ -241,3 +241,43 @@ TEST_F(MouseTest, HiddenCountDecidesVisibility)
     mouse_hidden--;
     EXPECT_TRUE(mouse_is_visible());
 }
+
+TEST(MouseBaseRes, PositionInTheInterfaceBaseResolution)
+{
+    testutil::DummyVideo video(1280, 1024);
+    ASSERT_TRUE(video.ok()) << SDL_GetError();
+    screen_info saved = gr_screen;
+    gr_screen.max_w = 1280;
+    gr_screen.max_h = 1024;
+    gr_screen.rendering_to_texture = -1;
+    mouse_close();
+    mouse_init();
+
+    struct {
+        int base_res;
+        int px, py;
+        int x, y;
+    } cases[] = {
+        {1, 1278, 1000, 1022, 750},  // x 1024 / 1280, y 768 / 1024, truncated
+        {0, 1278, 1000, 639, 468},
+        {1, 1500, 1100, 1023, 767},  // clamped to the screen first
+        {-1, 1278, 1000, 1278, 1000},  // no scaling
+    };
+    for (const auto &c : cases) {
+        gr_screen.rendering_base_res = c.base_res;
+        SDL_WarpMouse((Uint16)c.px, (Uint16)c.py);
+        int x = -1, y = -1;
+        mouse_record_button(MOUSE_LEFT_BUTTON, 1);
+        EXPECT_EQ(mouse_get_pos_base_res(&x, &y), MOUSE_LEFT_BUTTON);
+        EXPECT_EQ(x, c.x) << c.base_res;
+        EXPECT_EQ(y, c.y) << c.base_res;
+    }
+    // The stored screen position stays in screen pixels.
+    int sx, sy;
+    mouse_get_pos(&sx, &sy);
+    EXPECT_EQ(sx, 1278);
+    mouse_get_pos_base_res(nullptr, nullptr);
+
+    mouse_close();
+    gr_screen = saved;
+}

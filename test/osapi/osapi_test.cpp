@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "graphics/2d.h"
 #include "io/key.h"
 #include "io/mouse.h"
 #include "support/sdl_input.h"
@@ -78,6 +79,7 @@ TEST_F(PumpTest, FocusChangesPauseAndResumeOnlyOnAChange)
     EXPECT_EQ(Focus_losses, 1);
     EXPECT_EQ(Active_seen_at_loss, 1);  // the handler sees the old value
     EXPECT_FALSE(os_app_active());
+    EXPECT_EQ(gr_last_activate, 0);
 
     // Pointer-only focus changes are ignored.
     testutil::push_active(1, SDL_APPMOUSEFOCUS);
@@ -90,6 +92,7 @@ TEST_F(PumpTest, FocusChangesPauseAndResumeOnlyOnAChange)
     os_poll();
     EXPECT_EQ(Focus_gains, 1);
     EXPECT_TRUE(os_app_active());
+    EXPECT_EQ(gr_last_activate, 1);
     EXPECT_EQ(Focus_losses, 1);
 }
 

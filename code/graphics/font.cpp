@@ -1,0 +1,6 @@
+#include "graphics/font.h"
+
+void font_close()
+{
+    ENGINE_STUB();
+}
