@@ -147,8 +147,7 @@ TEST_F(JoySettings, UnscaledReadings)
 TEST(JoyNoDevice, RestingReadingsWithoutAJoystick)
 {
     testutil::ScopedHome home;  // joy_init reads the settings file
-    // The machine has no joystick: SDL finds none and the module stays closed.
-    setenv("SDL_JOYSTICK_DEVICE", "/nonexistent", 1);
+    FakeJoysticks sticks({});
     EXPECT_EQ(joy_init(), 0);
     int axes[8];
     EXPECT_EQ(joy_read_raw_axes(8, axes), 0);
@@ -159,13 +158,30 @@ TEST(JoyNoDevice, RestingReadingsWithoutAJoystick)
     EXPECT_EQ(joy_poll(&x, &y, &z, &r), 0);
     EXPECT_EQ(x | y | z | r, 0);
     joy_record_button(3, 1);
+    joy_record_hat(SDL_HAT_UP);
     EXPECT_EQ(joy_button_down(3), 0);
+    EXPECT_EQ(joy_button_down(JOY_HATFORWARD), 0);
     EXPECT_EQ(joy_button_down_count(3, 1), 0);
     EXPECT_EQ(joy_down_fraction(3), 0.0f);
     joy_set_center();
     int min, center, max;
     joy_get_calibration(0, &min, &center, &max);
     EXPECT_EQ(center, JOY_AXIS_CENTER);
+}
+
+TEST(JoyNoDevice, SdlWithoutJoysticksOpensNone)
+{
+    testutil::ScopedHome home;
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError();
+    int present = SDL_NumJoysticks();
+    SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+    if (present > 0) {
+        GTEST_SKIP() << "this machine has a joystick";
+    }
+    EXPECT_EQ(joy_init(), 0);
+    int raw[2];
+    EXPECT_EQ(joy_read_raw_axes(2, raw), 0);
+    EXPECT_EQ(raw[1], JOY_AXIS_CENTER);
     joy_close();
 }
 
