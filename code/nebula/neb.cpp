@@ -1,7 +1,12 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
-
 #include "nebula/neb.h"
+
+#include "globalincs/pstypes.h"
+
+void neb2_set_detail_level(int level)
+{
+    ENGINE_STUB();
+    (void)level;
+}
 
 void neb2_init()
 {

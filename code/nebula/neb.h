@@ -8,6 +8,9 @@
 
 struct object;
 
+// Selects the nebula's detail record for preset 0 to 3.
+void neb2_set_detail_level(int level);
+
 // Program start: reads "nebula.tbl".
 void neb2_init();
 

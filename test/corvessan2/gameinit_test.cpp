@@ -8,6 +8,7 @@
 #include "gamesequence/gamesequence.h"
 #include "model/model.h"
 #include "network/multi_validate.h"
+#include "osapi/osapi.h"
 #include "osapi/osregistry.h"
 #include "support/test_util.h"
 #include "tracker/tracker.h"
@@ -562,7 +563,7 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
                tracker_player_id);
         printf("pointer=%d frames=%d current=%d total=%.1f\n", ptr.first_frame >= 0, ptr.num_frames,
                ptr.current_frame, ptr.total_time);
-        printf("machine=%d files=%d\n", gameseq_is_running(), cfile_is_initialized());
+        printf("machine=%d files=%d caption=%s\n", gameseq_is_running(), cfile_is_initialized(), os_get_title());
         fflush(stdout);
         game_shutdown();
         printf("after: pointer=%d frames=%d current=%d\n", Game_mouse_pointer.first_frame, Game_mouse_pointer.num_frames,
@@ -575,7 +576,7 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
               "tables=1 weapons=1 crc=3395655888\n"
               "tracker=1 login=pilot squad=Red id=-1\n"
               "pointer=1 frames=1 current=0 total=1.0\n"
-              "machine=1 files=1\n"
+              "machine=1 files=1 caption=Merovane: Zorevoze\n"
               "after: pointer=-1 frames=0 current=-1\n");
 }
 
