@@ -161,6 +161,16 @@ TEST(GameProgram, GetFlagsWritesTheFlagFileAndExitsWithOne)
     EXPECT_FALSE(file_exists(p.user("cv2_core.ini")));
 }
 
+TEST(GameProgram, OutputSexpsWritesTheReferenceAndExitsWithOne)
+{
+    ProgramRun p;
+    const ChildResult r = p.run({"-output_sexps"});
+    EXPECT_EQ(r.exit_status, 1) << r.err;
+    const std::string html = read_file(p.work("sexps.html"));
+    EXPECT_EQ(html.rfind("<html>", 0), 0u) << html.substr(0, 80);
+    EXPECT_FALSE(file_exists(p.user("cv2_core.ini")));
+}
+
 TEST(GameProgram, UnknownOptionExitsWithZeroWithoutInitialising)
 {
     ProgramRun p;
