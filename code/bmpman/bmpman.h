@@ -122,11 +122,6 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
 // free slot or a render target (unless clear_render_targets), 0 while
 // locked or referenced, 1 when unloaded.
 int bm_unload(int handle, int clear_render_targets);
-// Drops one reference; at none frees everything of the slot (every frame of
-// an animation) and clears it. 0 when nothing was freed (free slot, dynamic
-// render target, static one without clear_render_targets, locked,
-// references left), 1 when freed.
-int bm_release(int handle, int clear_render_targets = 0);
 // Makes a render target; handle or -1.
 int bm_make_render_target(int w, int h, int flags);
 // Size, flags and frames of a current handle; -1 (outputs 0) when stale.
@@ -145,5 +140,15 @@ void bm_lock_tga(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp,
 void bm_lock_dds(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_jpg(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_ani(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
+
+// Low-memory mode (non-zero on) for the loads that follow.
+void bm_set_low_mem(int mode);
+
+// Drops one reference; at none frees every frame of the slot and clears it.
+// 1 when freed, 0 when nothing was freed (free slot, locked, still in use).
+int bm_release(int handle, int clear_render_targets = 0);
+
+// Frees every slot; runs at program exit.
+void bm_close();
 
 #endif

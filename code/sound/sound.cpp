@@ -58,6 +58,35 @@ int snd_clear_environment()
     return 0;
 }
 
+int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits)
+{
+    ENGINE_STUB();
+    (void)unused1;
+    (void)unused2;
+    (void)sample_rate;
+    (void)sample_bits;
+    return 0;
+}
+
+void snd_close()
+{
+    ENGINE_STUB();
+}
+
+int snd_update_listener(const vec3d *pos, const vec3d *vel, const matrix *orient)
+{
+    ENGINE_STUB();
+    (void)pos;
+    (void)vel;
+    (void)orient;
+    return 0;
+}
+
+void snd_stop_all()
+{
+    ENGINE_STUB();
+}
+
 int snd_play_3d(game_sound_entry *entry, const vec3d *source_pos, const vec3d *listen_pos, float radius, const vec3d *source_vel, int looping, float vol_scale, int priority, const vec3d *sound_fvec, float range_factor, int force)
 {
     ENGINE_STUB();
@@ -109,12 +138,8 @@ int snd_get_3d_volume_and_pan(game_sound_entry *entry, const vec3d *pos, float *
     (void)entry;
     (void)pos;
     (void)radius;
-    if (vol) {
-        *vol = 0.0f;
-    }
-    if (pan) {
-        *pan = 0.0f;
-    }
+    *vol = 0.0f;
+    *pan = 0.0f;
     return -1;
 }
 

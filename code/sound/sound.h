@@ -44,6 +44,19 @@ int snd_set_environment(const sound_env *env);
 // Clears the sound environment; 0.
 int snd_clear_environment();
 
+// Opens the sound system with the sample rate and bits (the first two values
+// are not used; callers pass 0). 1 when open, 0 when sound stays off.
+int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits);
+
+// Stops and unloads every sound and closes the device; nothing when closed.
+void snd_close();
+
+// Sets the audio listener; 0.
+int snd_update_listener(const vec3d *pos, const vec3d *vel, const matrix *orient);
+
+// Stops every playing channel.
+void snd_stop_all();
+
 // Positioned play: the channel signature, -1 when nothing plays.
 int snd_play_3d(game_sound_entry *entry, const vec3d *source_pos, const vec3d *listen_pos, float radius = 0.0f, const vec3d *source_vel = nullptr, int looping = 0, float vol_scale = 1.0f, int priority = 0, const vec3d *sound_fvec = nullptr, float range_factor = 1.0f, int force = 0);
 

@@ -22,4 +22,8 @@ struct species_info {
 // Every species, indexed by species number.
 extern std::vector<species_info> Species;
 
+// Once per run: reads "species_defs.tbl" (or its built-in default), then
+// every "*-sdf.tbm".
+void species_init();
+
 #endif
