@@ -10,4 +10,8 @@
 // The value of $HOME, or null when it is unset.
 const char *os_home_dir();
 
+// The OS mutex, taken by the OpenGL back end around its window operations.
+void os_mutex_lock();
+void os_mutex_unlock();
+
 #endif

@@ -5,6 +5,8 @@
 
 ship Ships[MAX_SHIPS];
 
+int Ship_cloakmap_bitmap = -1;
+
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
     ENGINE_STUB();

@@ -19,6 +19,9 @@ struct ship {
 
 extern ship Ships[MAX_SHIPS];
 
+// The bitmap "cloakmap", loaded with the ship tables; -1 until then.
+extern int Ship_cloakmap_bitmap;
+
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
