@@ -1,0 +1,14 @@
+/*
+ * The front half of the table parser: reading table text into memory and its
+ * preprocessing, and the parse state every token reader moves through.
+ */
+#ifndef PARSE_PARSELO_H
+#define PARSE_PARSELO_H
+
+#include "globalincs/pstypes.h"
+
+// Prepares the descrambler's key table for scrambled table text. Safe to call
+// more than once.
+void table_unscramble_init();
+
+#endif
