@@ -194,9 +194,7 @@ int gr_opengl_set_video_mode()
         return 1;
     }
 
-    if ((Cmdline_window || settings_read_uint(nullptr, "Fullscreen", 1) == 0) && !Cmdline_nograb) {
-        SDL_WM_GrabInput(SDL_GRAB_ON);
-    }
+    const int want_grab = (Cmdline_window || settings_read_uint(nullptr, "Fullscreen", 1) == 0) && !Cmdline_nograb;
 
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, Screen_pixel_format.red.bits);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, Screen_pixel_format.green.bits);
@@ -218,6 +216,10 @@ int gr_opengl_set_video_mode()
     SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth);
     SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &double_buffer);
 
+    // SDL grabs only an existing window, so the grab follows the video mode.
+    if (want_grab) {
+        SDL_WM_GrabInput(SDL_GRAB_ON);
+    }
     SDL_ShowCursor(0);
     SDL_EnableKeyRepeat(500, 30);
     if (GL_saved_gamma_ramp) {

@@ -861,6 +861,18 @@ static void opengl_lock_params(int handle, int type, ubyte *bpp, ubyte *flags)
     }
 }
 
+int opengl_tcache_skip_levels(int type, int levels, int detail)
+{
+    if (type != TCACHE_TYPE_COMPRESSED || levels < 2 || detail >= 4) {
+        return 0;
+    }
+    int skipped = 4 - detail;
+    if (skipped > levels - 1) {
+        skipped = levels - 1;
+    }
+    return skipped;
+}
+
 int opengl_create_texture(int handle, int type, tcache_slot_opengl *t)
 {
     ubyte bpp = 16, flags = 0;
@@ -882,13 +894,7 @@ int opengl_create_texture(int handle, int type, tcache_slot_opengl *t)
         type = TCACHE_TYPE_COMPRESSED;
     }
 
-    int skipped = 0;
-    if (type == TCACHE_TYPE_COMPRESSED && levels >= 2 && GL_texture_detail < 4) {
-        skipped = 4 - GL_texture_detail;
-        if (skipped > levels - 1) {
-            skipped = levels - 1;
-        }
-    }
+    const int skipped = opengl_tcache_skip_levels(type, levels, GL_texture_detail);
 
     int tex_w = bmp->w, tex_h = bmp->h;
     int resize = 0;

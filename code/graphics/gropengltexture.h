@@ -116,6 +116,10 @@ bool gr_opengl_preload(int handle, bool is_alpha_only);
 // either output is null.
 void opengl_tcache_get_adjusted_size(int w, int h, int *tex_w, int *tex_h);
 
+// Top mip levels an upload leaves out: 4 - detail for a compressed texture
+// of 2 or more levels at a detail below 4, at most levels - 1; else none.
+int opengl_tcache_skip_levels(int type, int levels, int detail);
+
 // Locks the bitmap, chooses the texture size and uploads it into t. 1 on
 // success, 0 on failure.
 int opengl_create_texture(int handle, int type, tcache_slot_opengl *t);

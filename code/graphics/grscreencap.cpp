@@ -303,6 +303,11 @@ int gr_opengl_save_screen()
     return GL_saved_screen_id;
 }
 
+const ubyte *opengl_saved_screen_pixels()
+{
+    return GL_saved_screen_data;
+}
+
 void gr_opengl_restore_screen(int id)
 {
     (void)id;

@@ -45,6 +45,10 @@ void opengl_flush_frame_dump();
 // At exit: releases the mouse area's buffer object and memory.
 void opengl_screencap_shutdown();
 
+// The saved screen's pixels (top row first, blue-green-red-alpha), null
+// when none is saved.
+const ubyte *opengl_saved_screen_pixels();
+
 // Fills the 18-byte header of an uncompressed 24-bit TGA of w x h.
 void opengl_make_tga_header(ubyte *header, int w, int h);
 
