@@ -692,10 +692,12 @@ void gr_opengl_flash_alpha(int r, int g, int b, int a)
     }
     opengl_set_state(OGL_TEXTURE_OFF, (ca == 255) ? OGL_BLEND_ALPHA_ADDITIVE : OGL_BLEND_ALPHA, OGL_ZBUFF_NONE);
     glColor4ub(cr, cg, cb, ca);
+    // The quad's edges lie on pixel boundaries: the far edges are one past
+    // the last column and row, so the whole clip rectangle is covered.
     const float left = (float)(gr_screen.offset_x + gr_screen.clip_left);
-    const float right = (float)(gr_screen.offset_x + gr_screen.clip_right);
+    const float right = (float)(gr_screen.offset_x + gr_screen.clip_right + 1);
     const float top = (float)(gr_screen.offset_y + gr_screen.clip_top);
-    const float bottom = (float)(gr_screen.offset_y + gr_screen.clip_bottom);
+    const float bottom = (float)(gr_screen.offset_y + gr_screen.clip_bottom + 1);
     glBegin(GL_QUADS);
     glVertex2f(left, bottom);
     glVertex2f(right, bottom);

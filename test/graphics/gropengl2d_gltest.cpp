@@ -179,6 +179,11 @@ TEST_F(OpenGL2D, ClipRectangleBoundsTheFlash)
     grab();
     EXPECT_TRUE(gltest::near(at(60, 50), {0, 255, 0}));
     EXPECT_TRUE(gltest::near(at(140, 110), {0, 255, 0}));
+    // Every pixel of the clip rectangle, the last row and column included.
+    EXPECT_TRUE(gltest::near(at(50, 40), {0, 255, 0}));
+    EXPECT_TRUE(gltest::near(at(149, 119), {0, 255, 0}));
+    EXPECT_FALSE(lit(150, 119));
+    EXPECT_FALSE(lit(149, 120));
     EXPECT_FALSE(lit(45, 50));
     EXPECT_FALSE(lit(60, 35));
     EXPECT_FALSE(lit(155, 110));
