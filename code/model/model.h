@@ -1,8 +1,8 @@
 /*
- * Models: loaded model files, their rendering and collision.
+ * Loaded models: the model files in memory, addressed by model number.
  *
- * Only the render state that the renderer's polygon paths read is declared
- * so far.
+ * Only the fields other modules touch so far are laid out; the rest of the
+ * record arrives with the model code.
  */
 #ifndef MODEL_MODEL_H
 #define MODEL_MODEL_H
@@ -10,11 +10,37 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
-// The renderer's cloak-texture value of the model being drawn (-1 none).
+#define MAX_LOADED_MODELS 128
+#define MAX_MODEL_BANK_SLOTS 25
+
+// One gun or missile bank.
+struct model_fire_bank {
+    int slot_count;
+    vec3d points[MAX_MODEL_BANK_SLOTS];
+    vec3d normals[MAX_MODEL_BANK_SLOTS];
+};
+
+struct loaded_model {
+    int id;  // the model number
+    vec3d box_min;
+    vec3d box_max;
+    int gun_bank_count;
+    model_fire_bank *gun_banks;
+};
+
+extern loaded_model Loaded_models[MAX_LOADED_MODELS];
+
+// The record of model number n (slot n mod 128); null for a negative number.
+loaded_model *model_get_polymodel(int n);
+
+// Render state of the model being drawn, read by the renderer's polygon
+// paths.
+
+// The renderer's cloak-texture value (-1 none).
 int model_render_get_cloak_texture();
 // The cloak intensity (0 to 255) drawn with the cloak map bitmap.
 int model_render_get_cloak_alpha();
-// The light factor of the model being drawn (1.0 = full light).
+// The light factor (1.0 = full light).
 float model_render_get_light_factor();
 // The world point that a submodel's stored vertex points are relative to:
 // the model's position plus the running sum of submodel offsets.
