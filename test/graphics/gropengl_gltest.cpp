@@ -8,6 +8,8 @@
 #include "graphics/gropenglextension.h"
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
+#include "graphics/grprofile.h"
+#include "windows_stub/stubs.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 
@@ -319,6 +321,69 @@ TEST(OpenGLConsole, AnisotropyWithoutTheExtension)
         }
     });
     EXPECT_EQ(r.exit_status, 0) << r.err;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OpenGLWindow, FullScreenWithoutAWindowManagerStaysUsable)
+{
+    testutil::ScopedHome home;
+    Cmdline_window = 0;
+    Cmdline_nograb = 1;
+    gr_screen = screen_info();
+    gr_init_screen(GR_640, GR_OPENGL, 320, 240);
+    gr_screen.bits_per_pixel = 32;
+    gr_screen.rendering_to_texture = -1;
+    gr_opengl_init();
+    EXPECT_EQ(fullscreen_done, 1);
+    EXPECT_EQ(windowed, 0);
+
+    // Losing the focus iconifies a full-screen window (nobody here acts on
+    // the request); the next activation goes full screen again.
+    const bool was_fullscreen = (SDL_GetVideoSurface()->flags & SDL_FULLSCREEN) != 0;
+    gr_opengl_activate(0);
+    EXPECT_EQ(minimised, was_fullscreen ? 1 : 0);
+    gr_opengl_activate(1);
+    EXPECT_EQ(fullscreen_done, 1);
+    EXPECT_EQ(minimised, 0);
+
+    // The context survived the switches: drawing still works.
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_clear();
+    gr_screen.gf_set_clip(10, 10, 20, 20, false);
+    gr_screen.gf_flash(0, 0, 255);
+    gr_screen.gf_reset_clip();
+    const auto px = gltest::read_back_buffer();
+    EXPECT_TRUE(gltest::near(px[(size_t)(15 * 320 + 15)], {0, 0, 255}));
+    EXPECT_TRUE(gltest::near(px[(size_t)(5 * 320 + 5)], {0, 0, 0}));
+    gltest::stop_window();
+}
+
+TEST(OpenGLProfiler, TimerBarDrawsTheFrameAtTheTop)
+{
+    testutil::ScopedHome home;
+    Cmdline_timerbar = 1;
+    gltest::start_window(320, 240);
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_clear();
+    opengl_profile_frame_start();
+    int64_t t0 = 0, t1 = 0;
+    hires_counter_read(&t0);
+    do {
+        hires_counter_read(&t1);
+    } while (t1 - t0 < 20000);  // 20 ms of section 0: about 222 of 480 units
+    opengl_profile_draw();
+    const auto px = gltest::read_back_buffer();
+    auto at = [&](int x, int y) { return px[(size_t)(y * 320 + x)]; };
+    // Row 0 starts 5 pixels down and is 0.005 of the height (1.2 pixels) high.
+    EXPECT_TRUE(gltest::near(at(3, 5), {255, 0, 0}));
+    EXPECT_TRUE(gltest::near(at(3, 2), {0, 0, 0}));
+    EXPECT_TRUE(gltest::near(at(3, 9), {0, 0, 0}));
+    EXPECT_TRUE(gltest::near(at(315, 5), {0, 0, 0}));  // under half the width
+    gltest::stop_window();
+    Cmdline_timerbar = 0;
 }
 
 }  // namespace
