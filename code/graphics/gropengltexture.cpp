@@ -901,6 +901,12 @@ int opengl_create_texture(int handle, int type, tcache_slot_opengl *t)
     if (!opengl_extension_enabled(OGL_ARB_TEXTURE_NON_POWER_OF_TWO) && GL_texture_target != GL_TEXTURE_RECTANGLE_ARB) {
         opengl_tcache_power_of_two_size(bmp->w, bmp->h, &tex_w, &tex_h);
         resize = (tex_w != bmp->w || tex_h != bmp->h);
+    } else if (type != TCACHE_TYPE_COMPRESSED && type != TCACHE_TYPE_CUBEMAP &&
+               (tex_w > GL_max_texture_width || tex_h > GL_max_texture_height)) {
+        // The driver takes nothing larger than its limit: scale down to it.
+        tex_w = (tex_w > GL_max_texture_width) ? GL_max_texture_width : tex_w;
+        tex_h = (tex_h > GL_max_texture_height) ? GL_max_texture_height : tex_h;
+        resize = 1;
     }
     if (tex_w < 1 || tex_h < 1) {
         bm_unlock(handle);
