@@ -36,12 +36,18 @@ void opengl_set_texture_state(int texture_state)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         break;
-    case OGL_TEXTURE_NEAREST_MIN:
-        opengl_switch_texture_unit(0, 1);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    case OGL_TEXTURE_NEAREST_MIN: {
+        // A unit already on keeps its target: an interface bitmap may just
+        // have been bound as a rectangle texture.
+        if (!opengl_texture_unit_enabled(0)) {
+            opengl_switch_texture_unit(0, 1);
+        }
+        const GLenum target = opengl_texture_unit_target(0) ? opengl_texture_unit_target(0) : (GLenum)GL_TEXTURE_2D;
+        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         break;
+    }
     default:
         return;
     }

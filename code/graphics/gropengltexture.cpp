@@ -228,6 +228,22 @@ void opengl_tcache_frame()
 // ---------------------------------------------------------------------------
 // Texture units and environments
 
+int opengl_texture_unit_enabled(int unit)
+{
+    if (unit < 0 || unit >= TCACHE_MAX_UNITS) {
+        return 0;
+    }
+    return GL_texture_unit_enabled[unit];
+}
+
+GLenum opengl_texture_unit_target(int unit)
+{
+    if (unit < 0 || unit >= TCACHE_MAX_UNITS) {
+        return 0;
+    }
+    return GL_texture_unit_target[unit];
+}
+
 void opengl_set_texture_target(GLenum target)
 {
     GL_texture_target = target;

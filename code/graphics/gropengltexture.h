@@ -134,6 +134,9 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
 // disables it; a negative unit with on = 0 switches every unit off. Units
 // beyond the driver's count are ignored.
 void opengl_switch_texture_unit(int unit, int on);
+// Whether a unit is switched on, and the target it has enabled (0 none).
+int opengl_texture_unit_enabled(int unit);
+GLenum opengl_texture_unit_target(int unit);
 // The target used by the next unit switch and upload.
 void opengl_set_texture_target(GLenum target);
 

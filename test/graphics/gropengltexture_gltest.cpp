@@ -200,6 +200,32 @@ TEST(TextureCachePowerOfTwo, InterfaceBitmapsUseRectangleTextures)
         if (opengl_check_for_errors() != 0) {
             exit(14);
         }
+        // Drawn as an interface polygon, the rectangle texture shows.
+        vertex v[4];
+        vertex *list[4];
+        const float xs[4] = {0, 100, 100, 0}, ys[4] = {0, 0, 50, 50};
+        const float us[4] = {0, 1, 1, 0}, vs[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; i++) {
+            v[i] = vertex();
+            v[i].sx = xs[i];
+            v[i].sy = ys[i];
+            v[i].sw = 1.0f;
+            v[i].u = us[i];
+            v[i].v = vs[i];
+            list[i] = &v[i];
+        }
+        gr_screen.gf_set_clear_color(0, 0, 0);
+        gr_screen.gf_clear();
+        gr_screen.gf_set_bitmap(43, 0, 0, 1.0f);
+        gr_screen.gf_textured_polygon(4, list, TMAP_FLAG_TEXTURED | TMAP_FLAG_INTERFACE);
+        const auto px = gltest::read_back_buffer();
+        // Pixel (x, y) of the image holds red x, green y, blue 200.
+        if (!gltest::near(px[(size_t)(10 * 320 + 70)], {70, 10, 200}, 3)) {
+            exit(15);
+        }
+        if (!gltest::near(px[(size_t)(45 * 320 + 5)], {5, 45, 200}, 3)) {
+            exit(16);
+        }
     });
     EXPECT_EQ(r.exit_status, 0) << r.err;
 }
