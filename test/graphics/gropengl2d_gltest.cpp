@@ -347,6 +347,44 @@ TEST_F(OpenGL2D, TexturedPolygonShowsTheUploadedTexture)
     EXPECT_FALSE(lit(150, 50));
 }
 
+TEST_F(OpenGL2D, HardwarePathDrawsThroughOpenGLsMatrices)
+{
+    // Outside a 3-D frame the matrices are the 2-D ones, so 3-D vertices
+    // land at their x and y.
+    vertex v[3];
+    vertex *list[3];
+    const float xs[3] = {20, 120, 20}, ys[3] = {20, 20, 120};
+    for (int i = 0; i < 3; i++) {
+        v[i] = vertex();
+        v[i].x = xs[i];
+        v[i].y = ys[i];
+        v[i].z = 0.0f;
+        list[i] = &v[i];
+    }
+    gr_set_color(255, 255, 0);
+    gr_screen.gf_set_cull(true);
+    gr_screen.gf_textured_polygon(3, list, TMAP_HTL_3D_UNLIT);
+    EXPECT_EQ(GL_cull_enabled, 1);  // switched off for the polygon and back on
+    gr_screen.gf_set_cull(false);
+    grab();
+    EXPECT_TRUE(gltest::near(at(40, 40), {255, 255, 0}));
+    EXPECT_FALSE(lit(110, 110));
+
+    // With -nohtl the same flags take the screen path.
+    gr_screen.gf_clear();
+    Cmdline_nohtl = 1;
+    for (int i = 0; i < 3; i++) {
+        v[i].sx = xs[i] + 150.0f;
+        v[i].sy = ys[i];
+        v[i].sw = 1.0f;
+    }
+    gr_screen.gf_textured_polygon(3, list, TMAP_HTL_3D_UNLIT);
+    Cmdline_nohtl = 0;
+    grab();
+    EXPECT_TRUE(gltest::near(at(190, 40), {255, 255, 0}));
+    EXPECT_FALSE(lit(40, 40));
+}
+
 class OpenGL2DScaled : public ::testing::Test {
 protected:
     testutil::ScopedHome home;

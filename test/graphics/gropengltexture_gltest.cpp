@@ -449,4 +449,45 @@ TEST_F(TextureCache, RenderTargetSlotsOfTheBitmapManagerSide)
     Cmdline_disable_fbo = 0;
 }
 
+TEST_F(TextureCache, StaticRenderTargetKeepsItsPixelsWhenLeft)
+{
+    const int slot = 30;
+    const int w = 32, h = 16;
+    std::vector<ubyte> data((size_t)w * h * 3, 0xEE);
+    bitmap_entry *be = &bm_bitmaps[slot];
+    *be = bitmap_entry();
+    be->handle = slot;
+    be->type = BM_TYPE_RENDER_TARGET_STATIC;
+    be->num_mipmaps = 1;
+    be->mem_taken = (int)data.size();
+    be->bm.w = (short)w;
+    be->bm.h = (short)h;
+    be->bm.bpp = be->bm.true_bpp = 24;
+    be->bm.data = data.data();
+
+    int rw = w, rh = h, levels = 0;
+    ubyte bpp = 0;
+    ASSERT_TRUE(gr_screen.gf_bm_make_render_target(slot, &rw, &rh, &bpp, &levels, BMP_FLAG_RENDER_TARGET_STATIC));
+    ASSERT_TRUE(gr_screen.gf_bm_set_render_target(slot, 0));
+    gr_screen.gf_set_clear_color(0, 255, 0);
+    gr_screen.gf_clear();
+    ASSERT_TRUE(gr_screen.gf_bm_set_render_target(-1, 0));
+    // Blue-green-red bytes of the target, read back into the bitmap's data.
+    EXPECT_EQ(data[0], 0);
+    EXPECT_EQ(data[1], 255);
+    EXPECT_EQ(data[2], 0);
+    EXPECT_EQ(data[data.size() - 2], 255);
+
+    // A data buffer smaller than the target is left alone.
+    be->mem_taken = 10;
+    data.assign(data.size(), 0xEE);
+    ASSERT_TRUE(gr_screen.gf_bm_set_render_target(slot, 0));
+    ASSERT_TRUE(gr_screen.gf_bm_set_render_target(-1, 0));
+    EXPECT_EQ(data[0], 0xEE);
+
+    gr_screen.gf_bm_free_data(slot);
+    EXPECT_EQ(opengl_fbo_count(), 0);
+    *be = bitmap_entry();
+}
+
 }  // namespace
