@@ -3,6 +3,9 @@
 
 #include "playerman/playercontrol.h"
 
+// ENGINE_STUB: the cheat flag of the developer keys; nothing sets it yet.
+int cheats_enabled = 0;
+
 void player_warp_out_request(object *objp, float frametime)
 {
     ENGINE_STUB();

@@ -7,6 +7,10 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 
+// Set by the cheat code in a single-player game; cleared at every level start.
+// The keyboard gives the debug modifier only while it (or "-ktitpwlczdq") is on.
+extern int cheats_enabled;
+
 // The flight step of one frame for the player's ship: controls and warp-out.
 void player_warp_out_request(object *objp, float frametime);
 // Remembers the player settings a mission restart must restore.
