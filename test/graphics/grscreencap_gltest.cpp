@@ -64,7 +64,11 @@ protected:
     }
 };
 
-TEST_F(ScreenCapture, ScreenshotOfAKnownPattern)
+// Screenshots and frame dumps read the front buffer: what the display shows
+// of the window. These run alone, so no other test's window covers it.
+class FrontBufferCapture : public ScreenCapture {};
+
+TEST_F(FrontBufferCapture, ScreenshotOfAKnownPattern)
 {
     draw_pattern();
     gr_screen.gf_flip();
@@ -95,7 +99,7 @@ TEST_F(ScreenCapture, ScreenshotOfAKnownPattern)
     EXPECT_EQ(magick_pixel(path, 10, 230), "#000050");
 }
 
-TEST_F(ScreenCapture, ScreenshotWithoutPixelBufferObjects)
+TEST_F(FrontBufferCapture, ScreenshotWithoutPixelBufferObjects)
 {
     use_pbo = 0;
     draw_pattern();
@@ -218,7 +222,7 @@ TEST(ScreenCapture16, RegionReadOf16BitScreen)
     gltest::stop_window();
 }
 
-TEST_F(ScreenCapture, FrameDumpsInBatches)
+TEST_F(FrontBufferCapture, FrameDumpsInBatches)
 {
     testutil::TempDir program;
     testutil::write_file(program.file("data/.keep"), "");
