@@ -151,6 +151,10 @@ static ogl_proc opengl_sdl_resolver(const char *name)
 
 void opengl_init_extensions()
 {
+    // Each start-up asks the driver afresh; resolved addresses are kept.
+    for (int i = 0; i < OGL_NUM_EXTENSIONS; i++) {
+        GL_extensions[i].enabled = 0;
+    }
     const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
     opengl_lookup_extensions(extensions, opengl_sdl_resolver);
 }

@@ -149,8 +149,8 @@ extern ogl_function GL_functions[OGL_NUM_FUNCTIONS];
 // The row's enabled flag; 0 for a row number outside the table.
 int opengl_extension_enabled(int row);
 
-// Looks every row up in the driver's extension string and resolves the entry
-// points of the rows found. A required row that is missing, or whose entry
+// Looks every row up in the driver's extension string (forgetting what an
+// earlier start-up found) and resolves the entry points of the rows found. A required row that is missing, or whose entry
 // points do not all resolve, is fatal.
 void opengl_init_extensions();
 

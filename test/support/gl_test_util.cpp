@@ -35,6 +35,9 @@ void stop_window()
     gr_opengl_cleanup();
     gr_opengl_shutdown();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gr_screen = screen_info();
+    Cmdline_window = 0;
+    Cmdline_nograb = 0;
 }
 
 std::vector<rgb> read_back_buffer()

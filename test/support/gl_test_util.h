@@ -18,7 +18,8 @@ void start_window(int w, int h, int res = 0, int depth = 32);
 // a swap (the default one here returns a blank front buffer). Call before
 // the first start_window of the process.
 void use_readable_front_buffer();
-// Shuts the renderer and SDL's video down.
+// Shuts the renderer and SDL's video down and clears the screen record and
+// the window options start_window set.
 void stop_window();
 
 struct rgb {
