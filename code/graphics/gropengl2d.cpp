@@ -116,30 +116,27 @@ void gr_opengl_set_bitmap(int handle, int alphablend_mode, int bitblt_mode, floa
 // ---------------------------------------------------------------------------
 // Bitmaps and sections
 
-// Clips a destination rectangle of the current bitmap against c, moving the
-// source offsets with it and cutting the size to the bitmap. Returns false
-// when nothing is left.
-static bool opengl_clip_section(const opengl_clip_rect *c, int bw, int bh, int *x, int *y, int *w, int *h, int *sx,
-                                int *sy)
+bool opengl_clip_section(int left, int top, int right, int bottom, int bw, int bh, int *x, int *y, int *w, int *h,
+                         int *sx, int *sy)
 {
     int dx1 = *x, dy1 = *y;
     int dx2 = *x + *w - 1, dy2 = *y + *h - 1;
-    if (*w < 1 || *h < 1 || dx1 > c->right || dx2 < c->left || dy1 > c->bottom || dy2 < c->top) {
+    if (*w < 1 || *h < 1 || dx1 > right || dx2 < left || dy1 > bottom || dy2 < top) {
         return false;
     }
-    if (dx1 < c->left) {
-        *sx += c->left - dx1;
-        dx1 = c->left;
+    if (dx1 < left) {
+        *sx += left - dx1;
+        dx1 = left;
     }
-    if (dy1 < c->top) {
-        *sy += c->top - dy1;
-        dy1 = c->top;
+    if (dy1 < top) {
+        *sy += top - dy1;
+        dy1 = top;
     }
-    if (dx2 > c->right) {
-        dx2 = c->right;
+    if (dx2 > right) {
+        dx2 = right;
     }
-    if (dy2 > c->bottom) {
-        dy2 = c->bottom;
+    if (dy2 > bottom) {
+        dy2 = bottom;
     }
     if (*sx < 0) {
         dx1 -= *sx;
@@ -195,7 +192,7 @@ void gr_opengl_draw_bitmap_section(int x, int y, int w, int h, int sx, int sy, b
     bm_get_info(gr_screen.current_bitmap, &bw, &bh, nullptr, nullptr, nullptr);
     opengl_clip_rect c;
     opengl_get_clip_rect(resize, &c);
-    if (!opengl_clip_section(&c, bw, bh, &x, &y, &w, &h, &sx, &sy)) {
+    if (!opengl_clip_section(c.left, c.top, c.right, c.bottom, bw, bh, &x, &y, &w, &h, &sx, &sy)) {
         return;
     }
 
@@ -222,7 +219,7 @@ void gr_opengl_draw_alpha_bitmap_section(int x, int y, int w, int h, int sx, int
     bm_get_info(gr_screen.current_bitmap, &bw, &bh, nullptr, nullptr, nullptr);
     opengl_clip_rect c;
     opengl_get_clip_rect(resize, &c);
-    if (!opengl_clip_section(&c, bw, bh, &x, &y, &w, &h, &sx, &sy)) {
+    if (!opengl_clip_section(c.left, c.top, c.right, c.bottom, bw, bh, &x, &y, &w, &h, &sx, &sy)) {
         return;
     }
 

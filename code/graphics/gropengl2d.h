@@ -92,6 +92,14 @@ void opengl_set_polygon_state(int flags, int is_scaler, int *texture_type, ubyte
 void opengl_start_specular_pass();
 void opengl_end_specular_pass();
 
+// Clips a destination rectangle (x, y, w, h) showing the piece at (sx, sy)
+// of a bw x bh bitmap to [left, right] x [top, bottom]: edges cut on the
+// left or top move the source offsets with them, negative source offsets
+// move the destination, and the size is cut to the bitmap. False when
+// nothing is left.
+bool opengl_clip_section(int left, int top, int right, int bottom, int bw, int bh, int *x, int *y, int *w, int *h,
+                         int *sx, int *sy);
+
 // Clips the segment to the clip rectangle [left, right] x [top, bottom]
 // with integer arithmetic. Returns 0 when it lies wholly outside.
 int opengl_clip_line(int *x1, int *y1, int *x2, int *y2, int left, int top, int right, int bottom);

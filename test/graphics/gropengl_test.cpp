@@ -445,6 +445,40 @@ TEST(LineClipping, IntegerClipToTheRectangle)
     EXPECT_LE(y2, 50);
 }
 
+TEST(SectionClipping, CutEdgesMoveTheSourceWithThem)
+{
+    const struct {
+        int x, y, w, h, sx, sy;
+        bool drawn;
+        int cx, cy, cw, ch, csx, csy;
+    } cases[] = {
+        // Inside: unchanged.
+        {10, 10, 20, 20, 0, 0, true, 10, 10, 20, 20, 0, 0},
+        // Partly above the clip rectangle: the rows inside, starting at the
+        // row that was cut.
+        {10, -5, 20, 20, 0, 0, true, 10, 0, 20, 15, 0, 5},
+        // Cut on the left and the right.
+        {-8, 10, 120, 10, 4, 0, true, 0, 10, 20, 10, 12, 0},  // then cut to the 32-wide bitmap
+        // A negative source offset moves the destination instead.
+        {10, 10, 20, 20, -3, 0, true, 13, 10, 17, 20, 0, 0},
+        // The size is cut to the bitmap (32 x 32 here).
+        {0, 0, 50, 50, 20, 30, true, 0, 0, 12, 2, 20, 30},
+        // Wholly outside, or empty.
+        {120, 10, 20, 20, 0, 0, false, 0, 0, 0, 0, 0, 0},
+        {10, 10, 0, 20, 0, 0, false, 0, 0, 0, 0, 0, 0},
+        {0, 0, 10, 10, 40, 0, false, 0, 0, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        int x = c.x, y = c.y, w = c.w, h = c.h, sx = c.sx, sy = c.sy;
+        const bool drawn = opengl_clip_section(0, 0, 99, 99, 32, 32, &x, &y, &w, &h, &sx, &sy);
+        EXPECT_EQ(drawn, c.drawn) << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        if (drawn && c.drawn) {
+            EXPECT_EQ(std::make_tuple(x, y, w, h, sx, sy), std::make_tuple(c.cx, c.cy, c.cw, c.ch, c.csx, c.csy))
+                << c.x << "," << c.y << " " << c.w << "x" << c.h;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // TGA header
 
