@@ -138,8 +138,6 @@ bitmap *bm_lock(int handle, ubyte bpp, ubyte flags);
 void bm_unlock(int handle);
 // A bitmap over caller memory (never freed by the manager); handle or -1.
 int bm_create(int bpp, int w, int h, void *data, int flags);
-// Drops one reference; at none frees everything of the slot. 1 when freed.
-int bm_release(int handle, int clear_render_targets);
 // Draws into a render target (a cube face), or with -1 into the screen.
 bool bm_set_render_target(int handle, int face);
 // The slot whose texture the renderer uses (frame 0 of an animation unless
@@ -168,5 +166,15 @@ void bm_lock_tga(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp,
 void bm_lock_dds(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_jpg(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_ani(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
+
+// Low-memory mode (non-zero on) for the loads that follow.
+void bm_set_low_mem(int mode);
+
+// Drops one reference; at none frees every frame of the slot and clears it.
+// 1 when freed, 0 when nothing was freed (free slot, locked, still in use).
+int bm_release(int handle, int clear_render_targets = 0);
+
+// Frees every slot; runs at program exit.
+void bm_close();
 
 #endif

@@ -20,6 +20,11 @@ void gr_get_string_size(int *w, int *h, const char *text, int len)
     }
 }
 
+void font_init()
+{
+    ENGINE_STUB();
+}
+
 int gr_get_font_height()
 {
     ENGINE_STUB();

@@ -32,3 +32,44 @@ void player_sounds_stop_all()
 {
     ENGINE_STUB();
 }
+
+void player_controls_setup()
+{
+    ENGINE_STUB();
+}
+
+void game_request_pause()
+{
+    ENGINE_STUB();
+}
+
+void key_controls_frame()
+{
+    ENGINE_STUB();
+}
+
+void view_direction_name_show()
+{
+    ENGINE_STUB();
+}
+
+void player_praise_check()
+{
+    ENGINE_STUB();
+}
+
+void player_all_alone_check()
+{
+    ENGINE_STUB();
+}
+
+void player_controls_level_reset()
+{
+    ENGINE_STUB();
+}
+
+void viewer_mode_adjust_orientation(matrix *orient)
+{
+    ENGINE_STUB();
+    (void)orient;
+}

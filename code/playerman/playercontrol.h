@@ -22,4 +22,28 @@ void player_death_text_show();
 // Stops the player's repair and cargo-scan loops.
 void player_sounds_stop_all();
 
+// Once at start-up: the player's control set-up; a second call does nothing.
+void player_controls_setup();
+
+// The pause key: in multiplayer a pause request, else GS_EVENT_PAUSE_GAME.
+void game_request_pause();
+
+// Per-frame handling of the player's keys and control actions.
+void key_controls_frame();
+
+// Every frame from the eye computation: the name of the view direction.
+void view_direction_name_show();
+
+// Once per simulation frame: the praise for a kill.
+void player_praise_check();
+
+// Once per simulation frame, after the praise: the all-alone message.
+void player_all_alone_check();
+
+// Level start: clears the control record and the view state.
+void player_controls_level_reset();
+
+// Turns a view orientation for the top, rear, left or right view.
+void viewer_mode_adjust_orientation(matrix *orient);
+
 #endif
