@@ -10,6 +10,78 @@ bm_pixel_format Screen_pixel_format;
 bm_pixel_format Texture_pixel_format;
 bm_pixel_format Alpha_pixel_format;
 
+int Use_compressed_textures = 0;
+int Texture_compression_available = 0;
+
+bitmap *bm_lock(int handle, ubyte bpp, ubyte flags)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)bpp;
+    (void)flags;
+    return nullptr;
+}
+
+void bm_unlock(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+}
+
+int bm_create(int bpp, int w, int h, void *data, int flags)
+{
+    ENGINE_STUB();
+    (void)bpp;
+    (void)w;
+    (void)h;
+    (void)data;
+    (void)flags;
+    return -1;
+}
+
+bool bm_set_render_target(int handle, int face)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)face;
+    return false;
+}
+
+int bm_get_cache_slot(int handle, int separate_frames)
+{
+    ENGINE_STUB();
+    (void)separate_frames;
+    return (handle < 0) ? -1 : handle % BM_MAX_BITMAPS;
+}
+
+int bm_get_compression_kind(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return 0;
+}
+
+bool bm_has_alpha_channel(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return false;
+}
+
+int bm_get_num_mipmaps(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return 1;
+}
+
+bool bm_is_render_target(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return false;
+}
+
 void bm_init()
 {
     ENGINE_STUB();

@@ -84,6 +84,8 @@ extern ship Ships[MAX_SHIPS];
 // Second class flags (ship_class_info.flags2).
 #define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 
+// The bitmap "cloakmap", loaded with the ship tables; -1 until then.
+extern int Ship_cloakmap_bitmap;
 // One ship class of "ships.tbl".
 struct ship_class_info {
     float damp;     // linear damping time
