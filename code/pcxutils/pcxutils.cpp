@@ -221,28 +221,28 @@ static int pcx_decode(cfile *cfp, const pcx_header_fields *hdr, const ubyte *pal
         int x = 0;
         int truncated = 0;
         while (x < bpl) {
-            if (run_count == 0) {
-                const int c = pcx_next_byte(src);
-                if (c < 0) {
+            if (run_count > 0) {
+                const int n = (run_count < bpl - x) ? run_count : bpl - x;
+                memset(line + x, run_value, (size_t)n);
+                x += n;
+                run_count -= n;
+                continue;
+            }
+            const int c = pcx_next_byte(src);
+            if (c < 0) {
+                truncated = 1;
+                break;
+            }
+            if (c > 191) {
+                run_count = c & 0x3F;
+                run_value = pcx_next_byte(src);
+                if (run_value < 0) {
                     truncated = 1;
                     break;
                 }
-                if (c > 191) {
-                    run_count = c & 0x3F;
-                    run_value = pcx_next_byte(src);
-                    if (run_value < 0) {
-                        truncated = 1;
-                        break;
-                    }
-                    continue;
-                }
-                run_count = 1;
-                run_value = c;
+                continue;
             }
-            const int n = (run_count < bpl - x) ? run_count : bpl - x;
-            memset(line + x, run_value, (size_t)n);
-            x += n;
-            run_count -= n;
+            line[x++] = (ubyte)c;
         }
 
         const int stored = (x < hdr->width) ? x : hdr->width;
