@@ -435,3 +435,39 @@ TEST_F(ImageTest, DdsExportsReadBackThroughOurReaderAndImageMagick)
     EXPECT_EQ(r.levels, 1);
     EXPECT_EQ(r.size, (int)rgb.size());
 }
+
+// Damaged copies of good files: whatever the header accepts, the data read
+// fills exactly the size it reported.
+TEST_F(ImageTest, DdsDamagedFilesStayInBounds)
+{
+    const std::string rgba = imgtest::pattern(32, 16, 4);
+    const std::string dxt = make("dxt5.dds", "rgba", 32, 16, rgba, {"-define", "dds:compression=dxt5"});
+    const std::string plain = make("plain.dds", "rgba", 32, 16, rgba, {"-define", "dds:compression=none"});
+    dds_fields cube;
+    cube.fourcc = "DXT1";
+    cube.w = cube.h = 8;
+    cube.mips = 2;
+    cube.caps2 = 0xFE00;
+    const std::string cube_file = dds_file(cube, 6 * (32 + 8));
+    start();
+    Bm_dxt_usable = 1;
+
+    int accepted = 0;
+    for (const std::string &original : {testutil::read_file(dxt), testutil::read_file(plain), cube_file}) {
+        for_each_mutation(original, "mut.dds", 300, [&](int i) {
+            int size = 0;
+            uint8_t palette[1024];
+            if (dds_read_header("mut", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &size, palette) != 0) {
+                return;
+            }
+            accepted++;
+            std::vector<uint8_t> data((size_t)size + 32, 0xA5);
+            EXPECT_EQ(dds_read_bitmap("mut", data.data(), nullptr), 0) << i;
+            for (size_t g = (size_t)size; g < data.size(); g++) {
+                ASSERT_EQ(data[g], 0xA5) << "copy " << i;
+            }
+        });
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_TRUE(handles_free());
+}

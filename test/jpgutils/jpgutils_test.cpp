@@ -176,3 +176,31 @@ TEST_F(ImageTest, JpgLibraryErrorsGiveOneAndNoMessage)
     EXPECT_EQ(cf_read(first, 1, 2, f), 2);
     cf_close(f);
 }
+
+TEST_F(ImageTest, JpgDamagedFilesStayInBounds)
+{
+    const std::string colour = make("colour.jpg", "rgb", 48, 32, imgtest::pattern(48, 32, 3), {});
+    const std::string grey = make("grey.jpg", "gray", 48, 32, imgtest::pattern(48, 32, 1), {"-interlace", "Plane"});
+    start();
+
+    int accepted = 0;
+    for (const std::string &original : {testutil::read_file(colour), testutil::read_file(grey)}) {
+        for_each_mutation(original, "mut.jpg", 150, [&](int i) {
+            int w = 0, h = 0;
+            if (jpg_read_header("mut", nullptr, &w, &h, nullptr) != 0) {
+                return;
+            }
+            accepted++;
+            for (int bytes : {1, 3, 4}) {
+                const size_t n = (size_t)w * h * bytes;
+                std::vector<uint8_t> out(n + 32, 0xA5);
+                jpg_read_bitmap("mut", out.data(), nullptr, bytes);
+                for (size_t g = n; g < out.size(); g++) {
+                    ASSERT_EQ(out[g], 0xA5) << "copy " << i << " at " << bytes << " bytes";
+                }
+            }
+        });
+    }
+    EXPECT_GT(accepted, 50);
+    EXPECT_TRUE(handles_free());
+}

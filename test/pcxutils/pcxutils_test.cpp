@@ -289,3 +289,29 @@ TEST_F(ImageTest, PcxMalformedDataNeverWritesOutsideTheImage)
     EXPECT_EQ(cut32[n * 4 - 1], 0);
     EXPECT_EQ(cut32[n * 4], 0xEE);
 }
+
+TEST_F(ImageTest, PcxDamagedFilesStayInBounds)
+{
+    const std::string path =
+        make("scene.pcx", "rgb", 40, 30, imgtest::pattern(40, 30, 3), {"-colors", "60", "-type", "palette"});
+    start();
+
+    int accepted = 0;
+    for_each_mutation(testutil::read_file(path), "mut.pcx", 400, [&](int i) {
+        int w = 0, h = 0;
+        if (pcx_read_header("mut", nullptr, &w, &h, nullptr, nullptr) != 0) {
+            return;
+        }
+        accepted++;
+        for (int bytes : {1, 2, 4}) {
+            const size_t n = (size_t)w * h * bytes;
+            std::vector<uint8_t> out(n + 32, 0xA5);
+            pcx_read_bitmap("mut", out.data(), nullptr, bytes);
+            for (size_t g = n; g < out.size(); g++) {
+                ASSERT_EQ(out[g], 0xA5) << "copy " << i << " at " << bytes << " bytes";
+            }
+        }
+    });
+    EXPECT_GT(accepted, 100);
+    EXPECT_TRUE(handles_free());
+}

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <random>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -193,6 +195,31 @@ protected:
             cf_close(f);
         }
         return all;
+    }
+
+    // Writes count damaged copies of original (a few bytes changed, some
+    // also cut short; the same copies every run) one after another as the
+    // user folder's data/<name>, where the file layer finds it at once, and
+    // calls check after each.
+    void for_each_mutation(const std::string &original, const std::string &name, int count,
+                           const std::function<void(int)> &check)
+    {
+        std::mt19937 rng(12345);
+        const std::string path = home_.path() + "/Library/MRV Zorevoze/data/" + name;
+        for (int i = 0; i < count; i++) {
+            std::string bytes = original;
+            const int changes = 1 + (int)(rng() % 4);
+            for (int c = 0; c < changes && !bytes.empty(); c++) {
+                // Mostly the header, where the sizes and offsets are.
+                const size_t span = (rng() % 2) ? std::min<size_t>(bytes.size(), 140) : bytes.size();
+                bytes[rng() % span] = (char)(rng() % 256);
+            }
+            if (rng() % 5 == 0) {
+                bytes.resize(rng() % (bytes.size() + 1));
+            }
+            testutil::write_file(path, bytes);
+            check(i);
+        }
     }
 
     testutil::ScopedHome home_;

@@ -345,3 +345,48 @@ TEST_F(ImageTest, TgaMalformedFilesAreRefusedWithoutOverrun)
     }
     EXPECT_TRUE(handles_free());
 }
+
+TEST_F(ImageTest, TgaDamagedFilesStayInBounds)
+{
+    Cmdline_jpgtga = 1;
+    std::string pixels = imgtest::pattern(30, 20, 4);
+    for (size_t i = 0; i < pixels.size() / 2; i++) {
+        pixels[i] = (char)(i / 64);  // runs for the run-length file
+    }
+    const std::string rle = make("rle.tga", "rgba", 30, 20, pixels, {"-compress", "RLE", "-flip"});
+    const std::string raw = make("raw.tga", "rgb", 30, 20, imgtest::pattern(30, 20, 3), {"-orient", "TopLeft"});
+    tga_fields f;
+    f.type = 10;
+    f.w = 8;
+    f.h = 4;
+    f.cmap_type = 1;
+    f.cmap_length = 2;
+    f.cmap_bits = 24;
+    f.cmap = std::string(6, '\x20');
+    const std::string rle16 =
+        with_footer(tga_file(f, "\x87" + px16({0x1234}) + "\x97" + px16({0x0421}) + "\x07" + std::string(16, '\x11')),
+                    std::string(20, 'e'), 0, 0);
+    start();
+
+    int accepted = 0;
+    for (const std::string &original : {testutil::read_file(rle), testutil::read_file(raw), rle16}) {
+        for_each_mutation(original, "mut.tga", 300, [&](int i) {
+            int w = 0, h = 0;
+            if (tga_read_header("mut", nullptr, &w, &h, nullptr) != 0) {
+                return;
+            }
+            accepted++;
+            for (int bytes : {1, 2, 3, 4}) {
+                const size_t n = (size_t)w * h * bytes;
+                std::vector<uint8_t> out(n + 32, 0xA5);
+                uint8_t palette[768];
+                tga_read_bitmap("mut", out.data(), palette, bytes);
+                for (size_t g = n; g < out.size(); g++) {
+                    ASSERT_EQ(out[g], 0xA5) << "copy " << i << " at " << bytes << " bytes";
+                }
+            }
+        });
+    }
+    EXPECT_GT(accepted, 100);
+    EXPECT_TRUE(handles_free());
+}
