@@ -3,6 +3,7 @@
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"
 #include "graphics/2d.h"
+#include "parse/parselo.h"
 #include "pcxutils/pcxutils.h"
 
 #include <climits>
@@ -293,8 +294,30 @@ void palette_write_cache()
 
 void palette_read_pixels_table()
 {
-    ENGINE_STUB();
-    Palette_nondark_default_count = 0;
+    int count = 0;
+    try {
+        read_file_text("pixels.tbl", CF_TYPE_TABLES);
+        reset_parse();
+        while (!optional_string("#END")) {
+            ignore_white_space();
+            if (*parse_ptr == PARSE_EOF_CHAR) {
+                break;
+            }
+            required_string("+ND");
+            ubyte rgb[3];
+            stuff_ubyte(&rgb[0]);
+            stuff_ubyte(&rgb[1]);
+            stuff_ubyte(&rgb[2]);
+            // Further entries are read and dropped.
+            if (count < PALETTE_MAX_NONDARK) {
+                memcpy(Palette_nondark_default_colors[count], rgb, 3);
+                count++;
+            }
+        }
+    } catch (const parse_abort_exception &) {
+        // A missing table has no colours; a broken one keeps those read.
+    }
+    Palette_nondark_default_count = count;
     palette_set_nondarkening_list(&Palette_nondark_default_colors[0][0], Palette_nondark_default_count);
 }
 

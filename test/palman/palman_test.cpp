@@ -358,3 +358,47 @@ TEST_F(PaletteTest, TheDrawingLayerReportsPaletteChanges)
     EXPECT_EQ(gr_set_palette("mission", pal, 1), 50036);
     gr_inited = 0;
 }
+
+TEST_F(PaletteTest, PixelsTableGivesTheNonDarkeningColours)
+{
+    std::string table = "; colours that stay lit\n";
+    for (int i = 0; i < 12; i++) {
+        table += "+ND " + std::to_string(i * 20) + " " + std::to_string(255 - i) + " 7\n";
+    }
+    table += "#END\n+ND 1 2 3\n";
+    testutil::write_file(game() + "/data/tables/pixels.tbl", table);
+    start();
+
+    palette_read_pixels_table();
+    EXPECT_EQ(Palette_nondark_default_count, PALETTE_MAX_NONDARK);
+    EXPECT_EQ(Palette_nondark_count, PALETTE_MAX_NONDARK);
+    EXPECT_EQ(palette_is_nondarkening(0, 255, 7), 1);
+    EXPECT_EQ(palette_is_nondarkening(180, 246, 7), 1);   // the tenth
+    EXPECT_EQ(palette_is_nondarkening(200, 245, 7), 0);   // the eleventh is dropped
+    EXPECT_EQ(palette_is_nondarkening(1, 2, 3), 0);       // after "#END"
+
+    // Another list for a while, then the table's again.
+    const ubyte ship[3] = {9, 9, 9};
+    palette_set_nondarkening_list(ship, 1);
+    EXPECT_EQ(palette_is_nondarkening(0, 255, 7), 0);
+    palette_set_nondarkening_list(&Palette_nondark_default_colors[0][0], Palette_nondark_default_count);
+    EXPECT_EQ(palette_is_nondarkening(0, 255, 7), 1);
+    EXPECT_EQ(palette_is_nondarkening(9, 9, 9), 0);
+}
+
+TEST_F(PaletteTest, PixelsTableMissingOrWithoutEnd)
+{
+    start();
+    const ubyte old[3] = {1, 1, 1};
+    palette_set_nondarkening_list(old, 1);
+    palette_read_pixels_table();
+    EXPECT_EQ(Palette_nondark_default_count, 0);
+    EXPECT_EQ(Palette_nondark_count, 0);
+
+    cfile_exit();
+    testutil::write_file(game() + "/data/tables/pixels.tbl", "+ND 255 0 255\n+ND 0 255 0");
+    start();
+    palette_read_pixels_table();
+    EXPECT_EQ(Palette_nondark_default_count, 2);
+    EXPECT_EQ(palette_is_nondarkening(0, 255, 0), 1);
+}
