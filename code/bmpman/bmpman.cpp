@@ -6,7 +6,7 @@ bm_pixel_format Screen_pixel_format;
 bm_pixel_format Texture_pixel_format;
 bm_pixel_format Alpha_pixel_format;
 
-int Bm_dxt_usable = 0;
+int Bm_dxt_supported = 0;
 
 void bm_init()
 {
@@ -89,13 +89,13 @@ void bm_select_alpha_format()
     ENGINE_STUB();
 }
 
-ushort bm_pack_16(int r, int g, int b, int alpha)
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a)
 {
     ENGINE_STUB();
     // Until the formats can be selected, pack with the texture format's rule:
     // transparent is 0, opaque adds the alpha mask.
     const bm_pixel_format &f = Texture_pixel_format;
-    if (!alpha) {
+    if (!a) {
         return 0;
     }
     int v = 0;

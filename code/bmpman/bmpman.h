@@ -111,9 +111,9 @@ extern bm_pixel_format Screen_pixel_format;
 extern bm_pixel_format Texture_pixel_format;
 extern bm_pixel_format Alpha_pixel_format;
 
-// Set by the renderer when it starts: DXT (S3TC) compressed textures can be
-// used. 0 until a renderer says so.
-extern int Bm_dxt_usable;
+// Compressed-texture support, set by the renderer when it starts: DXT
+// textures can be used.
+extern int Bm_dxt_supported;
 
 // Resets every slot; called by gr_init.
 void bm_init();
@@ -136,10 +136,10 @@ void bm_select_screen_format();
 void bm_select_texture_format();
 void bm_select_alpha_format();
 
-// Packs red, green and blue (0-255) into a 16-bit pixel of the selected
-// format; alpha 0 asks for the format's transparent value, any other value
-// for an opaque pixel. The image readers pack every 16-bit pixel with it.
-ushort bm_pack_16(int r, int g, int b, int alpha);
+// A pixel of the selected format from red, green, blue and a transparency
+// byte (0 transparent). Texture and alpha formats: transparent gives 0, else
+// the alpha mask is set.
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a);
 
 // The converters of the lock: each fills the slot's pixel data from its
 // source at the given depth with the given lock flags.

@@ -205,7 +205,7 @@ static int dds_check_header(cfile *cfp, int *width, int *height, int *bpp, int *
         if (!dds_is_power_of_two(hdr.width) || !dds_is_power_of_two(hdr.height)) {
             return DDS_ERROR_NON_POWER_OF_2;
         }
-        if (!Bm_dxt_usable) {
+        if (!Bm_dxt_supported) {
             return DDS_ERROR_NO_COMPRESSION;
         }
     }

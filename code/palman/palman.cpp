@@ -225,6 +225,11 @@ void palette_set_nondarkening_list(const ubyte *list, int count)
     Palette_nondark_count = count;
 }
 
+void palette_use_default_nondarkening_list()
+{
+    palette_set_nondarkening_list(&Palette_nondark_default_colors[0][0], Palette_nondark_default_count);
+}
+
 // ---------------------------------------------------------------------------
 // Colour cache files
 
@@ -318,7 +323,7 @@ void palette_read_pixels_table()
         // A missing table has no colours; a broken one keeps those read.
     }
     Palette_nondark_default_count = count;
-    palette_set_nondarkening_list(&Palette_nondark_default_colors[0][0], Palette_nondark_default_count);
+    palette_use_default_nondarkening_list();
 }
 
 // ---------------------------------------------------------------------------

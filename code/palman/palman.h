@@ -81,6 +81,9 @@ int palette_is_nondarkening(int r, int g, int b);
 // the current non-darkening list. A null list installs none.
 void palette_set_nondarkening_list(const ubyte *list, int count);
 
+// Makes the list read from "pixels.tbl" current again.
+void palette_use_default_nondarkening_list();
+
 // Reads "pixels.tbl" ("+ND" red green blue entries until "#END") into the
 // default list and makes it current. A missing or broken table leaves no
 // colours.

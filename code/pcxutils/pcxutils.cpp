@@ -173,9 +173,9 @@ static void pcx_build_tables(const ubyte *pal, int byte_size, int aabitmap, int 
             if (aabitmap) {
                 table16[i] = (ushort)i;
             } else if (nondark) {
-                table16[i] = bm_pack_16(r, g, b, palette_is_nondarkening(r, g, b) ? 1 : 0);
+                table16[i] = bm_pack_16((ubyte)r, (ubyte)g, (ubyte)b, palette_is_nondarkening(r, g, b) ? 1 : 0);
             } else {
-                table16[i] = bm_pack_16(r, g, b, green ? 0 : 1);
+                table16[i] = bm_pack_16((ubyte)r, (ubyte)g, (ubyte)b, green ? 0 : 1);
             }
         } else if (byte_size == 4) {
             ubyte *px = table32 + 4 * i;

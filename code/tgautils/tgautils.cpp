@@ -155,7 +155,7 @@ void tga_copy_pixels(int count, ubyte **dst, const ubyte **src, int bytes_per_pi
                 d[0] = (ubyte)palette_find(r, g, b);
                 break;
             case 2: {
-                const ushort packed = bm_pack_16(r, g, b, alpha);
+                const ushort packed = bm_pack_16((ubyte)r, (ubyte)g, (ubyte)b, (ubyte)alpha);
                 memcpy(d, &packed, 2);
                 break;
             }

@@ -76,7 +76,7 @@ TEST_F(ImageTest, DdsHeaderOfImageMagickFiles)
     make("dxt5.dds", "rgba", 64, 32, rgba, {"-define", "dds:compression=dxt5"});
     make("plain.dds", "rgba", 64, 32, rgba, {"-define", "dds:compression=none"});
     start();
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
 
     struct expected {
         const char *name;
@@ -98,7 +98,7 @@ TEST_F(ImageTest, DdsHeaderOfImageMagickFiles)
     }
 
     // Compressed files need S3TC from the driver; plain ones do not.
-    Bm_dxt_usable = 0;
+    Bm_dxt_supported = 0;
     EXPECT_EQ(read_header("dxt5").rc, DDS_ERROR_NO_COMPRESSION);
     EXPECT_EQ(read_header("plain").rc, DDS_ERROR_NONE);
 
@@ -185,7 +185,7 @@ TEST_F(ImageTest, DdsHeaderSizesAndCodesOfHandMadeFiles)
     put("sig.dds", dds_file(dxt3, 128, "DDSX"));
     put("tiny.dds", "DD");
     start();
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
 
     for (const hand_case &c : cases) {
         const header_result r = read_header(c.name);
@@ -203,7 +203,7 @@ TEST_F(ImageTest, DdsHeaderSizesAndCodesOfHandMadeFiles)
     EXPECT_EQ(read_header("tiny").rc, DDS_ERROR_BAD_HEADER);
 
     // The uncompressed cube map needs S3TC as the compressed kinds do.
-    Bm_dxt_usable = 0;
+    Bm_dxt_supported = 0;
     EXPECT_EQ(read_header("cube_plain").rc, DDS_ERROR_NO_COMPRESSION);
     EXPECT_EQ(read_header("rgb_100").rc, DDS_ERROR_NONE);
 }
@@ -243,7 +243,7 @@ TEST_F(ImageTest, DdsSizesThatRunPastTheFileAreRefused)
     odd_bits.bits = 12;
     put("odd_bits.dds", dds_file(odd_bits, 64));
     start();
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
 
     const struct {
         const char *name;
@@ -287,7 +287,7 @@ TEST_F(ImageTest, DdsBitmapIsTheStoredDataAndMatchesImageMagick)
         make("plain.dds", "rgba", 64, 32, rgba, {"-define", "dds:compression=none", "-define", "dds:mipmaps=0"});
     const std::string dxt = make("dxt5.dds", "rgba", 64, 32, rgba, {"-define", "dds:compression=dxt5"});
     start();
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
 
     int size = 0;
     ASSERT_EQ(dds_read_header("plain", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &size, nullptr), 0);
@@ -427,7 +427,7 @@ TEST_F(ImageTest, DdsExportsReadBackThroughOurReaderAndImageMagick)
     EXPECT_EQ(r.size, (int)pixels.size());
     EXPECT_EQ(reference(mipped, "bgra"), pixels.substr(0, 8 * 4 * 4));
 
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
     r = read_header("cube");
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.ct, DDS_CUBEMAP_UNCOMPRESSED);
@@ -450,7 +450,7 @@ TEST_F(ImageTest, DdsDamagedFilesStayInBounds)
     cube.caps2 = 0xFE00;
     const std::string cube_file = dds_file(cube, 6 * (32 + 8));
     start();
-    Bm_dxt_usable = 1;
+    Bm_dxt_supported = 1;
 
     int accepted = 0;
     for (const std::string &original : {testutil::read_file(dxt), testutil::read_file(plain), cube_file}) {

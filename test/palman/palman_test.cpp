@@ -381,7 +381,7 @@ TEST_F(PaletteTest, PixelsTableGivesTheNonDarkeningColours)
     const ubyte ship[3] = {9, 9, 9};
     palette_set_nondarkening_list(ship, 1);
     EXPECT_EQ(palette_is_nondarkening(0, 255, 7), 0);
-    palette_set_nondarkening_list(&Palette_nondark_default_colors[0][0], Palette_nondark_default_count);
+    palette_use_default_nondarkening_list();
     EXPECT_EQ(palette_is_nondarkening(0, 255, 7), 1);
     EXPECT_EQ(palette_is_nondarkening(9, 9, 9), 0);
 }

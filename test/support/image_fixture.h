@@ -86,7 +86,7 @@ protected:
         cfile_set_user_dir(nullptr);
         cfile_set_program_dir(nullptr);
         Cmdline_jpgtga = 0;
-        Bm_dxt_usable = 0;
+        Bm_dxt_supported = 0;
         std::filesystem::create_directories(maps_dir());
         std::filesystem::create_directories(home_.path() + "/Library/MRV Zorevoze");
         // The texture format of the OpenGL renderer: 1-5-5-5 with a one-bit
@@ -105,7 +105,7 @@ protected:
         cfile_set_user_dir(nullptr);
         cfile_set_program_dir(nullptr);
         Cmdline_jpgtga = 0;
-        Bm_dxt_usable = 0;
+        Bm_dxt_supported = 0;
         Texture_pixel_format = saved_format_;
         bm_select_screen_format();
         if (chdir(old_cwd_.c_str()) != 0) {
