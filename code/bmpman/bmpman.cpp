@@ -81,6 +81,7 @@ bool bm_is_render_target(int handle)
     (void)handle;
     return false;
 }
+int Bm_dxt_supported = 0;
 
 void bm_init()
 {
@@ -172,6 +173,28 @@ void bm_select_texture_format()
 void bm_select_alpha_format()
 {
     ENGINE_STUB();
+}
+
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a)
+{
+    ENGINE_STUB();
+    // Until the formats can be selected, pack with the texture format's rule:
+    // transparent is 0, opaque adds the alpha mask.
+    const bm_pixel_format &f = Texture_pixel_format;
+    if (!a) {
+        return 0;
+    }
+    int v = 0;
+    if (f.red.scale > 0) {
+        v |= (r / f.red.scale) << f.red.shift;
+    }
+    if (f.green.scale > 0) {
+        v |= (g / f.green.scale) << f.green.shift;
+    }
+    if (f.blue.scale > 0) {
+        v |= (b / f.blue.scale) << f.blue.shift;
+    }
+    return (ushort)(v | f.alpha.mask);
 }
 
 void bm_lock_user(int, int, bitmap_entry *, bitmap *, ubyte, ubyte)

@@ -111,6 +111,10 @@ extern bm_pixel_format Screen_pixel_format;
 extern bm_pixel_format Texture_pixel_format;
 extern bm_pixel_format Alpha_pixel_format;
 
+// Compressed-texture support, set by the renderer when it starts: DXT
+// textures can be used.
+extern int Bm_dxt_supported;
+
 // Resets every slot; called by gr_init.
 void bm_init();
 // Loads a still image by name (extension ignored); handle or -1.
@@ -157,6 +161,11 @@ bool bm_is_render_target(int handle);
 void bm_select_screen_format();
 void bm_select_texture_format();
 void bm_select_alpha_format();
+
+// A pixel of the selected format from red, green, blue and a transparency
+// byte (0 transparent). Texture and alpha formats: transparent gives 0, else
+// the alpha mask is set.
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a);
 
 // The converters of the lock: each fills the slot's pixel data from its
 // source at the given depth with the given lock flags.
