@@ -15,3 +15,12 @@ int dds_read_header(const char *filename, cfile *img_cfp, int *width, int *heigh
     (void)palette;
     return 1;
 }
+
+int dds_read_bitmap(const char *filename, ubyte *data, ubyte *bpp)
+{
+    ENGINE_STUB();
+    (void)filename;
+    (void)data;
+    (void)bpp;
+    return 1;
+}

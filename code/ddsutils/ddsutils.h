@@ -24,4 +24,9 @@ struct cfile;
 int dds_read_header(const char *filename, cfile *img_cfp, int *width, int *height, int *bpp, int *compression_type,
                     int *levels, int *size, ubyte *palette);
 
+// Copies the data of name (extension replaced by ".dds") after its 128-byte
+// header into data as stored; bpp (may be null) receives its depth. 0 on
+// success.
+int dds_read_bitmap(const char *filename, ubyte *data, ubyte *bpp);
+
 #endif

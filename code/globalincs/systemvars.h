@@ -30,4 +30,7 @@ struct detail_levels {
 // The current detail settings (preset 3 at start).
 extern detail_levels Detail;
 
+// One step of loading progress; the text is ignored.
+void game_busy_tick(const char *text = nullptr);
+
 #endif

@@ -14,3 +14,15 @@ int palette_changed(const char *name, int upper_half)
     (void)upper_half;
     return 0;
 }
+
+void palette_set_nondarkening_list(const ubyte *colors, int count)
+{
+    ENGINE_STUB();
+    (void)colors;
+    (void)count;
+}
+
+void palette_use_default_nondarkening_list()
+{
+    ENGINE_STUB();
+}

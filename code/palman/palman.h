@@ -18,4 +18,10 @@ void palette_begin_change();
 // cache was not read, 1 when it was, or the unchanged checksum.
 int palette_changed(const char *name, int upper_half);
 
+// Installs a list of count non-darkening colours (red, green, blue bytes;
+// at most 10) for the next image conversions.
+void palette_set_nondarkening_list(const ubyte *colors, int count);
+// Makes the list read from "pixels.tbl" current again.
+void palette_use_default_nondarkening_list();
+
 #endif

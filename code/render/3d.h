@@ -153,6 +153,12 @@ struct bitmap_rect_list {
 // Draws count pieces of the current bitmap at screen rectangles.
 int r3d_draw_screen_rects(bitmap_rect_list *list, int count, int tmap_flags);
 // Draws the current bitmap stretched over a screen rectangle.
+// Rotates world_point into v: codes stored, flags cleared, world position
+// kept in v. Returns the codes.
+ubyte r3d_rotate_vertex(vertex *v, const vec3d *world_point);
+// The current bitmap as a screen-facing square at a rotated vertex. Returns 0
+// when drawn, 1 when not visible.
+int r3d_draw_bitmap(vertex *pnt, int orient, float radius, int tmap_flags, float depth_offset);
 int r3d_draw_screen_bitmap(float x, float y, float w, float h, int tmap_flags);
 // Fills a screen rectangle with a colour and alpha.
 void r3d_draw_screen_rect_colored(int x, int y, int w, int h, int r, int g, int b, int a);

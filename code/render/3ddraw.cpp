@@ -51,3 +51,14 @@ void r3d_draw_screen_rect_colored(int x, int y, int w, int h, int r, int g, int 
     (void)b;
     (void)a;
 }
+
+int r3d_draw_bitmap(vertex *pnt, int orient, float radius, int tmap_flags, float depth_offset)
+{
+    ENGINE_STUB();
+    (void)pnt;
+    (void)orient;
+    (void)radius;
+    (void)tmap_flags;
+    (void)depth_offset;
+    return 1;
+}

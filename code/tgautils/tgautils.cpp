@@ -10,3 +10,13 @@ int tga_read_header(const char *real_filename, cfile *img_cfp, int *w, int *h, i
     (void)bpp;
     return 1;
 }
+
+int tga_read_bitmap(const char *real_filename, ubyte *data, ubyte *palette, int bytes_per_pixel)
+{
+    ENGINE_STUB();
+    (void)real_filename;
+    (void)data;
+    (void)palette;
+    (void)bytes_per_pixel;
+    return 1;
+}
