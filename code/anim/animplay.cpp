@@ -158,6 +158,36 @@ int anim_read_header(anim *ptr, cfile *fp)
     return 0;
 }
 
+int anim_read_key_frames(anim *ptr, cfile *fp)
+{
+    if (!ptr || !fp) {
+        return -1;
+    }
+    mem_free(ptr->keys);
+    ptr->keys = nullptr;
+    bool ok = true;
+    if (ptr->num_keys > 0) {
+        ptr->keys = (key_frame *)mem_alloc(sizeof(key_frame) * (size_t)ptr->num_keys);
+        for (int i = 0; i < ptr->num_keys && ok; i++) {
+            ok = ani_read_u16(fp, &ptr->keys[i].frame_num) && ani_read_i32(fp, &ptr->keys[i].offset);
+        }
+    }
+    if (ok) {
+        ok = ani_read_i32(fp, &ptr->data_size);
+    }
+    // The packed frames must lie in the file, and every key frame must name a
+    // frame of the animation and an offset inside them.
+    if (ok) {
+        const int data_start = cf_tell(fp);
+        ok = ptr->data_size > 0 && ptr->data_size <= cf_length(fp) - data_start;
+    }
+    for (int i = 0; i < ptr->num_keys && ok; i++) {
+        ok = ptr->keys[i].frame_num >= 1 && ptr->keys[i].frame_num <= ptr->total_frames &&
+             ptr->keys[i].offset >= 0 && ptr->keys[i].offset < ptr->data_size;
+    }
+    return ok ? 0 : -1;
+}
+
 // Frees an animation record and everything it holds (it must not be linked).
 static void anim_destroy(anim *ptr)
 {
@@ -207,32 +237,13 @@ anim *anim_load(const char *name, int streamed)
     ptr->file_offset = -1;
     ptr->cache_file_offset = -1;
 
-    bool ok = anim_read_header(ptr, fp) == 0;
-    if (ok && ptr->num_keys > 0) {
-        ptr->keys = (key_frame *)mem_alloc(sizeof(key_frame) * (size_t)ptr->num_keys);
-        for (int i = 0; i < ptr->num_keys && ok; i++) {
-            ok = ani_read_u16(fp, &ptr->keys[i].frame_num) && ani_read_i32(fp, &ptr->keys[i].offset);
-        }
-    }
-    if (ok) {
-        ok = ani_read_i32(fp, &ptr->data_size);
-    }
-    const int data_start = ok ? cf_tell(fp) : 0;
-    // The packed frames must lie in the file, and every key frame must name a
-    // frame of the animation and an offset inside them.
-    if (ok) {
-        ok = ptr->data_size > 0 && ptr->data_size <= cf_length(fp) - data_start;
-    }
-    for (int i = 0; i < ptr->num_keys && ok; i++) {
-        ok = ptr->keys[i].frame_num >= 1 && ptr->keys[i].frame_num <= ptr->total_frames &&
-             ptr->keys[i].offset >= 0 && ptr->keys[i].offset < ptr->data_size;
-    }
-    if (!ok) {
+    if (anim_read_header(ptr, fp) != 0 || anim_read_key_frames(ptr, fp) != 0) {
         cf_close(fp);
         ptr->flags = 0;
         anim_destroy(ptr);
         return nullptr;
     }
+    const int data_start = cf_tell(fp);
     ptr->time = (float)ptr->total_frames / (float)ptr->fps;
 
     cfile *second = cf_open(full, "rb", streamed ? CFILE_NORMAL : CFILE_MEMORY_MAPPED, CF_TYPE_ANY);

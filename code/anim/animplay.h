@@ -63,6 +63,10 @@ void anim_level_close();
 // key frame). 0 on success; -1 when the file is short or its fields are out
 // of range (ptr is then undefined).
 int anim_read_header(anim *ptr, cfile *fp);
+// Reads what follows the header: the key-frame table (into ptr->keys, owned
+// by ptr) and the size of the packed frames, and checks them against the
+// header and the file's length. 0 on success, -1 when they do not fit.
+int anim_read_key_frames(anim *ptr, cfile *fp);
 // Loads (or shares) the animation name (extension replaced by ".ani") from
 // any path type; streamed keeps only a 4096-byte window in memory. Null when
 // the file is missing or refused.

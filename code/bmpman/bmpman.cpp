@@ -507,7 +507,8 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
     } else {
         anim *header = (anim *)mem_alloc(sizeof(anim));
         memset(header, 0, sizeof(*header));
-        const int rc = anim_read_header(header, file);
+        const int rc = (anim_read_header(header, file) == 0 && anim_read_key_frames(header, file) == 0) ? 0 : -1;
+        mem_free(header->keys);
         anim_w = header->width;
         anim_h = header->height;
         anim_frames = header->total_frames;
