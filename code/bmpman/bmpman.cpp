@@ -13,6 +13,7 @@
 #include "jpgutils/jpgutils.h"
 #include "network/multi_ping.h"
 #include "palman/palman.h"
+#include "parse/parselo.h"
 #include "pcxutils/pcxutils.h"
 #include "ship/ship.h"
 #include "tgautils/tgautils.h"
@@ -48,6 +49,8 @@ static int Bm_last_ping_ms = 0;
 
 // Frame rate of ".eff" animations without "$FPS:".
 #define BM_EFF_DEFAULT_FPS 30
+// Largest ".eff" descriptor read (it holds three short lines).
+#define BM_EFF_MAX_BYTES 65536
 // Longest "$Type:" word of an ".eff" descriptor.
 #define BM_EFF_TYPE_CHARS 8
 // Keep-alive pings during page-in in a multiplayer game.
@@ -393,7 +396,38 @@ int bm_read_eff(const char *filename, int dir_type, int *nframes, int *fps, ubyt
     int rate = BM_EFF_DEFAULT_FPS;
     bool ok = true;
 
-    ok = false;  // PARSER-PENDING
+    // A descriptor may be read while a table is being parsed: the inner parse
+    // gets buffers of its own.
+    cfile *fp = cf_open(filename, "rb", CFILE_NORMAL, dir_type);
+    if (!fp) {
+        return -1;
+    }
+    const int raw_length = cf_length(fp);
+    cf_close(fp);
+    if (raw_length < 1 || raw_length > BM_EFF_MAX_BYTES) {
+        return -1;
+    }
+    const int buffer_size = parse_processed_size_for(raw_length);
+    char *processed = (char *)mem_alloc((size_t)buffer_size);
+    char *raw = (char *)mem_alloc((size_t)buffer_size);
+
+    pause_parse();
+    try {
+        read_file_text(filename, dir_type, processed, raw, buffer_size);
+        reset_parse(processed);
+        required_string("$Type:");
+        stuff_string(type_word, STUFF_NAME, sizeof(type_word));
+        required_string("$Frames:");
+        stuff_int(&frames);
+        if (optional_string("$FPS:")) {
+            stuff_int(&rate);
+        }
+    } catch (const parse_abort_exception &) {
+        ok = false;
+    }
+    unpause_parse();
+    mem_free(processed);
+    mem_free(raw);
     if (!ok) {
         return -1;
     }

@@ -3,8 +3,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "graphics/2d.h"
-
-static const int lcl_special_chars = 127;  // PARSER-PENDING
+#include "localization/localize.h"
 
 #include <cstdarg>
 #include <strings.h>

@@ -13,6 +13,8 @@
  *   refused with a developer warning and changes nothing; its matching
  *   r3d_done_instance is absorbed, so brackets stay balanced.
  * - With -nohtl the renderer's instance and clip-plane slots are never called.
+ * - Every primitive gives the clipper's temporary points back before it
+ *   returns; vertices handed to a primitive may come back projected.
  */
 #ifndef RENDER_3D_H
 #define RENDER_3D_H
@@ -130,18 +132,151 @@ void r3d_end_user_clip_plane();
 // otherwise or when no plane is active.
 int r3d_point_behind_user_plane(const vec3d *point);
 
-// --- Clipper and 3-D primitives (3dclipper.cpp, 3ddraw.cpp) ---
+// --- Vertices and projection (3dmath.cpp) ---
+
+// Clip codes of a view-space point against the view pyramid (x = +-z,
+// y = +-z; a point on a plane is inside), the user plane while one is active,
+// and the eye (z < 0).
+ubyte r3d_code_point(const vec3d *point);
+// The clip codes of the vertex's view-space position, stored and returned.
+ubyte r3d_code_vertex(vertex *v);
+// view_point = the view matrix applied to (world_point - view position);
+// returns its clip codes.
+ubyte r3d_rotate_point(vec3d *view_point, const vec3d *world_point);
+// Rotates world_point into v: codes stored, flags cleared, world position
+// kept in v. Returns the codes.
+ubyte r3d_rotate_vertex(vertex *v, const vec3d *world_point);
+// Rotates a direction or offset into v without the view translation (points
+// far enough away to lie at infinity). Flags cleared, codes stored and returned.
+ubyte r3d_rotate_delta_vertex(vertex *v, const vec3d *delta);
+// A vertex for the hardware path: x, y, z and the world position are
+// world_point, codes 0, marked projected.
+void r3d_transfer_vertex(vertex *v, const vec3d *world_point);
+// Projects v once onto the canvas (screen x, y and a depth value 1/z capped
+// at 1). A point at or behind the eye gets PF_OVERFLOW and keeps its screen
+// values. Returns the flags.
+ubyte r3d_project_vertex(vertex *v);
+
+// --- Clipper (3dclipper.cpp; the rest of its interface is in 3dclipper.h) ---
 
 // Temporary points of the clipper's pool currently in use.
 extern int clip_points_in_use;
 // Makes every temporary point of the clipper's pool free again.
 void clip_init_points();
 
+// --- 3-D primitives (3ddraw.cpp) ---
+// Drawing goes through the renderer slots only. Unless a contract says
+// otherwise the vertices are view-space vertices from r3d_rotate_vertex
+// (world-space ones from r3d_transfer_vertex on the hardware path).
+
+// Results of the polygon and bitmap primitives.
+#define R3D_DRAWN 0
+#define R3D_OFF_SCREEN 1
+#define R3D_OVERFLOW 255
+
 // Draws a polygon of vertex pointers with the current bitmap. Returns 0 when
-// drawn or clipped away, 1 when entirely off one plane, 255 on overflow.
+// drawn or clipped away, 1 when entirely off one plane (or a triangle list
+// shorter than 3), 255 when an unclipped vertex could not be projected.
+// Clipping may project the caller's vertices; the list itself is not changed.
 int r3d_draw_poly(int count, vertex **list, int tmap_flags);
-// The same in screen space with every drawn vertex at the given depth value.
+// The same for screen-space work: every vertex drawn through the clip-code
+// path gets depth as its depth value; triangle strips and lists are projected
+// and drawn unchanged.
 int r3d_draw_poly_constant_sw(int count, vertex **list, int tmap_flags, float depth);
+// The room, in vertices, of the clipper's two working lists (0 before the
+// first clipped polygon). The lists only grow.
+int r3d_clip_list_capacity();
+
+// A line between two rotated vertices in the current colour; parts off
+// screen are left to the renderer unless a point lies behind the eye.
+// Returns 0, or the result of r3d_draw_line_clipped.
+int r3d_draw_line(vertex *p0, vertex *p1);
+// Clips the line against the planes in codes_or and draws what is left.
+// Returns 1 when a line was drawn, else 0.
+int r3d_draw_line_clipped(vertex *p0, vertex *p1, ubyte codes_or);
+
+// A circle in the current colour at a rotated vertex, of the screen size of a
+// sphere of radius. Nothing for a point behind the eye. Returns 0.
+int r3d_draw_sphere(vertex *pnt, float radius);
+// The same at a world point; nothing when the point has any clip code.
+int r3d_draw_sphere_at_point(const vec3d *pnt, float radius);
+
+// World extents of a bitmap drawn with radius: 2r by 2r, the longer side of
+// a non-square bitmap stretched by its aspect. A size of 0 counts as square.
+void r3d_bitmap_extents(int bitmap_w, int bitmap_h, float radius, float *width, float *height);
+// Screen rectangle of bitmap drawn at a rotated vertex with radius. Returns
+// 1 (outputs untouched) when the point is behind the eye or the user plane
+// or cannot be projected, else 0; size = the larger bitmap side.
+int r3d_get_bitmap_dims(int bitmap, vertex *pnt, float radius, int *x, int *y, int *w, int *h, int *size);
+
+// Bitmap orientation flags: mirror u, mirror v.
+#define R3D_BITMAP_FLIP_U 0x01
+#define R3D_BITMAP_FLIP_V 0x02
+
+// The current bitmap as a screen-facing square at a rotated vertex (hardware
+// path with TMAP_HTL_3D_UNLIT: at the vertex's world position). depth_offset
+// only counts on the hardware path. Returns 0 when drawn, 1 when not visible.
+int r3d_draw_bitmap(vertex *pnt, int orient, float radius, int tmap_flags, float depth_offset);
+// The same in world space: a quad facing the viewer, moved depth_offset
+// toward it. Returns 0.
+int r3d_draw_bitmap_htl(const vec3d *pnt, int orient, float radius, int tmap_flags, float depth_offset);
+// The current bitmap turned by angle (radians, plus the viewer's roll) at a
+// rotated vertex. Returns 0 when drawn, 1 when entirely off one plane.
+int r3d_draw_rotated_bitmap(vertex *pnt, float angle, float radius, int tmap_flags, float depth_offset);
+// The same in world space. Returns 0.
+int r3d_draw_rotated_bitmap_htl(const vec3d *pnt, float angle, float radius, int tmap_flags, float depth_offset);
+
+// A flat bar from p0 (width w0) to p1 (width w1) turned toward the eye.
+// templates (null or four vertices) give the corners' other fields, in the
+// order p0 + side, p1 + side, p1 - side, p0 - side. Returns r3d_draw_poly's
+// result.
+int r3d_draw_rod(const vec3d *p0, float w0, const vec3d *p1, float w1, const vertex *templates, int tmap_flags);
+
+// The current bitmap spread over a part of the sky sphere around the viewer
+// (path without hardware transform). div_x is not used; div_y divisions,
+// at most 5. Returns 1.
+int r3d_draw_perspective_bitmap(const angles *a, float scale_x, float scale_y, int div_x, int div_y,
+                                int tmap_flags);
+
+// 1 when normal, at point, faces the eye.
+int r3d_check_normal_facing(const vec3d *point, const vec3d *normal);
+// The point of a sphere of radius at latitude fraction a (0..1 of pi) and
+// longitude fraction b (0..1 of 2 pi); returns out.
+vec3d *r3d_sphere_point(vec3d *out, float radius, float a, float b);
+// A line between world points, drawn by the renderer (nothing with -nohtl).
+void r3d_draw_htl_line(const vec3d *p0, const vec3d *p1);
+// A sphere drawn by the renderer at a world position (nothing with -nohtl).
+void r3d_draw_htl_sphere(const vec3d *position, float radius);
+
+// One ray of a ray set: start direction (x, y, z) with the colour (r, g, b),
+// end direction, and a width factor.
+struct ray_set_entry {
+    vertex start;
+    vertex end;
+    float width_factor;
+};
+
+// A burst of random rays around a centre.
+struct ray_set {
+    ray_set_entry *entries;  // owned; n_allocated entries
+    int n_allocated;
+    int n_entries;  // rays drawn
+    vec3d centre;
+};
+
+// Fills set with count random rays (colours between the minima and maxima,
+// a component whose minimum is 255 stays 255; directions anywhere when axis
+// is null-length or cone_min is at least 2 pi, else between cone_min and
+// cone_max degrees around axis; widths in [min_width, max_width)). The
+// entries grow to count and are reused.
+void r3d_make_ray_set(ray_set *set, int count, float min_width, float max_width, const vec3d *axis,
+                      const vec3d *centre, float cone_min, float cone_max, int r_max, int g_max, int b_max,
+                      int r_min, int g_min, int b_min);
+// Draws set with the current bitmap as beams from the centre, each turned
+// from its start toward its end direction by fraction.
+void r3d_render_ray_set(ray_set *set, float length_scale, float intensity, float fraction);
+// Frees the entries of set.
+void r3d_free_ray_set(ray_set *set);
 
 // One piece of the current bitmap for r3d_draw_screen_rects: a screen
 // rectangle and its texture coordinates (origin and extent).
@@ -150,15 +285,10 @@ struct bitmap_rect_list {
     float u, v, du, dv;
 };
 
-// Draws count pieces of the current bitmap at screen rectangles.
+// Draws count pieces of the current bitmap at screen rectangles (pixels).
+// Returns the polygon draw's result (1 for an empty list).
 int r3d_draw_screen_rects(bitmap_rect_list *list, int count, int tmap_flags);
 // Draws the current bitmap stretched over a screen rectangle.
-// Rotates world_point into v: codes stored, flags cleared, world position
-// kept in v. Returns the codes.
-ubyte r3d_rotate_vertex(vertex *v, const vec3d *world_point);
-// The current bitmap as a screen-facing square at a rotated vertex. Returns 0
-// when drawn, 1 when not visible.
-int r3d_draw_bitmap(vertex *pnt, int orient, float radius, int tmap_flags, float depth_offset);
 int r3d_draw_screen_bitmap(float x, float y, float w, float h, int tmap_flags);
 // Fills a screen rectangle with a colour and alpha.
 void r3d_draw_screen_rect_colored(int x, int y, int w, int h, int r, int g, int b, int a);

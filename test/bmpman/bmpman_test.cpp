@@ -7,6 +7,9 @@
 #include "anim/animplay.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "parse/parselo.h"
+
+#include <algorithm>
 
 #include <memory>
 
@@ -986,4 +989,166 @@ TEST_F(Bmpman, ConsoleCommandSetsAndReportsTheRamLimit)
     EXPECT_NE(console_screen().find("Total RAM after flush: 0 bytes"), std::string::npos);
     EXPECT_EQ(entry(handle).bm.data, nullptr);
     Bm_max_ram = 0;
+}
+
+// ---------------------------------------------------------------------------
+// ".eff" animations
+
+namespace {
+
+// Frame files name_0000.ext ... with test headers; frames listed in skip are
+// left out.
+void eff_frames(GameTree &tree, const std::string &name, const std::string &ext, int count,
+                const std::vector<int> &skip = {})
+{
+    for (int i = 0; i < count; i++) {
+        if (std::find(skip.begin(), skip.end(), i) != skip.end()) {
+            continue;
+        }
+        char frame[64];
+        snprintf(frame, sizeof(frame), "data/effects/%s_%.4d.%s", name.c_str(), i, ext.c_str());
+        tree.write(frame, bmtest::header_text(16, 16, 32, BM_TYPE_DXT5, 1, 0));
+    }
+}
+
+}  // namespace
+
+TEST_F(Bmpman, EffDescriptorNamesItsFrameFiles)
+{
+    std::filesystem::create_directories(tree.file("data/effects"));
+    bmtest::run_tool("anigen", {"--eff", tree.file("data/effects/boom.eff"), "--type", "dds", "--frames", "6"});
+    eff_frames(tree, "boom", "dds", 6);
+    tree.start();
+
+    int frames = 0, fps = 0;
+    ubyte type = 0;
+    EXPECT_EQ(bm_read_eff("boom.eff", CF_TYPE_ANY, &frames, &fps, &type), 0);
+    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(fps, 30);  // no "$FPS:"
+    EXPECT_EQ(type, BM_TYPE_DDS);
+
+    bmtest::header_calls().clear();
+    const int first = bm_load_animation("boom", &frames, &fps, 1, CF_TYPE_ANY);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(frames, 6);  // ".eff" frames are never dropped
+    EXPECT_EQ(fps, 30);
+    ASSERT_EQ(bmtest::header_calls().size(), 6u);
+    for (int i = 0; i < 6; i++) {
+        char eff_name[16];
+        snprintf(eff_name, sizeof(eff_name), "boom_%.4d", i);
+        const bitmap_entry &e = entry(first + i);
+        EXPECT_EQ(e.type, BM_TYPE_EFF);
+        EXPECT_EQ(e.info.ani.eff_type, BM_TYPE_DDS);
+        EXPECT_STREQ(e.info.ani.eff_filename, eff_name);
+        EXPECT_EQ(e.c_type, BM_TYPE_DXT5);
+        EXPECT_EQ(e.bm.true_bpp, 32);
+        EXPECT_EQ(e.mem_taken, 16 * 16 * 4);
+        EXPECT_EQ(bmtest::header_calls()[i].name, eff_name);
+        EXPECT_EQ(bmtest::header_calls()[i].kind, BM_TYPE_DDS);
+        EXPECT_FALSE(bmtest::header_calls()[i].had_file);
+    }
+    EXPECT_STREQ(entry(first).filename, "boom.eff");
+    EXPECT_STREQ(entry(first + 3).filename, "boom.eff[3]");
+}
+
+TEST_F(Bmpman, EffIsTriedBeforeAni)
+{
+    tree.write("data/effects/twin.eff", "$Type: pcx\n$Frames: 2\n$FPS: 12\n");
+    eff_frames(tree, "twin", "pcx", 2);
+    bmtest::make_ani(tree, "data/effects/twin.ani", 4, 2, {{1, 2, 3}});
+    tree.start();
+    int frames = 0, fps = 0;
+    const int first = bm_load_animation("twin", &frames, &fps, 0, CF_TYPE_ANY);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(entry(first).type, BM_TYPE_EFF);
+    EXPECT_EQ(frames, 2);
+    EXPECT_EQ(fps, 12);
+    EXPECT_EQ(entry(first).info.ani.eff_type, BM_TYPE_PCX);
+}
+
+TEST_F(Bmpman, InvalidEffDescriptors)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        int jpgtga;
+        int result;
+    } cases[] = {
+        {"none", "$Type: dds\n$Frames: 0\n", 0, -1},
+        {"minus", "$Type: dds\n$Frames: -2\n", 0, -1},
+        {"many", "$Type: dds\n$Frames: 300\n", 0, -1},
+        {"gif", "$Type: gif\n$Frames: 2\n", 0, -1},
+        {"tga", "$Type: tga\n$Frames: 2\n", 0, -1},
+        {"tgaok", "$Type: TGA\n$Frames: 2\n", 1, 0},
+        {"jpg", "$Type: jpg\n$Frames: 2\n", 0, -1},
+        {"jpgok", "$Type: jpg\n$Frames: 2\n$FPS: 8\n", 1, 0},
+        {"long", "$Type: ddsddsdds\n$Frames: 2\n", 0, -1},
+        {"empty", "", 0, -1},
+    };
+    for (const auto &c : cases) {
+        tree.write(std::string("data/effects/") + c.name + ".eff", c.text);
+    }
+    tree.start();
+    for (const auto &c : cases) {
+        Cmdline_jpgtga = c.jpgtga;
+        int frames = -5, fps = -5;
+        ubyte type = 99;
+        EXPECT_EQ(bm_read_eff((std::string(c.name) + ".eff").c_str(), CF_TYPE_ANY, &frames, &fps, &type), c.result)
+            << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(frames, 2);
+        } else {
+            EXPECT_EQ(bm_load_animation(c.name, nullptr, nullptr, 0, CF_TYPE_ANY), -1) << c.name;
+        }
+    }
+    EXPECT_EQ(bm_read_eff("missing.eff", CF_TYPE_ANY, nullptr, nullptr, nullptr), -1);
+}
+
+TEST_F(Bmpman, EffLoadsTheFramesUpToTheFirstMissingOne)
+{
+    tree.write("data/effects/gap.eff", "$Type: dds\n$Frames: 10\n");
+    eff_frames(tree, "gap", "dds", 10, {5});
+    tree.write("data/effects/hole.eff", "$Type: dds\n$Frames: 3\n");
+    eff_frames(tree, "hole", "dds", 3, {0});
+    tree.start();
+
+    int frames = 0;
+    const int first = bm_load_animation("gap", &frames, nullptr, 0, CF_TYPE_ANY);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(frames, 5);
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(entry(first + i).info.ani.num_frames, 5) << i;
+        EXPECT_EQ(get_info(first + i).nframes, 5);
+    }
+    EXPECT_EQ(bm_bitmaps[5].type, BM_TYPE_NONE);
+
+    EXPECT_EQ(bm_load_animation("hole", &frames, nullptr, 0, CF_TYPE_ANY), -1);
+    EXPECT_EQ(frames, 0);
+    EXPECT_EQ(bm_bitmaps[5].type, BM_TYPE_NONE);
+    EXPECT_EQ(bm_bitmaps[6].type, BM_TYPE_NONE);
+    // The descriptor file was closed again each time.
+    for (int i = 0; i < 2 * MAX_CFILE_BLOCKS; i++) {
+        ASSERT_EQ(bm_load_animation("hole", nullptr, nullptr, 0, CF_TYPE_ANY), -1);
+    }
+}
+
+TEST_F(Bmpman, EffReadDuringAnotherParseLeavesItIntact)
+{
+    tree.write("data/effects/inner.eff", "$Type: pcx\n$Frames: 4\n");
+    tree.start();
+    char outer[] = "$Name: first\n$Name: second\n";
+    read_file_text_from_string(outer);
+    reset_parse();
+    char word[32];
+    required_string("$Name:");
+    stuff_string(word, STUFF_NAME, sizeof(word));
+    EXPECT_STREQ(word, "first");
+
+    int frames = 0;
+    EXPECT_EQ(bm_read_eff("inner.eff", CF_TYPE_ANY, &frames, nullptr, nullptr), 0);
+    EXPECT_EQ(frames, 4);
+
+    required_string("$Name:");
+    stuff_string(word, STUFF_NAME, sizeof(word));
+    EXPECT_STREQ(word, "second");
 }

@@ -586,14 +586,26 @@ TEST_F(GraphicsScreen, ThickPolylineOpensItsOwnFrameAndRestoresState)
     const vec3d a = {10, 10, 0}, b = {100, 10, 0}, c = {100, 80, 0};
     const vec3d *points[] = {&a, &b, &c};
     gr_draw_thick_polyline(points, 3, 4.0f, false);
+    // Two segment quads and the joint between them.
     EXPECT_EQ(recording_renderer::names(),
               (std::vector<std::string>{"gf_end_clip_plane", "gf_zbuffer_clear", "gf_zbuffer_get", "gf_zbuffer_set",
-                                        "gf_set_cull", "gf_zbuffer_set", "gf_set_cull"}));
+                                        "gf_set_cull", "gf_textured_polygon", "gf_textured_polygon",
+                                        "gf_textured_polygon", "gf_zbuffer_set", "gf_set_cull"}));
     const auto &calls = recording_renderer::calls();
     EXPECT_EQ(calls[1].args, (std::vector<double>{1}));  // depth buffer requested
     EXPECT_EQ(calls[3].args, (std::vector<double>{0}));
     EXPECT_EQ(calls[4].args, (std::vector<double>{0}));
-    EXPECT_EQ(calls[6].args, (std::vector<double>{1}));
+    EXPECT_EQ(calls[9].args, (std::vector<double>{1}));
+    for (int i = 5; i <= 7; i++) {
+        EXPECT_EQ(calls[i].args[1], TMAP_FLAG_RGB | TMAP_FLAG_GOURAUD);
+        for (const vertex &v : calls[i].verts) {
+            EXPECT_FLOAT_EQ(v.sw, 0.1f);  // the constant depth of screen drawing
+        }
+    }
+    ASSERT_EQ(calls[5].verts.size(), 4u);
+    EXPECT_EQ(calls[5].verts[0].sx, 10.0f);
+    EXPECT_EQ(calls[5].verts[3].sx, 100.0f);
+    EXPECT_EQ(calls[7].verts.size(), 3u);
     EXPECT_EQ(r3d_frame_depth(), 0);
 }
 
@@ -605,8 +617,9 @@ TEST_F(GraphicsScreen, ThickPolylineInsideAFrameAndTooShort)
     recording_renderer::clear();
     // Two equal points: a polygon of zero area, still drawn.
     gr_draw_thick_polyline(points, 2, 2.0f, true);
-    EXPECT_EQ(recording_renderer::names(), (std::vector<std::string>{"gf_zbuffer_get", "gf_zbuffer_set",
-                                                                     "gf_set_cull", "gf_zbuffer_set", "gf_set_cull"}));
+    EXPECT_EQ(recording_renderer::names(),
+              (std::vector<std::string>{"gf_zbuffer_get", "gf_zbuffer_set", "gf_set_cull", "gf_textured_polygon",
+                                        "gf_zbuffer_set", "gf_set_cull"}));
     EXPECT_EQ(r3d_frame_depth(), 1);
     r3d_end_frame(__FILE__, __LINE__);
 

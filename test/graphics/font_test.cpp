@@ -277,7 +277,7 @@ TEST_F(Font, AGlyphEndingAtTheRightEdgeStartsANewRow)
     bf_font edge;
     edge.first = 'a';
     edge.height = 2;
-    edge.glyphs = {{31, 30, -1, 3}, {35, 34, -1, 9}, {5, 4, -1, 20}};
+    edge.glyphs = std::vector<glyph>{{31, 30, -1, 3}, {35, 34, -1, 9}, {5, 4, -1, 20}};
     write_font("edge.bf", edge);
     bf_font inside = edge;
     inside.glyphs[1].width = 33;
@@ -306,7 +306,7 @@ TEST_F(Font, GlyphsBeyondThePageAreFatal)
     bf_font big;
     big.first = 'a';
     big.height = 32;
-    big.glyphs = {{41, 40, -1, 1}, {41, 40, -1, 1}, {41, 40, -1, 1}};
+    big.glyphs = std::vector<glyph>{{41, 40, -1, 1}, {41, 40, -1, 1}, {41, 40, -1, 1}};
     write_font("big.bf", big);
     tree.start();
     auto r = testutil::run_in_child([] { font_read("big.bf"); });
@@ -461,7 +461,7 @@ TEST_F(Font, KerningAddsTheOffsetOfTheMatchingPair)
     // (B,A,+3); D points at A's first pair but D is not A.
     bf_font f;
     f.first = 'A';
-    f.glyphs = {{10, 1, 0, 14}, {11, 1, 2, 14}, {12, 1, -1, 14}, {13, 1, 0, 14}};
+    f.glyphs = std::vector<glyph>{{10, 1, 0, 14}, {11, 1, 2, 14}, {12, 1, -1, 14}, {13, 1, 0, 14}};
     f.kerns = {{0, 1, -2}, {0, 2, -1}, {1, 0, 3}};
     write_font("kern.bf", f);
     tree.start();

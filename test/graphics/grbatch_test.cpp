@@ -294,7 +294,16 @@ TEST_F(Batcher, TextureBatchesShareOneItemPerTexture)
 
     recording_renderer::clear();
     batch_render_all();
-    const auto &calls = recording_renderer::calls();
+    // Each item: its bitmap, then its triangles.
+    EXPECT_EQ(recording_renderer::names(),
+              (std::vector<std::string>{"gf_set_bitmap", "gf_textured_polygon", "gf_set_bitmap",
+                                        "gf_textured_polygon", "gf_set_bitmap", "gf_textured_polygon"}));
+    std::vector<recorded_call> calls;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_set_bitmap") {
+            calls.push_back(c);
+        }
+    }
     ASSERT_EQ(calls.size(), 3u);
     // Lasers first, at almost full alpha, then the bitmaps in list order.
     EXPECT_EQ(calls[0].name, "gf_set_bitmap");

@@ -14,6 +14,7 @@ std::vector<recorded_call> Calls;
 struct arg_list {
     std::vector<double> values;
     std::string text;
+    std::vector<vertex> verts;
 
     arg_list &n(double v)
     {
@@ -44,6 +45,7 @@ struct arg_list {
     arg_list &vert(const vertex *v)
     {
         if (v) {
+            verts.push_back(*v);
             n(v->x).n(v->y).n(v->z).n(v->sx).n(v->sy).n(v->sw).n(v->u).n(v->v);
         }
         return *this;
@@ -69,6 +71,7 @@ void record(int slot, const arg_list &args = arg_list())
     call.name = gr_slot_names[slot][0] ? gr_slot_names[slot] : "slot_" + std::to_string(slot);
     call.args = args.values;
     call.text = args.text;
+    call.verts = args.verts;
     Calls.push_back(call);
 }
 

@@ -5,6 +5,8 @@
 #ifndef TEST_SUPPORT_RECORDING_RENDERER_H
 #define TEST_SUPPORT_RECORDING_RENDERER_H
 
+#include "render/3d.h"
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ struct recorded_call {
     // (kind, slot), a mesh_list 1 (n_verts). A null pointer adds nothing.
     std::vector<double> args;
     std::string text;  // the text argument of gf_string and gf_screenshot
+    // Whole copies of the vertices handed to gf_vertex_line,
+    // gf_stretch_bitmap and gf_textured_polygon, in order.
+    std::vector<vertex> verts;
     // "name(a, b, ...)" with the text in quotes first when there is one.
     std::string describe() const;
 };
