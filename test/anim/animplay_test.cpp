@@ -5,6 +5,9 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
+#include "cmdline/cmdline.h"
+#include "math/vecmat.h"
+#include "render/3d.h"
 
 #include <filesystem>
 
@@ -670,4 +673,39 @@ TEST_F(Anim, ScreenReleaseOnlyTouchesItsOwnInstances)
     anim_release_all_instances(4);
     EXPECT_FALSE(anim_playing(four));
     EXPECT_TRUE(anim_playing(five));
+}
+
+TEST_F(Anim, WorldPositionDrawsAScreenFacingBitmap)
+{
+    make("marker", 2);
+    tree.start();
+    anim *a = anim_load("marker");
+    Cmdline_nohtl = 1;  // the software path projects the vertex itself
+
+    vec3d ahead = {0.0f, 0.0f, 20.0f};
+    vec3d behind = {0.0f, 0.0f, -20.0f};
+    anim_play_struct aps;
+    anim_play_init(&aps, a, 0, 0);
+    aps.world_pos = &ahead;
+    aps.radius = 2.0f;
+    anim_instance *front = anim_play(&aps);
+    aps.world_pos = &behind;
+    anim_instance *back = anim_play(&aps);
+
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+    recording_renderer::clear();
+    ASSERT_EQ(anim_show_next_frame(front, 1.0f / 30), 0);
+    EXPECT_EQ(recording_renderer::count("gf_stretch_bitmap"), 1);
+    const recorded_call *set = recording_renderer::last("gf_set_bitmap");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->args, (std::vector<double>{(double)front->last_bitmap, 0, 0, 1}));
+    // Nothing of the 2-D path.
+    EXPECT_EQ(recording_renderer::count("gf_alpha_bitmap"), 0);
+
+    recording_renderer::clear();
+    ASSERT_EQ(anim_show_next_frame(back, 1.0f / 30), 0);
+    EXPECT_EQ(recording_renderer::count("gf_stretch_bitmap"), 0);
+    r3d_end_frame(__FILE__, __LINE__);
+    Cmdline_nohtl = 0;
 }
