@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
+#include "io/key.h"
 #include "io/timer.h"
 #include "jpgutils/jpgutils.h"
 #include "network/multi_ping.h"
@@ -1643,6 +1644,7 @@ CONSOLE_COMMAND(bm_frag, "Shows BmpMan fragmentation")
         }
     }
     gr_flip();
+    key_wait_next();
 }
 
 static void bm_console_usage()

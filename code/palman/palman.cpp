@@ -26,3 +26,8 @@ void palette_use_default_nondarkening_list()
 {
     ENGINE_STUB();
 }
+
+void palette_read_pixels_table()
+{
+    ENGINE_STUB();
+}

@@ -18,6 +18,8 @@ void palette_begin_change();
 // cache was not read, 1 when it was, or the unchanged checksum.
 int palette_changed(const char *name, int upper_half);
 
+// Reads "pixels.tbl" at start-up.
+void palette_read_pixels_table();
 // Installs a list of count non-darkening colours (red, green, blue bytes;
 // at most 10) for the next image conversions.
 void palette_set_nondarkening_list(const ubyte *colors, int count);

@@ -26,6 +26,7 @@
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
+#define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
 #define SHIP_DYING 0x40000000
 
 // Weapon state of a ship (part of the ship record).
@@ -60,10 +61,38 @@ struct ship {
 
 extern ship Ships[MAX_SHIPS];
 
+// Ship class flags (ship_class_info.flags), the kinds the object world
+// tells apart.
+#define SCF_SUPPORT 0x10
+#define SCF_FIGHTER 0x100
+#define SCF_BOMBER 0x200
+#define SCF_CRUISER 0x400
+#define SCF_FREIGHTER 0x800
+#define SCF_CAPITAL 0x1000
+#define SCF_TRANSPORT 0x2000
+#define SCF_ESCAPEPOD 0x10000
+#define SCF_SUPERCAP 0x400000
+#define SCF_DRYDOCK 0x800000
+#define SCF_CORVETTE 0x8000000
+#define SCF_GAS_MINER 0x10000000
+#define SCF_AWACS 0x20000000
+#define SCF_AMBRITH 0x40000000
+// Small craft, and the big ships.
+#define SCF_SMALL_SHIP (SCF_SUPPORT | SCF_FIGHTER | SCF_BOMBER | SCF_ESCAPEPOD)
+#define SCF_BIG_SHIP                                                                                      \
+    (SCF_CRUISER | SCF_FREIGHTER | SCF_CAPITAL | SCF_TRANSPORT | SCF_SUPERCAP | SCF_DRYDOCK | SCF_CORVETTE | \
+     SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
+
+// Second class flags (ship_class_info.flags2).
+#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
+
 // One ship class of "ships.tbl".
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
+    uint flags;     // SCF_ bits
+    uint flags2;    // SCF2_ bits
+    int species;    // index into Species, -1 none
     int nondarkening_count;  // "$ND:" colours kept
     ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
 };
@@ -118,5 +147,67 @@ int ship_subsys_type_disrupted(const ship *shipp, int type);
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
 void player_stray_reset_origin(object *obj);
+
+// Once at start-up: reads "armor.tbl" and every "*-amr.tbm".
+void armor_init();
+
+// Once at start-up: the object types, then the ship classes, then the cloak
+// texture; resets the ship slots.
+void ship_init_tables();
+
+// Frees what the ship classes own (program shutdown).
+void ship_close();
+
+// Level start of the AWACS update (stamp -1).
+void awacs_level_init();
+
+// Once per game-play frame: refreshes the AWACS table every 1000 ms.
+void awacs_process();
+
+// Assigns the engine and ambient sounds of every ship.
+void ship_assign_sound_all();
+
+// Once per frame before the objects move: the fighter beams of all ships.
+void ship_process_fighter_beams();
+
+// At every level start: clears the ship slots, the exited ships and the
+// wings.
+void ship_level_init();
+
+// Pages in what the ship classes of the level use.
+void ship_page_in();
+
+// The ship destroys itself (multiplayer checks first) and the log notes it.
+void ship_self_destruct(object *ship_obj);
+
+// Draws the manoeuvring-thruster batches queued while ships were drawn.
+void man_thrusters_render_all();
+
+// Damage at a point: shields and hull under the IFF and friendly-fire
+// rules. quadrant -1: the hull was hit; submodel -1 none.
+void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark = 1, int submodel = -1, const vec3d *hit_normal = nullptr);
+
+// Area damage (blast centre may be null).
+void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage);
+
+// Pushes an object by an impulse at a point of its frame (a docked group
+// as a whole).
+void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj);
+
+// Puts the ship's subsystem states into its model before a model query.
+void ship_set_model_instance(object *ship_obj);
+
+// Resets the per-instance state of the ship's model.
+void ship_clear_model_instance(object *ship_obj);
+
+// 1 when the quadrant (0..3) holds more than max(2, 0.1 x a quadrant's
+// maximum); 4 and above: the whole shield against max(8, 0.1 x maximum).
+int ship_is_shield_up(const object *obj, int quadrant);
+
+// The largest speed the ship can reach.
+float ship_get_max_speed(const ship *shipp);
+
+// The class flags word of the ship's class.
+uint ship_get_class_flags(const ship *shipp);
 
 #endif

@@ -1152,3 +1152,13 @@ TEST_F(Bmpman, EffReadDuringAnotherParseLeavesItIntact)
     stuff_string(word, STUFF_NAME, sizeof(word));
     EXPECT_STREQ(word, "second");
 }
+
+TEST_F(Bmpman, FragmentationMapClearsDrawsAndFlips)
+{
+    recording_renderer::clear();
+    EXPECT_EQ(console_run_line("bm_frag"), CONSOLE_RUN_DONE);
+    EXPECT_EQ(recording_renderer::count("gf_clear"), 1);
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
+    EXPECT_STREQ(console_command_find("bm_frag")->help, "Shows BmpMan fragmentation");
+    EXPECT_STREQ(console_command_find("bmpman")->help, "Shows/changes bitmap caching parameters and usage");
+}
