@@ -1,12 +1,37 @@
 # Read by CTest after the discovered test lists: headless tests run on SDL's
 # dummy drivers and OpenAL's null output; GL tests keep the display they are
 # given.
+#
+# In the sanitizer build (sanitizer_environment.cmake, generated, read first)
+# every test also gets the sanitizer options. Tests of allocation failure
+# (suites listed in SANITIZER_ALLOC_FAILURE_SUITES) ask for more than any
+# allocator can give and check the engine's answer to a null result, so for
+# them the allocator returns null instead of reporting the request.
+set(SANITIZER_ALLOC_FAILURE_SUITES Memory)
+
+function(sanitizer_environment test out)
+    set(env "")
+    if(DEFINED SANITIZER_ASAN_OPTIONS)
+        set(asan "${SANITIZER_ASAN_OPTIONS}")
+        string(REGEX REPLACE "\\..*" "" suite "${test}")
+        string(REGEX REPLACE ".*/" "" suite "${suite}")
+        if(suite IN_LIST SANITIZER_ALLOC_FAILURE_SUITES)
+            string(APPEND asan ":allocator_may_return_null=1")
+        endif()
+        list(APPEND env "ASAN_OPTIONS=${asan}" ${SANITIZER_OTHER_ENV})
+    endif()
+    set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
 foreach(test IN LISTS engine_tests_TESTS)
-    set_tests_properties("${test}" PROPERTIES
-        ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;ALSOFT_DRIVERS=null")
+    sanitizer_environment("${test}" sanitizer_env)
+    set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ${sanitizer_env})
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${env}")
 endforeach()
 foreach(test IN LISTS gl_tests_TESTS)
-    set_tests_properties("${test}" PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+    sanitizer_environment("${test}" sanitizer_env)
+    set(env ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy ${sanitizer_env})
+    set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${env}")
 endforeach()
 # Tests that drive a real window with synthetic keys and clicks need the
 # display's input focus to themselves: suites named RealWindow* run alone

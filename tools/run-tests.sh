@@ -1,6 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds the engine and its tests, and runs every
-# test: headless ones directly, OpenGL ones under a virtual X display.
+# Installs what is missing, then builds the engine and its tests twice and runs
+# every test in both builds:
+#   build       the normal build;
+#   build-asan  with AddressSanitizer and UndefinedBehaviorSanitizer, where the
+#               first finding fails the test (options: test/CMakeLists.txt).
+# Headless tests run directly, OpenGL tests under a virtual X display. Last,
+# every fuzzing harness replays its committed corpus and fuzzes briefly
+# (tools/fuzz.sh --ci). The exit status is non-zero when anything failed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
@@ -9,26 +15,59 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
-build="$root/build"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$jobs"
-
-cd "$build"
 status=0
-ctest -L headless -j "$jobs" --output-on-failure --timeout 300 || status=1
+xvfb_pid=""
+displayfile=""
+cleanup() {
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
+    if [ -n "$displayfile" ]; then
+        rm -f "$displayfile"
+    fi
+}
+trap cleanup EXIT
 
-if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
+# One virtual display for the GL tests of both builds, started on first use.
+start_display() {
+    [ -n "$xvfb_pid" ] && return 0
     displayfile=$(mktemp)
     # -noreset: the server would reset each time its last client leaves,
     # and a test connecting during the reset cannot open the display.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
     xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
     for _ in $(seq 1 100); do
         [ -s "$displayfile" ] && break
         sleep 0.1
     done
-    DISPLAY=":$(head -n1 "$displayfile")" ctest -L gl -j "$jobs" --output-on-failure --timeout 300 || status=1
-fi
+}
+
+# build_and_test <folder> <cmake options...>
+build_and_test() {
+    build="$root/$1"
+    shift
+    echo "== $(basename "$build"): building"
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    if ! cmake --build "$build" -j "$jobs"; then
+        status=1
+        return 0
+    fi
+    echo "== $(basename "$build"): headless tests"
+    (cd "$build" && ctest -L headless -j "$jobs" --output-on-failure --timeout 300) || status=1
+    if (cd "$build" && ctest -N -L gl | grep -q "Total Tests: [1-9]"); then
+        start_display
+        echo "== $(basename "$build"): OpenGL tests"
+        (cd "$build" && DISPLAY=":$(head -n1 "$displayfile")" \
+            ctest -L gl -j "$jobs" --output-on-failure --timeout 300) || status=1
+    fi
+}
+
+build_and_test build
+# The sanitizer build leaves out the benchmarks (timings under the
+# sanitizers mean nothing).
+build_and_test build-asan -DENGINE_SANITIZE=ON -DENGINE_BENCH=OFF
+
+echo "== fuzzing harnesses"
+"$root/tools/fuzz.sh" --ci || status=1
 
 exit $status

@@ -325,7 +325,7 @@ TEST_F(FrameTimeTest, TotalTimeStartsAgainNearTheTop)
     game_set_frametime(GS_STATE_MAIN_MENU);
     game_total_time = 0x7fff0000 - 1;
     frame_after(100);
-    EXPECT_EQ(game_total_time, 0x7fff0000 - 1 + fx(1100) - fx(1000));
+    EXPECT_EQ(game_total_time, 0x7fff0000 - 1 + (fx(1100) - fx(1000)));
     EXPECT_EQ(game_get_total_time(), game_total_time);
 
     game_total_time = 0x7fff0000;

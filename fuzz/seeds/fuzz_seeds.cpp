@@ -1,0 +1,106 @@
+// fuzz_seeds: writes the seed material that comes from the engine itself, for
+// tools/fuzz.sh to frame as harness inputs.
+//
+//   fuzz_seeds OUT_FOLDER
+//
+// OUT_FOLDER/tables/<name>  the built-in default tables
+// OUT_FOLDER/options.txt    every known command-line option once, with an
+//                           argument where it takes one
+// OUT_FOLDER/settings.ini   a settings file as the engine writes it
+#include "cmdline/cmdline.h"
+#include "globalincs/def_files.h"
+#include "osapi/osregistry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool write_text(const std::string &path, const std::string &text)
+{
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (!fp) {
+        return false;
+    }
+    const bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
+    return fclose(fp) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: fuzz_seeds OUT_FOLDER\n");
+        return 2;
+    }
+    const std::string out = argv[1];
+    mkdir(out.c_str(), 0755);
+    mkdir((out + "/tables").c_str(), 0755);
+
+    bool ok = true;
+    for (const char *name : {"species_defs.tbl", "iff_defs.tbl", "objecttypes.tbl", "ai_profiles.tbl"}) {
+        ok = write_text(out + "/tables/" + name, default_table_text(name)) && ok;
+    }
+
+    // Options that take a value get one of their kind.
+    cmdline_match_options(nullptr);
+    std::string options;
+    int n = 0;
+    for (const cmdline_option *opt = cmdline_option_list.next; opt != &cmdline_option_list; opt = opt->next) {
+        const std::string text = opt->text;
+        if (text == "-get_flags" || text == "-output_sexps") {
+            continue;  // these end the program at once
+        }
+        options += text;
+        if (text == "-mod") {
+            options += " first,second";
+        } else if (text == "-connect") {
+            options += " 127.0.0.1:7808";
+        } else if (text == "-gamename" || text == "-password" || text == "-almission" || text == "-start_mission") {
+            options += " \"name with blanks\"";
+        } else if (n % 3 == 0) {
+            options += " 1.5";
+        }
+        options += (++n % 8 == 0) ? "\n" : " ";
+    }
+    ok = write_text(out + "/options.txt", options) && ok;
+
+    // The settings file as the engine writes it, in a private HOME.
+    char home[] = "/tmp/fuzz-seeds-XXXXXX";
+    if (!mkdtemp(home)) {
+        return 1;
+    }
+    setenv("HOME", home, 1);
+    mkdir((std::string(home) + "/Library").c_str(), 0700);
+    mkdir((std::string(home) + "/Library/MRV Zorevoze").c_str(), 0700);
+    settings_write_string(nullptr, "Language", "German");
+    settings_write_string(nullptr, "VideocardCv2core", "OGL -(1024x768)x32 bit");
+    settings_write_uint(nullptr, "MaxFPS", 60);
+    settings_write_uint(nullptr, "Fullscreen", 0);
+    settings_write_string(nullptr, "GammaD3D", "1.2");
+    settings_write_string(nullptr, "OGL_AnisotropicFilter", "4.0");
+    settings_write_uint(SETTINGS_TRACKER_SECTION, "CV2CoreTQO", 1);
+    settings_write_string(SETTINGS_TRACKER_SECTION, "Login", "pilot");
+    char *path = settings_file_path();
+    FILE *fp = path ? fopen(path, "rb") : nullptr;
+    std::string settings;
+    if (fp) {
+        char buf[512];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof(buf), fp)) > 0) {
+            settings.append(buf, got);
+        }
+        fclose(fp);
+        remove(path);
+    }
+    mem_free(path);
+    rmdir((std::string(home) + "/Library/MRV Zorevoze").c_str());
+    rmdir((std::string(home) + "/Library").c_str());
+    rmdir(home);
+    ok = !settings.empty() && write_text(out + "/settings.ini", settings) && ok;
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,225 @@
+// The shared world of the harnesses, and the two engine calls they take over
+// (linked with --wrap, see fuzz/CMakeLists.txt).
+
+#include "fuzz_util.h"
+
+#include "cfile/cfile.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string Temp_dir;
+std::string Home_dir;
+std::string Root_dir;
+std::string Start_dir;
+
+[[noreturn]] void fuzz_die(const char *what)
+{
+    fprintf(stderr, "fuzz: %s\n", what);
+    abort();
+}
+
+int remove_entry(const char *path, const struct stat *, int, struct FTW *)
+{
+    remove(path);
+    return 0;
+}
+
+void remove_temp_dir()
+{
+    if (!Temp_dir.empty()) {
+        nftw(Temp_dir.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+}
+
+void make_dirs(const std::string &path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    mkdir(path.c_str(), 0700);
+}
+
+}  // namespace
+
+// The engine's fatal error, as the harnesses see it.
+extern "C" void __wrap__Z11fatal_errorPKciS0_z(const char *filename, int line, const char *format, ...)
+{
+    char message[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    if (!strncmp(message, "Verify failure", 14)) {
+        fprintf(stderr, "fuzz: %s at %s:%d\n", message, filename, line);
+        abort();
+    }
+    if (getenv("FUZZ_SHOW_FATAL")) {
+        fprintf(stderr, "fuzz: fatal error (expected for bad input): %s at %s:%d\n", message, filename, line);
+    }
+    throw fuzz_fatal();
+}
+
+extern "C" int __wrap__Z12os_alert_askPKcS0_PKS0_ii(const char *, const char *, const char *const *, int, int)
+{
+    return 0;
+}
+
+void fuzz_init()
+{
+    if (!Temp_dir.empty()) {
+        return;
+    }
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) {
+        fuzz_die("cannot make a temporary folder");
+    }
+    Temp_dir = buf.data();
+    atexit(remove_temp_dir);
+    Home_dir = Temp_dir + "/home";
+    Root_dir = Temp_dir + "/root";
+    make_dirs(fuzz_user_dir() + "/data");
+    make_dirs(Root_dir + "/data");
+    setenv("HOME", Home_dir.c_str(), 1);
+    unsetenv("CV2_DATA_ROOT");
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("ALSOFT_DRIVERS", "null", 1);
+
+    char cwd[4096];
+    if (!getcwd(cwd, sizeof(cwd))) {
+        fuzz_die("cannot tell the working folder");
+    }
+    Start_dir = cwd;
+    const std::string exe = Root_dir + "/cv2.exe";
+    if (cfile_init(exe.c_str()) != 0) {
+        fuzz_die("the file layer does not start");
+    }
+    if (chdir(Start_dir.c_str()) != 0) {
+        fuzz_die("cannot return to the working folder");
+    }
+    // The wrap must be in place, or every fatal error would end the run.
+    bool caught = false;
+    try {
+        Error("self-test of the fatal error hook");
+    } catch (const fuzz_fatal &) {
+        caught = true;
+    }
+    if (!caught) {
+        fuzz_die("fatal errors are not caught");
+    }
+}
+
+const std::string &fuzz_temp_dir()
+{
+    return Temp_dir;
+}
+
+const std::string &fuzz_home_dir()
+{
+    return Home_dir;
+}
+
+const std::string &fuzz_root_dir()
+{
+    return Root_dir;
+}
+
+std::string fuzz_user_dir()
+{
+    return Home_dir + "/Library/MRV Zorevoze";
+}
+
+fuzz_in_root::fuzz_in_root()
+{
+    if (chdir(Root_dir.c_str()) != 0) {
+        fuzz_die("cannot enter the program root");
+    }
+}
+
+fuzz_in_root::~fuzz_in_root()
+{
+    if (chdir(Start_dir.c_str()) != 0) {
+        fuzz_die("cannot return to the working folder");
+    }
+}
+
+void fuzz_rebuild_index()
+{
+    fuzz_in_root in_root;
+    cf_build_file_index(nullptr);
+}
+
+void fuzz_write_file(const std::string &path, const void *data, size_t size)
+{
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) {
+        make_dirs(path.substr(0, slash));
+    }
+    FILE *fp = fopen(path.c_str(), "wb");
+    if (!fp) {
+        fuzz_die(("cannot write " + path).c_str());
+    }
+    const bool ok = size == 0 || fwrite(data, 1, size, fp) == size;
+    if (fclose(fp) != 0 || !ok) {
+        fuzz_die(("cannot write " + path).c_str());
+    }
+}
+
+void fuzz_remove_file(const std::string &path)
+{
+    remove(path.c_str());
+}
+
+void fuzz_check(bool cond, const char *what)
+{
+    if (!cond) {
+        fuzz_die(what);
+    }
+}
+
+uint8_t fuzz_input::byte()
+{
+    if (size_ == 0) {
+        return 0;
+    }
+    const uint8_t b = *data_;
+    data_++;
+    size_--;
+    return b;
+}
+
+uint16_t fuzz_input::u16()
+{
+    const uint16_t lo = byte();
+    const uint16_t hi = byte();
+    return (uint16_t)(lo | (hi << 8));
+}
+
+std::string fuzz_input::take(size_t n)
+{
+    if (n > size_) {
+        n = size_;
+    }
+    std::string s((const char *)data_, n);
+    data_ += n;
+    size_ -= n;
+    return s;
+}
+
+std::string fuzz_input::rest()
+{
+    return take(size_);
+}

@@ -1,0 +1,245 @@
+#!/bin/sh
+# Builds the libFuzzer harnesses (fuzz/*_fuzz.cpp, clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer, in build-fuzz) and runs them.
+#
+#   tools/fuzz.sh [-j N] [SECONDS] [HARNESS...]
+#       fuzzes each harness (default: all) for SECONDS (default 60), N at a
+#       time (default 1), starting from its committed corpus fuzz/corpus/<h>/;
+#       new inputs gather in build-fuzz/corpus/<h>/, findings (crash-*,
+#       leak-*, oom-*, timeout-*) in build-fuzz/findings/<h>/, logs in
+#       build-fuzz/logs/.
+#   tools/fuzz.sh --ci [HARNESS...]
+#       what CI runs: every committed input is replayed once, then every
+#       harness fuzzes for FUZZ_CI_SECONDS (default 20), as many at a time
+#       as there are processors.
+#   tools/fuzz.sh --seeds
+#       rewrites the seed-* files of fuzz/corpus/*/ from the project's
+#       fixtures and generator outputs (other files there are regression
+#       inputs and stay).
+#
+# The exit status is non-zero when a harness found something or failed.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-fuzz"
+
+mode=fuzz
+seconds=60
+parallel=1
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --ci) mode=ci; shift ;;
+    --seeds) mode=seeds; shift ;;
+    -j) parallel=$2; shift 2 ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
+    [0-9]*) seconds=$1; shift ;;
+    *) break ;;
+    esac
+done
+if [ "$mode" = ci ]; then
+    seconds=${FUZZ_CI_SECONDS:-20}
+    parallel=$(nproc 2>/dev/null || echo 2)
+fi
+
+harnesses="$*"
+if [ -z "$harnesses" ]; then
+    for src in "$root"/fuzz/*_fuzz.cpp; do
+        harnesses="$harnesses $(basename "$src" .cpp)"
+    done
+fi
+
+# ---- build ------------------------------------------------------------------
+
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
+fi
+cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+
+# Every run of a harness: no leak is tolerated, a finding ends the run.
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1:${ASAN_OPTIONS_EXTRA:-}"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1"
+# The harnesses make their private folders here (in memory when possible:
+# they write files on every run); removed at the end.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    TMPDIR=$(mktemp -d /dev/shm/fuzz-XXXXXX)
+else
+    TMPDIR=$(mktemp -d "$build/tmp-XXXXXX")
+fi
+export TMPDIR
+mkdir -p "$build/logs"
+trap 'rm -rf "$TMPDIR"' EXIT
+
+# ---- seeds ------------------------------------------------------------------
+
+# bytes V...: each decimal value as one byte; le16 N: N as two bytes.
+bytes() {
+    for b in "$@"; do
+        # shellcheck disable=SC2059
+        printf "\\$(printf %03o "$b")"
+    done
+}
+le16() {
+    bytes $(($1 & 255)) $((($1 >> 8) & 255))
+}
+size_of() {
+    wc -c <"$1" | tr -d ' '
+}
+
+make_seeds() {
+    material="$build/seed-material"
+    rm -rf "$material"
+    mkdir -p "$material"
+    "$build/fuzz/fuzz_seeds" "$material/engine"
+    fixtures="$root/test/data"
+
+    # Generator outputs: a model, palette animations, a font, and packs of
+    # the fixtures and outputs.
+    "$build/tools/tofgen" "$fixtures/tools/minimal.tofd" -o "$material/minimal.tof" >/dev/null
+    "$build/tools/anigen" -o "$material/square.ani" --pattern square --size 16x12 --frames 3 \
+        --keyframes all >/dev/null
+    "$build/tools/anigen" -o "$material/noise.ani" --pattern noise --size 8x8 --frames 4 --method 0,1,2,3 \
+        --header old >/dev/null
+    "$build/tools/bfgen" -o "$material/font.bf" --builtin --first 48 --last 57 --kern 01=-1 >/dev/null
+    tree="$material/tree"
+    mkdir -p "$tree/data/tables" "$tree/data/models" "$tree/data/maps" "$tree/data/fonts" \
+        "$tree/data/voice/briefing" "$tree/data/players/single"
+    cp "$fixtures/localization/strings.tbl" "$fixtures/localization/tstrings.tbl" "$tree/data/tables/"
+    cp "$material/engine/tables/iff_defs.tbl" "$tree/data/tables/"
+    cp "$material/minimal.tof" "$tree/data/models/"
+    cp "$material/square.ani" "$tree/data/maps/"
+    cp "$material/font.bf" "$tree/data/fonts/"
+    printf 'RIFF' >"$tree/data/voice/briefing/hello.wav"
+    printf 'pilot' >"$tree/data/players/single/Pilot.pl2"
+    "$build/tools/bpwriter" -t 1000 "$tree" "$material/tree.bp" >/dev/null
+    small="$material/small"
+    mkdir -p "$small/data/tables"
+    cp "$fixtures/localization/strings.tbl" "$small/data/tables/"
+    "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
+
+    for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz; do
+        mkdir -p "$root/fuzz/corpus/$h"
+        rm -f "$root/fuzz/corpus/$h"/seed-*
+    done
+
+    # Tables: read from memory with every operation in turn, and from a file.
+    out="$root/fuzz/corpus/parse_fuzz"
+    for table in "$material"/engine/tables/*.tbl "$fixtures"/localization/*.tbl; do
+        name=$(basename "$table" .tbl)
+        { bytes 1 0; cat "$table"; } >"$out/seed-$name"
+        { bytes 5 0; cat "$table"; } >"$out/seed-$name-file"
+    done
+
+    # Localisation in each language.
+    out="$root/fuzz/corpus/localize_fuzz"
+    strings="$fixtures/localization/strings.tbl"
+    for lang in 0 1 2 3; do
+        { bytes "$lang"; le16 "$(size_of "$strings")"; cat "$strings" "$fixtures/localization/tstrings.tbl"; } \
+            >"$out/seed-lang$lang"
+    done
+
+    # The settings file as the engine writes it, with and without a store.
+    out="$root/fuzz/corpus/settings_fuzz"
+    settings="$material/engine/settings.ini"
+    { bytes 1; le16 "$(size_of "$settings")"; cat "$settings"; printf 'tracker_password 73656372657421\n'; } \
+        >"$out/seed-settings"
+    { bytes 2; le16 "$(size_of "$settings")"; cat "$settings"; } >"$out/seed-settings-nostore"
+
+    # Every option, as arguments and as an options file.
+    out="$root/fuzz/corpus/cmdline_fuzz"
+    options="$material/engine/options.txt"
+    { bytes 0; le16 "$(size_of "$options")"; cat "$options"; } >"$out/seed-arguments"
+    { bytes 3; le16 0; cat "$options"; } >"$out/seed-files"
+    { bytes 6; le16 6; printf -- '-mod a'; printf -- '-mod b -window\n-fps\n'; } >"$out/seed-user-file"
+
+    # Packs.
+    out="$root/fuzz/corpus/pack_fuzz"
+    cp "$material/tree.bp" "$out/seed-tree.bp"
+    cp "$material/small.bp" "$out/seed-small.bp"
+
+    # Binary files read loose, packed and mapped.
+    out="$root/fuzz/corpus/cfile_read_fuzz"
+    for file in "$material/minimal.tof" "$material/square.ani" "$material/noise.ani" "$material/font.bf"; do
+        name=$(basename "$file")
+        { bytes 0 0; cat "$file"; } >"$out/seed-$name"
+        { bytes 1 0; cat "$file"; } >"$out/seed-$name-packed"
+    done
+    # Run-length data: every packet kind, read as RLE (operation 6).
+    { bytes 0 2 6 8 6 6; bytes 3 65 66 67 68 130 90 127; printf 'literal run that crosses the end'; } \
+        >"$out/seed-rle"
+    rm -rf "$material"
+    echo "seeds written to fuzz/corpus/"
+}
+
+if [ "$mode" = seeds ]; then
+    make_seeds
+    exit 0
+fi
+
+# ---- runs -------------------------------------------------------------------
+
+status=0
+
+# replay <harness>: every committed input once.
+replay() {
+    h=$1
+    corpus="$root/fuzz/corpus/$h"
+    [ -d "$corpus" ] || return 0
+    files=$(find "$corpus" -type f | sort)
+    [ -n "$files" ] || return 0
+    # shellcheck disable=SC2086
+    if "$build/fuzz/$h" -runs=1 $files >"$build/logs/$h-replay.log" 2>&1; then
+        echo "$h: replayed $(echo "$files" | wc -l) committed inputs"
+    else
+        echo "$h: a committed input fails; see build-fuzz/logs/$h-replay.log"
+        tail -n 30 "$build/logs/$h-replay.log"
+        return 1
+    fi
+}
+
+# fuzz <harness>: one timed run.
+fuzz() {
+    h=$1
+    work="$build/corpus/$h"
+    findings="$build/findings/$h"
+    mkdir -p "$work" "$findings"
+    log="$build/logs/$h.log"
+    seeds="$root/fuzz/corpus/$h"
+    [ -d "$seeds" ] || seeds=""
+    # shellcheck disable=SC2086
+    if "$build/fuzz/$h" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$findings/" "$work" $seeds >"$log" 2>&1; then
+        echo "$h: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds} s, $(find "$work" -type f | wc -l) inputs in its corpus, nothing found"
+    else
+        echo "$h: FOUND something; see $log and $findings/"
+        grep -m1 -A12 "ERROR\|runtime error\|fuzz: " "$log" || tail -n 30 "$log"
+        return 1
+    fi
+}
+
+if [ "$mode" = ci ]; then
+    for h in $harnesses; do
+        replay "$h" || status=1
+    done
+fi
+
+running=0
+pids=""
+for h in $harnesses; do
+    fuzz "$h" &
+    pids="$pids $!"
+    running=$((running + 1))
+    if [ "$running" -ge "$parallel" ]; then
+        for pid in $pids; do
+            wait "$pid" || status=1
+        done
+        pids=""
+        running=0
+    fi
+done
+for pid in $pids; do
+    wait "$pid" || status=1
+done
+
+exit $status
