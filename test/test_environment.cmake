@@ -4,10 +4,14 @@
 #
 # In the sanitizer build (sanitizer_environment.cmake, generated, read first)
 # every test also gets the sanitizer options. Tests of allocation failure
-# (suites listed in SANITIZER_ALLOC_FAILURE_SUITES) ask for more than any
-# allocator can give and check the engine's answer to a null result, so for
-# them the allocator returns null instead of reporting the request.
-set(SANITIZER_ALLOC_FAILURE_SUITES Memory)
+# (SANITIZER_ALLOC_FAILURE_TESTS: suites or single tests) ask for more than
+# any allocator can give and check the engine's answer to a null result: for
+# them the allocator returns null instead of reporting the request (as it
+# does for anything above 4 GiB, where a plain allocator may still succeed
+# thanks to overcommit), and its notes about it go to files under the build
+# folder, not to the stderr the tests compare. Their other findings still end
+# the test with status 86.
+set(SANITIZER_ALLOC_FAILURE_TESTS Memory Batcher.FailedAllocationIsAVerifyFailure)
 
 function(sanitizer_environment test out)
     set(env "")
@@ -15,8 +19,10 @@ function(sanitizer_environment test out)
         set(asan "${SANITIZER_ASAN_OPTIONS}")
         string(REGEX REPLACE "\\..*" "" suite "${test}")
         string(REGEX REPLACE ".*/" "" suite "${suite}")
-        if(suite IN_LIST SANITIZER_ALLOC_FAILURE_SUITES)
-            string(APPEND asan ":allocator_may_return_null=1")
+        list(FIND SANITIZER_ALLOC_FAILURE_TESTS "${suite}" by_suite)
+        list(FIND SANITIZER_ALLOC_FAILURE_TESTS "${test}" by_name)
+        if(NOT by_suite EQUAL -1 OR NOT by_name EQUAL -1)
+            string(APPEND asan ":allocator_may_return_null=1:max_allocation_size_mb=4096:log_path=${SANITIZER_LOG_DIR}/alloc-failure")
         endif()
         list(APPEND env "ASAN_OPTIONS=${asan}" ${SANITIZER_OTHER_ENV})
     endif()

@@ -20,7 +20,9 @@
 # The exit status is non-zero when a harness found something or failed.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build-fuzz"
+# Another build folder configured with -DENGINE_FUZZ=ON may be given (the
+# test script passes its sanitizer build, which holds the harnesses too).
+build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 
 mode=fuzz
 seconds=60
@@ -52,8 +54,10 @@ fi
 export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 if [ ! -f "$build/CMakeCache.txt" ]; then
+    # The engine objects are compiled as in the test script's sanitizer build,
+    # so that ccache serves one build from the other.
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
+        -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_TESTS=OFF -DENGINE_BENCH=OFF >/dev/null
 fi
 cmake --build "$build" -j "${FUZZ_BUILD_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 

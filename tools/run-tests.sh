@@ -2,8 +2,9 @@
 # Installs what is missing, then builds the engine and its tests twice and runs
 # every test in both builds:
 #   build       the normal build;
-#   build-asan  with AddressSanitizer and UndefinedBehaviorSanitizer, where the
-#               first finding fails the test (options: test/CMakeLists.txt).
+#   build-asan  with AddressSanitizer and UndefinedBehaviorSanitizer (clang),
+#               where the first finding fails the test (options:
+#               test/CMakeLists.txt).
 # Headless tests run directly, OpenGL tests under a virtual X display. Last,
 # every fuzzing harness replays its committed corpus and fuzzes briefly
 # (tools/fuzz.sh --ci). The exit status is non-zero when anything failed.
@@ -42,10 +43,18 @@ start_display() {
     done
 }
 
-# build_and_test <folder> <cmake options...>
+# build_and_test <folder> default|clang <cmake options...>
 build_and_test() {
     build="$root/$1"
-    shift
+    compiler=$2
+    shift 2
+    if [ "$compiler" = clang ]; then
+        # A folder configured with another compiler is started afresh.
+        if [ -f "$build/CMakeCache.txt" ] && ! grep -q "^CMAKE_CXX_COMPILER:.*clang++\$" "$build/CMakeCache.txt"; then
+            rm -rf "$build"
+        fi
+        set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
+    fi
     echo "== $(basename "$build"): building"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     if ! cmake --build "$build" -j "$jobs"; then
@@ -62,12 +71,13 @@ build_and_test() {
     fi
 }
 
-build_and_test build
-# The sanitizer build leaves out the benchmarks (timings under the
-# sanitizers mean nothing).
-build_and_test build-asan -DENGINE_SANITIZE=ON -DENGINE_BENCH=OFF
+build_and_test build default
+# The sanitizer build is made with clang and also holds the fuzzing
+# harnesses (the same objects serve both); it has no benchmarks (timings
+# under the sanitizers mean nothing).
+build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
 
 echo "== fuzzing harnesses"
-"$root/tools/fuzz.sh" --ci || status=1
+FUZZ_BUILD_DIR="$root/build-asan" "$root/tools/fuzz.sh" --ci || status=1
 
 exit $status

@@ -192,7 +192,7 @@ int process_run(int argc, char **argv, int (*main_fn)(const char *cmdline))
         result = main_fn(cmdline);
     } catch (...) {
         fputs("Caught exception in main()!\n", stderr);
-        return 1;
+        result = 1;
     }
     mem_free(cmdline);
     return result;

@@ -30,7 +30,7 @@
 
 struct dock_instance;
 struct flight_controls;
-struct jump_node;
+class jump_node;
 struct parse_object;
 struct ship;
 

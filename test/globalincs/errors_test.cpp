@@ -142,6 +142,7 @@ TEST(Memory, ReallocWithMayFailReturnsNullAndKeepsBlock)
         strcpy(p, "abc");
         void *q = mem_realloc(p, (size_t)1 << 62, 1);
         printf("%s %s\n", q ? "got" : "null", p);
+        mem_free(q ? q : p);
     });
     EXPECT_EQ(r.out, "null abc\n");
 }

@@ -127,7 +127,8 @@ TEST_F(Batcher, CopiesOwnTheirArrays)
 
     geom_batcher c;
     c = a;
-    c = c;
+    const geom_batcher &self = c;  // self-assignment, written so compilers do not flag it
+    c = self;
     EXPECT_EQ(c.n_allocated, 6);
     EXPECT_EQ(c.vert_list[0], &c.vert[0]);
     EXPECT_NE(c.vert, a.vert);
@@ -326,7 +327,6 @@ TEST_F(Batcher, TextureBatchesShareOneItemPerTexture)
     EXPECT_EQ(batch_item_count(), 0);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(Batcher, FailedAllocationIsAVerifyFailure)
 {
     auto r = testutil::run_in_child([] {
@@ -336,4 +336,3 @@ TEST_F(Batcher, FailedAllocationIsAVerifyFailure)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("Verify failure: (vert != NULL) && (vert_list != NULL)"), std::string::npos) << r.err;
 }
-#endif
