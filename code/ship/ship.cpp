@@ -232,6 +232,8 @@ float ship_get_max_speed(const ship *shipp)
 uint ship_get_class_flags(const ship *shipp)
 {
     ENGINE_STUB();
-    (void)shipp;
-    return 0;
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return Ship_classes[shipp->ship_class].flags;
 }

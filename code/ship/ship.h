@@ -24,6 +24,7 @@
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
+#define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
 #define SHIP_DYING 0x40000000
 
 // Weapon state of a ship (part of the ship record).
@@ -58,10 +59,38 @@ struct ship {
 
 extern ship Ships[MAX_SHIPS];
 
+// Ship class flags (ship_class_info.flags), the kinds the object world
+// tells apart.
+#define SCF_SUPPORT 0x10
+#define SCF_FIGHTER 0x100
+#define SCF_BOMBER 0x200
+#define SCF_CRUISER 0x400
+#define SCF_FREIGHTER 0x800
+#define SCF_CAPITAL 0x1000
+#define SCF_TRANSPORT 0x2000
+#define SCF_ESCAPEPOD 0x10000
+#define SCF_SUPERCAP 0x400000
+#define SCF_DRYDOCK 0x800000
+#define SCF_CORVETTE 0x8000000
+#define SCF_GAS_MINER 0x10000000
+#define SCF_AWACS 0x20000000
+#define SCF_AMBRITH 0x40000000
+// Small craft, and the big ships.
+#define SCF_SMALL_SHIP (SCF_SUPPORT | SCF_FIGHTER | SCF_BOMBER | SCF_ESCAPEPOD)
+#define SCF_BIG_SHIP                                                                                      \
+    (SCF_CRUISER | SCF_FREIGHTER | SCF_CAPITAL | SCF_TRANSPORT | SCF_SUPERCAP | SCF_DRYDOCK | SCF_CORVETTE | \
+     SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
+
+// Second class flags (ship_class_info.flags2).
+#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
+
 // One ship class of "ships.tbl".
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
+    uint flags;     // SCF_ bits
+    uint flags2;    // SCF2_ bits
+    int species;    // index into Species, -1 none
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];

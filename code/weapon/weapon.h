@@ -25,8 +25,13 @@ struct color;
 // weapon_instance.weapon_flags bits.
 #define WF_EMP_DISABLED 0x10  // engines dead: the weapon drifts
 
+// Weapon subtypes (weapon_class_info.subtype).
+#define WP_LASER 0    // primary
+#define WP_MISSILE 1  // secondary
+
 struct weapon_class_info {
     int render_type;  // WEAPON_RENDER_ value
+    int subtype;      // WP_ value
 };
 
 extern weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
