@@ -10,6 +10,7 @@
 #include "globalincs/pstypes.h"
 
 struct object;
+struct ship_subsys;
 
 #define MAX_AI_INFO 400
 
@@ -39,6 +40,8 @@ struct ai_info {
     int goal_obj;    // object of the current behaviour; -1 none
     int goal_sig;
     int submode;
+    ship_subsys *target_subsys;  // targeted subsystem, null none
+    int target_locked;           // 1 once a secondary's lock is complete
 };
 
 extern ai_info Ai_info[MAX_AI_INFO];

@@ -74,3 +74,8 @@ void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, 
     (void)hitpos;
     (void)damage;
 }
+
+void asteroid_throw_frame()
+{
+    ENGINE_STUB();
+}

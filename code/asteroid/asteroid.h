@@ -53,4 +53,7 @@ int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitp
 // Damages an asteroid.
 void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
 
+// Once per frame: throws asteroids at big ships.
+void asteroid_throw_frame();
+
 #endif

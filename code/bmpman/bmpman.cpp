@@ -150,3 +150,13 @@ void bm_close()
 {
     ENGINE_STUB();
 }
+
+void bm_page_in_start()
+{
+    ENGINE_STUB();
+}
+
+void bm_page_in_stop()
+{
+    ENGINE_STUB();
+}

@@ -151,4 +151,8 @@ int bm_release(int handle, int clear_render_targets = 0);
 // Frees every slot; runs at program exit.
 void bm_close();
 
+// Level page-in: marks start, and the stop loads every bitmap marked since.
+void bm_page_in_start();
+void bm_page_in_stop();
+
 #endif

@@ -38,6 +38,7 @@ struct object;
 #define GM_NORMAL 0x2  // single player
 #define GM_DEAD_DIED 0x4  // the player's ship is dying
 #define GM_DEAD_BLEW_UP 0x8  // the player's ship has blown up
+#define GM_DEAD_ABORTED 0x10  // the player's death was cut short
 #define GM_IN_MISSION 0x20
 #define GM_STANDALONE_SERVER 0x100
 #define GM_CAMPAIGN_MODE 0x400

@@ -8,11 +8,13 @@
 #include "anim/animplay.h"
 #include "asteroid/asteroid.h"
 #include "autopilot/autopilot.h"
+#include "bmpman/bmpman.h"
 #include "camera/camera.h"
 #include "cmdline/cmdline.h"
 #include "controlconfig/controlsconfig.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/systemvars.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
@@ -394,8 +396,13 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
         GAME_CALL(view_direction_name_show());
     }
 
+    const bool dead = (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) != 0;
+    if (!dead) {
+        Death_camera.placed = 0;  // the next death places it anew
+    }
+
     bool shake = false;
-    if (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) {
+    if (dead) {
         dead_player_eye(eye_pos, eye_orient);
     } else if (GAME_QUERY(supernova_camera_cut())) {
         GAME_CALL(supernova_get_eye(eye_pos, eye_orient));
@@ -436,7 +443,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
             look_at(eye_orient, eye_pos, &target, &viewer->orient.uvec);
             apply_view_angles(eye_orient, &free_look_angles);
         } else if (Viewer_mode & VM_TOPDOWN) {
-            const angles down = {PI / 2.0f, 0.0f, 0.0f};
+            const angles down = {VM_PI / 2.0f, 0.0f, 0.0f};
             matrix_from_angles(eye_orient, &down);
             const ship *shipp = object_ship(viewer);
             const ship_class_info *sci = (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES)
@@ -463,6 +470,25 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
 
     GAME_CALL(neb2_render_setup(eye_pos, eye_orient));
     GAME_CALL(game_set_view_clip(view_frame_time()));
+}
+
+void game_frame_level_reset()
+{
+    Last_viewer_mode = -1;
+    Last_view_target = -1;
+    Last_view_zoom = -1.0f;
+    Last_notice_target = -1;
+    Viewing_other_notice = 0;
+    view_target = -1;
+    Death_camera.placed = 0;
+    Dead_player_velocity = {1.0f, 1.0f, 1.0f};
+    View_jolt_x = 0.0f;
+    View_jolt_y = 0.0f;
+    Sun_glare_target = 0.0f;
+    if (Special_event.bitmap >= 0) {
+        bm_release(Special_event.bitmap);
+    }
+    Special_event = special_event_info{0, {0.0f, 0.0f, 0.0f}, 0, SE_IDLE, -1, 0.0f, 0.0f, 0.0f, 0.0f, 0};
 }
 
 // ---------------------------------------------------------------- flashes and glare
@@ -1045,7 +1071,7 @@ void warp_camera_move()
     const float before = Warp_camera.clock;
     Warp_camera.clock += ft;
     if (before < WARP_CAMERA_TURN_TIME && Warp_camera.clock >= WARP_CAMERA_TURN_TIME) {
-        const float a = rand_float01() * PI2;
+        const float a = rand_float01() * 2.0f * VM_PI;
         vec3d d = vmd_zero_vector;
         vec3d_add_scaled(&d, &Warp_camera.orient.rvec, sinf(a) * 22.0f);
         vec3d_add_scaled(&d, &Warp_camera.orient.uvec, -cosf(a) * 22.0f);
@@ -1275,7 +1301,7 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
         GAME_CALL(gr_screen.gf_clear());
         matrix face_orient;
         matrix_from_vectors(&face_orient, &forwards[face], &ups[face], nullptr);
-        r3d_set_view_matrix(eye_pos, &face_orient, 1.0f / R3D_FOV_AT_ZOOM_1 * (PI / 2.0f));
+        r3d_set_view_matrix(eye_pos, &face_orient, (VM_PI / 2.0f) / R3D_FOV_AT_ZOOM_1);
         set_projection_and_view(eye_pos, &face_orient);
         GAME_CALL(starfield_draw(1, 0, 0, 0, 1));
         end_projection_and_view();

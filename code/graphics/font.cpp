@@ -25,6 +25,12 @@ void font_init()
     ENGINE_STUB();
 }
 
+void gr_set_font(int index)
+{
+    ENGINE_STUB();
+    (void)index;
+}
+
 int gr_get_font_height()
 {
     ENGINE_STUB();

@@ -22,4 +22,7 @@ void gr_get_string_size(int *w, int *h, const char *text, int len = 9999);
 // current font (none when it failed). Called once at start-up.
 void font_init();
 
+// Makes font index (0..2) current; nothing for a font that is not loaded.
+void gr_set_font(int index);
+
 #endif

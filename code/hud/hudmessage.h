@@ -22,4 +22,8 @@ void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 // A HUD message line from a message source.
 void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
 
+// Shows one centred text for seconds (0: until replaced); an empty text
+// changes nothing.
+void hud_set_timed_text(float seconds, const char *format, ...) ENGINE_PRINTF(2, 3);
+
 #endif

@@ -75,3 +75,22 @@ void lightning_render_all()
 {
     ENGINE_STUB();
 }
+
+void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
+{
+    ENGINE_STUB();
+    (void)eye_pos;
+    (void)eye_orient;
+}
+
+float neb2_get_fog_amount_at(const vec3d *point)
+{
+    ENGINE_STUB();
+    (void)point;
+    return 0.0f;
+}
+
+void lightning_storm_frame()
+{
+    ENGINE_STUB();
+}

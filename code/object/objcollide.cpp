@@ -39,3 +39,8 @@ void obj_pairs_free()
 {
     ENGINE_STUB();
 }
+
+void collide_sounds_reset()
+{
+    ENGINE_STUB();
+}

@@ -26,4 +26,7 @@ int collide_free_weapon_slots();
 // Frees the collision-pair pool and sets its size to 0 (program shutdown).
 void obj_pairs_free();
 
+// Level start: forgets the collision sounds' repeat timers.
+void collide_sounds_reset();
+
 #endif

@@ -46,3 +46,10 @@ void script_set_hook_var(script_host *host, const char *name, char format, const
     (void)format;
     (void)value;
 }
+
+void script_remove_hook_var(script_host *host, const char *name)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)name;
+}

@@ -49,4 +49,7 @@ void script_init();
 // points to the value's three 32-bit words.
 void script_set_hook_var(script_host *host, const char *name, char format, const void *value);
 
+// Sets the Lua global name to nil. Nothing without a Lua state.
+void script_remove_hook_var(script_host *host, const char *name);
+
 #endif

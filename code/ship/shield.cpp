@@ -37,3 +37,8 @@ void shield_hit_add_point(int objnum, int shield_tri, const vec3d *model_point)
     (void)shield_tri;
     (void)model_point;
 }
+
+void shield_hit_frame_start()
+{
+    ENGINE_STUB();
+}

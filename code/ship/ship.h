@@ -55,6 +55,7 @@ struct ship {
     // each (0 = inactive).
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
+    float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
 };
 
 extern ship Ships[MAX_SHIPS];
@@ -91,6 +92,8 @@ struct ship_class_info {
     uint flags;     // SCF_ bits
     uint flags2;    // SCF2_ bits
     int species;    // index into Species, -1 none
+    int topdown_offset_def;  // 1 when topdown_offset is given
+    vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
