@@ -155,6 +155,9 @@ const int SPECIAL_EVENT_REPEAT_MS = 10000;
 const float SPECIAL_EVENT_PAUSE = 1.2f;
 const char *const SPECIAL_EVENT_IMAGES[2] = {"hidden01", "hidden02"};
 
+// The network statistics are drawn over the scene (multiplayer only).
+const int Show_net_stats = 1;
+
 // The view jolt of this frame (heading, pitch).
 float View_jolt_x = 0.0f;
 float View_jolt_y = 0.0f;
@@ -611,10 +614,11 @@ void game_sun_glare_frame(float frame_seconds)
     if (num_suns > 0) {
         const int neb_kind = Neb2_render_mode;
         if (neb_kind >= 1 && neb_kind <= 5) {
-            const float fog = 5.0f * neb2_get_fog_amount_at(&r3d_eye_position);
+            // The fog on the 0..5 scale of the glare rules.
+            const float fog = 5.0f * GAME_QUERY(neb2_get_fog_amount_at(&r3d_eye_position));
             if (num_suns == 1) {
-                vec3d dir;
-                starfield_get_sun_direction(0, &dir);
+                vec3d dir = vmd_zero_vector;
+                GAME_CALL(starfield_get_sun_direction(0, &dir));
                 const float dot = vec3d_dot(&dir, &r3d_eye_matrix.fvec);
                 target = dot > 0.0f ? (dot * (0.5f + (1.0f - fog / 5.0f) * 0.5f) + 0.05f) * glare_factor : 0.0f;
             } else if (neb_kind == 4 || neb_kind == 5) {
@@ -627,8 +631,8 @@ void game_sun_glare_frame(float frame_seconds)
                 if (!GAME_QUERY(starfield_sun_has_glare(i))) {
                     continue;
                 }
-                vec3d dir;
-                starfield_get_sun_direction(i, &dir);
+                vec3d dir = vmd_zero_vector;
+                GAME_CALL(starfield_get_sun_direction(i, &dir));
                 vertex v;
                 vec3d far_point = r3d_eye_position;
                 vec3d_add_scaled(&far_point, &dir, 1.0e5f);
@@ -720,7 +724,7 @@ void game_fade_frame(float frame_seconds)
             }
         }
     }
-    if (Fade_tint.alpha > 0.0f && gr_screen.gf_flash_alpha) {
+    if (gr_screen.gf_flash_alpha) {
         GAME_CALL(gr_screen.gf_flash_alpha((int)Fade_tint.red, (int)Fade_tint.green, (int)Fade_tint.blue,
                                            (int)Fade_tint.alpha));
     }
@@ -872,10 +876,8 @@ void handle_player_death()
     if (!(game_mode & GM_DEAD_BLEW_UP)) {
         return;
     }
-    if (is_multiplayer()) {
-        if (local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {
-            gameseq_post_event(GS_EVENT_DEBRIEF);
-        }
+    if (is_multiplayer() && local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {
+        gameseq_post_event(GS_EVENT_DEBRIEF);
     } else if (death_popup_timestamp != -1 && death_popup_timestamp != 0 && timestamp_passed(death_popup_timestamp)) {
         death_popup_timestamp = -1;
         GAME_CALL(popupdead_start());
@@ -1359,7 +1361,9 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
         end_projection_and_view();
     }
 
-    GAME_CALL(multi_render_netstats());
+    if (Show_net_stats) {
+        GAME_CALL(multi_render_netstats());
+    }
     special_event_screen_test();
     GAME_CALL(r3d_end_frame(__FILE__, __LINE__));
 }

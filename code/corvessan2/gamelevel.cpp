@@ -78,7 +78,6 @@ int Game_level_seed = 0;
 extern int Game_mp_self_destruct_done;
 extern int Game_envmap_rendered;
 extern int Game_level_envmap;
-void game_frame_level_reset();
 
 namespace {
 // Player record flag set for every player of a multiplayer level.
