@@ -17,3 +17,11 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
     (void)approach;
     return -99999.9f;
 }
+
+float ai_weapon_time_to_reach(object *objp, object *weapon_objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)weapon_objp;
+    return -1.0f;
+}

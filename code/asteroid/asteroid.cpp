@@ -4,6 +4,8 @@
 #include "asteroid/asteroid.h"
 
 asteroid_field Asteroid_field;
+asteroid Asteroids[MAX_ASTEROIDS];
+int Asteroids_enabled = 1;
 
 void asteroid_delete(object *obj)
 {
@@ -27,4 +29,23 @@ void asteroid_render(object *obj)
 {
     ENGINE_STUB();
     (void)obj;
+}
+
+int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)info;
+    return 0;
+}
+
+void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)damage;
 }

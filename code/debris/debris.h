@@ -10,6 +10,8 @@
 #include "math/vecmat.h"
 #include "object/object.h"
 
+struct collision_info;
+
 #define MAX_DEBRIS_PIECES 64
 #define MAX_DEBRIS_ARCS 8
 
@@ -39,5 +41,10 @@ void debris_process(object *obj, float frametime);
 void debris_render(object *obj);
 // The team of the object's piece.
 int debris_team_of(const object *obj);
+// Nonzero when the other object touches the piece this frame; writes the
+// world hit point. With a collision record (ships) the contact is filled in.
+int debris_collision_test(object *debris_obj, object *other_obj, vec3d *hitpos, collision_info *info);
+// A hit by a weapon or a ramming ship.
+void debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage);
 
 #endif

@@ -9,3 +9,10 @@ void hud_subspace_notify_abort()
 {
     ENGINE_STUB();
 }
+
+void hud_start_text_flash(const char *text, int ms)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)ms;
+}

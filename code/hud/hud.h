@@ -12,5 +12,8 @@ extern color Hud_bright_green;
 
 // Keeps the warp-out indicator up for 1500 ms after an aborted warp-out.
 void hud_subspace_notify_abort();
+// Flashes a warning text ("Collision", "Evaded", ...) for ms milliseconds;
+// a null text clears it.
+void hud_start_text_flash(const char *text, int ms);
 
 #endif

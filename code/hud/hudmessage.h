@@ -13,4 +13,14 @@ void scrollback_screen_frame(float frametime);
 // Closes the scroll-back screen.
 void scrollback_screen_close();
 
+// Message sources (the source argument of hud_message_printf_from).
+#define HUD_SOURCE_COMPUTER 0
+#define HUD_SOURCE_TRAINING 1
+#define HUD_SOURCE_HIDDEN 2  // kept out of the scroll-back display
+
+// Adds a printf-style HUD message of source 0.
+void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
+// The same with the given source.
+void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
+
 #endif

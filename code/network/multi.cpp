@@ -21,3 +21,10 @@ void multi_clear_state_timers()
 {
     ENGINE_STUB();
 }
+
+int multi_player_index_by_object(const object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    return -1;
+}

@@ -9,6 +9,8 @@
 
 #include "globalincs/pstypes.h"
 
+struct object;
+
 #define MAX_NET_PLAYERS 12
 
 // net_player flag bits
@@ -48,5 +50,7 @@ void multi_frame();
 void multi_frame_paused();
 // Resets the multiplayer state timers on entering a multiplayer state.
 void multi_clear_state_timers();
+// Index of the net player flying the object; -1 when none does.
+int multi_player_index_by_object(const object *objp);
 
 #endif

@@ -3,9 +3,12 @@
 
 #include "ship/ship.h"
 
+#include "ai/ai.h"
+
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
+std::vector<ship_type_info> Ship_types;
 
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
@@ -114,4 +117,59 @@ void player_stray_reset_origin(object *obj)
 {
     ENGINE_STUB();
     (void)obj;
+}
+
+static const ship_class_info *ship_class_of(const ship *shipp)
+{
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return nullptr;
+    }
+    return &Ship_classes[shipp->ship_class];
+}
+
+uint ship_get_class_flags(const ship *shipp)
+{
+    ENGINE_STUB();
+    const ship_class_info *sip = ship_class_of(shipp);
+    return sip ? sip->flags : 0;
+}
+
+float ship_get_max_speed(const ship *shipp)
+{
+    ENGINE_STUB();
+    const ship_class_info *sip = ship_class_of(shipp);
+    if (!sip) {
+        return 0.0f;
+    }
+    return sip->max_velocity.z > sip->afterburner_max_velocity.z ? sip->max_velocity.z
+                                                                         : sip->afterburner_max_velocity.z;
+}
+
+float ship_get_warpout_speed(const object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    return 0.0f;
+}
+
+int ship_in_final_warpout(const ship *shipp)
+{
+    ENGINE_STUB();
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return 0;
+    }
+    const ai_info *aip = &Ai_info[shipp->ai_index];
+    return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
+}
+
+void ship_set_model_instance(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ship_clear_model_instance(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
 }

@@ -33,6 +33,25 @@ void snd_stop(int sig)
     (void)sig;
 }
 
+int snd_play_3d(game_sound_entry *entry, const vec3d *source, const vec3d *listener, float radius,
+                const vec3d *source_vel, int looping, float vol_scale, int priority, const vec3d *sound_fvec,
+                float range_factor, int force)
+{
+    ENGINE_STUB();
+    (void)entry;
+    (void)source;
+    (void)listener;
+    (void)radius;
+    (void)source_vel;
+    (void)looping;
+    (void)vol_scale;
+    (void)priority;
+    (void)sound_fvec;
+    (void)range_factor;
+    (void)force;
+    return -1;
+}
+
 int snd_is_playing(int sig)
 {
     ENGINE_STUB();

@@ -6,6 +6,7 @@
 #define SOUND_SOUND_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 // One playable sound as the sound tables describe it.
 struct game_sound_entry {
@@ -32,6 +33,11 @@ struct sound_env {
 int snd_play(game_sound_entry *entry, float pan = 0.0f, float vol_scale = 1.0f, int priority = 0, bool voice_message = false);
 // Looping 2-D play; the loop points are not used.
 int snd_play_looping(game_sound_entry *entry, float pan = 0.0f, int start_loop = -1, int stop_loop = -1, float vol_scale = 1.0f, int priority = 0, int force = 0);
+// Positioned play: volume and pan from the distance between source and
+// listener and from the view. The velocity and direction are not used.
+int snd_play_3d(game_sound_entry *entry, const vec3d *source, const vec3d *listener, float radius = 0.0f,
+                const vec3d *source_vel = nullptr, int looping = 0, float vol_scale = 1.0f, int priority = 0,
+                const vec3d *sound_fvec = nullptr, float range_factor = 1.0f, int force = 0);
 // Stops the channel; nothing for -1 or a finished sound.
 void snd_stop(int sig);
 // 1 while the sound plays, else 0.

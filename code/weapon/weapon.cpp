@@ -54,3 +54,20 @@ int weapon_class_lookup_by_name(const char *name)
     (void)name;
     return -1;
 }
+
+void weapon_impact(object *weapon_obj, object *other_obj, const vec3d *hitpos)
+{
+    ENGINE_STUB();
+    (void)other_obj;
+    (void)hitpos;
+    weapon_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
+}
+
+float weapon_get_damage_scale(const weapon_class_info *wip, const object *weapon_obj, const object *target_obj)
+{
+    ENGINE_STUB();
+    (void)wip;
+    (void)weapon_obj;
+    (void)target_obj;
+    return 1.0f;
+}

@@ -10,6 +10,7 @@
 
 #include "globalincs/pstypes.h"
 #include "object/object.h"
+#include "parse/scripting.h"
 
 struct color;
 
@@ -21,11 +22,52 @@ struct color;
 #define WEAPON_RENDER_LASER 1
 #define WEAPON_RENDER_MODEL 2
 
+// Subtypes (weapon_class_info.subtype).
+#define WEAPON_SUBTYPE_PRIMARY 0
+#define WEAPON_SUBTYPE_SECONDARY 1
+#define WEAPON_SUBTYPE_BEAM 2
+
+// Class flags (weapon_class_info.flags).
+#define WCF_HOMING_HEAT 0x1
+#define WCF_HOMING_ASPECT 0x2
+#define WCF_HOMING 0x200
+#define WCF_BOMB 0x4000
+
+// Class flags 2 (weapon_class_info.flags2).
+#define WCF2_PIERCE_SHIELDS 0x2
+#define WCF2_LOCAL_SSM 0x8
+
 // weapon_instance.weapon_flags bits.
 #define WF_EMP_DISABLED 0x10  // engines dead: the weapon drifts
+#define WF_DESTROYED_BY_WEAPON 0x40
+
+// The blast of an impact.
+struct shockwave_params {
+    char name[32];
+    char model_name[32];
+    float inner_radius;  // full damage within this distance
+    float outer_radius;
+    float damage;
+    float blast;
+    float speed;
+    int damage_type_idx;
+};
 
 struct weapon_class_info {
     int render_type;  // WEAPON_RENDER_ value
+    int subtype;      // WEAPON_SUBTYPE_ value
+    uint flags;       // WCF_ bits
+    uint flags2;      // WCF2_ bits
+    float max_speed;  // "$Velocity:"
+    float mass;       // "$Mass:"
+    float damage;     // "$Damage:"
+    float lifetime;   // "$Lifetime:"
+    shockwave_params shockwave;
+    float lssm_stage5_vel;  // "+Stage 5 Velocity:"
+    // Script hooks run when a weapon of the class hits a ship or another
+    // weapon; no table fills them, so they stay {0, -1, 0, -1}.
+    script_hook ship_collision_hook;
+    script_hook weapon_collision_hook;
 };
 
 extern weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
@@ -34,8 +76,12 @@ struct weapon_instance {
     int weapon_info_index;  // class; -1 when the slot is free
     int objnum;
     int team;               // IFF team of the firing ship, -1 none
+    float lifeleft;         // seconds of life left
+    fix creation_time;      // mission_time at creation
     uint weapon_flags;      // WF_ bits
+    object *homing_object;  // current homing target; &obj_used_list for none
     int group_id;           // firing group; shots of one group share a light
+    int lssm_stage;         // local subspace missile stage 1..5, -1 not one
 };
 
 extern weapon_instance Weapons[MAX_WEAPONS];
@@ -55,5 +101,10 @@ void weapon_get_laser_color(color *c, object *obj);
 void weapon_process_cmeasures();
 // Weapon class index of that name (case ignored); -1 for none.
 int weapon_class_lookup_by_name(const char *name);
+// The weapon hits at hitpos (other_obj may be null): explosion, sound,
+// area effects; the weapon is marked dead.
+void weapon_impact(object *weapon_obj, object *other_obj, const vec3d *hitpos);
+// Damage multiplier of the weapon class against the target.
+float weapon_get_damage_scale(const weapon_class_info *wip, const object *weapon_obj, const object *target_obj);
 
 #endif
