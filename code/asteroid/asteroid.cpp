@@ -5,7 +5,6 @@
 
 asteroid_field Asteroid_field;
 asteroid Asteroids[MAX_ASTEROIDS];
-int Asteroids_enabled = 1;
 
 void asteroid_delete(object *obj)
 {
@@ -29,6 +28,33 @@ void asteroid_render(object *obj)
 {
     ENGINE_STUB();
     (void)obj;
+}
+
+int Asteroids_enabled = 1;
+
+void asteroid_init()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_create_field()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_level_close()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_level_init()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_page_in()
+{
+    ENGINE_STUB();
 }
 
 int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info)

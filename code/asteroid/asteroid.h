@@ -9,9 +9,9 @@
 
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
-#include "object/object.h"
 
 struct collision_info;
+#include "object/object.h"
 
 #define MAX_ASTEROIDS 256
 
@@ -23,16 +23,14 @@ extern asteroid_field Asteroid_field;
 
 // One live asteroid (only the fields read so far).
 struct asteroid {
-    int flags;       // 0x1 in use
+    int flags;          // 0x1 in use
     int objnum;
-    int type_index;  // asteroid type; the generic sizes are 0, 1 and 2
+    int type_index;     // asteroid type; the generic sizes are 0, 1 and 2
     int variant;
     int break_up_time;  // timestamp; 0 = not dying
 };
 
 extern asteroid Asteroids[MAX_ASTEROIDS];
-// The "asteroids" console switch: 0 turns the asteroid system off.
-extern int Asteroids_enabled;
 
 // Frees the record of an asteroid object being deleted.
 void asteroid_delete(object *obj);
@@ -42,11 +40,30 @@ void asteroid_pre_move(object *obj);
 void asteroid_process(object *obj);
 // Draws one asteroid.
 void asteroid_render(object *obj);
-// Nonzero when the other object touches the asteroid this frame; writes the
-// world hit point. With a collision record (ships) the contact is filled in.
+
+// The console switch of the asteroid system: 1 at program start.
+extern int Asteroids_enabled;
+
+// Once at game start: reads "asteroid.tbl".
+void asteroid_init();
+
+// After the mission is loaded: creates the field's asteroids.
+void asteroid_create_field();
+
+// Level end: frees every asteroid.
+void asteroid_level_close();
+
+// Level start: no asteroids.
+void asteroid_level_init();
+
+// Level page-in of the asteroid textures.
+void asteroid_page_in();
+
+// Nonzero when the other object touches the asteroid this frame; the hit
+// point and the contact go out.
 int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info);
-// A hit by a weapon, a ship, a blast or a beam; other_obj and hitpos may be
-// null.
+
+// Damages an asteroid.
 void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
 
 #endif

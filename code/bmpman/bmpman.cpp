@@ -1,5 +1,9 @@
 #include "bmpman/bmpman.h"
 
+#include "cmdline/cmdline.h"
+
+#include <strings.h>
+
 bitmap_entry bm_bitmaps[BM_MAX_BITMAPS];
 
 bm_pixel_format Screen_pixel_format;
@@ -21,7 +25,6 @@ int bm_load(const char *name)
 int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_frames, int dir_type)
 {
     ENGINE_STUB();
-    (void)name;
     (void)can_drop_frames;
     (void)dir_type;
     if (nframes) {
@@ -29,6 +32,18 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
     }
     if (fps) {
         *fps = 0;
+    }
+    // The program stops without its two pointer animations. Until animations
+    // load, a standalone server, which draws nothing, gets a one-frame
+    // stand-in for them (slot 0, sequence 1) so that it can run headless.
+    if (Cmdline_standalone && name && (!strcasecmp(name, "cursor") || !strcasecmp(name, "cursorweb"))) {
+        if (nframes) {
+            *nframes = 1;
+        }
+        if (fps) {
+            *fps = 1;
+        }
+        return BM_MAX_BITMAPS;
     }
     return -1;
 }
@@ -113,6 +128,25 @@ void bm_lock_jpg(int, int, bitmap_entry *, bitmap *, ubyte, ubyte)
 }
 
 void bm_lock_ani(int, int, bitmap_entry *, bitmap *, ubyte, ubyte)
+{
+    ENGINE_STUB();
+}
+
+void bm_set_low_mem(int mode)
+{
+    ENGINE_STUB();
+    (void)mode;
+}
+
+int bm_release(int handle, int clear_render_targets)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)clear_render_targets;
+    return 0;
+}
+
+void bm_close()
 {
     ENGINE_STUB();
 }

@@ -141,4 +141,14 @@ void bm_lock_dds(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp,
 void bm_lock_jpg(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_ani(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 
+// Low-memory mode (non-zero on) for the loads that follow.
+void bm_set_low_mem(int mode);
+
+// Drops one reference; at none frees every frame of the slot and clears it.
+// 1 when freed, 0 when nothing was freed (free slot, locked, still in use).
+int bm_release(int handle, int clear_render_targets = 0);
+
+// Frees every slot; runs at program exit.
+void bm_close();
+
 #endif

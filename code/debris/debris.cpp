@@ -41,6 +41,16 @@ int debris_team_of(const object *obj)
     return -1;
 }
 
+void debris_level_init()
+{
+    ENGINE_STUB();
+}
+
+void debris_page_in()
+{
+    ENGINE_STUB();
+}
+
 int debris_collision_test(object *debris_obj, object *other_obj, vec3d *hitpos, collision_info *info)
 {
     ENGINE_STUB();

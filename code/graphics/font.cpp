@@ -19,3 +19,8 @@ void gr_get_string_size(int *w, int *h, const char *text, int len)
         *h = 16;
     }
 }
+
+void font_init()
+{
+    ENGINE_STUB();
+}

@@ -15,4 +15,8 @@ void font_close();
 // null text both are 0.
 void gr_get_string_size(int *w, int *h, const char *text, int len = 9999);
 
+// Loads "font01.bf" to "font03.bf" in that order, each becoming the
+// current font (none when it failed). Called once at start-up.
+void font_init();
+
 #endif

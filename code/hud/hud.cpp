@@ -10,6 +10,28 @@ void hud_subspace_notify_abort()
     ENGINE_STUB();
 }
 
+void hud_mission_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_page_in()
+{
+    ENGINE_STUB();
+}
+
+void hud_offsets_update(object *viewer_obj, int in_cockpit)
+{
+    ENGINE_STUB();
+    (void)viewer_obj;
+    (void)in_cockpit;
+}
+
+void hud_frame_update()
+{
+    ENGINE_STUB();
+}
+
 void hud_start_text_flash(const char *text, int ms)
 {
     ENGINE_STUB();

@@ -19,6 +19,11 @@ void scrollback_screen_close()
     ENGINE_STUB();
 }
 
+void scrollback_free_texts()
+{
+    ENGINE_STUB();
+}
+
 void hud_message_printf(const char *format, ...)
 {
     ENGINE_STUB();

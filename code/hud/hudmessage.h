@@ -13,14 +13,18 @@ void scrollback_screen_frame(float frametime);
 // Closes the scroll-back screen.
 void scrollback_screen_close();
 
+// Frees the texts of all lines of the scroll-back list (program shutdown).
+void scrollback_free_texts();
+
 // Message sources (the source argument of hud_message_printf_from).
 #define HUD_SOURCE_COMPUTER 0
 #define HUD_SOURCE_TRAINING 1
 #define HUD_SOURCE_HIDDEN 2  // kept out of the scroll-back display
 
-// Adds a printf-style HUD message of source 0.
+// A HUD message line.
 void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
-// The same with the given source.
+
+// A HUD message line from a message source.
 void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
 
 #endif

@@ -3,9 +3,9 @@
 
 #include "hud/hudshield.h"
 
-void hud_shield_quadrant_hit(object *objp, int quadrant)
+void hud_shield_quadrant_hit(object *obj, int quadrant)
 {
     ENGINE_STUB();
-    (void)objp;
+    (void)obj;
     (void)quadrant;
 }

@@ -1,6 +1,5 @@
 /*
- * Shield gauges: the player's and the target's shield icons and the flashes
- * of the quadrants that take hits.
+ * The shield gauges.
  */
 #ifndef HUD_HUDSHIELD_H
 #define HUD_HUDSHIELD_H
@@ -9,8 +8,7 @@
 
 struct object;
 
-// Records a hit on a shield quadrant (0..3) or the hull (-1) of the object for
-// the gauge flashes.
-void hud_shield_quadrant_hit(object *objp, int quadrant);
+// Shows a hit on one shield quadrant (-1: the hull).
+void hud_shield_quadrant_hit(object *obj, int quadrant);
 
 #endif

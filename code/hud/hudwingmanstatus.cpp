@@ -3,9 +3,9 @@
 
 #include "hud/hudwingmanstatus.h"
 
-void hud_wingman_status_flash_slot(int wing_index, int wing_pos)
+void hud_wingman_status_flash_slot(int wing, int slot)
 {
     ENGINE_STUB();
-    (void)wing_index;
-    (void)wing_pos;
+    (void)wing;
+    (void)slot;
 }

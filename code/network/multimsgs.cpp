@@ -9,11 +9,10 @@ void send_netplayer_update(net_player *target)
     (void)target;
 }
 
-void send_primary_hit(net_player *target, int weapon_class, float damage, const vec3d *impulse,
-                      const vec3d *hitpos)
+void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
 {
     ENGINE_STUB();
-    (void)target;
+    (void)pl;
     (void)weapon_class;
     (void)damage;
     (void)impulse;

@@ -11,6 +11,7 @@
 #define OBJECT_COLLIDE_INTERNAL_H
 
 #include "object/objcollide.h"
+#include "ship/shield.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 

@@ -38,7 +38,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
         const int index = multi_player_index_by_object(ship_objp);
         if (index >= 0 && index < MAX_NET_PLAYERS && &net_players[index] != local_net_player &&
             (net_players[index].flags & NPF_CONNECTED)) {
-            const float scale = weapon_get_damage_scale(wip, weapon_objp, ship_objp);
+            const float scale = weapon_get_damage_scale(wp->weapon_info_index, weapon_objp, ship_objp);
             send_primary_hit(&net_players[index], wp->weapon_info_index, damage * scale, &force, world_hitpos);
         }
     }

@@ -15,6 +15,7 @@
 #include "hud/hudmessage.h"
 #include "hud/hudshield.h"
 #include "hud/hudwingmanstatus.h"
+#include "io/joy.h"
 #include "io/timer.h"
 #include "model/model.h"
 #include "network/multi.h"
@@ -51,13 +52,6 @@ static int collide_play_3d_sound_default(int game_sound, const vec3d *pos)
     return snd_play_3d(&Snds[game_sound], pos, &r3d_eye_position);
 }
 
-static void collide_joy_ff_default(const vec3d *direction, float strength)
-{
-    // Force feedback does nothing on this platform.
-    (void)direction;
-    (void)strength;
-}
-
 static collide_hooks collide_default_hooks()
 {
     collide_hooks h = {};
@@ -77,7 +71,7 @@ static collide_hooks collide_default_hooks()
     h.hud_wingman_flash = hud_wingman_status_flash_slot;
     h.hud_message = collide_hud_message_default;
     h.play_3d_sound = collide_play_3d_sound_default;
-    h.joy_ff_collision = collide_joy_ff_default;
+    h.joy_ff_collision = joy_ff_play_collision;
     return h;
 }
 

@@ -14,3 +14,8 @@ int palette_changed(const char *name, int upper_half)
     (void)upper_half;
     return 0;
 }
+
+void palette_read_pixels_table()
+{
+    ENGINE_STUB();
+}

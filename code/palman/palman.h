@@ -18,4 +18,7 @@ void palette_begin_change();
 // cache was not read, 1 when it was, or the unchanged checksum.
 int palette_changed(const char *name, int upper_half);
 
+// Reads "pixels.tbl" at start-up.
+void palette_read_pixels_table();
+
 #endif

@@ -33,17 +33,22 @@ void script_unload_images(script_host *host)
     (void)host;
 }
 
-int Lua_type_weapon = -1;
-int Lua_type_ship = -1;
+void script_init()
+{
+    ENGINE_STUB();
+}
 
-void script_set_hook_var(script_host *host, const char *name, char format, const void *data)
+void script_set_hook_var(script_host *host, const char *name, char format, const void *value)
 {
     ENGINE_STUB();
     (void)host;
     (void)name;
     (void)format;
-    (void)data;
+    (void)value;
 }
+
+int Lua_type_weapon = -1;
+int Lua_type_ship = -1;
 
 void script_remove_hook_var(script_host *host, const char *name)
 {

@@ -41,6 +41,10 @@ bool script_run_override(script_host *host, script_hook *hook);
 // Releases every cached script image and empties the cache.
 void script_unload_images(script_host *host);
 
+// Starts the script system: the Lua state, "scripting.html" when requested
+// by "-output_scripting", then the hooks of "scripting.tbl". Called once.
+void script_init();
+
 // A value handed to a script as an object handle: the index of its type in
 // the scripting API, the bytes to copy into the handle and their count.
 struct lua_object_data {
@@ -54,9 +58,10 @@ struct lua_object_data {
 extern int Lua_type_weapon;
 extern int Lua_type_ship;
 
-// Sets the Lua global name to one value of the format letter; for 'o' data
-// points to a lua_object_data. Nothing without a Lua state.
-void script_set_hook_var(script_host *host, const char *name, char format, const void *data);
+// Sets the Lua global name to one value of the format letter; value
+// points to the value's three 32-bit words (for 'o' a lua_object_data).
+// Nothing without a Lua state.
+void script_set_hook_var(script_host *host, const char *name, char format, const void *value);
 // Sets the Lua global name to nil. Nothing without a Lua state.
 void script_remove_hook_var(script_host *host, const char *name);
 

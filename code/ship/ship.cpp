@@ -7,8 +7,8 @@
 
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
-ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 std::vector<ship_type_info> Ship_types;
+ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
@@ -119,19 +119,131 @@ void player_stray_reset_origin(object *obj)
     (void)obj;
 }
 
+void armor_init()
+{
+    ENGINE_STUB();
+}
+
+void ship_init_tables()
+{
+    ENGINE_STUB();
+}
+
+void ship_close()
+{
+    ENGINE_STUB();
+}
+
+void awacs_level_init()
+{
+    ENGINE_STUB();
+}
+
+void awacs_process()
+{
+    ENGINE_STUB();
+}
+
+void ship_assign_sound_all()
+{
+    ENGINE_STUB();
+}
+
+void ship_process_fighter_beams()
+{
+    ENGINE_STUB();
+}
+
+void ship_level_init()
+{
+    ENGINE_STUB();
+}
+
+void ship_page_in()
+{
+    ENGINE_STUB();
+}
+
+void ship_self_destruct(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+void man_thrusters_render_all()
+{
+    ENGINE_STUB();
+}
+
+void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark, int submodel, const vec3d *hit_normal)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)damage;
+    (void)quadrant;
+    (void)make_spark;
+    (void)submodel;
+    (void)hit_normal;
+}
+
+void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)blast_centre;
+    (void)damage;
+}
+
+void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj)
+{
+    ENGINE_STUB();
+    (void)impulse;
+    (void)local_point;
+    (void)obj;
+}
+
+void ship_set_model_instance(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+void ship_clear_model_instance(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+int ship_is_shield_up(const object *obj, int quadrant)
+{
+    ENGINE_STUB();
+    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return 0;
+    }
+    if (quadrant >= 0 && quadrant < 4) {
+        const float quad_max = obj_get_max_shield_quad(obj);
+        const float floor = 0.1f * quad_max > 2.0f ? 0.1f * quad_max : 2.0f;
+        return obj->shield_quadrant[quadrant] > floor;
+    }
+    const float max_shield = Ships[obj->instance].ship_max_shield_strength;
+    const float floor = 0.1f * max_shield > 8.0f ? 0.1f * max_shield : 8.0f;
+    float total = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        total += obj->shield_quadrant[i];
+    }
+    return total > floor;
+}
+
+// The class of a ship record; null for a class index out of range.
 static const ship_class_info *ship_class_of(const ship *shipp)
 {
     if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
         return nullptr;
     }
     return &Ship_classes[shipp->ship_class];
-}
-
-uint ship_get_class_flags(const ship *shipp)
-{
-    ENGINE_STUB();
-    const ship_class_info *sip = ship_class_of(shipp);
-    return sip ? sip->flags : 0;
 }
 
 float ship_get_max_speed(const ship *shipp)
@@ -141,8 +253,9 @@ float ship_get_max_speed(const ship *shipp)
     if (!sip) {
         return 0.0f;
     }
-    return sip->max_velocity.z > sip->afterburner_max_velocity.z ? sip->max_velocity.z
-                                                                         : sip->afterburner_max_velocity.z;
+    const float forward = sip->max_velocity.z;
+    const float afterburner = sip->afterburner_max_velocity.z;
+    return forward > afterburner ? forward : afterburner;
 }
 
 float ship_get_warpout_speed(const object *objp)
@@ -162,14 +275,9 @@ int ship_in_final_warpout(const ship *shipp)
     return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
 }
 
-void ship_set_model_instance(object *objp)
+uint ship_get_class_flags(const ship *shipp)
 {
     ENGINE_STUB();
-    (void)objp;
-}
-
-void ship_clear_model_instance(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
+    (void)shipp;
+    return 0;
 }

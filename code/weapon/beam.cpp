@@ -15,6 +15,26 @@ void beam_process_all()
     ENGINE_STUB();
 }
 
+void beam_init()
+{
+    ENGINE_STUB();
+}
+
+void beam_level_init()
+{
+    ENGINE_STUB();
+}
+
+void beam_level_end()
+{
+    ENGINE_STUB();
+}
+
+void beam_render_all()
+{
+    ENGINE_STUB();
+}
+
 int beam_pair_culled(object *beam_obj, object *other_obj)
 {
     ENGINE_STUB();

@@ -14,6 +14,18 @@ void beam_update_positions();
 // Second per-frame beam pass, after the collision pass.
 void beam_process_all();
 
+// At program start: empties the beam free and used lists.
+void beam_init();
+
+// Level start: every beam record free.
+void beam_level_init();
+
+// Level end: empties both beam lists.
+void beam_level_end();
+
+// Draws every active beam.
+void beam_render_all();
+
 // 1 when the beam can never touch the other object: no pair is made.
 int beam_pair_culled(object *beam_obj, object *other_obj);
 // Pair handlers of a beam (first) and a ship, weapon, debris piece or

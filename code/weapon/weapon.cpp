@@ -55,19 +55,52 @@ int weapon_class_lookup_by_name(const char *name)
     return -1;
 }
 
-void weapon_impact(object *weapon_obj, object *other_obj, const vec3d *hitpos)
+void weapon_init()
 {
     ENGINE_STUB();
-    (void)other_obj;
-    (void)hitpos;
+}
+
+void weapon_close()
+{
+    ENGINE_STUB();
+}
+
+void weapon_level_init()
+{
+    ENGINE_STUB();
+}
+
+void weapon_page_in()
+{
+    ENGINE_STUB();
+}
+
+void weapon_impact(object *weapon_obj, object *hit_obj, const vec3d *pos)
+{
+    ENGINE_STUB();
+    (void)hit_obj;
+    (void)pos;
     weapon_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
 }
 
-float weapon_get_damage_scale(const weapon_class_info *wip, const object *weapon_obj, const object *target_obj)
+float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const object *target_obj)
 {
     ENGINE_STUB();
-    (void)wip;
+    (void)weapon_class;
     (void)weapon_obj;
     (void)target_obj;
     return 1.0f;
+}
+
+int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int parent_objnum, int group, int is_locked, int flags)
+{
+    ENGINE_STUB();
+    (void)pos;
+    (void)orient;
+    (void)weapon_class;
+    (void)parent_objnum;
+    (void)group;
+    (void)is_locked;
+    (void)flags;
+    return -1;
 }

@@ -1,0 +1,9 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "species_defs/species_defs.h"
+
+void species_init()
+{
+    ENGINE_STUB();
+}
