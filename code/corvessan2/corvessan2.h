@@ -189,6 +189,8 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 #define VM_CHASE 0x8
 #define VM_OTHER_SHIP 0x10
 #define VM_WARP_CHASE 0x40
+#define VM_LOOK_DIRECTIONS 0x780  // top, rear, left and right views
+#define VM_FREECAMERA 0x2000      // the view uses current_camera
 
 // The view-mode flag word of the flight.
 extern int Viewer_mode;

@@ -43,6 +43,12 @@ struct cfile;
 #define AC_TYPE_HALF 1
 #define AC_TYPE_BLEND 2
 
+// Blend modes of gf_set_bitmap: the bitmap's alpha blends it over the scene
+// (filter) or it is drawn as it is (none); one plain bitblt mode.
+#define GR_ALPHABLEND_NONE 0
+#define GR_ALPHABLEND_FILTER 1
+#define GR_BITBLT_MODE_NORMAL 0
+
 // A prepared colour.
 struct color {
     int screen_sig;  // gr_screen.signature when filled

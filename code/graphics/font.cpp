@@ -24,3 +24,9 @@ void font_init()
 {
     ENGINE_STUB();
 }
+
+int gr_get_font_height()
+{
+    ENGINE_STUB();
+    return 16;
+}

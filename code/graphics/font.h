@@ -10,6 +10,9 @@
 // Frees the data of every loaded font; called at graphics shutdown.
 void font_close();
 
+// Height of the current font in pixels (16 without a current font).
+int gr_get_font_height();
+
 // Size of at most len characters of text (line feeds count) in the current
 // font; either output may be null. Without a current font both are 16; with a
 // null text both are 0.

@@ -15,6 +15,7 @@ struct object;
 struct parse_dock_instance;
 
 #define MISSION_FLAG_SUBSPACE 0x1
+#define MISSION_FLAG_FULLNEB 0x4      // the mission is inside a full nebula
 #define MISSION_FLAG_DOCK_TREE 0x2000  // dock groups are walked as whole trees
 #define MISSION_FLAG_2D 0x4000         // ships keep their height and only turn
 

@@ -106,6 +106,13 @@ void model_unload(int model_num, int force = 0);
 // The model's overall radius; 0 when it is not loaded.
 float model_get_radius(int model_num);
 
+// Render flags of model_render (the bits the callers so far use).
+#define MRF_LOCK_DETAIL 0x40
+#define MRF_NO_POLYS 0x80
+#define MRF_UNLIT 0x100
+#define MRF_OUTLINE_NO_COLOR 0x4000
+#define MRF_NO_CULL 0x100000
+
 // The radius of the model's solid core; 0 when it is not loaded.
 float model_get_core_radius(int model_num);
 

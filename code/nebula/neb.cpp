@@ -2,6 +2,8 @@
 
 #include "globalincs/pstypes.h"
 
+int Neb2_render_mode = 0;
+
 void neb2_set_detail_level(int level)
 {
     ENGINE_STUB();

@@ -8,6 +8,9 @@
 
 struct object;
 
+// How the full nebula is drawn: 0 not at all, else one of the drawing modes.
+extern int Neb2_render_mode;
+
 // Selects the nebula's detail record for preset 0 to 3.
 void neb2_set_detail_level(int level);
 

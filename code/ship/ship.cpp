@@ -278,6 +278,8 @@ int ship_in_final_warpout(const ship *shipp)
 uint ship_get_class_flags(const ship *shipp)
 {
     ENGINE_STUB();
-    (void)shipp;
-    return 0;
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return Ship_classes[shipp->ship_class].flags;
 }

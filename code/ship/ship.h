@@ -26,6 +26,7 @@
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
+#define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
 #define SHIP_ARRIVING_STAGE_2 0x2000000  // emerged, warp effect closing
 #define SHIP_ARRIVING_STAGE_1 0x4000000  // passing through the warp effect
 #define SHIP_DEPART_WARP 0x10000000
@@ -76,6 +77,7 @@
      SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
 
 // Ship class flags 2 (ship_class_info.flags2).
+#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 #define SCF2_SURFACE_SHIELDS 0x10
 
 // Ship type flags (ship_type_info.ship_flags).
@@ -128,6 +130,7 @@ struct ship_class_info {
     vec3d afterburner_max_velocity;
     uint flags;     // SCF_ bits
     uint flags2;    // SCF2_ bits
+    int species;    // index into Species, -1 none
     float max_hull_strength;
     float max_shield_strength;
 };

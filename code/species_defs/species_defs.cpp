@@ -3,6 +3,8 @@
 
 #include "species_defs/species_defs.h"
 
+std::vector<species_info> Species;
+
 void species_init()
 {
     ENGINE_STUB();

@@ -54,9 +54,13 @@ struct shockwave_params {
     int damage_type_idx;
 };
 
+// Weapon subtypes (weapon_class_info.subtype).
+#define WP_LASER 0    // primary
+#define WP_MISSILE 1  // secondary
+
 struct weapon_class_info {
     int render_type;  // WEAPON_RENDER_ value
-    int subtype;      // WEAPON_SUBTYPE_ value
+    int subtype;      // WEAPON_SUBTYPE_ value (WP_ names the same values)
     uint flags;       // WCF_ bits
     uint flags2;      // WCF2_ bits
     float max_speed;  // "$Velocity:"
