@@ -10,6 +10,79 @@ bm_pixel_format Screen_pixel_format;
 bm_pixel_format Texture_pixel_format;
 bm_pixel_format Alpha_pixel_format;
 
+int Use_compressed_textures = 0;
+int Texture_compression_available = 0;
+
+bitmap *bm_lock(int handle, ubyte bpp, ubyte flags)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)bpp;
+    (void)flags;
+    return nullptr;
+}
+
+void bm_unlock(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+}
+
+int bm_create(int bpp, int w, int h, void *data, int flags)
+{
+    ENGINE_STUB();
+    (void)bpp;
+    (void)w;
+    (void)h;
+    (void)data;
+    (void)flags;
+    return -1;
+}
+
+bool bm_set_render_target(int handle, int face)
+{
+    ENGINE_STUB();
+    (void)handle;
+    (void)face;
+    return false;
+}
+
+int bm_get_cache_slot(int handle, int separate_frames)
+{
+    ENGINE_STUB();
+    (void)separate_frames;
+    return (handle < 0) ? -1 : handle % BM_MAX_BITMAPS;
+}
+
+int bm_get_compression_kind(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return 0;
+}
+
+bool bm_has_alpha_channel(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return false;
+}
+
+int bm_get_num_mipmaps(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return 1;
+}
+
+bool bm_is_render_target(int handle)
+{
+    ENGINE_STUB();
+    (void)handle;
+    return false;
+}
+int Bm_dxt_supported = 0;
+
 void bm_init()
 {
     ENGINE_STUB();
@@ -100,6 +173,28 @@ void bm_select_texture_format()
 void bm_select_alpha_format()
 {
     ENGINE_STUB();
+}
+
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a)
+{
+    ENGINE_STUB();
+    // Until the formats can be selected, pack with the texture format's rule:
+    // transparent is 0, opaque adds the alpha mask.
+    const bm_pixel_format &f = Texture_pixel_format;
+    if (!a) {
+        return 0;
+    }
+    int v = 0;
+    if (f.red.scale > 0) {
+        v |= (r / f.red.scale) << f.red.shift;
+    }
+    if (f.green.scale > 0) {
+        v |= (g / f.green.scale) << f.green.shift;
+    }
+    if (f.blue.scale > 0) {
+        v |= (b / f.blue.scale) << f.blue.shift;
+    }
+    return (ushort)(v | f.alpha.mask);
 }
 
 void bm_lock_user(int, int, bitmap_entry *, bitmap *, ubyte, ubyte)

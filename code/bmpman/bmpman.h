@@ -111,6 +111,10 @@ extern bm_pixel_format Screen_pixel_format;
 extern bm_pixel_format Texture_pixel_format;
 extern bm_pixel_format Alpha_pixel_format;
 
+// Compressed-texture support, set by the renderer when it starts: DXT
+// textures can be used.
+extern int Bm_dxt_supported;
+
 // Resets every slot; called by gr_init.
 void bm_init();
 // Loads a still image by name (extension ignored); handle or -1.
@@ -127,10 +131,41 @@ int bm_make_render_target(int w, int h, int flags);
 // Size, flags and frames of a current handle; -1 (outputs 0) when stale.
 int bm_get_info(int handle, int *w, int *h, ubyte *flags, int *nframes, int *fps);
 
+// Set by the renderer at start-up: DXT textures can be used, and compressed
+// textures can be uploaded.
+extern int Use_compressed_textures;
+extern int Texture_compression_available;
+
+// Makes the pixel data exist in the requested depth and layout; the slot's
+// bitmap or null. Every successful lock is followed by one bm_unlock.
+bitmap *bm_lock(int handle, ubyte bpp, ubyte flags);
+void bm_unlock(int handle);
+// A bitmap over caller memory (never freed by the manager); handle or -1.
+int bm_create(int bpp, int w, int h, void *data, int flags);
+// Draws into a render target (a cube face), or with -1 into the screen.
+bool bm_set_render_target(int handle, int face);
+// The slot whose texture the renderer uses (frame 0 of an animation unless
+// separate_frames).
+int bm_get_cache_slot(int handle, int separate_frames);
+// 0, or 1 DXT1, 3 DXT3, 5 DXT5, 11, 13, 15 for the cube-map forms (always 0
+// without compressed-texture support).
+int bm_get_compression_kind(int handle);
+// True when the type is not PCX and the file depth is 32.
+bool bm_has_alpha_channel(int handle);
+// Mip levels, at least 1.
+int bm_get_num_mipmaps(int handle);
+// True for static and dynamic render targets.
+bool bm_is_render_target(int handle);
+
 // Select the pixel format used by the following conversions.
 void bm_select_screen_format();
 void bm_select_texture_format();
 void bm_select_alpha_format();
+
+// A pixel of the selected format from red, green, blue and a transparency
+// byte (0 transparent). Texture and alpha formats: transparent gives 0, else
+// the alpha mask is set.
+ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a);
 
 // The converters of the lock: each fills the slot's pixel data from its
 // source at the given depth with the given lock flags.

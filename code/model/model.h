@@ -185,4 +185,17 @@ void model_submodel_dir_rotate(vec3d *out, const vec3d *dir, int model_num, int 
 // Sets the rotation axis point of the instance's submodel.
 void model_find_submodel_rotation_axis(submodel_instance *instance, int model_num, int submodel);
 
+// Render state of the model being drawn, read by the renderer's polygon
+// paths.
+
+// The renderer's cloak-texture value (-1 none).
+int model_render_get_cloak_texture();
+// The cloak intensity (0 to 255) drawn with the cloak map bitmap.
+int model_render_get_cloak_alpha();
+// The light factor (1.0 = full light).
+float model_render_get_light_factor();
+// The world point that a submodel's stored vertex points are relative to:
+// the model's position plus the running sum of submodel offsets.
+void model_render_get_submodel_origin(vec3d *origin);
+
 #endif

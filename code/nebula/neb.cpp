@@ -75,3 +75,11 @@ void lightning_render_all()
 {
     ENGINE_STUB();
 }
+
+void neb2_get_pixel(int x, int y, int *r, int *g, int *b)
+{
+    ENGINE_STUB();
+    (void)x;
+    (void)y;
+    *r = *g = *b = 0;
+}

@@ -10,6 +10,8 @@ ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 std::vector<ship_type_info> Ship_types;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
+int Ship_cloakmap_bitmap = -1;
+
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
     ENGINE_STUB();

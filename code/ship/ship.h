@@ -121,6 +121,8 @@ struct ship {
 
 extern ship Ships[MAX_SHIPS];
 
+// The bitmap "cloakmap", loaded with the ship tables; -1 until then.
+extern int Ship_cloakmap_bitmap;
 // One ship class of "ships.tbl".
 struct ship_class_info {
     float damp;     // linear damping time
