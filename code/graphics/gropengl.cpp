@@ -546,8 +546,8 @@ void gr_opengl_init()
     gr_opengl_clear();
     mouse_hidden--;
 
-    Use_compressed_textures = opengl_extension_enabled(OGL_EXT_TEXTURE_COMPRESSION_S3TC);
-    Texture_compression_available = opengl_extension_enabled(OGL_ARB_TEXTURE_COMPRESSION);
+    Bm_dxt_supported = opengl_extension_enabled(OGL_EXT_TEXTURE_COMPRESSION_S3TC);
+    Bm_compressed_upload_supported = opengl_extension_enabled(OGL_ARB_TEXTURE_COMPRESSION);
     if (opengl_extension_enabled(OGL_ARB_VERTEX_BUFFER_OBJECT) && !Cmdline_nohtl && !Cmdline_novbo) {
         use_vbo = 1;
     }

@@ -88,6 +88,11 @@ void palette_use_default_nondarkening_list();
 // default list and makes it current. A missing or broken table leaves no
 // colours.
 void palette_read_pixels_table();
+// Installs a list of count non-darkening colours (red, green, blue bytes;
+// at most 10) for the next image conversions.
+void palette_set_nondarkening_list(const ubyte *colors, int count);
+// Makes the list read from "pixels.tbl" current again.
+void palette_use_default_nondarkening_list();
 
 // Reads "<name>.clr" from the cache folder into the colour cache when it
 // belongs to the current palette. 1 when read, 0 otherwise (the cache then

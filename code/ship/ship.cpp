@@ -285,3 +285,10 @@ uint ship_get_class_flags(const ship *shipp)
     }
     return Ship_classes[shipp->ship_class].flags;
 }
+
+int ship_class_with_texture(int bitmap)
+{
+    ENGINE_STUB();
+    (void)bitmap;
+    return -1;
+}

@@ -20,6 +20,8 @@
 // Gun points of one bank of a model.
 #define MAX_SHIP_BANK_SLOTS 25
 #define MAX_SHIP_ARCS 2
+// Non-darkening colours a ship class may list.
+#define MAX_NONDARK_COLORS 10
 
 // Subsystem types (index of ship.subsys_info and the strength queries).
 #define SUBSYSTEM_ENGINE 1
@@ -135,6 +137,8 @@ struct ship_class_info {
     int species;    // index into Species, -1 none
     float max_hull_strength;
     float max_shield_strength;
+    int nondarkening_count;  // "$ND:" colours kept
+    ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
@@ -158,6 +162,9 @@ struct ship_obj {
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
+// The first ship class (in class order) whose model uses the bitmap as a
+// texture; -1 if none.
+int ship_class_with_texture(int bitmap);
 
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.

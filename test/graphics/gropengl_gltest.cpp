@@ -70,7 +70,7 @@ TEST(OpenGLStartup, OpensAWindowAndFillsEverySlotButTheFiveUnused)
     EXPECT_GE(GL_supported_texture_units, 2);
     EXPECT_GT(GL_max_elements_indices, 0);
     EXPECT_EQ(gr_screen.current_bitmap, -1);
-    EXPECT_EQ(Use_compressed_textures, opengl_extension_enabled(OGL_EXT_TEXTURE_COMPRESSION_S3TC));
+    EXPECT_EQ(Bm_dxt_supported, opengl_extension_enabled(OGL_EXT_TEXTURE_COMPRESSION_S3TC));
 
     // The screen pixel format of a 32-bit screen, and the other two sets.
     EXPECT_EQ(Screen_pixel_format.red.mask, 0xFF0000);
