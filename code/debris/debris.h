@@ -7,10 +7,10 @@
 #define DEBRIS_DEBRIS_H
 
 #include "globalincs/pstypes.h"
-#include "math/vecmat.h"
-#include "object/object.h"
 
 struct collision_info;
+#include "math/vecmat.h"
+#include "object/object.h"
 
 #define MAX_DEBRIS_PIECES 64
 #define MAX_DEBRIS_ARCS 8
@@ -41,6 +41,7 @@ void debris_process(object *obj, float frametime);
 void debris_render(object *obj);
 // The team of the object's piece.
 int debris_team_of(const object *obj);
+
 // Level start: clears the debris table.
 void debris_level_init();
 

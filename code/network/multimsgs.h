@@ -9,7 +9,6 @@
 
 struct net_player;
 #include "network/multi.h"
-#include "math/vecmat.h"
 
 // Sends the net-player states and flags to target (null: everyone).
 void send_netplayer_update(net_player *target = nullptr);
