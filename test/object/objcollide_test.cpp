@@ -387,7 +387,7 @@ TEST_F(Pairs, RebuildKeepsPairCountsMatchingTheLiveList)
     }
     ASSERT_EQ(Pairs_in_use, 10);
     obj_rebuild_all_pairs();
-    EXPECT_GE(Pairs_in_use, 10);
+    EXPECT_EQ(Pairs_in_use, 10);  // one pair per couple, not one per order
     EXPECT_EQ(live_pairs(), Pairs_in_use);
     EXPECT_EQ(pair_count_sum(), 2 * Pairs_in_use);
     obj_delete(OBJ_INDEX(obj_used_list.next));
