@@ -897,11 +897,16 @@ void set_hook_object(const char *name, object *obj)
         GAME_CALL(script_remove_hook_var(&Script_host, name));
         return;
     }
+    // The scripts' object handle: the object and its signature.
     struct {
         object *objp;
         int sig;
     } handle = {obj, obj->signature};
-    GAME_CALL(script_set_hook_var(&Script_host, name, 'o', &handle));
+    lua_object_data data;
+    data.type_index = obj->type == OBJ_SHIP ? Lua_type_ship : Lua_type_object;
+    data.data = &handle;
+    data.size = (int)sizeof(handle);
+    GAME_CALL(script_set_hook_var(&Script_host, name, 'o', &data));
 }
 
 void standalone_frame_rate()

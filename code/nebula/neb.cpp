@@ -76,6 +76,14 @@ void lightning_render_all()
     ENGINE_STUB();
 }
 
+void neb2_get_pixel(int x, int y, int *r, int *g, int *b)
+{
+    ENGINE_STUB();
+    (void)x;
+    (void)y;
+    *r = *g = *b = 0;
+}
+
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
 {
     ENGINE_STUB();

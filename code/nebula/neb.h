@@ -1,5 +1,6 @@
 /*
- * The full nebula and its lightning storms.
+ * The full nebula and its lightning storms; the renderer takes per-vertex
+ * fog colours from the nebula's background capture.
  */
 #ifndef NEBULA_NEB_H
 #define NEBULA_NEB_H
@@ -9,7 +10,7 @@
 
 struct object;
 
-// How the full nebula is drawn: 0 not at all, else one of the drawing modes.
+// Render mode: 0 none, 1 poofs, 2 model background, 3 lame, 4 HTL.
 extern int Neb2_render_mode;
 
 // Selects the nebula's detail record for preset 0 to 3.
@@ -51,6 +52,8 @@ void lightning_level_init();
 // Draws the lightning (in the scene, after beams and trails).
 void lightning_render_all();
 
+// The fog colour for a vertex at screen position (x, y).
+void neb2_get_pixel(int x, int y, int *r, int *g, int *b);
 // Each frame before the scene: the nebula's preparation for the eye.
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient);
 // Fog factor 0..1 of a point.
