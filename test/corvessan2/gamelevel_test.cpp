@@ -15,10 +15,16 @@
 #include "playerman/playercontrol.h"
 
 #include "game_calls.h"
+#include "../bmpman/bm_test_util.h"
+
+#include "bmpman/bmpman.h"
+#include "io/mouse.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -430,4 +436,130 @@ TEST_F(GameLevelTest, HeadlessStandaloneStartAndClose)
     game_level_close();
     EXPECT_EQ(game_level_started, 0);
     Game_call_observer = nullptr;
+}
+
+// ---------------------------------------------------------------- loading screen
+
+class LoadingScreenTest : public GameLevelTest {
+protected:
+    void SetUp() override
+    {
+        GameLevelTest::SetUp();
+        tree = std::make_unique<bmtest::GameTree>();
+    }
+    void TearDown() override
+    {
+        bm_close();
+        tree.reset();
+        GameLevelTest::TearDown();
+    }
+    // A loading animation of frames frames at rel, then the file layer and
+    // the bitmap manager on the empty renderer.
+    void start_with_animation(const std::string &rel, int frames)
+    {
+        const std::string out = tree->file(rel);
+        std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+        bmtest::run_tool("anigen", {"-o", out, "--pattern", "bars", "--size", "16x8", "--frames",
+                                    std::to_string(frames)});
+        tree->start();
+        bm_init();
+    }
+    // Lets the animation, bitmap and drawing calls of the loading screen run.
+    static void run_loading(gametest::CallRecorder &rec)
+    {
+        rec.run.insert({"anim_load", "anim_start_frame_decoding", "anim_get_next_frame_bitmap",
+                        "anim_stop_frame_decoding", "anim_free", "bm_load", "bm_release", "gr_flip",
+                        "gr_screen.gf_set_bitmap", "gr_draw_bitmap", "game_busy_tick"});
+    }
+    std::unique_ptr<bmtest::GameTree> tree;
+};
+
+TEST_F(LoadingScreenTest, AnimationReachesItsLastFrameOnTheFinalCall)
+{
+    start_with_animation("data/interface/Loading.ani", 10);
+    for (int ticks : {0, 40, 2000}) {
+        SCOPED_TRACE(ticks);
+        RecordCalls calls;
+        run_loading(calls.rec);
+        game_loading_screen_start();
+        // The first call (count 0) shows frames 0 and 1.
+        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 2);
+        EXPECT_EQ(calls.rec.count("gr_flip"), 2);
+        for (int i = 0; i < ticks; i++) {
+            game_busy_tick("** tick **");
+        }
+        // Never beyond the last frame, whatever the ticks.
+        EXPECT_LE(calls.rec.count("anim_get_next_frame_bitmap"), 10);
+        game_loading_screen_close();
+        // Every frame shown once, the last one by the final call; each
+        // frame's bitmap released when the next replaced it, the last at close.
+        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 10);
+        EXPECT_EQ(calls.rec.count("gr_flip"), 10);
+        EXPECT_EQ(calls.rec.count("bm_release"), 10);
+        EXPECT_TRUE(calls.rec.ran("anim_stop_frame_decoding"));
+        EXPECT_TRUE(calls.rec.ran("anim_free"));
+        EXPECT_EQ(calls.rec.names.back(), "gr_set_font");
+        EXPECT_EQ(mouse_hidden, 0);
+        // The busy callback is gone: ticks do nothing more.
+        calls.rec.clear();
+        game_busy_tick("** after **");
+        EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
+    }
+}
+
+TEST_F(LoadingScreenTest, BackgroundAndAnimationByResolution)
+{
+    // The mission names a 1024 background that exists (a 24-bit TGA, read
+    // with "-jpgtga") and a 640 one that does not.
+    Cmdline_jpgtga = 1;
+    std::filesystem::create_directories(tree->file("data/interface"));
+    bmtest::run_convert({"-size", "8x8", "xc:red", "-orient", "TopLeft", tree->file("data/interface/StormBG.tga")});
+    start_with_animation("data/interface/2_Loading.ani", 3);
+    SAFE_STRCPY(Mission_info.load_screen_1024, "StormBG");
+    SAFE_STRCPY(Mission_info.load_screen_640, "CalmBG");
+    {
+        gr_screen.res = GR_1024;
+        RecordCalls calls;
+        run_loading(calls.rec);
+        game_loading_screen_start();
+        EXPECT_EQ(calls.rec.count("bm_load"), 1);
+        EXPECT_NE(calls.rec.texts_of("anim_load")[0].find("\"2_Loading.ani\""), std::string::npos);
+        // The background is drawn under every frame.
+        EXPECT_EQ(calls.rec.count("gr_draw_bitmap"), 2 * calls.rec.count("gr_flip"));
+        game_loading_screen_close();
+        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 3);
+        // Three frames and the background.
+        EXPECT_EQ(calls.rec.count("bm_release"), 4);
+    }
+    {
+        // At 640 x 480 the mission's background is missing: the default is
+        // tried, and is missing too; the animation of this resolution is
+        // missing as well.
+        gr_screen.res = GR_640;
+        RecordCalls calls;
+        run_loading(calls.rec);
+        game_loading_screen_start();
+        const auto loads = calls.rec.texts_of("bm_load");
+        ASSERT_EQ(loads.size(), 2u);
+        EXPECT_NE(loads[1].find("\"LoadingBG\""), std::string::npos);
+        EXPECT_NE(calls.rec.texts_of("anim_load")[0].find("\"Loading.ani\""), std::string::npos);
+        game_loading_screen_close();
+        EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
+        EXPECT_FALSE(calls.rec.ran("bm_release"));
+    }
+    Cmdline_jpgtga = 0;
+}
+
+TEST_F(LoadingScreenTest, MissingAnimationLeavesTheScreenQuiet)
+{
+    tree->start();
+    bm_init();
+    RecordCalls calls;
+    run_loading(calls.rec);
+    game_loading_screen_start();
+    EXPECT_FALSE(calls.rec.ran("anim_start_frame_decoding"));
+    EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
+    game_loading_screen_close();
+    EXPECT_FALSE(calls.rec.ran("anim_free"));
+    EXPECT_FALSE(calls.rec.ran("gr_flip"));
 }
