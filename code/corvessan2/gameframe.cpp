@@ -409,6 +409,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
         dead_player_eye(eye_pos, eye_orient);
     } else if (GAME_QUERY(supernova_camera_cut())) {
         GAME_CALL(supernova_get_eye(eye_pos, eye_orient));
+        viewer_obj = nullptr;
     } else if ((Viewer_mode & VM_FREECAMERA) && current_camera) {
         *eye_pos = current_camera->pos;
         *eye_orient = current_camera->orient;
@@ -780,7 +781,9 @@ void special_event_screen_test()
     }
     int bw = 0;
     int bh = 0;
-    bm_get_info(bitmap, &bw, &bh, nullptr, nullptr, nullptr);
+    if (bm_get_info(bitmap, &bw, &bh, nullptr, nullptr, nullptr) < 0 || bw <= 0) {
+        return;
+    }
     Special_event.bitmap = bitmap;
     Special_event.speed = 2.0f * (float)bw;
     Special_event.x = -(float)bw;

@@ -1328,3 +1328,43 @@ TEST_F(GameEffectsTest, TrackingThePlayerForTheMissionLanguage)
     EXPECT_EQ(Sexp_player_lock_stamp, timestamp_now());
     EXPECT_EQ(Sexp_player_target_stamp, stamp);
 }
+
+TEST_F(GameFrameTest, HiddenImageEffectLooksAtCloseKillsInView)
+{
+    gr_init_screen(GR_640, GR_STUB, 640, 480);
+    const vec3d eye = vmd_zero_vector;
+    const matrix orient = vmd_identity_matrix;
+    struct Case {
+        const char *what;
+        int armed;
+        vec3d at;
+        int class_flags;
+        bool asked;  // the effect's image was asked for
+    };
+    const Case cases[] = {
+        {"close and in view", 1, {0.0f, 0.0f, 100.0f}, 0x100, true},
+        {"not armed", 0, {0.0f, 0.0f, 100.0f}, 0x100, false},
+        {"too far for a small ship", 1, {0.0f, 0.0f, 1000.0f}, 0x100, false},
+        {"a large ship is seen from further", 1, {0.0f, 0.0f, 1000.0f}, 0x400, true},
+        {"behind the eye", 1, {0.0f, 0.0f, -100.0f}, 0x100, false},
+    };
+    Ships[1] = ship();
+    const int victim = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 5.0f, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        obj_array[victim].pos = c.at;
+        Special_event_armed = c.armed;
+        RecordCalls calls;
+        calls.rec.run = {"r3d_start_frame", "r3d_set_view_matrix", "r3d_end_frame"};
+        calls.rec.results["ship_get_class_flags"] = c.class_flags;
+        calls.rec.results["bm_load"] = -1;
+        game_special_event_trigger(&obj_array[victim], nullptr);
+        game_render_frame(&eye, &orient);
+        EXPECT_EQ(calls.rec.ran("bm_load"), c.asked);
+        // The stored kill is looked at once.
+        calls.rec.clear();
+        game_render_frame(&eye, &orient);
+        EXPECT_FALSE(calls.rec.ran("bm_load"));
+    }
+    Special_event_armed = 0;
+}
