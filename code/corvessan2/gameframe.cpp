@@ -335,8 +335,8 @@ void dead_player_eye(vec3d *eye_pos, matrix *eye_orient)
     look_at(eye_orient, eye_pos, &player_obj->pos, nullptr);
 }
 
-// The cockpit shake: a running shudder, the ship's wash, the supernova or
-// big-shake timer, and this frame's jolt.
+// The cockpit shake: a running shudder, the ship's engine wash, and this
+// frame's jolt.
 void cockpit_view_shake(matrix *eye_orient)
 {
     angles tangles = {0.0f, 0.0f, 0.0f};
