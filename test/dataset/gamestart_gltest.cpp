@@ -1,11 +1,18 @@
 // End to end: the built program started in a window on the bundled data set,
 // under the test run's X display. Its first frames must show the splash (the
 // splash picture with the emblem over its top-left corner) as the display
-// shows them; a program that fails to start or draws nothing fails here.
+// shows them; a program that fails to start or draws nothing fails here. And
+// the loading screen drawn by the real renderer from the bundled background
+// and progress bar.
 //
-// The suite's name puts it among the tests that have the display to
-// themselves: the window covers the whole virtual screen and the check reads
+// The suites' names put them among the tests that have the display to
+// themselves: the windows cover the whole virtual screen and the checks read
 // what the screen shows.
+#include "cfile/cfile.h"
+#include "bmpman/bmpman.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "support/gl_test_util.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -395,4 +402,73 @@ TEST(RealWindowGame, StartsOnTheBundledDataAndShowsTheSplash)
         SCOPED_TRACE(c.name);
         check_splash(c);
     }
+}
+
+// The loading screen of a mission start at 1024x768: the bundled background
+// with the progress bar in its track, half full after half the progress and
+// full at the close.
+TEST(FrontBufferLoadingScreen, BundledBackgroundAndProgressBar)
+{
+    if (!getenv("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display";
+    }
+    testutil::ScopedHome home;
+    unsetenv("CV2_DATA_ROOT");
+    const fs::path old_cwd = fs::current_path();
+    const std::string exe = std::string(TEST_BINARY_DIR) + "/cv2.exe";
+    ASSERT_EQ(cfile_init(exe.c_str(), nullptr), 0);
+    gltest::use_readable_front_buffer();
+    gltest::start_window(1024, 768, GR_1024, 32);
+
+    const Picture background = decode(bundled_data() + "/interface/2_LoadingBG.pcx");
+    ASSERT_EQ(background.w, 1024);
+    ASSERT_EQ(background.h, 768);
+    // The bar: 41 frames of 822x30 at (101, 505); frame i fills 822 * i / 40
+    // columns.
+    const Rect bar = {101, 505, 822, 30};
+    const std::string shots = home.file(std::string(USER_FOLDER) + "/screenshots/");
+
+    // Background everywhere but the bar; the bar bright blue up to the filled
+    // width and the dark track after it.
+    auto check = [&](const char *name, int filled) {
+        SCOPED_TRACE(name);
+        gr_screen.gf_screenshot(name);
+        const gltest::tga_image shot = gltest::read_tga(shots + name + ".tga");
+        ASSERT_TRUE(shot.ok);
+        ASSERT_EQ(shot.width, 1024);
+        ASSERT_EQ(shot.height, 768);
+        size_t outside = 0, outside_close = 0, lit = 0, lit_ok = 0, track = 0, track_ok = 0;
+        for (int y = 0; y < 768; y++) {
+            for (int x = 0; x < 1024; x++) {
+                const gltest::rgb got = shot.at(x, y);
+                const bool in_bar = x >= bar.x && x < bar.x + bar.w && y >= bar.y && y < bar.y + bar.h;
+                if (!in_bar) {
+                    const unsigned char *want = background.at(x, y);
+                    outside++;
+                    outside_close += gltest::near(got, {want[0], want[1], want[2]}, 16);
+                } else if (x < bar.x + filled - 2) {
+                    lit++;
+                    lit_ok += got.b >= 150 && got.b > got.r + 60;
+                } else if (x > bar.x + filled + 1) {
+                    track++;
+                    track_ok += gltest::near(got, {0x05, 0x0a, 0x18}, 16);
+                }
+            }
+        }
+        EXPECT_GE((double)outside_close / (double)outside, 0.99) << "the background";
+        EXPECT_EQ(lit_ok, lit) << "the filled part of the bar";
+        EXPECT_EQ(track_ok, track) << "the empty part of the bar";
+    };
+
+    game_loading_screen_start();
+    // Half the progress: frame 625 * 41 / 1250 + 1 = 21.
+    game_loading_callback(625);
+    check("half", 822 * 21 / 40);
+    game_loading_screen_close();
+    check("full", 822);
+
+    gltest::stop_window();
+    bm_close();
+    cfile_exit();
+    fs::current_path(old_cwd);
 }
