@@ -51,7 +51,9 @@ convert=convert
 xvfb_pid=""
 cleanup() {
     end_game
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -f "$displayfile" "$frame"
 }
 trap 'cleanup' EXIT
@@ -122,18 +124,19 @@ fi
 # The game's screenshot key writes screenNNNN.tga into the user folder when
 # the current screen reads keys; otherwise the display's picture is kept.
 shots="$HOME/Library/MRV Zorevoze/screenshots"
-before=$(ls "$shots" 2>/dev/null | wc -l)
+marker=$(mktemp)
 xdotool windowfocus "$window" 2>/dev/null || true
 xdotool key Print 2>/dev/null || true
 taken=""
 for _ in $(seq 1 30); do
-    if [ "$(ls "$shots" 2>/dev/null | wc -l)" -gt "$before" ]; then
+    taken=$(find "$shots" -name 'screen*.tga' -newer "$marker" 2>/dev/null | head -n1)
+    if [ -n "$taken" ]; then
         sleep 0.5
-        taken="$shots/$(ls -t "$shots" | head -n1)"
         break
     fi
     sleep 0.1
 done
+rm -f "$marker"
 if [ -n "$taken" ] && "$convert" "$taken" -auto-orient "$shot" 2>/dev/null; then
     echo "Screenshot (the game's own, $taken): $shot"
 else
