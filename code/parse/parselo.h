@@ -11,4 +11,9 @@
 // more than once.
 void table_unscramble_init();
 
+// Compares two names without regard to case, one trailing "s" of either name
+// ignored: 0 when equal, else the sign of A against B. An empty name compares
+// plainly.
+int name_cmp_ignore_plural(const char *name_a, const char *name_b);
+
 #endif
