@@ -1,12 +1,30 @@
 /*
  * AI records of the ships.
  *
- * Only the fields the game loop touches are laid out so far.
+ * Only the fields and operations other modules touch so far are laid out;
+ * the rest of the record arrives with the AI code.
  */
 #ifndef AI_AI_H
 #define AI_AI_H
 
 #include "globalincs/pstypes.h"
+
+struct object;
+
+#define MAX_AI_INFO 400
+
+// Behaviour modes (ai_info.mode).
+#define AI_MODE_DOCK 8
+#define AI_MODE_NONE 9
+#define AI_MODE_WARP_OUT 20
+
+// Submodes of AI_MODE_DOCK.
+#define DOCK_SUB_ALIGN 23
+#define DOCK_SUB_CLOSE 24
+#define DOCK_SUB_UNDOCK_START 30
+
+// Stages of ai_dock_align_and_approach.
+#define DOCK_STAGE_ATTACHED 6
 
 struct ai_info {
     uint flags;
@@ -18,7 +36,17 @@ struct ai_info {
     int mode_end_stamp;
     int target_obj;  // current target; -1 none
     int target_sig;
+    int goal_obj;    // object of the current behaviour; -1 none
+    int goal_sig;
+    int submode;
 };
 
+extern ai_info Ai_info[MAX_AI_INFO];
+
+// Moves the docker toward the dockee's dock point in the given stage;
+// stage DOCK_STAGE_ATTACHED sets it exactly onto the dock. approach may be
+// null. Returns the stage's remaining distance (-99999.9 when none).
+float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
+                                 void *approach);
 
 #endif

@@ -173,7 +173,7 @@ int player_ship_class()
     if (!player_obj || player_obj->type != OBJ_SHIP || player_obj->instance < 0 || player_obj->instance >= MAX_SHIPS) {
         return -1;
     }
-    return Ships[player_obj->instance].ship_info_index;
+    return Ships[player_obj->instance].ship_class;
 }
 
 int wall_clock_seconds()

@@ -1,20 +1,47 @@
 /*
- * The mission record filled from the mission file.
+ * The mission record filled from the mission file, and the parse objects
+ * that stand for its ships before they are created.
  *
- * Only the fields the game loop touches are laid out so far.
+ * Only the fields the game loop and the object world touch are laid out so
+ * far.
  */
 #ifndef MISSION_MISSIONPARSE_H
 #define MISSION_MISSIONPARSE_H
 
 #include "globalincs/pstypes.h"
 
+struct ai_profile;
+struct object;
+struct parse_dock_instance;
+
 #define MISSION_FLAG_SUBSPACE 0x1
+#define MISSION_FLAG_DOCK_TREE 0x2000  // dock groups are walked as whole trees
+#define MISSION_FLAG_2D 0x4000         // ships keep their height and only turn
 
 struct mission_info {
-    int flags;  // MISSION_FLAG_ bits
+    int flags;                // MISSION_FLAG_ bits
+    struct ai_profile *ai_profile;  // the mission's AI profile; null before a load
 };
 
 extern mission_info Mission_info;
 
+#define MAX_PARSE_OBJECTS 100
+
+// parse_object.flags2 bit: visited by the current dock-tree pass.
+#define P2_DOCK_VISITED 0x80000000u
+
+struct parse_object {
+    char name[32];
+    uint flags2;
+    parse_dock_instance *dock_list;  // initial docking partners
+    object *created_object;          // the latest ship made from it, or null
+};
+
+extern parse_object Parse_objects[MAX_PARSE_OBJECTS];
+extern int Num_parse_objects;
+
+// Docks the created ships of two parse objects at the dock points the
+// mission names; nothing when a ship or a dock point is missing.
+void parse_object_dock_pair(parse_object *p1, parse_object *p2);
 
 #endif

@@ -12,3 +12,16 @@ void multi_oo_reset_sequence()
 {
     ENGINE_STUB();
 }
+
+bool multi_oo_interp_wanted(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+    return false;
+}
+
+void multi_oo_interp_frame(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}

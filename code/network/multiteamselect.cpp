@@ -12,3 +12,11 @@ void teamselect_frame()
 {
     ENGINE_STUB();
 }
+
+void teamselect_parse_slot_name(const char *ship_name, int *team, int *slot)
+{
+    ENGINE_STUB();
+    (void)ship_name;
+    *team = -1;
+    *slot = -1;
+}

@@ -11,4 +11,8 @@ void teamselect_init();
 // One frame of the team select screen.
 void teamselect_frame();
 
+// Splits a ship name made of a wing name, a blank and a number N into team 0
+// or 1 and slot N - 1 (0..5); each -1 when the name does not parse.
+void teamselect_parse_slot_name(const char *ship_name, int *team, int *slot);
+
 #endif

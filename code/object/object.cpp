@@ -1,7 +1,605 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// The object table: slots, rings, signatures, creation and deletion, flag
+// changes, shields and teams.
 
 #include "object/object.h"
 
+#include "ai/ai_profiles.h"
+#include "asteroid/asteroid.h"
+#include "corvessan2/corvessan2.h"
+#include "debris/debris.h"
+#include "debugconsole/console.h"
+#include "mission/missionparse.h"
+#include "network/multi.h"
+#include "network/multiteamselect.h"
+#include "object/objectdock.h"
+#include "object/objectsnd.h"
+#include "ship/ship.h"
+#include "weapon/weapon.h"
+
+object obj_array[MAX_OBJECTS];
+object obj_free_list;
+object obj_used_list;
+object obj_create_list;
+
+int obj_count = 0;
+int obj_highest_index = 0;
+int obj_highest_ever_index = 0;
+int obj_peak_count = 0;
+int obj_next_signature = OBJ_FIRST_SIGNATURE;
+int obj_next_ship_signature = OBJ_FIRST_SHIP_SIGNATURE;
+int obj_inited = 0;
+
+object *viewer_obj = nullptr;
 object *player_obj = nullptr;
+ship *Player_ship = nullptr;
 ai_info *Player_ai = nullptr;
+
+int Collisions_enabled = 1;
+int Arc_light = 1;
+ubyte obj_weapon_light_groups[OBJ_WEAPON_LIGHT_GROUPS];
+
+const char *obj_type_names[MAX_OBJECT_TYPES] = {
+    "None",  "Ship",     "Weapon",    "Fireball", "Start",    "Waypoint", "Debris",    "Countermeasure",
+    "Ghost", "Point",    "Shockwave", "Wing",     "Observer", "Asteroid", "Jump Node", "Beam",
+};
+
+CONSOLE_COMMAND(arc_light, "Toggles Arc_light")
+{
+    console_standard_bool("arc_light", "Arc_light", &Arc_light);
+}
+
+CONSOLE_COMMAND(collisions, "Toggles Collisions_enabled")
+{
+    console_standard_bool("collisions", "Collisions_enabled", &Collisions_enabled);
+}
+
+// ------------------------------------------------------------------ rings
+
+static void obj_ring_make_empty(object *head)
+{
+    head->next = head;
+    head->prev = head;
+}
+
+static void obj_ring_unlink(object *obj)
+{
+    obj->prev->next = obj->next;
+    obj->next->prev = obj->prev;
+    obj->next = nullptr;
+    obj->prev = nullptr;
+}
+
+static void obj_ring_append(object *head, object *obj)
+{
+    obj->prev = head->prev;
+    obj->next = head;
+    head->prev->next = obj;
+    head->prev = obj;
+}
+
+// 1 in a multiplayer game on the machine that runs it as server.
+static int obj_is_multi_server()
+{
+    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
+}
+
+static void obj_ensure_inited()
+{
+    if (!obj_inited) {
+        obj_init();
+    }
+}
+
+// ------------------------------------------------------------------ table
+
+void obj_init()
+{
+    obj_inited = 1;
+    memset(obj_array, 0, sizeof(obj_array));
+    viewer_obj = nullptr;
+
+    obj_ring_make_empty(&obj_free_list);
+    obj_ring_make_empty(&obj_used_list);
+    obj_ring_make_empty(&obj_create_list);
+
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        object *obj = &obj_array[i];
+        obj->type = OBJ_NONE;
+        obj->signature = i + 100;
+        for (int s = 0; s < MAX_OBJECT_SOUNDS; s++) {
+            obj->objsnd_num[s] = -1;
+        }
+        obj_ring_append(&obj_free_list, obj);
+    }
+
+    obj_next_signature = OBJ_FIRST_SIGNATURE;
+    obj_next_ship_signature = OBJ_FIRST_SHIP_SIGNATURE;
+    obj_count = 0;
+    obj_highest_index = 0;
+
+    Obj_hooks.pairs_reset();
+}
+
+// Takes the next signature of the counter for this type.
+static int obj_take_signature(int type)
+{
+    int sig;
+    if (type == OBJ_SHIP) {
+        sig = obj_next_ship_signature++;
+        if (obj_next_ship_signature == 0) {
+            obj_next_ship_signature = OBJ_FIRST_SHIP_SIGNATURE;
+        }
+    } else {
+        sig = obj_next_signature++;
+        if (obj_next_signature == 0) {
+            obj_next_signature = OBJ_FIRST_SIGNATURE;
+        }
+    }
+    return sig;
+}
+
+int obj_create(int type, int parent, int instance, const matrix *orient, const vec3d *pos, float radius,
+               uint flags)
+{
+    obj_ensure_inited();
+
+    if (obj_count >= OBJ_RECLAIM_THRESHOLD) {
+        obj_reclaim_slots(OBJ_RECLAIM_THRESHOLD);
+    }
+    if (obj_count >= MAX_OBJECTS || obj_free_list.next == &obj_free_list) {
+        return -1;
+    }
+
+    object *obj = obj_free_list.next;
+    obj_ring_unlink(obj);
+    obj_ring_append(&obj_create_list, obj);
+    const int objnum = OBJ_INDEX(obj);
+
+    obj_count++;
+    if (obj_count > obj_peak_count) {
+        obj_peak_count = obj_count;
+    }
+    if (objnum > obj_highest_index) {
+        obj_highest_index = objnum;
+        if (objnum > obj_highest_ever_index) {
+            obj_highest_ever_index = objnum;
+        }
+    }
+
+    obj->signature = obj_take_signature(type);
+    obj->type = (sbyte)type;
+    obj->instance = instance;
+    obj->parent = parent;
+    if (parent < 0 || parent >= MAX_OBJECTS) {
+        obj->parent_sig = obj->signature;
+        obj->parent_type = obj->type;
+    } else {
+        obj->parent_sig = obj_array[parent].signature;
+        obj->parent_type = obj_array[parent].type;
+    }
+
+    obj->flags = flags | OBJ_FLAG_NOT_IN_COLL;
+    if (pos) {
+        obj->pos = *pos;
+        obj->last_pos = *pos;
+    }
+    obj->orient = orient ? *orient : vmd_identity_matrix;
+    obj->last_orient = obj->orient;
+    obj->radius = radius;
+    obj->flags &= ~OBJ_FLAG_INVULNERABLE;
+
+    physics_init(&obj->phys_info);
+    for (int s = 0; s < MAX_OBJECT_SOUNDS; s++) {
+        obj->objsnd_num[s] = -1;
+    }
+    obj->net_signature = 0;
+    obj->num_pairs = 0;
+    obj->dock_list = nullptr;
+    obj->dead_dock_list = nullptr;
+
+    return objnum;
+}
+
+// Removes the player ship's node from the list of ship objects.
+static void obj_remove_from_ship_list(int objnum)
+{
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        if (so->objnum == objnum) {
+            so->prev->next = so->next;
+            so->next->prev = so->prev;
+            so->next = nullptr;
+            so->prev = nullptr;
+            so->flags = 0;
+            return;
+        }
+    }
+}
+
+void obj_delete(int objnum)
+{
+    obj_ensure_inited();
+    Verify(objnum >= 0 && objnum < MAX_OBJECTS);
+    object *obj = &obj_array[objnum];
+
+    obj->flags |= OBJ_FLAG_NOT_IN_COLL;
+    if (obj->num_pairs > 0) {
+        Obj_hooks.remove_pairs(obj);
+    }
+
+    const int type = obj->type;
+    switch (type) {
+    case OBJ_SHIP:
+        if (obj == player_obj) {
+            // The player's ship stays as a ghost so the view keeps an object.
+            obj->type = OBJ_GHOST;
+            obj->flags &= ~OBJ_FLAG_SHOULD_BE_DEAD;
+            obj_remove_from_ship_list(objnum);
+            physics_init(&obj->phys_info);
+            obj_snd_delete(objnum, -1, nullptr);
+            return;
+        }
+        break;
+    case OBJ_GHOST:
+        if (game_mode == 0) {
+            obj->flags &= ~OBJ_FLAG_SHOULD_BE_DEAD;
+            return;
+        }
+        break;
+    case OBJ_WEAPON:
+    case OBJ_SHOCKWAVE:
+    case OBJ_FIREBALL:
+    case OBJ_DEBRIS:
+    case OBJ_ASTEROID:
+    case OBJ_OBSERVER:
+    case OBJ_NONE:
+    case OBJ_START:
+    case OBJ_WAYPOINT:
+    case OBJ_POINT:
+    case OBJ_JUMP_NODE:
+    case OBJ_BEAM:
+        break;
+    default:
+        Error("Unhandled object type %d in obj_delete_all_that_should_be_dead", type);
+    }
+    if (Obj_hooks.type_delete[type]) {
+        Obj_hooks.type_delete[type](obj);
+    }
+
+    obj_snd_delete(objnum, -1, nullptr);
+
+    obj->type = OBJ_NONE;
+    obj->signature = 0;
+    obj_ring_unlink(obj);
+    obj_ring_append(&obj_free_list, obj);
+    obj_count--;
+
+    if (objnum == obj_highest_index) {
+        while (obj_highest_index > 0 && obj_array[obj_highest_index].type == OBJ_NONE) {
+            obj_highest_index--;
+        }
+    }
+}
+
+// Flags should-be-dead, in list order, the candidates of that type that
+// accept, until nothing remains to free.
+static void obj_reclaim_pass(const int *candidates, int num_candidates, int *num_to_free, int type,
+                             int (*accept)(object *))
+{
+    for (int i = 0; i < num_candidates && *num_to_free > 0; i++) {
+        object *obj = &obj_array[candidates[i]];
+        if (obj->type == type && !(obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) && accept(obj)) {
+            obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
+            (*num_to_free)--;
+        }
+    }
+}
+
+static int obj_reclaim_debris_expiring(object *obj)
+{
+    return obj->instance >= 0 && obj->instance < MAX_DEBRIS_PIECES &&
+           (Debris_pieces[obj->instance].flags & DEBRIS_EXPIRE);
+}
+
+static int obj_reclaim_any(object *)
+{
+    return 1;
+}
+
+void obj_reclaim_slots(int wanted)
+{
+    int num_free = 0;
+    for (object *obj = obj_free_list.next; obj != &obj_free_list; obj = obj->next) {
+        num_free++;
+    }
+    if (MAX_OBJECTS - num_free < wanted) {
+        return;
+    }
+
+    int candidates[MAX_OBJECTS];
+    int num_candidates = 0;
+    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
+        if ((obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || obj->type == OBJ_NONE) {
+            num_free++;
+            if (MAX_OBJECTS - num_free < wanted) {
+                return;
+            }
+            continue;
+        }
+        if (obj->type == OBJ_WEAPON || obj->type == OBJ_FIREBALL || obj->type == OBJ_DEBRIS) {
+            candidates[num_candidates++] = OBJ_INDEX(obj);
+        }
+    }
+
+    int num_to_free = MAX_OBJECTS - wanted - num_free;
+    if (num_to_free > num_candidates) {
+        num_to_free = num_candidates;
+    }
+
+    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_DEBRIS, obj_reclaim_debris_expiring);
+    if (num_to_free <= 0) {
+        return;
+    }
+    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_FIREBALL, Obj_hooks.fireball_perishable);
+    if (num_to_free <= 0) {
+        return;
+    }
+    num_to_free -= Obj_hooks.free_weapon_slots();
+    if (num_to_free > 0) {
+        obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_WEAPON, obj_reclaim_any);
+    }
+}
+
+// Pairs obj with every object of the used ring.
+static void obj_add_pairs_with_used(object *obj)
+{
+    for (object *other = obj_used_list.next; other != &obj_used_list; other = other->next) {
+        Obj_hooks.add_pairs(obj, other, -1, 0);
+    }
+}
+
+void obj_merge_created_list()
+{
+    while (obj_create_list.next != &obj_create_list) {
+        object *obj = obj_create_list.next;
+        obj_ring_unlink(obj);
+        if (obj->flags & OBJ_FLAG_NOT_IN_COLL) {
+            obj_add_pairs_with_used(obj);
+            obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
+        }
+        obj_ring_append(&obj_used_list, obj);
+    }
+}
+
+// Whether the server lets a flag change that newly marks an object as a
+// possible player ship through.
+static int obj_may_become_player(const object *obj)
+{
+    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return 0;
+    }
+    const ship *shipp = &Ships[obj->instance];
+    if (shipp->wingnum < 0) {
+        return 0;
+    }
+    int team = -1;
+    int slot = -1;
+    teamselect_parse_slot_name(shipp->ship_name, &team, &slot);
+    return team != -1 && slot != -1;
+}
+
+void obj_set_flags(object *obj, uint new_flags)
+{
+    if ((obj->flags & OBJ_FLAG_COLLIDES) && !(new_flags & OBJ_FLAG_COLLIDES)) {
+        if (obj->num_pairs > 0) {
+            Obj_hooks.remove_pairs(obj);
+        }
+        obj->flags = new_flags | OBJ_FLAG_NOT_IN_COLL;
+        return;
+    }
+
+    if (!(obj->flags & OBJ_FLAG_COLLIDES) && (new_flags & OBJ_FLAG_COLLIDES)) {
+        obj->flags |= OBJ_FLAG_COLLIDES;
+        if (obj->flags & OBJ_FLAG_NOT_IN_COLL) {
+            obj_add_pairs_with_used(obj);
+            obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
+        }
+        obj->flags = new_flags & ~OBJ_FLAG_NOT_IN_COLL;
+        return;
+    }
+
+    if (obj_is_multi_server() && (new_flags & OBJ_FLAG_COULD_BE_PLAYER) &&
+        !(obj->flags & OBJ_FLAG_COULD_BE_PLAYER) && !obj_may_become_player(obj)) {
+        return;
+    }
+    obj->flags = new_flags;
+}
+
+void obj_rebuild_all_pairs()
+{
+    Obj_hooks.pairs_reset();
+    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
+        obj->flags |= OBJ_FLAG_NOT_IN_COLL;
+        obj_add_pairs_with_used(obj);
+        obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
+    }
+}
+
+// ------------------------------------------------------------------ shields
+
+static const ship *obj_ship(const object *obj)
+{
+    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return nullptr;
+    }
+    return &Ships[obj->instance];
+}
+
+float obj_get_max_shield_quad(const object *obj)
+{
+    const ship *shipp = obj_ship(obj);
+    return shipp ? shipp->ship_max_shield_strength / 4.0f : 0.0f;
+}
+
+float obj_get_shield_strength(const object *obj)
+{
+    if (obj->flags & OBJ_FLAG_NO_SHIELDS) {
+        return 0.0f;
+    }
+    float sum = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        sum += obj->shield_quadrant[i];
+    }
+    return sum;
+}
+
+void obj_set_shield_strength(object *obj, float total)
+{
+    for (int i = 0; i < 4; i++) {
+        obj->shield_quadrant[i] = total / 4.0f;
+    }
+}
+
+static float obj_clamp_quadrant(float v, float max)
+{
+    if (v < 0.0f) {
+        return 0.0f;
+    }
+    if (v > max) {
+        return max;
+    }
+    return v;
+}
+
+void obj_add_shield_strength(object *obj, float delta)
+{
+    const float max = obj_get_max_shield_quad(obj);
+    const ai_profile *profile = Mission_info.ai_profile;
+
+    if (!profile || !(profile->flags & AIPF_SMART_SHIELD_MANAGEMENT)) {
+        if (delta == 0.0f) {
+            return;
+        }
+        for (int i = 0; i < 4; i++) {
+            obj->shield_quadrant[i] = obj_clamp_quadrant(obj->shield_quadrant[i] + delta / 4.0f, max);
+        }
+        return;
+    }
+
+    if (delta <= 0.0f || max <= 0.0f) {
+        return;
+    }
+    while (delta > 0.0f) {
+        int weakest = 0;
+        for (int i = 1; i < 4; i++) {
+            if (obj->shield_quadrant[i] < obj->shield_quadrant[weakest]) {
+                weakest = i;
+            }
+        }
+        const float level = obj->shield_quadrant[weakest];
+        if (level >= max) {
+            return;
+        }
+        if (level + delta > max) {
+            obj->shield_quadrant[weakest] = max;
+            delta -= max - level;
+        } else {
+            obj->shield_quadrant[weakest] = obj_clamp_quadrant(level + delta, max);
+            return;
+        }
+    }
+}
+
+float obj_get_shield_fraction(const object *obj)
+{
+    const ship *shipp = obj_ship(obj);
+    if (!shipp || shipp->ship_max_shield_strength == 0.0f) {
+        return 0.0f;
+    }
+    return obj_get_shield_strength(obj) / shipp->ship_max_shield_strength;
+}
+
+float obj_get_hull_fraction(const object *obj)
+{
+    const ship *shipp = obj_ship(obj);
+    if (!shipp || shipp->ship_max_hull_strength == 0.0f || obj->hull_strength < 0.0f) {
+        return 0.0f;
+    }
+    return obj->hull_strength / shipp->ship_max_hull_strength;
+}
+
+// ------------------------------------------------------------------ queries
+
+int obj_team(const object *obj)
+{
+    switch (obj->type) {
+    case OBJ_SHIP:
+        if (obj->instance >= 0 && obj->instance < MAX_SHIPS) {
+            return Ships[obj->instance].team;
+        }
+        return -1;
+    case OBJ_WEAPON:
+        if (obj->instance >= 0 && obj->instance < MAX_WEAPONS) {
+            return Weapons[obj->instance].team;
+        }
+        return -1;
+    case OBJ_DEBRIS:
+        return debris_team_of(obj);
+    case OBJ_ASTEROID:
+        return Asteroid_field.team;
+    case OBJ_JUMP_NODE:
+        return Player_ship ? Player_ship->team : -1;
+    default:
+        return -1;
+    }
+}
+
+int obj_is_docked(const object *obj)
+{
+    return obj->dock_list != nullptr;
+}
+
+int obj_is_dead_docked(const object *obj)
+{
+    return obj->dead_dock_list != nullptr;
+}
+
+void obj_average_ship_position(vec3d *out)
+{
+    *out = vmd_zero_vector;
+    int count = 0;
+    for (object *obj = obj_used_list.next; obj && obj != &obj_used_list; obj = obj->next) {
+        if (obj->type == OBJ_SHIP) {
+            vec3d_add_to(out, &obj->pos);
+            count++;
+        }
+    }
+    if (count > 0) {
+        vec3d_scale(out, 1.0f / (float)count);
+    }
+}
+
+void obj_lock_velocity_to_player(object *obj, int on)
+{
+    if (on) {
+        obj->phys_info.flags |= PF_FIXED_VEL;
+        if (player_obj) {
+            obj->phys_info.fixed_vel = player_obj->phys_info.vel;
+        }
+    } else {
+        obj->phys_info.flags &= ~PF_FIXED_VEL;
+    }
+}
+
+int obj_velocity_locked(const object *obj)
+{
+    return (obj->phys_info.flags & PF_FIXED_VEL) ? 1 : 0;
+}
+
+void object_set_glide(object *obj, int on)
+{
+    if (on) {
+        obj->phys_info.flags |= PF_GLIDING;
+    } else {
+        obj->phys_info.flags &= ~PF_GLIDING;
+    }
+}

@@ -1,8 +1,11 @@
-// Placeholder of the mission language: its tables stay empty and no operator
-// belongs to a submenu until the language itself is built.
+// Mission language. Its tables stay empty and no operator belongs to a
+// submenu until the language itself is built; the quoted-string reader that
+// the table parser's lists use is complete.
 #include "parse/sexp.h"
 
 #include "globalincs/pstypes.h"
+#include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 
 sexp_operator Sexp_operators[1] = {{nullptr, 0, 0, 0}};
 int Num_sexp_operators = 0;
@@ -18,4 +21,33 @@ int sexp_operator_submenu(int op_value)
     ENGINE_STUB();
     (void)op_value;
     return -1;
+}
+
+int sexp_read_quoted_string(char *dest, int size)
+{
+    if (!dest || size <= 0) {
+        return 0;
+    }
+    if (!parse_at_end(parse_ptr)) {
+        parse_ptr++;
+    }
+    int length = 0;
+    int stored = 0;
+    while (*parse_ptr != '"' && *parse_ptr != '\n' && !parse_at_end(parse_ptr)) {
+        if (stored < size - 1) {
+            dest[stored++] = *parse_ptr;
+        }
+        length++;
+        parse_ptr++;
+    }
+    dest[stored] = '\0';
+    if (length > size - 1) {
+        parse_error_report(0, "Token too long: [%s].  Length = %i.  Max is %i.\n", dest, length, size - 1);
+    }
+    if (*parse_ptr == '"') {
+        parse_ptr++;
+    } else {
+        parse_error_report(0, "Missing closing quotation mark: [%s].\n", dest);
+    }
+    return stored;
 }

@@ -41,4 +41,12 @@ extern int Num_sexp_help_texts;
 // The submenu value of a Change operator; -1 for every other operator value.
 int sexp_operator_submenu(int op_value);
 
+// Reads a double-quoted string at the text parser's position: steps over the
+// opening quote, copies up to the closing quote (at most size - 1 characters,
+// a longer text is cut with the "Token too long" warning), terminates the
+// copy and leaves the position behind the closing quote. An unclosed string
+// ends at the end of its line (position on the newline, with a warning).
+// Returns the number of characters stored.
+int sexp_read_quoted_string(char *dest, int size);
+
 #endif

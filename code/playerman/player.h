@@ -13,12 +13,40 @@
 
 #define PLAYER_FLAG_AUTO_TARGET 0x4
 
+// Longest call sign: 28 characters.
+#define CALLSIGN_LEN 28
+
+// A pilot's statistics; only the fields read so far are laid out.
+struct scoring_record {
+    int score;
+    int rank;  // index into Ranks (stats/scoring.h), 0 to 9
+};
+
+// The per-frame control record of a player.
+struct flight_controls {
+    float pitch;             // -1..1 after the physics clamp; kept from frame to frame
+    float vertical;          // up thrust minus down thrust
+    float heading;           // kept from frame to frame
+    float sideways;          // right thrust minus left thrust
+    float bank;
+    float forward;           // forward thrust minus reverse thrust
+    float throttle_percent;  // 0..100; kept from frame to frame
+    int fire_primary_count;
+    int fire_secondary_count;
+    int countermeasure_count;
+    int afterburner_start_flag;
+    int afterburner_stop_flag;
+};
+
 struct player {
     ubyte main_hall;      // main hall the pilot is in
     int flags;            // PLAYER_FLAG_ bits
     uint buttons[4];      // control action n triggered this frame: bit n
     int control_mode;     // warp-out stage: 0 none, 1 started, 2 effect started, 3 through it
     int saved_view_mode;  // view mode kept across a warp-out
+    char callsign[CALLSIGN_LEN + 1];  // the pilot's name
+    scoring_record stats;
+    flight_controls controls;  // this frame's controls
 };
 
 extern player Players[MAX_PLAYERS];

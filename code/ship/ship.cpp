@@ -4,10 +4,114 @@
 #include "ship/ship.h"
 
 ship Ships[MAX_SHIPS];
+ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
     ENGINE_STUB();
     *eye_pos = obj->pos;
     *eye_orient = obj->orient;
+}
+
+int ship_find_by_name(const char *name, int include_start)
+{
+    ENGINE_STUB();
+    (void)name;
+    (void)include_start;
+    return -1;
+}
+
+int ship_class_lookup_by_name(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+    return -1;
+}
+
+void ship_delete(object *obj)
+{
+    ENGINE_STUB();
+    if (obj->instance >= 0 && obj->instance < MAX_SHIPS) {
+        Ships[obj->instance].objnum = -1;
+    }
+}
+
+void ship_process_pre(object *obj, float frametime)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)frametime;
+}
+
+void ship_process_post(object *obj, float frametime)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)frametime;
+}
+
+void ship_render(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)stream_weapons;
+    (void)force;
+    return 0;
+}
+
+int ship_stop_fire_primary_banks(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+    return 0;
+}
+
+int ship_fire_secondary_weapon(object *obj, int allow_swarm)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)allow_swarm;
+    return 0;
+}
+
+int ship_launch_countermeasure(object *obj, int rand_val)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)rand_val;
+    return 0;
+}
+
+float ship_get_subsys_type_strength(const ship *shipp, int type)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)type;
+    return 1.0f;
+}
+
+int ship_subsys_type_disrupted(const ship *shipp, int type)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)type;
+    return 0;
+}
+
+void ship_process_targeting_lasers()
+{
+    ENGINE_STUB();
+}
+
+void player_stray_reset_origin(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
 }

@@ -3,6 +3,8 @@
 
 #include "stats/scoring.h"
 
+rank_info Ranks[NUM_RANKS];
+
 void scoring_level_init_all_players()
 {
     ENGINE_STUB();

@@ -6,6 +6,16 @@
 
 #include "globalincs/pstypes.h"
 
+#define NUM_RANKS 10
+
+// One rank of "rank.tbl"; only the fields read so far are laid out.
+struct rank_info {
+    char name[32];
+};
+
+// The ranks in file order; a pilot's rank indexes it (0 lowest).
+extern rank_info Ranks[NUM_RANKS];
+
 // Clears the per-mission statistics of all 12 player records.
 void scoring_level_init_all_players();
 

@@ -1,0 +1,6 @@
+// Placeholders until this module is built: the table the profile reader
+// fills.
+
+#include "ai/ai_profiles.h"
+
+ai_profile Ai_profiles[MAX_AI_PROFILES];

@@ -1,0 +1,42 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "debris/debris.h"
+
+debris_piece Debris_pieces[MAX_DEBRIS_PIECES];
+
+void debris_delete(object *obj)
+{
+    ENGINE_STUB();
+    if (obj->instance >= 0 && obj->instance < MAX_DEBRIS_PIECES) {
+        Debris_pieces[obj->instance].flags = 0;
+    }
+}
+
+void debris_pre_move(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void debris_process(object *obj, float frametime)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)frametime;
+}
+
+void debris_render(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+int debris_team_of(const object *obj)
+{
+    ENGINE_STUB();
+    if (obj->instance >= 0 && obj->instance < MAX_DEBRIS_PIECES) {
+        return Debris_pieces[obj->instance].team;
+    }
+    return -1;
+}

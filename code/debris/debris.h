@@ -1,0 +1,43 @@
+/*
+ * Ship debris, each piece the instance of an object of type 6.
+ *
+ * Only the fields and operations other modules touch so far are laid out.
+ */
+#ifndef DEBRIS_DEBRIS_H
+#define DEBRIS_DEBRIS_H
+
+#include "globalincs/pstypes.h"
+#include "math/vecmat.h"
+#include "object/object.h"
+
+#define MAX_DEBRIS_PIECES 64
+#define MAX_DEBRIS_ARCS 8
+
+// debris_piece.flags bits.
+#define DEBRIS_USED 0x1
+#define DEBRIS_EXPIRE 0x2  // on the hull-debris list: may be removed early
+
+struct debris_piece {
+    int flags;  // DEBRIS_ bits
+    int team;
+    int objnum;
+    // Electrical arcs: end points in the piece's frame and the end time of
+    // each (0 = free slot).
+    vec3d arc_points[MAX_DEBRIS_ARCS][2];
+    int arc_end[MAX_DEBRIS_ARCS];
+};
+
+extern debris_piece Debris_pieces[MAX_DEBRIS_PIECES];
+
+// Frees the record of a debris object being deleted.
+void debris_delete(object *obj);
+// The piece's step before it moves; it does nothing.
+void debris_pre_move(object *obj);
+// The per-frame step after the piece moved.
+void debris_process(object *obj, float frametime);
+// Draws one piece.
+void debris_render(object *obj);
+// The team of the object's piece.
+int debris_team_of(const object *obj);
+
+#endif

@@ -1,0 +1,10 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "radar/radar.h"
+
+void radar_add_contact(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}

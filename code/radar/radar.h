@@ -1,0 +1,13 @@
+/*
+ * The radar: contacts gathered each frame and drawn by the current style.
+ */
+#ifndef RADAR_RADAR_H
+#define RADAR_RADAR_H
+
+#include "globalincs/pstypes.h"
+#include "object/object.h"
+
+// Offers an object to the radar as a contact for this frame.
+void radar_add_contact(object *obj);
+
+#endif

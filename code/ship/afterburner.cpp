@@ -1,0 +1,17 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "ship/afterburner.h"
+
+void afterburner_start(object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+}
+
+void afterburner_stop(object *obj, int key_released)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)key_released;
+}

@@ -1,0 +1,14 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "weapon/beam.h"
+
+void beam_update_positions()
+{
+    ENGINE_STUB();
+}
+
+void beam_process_all()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,59 @@
+/*
+ * Weapons: the weapon classes of "weapons.tbl" and the live weapons, each the
+ * instance of an object of type 2.
+ *
+ * Only the fields and operations other modules touch so far are laid out;
+ * the rest arrives with the weapon code.
+ */
+#ifndef WEAPON_WEAPON_H
+#define WEAPON_WEAPON_H
+
+#include "globalincs/pstypes.h"
+#include "object/object.h"
+
+struct color;
+
+#define MAX_WEAPONS 350
+#define MAX_WEAPON_TYPES 200
+
+// Render types (weapon_class_info.render_type).
+#define WEAPON_RENDER_NONE -1
+#define WEAPON_RENDER_LASER 1
+#define WEAPON_RENDER_MODEL 2
+
+// weapon_instance.weapon_flags bits.
+#define WF_EMP_DISABLED 0x10  // engines dead: the weapon drifts
+
+struct weapon_class_info {
+    int render_type;  // WEAPON_RENDER_ value
+};
+
+extern weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
+
+struct weapon_instance {
+    int weapon_info_index;  // class; -1 when the slot is free
+    int objnum;
+    int team;               // IFF team of the firing ship, -1 none
+    uint weapon_flags;      // WF_ bits
+    int group_id;           // firing group; shots of one group share a light
+};
+
+extern weapon_instance Weapons[MAX_WEAPONS];
+
+// Frees the weapon slot of a weapon object being deleted.
+void weapon_delete(object *obj);
+// The weapon's step before it moves.
+void weapon_pre_move(object *obj);
+// Lifetime, homing and trail after the weapon moved.
+void weapon_process_post(object *obj, float frametime);
+// Draws one weapon object.
+void weapon_render(object *obj);
+// The current colour of a laser bolt's light; nothing for a null colour or
+// an object that is no live weapon.
+void weapon_get_laser_color(color *c, object *obj);
+// Homing weapons react to the countermeasures launched this frame.
+void weapon_process_cmeasures();
+// Weapon class index of that name (case ignored); -1 for none.
+int weapon_class_lookup_by_name(const char *name);
+
+#endif

@@ -1,0 +1,52 @@
+// Shared set-up of the object-world tests: a clean table, default hooks and
+// empty owner records, and a recorder of the calls the table makes.
+#ifndef TEST_SUPPORT_OBJECT_WORLD_H
+#define TEST_SUPPORT_OBJECT_WORLD_H
+
+#include "ai/ai.h"
+#include "ai/ai_profiles.h"
+#include "asteroid/asteroid.h"
+#include "corvessan2/corvessan2.h"
+#include "debris/debris.h"
+#include "fireball/fireballs.h"
+#include "globalincs/systemvars.h"
+#include "io/timer.h"
+#include "lighting/lighting.h"
+#include "mission/missionparse.h"
+#include "model/model.h"
+#include "network/multi.h"
+#include "object/object.h"
+#include "object/objectdock.h"
+#include "playerman/player.h"
+#include "ship/ship.h"
+#include "weapon/weapon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Calls seen through the hook table, as "name:objnum" or "name".
+extern std::vector<std::string> Obj_calls;
+
+inline void obj_record(const char *name, const object *obj)
+{
+    Obj_calls.push_back(std::string(name) + ":" + std::to_string(OBJ_INDEX(obj)));
+}
+
+// Replaces every hook slot with a recorder of the same position in the
+// passes (the per-type slots only where the defaults have an owner call).
+void obj_install_recorders();
+
+class ObjectWorld : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new object merged onto the used ring.
+    int make(int type, int instance = -1, uint flags = OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS);
+    // A ship object with its ship record (ship index = instance).
+    int make_ship(int shipnum, uint flags = OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
+};
+
+#endif
