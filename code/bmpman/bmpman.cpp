@@ -72,6 +72,15 @@ int bm_get_info(int handle, int *w, int *h, ubyte *flags, int *nframes, int *fps
     return -1;
 }
 
+void bm_get_filename(int handle, char *filename)
+{
+    ENGINE_STUB();
+    (void)handle;
+    if (filename) {
+        filename[0] = '\0';
+    }
+}
+
 void bm_select_screen_format()
 {
     ENGINE_STUB();

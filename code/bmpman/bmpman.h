@@ -126,6 +126,9 @@ int bm_unload(int handle, int clear_render_targets);
 int bm_make_render_target(int w, int h, int flags);
 // Size, flags and frames of a current handle; -1 (outputs 0) when stale.
 int bm_get_info(int handle, int *w, int *h, ubyte *flags, int *nframes, int *fps);
+// Copies the slot's name (at most 31 characters and a zero) into filename;
+// an empty text for a negative handle.
+void bm_get_filename(int handle, char *filename);
 
 // Select the pixel format used by the following conversions.
 void bm_select_screen_format();

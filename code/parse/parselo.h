@@ -374,9 +374,4 @@ extern ubyte parse_modular_table_flag;
 int parse_modular_tables(const char *pattern, void (*reader)(const char *filename), int path_type = CF_TYPE_TABLES,
                          int sort = CF_SORT_MIRRORED);
 
-// Compares two names without regard to case, one trailing "s" of either name
-// ignored: 0 when equal, else the sign of A against B. An empty name compares
-// plainly.
-int name_cmp_ignore_plural(const char *name_a, const char *name_b);
-
 #endif

@@ -5,6 +5,7 @@
 
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+int Num_ship_classes = 0;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)

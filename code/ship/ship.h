@@ -11,6 +11,7 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 #include "math/vecmat.h"
+#include "model/model.h"
 
 #define MAX_SHIPS 400
 #define MAX_SHIP_CLASSES 130
@@ -19,8 +20,7 @@
 #define MAX_SHIP_BANK_SLOTS 25
 #define MAX_SHIP_ARCS 2
 
-// Subsystem types (index of ship.subsys_info and the strength queries).
-#define SUBSYSTEM_ENGINE 1
+// Subsystem types (SUBSYSTEM_ENGINE ...) come from model/model.h.
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
@@ -36,6 +36,19 @@ struct ship_weapon {
     int primary_next_slot[MAX_SHIP_PRIMARY_BANKS];
     float primary_slot_charge[MAX_SHIP_PRIMARY_BANKS][MAX_SHIP_BANK_SLOTS];
     float primary_recharge_rate[MAX_SHIP_PRIMARY_BANKS];
+};
+
+// One subsystem of a ship, on its ship's circular list (the list head is a
+// node of the ship record).
+struct ship_subsys {
+    ship_subsys *next;
+    ship_subsys *prev;
+    model_subsystem_info *system_info;  // its definition in the class
+    float current_hits;
+    float max_hits;
+    submodel_instance base_instance;    // the subsystem's submodel
+    submodel_instance barrel_instance;  // a turret's barrel submodel
+    model_anim_state anim_state;
 };
 
 struct ship {
@@ -54,6 +67,7 @@ struct ship {
     // each (0 = inactive).
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
+    ship_subsys subsys_list;  // head of the ship's subsystem list
 };
 
 extern ship Ships[MAX_SHIPS];
@@ -62,9 +76,11 @@ extern ship Ships[MAX_SHIPS];
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
+    int target_model_num;  // model of "$TOF target file:", -1 none
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+extern int Num_ship_classes;
 
 // Node of the list of ship objects, in creation order.
 struct ship_obj {
