@@ -168,7 +168,7 @@ void read_string(tof_reader *r, char *buf, int size)
     }
 }
 
-// A count read from the file: not negative, not above limit (limit < 0: no
+// A count read from the file (what: the items, plural): not negative, not above limit (limit < 0: no
 // fixed limit) and small enough that count items of at least item_size bytes
 // fit in what is left of the chunk.
 bool count_ok(tof_reader *r, int count, int item_size, int limit, const char *what)
@@ -177,15 +177,15 @@ bool count_ok(tof_reader *r, int count, int item_size, int limit, const char *wh
         return false;
     }
     if (count < 0) {
-        refuse(r, "chunk '%s' gives a negative %s count (%d)", r->chunk_name, what, count);
+        refuse(r, "chunk '%s' gives a negative count of %s (%d)", r->chunk_name, what, count);
         return false;
     }
     if (limit >= 0 && count > limit) {
-        refuse(r, "chunk '%s' gives %d %ss; at most %d are allowed", r->chunk_name, count, what, limit);
+        refuse(r, "chunk '%s' gives %d %s; at most %d are allowed", r->chunk_name, count, what, limit);
         return false;
     }
     if ((int64_t)count * item_size > (int64_t)(r->chunk_end - r->pos)) {
-        refuse(r, "chunk '%s' gives %d %ss, more than its %d remaining bytes can hold", r->chunk_name, count, what,
+        refuse(r, "chunk '%s' gives %d %s, more than its %d remaining bytes can hold", r->chunk_name, count, what,
                r->chunk_end - r->pos);
         return false;
     }
@@ -342,7 +342,7 @@ void read_header(tof_reader *r)
     model_box_corners(&pm->box_min, &pm->box_max, pm->box_corners);
 
     int n = read_int(r);
-    if (!count_ok(r, n, 4, MAX_MODEL_DETAIL_LEVELS, "detail level")) {
+    if (!count_ok(r, n, 4, MAX_MODEL_DETAIL_LEVELS, "detail levels")) {
         return;
     }
     pm->detail_level_count = n;
@@ -355,7 +355,7 @@ void read_header(tof_reader *r)
     }
 
     n = read_int(r);
-    if (!count_ok(r, n, 4, MAX_MODEL_DEBRIS, "debris piece")) {
+    if (!count_ok(r, n, 4, MAX_MODEL_DEBRIS, "debris pieces")) {
         return;
     }
     pm->debris_count = n;
@@ -396,7 +396,7 @@ void read_header(tof_reader *r)
     if (pm->version >= VERSION_HEADER_CROSS_SECTIONS) {
         n = read_int(r);
         if (n > 0) {
-            if (!count_ok(r, n, 8, -1, "cross section")) {
+            if (!count_ok(r, n, 8, -1, "cross sections")) {
                 return;
             }
             pm->cross_sections = alloc_zeroed<model_cross_section>(n);
@@ -410,7 +410,7 @@ void read_header(tof_reader *r)
 
     if (pm->version >= VERSION_HEADER_LIGHTS) {
         n = read_int(r);
-        if (!count_ok(r, n, 16, -1, "light")) {
+        if (!count_ok(r, n, 16, -1, "lights")) {
             return;
         }
         pm->light_points = alloc_zeroed<model_light>(n);
@@ -555,7 +555,7 @@ void read_submodel(tof_reader *r)
 void read_textures(tof_reader *r)
 {
     int n = read_int(r);
-    if (!count_ok(r, n, 4, MAX_MODEL_TEXTURES, "texture")) {
+    if (!count_ok(r, n, 4, MAX_MODEL_TEXTURES, "textures")) {
         return;
     }
     for (int i = 0; i < n && !r->failed; i++) {
@@ -574,7 +574,7 @@ void read_special_points(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 24, -1, "special point")) {
+    if (!count_ok(r, n, 24, -1, "special points")) {
         return;
     }
     for (int i = 0; i < n && !r->failed; i++) {
@@ -629,7 +629,7 @@ void read_fire_banks(tof_reader *r, model_fire_bank **list, int *count, const ch
     for (int i = 0; i < n && !r->failed; i++) {
         model_fire_bank *bank = &(*list)[i];
         int slots = read_int(r);
-        if (!count_ok(r, slots, 24, MAX_MODEL_BANK_SLOTS, "bank slot")) {
+        if (!count_ok(r, slots, 24, MAX_MODEL_BANK_SLOTS, "bank slots")) {
             return;
         }
         bank->slot_count = slots;
@@ -644,7 +644,7 @@ void read_turret_banks(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 24, -1, "turret bank")) {
+    if (!count_ok(r, n, 24, -1, "turret banks")) {
         return;
     }
     for (int i = 0; i < n && !r->failed; i++) {
@@ -663,7 +663,7 @@ void read_turret_banks(tof_reader *r)
         vec3d normal;
         read_vector(r, &normal);
         int points = read_int(r);
-        if (!count_ok(r, points, 12, -1, "turret firing point")) {
+        if (!count_ok(r, points, 12, -1, "turret firing points")) {
             return;
         }
         if (!psub) {
@@ -692,7 +692,7 @@ void read_docks(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 12, -1, "dock point")) {
+    if (!count_ok(r, n, 12, -1, "dock points")) {
         return;
     }
     pm->docks = alloc_zeroed<model_dock_point>(n);
@@ -705,7 +705,7 @@ void read_docks(tof_reader *r)
             snprintf(dock->name, sizeof(dock->name), "<unnamed bay %c>", (char)('A' + i));
         }
         int paths = read_int(r);
-        if (!count_ok(r, paths, 4, -1, "dock path")) {
+        if (!count_ok(r, paths, 4, -1, "dock paths")) {
             return;
         }
         dock->paths = alloc_zeroed<int>(paths);
@@ -723,7 +723,7 @@ void read_docks(tof_reader *r)
             Warning("Model '%s' has %d slots in dock point '%s'; models must have exactly %d slots per dock point.",
                     pm->filename, slots, dock->name, MAX_DOCK_SLOTS);
         }
-        if (!count_ok(r, slots, 24, -1, "dock slot")) {
+        if (!count_ok(r, slots, 24, -1, "dock slots")) {
             return;
         }
         for (int j = 0; j < slots; j++) {
@@ -752,7 +752,7 @@ void read_thruster_banks(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 4, -1, "thruster bank")) {
+    if (!count_ok(r, n, 4, -1, "thruster banks")) {
         return;
     }
     pm->thruster_banks = alloc_zeroed<model_thruster_bank>(n);
@@ -784,7 +784,7 @@ void read_thruster_banks(tof_reader *r)
                 }
             }
         }
-        if (!count_ok(r, points, with_radius ? 28 : 24, -1, "thruster point")) {
+        if (!count_ok(r, points, with_radius ? 28 : 24, -1, "thruster points")) {
             return;
         }
         bank->points = alloc_zeroed<model_glow_point>(points);
@@ -799,7 +799,7 @@ void read_shield(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 12, -1, "shield vertex")) {
+    if (!count_ok(r, n, 12, -1, "shield vertices")) {
         return;
     }
     pm->shield_vertices = alloc_zeroed<vec3d>(n);
@@ -808,7 +808,7 @@ void read_shield(tof_reader *r)
         read_vector(r, &pm->shield_vertices[i]);
     }
     int faces = read_int(r);
-    if (!count_ok(r, faces, 36, -1, "shield face")) {
+    if (!count_ok(r, faces, 36, -1, "shield faces")) {
         return;
     }
     pm->shield_faces = alloc_zeroed<model_shield_face>(faces);
@@ -837,7 +837,7 @@ void read_eyes(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 28, MAX_MODEL_EYES, "eye point")) {
+    if (!count_ok(r, n, 28, MAX_MODEL_EYES, "eye points")) {
         return;
     }
     pm->eye_count = n;
@@ -855,7 +855,7 @@ void read_insignias(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 24, MAX_MODEL_INSIGNIAS, "insignia")) {
+    if (!count_ok(r, n, 24, MAX_MODEL_INSIGNIAS, "insignias")) {
         return;
     }
     pm->insignia_count = n;
@@ -864,8 +864,8 @@ void read_insignias(tof_reader *r)
         ins->detail_level = read_int(r);
         int faces = read_int(r);
         int vertices = read_int(r);
-        if (!count_ok(r, faces, 36, MAX_INSIGNIA_FACES, "insignia face") ||
-            !count_ok(r, vertices, 12, MAX_INSIGNIA_VERTICES, "insignia vertex")) {
+        if (!count_ok(r, faces, 36, MAX_INSIGNIA_FACES, "insignia faces") ||
+            !count_ok(r, vertices, 12, MAX_INSIGNIA_VERTICES, "insignia vertices")) {
             return;
         }
         ins->face_count = faces;
@@ -898,7 +898,7 @@ void read_paths(tof_reader *r)
     loaded_model *pm = r->pm;
     bool with_parent = pm->version >= VERSION_PATH_PARENT;
     int n = read_int(r);
-    if (!count_ok(r, n, with_parent ? 12 : 8, -1, "path")) {
+    if (!count_ok(r, n, with_parent ? 12 : 8, -1, "paths")) {
         return;
     }
     pm->paths = alloc_zeroed<model_path_info>(n);
@@ -917,7 +917,7 @@ void read_paths(tof_reader *r)
             }
         }
         int points = read_int(r);
-        if (!count_ok(r, points, 20, -1, "path point")) {
+        if (!count_ok(r, points, 20, -1, "path points")) {
             return;
         }
         path->points = alloc_zeroed<model_path_point>(points);
@@ -928,7 +928,7 @@ void read_paths(tof_reader *r)
             read_vector(r, &pp->position);
             pp->radius = read_float(r);
             int turrets = read_int(r);
-            if (!count_ok(r, turrets, 4, -1, "path turret")) {
+            if (!count_ok(r, turrets, 4, -1, "path turrets")) {
                 return;
             }
             pp->turrets = alloc_zeroed<int>(turrets);
@@ -949,7 +949,7 @@ void read_glow_banks(tof_reader *r)
 {
     loaded_model *pm = r->pm;
     int n = read_int(r);
-    if (!count_ok(r, n, 32, -1, "glow bank")) {
+    if (!count_ok(r, n, 32, -1, "glow banks")) {
         return;
     }
     pm->glow_banks = alloc_zeroed<model_glow_bank>(n);
@@ -989,7 +989,7 @@ void read_glow_banks(tof_reader *r)
                 bank->nebula_bitmap = bank->bitmap;
             }
         }
-        if (!count_ok(r, points, 28, -1, "glow point")) {
+        if (!count_ok(r, points, 28, -1, "glow points")) {
             return;
         }
         bank->points = alloc_zeroed<model_glow_point>(points);
@@ -1053,9 +1053,9 @@ void read_chunk(tof_reader *r, int id)
     } else if (id == ID_SPCL) {
         read_special_points(r);
     } else if (id == ID_GPNT) {
-        read_fire_banks(r, &pm->gun_banks, &pm->gun_bank_count, "gun bank");
+        read_fire_banks(r, &pm->gun_banks, &pm->gun_bank_count, "gun banks");
     } else if (id == ID_MPNT) {
-        read_fire_banks(r, &pm->missile_banks, &pm->missile_bank_count, "missile bank");
+        read_fire_banks(r, &pm->missile_banks, &pm->missile_bank_count, "missile banks");
     } else if (id == ID_TGUN || id == ID_TMIS) {
         read_turret_banks(r);
     } else if (id == ID_DOCK) {
