@@ -361,3 +361,18 @@ TEST_F(ModelTest, SubsystemBindingsAreCopiedByName)
     EXPECT_FLOAT_EQ(dest[0].turret_fov, 0.0f);  // turret fields only for turrets
     EXPECT_EQ(dest[2].model_num, -1);
 }
+
+TEST_F(ModelTest, LoadsWithoutTheHardwarePath)
+{
+    Cmdline_nohtl = 1;
+    add_tof("plain.tof", POST_PROCESSED_MODEL);
+    int n = load("plain.tof");
+    ASSERT_GE(n, 0) << model_read_error();
+    const loaded_model *pm = model_get_polymodel(n);
+    for (int i = 0; i < pm->submodel_count; i++) {
+        EXPECT_EQ(pm->submodels[i].vertex_buffer, -1);
+        EXPECT_EQ(pm->submodels[i].buffer_count, 0);
+    }
+    model_unload(n);
+    EXPECT_FALSE(model_slot_in_use(n % MAX_LOADED_MODELS));
+}

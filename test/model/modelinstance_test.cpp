@@ -261,6 +261,7 @@ TEST_F(ModelFrameTest, SteppedRotationMovesAndPausesByTheClock)
     }
     // At 8 steps of 2 s transit: one turn of pi/4 takes the whole transit.
     EXPECT_NEAR(a * 0.6f * 0.6f + 0.8f * v, step, 1e-4);
+    mem_free(radar.stepped_rotation);  // the definition owns it
 }
 
 TEST_F(ModelFrameTest, InstancesAreCopiedIntoTheSharedModelAndReset)

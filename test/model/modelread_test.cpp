@@ -1075,3 +1075,63 @@ TEST_F(ModelTest, FatalFileFaultsEndTheProgramWithTheirMessage)
     EXPECT_EQ(load("missing.tof", 0, nullptr, 0), -1);
     EXPECT_STREQ(model_read_error(), "the file cannot be opened");
 }
+
+TEST_F(ModelTest, DamagedCopiesOfAFullModelNeverCrashTheReader)
+{
+    add_tof("every.tof", EVERY_CHUNK_MODEL);
+    const std::vector<uint8_t> good = file_bytes("every.tof");
+    ASSERT_GT(good.size(), 1000u);
+
+    // A fixed pseudo-random series of damages: a 32-bit field set to an edge
+    // value, a byte changed, or the file cut short. Every copy must load or
+    // be refused; the only other way out is the fatal chunked-layout error.
+    uint32_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    const int32_t edges[] = {0, -1, 1, 2, 7, 64, 255, 0x7fffffff, (int32_t)0x80000000, 100000, -100000};
+    const int rounds = 100;
+    for (int round = 0; round < rounds; round++) {
+        std::vector<uint8_t> bytes = good;
+        uint32_t kind = next() % 3;
+        size_t at = 8 + next() % (bytes.size() - 12);
+        if (kind == 0) {
+            at &= ~(size_t)3;
+            int32_t v = edges[next() % (sizeof(edges) / sizeof(edges[0]))];
+            memcpy(&bytes[at], &v, 4);
+        } else if (kind == 1) {
+            bytes[at] = (uint8_t)next();
+        } else {
+            bytes.resize(at);
+        }
+        add_bytes("damaged" + std::to_string(round) + ".tof", std::string(bytes.begin(), bytes.end()));
+    }
+    refresh();
+
+    int loaded = 0, refused = 0;
+    for (int round = 0; round < rounds; round++) {
+        const std::string name = "damaged" + std::to_string(round) + ".tof";
+        auto r = testutil::run_in_child([&] {
+            model_subsystem_info subs[3] = {table_subsystem("turret01"), table_subsystem("engine01"),
+                                            table_subsystem("turret02")};
+            int n = model_load(name.c_str(), 3, subs, 1);
+            if (n >= 0) {
+                model_reset_instance(n);
+                model_unload(n);
+            }
+            exit(n >= 0 ? 0 : 2);
+        });
+        ASSERT_EQ(r.err.find("Sanitizer"), std::string::npos) << r.err;
+        ASSERT_EQ(r.err.find("runtime error"), std::string::npos) << r.err;
+        if (r.exit_status == 1) {
+            ASSERT_NE(r.err.find("chunked submodel"), std::string::npos) << name << ": " << r.err;
+        } else {
+            ASSERT_TRUE(r.exit_status == 0 || r.exit_status == 2)
+                << name << ": " << r.exit_status << " signal " << r.signal << "\n" << r.err;
+            (r.exit_status == 0 ? loaded : refused)++;
+        }
+    }
+    EXPECT_GT(refused, 10);
+    EXPECT_GT(loaded, 10);
+}
