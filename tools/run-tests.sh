@@ -19,7 +19,9 @@ ctest -L headless -j "$jobs" --output-on-failure --timeout 300 || status=1
 
 if ctest -N -L gl | grep -q "Total Tests: [1-9]"; then
     displayfile=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+    # -noreset: the server would reset each time its last client leaves,
+    # and a test connecting during the reset cannot open the display.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$displayfile"' EXIT
     for _ in $(seq 1 100); do

@@ -17,3 +17,52 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
     (void)approach;
     return -99999.9f;
 }
+
+void ai_init()
+{
+    ENGINE_STUB();
+}
+
+void ai_level_init()
+{
+    ENGINE_STUB();
+}
+
+void ai_rearm_frame(object *objp, ai_info *aip, float frametime)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)aip;
+    (void)frametime;
+}
+
+void ai_dock_hold(object *objp, object *partner)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)partner;
+}
+
+void ai_do_objects_docked_stuff(object *docker, int docker_point, object *dockee, int dockee_point)
+{
+    ENGINE_STUB();
+    (void)docker;
+    (void)docker_point;
+    (void)dockee;
+    (void)dockee_point;
+}
+
+void ai_do_objects_undocked_stuff(object *docker, object *dockee)
+{
+    ENGINE_STUB();
+    (void)docker;
+    (void)dockee;
+}
+
+float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)weapon_obj;
+    return -1.0f;
+}

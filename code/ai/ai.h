@@ -49,4 +49,27 @@ extern ai_info Ai_info[MAX_AI_INFO];
 float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
                                  void *approach);
 
+// At game start: reads "ai.tbl" (first time only), seeds the AI random
+// tables and frees every AI record.
+void ai_init();
+
+// At every level start: ai_init without the table read and the seeding.
+void ai_level_init();
+
+// Per-frame rearm upkeep of one ship (also players' ships, from the game
+// frame).
+void ai_rearm_frame(object *objp, ai_info *aip, float frametime);
+
+// Keeps the object in place at the dock point it shares with its partner.
+void ai_dock_hold(object *objp, object *partner);
+
+// Docking bookkeeping of two objects docking at the given dock points.
+void ai_do_objects_docked_stuff(object *docker, int docker_point, object *dockee, int dockee_point);
+
+// Undocking bookkeeping of two objects.
+void ai_do_objects_undocked_stuff(object *docker, object *dockee);
+
+// Seconds until the weapon reaches the object, -1 when it is no threat.
+float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj);
+
 #endif

@@ -20,4 +20,8 @@ struct ai_profile {
 
 extern ai_profile Ai_profiles[MAX_AI_PROFILES];
 
+// Once per run: the built-in profiles, "ai_profiles.tbl" and every
+// "*-aip.tbm".
+void ai_profiles_init();
+
 #endif

@@ -28,3 +28,49 @@ void asteroid_render(object *obj)
     ENGINE_STUB();
     (void)obj;
 }
+
+int Asteroids_enabled = 1;
+
+void asteroid_init()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_create_field()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_level_close()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_level_init()
+{
+    ENGINE_STUB();
+}
+
+void asteroid_page_in()
+{
+    ENGINE_STUB();
+}
+
+int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)info;
+    return 0;
+}
+
+void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)damage;
+}

@@ -18,3 +18,18 @@ void control_config_close()
 {
     ENGINE_STUB();
 }
+
+void key_names_init()
+{
+    ENGINE_STUB();
+}
+
+void control_config_clear_used()
+{
+    ENGINE_STUB();
+}
+
+void control_config_frame_reset()
+{
+    ENGINE_STUB();
+}

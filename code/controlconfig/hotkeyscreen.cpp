@@ -18,3 +18,8 @@ void hotkey_screen_close()
 {
     ENGINE_STUB();
 }
+
+void hotkey_level_init()
+{
+    ENGINE_STUB();
+}

@@ -13,4 +13,7 @@ void hotkey_screen_do_frame(float frametime);
 // Closes the hotkey assignment screen (leave function of its state).
 void hotkey_screen_close();
 
+// Level start of the eight hotkey sets.
+void hotkey_level_init();
+
 #endif

@@ -5,6 +5,7 @@
 #include "corvessan2/corvessan2.h"
 
 int Viewer_mode = 0;
+int game_level_started = 0;
 warp_camera_info Warp_camera = {{0.0f, 0.0f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},
                                 {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f};
 int Viewing_other_notice = 0;

@@ -1,6 +1,12 @@
 /*
- * The main game file: the game-mode word, the state dispatchers that give the
- * game states their meaning, the frame clock, and the flight frame.
+ * The main game file: process main, game main and its main loop, game
+ * initialisation and shutdown, the game-mode word, the state dispatchers that
+ * give the game states their meaning, the frame clock, the flight frame and
+ * the table of the files that ship with the game.
+ *
+ * Start-up runs once, in a fixed order (game_init); either every module comes
+ * up or the program exits. game_shutdown closes them again after the main
+ * loop has reached GS_STATE_QUIT_GAME, or after a tool run.
  *
  * Invariants callers rely on:
  * - game_mode is one word of GM_ bits shared by the whole program.
@@ -183,9 +189,15 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 #define VM_CHASE 0x8
 #define VM_OTHER_SHIP 0x10
 #define VM_WARP_CHASE 0x40
+#define VM_LOOK_DIRECTIONS 0x780  // top, rear, left and right views
+#define VM_FREECAMERA 0x2000      // the view uses current_camera
 
 // The view-mode flag word of the flight.
 extern int Viewer_mode;
+
+// The level-started flag of the mission start: 0 after level init and level
+// close.
+extern int game_level_started;
 
 // The camera the view follows while Viewer_mode has VM_WARP_CHASE.
 struct warp_camera_info {
@@ -216,5 +228,130 @@ void game_level_close();
 void game_flush_input();
 // The key of this frame after the global key handling; 0 when none.
 int game_poll();
+
+// ---------------------------------------------------------------- start-up and shutdown
+
+// The executable's path as the shell gave it (argv[0]), whole; null before
+// process_main.
+extern char *exe_path;
+
+// From the setting "LowMem" (also the console command "low_mem").
+extern int low_mem;
+// Screen gamma from the setting "GammaD3D" (also the console command "gamma").
+extern float game_gamma;
+// CRC-32 of "weapons.tbl" at start-up and whether it was found; tables_checked
+// is 1 once game initialisation has run. Read by the table validation.
+extern uint weapons_tbl_checksum;
+extern int weapons_tbl_checksummed;
+extern int tables_checked;
+// 1 while the joystick moves the mouse pointer (console "use_joy_mouse").
+extern int use_joy_mouse;
+// 1 when the high-resolution interface art ("2_ChoosePilot-m.pcx") exists.
+extern int game_hires_art;
+// The splash bitmaps of start-up; -1 when not loaded.
+extern int game_splash_screen;
+extern int game_splash_logo;
+// The cell-shading map ("-cell") and the environment cube map ("-env"); -1 none.
+extern int game_cell_map;
+extern int game_env_map;
+
+// The user folder under the home folder.
+#define GAME_USER_FOLDER "Library/MRV Zorevoze"
+// Window caption, and the names handed to the OS layer.
+#define GAME_WINDOW_CAPTION "Merovane: Zorevoze"
+#define GAME_WINDOW_CLASS "Corvessan2Class"
+#define GAME_APP_NAME "MRVZorevoze"
+// The video setting written when none is stored or it cannot be read.
+#define GAME_DEFAULT_VIDEO_SETTING "OGL -(1024x768)x16 bit"
+
+// Test hook: when the environment holds this variable with a number n > 0,
+// game_main posts GS_EVENT_QUIT_GAME after n passes of its main loop, so a
+// test can run the program headless and watch it quit normally.
+#define GAME_TEST_QUIT_ENV "CV2_TEST_QUIT_AFTER_PASSES"
+
+// The program's own main: keeps the executable path, creates the user folder,
+// joins the arguments and runs game_main inside a catch-all handler. Returns
+// the exit status (1 on an escaped exception or when memory runs out).
+int process_main(int argc, char **argv);
+// process_main with the game main given: tests hand in their own.
+int process_run(int argc, char **argv, int (*main_fn)(const char *cmdline));
+// Removes the arguments after argv[0] that begin with "-psn" (added by the
+// desktop); returns the new count. argv keeps its null terminator.
+int process_drop_psn_args(int argc, char **argv);
+// Every argument after argv[0], each followed by one blank, in a zeroed
+// block of exactly that size ("" for none); null when memory runs out.
+// Release with mem_free.
+char *process_join_args(int argc, char *const *argv);
+// Creates "$HOME/Library/MRV Zorevoze/" with every missing level (mode 0755).
+// 0 when done or already there, -1 when it could not be made or HOME is unset.
+int game_make_user_folder();
+
+// Parses the command line, initialises, runs the tool runs or the main loop,
+// shuts down. Returns the exit status.
+int game_main(const char *cmdline);
+// Brings every module up in order; either everything comes up or the
+// program exits.
+void game_init();
+// Saves the pilot and closes every module in order.
+void game_shutdown();
+// The splash screen of game initialisation (or the "$Splash:" hook's own).
+void game_show_splash();
+// The language index from the checksum of "font01.bf": 0 to 3, or -1 (also
+// when the settings file names a language, or the font is missing).
+int game_detect_language();
+
+// The path handed to cfile_init for an executable path: inside an
+// application bundle (a path holding ".app") the folder that holds the bundle
+// followed by "/cv2.exe", newly allocated (release with mem_free); otherwise
+// null, for the executable's own folder.
+char *game_data_root_path(const char *exe);
+
+// The frame-rate cap a "MaxFPS" setting gives: the value when it is 16 to
+// 119, else 120.
+int game_framerate_cap_from_setting(uint value);
+
+// Reads a video setting ("OGL -(1024x768)x16 bit": five characters, then
+// "(%dx%d)x%d"). Returns 1 with the three values, 0 when it cannot be read.
+int game_parse_video_setting(const char *text, int *width, int *height, int *depth);
+// 0 for a mode below the minimum: width at most 1023 and height at most 767.
+int game_video_mode_allowed(int width, int height);
+
+// Writes "tofspew.txt" in the working folder: polygon statistics of every
+// model file (at most 1000); nothing when the file cannot be created.
+void game_tofspew();
+struct loaded_model;
+// One model's section of "tofspew.txt": every submodel, then per detail level
+// its tree (children before parents) with totals, a submodel named
+// "-destroyed" counting as destroyed faces. count_polys(model, submodel)
+// gives a submodel's polygons.
+void game_tofspew_model(FILE *fp, const char *name, int model_num, const loaded_model *pm,
+                        int (*count_polys)(int model_num, int submodel));
+
+// ---------------------------------------------------------------- built-in missions
+
+#define BUILTIN_MISSION_NAME_LEN 32
+#define BUILTIN_MISSION_TAG_LEN 32
+#define BUILTIN_MISSION_COUNT 92
+
+// Flag bits of the built-in mission table.
+#define BMT_SHIPPED 0x1        // set on every entry: the file ships with the game
+#define BMT_MULTI 0x2          // a multiplayer mission
+#define BMT_SINGLE 0x8         // a single-player campaign or training mission
+#define BMT_CAMPAIGN_FILE 0x10  // a campaign file
+
+// One file of the data that ships with the game.
+struct builtin_mission_info {
+    char name[BUILTIN_MISSION_NAME_LEN];  // ".cv2" mission or ".cc2" campaign
+    uint flags;                           // BMT_ bits
+    char tag[BUILTIN_MISSION_TAG_LEN];     // release tag, "" for none
+};
+
+// The first entry is the default campaign file.
+extern const builtin_mission_info builtin_mission_table[BUILTIN_MISSION_COUNT];
+extern const int builtin_mission_count;
+
+// The entry whose name equals filename without regard to case, searching
+// from the first; null when none matches or filename is null.
+const builtin_mission_info *game_find_builtin_mission(const char *filename);
 
 #endif

@@ -1,13 +1,10 @@
-// Program entry point. The game's process main comes with the game main file;
-// until then the program starts and stops cleanly.
+// Program entry point: drops the "-psn" argument a desktop may add and hands
+// the rest to the game's process main.
 
-#include "globalincs/pstypes.h"
-#include "io/timer.h"
+#include "corvessan2/corvessan2.h"
 
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    timer_init();
-    return 0;
+    argc = process_drop_psn_args(argc, argv);
+    return process_main(argc, argv);
 }

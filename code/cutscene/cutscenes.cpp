@@ -17,3 +17,8 @@ void cutscenes_screen_close()
 {
     ENGINE_STUB();
 }
+
+void cutscene_init()
+{
+    ENGINE_STUB();
+}

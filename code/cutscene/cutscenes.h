@@ -13,4 +13,7 @@ void cutscenes_screen_do_frame();
 // Closes the cutscene viewer (leave function of its state).
 void cutscenes_screen_close();
 
+// Reads "cutscenes.tbl" once at program start.
+void cutscene_init();
+
 #endif

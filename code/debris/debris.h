@@ -7,6 +7,8 @@
 #define DEBRIS_DEBRIS_H
 
 #include "globalincs/pstypes.h"
+
+struct collision_info;
 #include "math/vecmat.h"
 #include "object/object.h"
 
@@ -39,5 +41,18 @@ void debris_process(object *obj, float frametime);
 void debris_render(object *obj);
 // The team of the object's piece.
 int debris_team_of(const object *obj);
+
+// Level start: clears the debris table.
+void debris_level_init();
+
+// Level page-in of the debris models.
+void debris_page_in();
+
+// Nonzero when the other object touches the piece this frame; the hit
+// point and the contact go out.
+int debris_collision_test(object *debris_obj, object *other_obj, vec3d *hitpos, collision_info *info);
+
+// A hit by a weapon or a ramming ship.
+void debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage);
 
 #endif

@@ -46,3 +46,23 @@ float fireball_life_left_fraction(object *obj)
     (void)obj;
     return 0.0f;
 }
+
+void fireball_close()
+{
+    ENGINE_STUB();
+}
+
+void fireball_level_close()
+{
+    ENGINE_STUB();
+}
+
+void fireball_level_init()
+{
+    ENGINE_STUB();
+}
+
+void fireball_page_in()
+{
+    ENGINE_STUB();
+}

@@ -32,4 +32,17 @@ int fireball_is_perishable(object *obj);
 // Fraction 0..1 of the fireball's life still to run.
 float fireball_life_left_fraction(object *obj);
 
+// At program end: deletes the object of every fireball when the tables were
+// read.
+void fireball_close();
+
+// Level end: deletes the object of every fireball.
+void fireball_level_close();
+
+// Level start: every fireball slot free (the first call reads the tables).
+void fireball_level_init();
+
+// Level page-in of the fireball animations.
+void fireball_page_in();
+
 #endif

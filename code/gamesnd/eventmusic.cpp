@@ -17,3 +17,34 @@ void event_music_player_death()
 {
     ENGINE_STUB();
 }
+
+void event_music_init()
+{
+    ENGINE_STUB();
+}
+
+void event_music_close()
+{
+    ENGINE_STUB();
+}
+
+void event_music_level_close()
+{
+    ENGINE_STUB();
+}
+
+void event_music_level_init(int soundtrack)
+{
+    ENGINE_STUB();
+    (void)soundtrack;
+}
+
+void event_music_player_respawn()
+{
+    ENGINE_STUB();
+}
+
+void event_music_player_respawn_as_observer()
+{
+    ENGINE_STUB();
+}

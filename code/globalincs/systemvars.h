@@ -1,6 +1,11 @@
 /*
  * Program-wide small services: the common random source, the loading-progress
- * callback, detail levels, a stable insertion sort and the standard colours.
+ * (busy) callback, the detail settings with their four presets, and a stable
+ * insertion sort. The standard colours live in globalincs/alphacolors.h.
+ *
+ * Invariants callers rely on:
+ * - Detail starts as preset DETAIL_PRESET_HIGHEST (static initialisation).
+ * - The busy callback is never entered twice: ticks from inside it are ignored.
  */
 #ifndef GLOBALINCS_SYSTEMVARS_H
 #define GLOBALINCS_SYSTEMVARS_H
@@ -11,9 +16,9 @@
 // decision not seeded separately goes through it.
 int rand_counted();
 
-// Detail settings, each level 0 the lowest.
+// Twelve detail settings; level 0 of each is the lowest.
 struct detail_levels {
-    int preset;  // preset these came from (0 to 3), -1 when changed individually
+    int preset;                 // preset 0 to 3 these came from, -1 when custom
     int nebula_detail;
     int model_detail_distance;
     int effects_detail;
@@ -22,12 +27,42 @@ struct detail_levels {
     int star_count;
     int shield_effects;
     int lighting;
-    int target_view_model;
-    int planets_and_suns;
-    int weapon_trails;
+    int target_view_model;      // 1: the target monitor shows the model
+    int planets_and_suns;       // 1: background planets and suns are drawn
+    int weapon_trails;          // 1: weapon trails are made and drawn
 };
+
+#define DETAIL_NUM_PRESETS 4
+#define DETAIL_PRESET_CUSTOM (-1)
+#define DETAIL_PRESET_HIGHEST 3
 
 // The current detail settings (preset 3 at start).
 extern detail_levels Detail;
+// The built-in presets 0 to 3, lowest first.
+extern const detail_levels Detail_presets[DETAIL_NUM_PRESETS];
+
+// 0 to 3: copies that preset into Detail and tells the nebula code. Negative:
+// marks the settings custom (preset -1) and keeps every other field. Values
+// above 3 are ignored.
+void detail_level_set(int preset);
+// The first preset (0 to 3) whose twelve values all equal Detail, or -1.
+int detail_level_get_preset();
+
+// Loading progress. The callback receives 0 when installed, the tick count on
+// each due tick and -1 when removed.
+typedef void (*game_busy_callback)(int count);
+#define GAME_BUSY_INTERVAL_MS 100
+#define GAME_BUSY_FAST_TICKS 155
+
+// With a callback: installs it (due in 100 ms) and calls it with 0. With null:
+// calls the installed one with -1 and removes it. Returns the tick count.
+int game_busy_callback_set(game_busy_callback callback, int fast = 0);
+// One step of loading progress; the text is ignored. Calls the callback when
+// it is due (or, in fast mode, after 155 ticks without a call).
+void game_busy_tick(const char *text = nullptr);
+
+// Sorts count elements of size bytes in place; equal elements keep their
+// order. Does nothing when the scratch element cannot be allocated.
+void insertion_sort(void *array, size_t count, size_t size, int (*compare)(const void *, const void *));
 
 #endif

@@ -24,6 +24,14 @@ int gr_web_cursor = -1;
 float gr_view_near = 1.0f;
 float gr_view_far = 1.0e10f;
 int gr_last_activate = 0;
+float gr_gamma = 1.0f;
+int gr_gamma_int = 10;
+int gr_zbuffering = 0;
+int gr_zbuffering_mode = 0;
+int gr_global_zbuffering = 0;
+int gr_glowmap = -1;
+int gr_specmap = -1;
+int gr_envmap = -1;
 
 ubyte gr_palette[768];
 ubyte gr_palette_copy[768];

@@ -43,6 +43,12 @@ struct cfile;
 #define AC_TYPE_HALF 1
 #define AC_TYPE_BLEND 2
 
+// Blend modes of gf_set_bitmap: the bitmap's alpha blends it over the scene
+// (filter) or it is drawn as it is (none); one plain bitblt mode.
+#define GR_ALPHABLEND_NONE 0
+#define GR_ALPHABLEND_FILTER 1
+#define GR_BITBLT_MODE_NORMAL 0
+
 // A prepared colour.
 struct color {
     int screen_sig;  // gr_screen.signature when filled
@@ -227,6 +233,17 @@ extern int gr_web_cursor;     // first frame of "cursorweb", -1 before loading
 extern float gr_view_near;
 extern float gr_view_far;
 extern int gr_last_activate;
+// Display gamma as last applied, and the same x 10 as an integer.
+extern float gr_gamma;
+extern int gr_gamma_int;
+// Depth-buffer switches: cleared-on flag, mode (0 to 3), global depth flag.
+extern int gr_zbuffering;
+extern int gr_zbuffering_mode;
+extern int gr_global_zbuffering;
+// Extra texture layers of the polygon being drawn (-1 none).
+extern int gr_glowmap;
+extern int gr_specmap;
+extern int gr_envmap;
 
 // The current palette (256 red, green, blue entries), the palette as last
 // given to gr_set_palette, and its name without extension.

@@ -4,8 +4,41 @@
 #include "hud/hud.h"
 
 color Hud_bright_green;
+int Hud_color_red = 0;
+int Hud_color_green = 255;
+int Hud_color_blue = 0;
+color Hud_level_colors[HUD_NUM_COLOR_LEVELS];
 
 void hud_subspace_notify_abort()
 {
     ENGINE_STUB();
+}
+
+void hud_mission_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_page_in()
+{
+    ENGINE_STUB();
+}
+
+void hud_offsets_update(object *viewer_obj, int in_cockpit)
+{
+    ENGINE_STUB();
+    (void)viewer_obj;
+    (void)in_cockpit;
+}
+
+void hud_frame_update()
+{
+    ENGINE_STUB();
+}
+
+void hud_start_text_flash(const char *text, int ms)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)ms;
 }

@@ -5,12 +5,39 @@
 #define HUD_HUD_H
 
 #include "globalincs/pstypes.h"
+
+struct object;
 #include "graphics/2d.h"
 
 // Light green (128, 255, 128) in the HUD's alpha level.
 extern color Hud_bright_green;
 
+// Number of HUD brightness levels; level n stands for alpha 16 x (n + 1).
+#define HUD_NUM_COLOR_LEVELS 16
+
+// The base HUD colour (0..255 each; default green).
+extern int Hud_color_red;
+extern int Hud_color_green;
+extern int Hud_color_blue;
+// The base colour at each brightness level, alpha-blended.
+extern color Hud_level_colors[HUD_NUM_COLOR_LEVELS];
+
 // Keeps the warp-out indicator up for 1500 ms after an aborted warp-out.
 void hud_subspace_notify_abort();
+
+// Once per mission after it is loaded: HUD set-up.
+void hud_mission_init();
+
+// Level page-in of the HUD's bitmaps and animations.
+void hud_page_in();
+
+// Before the scene is drawn: the HUD offsets for the viewer.
+void hud_offsets_update(object *viewer_obj, int in_cockpit);
+
+// Once per simulation frame, after EMP and before particles.
+void hud_frame_update();
+
+// Flashes a text for ms milliseconds.
+void hud_start_text_flash(const char *text, int ms);
 
 #endif

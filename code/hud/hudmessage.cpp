@@ -18,3 +18,21 @@ void scrollback_screen_close()
 {
     ENGINE_STUB();
 }
+
+void scrollback_free_texts()
+{
+    ENGINE_STUB();
+}
+
+void hud_message_printf(const char *format, ...)
+{
+    ENGINE_STUB();
+    (void)format;
+}
+
+void hud_message_printf_from(int source, const char *format, ...)
+{
+    ENGINE_STUB();
+    (void)source;
+    (void)format;
+}

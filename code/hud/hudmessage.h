@@ -13,4 +13,13 @@ void scrollback_screen_frame(float frametime);
 // Closes the scroll-back screen.
 void scrollback_screen_close();
 
+// Frees the texts of all lines of the scroll-back list (program shutdown).
+void scrollback_free_texts();
+
+// A HUD message line.
+void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
+
+// A HUD message line from a message source.
+void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
+
 #endif

@@ -8,3 +8,8 @@ void hud_layout_select(int ship_class)
     ENGINE_STUB();
     (void)ship_class;
 }
+
+void hud_gauges_init()
+{
+    ENGINE_STUB();
+}

@@ -23,3 +23,13 @@ int player_select_last_pilot()
     ENGINE_STUB();
     return 0;
 }
+
+void player_tips_init()
+{
+    ENGINE_STUB();
+}
+
+void player_tips_close()
+{
+    ENGINE_STUB();
+}

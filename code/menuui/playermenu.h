@@ -15,4 +15,10 @@ void player_select_close();
 // Makes the last pilot (setting "LastPlayer") current: 1 when found and loaded, else 0.
 int player_select_last_pilot();
 
+// Reads the new-pilot tips of "tips.tbl" (game initialisation).
+void player_tips_init();
+
+// Frees the tips (shutdown).
+void player_tips_close();
+
 #endif

@@ -18,3 +18,8 @@ void techroom_close()
 {
     ENGINE_STUB();
 }
+
+void techroom_intel_init()
+{
+    ENGINE_STUB();
+}

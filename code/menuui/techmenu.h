@@ -13,4 +13,7 @@ void techroom_do_frame(float frametime);
 // Closes the tech room (leave function of its state).
 void techroom_close();
 
+// Once at game start: the intelligence entries of "species.tbl".
+void techroom_intel_init();
+
 #endif

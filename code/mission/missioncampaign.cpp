@@ -30,3 +30,30 @@ void end_of_campaign_init()
 void end_of_campaign_close()
 {
 }
+
+void mission_campaign_init()
+{
+    ENGINE_STUB();
+}
+
+int mission_campaign_save()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void mission_campaign_clear()
+{
+    ENGINE_STUB();
+}
+
+void mission_campaign_store_player_persistent()
+{
+    ENGINE_STUB();
+}
+
+int mission_campaign_previous_mission()
+{
+    ENGINE_STUB();
+    return 0;
+}

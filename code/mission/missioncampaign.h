@@ -28,4 +28,21 @@ void end_of_campaign_init();
 // Leave function of the end of a campaign; does nothing.
 void end_of_campaign_close();
 
+// At program start: clears the campaign record.
+void mission_campaign_init();
+
+// Writes the current player's save of the loaded campaign: 0, or the system
+// error number when the file cannot be created.
+int mission_campaign_save();
+
+// Frees every mission's strings and formulas; no missions remain.
+void mission_campaign_clear();
+
+// At level close: copies the player-persistent variables into the player
+// record.
+void mission_campaign_store_player_persistent();
+
+// Steps back to the previous campaign mission; 1 when it did.
+int mission_campaign_previous_mission();
+
 #endif

@@ -23,3 +23,18 @@ void goal_screen_close()
 {
     ENGINE_STUB();
 }
+
+void mission_goals_frame()
+{
+    ENGINE_STUB();
+}
+
+void mission_goals_level_close()
+{
+    ENGINE_STUB();
+}
+
+void mission_goals_level_init()
+{
+    ENGINE_STUB();
+}

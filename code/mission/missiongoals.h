@@ -15,4 +15,13 @@ void goal_screen_do_frame(float frametime);
 // Closes the objectives screen.
 void goal_screen_close();
 
+// Once per game-play frame: evaluates the mission's events and goals.
+void mission_goals_frame();
+
+// Frees the event and goal texts at level close.
+void mission_goals_level_close();
+
+// Level start of goals and events.
+void mission_goals_level_init();
+
 #endif

@@ -13,3 +13,43 @@ void parse_object_dock_pair(parse_object *p1, parse_object *p2)
     (void)p1;
     (void)p2;
 }
+
+char Current_mission_filename[MISSION_FILENAME_LEN];
+
+void mission_parse_release()
+{
+    ENGINE_STUB();
+}
+
+int mission_load(const char *filename)
+{
+    ENGINE_STUB();
+    (void)filename;
+    return -1;
+}
+
+int mission_read_info(const char *filename, mission_info *info, int mode)
+{
+    ENGINE_STUB();
+    (void)filename;
+    (void)info;
+    (void)mode;
+    return -1;
+}
+
+void mission_eval_arrivals_departures()
+{
+    ENGINE_STUB();
+}
+
+void mission_fix_up_player_ai()
+{
+    ENGINE_STUB();
+}
+
+int parse_object_create(parse_object *pobj)
+{
+    ENGINE_STUB();
+    (void)pobj;
+    return -1;
+}

@@ -15,6 +15,7 @@ struct object;
 struct parse_dock_instance;
 
 #define MISSION_FLAG_SUBSPACE 0x1
+#define MISSION_FLAG_FULLNEB 0x4      // the mission is inside a full nebula
 #define MISSION_FLAG_DOCK_TREE 0x2000  // dock groups are walked as whole trees
 #define MISSION_FLAG_2D 0x4000         // ships keep their height and only turn
 
@@ -55,5 +56,30 @@ extern int Num_parse_objects;
 // Docks the created ships of two parse objects at the dock points the
 // mission names; nothing when a ship or a dock point is missing.
 void parse_object_dock_pair(parse_object *p1, parse_object *p2);
+
+#define MISSION_FILENAME_LEN 32
+// The mission file the next mission start loads (with or without extension).
+extern char Current_mission_filename[MISSION_FILENAME_LEN];
+
+// Frees the subsystem status list and the dock lists of the parse objects
+// (shutdown).
+void mission_parse_release();
+
+// Loads the mission file (extension made ".cv2"): 0 on success, -1 when it
+// could not be read or parsed.
+int mission_load(const char *filename);
+
+// Reads only the header of a mission file into info (null: Mission_info):
+// 0 on success, -1 for a missing or empty file, else the parse error code.
+int mission_read_info(const char *filename, mission_info *info = nullptr, int mode = 0);
+
+// Arrivals and departures of ships and wings (every game-play frame).
+void mission_eval_arrivals_departures();
+
+// Player and AI fix-up after loading.
+void mission_fix_up_player_ai();
+
+// Creates the ship of a parse object: its object number, -1 on failure.
+int parse_object_create(parse_object *pobj);
 
 #endif

@@ -4,3 +4,18 @@
 #include "mission/missiontraining.h"
 
 int Training_message_paused = 0;
+
+void mission_training_frame()
+{
+    ENGINE_STUB();
+}
+
+void mission_training_init()
+{
+    ENGINE_STUB();
+}
+
+void mission_training_page_in()
+{
+    ENGINE_STUB();
+}

@@ -9,5 +9,13 @@
 // 1 while training messages are held by the training pause screen.
 extern int Training_message_paused;
 
+// Every simulation frame after the goals: the directive list.
+void mission_training_frame();
+
+// At every level start after the mission is loaded: training set-up.
+void mission_training_init();
+
+// Level page-in of the directive animations.
+void mission_training_page_in();
 
 #endif

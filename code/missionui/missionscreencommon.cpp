@@ -12,3 +12,8 @@ void common_apply_stored_loadout()
 {
     ENGINE_STUB();
 }
+
+void common_free_interface_palette()
+{
+    ENGINE_STUB();
+}

@@ -12,4 +12,7 @@ void common_select_close();
 // equals the current mission file name (any case); otherwise nothing.
 void common_apply_stored_loadout();
 
+// Releases the interface palette and restores the game palette.
+void common_free_interface_palette();
+
 #endif

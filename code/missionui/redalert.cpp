@@ -34,3 +34,8 @@ void red_alert_voice_unpause()
 {
     ENGINE_STUB();
 }
+
+void red_alert_restore_wingman_status()
+{
+    ENGINE_STUB();
+}

@@ -19,4 +19,8 @@ void red_alert_voice_pause();
 // Resumes the red-alert voice.
 void red_alert_voice_unpause();
 
+// Applies the stored red-alert wingman status to the mission (campaign
+// mode only).
+void red_alert_restore_wingman_status();
+
 #endif

@@ -689,3 +689,4 @@ void model_anim_state_destroy(model_anim_state *state)
 {
     (void)state;
 }
+

@@ -29,6 +29,7 @@
 struct cfile;
 struct object;
 struct engine_wash_info;
+struct model_collision_query;
 
 // ---------------------------------------------------------------------------
 // Limits
@@ -482,8 +483,8 @@ void model_init();
 // file is missing (must_exist 0) or refused. subsystems: the ship class's
 // definitions to bind (n_subsystems 0 and null for other models). must_exist
 // makes a missing file fatal; duplicate forces a copy of its own.
-int model_load(const char *filename, int n_subsystems, model_subsystem_info *subsystems, int must_exist = 1,
-               int duplicate = 0);
+int model_load(const char *filename, int n_subsystems = 0, model_subsystem_info *subsystems = nullptr,
+               int must_exist = 0, int duplicate = 0);
 
 // The record in slot n mod 128; null for a negative number. The slot may be
 // empty (a zeroed record) or hold another model for a stale number.
@@ -651,8 +652,35 @@ void model_anim_state_init(model_anim_state *state);
 void model_anim_state_destroy(model_anim_state *state);
 
 // ---------------------------------------------------------------------------
-// Services of the geometry, octant and rendering code
+// Services of the geometry, octant, collision and rendering code
 // ---------------------------------------------------------------------------
+
+// Render flags of model_render (the bits the callers so far use).
+#define MRF_LOCK_DETAIL 0x40
+#define MRF_NO_POLYS 0x80
+#define MRF_UNLIT 0x100
+#define MRF_OUTLINE_NO_COLOR 0x4000
+#define MRF_NO_CULL 0x100000
+
+// Draws the model at pos with orientation orient under the render flags;
+// objnum is the object drawn (-1 none).
+void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum = -1,
+                  int reserved = -1, const int *replacement_textures = nullptr);
+// Answers one collision query filled by the caller; the number of hits
+// (0 none).
+int model_collide(model_collision_query *query);
+// The number of polygons of a submodel of a loaded model.
+int model_count_polys(int model_num, int submodel);
+
+// Render state of the model being drawn, read by the renderer's polygon
+// paths: the cloak texture (-1 none), the cloak intensity (0 to 255), the
+// light factor (1.0 = full light), and the world point that a submodel's
+// stored vertex points are relative to (the model's position plus the
+// running sum of submodel offsets).
+int model_render_get_cloak_texture();
+int model_render_get_cloak_alpha();
+float model_render_get_light_factor();
+void model_render_get_submodel_origin(vec3d *origin);
 
 // Opens (or creates) the index-buffer cache of a model file about to be read.
 void model_ibx_open(cfile *model_file, const char *filename);

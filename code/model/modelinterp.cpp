@@ -1,7 +1,7 @@
 // Placeholders for the geometry and rendering side of the model code (vertex
-// buffers and the index-buffer cache, texture page-out, thruster state) until
-// it is built: each keeps its contract from model.h with the simplest honest
-// body.
+// buffers and the index-buffer cache, rendering and its state, texture
+// page-out, thruster state, polygon counts) until it is built: each keeps its
+// contract from model.h with the simplest honest body.
 
 #include "model/model.h"
 
@@ -34,4 +34,51 @@ void model_page_out_textures(int model_num, bool release)
 void model_clear_thruster_info()
 {
     ENGINE_STUB();
+}
+
+int model_count_polys(int model_num, int submodel)
+{
+    ENGINE_STUB();
+    (void)model_num;
+    (void)submodel;
+    return 0;
+}
+
+void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum, int reserved,
+                  const int *replacement_textures)
+{
+    ENGINE_STUB();
+    (void)model_num;
+    (void)orient;
+    (void)pos;
+    (void)flags;
+    (void)objnum;
+    (void)reserved;
+    (void)replacement_textures;
+}
+
+int model_render_get_cloak_texture()
+{
+    ENGINE_STUB();
+    return -1;
+}
+
+int model_render_get_cloak_alpha()
+{
+    ENGINE_STUB();
+    return 255;
+}
+
+float model_render_get_light_factor()
+{
+    ENGINE_STUB();
+    return 1.0f;
+}
+
+void model_render_get_submodel_origin(vec3d *origin)
+{
+    ENGINE_STUB();
+    if (origin) {
+        origin->x = origin->y = origin->z = 0.0f;
+    }
 }

@@ -21,3 +21,38 @@ void multi_clear_state_timers()
 {
     ENGINE_STUB();
 }
+
+void multi_init()
+{
+    ENGINE_STUB();
+}
+
+void multi_process_arriving_ships(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void multi_send_control_actions()
+{
+    ENGINE_STUB();
+}
+
+int multi_handle_key(int key)
+{
+    ENGINE_STUB();
+    (void)key;
+    return 0;
+}
+
+void multi_render_netstats()
+{
+    ENGINE_STUB();
+}
+
+int multi_player_index_by_object(const object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+    return -1;
+}

@@ -9,6 +9,8 @@
 
 #include "globalincs/pstypes.h"
 
+struct object;
+
 #define MAX_NET_PLAYERS 12
 
 // net_player flag bits
@@ -48,5 +50,25 @@ void multi_frame();
 void multi_frame_paused();
 // Resets the multiplayer state timers on entering a multiplayer state.
 void multi_clear_state_timers();
+
+// Once at start-up, before the socket layer: the local net player record and
+// the network options.
+void multi_init();
+
+// Every simulation frame: advances the arrival effect of arriving ships.
+void multi_process_arriving_ships(float frametime);
+
+// Once per frame on a client in a mission: sends the control state.
+void multi_send_control_actions();
+
+// 1 when the key (-1: this frame's keyboard) belongs to a pending join
+// question or to text messaging.
+int multi_handle_key(int key);
+
+// Draws the network statistics (multiplayer only).
+void multi_render_netstats();
+
+// The net player index flying the object, -1 none.
+int multi_player_index_by_object(const object *obj);
 
 #endif

@@ -7,3 +7,8 @@ void multi_log_uptime()
 {
     ENGINE_STUB();
 }
+
+void multi_log_close()
+{
+    ENGINE_STUB();
+}

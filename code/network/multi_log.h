@@ -9,4 +9,7 @@
 // Writes the up-time line to the log every 2520 s while it is open.
 void multi_log_uptime();
 
+// Writes the closing banner and closes "multi.log" (program shutdown).
+void multi_log_close();
+
 #endif

@@ -7,3 +7,8 @@ void multi_ping_reset_all()
 {
     ENGINE_STUB();
 }
+
+void multi_ping_all()
+{
+    ENGINE_STUB();
+}

@@ -9,4 +9,7 @@
 // Resets the ping records of all 12 net players.
 void multi_ping_reset_all();
 
+// Sends a ping to the server and every other connected player.
+void multi_ping_all();
+
 #endif

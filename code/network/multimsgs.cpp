@@ -8,3 +8,13 @@ void send_netplayer_update(net_player *target)
     ENGINE_STUB();
     (void)target;
 }
+
+void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)weapon_class;
+    (void)damage;
+    (void)impulse;
+    (void)hitpos;
+}

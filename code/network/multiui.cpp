@@ -101,3 +101,8 @@ void multi_sync_close()
 {
     ENGINE_STUB();
 }
+
+void multi_common_unload_icons()
+{
+    ENGINE_STUB();
+}

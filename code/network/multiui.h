@@ -54,4 +54,8 @@ void multi_sync_do();
 // Closes the mission sync screen.
 void multi_sync_close();
 
+// Unloads every loaded multiplayer icon (program shutdown); nothing on a
+// standalone server.
+void multi_common_unload_icons();
+
 #endif

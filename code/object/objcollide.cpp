@@ -34,3 +34,8 @@ int collide_free_weapon_slots()
     ENGINE_STUB();
     return 0;
 }
+
+void obj_pairs_free()
+{
+    ENGINE_STUB();
+}

@@ -23,4 +23,7 @@ void obj_check_all_collisions();
 // Deletes weapons to make room in the weapon table; returns how many.
 int collide_free_weapon_slots();
 
+// Frees the collision-pair pool and sets its size to 0 (program shutdown).
+void obj_pairs_free();
+
 #endif

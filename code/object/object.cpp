@@ -196,6 +196,7 @@ int obj_create(int type, int parent, int instance, const matrix *orient, const v
     obj->num_pairs = 0;
     obj->dock_list = nullptr;
     obj->dead_dock_list = nullptr;
+    obj->jnp = nullptr;
 
     return objnum;
 }

@@ -223,6 +223,27 @@ void obj_move_observer_player(float frametime);
 // Draws one object by type; nothing for an object flagged dead.
 void obj_render(object *obj);
 
+// The render list of the frame: the visible objects with their depth along
+// the eye's forward axis (centre, nearest and farthest point), and the order
+// in which they are drawn (farthest first).
+struct obj_render_entry {
+    object *obj;
+    float z;
+    float min_z;
+    float max_z;
+};
+extern obj_render_entry obj_render_list[MAX_OBJECTS];
+extern int obj_render_order[MAX_OBJECTS];
+extern int obj_render_count;
+
+// The render pass of the scene (a 3-D frame and the view must be set up):
+// culls every rendering object against the view, sorts the visible ones far
+// to near and calls render_function on each, with the nebula's fog per
+// object; then draws the queued thruster and batcher items. The viewer's own
+// ship in a cockpit view whose class shows it is not drawn but reported
+// through *render_viewer_last (set to false first; may be null).
+void obj_render_all(void (*render_function)(object *obj), bool *render_viewer_last);
+
 /*
  * The services of other subsystems that the table and the passes call, one
  * slot each. The defaults call the owners; tests replace slots to observe

@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
+#include "demo/demo.h"
 #include "fireball/fireballs.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
@@ -554,6 +555,11 @@ void obj_move_all(float frametime)
         // Read first: an owner may free its object at once in its step.
         object *next = obj->next;
         if ((obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || obj->type == OBJ_OBSERVER) {
+            obj = next;
+            continue;
+        }
+        // A playing demo would move ships and missiles from its stream.
+        if ((game_mode & GM_DEMO_PLAYBACK) && !demo_object_may_move(obj)) {
             obj = next;
             continue;
         }

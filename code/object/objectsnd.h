@@ -1,19 +1,148 @@
 /*
- * Looping sounds attached to objects.
+ * Looping sounds attached to objects (engines, subsystems, engine wash,
+ * burning debris): a table of 256 records, up to 32 on one object, and a
+ * paced update that starts, stops, fades, pans and pitch-shifts them as the
+ * objects and the listener move.
+ *
+ * Invariants callers rely on:
+ * - A record is in use exactly when it is on Obj_snd_list, and exactly one
+ *   sound slot of its owner object holds its index.
+ * - Attaching plays nothing; the update pass starts a sound when the
+ *   listener is in range and stops it when the listener leaves.
+ * - The update pass runs at most once per 100 ms of real time.
+ * - Playing, stopping and adjusting go through the sound layer, reached
+ *   through Obj_snd_hooks.
  */
 #ifndef OBJECT_OBJECTSND_H
 #define OBJECT_OBJECTSND_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
+#include "sound/sound.h"
 
+struct object;
 struct ship_subsys;
 
-// Stops every attached looping sound; the records stay attached and start again
-// when next updated.
-void obj_snd_stop_all();
+#define MAX_OBJ_SNDS 256
 
+// obj_snd.flags bits.
+#define OS_USED 0x1
+#define OS_TO_SURFACE 0x4  // the distance is measured to the owner's surface
+
+// The update pass runs when more than this many ms passed since the last.
+#define OBJ_SND_UPDATE_MS 100
+// From this many playing ship, debris and asteroid sounds on, a new one must
+// be louder than the quietest playing sound, which it then replaces.
+#define OBJ_SND_VOICE_LIMIT 4
+// Quieter sounds are not started.
+#define OBJ_SND_MIN_VOLUME 0.1f
+
+// Doppler shift: the speed of sound in world units per second. Source and
+// listener speeds along the line between them are held within the cap, and
+// the shifted frequency within the factors of the base frequency.
+#define OBJ_SND_SPEED_OF_SOUND 600.0f
+#define OBJ_SND_DOPPLER_MAX_SPEED 540.0f
+#define OBJ_SND_DOPPLER_MIN_FACTOR 0.5f
+#define OBJ_SND_DOPPLER_MAX_FACTOR 2.0f
+// A frequency change of this much or less is not applied.
+#define OBJ_SND_DOPPLER_MIN_CHANGE 10
+
+// Fly-by: a small ship nearer than this passing the player faster than the
+// speed below; at most one a second, the same ship again after 4 s.
+#define OBJ_SND_FLYBY_DIST 90.0f
+#define OBJ_SND_FLYBY_SPEED 100.0f
+#define OBJ_SND_FLYBY_INTERVAL_MS 1000
+#define OBJ_SND_FLYBY_REPEAT_MS 4000
+
+struct obj_snd {
+    obj_snd *next;  // links of Obj_snd_list; null while free
+    obj_snd *prev;
+    int objnum;     // owner, -1 when free
+    int id;         // game sound index into Snds
+    int instance;   // signature of the playing sound, -1 while silent
+    float vol;      // volume last computed at the sound's position (0..1)
+    float pan;      // pan last computed (-1 left .. 1 right)
+    int freq;       // playback frequency when a 2-D sound started
+    int flags;      // OS_ bits
+    vec3d offset;   // position in the owner's frame
+    ship_subsys *owner_key;  // the attaching owner's token, null none
+};
+
+extern obj_snd Obj_snd_records[MAX_OBJ_SNDS];
+// Head of the circular list of records in use, in the order attached.
+extern obj_snd Obj_snd_list;
+
+extern int Obj_snd_enabled;       // console "objsnd"; 0 when sound was not up at level start
+extern int Doppler_enabled;       // console "doppler"
+extern int Obj_snd_level_inited;
+extern int Obj_snd_playing;       // object-linked sounds started and not stopped
+extern int Obj_snd_last_update;   // timer_milliseconds of the last pass
+
+// Fly-by state: the timestamps that gate the next fly-by and the next one of
+// the same ship, and that ship (object number and signature, -1 none).
+extern int Obj_snd_flyby_stamp;
+extern int Obj_snd_flyby_repeat_stamp;
+extern int Obj_snd_flyby_last_objnum;
+extern int Obj_snd_flyby_last_sig;
+
+// Level start: every record free, counters and fly-by state reset. When the
+// sound layer is not up, object sounds stay off until "objsnd" turns them on.
+void obj_snd_level_init();
+// Level close: detaches every sound (when the level was inited).
+void obj_snd_level_close();
+
+// Attaches game sound sndnum to object objnum at offset (owner frame; null:
+// the centre). to_surface measures the distance to the owner's surface.
+// Returns the object's slot index (0..31), or -1 when object sounds are off,
+// sndnum is -1 or not a game sound, or no slot or record is free.
+int obj_snd_assign(int objnum, int sndnum, const vec3d *offset, int to_surface, ship_subsys *owner_key = nullptr);
 // Detaches every sound of object objnum whose sound matches sndnum (-1: any)
 // and whose owner key matches (null: any).
-void obj_snd_delete(int objnum, int sndnum, ship_subsys *owner_key);
+void obj_snd_delete(int objnum, int sndnum = -1, ship_subsys *owner_key = nullptr);
+// Detaches the sound in slot (0..31) of object objnum; nothing for an empty
+// slot.
+void obj_snd_delete_slot(int objnum, int slot);
+// Stops every attached looping sound; the records stay attached and start
+// again when next updated.
+void obj_snd_stop_all();
+
+// The update pass (at most once per 100 ms); ends with the fly-by test.
+void obj_snd_do_frame();
+// The fly-by test of the nearest small ship at distance dist (ship may be
+// null).
+void obj_snd_flyby(float dist, object *ship_obj);
+
+// The Doppler-shifted frequency of a sound at sound_pos with base frequency
+// base_freq, heard at listener_pos; speeds along the line between them are
+// capped and the result kept within the factors of the base.
+int obj_snd_doppler_frequency(int base_freq, const vec3d *sound_pos, const vec3d *source_vel,
+                              const vec3d *listener_pos, const vec3d *listener_vel);
+
+/*
+ * The sound-layer services the module calls, one slot each. The defaults call
+ * the owners; tests replace slots to observe and answer the calls.
+ * obj_snd_hooks_reset puts the defaults back.
+ */
+struct obj_snd_hooks {
+    int (*is_initialized)();
+    int (*device_3d_active)();
+    int (*play_3d)(game_sound_entry *entry, const vec3d *source_pos, const vec3d *listen_pos, float radius,
+                   const vec3d *source_vel, int looping, float vol_scale, int priority, const vec3d *sound_fvec,
+                   float range_factor, int force);
+    int (*play_looping)(game_sound_entry *entry, float pan, int start_loop, int stop_loop, float vol_scale,
+                        int priority, int force);
+    void (*stop)(int sig);
+    void (*set_volume)(int sig, float volume);
+    void (*set_pan)(int sig, float pan);
+    int (*get_pitch)(int sig);
+    void (*set_pitch)(int sig, int pitch);
+    int (*get_3d_volume_and_pan)(game_sound_entry *entry, const vec3d *pos, float *vol, float *pan, float radius);
+    int (*find_playing_channel)(int sig);
+    void (*channel_update_3d)(int channel, int min, int max, const vec3d *pos, const vec3d *vel);
+    void (*ff_flyby)(int strength);
+};
+
+extern obj_snd_hooks Obj_snd_hooks;
+void obj_snd_hooks_reset();
 
 #endif

@@ -1,10 +1,82 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// Observer slots and their objects.
 
 #include "observer/observer.h"
 
+#include "corvessan2/corvessan2.h"
+#include "physics/physics.h"
+#include "playerman/playercontrol.h"
+
+observer observer_slots[MAX_OBSERVER_OBS];
+
+void observer_init()
+{
+    for (observer &obs : observer_slots) {
+        obs.objnum = -1;
+        obs.target_objnum = -1;
+        obs.flags = 0;
+    }
+}
+
+int observer_create(const matrix *orient, const vec3d *pos)
+{
+    int slot = -1;
+    for (int i = 0; i < MAX_OBSERVER_OBS; i++) {
+        if (!(observer_slots[i].flags & OBS_FLAG_USED)) {
+            slot = i;
+            break;
+        }
+    }
+    if (slot < 0) {
+        return -1;
+    }
+
+    const int objnum = obj_create(OBJ_OBSERVER, 0, slot, orient, pos, 1.0f, 0);
+    if (objnum < 0) {
+        return -1;
+    }
+
+    object *obj = &obj_array[objnum];
+    obj->flags |= OBJ_FLAG_PHYSICS;
+    physics_info *pi = &obj->phys_info;
+    physics_init(pi);
+    pi->flags |= PF_ACCELERATES | PF_SLIDE_ENABLED;
+    pi->max_vel = vec3d{OBS_MAX_VEL, OBS_MAX_VEL, OBS_MAX_VEL};
+    pi->vel = vmd_zero_vector;
+    pi->rotvel = vmd_zero_vector;
+    pi->desired_vel = vmd_zero_vector;
+    pi->desired_rotvel = vmd_zero_vector;
+    pi->prev_ramp_vel = vmd_zero_vector;
+    pi->forward_thrust = 0.0f;
+    pi->side_thrust = 0.0f;
+    pi->vert_thrust = 0.0f;
+    pi->speed = 0.0f;
+    pi->fspeed = 0.0f;
+    pi->heading = 0.0f;
+    pi->prev_fvec = vmd_zero_vector;
+    pi->last_rotmat = matrix{};
+
+    observer_slots[slot].flags |= OBS_FLAG_USED;
+    observer_slots[slot].objnum = objnum;
+    observer_slots[slot].target_objnum = -1;
+    return objnum;
+}
+
 void observer_delete(object *obj)
 {
-    ENGINE_STUB();
-    (void)obj;
+    const int slot = obj->instance;
+    if (slot < 0 || slot >= MAX_OBSERVER_OBS) {
+        return;
+    }
+    observer_slots[slot].objnum = -1;
+    observer_slots[slot].target_objnum = -1;
+    observer_slots[slot].flags = 0;
+}
+
+void observer_get_eye(vec3d *eye_pos, matrix *eye_orient, const object *obj)
+{
+    *eye_pos = obj->pos;
+    *eye_orient = obj->orient;
+    if (Viewer_mode & VM_LOOK_DIRECTIONS) {
+        viewer_mode_adjust_orientation(eye_orient);
+    }
 }

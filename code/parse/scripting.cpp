@@ -32,3 +32,17 @@ void script_unload_images(script_host *host)
     ENGINE_STUB();
     (void)host;
 }
+
+void script_init()
+{
+    ENGINE_STUB();
+}
+
+void script_set_hook_var(script_host *host, const char *name, char format, const void *value)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)name;
+    (void)format;
+    (void)value;
+}

@@ -41,4 +41,12 @@ bool script_run_override(script_host *host, script_hook *hook);
 // Releases every cached script image and empties the cache.
 void script_unload_images(script_host *host);
 
+// Starts the script system: the Lua state, "scripting.html" when requested
+// by "-output_scripting", then the hooks of "scripting.tbl". Called once.
+void script_init();
+
+// Sets the Lua global name to one value of the format letter; value
+// points to the value's three 32-bit words.
+void script_set_hook_var(script_host *host, const char *name, char format, const void *value);
+
 #endif

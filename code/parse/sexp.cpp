@@ -51,3 +51,8 @@ int sexp_read_quoted_string(char *dest, int size)
     }
     return stored;
 }
+
+void sexp_sound_level_close()
+{
+    ENGINE_STUB();
+}

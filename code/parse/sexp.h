@@ -49,4 +49,7 @@ int sexp_operator_submenu(int op_value);
 // Returns the number of characters stored.
 int sexp_read_quoted_string(char *dest, int size);
 
+// Level close of the mission language's sounds.
+void sexp_sound_level_close();
+
 #endif

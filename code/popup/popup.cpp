@@ -8,3 +8,9 @@ int popup_active()
     ENGINE_STUB();
     return 0;
 }
+
+int popup_running()
+{
+    ENGINE_STUB();
+    return 0;
+}

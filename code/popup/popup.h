@@ -9,4 +9,7 @@
 // 1 while a modal popup is up, else 0.
 int popup_active();
 
+// 1 while a popup runs its own loop.
+int popup_running();
+
 #endif

@@ -8,3 +8,20 @@ int popupdead_is_active()
     ENGINE_STUB();
     return 0;
 }
+
+void popupdead_close()
+{
+    ENGINE_STUB();
+}
+
+int popupdead_frame(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+    return -1;
+}
+
+void popupdead_start()
+{
+    ENGINE_STUB();
+}

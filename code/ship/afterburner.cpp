@@ -15,3 +15,8 @@ void afterburner_stop(object *obj, int key_released)
     (void)obj;
     (void)key_released;
 }
+
+void afterburner_reset_level()
+{
+    ENGINE_STUB();
+}

@@ -12,4 +12,7 @@ void afterburner_start(object *obj);
 // Disengages it; key_released tells that the player let go of the key.
 void afterburner_stop(object *obj, int key_released);
 
+// Level start of the afterburner sounds.
+void afterburner_reset_level();
+
 #endif

@@ -8,6 +8,8 @@ ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 int Num_ship_classes = 0;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
+int Ship_cloakmap_bitmap = -1;
+
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
     ENGINE_STUB();
@@ -115,4 +117,133 @@ void player_stray_reset_origin(object *obj)
 {
     ENGINE_STUB();
     (void)obj;
+}
+
+void armor_init()
+{
+    ENGINE_STUB();
+}
+
+void ship_init_tables()
+{
+    ENGINE_STUB();
+}
+
+void ship_close()
+{
+    ENGINE_STUB();
+}
+
+void awacs_level_init()
+{
+    ENGINE_STUB();
+}
+
+void awacs_process()
+{
+    ENGINE_STUB();
+}
+
+void ship_assign_sound_all()
+{
+    ENGINE_STUB();
+}
+
+void ship_process_fighter_beams()
+{
+    ENGINE_STUB();
+}
+
+void ship_level_init()
+{
+    ENGINE_STUB();
+}
+
+void ship_page_in()
+{
+    ENGINE_STUB();
+}
+
+void ship_self_destruct(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+void man_thrusters_render_all()
+{
+    ENGINE_STUB();
+}
+
+void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark, int submodel, const vec3d *hit_normal)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)damage;
+    (void)quadrant;
+    (void)make_spark;
+    (void)submodel;
+    (void)hit_normal;
+}
+
+void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)blast_centre;
+    (void)damage;
+}
+
+void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj)
+{
+    ENGINE_STUB();
+    (void)impulse;
+    (void)local_point;
+    (void)obj;
+}
+
+void ship_set_model_instance(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+void ship_clear_model_instance(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}
+
+int ship_is_shield_up(const object *obj, int quadrant)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)quadrant;
+    return 0;
+}
+
+float ship_get_max_speed(const ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    return 0.0f;
+}
+
+uint ship_get_class_flags(const ship *shipp)
+{
+    ENGINE_STUB();
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return Ship_classes[shipp->ship_class].flags;
+}
+
+int ship_class_with_texture(int bitmap)
+{
+    ENGINE_STUB();
+    (void)bitmap;
+    return -1;
 }

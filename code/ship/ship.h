@@ -19,11 +19,14 @@
 // Gun points of one bank of a model.
 #define MAX_SHIP_BANK_SLOTS 25
 #define MAX_SHIP_ARCS 2
+// Non-darkening colours a ship class may list.
+#define MAX_NONDARK_COLORS 10
 
 // Subsystem types (SUBSYSTEM_ENGINE ...) come from model/model.h.
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
+#define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
 #define SHIP_DYING 0x40000000
 
 // Weapon state of a ship (part of the ship record).
@@ -72,11 +75,43 @@ struct ship {
 
 extern ship Ships[MAX_SHIPS];
 
+// Ship class flags (ship_class_info.flags), the kinds the object world
+// tells apart.
+#define SCF_SUPPORT 0x10
+#define SCF_FIGHTER 0x100
+#define SCF_BOMBER 0x200
+#define SCF_CRUISER 0x400
+#define SCF_FREIGHTER 0x800
+#define SCF_CAPITAL 0x1000
+#define SCF_TRANSPORT 0x2000
+#define SCF_ESCAPEPOD 0x10000
+#define SCF_SUPERCAP 0x400000
+#define SCF_DRYDOCK 0x800000
+#define SCF_CORVETTE 0x8000000
+#define SCF_GAS_MINER 0x10000000
+#define SCF_AWACS 0x20000000
+#define SCF_AMBRITH 0x40000000
+// Small craft, and the big ships.
+#define SCF_SMALL_SHIP (SCF_SUPPORT | SCF_FIGHTER | SCF_BOMBER | SCF_ESCAPEPOD)
+#define SCF_BIG_SHIP                                                                                      \
+    (SCF_CRUISER | SCF_FREIGHTER | SCF_CAPITAL | SCF_TRANSPORT | SCF_SUPERCAP | SCF_DRYDOCK | SCF_CORVETTE | \
+     SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
+
+// Second class flags (ship_class_info.flags2).
+#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
+
+// The bitmap "cloakmap", loaded with the ship tables; -1 until then.
+extern int Ship_cloakmap_bitmap;
 // One ship class of "ships.tbl".
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
     int target_model_num;  // model of "$TOF target file:", -1 none
+    uint flags;     // SCF_ bits
+    uint flags2;    // SCF2_ bits
+    int species;    // index into Species, -1 none
+    int nondarkening_count;  // "$ND:" colours kept
+    ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
@@ -92,6 +127,9 @@ struct ship_obj {
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
+// The first ship class (in class order) whose model uses the bitmap as a
+// texture; -1 if none.
+int ship_class_with_texture(int bitmap);
 
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.
@@ -127,5 +165,67 @@ int ship_subsys_type_disrupted(const ship *shipp, int type);
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
 void player_stray_reset_origin(object *obj);
+
+// Once at start-up: reads "armor.tbl" and every "*-amr.tbm".
+void armor_init();
+
+// Once at start-up: the object types, then the ship classes, then the cloak
+// texture; resets the ship slots.
+void ship_init_tables();
+
+// Frees what the ship classes own (program shutdown).
+void ship_close();
+
+// Level start of the AWACS update (stamp -1).
+void awacs_level_init();
+
+// Once per game-play frame: refreshes the AWACS table every 1000 ms.
+void awacs_process();
+
+// Assigns the engine and ambient sounds of every ship.
+void ship_assign_sound_all();
+
+// Once per frame before the objects move: the fighter beams of all ships.
+void ship_process_fighter_beams();
+
+// At every level start: clears the ship slots, the exited ships and the
+// wings.
+void ship_level_init();
+
+// Pages in what the ship classes of the level use.
+void ship_page_in();
+
+// The ship destroys itself (multiplayer checks first) and the log notes it.
+void ship_self_destruct(object *ship_obj);
+
+// Draws the manoeuvring-thruster batches queued while ships were drawn.
+void man_thrusters_render_all();
+
+// Damage at a point: shields and hull under the IFF and friendly-fire
+// rules. quadrant -1: the hull was hit; submodel -1 none.
+void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark = 1, int submodel = -1, const vec3d *hit_normal = nullptr);
+
+// Area damage (blast centre may be null).
+void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage);
+
+// Pushes an object by an impulse at a point of its frame (a docked group
+// as a whole).
+void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj);
+
+// Puts the ship's subsystem states into its model before a model query.
+void ship_set_model_instance(object *ship_obj);
+
+// Resets the per-instance state of the ship's model.
+void ship_clear_model_instance(object *ship_obj);
+
+// 1 when the quadrant (0..3) holds more than max(2, 0.1 x a quadrant's
+// maximum); 4 and above: the whole shield against max(8, 0.1 x maximum).
+int ship_is_shield_up(const object *obj, int quadrant);
+
+// The largest speed the ship can reach.
+float ship_get_max_speed(const ship *shipp);
+
+// The class flags word of the ship's class.
+uint ship_get_class_flags(const ship *shipp);
 
 #endif

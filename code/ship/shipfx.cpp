@@ -8,3 +8,19 @@ void shipfx_start_warp_out(object *objp)
     ENGINE_STUB();
     (void)objp;
 }
+
+void shipfx_fire_light_frame(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void shipfx_split_level_init()
+{
+    ENGINE_STUB();
+}
+
+void shipfx_engine_wash_level_init()
+{
+    ENGINE_STUB();
+}

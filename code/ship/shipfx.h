@@ -10,4 +10,13 @@
 // Starts the warp-out of a ship object.
 void shipfx_start_warp_out(object *objp);
 
+// Per frame from the simulation: the fire lights of the ship effects.
+void shipfx_fire_light_frame(float frametime);
+
+// Level start: empties the list of ships breaking up.
+void shipfx_split_level_init();
+
+// Level start: forgets the player's engine-wash sound.
+void shipfx_engine_wash_level_init();
+
 #endif

@@ -12,3 +12,8 @@ void audio_stream_unpause_all()
 {
     ENGINE_STUB();
 }
+
+void audio_stream_shutdown()
+{
+    ENGINE_STUB();
+}

@@ -6,6 +6,7 @@
 #define SOUND_SOUND_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 // One playable sound as the sound tables describe it.
 struct game_sound_entry {
@@ -42,5 +43,40 @@ void snd_do_frame();
 int snd_set_environment(const sound_env *env);
 // Clears the sound environment; 0.
 int snd_clear_environment();
+
+// Opens the sound system with the sample rate and bits (the first two values
+// are not used; callers pass 0). 1 when open, 0 when sound stays off.
+int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits);
+
+// Stops and unloads every sound and closes the device; nothing when closed.
+void snd_close();
+
+// Sets the audio listener; 0.
+int snd_update_listener(const vec3d *pos, const vec3d *vel, const matrix *orient);
+
+// Stops every playing channel.
+void snd_stop_all();
+
+// Positioned play: the channel signature, -1 when nothing plays.
+int snd_play_3d(game_sound_entry *entry, const vec3d *source_pos, const vec3d *listen_pos, float radius = 0.0f, const vec3d *source_vel = nullptr, int looping = 0, float vol_scale = 1.0f, int priority = 0, const vec3d *sound_fvec = nullptr, float range_factor = 1.0f, int force = 0);
+
+// Sets the volume (0..1) of a playing sound; nothing for -1.
+void snd_set_volume(int sig, float volume);
+
+// Sets the pan (-1..1) of a playing sound; nothing for -1.
+void snd_set_pan(int sig, float pan);
+
+// The pitch of a playing sound, -1 when none plays under sig.
+int snd_get_pitch(int sig);
+
+// Sets the pitch of a playing sound; nothing for -1.
+void snd_set_pitch(int sig, int pitch);
+
+// Volume and pan of an entry heard from pos: 0, or -1 when the device is
+// closed or the entry cannot be loaded.
+int snd_get_3d_volume_and_pan(game_sound_entry *entry, const vec3d *pos, float *vol, float *pan, float radius = 0.0f);
+
+// 1 when the device layer is open.
+int snd_is_initialized();
 
 #endif

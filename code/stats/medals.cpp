@@ -20,3 +20,8 @@ void medal_screen_close()
 {
     ENGINE_STUB();
 }
+
+void medals_parse_table()
+{
+    ENGINE_STUB();
+}

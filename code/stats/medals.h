@@ -14,4 +14,7 @@ int medal_screen_do_frame();
 // Closes the medals screen and frees its bitmaps.
 void medal_screen_close();
 
+// Reads "medals.tbl" at start-up.
+void medals_parse_table();
+
 #endif

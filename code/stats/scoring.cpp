@@ -9,3 +9,14 @@ void scoring_level_init_all_players()
 {
     ENGINE_STUB();
 }
+
+void rank_parse_table()
+{
+    ENGINE_STUB();
+}
+
+void scoring_level_init(scoring_record *stats)
+{
+    ENGINE_STUB();
+    (void)stats;
+}

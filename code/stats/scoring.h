@@ -6,6 +6,8 @@
 
 #include "globalincs/pstypes.h"
 
+struct scoring_record;
+
 #define NUM_RANKS 10
 
 // One rank of "rank.tbl"; only the fields read so far are laid out.
@@ -18,5 +20,11 @@ extern rank_info Ranks[NUM_RANKS];
 
 // Clears the per-mission statistics of all 12 player records.
 void scoring_level_init_all_players();
+
+// Reads "rank.tbl" at start-up.
+void rank_parse_table();
+
+// Clears the mission part of a statistics record.
+void scoring_level_init(scoring_record *stats);
 
 #endif

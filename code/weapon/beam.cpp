@@ -12,3 +12,23 @@ void beam_process_all()
 {
     ENGINE_STUB();
 }
+
+void beam_init()
+{
+    ENGINE_STUB();
+}
+
+void beam_level_init()
+{
+    ENGINE_STUB();
+}
+
+void beam_level_end()
+{
+    ENGINE_STUB();
+}
+
+void beam_render_all()
+{
+    ENGINE_STUB();
+}

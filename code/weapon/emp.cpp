@@ -7,3 +7,8 @@ void emp_stop_local()
 {
     ENGINE_STUB();
 }
+
+void emp_process_local()
+{
+    ENGINE_STUB();
+}

@@ -9,4 +9,7 @@
 // Ends the local player's EMP effect.
 void emp_stop_local();
 
+// Once per frame: decays the local EMP effect.
+void emp_process_local();
+
 #endif

@@ -14,3 +14,24 @@ void shockwave_render(object *obj)
     ENGINE_STUB();
     (void)obj;
 }
+
+void shockwave_level_init()
+{
+    ENGINE_STUB();
+}
+
+void shockwave_page_in()
+{
+    ENGINE_STUB();
+}
+
+void shockwave_level_close()
+{
+    ENGINE_STUB();
+}
+
+void shockwave_move_all(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}

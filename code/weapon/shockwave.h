@@ -12,4 +12,16 @@ void shockwave_delete(object *obj);
 // Draws one shockwave object.
 void shockwave_render(object *obj);
 
+// Level start: loads the default shockwave and clears the slots.
+void shockwave_level_init();
+
+// Pages in the shockwave types used in the level.
+void shockwave_page_in();
+
+// Level close: unloads the shockwave types.
+void shockwave_level_close();
+
+// Once per frame: grows every shockwave and applies its blast.
+void shockwave_move_all(float frametime);
+
 #endif

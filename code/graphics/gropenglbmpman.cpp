@@ -1,0 +1,202 @@
+#include "graphics/gropenglbmpman.h"
+
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
+#include "graphics/gropengl.h"
+#include "graphics/gropengltexture.h"
+
+void gr_opengl_bm_free_data(int slot)
+{
+    if (slot < 0 || slot >= BM_MAX_BITMAPS) {
+        return;
+    }
+    const bitmap_entry *be = &bm_bitmaps[slot];
+    if (be->type == BM_TYPE_USER) {
+        return;
+    }
+    // The framebuffer is found by the texture's size, so it goes first.
+    if (be->type == BM_TYPE_RENDER_TARGET_STATIC || be->type == BM_TYPE_RENDER_TARGET_DYNAMIC) {
+        opengl_kill_render_target(slot);
+    }
+    opengl_free_texture_slot(slot);
+}
+
+// Never called.
+void gr_opengl_bm_created(int) {}
+
+// The header of an image file does not depend on the renderer.
+int gr_opengl_bm_read_header(int kind, int slot, const char *filename, cfile *file, int *w, int *h, int *bpp,
+                             ubyte *c_type, int *mipmap_count, int *size)
+{
+    return gr_stub_read_header(kind, slot, filename, file, w, h, bpp, c_type, mipmap_count, size);
+}
+
+void gr_opengl_bm_init(int) {}
+
+void gr_opengl_bm_page_in_start()
+{
+    if (gr_screen.mode == GR_OPENGL) {
+        opengl_tcache_free_idle();
+    }
+}
+
+// Driver compression of a plain image ("-img2dds"). 0 when the slot's data
+// were replaced by DXT data, 1 otherwise (the caller then locks normally).
+static int opengl_lock_compressed(int slot, bitmap_entry *be, bitmap *bmp, int bpp)
+{
+    ENGINE_STUB();
+    (void)slot;
+    (void)be;
+    (void)bmp;
+    (void)bpp;
+    return 1;
+}
+
+int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
+{
+    const int standalone = (game_mode & GM_STANDALONE_SERVER) != 0;
+    bitmap *bmp = &entry->bm;
+    ubyte true_bpp = bpp;
+    if (standalone) {
+        true_bpp = 8;
+    } else if (Cmdline_jpgtga && bmp->true_bpp > bpp) {
+        true_bpp = bmp->true_bpp;
+    }
+
+    if (bmp->data) {
+        return 0;
+    }
+
+    if (flags & BMP_AABITMAP) {
+        bm_select_alpha_format();
+    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
+                        BMP_TEX_DXT5)) {
+        bm_select_texture_format();
+    } else {
+        bm_select_screen_format();
+    }
+
+    int type = entry->type;
+    if (type == BM_TYPE_EFF) {
+        type = entry->info.ani.eff_type;
+    }
+
+    const int is_pow2 = ((bmp->w & (bmp->w - 1)) == 0) && ((bmp->h & (bmp->h - 1)) == 0);
+    const int try_compress = Cmdline_img2dds && opengl_extension_enabled(OGL_ARB_TEXTURE_COMPRESSION) &&
+                             bmp->w >= 16 && bmp->h >= 16 && is_pow2 && !(flags & BMP_AABITMAP) && !standalone;
+
+    switch (type) {
+    case BM_TYPE_USER:
+        bm_lock_user(handle, slot, entry, bmp, true_bpp, flags);
+        break;
+    case BM_TYPE_PCX:
+        if (!(try_compress && true_bpp > 15 && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
+            bm_lock_pcx(handle, slot, entry, bmp, true_bpp, flags);
+        }
+        break;
+    case BM_TYPE_TGA:
+        if (!(try_compress && true_bpp > 23 && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
+            bm_lock_tga(handle, slot, entry, bmp, true_bpp, flags);
+        }
+        break;
+    case BM_TYPE_DDS:
+    case BM_TYPE_DXT1:
+    case BM_TYPE_DXT3:
+    case BM_TYPE_DXT5:
+    case BM_TYPE_CUBEMAP_DDS:
+    case BM_TYPE_CUBEMAP_DXT1:
+    case BM_TYPE_CUBEMAP_DXT3:
+    case BM_TYPE_CUBEMAP_DXT5:
+        bm_lock_dds(handle, slot, entry, bmp, true_bpp, flags);
+        break;
+    case BM_TYPE_JPG:
+        if (!(try_compress && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
+            bm_lock_jpg(handle, slot, entry, bmp, true_bpp, flags);
+        }
+        break;
+    case BM_TYPE_ANI:
+        // Compressing every frame of an animation is not built yet: frames
+        // are always locked the ordinary way.
+        bm_lock_ani(handle, slot, entry, bmp, true_bpp, flags);
+        break;
+    default:
+        Warning("Unsupported type in bm_lock -- %d\n", type);
+        bm_select_screen_format();
+        return -1;
+    }
+
+    bm_select_screen_format();
+    return bmp->data ? 0 : -1;
+}
+
+bool gr_opengl_bm_make_render_target(int slot, int *w, int *h, ubyte *bpp, int *mipmap_count, int flags)
+{
+    if (Cmdline_disable_fbo || !opengl_extension_enabled(OGL_EXT_FRAMEBUFFER_OBJECT)) {
+        return false;
+    }
+    if (!w || !h || slot < 0 || slot >= BM_MAX_BITMAPS) {
+        return false;
+    }
+    if (flags & BMP_FLAG_CUBEMAP) {
+        if (!opengl_extension_enabled(OGL_ARB_TEXTURE_CUBE_MAP)) {
+            return false;
+        }
+        const int side = (*w > *h) ? *w : *h;
+        *w = *h = side;
+    }
+    return opengl_make_render_target(bm_bitmaps[slot].handle, slot, w, h, bpp, mipmap_count, flags) != 0;
+}
+
+bool gr_opengl_bm_set_render_target(int slot, int face)
+{
+    if (Cmdline_disable_fbo || !opengl_extension_enabled(OGL_EXT_FRAMEBUFFER_OBJECT)) {
+        return false;
+    }
+    if (slot < 0) {
+        return opengl_set_render_target(-1, 0, 0) != 0;
+    }
+    if (slot >= BM_MAX_BITMAPS) {
+        return false;
+    }
+    const int is_static = (bm_bitmaps[slot].type == BM_TYPE_RENDER_TARGET_STATIC);
+    return opengl_set_render_target(slot, face, is_static) != 0;
+}
+
+void opengl_save_render_target(int slot)
+{
+    if (Cmdline_disable_fbo || !opengl_extension_enabled(OGL_EXT_FRAMEBUFFER_OBJECT)) {
+        return;
+    }
+    if (slot < 0 || slot >= BM_MAX_BITMAPS) {
+        return;
+    }
+    bitmap_entry *be = &bm_bitmaps[slot];
+    bitmap *bmp = &be->bm;
+    if (!bmp->data) {
+        return;
+    }
+    const int levels = (be->num_mipmaps > 0) ? be->num_mipmaps : 1;
+    const int alpha = (bmp->true_bpp == 32);
+    // Only a buffer of the target's whole size can take the read-back.
+    int expected = 0;
+    int w = bmp->w, h = bmp->h;
+    for (int level = 0; level < levels; level++) {
+        expected += w * h * (alpha ? 4 : 3);
+        w = (w > 1) ? w / 2 : 1;
+        h = (h > 1) ? h / 2 : 1;
+    }
+    if ((bmp->flags & BMP_FLAG_CUBEMAP) != 0) {
+        expected *= 6;
+    }
+    if (expected > be->mem_taken) {
+        return;
+    }
+    const int size = opengl_read_texture(slot, bmp->w, bmp->h, alpha, levels, static_cast<ubyte *>(bmp->data));
+    if (size == be->mem_taken && Cmdline_save_render_target) {
+        // The export of the pixels as a DDS file belongs to the DDS writer,
+        // which is not built yet.
+        ENGINE_STUB();
+    }
+}

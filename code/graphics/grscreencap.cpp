@@ -1,0 +1,421 @@
+#include "graphics/grscreencap.h"
+
+#include "bmpman/bmpman.h"
+#include "cfile/cfile.h"
+#include "graphics/2d.h"
+#include "graphics/gropengl.h"
+#include "graphics/gropengl2d.h"
+#include "graphics/gropenglextension.h"
+#include "graphics/gropenglstate.h"
+#include "osapi/osapi.h"
+#include "windows_stub/stubs.h"
+
+#define OGL_USER_FOLDER "Library/MRV Zorevoze"
+
+// The pixels under the cursor.
+static int GL_mouse_saved = 0;
+static int GL_mouse_x = 0, GL_mouse_y = 0;  // the block's top-left corner on the screen
+static int GL_mouse_x1 = 0, GL_mouse_y1 = 0, GL_mouse_x2 = 0, GL_mouse_y2 = 0;  // clamped rectangle
+static GLuint GL_cursor_pbo = 0;
+static ubyte *GL_saved_mouse_data = nullptr;
+
+// The saved screen.
+static ubyte *GL_saved_screen_data = nullptr;
+static int GL_saved_screen_id = -1;
+static GLuint GL_screen_pbo = 0;
+
+// Frame dumps.
+static int GL_dumping = 0;
+static int GL_dump_frame_number = 0;
+static int GL_dump_frame_count = 0;
+static int GL_dump_batch_size = 0;
+static int GL_dump_frame_size = 0;
+static ubyte *GL_dump_buffer = nullptr;
+
+static void opengl_put_short(ubyte *p, int value)
+{
+    p[0] = (ubyte)(value & 0xFF);
+    p[1] = (ubyte)((value >> 8) & 0xFF);
+}
+
+void opengl_make_tga_header(ubyte *header, int w, int h)
+{
+    memset(header, 0, OGL_TGA_HEADER_SIZE);
+    header[2] = 2;
+    opengl_put_short(header + 12, w);
+    opengl_put_short(header + 14, h);
+    header[16] = 24;
+    header[17] = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Screenshots
+
+// Writes the 24-bit pixels of a bottom-up blue-green-red-alpha image.
+static void opengl_write_bgra_as_bgr(FILE *fp, const ubyte *pixels, int w, int h)
+{
+    ubyte *row = static_cast<ubyte *>(mem_alloc((size_t)w * 3, 1));
+    for (int y = 0; y < h; y++) {
+        const ubyte *src = pixels + (size_t)y * (size_t)w * 4;
+        if (row) {
+            for (int x = 0; x < w; x++) {
+                row[x * 3] = src[x * 4];
+                row[x * 3 + 1] = src[x * 4 + 1];
+                row[x * 3 + 2] = src[x * 4 + 2];
+            }
+            fwrite(row, 3, (size_t)w, fp);
+        } else {
+            for (int x = 0; x < w; x++) {
+                fwrite(src + x * 4, 3, 1, fp);
+            }
+        }
+    }
+    mem_free(row);
+}
+
+void gr_opengl_screenshot(const char *name)
+{
+    const char *home = os_home_dir();
+    if (!home || !name) {
+        return;
+    }
+    char path[OGL_SCREENSHOT_PATH_MAX];
+    const int len = snprintf(path, sizeof(path), "%s/%s/screenshots/%s.tga", home, OGL_USER_FOLDER, name);
+    // A cut path would name another file: no screenshot then.
+    if (len < 0 || len >= (int)sizeof(path)) {
+        return;
+    }
+    make_dirs_for_path(path);
+    FILE *fp = fopen(path, "wb");
+    if (!fp) {
+        return;
+    }
+
+    const int w = gr_screen.max_w, h = gr_screen.max_h;
+    const size_t size = (size_t)w * (size_t)h * 4;
+    GLuint pbo = 0;
+    ubyte *pixels = nullptr;
+    if (use_pbo) {
+        ogl_GenBuffersARB(1, &pbo);
+        if (!pbo) {
+            fclose(fp);
+            return;
+        }
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, pbo);
+        ogl_BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)size, nullptr, GL_STREAM_READ_ARB);
+        glReadBuffer(GL_FRONT);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        pixels = static_cast<ubyte *>(ogl_MapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB));
+    } else {
+        pixels = static_cast<ubyte *>(mem_alloc(size, 1));
+        if (!pixels) {
+            fclose(fp);
+            return;
+        }
+        glReadBuffer(GL_FRONT);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+        glFlush();
+    }
+
+    if (pixels) {
+        ubyte header[OGL_TGA_HEADER_SIZE];
+        opengl_make_tga_header(header, w, h);
+        fwrite(header, 1, sizeof(header), fp);
+        opengl_write_bgra_as_bgr(fp, pixels, w, h);
+    }
+
+    if (use_pbo) {
+        if (pixels) {
+            ogl_UnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+        }
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        ogl_DeleteBuffersARB(1, &pbo);
+    } else {
+        mem_free(pixels);
+    }
+    fclose(fp);
+}
+
+// ---------------------------------------------------------------------------
+// The area under the cursor
+
+void opengl_mouse_area_frame_start()
+{
+    GL_mouse_saved = 0;
+}
+
+void opengl_save_mouse_area(int x, int y, int w, int h)
+{
+    const int left = gr_screen.offset_x + gr_screen.clip_left;
+    const int top = gr_screen.offset_y + gr_screen.clip_top;
+    const int right = gr_screen.offset_x + gr_screen.clip_right;
+    const int bottom = gr_screen.offset_y + gr_screen.clip_bottom;
+    GL_mouse_x = x;
+    GL_mouse_y = y;
+    GL_mouse_x1 = (x < left) ? left : x;
+    GL_mouse_y1 = (y < top) ? top : y;
+    GL_mouse_x2 = (x + w - 1 > right) ? right : x + w - 1;
+    GL_mouse_y2 = (y + h - 1 > bottom) ? bottom : y + h - 1;
+
+    opengl_set_state(OGL_TEXTURE_NEAREST_MIN, OGL_BLEND_NONE, OGL_ZBUFF_NONE);
+    glReadBuffer(GL_BACK);
+    const int gl_y = gr_screen.max_h - y - OGL_MOUSE_AREA_SIZE;
+    const size_t size = OGL_MOUSE_AREA_SIZE * OGL_MOUSE_AREA_SIZE * 4;
+    if (use_pbo) {
+        if (!GL_cursor_pbo) {
+            ogl_GenBuffersARB(1, &GL_cursor_pbo);
+            if (!GL_cursor_pbo) {
+                return;
+            }
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_cursor_pbo);
+            ogl_BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)size, nullptr, GL_STREAM_READ_ARB);
+        } else {
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_cursor_pbo);
+        }
+        glReadPixels(x, gl_y, OGL_MOUSE_AREA_SIZE, OGL_MOUSE_AREA_SIZE, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     nullptr);
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    } else {
+        if (!GL_saved_mouse_data) {
+            GL_saved_mouse_data = static_cast<ubyte *>(mem_alloc(size, 1));
+            if (!GL_saved_mouse_data) {
+                return;
+            }
+        }
+        glReadPixels(x, gl_y, OGL_MOUSE_AREA_SIZE, OGL_MOUSE_AREA_SIZE, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                     GL_saved_mouse_data);
+    }
+    GL_mouse_saved = 1;
+}
+
+void opengl_screencap_shutdown()
+{
+    if (GL_cursor_pbo) {
+        if (opengl_initialised) {
+            ogl_DeleteBuffersARB(1, &GL_cursor_pbo);
+        }
+        GL_cursor_pbo = 0;
+    }
+    GL_saved_mouse_data = static_cast<ubyte *>(mem_free(GL_saved_mouse_data));
+}
+
+// Copies the saved cursor block over the saved screen (first row = top).
+// Block row k holds screen row y + 31 - k; only rows and columns inside the
+// clamped rectangle are copied.
+static void opengl_restore_mouse_block(ubyte *screen, const ubyte *block)
+{
+    const int w = gr_screen.max_w;
+    for (int k = 0; k < OGL_MOUSE_AREA_SIZE; k++) {
+        const int row = GL_mouse_y + OGL_MOUSE_AREA_SIZE - 1 - k;
+        if (row < GL_mouse_y1 || row > GL_mouse_y2 || row < 0 || row >= gr_screen.max_h) {
+            continue;
+        }
+        for (int c = 0; c < OGL_MOUSE_AREA_SIZE; c++) {
+            const int col = GL_mouse_x + c;
+            if (col < GL_mouse_x1 || col > GL_mouse_x2 || col < 0 || col >= w) {
+                continue;
+            }
+            memcpy(screen + ((size_t)row * (size_t)w + (size_t)col) * 4,
+                   block + ((size_t)k * OGL_MOUSE_AREA_SIZE + (size_t)c) * 4, 4);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Saved screen
+
+// Copies a bottom-up image into top-down order.
+static void opengl_copy_rows_reversed(ubyte *dst, const ubyte *src, int w, int h)
+{
+    const size_t row = (size_t)w * 4;
+    for (int y = 0; y < h; y++) {
+        memcpy(dst + (size_t)y * row, src + (size_t)(h - 1 - y) * row, row);
+    }
+}
+
+int gr_opengl_save_screen()
+{
+    gr_opengl_reset_clip();
+    if (GL_saved_screen_data || GL_screen_pbo) {
+        return -1;
+    }
+    const int w = gr_screen.max_w, h = gr_screen.max_h;
+    const size_t size = (size_t)w * (size_t)h * 4;
+    GL_saved_screen_data = static_cast<ubyte *>(mem_alloc(size, 1));
+    if (!GL_saved_screen_data) {
+        return -1;
+    }
+
+    if (use_pbo) {
+        ogl_GenBuffersARB(1, &GL_screen_pbo);
+        if (!GL_screen_pbo) {
+            GL_saved_screen_data = static_cast<ubyte *>(mem_free(GL_saved_screen_data));
+            return -1;
+        }
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_screen_pbo);
+        ogl_BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)size, nullptr, GL_STREAM_READ_ARB);
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        const ubyte *pixels = static_cast<const ubyte *>(ogl_MapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB));
+        if (pixels) {
+            opengl_copy_rows_reversed(GL_saved_screen_data, pixels, w, h);
+            ogl_UnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+        }
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        ogl_DeleteBuffersARB(1, &GL_screen_pbo);
+        GL_screen_pbo = 0;
+        if (!pixels) {
+            GL_saved_screen_data = static_cast<ubyte *>(mem_free(GL_saved_screen_data));
+            return -1;
+        }
+    } else {
+        ubyte *temp = static_cast<ubyte *>(mem_alloc(size, 1));
+        if (!temp) {
+            GL_saved_screen_data = static_cast<ubyte *>(mem_free(GL_saved_screen_data));
+            return -1;
+        }
+        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, temp);
+        opengl_copy_rows_reversed(GL_saved_screen_data, temp, w, h);
+        mem_free(temp);
+    }
+
+    if (GL_mouse_saved) {
+        ubyte block[OGL_MOUSE_AREA_SIZE * OGL_MOUSE_AREA_SIZE * 4];
+        const ubyte *src = nullptr;
+        if (use_pbo && GL_cursor_pbo) {
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_cursor_pbo);
+            const ubyte *mapped =
+                static_cast<const ubyte *>(ogl_MapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB));
+            if (mapped) {
+                memcpy(block, mapped, sizeof(block));
+                ogl_UnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+                src = block;
+            }
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+        } else if (GL_saved_mouse_data) {
+            src = GL_saved_mouse_data;
+        }
+        if (src) {
+            opengl_restore_mouse_block(GL_saved_screen_data, src);
+        }
+    }
+
+    GL_saved_screen_id = bm_create(32, w, h, GL_saved_screen_data, 0);
+    return GL_saved_screen_id;
+}
+
+const ubyte *opengl_saved_screen_pixels()
+{
+    return GL_saved_screen_data;
+}
+
+void gr_opengl_restore_screen(int id)
+{
+    (void)id;
+    gr_opengl_reset_clip();
+    if (!GL_saved_screen_data) {
+        gr_opengl_clear();
+        return;
+    }
+    if (GL_saved_screen_id >= 0) {
+        gr_opengl_set_bitmap(GL_saved_screen_id, 0, 0, 1.0f);
+        gr_opengl_draw_bitmap_section(0, 0, gr_screen.max_w, gr_screen.max_h, 0, 0, false);
+    }
+}
+
+void gr_opengl_free_screen(int id)
+{
+    (void)id;
+    if (!GL_saved_screen_data) {
+        return;
+    }
+    GL_saved_screen_data = static_cast<ubyte *>(mem_free(GL_saved_screen_data));
+    if (GL_saved_screen_id >= 0) {
+        bm_release(GL_saved_screen_id, 0);
+    }
+    GL_saved_screen_id = -1;
+}
+
+// ---------------------------------------------------------------------------
+// Frame dumps
+
+void opengl_flush_frame_dump()
+{
+    if (!GL_dump_buffer) {
+        GL_dump_frame_count = 0;
+        return;
+    }
+    ubyte header[OGL_TGA_HEADER_SIZE];
+    opengl_make_tga_header(header, gr_screen.max_w, gr_screen.max_h);
+    for (int i = 0; i < GL_dump_frame_count; i++) {
+        char name[32];
+        snprintf(name, sizeof(name), "frm%04d.tga", GL_dump_frame_number);
+        GL_dump_frame_number++;
+        cfile *fp = cf_open(name, "wb", CFILE_NORMAL, CF_TYPE_DATA);
+        if (!fp) {
+            continue;
+        }
+        cf_write(header, 1, OGL_TGA_HEADER_SIZE, fp);
+        glReadBuffer(GL_FRONT);
+        glReadPixels(0, 0, gr_screen.max_w, gr_screen.max_h, GL_BGR, GL_UNSIGNED_BYTE, GL_dump_buffer);
+        cf_write(GL_dump_buffer, GL_dump_frame_size, 1, fp);
+        cf_close(fp);
+    }
+    GL_dump_frame_count = 0;
+}
+
+void gr_opengl_dump_frame_start(int first_frame, int frames_per_batch)
+{
+    if (GL_dumping) {
+        return;
+    }
+    GL_dumping = 1;
+    GL_dump_frame_number = first_frame;
+    GL_dump_frame_count = 0;
+    // Each file is read into the start of the buffer: a batch holds at
+    // least one frame.
+    GL_dump_batch_size = (frames_per_batch < 1) ? 1 : frames_per_batch;
+    GL_dump_frame_size = gr_screen.max_w * gr_screen.max_h * 3;
+    if (!GL_dump_buffer) {
+        GL_dump_buffer = static_cast<ubyte *>(mem_alloc((size_t)GL_dump_batch_size * (size_t)GL_dump_frame_size));
+    }
+}
+
+void gr_opengl_dump_frame()
+{
+    if (!GL_dumping) {
+        return;
+    }
+    GL_dump_frame_count++;
+    if (GL_dump_frame_count >= GL_dump_batch_size) {
+        opengl_flush_frame_dump();
+    }
+}
+
+void gr_opengl_dump_frame_stop()
+{
+    if (!GL_dumping) {
+        return;
+    }
+    opengl_flush_frame_dump();
+    GL_dumping = 0;
+    GL_dump_buffer = static_cast<ubyte *>(mem_free(GL_dump_buffer));
+}
+
+// ---------------------------------------------------------------------------
+// Region read
+
+void gr_opengl_get_region(int front, int w, int h, ubyte *data)
+{
+    (void)front;
+    if (!data || w < 1 || h < 1) {
+        return;
+    }
+    glReadBuffer(GL_BACK);
+    opengl_set_state(OGL_TEXTURE_NEAREST_MIN, OGL_BLEND_NONE, OGL_ZBUFF_NONE);
+    const int gl_y = gr_screen.max_h - h;
+    if (gr_screen.bits_per_pixel == 16) {
+        glReadPixels(0, gl_y, w, h, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, data);
+    } else if (gr_screen.bits_per_pixel == 32) {
+        glReadPixels(0, gl_y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    }
+}

@@ -1,0 +1,11 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "hud/hudwingmanstatus.h"
+
+void hud_wingman_status_flash_slot(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}

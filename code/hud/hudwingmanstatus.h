@@ -1,0 +1,12 @@
+/*
+ * The wingman status gauge.
+ */
+#ifndef HUD_HUDWINGMANSTATUS_H
+#define HUD_HUDWINGMANSTATUS_H
+
+#include "globalincs/pstypes.h"
+
+// Flashes a slot of the wingman status gauge for 1400 ms.
+void hud_wingman_status_flash_slot(int wing, int slot);
+
+#endif

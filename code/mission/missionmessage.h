@@ -1,0 +1,34 @@
+/*
+ * Mission messages, personas and their voices.
+ */
+#ifndef MISSION_MISSIONMESSAGE_H
+#define MISSION_MISSIONMESSAGE_H
+
+#include "globalincs/pstypes.h"
+
+struct ship;
+
+// Frees the personas (shutdown).
+void message_personas_free();
+
+// Stops and frees every playing and queued message.
+void message_kill_all();
+
+// Loads the voice of every mission message (level page-in).
+void message_pagein_voices();
+
+// Once per game-play frame: starts the next message and ends finished ones.
+void message_queue_process();
+
+// Before every mission: the message tables back to their built-in part
+// (the first call reads "messages.tbl").
+void messages_init();
+
+// Sends the message of that name from the sender given by the source type
+// (1 ship, 2 wingman, 3 command, 4 special) and its data.
+void message_send_unique(const char *name, const void *sender_data, int source, int priority, int group = 0, int delay_ms = 0);
+
+// Queues a built-in message in the sender's persona voice.
+void message_send_builtin(int builtin_type, ship *sender, int priority, int timing, int group, int delay_ms, int multi_target, int multi_team_filter);
+
+#endif

@@ -1,0 +1,85 @@
+#include "nebula/neb.h"
+
+#include "globalincs/pstypes.h"
+
+int Neb2_render_mode = 0;
+
+void neb2_set_detail_level(int level)
+{
+    ENGINE_STUB();
+    (void)level;
+}
+
+void neb2_init()
+{
+    ENGINE_STUB();
+}
+
+void lightning_init()
+{
+    ENGINE_STUB();
+}
+
+void neb2_level_close()
+{
+    ENGINE_STUB();
+}
+
+void neb2_level_init()
+{
+    ENGINE_STUB();
+}
+
+void neb2_level_setup()
+{
+    ENGINE_STUB();
+}
+
+void neb2_mark_for_regen()
+{
+    ENGINE_STUB();
+}
+
+void neb2_page_in()
+{
+    ENGINE_STUB();
+}
+
+void neb2_render_poofs()
+{
+    ENGINE_STUB();
+}
+
+void neb2_object_fog_range(float *fog_near, float *fog_far, const object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+    *fog_near = 0.0f;
+    *fog_far = 0.0f;
+}
+
+bool neb2_skip_render(const object *obj, float depth)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)depth;
+    return false;
+}
+
+void lightning_level_init()
+{
+    ENGINE_STUB();
+}
+
+void lightning_render_all()
+{
+    ENGINE_STUB();
+}
+
+void neb2_get_pixel(int x, int y, int *r, int *g, int *b)
+{
+    ENGINE_STUB();
+    (void)x;
+    (void)y;
+    *r = *g = *b = 0;
+}

@@ -1,0 +1,57 @@
+/*
+ * The full nebula and its lightning storms; the renderer takes per-vertex
+ * fog colours from the nebula's background capture.
+ */
+#ifndef NEBULA_NEB_H
+#define NEBULA_NEB_H
+
+#include "globalincs/pstypes.h"
+
+struct object;
+
+// Render mode: 0 none, 1 poofs, 2 model background, 3 lame, 4 HTL.
+extern int Neb2_render_mode;
+
+// Selects the nebula's detail record for preset 0 to 3.
+void neb2_set_detail_level(int level);
+
+// Program start: reads "nebula.tbl".
+void neb2_init();
+
+// Program start: reads "lightning.tbl".
+void lightning_init();
+
+// Level end of the full nebula.
+void neb2_level_close();
+
+// Level start of the full nebula.
+void neb2_level_init();
+
+// After the mission is read: mode, fog colour and poof bitmaps.
+void neb2_level_setup();
+
+// Asks that the poof grid be regenerated next frame.
+void neb2_mark_for_regen();
+
+// Level page-in of the poof bitmaps.
+void neb2_page_in();
+
+// Draws the nebula poofs (each frame in the scene).
+void neb2_render_poofs();
+
+// The fog distances for an object (null: the default).
+void neb2_object_fog_range(float *fog_near, float *fog_far, const object *obj);
+
+// True when the object is hidden in the fog at that depth.
+bool neb2_skip_render(const object *obj, float depth);
+
+// Level start of the lightning storms.
+void lightning_level_init();
+
+// Draws the lightning (in the scene, after beams and trails).
+void lightning_render_all();
+
+// The fog colour for a vertex at screen position (x, y).
+void neb2_get_pixel(int x, int y, int *r, int *g, int *b);
+
+#endif

@@ -1,0 +1,3 @@
+#include "network/multi_options.h"
+
+network_options network_settings;

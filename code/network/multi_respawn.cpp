@@ -1,0 +1,14 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/multi_respawn.h"
+
+void multi_respawn_request()
+{
+    ENGINE_STUB();
+}
+
+void multi_respawn_request_observer()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,15 @@
+/*
+ * Respawning in multiplayer games.
+ */
+#ifndef NETWORK_MULTI_RESPAWN_H
+#define NETWORK_MULTI_RESPAWN_H
+
+#include "globalincs/pstypes.h"
+
+// The death popup's "Respawn": respawn (server) or ask to (client).
+void multi_respawn_request();
+
+// The death popup's "Observer Mode".
+void multi_respawn_request_observer();
+
+#endif

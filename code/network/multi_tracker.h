@@ -1,0 +1,12 @@
+/*
+ * The online tracker steps of the multiplayer screens.
+ */
+#ifndef NETWORK_MULTI_TRACKER_H
+#define NETWORK_MULTI_TRACKER_H
+
+#include "globalincs/pstypes.h"
+
+// The tracker steps of the join screen's enter; only with the tracker on.
+void multi_tracker_login_sequence();
+
+#endif

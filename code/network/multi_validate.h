@@ -1,0 +1,35 @@
+/*
+ * Checksum lists of the local data files for the tracker's database: the
+ * command-line runs "-missioncrcs" and "-tablecrcs".
+ *
+ * Invariant callers rely on: the output is text that a database reads as
+ * statements; every name written into a statement is escaped, so a file or
+ * mod name can never end the quoted value it stands in.
+ */
+#ifndef NETWORK_MULTI_VALIDATE_H
+#define NETWORK_MULTI_VALIDATE_H
+
+#include "globalincs/pstypes.h"
+
+#include <string>
+
+// Writes the checksum list of at most max_files mission files ("*.cv2" in
+// data/missions) to filename in the working folder. Nothing when the file
+// cannot be created; a mission that cannot be read is left out.
+void multi_spew_mission_crcs(int max_files, const char *filename);
+// The same for at most max_files table files ("*.tbl" in data/tables).
+void multi_spew_table_crcs(int max_files, const char *filename);
+
+// The text of a double-quoted database string value: backslash, both quotes,
+// line feed, carriage return and 0x1a are written as backslash escapes.
+std::string multi_sql_escape(const char *text);
+
+// The argument of "-mod" (at most 127 characters) without one trailing "/" or
+// "\\"; "" when the option was not given.
+std::string multi_spew_mod_text();
+
+// Validates every "*.tbl" against the tracker's table list into
+// "tvalid.cfg" (online mode only).
+void multi_tracker_validate_tables();
+
+#endif

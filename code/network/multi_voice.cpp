@@ -1,0 +1,9 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/multi_voice.h"
+
+void multi_voice_close()
+{
+    ENGINE_STUB();
+}

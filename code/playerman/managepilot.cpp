@@ -1,0 +1,21 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "playerman/managepilot.h"
+
+void pilot_list_images()
+{
+    ENGINE_STUB();
+}
+
+void pilot_list_squad_images()
+{
+    ENGINE_STUB();
+}
+
+int pilot_save_with_retry(player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+    return 0;
+}

@@ -1,0 +1,40 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "starfield/starfield.h"
+
+void starfield_init()
+{
+    ENGINE_STUB();
+}
+
+void starfield_shutdown()
+{
+    ENGINE_STUB();
+}
+
+void starfield_draw(int show_stars, int show_suns, int show_nebulas, int show_subspace, int env)
+{
+    ENGINE_STUB();
+    (void)show_stars;
+    (void)show_suns;
+    (void)show_nebulas;
+    (void)show_subspace;
+    (void)env;
+}
+
+void starfield_level_clear(int clear_backgrounds)
+{
+    ENGINE_STUB();
+    (void)clear_backgrounds;
+}
+
+void starfield_page_in()
+{
+    ENGINE_STUB();
+}
+
+void starfield_post_level_init()
+{
+    ENGINE_STUB();
+}

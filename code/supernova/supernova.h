@@ -1,0 +1,18 @@
+/*
+ * The supernova countdown of a mission.
+ */
+#ifndef SUPERNOVA_SUPERNOVA_H
+#define SUPERNOVA_SUPERNOVA_H
+
+#include "globalincs/pstypes.h"
+
+// 0 none, 1 counting down, 2 under 5 s, 3 under 3 s, 4 time up, 5 popup shown.
+int supernova_get_state();
+
+// Level start: no supernova.
+void supernova_level_init();
+
+// Every simulation frame: the countdown.
+void supernova_process();
+
+#endif

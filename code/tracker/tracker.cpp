@@ -1,0 +1,20 @@
+#include "tracker/tracker.h"
+
+#include "osapi/osregistry.h"
+
+int tracker_enabled = 0;
+char tracker_login_name[TRACKER_FIELD_LEN + 1];
+char tracker_password[TRACKER_FIELD_LEN + 1];
+char tracker_squad_name[TRACKER_FIELD_LEN + 1];
+int tracker_player_id = -1;
+
+void tracker_read_settings()
+{
+    tracker_player_id = -1;
+    tracker_enabled = (int)settings_read_uint(SETTINGS_TRACKER_SECTION, "CV2CoreTQO", 0);
+    SAFE_STRCPY(tracker_login_name, settings_read_string(SETTINGS_TRACKER_SECTION, "Login", ""));
+    // The settings layer answers the password from the credential store and
+    // moves a value left in the file there.
+    SAFE_STRCPY(tracker_password, settings_read_string(SETTINGS_TRACKER_SECTION, SETTINGS_PASSWORD_KEY, ""));
+    SAFE_STRCPY(tracker_squad_name, settings_read_string(SETTINGS_TRACKER_SECTION, "SquadName", ""));
+}

@@ -1,0 +1,19 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "weapon/ssm.h"
+
+void ssm_init()
+{
+    ENGINE_STUB();
+}
+
+void ssm_level_init()
+{
+    ENGINE_STUB();
+}
+
+void ssm_process()
+{
+    ENGINE_STUB();
+}

@@ -1,0 +1,126 @@
+// The demo toggle and the playback move rule; no demo is ever recorded.
+
+#include "demo/demo.h"
+
+#include "debugconsole/console.h"
+#include "support/object_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+std::string console_output()
+{
+    std::string out;
+    for (int r = 0; r <= Console_text_row; r++) {
+        out += Console_text[r];
+        if (r < Console_text_row) {
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+class Demo : public ObjectWorld {
+protected:
+    void SetUp() override
+    {
+        ObjectWorld::SetUp();
+        Demo_record_requested = 0;
+        console_text_clear();
+    }
+    void TearDown() override
+    {
+        Demo_record_requested = 0;
+        ObjectWorld::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(Demo, ConsoleToggleFlipsTheRequestEveryTime)
+{
+    ASSERT_NE(console_command_find("demo"), nullptr);
+    EXPECT_STREQ(console_command_find("demo")->help, "");
+
+    console_run_line("demo");
+    EXPECT_EQ(Demo_record_requested, 1);
+    console_run_line("demo");
+    EXPECT_EQ(Demo_record_requested, 0);
+    EXPECT_EQ(console_output(), "Demo will be recorded\nDemo will NOT be recorded\n");
+
+    // Asking for help or the status flips it too.
+    console_text_clear();
+    console_run_line("help demo");
+    EXPECT_EQ(Demo_record_requested, 1);
+    console_run_line("status demo");
+    EXPECT_EQ(Demo_record_requested, 0);
+    EXPECT_EQ(console_output(), "Demo will be recorded\nDemo will NOT be recorded\n");
+
+    // Nothing else starts a recording.
+    EXPECT_EQ(game_mode & (GM_DEMO_RECORD | GM_DEMO_PLAYBACK), 0);
+}
+
+TEST_F(Demo, ShipsAndMissilesStayStillOnlyDuringADemo)
+{
+    Weapon_classes[0].subtype = WP_LASER;
+    Weapon_classes[1].subtype = WP_MISSILE;
+    Weapons[0].weapon_info_index = 0;
+    Weapons[1].weapon_info_index = 1;
+    Weapons[2].weapon_info_index = -1;
+    const int ship = make_ship(0);
+    const int laser = make(OBJ_WEAPON, 0);
+    const int missile = make(OBJ_WEAPON, 1);
+    const int no_class = make(OBJ_WEAPON, 2);
+    const int bad_slot = make(OBJ_WEAPON, MAX_WEAPONS + 5);
+    const int ball = make(OBJ_FIREBALL, 0);
+
+    const int all[] = {ship, laser, missile, no_class, bad_slot, ball};
+    for (int objnum : all) {
+        EXPECT_EQ(demo_object_may_move(&obj_array[objnum]), 1) << objnum;
+    }
+
+    const int modes[] = {GM_DEMO_PLAYBACK, GM_DEMO_RECORD};
+    for (int mode : modes) {
+        game_mode = GM_NORMAL | mode;
+        EXPECT_EQ(demo_object_may_move(&obj_array[ship]), 0);
+        EXPECT_EQ(demo_object_may_move(&obj_array[laser]), 1);
+        EXPECT_EQ(demo_object_may_move(&obj_array[missile]), 0);
+        EXPECT_EQ(demo_object_may_move(&obj_array[no_class]), 1);
+        EXPECT_EQ(demo_object_may_move(&obj_array[bad_slot]), 1);
+        EXPECT_EQ(demo_object_may_move(&obj_array[ball]), 1);
+    }
+}
+
+TEST_F(Demo, MovePassSkipsWhatADemoWouldMove)
+{
+    Weapon_classes[1].subtype = WP_MISSILE;
+    Weapons[1].weapon_info_index = 1;
+    obj_install_recorders();
+    const int ship = make_ship(0);
+    const int missile = make(OBJ_WEAPON, 1);
+    const int ball = make(OBJ_FIREBALL, 0);
+
+    game_mode = GM_NORMAL | GM_DEMO_PLAYBACK;
+    Obj_calls.clear();
+    obj_move_all(0.1f);
+    const std::string moved_ship = "physics:" + std::to_string(ship);
+    const std::string moved_missile = "physics:" + std::to_string(missile);
+    const std::string moved_ball = "physics:" + std::to_string(ball);
+    auto seen = [](const std::string &call) {
+        return std::find(Obj_calls.begin(), Obj_calls.end(), call) != Obj_calls.end();
+    };
+    EXPECT_FALSE(seen(moved_ship));
+    EXPECT_FALSE(seen(moved_missile));
+    EXPECT_TRUE(seen(moved_ball));
+
+    // Recording alone moves everything.
+    game_mode = GM_NORMAL | GM_DEMO_RECORD;
+    Obj_calls.clear();
+    obj_move_all(0.1f);
+    EXPECT_TRUE(seen(moved_ship));
+    EXPECT_TRUE(seen(moved_missile));
+}

@@ -1,0 +1,282 @@
+// Screen capture on a real window: screenshots of a known pattern checked
+// pixel by pixel (and by ImageMagick), the saved screen, the area under the
+// cursor, frame dumps and region reads.
+#include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
+#include "graphics/2d.h"
+#include "graphics/gropengl.h"
+#include "graphics/grscreencap.h"
+#include "support/gl_test_util.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using gltest::rgb;
+
+const char *const SHOTS = "Library/MRV Zorevoze/screenshots/";
+// Flashes add to the dark blue background.
+const rgb GREEN = {0, 255, 80};
+const rgb RED = {255, 0, 80};
+
+// Colour of one pixel of an image file as ImageMagick reads it, "" when the
+// tool is missing.
+std::string magick_pixel(const std::string &path, int x, int y)
+{
+    auto r = testutil::run_program("/usr/bin/convert", {path, "-auto-orient", "-crop",
+                                                        "1x1+" + std::to_string(x) + "+" + std::to_string(y), "txt:-"});
+    if (r.exit_status != 0) {
+        return "";
+    }
+    const size_t hash = r.out.find('#', r.out.find('\n'));
+    return (hash == std::string::npos) ? "" : r.out.substr(hash, 7);
+}
+
+class ScreenCapture : public ::testing::Test {
+protected:
+    testutil::ScopedHome home;
+    const int W = 320, H = 240;
+
+    void SetUp() override
+    {
+        gltest::use_readable_front_buffer();
+        gltest::start_window(W, H);
+        gr_screen.gf_set_clear_color(0, 0, 80);
+        gr_screen.gf_clear();
+    }
+    void TearDown() override { gltest::stop_window(); }
+
+    // The pattern: a dark blue screen, a green block at (40..139, 30..89),
+    // a red block in the bottom-right corner (280..319, 200..239), both
+    // flashed over the blue.
+    void draw_pattern()
+    {
+        gr_screen.gf_clear();
+        gr_screen.gf_set_clip(40, 30, 100, 60, false);
+        gr_screen.gf_flash(0, 255, 0);
+        gr_screen.gf_set_clip(280, 200, 40, 40, false);
+        gr_screen.gf_flash(255, 0, 0);
+        gr_screen.gf_reset_clip();
+    }
+};
+
+// Screenshots and frame dumps read the front buffer: what the display shows
+// of the window. These run alone, so no other test's window covers it.
+class FrontBufferCapture : public ScreenCapture {};
+
+TEST_F(FrontBufferCapture, ScreenshotOfAKnownPattern)
+{
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_screenshot("screen0007");
+
+    const std::string path = home.file(std::string(SHOTS) + "screen0007.tga");
+    const std::string bytes = testutil::read_file(path);
+    ASSERT_EQ(bytes.size(), (size_t)(18 + W * H * 3));
+    const gltest::tga_image img = gltest::read_tga(path);
+    ASSERT_TRUE(img.ok);
+    EXPECT_EQ(img.width, W);
+    EXPECT_EQ(img.height, H);
+    EXPECT_EQ(img.descriptor, 0);  // bottom row first
+    EXPECT_TRUE(gltest::near(img.at(5, 5), {0, 0, 80}));
+    EXPECT_TRUE(gltest::near(img.at(41, 31), GREEN));
+    EXPECT_TRUE(gltest::near(img.at(137, 87), GREEN));
+    EXPECT_TRUE(gltest::near(img.at(141, 60), {0, 0, 80}));
+    EXPECT_TRUE(gltest::near(img.at(300, 220), RED));
+    EXPECT_TRUE(gltest::near(img.at(270, 220), {0, 0, 80}));
+
+    // An independent reader agrees on orientation and colours.
+    const std::string green = magick_pixel(path, 60, 40);
+    if (green.empty()) {
+        GTEST_SKIP() << "ImageMagick is not installed";
+    }
+    EXPECT_EQ(green, "#00FF50");
+    EXPECT_EQ(magick_pixel(path, 300, 220), "#FF0050");
+    EXPECT_EQ(magick_pixel(path, 10, 230), "#000050");
+}
+
+TEST_F(FrontBufferCapture, ScreenshotWithoutPixelBufferObjects)
+{
+    use_pbo = 0;
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_screenshot("plain");
+    const gltest::tga_image img = gltest::read_tga(home.file(std::string(SHOTS) + "plain.tga"));
+    ASSERT_TRUE(img.ok);
+    EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN));
+    EXPECT_TRUE(gltest::near(img.at(300, 220), RED));
+}
+
+TEST_F(ScreenCapture, ScreenshotPathTooLongWritesNothing)
+{
+    const std::string name(200, 'n');
+    gr_screen.gf_screenshot(name.c_str());
+    EXPECT_FALSE(testutil::file_exists(home.file(std::string(SHOTS) + name + ".tga")));
+    // A name that fits is written.
+    gr_screen.gf_screenshot("short");
+    EXPECT_TRUE(testutil::file_exists(home.file(std::string(SHOTS) + "short.tga")));
+}
+
+TEST_F(ScreenCapture, RestoreWithoutASavedScreenClears)
+{
+    draw_pattern();
+    gr_screen.gf_restore_screen(0);
+    const auto px = gltest::read_back_buffer();
+    EXPECT_TRUE(gltest::near(px[(size_t)(40 * W + 60)], {0, 0, 80}));
+}
+
+TEST_F(ScreenCapture, SavedScreenIsTopRowFirstAndOnlyOne)
+{
+    draw_pattern();
+    gr_screen.gf_save_screen();
+    const ubyte *saved = opengl_saved_screen_pixels();
+    ASSERT_NE(saved, nullptr);
+    auto pixel = [&](int x, int y) {
+        const ubyte *p = saved + (size_t)(y * W + x) * 4;
+        return rgb{p[2], p[1], p[0]};
+    };
+    EXPECT_TRUE(gltest::near(pixel(60, 40), GREEN));
+    EXPECT_TRUE(gltest::near(pixel(300, 220), RED));
+    EXPECT_TRUE(gltest::near(pixel(5, 5), {0, 0, 80}));
+
+    // A second save fails and leaves the first alone.
+    EXPECT_EQ(gr_screen.gf_save_screen(), -1);
+    EXPECT_EQ(opengl_saved_screen_pixels(), saved);
+    gr_screen.gf_free_screen(0);
+    EXPECT_EQ(opengl_saved_screen_pixels(), nullptr);
+    gr_screen.gf_free_screen(0);  // nothing to free
+}
+
+TEST_F(ScreenCapture, SavedScreenShowsWhatWasUnderTheCursor)
+{
+    for (const auto &corner : {std::make_pair(100, 60), std::make_pair(W - 10, H - 10), std::make_pair(-8, -5)}) {
+        const int mx = corner.first, my = corner.second;
+        draw_pattern();
+        opengl_mouse_area_frame_start();
+        opengl_save_mouse_area(mx, my, OGL_MOUSE_AREA_SIZE, OGL_MOUSE_AREA_SIZE);
+        // The cursor: a white block over the area.
+        gr_screen.gf_set_clip(mx < 0 ? 0 : mx, my < 0 ? 0 : my, 32, 32, false);
+        gr_screen.gf_flash(255, 255, 255);
+        gr_screen.gf_reset_clip();
+
+        gr_screen.gf_save_screen();
+        const ubyte *saved = opengl_saved_screen_pixels();
+        ASSERT_NE(saved, nullptr);
+        auto pixel = [&](int x, int y) {
+            const ubyte *p = saved + (size_t)(y * W + x) * 4;
+            return rgb{p[2], p[1], p[0]};
+        };
+        // Inside the cursor area the picture from before the cursor is back.
+        for (int y = (my < 0 ? 0 : my); y < my + 31 && y < H; y += 3) {
+            for (int x = (mx < 0 ? 0 : mx); x < mx + 31 && x < W; x += 3) {
+                const rgb p = pixel(x, y);
+                ASSERT_FALSE(p.r > 200 && p.g > 200 && p.b > 200) << mx << "," << my << ": " << x << "," << y;
+            }
+        }
+        if (mx == W - 10) {
+            EXPECT_TRUE(gltest::near(pixel(W - 1, H - 1), RED));
+            EXPECT_TRUE(gltest::near(pixel(W - 10, H - 10), RED));
+        }
+        if (mx == 100) {
+            EXPECT_TRUE(gltest::near(pixel(101, 61), GREEN));
+            EXPECT_TRUE(gltest::near(pixel(131, 91), {0, 0, 80}));
+        }
+        gr_screen.gf_free_screen(0);
+    }
+}
+
+TEST_F(ScreenCapture, RegionReadOf32BitScreen)
+{
+    draw_pattern();
+    std::vector<ubyte> region((size_t)200 * 100 * 4);
+    gr_screen.gf_read_region(1, 200, 100, region.data());
+    // Red-green-blue-alpha bytes, bottom row of the region first.
+    auto pixel = [&](int x, int y_from_top) {
+        const ubyte *p = &region[(size_t)((99 - y_from_top) * 200 + x) * 4];
+        return rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(gltest::near(pixel(60, 40), GREEN));
+    EXPECT_TRUE(gltest::near(pixel(5, 5), {0, 0, 80}));
+    EXPECT_TRUE(gltest::near(pixel(150, 40), {0, 0, 80}));
+}
+
+TEST(ScreenCapture16, RegionReadOf16BitScreen)
+{
+    testutil::ScopedHome home;
+    gltest::start_window(160, 120, 0, 16);
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_clear();
+    gr_screen.gf_set_clip(0, 0, 10, 10, false);
+    gr_screen.gf_flash(255, 0, 0);
+    gr_screen.gf_reset_clip();
+    std::vector<ushort> region((size_t)20 * 20, 0xFFFF);
+    gr_screen.gf_read_region(0, 20, 20, reinterpret_cast<ubyte *>(region.data()));
+    // 1-5-5-5: red in bits 10 to 14. The top rows come last.
+    EXPECT_EQ(region[(size_t)(19 * 20 + 2)] & 0x7FFF, 0x7C00);
+    EXPECT_EQ(region[(size_t)(19 * 20 + 15)] & 0x7FFF, 0);
+    EXPECT_EQ(region[2] & 0x7FFF, 0);
+    gltest::stop_window();
+}
+
+TEST_F(FrontBufferCapture, FrameDumpsInBatches)
+{
+    testutil::TempDir program;
+    testutil::write_file(program.file("data/.keep"), "");
+    ASSERT_EQ(cfile_init(program.file("cv2.exe").c_str()), 0);
+
+    auto dump_exists = [](int n) {
+        char name[32];
+        snprintf(name, sizeof(name), "frm%04d.tga", n);
+        cfile *fp = cf_open(name, "rb", CFILE_NORMAL, CF_TYPE_DATA);
+        if (!fp) {
+            return -1;
+        }
+        const int len = cf_length(fp);
+        cf_close(fp);
+        return len;
+    };
+
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_frame_dump_start(10, 4);
+    gr_screen.gf_frame_dump_start(50, 2);  // ignored while dumping
+    for (int i = 0; i < 3; i++) {
+        gr_screen.gf_frame_dump();
+    }
+    EXPECT_EQ(dump_exists(10), -1);
+    gr_screen.gf_frame_dump();  // the fourth writes the batch
+    for (int n = 10; n <= 13; n++) {
+        EXPECT_EQ(dump_exists(n), 18 + 320 * 240 * 3) << n;
+    }
+    EXPECT_EQ(dump_exists(14), -1);
+    gr_screen.gf_frame_dump();
+    gr_screen.gf_frame_dump();
+    EXPECT_EQ(dump_exists(14), -1);
+    gr_screen.gf_frame_dump_stop();
+    EXPECT_EQ(dump_exists(14), 18 + 320 * 240 * 3);
+    EXPECT_EQ(dump_exists(15), 18 + 320 * 240 * 3);
+    EXPECT_EQ(dump_exists(16), -1);
+    EXPECT_EQ(dump_exists(50), -1);
+
+    // The files hold the screen.
+    char path[CF_MAX_PATH_LENGTH];
+    snprintf(path, sizeof(path), "%sdata/frm0012.tga", cfile_program_dir());
+    const gltest::tga_image img = gltest::read_tga(path);
+    if (img.ok) {
+        EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN));
+    }
+
+    // A batch size below one still writes each frame.
+    gr_screen.gf_frame_dump_start(20, 0);
+    gr_screen.gf_frame_dump();
+    EXPECT_EQ(dump_exists(20), 18 + 320 * 240 * 3);
+    gr_screen.gf_frame_dump_stop();
+    gr_screen.gf_frame_dump_stop();  // not dumping: nothing
+    cfile_exit();
+}
+
+}  // namespace

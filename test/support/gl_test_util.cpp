@@ -1,0 +1,103 @@
+#include "gl_test_util.h"
+
+#include "cmdline/cmdline.h"
+#include "graphics/2d.h"
+#include "graphics/gropengl.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gltest {
+
+void start_window(int w, int h, int res, int depth)
+{
+    Cmdline_window = 1;
+    Cmdline_nograb = 1;
+    gr_screen = screen_info();
+    gr_init_screen(res, GR_OPENGL, w, h);
+    gr_screen.bits_per_pixel = depth;
+    gr_screen.bytes_per_pixel = depth / 8;
+    gr_screen.rendering_to_texture = -1;
+    gr_init_color(&gr_screen.current_color, 0, 0, 0);
+    gr_opengl_init();
+    gr_screen.gf_set_clear_color(0, 0, 0);
+}
+
+void use_readable_front_buffer()
+{
+    setenv("GALLIUM_DRIVER", "softpipe", 1);
+}
+
+void stop_window()
+{
+    gr_opengl_cleanup();
+    gr_opengl_shutdown();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gr_screen = screen_info();
+    Cmdline_window = 0;
+    Cmdline_nograb = 0;
+}
+
+std::vector<rgb> read_back_buffer()
+{
+    const int w = gr_screen.max_w, h = gr_screen.max_h;
+    std::vector<unsigned char> raw((size_t)w * (size_t)h * 4);
+    gr_screen.gf_read_region(0, w, h, raw.data());
+    // The region comes bottom row first.
+    std::vector<rgb> out((size_t)w * (size_t)h);
+    for (int y = 0; y < h; y++) {
+        const unsigned char *row = raw.data() + (size_t)(h - 1 - y) * (size_t)w * 4;
+        for (int x = 0; x < w; x++) {
+            out[(size_t)y * (size_t)w + (size_t)x] = {row[x * 4], row[x * 4 + 1], row[x * 4 + 2]};
+        }
+    }
+    return out;
+}
+
+tga_image read_tga(const std::string &path)
+{
+    tga_image img;
+    FILE *fp = fopen(path.c_str(), "rb");
+    if (!fp) {
+        return img;
+    }
+    unsigned char header[18];
+    if (fread(header, 1, 18, fp) != 18) {
+        fclose(fp);
+        return img;
+    }
+    img.width = header[12] | (header[13] << 8);
+    img.height = header[14] | (header[15] << 8);
+    img.bpp = header[16];
+    img.descriptor = header[17];
+    if (header[2] != 2 || img.bpp != 24 || img.width < 1 || img.height < 1) {
+        fclose(fp);
+        return img;
+    }
+    std::vector<unsigned char> raw((size_t)img.width * (size_t)img.height * 3);
+    const size_t got = fread(raw.data(), 1, raw.size(), fp);
+    fclose(fp);
+    if (got != raw.size()) {
+        return img;
+    }
+    img.pixels.resize((size_t)img.width * (size_t)img.height);
+    const bool bottom_up = (img.descriptor & 0x20) == 0;
+    for (int y = 0; y < img.height; y++) {
+        const int src_row = bottom_up ? img.height - 1 - y : y;
+        const unsigned char *row = raw.data() + (size_t)src_row * (size_t)img.width * 3;
+        for (int x = 0; x < img.width; x++) {
+            img.pixels[(size_t)y * (size_t)img.width + (size_t)x] = {row[x * 3 + 2], row[x * 3 + 1], row[x * 3]};
+        }
+    }
+    img.ok = true;
+    return img;
+}
+
+bool near(const rgb &a, const rgb &b, int tolerance)
+{
+    return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance && abs(a.b - b.b) <= tolerance;
+}
+
+}  // namespace gltest

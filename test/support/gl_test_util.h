@@ -1,0 +1,48 @@
+// Helpers for tests that open the real OpenGL renderer under a virtual
+// display: start it in a window of a chosen size, read pixels back through
+// the renderer's own slots, and read the TGA files it writes.
+#ifndef TEST_SUPPORT_GL_TEST_UTIL_H
+#define TEST_SUPPORT_GL_TEST_UTIL_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gltest {
+
+// Starts the OpenGL renderer in a w x h window (as "-window" with
+// "-nograb"), with base resolution res (0: 640 x 480, 1: 1024 x 768) and
+// the given depth. The screen record is filled as gr_init fills it.
+void start_window(int w, int h, int res = 0, int depth = 32);
+// Asks the driver for a rasteriser whose front buffer can be read back after
+// a swap (the default one here returns a blank front buffer). Call before
+// the first start_window of the process.
+void use_readable_front_buffer();
+// Shuts the renderer and SDL's video down and clears the screen record and
+// the window options start_window set.
+void stop_window();
+
+struct rgb {
+    int r, g, b;
+};
+
+// The back buffer as top-down red-green-blue pixels, read through the
+// region slot (needs a 32-bit screen).
+std::vector<rgb> read_back_buffer();
+
+// A TGA image as written by the renderer.
+struct tga_image {
+    int width = 0, height = 0, bpp = 0, descriptor = 0;
+    std::vector<rgb> pixels;  // top-down once read
+    bool ok = false;
+    rgb at(int x, int y) const { return pixels[(size_t)y * (size_t)width + (size_t)x]; }
+};
+// Reads an uncompressed 24-bit TGA written bottom-up.
+tga_image read_tga(const std::string &path);
+
+// True when the two colours differ by at most tolerance in every component.
+bool near(const rgb &a, const rgb &b, int tolerance = 2);
+
+}  // namespace gltest
+
+#endif

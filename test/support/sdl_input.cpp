@@ -1,0 +1,112 @@
+#include "support/sdl_input.h"
+
+#include <cstdlib>
+
+#include "io/timer.h"
+
+namespace testutil {
+
+DummyVideo::DummyVideo(int w, int h)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ok_ = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) == 0 &&
+          SDL_SetVideoMode(w, h, 0, SDL_SWSURFACE) != nullptr;
+    // Start from an empty queue.
+    SDL_Event event;
+    while (ok_ && SDL_PollEvent(&event) > 0) {
+    }
+}
+
+DummyVideo::~DummyVideo()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+namespace {
+uint32_t Fake_clock_ms = 0;
+uint32_t fake_clock_source()
+{
+    return Fake_clock_ms;
+}
+}  // namespace
+
+FakeClock::FakeClock(uint32_t start_ms)
+{
+    timer_init();
+    Fake_clock_ms = start_ms;
+    timer_set_ms_source(fake_clock_source);
+}
+
+FakeClock::~FakeClock()
+{
+    timer_set_ms_source(nullptr);
+}
+
+void FakeClock::set(uint32_t ms)
+{
+    Fake_clock_ms = ms;
+}
+
+void FakeClock::advance(uint32_t ms)
+{
+    Fake_clock_ms += ms;
+}
+
+uint32_t FakeClock::now() const
+{
+    return Fake_clock_ms;
+}
+
+int push_key(SDLKey symbol, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = symbol;
+    return SDL_PushEvent(&event);
+}
+
+int push_mouse_button(int sdl_button, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = (Uint8)sdl_button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return SDL_PushEvent(&event);
+}
+
+int push_active(int gain, int state)
+{
+    SDL_Event event = {};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.gain = (Uint8)gain;
+    event.active.state = (Uint8)state;
+    return SDL_PushEvent(&event);
+}
+
+int push_joy_button(int button, bool down)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+    event.jbutton.button = (Uint8)button;
+    event.jbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    return SDL_PushEvent(&event);
+}
+
+int push_joy_hat(int hat, int value)
+{
+    SDL_Event event = {};
+    event.type = SDL_JOYHATMOTION;
+    event.jhat.hat = (Uint8)hat;
+    event.jhat.value = (Uint8)value;
+    return SDL_PushEvent(&event);
+}
+
+int push_quit()
+{
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    return SDL_PushEvent(&event);
+}
+
+}  // namespace testutil
