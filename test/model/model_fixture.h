@@ -165,6 +165,7 @@ protected:
         Cmdline_noibx = 1;
         Cmdline_glow = 0;
         Cmdline_spec = 0;
+        Cmdline_jpgtga = 0;
         gr_screen = screen_info();
         gr_stub_init();
         model_init();
@@ -179,6 +180,9 @@ protected:
         cfile_exit();
         Cmdline_nohtl = 0;
         Cmdline_noibx = 0;
+        Cmdline_glow = 0;
+        Cmdline_spec = 0;
+        Cmdline_jpgtga = 0;
         gr_screen = screen_info();
         if (chdir(old_cwd_.c_str()) != 0) {
             ADD_FAILURE() << "cannot return to " << old_cwd_;

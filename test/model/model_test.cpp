@@ -3,7 +3,12 @@
 // versions, core radius, subsystem paths, bays) and texture slot marks.
 #include "model/model_fixture.h"
 
+#include "bmpman/bmpman.h"
+#include "corvessan2/corvessan2.h"
+#include "mission/missionparse.h"
 #include "ship/ship.h"
+
+#include <unistd.h>
 
 using modeltest::ModelTest;
 using modeltest::table_subsystem;
@@ -375,4 +380,109 @@ TEST_F(ModelTest, LoadsWithoutTheHardwarePath)
     }
     model_unload(n);
     EXPECT_FALSE(model_slot_in_use(n % MAX_LOADED_MODELS));
+}
+
+namespace {
+
+void convert_image(const std::vector<std::string> &args)
+{
+    const std::string program = access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert";
+    auto r = testutil::run_program(program, args);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+}
+
+}  // namespace
+
+TEST_F(ModelTest, TexturesLoadWithTheirMapsAndTakeReplacements)
+{
+    const std::string maps = game() + "/data/maps/";
+    std::filesystem::create_directories(maps);
+    for (const char *name : {"hull01", "hull01-glow", "hull01-shine", "glass-trans", "newhull"}) {
+        convert_image({"-size", "8x8", "xc:rgb(200,40,40)", maps + name + ".tga"});
+    }
+    std::vector<std::string> ani = {"-o", game() + "/data/maps/panel.ani", "--fps", "8"};
+    for (int i = 0; i < 4; i++) {
+        std::string frame = scratch_.file("f" + std::to_string(i) + ".ppm");
+        convert_image({"-size", "8x8", "xc:rgb(" + std::to_string(i * 60) + ",10,10)", "-depth", "8", frame});
+        ani.push_back(frame);
+    }
+    auto made = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/anigen", ani);
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    add_tof("tex.tof", "texture Hull01\ntexture panel\ntexture missing01\ntexture glass-trans\nsubmodel hull\nend\n");
+    refresh();
+    bm_init();
+    Cmdline_jpgtga = 1;  // 24-bit TGA files
+    Cmdline_glow = 1;
+    Cmdline_spec = 1;
+
+    int n = load("tex.tof");
+    ASSERT_GE(n, 0) << model_read_error();
+    loaded_model *pm = model_get_polymodel(n);
+    const model_texture_slot *t = pm->textures;
+    ASSERT_GE(t[0].base.loaded_handle, 0);
+    EXPECT_EQ(t[0].base.current_handle, t[0].base.loaded_handle);
+    EXPECT_EQ(t[0].base.animated, 0);
+    EXPECT_EQ(t[0].base.frame_count, 1);
+    char file[64];
+    bm_get_filename(t[0].base.loaded_handle, file);
+    EXPECT_STREQ(file, "hull01.tga");  // names are lower-cased
+    ASSERT_GE(t[0].glow.loaded_handle, 0);
+    bm_get_filename(t[0].glow.loaded_handle, file);
+    EXPECT_STREQ(file, "hull01-glow.tga");
+    ASSERT_GE(t[0].shine.loaded_handle, 0);
+    bm_get_filename(t[0].shine.loaded_handle, file);
+    EXPECT_STREQ(file, "hull01-shine.tga");
+
+    ASSERT_GE(t[1].base.loaded_handle, 0);
+    EXPECT_EQ(t[1].base.animated, 1);
+    EXPECT_EQ(t[1].base.frame_count, 4);
+    EXPECT_FLOAT_EQ(t[1].base.total_time, 0.5f);
+    EXPECT_EQ(t[1].glow.loaded_handle, -1);
+
+    EXPECT_EQ(t[2].base.loaded_handle, -1);  // missing: the model loads without it
+    EXPECT_EQ(t[2].glow.loaded_handle, -1);
+    EXPECT_GE(t[3].base.loaded_handle, 0);
+    EXPECT_EQ(t[3].transparent, 1);
+
+    // A standalone server loads no glow or shine maps.
+    game_mode |= GM_STANDALONE_SERVER;
+    int plain = load("tex.tof", 0, nullptr, 1, 1);
+    game_mode &= ~GM_STANDALONE_SERVER;
+    ASSERT_GE(plain, 0);
+    EXPECT_GE(model_get_polymodel(plain)->textures[0].base.loaded_handle, 0);
+    EXPECT_EQ(model_get_polymodel(plain)->textures[0].glow.loaded_handle, -1);
+    EXPECT_EQ(model_get_polymodel(plain)->textures[0].shine.loaded_handle, -1);
+
+    // The mission's replacements for one ship: matched by the loaded file
+    // name without extension, whatever its case; the ship name exactly.
+    int saved_count = Num_parse_objects;
+    parse_object saved = Parse_objects[0];
+    memset(&Parse_objects[0], 0, sizeof(Parse_objects[0]));
+    engine_strlcpy(Parse_objects[0].name, "Alpha 1", sizeof(Parse_objects[0].name));
+    Parse_objects[0].texture_replace_count = 2;
+    engine_strlcpy(Parse_objects[0].texture_replacements[0].old_texture, "nothing", 128);
+    engine_strlcpy(Parse_objects[0].texture_replacements[0].new_texture, "glass-trans", 128);
+    engine_strlcpy(Parse_objects[0].texture_replacements[1].old_texture, "HULL01", 128);
+    engine_strlcpy(Parse_objects[0].texture_replacements[1].new_texture, "NewHull", 128);
+    Num_parse_objects = 1;
+
+    int hull_handle = t[0].base.loaded_handle;
+    model_apply_texture_replacements(n, "alpha 1");
+    EXPECT_EQ(t[0].base.loaded_handle, hull_handle);
+    model_apply_texture_replacements(n, "Alpha 1");
+    ASSERT_GE(t[0].base.loaded_handle, 0);
+    EXPECT_NE(t[0].base.loaded_handle, hull_handle);
+    bm_get_filename(t[0].base.loaded_handle, file);
+    EXPECT_STREQ(file, "newhull.tga");
+    EXPECT_EQ(t[0].glow.loaded_handle, -1);  // no "newhull-glow"
+    EXPECT_GE(t[3].base.loaded_handle, 0);   // untouched
+    EXPECT_EQ(t[3].transparent, 1);
+
+    // A reset gives every map its loaded bitmap back.
+    pm->textures[0].base.current_handle = t[3].base.loaded_handle;
+    model_reset_instance(n);
+    EXPECT_EQ(t[0].base.current_handle, t[0].base.loaded_handle);
+
+    Parse_objects[0] = saved;
+    Num_parse_objects = saved_count;
 }
