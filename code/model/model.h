@@ -639,7 +639,8 @@ int model_find_live_debris_parent(int model_num, int submodel_num);
 // ignored for a bad submodel or past 8 arcs.
 void model_submodel_add_arc(int model_num, int submodel_num, const vec3d *p1, const vec3d *p2, int arc_type);
 // The children of the detail-0 root of a ship's model that rotate freely and
-// turned less than 30 degrees since the last update (out: submodel numbers).
+// turned less than 30 degrees since the last update: into list (room for the
+// model's submodel count), their number into count.
 void model_list_rotating_submodels(int *list, int *count, const object *objp);
 
 // ---------------------------------------------------------------------------
@@ -666,6 +667,44 @@ void model_anim_state_destroy(model_anim_state *state);
 // objnum is the object drawn (-1 none).
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum = -1,
                   int reserved = -1, const int *replacement_textures = nullptr);
+// Query flags of model_collide.
+#define MC_TEST_MODEL 0x1        // the submodel geometry
+#define MC_TEST_SHIELD 0x2       // the shield mesh instead (never both)
+#define MC_SPHERE_ONLY 0x4       // stop at the bounding sphere
+#define MC_BOX_ONLY 0x8          // stop at each submodel's box
+#define MC_INFINITE_RAY 0x10     // a ray without end
+#define MC_SWEPT_SPHERE 0x20     // a sphere of sphere_radius moves along the segment
+#define MC_ONE_SUBMODEL 0x40     // only submodel_num, in the frame the caller gives
+#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children
+#define MC_INVISIBLE_FACES 0x100 // also faces without a texture bitmap
+
+// One model collision query: the caller fills everything up to
+// sphere_radius; the rest is the answer.
+struct model_collision_query {
+    int model_num;
+    int submodel_num;
+    const matrix *orientation;
+    const vec3d *position;
+    const vec3d *ray_start;
+    const vec3d *ray_end;
+    int flags;
+    float sphere_radius;
+
+    int hit_count;        // 0 = no hit
+    float hit_distance;   // fraction of the segment at the nearest hit
+    vec3d hit_local;      // in the frame of the hit submodel
+    vec3d hit_world;
+    int hit_submodel;     // -1 for a shield hit
+    int hit_texture;
+    float hit_u;
+    float hit_v;
+    int hit_shield_face;  // -1 none
+    vec3d hit_normal;     // in the frame of the hit submodel
+    int hit_on_edge;      // 1 when a moving sphere touched an edge
+    const void *hit_flat_polygon;
+    const void *hit_textured_polygon;
+};
+
 // Answers one collision query filled by the caller; the number of hits
 // (0 none).
 int model_collide(model_collision_query *query);

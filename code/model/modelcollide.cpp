@@ -6,6 +6,9 @@
 int model_collide(model_collision_query *query)
 {
     ENGINE_STUB();
-    (void)query;
+    query->hit_count = 0;
+    query->hit_shield_face = -1;
+    query->hit_texture = -1;
+    query->hit_on_edge = 0;
     return 0;
 }
