@@ -336,10 +336,10 @@ void gr_opengl_render_buffer(int start, int triangle_count, const ushort *index_
     }
 
     opengl_switch_texture_unit(-1, 0);
-    if (GL_cull_enabled) {
-        // Models are wound the other way from screen polygons.
-        glFrontFace(GL_CW);
-    }
+    // Models are wound the other way from screen polygons. Two-sided
+    // lighting needs the right front face with culling off too: a face taken
+    // for a back face is lit from behind.
+    glFrontFace(GL_CW);
 
     const int textured = (flags & TMAP_FLAG_TEXTURED) != 0;
     int texture_type = TCACHE_TYPE_NORMAL;
@@ -416,12 +416,16 @@ void gr_opengl_render_buffer(int start, int triangle_count, const ushort *index_
                                                      model_render_get_detail_level());
         if (textured && lighting && !center_mode && fog_off && extra > 0) {
             opengl_set_state(OGL_TEXTURE_LINEAR, OGL_BLEND_ALPHA_ADDITIVE, OGL_ZBUFF_READ);
+            // The same geometry lands on the same depths: a strict test would
+            // drop every extra pass wherever the first one wrote depth.
+            glDepthFunc(GL_LEQUAL);
             opengl_units_off_from(1);
             for (int batch = 1; batch <= extra; batch++) {
                 opengl_load_light_batch(batch);
                 opengl_draw_buffer_geometry(vb, start, triangle_count, index_list);
             }
             opengl_load_light_batch(0);
+            glDepthFunc(GL_LESS);
         }
 
         if (specular_pass) {
