@@ -10,7 +10,9 @@
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropenglbmpman.h"
+#include "debugconsole/console.h"
 #include "graphics/gropenglextension.h"
+#include "graphics/gropengltexture.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 
@@ -21,6 +23,17 @@
 #include <vector>
 
 namespace {
+
+// What the console shows.
+std::string console_screen()
+{
+    std::string out;
+    for (int r = 0; r <= Console_text_row; r++) {
+        out += Console_text[r];
+        out += "\n";
+    }
+    return out;
+}
 
 // DXT bytes of a w x h image and its mip levels down to 1 x 1.
 int dxt_size(int w, int h, int block_bytes, int levels)
@@ -376,6 +389,41 @@ TEST_F(BitmapSlots, RenderTargetShapesAndSwitches)
     EXPECT_EQ(bm_make_render_target(32, 32, BMP_FLAG_RENDER_TARGET_DYNAMIC), -1);
     EXPECT_FALSE(bm_set_render_target(dynamic));
     EXPECT_FALSE(bm_set_render_target(-1));
+}
+
+// "bmpman flush" frees the driver's textures and the pixels of every slot;
+// a bitmap made from memory keeps its texture.
+TEST_F(BitmapSlots, ConsoleFlushFreesTextures)
+{
+    make_quadrants("data/maps/rgb64.tga", 64, 64, TGA24);
+    start();
+    std::vector<ubyte> texels(16 * 16 * 4, 255);
+    const int made = bm_create(32, 16, 16, texels.data(), 0);
+    const int loaded = bm_load("rgb64");
+    ASSERT_GE(made, 0);
+    ASSERT_GE(loaded, 0);
+    for (int handle : {made, loaded}) {
+        gr_screen.gf_set_bitmap(handle, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+        gr_draw_bitmap(0, 0, false);
+        ASSERT_NE(Textures[handle % TCACHE_MAX_SLOTS].texture_id, 0u);
+    }
+    EXPECT_NE(bm_bitmaps[loaded % BM_MAX_BITMAPS].bm.data, nullptr);
+    const int signature = bm_bitmaps[loaded % BM_MAX_BITMAPS].signature;
+
+    console_text_clear();
+    EXPECT_EQ(console_run_line("bmpman flush"), CONSOLE_RUN_DONE);
+    EXPECT_NE(console_screen().find("Total RAM after flush:"), std::string::npos);
+    EXPECT_EQ(Textures[loaded % TCACHE_MAX_SLOTS].texture_id, 0u);
+    EXPECT_EQ(bm_bitmaps[loaded % BM_MAX_BITMAPS].bm.data, nullptr);
+    EXPECT_NE(bm_bitmaps[loaded % BM_MAX_BITMAPS].signature, signature);
+    EXPECT_NE(Textures[made % TCACHE_MAX_SLOTS].texture_id, 0u);
+
+    // Drawn again, the image comes back from its file.
+    gr_screen.gf_clear();
+    gr_screen.gf_set_bitmap(loaded, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+    gr_draw_bitmap(0, 0, false);
+    const std::vector<gltest::rgb> px = gltest::read_back_buffer();
+    EXPECT_TRUE(gltest::near(px[(size_t)(8 * 320 + 8)], {255, 0, 0}, 8));
 }
 
 }  // namespace
