@@ -280,6 +280,77 @@ TEST_F(TransformAndLighting, ExtraLightBatches)
     }
 }
 
+// The shine map adds a specular pass; with -env the environment cube map,
+// seen through the view's reflection matrix, is added first.
+TEST_F(TransformAndLighting, SpecularAndEnvironmentPasses)
+{
+    add_quad(&list, nullptr, {-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0.1f, 0.3f, TOWARD_EYE});
+    const int handle = make_buffer();
+    std::vector<ubyte> white(16 * 16 * 4, 255);
+    const int shine = bm_create(32, 16, 16, white.data(), 0);
+    ASSERT_GE(shine, 0);
+
+    // A cube map whose face toward -z (behind the eye) is green, the rest red.
+    const int cube = bm_make_render_target(16, 16, BMP_FLAG_RENDER_TARGET_DYNAMIC | BMP_FLAG_CUBEMAP);
+    ASSERT_GE(cube, 0);
+    for (int face = 0; face < 6; face++) {
+        ASSERT_TRUE(bm_set_render_target(cube, face));
+        gr_screen.gf_set_clear_color(face == 5 ? 0 : 128, face == 5 ? 128 : 0, 0);
+        gr_screen.gf_clear();
+    }
+    ASSERT_TRUE(bm_set_render_target(-1));
+    gr_screen.gf_set_clear_color(0, 0, 0);
+
+    Cmdline_spec = 1;
+    const int base = level(0.8f * 0.5f);
+    struct row {
+        bool env;
+        float shine_light;  // specular colour of the sun
+        rgb expected;       // -1: brighter than the base in every channel
+    };
+    // The environment: lit colour x cube face x 2, added.
+    const int env_green = level(0.4f + 0.4f * (128.0f / 255.0f) * 2.0f);
+    const std::vector<row> rows = {
+        {false, 0.0f, {base, base, base}},
+        {false, 0.05f, {-1, -1, -1}},
+        {true, 0.0f, {base, env_green, base}},
+    };
+    for (const row &r : rows) {
+        Cmdline_env = r.env ? 1 : 0;
+        // The reflection matrix is made with the view.
+        gr_screen.gf_end_view();
+        const vec3d eye = {0.0f, 0.0f, 0.0f};
+        gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
+        EXPECT_EQ(GL_env_texture_matrix_set, r.env ? 1 : 0);
+        gr_envmap = r.env ? cube : -1;
+
+        clear();
+        light sunlight = sun(TOWARD_EYE, 0.5f);
+        sunlight.spec_red = sunlight.spec_green = sunlight.spec_blue = r.shine_light;
+        gr_screen.gf_set_ambient_light(0, 0, 0);
+        gr_screen.gf_set_bitmap(shine, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+        gr_screen.gf_set_lighting(true, true);
+        gr_screen.gf_reset_lights();
+        gr_screen.gf_add_light(&sunlight);
+        gr_specmap = shine;
+        draw(handle, nullptr);
+        gr_specmap = -1;
+        grab();
+        const rgb got = at_world(0.0f, 0.0f, 10.0f);
+        if (r.expected.r < 0) {
+            EXPECT_GT(got.r, base + 30);
+            EXPECT_EQ(got.r, got.g);
+            EXPECT_EQ(got.g, got.b);
+        } else {
+            EXPECT_TRUE(gltest::near(got, r.expected, 3))
+                << "env " << r.env << ": " << got.r << " " << got.g << " " << got.b;
+        }
+    }
+    Cmdline_env = 0;
+    Cmdline_spec = 0;
+    gr_envmap = -1;
+}
+
 // The centre light: -1 lights what faces the eye, 1 the edges seen side-on;
 // it belongs to the next draw only.
 TEST_F(TransformAndLighting, CentreLight)
