@@ -9,6 +9,7 @@
 #define MISSION_MISSIONPARSE_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct ai_profile;
 struct object;
@@ -22,6 +23,11 @@ struct parse_dock_instance;
 struct mission_info {
     int flags;                // MISSION_FLAG_ bits
     struct ai_profile *ai_profile;  // the mission's AI profile; null before a load
+    char load_screen_640[32];   // loading-screen backgrounds; empty: the default
+    char load_screen_1024[32];
+    char envmap_name[32];       // environment map; empty: rendered from the stars
+    int ambient_light_level;    // 0xBBGGRR
+    fix start_time;             // mission time at which the flight starts
 };
 
 extern mission_info Mission_info;
@@ -44,6 +50,20 @@ extern int Num_parse_objects;
 // Docks the created ships of two parse objects at the dock points the
 // mission names; nothing when a ship or a dock point is missing.
 void parse_object_dock_pair(parse_object *p1, parse_object *p2);
+
+#define MAX_WAYPOINT_LISTS 32
+#define MAX_WAYPOINTS_PER_LIST 20
+
+// One waypoint path of the mission.
+struct waypoint_list {
+    char name[32];
+    int count;  // points in use, at most MAX_WAYPOINTS_PER_LIST
+    char flags[MAX_WAYPOINTS_PER_LIST];
+    vec3d waypoints[MAX_WAYPOINTS_PER_LIST];
+};
+
+extern waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
+extern int Num_waypoint_lists;
 
 #define MISSION_FILENAME_LEN 32
 // The mission file the next mission start loads (with or without extension).

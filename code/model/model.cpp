@@ -70,8 +70,8 @@ float model_get_radius(int model_num)
 float model_get_core_radius(int model_num)
 {
     ENGINE_STUB();
-    (void)model_num;
-    return 0.0f;
+    const loaded_model *pm = model_get_polymodel(model_num);
+    return pm ? pm->core_radius : 0.0f;
 }
 
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum, int reserved, const int *replacement_textures)
@@ -89,7 +89,10 @@ void model_render(int model_num, const matrix *orient, const vec3d *pos, uint fl
 int model_collide(model_collision_query *query)
 {
     ENGINE_STUB();
-    (void)query;
+    query->hit_count = 0;
+    query->hit_shield_face = -1;
+    query->hit_texture = -1;
+    query->hit_on_edge = 0;
     return 0;
 }
 
@@ -137,4 +140,24 @@ void model_find_submodel_rotation_axis(submodel_instance *instance, int model_nu
     (void)instance;
     (void)model_num;
     (void)submodel;
+}
+
+void model_submodel_dir_rotate(vec3d *out, const vec3d *dir, int model_num, int submodel_num,
+                               const matrix *orient)
+{
+    ENGINE_STUB();
+    vec3d d = *dir;
+    const loaded_model *pm = model_get_polymodel(model_num);
+    if (pm && pm->submodels) {
+        int s = submodel_num;
+        while (s >= 0 && s < pm->submodel_count && pm->submodels[s].parent >= 0) {
+            matrix m;
+            matrix_from_angles(&m, &pm->submodels[s].angles);
+            vec3d turned;
+            vec3d_unrotate(&turned, &d, &m);
+            d = turned;
+            s = pm->submodels[s].parent;
+        }
+    }
+    vec3d_unrotate(out, &d, orient);
 }

@@ -27,9 +27,30 @@ struct model_fire_bank {
     vec3d normals[MAX_MODEL_BANK_SLOTS];
 };
 
+// Per-owner state of one moving submodel (a ship subsystem, a debris piece),
+// copied into the shared model before it is drawn or tested.
+struct submodel_instance {
+    int blown_off;
+    ::angles angles;           // current pitch, bank, heading
+    ::angles previous_angles;  // angles before the last update
+    vec3d axis_point;          // model-space point on the rotation axis
+    float current_rate;        // radians per second
+    float desired_rate;
+    float rate_accel;
+    int axis_point_valid;
+    int start_time;
+};
+
 // One submodel of a loaded model (the fields used so far).
 struct submodel_info {
     char name[32];
+    int movement_type;
+    int movement_axis;
+    vec3d offset;                 // origin relative to the parent's origin
+    float radius;
+    int blown_off;                // hidden (destroyed) in the current instance
+    ::angles angles;              // current instance angles
+    submodel_instance *instance;  // applied last; null after a reset
     int parent;  // tree links: -1 none
     int child_count;
     int first_child;
@@ -47,8 +68,10 @@ struct loaded_model {
     vec3d box_min;
     vec3d box_max;
     submodel_info *submodels;  // submodel_count entries
+    float core_radius;         // radius of the solid core
     int gun_bank_count;
     model_fire_bank *gun_banks;
+    int shield_face_count;     // triangles of the shield mesh, 0 none
 };
 
 extern loaded_model Loaded_models[MAX_LOADED_MODELS];
@@ -97,13 +120,51 @@ float model_get_core_radius(int model_num);
 // objnum is the object drawn (-1 none).
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum = -1, int reserved = -1, const int *replacement_textures = nullptr);
 
+// Query flags of model_collide.
+#define MC_TEST_MODEL 0x1        // the submodel geometry
+#define MC_TEST_SHIELD 0x2       // the shield mesh instead (never both)
+#define MC_SPHERE_ONLY 0x4       // stop at the bounding sphere
+#define MC_BOX_ONLY 0x8          // stop at each submodel's box
+#define MC_INFINITE_RAY 0x10     // a ray without end
+#define MC_SWEPT_SPHERE 0x20     // a sphere of sphere_radius moves along the segment
+#define MC_ONE_SUBMODEL 0x40     // only submodel_num, in the frame the caller gives
+#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children
+#define MC_INVISIBLE_FACES 0x100 // also faces without a texture bitmap
+
+// One model collision query: the caller fills everything up to
+// sphere_radius; the rest is the answer.
+struct model_collision_query {
+    int model_num;
+    int submodel_num;
+    const matrix *orientation;
+    const vec3d *position;
+    const vec3d *ray_start;
+    const vec3d *ray_end;
+    int flags;
+    float sphere_radius;
+
+    int hit_count;        // 0 = no hit
+    float hit_distance;   // fraction of the segment at the nearest hit
+    vec3d hit_local;      // in the frame of the hit submodel
+    vec3d hit_world;
+    int hit_submodel;     // -1 for a shield hit
+    int hit_texture;
+    float hit_u;
+    float hit_v;
+    int hit_shield_face;  // -1 none
+    vec3d hit_normal;     // in the frame of the hit submodel
+    int hit_on_edge;      // 1 when a moving sphere touched an edge
+    const void *hit_flat_polygon;
+    const void *hit_textured_polygon;
+};
+
 // Answers one collision query filled by the caller; the number of hits
 // (0 none).
 int model_collide(model_collision_query *query);
 
 // The children of the detail-0 root of the ship's model that rotate and
-// turned by less than 30 degrees since the last frame: into list, their
-// number into count.
+// turned by less than 30 degrees since the last frame: into list (room for
+// the model's submodel count), their number into count.
 void model_list_rotating_submodels(int *list, int *count, const object *ship_obj);
 
 // A world point in the frame of a submodel of a model placed at pos with
@@ -115,6 +176,11 @@ void model_submodel_point_to_world(vec3d *out, const vec3d *point, int model_num
 
 // A direction of a submodel of a ship object's model in world space.
 void model_submodel_dir_to_world(vec3d *out, const vec3d *dir, const object *obj, int submodel);
+
+// A direction of a submodel's frame turned through the angles of its chain
+// of parents and out of the model's orientation into world axes.
+void model_submodel_dir_rotate(vec3d *out, const vec3d *dir, int model_num, int submodel_num,
+                               const matrix *orient);
 
 // Sets the rotation axis point of the instance's submodel.
 void model_find_submodel_rotation_axis(submodel_instance *instance, int model_num, int submodel);
