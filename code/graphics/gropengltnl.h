@@ -77,9 +77,11 @@ void gr_opengl_push_texture_matrix(int unit);
 void gr_opengl_pop_texture_matrix(int unit);
 // Slots 63 to 66: vertex buffers. Make returns the handle, or -1 with
 // -nohtl or a null list; destroy and set ignore handles outside the table.
-// Render draws triangle_count triangles of the current buffer from element
-// start of the index list (all vertices without one) with the current
-// bitmap, lights, glow, specular and environment maps.
+// Render draws the triangles of the current buffer given by index elements
+// start to 3 x triangle_count - 1 (every vertex without an index list) with
+// the current bitmap, lights, glow, specular and environment maps, and the
+// centre-light mode of slot 85 (which it then clears). Front faces are
+// clockwise from then on.
 int gr_opengl_make_buffer(mesh_list *list, int flags);
 void gr_opengl_destroy_buffer(int index);
 void gr_opengl_set_buffer(int index);
