@@ -719,6 +719,10 @@ int model_count_polys(int model_num, int submodel);
 int model_render_get_cloak_texture();
 int model_render_get_cloak_alpha();
 float model_render_get_light_factor();
+// The detail level chosen for the model being drawn (0 finest).
+int model_render_get_detail_level();
+// The world point that a submodel's stored vertex points are relative to:
+// the model's position plus the running sum of submodel offsets.
 void model_render_get_submodel_origin(vec3d *origin);
 
 // Opens (or creates) the index-buffer cache of a model file about to be read.

@@ -75,6 +75,12 @@ float model_render_get_light_factor()
     return 1.0f;
 }
 
+int model_render_get_detail_level()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
 void model_render_get_submodel_origin(vec3d *origin)
 {
     ENGINE_STUB();
