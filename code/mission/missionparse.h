@@ -33,6 +33,16 @@ struct mission_info {
 extern mission_info Mission_info;
 
 #define MAX_PARSE_OBJECTS 100
+#define MAX_TEXTURE_REPLACEMENTS 64
+
+// One "$Texture Replace:" entry of a ship: names without extension; the new
+// bitmap is negative when it could not be loaded.
+struct texture_replacement {
+    char ship_name[32];  // empty inside a parse object
+    char old_texture[128];
+    char new_texture[128];
+    int new_texture_id;
+};
 
 // parse_object.flags2 bit: visited by the current dock-tree pass.
 #define P2_DOCK_VISITED 0x80000000u
@@ -42,6 +52,8 @@ struct parse_object {
     uint flags2;
     parse_dock_instance *dock_list;  // initial docking partners
     object *created_object;          // the latest ship made from it, or null
+    int texture_replace_count;
+    texture_replacement texture_replacements[MAX_TEXTURE_REPLACEMENTS];
 };
 
 extern parse_object Parse_objects[MAX_PARSE_OBJECTS];

@@ -7,6 +7,7 @@
 
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+int Num_ship_classes = 0;
 std::vector<ship_type_info> Ship_types;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 

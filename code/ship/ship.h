@@ -11,6 +11,7 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 #include "math/vecmat.h"
+#include "model/model.h"
 
 #include <vector>
 
@@ -23,8 +24,7 @@
 // Non-darkening colours a ship class may list.
 #define MAX_NONDARK_COLORS 10
 
-// Subsystem types (index of ship.subsys_info and the strength queries).
-#define SUBSYSTEM_ENGINE 1
+// Subsystem types (SUBSYSTEM_ENGINE ...) come from model/model.h.
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
@@ -99,6 +99,19 @@ struct ship_weapon {
     float primary_recharge_rate[MAX_SHIP_PRIMARY_BANKS];
 };
 
+// One subsystem of a ship, on its ship's circular list (the list head is a
+// node of the ship record).
+struct ship_subsys {
+    ship_subsys *next;
+    ship_subsys *prev;
+    model_subsystem_info *system_info;  // its definition in the class
+    float current_hits;
+    float max_hits;
+    submodel_instance base_instance;    // the subsystem's submodel
+    submodel_instance barrel_instance;  // a turret's barrel submodel
+    model_anim_state anim_state;
+};
+
 struct ship {
     int objnum;      // -1 marks a free record
     int ai_index;    // AI record, -1 none
@@ -120,6 +133,7 @@ struct ship {
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
     float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
+    ship_subsys subsys_list;  // head of the ship's subsystem list
 };
 
 extern ship Ships[MAX_SHIPS];
@@ -130,6 +144,7 @@ extern int Ship_cloakmap_bitmap;
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
+    int target_model_num;  // model of "$TOF target file:", -1 none
     int ship_type;  // index into Ship_types, -1 none
     vec3d max_velocity;             // top speeds along right, up, forward
     vec3d afterburner_max_velocity;
@@ -145,6 +160,7 @@ struct ship_class_info {
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+extern int Num_ship_classes;
 
 // One ship type of "objecttypes.tbl" (only the fields read so far).
 struct ship_type_info {
