@@ -355,9 +355,8 @@ void check_splash(const SplashCase &c)
     }
     EXPECT_TRUE(splash) << "the screen does not show the splash: " << why;
 
-    // The game's own screenshot key. The first screen (pilot selection) does
-    // not read keys yet, so no file may come; a file that comes must show
-    // the same splash.
+    // The game's own screenshot key: the file it writes must show the same
+    // splash.
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "Print"});
     const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
@@ -372,12 +371,19 @@ void check_splash(const SplashCase &c)
         }
         pause_ms(100);
     }
-    if (!taken.empty()) {
-        EXPECT_TRUE(shows(decode(taken), want, &why)) << taken << ": " << why;
-    }
+    ASSERT_FALSE(taken.empty()) << "the screenshot key wrote no screenshot: " << game.report();
+    EXPECT_TRUE(shows(decode(taken), want, &why)) << taken << ": " << why;
 
     ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
-    game.stop();
+
+    // Escape on the first screen ends the program.
+    xdotool({"key", "Escape"});
+    const auto quit_end = Clock::now() + std::chrono::seconds(20);
+    while (game.running() && Clock::now() < quit_end) {
+        pause_ms(100);
+    }
+    ASSERT_FALSE(game.running()) << "Escape did not end the program";
+    EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
 }
 
 }  // namespace
