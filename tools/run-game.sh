@@ -2,8 +2,8 @@
 # Installs what is missing, builds the program with its bundled data set and
 # starts it in a window. Extra arguments are passed to the program.
 #
-# With a display (DISPLAY set) the game runs there until Ctrl-C in this
-# terminal ends it. Without one it runs on a virtual display: once its first
+# With a display (DISPLAY set) the game runs there until Escape in its window
+# or Ctrl-C in this terminal ends it. Without one it runs on a virtual display: once its first
 # frame is up, a screenshot is taken (with the game's own screenshot key when
 # the current screen reads keys, else from the display) and written to
 # build/screenshot.png, and the game is ended.
