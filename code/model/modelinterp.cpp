@@ -1,47 +1,12 @@
-// Placeholders for the geometry and rendering side of the model code (vertex
-// buffers and the index-buffer cache, rendering and its state, texture
-// page-out, thruster state, polygon counts) until it is built: each keeps its
-// contract from model.h with the simplest honest body.
+// Placeholders for the rendering side of the model code (rendering and its
+// state, thruster state) until it is built: each keeps its contract from
+// model.h with the simplest honest body.
 
 #include "model/model.h"
-
-void model_ibx_open(cfile *model_file, const char *filename)
-{
-    ENGINE_STUB();
-    (void)model_file;
-    (void)filename;
-}
-
-void model_ibx_close()
-{
-    ENGINE_STUB();
-}
-
-void model_build_vertex_buffers(submodel_info *sm, loaded_model *pm)
-{
-    ENGINE_STUB();
-    (void)pm;
-    sm->vertex_buffer = -1;
-}
-
-void model_page_out_textures(int model_num, bool release)
-{
-    ENGINE_STUB();
-    (void)model_num;
-    (void)release;
-}
 
 void model_clear_thruster_info()
 {
     ENGINE_STUB();
-}
-
-int model_count_polys(int model_num, int submodel)
-{
-    ENGINE_STUB();
-    (void)model_num;
-    (void)submodel;
-    return 0;
 }
 
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum, int reserved,
