@@ -724,6 +724,8 @@ int model_render_get_detail_level();
 // The world point that a submodel's stored vertex points are relative to:
 // the model's position plus the running sum of submodel offsets.
 void model_render_get_submodel_origin(vec3d *origin);
+// The squad insignia bitmap set by model_set_insignia_bitmap (-1 none).
+int model_render_get_insignia_bitmap();
 
 // Opens (or creates) the index-buffer cache of a model file about to be read.
 void model_ibx_open(cfile *model_file, const char *filename);

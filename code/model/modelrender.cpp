@@ -1,13 +1,7 @@
-// Placeholders for the rendering side of the model code (rendering and its
-// state, thruster state) until it is built: each keeps its contract from
+// Placeholders for model rendering and its state until it is built: each keeps its contract from
 // model.h with the simplest honest body.
 
 #include "model/model.h"
-
-void model_clear_thruster_info()
-{
-    ENGINE_STUB();
-}
 
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum, int reserved,
                   const int *replacement_textures)
@@ -52,4 +46,10 @@ void model_render_get_submodel_origin(vec3d *origin)
     if (origin) {
         origin->x = origin->y = origin->z = 0.0f;
     }
+}
+
+int model_render_get_insignia_bitmap()
+{
+    ENGINE_STUB();
+    return -1;
 }
