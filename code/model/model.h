@@ -708,6 +708,9 @@ struct model_collision_query {
 // Answers one collision query filled by the caller; the number of hits
 // (0 none).
 int model_collide(model_collision_query *query);
+// Makes the collision walk's vertex reference list hold count entries
+// (grown together with the interpreter's point tables).
+void model_collide_ensure_points(int count);
 // The number of polygons of a submodel of a loaded model.
 int model_count_polys(int model_num, int submodel);
 

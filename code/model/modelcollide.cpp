@@ -12,3 +12,9 @@ int model_collide(model_collision_query *query)
     query->hit_on_edge = 0;
     return 0;
 }
+
+void model_collide_ensure_points(int count)
+{
+    ENGINE_STUB();
+    (void)count;
+}
