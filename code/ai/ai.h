@@ -10,13 +10,19 @@
 #include "globalincs/pstypes.h"
 
 struct object;
+struct ship_subsys;
 
 #define MAX_AI_INFO 400
 
 // Behaviour modes (ai_info.mode).
 #define AI_MODE_DOCK 8
 #define AI_MODE_NONE 9
+#define AI_MODE_BAY_EMERGE 17
+#define AI_MODE_BAY_DEPART 18
 #define AI_MODE_WARP_OUT 20
+
+// ai_info.flags bits.
+#define AI_FLAG_KAMIKAZE 0x20000
 
 // Submodes of AI_MODE_DOCK.
 #define DOCK_SUB_ALIGN 23
@@ -39,6 +45,11 @@ struct ai_info {
     int goal_obj;    // object of the current behaviour; -1 none
     int goal_sig;
     int submode;
+    // The most dangerous weapon flying at this ship; -1 none.
+    int threat_weapon_obj;
+    int threat_weapon_sig;
+    ship_subsys *target_subsys;  // targeted subsystem, null none
+    int target_locked;           // 1 once a secondary's lock is complete
 };
 
 extern ai_info Ai_info[MAX_AI_INFO];

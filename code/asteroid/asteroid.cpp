@@ -4,6 +4,7 @@
 #include "asteroid/asteroid.h"
 
 asteroid_field Asteroid_field;
+asteroid Asteroids[MAX_ASTEROIDS];
 
 void asteroid_delete(object *obj)
 {
@@ -73,4 +74,9 @@ void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, 
     (void)other_obj;
     (void)hitpos;
     (void)damage;
+}
+
+void asteroid_throw_frame()
+{
+    ENGINE_STUB();
 }

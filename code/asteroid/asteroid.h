@@ -13,11 +13,24 @@
 struct collision_info;
 #include "object/object.h"
 
+#define MAX_ASTEROIDS 256
+
 struct asteroid_field {
     int team;  // IFF team of the field's asteroids
 };
 
 extern asteroid_field Asteroid_field;
+
+// One live asteroid (only the fields read so far).
+struct asteroid {
+    int flags;          // 0x1 in use
+    int objnum;
+    int type_index;     // asteroid type; the generic sizes are 0, 1 and 2
+    int variant;
+    int break_up_time;  // timestamp; 0 = not dying
+};
+
+extern asteroid Asteroids[MAX_ASTEROIDS];
 
 // Frees the record of an asteroid object being deleted.
 void asteroid_delete(object *obj);
@@ -52,5 +65,8 @@ int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitp
 
 // Damages an asteroid.
 void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
+
+// Once per frame: throws asteroids at big ships.
+void asteroid_throw_frame();
 
 #endif

@@ -25,9 +25,12 @@
 
 #include "globalincs/pstypes.h"
 #include "gamesequence/gamesequence.h"
+#include "graphics/2d.h"
 #include "math/vecmat.h"
 #include "parse/scripting.h"
 #include "sound/sound.h"
+
+struct object;
 
 // ---------------------------------------------------------------- game mode
 
@@ -35,6 +38,7 @@
 #define GM_NORMAL 0x2  // single player
 #define GM_DEAD_DIED 0x4  // the player's ship is dying
 #define GM_DEAD_BLEW_UP 0x8  // the player's ship has blown up
+#define GM_DEAD_ABORTED 0x10  // the player's death was cut short
 #define GM_IN_MISSION 0x20
 #define GM_STANDALONE_SERVER 0x100
 #define GM_CAMPAIGN_MODE 0x400
@@ -184,16 +188,75 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 
 // ---------------------------------------------------------------- flight frame
 
+// Viewer_mode bits.
 #define VM_EXTERNAL 0x1
 #define VM_DEAD_VIEW 0x4
 #define VM_CHASE 0x8
 #define VM_OTHER_SHIP 0x10
 #define VM_WARP_CHASE 0x40
+#define VM_LOOK_UP 0x80
+#define VM_LOOK_REAR 0x100
+#define VM_LOOK_LEFT 0x200
+#define VM_LOOK_RIGHT 0x400
 #define VM_LOOK_DIRECTIONS 0x780  // top, rear, left and right views
+#define VM_TOPDOWN 0x1000
 #define VM_FREECAMERA 0x2000      // the view uses current_camera
 
 // The view-mode flag word of the flight.
 extern int Viewer_mode;
+// Object number the target views look from; -1 none.
+extern int view_target;
+// 1 while the player's view-mode keys do nothing.
+extern int Perspective_locked;
+// 1 while the AI flies the player's ship.
+extern int Player_use_ai;
+// Zoom of the 3-D view (field of view = zoom x 1.3962634 rad), 0.75 unless
+// "-fov" gives another default.
+extern float View_zoom;
+// Percent of the screen the 3-D view covers; below 5 counts as 5, 100 and
+// more is the whole screen (console "view").
+extern int view_percent;
+// While 0 no screen flash reaches the renderer (console "palette_flash").
+extern int palette_flash;
+// Factor on the sun glare (console "sn_glare"), 1.7 by default.
+extern float glare_factor;
+// Rendering switches; bit DETAIL_TOGGLE_HUD lets the HUD draw. All set at
+// start.
+extern int Detail_toggles;
+#define DETAIL_TOGGLE_STARS 0x1
+#define DETAIL_TOGGLE_HUD 0x80
+
+// Letterbox bars of cutscenes: flags CUB_ bits, progress 0..1 of a slide,
+// the slide's duration in seconds.
+#define CUB_CUTSCENE 0x1    // bars shown
+#define CUB_GRADUAL 0x8000  // bars sliding in or out
+extern int Cutscene_bar_flags;
+extern float Cutscene_bar_progress;
+extern float Cutscene_bar_time;
+
+// Screen fade: type FI_ value, duration in seconds, colour with the current
+// alpha (0..255) in its alpha field.
+#define FI_NONE 0
+#define FI_FADEIN 1
+#define FI_FADEOUT 2
+extern int Fade_type;
+extern float Fade_time;
+extern tint Fade_tint;
+
+// Screen flash accumulators (each -1..1), the sun glare shown this frame,
+// and the big flash of large explosions.
+extern float Game_flash_red;
+extern float Game_flash_green;
+extern float Game_flash_blue;
+extern float Sun_glare;
+extern float Big_flash_intensity;
+extern int Big_flash_stamp;  // start timestamp, 0 when none ran
+extern float Big_flash_brightness;
+
+// The view shudder: start timestamp (-1 none), length in ms, intensity.
+extern int Game_shudder_stamp;
+extern int Game_shudder_ms;
+extern float Game_shudder_intensity;
 
 // The level-started flag of the mission start: 0 after level init and level
 // close.
@@ -210,6 +273,15 @@ struct warp_camera_info {
 };
 extern warp_camera_info Warp_camera;
 
+// The camera of the dead player's view and the wreck's drift velocity.
+struct death_camera_info {
+    vec3d pos;
+    vec3d drift;  // unit direction the camera drifts along
+    int placed;   // 0 until the first dead frame placed it
+};
+extern death_camera_info Death_camera;
+extern vec3d Dead_player_velocity;
+
 // 1 while the last view message shown was about another object.
 extern int Viewing_other_notice;
 
@@ -220,14 +292,121 @@ extern sound_env Game_sound_env;
 void game_do_frame();
 // One flight frame; paused 1 only redraws the paused scene.
 void game_frame(int paused);
+// The simulation step of one flight frame.
+void game_simulation_frame();
+// The eye of this frame for the current view mode; sets viewer_obj.
+void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient);
+// The 3-D scene seen from the eye.
+void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient);
+// Renders or loads this level's environment map (only without "-nohtl").
+void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient);
+// The HUD's 3-D gauges and the screen flash, in a 3-D frame of their own.
+void game_render_hud_3d(const vec3d *eye_pos, const matrix *eye_orient);
+// The HUD's frame step, the view clip and the fade.
+void game_view_effects_frame();
+// The letterbox, cutscene bars or view percentage for this frame.
+void game_set_view_clip(float frame_seconds);
+// Steps and draws the fade (flight states only).
+void game_fade_frame(float frame_seconds);
+// Steps the flashes and hands the combined flash to the renderer.
+void game_flash_update();
+// Steps the sun glare toward its target for this frame.
+void game_sun_glare_frame(float frame_seconds);
+// Adds to the screen flash; each accumulator stays within -1..1.
+void game_flash_add(float red, float green, float blue);
+// Starts the 4-second big flash; intensity is held within 0..1.
+void game_big_flash_start(float intensity);
+// Starts a view shudder of ms milliseconds.
+void game_shudder_apply(int ms, float intensity);
+// Adds to this frame's view jolt.
+void game_whack_view(float x, float y);
+// Mission-language bookkeeping of the player: speed, waypoints, target.
+void game_track_player_status();
+// The death popup's choice, while it is up.
+void game_process_death_popup();
+// Stores a kill position for the hidden image effect (only while it is
+// armed and idle); hit_record is not read.
+void game_special_event_trigger(object *objp, const void *hit_record);
+// Set by the cheat of the player controls: the hidden image effect may run.
+extern int Special_event_armed;
+// Level start of the frame's own state: view notices, the death camera, the
+// view jolt and the hidden image effect.
+void game_frame_level_reset();
+
 // Loads the current mission and prepares the level; 1 on success, 0 on failure.
 int game_start_mission();
+// Level set-up of every module; seed -1 picks the seed (the time, or the
+// netgame's in multiplayer). Leaves the clock's pause depth as it found it.
+void game_level_init(int seed);
+// After the mission is read: HUD, stars, nebula, asteroids, ambient light,
+// then the page-in.
+void game_post_level_init();
+// Page-in of the level with its progress lines; closes the loading screen.
+void game_level_page_in();
+// Pages in ships, weapons, effects, then models and bitmaps.
+void level_page_in();
 // Releases every per-level module.
 void game_level_close();
-// Empties the keyboard, mouse, joystick and region-menu queues.
-void game_flush_input();
-// The key of this frame after the global key handling; 0 when none.
+// The loading screen with its animation driven by the busy callback.
+void game_loading_screen_start();
+void game_loading_callback(int count);
+void game_loading_screen_close();
+// Whether a mission may be started (always 1); filename is not read.
+int game_mission_start_allowed(const char *filename = nullptr);
+// The random seed of the current level.
+extern int Game_level_seed;
+
+// ---------------------------------------------------------------- input and services
+
+// The key of this frame after the global key handling; 0 when none or taken.
 int game_poll();
+// game_poll with keypad Enter turned into Enter (modifier bits kept).
+int game_poll_key();
+// Empties the keyboard, mouse, joystick and region-menu queues and forgets
+// the joystick's mouse button.
+void game_flush_input();
+// 1 when the loaded tables may not be used for a validated multiplayer game.
+int game_tables_invalid();
+// 1 while low_mem is set.
+int game_using_low_mem();
+// The popup that says a feature is disabled in this build.
+void game_feature_disabled_popup();
+// "Corvessan 2 Open v3.6.9" and, while it fits, the renderer's name and
+// " non-HT&L"; always terminated within size (nothing for size 0).
+void game_version_text(char *buffer, int size);
+// The time as "h:mm:ss", or "m:ss" below an hour; always terminated within
+// size (nothing for size 0). Negative times count as 0.
+void game_format_time(fix time, char *buffer, int size);
+// Set by the table readers when an add-on table was applied.
+extern int Modular_tables_loaded;
+// Next screenshot number; -1 until the first screenshot reads it.
+extern int Screenshot_num;
+// The last state of joystick button 0 mirrored onto the left mouse button.
+extern int Joy_mouse_button_state;
+
+// ---------------------------------------------------------------- call observer
+
+// Test seam of the flight frame, the level start and close and the key poll:
+// every call they make into another module (and into their own large steps)
+// is written GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
+// normal case, the call just runs. An installed observer is told the called
+// function's name and the call as written, in the order the calls happen;
+// it answers 1 to let the call run, or 0 to skip it, in which case a query
+// yields *result (0 unless the observer sets it).
+typedef int (*game_call_observer)(const char *name, const char *call_text, int *result);
+extern game_call_observer Game_call_observer;
+extern int Game_call_result;
+// The observer's verdict on the call written as call_text.
+int game_call_begin(const char *call_text, int *result);
+
+#define GAME_CALL(call)                                  \
+    do {                                                 \
+        int game_call_skip_result_ = 0;                  \
+        if (game_call_begin(#call, &game_call_skip_result_)) { \
+            call;                                        \
+        }                                                \
+    } while (0)
+#define GAME_QUERY(call) (game_call_begin(#call, &Game_call_result) ? (call) : Game_call_result)
 
 // ---------------------------------------------------------------- start-up and shutdown
 

@@ -573,6 +573,8 @@ void game_init()
 
     Viewer_mode = 0;
     game_level_started = 0;
+    // "-fov" gives the zoom's default and its first value.
+    View_zoom = Cmdline_fov;
 
     if (game_splash_screen >= 0) {
         bm_release(game_splash_screen);

@@ -308,6 +308,10 @@ void enter_game_play(int old_state)
     // A start from the main hall, a restart, or a restart after death.
     if (!multi && state_in(old_state, {GS_STATE_MAIN_MENU, GS_STATE_GAME_PLAY, GS_STATE_DEATH_BLEW_UP})) {
         if (!game_start_mission()) {
+            // The failed start goes back to the main hall, and leaving the
+            // flight stops the clock once more: run it as an entered flight
+            // would, so that the stops stay balanced.
+            game_clock_resume();
             return;
         }
     }

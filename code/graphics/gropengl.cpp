@@ -350,6 +350,7 @@ void gr_opengl_cleanup()
 void gr_opengl_shutdown()
 {
     opengl_light_shutdown();
+    opengl_tnl_shutdown();
     opengl_screencap_shutdown();
     opengl_tcache_shutdown();
     opengl_initialised = 0;
@@ -444,10 +445,10 @@ void gr_opengl_fill_table()
     gr_screen.gf_start_instance = gr_opengl_start_instance_matrix;
     gr_screen.gf_start_instance_angles = gr_opengl_start_angles_instance_matrix;
     gr_screen.gf_end_instance = gr_opengl_end_instance_matrix;
-    gr_screen.gf_make_light = gr_opengl_make_light;
+    gr_screen.gf_make_light = gr_opengl_make_indexed_light;
     gr_screen.gf_none_79 = gr_opengl_none;
     gr_screen.gf_none_80 = gr_opengl_none;
-    gr_screen.gf_add_light = gr_opengl_add_light;
+    gr_screen.gf_add_light = gr_opengl_make_light;
     gr_screen.gf_reset_lights = gr_opengl_reset_lighting;
     gr_screen.gf_set_ambient_light = gr_opengl_set_ambient_light;
     gr_screen.gf_set_lighting = gr_opengl_set_lighting;

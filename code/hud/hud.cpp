@@ -42,3 +42,35 @@ void hud_start_text_flash(const char *text, int ms)
     (void)text;
     (void)ms;
 }
+
+void hud_draw_target_monitor_pass()
+{
+    ENGINE_STUB();
+}
+
+void hud_radar_pass()
+{
+    ENGINE_STUB();
+}
+
+void hud_talking_head_frame()
+{
+    ENGINE_STUB();
+}
+
+void hud_draw_2d(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void hud_late_3d_pass(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}
+
+void hud_color_set_default()
+{
+    ENGINE_STUB();
+}

@@ -40,4 +40,17 @@ void hud_frame_update();
 // Flashes a text for ms milliseconds.
 void hud_start_text_flash(const char *text, int ms);
 
+// After the scene and the "$HUD:" hook, unless the hook overrides the HUD:
+// the target monitor and the radar.
+void hud_draw_target_monitor_pass();
+void hud_radar_pass();
+// The talking-head window (also when the hook overrides the HUD).
+void hud_talking_head_frame();
+// The 2-D gauges of one frame.
+void hud_draw_2d(float frametime);
+// The HUD's 3-D gauges, inside a 3-D frame of their own.
+void hud_late_3d_pass(float frametime);
+// Makes the HUD's default text colour current.
+void hud_color_set_default();
+
 #endif

@@ -36,3 +36,10 @@ void hud_message_printf_from(int source, const char *format, ...)
     (void)source;
     (void)format;
 }
+
+void hud_set_timed_text(float seconds, const char *format, ...)
+{
+    ENGINE_STUB();
+    (void)seconds;
+    (void)format;
+}

@@ -16,10 +16,19 @@ void scrollback_screen_close();
 // Frees the texts of all lines of the scroll-back list (program shutdown).
 void scrollback_free_texts();
 
+// Message sources (the source argument of hud_message_printf_from).
+#define HUD_SOURCE_COMPUTER 0
+#define HUD_SOURCE_TRAINING 1
+#define HUD_SOURCE_HIDDEN 2  // kept out of the scroll-back display
+
 // A HUD message line.
 void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 
 // A HUD message line from a message source.
 void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
+
+// Shows one centred text for seconds (0: until replaced); an empty text
+// changes nothing.
+void hud_set_timed_text(float seconds, const char *format, ...) ENGINE_PRINTF(2, 3);
 
 #endif

@@ -3,6 +3,10 @@
 
 #include "menuui/playermenu.h"
 
+#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
+#include "io/key.h"
+
 void player_select_init()
 {
     ENGINE_STUB();
@@ -11,6 +15,12 @@ void player_select_init()
 void player_select_do_frame()
 {
     ENGINE_STUB();
+    // Until the screen is built, keys still reach the game's own handling
+    // (the screenshot key among them) and Escape leaves the program, as it
+    // does on the finished screen.
+    if (game_poll() == KEY_ESC) {
+        gameseq_post_event(GS_EVENT_QUIT_GAME);
+    }
 }
 
 void player_select_close()

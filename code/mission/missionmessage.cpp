@@ -51,3 +51,8 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
     (void)multi_target;
     (void)multi_team_filter;
 }
+
+void message_maybe_distort()
+{
+    ENGINE_STUB();
+}

@@ -31,4 +31,8 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
 // Queues a built-in message in the sender's persona voice.
 void message_send_builtin(int builtin_type, ship *sender, int priority, int timing, int group, int delay_ms, int multi_target, int multi_team_filter);
 
+// Per frame: distorts the playing message voice while the player's ship is
+// disrupted.
+void message_maybe_distort();
+
 #endif

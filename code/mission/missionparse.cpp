@@ -6,6 +6,8 @@
 mission_info Mission_info;
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
+waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
+int Num_waypoint_lists = 0;
 
 void parse_object_dock_pair(parse_object *p1, parse_object *p2)
 {

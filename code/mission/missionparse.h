@@ -9,6 +9,7 @@
 #define MISSION_MISSIONPARSE_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct ai_profile;
 struct object;
@@ -22,11 +23,26 @@ struct parse_dock_instance;
 struct mission_info {
     int flags;                // MISSION_FLAG_ bits
     struct ai_profile *ai_profile;  // the mission's AI profile; null before a load
+    char load_screen_640[32];   // loading-screen backgrounds; empty: the default
+    char load_screen_1024[32];
+    char envmap_name[32];       // environment map; empty: rendered from the stars
+    int ambient_light_level;    // 0xBBGGRR
+    fix start_time;             // mission time at which the flight starts
 };
 
 extern mission_info Mission_info;
 
 #define MAX_PARSE_OBJECTS 100
+#define MAX_TEXTURE_REPLACEMENTS 64
+
+// One "$Texture Replace:" entry of a ship: names without extension; the new
+// bitmap is negative when it could not be loaded.
+struct texture_replacement {
+    char ship_name[32];  // empty inside a parse object
+    char old_texture[128];
+    char new_texture[128];
+    int new_texture_id;
+};
 
 // parse_object.flags2 bit: visited by the current dock-tree pass.
 #define P2_DOCK_VISITED 0x80000000u
@@ -36,6 +52,8 @@ struct parse_object {
     uint flags2;
     parse_dock_instance *dock_list;  // initial docking partners
     object *created_object;          // the latest ship made from it, or null
+    int texture_replace_count;
+    texture_replacement texture_replacements[MAX_TEXTURE_REPLACEMENTS];
 };
 
 extern parse_object Parse_objects[MAX_PARSE_OBJECTS];
@@ -44,6 +62,20 @@ extern int Num_parse_objects;
 // Docks the created ships of two parse objects at the dock points the
 // mission names; nothing when a ship or a dock point is missing.
 void parse_object_dock_pair(parse_object *p1, parse_object *p2);
+
+#define MAX_WAYPOINT_LISTS 32
+#define MAX_WAYPOINTS_PER_LIST 20
+
+// One waypoint path of the mission.
+struct waypoint_list {
+    char name[32];
+    int count;  // points in use, at most MAX_WAYPOINTS_PER_LIST
+    char flags[MAX_WAYPOINTS_PER_LIST];
+    vec3d waypoints[MAX_WAYPOINTS_PER_LIST];
+};
+
+extern waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
+extern int Num_waypoint_lists;
 
 #define MISSION_FILENAME_LEN 32
 // The mission file the next mission start loads (with or without extension).

@@ -83,3 +83,22 @@ void neb2_get_pixel(int x, int y, int *r, int *g, int *b)
     (void)y;
     *r = *g = *b = 0;
 }
+
+void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
+{
+    ENGINE_STUB();
+    (void)eye_pos;
+    (void)eye_orient;
+}
+
+float neb2_get_fog_amount_at(const vec3d *point)
+{
+    ENGINE_STUB();
+    (void)point;
+    return 0.0f;
+}
+
+void lightning_storm_frame()
+{
+    ENGINE_STUB();
+}

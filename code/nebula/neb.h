@@ -6,6 +6,7 @@
 #define NEBULA_NEB_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct object;
 
@@ -53,5 +54,11 @@ void lightning_render_all();
 
 // The fog colour for a vertex at screen position (x, y).
 void neb2_get_pixel(int x, int y, int *r, int *g, int *b);
+// Each frame before the scene: the nebula's preparation for the eye.
+void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient);
+// Fog factor 0..1 of a point.
+float neb2_get_fog_amount_at(const vec3d *point);
+// End of every game frame: random strikes of the current lightning storm.
+void lightning_storm_frame();
 
 #endif

@@ -8,6 +8,7 @@
 #define NETWORK_MULTI_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct object;
 
@@ -19,6 +20,7 @@ struct object;
 #define NPF_HOST 0x20
 #define NPF_OBSERVER 0x80
 #define NPF_NETWORKING 0x1000  // the local machine runs the network step every frame
+#define NPF_DEBRIEFING 0x100000  // left the mission for the debriefing
 
 // net_player states
 #define NETPLAYER_STATE_DATA_LOAD 7
@@ -30,13 +32,24 @@ struct object;
 #define NG_TYPE_DOGFIGHT 0x8
 
 struct net_player {
-    uint flags;  // NPF_ bits
-    int state;   // NETPLAYER_STATE_ value
+    uint flags = 0;    // NPF_ bits
+    int state = 0;     // NETPLAYER_STATE_ value
+    int objnum = -1;   // the object the player flies, -1 none
+    vec3d eye_pos = {0.0f, 0.0f, 0.0f};  // the player's eye of the last frame
+    matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+};
+
+// The options of a netgame that the game loop reads.
+struct multi_server_options {
+    fix mission_time_limit = -F1_0;  // 16.16 seconds; negative: none
 };
 
 struct netgame_info {
-    uint type_flags;  // NG_TYPE_ bits
-    int state;
+    uint type_flags = 0;  // NG_TYPE_ bits
+    int state = 0;
+    uint flags2 = 0;      // second flag word
+    int rand_seed = 0;    // the random seed every machine shares for a level
+    multi_server_options options;
 };
 
 extern net_player net_players[MAX_NET_PLAYERS];

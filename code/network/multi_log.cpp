@@ -12,3 +12,9 @@ void multi_log_close()
 {
     ENGINE_STUB();
 }
+
+void multi_log_printf(const char *format, ...)
+{
+    ENGINE_STUB();
+    (void)format;
+}

@@ -12,4 +12,7 @@ void multi_log_uptime();
 // Writes the closing banner and closes "multi.log" (program shutdown).
 void multi_log_close();
 
+// Writes a formatted line with a time stamp; nothing while the log is closed.
+void multi_log_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
+
 #endif

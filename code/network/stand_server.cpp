@@ -45,3 +45,15 @@ void standalone_postgame_do()
 void standalone_postgame_close()
 {
 }
+
+void standalone_show_mission_time(float seconds)
+{
+    ENGINE_STUB();
+    (void)seconds;
+}
+
+void standalone_show_framerate(float fps)
+{
+    ENGINE_STUB();
+    (void)fps;
+}

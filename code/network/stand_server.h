@@ -25,4 +25,9 @@ void standalone_postgame_do();
 // Leave function of the standalone post-game state; does nothing.
 void standalone_postgame_close();
 
+// Shows the mission time (seconds) on the standalone server's console.
+void standalone_show_mission_time(float seconds);
+// Shows the frame rate (frames per second) on the standalone server's console.
+void standalone_show_framerate(float fps);
+
 #endif

@@ -1,41 +1,891 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body. No pair is ever made, so every
-// object's pair count stays 0.
+// Collision pairs: the pool with its free and live lists, the choice of a
+// pair's handler by the two object types, the per-frame pass, the weapon
+// reach test that schedules weapon pairs, the freeing of weapon slots and
+// the prediction queries of the AI.
 
 #include "object/objcollide.h"
 
+#include "ai/ai.h"
+#include "asteroid/asteroid.h"
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "debris/debris.h"
+#include "gamesnd/gamesnd.h"
+#include "hud/hud.h"
+#include "hud/hudmessage.h"
+#include "hud/hudshield.h"
+#include "hud/hudwingmanstatus.h"
+#include "io/joy.h"
+#include "io/timer.h"
+#include "model/model.h"
+#include "network/multi.h"
+#include "object/collide_internal.h"
+#include "object/objectdock.h"
+#include "parse/scripting.h"
+#include "playerman/player.h"
+#include "render/3d.h"
+#include "sound/sound.h"
+#include "weapon/beam.h"
+
+#include <cfloat>
+#include <cmath>
+
+obj_pair *Pair_pool = nullptr;
+int Pair_pool_size = 0;
+obj_pair *Pairs_free = nullptr;
+obj_pair Pairs_used = {nullptr, nullptr, nullptr, 0, nullptr};
+int Pairs_in_use = 0;
+sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
+
+// ------------------------------------------------------------------ hooks
+
+static void collide_hud_message_default(int source, const char *text)
+{
+    hud_message_printf_from(source, "%s", text);
+}
+
+static int collide_play_3d_sound_default(int game_sound, const vec3d *pos)
+{
+    if (!Snds || game_sound < 0 || game_sound >= Num_game_sounds) {
+        return -1;
+    }
+    return snd_play_3d(&Snds[game_sound], pos, &r3d_eye_position);
+}
+
+static collide_hooks collide_default_hooks()
+{
+    collide_hooks h = {};
+    h.model_collide = model_collide;
+    h.debris_collision_test = debris_collision_test;
+    h.asteroid_collision_test = asteroid_collision_test;
+    h.beam_pair_culled = beam_pair_culled;
+    h.weapon_impact = weapon_impact;
+    h.debris_hit = debris_hit;
+    h.asteroid_hit = asteroid_hit;
+    h.ship_apply_local_damage = ship_apply_local_damage;
+    h.ship_apply_blast_damage = ship_apply_blast_damage;
+    h.ship_apply_whack = ship_apply_whack;
+    h.shield_hit_add_point = shield_hit_add_point;
+    h.hud_start_text_flash = hud_start_text_flash;
+    h.hud_shield_quadrant_hit = hud_shield_quadrant_hit;
+    h.hud_wingman_flash = hud_wingman_status_flash_slot;
+    h.hud_message = collide_hud_message_default;
+    h.play_3d_sound = collide_play_3d_sound_default;
+    h.joy_ff_collision = joy_ff_play_collision;
+    return h;
+}
+
+collide_hooks Collide_hooks = collide_default_hooks();
+
+void collide_hooks_reset()
+{
+    Collide_hooks = collide_default_hooks();
+}
+
+// ------------------------------------------------------------------ helpers
+
+ship *collide_ship_of(const object *objp)
+{
+    if (!objp || objp->type != OBJ_SHIP || objp->instance < 0 || objp->instance >= MAX_SHIPS) {
+        return nullptr;
+    }
+    return &Ships[objp->instance];
+}
+
+ship_class_info *collide_ship_class_of(const object *objp)
+{
+    const ship *shipp = collide_ship_of(objp);
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return nullptr;
+    }
+    return &Ship_classes[shipp->ship_class];
+}
+
+weapon_instance *collide_weapon_of(const object *objp)
+{
+    if (!objp || objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= MAX_WEAPONS) {
+        return nullptr;
+    }
+    return &Weapons[objp->instance];
+}
+
+weapon_class_info *collide_weapon_class_of(const object *objp)
+{
+    const weapon_instance *wp = collide_weapon_of(objp);
+    if (!wp || wp->weapon_info_index < 0 || wp->weapon_info_index >= MAX_WEAPON_TYPES) {
+        return nullptr;
+    }
+    return &Weapon_classes[wp->weapon_info_index];
+}
+
+uint collide_class_flags(const object *objp)
+{
+    const ship_class_info *sip = collide_ship_class_of(objp);
+    return sip ? sip->flags : 0;
+}
+
+int collide_player_warpout_stage()
+{
+    return Player ? Player->control_mode : 0;
+}
+
+int collide_parent_is_player(const object *weapon_obj)
+{
+    const int parent = weapon_obj->parent;
+    if (parent < 0 || parent >= MAX_OBJECTS) {
+        return 0;
+    }
+    const object *parent_obj = &obj_array[parent];
+    return parent_obj->signature == weapon_obj->parent_sig && (parent_obj->flags & OBJ_FLAG_PLAYER_SHIP);
+}
+
+int collide_is_multi_server()
+{
+    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
+}
+
+int collide_is_multi_client()
+{
+    return (game_mode & GM_MULTIPLAYER) && !(local_net_player && (local_net_player->flags & NPF_SERVER));
+}
+
+// A delay beyond this (about three days) is as good as never meeting within
+// a mission; it keeps the sum with the ticker far from overflow.
+#define COLLIDE_MAX_DELAY_MS 0x10000000
+
+int collide_timestamp_ms(float delay_ms)
+{
+    if (!(delay_ms > 0.0f)) {
+        return timestamp(0);
+    }
+    if (delay_ms >= (float)COLLIDE_MAX_DELAY_MS) {
+        return timestamp(COLLIDE_MAX_DELAY_MS);
+    }
+    return timestamp((int)delay_ms);
+}
+
+void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms)
+{
+    if (delay_ms > threshold_ms) {
+        pair->next_check_time = collide_timestamp_ms(delay_ms);
+    } else {
+        pair->next_check_time = timestamp(0);
+    }
+}
+
+// Object handle of the scripting API: the object and its signature.
+struct collide_script_handle {
+    object *objp;
+    int sig;
+};
+
+void collide_set_hook_object(const char *name, object *objp)
+{
+    const collide_script_handle handle = {objp, objp->signature};
+    lua_object_data data;
+    data.type_index = objp->type == OBJ_WEAPON ? Lua_type_weapon : Lua_type_ship;
+    data.data = &handle;
+    data.size = (int)sizeof(handle);
+    script_set_hook_var(&Script_host, name, 'o', &data);
+}
+
+void collide_remove_hook_var(const char *name)
+{
+    script_remove_hook_var(&Script_host, name);
+}
+
+// ------------------------------------------------------------------ pool
+
+static void obj_pairs_chain(obj_pair *first, int count)
+{
+    memset(first, 0, sizeof(obj_pair) * (size_t)count);
+    for (int i = 0; i < count - 1; i++) {
+        first[i].next = &first[i + 1];
+    }
+    first[count - 1].next = nullptr;
+}
+
 void obj_pairs_reset()
 {
-    ENGINE_STUB();
-}
+    Pairs_used.next = nullptr;
+    Pairs_in_use = 0;
+    // The counts named pairs of the old pool; keep them matching the empty
+    // live list.
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        obj_array[i].num_pairs = 0;
+    }
 
-void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
-{
-    ENGINE_STUB();
-    (void)a;
-    (void)b;
-    (void)check_time;
-    (void)add_to_end;
-}
-
-void obj_remove_pairs(object *obj)
-{
-    ENGINE_STUB();
-    obj->num_pairs = 0;
-}
-
-void obj_check_all_collisions()
-{
-    ENGINE_STUB();
-}
-
-int collide_free_weapon_slots()
-{
-    ENGINE_STUB();
-    return 0;
+    Pair_pool = (obj_pair *)mem_free(Pair_pool);
+    Pairs_free = nullptr;
+    obj_pair *fresh = (obj_pair *)mem_alloc(sizeof(obj_pair) * PAIR_POOL_START_SIZE, 1);
+    if (!fresh) {
+        return;
+    }
+    Pair_pool = fresh;
+    Pair_pool_size = PAIR_POOL_START_SIZE;
+    obj_pairs_chain(Pair_pool, PAIR_POOL_START_SIZE);
+    Pairs_free = &Pair_pool[0];
 }
 
 void obj_pairs_free()
 {
-    ENGINE_STUB();
+    Pair_pool = (obj_pair *)mem_free(Pair_pool);
+    Pair_pool_size = 0;
+    Pairs_free = nullptr;
+    Pairs_used.next = nullptr;
+    Pairs_in_use = 0;
+}
+
+// The same record in the new block when p points into the old one.
+static obj_pair *obj_pairs_rebase(obj_pair *p, const obj_pair *old_pool, int old_size, obj_pair *new_pool)
+{
+    const uintptr_t addr = (uintptr_t)p;
+    const uintptr_t lo = (uintptr_t)old_pool;
+    const uintptr_t hi = (uintptr_t)(old_pool + old_size);
+    if (p && addr >= lo && addr < hi) {
+        return new_pool + (addr - lo) / sizeof(obj_pair);
+    }
+    return p;
+}
+
+// Moves the pool into a block 1000 records larger; every link keeps its
+// index, and the new records join the end of the free list. A failed
+// allocation keeps the old pool.
+static void obj_pairs_grow()
+{
+    const int old_size = Pair_pool_size;
+    const int new_size = old_size + PAIR_POOL_GROW_STEP;
+    obj_pair *fresh = (obj_pair *)mem_alloc(sizeof(obj_pair) * (size_t)new_size, 1);
+    if (!fresh) {
+        return;
+    }
+    memcpy(fresh, Pair_pool, sizeof(obj_pair) * (size_t)old_size);
+    for (int i = 0; i < old_size; i++) {
+        fresh[i].next = obj_pairs_rebase(fresh[i].next, Pair_pool, old_size, fresh);
+    }
+    Pairs_free = obj_pairs_rebase(Pairs_free, Pair_pool, old_size, fresh);
+    Pairs_used.next = obj_pairs_rebase(Pairs_used.next, Pair_pool, old_size, fresh);
+
+    obj_pairs_chain(&fresh[old_size], PAIR_POOL_GROW_STEP);
+    if (!Pairs_free) {
+        Pairs_free = &fresh[old_size];
+    } else {
+        obj_pair *last = Pairs_free;
+        while (last->next) {
+            last = last->next;
+        }
+        last->next = &fresh[old_size];
+    }
+
+    mem_free(Pair_pool);
+    Pair_pool = fresh;
+    Pair_pool_size = new_size;
+}
+
+// ------------------------------------------------------------------ admission
+
+// Weapon-weapon: which couples of weapons may meet, and in which order.
+// Returns 0 for no pair; otherwise the first object in *first.
+static int collide_admit_weapons(object *a, object *b, object **first, object **second)
+{
+    const weapon_class_info *wa = collide_weapon_class_of(a);
+    const weapon_class_info *wb = collide_weapon_class_of(b);
+    if (!wa || !wb) {
+        return 0;
+    }
+    const int a_primary = wa->subtype == WEAPON_SUBTYPE_PRIMARY;
+    const int b_primary = wb->subtype == WEAPON_SUBTYPE_PRIMARY;
+    const int a_bomb = (wa->flags & WCF_BOMB) != 0;
+    const int b_bomb = (wb->flags & WCF_BOMB) != 0;
+    if (a_primary && b_primary) {
+        return 0;
+    }
+    if (a_primary) {
+        if (!b_bomb) {
+            return 0;
+        }
+        *first = a;
+        *second = b;
+        return 1;
+    }
+    if (b_primary) {
+        if (!a_bomb) {
+            return 0;
+        }
+        *first = b;
+        *second = a;
+        return 1;
+    }
+    if (!a_bomb && !b_bomb) {
+        return 0;
+    }
+    *first = a;
+    *second = b;
+    return 1;
+}
+
+// Ship-weapon: computer-flown ships' lasers never hit friendly small craft.
+static int collide_admit_ship_weapon(const object *ship_obj, const object *weapon_obj)
+{
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
+    const ship *target = collide_ship_of(ship_obj);
+    if (!wip || !target) {
+        return 1;
+    }
+    if (collide_parent_is_player(weapon_obj) || wip->subtype != WEAPON_SUBTYPE_PRIMARY) {
+        return 1;
+    }
+    if (!(collide_class_flags(ship_obj) & SCF_SMALL_SHIP)) {
+        return 1;
+    }
+    const int parent = weapon_obj->parent;
+    if (parent < 0 || parent >= MAX_OBJECTS || obj_array[parent].signature != weapon_obj->parent_sig) {
+        return 1;
+    }
+    const ship *shooter = collide_ship_of(&obj_array[parent]);
+    if (!shooter) {
+        return 1;
+    }
+    return shooter->team != target->team;
+}
+
+// The approach value of a weapon and another object: for a primary the
+// closing speed along the weapon's heading, otherwise the agreement of the
+// two velocities.
+static float collide_weapon_approach(const object *weapon_obj, const object *other, const weapon_class_info *wip)
+{
+    if (wip->subtype == WEAPON_SUBTYPE_PRIMARY) {
+        vec3d rel;
+        vec3d_sub(&rel, &weapon_obj->phys_info.vel, &other->phys_info.vel);
+        return -vec3d_dot(&rel, &weapon_obj->orient.fvec);
+    }
+    return vec3d_dot(&other->phys_info.vel, &weapon_obj->phys_info.vel);
+}
+
+// Whether other lies behind the weapon by more than its radius and is not
+// closing.
+static int collide_weapon_behind(const object *weapon_obj, const object *other, const weapon_class_info *wip)
+{
+    if (collide_weapon_approach(weapon_obj, other, wip) > 0.0f) {
+        return 0;
+    }
+    vec3d to_other;
+    vec3d_sub(&to_other, &other->pos, &weapon_obj->pos);
+    return vec3d_dot(&to_other, &weapon_obj->orient.fvec) <= -other->radius;
+}
+
+// Weapon-debris: refused when the debris can never be reached.
+static int collide_admit_weapon_debris(const object *weapon_obj, const object *debris_obj)
+{
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
+    const weapon_instance *wp = collide_weapon_of(weapon_obj);
+    if (!wip || !wp || (wip->flags & WCF_HOMING)) {
+        return 1;
+    }
+    if (collide_weapon_behind(weapon_obj, debris_obj, wip)) {
+        return 0;
+    }
+    vec3d rel_vel;
+    vec3d_sub(&rel_vel, &weapon_obj->phys_info.vel, &debris_obj->phys_info.vel);
+    const float dist_sq = vec3d_dist_squared(&debris_obj->pos, &weapon_obj->pos);
+    if (dist_sq > wp->lifeleft * wp->lifeleft * vec3d_mag_squared(&rel_vel)) {
+        return 0;
+    }
+    if (!collide_parent_is_player(weapon_obj) && sqrtf(dist_sq) < 4.0f * debris_obj->radius + 200.0f) {
+        return 0;
+    }
+    return 1;
+}
+
+#define PAIR_KEY(a, b) ((a) * 256 + (b))
+
+void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
+{
+    if (!Pair_pool || Pair_pool_size == 0 || a == b) {
+        return;
+    }
+    if (!(a->flags & OBJ_FLAG_COLLIDES) || !(b->flags & OBJ_FLAG_COLLIDES)) {
+        return;
+    }
+
+    // A ship does collide with its own debris; otherwise parent and child
+    // never pair.
+    if (a->parent_sig == b->signature || b->parent_sig == a->signature) {
+        const int own_debris = (a->type == OBJ_SHIP && b->type == OBJ_DEBRIS && b->parent_sig == a->signature) ||
+                               (b->type == OBJ_SHIP && a->type == OBJ_DEBRIS && a->parent_sig == b->signature);
+        if (!own_debris) {
+            return;
+        }
+    }
+
+    int (*check)(obj_pair *) = nullptr;
+    object *first = a;
+    object *second = b;
+    switch (PAIR_KEY(a->type, b->type)) {
+    case PAIR_KEY(OBJ_SHIP, OBJ_SHIP):
+        check = collide_ship_ship_pair;
+        break;
+    case PAIR_KEY(OBJ_SHIP, OBJ_WEAPON):
+        check = collide_ship_weapon_pair;
+        break;
+    case PAIR_KEY(OBJ_WEAPON, OBJ_SHIP):
+        check = collide_ship_weapon_pair;
+        first = b;
+        second = a;
+        break;
+    case PAIR_KEY(OBJ_SHIP, OBJ_DEBRIS):
+        check = collide_debris_ship_pair;
+        first = b;
+        second = a;
+        break;
+    case PAIR_KEY(OBJ_DEBRIS, OBJ_SHIP):
+        check = collide_debris_ship_pair;
+        break;
+    case PAIR_KEY(OBJ_SHIP, OBJ_ASTEROID):
+        check = collide_asteroid_ship_pair;
+        first = b;
+        second = a;
+        break;
+    case PAIR_KEY(OBJ_ASTEROID, OBJ_SHIP):
+        check = collide_asteroid_ship_pair;
+        break;
+    case PAIR_KEY(OBJ_WEAPON, OBJ_WEAPON):
+        check = collide_weapon_weapon_pair;
+        if (!collide_admit_weapons(a, b, &first, &second)) {
+            return;
+        }
+        break;
+    case PAIR_KEY(OBJ_WEAPON, OBJ_DEBRIS):
+        check = collide_debris_weapon_pair;
+        first = b;
+        second = a;
+        break;
+    case PAIR_KEY(OBJ_DEBRIS, OBJ_WEAPON):
+        check = collide_debris_weapon_pair;
+        break;
+    case PAIR_KEY(OBJ_WEAPON, OBJ_ASTEROID):
+        check = collide_asteroid_weapon_pair;
+        first = b;
+        second = a;
+        break;
+    case PAIR_KEY(OBJ_ASTEROID, OBJ_WEAPON):
+        check = collide_asteroid_weapon_pair;
+        break;
+    case PAIR_KEY(OBJ_BEAM, OBJ_SHIP):
+        check = beam_collide_ship;
+        break;
+    case PAIR_KEY(OBJ_BEAM, OBJ_WEAPON):
+        check = beam_collide_weapon;
+        break;
+    case PAIR_KEY(OBJ_BEAM, OBJ_DEBRIS):
+        check = beam_collide_debris;
+        break;
+    case PAIR_KEY(OBJ_BEAM, OBJ_ASTEROID):
+        check = beam_collide_asteroid;
+        break;
+    default:
+        return;
+    }
+
+    if (a->type == OBJ_BEAM && Collide_hooks.beam_pair_culled(a, b)) {
+        return;
+    }
+    if (check == collide_ship_weapon_pair && !collide_admit_ship_weapon(first, second)) {
+        return;
+    }
+    if (check == collide_debris_weapon_pair && !collide_admit_weapon_debris(second, first)) {
+        return;
+    }
+
+    if (!Pairs_free) {
+        return;
+    }
+    Pairs_in_use++;
+    if (Pairs_in_use >= Pair_pool_size - PAIR_POOL_GROW_MARGIN) {
+        obj_pairs_grow();
+    }
+
+    obj_pair *pair = Pairs_free;
+    Pairs_free = pair->next;
+    if (add_to_end) {
+        obj_pair *last = &Pairs_used;
+        while (last->next) {
+            last = last->next;
+        }
+        last->next = pair;
+        pair->next = nullptr;
+    } else {
+        pair->next = Pairs_used.next;
+        Pairs_used.next = pair;
+    }
+    first->num_pairs++;
+    second->num_pairs++;
+    pair->a = first;
+    pair->b = second;
+    pair->check_collision = check;
+    pair->next_check_time = check_time == -1 ? timestamp(0) : check_time;
+}
+
+// Unlinks pair (whose predecessor is prev) and returns it to the free list.
+static void obj_pair_release(obj_pair *prev, obj_pair *pair)
+{
+    prev->next = pair->next;
+    pair->a->num_pairs--;
+    pair->b->num_pairs--;
+    pair->a = nullptr;
+    pair->b = nullptr;
+    pair->next = Pairs_free;
+    Pairs_free = pair;
+}
+
+void obj_remove_pairs(object *obj)
+{
+    Pairs_in_use -= obj->num_pairs;
+    obj_pair *prev = &Pairs_used;
+    obj_pair *pair = Pairs_used.next;
+    while (pair && obj->num_pairs > 0) {
+        if (pair->a == obj || pair->b == obj) {
+            obj_pair_release(prev, pair);
+            pair = prev->next;
+        } else {
+            prev = pair;
+            pair = pair->next;
+        }
+    }
+}
+
+void obj_check_all_collisions()
+{
+    if (Cmdline_dis_collisions) {
+        return;
+    }
+    obj_pair *prev = &Pairs_used;
+    obj_pair *pair = Pairs_used.next;
+    while (pair) {
+        if (pair->a && pair->b && pair->next_check_time != 0 && timestamp_passed(pair->next_check_time)) {
+            if (pair->check_collision(pair)) {
+                Pairs_in_use--;
+                obj_pair_release(prev, pair);
+                pair = prev->next;
+                continue;
+            }
+        }
+        prev = pair;
+        pair = pair->next;
+    }
+}
+
+// ------------------------------------------------------------------ reach
+
+int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair)
+{
+    const weapon_instance *wp = collide_weapon_of(weapon_obj);
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
+    if (!wp || !wip) {
+        return 1;
+    }
+    const int homing = (wip->flags & WCF_HOMING) != 0;
+    if (!homing && collide_weapon_behind(weapon_obj, other_obj, wip)) {
+        return 1;
+    }
+    if (!pair) {
+        return 0;
+    }
+
+    float weapon_speed = weapon_obj->phys_info.max_vel.z;
+    if ((wip->flags2 & WCF2_LOCAL_SSM) && wp->lssm_stage == 5) {
+        weapon_speed = wip->lssm_stage5_vel;
+    }
+    float other_speed = other_obj->phys_info.max_vel.z;
+    if (other_speed < 10.0f) {
+        const float vel_sq = vec3d_mag_squared(&other_obj->phys_info.vel);
+        other_speed = vel_sq > 100.0f ? sqrtf(vel_sq) + 10.0f : 10.0f;
+    }
+    const float life_ms = 1000.0f * wp->lifeleft;
+
+    if (homing) {
+        const float d = vec3d_dist(&other_obj->pos, &weapon_obj->pos) - (other_obj->radius + 10.0f);
+        if (d <= 0.0f) {
+            pair->next_check_time = timestamp(0);
+            return 0;
+        }
+        const float closing = weapon_speed + other_speed;
+        if (!(closing > 0.0f)) {
+            // No closing speed: no finite meeting time to wait for.
+            pair->next_check_time = timestamp(0);
+            return 0;
+        }
+        const float t_ms = truncf(d * 1000.0f / closing);
+        if (t_ms > life_ms) {
+            return 1;
+        }
+        collide_schedule(pair, t_ms - 200.0f, 100.0f);
+        return 0;
+    }
+
+    // Straight weapon: first meeting of the weapon's line with a sphere
+    // around the other object that grows at the other's top speed.
+    vec3d r;
+    vec3d_sub(&r, &weapon_obj->pos, &other_obj->pos);
+    vec3d v;
+    vec3d_copy_scale(&v, &weapon_obj->orient.fvec, weapon_speed);
+    const float k = (other_obj->radius + 10.0f) / other_speed;
+    const float vo_sq = other_speed * other_speed;
+    const float qa = weapon_speed * weapon_speed - vo_sq;
+    const float qb = 2.0f * (vec3d_dot(&r, &v) - vo_sq * k);
+    const float qc = vec3d_mag_squared(&r) - vo_sq * k * k;
+    const float disc = qb * qb - 4.0f * qa * qc;
+    if (disc < 0.0f) {
+        return 1;
+    }
+    if (qa == 0.0f) {
+        // The other object is exactly as fast as the weapon: the quadratic
+        // degenerates, so the pair is simply tested at the next pass.
+        pair->next_check_time = timestamp(0);
+        return 0;
+    }
+    const float root = sqrtf(disc);
+    float t1 = (root - qb) / (2.0f * qa) * 1000.0f;
+    float t2 = (-qb - root) / (2.0f * qa) * 1000.0f;
+    if (t1 > t2) {
+        const float swap = t1;
+        t1 = t2;
+        t2 = swap;
+    }
+    if (!std::isfinite(t1) || !std::isfinite(t2)) {
+        pair->next_check_time = timestamp(0);
+        return 0;
+    }
+    if (t1 > 0.0f) {
+        if (t1 > life_ms) {
+            return 1;
+        }
+        collide_schedule(pair, t1 - 200.0f, 100.0f);
+        return 0;
+    }
+    if (t2 > 0.0f) {
+        pair->next_check_time = timestamp(0);
+        return 0;
+    }
+    return 1;
+}
+
+// ------------------------------------------------------------------ weapon slots
+
+// Deletes the used weapon with the least life left below 1000 s among those
+// whose mark is at least min_mark and at most max_mark; 1 when one went.
+static int collide_delete_shortest_lived(int min_mark, int max_mark)
+{
+    int best = -1;
+    float best_life = 1000.0f;
+    for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
+        if (Pair_weapon_marks[i] < min_mark || Pair_weapon_marks[i] > max_mark) {
+            continue;
+        }
+        if (Weapons[i].lifeleft < best_life) {
+            best_life = Weapons[i].lifeleft;
+            best = i;
+        }
+    }
+    if (best < 0) {
+        return 0;
+    }
+    Pair_weapon_marks[best] = -1;
+    obj_delete(Weapons[best].objnum);
+    return 1;
+}
+
+static void collide_mark_weapon(const object *objp, const obj_pair *pair)
+{
+    if (objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= PAIR_WEAPON_MARKS) {
+        return;
+    }
+    Pair_weapon_marks[objp->instance] = 1;
+    if ((float)timestamp_until(pair->next_check_time) / 1000.0f > Weapons[objp->instance].lifeleft) {
+        Pair_weapon_marks[objp->instance] = 2;
+    }
+}
+
+int collide_free_weapon_slots()
+{
+    for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
+        const int objnum = Weapons[i].objnum;
+        Pair_weapon_marks[i] = (objnum < 0 || objnum >= MAX_OBJECTS) ? -1 : 0;
+    }
+    for (const obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
+        if (!pair->a || !pair->b) {
+            continue;
+        }
+        collide_mark_weapon(pair->a, pair);
+        collide_mark_weapon(pair->b, pair);
+    }
+
+    int deleted = 0;
+    for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
+        if (Pair_weapon_marks[i] == 2) {
+            Pair_weapon_marks[i] = -1;
+            obj_delete(Weapons[i].objnum);
+            deleted++;
+        }
+    }
+    if (deleted > 0) {
+        return deleted;
+    }
+
+    // First the weapons without any pair, then any weapon at all.
+    for (int pass = 0; pass < 2; pass++) {
+        const int max_mark = pass == 0 ? 0 : 2;
+        for (int i = 0; i < 4; i++) {
+            deleted += collide_delete_shortest_lived(0, max_mark);
+        }
+        if (deleted > 0) {
+            break;
+        }
+    }
+    return deleted;
+}
+
+// ------------------------------------------------------------------ predictions
+
+int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d *q0, const vec3d *q1, float r2)
+{
+    const float len1 = vec3d_dist(p1, p0);
+    const float len2 = vec3d_dist(q1, q0);
+    const float radii = r1 + r2;
+    const float end_dist = vec3d_dist(p1, q1);
+    if (len1 + len2 + radii <= end_dist) {
+        return 0;
+    }
+    if (radii > end_dist || radii > vec3d_dist(p0, q0)) {
+        return 1;
+    }
+    const float longest = len1 > len2 ? len1 : len2;
+    if (radii + 1.0f > longest) {
+        return 0;
+    }
+    vec3d pm;
+    vec3d qm;
+    vec3d_avg(&pm, p0, p1);
+    vec3d_avg(&qm, q0, q1);
+    return collide_paths_touch(p0, &pm, r1, q0, &qm, r2) || collide_paths_touch(&pm, p1, r1, &qm, q1, r2);
+}
+
+// The radius a ship sweeps in model queries: its model's core radius, the
+// object radius for anything else.
+static float collide_sweep_radius(const object *objp)
+{
+    const ship *shipp = collide_ship_of(objp);
+    if (shipp && shipp->model_num >= 0) {
+        return model_get_core_radius(shipp->model_num);
+    }
+    return objp->radius;
+}
+
+int collide_predict_hit(object *objp, object *other_objp, float time, float scale)
+{
+    vec3d predicted;
+    vec3d_scale_add(&predicted, &objp->pos, &objp->phys_info.vel, time);
+
+    if (scale == 0.0f) {
+        if (!collide_ship_of(other_objp)) {
+            return 0;
+        }
+        return collide_line_with_ship_model(&objp->last_pos, &predicted, other_objp, collide_sweep_radius(objp)) > 0;
+    }
+
+    const float radii = scale * objp->radius + scale * other_objp->radius;
+    if (objp->phys_info.speed == 0.0f) {
+        return vec3d_dist_quick(&predicted, &other_objp->pos) < radii;
+    }
+    vec3d nearest;
+    const float t = vec3d_closest_point_on_line(&nearest, &objp->pos, &predicted, &other_objp->pos);
+    if (t < 0.0f) {
+        nearest = objp->pos;
+    } else if (t > 1.0f) {
+        nearest = predicted;
+    }
+    return vec3d_dist_quick(&nearest, &other_objp->pos) < radii;
+}
+
+int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale)
+{
+    vec3d nearest;
+    const float t = vec3d_closest_point_on_line(&nearest, start, end, &objp->pos);
+    if (t < 0.0f || t > 1.0f) {
+        return 0;
+    }
+    return vec3d_dist_quick(&objp->pos, &nearest) < scale * objp->radius;
+}
+
+int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius)
+{
+    const ship *shipp = collide_ship_of(ship_objp);
+    if (!shipp) {
+        return 0;
+    }
+    ship_set_model_instance(ship_objp);
+    model_collision_query mc;
+    memset(&mc, 0, sizeof(mc));
+    mc.model_num = shipp->model_num;
+    mc.submodel_num = -1;
+    mc.orientation = &ship_objp->orient;
+    mc.position = &ship_objp->pos;
+    mc.ray_start = start;
+    mc.ray_end = end;
+    mc.flags = MC_TEST_MODEL | MC_SWEPT_SPHERE;
+    mc.sphere_radius = radius;
+    Collide_hooks.model_collide(&mc);
+    ship_clear_model_instance(ship_objp);
+    return mc.hit_count;
+}
+
+int collide_path_blocked(object *ship_objp, float distance)
+{
+    vec3d end;
+    vec3d_scale_add(&end, &ship_objp->pos, &ship_objp->orient.fvec, distance);
+    const int self_big = (collide_class_flags(ship_objp) & SCF_BIG_SHIP) != 0;
+
+    for (object *other = obj_used_list.next; other != &obj_used_list; other = other->next) {
+        if (other == ship_objp) {
+            continue;
+        }
+        if (other->type == OBJ_SHIP) {
+            if (!(collide_class_flags(other) & SCF_BIG_SHIP) || dock_group_contains(ship_objp, other)) {
+                continue;
+            }
+            float radius = 1.5f * ship_objp->radius;
+            if (radius > 70.0f) {
+                radius = 70.0f;
+            }
+            if (collide_line_with_ship_model(&ship_objp->pos, &end, other, radius) > 0) {
+                return 1;
+            }
+        } else if (other->type == OBJ_ASTEROID && !self_big) {
+            const float rock = other->radius;
+            if (vec3d_dist_quick(&other->pos, &ship_objp->pos) >= (distance + rock) * 2.5f) {
+                continue;
+            }
+            const float reach = 2.5f * distance + rock;
+            const float touch = ship_objp->radius + rock;
+            if (!(touch > 0.0f)) {
+                continue;
+            }
+            const int steps = (int)(reach / touch);
+            if (steps <= 0) {
+                continue;
+            }
+            vec3d dir;
+            vec3d_sub(&dir, &end, &ship_objp->pos);
+            vec3d_normalize_quiet(&dir);
+            const float step = reach / (float)steps;
+            vec3d point = ship_objp->pos;
+            for (int i = 0; i < steps; i++) {
+                if (vec3d_dist_quick(&point, &other->pos) < touch) {
+                    return 1;
+                }
+                vec3d_add_scaled(&point, &dir, step);
+            }
+        }
+    }
+    return 0;
 }

@@ -1,29 +1,191 @@
 /*
- * Collision pairs: every couple of objects that could touch, with the
- * handler that tests them and the time of their next test.
+ * Collision pairs and their handlers: every couple of objects that could
+ * touch is one pair with the handler chosen by the two object types and the
+ * time of its next test; once per frame the pair pass runs the handlers of
+ * the pairs that are due.
  *
- * Invariant: the sum of all objects' pair counts is twice the number of live
- * pairs.
+ * Invariants callers rely on:
+ * - The sum of all objects' pair counts is twice Pairs_in_use; every pair is
+ *   on exactly one of the free list and the live list.
+ * - A handler takes its pair and answers 1 to drop it for good or 0 to keep
+ *   it, after setting its next check time (0 = never, 1 = at the next pass).
+ * - Handlers never delete objects during the pass: they flag them dead or
+ *   create new ones, so every pair stays valid while the list is walked.
+ * - Pool growth moves the records but keeps every link (by index); pointers
+ *   to pairs are valid only until the next obj_add_pairs.
  */
 #ifndef OBJECT_OBJCOLLIDE_H
 #define OBJECT_OBJCOLLIDE_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 #include "object/object.h"
 
-// Empties the live pairs and makes a fresh pool.
+struct model_collision_query;
+
+// ------------------------------------------------------------------ pairs
+
+#define PAIR_POOL_START_SIZE 2500
+#define PAIR_POOL_GROW_STEP 1000
+// The pool grows when this few free records remain.
+#define PAIR_POOL_GROW_MARGIN 20
+// Weapon slots marked by collide_free_weapon_slots (the weapon table size).
+#define PAIR_WEAPON_MARKS 350
+
+struct obj_pair {
+    object *a;  // first object (order fixed by the type table)
+    object *b;  // second object
+    // Handler: nonzero drops the pair.
+    int (*check_collision)(obj_pair *pair);
+    int next_check_time;  // timestamp: 0 never, 1 at once
+    obj_pair *next;       // free list or live list
+};
+
+extern obj_pair *Pair_pool;
+extern int Pair_pool_size;    // 0 while there is no pool
+extern obj_pair *Pairs_free;  // head of the free list (last in, first out)
+extern obj_pair Pairs_used;   // header: next is the first live pair
+extern int Pairs_in_use;
+extern sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
+
+// Empties the live list and makes a fresh pool of 2500 free records chained
+// in index order. A failed allocation leaves no pool (no pairs) until the
+// next reset.
 void obj_pairs_reset();
-// Makes at most one pair of a and b (check_time -1: due at once; add_to_end
-// 0: at the front of the live list).
+// Frees the pool (program shutdown).
+void obj_pairs_free();
+// Makes at most one pair of a and b by their types (see the type table in
+// objcollide.cpp). check_time -1: due at once, else stored as given;
+// add_to_end 0: front of the live list, else after the last live pair.
 void obj_add_pairs(object *a, object *b, int check_time, int add_to_end);
 // Removes every live pair that names the object.
 void obj_remove_pairs(object *obj);
-// The per-frame collision pass over the live pairs.
+// The per-frame pass: runs every due pair's handler and drops the pairs whose
+// handler answers nonzero. Nothing with -dis_collisions.
 void obj_check_all_collisions();
+
+// 1 when the weapon can never hit the other object; otherwise 0, and with a
+// pair its next check time is set to the earliest possible meeting.
+int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair);
 // Deletes weapons to make room in the weapon table; returns how many.
 int collide_free_weapon_slots();
 
-// Frees the collision-pair pool and sets its size to 0 (program shutdown).
-void obj_pairs_free();
+// ------------------------------------------------------------ predictions
+
+// Whether two spheres moving from p0 to p1 and from q0 to q1 over the same
+// interval touch.
+int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d *q0, const vec3d *q1, float r2);
+// Whether the object, moved on by its velocity for time seconds, hits the
+// other: scale 0 sweeps the object against the other ship's model, else the
+// radii scaled by scale are compared.
+int collide_predict_hit(object *objp, object *other_objp, float time, float scale);
+// Whether the segment passes within scale x radius of the object.
+int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale);
+// Number of hits of a sphere of radius swept from start to end against the
+// ship's model.
+int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius);
+// Whether a big ship or an asteroid lies in the ship's path up to distance
+// ahead.
+int collide_path_blocked(object *ship_objp, float distance);
+
+// ------------------------------------------------------------------ contacts
+
+// One contact between a heavy and a light object. Cleared to all-ones bytes
+// (then hit_time = largest float) before each use.
+struct collision_info {
+    object *heavy;
+    object *light;
+    vec3d heavy_contact_pos;  // heavy's centre at contact, relative to the heavy (zero)
+    vec3d light_contact_pos;  // light's centre at contact, relative to the heavy's centre
+    vec3d heavy_lever;        // contact point relative to the heavy's centre
+    vec3d light_lever;        // contact point relative to the light's centre
+    vec3d hit_point;          // contact point relative to the heavy's centre, from the query
+    vec3d normal;             // contact normal, out of the heavy
+    float hit_time;           // fraction of the swept segment at the contact
+    float impulse;
+    vec3d light_rel_vel;      // light's centre relative to the heavy
+    int rotating_frame;       // measured in the heavy's turning frame
+    int hit_submodel;
+    int edge_hit;
+    int moving_submodel_hit;  // on a rotating submodel tested on its own
+};
+
+// Clears the record (all-ones bytes, hit_time = largest float) and sets the
+// two objects.
+void collide_info_clear(collision_info *info, object *heavy, object *light);
+// Copies edge flag, world hit point, hit distance and submodel of a model
+// query into the record and sets the moving-submodel flag.
+void collide_copy_hit_info(collision_info *info, const model_collision_query *mc, int moving_submodel);
+// Computes and applies the impulse of a filled contact, then separates the
+// two objects.
+void collide_impulse(collision_info *info);
+// The contact test of two ships with impulse and kicks; 1 on contact with
+// the world contact point in contact_point.
+int collide_ship_ship_check(collision_info *info, vec3d *contact_point);
+// Collision sounds at the contact point.
+void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_objp, int player_involved);
+// Shield quadrant of a world point on the object.
+int collide_shield_quadrant_at(const vec3d *world_point, const object *objp);
+// A ship touching a planet-named object takes blast damage.
+void collide_planet_damage(object *ship_objp, object *planet_objp);
+// A fast-warping heavy ship pushes a pushable light ship aside.
+void collide_warp_push(object *heavy, object *light, float impulse, const vec3d *normal);
+// Forgets the collision sound handles (level start).
+void collide_sounds_reset();
+
+// Collision sound handles; -1 when none.
+extern int Player_collide_scrape_snd;
+extern int Other_collide_scrape_snd;
+extern int Player_collide_shield_snd;
+extern int Other_collide_shield_snd;
+
+// Game sounds of collisions (indices into Snds).
+#define COLLIDE_SND_PLANET_WARNING 21
+#define COLLIDE_SND_HARD_HIT 51
+#define COLLIDE_SND_SCRAPE 52
+#define COLLIDE_SND_SHIELD 53
+
+// ------------------------------------------------------------------ handlers
+
+int collide_ship_ship_pair(obj_pair *pair);
+int collide_ship_weapon_pair(obj_pair *pair);
+int collide_debris_weapon_pair(obj_pair *pair);
+int collide_asteroid_weapon_pair(obj_pair *pair);
+int collide_weapon_weapon_pair(obj_pair *pair);
+int collide_debris_ship_pair(obj_pair *pair);
+int collide_asteroid_ship_pair(obj_pair *pair);
+
+/*
+ * The services of other subsystems that the handlers call, one slot each.
+ * The defaults call the owners; tests replace slots to stand in for model
+ * geometry and to observe damage, impacts and notices.
+ * collide_hooks_reset puts the defaults back.
+ */
+struct collide_hooks {
+    int (*model_collide)(model_collision_query *mc);
+    int (*debris_collision_test)(object *debris_obj, object *other_obj, vec3d *hitpos, collision_info *info);
+    int (*asteroid_collision_test)(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info);
+    int (*beam_pair_culled)(object *beam_obj, object *other_obj);
+    void (*weapon_impact)(object *weapon_obj, object *other_obj, const vec3d *hitpos);
+    void (*debris_hit)(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage);
+    void (*asteroid_hit)(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
+    void (*ship_apply_local_damage)(object *ship_objp, object *other_objp, const vec3d *hitpos, float damage,
+                                    int quadrant, int make_spark, int submodel_num, const vec3d *hit_normal);
+    void (*ship_apply_blast_damage)(object *ship_objp, object *other_objp, const vec3d *blast_centre, float damage);
+    void (*ship_apply_whack)(const vec3d *impulse, const vec3d *point, object *objp);
+    void (*shield_hit_add_point)(int objnum, int tri_num, const vec3d *hitpos);
+    void (*hud_start_text_flash)(const char *text, int ms);
+    void (*hud_shield_quadrant_hit)(object *objp, int quadrant);
+    void (*hud_wingman_flash)(int wing_index, int wing_pos);
+    // A HUD message of the given source (already formatted).
+    void (*hud_message)(int source, const char *text);
+    // Plays game sound n in 3-D at pos; the handle or -1.
+    int (*play_3d_sound)(int game_sound, const vec3d *pos);
+    // Force feedback of a collision of the player's ship.
+    void (*joy_ff_collision)(const vec3d *direction, float strength);
+};
+
+extern collide_hooks Collide_hooks;
+void collide_hooks_reset();
 
 #endif

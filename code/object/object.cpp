@@ -418,10 +418,13 @@ void obj_set_flags(object *obj, uint new_flags)
 void obj_rebuild_all_pairs()
 {
     Obj_hooks.pairs_reset();
+    // Each couple is offered once (an object with those before it in the
+    // ring): offering both orders would make two pairs of one couple, and a
+    // weapon could then hit twice in one frame.
     for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
-        obj->flags |= OBJ_FLAG_NOT_IN_COLL;
-        obj_add_pairs_with_used(obj);
-        obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
+        for (object *other = obj_used_list.next; other != obj; other = other->next) {
+            Obj_hooks.add_pairs(obj, other, -1, 0);
+        }
     }
 }
 

@@ -46,3 +46,14 @@ void script_set_hook_var(script_host *host, const char *name, char format, const
     (void)format;
     (void)value;
 }
+
+int Lua_type_weapon = -1;
+int Lua_type_ship = -1;
+int Lua_type_object = -1;
+
+void script_remove_hook_var(script_host *host, const char *name)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)name;
+}

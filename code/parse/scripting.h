@@ -45,8 +45,27 @@ void script_unload_images(script_host *host);
 // by "-output_scripting", then the hooks of "scripting.tbl". Called once.
 void script_init();
 
+// A value handed to a script as an object handle: the index of its type in
+// the scripting API, the bytes to copy into the handle and their count.
+struct lua_object_data {
+    int type_index;
+    const void *data;
+    int size;
+};
+
+// Type indices of the "Weapon" and "ship" handles (object pointer and
+// signature); -1 until the scripting API registers its types.
+extern int Lua_type_weapon;
+extern int Lua_type_ship;
+// Type index of the plain "object" handle (object pointer and signature);
+// -1 until the scripting API registers it.
+extern int Lua_type_object;
+
 // Sets the Lua global name to one value of the format letter; value
-// points to the value's three 32-bit words.
+// points to the value's three 32-bit words (for 'o' a lua_object_data).
+// Nothing without a Lua state.
 void script_set_hook_var(script_host *host, const char *name, char format, const void *value);
+// Sets the Lua global name to nil. Nothing without a Lua state.
+void script_remove_hook_var(script_host *host, const char *name);
 
 #endif

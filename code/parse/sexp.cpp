@@ -7,6 +7,13 @@
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"
 
+training_context Training_context = {0, -1, 0.0f, 0, -1, 0, 0, 0, 0};
+int Sexp_player_target = SEXP_UNINITIALIZED;
+ship_subsys *Sexp_player_target_subsys = nullptr;
+int Sexp_player_target_stamp = 0;
+int Sexp_player_lock = SEXP_UNINITIALIZED;
+int Sexp_player_lock_stamp = 0;
+
 sexp_operator Sexp_operators[1] = {{nullptr, 0, 0, 0}};
 int Num_sexp_operators = 0;
 sexp_menu Sexp_operator_menus[1] = {{nullptr, 0}};

@@ -52,4 +52,34 @@ int sexp_read_quoted_string(char *dest, int size);
 // Level close of the mission language's sounds.
 void sexp_sound_level_close();
 
+struct ship_subsys;
+
+// The training context that the training operators set and the game loop
+// keeps current every frame (game_track_player_status).
+#define TRAINING_CONTEXT_SPEED 0x1
+#define TRAINING_CONTEXT_FLY_PATH 0x2
+struct training_context {
+    int flags;           // TRAINING_CONTEXT_ bits
+    int path;            // waypoint path to fly
+    float distance;      // how near a waypoint counts as reached
+    int goal_waypoint;   // next waypoint to reach
+    int at_waypoint;     // waypoint last reached, -1 none
+    int speed_min;
+    int speed_max;
+    int speed_in_range;  // 1 while the forward speed lies in the range
+    int speed_since;     // timestamp at which it came into the range
+};
+extern training_context Training_context;
+
+// Marker of a tracker value that was never set; it equals no real value.
+#define SEXP_UNINITIALIZED 0x7f8e6d9c
+
+// The player's target, targeted subsystem and missile lock as last seen, with
+// the ticker values at which they last changed.
+extern int Sexp_player_target;
+extern ship_subsys *Sexp_player_target_subsys;
+extern int Sexp_player_target_stamp;
+extern int Sexp_player_lock;
+extern int Sexp_player_lock_stamp;
+
 #endif

@@ -47,6 +47,8 @@ struct player {
     char callsign[CALLSIGN_LEN + 1];  // the pilot's name
     scoring_record stats;
     flight_controls controls;  // this frame's controls
+    float friendly_fire_recent;  // friendly damage of the last moments, 0..20
+    int mouse_flight;            // the pilot flies with the mouse
 };
 
 extern player Players[MAX_PLAYERS];

@@ -5,6 +5,10 @@
 
 // ENGINE_STUB: the cheat flag of the developer keys; nothing sets it yet.
 int cheats_enabled = 0;
+angles free_look_angles = {0.0f, 0.0f, 0.0f};
+angles external_camera_angles = {0.0f, 0.0f, 0.0f};
+float external_camera_distance = 0.0f;
+float chase_camera_distance = 0.0f;
 
 void player_warp_out_request(object *objp, float frametime)
 {

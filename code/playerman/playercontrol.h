@@ -46,4 +46,11 @@ void player_controls_level_reset();
 // Turns a view orientation for the top, rear, left or right view.
 void viewer_mode_adjust_orientation(matrix *orient);
 
+// The view state of the player's cameras: the free-look slew, the external
+// camera's orbit and extra distance, and the chase camera's extra distance.
+extern angles free_look_angles;
+extern angles external_camera_angles;
+extern float external_camera_distance;
+extern float chase_camera_distance;
+
 #endif

@@ -14,3 +14,11 @@ int popup_running()
     ENGINE_STUB();
     return 0;
 }
+
+int popup(int flags, int nchoices, ...)
+{
+    ENGINE_STUB();
+    (void)flags;
+    (void)nchoices;
+    return -1;
+}

@@ -8,3 +8,18 @@ void radar_add_contact(object *obj)
     ENGINE_STUB();
     (void)obj;
 }
+
+void radar_frame_start()
+{
+    ENGINE_STUB();
+}
+
+void radar_level_reset()
+{
+    ENGINE_STUB();
+}
+
+void radar_preload_bitmaps()
+{
+    ENGINE_STUB();
+}

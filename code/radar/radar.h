@@ -10,4 +10,11 @@
 // Offers an object to the radar as a contact for this frame.
 void radar_add_contact(object *obj);
 
+// Start of a flight frame (not on a standalone server).
+void radar_frame_start();
+// Mission start (not on a standalone server).
+void radar_level_reset();
+// Level page-in of the radar's bitmaps.
+void radar_preload_bitmaps();
+
 #endif

@@ -26,8 +26,14 @@ void shield_hits_render_all()
 int shield_point_quadrant(const vec3d *local_point)
 {
     ENGINE_STUB();
-    (void)local_point;
-    return -1;
+    int quadrant = 0;
+    if (local_point->x < local_point->z) {
+        quadrant |= 1;
+    }
+    if (local_point->x < -local_point->z) {
+        quadrant |= 2;
+    }
+    return quadrant;
 }
 
 void shield_hit_add_point(int objnum, int shield_tri, const vec3d *model_point)
@@ -36,4 +42,9 @@ void shield_hit_add_point(int objnum, int shield_tri, const vec3d *model_point)
     (void)objnum;
     (void)shield_tri;
     (void)model_point;
+}
+
+void shield_hit_frame_start()
+{
+    ENGINE_STUB();
 }

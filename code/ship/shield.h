@@ -25,4 +25,7 @@ int shield_point_quadrant(const vec3d *local_point);
 // Queues one impact point for drawing this frame.
 void shield_hit_add_point(int objnum, int shield_tri, const vec3d *model_point);
 
+// Start of each game-play frame: this frame's impact points are forgotten.
+void shield_hit_frame_start();
+
 #endif

@@ -3,8 +3,12 @@
 
 #include "ship/ship.h"
 
+#include "ai/ai.h"
+
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+int Num_ship_classes = 0;
+std::vector<ship_type_info> Ship_types;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 int Ship_cloakmap_bitmap = -1;
@@ -219,16 +223,59 @@ void ship_clear_model_instance(object *ship_obj)
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     ENGINE_STUB();
-    (void)obj;
-    (void)quadrant;
-    return 0;
+    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return 0;
+    }
+    if (quadrant >= 0 && quadrant < 4) {
+        const float quad_max = obj_get_max_shield_quad(obj);
+        const float floor = 0.1f * quad_max > 2.0f ? 0.1f * quad_max : 2.0f;
+        return obj->shield_quadrant[quadrant] > floor;
+    }
+    const float max_shield = Ships[obj->instance].ship_max_shield_strength;
+    const float floor = 0.1f * max_shield > 8.0f ? 0.1f * max_shield : 8.0f;
+    float total = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        total += obj->shield_quadrant[i];
+    }
+    return total > floor;
+}
+
+// The class of a ship record; null for a class index out of range.
+static const ship_class_info *ship_class_of(const ship *shipp)
+{
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return nullptr;
+    }
+    return &Ship_classes[shipp->ship_class];
 }
 
 float ship_get_max_speed(const ship *shipp)
 {
     ENGINE_STUB();
-    (void)shipp;
+    const ship_class_info *sip = ship_class_of(shipp);
+    if (!sip) {
+        return 0.0f;
+    }
+    const float forward = sip->max_velocity.z;
+    const float afterburner = sip->afterburner_max_velocity.z;
+    return forward > afterburner ? forward : afterburner;
+}
+
+float ship_get_warpout_speed(const object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
     return 0.0f;
+}
+
+int ship_in_final_warpout(const ship *shipp)
+{
+    ENGINE_STUB();
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return 0;
+    }
+    const ai_info *aip = &Ai_info[shipp->ai_index];
+    return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
 }
 
 uint ship_get_class_flags(const ship *shipp)

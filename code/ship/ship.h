@@ -11,6 +11,9 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 #include "math/vecmat.h"
+#include "model/model.h"
+
+#include <vector>
 
 #define MAX_SHIPS 400
 #define MAX_SHIP_CLASSES 130
@@ -21,13 +24,68 @@
 // Non-darkening colours a ship class may list.
 #define MAX_NONDARK_COLORS 10
 
-// Subsystem types (index of ship.subsys_info and the strength queries).
-#define SUBSYSTEM_ENGINE 1
+// Subsystem types (SUBSYSTEM_ENGINE ...) come from model/model.h.
 
 // Ship flags (ship.flags).
 #define SHIP_TRIGGER_DOWN 0x10000
 #define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
+#define SHIP_ARRIVING_STAGE_2 0x2000000  // emerged, warp effect closing
+#define SHIP_ARRIVING_STAGE_1 0x4000000  // passing through the warp effect
+#define SHIP_DEPART_WARP 0x10000000
 #define SHIP_DYING 0x40000000
+#define SHIP_ARRIVING (SHIP_ARRIVING_STAGE_1 | SHIP_ARRIVING_STAGE_2)
+
+// Ship flags 2 (ship.flags2).
+#define SHIP2_DONT_COLLIDE_INVISIBLE 0x10
+
+// Ship class flags (ship_class_info.flags).
+#define SCF_COLLIDES 0x1
+#define SCF_PLAYER_SHIP 0x2
+#define SCF_DEFAULT_PLAYER_SHIP 0x4
+#define SCF_SUPPORT 0x10
+#define SCF_AFTERBURNER 0x20
+#define SCF_BALLISTIC_PRIMARIES 0x40
+#define SCF_CARGO 0x80
+#define SCF_FIGHTER 0x100
+#define SCF_BOMBER 0x200
+#define SCF_CRUISER 0x400
+#define SCF_FREIGHTER 0x800
+#define SCF_CAPITAL 0x1000
+#define SCF_TRANSPORT 0x2000
+#define SCF_NAVBUOY 0x4000
+#define SCF_SENTRYGUN 0x8000
+#define SCF_ESCAPEPOD 0x10000
+#define SCF_NO_TYPE 0x20000
+#define SCF_SHIP_COPY 0x40000
+#define SCF_IN_TECH_DATABASE 0x80000
+#define SCF_IN_TECH_DATABASE_MULTI 0x100000
+#define SCF_STEALTH 0x200000
+#define SCF_SUPERCAP 0x400000
+#define SCF_DRYDOCK 0x800000
+#define SCF_DONT_COLLIDE_INVISIBLE 0x1000000
+#define SCF_BIG_DAMAGE 0x2000000
+#define SCF_HAS_AWACS 0x4000000
+#define SCF_CORVETTE 0x8000000
+#define SCF_GAS_MINER 0x10000000
+#define SCF_AWACS 0x20000000
+#define SCF_AMBRITH 0x40000000
+#define SCF_NO_ORKA 0x80000000u
+
+// Class flag groups.
+#define SCF_SMALL_SHIP (SCF_SUPPORT | SCF_FIGHTER | SCF_BOMBER | SCF_ESCAPEPOD)
+#define SCF_HUGE_SHIP (SCF_CAPITAL | SCF_SUPERCAP | SCF_DRYDOCK | SCF_AMBRITH)
+#define SCF_BIG_SHIP                                                                                      \
+    (SCF_CRUISER | SCF_FREIGHTER | SCF_CAPITAL | SCF_TRANSPORT | SCF_SUPERCAP | SCF_DRYDOCK | SCF_CORVETTE | \
+     SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
+
+// Ship class flags 2 (ship_class_info.flags2).
+#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
+#define SCF2_SURFACE_SHIELDS 0x10
+
+// Ship type flags (ship_type_info.ship_flags).
+#define STI_SHIP_SCANNABLE 0x1
+#define STI_SHIP_WARP_PUSHES 0x2
+#define STI_SHIP_WARP_PUSHABLE 0x4
 
 // Weapon state of a ship (part of the ship record).
 struct ship_weapon {
@@ -41,6 +99,19 @@ struct ship_weapon {
     float primary_recharge_rate[MAX_SHIP_PRIMARY_BANKS];
 };
 
+// One subsystem of a ship, on its ship's circular list (the list head is a
+// node of the ship record).
+struct ship_subsys {
+    ship_subsys *next;
+    ship_subsys *prev;
+    model_subsystem_info *system_info;  // its definition in the class
+    float current_hits;
+    float max_hits;
+    submodel_instance base_instance;    // the subsystem's submodel
+    submodel_instance barrel_instance;  // a turret's barrel submodel
+    model_anim_state anim_state;
+};
+
 struct ship {
     int objnum;      // -1 marks a free record
     int ai_index;    // AI record, -1 none
@@ -52,39 +123,20 @@ struct ship {
     int team;        // IFF index
     int wingnum;     // -1 none
     uint flags;      // SHIP_ bits
+    uint flags2;     // SHIP2_ bits
+    // Slot in the wingman status gauge; 255 = none.
+    ubyte wing_status_wing;
+    ubyte wing_status_pos;
     ship_weapon weapons;
     // Electrical arcs: end points in the ship's frame and the end time of
     // each (0 = inactive).
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
+    float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
+    ship_subsys subsys_list;  // head of the ship's subsystem list
 };
 
 extern ship Ships[MAX_SHIPS];
-
-// Ship class flags (ship_class_info.flags), the kinds the object world
-// tells apart.
-#define SCF_SUPPORT 0x10
-#define SCF_FIGHTER 0x100
-#define SCF_BOMBER 0x200
-#define SCF_CRUISER 0x400
-#define SCF_FREIGHTER 0x800
-#define SCF_CAPITAL 0x1000
-#define SCF_TRANSPORT 0x2000
-#define SCF_ESCAPEPOD 0x10000
-#define SCF_SUPERCAP 0x400000
-#define SCF_DRYDOCK 0x800000
-#define SCF_CORVETTE 0x8000000
-#define SCF_GAS_MINER 0x10000000
-#define SCF_AWACS 0x20000000
-#define SCF_AMBRITH 0x40000000
-// Small craft, and the big ships.
-#define SCF_SMALL_SHIP (SCF_SUPPORT | SCF_FIGHTER | SCF_BOMBER | SCF_ESCAPEPOD)
-#define SCF_BIG_SHIP                                                                                      \
-    (SCF_CRUISER | SCF_FREIGHTER | SCF_CAPITAL | SCF_TRANSPORT | SCF_SUPERCAP | SCF_DRYDOCK | SCF_CORVETTE | \
-     SCF_GAS_MINER | SCF_AWACS | SCF_AMBRITH)
-
-// Second class flags (ship_class_info.flags2).
-#define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 
 // The bitmap "cloakmap", loaded with the ship tables; -1 until then.
 extern int Ship_cloakmap_bitmap;
@@ -92,14 +144,32 @@ extern int Ship_cloakmap_bitmap;
 struct ship_class_info {
     float damp;     // linear damping time
     int model_num;
+    int target_model_num;  // model of "$TOF target file:", -1 none
+    int ship_type;  // index into Ship_types, -1 none
+    vec3d max_velocity;             // top speeds along right, up, forward
+    vec3d afterburner_max_velocity;
     uint flags;     // SCF_ bits
     uint flags2;    // SCF2_ bits
     int species;    // index into Species, -1 none
+    float max_hull_strength;
+    float max_shield_strength;
     int nondarkening_count;  // "$ND:" colours kept
     ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
+    int topdown_offset_def;  // 1 when topdown_offset is given
+    vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
+extern int Num_ship_classes;
+
+// One ship type of "objecttypes.tbl" (only the fields read so far).
+struct ship_type_info {
+    char name[32];
+    int ship_flags;  // STI_SHIP_ bits
+};
+
+// The ship types, addressed by index.
+extern std::vector<ship_type_info> Ship_types;
 
 // Node of the list of ship objects, in creation order.
 struct ship_obj {
@@ -211,5 +281,10 @@ float ship_get_max_speed(const ship *shipp);
 
 // The class flags word of the ship's class.
 uint ship_get_class_flags(const ship *shipp);
+
+// The ship's speed during its warp-out.
+float ship_get_warpout_speed(const object *objp);
+// True while the ship's AI flies the last stages of a warp-out.
+int ship_in_final_warpout(const ship *shipp);
 
 #endif

@@ -38,3 +38,30 @@ void starfield_post_level_init()
 {
     ENGINE_STUB();
 }
+
+void starfield_camera_cut()
+{
+    ENGINE_STUB();
+}
+
+int starfield_count(int is_sun, int of_tables)
+{
+    ENGINE_STUB();
+    (void)is_sun;
+    (void)of_tables;
+    return 0;
+}
+
+void starfield_get_sun_direction(int index, vec3d *out)
+{
+    ENGINE_STUB();
+    (void)index;
+    (void)out;
+}
+
+int starfield_sun_has_glare(int index)
+{
+    ENGINE_STUB();
+    (void)index;
+    return 0;
+}

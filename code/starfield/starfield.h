@@ -5,6 +5,7 @@
 #define STARFIELD_STARFIELD_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 // At program start: "stars.tbl" and every "*-str.tbm".
 void starfield_init();
@@ -23,5 +24,15 @@ void starfield_page_in();
 
 // After the mission is read: background set-up.
 void starfield_post_level_init();
+
+// The camera jumped: the star tails start anew.
+void starfield_camera_cut();
+// is_sun 1: suns, else background bitmaps; of_tables 1: the table's size,
+// else the number placed in the mission.
+int starfield_count(int is_sun, int of_tables);
+// The direction of placed sun index; out unchanged for a bad index.
+void starfield_get_sun_direction(int index, vec3d *out);
+// 1 when placed sun index exists and makes glare.
+int starfield_sun_has_glare(int index);
 
 #endif

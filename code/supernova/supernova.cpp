@@ -18,3 +18,16 @@ void supernova_process()
 {
     ENGINE_STUB();
 }
+
+bool supernova_camera_cut()
+{
+    ENGINE_STUB();
+    return false;
+}
+
+void supernova_get_eye(vec3d *eye_pos, matrix *eye_orient)
+{
+    ENGINE_STUB();
+    (void)eye_pos;
+    (void)eye_orient;
+}

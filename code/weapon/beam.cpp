@@ -3,6 +3,8 @@
 
 #include "weapon/beam.h"
 
+#include "object/objcollide.h"
+
 void beam_update_positions()
 {
     ENGINE_STUB();
@@ -31,4 +33,46 @@ void beam_level_end()
 void beam_render_all()
 {
     ENGINE_STUB();
+}
+
+int beam_pair_culled(object *beam_obj, object *other_obj)
+{
+    ENGINE_STUB();
+    (void)beam_obj;
+    (void)other_obj;
+    // No beam record exists yet, so no beam can touch anything.
+    return 1;
+}
+
+// Every handler keeps its pair for the next frame without testing.
+static int beam_collide_placeholder(obj_pair *pair)
+{
+    if (pair) {
+        pair->next_check_time = 1;
+    }
+    return 0;
+}
+
+int beam_collide_ship(obj_pair *pair)
+{
+    ENGINE_STUB();
+    return beam_collide_placeholder(pair);
+}
+
+int beam_collide_weapon(obj_pair *pair)
+{
+    ENGINE_STUB();
+    return beam_collide_placeholder(pair);
+}
+
+int beam_collide_debris(obj_pair *pair)
+{
+    ENGINE_STUB();
+    return beam_collide_placeholder(pair);
+}
+
+int beam_collide_asteroid(obj_pair *pair)
+{
+    ENGINE_STUB();
+    return beam_collide_placeholder(pair);
 }

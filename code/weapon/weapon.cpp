@@ -78,9 +78,9 @@ void weapon_page_in()
 void weapon_impact(object *weapon_obj, object *hit_obj, const vec3d *pos)
 {
     ENGINE_STUB();
-    (void)weapon_obj;
     (void)hit_obj;
     (void)pos;
+    weapon_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
 }
 
 float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const object *target_obj)

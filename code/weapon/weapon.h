@@ -11,6 +11,7 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 #include "object/object.h"
+#include "parse/scripting.h"
 
 struct color;
 
@@ -22,8 +23,36 @@ struct color;
 #define WEAPON_RENDER_LASER 1
 #define WEAPON_RENDER_MODEL 2
 
+// Subtypes (weapon_class_info.subtype).
+#define WEAPON_SUBTYPE_PRIMARY 0
+#define WEAPON_SUBTYPE_SECONDARY 1
+#define WEAPON_SUBTYPE_BEAM 2
+
+// Class flags (weapon_class_info.flags).
+#define WCF_HOMING_HEAT 0x1
+#define WCF_HOMING_ASPECT 0x2
+#define WCF_HOMING 0x200
+#define WCF_BOMB 0x4000
+
+// Class flags 2 (weapon_class_info.flags2).
+#define WCF2_PIERCE_SHIELDS 0x2
+#define WCF2_LOCAL_SSM 0x8
+
 // weapon_instance.weapon_flags bits.
 #define WF_EMP_DISABLED 0x10  // engines dead: the weapon drifts
+#define WF_DESTROYED_BY_WEAPON 0x40
+
+// The blast of an impact.
+struct shockwave_params {
+    char name[32];
+    char model_name[32];
+    float inner_radius;  // full damage within this distance
+    float outer_radius;
+    float damage;
+    float blast;
+    float speed;
+    int damage_type_idx;
+};
 
 // Weapon subtypes (weapon_class_info.subtype).
 #define WP_LASER 0    // primary
@@ -31,7 +60,19 @@ struct color;
 
 struct weapon_class_info {
     int render_type;  // WEAPON_RENDER_ value
-    int subtype;      // WP_ value
+    int subtype;      // WEAPON_SUBTYPE_ value (WP_ names the same values)
+    uint flags;       // WCF_ bits
+    uint flags2;      // WCF2_ bits
+    float max_speed;  // "$Velocity:"
+    float mass;       // "$Mass:"
+    float damage;     // "$Damage:"
+    float lifetime;   // "$Lifetime:"
+    shockwave_params shockwave;
+    float lssm_stage5_vel;  // "+Stage 5 Velocity:"
+    // Script hooks run when a weapon of the class hits a ship or another
+    // weapon; no table fills them, so they stay {0, -1, 0, -1}.
+    script_hook ship_collision_hook;
+    script_hook weapon_collision_hook;
 };
 
 extern weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
@@ -40,8 +81,12 @@ struct weapon_instance {
     int weapon_info_index;  // class; -1 when the slot is free
     int objnum;
     int team;               // IFF team of the firing ship, -1 none
+    float lifeleft;         // seconds of life left
+    fix creation_time;      // mission_time at creation
     uint weapon_flags;      // WF_ bits
+    object *homing_object;  // current homing target; &obj_used_list for none
     int group_id;           // firing group; shots of one group share a light
+    int lssm_stage;         // local subspace missile stage 1..5, -1 not one
 };
 
 extern weapon_instance Weapons[MAX_WEAPONS];

@@ -278,12 +278,18 @@ TEST(GameProgram, TableChecksumRunListsAtMostFiftyTablesWithTheModName)
 TEST(GameProgram, ModelStatisticsRunWritesItsFile)
 {
     ProgramRun p;
-    write_file(p.data("data/models/hull.tof"), "not a model");
+    // The smallest model our generator writes: one submodel "hull".
+    write_file(p.data("data/models/hull.tof"), "");  // makes the folders
+    const ChildResult made = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/tofgen",
+                                                   {std::string(TEST_DATA_DIR) + "/tools/minimal.tofd", "-o",
+                                                    p.data("data/models/hull.tof")});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
     const ChildResult r = p.run({"-standalone", "-tofspew"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(file_exists(p.data("tofspew.txt")));
-    // No model loads yet, so none is described.
-    EXPECT_EQ(read_file(p.data("tofspew.txt")), "");
+    ASSERT_TRUE(file_exists(p.data("tofspew.txt")));
+    const std::string spew = read_file(p.data("tofspew.txt"));
+    EXPECT_EQ(spew.rfind("hull\nRAW\nSubmodel hull total : ", 0), 0u) << spew;
+    EXPECT_NE(spew.find("LOD 0\nSubmodel hull total : "), std::string::npos) << spew;
 }
 
 TEST(GameProgram, UserFolderIsMadeAtEveryMissingLevelWithMode0755)

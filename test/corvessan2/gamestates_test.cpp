@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -36,6 +37,17 @@ void fake_wait(unsigned int ms)
 
 object Player_object;
 ai_info Player_ai_record;
+
+// Mission files are not read here: every mission loads.
+int missions_load(const char *name, const char *call_text, int *result)
+{
+    (void)call_text;
+    if (strcmp(name, "mission_load") == 0) {
+        *result = 0;
+        return 0;
+    }
+    return 1;
+}
 
 class GameStatesTest : public ::testing::Test {
 protected:
@@ -74,6 +86,7 @@ protected:
         Game_mouse_pointer = {-1, 0, -1, 0.0f, 0.0f};
 
         gameseq_init();
+        Game_call_observer = missions_load;
 
         // Headless, as a standalone server draws: the empty renderer.
         gr_screen = screen_info();
@@ -81,6 +94,7 @@ protected:
     }
     void TearDown() override
     {
+        Game_call_observer = nullptr;
         gr_screen = screen_info();
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
@@ -294,11 +308,27 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
     game_set_time_compression(2.0f, 0.0f);
     pass({GS_EVENT_ENTER_GAME});
     // The flight was left and entered again: the level closed, compression
-    // reset and the clock stopped until the mission starts again.
+    // reset, the mission started anew and the clock runs again.
     EXPECT_EQ(gameseq_get_state(), GS_STATE_GAME_PLAY);
     EXPECT_EQ(time_compression, F1_0);
+    EXPECT_TRUE(game_mode & GM_IN_MISSION);
+    EXPECT_EQ(game_clock_pause_depth, 0);
+
+    // A restart whose mission does not load goes back to the main hall with
+    // the clock stopped once, as initialisation leaves it.
+    Game_call_observer = [](const char *name, const char *, int *result) {
+        if (strcmp(name, "mission_load") == 0) {
+            *result = -1;
+            return 0;
+        }
+        return 1;
+    };
+    pass({GS_EVENT_ENTER_GAME});
+    pass();
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
     EXPECT_FALSE(game_mode & GM_IN_MISSION);
     EXPECT_EQ(game_clock_pause_depth, 1);
+    Game_call_observer = missions_load;
 
     gameseq_init();
     game_clock_pause_depth = 0;

@@ -397,15 +397,16 @@ TEST_F(ObjectTable, MultiplayerServerRefusesNewPlayerMarksOnUnsuitableObjects)
     EXPECT_TRUE(obj_array[watcher].flags & OBJ_FLAG_COULD_BE_PLAYER);
 }
 
-TEST_F(ObjectTable, RebuildOffersBothOrdersOfEveryCouple)
+TEST_F(ObjectTable, RebuildOffersEveryCoupleOnce)
 {
     obj_install_recorders();
     make(OBJ_SHIP, 0);
     make(OBJ_SHIP, 1);
+    make(OBJ_SHIP, 2);
     Obj_calls.clear();
     obj_rebuild_all_pairs();
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"pairs_reset", "pair:0,0,-1,0", "pair:0,1,-1,0",
-                                                  "pair:1,0,-1,0", "pair:1,1,-1,0"}));
+    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"pairs_reset", "pair:1,0,-1,0", "pair:2,0,-1,0",
+                                                  "pair:2,1,-1,0"}));
     EXPECT_FALSE(obj_array[0].flags & OBJ_FLAG_NOT_IN_COLL);
 }
 

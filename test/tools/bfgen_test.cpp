@@ -119,7 +119,7 @@ void expect_consistent(const Font &f)
 }
 
 // Rows of a glyph as text, '#' for full coverage and '.' for none.
-std::vector<std::string> glyph_rows(const Font &f, char code)
+std::vector<std::string> glyph_rows(const Font &f, int code)
 {
     const CharRecord &rec = f.chars[code - f.first];
     std::vector<std::string> rows;
@@ -192,6 +192,32 @@ TEST(Bfgen, ScaleRangeAndKerningOrder)
     EXPECT_EQ(f.chars['I' - 48].width, 6);
 }
 
+// A code drawn as another character gets that character's glyph, width and
+// spacing; its neighbours keep their own.
+TEST(Bfgen, GlyphDrawnAsAnotherCharacter)
+{
+    TempDir dir;
+    auto r = tooltest::run_tool("bfgen", {"-o", dir.file("f.bf"), "--last", "128", "--glyph", "128=1"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    Font f = read_font(dir.file("f.bf"));
+    expect_consistent(f);
+    ASSERT_EQ(f.count, 97);
+    EXPECT_EQ(glyph_rows(f, 128), glyph_rows(f, '1'));
+    EXPECT_EQ(f.chars[128 - 32].spacing, f.chars['1' - 32].spacing);
+    EXPECT_NE(glyph_rows(f, 127), glyph_rows(f, '1'));
+
+    if (access(DEJAVU_SANS, R_OK) != 0) {
+        return;
+    }
+    r = tooltest::run_tool("bfgen", {"-o", dir.file("t.bf"), "--font", DEJAVU_SANS, "--size", "12", "--first", "48",
+                                     "--last", "128", "--glyph", "128=1"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    Font t = read_font(dir.file("t.bf"));
+    expect_consistent(t);
+    EXPECT_EQ(glyph_rows(t, 128), glyph_rows(t, '1'));
+    EXPECT_EQ(t.chars[128 - 48].spacing, t.chars['1' - 48].spacing);
+}
+
 // A freely licensed TrueType font rasterised by ImageMagick.
 TEST(Bfgen, TrueTypeFontThroughImageMagick)
 {
@@ -257,6 +283,10 @@ TEST(Bfgen, RefusesFontsTheLoaderCannotPack)
         {{"--kern", "AV"}, "bad kerning pair"},
         {{"--font", "/nonexistent/font.ttf", "--size", "12"}, "cannot read font"},
         {{"--font", DEJAVU_SANS}, "--font needs --size"},
+        {{"--glyph", "300=1"}, "character codes are 1 to 255"},
+        {{"--glyph", "128=1"}, "glyph 128 is outside the character range"},
+        {{"--glyph", "=1"}, "bad glyph"},
+        {{"--glyph", "65=12"}, "bad glyph"},
     };
     if (access(DEJAVU_SANS, R_OK) == 0) {
         cases.push_back({{"--font", DEJAVU_SANS, "--size", "60"}, "do not fit"});

@@ -22,6 +22,8 @@ const char BFGEN_USAGE[] =
     "  --fallback N                spacing of characters outside the font (default: that of the space)\n"
     "  --letter-spacing N          added to every character's spacing\n"
     "  --kern XY=N                 kerning pair: N pixels added after X when Y follows (repeatable)\n"
+    "  --glyph CODE=C              draw the glyph of character CODE as the character C (repeatable;\n"
+    "                              for example 128=1 for the narrow one of the clock print)\n"
     "  --measure-kern PAIRS        (TrueType) measure these pairs, given as one string of character\n"
     "                              pairs, or 'default' for a common set\n"
     "  --trim                      (TrueType) drop pixel rows that are blank in every glyph\n"
@@ -41,6 +43,7 @@ struct BfOptions {
     int fallback = 0;
     int letter_spacing = 0;
     std::vector<std::pair<std::string, int>> kern;
+    std::map<int, char> drawn_as;  // character code -> character whose glyph it gets
     std::string measure_pairs;
     bool trim = false;
     std::string signature = "ZVBF";
@@ -101,6 +104,17 @@ BfOptions parse_options(int argc, char **argv)
                 tool_fail("bad kerning pair '%s' (XY=N)", k.c_str());
             }
             opt.kern.emplace_back(k.substr(0, 2), parse_int_arg(k.substr(3), "kerning offset"));
+        } else if (arg == "--glyph") {
+            std::string g = value("CODE=C");
+            size_t eq = g.find('=');
+            if (eq == std::string::npos || eq == 0 || g.size() != eq + 2) {
+                tool_fail("bad glyph '%s' (CODE=C, one character after the =)", g.c_str());
+            }
+            int code = parse_int_arg(g.substr(0, eq), "character code");
+            if (code < 1 || code > 255) {
+                tool_fail("character codes are 1 to 255, not %d", code);
+            }
+            opt.drawn_as[code] = g[eq + 1];
         } else if (arg == "--measure-kern") {
             std::string p = value("pairs");
             opt.measure_pairs = (p == "default") ? DEFAULT_KERN_PAIRS : p;
@@ -131,10 +145,22 @@ BfOptions parse_options(int argc, char **argv)
     if (opt.first < 1 || opt.last > 255 || opt.first > opt.last) {
         tool_fail("the character range must lie within 1 to 255");
     }
+    for (const auto &d : opt.drawn_as) {
+        if (d.first < opt.first || d.first > opt.last) {
+            tool_fail("glyph %d is outside the character range", d.first);
+        }
+    }
     if (!opt.font_file.empty() && opt.points <= 0) {
         tool_fail("--font needs --size");
     }
     return opt;
+}
+
+// The character whose glyph character code c gets.
+char glyph_source(const BfOptions &opt, int c)
+{
+    auto it = opt.drawn_as.find(c);
+    return it == opt.drawn_as.end() ? (char)c : it->second;
 }
 
 // The text of one character for ImageMagick's label reader: Latin-1 codes
@@ -203,8 +229,9 @@ void build_truetype(const BfOptions &opt, FontBuild &font)
     int count = opt.last - opt.first + 1;
     std::vector<std::string> texts;
     for (int c = opt.first; c <= opt.last; c++) {
-        texts.push_back(std::string(1, (char)c));
-        texts.push_back(std::string(2, (char)c));
+        const char drawn = glyph_source(opt, c);
+        texts.push_back(std::string(1, drawn));
+        texts.push_back(std::string(2, drawn));
     }
     for (size_t k = 0; k + 1 < opt.measure_pairs.size(); k += 2) {
         texts.push_back(opt.measure_pairs.substr(k, 2));
@@ -281,7 +308,7 @@ void build_builtin(const BfOptions &opt, FontBuild &font)
 {
     font.height = builtin_font_height(opt.scale);
     for (int c = opt.first; c <= opt.last; c++) {
-        BfGlyph g = builtin_glyph(c, opt.scale);
+        BfGlyph g = builtin_glyph((unsigned char)glyph_source(opt, c), opt.scale);
         g.spacing += opt.letter_spacing;
         font.glyphs.push_back(g);
     }

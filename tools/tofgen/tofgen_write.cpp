@@ -20,7 +20,8 @@ const int DATA_SORT = 4;
 const int DATA_BOUNDBOX = 5;
 
 // Fixed capacities and limits of the engine's reader; the writer warns when a
-// description goes past them (the file stays well-formed).
+// description goes past them (the file stays well-formed: the reader cuts
+// long strings and extra turret points, and refuses the other counts).
 const int LIMIT_NAME = 31;
 const int LIMIT_PROPERTIES = 255;
 const int LIMIT_TEXTURE_NAME = 126;
@@ -489,14 +490,14 @@ void write_header(ByteWriter &w, const ToolModel &model, const Derived &d, const
     put_vec3(w, bmin);
     put_vec3(w, bmax);
     if ((int)details.size() > LIMIT_DETAIL_LEVELS) {
-        warn("%s has more detail levels than the reader keeps (%d)", model.source_name.c_str(), LIMIT_DETAIL_LEVELS);
+        warn("%s has more detail levels than the reader accepts (%d); it refuses the file", model.source_name.c_str(), LIMIT_DETAIL_LEVELS);
     }
     w.put_i32((int32_t)details.size());
     for (int s : details) {
         w.put_i32(s);
     }
     if ((int)debris.size() > LIMIT_DEBRIS) {
-        warn("%s has more debris pieces than the reader keeps (%d)", model.source_name.c_str(), LIMIT_DEBRIS);
+        warn("%s has more debris pieces than the reader accepts (%d); it refuses the file", model.source_name.c_str(), LIMIT_DEBRIS);
     }
     w.put_i32((int32_t)debris.size());
     for (int s : debris) {
@@ -592,7 +593,7 @@ void write_fire_banks(ByteWriter &w, const char *id, const std::vector<ToolFireB
     w.put_i32((int32_t)banks.size());
     for (const ToolFireBank &bank : banks) {
         if ((int)bank.slots.size() > LIMIT_BANK_SLOTS) {
-            warn("a %s bank has more slots than the reader keeps (%d)", id, LIMIT_BANK_SLOTS);
+            warn("a %s bank has more slots than the reader accepts (%d); it refuses the file", id, LIMIT_BANK_SLOTS);
         }
         w.put_i32((int32_t)bank.slots.size());
         for (const ToolSlot &slot : bank.slots) {
@@ -719,7 +720,7 @@ std::vector<uint8_t> tofgen_write(const ToolModel &model)
 
     if (!model.textures.empty()) {
         if ((int)model.textures.size() > LIMIT_TEXTURES) {
-            warn("%s has more textures than the reader keeps (%d)", model.source_name.c_str(), LIMIT_TEXTURES);
+            warn("%s has more textures than the reader accepts (%d); it refuses the file", model.source_name.c_str(), LIMIT_TEXTURES);
         }
         size_t at = chunk_begin(w, "TXTR");
         w.put_i32((int32_t)model.textures.size());
@@ -793,7 +794,7 @@ std::vector<uint8_t> tofgen_write(const ToolModel &model)
     }
     if (!model.eyes.empty()) {
         if ((int)model.eyes.size() > LIMIT_EYES) {
-            warn("%s has more eye points than the reader keeps (%d)", model.source_name.c_str(), LIMIT_EYES);
+            warn("%s has more eye points than the reader accepts (%d); it refuses the file", model.source_name.c_str(), LIMIT_EYES);
         }
         size_t at = chunk_begin(w, "EYE ");
         w.put_i32((int32_t)model.eyes.size());
@@ -806,13 +807,13 @@ std::vector<uint8_t> tofgen_write(const ToolModel &model)
     }
     if (!model.insignias.empty()) {
         if ((int)model.insignias.size() > LIMIT_INSIGNIAS) {
-            warn("%s has more insignias than the reader keeps (%d)", model.source_name.c_str(), LIMIT_INSIGNIAS);
+            warn("%s has more insignias than the reader accepts (%d); it refuses the file", model.source_name.c_str(), LIMIT_INSIGNIAS);
         }
         size_t at = chunk_begin(w, "INSG");
         w.put_i32((int32_t)model.insignias.size());
         for (const ToolInsignia &ins : model.insignias) {
             if ((int)ins.faces.size() > LIMIT_INSIGNIA_FACES || (int)ins.vertices.size() > LIMIT_INSIGNIA_VERTICES) {
-                warn("%s: an insignia has more faces or vertices than the reader keeps", model.source_name.c_str());
+                warn("%s: an insignia has more faces or vertices than the reader accepts; it refuses the file", model.source_name.c_str());
             }
             w.put_i32(ins.detail_level);
             w.put_i32((int32_t)ins.faces.size());

@@ -1,0 +1,47 @@
+/*
+ * Helpers shared by the collision pair code and its handlers (not for other
+ * modules): typed access to the owner records of the objects in a pair, the
+ * player's warp-out stage and the guarded conversion of a delay to a
+ * timestamp.
+ *
+ * Every accessor returns null when the object is not of its type or its
+ * instance lies outside the owner's table.
+ */
+#ifndef OBJECT_COLLIDE_INTERNAL_H
+#define OBJECT_COLLIDE_INTERNAL_H
+
+#include "object/objcollide.h"
+#include "ship/shield.h"
+#include "ship/ship.h"
+#include "weapon/weapon.h"
+
+ship *collide_ship_of(const object *objp);
+ship_class_info *collide_ship_class_of(const object *objp);
+weapon_instance *collide_weapon_of(const object *objp);
+weapon_class_info *collide_weapon_class_of(const object *objp);
+// The class flags of a ship object; 0 for anything else.
+uint collide_class_flags(const object *objp);
+
+// The local player's warp-out stage: 0 none, 1 first stage, 2 and more later.
+int collide_player_warpout_stage();
+// Whether the weapon's parent object still exists and carries the
+// player-ship flag.
+int collide_parent_is_player(const object *weapon_obj);
+// Multiplayer roles of this machine.
+int collide_is_multi_server();
+int collide_is_multi_client();
+
+// A timestamp delay_ms from now that never overflows: NaN, infinite or
+// non-positive delays give timestamp(0) (at once), huge ones are capped.
+int collide_timestamp_ms(float delay_ms);
+// The usual rule of the handlers: a delay (ms, margin already taken off)
+// above threshold_ms schedules the pair that far ahead (whole milliseconds);
+// anything else, NaN included, makes it due at the next pass.
+void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms);
+
+// Hook variables of the weapon scripts: sets name to a handle of the object
+// (weapon or ship) and removes it again.
+void collide_set_hook_object(const char *name, object *objp);
+void collide_remove_hook_var(const char *name);
+
+#endif

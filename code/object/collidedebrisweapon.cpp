@@ -1,0 +1,47 @@
+// Weapons against debris pieces and asteroids: a sphere test of the
+// weapon's path of this frame, then the owner's model test; a miss far from
+// the target is scheduled by the weapon reach test.
+
+#include "object/collide_internal.h"
+
+#include "asteroid/asteroid.h"
+#include "debris/debris.h"
+#include "math/fvi.h"
+
+// target is the debris piece or asteroid, weapon_objp the weapon.
+static int collide_target_weapon(obj_pair *pair, object *target, object *weapon_objp, int is_asteroid)
+{
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
+    if (!wip) {
+        return 1;
+    }
+    vec3d hitpos;
+    if (segment_sphere_intersect(&hitpos, &weapon_objp->last_pos, &weapon_objp->pos, &target->pos,
+                                 target->radius)) {
+        const int hit = is_asteroid ? Collide_hooks.asteroid_collision_test(target, weapon_objp, &hitpos, nullptr)
+                                    : Collide_hooks.debris_collision_test(target, weapon_objp, &hitpos, nullptr);
+        if (hit) {
+            Collide_hooks.weapon_impact(weapon_objp, target, &hitpos);
+            if (is_asteroid) {
+                Collide_hooks.asteroid_hit(target, weapon_objp, &hitpos, wip->damage);
+            } else {
+                Collide_hooks.debris_hit(target, weapon_objp, &hitpos, wip->damage);
+            }
+        }
+        return 0;
+    }
+    return weapon_cannot_reach(weapon_objp, target, pair);
+}
+
+int collide_debris_weapon_pair(obj_pair *pair)
+{
+    return collide_target_weapon(pair, pair->a, pair->b, 0);
+}
+
+int collide_asteroid_weapon_pair(obj_pair *pair)
+{
+    if (!Asteroids_enabled) {
+        return 0;
+    }
+    return collide_target_weapon(pair, pair->a, pair->b, 1);
+}

@@ -1,0 +1,211 @@
+// The bundled data set as the build writes it beside the program: every file
+// start-up needs is there, in its folder, and reads through the engine's own
+// readers with the sizes the screens draw it at.
+#include "anim/animplay.h"
+#include "anim/packunpack.h"
+#include "cfile/cfile.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "localization/localize.h"
+#include "pcxutils/pcxutils.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string program_folder()
+{
+    return TEST_BINARY_DIR;
+}
+
+std::string bundled(const std::string &rel)
+{
+    return program_folder() + "/data/" + rel;
+}
+
+// Runs body in a child whose file layer is started on the program's folder
+// (the bundled data set) with a temporary home; the child's failures fail the
+// test.
+void with_bundled_files(const std::function<void()> &body)
+{
+    testutil::ScopedHome home;
+    unsetenv("CV2_DATA_ROOT");
+    const testutil::ChildResult r = testutil::run_in_child([&] {
+        const std::string exe = program_folder() + "/cv2.exe";
+        if (cfile_init(exe.c_str(), nullptr) != 0) {
+            fputs("the file layer did not start\n", stderr);
+            exit(3);
+        }
+        body();
+        if (::testing::Test::HasFailure()) {
+            exit(2);
+        }
+    });
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+}
+
+struct PictureSize {
+    const char *name;
+    int w, h;
+};
+
+}  // namespace
+
+TEST(BundledData, StartUpFilesAreInTheirFolders)
+{
+    const std::vector<std::string> files = {
+        "interface/cursor.ani",      "interface/cursorweb.ani",    "fonts/font01.bf",
+        "fonts/font02.bf",           "fonts/font03.bf",            "interface/PreLoad.pcx",
+        "interface/PreLoadLogo.pcx", "interface/2_PreLoad.pcx",    "interface/2_PreLoadLogo.pcx",
+        "interface/LoadingBG.pcx",   "interface/2_LoadingBG.pcx",  "interface/Loading.ani",
+        "interface/2_Loading.ani",   "interface/2_ChoosePilot-m.pcx",
+    };
+    for (const std::string &f : files) {
+        EXPECT_TRUE(fs::is_regular_file(bundled(f))) << f;
+    }
+
+    // Files kept in the sources as they stand arrive unchanged at the same
+    // place; the recipes stay behind.
+    const fs::path sources = fs::path(SOURCE_ROOT_DIR) / "data";
+    for (const auto &entry : fs::recursive_directory_iterator(sources)) {
+        const fs::path rel = fs::relative(entry.path(), sources);
+        if (!entry.is_regular_file() || rel == "CMakeLists.txt" || *rel.begin() == "art") {
+            continue;
+        }
+        EXPECT_EQ(testutil::read_file(bundled(rel.string())), testutil::read_file(entry.path().string())) << rel;
+    }
+    EXPECT_FALSE(fs::exists(bundled("CMakeLists.txt")));
+    EXPECT_FALSE(fs::exists(bundled("art")));
+
+    // Found by name through the file layer, as start-up looks for them.
+    with_bundled_files([] {
+        for (const char *name : {"cursor.ani", "cursorweb.ani", "font01.bf", "font02.bf", "font03.bf",
+                                 "PreLoad.pcx", "2_PreLoad.pcx", "Loading.ani", "2_ChoosePilot-m.pcx"}) {
+            EXPECT_TRUE(cf_exists_in_search_path(name, CF_TYPE_ANY)) << name;
+        }
+    });
+}
+
+// The splash fills its screen, the emblem sits in a corner of it, the loading
+// backgrounds fill theirs; all are 8-bit palette pictures that use no pure
+// green (which the engine takes for transparent).
+TEST(BundledData, PicturesHaveTheSizesTheScreensDrawThem)
+{
+    with_bundled_files([] {
+        const std::vector<PictureSize> sizes = {
+            {"PreLoad.pcx", 640, 480},   {"2_PreLoad.pcx", 1024, 768},    {"LoadingBG.pcx", 640, 480},
+            {"2_LoadingBG.pcx", 1024, 768}, {"2_ChoosePilot-m.pcx", 1024, 768},
+        };
+        for (const PictureSize &s : sizes) {
+            int w = 0, h = 0, bpp = 0;
+            EXPECT_EQ(pcx_read_header(s.name, nullptr, &w, &h, &bpp, nullptr), PCX_ERROR_NONE) << s.name;
+            EXPECT_EQ(w, s.w) << s.name;
+            EXPECT_EQ(h, s.h) << s.name;
+        }
+        for (const char *logo : {"PreLoadLogo.pcx", "2_PreLoadLogo.pcx"}) {
+            int w = 0, h = 0, bpp = 0;
+            ASSERT_EQ(pcx_read_header(logo, nullptr, &w, &h, &bpp, nullptr), PCX_ERROR_NONE) << logo;
+            const int screen_w = logo[0] == '2' ? 1024 : 640;
+            EXPECT_GT(w, 0);
+            EXPECT_LE(w, screen_w / 2) << logo;
+            EXPECT_LE(h, screen_w / 4) << logo;
+        }
+
+        for (const char *name : {"PreLoad.pcx", "2_PreLoad.pcx", "PreLoadLogo.pcx", "2_PreLoadLogo.pcx",
+                                 "LoadingBG.pcx", "2_LoadingBG.pcx"}) {
+            int w = 0, h = 0, bpp = 0;
+            ubyte pal[768];
+            ASSERT_EQ(pcx_read_header(name, nullptr, &w, &h, &bpp, pal), PCX_ERROR_NONE) << name;
+            std::vector<ubyte> pixels((size_t)w * h);
+            ASSERT_EQ(pcx_read_bitmap(name, pixels.data(), nullptr, 1), PCX_ERROR_NONE) << name;
+            std::set<int> used(pixels.begin(), pixels.end());
+            EXPECT_GT(used.size(), 16u) << name << ": a drawn picture has more than a few colours";
+            for (int index : used) {
+                EXPECT_FALSE(pal[index * 3] == 0 && pal[index * 3 + 1] == 255 && pal[index * 3 + 2] == 0)
+                    << name << " uses pure green at index " << index;
+            }
+        }
+
+        // The mask that selects the high-resolution art has no button: no
+        // pixel holds a value a screen's region could use.
+        std::vector<ubyte> mask(1024 * 768);
+        ASSERT_EQ(pcx_read_bitmap("2_ChoosePilot-m.pcx", mask.data(), nullptr, 1), PCX_ERROR_NONE);
+        EXPECT_EQ(std::set<int>(mask.begin(), mask.end()), std::set<int>{255});
+    });
+}
+
+// The pointers fit the 32x32 block saved under the mouse every frame; the
+// loading bars fit the screen at the place the loading screen draws them.
+TEST(BundledData, AnimationsFitWhereTheyAreDrawn)
+{
+    with_bundled_files([] {
+        for (const char *name : {"cursor", "cursorweb"}) {
+            anim *a = anim_load(name);
+            ASSERT_NE(a, nullptr) << name;
+            EXPECT_GE(a->total_frames, 1) << name;
+            EXPECT_LE(a->width, 32) << name;
+            EXPECT_LE(a->height, 32) << name;
+            EXPECT_GT(a->fps, 0) << name;
+            EXPECT_EQ(anim_free(a), 0);
+        }
+        struct Bar {
+            const char *name;
+            int x, y, screen_w, screen_h;
+        };
+        for (const Bar &b : {Bar{"Loading", 63, 316, 640, 480}, Bar{"2_Loading", 101, 505, 1024, 768}}) {
+            anim *a = anim_load(b.name);
+            ASSERT_NE(a, nullptr) << b.name;
+            EXPECT_GE(a->total_frames, 2) << b.name;
+            EXPECT_LE(b.x + a->width, b.screen_w - b.x) << b.name << ": the bar is centred across the screen";
+            EXPECT_LE(b.y + a->height, b.screen_h) << b.name;
+            EXPECT_EQ(anim_free(a), 0);
+        }
+    });
+}
+
+// The three fonts load into their glyph pages, grow from font01 to font03,
+// draw every printable character, and hold the clock print's narrow one.
+TEST(BundledData, FontsLoadWithEveryPrintableCharacter)
+{
+    with_bundled_files([] {
+        ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
+        int heights[3] = {0, 0, 0};
+        const char *names[3] = {"font01.bf", "font02.bf", "font03.bf"};
+        for (int i = 0; i < 3; i++) {
+            ASSERT_EQ(font_load_and_select(names[i]), i) << names[i];
+            heights[i] = gr_get_font_height();
+            for (int c = 33; c < 127; c++) {
+                int w = 0, spacing = 0;
+                EXPECT_EQ(gr_char_width_and_spacing(c, 0, &w, &spacing), c - 32) << names[i] << " " << (char)c;
+                EXPECT_GT(w, 0) << names[i] << " " << (char)c;
+                EXPECT_GT(spacing, 0) << names[i] << " " << (char)c;
+            }
+            int one_w = 0, one_spacing = 0, narrow_w = 0, narrow_spacing = 0;
+            gr_char_width_and_spacing('1', 0, &one_w, &one_spacing);
+            EXPECT_GE(gr_char_width_and_spacing(lcl_special_chars + 1, 0, &narrow_w, &narrow_spacing), 0)
+                << names[i];
+            EXPECT_EQ(narrow_spacing, one_spacing) << names[i];
+            int text_w = 0, text_h = 0;
+            gr_get_string_size(&text_w, &text_h, "Merovane: Zorevoze", 9999);
+            EXPECT_LT(text_w, 1024 / 2) << names[i];
+        }
+        EXPECT_GE(heights[0], 10);
+        EXPECT_LT(heights[0], heights[1]);
+        EXPECT_LT(heights[1], heights[2]);
+
+        // Our first font matches no language's font checksum: the language
+        // comes from the settings (English by default).
+        EXPECT_EQ(game_detect_language(), -1);
+    });
+}
