@@ -122,7 +122,8 @@ make_seeds() {
     cp "$fixtures/localization/strings.tbl" "$small/data/tables/"
     "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
 
-    for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz; do
+    for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
+        font_fuzz palette_fuzz model_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -172,6 +173,117 @@ make_seeds() {
     # Run-length data: every packet kind, read as RLE (operation 6).
     { bytes 0 2 6 8 6 6; bytes 3 65 66 67 68 130 90 127; printf 'literal run that crosses the end'; } \
         >"$out/seed-rle"
+
+    # Images made by ImageMagick, each in a few depths and lock flags (mode
+    # byte: format in bits 0-1, depth in bits 2-3, flags in bits 4-6).
+    out="$root/fuzz/corpus/image_fuzz"
+    img="$material/images"
+    mkdir -p "$img"
+    convert=/usr/bin/convert
+    [ -x "$convert" ] || convert=convert
+    # picture OUT OPTIONS...: a 16 x 8 gradient with a pure green corner.
+    picture() {
+        target=$1
+        shift
+        "$convert" -size 16x8 gradient:red-blue -fill lime -draw "rectangle 0,0 3,3" "$@" "$target"
+    }
+    picture "$img/pal8.pcx" -colors 16 -type Palette
+    picture "$img/rgb24.pcx" -type TrueColor
+    picture "$img/raw24.tga" -orient TopLeft -compress None
+    picture "$img/rle24.tga" -flip -compress RLE
+    picture "$img/rle32.tga" -alpha set -channel A -evaluate set 50% +channel -orient TopLeft -compress RLE
+    picture "$img/map8.tga" -colors 8 -type Palette -orient TopLeft
+    picture "$img/dxt1.dds" -define dds:compression=dxt1 -define dds:mipmaps=2
+    picture "$img/dxt5.dds" -alpha set -define dds:compression=dxt5
+    picture "$img/plain.dds" -define dds:compression=none -define dds:mipmaps=0
+    picture "$img/colour.jpg" -quality 80
+    picture "$img/grey.jpg" -colorspace Gray -interlace Plane
+    n=0
+    for file in "$img"/*; do
+        case "$file" in
+        *.pcx) format=0 ;;
+        *.tga) format=1 ;;
+        *.dds) format=2 ;;
+        *) format=3 ;;
+        esac
+        name=$(basename "$file")
+        for variant in 0 1 2 3; do
+            mode=$((format | (((n + variant) & 3) << 2) | (((n * 3 + variant) & 7) << 4)))
+            { bytes "$mode"; cat "$file"; } >"$out/seed-$name-$variant"
+        done
+        n=$((n + 1))
+    done
+
+    # Animations: generator outputs of every header kind, packing method and
+    # key-frame table, and the bundled ones; descriptors with their frames
+    # (mode byte: bit 0 descriptor, bit 1 streamed, bits 2-3 depth, bits 4-5
+    # translation and indices, bits 6-7 low-memory mode; then the player byte).
+    out="$root/fuzz/corpus/anim_fuzz"
+    anim="$material/anims"
+    mkdir -p "$anim"
+    "$build/tools/anigen" -o "$anim/methods.ani" --pattern bars --size 12x6 --frames 5 --method 0,1,2,3 \
+        --keyframes 2 --fps 10 >/dev/null
+    "$build/tools/anigen" -o "$anim/oldkeys.ani" --pattern noise --size 6x6 --frames 3 --header old \
+        --keyframes all >/dev/null
+    cp "$material/square.ani" "$material/noise.ani" "$anim/"
+    for file in "$root/data/interface/cursor.ani" "$build/data/interface/cursor.ani"; do
+        [ -f "$file" ] && cp "$file" "$anim/bundled-cursor.ani" && break
+    done
+    n=0
+    for file in "$anim"/*.ani; do
+        name=$(basename "$file" .ani)
+        for variant in 0 1 2; do
+            mode=$(((((n + variant) & 1) << 1) | (((n + variant) & 3) << 2) | ((variant & 3) << 4) | \
+                ((variant % 3) << 6)))
+            { bytes "$mode" $((variant * 65 + 1)); cat "$file"; } >"$out/seed-$name-$variant"
+        done
+        n=$((n + 1))
+    done
+    for type in pcx tga dds jpg; do
+        effdir="$material/eff-$type"
+        mkdir -p "$effdir"
+        "$build/tools/anigen" --eff "$effdir/e.eff" --type "$type" --fps 12 --pattern square --size 8x8 \
+            --frames 2 >/dev/null 2>&1 || continue
+        frame=$(find "$effdir" -name "e_0000.*" | head -n 1)
+        [ -n "$frame" ] || continue
+        { bytes 1 3; le16 "$(size_of "$effdir/e.eff")"; cat "$effdir/e.eff" "$frame"; } >"$out/seed-eff-$type"
+        { bytes $((1 | (3 << 2))) 0; le16 "$(size_of "$effdir/e.eff")"; cat "$effdir/e.eff" "$frame"; } \
+            >"$out/seed-eff-$type-32"
+    done
+
+    # Fonts: the generator's built-in face with kerning, other ranges and
+    # the bundled fonts.
+    out="$root/fuzz/corpus/font_fuzz"
+    cp "$material/font.bf" "$out/seed-digits.bf"
+    "$build/tools/bfgen" -o "$out/seed-ascii.bf" --builtin --kern AV=-2 --kern To=-1 --letter-spacing 1 >/dev/null
+    "$build/tools/bfgen" -o "$out/seed-high.bf" --builtin --first 120 --last 140 --glyph 128=1 --fallback 3 \
+        >/dev/null
+    "$build/tools/bfgen" -o "$out/seed-scaled.bf" --builtin --scale 2 --first 65 --last 70 >/dev/null
+    for file in "$build"/data/fonts/*.bf; do
+        [ -f "$file" ] && cp "$file" "$out/seed-bundled-$(basename "$file")"
+    done
+
+    # Palettes: PCX palettes, a raw palette file, a colour cache of its
+    # palette, a colour table.
+    out="$root/fuzz/corpus/palette_fuzz"
+    { bytes 0; cat "$img/pal8.pcx"; } >"$out/seed-pcx"
+    { bytes 4; cat "$img/rgb24.pcx"; } >"$out/seed-pcx-upper"
+    { bytes 1; head -c 768 "$material/engine/palette.bin" | tr '\200-\377' '\000-\077'; } >"$out/seed-raw"
+    { bytes 2; cat "$material/engine/palette.bin" "$material/engine/palette.clr"; } >"$out/seed-clr"
+    { bytes 6; cat "$material/engine/palette.bin" "$material/engine/palette.clr"; } >"$out/seed-clr-upper"
+    { bytes 3; printf '#Nondarkening Pixels\n+ND: 255 255 255\n+ND: 0 255 0\n+ND: 12 34 56\n#END\n'; } \
+        >"$out/seed-pixels"
+
+    # Models: the generator's fixtures (every chunk kind), each loaded with
+    # and without the hardware path, bound and copied.
+    out="$root/fuzz/corpus/model_fuzz"
+    "$build/tools/tofgen" "$fixtures/tools/fighter.tofd" -o "$material/fighter.tof" >/dev/null
+    for model in minimal fighter; do
+        for mode in 0 3 6; do
+            { bytes "$mode"; cat "$material/$model.tof"; } >"$out/seed-$model-$mode"
+        done
+    done
+
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"
 }

@@ -14,6 +14,10 @@ font *Current_font = nullptr;
 
 // Width and height reported without a current font.
 #define FONT_NO_FONT_SIZE 16
+// Largest pen advance of a character, either way: four times the widest page,
+// so that text widths summed over any string the engine measures stay far
+// inside an int.
+#define FONT_MAX_SPACING 1024
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -84,7 +88,8 @@ static bool font_read_file(font *fnt, cfile *fp)
     const long long kern_bytes = (long long)fnt->num_kern_pairs * FONT_KERN_RECORD_SIZE;
     const long long char_bytes = (long long)fnt->num_chars * FONT_CHAR_RECORD_SIZE;
     if (fnt->num_chars < 0 || fnt->num_kern_pairs < 0 || fnt->pixel_data_size < 0 || fnt->h < 1 ||
-        fnt->kern_data_size != kern_bytes || fnt->char_data_size != char_bytes) {
+        fnt->kern_data_size != kern_bytes || fnt->char_data_size != char_bytes || fnt->w < -FONT_MAX_SPACING ||
+        fnt->w > FONT_MAX_SPACING) {
         return false;
     }
     const long long total = FONT_HEADER_SIZE + kern_bytes + char_bytes + fnt->pixel_data_size;
@@ -146,7 +151,8 @@ static bool font_read_file(font *fnt, cfile *fp)
         const font_char *ch = &fnt->char_data[i];
         const long long end = (long long)ch->offset + (long long)ch->byte_width * fnt->h;
         if (ch->byte_width < 0 || ch->byte_width > page || ch->offset < 0 || end > fnt->pixel_data_size ||
-            ch->kerning_entry >= fnt->num_kern_pairs) {
+            ch->kerning_entry >= fnt->num_kern_pairs || ch->spacing < -FONT_MAX_SPACING ||
+            ch->spacing > FONT_MAX_SPACING) {
             return false;
         }
     }

@@ -8,7 +8,7 @@
  * string slot draws each character as a section of that page.
  *
  * Invariants callers rely on:
- * - Every header word, glyph offset, width and kerning index of a font file
+ * - Every header word, glyph offset, width, spacing and kerning index of a font file
  *   is checked when it is read; a font whose fields do not fit together is
  *   refused and never becomes current.
  * - Without a current font text drawing does nothing and measurement gives

@@ -7,12 +7,17 @@
 // OUT_FOLDER/options.txt    every known command-line option once, with an
 //                           argument where it takes one
 // OUT_FOLDER/settings.ini   a settings file as the engine writes it
+// OUT_FOLDER/palette.bin    a 768-byte palette
+// OUT_FOLDER/palette.clr    the colour cache file of that palette, filled
+//                           with the engine's own nearest-colour answers
 #include "cmdline/cmdline.h"
 #include "globalincs/def_files.h"
 #include "osapi/osregistry.h"
+#include "palman/palman.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +32,75 @@ bool write_text(const std::string &path, const std::string &text)
     }
     const bool ok = fwrite(text.data(), 1, text.size(), fp) == text.size();
     return fclose(fp) == 0 && ok;
+}
+
+// Run-length packets as the file layer reads them: byte P, count
+// (P & 0x7F) + 1; with the high bit one byte repeated, else literal bytes.
+void append_rle(std::string &out, const ubyte *data, int size)
+{
+    int i = 0;
+    while (i < size) {
+        int run = 1;
+        while (i + run < size && run < 128 && data[i + run] == data[i]) {
+            run++;
+        }
+        if (run > 2) {
+            out += (char)(0x80 | (run - 1));
+            out += (char)data[i];
+            i += run;
+            continue;
+        }
+        int literal = 0;
+        while (i + literal < size && literal < 128 &&
+               !(i + literal + 2 < size && data[i + literal] == data[i + literal + 1] &&
+                 data[i + literal] == data[i + literal + 2])) {
+            literal++;
+        }
+        out += (char)(literal - 1);
+        out.append((const char *)data + i, (size_t)literal);
+        i += literal;
+    }
+}
+
+void append_int(std::string &out, int value)
+{
+    for (int k = 0; k < 4; k++) {
+        out += (char)(((unsigned)value >> (8 * k)) & 0xFF);
+    }
+}
+
+// A palette of colour ramps and its cache file (signature, version,
+// checksum, palette, cache, both extra tables).
+bool write_palette_seeds(const std::string &out)
+{
+    ubyte palette[768];
+    for (int i = 0; i < 256; i++) {
+        palette[3 * i] = (ubyte)((i & 0xE0) | (i >> 3 & 0x1F));
+        palette[3 * i + 1] = (ubyte)(((i & 0x1C) << 3) | (i & 0x1F));
+        palette[3 * i + 2] = (ubyte)(((i & 3) << 6) | (i & 0x3F));
+    }
+    memcpy(Palette_current, palette, sizeof(palette));
+    palette_set_nondarkening_list(nullptr, 0);
+    palette_changed("none", 0);
+    static ubyte cache[PALETTE_CACHE_SIZE];
+    for (int cell = 0; cell < PALETTE_CACHE_SIZE; cell++) {
+        const int r = (cell >> 12) << 2, g = ((cell >> 6) & 63) << 2, b = (cell & 63) << 2;
+        cache[cell] = (ubyte)palette_find(r, g, b);
+    }
+    std::string clr = "VPAL";
+    append_int(clr, 20);
+    append_int(clr, palette_checksum(palette));
+    append_rle(clr, palette, 768);
+    append_rle(clr, cache, PALETTE_CACHE_SIZE);
+    append_int(clr, 1);
+    append_int(clr, 180);
+    static ubyte table1[17408];
+    append_rle(clr, table1, (int)sizeof(table1));
+    append_int(clr, 3);
+    static ubyte table2[196608];
+    append_rle(clr, table2, (int)sizeof(table2));
+    return write_text(out + "/palette.bin", std::string((const char *)palette, sizeof(palette))) &&
+           write_text(out + "/palette.clr", clr);
 }
 
 }  // namespace
@@ -102,5 +176,6 @@ int main(int argc, char **argv)
     rmdir((std::string(home) + "/Library").c_str());
     rmdir(home);
     ok = !settings.empty() && write_text(out + "/settings.ini", settings) && ok;
+    ok = write_palette_seeds(out) && ok;
     return ok ? 0 : 1;
 }

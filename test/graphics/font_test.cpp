@@ -400,6 +400,9 @@ TEST_F(Font, MalformedFontsAreRefused)
         {"width.bf", [&](std::string &b) { set32(b, a_record + 4, 65); }},
         {"negwidth.bf", [&](std::string &b) { set32(b, a_record + 4, -2); }},
         {"kernindex.bf", [&](std::string &b) { b[a_record + 12] = 1; }},
+        {"spacing.bf", [&](std::string &b) { set32(b, a_record, 1025); }},
+        {"negspacing.bf", [&](std::string &b) { set32(b, a_record, -1090518534); }},
+        {"fallback.bf", [&](std::string &b) { set32(b, 16, 1 << 30); }},
         {"truncated.bf", [&](std::string &b) { b.resize(b.size() - 1); }},
     };
     for (const bad_case &c : cases) {
