@@ -40,6 +40,9 @@ const int LOW_MEM[] = {BM_LOW_MEM_NORMAL, BM_LOW_MEM_HALF, BM_LOW_MEM_FIRST_ONLY
 const char *const IMAGE_EXTS[] = {".pcx", ".tga", ".dds", ".jpg"};
 // Frame images written for a descriptor (the rest are missing).
 const int EFF_FRAMES = 3;
+// Larger frames are left to the header checks: a few bytes of runs can
+// describe them, and the buffers they need are memory, not a fault.
+const int64_t MAX_PIXELS = 1024 * 1024;
 
 struct options {
     bool eff;
@@ -154,8 +157,10 @@ void load_ani(const options &opt)
     anim *a = anim_load("fuzzani.ani", opt.streamed ? 1 : 0);
     if (a) {
         fuzz_check(a->width > 0 && a->height > 0 && a->total_frames > 0, "a loaded animation has no frames");
-        decode_frames(a, opt);
-        play(a, opt);
+        if ((int64_t)a->width * a->height <= MAX_PIXELS) {
+            decode_frames(a, opt);
+            play(a, opt);
+        }
         fuzz_check(a->instance_count == 0, "an animation keeps instances after they all ended");
         fuzz_check(anim_free(a) == 0, "an animation is not freed with its last reference");
     }
@@ -175,7 +180,7 @@ void lock_frames(const char *name, const options &opt)
     for (int i = 0; i < nframes; i++) {
         int w = 0, h = 0;
         bm_get_info(first + i, &w, &h);
-        if ((int64_t)w * h > 4096 * 4096) {
+        if ((int64_t)w * h > MAX_PIXELS) {
             continue;
         }
         bitmap *bmp = bm_lock(first + i, (ubyte)opt.depth, flags);

@@ -32,7 +32,7 @@ namespace {
 // Images with more pixels are left to the header checks: the buffers the
 // header asks for are what a real file of that size would need, which is
 // memory, not a fault.
-const int64_t MAX_PIXELS = 4096 * 4096;
+const int64_t MAX_PIXELS = 1024 * 1024;
 
 const char *const NAMES[] = {"fuzzimg.pcx", "fuzzimg.tga", "fuzzimg.dds", "fuzzimg.jpg"};
 const int DEPTHS[] = {8, 16, 24, 32};

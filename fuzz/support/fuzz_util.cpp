@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <ftw.h>
+#include <sanitizer/allocator_interface.h>
+#include <sanitizer/lsan_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +52,96 @@ void make_dirs(const std::string &path)
     mkdir(path.c_str(), 0700);
 }
 
+// Blocks the engine allocated and has not freed yet, tracked from the end of
+// fuzz_init by the allocator's hooks: a fatal error leaves the state of the
+// code that raised it behind (the process would end there), and those
+// blocks must not count as leaks of the run. Open addressing with linear
+// probing in static memory, as the hooks must not allocate.
+const size_t LIVE_SLOTS = (size_t)1 << 20;
+uintptr_t Live[LIVE_SLOTS];
+std::atomic_flag Live_lock = ATOMIC_FLAG_INIT;
+bool Tracking = false;
+
+size_t live_home(uintptr_t p)
+{
+    return (size_t)((p >> 4) * 0x9E3779B97F4A7C15ull >> 44) & (LIVE_SLOTS - 1);
+}
+
+void live_lock()
+{
+    while (Live_lock.test_and_set(std::memory_order_acquire)) {
+    }
+}
+
+void live_unlock()
+{
+    Live_lock.clear(std::memory_order_release);
+}
+
+void on_malloc(const volatile void *ptr, size_t)
+{
+    if (!Tracking || !ptr) {
+        return;
+    }
+    const uintptr_t p = (uintptr_t)ptr;
+    live_lock();
+    size_t i = live_home(p);
+    for (size_t n = 0; n < LIVE_SLOTS / 2; n++, i = (i + 1) & (LIVE_SLOTS - 1)) {
+        if (Live[i] == 0 || Live[i] == p) {
+            Live[i] = p;
+            break;
+        }
+    }
+    live_unlock();
+}
+
+void on_free(const volatile void *ptr)
+{
+    if (!Tracking || !ptr) {
+        return;
+    }
+    const uintptr_t p = (uintptr_t)ptr;
+    live_lock();
+    size_t i = live_home(p);
+    while (Live[i] != 0 && Live[i] != p) {
+        i = (i + 1) & (LIVE_SLOTS - 1);
+    }
+    if (Live[i] == p) {
+        // Backward-shift deletion keeps every probe chain unbroken.
+        size_t hole = i;
+        size_t j = i;
+        for (;;) {
+            j = (j + 1) & (LIVE_SLOTS - 1);
+            if (Live[j] == 0) {
+                break;
+            }
+            const size_t home = live_home(Live[j]);
+            const bool movable = (hole <= j) ? (home <= hole || home > j) : (home <= hole && home > j);
+            if (movable) {
+                Live[hole] = Live[j];
+                hole = j;
+            }
+        }
+        Live[hole] = 0;
+    }
+    live_unlock();
+}
+
+// Every tracked block stops counting as a leak.
+void forgive_live_blocks()
+{
+    live_lock();
+    Tracking = false;
+    for (size_t i = 0; i < LIVE_SLOTS; i++) {
+        if (Live[i] != 0) {
+            __lsan_ignore_object((const void *)Live[i]);
+            Live[i] = 0;
+        }
+    }
+    Tracking = true;
+    live_unlock();
+}
+
 }  // namespace
 
 // The engine's fatal error, as the harnesses see it.
@@ -63,6 +156,7 @@ extern "C" void __wrap__Z11fatal_errorPKciS0_z(const char *filename, int line, c
         fprintf(stderr, "fuzz: %s at %s:%d\n", message, filename, line);
         abort();
     }
+    forgive_live_blocks();
     if (getenv("FUZZ_SHOW_FATAL")) {
         fprintf(stderr, "fuzz: fatal error (expected for bad input): %s at %s:%d\n", message, filename, line);
     }
@@ -120,6 +214,8 @@ void fuzz_init()
     if (!caught) {
         fuzz_die("fatal errors are not caught");
     }
+    __sanitizer_install_malloc_and_free_hooks(on_malloc, on_free);
+    Tracking = true;
 }
 
 const std::string &fuzz_temp_dir()

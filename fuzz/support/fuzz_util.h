@@ -9,7 +9,8 @@
  *   a fuzz_in_root scope.
  * - A fatal error (Error) is how the engine answers some bad input by
  *   design: in a harness it throws fuzz_fatal, which the harness catches
- *   before taking the next input. A failed consistency check (Verify) and a
+ *   before taking the next input. What the engine held at that moment
+ *   (the process would have ended) does not count as leaked. A failed consistency check (Verify) and a
  *   failed fuzz_check still abort: those are findings.
  * - A question to the user (os_alert_ask) is answered with its first
  *   button, as a user who goes on would.

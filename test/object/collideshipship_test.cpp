@@ -195,6 +195,9 @@ TEST_F(ShipShip, NoContactForDockingOrDeadOrUncollidableShips)
         EXPECT_EQ(run(a, b), 0);
         EXPECT_TRUE(collide_events_of("damage").empty());
         EXPECT_FLOAT_EQ(obj_array[b].phys_info.vel.z, -60.0f);
+        if (obj_array[a].dock_list) {
+            dock_unlink_objects(&obj_array[a], &obj_array[b]);  // the links are the test's to free
+        }
         TearDown();
     }
 }
