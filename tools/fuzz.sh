@@ -123,7 +123,7 @@ make_seeds() {
     "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
-        font_fuzz palette_fuzz model_fuzz; do
+        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -283,6 +283,52 @@ make_seeds() {
             { bytes "$mode"; cat "$material/$model.tof"; } >"$out/seed-$model-$mode"
         done
     done
+
+    # Submodel data blocks of the generator's models, as the reader holds
+    # them, under each file version and a few walk orders and rules (mode
+    # byte: bit 0 old version, bits 1-2 rules, bits 3-7 list order).
+    out="$root/fuzz/corpus/modelchunk_fuzz"
+    for model in minimal fighter; do
+        "$build/fuzz/fuzz_seeds" --blocks "$material/$model.tof" "$material/block-$model" 2>/dev/null || true
+    done
+    n=0
+    for block in "$material"/block-*; do
+        [ -f "$block" ] || continue
+        name=$(basename "$block")
+        for mode in $(((n & 7) << 3)) $((2 | ((n * 3 + 1) & 31) << 3)) $((1 | 4 | ((n + 5) & 31) << 3)); do
+            { bytes "$mode"; cat "$block"; } >"$out/seed-$name-$mode"
+        done
+        n=$((n + 1))
+    done
+
+    # Models with collision queries: rays through the centre along each
+    # axis, a swept sphere, the shield, one submodel, boxes and spheres only
+    # (per query: flags, submodel, sphere radius, ray start and end in
+    # 1/4096 of the model's radius).
+    out="$root/fuzz/corpus/modelcollide_fuzz"
+    far=8192
+    near=$((65536 - far))
+    ray() { # ray FLAGS SUBMODEL RADIUS X0 Y0 Z0 X1 Y1 Z1
+        le16 "$1"
+        bytes "$2" "$3"
+        shift 3
+        for c in "$@"; do le16 "$c"; done
+    }
+    queries() {
+        bytes 8
+        ray 1 0 0 0 0 "$near" 0 0 "$far"
+        ray 1 0 0 "$near" 0 0 "$far" 0 0
+        ray $((1 | 0x100)) 0 0 0 "$near" 0 0 "$far" 0
+        ray $((1 | 0x20)) 0 32 0 0 "$near" 0 0 "$far"
+        ray 2 0 0 0 0 "$near" 0 0 "$far"
+        ray $((1 | 0x40)) 1 0 0 "$near" 100 0 "$far" 100
+        ray $((1 | 0x80 | 0x10)) 0 0 200 200 "$near" 200 200 0
+        ray $((1 | 0x8)) 0 0 0 0 "$near" 0 0 "$far"
+    }
+    for model in minimal fighter; do
+        { queries; cat "$material/$model.tof"; } >"$out/seed-$model"
+    done
+    { bytes 0; cat "$material/fighter.tof"; } >"$out/seed-fighter-noquery"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

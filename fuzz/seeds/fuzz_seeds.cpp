@@ -2,6 +2,9 @@
 // tools/fuzz.sh to frame as harness inputs.
 //
 //   fuzz_seeds OUT_FOLDER
+//   fuzz_seeds --blocks MODEL.tof OUT_PREFIX
+//       writes the data block of every submodel of the model as
+//       OUT_PREFIX-<submodel> (as the model reader holds it after loading)
 //
 // OUT_FOLDER/tables/<name>  the built-in default tables
 // OUT_FOLDER/options.txt    every known command-line option once, with an
@@ -10,7 +13,11 @@
 // OUT_FOLDER/palette.bin    a 768-byte palette
 // OUT_FOLDER/palette.clr    the colour cache file of that palette, filled
 //                           with the engine's own nearest-colour answers
+#include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
+#include "model/model.h"
 #include "globalincs/def_files.h"
 #include "osapi/osregistry.h"
 #include "palman/palman.h"
@@ -103,10 +110,73 @@ bool write_palette_seeds(const std::string &out)
            write_text(out + "/palette.clr", clr);
 }
 
+// Loads the model from a private program folder and writes its blocks.
+int write_blocks(const char *model_path, const std::string &prefix)
+{
+    FILE *in = fopen(model_path, "rb");
+    if (!in) {
+        fprintf(stderr, "fuzz_seeds: cannot read %s\n", model_path);
+        return 1;
+    }
+    std::string bytes;
+    char buf[4096];
+    size_t got;
+    while ((got = fread(buf, 1, sizeof(buf), in)) > 0) {
+        bytes.append(buf, got);
+    }
+    fclose(in);
+
+    char dir[] = "/tmp/fuzz-seeds-XXXXXX";
+    if (!mkdtemp(dir)) {
+        return 1;
+    }
+    const std::string root = dir;
+    setenv("HOME", root.c_str(), 1);
+    for (const char *sub : {"/data", "/data/models", "/Library", "/Library/MRV Zorevoze"}) {
+        mkdir((root + sub).c_str(), 0700);
+    }
+    const std::string model = root + "/data/models/seed.tof";
+    bool ok = write_text(model, bytes);
+    const std::string exe = root + "/cv2.exe";
+    ok = ok && cfile_init(exe.c_str()) == 0;
+    int written = 0;
+    if (ok) {
+        gr_screen = screen_info();
+        gr_init_screen(GR_640, GR_STUB, 640, 480);
+        gr_stub_init();
+        Cmdline_nohtl = 1;
+        Cmdline_noibx = 1;
+        model_init();
+        const int num = model_load("seed.tof");
+        const loaded_model *pm = (num >= 0) ? model_get_polymodel(num) : nullptr;
+        for (int i = 0; pm && i < pm->submodel_count; i++) {
+            const submodel_info *sm = &pm->submodels[i];
+            if (sm->data_size > 0 &&
+                write_text(prefix + "-" + std::to_string(i), std::string((const char *)sm->data, (size_t)sm->data_size))) {
+                written++;
+            }
+        }
+        model_unload_all();
+        cfile_exit();
+    }
+    remove(model.c_str());
+    for (const char *sub : {"/Library/MRV Zorevoze", "/Library", "/data/models", "/data", ""}) {
+        rmdir((root + sub).c_str());
+    }
+    if (written == 0) {
+        fprintf(stderr, "fuzz_seeds: no data block in %s\n", model_path);
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--blocks") {
+        return write_blocks(argv[2], argv[3]);
+    }
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT_FOLDER\n");
         return 2;
