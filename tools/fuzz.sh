@@ -123,7 +123,7 @@ make_seeds() {
     "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
-        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz; do
+        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -329,6 +329,18 @@ make_seeds() {
         { queries; cat "$material/$model.tof"; } >"$out/seed-$model"
     done
     { bytes 0; cat "$material/fighter.tof"; } >"$out/seed-fighter-noquery"
+
+    # Index-buffer caches as the engine writes them, next to their model
+    # (mode byte: bit 0 put the model's checksum in, bit 1 compare with a
+    # load without cache; then the model's length, the model, the cache).
+    out="$root/fuzz/corpus/ibx_fuzz"
+    for model in minimal fighter; do
+        "$build/fuzz/fuzz_seeds" --ibx "$material/$model.tof" "$material/$model.ibx" 2>/dev/null || continue
+        for mode in 0 1 3; do
+            { bytes "$mode"; le16 "$(size_of "$material/$model.tof")"; cat "$material/$model.tof" "$material/$model.ibx"; } \
+                >"$out/seed-$model-$mode"
+        done
+    done
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

@@ -5,6 +5,8 @@
 //   fuzz_seeds --blocks MODEL.tof OUT_PREFIX
 //       writes the data block of every submodel of the model as
 //       OUT_PREFIX-<submodel> (as the model reader holds it after loading)
+//   fuzz_seeds --ibx MODEL.tof OUT
+//       writes the index-buffer cache the engine makes for the model
 //
 // OUT_FOLDER/tables/<name>  the built-in default tables
 // OUT_FOLDER/options.txt    every known command-line option once, with an
@@ -110,21 +112,30 @@ bool write_palette_seeds(const std::string &out)
            write_text(out + "/palette.clr", clr);
 }
 
-// Loads the model from a private program folder and writes its blocks.
-int write_blocks(const char *model_path, const std::string &prefix)
+std::string read_all(const std::string &path)
 {
-    FILE *in = fopen(model_path, "rb");
-    if (!in) {
+    std::string bytes;
+    FILE *in = fopen(path.c_str(), "rb");
+    if (in) {
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof(buf), in)) > 0) {
+            bytes.append(buf, got);
+        }
+        fclose(in);
+    }
+    return bytes;
+}
+
+// Loads the model from a private program folder and writes its blocks, or
+// (ibx) the index-buffer cache its loading made.
+int write_model_seeds(const char *model_path, const std::string &out, bool ibx)
+{
+    const std::string bytes = read_all(model_path);
+    if (bytes.empty()) {
         fprintf(stderr, "fuzz_seeds: cannot read %s\n", model_path);
         return 1;
     }
-    std::string bytes;
-    char buf[4096];
-    size_t got;
-    while ((got = fread(buf, 1, sizeof(buf), in)) > 0) {
-        bytes.append(buf, got);
-    }
-    fclose(in);
 
     char dir[] = "/tmp/fuzz-seeds-XXXXXX";
     if (!mkdtemp(dir)) {
@@ -132,7 +143,9 @@ int write_blocks(const char *model_path, const std::string &prefix)
     }
     const std::string root = dir;
     setenv("HOME", root.c_str(), 1);
-    for (const char *sub : {"/data", "/data/models", "/Library", "/Library/MRV Zorevoze"}) {
+    const std::string cache_dir = root + "/Library/MRV Zorevoze/data/cache";
+    for (const char *sub : {"/data", "/data/models", "/Library", "/Library/MRV Zorevoze", "/Library/MRV Zorevoze/data",
+                            "/Library/MRV Zorevoze/data/cache"}) {
         mkdir((root + sub).c_str(), 0700);
     }
     const std::string model = root + "/data/models/seed.tof";
@@ -144,27 +157,36 @@ int write_blocks(const char *model_path, const std::string &prefix)
         gr_screen = screen_info();
         gr_init_screen(GR_640, GR_STUB, 640, 480);
         gr_stub_init();
-        Cmdline_nohtl = 1;
-        Cmdline_noibx = 1;
+        Cmdline_nohtl = ibx ? 0 : 1;
+        Cmdline_noibx = ibx ? 0 : 1;
         model_init();
         const int num = model_load("seed.tof");
         const loaded_model *pm = (num >= 0) ? model_get_polymodel(num) : nullptr;
-        for (int i = 0; pm && i < pm->submodel_count; i++) {
+        for (int i = 0; !ibx && pm && i < pm->submodel_count; i++) {
             const submodel_info *sm = &pm->submodels[i];
             if (sm->data_size > 0 &&
-                write_text(prefix + "-" + std::to_string(i), std::string((const char *)sm->data, (size_t)sm->data_size))) {
+                write_text(out + "-" + std::to_string(i), std::string((const char *)sm->data, (size_t)sm->data_size))) {
                 written++;
             }
         }
         model_unload_all();
         cfile_exit();
     }
+    const std::string cache = cache_dir + "/seed.ibx";
+    if (ibx) {
+        const std::string bytes = read_all(cache);
+        if (bytes.size() > 8 && write_text(out, bytes)) {
+            written++;
+        }
+    }
+    remove(cache.c_str());
     remove(model.c_str());
-    for (const char *sub : {"/Library/MRV Zorevoze", "/Library", "/data/models", "/data", ""}) {
+    for (const char *sub : {"/Library/MRV Zorevoze/data/cache", "/Library/MRV Zorevoze/data", "/Library/MRV Zorevoze",
+                            "/Library", "/data/models", "/data", ""}) {
         rmdir((root + sub).c_str());
     }
     if (written == 0) {
-        fprintf(stderr, "fuzz_seeds: no data block in %s\n", model_path);
+        fprintf(stderr, "fuzz_seeds: nothing to write for %s\n", model_path);
         return 1;
     }
     return 0;
@@ -174,8 +196,8 @@ int write_blocks(const char *model_path, const std::string &prefix)
 
 int main(int argc, char **argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--blocks") {
-        return write_blocks(argv[2], argv[3]);
+    if (argc == 4 && (std::string(argv[1]) == "--blocks" || std::string(argv[1]) == "--ibx")) {
+        return write_model_seeds(argv[2], argv[3], std::string(argv[1]) == "--ibx");
     }
     if (argc != 2) {
         fprintf(stderr, "usage: fuzz_seeds OUT_FOLDER\n");
