@@ -752,3 +752,99 @@ TEST_F(ModelCollideTest, ThePointListGrowsForLargerVertexChunks)
     EXPECT_LE(q.hit_local.z, 5.0f + 1e-4f);
     EXPECT_NEAR(q.hit_distance, (20 - q.hit_local.z) / 40, 1e-5f);
 }
+
+namespace {
+
+// Hexadecimal text of a hand-made submodel data block: a triangle
+// (0,0,0), (10,0,0), (0,10,0) facing +z, led by the chunks given.
+std::string triangle_block_hex(const std::function<void(modeltest::TofBytes &)> &lead)
+{
+    modeltest::TofBytes b;
+    // Vertex definitions: 3 vertices with one normal each; data at 24.
+    b.i32(1).i32(96).i32(3).i32(3).i32(24);
+    b.bytes.insert(b.bytes.end(), {1, 1, 1, 0});
+    const float corners[3][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+    for (const auto &c : corners) {
+        b.vec(c[0], c[1], c[2]).vec(0, 0, 1);
+    }
+    lead(b);
+    // Flat polygon with 3 corners.
+    b.i32(2).i32(56).vec(0, 0, 1).vec(10.0f / 3, 10.0f / 3, 0).f32(7.5f).i32(3);
+    b.bytes.insert(b.bytes.end(), {200, 0, 0, 0});
+    for (int k = 0; k < 3; k++) {
+        b.bytes.insert(b.bytes.end(), {(uint8_t)k, 0, (uint8_t)k, 0});
+    }
+    b.i32(0).i32(0);
+    std::string hex;
+    char two[3];
+    for (uint8_t byte : b.bytes) {
+        snprintf(two, sizeof(two), "%02x", byte);
+        hex += two;
+    }
+    return hex;
+}
+
+std::string raw_triangle_model(const std::string &hex)
+{
+    return "radius 12\nbounds 0 0 0 10 10 0\nsubmodel hull\n  radius 12\n  bounds 0 0 0 10 10 0\n  rawdata " + hex +
+           "\nend\n";
+}
+
+// A regular polygon of the given corner count and radius 5 in the plane
+// z = 0, facing +z.
+std::string regular_polygon(int corners)
+{
+    std::string text = "submodel hull\n  polygon";
+    for (int k = 0; k < corners; k++) {
+        const double a = 2.0 * M_PI * k / corners;
+        text += " " + std::to_string(5 * std::cos(a)) + " " + std::to_string(5 * std::sin(a)) + " 0";
+    }
+    return text + " color 1 1 1\nend\n";
+}
+
+}  // namespace
+
+TEST_F(ModelCollideTest, BoundingBoxesUnknownChunksAndLargePolygonsInTheBlock)
+{
+    struct BlockCase {
+        const char *name;
+        std::string description;
+        bool hit;
+    };
+    const BlockCase cases[] = {
+        {"box around the polygon", raw_triangle_model(triangle_block_hex([](modeltest::TofBytes &b) {
+             b.i32(5).i32(32).vec(0, 0, 0).vec(10, 10, 0);
+         })),
+         true},
+        // A box the ray misses skips the rest of its list, even a polygon
+        // the ray would meet.
+        {"box elsewhere", raw_triangle_model(triangle_block_hex([](modeltest::TofBytes &b) {
+             b.i32(5).i32(32).vec(50, 50, 50).vec(60, 60, 60);
+         })),
+         false},
+        // An id the walk does not know ends the list.
+        {"unknown chunk", raw_triangle_model(triangle_block_hex([](modeltest::TofBytes &b) { b.i32(9).i32(8); })),
+         false},
+        {"polygon of 25 corners", regular_polygon(25), true},
+        {"polygon of 26 corners", regular_polygon(26), false},
+    };
+    int index = 0;
+    for (const BlockCase &bc : cases) {
+        SCOPED_TRACE(bc.name);
+        const std::string name = "block" + std::to_string(index++) + ".tof";
+        add_tof(name, bc.description);
+        const int n = load(name);
+        if (n < 0) {
+            ADD_FAILURE() << "refused: " << model_read_error();
+            continue;
+        }
+        const Case c = {bc.name, v3(1, 1, 5), v3(1, 1, -5), MC_TEST_MODEL, 0,
+                        bc.hit ? face_hit(FLAT, 0.5f, v3(1, 1, 0), v3(1, 1, 0), 0, v3(0, 0, 1)) : miss()};
+        check(n, c);
+        Case sweep = c;
+        sweep.flags |= MC_SWEPT_SPHERE;
+        sweep.radius = 1;
+        sweep.expect = bc.hit ? face_hit(FLAT, 0.4f, v3(1, 1, 0), v3(1, 1, 0), 0, v3(0, 0, 1)) : miss();
+        check(n, sweep);
+    }
+}
