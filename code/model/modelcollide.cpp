@@ -460,6 +460,8 @@ static void mc_collide_submodel(int s, const matrix *orient, const vec3d *pos)
                 q->hit_count++;
             }
         } else if (sm->data && sm->data_size > 0) {
+            // No vertex references carry over from another block.
+            Mc_point_count = 0;
             model_chunk_iter it;
             model_chunk_iter_init(&it, sm->data, sm->data_size, 0, MODEL_CHUNK_STOP_UNKNOWN);
             mc_walk_list(&it, 0);
