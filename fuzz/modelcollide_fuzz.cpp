@@ -10,8 +10,9 @@
 //
 // What must hold: no read or write outside the model's data blocks, buffers
 // and octant lists (the sanitizers watch them); a hit lies on the segment
-// (distance 0-1, 0 or more for an infinite ray) and names a submodel of the
-// model or the shield.
+// (a fraction 0-1, or units up to the segment's length for a box hit; any
+// distance ahead for an infinite ray) and names a submodel of the model or
+// the shield.
 #include "fuzz_util.h"
 
 #include "bmpman/bmpman.h"
@@ -68,8 +69,14 @@ void run_query(int model_num, const loaded_model *pm, const query_record &q)
     const int hits = model_collide(&mc);
     fuzz_check(hits >= 0 && hits == mc.hit_count, "a query reports another hit count than it returns");
     if (hits > 0) {
+        // A fraction of the segment; a box hit gives units from the start.
         const bool infinite = (q.flags & MC_INFINITE_RAY) != 0;
-        fuzz_check(mc.hit_distance >= 0.0f && (infinite || mc.hit_distance <= 1.0f + 1e-4f),
+        float limit = 1.0f;
+        if (q.flags & MC_BOX_ONLY) {
+            const float dx = end.x - start.x, dy = end.y - start.y, dz = end.z - start.z;
+            limit = std::sqrt(dx * dx + dy * dy + dz * dz);
+        }
+        fuzz_check(mc.hit_distance >= -1e-4f && (infinite || mc.hit_distance <= limit * (1.0f + 1e-4f) + 1e-4f),
                    "a hit outside the segment");
         fuzz_check(mc.hit_submodel >= -1 && mc.hit_submodel < pm->submodel_count, "a hit names no submodel");
     }
