@@ -8,6 +8,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "model/model.h"
+#include "model/modelchunk.h"
 #include "parse/textutil.h"
 
 #include <cctype>
@@ -489,6 +490,12 @@ void read_submodel(tof_reader *r)
             return;
         }
         r->pos += data_size;
+    }
+    // Every walker of the block trusts it from here on.
+    char block_fault[200];
+    if (!model_chunk_validate(sm->data, sm->data_size, r->pm->version, block_fault, sizeof(block_fault))) {
+        refuse(r, "submodel %d has a broken data block: %s", s, block_fault);
+        return;
     }
 
     // Only submodels marked as subsystems, turret parts and triggered parts
