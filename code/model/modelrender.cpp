@@ -537,11 +537,11 @@ void model_render_main(int model_num, const matrix *orient, const vec3d *pos, ui
     gr_screen.gf_model_drawing(false);
 
     Model_render.root_radius = pm->submodels[root].radius;
+    Model_render.thruster_pass = 0;
     if (use_buffers) {
-        Model_render.thruster_pass = 0;
         model_render_buffers(pm, root, false);
     } else {
-        model_interp_subcall(pm, root, detail_level);
+        model_interp_sub(0, pm, root, false);
     }
     Model_render.root_radius = 0.0f;
     model_fill_mode(2);

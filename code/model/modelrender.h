@@ -16,7 +16,7 @@
 // Polygon (texture-map) flags the model code adds to those of render/3d.h.
 #define MODEL_TMAP_FLAG_TILED 0x40       // textured and tiled
 #define MODEL_TMAP_FLAG_FOG 0x800        // nebula fog per pixel
-#define MODEL_TMAP_FLAG_ZBIAS 0x200      // filled model polygon on the software path
+#define MODEL_TMAP_FLAG_SOFT_MODEL 0x200 // a filled model polygon of the software path (passed through)
 
 // Polygon flags of the whole call before the render flags are applied.
 #define MODEL_TMAP_BASE (TMAP_FLAG_RGB | TMAP_FLAG_GOURAUD)
