@@ -53,3 +53,11 @@ int model_render_get_insignia_bitmap()
     ENGINE_STUB();
     return -1;
 }
+
+void model_set_outline_color(int r, int g, int b)
+{
+    ENGINE_STUB();
+    (void)r;
+    (void)g;
+    (void)b;
+}
