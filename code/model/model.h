@@ -742,31 +742,6 @@ struct model_texture_scroll_state {
 };
 extern model_texture_scroll_state Model_texture_scroll;
 
-// Console switches of the model code: while Model_texturing is 0 models draw
-// untextured, while Model_polys is 0 model_render draws no polygons; models
-// with MRF_DARKEN_WITH_DISTANCE dim beyond Model_darkening_distance; tiled
-// models get the tiled polygon flags while Model_tiling is set.
-extern int Model_texturing;
-extern int Model_polys;
-extern float Model_darkening_distance;
-extern int Model_tiling;
-
-// Distance from a world point to a submodel's bounding box (submodel < 0: the
-// detail-0 root) when the model stands at pos with orient; 0 inside, and 0
-// for a bad model or submodel number.
-float model_distance_to_bbox(int model_num, int submodel_num, const matrix *orient, const vec3d *pos,
-                             const vec3d *point);
-// Debug drawing asked for by the render flags (inside the model's instance;
-// none of them draws under MRF_OUTLINE_NO_COLOR): a submodel's box (submodel
-// < 0: the model's box and auto-centre point), the paths, the dock points and
-// bay paths (the _htl forms on the hardware path), the shield mesh.
-void model_draw_bounding_box(int model_num, int submodel_num, uint flags);
-void model_draw_paths(int model_num, uint flags);
-void model_draw_paths_htl(int model_num, uint flags);
-void model_draw_dock_points(int model_num, uint flags);
-void model_draw_dock_points_htl(int model_num, uint flags);
-void model_draw_shield_mesh(int model_num, uint flags);
-
 // Query flags of model_collide.
 #define MC_TEST_MODEL 0x1        // the submodel geometry
 #define MC_TEST_SHIELD 0x2       // the shield mesh instead (never both)
@@ -811,7 +786,8 @@ int model_collide(model_collision_query *query);
 // Makes the collision walk's vertex reference list hold count entries
 // (grown together with the interpreter's point tables).
 void model_collide_ensure_points(int count);
-// The number of polygons of a submodel of a loaded model.
+// The number of polygons of a submodel (flat and textured, sort lists
+// included; a list ending at an unknown chunk counts 0); 0 for a bad number.
 int model_count_polys(int model_num, int submodel);
 
 // Render state of the model being drawn, read by the renderer's polygon
@@ -844,8 +820,66 @@ void model_build_vertex_buffers(submodel_info *sm, loaded_model *pm);
 // Builds and frees the eight octants of a model.
 void model_octants_create(loaded_model *pm);
 void model_octants_free(loaded_model *pm);
-// Gives a model's bitmaps back (release: drop the references).
+// Gives a model's bitmaps back: nothing for a model that is not loaded, or
+// with release while the model is still in use. release drops the texture
+// references (a freed map's handles become -1); otherwise only their pixel
+// data is freed and the slots stay for a later page-in. Glow bank bitmaps
+// lose one reference either way.
 void model_page_out_textures(int model_num, bool release);
+// Loads every map of the model's textures and its glow bank bitmaps now
+// (ship_class >= 0: that class's non-darkening colours, else the default
+// list, are used for the conversion). Nothing for a model that is not loaded.
+void model_page_in_textures(int model_num, int ship_class = -1);
+// 1 when a texture slot's current base map is bitmap, 0 when none is, -1 for
+// a model that is not loaded.
+int model_uses_bitmap(int model_num, int bitmap);
+
+// Octant of a point (model frame, or world frame when orient and pos are
+// both given) and its three neighbours across x, y and z, into octants[0..3];
+// the model record into model_out. Either output may be null.
+void model_find_octant(const vec3d *pnt, int model_num, const matrix *orient, const vec3d *pos,
+                       loaded_model **model_out, int octants[4]);
+
+// Two vertices of a submodel picked with the common random source, in its
+// frame (submodel < 0: the detail-0 root), with the first normal of each
+// when asked (normals may be null). A submodel without vertices gives the
+// origin and zero normals.
+void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *point1, vec3d *point2,
+                                      vec3d *normal1 = nullptr, vec3d *normal2 = nullptr);
+// Distance from a world point to a submodel's bounding box (submodel < 0: the
+// detail-0 root) when the model stands at pos with orient; 0 inside, and 0
+// for a bad model or submodel number.
+float model_distance_to_bbox(int model_num, int submodel_num, const matrix *orient, const vec3d *pos,
+                             const vec3d *point);
+// Signed distance from a point (model frame) to the nearest face plane of the
+// model's box: negative inside. inside (may be null) becomes 1 when the point
+// is inside all six faces; closest (may be null) the point on that face
+// moved by offset along the face's outward normal. 0 for a bad model.
+float model_bbox_face_distance(vec3d *closest, const vec3d *point, int model_num, int *inside, float offset);
+// The same for a ship object and a world point (closest in world space); 0
+// and nothing else for an object that is not a ship with a model.
+float object_bbox_face_distance(vec3d *closest, const object *objp, const vec3d *point, int *inside, float offset);
+
+// Console switches of the model code: while Model_texturing is 0 models draw
+// untextured, while Model_polys is 0 model_render draws no polygons; models
+// with MRF_DARKEN_WITH_DISTANCE dim beyond Model_darkening_distance; tiled
+// models get the tiled polygon flags while Model_tiling is set.
+extern int Model_texturing;
+extern int Model_polys;
+extern float Model_darkening_distance;
+extern int Model_tiling;
+
+// Debug drawing asked for by the render flags (inside the model's instance;
+// none of them draws under MRF_OUTLINE_NO_COLOR): a submodel's box (submodel
+// < 0: the octant boxes), the paths, the dock points and bay paths (the _htl
+// forms on the hardware path), the shield mesh (which also makes the outline
+// colour white).
+void model_draw_bounding_box(int model_num, int submodel_num, uint flags);
+void model_draw_paths(int model_num, uint flags);
+void model_draw_paths_htl(int model_num, uint flags);
+void model_draw_dock_points(int model_num, uint flags);
+void model_draw_dock_points_htl(int model_num, uint flags);
+void model_draw_shield_mesh(int model_num, uint flags);
 // Resets the renderer's thruster state.
 void model_clear_thruster_info();
 
