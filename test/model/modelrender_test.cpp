@@ -687,3 +687,47 @@ TEST_F(ModelRender, PolygonSwitchAddsTheNoPolygonFlag)
     // With an outline flag that makes it a software outline: no buffers.
     EXPECT_TRUE(draws().empty());
 }
+
+TEST_F(ModelRender, AutoCentreShiftsTheModel)
+{
+    HandModel hm;
+    const int root = hm.add(-1);
+    hm.sub(root).box_min = {-1, -1, 2};
+    hm.sub(root).box_max = {1, 1, 10};
+    const int model = hm.install(15);
+
+    // No auto-centre point and no MRF_CENTRE_Z: one instance only.
+    draw(model, MRF_AUTO_CENTRE);
+    EXPECT_EQ(recording_renderer::count("gf_start_instance"), 1);
+
+    // Half the root's z extent, inside the model's instance.
+    draw(model, MRF_AUTO_CENTRE | MRF_CENTRE_Z);
+    ASSERT_EQ(recording_renderer::count("gf_start_instance"), 2);
+    EXPECT_EQ(recording_renderer::count("gf_end_instance"), 2);
+    const recorded_call *shift = recording_renderer::last("gf_start_instance");
+    EXPECT_NEAR(shift->args[0], 0.0, 1e-4);
+    EXPECT_NEAR(shift->args[2], -4.0, 1e-4);
+
+    // The model's own point wins.
+    hm.pm()->flags |= MODEL_FLAG_AUTOCENTRE;
+    hm.pm()->autocentre = {3, 0, 0};
+    draw(model, MRF_AUTO_CENTRE | MRF_CENTRE_Z);
+    shift = recording_renderer::last("gf_start_instance");
+    EXPECT_NEAR(shift->args[0], -3.0, 1e-4);
+    EXPECT_NEAR(shift->args[2], 0.0, 1e-4);
+}
+
+TEST_F(ModelRender, HardwareWireframeKeepsTheInstanceFromOtherRenderers)
+{
+    HandModel hm;
+    const int model = single_model(hm);
+    // The recording renderer stands in for the stub renderer (mode 100).
+    draw(model, MRF_NO_POLYS | MRF_HW_WIREFRAME);
+    EXPECT_EQ(recording_renderer::count("gf_start_instance"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_end_instance"), 0);
+    EXPECT_EQ(draws().size(), 1u);
+    gr_screen.mode = GR_OPENGL;
+    draw(model, MRF_NO_POLYS | MRF_HW_WIREFRAME);
+    EXPECT_EQ(recording_renderer::count("gf_start_instance"), 1);
+    EXPECT_EQ(recording_renderer::count("gf_end_instance"), 1);
+}
