@@ -731,3 +731,50 @@ TEST_F(ModelRender, HardwareWireframeKeepsTheInstanceFromOtherRenderers)
     EXPECT_EQ(recording_renderer::count("gf_start_instance"), 1);
     EXPECT_EQ(recording_renderer::count("gf_end_instance"), 1);
 }
+
+TEST_F(ModelRender, InsigniasOfTheDrawnLevelAfterTheSubmodels)
+{
+    HandModel hm;
+    hm.add(-1);
+    hm.add(-1);
+    const int model = hm.install(16, {0, 1}, {0, 0});
+    loaded_model *pm = hm.pm();
+    pm->insignia_count = 2;
+    for (int i = 0; i < 2; i++) {
+        model_insignia &ins = pm->insignias[i];
+        ins.detail_level = i;
+        ins.face_count = 1;
+        ins.vertex_count = 3;
+        ins.faces[0][0] = 0;
+        ins.faces[0][1] = 1;
+        ins.faces[0][2] = 2;
+        ins.vertices[0] = {0, 0, -1};
+        ins.vertices[1] = {1, 0, -1};
+        ins.vertices[2] = {0, 1, -1};
+    }
+    model_set_insignia_bitmap(77);
+    draw(model, 0);
+    // After the submodel's buffer: z-buffer mode 2, the bitmap, one face.
+    const std::vector<recorded_call> &calls = recording_renderer::calls();
+    int buffer_at = -1, zbuffer_at = -1, bitmap_at = -1, faces = 0;
+    for (int i = 0; i < (int)calls.size(); i++) {
+        if (calls[i].slot == 66) {
+            buffer_at = i;
+        } else if (calls[i].slot == 31 && calls[i].args[0] == 2.0 && buffer_at >= 0 && zbuffer_at < 0) {
+            zbuffer_at = i;
+        } else if (calls[i].slot == 12 && calls[i].args[0] == 77.0) {
+            bitmap_at = i;
+        } else if (calls[i].slot == 26) {
+            faces++;
+        }
+    }
+    EXPECT_GT(zbuffer_at, buffer_at);
+    EXPECT_GT(bitmap_at, zbuffer_at);
+    EXPECT_EQ(faces, 1);
+
+    // A full cloak takes the insignia away.
+    model_setup_cloak(nullptr, 1, 255);
+    draw(model, 0);
+    EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
+    EXPECT_EQ(model_render_get_insignia_bitmap(), -1);
+}
