@@ -25,6 +25,10 @@ model_texture_scroll_state Model_texture_scroll = {0, 0.0f, 0.0f, 255, 255, 255}
 
 namespace {
 
+// The other hardware renderer mode besides GR_OPENGL; a hardware wireframe
+// hands its instance only to one of the two.
+const int MODEL_OTHER_HARDWARE_MODE = 102;
+
 // Beyond this light factor a darkened model is not drawn at all.
 const float MODEL_DARKEN_CUTOFF = 1.0f / 32.0f;
 
@@ -470,7 +474,7 @@ void model_render_main(int model_num, const matrix *orient, const vec3d *pos, ui
     const bool hw_wireframe = !Cmdline_nohtl && (flags & MRF_NO_POLYS) && (flags & MRF_HW_WIREFRAME);
     const bool use_buffers = hw_wireframe || (!Cmdline_nohtl && !sw_outline);
     const int use_renderer =
-        hw_wireframe ? (gr_screen.mode == 102 || gr_screen.mode == GR_OPENGL) : 1;
+        hw_wireframe ? (gr_screen.mode == MODEL_OTHER_HARDWARE_MODE || gr_screen.mode == GR_OPENGL) : 1;
 
     r3d_start_instance_matrix(pos, orient, use_renderer);
 
