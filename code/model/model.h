@@ -750,7 +750,7 @@ extern model_texture_scroll_state Model_texture_scroll;
 #define MC_INFINITE_RAY 0x10     // a ray without end
 #define MC_SWEPT_SPHERE 0x20     // a sphere of sphere_radius moves along the segment
 #define MC_ONE_SUBMODEL 0x40     // only submodel_num, in the frame the caller gives
-#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children
+#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children, placed from the model's frame
 #define MC_INVISIBLE_FACES 0x100 // also faces without a texture bitmap
 
 // One model collision query: the caller fills everything up to
@@ -766,22 +766,22 @@ struct model_collision_query {
     float sphere_radius;
 
     int hit_count;        // 0 = no hit
-    float hit_distance;   // fraction of the segment at the nearest hit
+    float hit_distance;   // fraction of the segment at the nearest hit (MC_BOX_ONLY: units from the start)
     vec3d hit_local;      // in the frame of the hit submodel
     vec3d hit_world;
     int hit_submodel;     // -1 for a shield hit
-    int hit_texture;
+    int hit_texture;      // base bitmap of the textured polygon hit, -1 otherwise
     float hit_u;
     float hit_v;
     int hit_shield_face;  // -1 none
     vec3d hit_normal;     // in the frame of the hit submodel
     int hit_on_edge;      // 1 when a moving sphere touched an edge
-    const void *hit_flat_polygon;
-    const void *hit_textured_polygon;
+    const void *hit_flat_polygon;      // the polygon chunk hit in its data block (one of the two; null
+    const void *hit_textured_polygon;  // for the other, and for box, sphere and shield hits)
 };
 
 // Answers one collision query filled by the caller; the number of hits
-// (0 none).
+// (0 none). Testing both the shield and the model is fatal. Not re-entrant.
 int model_collide(model_collision_query *query);
 // Makes the collision walk's vertex reference list hold count entries
 // (grown together with the interpreter's point tables).
