@@ -1,16 +1,234 @@
-// Placeholders for the model octants until they are built: each keeps its
-// contract from model.h with the simplest honest body.
+// Model octants: the model's box split in eight at its centre, each listing
+// the shield faces with a vertex inside it and the hull polygons (of the
+// detail-0 root only) whose centre lies inside it.
 
 #include "model/model.h"
+#include "model/modelchunk.h"
+#include "model/modelinterp.h"
+
+namespace {
+
+// Files up to this version store polygon centres and radii that are not
+// the centre of the polygon's vertices: they are recomputed on load.
+const int VERSION_RECOMPUTE_POLY_CENTRES = 2002;
+
+const int OCTANT_SORT_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON,
+                                                      MODEL_SORT_FRONT, MODEL_SORT_POST};
+
+bool point_in_box(const vec3d *p, const vec3d *mn, const vec3d *mx)
+{
+    return p->x >= mn->x && p->x <= mx->x && p->y >= mn->y && p->y <= mx->y && p->z >= mn->z && p->z <= mx->z;
+}
+
+// One walk of a chunk list for an octant: counts the polygons whose centre
+// lies in the box, and stores their centre references when list is given.
+// False when an unknown id ended the whole walk.
+bool octant_walk(const ubyte *block, int size, int offset, const model_octant *oct, const ubyte **list, int *count)
+{
+    model_chunk_iter it;
+    model_chunk_iter_init(&it, block, size, offset, MODEL_CHUNK_STOP_ALL);
+    while (model_chunk_iter_next(&it)) {
+        switch (it.id) {
+        case MODEL_CHUNK_FLATPOLY:
+        case MODEL_CHUNK_TMAPPOLY: {
+            const vec3d centre = model_chunk_vec(it.chunk + 20);
+            if (point_in_box(&centre, &oct->box_min, &oct->box_max)) {
+                if (list) {
+                    list[*count] = it.chunk + 20;
+                }
+                (*count)++;
+            }
+            break;
+        }
+        case MODEL_CHUNK_SORTNORM: {
+            model_sort sort;
+            model_chunk_sort(&it, &sort);
+            for (int l : OCTANT_SORT_ORDER) {
+                if (sort.lists[l] != 0 && !octant_walk(block, size, it.offset + sort.lists[l], oct, list, count)) {
+                    return false;
+                }
+            }
+            break;
+        }
+        default:
+            break;  // vertex definitions and bounding boxes decide nothing here
+        }
+    }
+    return it.stop != MODEL_CHUNK_STOP_AT_UNKNOWN;
+}
+
+// Old files: every polygon's centre becomes the average of its vertices
+// and its radius the largest distance from there to a vertex, written back
+// into the block so that every later reader sees the same values.
+bool recompute_centres(ubyte *block, int size, int offset)
+{
+    model_chunk_iter it;
+    model_chunk_iter_init(&it, block, size, offset, MODEL_CHUNK_STOP_ALL);
+    while (model_chunk_iter_next(&it)) {
+        switch (it.id) {
+        case MODEL_CHUNK_DEFPOINTS: {
+            model_defpoints def;
+            model_chunk_defpoints(&it, &def);
+            model_interp_ensure_buffers(def.vertex_count, def.normal_total, 0);
+            model_chunk_defpoints_tables(&def, Interp_verts, Interp_norms);
+            break;
+        }
+        case MODEL_CHUNK_FLATPOLY:
+        case MODEL_CHUNK_TMAPPOLY: {
+            model_poly poly;
+            model_chunk_poly(&it, &poly);
+            if (poly.corner_count < 1) {
+                break;
+            }
+            vec3d centre = vmd_zero_vector;
+            for (int k = 0; k < poly.corner_count; k++) {
+                model_poly_corner c;
+                model_chunk_poly_corner(&poly, k, &c);
+                const vec3d p = model_chunk_vec(Interp_verts[c.vertex]);
+                vec3d_add_to(&centre, &p);
+            }
+            vec3d_scale(&centre, 1.0f / (float)poly.corner_count);
+            float radius = 0.0f;
+            for (int k = 0; k < poly.corner_count; k++) {
+                model_poly_corner c;
+                model_chunk_poly_corner(&poly, k, &c);
+                const vec3d p = model_chunk_vec(Interp_verts[c.vertex]);
+                const float d = vec3d_dist(&centre, &p);
+                if (d > radius) {
+                    radius = d;
+                }
+            }
+            ubyte *chunk = block + it.offset;
+            model_chunk_write_vec(chunk + 20, &centre);
+            model_chunk_write_float(chunk + 32, radius);
+            break;
+        }
+        case MODEL_CHUNK_SORTNORM: {
+            model_sort sort;
+            model_chunk_sort(&it, &sort);
+            for (int l : OCTANT_SORT_ORDER) {
+                if (sort.lists[l] != 0 && !recompute_centres(block, size, it.offset + sort.lists[l])) {
+                    return false;
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return it.stop != MODEL_CHUNK_STOP_AT_UNKNOWN;
+}
+
+void octant_box(const loaded_model *pm, int i, vec3d *mn, vec3d *mx)
+{
+    vec3d centre;
+    vec3d_avg(&centre, &pm->box_min, &pm->box_max);
+    mn->x = (i & 4) ? centre.x : pm->box_min.x;
+    mx->x = (i & 4) ? pm->box_max.x : centre.x;
+    mn->y = (i & 2) ? centre.y : pm->box_min.y;
+    mx->y = (i & 2) ? pm->box_max.y : centre.y;
+    mn->z = (i & 1) ? centre.z : pm->box_min.z;
+    mx->z = (i & 1) ? pm->box_max.z : centre.z;
+}
+
+}  // namespace
 
 void model_octants_create(loaded_model *pm)
 {
-    ENGINE_STUB();
-    memset(pm->octants, 0, sizeof(pm->octants));
+    submodel_info *root = nullptr;
+    if (pm->submodels && pm->detail_level_count > 0 && pm->detail_level_roots[0] >= 0 &&
+        pm->detail_level_roots[0] < pm->submodel_count) {
+        root = &pm->submodels[pm->detail_level_roots[0]];
+        if (!root->data || root->data_size <= 0) {
+            root = nullptr;
+        }
+    }
+    if (root && pm->version <= VERSION_RECOMPUTE_POLY_CENTRES) {
+        recompute_centres(root->data, root->data_size, 0);
+    }
+
+    for (int i = 0; i < 8; i++) {
+        model_octant *oct = &pm->octants[i];
+        memset((void *)oct, 0, sizeof(*oct));
+        octant_box(pm, i, &oct->box_min, &oct->box_max);
+
+        // Shield faces with at least one vertex inside (bounds included).
+        int faces = 0;
+        for (int pass = 0; pass < 2; pass++) {
+            int n = 0;
+            for (int f = 0; f < pm->shield_face_count && pm->shield_faces; f++) {
+                const model_shield_face *face = &pm->shield_faces[f];
+                bool inside = false;
+                for (int k = 0; k < 3 && !inside; k++) {
+                    inside = point_in_box(&pm->shield_vertices[face->vertices[k]], &oct->box_min, &oct->box_max);
+                }
+                if (inside) {
+                    if (pass == 1) {
+                        oct->shield_faces[n] = &pm->shield_faces[f];
+                    }
+                    n++;
+                }
+            }
+            if (pass == 0) {
+                faces = n;
+                if (faces == 0) {
+                    break;
+                }
+                oct->shield_faces = (model_shield_face **)mem_alloc(sizeof(model_shield_face *) * (size_t)faces);
+            }
+        }
+        oct->shield_face_count = faces;
+
+        // Hull polygons of the detail-0 root whose centre is inside.
+        if (root) {
+            int count = 0;
+            octant_walk(root->data, root->data_size, 0, oct, nullptr, &count);
+            if (count >= 1) {
+                oct->polygons = (const ubyte **)mem_alloc(sizeof(const ubyte *) * (size_t)count);
+                int filled = 0;
+                octant_walk(root->data, root->data_size, 0, oct, oct->polygons, &filled);
+                Verify(filled == count);
+                oct->polygon_count = count;
+            }
+        }
+    }
 }
 
 void model_octants_free(loaded_model *pm)
 {
-    ENGINE_STUB();
-    memset(pm->octants, 0, sizeof(pm->octants));
+    for (int i = 0; i < 8; i++) {
+        model_octant *oct = &pm->octants[i];
+        oct->polygons = (const ubyte **)mem_free((void *)oct->polygons);
+        oct->polygon_count = 0;
+        oct->shield_faces = (model_shield_face **)mem_free(oct->shield_faces);
+        oct->shield_face_count = 0;
+    }
+}
+
+void model_find_octant(const vec3d *pnt, int model_num, const matrix *orient, const vec3d *pos,
+                       loaded_model **model_out, int octants[4])
+{
+    loaded_model *pm = model_get_polymodel(model_num);
+    if (model_out) {
+        *model_out = pm;
+    }
+    vec3d local = *pnt;
+    if (orient && pos) {
+        vec3d rel;
+        vec3d_sub(&rel, pnt, pos);
+        vec3d_rotate(&local, &rel, orient);
+    }
+    int octant = 0;
+    if (pm) {
+        vec3d centre;
+        vec3d_avg(&centre, &pm->box_min, &pm->box_max);
+        octant = (local.x > centre.x ? 4 : 0) | (local.y > centre.y ? 2 : 0) | (local.z > centre.z ? 1 : 0);
+    }
+    if (octants) {
+        octants[0] = octant;
+        octants[1] = octant ^ 4;
+        octants[2] = octant ^ 2;
+        octants[3] = octant ^ 1;
+    }
 }
