@@ -36,6 +36,11 @@ foreach(test IN LISTS engine_tests_TESTS)
 endforeach()
 foreach(test IN LISTS gl_tests_TESTS)
     sanitizer_environment("${test}" sanitizer_env)
+    # The sanitizer build keeps the GL driver libraries loaded (see
+    # test/sanitizer/keep_loaded.c).
+    if(SANITIZER_GL_ENV)
+        list(APPEND sanitizer_env "${SANITIZER_GL_ENV}")
+    endif()
     set(env ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy ${sanitizer_env})
     set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${env}")
 endforeach()
