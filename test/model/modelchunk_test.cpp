@@ -271,15 +271,26 @@ TEST(ModelChunkValidate, AcceptsWellFormedBlocks)
     EXPECT_EQ(model_chunk_validate(bare.data(), bare.size(), 2000, why, sizeof(why)), 0);
     EXPECT_NE(std::string(why).find("needs at least 80"), std::string::npos) << why;
 
-    // An empty list may point at another list's end chunk; an unknown id
-    // ends a list and what follows it is never walked.
+    // An empty list may point at another list's end chunk.
     chunktest::SortBlock shared = chunktest::sort_block();
     shared.block.set_sort_list(shared.sort, MODEL_SORT_PRE, shared.back_end);
     EXPECT_EQ(model_chunk_validate(shared.block.data(), shared.block.size(), 2117, why, sizeof(why)), 1) << why;
+
+    // A chunk of an unknown kind is checked as a frame and walked past: a
+    // walk that skips it must find sound chunks behind it.
     Block tail = chunktest::quad_block();
     tail.b.resize(tail.b.size() - 8);
-    tail.i32(77).i32(-5).i32(12345);
+    tail.i32(77).i32(12).i32(12345);
+    tail.bbox(P3{0, 0, 0}, P3{1, 1, 1});
+    tail.end();
     EXPECT_EQ(model_chunk_validate(tail.data(), tail.size(), 2117, why, sizeof(why)), 1) << why;
+    Block bad_behind = tail;
+    bad_behind.put_i32(bad_behind.size() - 8 - 32 + 4, 4);  // the box behind it: 4 bytes
+    EXPECT_EQ(model_chunk_validate(bad_behind.data(), bad_behind.size(), 2117, why, sizeof(why)), 0);
+    Block bad_unknown = chunktest::quad_block();
+    bad_unknown.b.resize(bad_unknown.b.size() - 8);
+    bad_unknown.i32(77).i32(-5);
+    EXPECT_EQ(model_chunk_validate(bad_unknown.data(), bad_unknown.size(), 2117, why, sizeof(why)), 0);
 }
 
 TEST(ModelChunkValidate, RefusesCorruptedBlocks)
