@@ -730,6 +730,9 @@ int model_render_get_detail_level();
 void model_render_get_submodel_origin(vec3d *origin);
 // The squad insignia bitmap set by model_set_insignia_bitmap (-1 none).
 int model_render_get_insignia_bitmap();
+// Sets the squad insignia drawn on the insignia faces of the next models;
+// -1 none.
+void model_set_insignia_bitmap(int bitmap);
 
 // Opens (or creates) the index-buffer cache of a model file about to be read.
 void model_ibx_open(cfile *model_file, const char *filename);

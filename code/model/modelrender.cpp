@@ -48,10 +48,19 @@ void model_render_get_submodel_origin(vec3d *origin)
     }
 }
 
+// The insignia bitmap kept by the two placeholders below.
+static int Model_insignia_bitmap = -1;
+
 int model_render_get_insignia_bitmap()
 {
     ENGINE_STUB();
-    return -1;
+    return Model_insignia_bitmap;
+}
+
+void model_set_insignia_bitmap(int bitmap)
+{
+    ENGINE_STUB();
+    Model_insignia_bitmap = bitmap;
 }
 
 void model_set_outline_color(int r, int g, int b)

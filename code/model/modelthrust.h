@@ -55,21 +55,25 @@ void model_set_thruster_info(int reserved, const float *scale, int flame_bitmap,
                              float glow_length_factor, bool afterburner, const model_thruster_secondary *secondary);
 
 // Engine glows and particles of the model's thruster banks; called by the
-// model renderer inside the model's instance. shipp may be null.
+// model renderer inside the model's instance, only when the render flags
+// carry MRF_SHOW_THRUSTERS. Nothing without a primary glow bitmap. shipp may
+// be null (no particles, no subsystem test).
 void model_render_thrusters(int model_num, int objnum, ship *shipp, const matrix *orient, const vec3d *pos);
 
 // Blinking of the model's glow-point banks against the current timestamp.
 void model_update_glow_banks(loaded_model *pm);
 
 // Draws the lit glow-point banks of the model being drawn (shipp may be
-// null); software selects the rotate-and-project path.
+// null); software selects the rotate-and-project path. Called inside the
+// model's instance; a point's world position comes from that instance.
 void model_render_glow_points(loaded_model *pm, ship *shipp, const matrix *orient, bool software);
 
 // Insignia faces of the given detail level with the insignia bitmap set by
 // model_set_insignia_bitmap; nothing when that is -1.
 void model_render_insignias(int model_num, int detail_level);
 
-// Electrical arcs of a submodel (flags are the render flags of the draw).
+// Electrical arcs of a submodel, in the submodel's current frame (flags are
+// the render flags of the draw; nothing under MRF_OUTLINE_NO_COLOR).
 void model_draw_arcs(int model_num, int submodel_num, uint flags);
 
 // 1 unless objnum is a ship whose subsystem of that class subsystem index is

@@ -28,3 +28,12 @@ void particle_render_all()
 {
     ENGINE_STUB();
 }
+
+void particle_emit(const particle_emitter_info *pe, int type, int bitmap, float range)
+{
+    ENGINE_STUB();
+    (void)pe;
+    (void)type;
+    (void)bitmap;
+    (void)range;
+}

@@ -4,6 +4,7 @@
 #include "ship/ship.h"
 
 #include "ai/ai.h"
+#include "io/timer.h"
 
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
@@ -109,6 +110,15 @@ int ship_subsys_type_disrupted(const ship *shipp, int type)
     (void)shipp;
     (void)type;
     return 0;
+}
+
+bool ship_subsys_disrupted(const ship_subsys *ss)
+{
+    ENGINE_STUB();
+    if (!ss) {
+        return false;
+    }
+    return ss->disruption_timestamp == 0 || !timestamp_passed(ss->disruption_timestamp);
 }
 
 void ship_process_targeting_lasers()

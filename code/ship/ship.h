@@ -110,6 +110,7 @@ struct ship_subsys {
     submodel_instance base_instance;    // the subsystem's submodel
     submodel_instance barrel_instance;  // a turret's barrel submodel
     model_anim_state anim_state;
+    int disruption_timestamp;  // disrupted while 0 or not yet reached
 };
 
 struct ship {
@@ -134,9 +135,27 @@ struct ship {
     int arc_end_stamp[MAX_SHIP_ARCS];
     float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
     ship_subsys subsys_list;  // head of the ship's subsystem list
+    // One flag per glow-point bank of the model (non-zero: the bank may
+    // shine); owned by the ship, null and 0 when it has none.
+    ubyte *glow_bank_active;
+    int glow_bank_active_count;
 };
 
 extern ship Ships[MAX_SHIPS];
+
+#define MAX_THRUSTER_PARTICLES 3
+
+// One "$Thruster Particles:" definition of a ship class.
+struct thruster_particle_info {
+    char bitmap_name[32];
+    int bitmap;       // first frame, filled at page-in; -1 none
+    int frame_count;
+    float min_radius;  // factors of the thruster point's radius
+    float max_radius;
+    int count_max;
+    int count_min;
+    float variance;
+};
 
 // The bitmap "cloakmap", loaded with the ship tables; -1 until then.
 extern int Ship_cloakmap_bitmap;
@@ -157,6 +176,12 @@ struct ship_class_info {
     ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
     int topdown_offset_def;  // 1 when topdown_offset is given
     vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
+    int subsystem_count;     // "$Subsystem:" definitions
+    model_subsystem_info *subsystems;  // owned; subsystem_count entries
+    int thruster_particle_count;
+    thruster_particle_info thruster_particles[MAX_THRUSTER_PARTICLES];
+    int afterburner_particle_count;
+    thruster_particle_info afterburner_particles[MAX_THRUSTER_PARTICLES];
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
@@ -215,6 +240,9 @@ int ship_launch_countermeasure(object *obj, int rand_val);
 float ship_get_subsys_type_strength(const ship *shipp, int type);
 // 1 when the ship's subsystems of that type are disrupted.
 int ship_subsys_type_disrupted(const ship *shipp, int type);
+// True while the subsystem's disruption time stamp is 0 or still ahead of
+// the ticker; false for a null subsystem.
+bool ship_subsys_disrupted(const ship_subsys *ss);
 // Per-frame update of the targeting lasers and artillery locks.
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
