@@ -36,6 +36,9 @@ const detail_levels Detail_presets[DETAIL_NUM_PRESETS] = {
 
 detail_levels Detail = {3, 3, 3, 4, 4, 3, 4, 4, 4, 1, 1, 1};
 
+uint Game_detail_flags = 0xFFFFFFFFu;
+int Game_detail_bias = 0;
+
 namespace {
 int detail_equal(const detail_levels &a, const detail_levels &b)
 {

@@ -36,6 +36,14 @@ struct detail_levels {
 #define DETAIL_PRESET_CUSTOM (-1)
 #define DETAIL_PRESET_HIGHEST 3
 
+// Drawing features that can be switched off as a whole (all bits set at
+// start); DETAIL_FLAG_MODELS clear draws models as spheres.
+#define DETAIL_FLAG_MODELS 0x10
+extern uint Game_detail_flags;
+// Developer detail bias, subtracted from every model detail level chosen (0
+// unless changed by a developer key).
+extern int Game_detail_bias;
+
 // The current detail settings (preset 3 at start).
 extern detail_levels Detail;
 // The built-in presets 0 to 3, lowest first.

@@ -30,6 +30,7 @@ struct cfile;
 struct object;
 struct engine_wash_info;
 struct model_collision_query;
+struct color;
 
 // ---------------------------------------------------------------------------
 // Limits
@@ -656,17 +657,91 @@ void model_anim_state_destroy(model_anim_state *state);
 // Services of the geometry, octant, collision and rendering code
 // ---------------------------------------------------------------------------
 
-// Render flags of model_render (the bits the callers so far use).
-#define MRF_LOCK_DETAIL 0x40
-#define MRF_NO_POLYS 0x80
-#define MRF_UNLIT 0x100
-#define MRF_OUTLINE_NO_COLOR 0x4000
-#define MRF_NO_CULL 0x100000
+// Render flags of model_render and model_render_submodel (an unsigned 32-bit
+// word; bits above MRF_IGNORE_DETAIL_BOXES have no effect).
+#define MRF_OUTLINE 0x1                     // software path: polygon edges in the outline colour
+#define MRF_SHOW_BOXES 0x2                  // debug: bounding boxes
+#define MRF_SHOW_PATHS 0x4                  // debug: paths
+#define MRF_SHOW_RADIUS 0x8                 // debug: sphere of the model's radius
+#define MRF_SHOW_SHIELD 0x10                // debug: shield mesh
+#define MRF_SHOW_THRUSTERS 0x20             // thruster submodels and engine glows
+#define MRF_LOCK_DETAIL 0x40                // the locked detail level instead of the distance
+#define MRF_NO_POLYS 0x80                   // no filled polygons
+#define MRF_UNLIT 0x100                     // no lighting
+#define MRF_UNTEXTURED 0x200                // no textures
+#define MRF_NO_TMAP_FLAG2 0x400             // polygon flag 2 left out
+#define MRF_FACE_SHADING 0x800              // software path: light with the polygon's normal
+#define MRF_DARKEN_WITH_DISTANCE 0x1000     // dim with distance, skip when far
+#define MRF_CENTRE_Z 0x2000                 // centre on z; moves the thruster stretch threshold
+#define MRF_OUTLINE_NO_COLOR 0x4000         // software path: edges in the current colour
+#define MRF_SHOW_INVISIBLE_FACES 0x8000     // software path: faces without a bitmap in green
+#define MRF_AUTO_CENTRE 0x10000             // draw around the auto-centre point
+#define MRF_SHOW_DOCKS 0x20000              // debug: dock points and bay paths
+#define MRF_ALL_TRANSPARENT 0x40000         // every buffer blended with the model alpha
+#define MRF_NO_ZBUFFER 0x80000              // z-buffer off for every submodel
+#define MRF_NO_CULL 0x100000                // no back-face culling
+#define MRF_FORCE_BITMAP 0x200000           // every buffer with the forced bitmap
+#define MRF_DETAIL_PLUS_ONE 0x400000        // the next coarser detail level
+#define MRF_CENTER_LIGHT_MINUS 0x800000     // centre-light mode -1
+#define MRF_CENTER_LIGHT_PLUS 0x1000000     // centre-light mode 1
+#define MRF_NO_NEBULA_FOG 0x2000000         // no nebula fog
+#define MRF_HW_WIREFRAME 0x4000000          // with MRF_NO_POLYS: wireframe buffers
+#define MRF_NO_GLOWMAPS 0x8000000           // no glow maps
+#define MRF_IGNORE_DETAIL_BOXES 0x10000000  // submodels whatever their detail boxes say
 
 // Draws the model at pos with orientation orient under the render flags;
-// objnum is the object drawn (-1 none).
+// objnum is the object drawn (-1 none), reserved is not read, replacement
+// (may be null) holds a bitmap per texture number (< 0 keeps the model's).
+// Uses the render state set by the setters below; a negative model number
+// draws nothing. Call between the start and the end of a 3-D frame.
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum = -1,
                   int reserved = -1, const int *replacement_textures = nullptr);
+// Draws one submodel by itself at pos and orient (debris, detached parts).
+// A bad model or submodel number draws nothing.
+void model_render_submodel(int model_num, int submodel_num, const matrix *orient, const vec3d *pos, uint flags,
+                           int objnum = -1, const int *replacement_textures = nullptr);
+
+// Render state of the next model drawn; it persists until set again (a cloak
+// and the forced bitmap it sets end with the next model_render).
+// Scale every buffer by (x, y, z) and blend it with bitmap at alpha;
+// (1, 1, 1, -1, -1.0) restores normal drawing.
+void model_set_scale_and_fade(float x, float y, float z, int bitmap, float alpha);
+// The alpha of MRF_ALL_TRANSPARENT draws (1.0 at start).
+void model_set_alpha(float alpha);
+// The bitmap of MRF_FORCE_BITMAP draws; -1 none.
+void model_set_forced_bitmap(int bitmap);
+// The squad insignia drawn on insignia faces; -1 none.
+void model_set_insignia_bitmap(int bitmap);
+// The detail level used under MRF_LOCK_DETAIL.
+void model_set_locked_detail_level(int level);
+// The outline colour: an opaque colour of r, g, b (0..255), or a copy of a
+// whole colour record (null does nothing).
+void model_set_outline_color(int r, int g, int b);
+void model_set_outline_color_record(const color *clr);
+// Cloak effect of the next model drawn: full (non-zero) draws with the cloak
+// bitmap, culling on and the sort order reversed through texture unit 0;
+// partial (0) uses unit 2. The unit's texture matrix is pushed and moved by
+// shift (null: none); alpha (0..255) is the renderer's cloak intensity.
+void model_setup_cloak(const vec3d *shift, int full, int alpha);
+// After a mission level is set up; nothing to do.
+void model_level_post_init();
+// Every setter's default, no cloak, normal sort order (tests and restarts).
+void model_render_reset_state();
+// The detail-box scale back to 1.0 and the scaled detail box to zero (part of
+// resetting the renderer's thruster state).
+void model_render_clear_detail_box();
+
+// The scrolling texture effect of the software path (set by the background
+// code around its model draws): while enabled, texture coordinates move by
+// the offsets and polygons take the colour r, g, b (0..255).
+struct model_texture_scroll_state {
+    int enabled;
+    float u_offset;
+    float v_offset;
+    int r, g, b;
+};
+extern model_texture_scroll_state Model_texture_scroll;
+
 // Query flags of model_collide.
 #define MC_TEST_MODEL 0x1        // the submodel geometry
 #define MC_TEST_SHIELD 0x2       // the shield mesh instead (never both)
@@ -675,7 +750,7 @@ void model_render(int model_num, const matrix *orient, const vec3d *pos, uint fl
 #define MC_INFINITE_RAY 0x10     // a ray without end
 #define MC_SWEPT_SPHERE 0x20     // a sphere of sphere_radius moves along the segment
 #define MC_ONE_SUBMODEL 0x40     // only submodel_num, in the frame the caller gives
-#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children
+#define MC_SUBMODEL_TREE 0x80    // submodel_num and its children, placed from the model's frame
 #define MC_INVISIBLE_FACES 0x100 // also faces without a texture bitmap
 
 // One model collision query: the caller fills everything up to
@@ -691,22 +766,22 @@ struct model_collision_query {
     float sphere_radius;
 
     int hit_count;        // 0 = no hit
-    float hit_distance;   // fraction of the segment at the nearest hit
+    float hit_distance;   // fraction of the segment at the nearest hit (MC_BOX_ONLY: units from the start)
     vec3d hit_local;      // in the frame of the hit submodel
     vec3d hit_world;
     int hit_submodel;     // -1 for a shield hit
-    int hit_texture;
+    int hit_texture;      // base bitmap of the textured polygon hit, -1 otherwise
     float hit_u;
     float hit_v;
     int hit_shield_face;  // -1 none
     vec3d hit_normal;     // in the frame of the hit submodel
     int hit_on_edge;      // 1 when a moving sphere touched an edge
-    const void *hit_flat_polygon;
-    const void *hit_textured_polygon;
+    const void *hit_flat_polygon;      // the polygon chunk hit in its data block (one of the two; null
+    const void *hit_textured_polygon;  // for the other, and for box, sphere and shield hits)
 };
 
 // Answers one collision query filled by the caller; the number of hits
-// (0 none).
+// (0 none). Testing both the shield and the model is fatal. Not re-entrant.
 int model_collide(model_collision_query *query);
 // Makes the collision walk's vertex reference list hold count entries
 // (grown together with the interpreter's point tables).
@@ -730,9 +805,11 @@ int model_render_get_detail_level();
 void model_render_get_submodel_origin(vec3d *origin);
 // The squad insignia bitmap set by model_set_insignia_bitmap (-1 none).
 int model_render_get_insignia_bitmap();
-// Sets the squad insignia drawn on the insignia faces of the next models;
-// -1 none.
-void model_set_insignia_bitmap(int bitmap);
+// The render flags and polygon (texture-map) flags of the model being drawn,
+// and its object number (-1 none); after a draw, those of the last one.
+uint model_render_get_flags();
+int model_render_get_tmap_flags();
+int model_render_get_objnum();
 
 // Opens (or creates) the index-buffer cache of a model file about to be read.
 void model_ibx_open(cfile *model_file, const char *filename);
@@ -803,8 +880,6 @@ void model_draw_paths_htl(int model_num, uint flags);
 void model_draw_dock_points(int model_num, uint flags);
 void model_draw_dock_points_htl(int model_num, uint flags);
 void model_draw_shield_mesh(int model_num, uint flags);
-// The outline colour of the software path: an opaque colour of r, g, b.
-void model_set_outline_color(int r, int g, int b);
 // Resets the renderer's thruster state.
 void model_clear_thruster_info();
 

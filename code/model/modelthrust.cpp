@@ -151,8 +151,7 @@ void model_clear_thruster_info()
 {
     Model_thruster_state = Model_thruster_defaults;
     model_set_insignia_bitmap(-1);
-    // The renderer's detail-box scale (back to 1.0, scaled box zeroed) is
-    // reset here too once the renderer offers a way to do it.
+    model_render_clear_detail_box();
 }
 
 // ---------------------------------------------------------------------------

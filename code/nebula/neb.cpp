@@ -102,3 +102,24 @@ void lightning_storm_frame()
 {
     ENGINE_STUB();
 }
+
+float neb2_get_lod_scale(int objnum)
+{
+    ENGINE_STUB();
+    (void)objnum;
+    return 1.0f;
+}
+
+void neb2_get_fog_color(ubyte *r, ubyte *g, ubyte *b)
+{
+    ENGINE_STUB();
+    if (r) {
+        *r = 0;
+    }
+    if (g) {
+        *g = 0;
+    }
+    if (b) {
+        *b = 0;
+    }
+}

@@ -56,6 +56,11 @@ void lightning_render_all();
 void neb2_get_pixel(int x, int y, int *r, int *g, int *b);
 // Each frame before the scene: the nebula's preparation for the eye.
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient);
+// The factor that multiplies the model detail distance of an object in the
+// nebula (1 for objects that are not ships).
+float neb2_get_lod_scale(int objnum);
+// The nebula's fog colour; each output may be null.
+void neb2_get_fog_color(ubyte *r, ubyte *g, ubyte *b);
 // Fog factor 0..1 of a point.
 float neb2_get_fog_amount_at(const vec3d *point);
 // End of every game frame: random strikes of the current lightning storm.

@@ -37,6 +37,7 @@
 
 // Ship flags 2 (ship.flags2).
 #define SHIP2_DONT_COLLIDE_INVISIBLE 0x10
+#define SHIP2_GLOWMAPS_DISABLED 0x4000  // the model draws without glow maps
 
 // Ship class flags (ship_class_info.flags).
 #define SCF_COLLIDES 0x1
@@ -125,6 +126,7 @@ struct ship {
     int wingnum;     // -1 none
     uint flags;      // SHIP_ bits
     uint flags2;     // SHIP2_ bits
+    fix model_change_time;  // game time when placed or its model changed; animated textures count from it
     // Slot in the wingman status gauge; 255 = none.
     ubyte wing_status_wing;
     ubyte wing_status_pos;

@@ -8,6 +8,7 @@
 #include "math/staticrand.h"
 #include "mission/missionparse.h"
 #include "model/modelthrust.h"
+#include "model/modelrender.h"
 #include "object/object.h"
 #include "physics/physics.h"
 #include "render/3d.h"
@@ -282,7 +283,11 @@ TEST_F(ModelThrust, SetWithoutSecondaryRecordUsesDefaultsAndClearResetsAll)
     EXPECT_V3(ts.rotation, 0, 0, 0);
 
     model_set_insignia_bitmap(44);
+    Model_render.detail_box_scale = 0.5f;
+    Model_render.detail_box_max = {3.0f, 4.0f, 5.0f};
     model_clear_thruster_info();
+    EXPECT_FLOAT_EQ(Model_render.detail_box_scale, 1.0f);
+    EXPECT_V3(Model_render.detail_box_max, 0, 0, 0);
     EXPECT_FLOAT_EQ(ts.x_scale, 0.0f);
     EXPECT_FLOAT_EQ(ts.y_scale, 0.0f);
     EXPECT_FLOAT_EQ(ts.length, 0.1f);
