@@ -375,7 +375,9 @@ void report_broken(validator *v, const model_chunk_iter *it)
 }
 
 // Structure pass: frames, sizes, counts, corners, textures, list offsets,
-// nesting and revisits. Returns the least definitions met in the list and
+// nesting and revisits. Chunks of unknown kinds are walked past (framing
+// only), so that the block holds for walks that skip them as well as for
+// walks that stop there. Returns the least definitions met in the list and
 // everything under it (DEFS_NONE when none).
 defs_state check_structure(validator *v, int offset, int depth)
 {
@@ -385,7 +387,7 @@ defs_state check_structure(validator *v, int offset, int depth)
         return least;
     }
     model_chunk_iter it;
-    model_chunk_iter_init(&it, v->block, v->size, offset, MODEL_CHUNK_STOP_UNKNOWN);
+    model_chunk_iter_init(&it, v->block, v->size, offset, 0);
     while (!v->failed && model_chunk_iter_next(&it)) {
         const int off = it.offset;
         if (v->visited[(size_t)off]) {
@@ -494,7 +496,7 @@ defs_state check_structure(validator *v, int offset, int depth)
 void check_indices(validator *v, int offset, defs_state *state)
 {
     model_chunk_iter it;
-    model_chunk_iter_init(&it, v->block, v->size, offset, MODEL_CHUNK_STOP_UNKNOWN);
+    model_chunk_iter_init(&it, v->block, v->size, offset, 0);
     while (!v->failed && model_chunk_iter_next(&it)) {
         switch (it.id) {
         case MODEL_CHUNK_DEFPOINTS: {

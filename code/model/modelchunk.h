@@ -25,8 +25,10 @@
  *   are walked in; sort list offsets are 0 or start a list inside the block;
  *   no chunk other than an end chunk is reached twice (so every walk ends,
  *   in time linear in the block size) and sort lists nest at most
- *   MODEL_CHUNK_MAX_DEPTH deep. Walkers of a validated block need no checks
- *   of their own beyond the iterator's.
+ *   MODEL_CHUNK_MAX_DEPTH deep. Chunks of unknown kinds are checked as
+ *   frames only (size at least 8, inside the block), whatever the stop rules.
+ *   Walkers of a validated block need no checks of their own beyond the
+ *   iterator's.
  */
 #ifndef MODEL_MODELCHUNK_H
 #define MODEL_MODELCHUNK_H

@@ -265,21 +265,36 @@ void ibx_clear()
     memset((void *)&Ibx, 0, sizeof(Ibx));
 }
 
+void put_le32(ubyte *p, uint v)
+{
+    p[0] = (ubyte)v;
+    p[1] = (ubyte)(v >> 8);
+    p[2] = (ubyte)(v >> 16);
+    p[3] = (ubyte)(v >> 24);
+}
+
+void put_float(ubyte *p, float f)
+{
+    uint v;
+    memcpy(&v, &f, 4);
+    put_le32(p, v);
+}
+
+// The vertex count and the vertices of a record, in one write.
 void ibx_write_vertices(const mesh_list *list)
 {
-    cf_write_int(list->n_verts, Ibx.write);
-    for (int i = 0; i < list->n_verts; i++) {
+    std::vector<ubyte> bytes(4 + (size_t)IBX_VERTEX_BYTES * (size_t)list->n_verts);
+    put_le32(bytes.data(), (uint)list->n_verts);
+    ubyte *p = bytes.data() + 4;
+    for (int i = 0; i < list->n_verts; i++, p += IBX_VERTEX_BYTES) {
         const vertex &v = list->vert[i];
         const vec3d &n = list->norm[i];
-        cf_write_float(v.world.x, Ibx.write);
-        cf_write_float(v.world.y, Ibx.write);
-        cf_write_float(v.world.z, Ibx.write);
-        cf_write_float(v.u, Ibx.write);
-        cf_write_float(v.v, Ibx.write);
-        cf_write_float(n.x, Ibx.write);
-        cf_write_float(n.y, Ibx.write);
-        cf_write_float(n.z, Ibx.write);
+        const float values[8] = {v.world.x, v.world.y, v.world.z, v.u, v.v, n.x, n.y, n.z};
+        for (int k = 0; k < 8; k++) {
+            put_float(p + 4 * k, values[k]);
+        }
     }
+    cf_write(bytes.data(), 1, (int)bytes.size(), Ibx.write);
 }
 
 // The damaged or stale read file goes; the buffers are built without it.
@@ -318,30 +333,32 @@ bool ibx_read_record(int built_vertices, int index_total, std::vector<ushort> *i
     if (Ibx.remaining < needed) {
         return false;
     }
+    std::vector<ubyte> bytes((size_t)needed);
+    if (needed > 0 && cf_read(bytes.data(), 1, (int)needed, Ibx.read) != (int)needed) {
+        return false;
+    }
     mesh_list *list = &Geom.from_cache;
     mesh_list_allocate(list, count);
-    for (int i = 0; i < count; i++) {
+    const ubyte *p = bytes.data();
+    for (int i = 0; i < count; i++, p += IBX_VERTEX_BYTES) {
         vertex *v = &list->vert[i];
         memset((void *)v, 0, sizeof(*v));
-        v->world.x = cf_read_float(Ibx.read);
-        v->world.y = cf_read_float(Ibx.read);
-        v->world.z = cf_read_float(Ibx.read);
+        v->world = model_chunk_vec(p);
         v->x = v->world.x;
         v->y = v->world.y;
         v->z = v->world.z;
-        v->u = cf_read_float(Ibx.read);
-        v->v = cf_read_float(Ibx.read);
-        list->norm[i].x = cf_read_float(Ibx.read);
-        list->norm[i].y = cf_read_float(Ibx.read);
-        list->norm[i].z = cf_read_float(Ibx.read);
+        v->u = model_chunk_float(p + 12);
+        v->v = model_chunk_float(p + 16);
+        list->norm[i] = model_chunk_vec(p + 20);
     }
     list->n_verts = count;
     indices->resize((size_t)index_total);
-    for (int k = 0; k < index_total; k++) {
-        (*indices)[(size_t)k] = cf_read_ushort(Ibx.read);
-        if ((*indices)[(size_t)k] >= count) {
+    for (int k = 0; k < index_total; k++, p += 2) {
+        const ushort index = (ushort)(p[0] | (p[1] << 8));
+        if (index >= count) {
             return false;
         }
+        (*indices)[(size_t)k] = index;
     }
     Ibx.remaining -= needed;
     return true;
@@ -504,11 +521,16 @@ void model_build_vertex_buffers(submodel_info *sm, loaded_model *pm)
             } else {
                 auto found = index_of.find(key_of(list, k));
                 index = (ushort)(found != index_of.end() ? found->second : 0);
-                if (Ibx.write) {
-                    cf_write_ushort(index, Ibx.write);
-                }
             }
             bd.index_list[k] = index;
+        }
+        if (Ibx.write && cached_indices.empty()) {
+            std::vector<ubyte> bytes(2 * (size_t)list->n_verts);
+            for (int k = 0; k < list->n_verts; k++) {
+                bytes[2 * (size_t)k] = (ubyte)bd.index_list[k];
+                bytes[2 * (size_t)k + 1] = (ubyte)(bd.index_list[k] >> 8);
+            }
+            cf_write(bytes.data(), 1, (int)bytes.size(), Ibx.write);
         }
         sm->buffers = (buffer_data *)mem_realloc(sm->buffers, sizeof(buffer_data) * (size_t)(sm->buffer_count + 1));
         sm->buffers[sm->buffer_count++] = bd;

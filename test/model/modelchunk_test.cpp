@@ -271,15 +271,26 @@ TEST(ModelChunkValidate, AcceptsWellFormedBlocks)
     EXPECT_EQ(model_chunk_validate(bare.data(), bare.size(), 2000, why, sizeof(why)), 0);
     EXPECT_NE(std::string(why).find("needs at least 80"), std::string::npos) << why;
 
-    // An empty list may point at another list's end chunk; an unknown id
-    // ends a list and what follows it is never walked.
+    // An empty list may point at another list's end chunk.
     chunktest::SortBlock shared = chunktest::sort_block();
     shared.block.set_sort_list(shared.sort, MODEL_SORT_PRE, shared.back_end);
     EXPECT_EQ(model_chunk_validate(shared.block.data(), shared.block.size(), 2117, why, sizeof(why)), 1) << why;
+
+    // A chunk of an unknown kind is checked as a frame and walked past: a
+    // walk that skips it must find sound chunks behind it.
     Block tail = chunktest::quad_block();
     tail.b.resize(tail.b.size() - 8);
-    tail.i32(77).i32(-5).i32(12345);
+    tail.i32(77).i32(12).i32(12345);
+    tail.bbox(P3{0, 0, 0}, P3{1, 1, 1});
+    tail.end();
     EXPECT_EQ(model_chunk_validate(tail.data(), tail.size(), 2117, why, sizeof(why)), 1) << why;
+    Block bad_behind = tail;
+    bad_behind.put_i32(bad_behind.size() - 8 - 32 + 4, 4);  // the box behind it: 4 bytes
+    EXPECT_EQ(model_chunk_validate(bad_behind.data(), bad_behind.size(), 2117, why, sizeof(why)), 0);
+    Block bad_unknown = chunktest::quad_block();
+    bad_unknown.b.resize(bad_unknown.b.size() - 8);
+    bad_unknown.i32(77).i32(-5);
+    EXPECT_EQ(model_chunk_validate(bad_unknown.data(), bad_unknown.size(), 2117, why, sizeof(why)), 0);
 }
 
 TEST(ModelChunkValidate, RefusesCorruptedBlocks)
@@ -484,4 +495,108 @@ TEST(ModelInterpBuffers, GrowOnDemandKeepingRotatedPoints)
     EXPECT_EQ(Interp_points, nullptr);
     EXPECT_EQ(Interp_verts_allocated, 0);
     EXPECT_EQ(Interp_num_verts, 0);
+}
+
+namespace {
+
+// A walk in the vertex buffer builder's list order that checks what an
+// accepted block promises: chunks whole inside the block, corners naming
+// defined vertices and normals. Returns the chunks visited.
+int checked_walk(const Block &b, int offset, int rules, int *vertices, int *normals, int depth)
+{
+    int visited = 0;
+    model_chunk_iter it;
+    model_chunk_iter_init(&it, b.data(), b.size(), offset, rules);
+    while (model_chunk_iter_next(&it)) {
+        visited++;
+        EXPECT_GE(it.offset, 0);
+        EXPECT_LE(it.offset + it.size, b.size());
+        switch (it.id) {
+        case MODEL_CHUNK_DEFPOINTS: {
+            model_defpoints def;
+            model_chunk_defpoints(&it, &def);
+            *vertices = def.vertex_count;
+            *normals = def.normal_total;
+            break;
+        }
+        case MODEL_CHUNK_FLATPOLY:
+        case MODEL_CHUNK_TMAPPOLY: {
+            model_poly poly;
+            model_chunk_poly(&it, &poly);
+            EXPECT_GE(poly.corner_count, 3);
+            EXPECT_LE(poly.corners + poly.corner_count * poly.corner_size, it.chunk + it.size);
+            if (poly.textured) {
+                EXPECT_TRUE(poly.texture >= 0 && poly.texture <= MODEL_CHUNK_MAX_TEXTURE);
+            }
+            for (int k = 0; k < poly.corner_count; k++) {
+                model_poly_corner c;
+                model_chunk_poly_corner(&poly, k, &c);
+                EXPECT_TRUE(c.vertex >= 0 && c.vertex < *vertices);
+                EXPECT_TRUE(c.normal >= 0 && c.normal < *normals);
+            }
+            break;
+        }
+        case MODEL_CHUNK_SORTNORM: {
+            model_sort sort;
+            model_chunk_sort(&it, &sort);
+            EXPECT_LE(depth, MODEL_CHUNK_MAX_DEPTH);
+            for (int l : {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON, MODEL_SORT_FRONT, MODEL_SORT_POST}) {
+                if (sort.lists[l] != 0) {
+                    visited += checked_walk(b, it.offset + sort.lists[l], rules, vertices, normals, depth + 1);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    EXPECT_NE(it.stop, MODEL_CHUNK_STOP_BROKEN);
+    return visited;
+}
+
+}  // namespace
+
+TEST(ModelChunkValidate, DamagedBlocksAreRefusedOrKeepEveryPromise)
+{
+    // Random damage to the hand-made blocks: whatever the check accepts must
+    // walk cleanly under every stop rule, in bounded time.
+    srand(20261216);
+    const Block originals[] = {chunktest::sort_block().block, chunktest::quad_block()};
+    int accepted = 0, refused = 0;
+    for (int round = 0; round < 4000; round++) {
+        Block b = originals[round % 2];
+        const int hits = 1 + rand() % 3;
+        for (int h = 0; h < hits; h++) {
+            const size_t at = (size_t)(rand() % b.size());
+            switch (rand() % 3) {
+            case 0:
+                b.b[at] = (uint8_t)rand();
+                break;
+            case 1:  // a small int where an int may lie
+                b.put_i32((int)(at & ~(size_t)3) < b.size() - 3 ? (int)(at & ~(size_t)3) : 0, rand() % 200 - 50);
+                break;
+            default:
+                b.b[at] ^= (uint8_t)(1u << (rand() % 8));
+                break;
+            }
+        }
+        if (!model_chunk_validate(b.data(), b.size(), 2117, nullptr, 0)) {
+            refused++;
+            continue;
+        }
+        accepted++;
+        for (int rules : {0, MODEL_CHUNK_STOP_UNKNOWN, MODEL_CHUNK_STOP_ALL}) {
+            int vertices = 0, normals = 0;
+            const int visited = checked_walk(b, 0, rules, &vertices, &normals, 0);
+            EXPECT_LE(visited, b.size() / 8);
+        }
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "round " << round << ": " << hex_of(b);
+            break;
+        }
+    }
+    // Both outcomes were met often enough for the test to mean something.
+    EXPECT_GT(accepted, 100);
+    EXPECT_GT(refused, 100);
 }
