@@ -12,8 +12,8 @@
 // its contract promises to every walker: no broken chunk, every chunk of a
 // known kind whole and at least its fixed size, counts and corners inside
 // their chunk, textures 0-63, every corner's vertex and normal number below
-// the definitions in force whatever order the sort lists run in, no chunk
-// reached twice, sort lists at most 1024 deep.
+// the definitions in force whatever order the sort lists run in and whatever
+// the stop rules, no chunk reached twice, sort lists at most 1024 deep.
 #include "fuzz_util.h"
 
 #include "model/modelchunk.h"
@@ -76,6 +76,12 @@ void walk_list(walk &w, model_chunk_iter &it, int depth)
         }
         fuzz_check(it.offset >= 0 && it.size >= MODEL_CHUNK_FRAME_SIZE && it.offset + (int64_t)it.size <= w.size,
                    "the iterator gave a chunk outside the block");
+        if (w.valid && (it.id < MODEL_CHUNK_DEFPOINTS || it.id > MODEL_CHUNK_BOUNDBOX)) {
+            // A chunk of an unknown kind, walked past under these rules: a
+            // validated block reaches it once at most too.
+            fuzz_check(!w.reached[(size_t)it.offset], "a validated block reaches an unknown chunk twice");
+            w.reached[(size_t)it.offset] = 1;
+        }
         if (w.valid && it.id >= MODEL_CHUNK_DEFPOINTS && it.id <= MODEL_CHUNK_BOUNDBOX) {
             fuzz_check(!w.reached[(size_t)it.offset], "a validated block reaches a chunk twice");
             w.reached[(size_t)it.offset] = 1;
@@ -199,11 +205,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     char error[256];
     w.valid = model_chunk_validate(start, w.size, w.version, error, (int)sizeof(error)) == 1;
     fuzz_check(w.valid || (strlen(error) > 0 && strlen(error) < sizeof(error)), "a refused block gives no reason");
-    // The validator's own walks stop at unknown ids; other rules promise
-    // nothing past one.
-    if (!(w.rules & MODEL_CHUNK_STOP_UNKNOWN)) {
-        w.valid = false;
-    }
     w.vertices = 0;
     w.normals = 0;
     w.reached.assign(block.size() + 1, 0);
