@@ -47,7 +47,7 @@ const char *const BOX_DESCRIPTION =
     "  box 40 40 40 texture 0\n"
     "end\n";
 
-class ModelScreenshot : public ::testing::Test {
+class FrontBufferModelScreenshot : public ::testing::Test {
 protected:
     bmtest::GameTree tree;
     int model = -1;
@@ -229,7 +229,7 @@ void check_content(const gltest::tga_image &img)
 
 }  // namespace
 
-TEST_F(ModelScreenshot, VertexBufferPath)
+TEST_F(FrontBufferModelScreenshot, VertexBufferPath)
 {
     start(false);
     if (HasFatalFailure()) {
@@ -242,7 +242,7 @@ TEST_F(ModelScreenshot, VertexBufferPath)
     check_against_expected(img, "box_buffers");
 }
 
-TEST_F(ModelScreenshot, SoftwarePath)
+TEST_F(FrontBufferModelScreenshot, SoftwarePath)
 {
     start(true);
     if (HasFatalFailure()) {
