@@ -19,6 +19,7 @@
 // buffers (the sanitizers watch them); a decoder gives at most the frame
 // count of frames; loaded animations report the header's sizes and counts;
 // references and instances are all returned at the end.
+#include "fuzz_bmpman.h"
 #include "fuzz_util.h"
 
 #include "anim/animplay.h"
@@ -54,48 +55,6 @@ struct options {
     int start_frame;
     int steps;
 };
-
-// The renderer's lock at the asked depth, as the OpenGL renderer does it.
-int fuzz_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
-{
-    bitmap *bmp = &entry->bm;
-    if (bmp->data) {
-        return 0;
-    }
-    if (flags & BMP_AABITMAP) {
-        bm_select_alpha_format();
-    } else {
-        bm_select_texture_format();
-    }
-    const int type = (entry->type == BM_TYPE_EFF) ? entry->info.ani.eff_type : entry->type;
-    switch (type) {
-    case BM_TYPE_USER:
-        bm_lock_user(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_PCX:
-        bm_lock_pcx(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_TGA:
-        bm_lock_tga(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_JPG:
-        bm_lock_jpg(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_ANI:
-        bm_lock_ani(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_DDS:
-    case BM_TYPE_DXT1:
-    case BM_TYPE_DXT3:
-    case BM_TYPE_DXT5:
-        bm_lock_dds(handle, slot, entry, bmp, bpp, flags);
-        break;
-    default:
-        break;
-    }
-    bm_select_screen_format();
-    return bmp->data ? 0 : -1;
-}
 
 // Every frame of a loaded animation, through a decoder.
 void decode_frames(anim *a, const options &opt)
@@ -201,7 +160,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     gr_screen = screen_info();
     gr_init_screen(GR_640, GR_STUB, 640, 480);
     gr_stub_init();
-    gr_screen.gf_bm_lock = fuzz_lock;
+    gr_screen.gf_bm_lock = fuzz_bm_lock;
     gr_screen.bits_per_pixel = 16;
     gr_screen.bytes_per_pixel = 2;
     Cmdline_jpgtga = 1;

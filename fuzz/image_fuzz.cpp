@@ -11,6 +11,7 @@
 // the exact-size ones); an accepted header gives sides inside the format's
 // limits and, for DDS, a data size the file holds; the bitmap manager
 // reports the header's sizes and a locked bitmap has them.
+#include "fuzz_bmpman.h"
 #include "fuzz_util.h"
 
 #include "bmpman/bmpman.h"
@@ -38,49 +39,6 @@ const char *const NAMES[] = {"fuzzimg.pcx", "fuzzimg.tga", "fuzzimg.dds", "fuzzi
 const int DEPTHS[] = {8, 16, 24, 32};
 const ubyte FLAGS[] = {0, BMP_AABITMAP, BMP_TEX_XPARENT, BMP_TEX_NONDARK, BMP_TEX_OTHER, BMP_TEX_DXT1,
                        BMP_TEX_DXT5, BMP_TEX_XPARENT | BMP_TEX_NONDARK};
-
-// The renderer's lock: the format's lock at the asked depth, as the OpenGL
-// renderer does it (the empty renderer always asks for 8 bits).
-int fuzz_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
-{
-    bitmap *bmp = &entry->bm;
-    if (bmp->data) {
-        return 0;
-    }
-    if (flags & BMP_AABITMAP) {
-        bm_select_alpha_format();
-    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
-                        BMP_TEX_DXT5)) {
-        bm_select_texture_format();
-    } else {
-        bm_select_screen_format();
-    }
-    switch (entry->type) {
-    case BM_TYPE_PCX:
-        bm_lock_pcx(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_TGA:
-        bm_lock_tga(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_JPG:
-        bm_lock_jpg(handle, slot, entry, bmp, bpp, flags);
-        break;
-    case BM_TYPE_DDS:
-    case BM_TYPE_DXT1:
-    case BM_TYPE_DXT3:
-    case BM_TYPE_DXT5:
-    case BM_TYPE_CUBEMAP_DDS:
-    case BM_TYPE_CUBEMAP_DXT1:
-    case BM_TYPE_CUBEMAP_DXT3:
-    case BM_TYPE_CUBEMAP_DXT5:
-        bm_lock_dds(handle, slot, entry, bmp, bpp, flags);
-        break;
-    default:
-        break;
-    }
-    bm_select_screen_format();
-    return bmp->data ? 0 : -1;
-}
 
 // The format's own reader, header then pixels.
 void read_directly(int format, int bytes)
@@ -184,7 +142,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     gr_screen = screen_info();
     gr_init_screen(GR_640, GR_STUB, 640, 480);
     gr_stub_init();
-    gr_screen.gf_bm_lock = fuzz_lock;
+    gr_screen.gf_bm_lock = fuzz_bm_lock;
     gr_screen.bits_per_pixel = 16;
     gr_screen.bytes_per_pixel = 2;
     Cmdline_jpgtga = 1;
