@@ -62,6 +62,8 @@ struct Tree {
         write(game + "/data/tables.bp", pack);
 
         std::string exe = game + "/cv2.exe";
+        // Every benchmark file has a root of its own: the file layer moves to it.
+        cfile_exit();
         if (cfile_init(exe.c_str()) != 0) {
             abort();
         }

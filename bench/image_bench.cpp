@@ -70,6 +70,8 @@ struct ImageTree {
         magick(in + " -define dds:compression=none -define dds:mipmaps=0 " + maps + "/big.dds");
 
         const std::string exe = game + "/cv2.exe";
+        // Every benchmark file has a root of its own: the file layer moves to it.
+        cfile_exit();
         if (cfile_init(exe.c_str()) != 0) {
             abort();
         }

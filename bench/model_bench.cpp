@@ -5,6 +5,7 @@
 // through the file layer. The ratio of the two is what matters. Vertex
 // buffers are left out (-nohtl) so the reader itself is measured.
 
+#include "bench_model_tree.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "model/model.h"
@@ -19,22 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 namespace {
 
 const char MODEL_NAME[] = "large.tof";
-
-std::string tofgen_program()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) {
-        abort();
-    }
-    exe[n] = '\0';
-    return (fs::path(exe).parent_path().parent_path() / "tools" / "tofgen").string();
-}
 
 std::string large_description()
 {
@@ -72,27 +61,7 @@ struct ModelTree {
 
     ModelTree()
     {
-        char templ[] = "/tmp/cv2modelbench.XXXXXX";
-        if (!mkdtemp(templ)) {
-            abort();
-        }
-        top = templ;
-        std::string game = top + "/game";
-        std::string home = top + "/home";
-        fs::create_directories(game + "/data/models");
-        fs::create_directories(home + "/Library/MRV Zorevoze");
-        setenv("HOME", home.c_str(), 1);
-
-        std::string desc = top + "/large.tofd";
-        std::ofstream(desc) << large_description();
-        std::string command = tofgen_program() + " " + desc + " -o " + game + "/data/models/" + MODEL_NAME;
-        if (system(command.c_str()) != 0) {
-            abort();
-        }
-        std::string exe = game + "/cv2.exe";
-        if (cfile_init(exe.c_str()) != 0) {
-            abort();
-        }
+        top = bench_model_tree_make(MODEL_NAME, large_description());
         Cmdline_nohtl = 1;
         Cmdline_noibx = 1;
         model_init();
@@ -109,9 +78,6 @@ struct ModelTree {
     ~ModelTree()
     {
         model_unload_all();
-        cfile_exit();
-        std::error_code ec;
-        fs::remove_all(top, ec);
     }
 };
 

@@ -6,6 +6,7 @@
 // stay within a small factor of the copy, and the load from the cache file
 // should cost no more than building the buffers.
 
+#include "bench_model_tree.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
@@ -23,22 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace fs = std::filesystem;
 
 namespace {
 
 const char GEOM_MODEL_NAME[] = "geomhull.tof";
-
-std::string geom_tofgen_program()
-{
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-    if (n <= 0) {
-        abort();
-    }
-    exe[n] = '\0';
-    return (fs::path(exe).parent_path().parent_path() / "tools" / "tofgen").string();
-}
 
 // A smooth sphere hull split by a sort plane (about 8000 polygons, 16000
 // triangles) and a few textured children.
@@ -59,26 +48,7 @@ struct GeomTree {
 
     GeomTree()
     {
-        char templ[] = "/tmp/cv2geombench.XXXXXX";
-        if (!mkdtemp(templ)) {
-            abort();
-        }
-        top = templ;
-        std::string game = top + "/game";
-        std::string home = top + "/home";
-        fs::create_directories(game + "/data/models");
-        fs::create_directories(home + "/Library/MRV Zorevoze");
-        setenv("HOME", home.c_str(), 1);
-        std::string desc = top + "/geomhull.tofd";
-        std::ofstream(desc) << geom_description();
-        std::string command =
-            geom_tofgen_program() + " " + desc + " -o " + game + "/data/models/" + GEOM_MODEL_NAME;
-        if (system(command.c_str()) != 0) {
-            abort();
-        }
-        if (cfile_init((game + "/cv2.exe").c_str()) != 0) {
-            abort();
-        }
+        top = bench_model_tree_make(GEOM_MODEL_NAME, geom_description());
         gr_stub_init();
         model_init();
     }
@@ -86,9 +56,6 @@ struct GeomTree {
     ~GeomTree()
     {
         model_unload_all();
-        cfile_exit();
-        std::error_code ec;
-        fs::remove_all(top, ec);
     }
 };
 
