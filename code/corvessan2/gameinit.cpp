@@ -483,6 +483,7 @@ void game_init()
     if (!Cmdline_standalone) {
         const uint rate = settings_read_uint(nullptr, "SoundSampleRate", 44100);
         const uint bits = settings_read_uint(nullptr, "SoundSampleBits", 16);
+        Sound_sample_bits = (int)bits;
         snd_init(0, 0, (ushort)rate, (ushort)bits);
     }
 

@@ -13,6 +13,11 @@ void audio_stream_unpause_all()
     ENGINE_STUB();
 }
 
+void audio_stream_init()
+{
+    ENGINE_STUB();
+}
+
 void audio_stream_shutdown()
 {
     ENGINE_STUB();
