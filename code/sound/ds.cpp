@@ -282,34 +282,8 @@ int ds_load_buffer(int *sid, int *final_size, const wave_format_header *header, 
     case WAVE_FORMAT_VORBIS: {
         const int word = si->bits / 8;
         decoded = (ubyte *)mem_alloc(si->size > 0 ? (size_t)si->size : 1);
-        int read_total = 0;
-        int last_stream = -1;
-        while (read_total < si->size) {
-            int stream = 0;
-            const long got = ov_read(&si->ogg_info, (char *)decoded + read_total, si->size - read_total, 0, word, 1,
-                                     &stream);
-            if (got == 0) {
-                break;
-            }
-            if (got == OV_EBADLINK) {
-                ok = false;
-                break;
-            }
-            if (got < 0) {
-                // A hole in the data is skipped; a decoder that is not ready
-                // never will be.
-                if (got == OV_HOLE) {
-                    continue;
-                }
-                break;
-            }
-            if (last_stream != -1 && stream != last_stream) {
-                ok = false;
-                break;
-            }
-            last_stream = stream;
-            read_total += (int)got;
-        }
+        const int read_total = sound_vorbis_decode(&si->ogg_info, decoded, si->size, word);
+        ok = read_total >= 0;
         ov_clear(&si->ogg_info);
         if (!ok) {
             break;

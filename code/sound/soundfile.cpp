@@ -181,6 +181,36 @@ int ds_read_sound_file(cfile *file, ubyte **data, int *size, wave_format_header 
     return 0;
 }
 
+int sound_vorbis_decode(OggVorbis_File *vorbis, ubyte *out, int size, int word)
+{
+    int total = 0;
+    int last_stream = -1;
+    while (total < size) {
+        int stream = 0;
+        const long got = ov_read(vorbis, (char *)out + total, size - total, 0, word, 1, &stream);
+        if (got == 0) {
+            break;
+        }
+        if (got == OV_EBADLINK) {
+            return -1;
+        }
+        if (got < 0) {
+            // A hole in the data is skipped; a decoder that is not ready
+            // never will be.
+            if (got == OV_HOLE) {
+                continue;
+            }
+            break;
+        }
+        if (last_stream != -1 && stream != last_stream) {
+            return -1;
+        }
+        last_stream = stream;
+        total += (int)got;
+    }
+    return total;
+}
+
 size_t sound_file_read_cb(void *ptr, size_t size, size_t count, void *source)
 {
     if (!source || size == 0 || count == 0 || size > INT32_MAX || count > INT32_MAX) {

@@ -53,6 +53,11 @@ wave_format_header *wave_format_header_alloc(int extra_size);
 // "data" chunk. Returns 0, or -1 with every output empty (nothing to free).
 int ds_read_sound_file(cfile *file, ubyte **data, int *size, wave_format_header **hdr, OggVorbis_File *vorbis);
 
+// Decodes an open Ogg Vorbis sound into out: at most size bytes of signed
+// little-endian words of word bytes. The bytes decoded, or -1 when the file
+// changes logical bitstream or a link is bad. Holes in the data are skipped.
+int sound_vorbis_decode(OggVorbis_File *vorbis, ubyte *out, int size, int word);
+
 // A window of an SDL stream: the bytes start .. start + length - 1.
 struct sound_file_window {
     SDL_RWops *rw;
