@@ -81,6 +81,13 @@ int channel_of(int sig)
     return ds_find_playing_channel(sig);
 }
 
+// A fatal error ends the program through exit: the device is still closed,
+// so the sound library has nothing left open to complain about.
+void snd_close_at_exit()
+{
+    snd_close();
+}
+
 CONSOLE_COMMAND(show_sounds, "")
 {
     Sound_debug = !Sound_debug;
@@ -120,6 +127,11 @@ int snd_init(int unused1, int unused2, ushort sample_rate, ushort sample_bits)
         return 0;
     }
 
+    static bool close_at_exit_registered = false;
+    if (!close_at_exit_registered) {
+        atexit(snd_close_at_exit);
+        close_at_exit_registered = true;
+    }
     adpcm_init();
     sound_callbacks_init();
     audio_stream_init();

@@ -32,10 +32,14 @@ namespace {
 
 const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
-// The two pointer animations the program cannot start without, one frame
-// each at one frame per second, written by our animation writer.
-void write_pointer_animations(const std::string &data_root)
+// The files the program cannot start without: the two pointer animations,
+// one frame each at one frame per second, written by our animation writer,
+// and a "sounds.tbl" with its three sections and no rows.
+void write_start_up_files(const std::string &data_root)
 {
+    write_file(data_root + "/data/tables/sounds.tbl",
+               "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
+               "#Flyby Sounds Start\n#Flyby Sounds End\n");
     for (const char *name : {"cursor", "cursorweb"}) {
         const std::string out = data_root + "/data/interface/" + name + ".ani";
         write_file(out, "");
@@ -54,7 +58,7 @@ public:
     {
         write_file(data_ + "/.keep", "");
         write_file(work_ + "/.keep", "");
-        write_pointer_animations(data_);
+        write_start_up_files(data_);
     }
 
     ChildResult run(const std::vector<std::string> &args, std::map<std::string, std::string> env = {},
@@ -267,8 +271,9 @@ TEST(GameProgram, TableChecksumRunListsAtMostFiftyTablesWithTheModName)
     EXPECT_EQ(r.exit_status, 0) << r.err;
     const std::string text = read_file(p.data("CV2TablesCRCs.txt"));
     size_t statements = 0;
-    for (size_t at = text.find("INSERT INTO cvtables SET FileName=\"t"); at != std::string::npos;
-         at = text.find("INSERT INTO cvtables SET FileName=\"t", at + 1)) {
+    // The start-up tables of the tree count as well.
+    for (size_t at = text.find("INSERT INTO cvtables SET FileName=\""); at != std::string::npos;
+         at = text.find("INSERT INTO cvtables SET FileName=\"", at + 1)) {
         statements++;
     }
     EXPECT_EQ(statements, 50u);
@@ -558,7 +563,7 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
 {
     testutil::ScopedHome home;
     TempDir data;
-    write_pointer_animations(data.path());
+    write_start_up_files(data.path());
     write_file(data.file("data/tables/weapons.tbl"), "abc");
     write_file(home.file(std::string(USER_FOLDER) + "/cv2_core.ini"),
                "[Default]\nLowMem=1\nMaxFPS=60\nSoundDeviceOAL=NO SOUND\nGammaD3D=1.8\n\n"
@@ -600,7 +605,7 @@ TEST(GameInitPieces, MissingWeaponsTableLeavesTheChecksumUnset)
 {
     testutil::ScopedHome home;
     TempDir data;
-    write_pointer_animations(data.path());
+    write_start_up_files(data.path());
     const std::string root = data.path();
     const ChildResult r = run_in_child([&] {
         setenv("CV2_DATA_ROOT", root.c_str(), 1);

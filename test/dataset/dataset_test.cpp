@@ -80,13 +80,15 @@ TEST(BundledData, StartUpFilesAreInTheirFolders)
     const fs::path sources = fs::path(SOURCE_ROOT_DIR) / "data";
     for (const auto &entry : fs::recursive_directory_iterator(sources)) {
         const fs::path rel = fs::relative(entry.path(), sources);
-        if (!entry.is_regular_file() || rel == "CMakeLists.txt" || *rel.begin() == "art") {
+        if (!entry.is_regular_file() || rel == "CMakeLists.txt" || *rel.begin() == "art" ||
+            *rel.begin() == "audio") {
             continue;
         }
         EXPECT_EQ(testutil::read_file(bundled(rel.string())), testutil::read_file(entry.path().string())) << rel;
     }
     EXPECT_FALSE(fs::exists(bundled("CMakeLists.txt")));
     EXPECT_FALSE(fs::exists(bundled("art")));
+    EXPECT_FALSE(fs::exists(bundled("audio")));
 
     // Found by name through the file layer, as start-up looks for them.
     with_bundled_files([] {
