@@ -123,7 +123,7 @@ make_seeds() {
     "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
-        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz; do
+        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -341,6 +341,32 @@ make_seeds() {
                 >"$out/seed-$model-$mode"
         done
     done
+
+    # Sound files by sox and oggenc, short: 8 and 16-bit PCM, Microsoft ADPCM
+    # (mono and stereo), Ogg Vorbis (mode byte: stream piece and capacity).
+    out="$root/fuzz/corpus/soundfile_fuzz"
+    snd="$material/sound"
+    mkdir -p "$snd"
+    sox -D -R -n -r 8000 -c 1 -b 8 -e unsigned-integer "$snd/pcm8.wav" synth 0.02 sine 440
+    sox -D -R -n -r 11025 -c 2 -b 16 -e signed-integer "$snd/pcm16.wav" synth 0.02 sine 440
+    sox -D -R -n -r 8000 -c 1 -e ms-adpcm "$snd/adpcm1.wav" synth 0.1 pinknoise
+    sox -D -R -n -r 8000 -c 2 -e ms-adpcm "$snd/adpcm2.wav" synth 0.1 sine 300:900
+    oggenc -Q --serial 1 -o "$snd/vorbis.ogg" "$snd/pcm16.wav"
+    for f in pcm8 pcm16 adpcm1 adpcm2; do
+        { bytes 9; cat "$snd/$f.wav"; } >"$out/seed-$f"
+    done
+    { bytes 42; cat "$snd/adpcm2.wav"; } >"$out/seed-adpcm2-small-pieces"
+    { bytes 0; cat "$snd/vorbis.ogg"; } >"$out/seed-vorbis"
+
+    # "sounds.tbl": the bundled table, and a small one with flyby rows and an
+    # index line.
+    out="$root/fuzz/corpus/soundstbl_fuzz"
+    cp "$root/data/tables/sounds.tbl" "$out/seed-bundled"
+    printf '%s\n' '#Game Sounds Start' '$Name: 0 snd_laser.wav, 1, 0.5, 1, 10, 400' '$Name: 1 empty' \
+        '#Game Sounds End' '#Interface Sounds Start' '$Name: 0 click.wav, 0, 1, 0' '#Interface Sounds End' \
+        '#Flyby Sounds Start' '$Holmar: 0 a.ogg, 0, 1, 0' '$Holmar: 1 b.ogg, 0, 1, 0' \
+        '$Olmaran: 0 a.ogg, 0, 1, 0' '$Olmaran: 1 b.ogg, 0, 1, 0' '$Kethra: 0 a.ogg, 0, 1, 0' \
+        '$Kethra: 1 b.ogg, 0, 1, 0' '#Flyby Sounds End' '$Sound: snd_laser_big' >"$out/seed-flyby"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"
