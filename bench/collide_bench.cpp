@@ -20,8 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -263,6 +263,15 @@ BENCHMARK(BM_PassNoneDue)->Unit(benchmark::kMicrosecond);
 // Offers every couple of the battle once, later object first, as the merge
 // of a level's objects does; returns the dearest single call that grew the
 // pool in *worst_growth_us.
+// The thread's processor time: a call is not charged for the time the
+// thread waits while a busy machine runs other work.
+double thread_cpu_us()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
+}
+
 int Growth_calls = 0;
 double Growth_total_us = 0.0;
 
@@ -275,11 +284,10 @@ void pair_battle(double *worst_growth_us)
                 continue;
             }
             const int size = Pair_pool_size;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = thread_cpu_us();
             obj_add_pairs(o, other, -1, 0);
             if (Pair_pool_size != size) {
-                const double us =
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                const double us = thread_cpu_us() - start;
                 Growth_calls++;
                 Growth_total_us += us;
                 if (us > *worst_growth_us) {
@@ -332,6 +340,9 @@ void BM_PairingIntoPresizedPool(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         release_all_pairs();
+        // A pass drops the filings of the released pairs, as the next frame
+        // would.
+        obj_check_all_collisions();
         const int size = Pair_pool_size;
         state.ResumeTiming();
         pair_battle(nullptr);
@@ -345,7 +356,8 @@ void BM_PairingIntoPresizedPool(benchmark::State &state)
 BENCHMARK(BM_PairingIntoPresizedPool)->Unit(benchmark::kMillisecond);
 
 // The dearest single obj_add_pairs call that grew the pool while pairing the
-// battle from a fresh pool (the most one frame can pay for growth).
+// battle from a fresh pool (the most one frame can pay for growth), and the
+// mean of those calls, in thread processor time.
 void BM_PoolGrowthWorstCall(benchmark::State &state)
 {
     battle_unpaired();
