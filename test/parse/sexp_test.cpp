@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <set>
 #include <string>
 
@@ -392,6 +394,46 @@ TEST_F(SexpPoolTest, NodeIsRoot)
     EXPECT_EQ(sexp_node_is_root(99), 0);
     EXPECT_EQ(sexp_node_is_root(-1), 0);
     EXPECT_EQ(sexp_node_is_root(5000), 0);
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SEXP_TEST_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define SEXP_TEST_UNDER_ASAN 1
+#endif
+
+TEST_F(SexpPoolTest, GrowthFailureIsTheConsistencyFailure)
+{
+#ifdef SEXP_TEST_UNDER_ASAN
+    GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
+#else
+    auto r = testutil::run_in_child([] {
+        // A pool big enough to live in its own mapping, then no more address
+        // space: the next growth cannot be had.
+        while (Num_sexp_nodes < 20000) {
+            atom("x");
+        }
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        FILE *statm = fopen("/proc/self/statm", "r");
+        if (!statm || fscanf(statm, "%ld", &pages) != 1) {
+            _exit(3);
+        }
+        fclose(statm);
+        limit.rlim_cur = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + 64 * 1024;
+        setrlimit(RLIMIT_AS, &limit);
+        for (int i = 0; i < 100000; i++) {
+            atom("x");
+        }
+        printf("grew\n");
+    });
+    EXPECT_EQ(r.exit_status, 1) << r.out;
+    EXPECT_NE(r.err.find("Sexp_nodes != NULL"), std::string::npos) << r.err;
+#endif
 }
 
 // ---- tree walks ---------------------------------------------------------------
