@@ -34,12 +34,14 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
 // The files the program cannot start without: the two pointer animations,
 // one frame each at one frame per second, written by our animation writer,
-// and a "sounds.tbl" with its three sections and no rows.
+// and a "sounds.tbl" with no game or interface rows and empty flyby rows for
+// the built-in species.
 void write_start_up_files(const std::string &data_root)
 {
     write_file(data_root + "/data/tables/sounds.tbl",
                "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
-               "#Flyby Sounds Start\n#Flyby Sounds End\n");
+               "#Flyby Sounds Start\n$Holmar: 0 empty\n$Holmar: 1 empty\n$Olmaran: 0 empty\n$Olmaran: 1 empty\n"
+               "$Kethra: 0 empty\n$Kethra: 1 empty\n#Flyby Sounds End\n");
     for (const char *name : {"cursor", "cursorweb"}) {
         const std::string out = data_root + "/data/interface/" + name + ".ani";
         write_file(out, "");

@@ -5,6 +5,7 @@
 #include "parse/parselo.h"
 #include "sound/sound.h"
 #include "sound/soundfile.h"
+#include "species_defs/species_defs.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ TEST(BundledSounds, TableAndFilesLoad)
             fputs("the file layer did not start\n", stderr);
             exit(3);
         }
+        species_init();
+        ASSERT_FALSE(Species.empty());
         gamesnd_parse_soundstbl();
         EXPECT_EQ(parse_error_count, 0);
         EXPECT_EQ(parse_warning_count, 0);
@@ -52,6 +55,10 @@ TEST(BundledSounds, TableAndFilesLoad)
         EXPECT_EQ(formats, (std::set<int>{WAVE_FORMAT_PCM, WAVE_FORMAT_ADPCM, WAVE_FORMAT_VORBIS}));
         EXPECT_EQ(widths, (std::set<int>{4, 8, 16}));
         EXPECT_EQ(channels, (std::set<int>{1, 2}));
+        for (species_info &s : Species) {
+            EXPECT_GE(snd_load(&s.snd_flyby_fighter), 0) << s.species_name;
+            EXPECT_GE(snd_load(&s.snd_flyby_bomber), 0) << s.species_name;
+        }
         EXPECT_GT(gamesnd_play_interface_sound(0), 0);
         snd_close();
         if (::testing::Test::HasFailure()) {
