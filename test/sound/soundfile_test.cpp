@@ -36,7 +36,7 @@ std::vector<int16_t> decode_adpcm_file(const read_result &r, int *consumed = nul
     int used = 0;
     EXPECT_EQ(adpcm_decode_sound(hdr, r.data.data(), r.size, &out, &produced, &used, 16), 0);
     std::vector<int16_t> samples((size_t)produced / 2);
-    if (out) {
+    if (out && !samples.empty()) {
         memcpy(samples.data(), out, samples.size() * 2);
     }
     if (consumed) {
@@ -216,7 +216,7 @@ adpcm_run decode_blocks(const std::string &format, const std::string &data)
     ubyte *out = nullptr;
     run.rc = adpcm_decode_sound(hdr, (const ubyte *)data.data(), (int)data.size(), &out, &run.produced,
                                 &run.consumed, 16);
-    if (out) {
+    if (out && run.produced > 0) {
         run.samples.resize((size_t)run.produced / 2);
         memcpy(run.samples.data(), out, run.samples.size() * 2);
     }
