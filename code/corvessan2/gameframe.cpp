@@ -1358,6 +1358,12 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     GAME_CALL(lightning_render_all());
     GAME_CALL(neb2_render_poofs());
 
+    // The suns' glows and lens flares lie over the scene.
+    const int placed_suns = GAME_QUERY(starfield_count(1, 0));
+    for (int i = 0; i < placed_suns; i++) {
+        GAME_CALL(starfield_draw_sun_glow(i));
+    }
+
     if (render_viewer_last && viewer_obj) {
         if (gr_screen.gf_zbuffer_clear) {
             GAME_CALL(gr_screen.gf_zbuffer_clear(true));

@@ -47,8 +47,13 @@ typedef int32_t fix;  // 16.16 fixed point
 // 238 characters, report cut to 1023) and ends the process with status 1.
 ENGINE_NORETURN void fatal_error(const char *filename, int line, const char *format, ...) ENGINE_PRINTF(3, 4);
 
-// Developer warning: takes the source position and message and does nothing.
+// Developer warning: takes the source position and message and does nothing
+// beyond handing the formatted message to the warning sink, when one is set.
 void report_warning(const char *filename, int line, const char *format, ...) ENGINE_PRINTF(3, 4);
+// The sink that receives every developer warning's formatted message (cut to
+// 1023 characters); null (the program's own setting) for none.
+typedef void (*warning_sink_fn)(const char *message);
+void warning_set_sink(warning_sink_fn sink);
 
 // Writes "%s: \"%s\"\n" (caption, text) to stderr; returns 0 (acknowledged).
 int message_box_stderr(void *owner, const char *text, const char *caption);

@@ -8,6 +8,8 @@ int Hud_color_red = 0;
 int Hud_color_green = 255;
 int Hud_color_blue = 0;
 color Hud_level_colors[HUD_NUM_COLOR_LEVELS];
+int Hud_contrast = 0;
+int Hud_toggle_text_alpha = 160;
 
 void hud_subspace_notify_abort()
 {
