@@ -26,9 +26,9 @@ struct mission_info {
     char load_screen_640[32];   // loading-screen backgrounds; empty: the default
     char load_screen_1024[32];
     char envmap_name[32];       // environment map; empty: rendered from the stars
-    char skybox_model[32];      // background model drawn around the eye; empty: none
     int ambient_light_level;    // 0xBBGGRR
     fix start_time;             // mission time at which the flight starts
+    char skybox_model[32];      // "$Skybox model:"; empty: none
 };
 
 extern mission_info Mission_info;
