@@ -3,7 +3,9 @@
 #include "globalincs/pstypes.h"
 
 int Neb2_render_mode = NEB2_RENDER_NONE;
-char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN] = "Eraseme3";int Neb2_regen = 0;
+char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN] = "Eraseme3";
+bool Nebula_toggle_used = false;
+int Neb2_regen = 0;
 
 void neb2_set_detail_level(int level)
 {
