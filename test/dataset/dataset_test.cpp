@@ -220,7 +220,7 @@ TEST(BundledData, FontsLoadWithEveryPrintableCharacter)
 TEST(BundledData, SkyTableAndItsImagesLoad)
 {
     with_bundled_files([] {
-        RecordingWarnings warnings;
+        testutil::WarningRecorder warnings;
         ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
         bm_init();
         model_init();

@@ -116,7 +116,7 @@ protected:
     }
 
     bmtest::GameTree tree;
-    RecordingWarnings warnings;
+    testutil::WarningRecorder warnings;
 };
 
 inline starfield_list_entry entry(const char *name, float pitch = 0.0f, float heading = 0.0f, float scale = 1.0f,

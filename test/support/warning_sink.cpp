@@ -1,41 +1,62 @@
 #include "support/warning_sink.h"
 
-#include "globalincs/pstypes.h"
-
-#include <algorithm>
+namespace testutil {
 
 namespace {
-std::vector<std::string> Recorded;
-
-void record(const char *message)
-{
-    Recorded.push_back(message);
-}
-}  // namespace
-
-RecordingWarnings::RecordingWarnings()
-{
-    Recorded.clear();
-    warning_set_sink(record);
+WarningRecorder *Active_recorder = nullptr;
 }
 
-RecordingWarnings::~RecordingWarnings()
+WarningRecorder::WarningRecorder() : previous_(report_warning_set_sink(&WarningRecorder::receive)), outer_(Active_recorder)
 {
-    warning_set_sink(nullptr);
-    Recorded.clear();
+    Active_recorder = this;
 }
 
-const std::vector<std::string> &RecordingWarnings::messages() const
+WarningRecorder::~WarningRecorder()
 {
-    return Recorded;
+    Active_recorder = outer_;
+    report_warning_set_sink(previous_);
 }
 
-int RecordingWarnings::count(const std::string &text) const
+void WarningRecorder::receive(const char *filename, int line, const char *message)
 {
-    return (int)std::count(Recorded.begin(), Recorded.end(), text);
+    (void)filename;
+    (void)line;
+    if (Active_recorder) {
+        Active_recorder->messages_.push_back(message);
+    }
 }
 
-void RecordingWarnings::clear()
+int WarningRecorder::count(const std::string &text) const
 {
-    Recorded.clear();
+    int n = 0;
+    for (const std::string &m : messages_) {
+        if (m == text) {
+            n++;
+        }
+    }
+    return n;
 }
+
+bool WarningRecorder::contains(const std::string &text) const
+{
+    for (const std::string &m : messages_) {
+        if (m.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string WarningRecorder::joined() const
+{
+    std::string out;
+    for (const std::string &m : messages_) {
+        if (!out.empty()) {
+            out += "|";
+        }
+        out += m;
+    }
+    return out;
+}
+
+}  // namespace testutil
