@@ -94,7 +94,7 @@ void game_set_frametime(int state)
     if (!Cmdline_no_fps_capping && framerate_cap > 0) {
         const fix cap = F1_0 / framerate_cap;
         if (frametime < cap) {
-            // Spin rather than sleep: the frame then takes exactly the cap.
+            // The wait ends on the tick, so the frame takes exactly the cap.
             Frame_wait(seconds_to_wait_ms(f2fl(cap - frametime)));
             frametime = cap;
             now = timer_fixed_seconds();

@@ -148,10 +148,27 @@ TEST(Rwops, MemoryStream)
     rwops_close(rw);
 }
 
-TEST(BusyWait, WaitsAtLeastTheTime)
+TEST(BusyWait, ReturnsOnTheTickAndHandsTheProcessorBack)
 {
     SDL_InitSubSystem(SDL_INIT_TIMER);
-    Uint32 start = SDL_GetTicks();
-    busy_wait_ms(20);
-    EXPECT_GE(SDL_GetTicks() - start, 20u);
+    // Never early, and not much late (generous: the machine is shared).
+    for (unsigned int ms : {0u, 1u, 2u, 3u, 7u, 25u}) {
+        const Uint32 start = SDL_GetTicks();
+        busy_wait_ms(ms);
+        const Uint32 waited = SDL_GetTicks() - start;
+        EXPECT_GE(waited, ms);
+        EXPECT_LT(waited, ms + 40u) << ms;
+    }
+
+    const testutil::WaitCost spin = testutil::measure_wait([] {
+        const Uint32 start = SDL_GetTicks();
+        while (SDL_GetTicks() - start < 200u) {
+        }
+    });
+    const testutil::WaitCost wait = testutil::measure_wait([] { busy_wait_ms(200); });
+    EXPECT_GE(wait.wall_ms, 199.0);
+    // A spin burns about its whole wait; the wait spins through its last
+    // millisecond only.
+    EXPECT_LT(wait.cpu_ms, spin.cpu_ms / 4) << "spin " << spin.cpu_ms << " ms of processor time";
+    EXPECT_LT(wait.cpu_ms, 40.0);
 }
