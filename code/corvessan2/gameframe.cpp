@@ -64,6 +64,9 @@
 #include <cmath>
 #include <ctime>
 
+// The span over which the light shake of a shudder fades in and out.
+#define SHAKE_FADE_MS 1500.0f
+
 int Viewer_mode = 0;
 int view_target = -1;
 int Perspective_locked = 0;
@@ -335,17 +338,36 @@ void dead_player_eye(vec3d *eye_pos, matrix *eye_orient)
     look_at(eye_orient, eye_pos, &player_obj->pos, nullptr);
 }
 
-// The cockpit shake: a running shudder, the ship's engine wash, and this
-// frame's jolt.
+// The fade of a shake: 0 at its start, 0.5 half way through span, 0 again
+// at the end of span (and after it: a long shake does not swing back up).
+float shake_fade(float elapsed_ms, float span_ms)
+{
+    const float k = 0.5f - fabsf(0.5f - elapsed_ms / span_ms);
+    return k > 0.0f ? k : 0.0f;
+}
+
+// The cockpit shake: the light shake of a running shudder, the ship's engine
+// wash, the shudder's own shake by its intensity, and this frame's jolt.
 void cockpit_view_shake(matrix *eye_orient)
 {
     angles tangles = {0.0f, 0.0f, 0.0f};
 
-    if (Game_shudder_stamp > 0 && !timestamp_passed(Game_shudder_stamp) && Game_shudder_ms > 0) {
-        const float elapsed = (float)(Game_shudder_ms - timestamp_until(Game_shudder_stamp));
-        const float k = 0.5f - fabsf(0.5f - elapsed / (float)Game_shudder_ms);
-        tangles.p += rand_signed() * 0.035f * k;
-        tangles.h += rand_signed() * 0.035f * k;
+    bool shuddering = false;
+    float elapsed = 0.0f;
+    if (Game_shudder_stamp > 0 && Game_shudder_ms > 0) {
+        if (timestamp_passed(Game_shudder_stamp)) {
+            Game_shudder_stamp = -1;
+        } else {
+            shuddering = true;
+            elapsed = (float)(Game_shudder_ms - timestamp_until(Game_shudder_stamp));
+        }
+    }
+
+    if (shuddering) {
+        // The light shake fades over a fixed 1.5 s whatever the duration.
+        const float k = 0.035f * shake_fade(elapsed, SHAKE_FADE_MS);
+        tangles.p += rand_signed() * k;
+        tangles.h += rand_signed() * k;
     }
 
     const ship *shipp = object_ship(player_obj);
@@ -354,6 +376,12 @@ void cockpit_view_shake(matrix *eye_orient)
         tangles.p += rand_signed() * k;
         tangles.h += rand_signed() * k;
         GAME_CALL(joy_ff_view_shake(tangles.h, tangles.p));
+    }
+
+    if (shuddering) {
+        const float k = Game_shudder_intensity / 200.0f * shake_fade(elapsed, (float)Game_shudder_ms);
+        tangles.p += rand_signed() * k;
+        tangles.h += rand_signed() * k;
     }
 
     tangles.h += View_jolt_x;
