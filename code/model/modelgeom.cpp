@@ -18,7 +18,8 @@ namespace {
 
 const int IBX_SIGNATURE = 0x58424920;  // " IBX"
 const int IBX_VERTEX_BYTES = 32;       // x, y, z, u, v, normal x, y, z
-// What the original format's check asks of a record: the vertex and one index.
+// The least a cache record can take per vertex (its 32 bytes and one 2-byte
+// index): a count the rest of the cache cannot hold is refused before reading.
 const int IBX_SAFETY_BYTES_PER_VERTEX = 34;
 const int MAX_BUFFER_VERTICES = 65535;
 // Vertex buffer format: position, normal, texture coordinates.
