@@ -47,6 +47,11 @@ struct object;
 
 extern int game_mode;
 
+// Whether the game runs a multiplayer session (GM_MULTIPLAYER), and whether
+// this machine is a standalone server (GM_STANDALONE_SERVER).
+bool game_is_multiplayer();
+bool game_is_standalone();
+
 // ---------------------------------------------------------------- state dispatch
 
 // Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the

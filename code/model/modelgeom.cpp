@@ -153,9 +153,6 @@ vec3d corner_normal(const ubyte *stored, const vec3d *plane_normal)
 
 // ------------------------------------------------------------------ walks
 
-const int SORT_WALK_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON, MODEL_SORT_FRONT,
-                                                    MODEL_SORT_POST};
-
 struct count_result {
     int vertices;  // the most any vertex definitions give
     int normals;
@@ -185,7 +182,7 @@ void count_list(const ubyte *block, int size, int offset, count_result *out)
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int list : SORT_WALK_ORDER) {
+            for (int list : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[list] != 0) {
                     count_list(block, size, it.offset + sort.lists[list], out);
                 }
@@ -246,7 +243,7 @@ void fill_list(const ubyte *block, int size, int offset)
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int list : SORT_WALK_ORDER) {
+            for (int list : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[list] != 0) {
                     fill_list(block, size, it.offset + sort.lists[list]);
                 }
