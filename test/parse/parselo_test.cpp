@@ -166,7 +166,7 @@ TEST_F(PreprocessTest, PreparingHalfTakesTheRealBufferSize)
         if (!c.abort_code) {
             const char *end = strchr(processed.data(), PARSE_EOF_CHAR);
             ASSERT_NE(end, nullptr);
-            EXPECT_EQ(std::string(processed.data(), end), c.prepared);
+            EXPECT_EQ(std::string((const char *)processed.data(), end), c.prepared);
             EXPECT_EQ(end[1], '\0');
             // Nothing written past the buffer.
             EXPECT_EQ(processed[(size_t)c.buffer_size], 'q');
@@ -186,7 +186,7 @@ TEST_F(PreprocessTest, PreparingHalfTakesTheRealBufferSize)
     const char *end = strchr(parse_processed_text, PARSE_EOF_CHAR);
     ASSERT_NE(end, nullptr);
     // Every sharp s became "ss": nothing was dropped.
-    EXPECT_EQ(std::string(parse_processed_text, end), "$A: " + std::string(2 * ((size_t)before - 7), 's') + "\n");
+    EXPECT_EQ(std::string((const char *)parse_processed_text, end), "$A: " + std::string(2 * ((size_t)before - 7), 's') + "\n");
 }
 
 class ParseStateTest : public parsetest::ParseTest {};
