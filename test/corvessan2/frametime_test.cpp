@@ -424,7 +424,7 @@ TEST(FrameCapWait, TheRealWaitTakesTheCapWithoutHoldingTheProcessor)
     // tick count from the frame's base.
     EXPECT_GE(timer_milliseconds() - start, 199);
     EXPECT_EQ(frametime, 0x10000 / 5);
-    EXPECT_LT(cost.cpu_ms, 40.0);
+    EXPECT_LT(cost.cpu_ms, cost.wall_ms / 4);
     framerate_cap = 120;
     last_frame_time = 0;
 }

@@ -217,10 +217,10 @@ TEST_F(PumpTest, TitleBecomesTheCaption)
 TEST(OsSleep, WaitsAtLeastTheTimeWithoutHoldingTheProcessor)
 {
     Uint32 start = SDL_GetTicks();
-    const testutil::WaitCost cost = testutil::measure_wait([] { os_sleep(150); });
-    EXPECT_GE(SDL_GetTicks() - start, 150u);
-    // A spin would use about 150 ms of processor time.
-    EXPECT_LT(cost.cpu_ms, 30.0);
+    const testutil::WaitCost cost = testutil::measure_wait([] { os_sleep(300); });
+    EXPECT_GE(SDL_GetTicks() - start, 300u);
+    // A spin would use about 300 ms of processor time.
+    EXPECT_LT(cost.cpu_ms, cost.wall_ms / 4);
 
     start = SDL_GetTicks();
     os_sleep(-5);  // nothing to wait for

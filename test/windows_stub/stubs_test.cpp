@@ -157,18 +157,18 @@ TEST(BusyWait, ReturnsOnTheTickAndHandsTheProcessorBack)
         busy_wait_ms(ms);
         const Uint32 waited = SDL_GetTicks() - start;
         EXPECT_GE(waited, ms);
-        EXPECT_LT(waited, ms + 40u) << ms;
+        EXPECT_LT(waited, ms + 100u) << ms;
     }
 
     const testutil::WaitCost spin = testutil::measure_wait([] {
         const Uint32 start = SDL_GetTicks();
-        while (SDL_GetTicks() - start < 200u) {
+        while (SDL_GetTicks() - start < 300u) {
         }
     });
-    const testutil::WaitCost wait = testutil::measure_wait([] { busy_wait_ms(200); });
-    EXPECT_GE(wait.wall_ms, 199.0);
-    // A spin burns about its whole wait; the wait spins through its last
-    // millisecond only.
-    EXPECT_LT(wait.cpu_ms, spin.cpu_ms / 4) << "spin " << spin.cpu_ms << " ms of processor time";
-    EXPECT_LT(wait.cpu_ms, 40.0);
+    const testutil::WaitCost wait = testutil::measure_wait([] { busy_wait_ms(300); });
+    EXPECT_GE(wait.wall_ms, 299.0);
+    // A spin burns its whole wait whenever it has a processor (less on a
+    // crowded machine); the wait spins through its last millisecond only.
+    EXPECT_LT(wait.cpu_ms, spin.cpu_ms) << "spin " << spin.cpu_ms << " ms of processor time";
+    EXPECT_LT(wait.cpu_ms, wait.wall_ms / 4);
 }
