@@ -66,3 +66,5 @@ void fireball_page_in()
 {
     ENGINE_STUB();
 }
+
+int Ambrith_warp_used = 0;

@@ -19,6 +19,9 @@ struct fireball {
 
 extern fireball Fireballs[MAX_FIREBALLS];
 
+// 1 when the level needs the jump-portal warp effect.
+extern int Ambrith_warp_used;
+
 // Frees the fireball record of a fireball object being deleted.
 void fireball_delete(object *obj);
 // The fireball's step before it moves; it does nothing.

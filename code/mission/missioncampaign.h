@@ -8,10 +8,22 @@
 
 #include "globalincs/pstypes.h"
 #include "playerman/player.h"
+#include "parse/sexp.h"
+
+#define MAX_CAMPAIGN_MISSIONS 100
+
+// One mission of the loaded campaign (only the fields read so far).
+struct campaign_mission {
+    int completed;                   // 1 once the mission was won
+    int num_saved_variables;         // -1 when nothing is stored
+    sexp_variable *saved_variables;  // owned; the campaign-persistent variables stored at its end
+};
 
 struct campaign_info {
     char name[32];
     char filename[32];  // without extension; empty when no campaign is loaded
+    int num_missions;
+    campaign_mission missions[MAX_CAMPAIGN_MISSIONS];
 };
 
 extern campaign_info Campaign;

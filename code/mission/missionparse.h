@@ -28,6 +28,7 @@ struct mission_info {
     char envmap_name[32];       // environment map; empty: rendered from the stars
     int ambient_light_level;    // 0xBBGGRR
     fix start_time;             // mission time at which the flight starts
+    char skybox_model[32];      // "$Skybox model:"; empty: none
 };
 
 extern mission_info Mission_info;

@@ -123,3 +123,5 @@ void neb2_get_fog_color(ubyte *r, ubyte *g, ubyte *b)
         *b = 0;
     }
 }
+
+bool Nebula_toggle_used = false;

@@ -13,6 +13,10 @@ struct object;
 // Render mode: 0 none, 1 poofs, 2 model background, 3 lame, 4 HTL.
 extern int Neb2_render_mode;
 
+// 1 when the mission switches the full nebula on in flight: the level then
+// loads what the full nebula needs.
+extern bool Nebula_toggle_used;
+
 // Selects the nebula's detail record for preset 0 to 3.
 void neb2_set_detail_level(int level);
 

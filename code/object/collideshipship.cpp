@@ -41,6 +41,10 @@ static int Collide_planet_warning_set = 0;
 #define COLLIDE_FLASH_MS 2000
 // Speed of the sideways kick that keeps touching friendly small ships apart.
 #define COLLIDE_KICK_SPEED 5.0f
+// The planet damage counts a ship nearer the centre than this share of the
+// planet's reach (3 radii) as that near: at most 1e9 times the damage at the
+// edge of the reach.
+#define COLLIDE_PLANET_MIN_DIST_FRACTION 0.001f
 
 void collide_sounds_reset()
 {
@@ -535,10 +539,15 @@ void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_ob
 
 void collide_planet_damage(object *ship_objp, object *planet_objp)
 {
-    const float d = vec3d_dist_quick(&ship_objp->pos, &planet_objp->pos);
+    float d = vec3d_dist_quick(&ship_objp->pos, &planet_objp->pos);
     const float reach = 3.0f * planet_objp->radius;
-    if (d > reach) {
+    if (!(reach > 0.0f) || d > reach) {
         return;
+    }
+    // Deep inside, the damage stops growing: at the very centre the distance
+    // would be 0 and the damage infinite.
+    if (!(d >= reach * COLLIDE_PLANET_MIN_DIST_FRACTION)) {
+        d = reach * COLLIDE_PLANET_MIN_DIST_FRACTION;
     }
     const float ratio = reach / d;
     Collide_hooks.ship_apply_blast_damage(ship_objp, planet_objp, nullptr, 4.0f * flFrametime * ratio * ratio * ratio);

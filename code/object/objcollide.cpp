@@ -27,13 +27,15 @@
 #include "sound/sound.h"
 #include "weapon/beam.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 obj_pair *Pair_pool = nullptr;
 int Pair_pool_size = 0;
 obj_pair *Pairs_free = nullptr;
-obj_pair Pairs_used = {nullptr, nullptr, nullptr, 0, nullptr};
+obj_pair Pairs_used = {};
 int Pairs_in_use = 0;
 sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
 
@@ -178,6 +180,53 @@ void collide_remove_hook_var(const char *name)
 
 // ------------------------------------------------------------------ pool
 
+// The pool is a list of blocks that never move: the first of
+// PAIR_POOL_START_SIZE records, each later one of PAIR_POOL_GROW_STEP. A
+// growth costs one block, whatever the number of live pairs.
+static obj_pair **Pair_blocks = nullptr;
+static int Pair_num_blocks = 0;
+static int Pair_blocks_capacity = 0;
+static int Pair_block_sizes_first = 0;
+
+// The live list's last pair (the header while the list is empty).
+static obj_pair *Pairs_used_last = &Pairs_used;
+// Keys of the next pair put at the front or at the end of the live list.
+static long long Pair_front_order = 0;
+static long long Pair_back_order = 0;
+
+// Each object's pairs, in live-list order.
+struct obj_pair_ends {
+    obj_pair *first;
+    obj_pair *last;
+};
+static obj_pair_ends Pair_lists[MAX_OBJECTS];
+
+// The schedule. Pairs due at or before Pair_clock wait on Pair_due. Pairs
+// due within one turn of the wheel sit in the slot of their next check time
+// (PAIR_SLOTS slots of 2^PAIR_SLOT_SHIFT ms); a pass empties the slots from
+// Pair_clock up to now of their due pairs. Pairs further ahead wait on
+// Pair_far, which every pass sweeps in part (in proportion to the time gone
+// by, a whole lap per quarter turn) and moves into the wheel those that come
+// within a turn. Pairs that never come due (time 0) are not filed.
+#define PAIR_SLOT_SHIFT 4
+#define PAIR_SLOTS 2048
+#define PAIR_TURN_MS (PAIR_SLOTS << PAIR_SLOT_SHIFT)
+#define PAIR_FAR_LAP_MS (PAIR_TURN_MS / 4)
+
+enum { PAIR_FILED_NONE, PAIR_FILED_NEAR, PAIR_FILED_FAR };
+
+static obj_pair *Pair_slots[PAIR_SLOTS];
+static obj_pair *Pair_due = nullptr;
+static obj_pair *Pair_far = nullptr;
+static obj_pair *Pair_far_cursor = nullptr;  // next of the sweep; null: a new lap
+static int Pair_far_count = 0;
+static int Pair_clock = 1;
+
+// A pass in progress, and a count of pool resets so that a pass notices one
+// made by a handler's callees.
+static int Pair_pass_running = 0;
+static int Pair_pool_epoch = 0;
+
 static void obj_pairs_chain(obj_pair *first, int count)
 {
     memset(first, 0, sizeof(obj_pair) * (size_t)count);
@@ -187,81 +236,222 @@ static void obj_pairs_chain(obj_pair *first, int count)
     first[count - 1].next = nullptr;
 }
 
+static void obj_pairs_free_blocks()
+{
+    for (int i = 0; i < Pair_num_blocks; i++) {
+        mem_free(Pair_blocks[i]);
+    }
+    Pair_blocks = (obj_pair **)mem_free(Pair_blocks);
+    Pair_num_blocks = 0;
+    Pair_blocks_capacity = 0;
+    Pair_block_sizes_first = 0;
+    Pair_pool = nullptr;
+}
+
+// Adds a block of count records to the block list; null when either
+// allocation fails (nothing changes then).
+static obj_pair *obj_pairs_add_block(int count)
+{
+    if (Pair_num_blocks == Pair_blocks_capacity) {
+        const int capacity = Pair_blocks_capacity ? Pair_blocks_capacity * 2 : 64;
+        obj_pair **blocks = (obj_pair **)mem_alloc(sizeof(obj_pair *) * (size_t)capacity, 1);
+        if (!blocks) {
+            return nullptr;
+        }
+        if (Pair_num_blocks > 0) {
+            memcpy(blocks, Pair_blocks, sizeof(obj_pair *) * (size_t)Pair_num_blocks);
+        }
+        mem_free(Pair_blocks);
+        Pair_blocks = blocks;
+        Pair_blocks_capacity = capacity;
+    }
+    obj_pair *block = (obj_pair *)mem_alloc(sizeof(obj_pair) * (size_t)count, 1);
+    if (!block) {
+        return nullptr;
+    }
+    obj_pairs_chain(block, count);
+    Pair_blocks[Pair_num_blocks++] = block;
+    return block;
+}
+
+static void obj_pairs_clear_schedule()
+{
+    memset(Pair_slots, 0, sizeof(Pair_slots));
+    Pair_due = nullptr;
+    Pair_far = nullptr;
+    Pair_far_cursor = nullptr;
+    Pair_far_count = 0;
+    Pair_clock = timestamp_now() > 1 ? timestamp_now() : 1;
+}
+
 void obj_pairs_reset()
 {
     Pairs_used.next = nullptr;
+    Pairs_used_last = &Pairs_used;
     Pairs_in_use = 0;
+    Pair_front_order = 0;
+    Pair_back_order = 0;
+    Pair_pool_epoch++;
     // The counts named pairs of the old pool; keep them matching the empty
     // live list.
     for (int i = 0; i < MAX_OBJECTS; i++) {
         obj_array[i].num_pairs = 0;
     }
+    memset(Pair_lists, 0, sizeof(Pair_lists));
+    obj_pairs_clear_schedule();
 
-    Pair_pool = (obj_pair *)mem_free(Pair_pool);
+    obj_pairs_free_blocks();
     Pairs_free = nullptr;
-    obj_pair *fresh = (obj_pair *)mem_alloc(sizeof(obj_pair) * PAIR_POOL_START_SIZE, 1);
+    obj_pair *fresh = obj_pairs_add_block(PAIR_POOL_START_SIZE);
     if (!fresh) {
+        obj_pairs_free_blocks();
         return;
     }
     Pair_pool = fresh;
     Pair_pool_size = PAIR_POOL_START_SIZE;
-    obj_pairs_chain(Pair_pool, PAIR_POOL_START_SIZE);
-    Pairs_free = &Pair_pool[0];
+    Pair_block_sizes_first = PAIR_POOL_START_SIZE;
+    Pairs_free = fresh;
 }
 
 void obj_pairs_free()
 {
-    Pair_pool = (obj_pair *)mem_free(Pair_pool);
+    obj_pairs_free_blocks();
     Pair_pool_size = 0;
     Pairs_free = nullptr;
     Pairs_used.next = nullptr;
+    Pairs_used_last = &Pairs_used;
     Pairs_in_use = 0;
+    Pair_pool_epoch++;
+    memset(Pair_lists, 0, sizeof(Pair_lists));
+    obj_pairs_clear_schedule();
 }
 
-// The same record in the new block when p points into the old one.
-static obj_pair *obj_pairs_rebase(obj_pair *p, const obj_pair *old_pool, int old_size, obj_pair *new_pool)
+int obj_pair_in_pool(const obj_pair *pair)
 {
-    const uintptr_t addr = (uintptr_t)p;
-    const uintptr_t lo = (uintptr_t)old_pool;
-    const uintptr_t hi = (uintptr_t)(old_pool + old_size);
-    if (p && addr >= lo && addr < hi) {
-        return new_pool + (addr - lo) / sizeof(obj_pair);
+    for (int i = 0; i < Pair_num_blocks; i++) {
+        const int count = i == 0 ? Pair_block_sizes_first : PAIR_POOL_GROW_STEP;
+        if (pair >= Pair_blocks[i] && pair < Pair_blocks[i] + count) {
+            return 1;
+        }
     }
-    return p;
+    return 0;
 }
 
-// Moves the pool into a block 1000 records larger; every link keeps its
-// index, and the new records join the end of the free list. A failed
-// allocation keeps the old pool.
+// Adds a block of 1000 records at the end of the free list. No record moves,
+// so a running pass keeps every pointer it holds. A failed allocation keeps
+// the pool as it is.
 static void obj_pairs_grow()
 {
-    const int old_size = Pair_pool_size;
-    const int new_size = old_size + PAIR_POOL_GROW_STEP;
-    obj_pair *fresh = (obj_pair *)mem_alloc(sizeof(obj_pair) * (size_t)new_size, 1);
-    if (!fresh) {
+    obj_pair *block = obj_pairs_add_block(PAIR_POOL_GROW_STEP);
+    if (!block) {
         return;
     }
-    memcpy(fresh, Pair_pool, sizeof(obj_pair) * (size_t)old_size);
-    for (int i = 0; i < old_size; i++) {
-        fresh[i].next = obj_pairs_rebase(fresh[i].next, Pair_pool, old_size, fresh);
-    }
-    Pairs_free = obj_pairs_rebase(Pairs_free, Pair_pool, old_size, fresh);
-    Pairs_used.next = obj_pairs_rebase(Pairs_used.next, Pair_pool, old_size, fresh);
-
-    obj_pairs_chain(&fresh[old_size], PAIR_POOL_GROW_STEP);
     if (!Pairs_free) {
-        Pairs_free = &fresh[old_size];
+        Pairs_free = block;
     } else {
+        // Growth starts while a few records are still free: this walk is short.
         obj_pair *last = Pairs_free;
         while (last->next) {
             last = last->next;
         }
-        last->next = &fresh[old_size];
+        last->next = block;
     }
+    Pair_pool_size += PAIR_POOL_GROW_STEP;
+}
 
-    mem_free(Pair_pool);
-    Pair_pool = fresh;
-    Pair_pool_size = new_size;
+// ------------------------------------------------------------------ schedule
+
+static void obj_pair_push(obj_pair *pair, obj_pair **head, int list)
+{
+    pair->sched_next = *head;
+    if (*head) {
+        (*head)->sched_prev_link = &pair->sched_next;
+    }
+    pair->sched_prev_link = head;
+    pair->sched_list = list;
+    *head = pair;
+}
+
+// Files the pair on the due list or in its slot, however far ahead it is.
+static void obj_pair_file_near(obj_pair *pair)
+{
+    const int when = pair->filed_time;
+    if (when <= Pair_clock) {
+        obj_pair_push(pair, &Pair_due, PAIR_FILED_NEAR);
+    } else {
+        obj_pair_push(pair, &Pair_slots[(when >> PAIR_SLOT_SHIFT) & (PAIR_SLOTS - 1)], PAIR_FILED_NEAR);
+    }
+}
+
+static void obj_pair_file(obj_pair *pair)
+{
+    const int when = pair->next_check_time;
+    pair->filed_time = when;
+    if (when == 0) {
+        return;
+    }
+    if (when > Pair_clock && when - Pair_clock > PAIR_TURN_MS) {
+        obj_pair_push(pair, &Pair_far, PAIR_FILED_FAR);
+        Pair_far_count++;
+        return;
+    }
+    obj_pair_file_near(pair);
+}
+
+static void obj_pair_unfile(obj_pair *pair)
+{
+    if (!pair->sched_prev_link) {
+        return;
+    }
+    if (pair->sched_list == PAIR_FILED_FAR) {
+        Pair_far_count--;
+        if (Pair_far_cursor == pair) {
+            Pair_far_cursor = pair->sched_next;
+        }
+    }
+    *pair->sched_prev_link = pair->sched_next;
+    if (pair->sched_next) {
+        pair->sched_next->sched_prev_link = pair->sched_prev_link;
+    }
+    pair->sched_next = nullptr;
+    pair->sched_prev_link = nullptr;
+    pair->sched_list = PAIR_FILED_NONE;
+}
+
+// Sweeps the share of the far list that the time gone by calls for, moving
+// into the wheel the pairs due within a turn of now.
+static void obj_pairs_sweep_far(int now)
+{
+    if (!Pair_far) {
+        return;
+    }
+    const long long elapsed = (long long)now - Pair_clock;
+    long long budget = elapsed >= PAIR_FAR_LAP_MS ? Pair_far_count : Pair_far_count * elapsed / PAIR_FAR_LAP_MS + 1;
+    while (budget-- > 0 && Pair_far) {
+        if (!Pair_far_cursor) {
+            // A new lap. Pairs filed since the last one start at the head.
+            Pair_far_cursor = Pair_far;
+        }
+        obj_pair *pair = Pair_far_cursor;
+        Pair_far_cursor = pair->sched_next;
+        if ((long long)pair->filed_time - now <= PAIR_TURN_MS) {
+            obj_pair_unfile(pair);
+            obj_pair_file_near(pair);
+        }
+    }
+}
+
+// The game clock went back (a reset or its wrap): file every pair again
+// against the new time.
+static void obj_pairs_refile_all(int now)
+{
+    for (obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
+        obj_pair_unfile(pair);
+    }
+    Pair_clock = now > 1 ? now : 1;
+    for (obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
+        obj_pair_file(pair);
+    }
 }
 
 // ------------------------------------------------------------------ admission
@@ -379,6 +569,93 @@ static int collide_admit_weapon_debris(const object *weapon_obj, const object *d
     return 1;
 }
 
+// ------------------------------------------------------------------ lists
+
+static obj_pair_ends *obj_pair_ends_of(const object *obj)
+{
+    return &Pair_lists[OBJ_INDEX(obj)];
+}
+
+static obj_pair **obj_pair_next_link(obj_pair *pair, const object *obj)
+{
+    return pair->a == obj ? &pair->a_next : &pair->b_next;
+}
+
+static obj_pair **obj_pair_prev_link(obj_pair *pair, const object *obj)
+{
+    return pair->a == obj ? &pair->a_prev : &pair->b_prev;
+}
+
+// Puts the pair at the front (or the end) of the object's own list.
+static void obj_pair_link_object(obj_pair *pair, object *obj, int at_end)
+{
+    obj_pair_ends *ends = obj_pair_ends_of(obj);
+    if (at_end) {
+        *obj_pair_prev_link(pair, obj) = ends->last;
+        *obj_pair_next_link(pair, obj) = nullptr;
+        if (ends->last) {
+            *obj_pair_next_link(ends->last, obj) = pair;
+        } else {
+            ends->first = pair;
+        }
+        ends->last = pair;
+    } else {
+        *obj_pair_prev_link(pair, obj) = nullptr;
+        *obj_pair_next_link(pair, obj) = ends->first;
+        if (ends->first) {
+            *obj_pair_prev_link(ends->first, obj) = pair;
+        } else {
+            ends->last = pair;
+        }
+        ends->first = pair;
+    }
+}
+
+static void obj_pair_unlink_object(obj_pair *pair, const object *obj)
+{
+    obj_pair_ends *ends = obj_pair_ends_of(obj);
+    obj_pair *prev = *obj_pair_prev_link(pair, obj);
+    obj_pair *next = *obj_pair_next_link(pair, obj);
+    if (prev) {
+        *obj_pair_next_link(prev, obj) = next;
+    } else {
+        ends->first = next;
+    }
+    if (next) {
+        *obj_pair_prev_link(next, obj) = prev;
+    } else {
+        ends->last = prev;
+    }
+}
+
+// The live list and both objects' lists keep one order: a pair put at the
+// front of one is at the front of the others.
+static void obj_pair_link_first(obj_pair *pair)
+{
+    pair->order = --Pair_front_order;
+    pair->prev = &Pairs_used;
+    pair->next = Pairs_used.next;
+    if (pair->next) {
+        pair->next->prev = pair;
+    } else {
+        Pairs_used_last = pair;
+    }
+    Pairs_used.next = pair;
+    obj_pair_link_object(pair, pair->a, 0);
+    obj_pair_link_object(pair, pair->b, 0);
+}
+
+static void obj_pair_link_last(obj_pair *pair)
+{
+    pair->order = ++Pair_back_order;
+    pair->prev = Pairs_used_last;
+    pair->next = nullptr;
+    Pairs_used_last->next = pair;
+    Pairs_used_last = pair;
+    obj_pair_link_object(pair, pair->a, 1);
+    obj_pair_link_object(pair, pair->b, 1);
+}
+
 #define PAIR_KEY(a, b) ((a) * 256 + (b))
 
 void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
@@ -489,72 +766,156 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
 
     obj_pair *pair = Pairs_free;
     Pairs_free = pair->next;
-    if (add_to_end) {
-        obj_pair *last = &Pairs_used;
-        while (last->next) {
-            last = last->next;
-        }
-        last->next = pair;
-        pair->next = nullptr;
-    } else {
-        pair->next = Pairs_used.next;
-        Pairs_used.next = pair;
-    }
-    first->num_pairs++;
-    second->num_pairs++;
     pair->a = first;
     pair->b = second;
     pair->check_collision = check;
     pair->next_check_time = check_time == -1 ? timestamp(0) : check_time;
+    if (add_to_end) {
+        obj_pair_link_last(pair);
+    } else {
+        obj_pair_link_first(pair);
+    }
+    first->num_pairs++;
+    second->num_pairs++;
+    obj_pair_file(pair);
 }
 
-// Unlinks pair (whose predecessor is prev) and returns it to the free list.
-static void obj_pair_release(obj_pair *prev, obj_pair *pair)
+// Unlinks the pair from every list, returns it to the free list and counts
+// the release in its generation.
+static void obj_pair_release(obj_pair *pair)
 {
-    prev->next = pair->next;
+    obj_pair_unfile(pair);
+    obj_pair_unlink_object(pair, pair->a);
+    obj_pair_unlink_object(pair, pair->b);
+    pair->prev->next = pair->next;
+    if (pair->next) {
+        pair->next->prev = pair->prev;
+    } else {
+        Pairs_used_last = pair->prev;
+    }
     pair->a->num_pairs--;
     pair->b->num_pairs--;
+    Pairs_in_use--;
     pair->a = nullptr;
     pair->b = nullptr;
+    pair->prev = nullptr;
+    pair->generation++;
     pair->next = Pairs_free;
     Pairs_free = pair;
 }
 
+void obj_remove_pair(obj_pair *pair)
+{
+    if (pair && pair->a && pair->b) {
+        obj_pair_release(pair);
+    }
+}
+
 void obj_remove_pairs(object *obj)
 {
-    Pairs_in_use -= obj->num_pairs;
-    obj_pair *prev = &Pairs_used;
-    obj_pair *pair = Pairs_used.next;
-    while (pair && obj->num_pairs > 0) {
-        if (pair->a == obj || pair->b == obj) {
-            obj_pair_release(prev, pair);
-            pair = prev->next;
-        } else {
-            prev = pair;
-            pair = pair->next;
+    obj_pair_ends *ends = obj_pair_ends_of(obj);
+    while (ends->first) {
+        obj_pair_release(ends->first);
+    }
+}
+
+obj_pair *obj_first_pair(const object *obj)
+{
+    return obj_pair_ends_of(obj)->first;
+}
+
+obj_pair *obj_next_pair(const obj_pair *pair, const object *obj)
+{
+    return pair->a == obj ? pair->a_next : pair->b_next;
+}
+
+namespace {
+
+// A due pair taken off the schedule for this pass, with the generation it had
+// then: a different one later means it was released meanwhile.
+struct obj_pair_due {
+    long long order;
+    obj_pair *pair;
+    int generation;
+};
+
+std::vector<obj_pair_due> Pair_batch;
+
+}  // namespace
+
+static void obj_pair_take_due(obj_pair *pair)
+{
+    obj_pair_unfile(pair);
+    Pair_batch.push_back({pair->order, pair, pair->generation});
+}
+
+// Takes every pair filed at or before now off the schedule into Pair_batch.
+static void obj_pairs_collect_due(int now)
+{
+    if (now < Pair_clock) {
+        obj_pairs_refile_all(now);
+    }
+    obj_pairs_sweep_far(now);
+    while (Pair_due) {
+        obj_pair_take_due(Pair_due);
+    }
+    const int first_slot = Pair_clock >> PAIR_SLOT_SHIFT;
+    const int last_slot = now >> PAIR_SLOT_SHIFT;
+    const int count = last_slot - first_slot >= PAIR_SLOTS ? PAIR_SLOTS : last_slot - first_slot + 1;
+    for (int i = 0; i < count; i++) {
+        obj_pair *pair = Pair_slots[(first_slot + i) & (PAIR_SLOTS - 1)];
+        while (pair) {
+            obj_pair *next = pair->sched_next;
+            if (pair->filed_time <= now) {
+                obj_pair_take_due(pair);
+            }
+            pair = next;
         }
     }
+    Pair_clock = now;
 }
 
 void obj_check_all_collisions()
 {
-    if (Cmdline_dis_collisions) {
+    if (Cmdline_dis_collisions || Pair_pass_running) {
         return;
     }
-    obj_pair *prev = &Pairs_used;
-    obj_pair *pair = Pairs_used.next;
-    while (pair) {
-        if (pair->a && pair->b && pair->next_check_time != 0 && timestamp_passed(pair->next_check_time)) {
-            if (pair->check_collision(pair)) {
-                Pairs_in_use--;
-                obj_pair_release(prev, pair);
-                pair = prev->next;
-                continue;
-            }
+    Pair_pass_running = 1;
+    const int epoch = Pair_pool_epoch;
+
+    Pair_batch.clear();
+    obj_pairs_collect_due(timestamp_now());
+    // The order a walk of the live list would meet them in.
+    std::sort(Pair_batch.begin(), Pair_batch.end(),
+              [](const obj_pair_due &x, const obj_pair_due &y) { return x.order < y.order; });
+
+    for (size_t i = 0; i < Pair_batch.size(); i++) {
+        obj_pair *pair = Pair_batch[i].pair;
+        const int generation = Pair_batch[i].generation;
+        if (pair->generation != generation || !pair->a || !pair->b) {
+            continue;
         }
-        prev = pair;
-        pair = pair->next;
+        // Pushed later or to never by someone else since it was filed.
+        if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time)) {
+            obj_pair_file(pair);
+            continue;
+        }
+        const int drop = pair->check_collision(pair);
+        if (Pair_pool_epoch != epoch) {
+            break;
+        }
+        if (pair->generation != generation) {
+            // Released by the handler's own callees (an object deleted at once).
+            continue;
+        }
+        if (drop) {
+            obj_pair_release(pair);
+        } else {
+            obj_pair_file(pair);
+        }
     }
+    Pair_batch.clear();
+    Pair_pass_running = 0;
 }
 
 // ------------------------------------------------------------------ reach
@@ -654,6 +1015,34 @@ int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair)
 
 // ------------------------------------------------------------------ weapon slots
 
+// The weapon object of weapon slot i, or null when the slot holds none (or
+// its object has been freed meanwhile).
+static object *collide_weapon_slot_object(int i)
+{
+    const int objnum = Weapons[i].objnum;
+    if (objnum < 0 || objnum >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    object *objp = &obj_array[objnum];
+    if (objp->type != OBJ_WEAPON || objp->instance != i) {
+        return nullptr;
+    }
+    return objp;
+}
+
+// Deletes the weapon of slot i at once unless a deletion made meanwhile has
+// freed it already; 1 when it went.
+static int collide_delete_weapon_slot(int i)
+{
+    Pair_weapon_marks[i] = -1;
+    object *objp = collide_weapon_slot_object(i);
+    if (!objp) {
+        return 0;
+    }
+    obj_delete(OBJ_INDEX(objp));
+    return 1;
+}
+
 // Deletes the used weapon with the least life left below 1000 s among those
 // whose mark is at least min_mark and at most max_mark; 1 when one went.
 static int collide_delete_shortest_lived(int min_mark, int max_mark)
@@ -672,42 +1061,36 @@ static int collide_delete_shortest_lived(int min_mark, int max_mark)
     if (best < 0) {
         return 0;
     }
-    Pair_weapon_marks[best] = -1;
-    obj_delete(Weapons[best].objnum);
-    return 1;
-}
-
-static void collide_mark_weapon(const object *objp, const obj_pair *pair)
-{
-    if (objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= PAIR_WEAPON_MARKS) {
-        return;
-    }
-    Pair_weapon_marks[objp->instance] = 1;
-    if ((float)timestamp_until(pair->next_check_time) / 1000.0f > Weapons[objp->instance].lifeleft) {
-        Pair_weapon_marks[objp->instance] = 2;
-    }
+    return collide_delete_weapon_slot(best);
 }
 
 int collide_free_weapon_slots()
 {
+    // A weapon's mark comes from the last of its pairs in live-list order,
+    // which is the last pair of its own list.
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
         const int objnum = Weapons[i].objnum;
-        Pair_weapon_marks[i] = (objnum < 0 || objnum >= MAX_OBJECTS) ? -1 : 0;
-    }
-    for (const obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
-        if (!pair->a || !pair->b) {
+        if (objnum < 0 || objnum >= MAX_OBJECTS) {
+            Pair_weapon_marks[i] = -1;
             continue;
         }
-        collide_mark_weapon(pair->a, pair);
-        collide_mark_weapon(pair->b, pair);
+        Pair_weapon_marks[i] = 0;
+        const object *objp = collide_weapon_slot_object(i);
+        const obj_pair *last = objp ? obj_pair_ends_of(objp)->last : nullptr;
+        if (last) {
+            Pair_weapon_marks[i] = 1;
+            if ((float)timestamp_until(last->next_check_time) / 1000.0f > Weapons[i].lifeleft) {
+                Pair_weapon_marks[i] = 2;
+            }
+        }
     }
 
+    // Deleting one weapon may free others through its owner: each slot is
+    // checked again just before its deletion.
     int deleted = 0;
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
         if (Pair_weapon_marks[i] == 2) {
-            Pair_weapon_marks[i] = -1;
-            obj_delete(Weapons[i].objnum);
-            deleted++;
+            deleted += collide_delete_weapon_slot(i);
         }
     }
     if (deleted > 0) {

@@ -9,10 +9,21 @@
  *   on exactly one of the free list and the live list.
  * - A handler takes its pair and answers 1 to drop it for good or 0 to keep
  *   it, after setting its next check time (0 = never, 1 = at the next pass).
- * - Handlers never delete objects during the pass: they flag them dead or
- *   create new ones, so every pair stays valid while the list is walked.
- * - Pool growth moves the records but keeps every link (by index); pointers
- *   to pairs are valid only until the next obj_add_pairs.
+ * - The pass runs the due pairs in live-list order, as a walk of the list
+ *   would, but touches only the pairs that are due: pairs are filed by their
+ *   next check time, and each object knows its own pairs.
+ * - What a handler's callees may do during the pass: create objects (they
+ *   pair at their merge and are first tested at the next pass), flag objects
+ *   dead, switch collisions off or on, and delete any object at once (the
+ *   pair's own objects included, as the freeing of weapon slots does). A pair
+ *   released during the pass is never run again, and a pair made during the
+ *   pass waits for the next one. Resetting the pool ends the pass.
+ * - A pair's next check time is set by obj_add_pairs and by its handler; the
+ *   pass files the pair by it after every call. Anyone else may only push it
+ *   later or to never (0).
+ * - Pair records never move: the pool grows by adding blocks, so a pointer to
+ *   a pair stays valid until the pair is released (generation counts the
+ *   releases of a record) or the pool is reset.
  */
 #ifndef OBJECT_OBJCOLLIDE_H
 #define OBJECT_OBJCOLLIDE_H
@@ -39,10 +50,23 @@ struct obj_pair {
     int (*check_collision)(obj_pair *pair);
     int next_check_time;  // timestamp: 0 never, 1 at once
     obj_pair *next;       // free list or live list
+
+    // Bookkeeping of the pair code; handlers leave it alone.
+    obj_pair *prev;                 // live list
+    obj_pair *a_next, *a_prev;      // the pairs of a, in live-list order
+    obj_pair *b_next, *b_prev;      // the pairs of b, in live-list order
+    obj_pair *sched_next;           // the schedule list the pair is filed on
+    obj_pair **sched_prev_link;     // the link that points at it; null when not filed
+    long long order;                // place in the live list (smaller: nearer the front)
+    int filed_time;                 // the next check time it is filed by
+    int sched_list;                 // which kind of schedule list holds it
+    int generation;                 // counts the releases of this record
 };
 
+// The first block of the pool (PAIR_POOL_START_SIZE records); the later
+// blocks of PAIR_POOL_GROW_STEP records are the pair code's own.
 extern obj_pair *Pair_pool;
-extern int Pair_pool_size;    // 0 while there is no pool
+extern int Pair_pool_size;    // records in all blocks; 0 while there is no pool
 extern obj_pair *Pairs_free;  // head of the free list (last in, first out)
 extern obj_pair Pairs_used;   // header: next is the first live pair
 extern int Pairs_in_use;
@@ -58,16 +82,27 @@ void obj_pairs_free();
 // objcollide.cpp). check_time -1: due at once, else stored as given;
 // add_to_end 0: front of the live list, else after the last live pair.
 void obj_add_pairs(object *a, object *b, int check_time, int add_to_end);
-// Removes every live pair that names the object.
+// Removes every live pair that names the object; costs what the object owns.
 void obj_remove_pairs(object *obj);
-// The per-frame pass: runs every due pair's handler and drops the pairs whose
-// handler answers nonzero. Nothing with -dis_collisions.
+// Drops one live pair, as a nonzero answer of its handler does.
+void obj_remove_pair(obj_pair *pair);
+// The first pair of the object in live-list order and the one after pair
+// among the object's pairs; null at the end.
+obj_pair *obj_first_pair(const object *obj);
+obj_pair *obj_next_pair(const obj_pair *pair, const object *obj);
+// Whether the record belongs to the pool.
+int obj_pair_in_pool(const obj_pair *pair);
+// The per-frame pass: runs every due pair's handler in live-list order and
+// drops the pairs whose handler answers nonzero. Nothing with
+// -dis_collisions, nothing when called from inside a running pass.
 void obj_check_all_collisions();
 
 // 1 when the weapon can never hit the other object; otherwise 0, and with a
 // pair its next check time is set to the earliest possible meeting.
 int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair);
-// Deletes weapons to make room in the weapon table; returns how many.
+// Deletes weapons to make room in the weapon table, at once; returns how
+// many. Reached from inside both object walks (weapon creation, slot
+// reclaiming), which stay valid across these deletions.
 int collide_free_weapon_slots();
 
 // ------------------------------------------------------------ predictions

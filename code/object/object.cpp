@@ -77,6 +77,67 @@ static void obj_ring_append(object *head, object *obj)
     head->prev = obj;
 }
 
+// ------------------------------------------------------------------ walks
+
+// The innermost running walk; each links to the one it interrupted.
+static obj_walk *Obj_walks = nullptr;
+
+void obj_walk_start(obj_walk *walk)
+{
+    walk->next = obj_used_list.next;
+    walk->last = obj_used_list.prev;
+    walk->done = walk->next == &obj_used_list;
+    walk->outer = Obj_walks;
+    Obj_walks = walk;
+}
+
+object *obj_walk_next(obj_walk *walk)
+{
+    if (walk->done || walk->next == &obj_used_list) {
+        walk->done = 1;
+        return nullptr;
+    }
+    object *obj = walk->next;
+    if (obj == walk->last) {
+        walk->done = 1;
+    }
+    walk->next = obj->next;
+    return obj;
+}
+
+void obj_walk_stop(obj_walk *walk)
+{
+    for (obj_walk **link = &Obj_walks; *link; link = &(*link)->outer) {
+        if (*link == walk) {
+            *link = walk->outer;
+            break;
+        }
+    }
+    walk->outer = nullptr;
+    walk->done = 1;
+}
+
+// Called before obj leaves the used ring: every running walk steps over it.
+static void obj_walks_step_over(object *obj)
+{
+    for (obj_walk *walk = Obj_walks; walk; walk = walk->outer) {
+        if (walk->done) {
+            continue;
+        }
+        if (walk->last == obj) {
+            if (walk->next == obj) {
+                // It was the only object left to return.
+                walk->done = 1;
+                continue;
+            }
+            walk->last = obj->prev;
+        }
+        if (walk->next == obj) {
+            walk->next = obj->next;
+        }
+    }
+}
+
 static void obj_ensure_inited()
 {
     if (!obj_inited) {
@@ -89,6 +150,10 @@ static void obj_ensure_inited()
 void obj_init()
 {
     obj_inited = 1;
+    // The rings are rebuilt: no running walk can go on.
+    for (obj_walk *walk = Obj_walks; walk; walk = walk->outer) {
+        walk->done = 1;
+    }
     memset(obj_array, 0, sizeof(obj_array));
     viewer_obj = nullptr;
 
@@ -264,6 +329,7 @@ void obj_delete(int objnum)
 
     obj->type = OBJ_NONE;
     obj->signature = 0;
+    obj_walks_step_over(obj);
     obj_ring_unlink(obj);
     obj_ring_append(&obj_free_list, obj);
     obj_count--;
@@ -412,12 +478,18 @@ void obj_set_flags(object *obj, uint new_flags)
 void obj_rebuild_all_pairs()
 {
     Obj_hooks.pairs_reset();
-    // Each couple is offered once (an object with those before it in the
-    // ring): offering both orders would make two pairs of one couple, and a
-    // weapon could then hit twice in one frame.
+    // Each couple is offered once, the later object of the ring first as its
+    // merge did (both orders would make two pairs of one couple, and a weapon
+    // could then hit twice in one frame). A beam only pairs as the first
+    // object, so a couple with a beam offers the beam first: the rebuild gives
+    // it pairs with objects merged after it too.
     for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
         for (object *other = obj_used_list.next; other != obj; other = other->next) {
-            Obj_hooks.add_pairs(obj, other, -1, 0);
+            if (other->type == OBJ_BEAM && obj->type != OBJ_BEAM) {
+                Obj_hooks.add_pairs(other, obj, -1, 0);
+            } else {
+                Obj_hooks.add_pairs(obj, other, -1, 0);
+            }
         }
     }
 }

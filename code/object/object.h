@@ -17,6 +17,11 @@
  *   empty after every merge.
  * - An object flagged OBJ_FLAG_SHOULD_BE_DEAD stays fully alive until the
  *   next move pass deletes it; obj_delete frees at once.
+ * - Every walk of the used ring that calls other modules goes through
+ *   obj_walk: whatever its callees create, flag or delete at once (the object
+ *   in hand, the next one or any other), the walk returns each object that is
+ *   still on the ring exactly once, never a freed slot, and leaves objects
+ *   merged after it started for the next walk.
  * - The passes dispatch on the object's type; per-type work belongs to the
  *   owning subsystems.
  */
@@ -138,6 +143,22 @@ extern const char *obj_type_names[MAX_OBJECT_TYPES];
 
 #define OBJ_INDEX(objp) ((int)((objp) - obj_array))
 
+// A walk of the used ring in ring order that survives the deletions its
+// callees make: obj_delete moves every running walk past the object it
+// frees, and the walk ends at the object that was last when it started.
+// Walks nest; every started walk must be stopped (innermost first). obj_init
+// ends every running walk.
+struct obj_walk {
+    object *next;     // the object returned next
+    object *last;     // the last object to return (the tail at the start)
+    int done;         // 1 once last has been returned or the ring ran out
+    obj_walk *outer;  // the walk that was running when this one started
+};
+void obj_walk_start(obj_walk *walk);
+// The next object of the walk, or null at its end.
+object *obj_walk_next(obj_walk *walk);
+void obj_walk_stop(obj_walk *walk);
+
 // Empties the table: every slot zeroed and free in index order, signatures
 // 100 + index, counters reset, collision pairs reset. viewer_obj = null.
 void obj_init();
@@ -209,6 +230,11 @@ void object_set_glide(object *obj, int on);
 // The whole move pass of one frame (seconds): deletes dead objects, merges
 // new ones, moves each, moves dock groups, then countermeasures, beams,
 // collisions, swarm records and artillery locks.
+// The per-object steps (pre-move, physics, post-move, dock moves) may create
+// objects (they wait on the create ring until the next pass), flag any object
+// dead, or delete any object at once, the one being moved included: an object
+// freed at once gets no further step, and every object still alive is moved
+// exactly once.
 void obj_move_all(float frametime);
 // The type's step before the object moves.
 void obj_pre_move(object *obj, float frametime);

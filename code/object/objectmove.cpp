@@ -518,14 +518,17 @@ void obj_move_all(float frametime)
         obj_init();
     }
 
-    for (object *obj = obj_used_list.next; obj != &obj_used_list;) {
-        object *next = obj->next;
+    // Every walk below goes through obj_walk: an owner's delete or step may
+    // free any object at once, the one in hand or the next.
+    obj_walk walk;
+    obj_walk_start(&walk);
+    while (object *obj = obj_walk_next(&walk)) {
         obj->flags &= ~OBJ_FLAG_DOCK_MOVED;
         if (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) {
             obj_delete(OBJ_INDEX(obj));
         }
-        obj = next;
     }
+    obj_walk_stop(&walk);
 
     obj_merge_created_list();
 
@@ -533,20 +536,23 @@ void obj_move_all(float frametime)
         memset(obj_weapon_light_groups, 0, sizeof(obj_weapon_light_groups));
     }
 
-    for (object *obj = obj_used_list.next; obj != &obj_used_list;) {
-        // Read first: an owner may free its object at once in its step.
-        object *next = obj->next;
+    obj_walk_start(&walk);
+    while (object *obj = obj_walk_next(&walk)) {
         if ((obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || obj->type == OBJ_OBSERVER) {
-            obj = next;
             continue;
         }
         // A playing demo would move ships and missiles from its stream.
         if ((game_mode & GM_DEMO_PLAYBACK) && !demo_object_may_move(obj)) {
-            obj = next;
             continue;
         }
+        // A step that frees its own object at once ends the object's turn: the
+        // slot may already hold a new object waiting for its merge.
+        const int signature = obj->signature;
         const vec3d start_pos = obj->pos;
         obj_pre_move(obj, frametime);
+        if (obj->signature != signature) {
+            continue;
+        }
         obj->last_pos = start_pos;
         obj->last_orient = obj->orient;
 
@@ -555,15 +561,23 @@ void obj_move_all(float frametime)
         } else {
             Obj_hooks.physics_step(obj, frametime);
         }
+        if (obj->signature != signature) {
+            continue;
+        }
 
         obj_move_one(obj, frametime);
-        obj = next;
     }
+    obj_walk_stop(&walk);
 
-    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
+    obj_walk_start(&walk);
+    while (object *obj = obj_walk_next(&walk)) {
+        const int signature = obj->signature;
         Obj_hooks.dock_move_group(obj);
-        obj->flags &= ~OBJ_FLAG_JUST_UPDATED;
+        if (obj->signature == signature) {
+            obj->flags &= ~OBJ_FLAG_JUST_UPDATED;
+        }
     }
+    obj_walk_stop(&walk);
 
     Obj_hooks.react_to_countermeasures();
     Obj_hooks.beams_before_collisions();

@@ -1,20 +1,211 @@
 /*
- * The mission language: its operator table, the menus that group the
- * operators and the operators' help texts.
+ * The mission language: formulas held as trees in one growable node pool,
+ * the operator table that is the language's vocabulary, formula text, the
+ * mission variables and the walks over formula trees.
  *
- * Operator values are unique; bits 8 to 11 (value & 0xf00) give an operator's
- * category. A category's menu value uses only those bits; a submenu's value
- * holds its category's bits plus its own low bits.
+ * Invariants every caller relies on:
+ * - A formula is the index of its operator atom in Sexp_nodes; -1 means no
+ *   formula. Nodes link by int32 index (first, rest), never by pointer, so the
+ *   pool may move when it grows.
+ * - The atoms "true" and "false" are two locked nodes shared by every formula.
+ *   Nobody writes their first or rest, and the tree walks never mark, unmark
+ *   or free them; the reader hands one out only as the last element of a list.
+ * - Operator values are frozen in parse/sexp_operators.h; bits 8 to 11 give
+ *   the category. A number from 0 to 1023 given to the operator lookups is a
+ *   row index, a larger one an operator value. Row order means nothing:
+ *   reach rows through sexp_operator_index or by value, never by position.
+ *
+ * Operator bodies are split by family, so that several developers can build
+ * them at once without touching each other's files:
+ * - Each family (object references; arrival and destruction status;
+ *   constants; log and goal queries; ...; camera and subtitles) owns one source
+ *   file code/parse/sexp_<family>.cpp and one test file
+ *   test/parse/sexp_<family>_test.cpp. Its register function, listed once in
+ *   sexp_families.h and called at start-up by the registry, hands over its
+ *   bodies (sexp_register_operator_bodies) and its help rows
+ *   (sexp_register_help_texts). Help rows stay beside their bodies.
+ * - One body signature, sexp_op_body: first argument node, referenced
+ *   condition, operator value. Operators that differ by a flag share one body
+ *   and tell themselves apart by the value.
+ * - Across families, bodies call only the shared routines (sexp_node_text and
+ *   sexp_eval_num of the evaluator, the object references and support
+ *   routines of the operator support module), never another family's file. A
+ *   routine that only one family uses stays in that family's file.
+ * - The syntax checker is one file that families do not edit; report a gap in
+ *   it to its owner.
+ * - An operator without a registered body ends the program when evaluated
+ *   (the AI-goal operators and "goals" are never given one).
  */
 #ifndef PARSE_SEXP_H
 #define PARSE_SEXP_H
 
-// One row of the operator table.
+#include "parse/sexp_operators.h"
+
+// ---- nodes -----------------------------------------------------------------
+
+// Longest atom text is TOKEN_LENGTH - 1 characters.
+#define TOKEN_LENGTH 32
+
+// Node kinds in the low bits of sexp_node.type, and its two flag bits.
+#define SEXP_NODE_FREE 0
+#define SEXP_NODE_LIST 1
+#define SEXP_NODE_ATOM 2
+#define SEXP_NODE_VARIABLE 0x40000000
+#define SEXP_NODE_MARKED ((int)0x80000000)
+#define SEXP_NODE_KIND_MASK 0x3fffffff
+
+// What an atom holds.
+#define SEXP_SUB_LIST 0
+#define SEXP_SUB_OPERATOR 1
+#define SEXP_SUB_NUMBER 2
+#define SEXP_SUB_STRING 3
+
+// Candidate flags of the argument-list operators.
+#define SEXP_FLAG_ARGUMENT_VALID 1
+#define SEXP_FLAG_ARGUMENT_CHOSEN 2
+
+// Result codes cached in sexp_node.value; every other value is an ordinary
+// result.
+#define SEXP_STICKY_FALSE (-32767)
+#define SEXP_STICKY_TRUE (-32766)
+#define SEXP_RESULT_UNKNOWN (-32765)
+#define SEXP_RESULT_NOT_YET (-32764)
+#define SEXP_RESULT_NEVER (-32763)
+#define SEXP_RESULT_CANNOT_EVAL (-32762)
+#define SEXP_NUMBER_FIXED (-32761)
+
+// Nodes added whenever the pool is full.
+#define SEXP_NODE_GROWTH 100
+
+struct sexp_node {
+    char text[TOKEN_LENGTH];  // operator name, number digits, string, or variable slot number
+    int type;                 // SEXP_NODE_ kind plus SEXP_NODE_VARIABLE / SEXP_NODE_MARKED
+    int subtype;              // SEXP_SUB_
+    int first;                // first element of a list node; -1 for an atom
+    int rest;                 // next element of the same list; -1 at the end
+    int value;                // cached result
+    int flags;                // SEXP_FLAG_ARGUMENT_ bits
+};
+
+// The pool (heap array, null when empty) and its number of slots.
+extern sexp_node *Sexp_nodes;
+extern int Num_sexp_nodes;
+// The two locked atoms; -1 before the first sexp_init.
+extern int Sexp_locked_false;
+extern int Sexp_locked_true;
+
+// Resets the language for a new mission: argument-list state cleared, the
+// pool cleaned (marked campaign trees survive), variables freed and the two
+// locked atoms rebuilt in the lowest free slots ("false" first).
+void sexp_init();
+
+// Index of a node holding these values. An operator atom named "true" or
+// "false" (any case) gives the locked node and builds nothing. A text longer
+// than 31 characters is cut. Growing the pool never fails quietly.
+int sexp_build_node(const char *text, int type, int subtype, int first, int rest);
+
+// 1 when the node is in use and no node in use has it as first or rest.
+int sexp_node_is_root(int node);
+
+// Argument-list state of the evaluator and the argument-list operators: the
+// candidate node "<argument>" stands for (-1 none), and the candidates whose
+// condition held in the latest test, newest first.
+struct sexp_argument_cell {
+    int node;
+    sexp_argument_cell *next;
+};
+extern int Sexp_current_argument;
+extern sexp_argument_cell *Sexp_true_arguments;
+// Frees every cell of Sexp_true_arguments.
+void sexp_clear_true_arguments();
+
+// ---- the operator table ----------------------------------------------------
+
+// Return types.
+#define SEXP_RETURN_UNKNOWN 0
+#define SEXP_RETURN_NUMBER 1
+#define SEXP_RETURN_BOOLEAN 2
+#define SEXP_RETURN_NOTHING 3
+#define SEXP_RETURN_AI_GOAL 4
+#define SEXP_RETURN_POSITIVE 5
+#define SEXP_RETURN_ANY 7
+#define SEXP_RETURN_ARGUMENT_LIST 8
+
+// Argument types.
+#define SEXP_ARG_UNKNOWN 0
+#define SEXP_ARG_NONE 1
+#define SEXP_ARG_ACTION 2
+#define SEXP_ARG_BOOLEAN 3
+#define SEXP_ARG_NUMBER 4
+#define SEXP_ARG_SHIP 5
+#define SEXP_ARG_WING 6
+#define SEXP_ARG_SUBSYSTEM 7
+#define SEXP_ARG_TEAM 9
+#define SEXP_ARG_AI_GOAL 10
+#define SEXP_ARG_DOCKER_POINT 11
+#define SEXP_ARG_DOCKEE_POINT 12
+#define SEXP_ARG_MESSAGE 13
+#define SEXP_ARG_MESSAGE_SOURCE 14
+#define SEXP_ARG_PRIORITY 15
+#define SEXP_ARG_WAYPOINT_PATH 16
+#define SEXP_ARG_POSITIVE 17
+#define SEXP_ARG_MISSION_NAME 18
+#define SEXP_ARG_SHIP_OR_POINT 19
+#define SEXP_ARG_GOAL_NAME 20
+#define SEXP_ARG_SHIP_OR_WING 21
+#define SEXP_ARG_SHIP_WING_OR_POINT 22
+#define SEXP_ARG_SHIP_TYPE 23
+#define SEXP_ARG_KEYPRESS 24
+#define SEXP_ARG_EVENT_NAME 25
+#define SEXP_ARG_AI_ORDER 26
+#define SEXP_ARG_SKILL_LEVEL 27
+#define SEXP_ARG_MEDAL 28
+#define SEXP_ARG_WEAPON 29
+#define SEXP_ARG_SHIP_CLASS 30
+#define SEXP_ARG_HUD_GAUGE 31
+#define SEXP_ARG_HUGE_WEAPON 32
+#define SEXP_ARG_JUMP_NODE 34
+#define SEXP_ARG_VARIABLE_NAME 35
+#define SEXP_ARG_ANY_VALUE 36
+#define SEXP_ARG_AWACS_SUBSYSTEM 37
+#define SEXP_ARG_CARGO 38
+#define SEXP_ARG_AI_CLASS 39
+#define SEXP_ARG_SUPPORT_SHIP_CLASS 40
+#define SEXP_ARG_DEPARTURE_LOCATION 43
+#define SEXP_ARG_BAY_ANCHOR 44
+#define SEXP_ARG_SOUNDTRACK 45
+#define SEXP_ARG_INTEL 46
+#define SEXP_ARG_STRING 47
+#define SEXP_ARG_ROTATING_SUBSYSTEM 48
+#define SEXP_ARG_NAV_POINT 49
+#define SEXP_ARG_ARGUMENT_LIST 51
+#define SEXP_ARG_ARGUMENT_ITEM 52
+#define SEXP_ARG_MODEL_FILE 53
+#define SEXP_ARG_SHIP_OR_NONE 54
+#define SEXP_ARG_BACKGROUND_BITMAP 55
+#define SEXP_ARG_SUN_BITMAP 56
+#define SEXP_ARG_NEBULA_STORM 57
+#define SEXP_ARG_NEBULA_POOF 58
+#define SEXP_ARG_TURRET_TARGET_ORDER 59
+#define SEXP_ARG_SUBSYSTEM_OR_NONE 60
+
+// Most argument types listed for one operator.
+#define SEXP_MAX_LISTED_ARGS 20
+// A number up to this is a row index of the operator table, above it a value.
+#define SEXP_MAX_ROW_INDEX 1023
+
+// One row of the operator table. Fields after max have defaults so that a
+// table of names and counts alone (as tools and tests build) stays valid.
 struct sexp_operator {
     const char *text;  // the operator's name as written in formulas
     int value;
     int min;  // least number of arguments
     int max;  // greatest number of arguments; 0x7fffffff means no limit
+    int return_type = SEXP_RETURN_UNKNOWN;
+    int submenu = -1;      // Change submenu, -1 none
+    int repeat_from = -1;  // arg_types[repeat_from..] repeat as a group for later positions; -1 none
+    int num_arg_types = 0;
+    signed char arg_types[SEXP_MAX_LISTED_ARGS] = {};  // SEXP_ARG_ codes by position
 };
 
 // One menu or submenu: its name and value.
@@ -35,11 +226,72 @@ extern sexp_menu Sexp_operator_menus[];
 extern int Num_sexp_operator_menus;
 extern sexp_menu Sexp_change_submenus[];
 extern int Num_sexp_change_submenus;
-extern sexp_help_text Sexp_help_texts[];
+// Help rows, filled at start-up by the operator families.
+#define MAX_SEXP_HELP_TEXTS 512
+extern sexp_help_text Sexp_help_texts[MAX_SEXP_HELP_TEXTS];
 extern int Num_sexp_help_texts;
+// HUD gauge names of SEXP_ARG_HUD_GAUGE; the index is the gauge number.
+#define NUM_SEXP_HUD_GAUGES 39
+extern const char *Sexp_hud_gauge_names[NUM_SEXP_HUD_GAUGES];
 
+// Row index of the operator named text (case ignored, first match), or -1.
+int sexp_operator_index(const char *text);
+// Row index of the operator with that value, or -1.
+int sexp_operator_row_of_value(int op_value);
+// Return type of an operator given as row index or value; SEXP_RETURN_UNKNOWN
+// for one that no row holds.
+int sexp_operator_return_type(int op);
+// Argument type at position (from 0) of an operator given as row index or
+// value: SEXP_ARG_NONE at and past its max, SEXP_ARG_UNKNOWN for an operator
+// no row holds or a position without an entry. A value costs a search and a
+// developer warning.
+int sexp_operator_arg_type(int op, int position);
 // The submenu value of a Change operator; -1 for every other operator value.
 int sexp_operator_submenu(int op_value);
+// The first help text of an operator value, or null.
+const char *sexp_operator_help_text(int op_value);
+
+// ---- operator bodies ----------------------------------------------------------
+
+// An operator body: index of the first argument node (-1 none; the operator
+// atom itself for "random-of", "random-multiple-of" and "in-sequence"), the
+// referenced condition (-1 unless an argument operator passes one) and the
+// operator value. Returns the result or a SEXP_ result code.
+typedef int (*sexp_op_body)(int node, int referenced_condition, int op_value);
+
+struct sexp_body_row {
+    int value;  // operator value
+    sexp_op_body body;
+};
+
+// Called from a family's register function. A value that no row holds, or
+// one that already has a body, is fatal: it is a programming mistake.
+void sexp_register_operator_bodies(const sexp_body_row *rows, int count);
+// Adds help rows; more than MAX_SEXP_HELP_TEXTS in all is fatal.
+void sexp_register_help_texts(const sexp_help_text *rows, int count);
+// The body of an operator given as row index or value, or null.
+sexp_op_body sexp_operator_body(int op);
+
+// ---- formula text --------------------------------------------------------------
+
+// Reads one formula at the parser's position; returns its operator atom, or
+// -1 for an empty formula. A first element that names no operator is fatal.
+// Parse errors (unterminated list or string, atom too long) go through the
+// parser's error report and abandon the formula.
+int sexp_parse_from_text();
+// Reads the elements of a list whose "(" is passed, up to and including its
+// ")". Returns the first element or -1 for an empty list. token is a work
+// buffer of TOKEN_LENGTH bytes.
+int sexp_parse_recursive(char *token);
+
+// Calls callback with the argument's text unless the text is "<argument>".
+void sexp_for_argument_text(void (*callback)(const char *text), int node);
+
+// Writing mode of the error reports (the only one).
+#define SEXP_ERROR_CHECK_MODE 2
+// Writes the formula at node into out (size bytes, emptied first). A text
+// that would not fit is cut at a whole atom and ends with "...". Returns out.
+char *sexp_formula_to_text(int node, char *out, int size, int mode = SEXP_ERROR_CHECK_MODE);
 
 // Reads a double-quoted string at the text parser's position: steps over the
 // opening quote, copies up to the closing quote (at most size - 1 characters,
@@ -48,6 +300,64 @@ int sexp_operator_submenu(int op_value);
 // ends at the end of its line (position on the newline, with a warning).
 // Returns the number of characters stored.
 int sexp_read_quoted_string(char *dest, int size);
+
+// ---- mission variables ---------------------------------------------------------
+
+#define MAX_SEXP_VARIABLES 100
+
+#define SEXP_VARIABLE_FREE 0x80
+#define SEXP_VARIABLE_IN_USE 0x100
+#define SEXP_VARIABLE_NUMBER 0x10
+#define SEXP_VARIABLE_STRING 0x20
+#define SEXP_VARIABLE_BLOCK 7
+#define SEXP_VARIABLE_PLAYER_PERSISTENT 8
+#define SEXP_VARIABLE_NETWORK 0x10000000
+#define SEXP_VARIABLE_CAMPAIGN_PERSISTENT 0x20000000
+
+// One variable slot. Written to pilot files and campaign saves field by field.
+struct sexp_variable {
+    int type;                 // SEXP_VARIABLE_ flags
+    char text[TOKEN_LENGTH];  // current value; a number as its decimal text
+    char name[TOKEN_LENGTH];
+};
+
+extern sexp_variable Sexp_variables[MAX_SEXP_VARIABLES];
+
+// Reads the optional "#Sexp_variables" section; when present, the variable
+// list and then the persistent values of the campaign and the player.
+void mission_parse_variables_section();
+// Reads "$Variables:" and its list into the slots; returns the number of
+// entries read (dropped ones included).
+int sexp_parse_variables();
+// Brings back persistent values into slots 0 to count - 1: completed campaign
+// missions in order, then the player (later ones win). Blocks never.
+void sexp_restore_persistent_variables(int count);
+// Replaces every "$name" of a variable in text (size bytes) by its value;
+// 1 when anything was replaced. A replacement that would not fit is skipped.
+int sexp_replace_variables_in_text(char *text, int size);
+// Variables in use (blocks not counted).
+int sexp_variable_count();
+// Variables in use that are campaign-persistent.
+int sexp_campaign_persistent_count();
+// Slot of the variable in use with exactly that name (case counts), or -1.
+int get_index_sexp_variable_name(const char *name);
+
+// ---- tree walks ----------------------------------------------------------------
+
+// Sets SEXP_NODE_MARKED on the node, its subtree and its rest chain (locked
+// atoms are passed over, the elements after them still reached).
+void sexp_mark_tree(int node);
+// Clears the mark on the same nodes.
+void sexp_unmark_tree(int node);
+// Sets every value of the node, its subtree and its rest chain to
+// SEXP_RESULT_UNKNOWN (locked atoms too).
+void sexp_reset_tree_values(int node);
+// Frees the node and its subtree and unlinks it from every first and rest
+// that pointed at it; returns the number freed (0 for a locked node).
+int sexp_free_node(int node);
+// Frees a formula: the node, its rest chain and their subtrees (locked atoms
+// stay); returns the number freed.
+int sexp_free_tree(int node);
 
 // Level close of the mission language's sounds.
 void sexp_sound_level_close();

@@ -8,6 +8,7 @@
 #define PLAYERMAN_PLAYER_H
 
 #include "globalincs/pstypes.h"
+#include "parse/sexp.h"
 
 #define MAX_PLAYERS 12
 
@@ -49,6 +50,8 @@ struct player {
     flight_controls controls;  // this frame's controls
     float friendly_fire_recent;  // friendly damage of the last moments, 0..20
     int mouse_flight;            // the pilot flies with the mouse
+    int num_variables;           // player-persistent mission variables kept with the pilot
+    sexp_variable variables[MAX_SEXP_VARIABLES];
 };
 
 extern player Players[MAX_PLAYERS];

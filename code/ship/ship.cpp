@@ -311,3 +311,9 @@ int ship_class_with_texture(int bitmap)
     (void)bitmap;
     return -1;
 }
+
+void ship_class_page_in_model(int ship_class)
+{
+    ENGINE_STUB();
+    (void)ship_class;
+}

@@ -263,6 +263,9 @@ int ship_find_by_name(const char *name, int include_start);
 
 // Ship class index of that name (case ignored); -1 for none or a null name.
 int ship_class_lookup_by_name(const char *name);
+// Loads the class's model with its subsystem list and stores the model number
+// in the class; nothing for a class outside the table.
+void ship_class_page_in_model(int ship_class);
 // Frees the ship record of a ship object being deleted.
 void ship_delete(object *obj);
 // The ship's step before objects move; it does nothing.

@@ -65,3 +65,15 @@ int starfield_sun_has_glare(int index)
     (void)index;
     return 0;
 }
+
+void starfield_preload_bitmap(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+}
+
+void starfield_preload_sun(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+}

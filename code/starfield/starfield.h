@@ -30,6 +30,10 @@ void starfield_camera_cut();
 // is_sun 1: suns, else background bitmaps; of_tables 1: the table's size,
 // else the number placed in the mission.
 int starfield_count(int is_sun, int of_tables);
+// Marks the background bitmap or sun of the table entry of that name for
+// loading at page-in; nothing when there is none.
+void starfield_preload_bitmap(const char *name);
+void starfield_preload_sun(const char *name);
 // The direction of placed sun index; out unchanged for a bad index.
 void starfield_get_sun_direction(int index, vec3d *out);
 // 1 when placed sun index exists and makes glare.

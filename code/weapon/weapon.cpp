@@ -104,3 +104,9 @@ int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int 
     (void)flags;
     return -1;
 }
+
+void weapon_class_mark_used(int weapon_class)
+{
+    ENGINE_STUB();
+    (void)weapon_class;
+}

@@ -106,6 +106,8 @@ void weapon_get_laser_color(color *c, object *obj);
 void weapon_process_cmeasures();
 // Weapon class index of that name (case ignored); -1 for none.
 int weapon_class_lookup_by_name(const char *name);
+// Counts one more use of the weapon class for paging in.
+void weapon_class_mark_used(int weapon_class);
 
 // Once at start-up: reads, sorts and finishes the weapon classes, then resets
 // the live weapons.

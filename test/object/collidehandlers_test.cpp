@@ -64,7 +64,7 @@ protected:
 
     int run(int a, int b, int (*handler)(obj_pair *), obj_pair *out = nullptr)
     {
-        obj_pair pair = {&obj_array[a], &obj_array[b], handler, 1, nullptr};
+        obj_pair pair = test_pair(a, b, handler, 1);
         const int result = handler(&pair);
         if (out) {
             *out = pair;

@@ -29,7 +29,7 @@ protected:
 
     int run(int first, int second, obj_pair *out = nullptr)
     {
-        obj_pair pair = {&obj_array[first], &obj_array[second], collide_ship_ship_pair, 1, nullptr};
+        obj_pair pair = test_pair(first, second, collide_ship_ship_pair, 1);
         const int result = collide_ship_ship_pair(&pair);
         if (out) {
             *out = pair;
@@ -334,6 +334,34 @@ TEST_F(ShipShip, PlanetsBurnPlayerShipsWithAWarningOncePerSecond)
     obj_array[fighter].pos = {0, 0, 0};
     run(planet, fighter);
     EXPECT_EQ(collide_events_of("blast").size(), 1u);
+}
+
+TEST_F(ShipShip, APlanetDoesFiniteDamageAtItsVeryCentre)
+{
+    const int fighter = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f, SCF_COLLIDES | SCF_PLAYER_SHIP);
+    const int planet = make_test_ship(1, {0, 0, 0}, 100.0f, 1e6f);
+    SAFE_STRCPY(Ships[1].ship_name, "planet");
+    mission_time = 10 * F1_0;
+    EXPECT_EQ(run(fighter, planet), 0);
+    auto blasts = collide_events_of("blast");
+    ASSERT_EQ(blasts.size(), 1u);
+    // The deepest the damage goes: a thousandth of the reach counts as the
+    // distance, so (3R / d)^3 is 1e9.
+    EXPECT_TRUE(std::isfinite(blasts[0].value));
+    EXPECT_NEAR(blasts[0].value, 4.0f * 0.05f * 1e9f, 4.0f * 0.05f * 1e9f * 1e-4f);
+    // Just outside that floor the formula holds unchanged.
+    obj_array[fighter].pos = {0, 0, 3.0f};
+    run(fighter, planet);
+    blasts = collide_events_of("blast");
+    ASSERT_EQ(blasts.size(), 2u);
+    EXPECT_NEAR(blasts[1].value, 4.0f * 0.05f * 1e6f, 4.0f * 0.05f * 1e6f * 1e-3f);
+
+    // A planet without a radius has no reach, even at its centre.
+    Collide_events.clear();
+    obj_array[planet].radius = 0.0f;
+    obj_array[fighter].pos = {0, 0, 0};
+    run(fighter, planet);
+    EXPECT_TRUE(collide_events_of("blast").empty());
 }
 
 TEST_F(ShipShip, ApartTheyWaitForTheirTopSpeeds)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <set>
+#include <tuple>
 
 namespace {
 
@@ -336,11 +337,11 @@ TEST_F(Pairs, PoolGrowsNearFullWithoutLosingLinks)
     EXPECT_EQ(free_pairs(), 3500 - expected);
     EXPECT_EQ(pair_count_sum(), 2 * expected);
 
-    // Every record is on exactly one list and lies inside the new block.
+    // Every record is on exactly one list and lies inside a block of the pool.
     std::set<obj_pair *> seen;
     std::set<std::pair<int, int>> couples;
     for (obj_pair *p = Pairs_used.next; p; p = p->next) {
-        EXPECT_TRUE(p >= Pair_pool && p < Pair_pool + Pair_pool_size);
+        EXPECT_TRUE(obj_pair_in_pool(p));
         EXPECT_TRUE(seen.insert(p).second);
         ASSERT_NE(p->a, nullptr);
         ASSERT_NE(p->b, nullptr);
@@ -350,7 +351,7 @@ TEST_F(Pairs, PoolGrowsNearFullWithoutLosingLinks)
         EXPECT_TRUE(couples.insert({lo, hi}).second);
     }
     for (obj_pair *p = Pairs_free; p; p = p->next) {
-        EXPECT_TRUE(p >= Pair_pool && p < Pair_pool + Pair_pool_size);
+        EXPECT_TRUE(obj_pair_in_pool(p));
         EXPECT_TRUE(seen.insert(p).second);
         EXPECT_EQ(p->a, nullptr);
     }
@@ -393,6 +394,65 @@ TEST_F(Pairs, RebuildKeepsPairCountsMatchingTheLiveList)
     obj_delete(OBJ_INDEX(obj_used_list.next));
     EXPECT_EQ(pair_count_sum(), 2 * Pairs_in_use);
     EXPECT_EQ(live_pairs(), Pairs_in_use);
+}
+
+TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
+{
+    // A beam merged first pairs with nothing at its merge (the later objects
+    // offer it as their second object); a beam merged last pairs with all.
+    const int early_beam = make(OBJ_BEAM, 0, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
+    const int ship = make_test_ship(0, {0, 0, -400}, 10.0f);
+    const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, 0}, 100.0f);
+    const int bomb = make_test_weapon(1, CLASS_BOMB, {0, 50, 0}, 100.0f);
+    const int missile = make_test_weapon(2, CLASS_MISSILE, {0, 90, 0}, 100.0f);
+    const int debris = make_test_debris(0, {0, 0, 300}, 5.0f);
+    const int rock = make_test_asteroid(0, {0, 0, 450}, 5.0f);
+    const int late_beam = make(OBJ_BEAM, 1, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
+    const int targets[] = {ship, laser, bomb, missile, debris, rock};
+    EXPECT_EQ(obj_array[early_beam].num_pairs, 0);
+
+    struct pair_shape {
+        int first;
+        int second;
+        int (*handler)(obj_pair *);
+        bool operator<(const pair_shape &o) const
+        {
+            return std::tie(first, second) < std::tie(o.first, o.second);
+        }
+    };
+    auto shapes = [&]() {
+        std::set<pair_shape> out;
+        for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+            EXPECT_TRUE(out.insert({OBJ_INDEX(p->a), OBJ_INDEX(p->b), p->check_collision}).second);
+        }
+        return out;
+    };
+    std::set<pair_shape> expected = shapes();
+    for (int t : targets) {
+        expected.insert({early_beam, t, nullptr});
+    }
+
+    obj_rebuild_all_pairs();
+    const std::set<pair_shape> rebuilt = shapes();
+    EXPECT_EQ((int)rebuilt.size(), Pairs_in_use);
+    EXPECT_EQ(rebuilt.size(), expected.size());
+    for (const pair_shape &e : expected) {
+        const auto it = rebuilt.find(e);
+        ASSERT_NE(it, rebuilt.end()) << e.first << "," << e.second;
+        if (e.handler) {
+            EXPECT_EQ(it->handler, e.handler);
+        }
+    }
+    // Each couple once, whichever its order.
+    for (const pair_shape &r : rebuilt) {
+        EXPECT_EQ(rebuilt.count({r.second, r.first, nullptr}), 0u) << r.first << "," << r.second;
+    }
+    EXPECT_EQ(obj_array[early_beam].num_pairs, 6);
+    EXPECT_EQ(obj_array[late_beam].num_pairs, 6);
+    EXPECT_EQ(pair_count_sum(), 2 * Pairs_in_use);
+    // A rebuild of the rebuild changes nothing.
+    obj_rebuild_all_pairs();
+    EXPECT_EQ(shapes().size(), rebuilt.size());
 }
 
 TEST_F(Pairs, CheckTimeAndAddToEndAreHonoured)
@@ -518,7 +578,7 @@ TEST_F(Pairs, WeaponReachSchedulesByTheEarliestMeeting)
         obj_array[other].phys_info.max_vel.z = c.other_max_speed;
         const int weapon = make_test_weapon(0, CLASS_LASER, {0, 0, 0}, c.weapon_speed);
         Weapons[0].lifeleft = c.life;
-        obj_pair pair = {&obj_array[other], &obj_array[weapon], collide_ship_weapon_pair, 12345, nullptr};
+        obj_pair pair = test_pair(other, weapon, collide_ship_weapon_pair, 12345);
         EXPECT_EQ(weapon_cannot_reach(&obj_array[weapon], &obj_array[other], &pair), c.expect_result);
         if (c.expect_delay < 0) {
             EXPECT_EQ(pair.next_check_time, 12345);
@@ -554,7 +614,7 @@ TEST_F(Pairs, WeaponReachUsesStageFiveSpeedAndMovingSlowTargets)
     obj_array[other].phys_info.vel = {20.0f, 0, 0};
     const int weapon = make_test_weapon(0, CLASS_LASER, {0, 0, 0}, 500.0f);
     Weapons[0].lssm_stage = 5;
-    obj_pair pair = {&obj_array[other], &obj_array[weapon], collide_ship_weapon_pair, 0, nullptr};
+    obj_pair pair = test_pair(other, weapon, collide_ship_weapon_pair, 0);
     // (3030 - 10) / (2000 + 30) = 1.4877 s.
     EXPECT_EQ(weapon_cannot_reach(&obj_array[weapon], &obj_array[other], &pair), 0);
     EXPECT_NEAR(pair.next_check_time - timestamp_now(), 1487.7 - 200.0, 2.0);

@@ -11,6 +11,16 @@ float Test_model_hull_radius[TEST_MAX_MODELS];
 float Test_model_shield_radius[TEST_MAX_MODELS];
 std::vector<collide_event> Collide_events;
 
+obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time)
+{
+    obj_pair pair = {};
+    pair.a = &obj_array[a];
+    pair.b = &obj_array[b];
+    pair.check_collision = handler;
+    pair.next_check_time = next_check_time;
+    return pair;
+}
+
 std::vector<collide_event> collide_events_of(const std::string &what)
 {
     std::vector<collide_event> out;

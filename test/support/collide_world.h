@@ -27,6 +27,9 @@ int test_model_collide(model_collision_query *mc);
 // filled in relative to the heavy object.
 int test_sphere_collision_test(object *target, object *other, vec3d *hitpos, collision_info *info);
 
+// A pair record outside the pool, for calling a handler directly.
+obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time);
+
 // One recorded call.
 struct collide_event {
     std::string what;  // "damage", "blast", "impact", "debris_hit", "asteroid_hit", "whack",

@@ -1,0 +1,95 @@
+// The registry of operator bodies and help rows, and the fixed list of
+// operator families that fill it at start-up.
+#include "parse/sexp.h"
+#include "parse/sexp_families.h"
+
+#include "globalincs/pstypes.h"
+
+sexp_help_text Sexp_help_texts[MAX_SEXP_HELP_TEXTS];
+int Num_sexp_help_texts = 0;
+
+// Bodies by row of the operator table.
+static sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
+
+void sexp_register_operator_bodies(const sexp_body_row *rows, int count)
+{
+    for (int i = 0; i < count; i++) {
+        int row = sexp_operator_row_of_value(rows[i].value);
+        if (row < 0) {
+            Error("Operator body registered for unknown operator value 0x%x.", rows[i].value);
+        }
+        if (Sexp_operator_bodies[row]) {
+            Error("Operator '%s' has two bodies.", Sexp_operators[row].text);
+        }
+        Sexp_operator_bodies[row] = rows[i].body;
+    }
+}
+
+void sexp_register_help_texts(const sexp_help_text *rows, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (Num_sexp_help_texts >= MAX_SEXP_HELP_TEXTS) {
+            Error("Too many operator help texts (at most %d).", MAX_SEXP_HELP_TEXTS);
+        }
+        if (sexp_operator_row_of_value(rows[i].value) < 0) {
+            Error("Help text registered for unknown operator value 0x%x.", rows[i].value);
+        }
+        Sexp_help_texts[Num_sexp_help_texts++] = rows[i];
+    }
+}
+
+sexp_op_body sexp_operator_body(int op)
+{
+    int row = (op >= 0 && op <= SEXP_MAX_ROW_INDEX) ? op : sexp_operator_row_of_value(op);
+    if (row < 0 || row >= Num_sexp_operators) {
+        return nullptr;
+    }
+    return Sexp_operator_bodies[row];
+}
+
+void sexp_register_families()
+{
+    static bool registered = false;
+    if (registered) {
+        return;
+    }
+    registered = true;
+    sexp_core_register_help();
+    sexp_family_object_refs_register();
+    sexp_family_arrival_status_register();
+    sexp_family_constants_register();
+    sexp_family_log_queries_register();
+    sexp_family_ship_queries_register();
+    sexp_family_turret_actions_register();
+    sexp_family_campaign_actions_register();
+    sexp_family_hud_actions_register();
+    sexp_family_training_register();
+    sexp_family_nav_points_register();
+    sexp_family_arithmetic_register();
+    sexp_family_conditionals_register();
+    sexp_family_previous_mission_register();
+    sexp_family_delayed_status_register();
+    sexp_family_ship_status_register();
+    sexp_family_training_checks_register();
+    sexp_family_ship_flags_register();
+    sexp_family_cargo_orders_register();
+    sexp_family_weapon_locks_register();
+    sexp_family_object_effects_register();
+    sexp_family_goal_event_ops_register();
+    sexp_family_shields_ammo_register();
+    sexp_family_hull_subsystems_register();
+    sexp_family_weapon_changes_register();
+    sexp_family_escort_support_register();
+    sexp_family_creation_effects_register();
+    sexp_family_backgrounds_register();
+    sexp_family_message_list_register();
+    sexp_family_camera_register();
+}
+
+namespace {
+// Every table this registers is constant data, ready before any start-up
+// code runs, so the order against other files' start-up code does not matter.
+struct sexp_registration {
+    sexp_registration() { sexp_register_families(); }
+} Sexp_registration;
+}
