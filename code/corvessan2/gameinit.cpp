@@ -107,16 +107,6 @@ const char *const GAME_RENDERER_FAILED = "The renderer could not be started.";
 // known font checksum: their entries hold 0, which never matches.
 const uint GAME_FONT_CHECKSUMS[4] = {0x232a7bb8, 0xbc807c32, 0, 0};
 
-int game_test_quit_passes()
-{
-    const char *text = getenv(GAME_TEST_QUIT_ENV);
-    if (!text || !*text) {
-        return 0;
-    }
-    const int passes = atoi(text);
-    return passes > 0 ? passes : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- process main
@@ -237,15 +227,10 @@ int game_main(const char *cmdline)
     }
     gameseq_post_event(Cmdline_standalone ? GS_EVENT_STANDALONE_MAIN : GS_EVENT_GAME_INIT);
 
-    const int quit_after = game_test_quit_passes();
-    int passes = 0;
     int state;
     do {
         os_poll();
         state = gameseq_process_events();
-        if (quit_after > 0 && ++passes == quit_after) {
-            gameseq_post_event(GS_EVENT_QUIT_GAME);
-        }
     } while (state != GS_STATE_QUIT_GAME);
 
     game_shutdown();
@@ -256,22 +241,16 @@ int game_main(const char *cmdline)
 
 char *game_data_root_path(const char *exe)
 {
-    if (!exe) {
+    char *folder = cmdline_bundle_folder(exe);
+    if (!folder) {
         return nullptr;
     }
-    const char *app = strstr(exe, ".app");
-    if (!app) {
-        return nullptr;
-    }
-    const char *slash = nullptr;
-    for (const char *p = exe; p < app; p++) {
-        if (*p == '/') {
-            slash = p;
-        }
-    }
-    // No folder before the bundle: the current folder holds it.
-    const std::string folder = slash ? std::string(exe, (size_t)(slash - exe)) : std::string(".");
-    return mem_strdup((folder + "/cv2.exe").c_str());
+    const char *sep = strcmp(folder, "/") ? "/" : "";
+    const size_t len = strlen(folder) + strlen(sep) + strlen("cv2.exe") + 1;
+    char *path = (char *)mem_alloc(len);
+    snprintf(path, len, "%s%scv2.exe", folder, sep);
+    mem_free(folder);
+    return path;
 }
 
 int game_framerate_cap_from_setting(uint value)

@@ -18,6 +18,8 @@ font *Current_font = nullptr;
 // so that text widths summed over any string the engine measures stay far
 // inside an int.
 #define FONT_MAX_SPACING 1024
+// The highest character code text can hold.
+#define FONT_MAX_CHAR_CODE 255
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -25,16 +27,6 @@ font *Current_font = nullptr;
 static bool font_read_bytes(cfile *fp, void *buf, int n)
 {
     return n == 0 || cf_read(buf, 1, n, fp) == n;
-}
-
-static int font_le32(const ubyte *p)
-{
-    return (int)((uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24));
-}
-
-static short font_le16(const ubyte *p)
-{
-    return (short)(p[0] | (p[1] << 8));
 }
 
 // Glyph page size for a pixel data size.
@@ -73,20 +65,25 @@ static bool font_read_file(font *fnt, cfile *fp)
     if (!font_read_bytes(fp, header, FONT_HEADER_SIZE)) {
         return false;
     }
-    fnt->id = font_le32(header);
-    fnt->version = font_le32(header + 4);
-    fnt->num_chars = font_le32(header + 8);
-    fnt->first_ascii = font_le32(header + 12);
-    fnt->w = font_le32(header + 16);
-    fnt->h = font_le32(header + 20);
-    fnt->num_kern_pairs = font_le32(header + 24);
-    fnt->kern_data_size = font_le32(header + 28);
-    fnt->char_data_size = font_le32(header + 32);
-    fnt->pixel_data_size = font_le32(header + 36);
+    fnt->id = (int)cf_le32(header);
+    fnt->version = (int)cf_le32(header + 4);
+    fnt->num_chars = (int)cf_le32(header + 8);
+    fnt->first_ascii = (int)cf_le32(header + 12);
+    fnt->w = (int)cf_le32(header + 16);
+    fnt->h = (int)cf_le32(header + 20);
+    fnt->num_kern_pairs = (int)cf_le32(header + 24);
+    fnt->kern_data_size = (int)cf_le32(header + 28);
+    fnt->char_data_size = (int)cf_le32(header + 32);
+    fnt->pixel_data_size = (int)cf_le32(header + 36);
 
     // Counts and sizes must agree with each other and with the file.
     const long long kern_bytes = (long long)fnt->num_kern_pairs * FONT_KERN_RECORD_SIZE;
     const long long char_bytes = (long long)fnt->num_chars * FONT_CHAR_RECORD_SIZE;
+    // Characters are measured as codes 0 to 255 less the first code: a first
+    // code outside that range would overflow the glyph index.
+    if (fnt->first_ascii < 0 || fnt->first_ascii > FONT_MAX_CHAR_CODE) {
+        return false;
+    }
     if (fnt->num_chars < 0 || fnt->num_kern_pairs < 0 || fnt->pixel_data_size < 0 || fnt->h < 1 ||
         fnt->kern_data_size != kern_bytes || fnt->char_data_size != char_bytes || fnt->w < -FONT_MAX_SPACING ||
         fnt->w > FONT_MAX_SPACING) {
@@ -125,11 +122,11 @@ static bool font_read_file(font *fnt, cfile *fp)
             fnt->char_data = (font_char *)mem_alloc(sizeof(font_char) * (size_t)fnt->num_chars);
             for (int i = 0; i < fnt->num_chars; i++) {
                 const ubyte *rec = raw + i * FONT_CHAR_RECORD_SIZE;
-                fnt->char_data[i].spacing = font_le32(rec);
-                fnt->char_data[i].byte_width = font_le32(rec + 4);
-                fnt->char_data[i].offset = font_le32(rec + 8);
-                fnt->char_data[i].kerning_entry = font_le16(rec + 12);
-                fnt->char_data[i].user_data = font_le16(rec + 14);
+                fnt->char_data[i].spacing = (int)cf_le32(rec);
+                fnt->char_data[i].byte_width = (int)cf_le32(rec + 4);
+                fnt->char_data[i].offset = (int)cf_le32(rec + 8);
+                fnt->char_data[i].kerning_entry = (short)cf_le16(rec + 12);
+                fnt->char_data[i].user_data = (short)cf_le16(rec + 14);
             }
         }
         mem_free(raw);
@@ -228,6 +225,11 @@ int font_read(const char *filename)
         return -1;
     }
 
+    // A zero signature would mark the slot unusable: the font could never be
+    // found again by name, and each read of it would take another slot.
+    if (fnt->id == 0) {
+        fnt->id = FONT_ZERO_SIGNATURE_ID;
+    }
     font_pack_page(fnt);
     fnt->bitmap_id = bm_create(8, fnt->bm_w, fnt->bm_h, fnt->bm_data, BMP_AABITMAP);
     return index;

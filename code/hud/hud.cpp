@@ -3,7 +3,10 @@
 
 #include "hud/hud.h"
 
-color Hud_bright_green;
+// Ready for use before the HUD's colour set-up runs (the frame-rate text
+// draws in it from the first frame): (128, 255, 128), alpha 16 x the default
+// brightness level 8, blend type 1.
+color Hud_bright_green = {0, 128, 255, 128, 128, AC_TYPE_HALF, 1, 0, -1, GR_COLOR_MAGIC};
 int Hud_color_red = 0;
 int Hud_color_green = 255;
 int Hud_color_blue = 0;
