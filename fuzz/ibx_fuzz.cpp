@@ -46,6 +46,9 @@ int load(bool with_cache)
             }
         }
     } catch (const fuzz_fatal &) {
+        // The cache the reader keeps, then the model file it had open.
+        model_ibx_close();
+        fuzz_close_open_files();
         loaded = -1;
     }
     model_unload_all();
@@ -94,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_remove_file(cache_path);
     fuzz_remove_file(model_path);
     Cmdline_noibx = 1;
+    fuzz_check(fuzz_open_file_count() == 0, "a file left open after the models were unloaded");
     return 0;
 }

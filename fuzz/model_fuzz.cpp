@@ -304,11 +304,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     } catch (const fuzz_fatal &) {
+        // The cache the reader keeps, then the model file it had open.
+        model_ibx_close();
+        fuzz_close_open_files();
         close_frame();
     }
     recording_renderer::clear();
     model_unload_all();
     bm_unload_all();
     fuzz_remove_file(path);
+    fuzz_check(fuzz_open_file_count() == 0, "a file left open after the models were unloaded");
     return 0;
 }

@@ -955,6 +955,20 @@ char *cf_add_ext(const char *filename, const char *ext)
     return result;
 }
 
+int cf_replace_ext(char *out, size_t out_size, const char *filename, const char *ext)
+{
+    char base[CF_MAX_PATH_LENGTH];
+    if (engine_strlcpy(base, filename, sizeof(base)) >= sizeof(base)) {
+        return 0;
+    }
+    char *dot = strchr(base, '.');
+    if (dot) {
+        *dot = '\0';
+    }
+    const int n = snprintf(out, out_size, "%s%s", base, ext);
+    return n > 0 && (size_t)n < out_size;
+}
+
 int cf_exists(const char *filename, int path_type)
 {
     char path[CF_MAX_PATH_LENGTH];

@@ -125,6 +125,16 @@
 // ---------------------------------------------------------------------------
 
 // An open file. Callers keep the pointer; id is the number of its block.
+// Little-endian values from bytes in memory, at any alignment.
+inline uint cf_le32(const ubyte *p)
+{
+    return (uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24);
+}
+inline ushort cf_le16(const ubyte *p)
+{
+    return (ushort)((uint)p[0] | ((uint)p[1] << 8));
+}
+
 struct cfile {
     int id;       // block number (0 to 63)
     int version;  // 0 after opening; set by cf_set_version
@@ -340,6 +350,11 @@ int cf_checksum_file_16(const char *filename, ushort *chksum, int max_size = -1,
 // longer, case ignored). The result lives in a shared 128-byte buffer that the
 // next call overwrites; an empty text when the two do not fit.
 char *cf_add_ext(const char *filename, const char *ext);
+
+// filename with everything from its first '.' replaced by ext (".tga"), into
+// out of out_size bytes. Returns 1, or 0 when filename is longer than a path
+// may be or the result does not fit.
+int cf_replace_ext(char *out, size_t out_size, const char *filename, const char *ext);
 // 1 when the write location holds a regular file of that name, else 0.
 int cf_exists(const char *filename, int path_type);
 // 1 when the lookups find the file anywhere, loose or packed, else 0.

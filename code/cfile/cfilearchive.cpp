@@ -14,11 +14,6 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-static int cf_le_int(const ubyte *p)
-{
-    return (int)((uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24));
-}
-
 void cf_read_pack_index(int root_index)
 {
     const cf_root *root = cf_get_root(root_index);
@@ -38,8 +33,8 @@ void cf_read_pack_index(int root_index)
         return;
     }
     const int64_t file_size = (int64_t)st.st_size;
-    const int dir_offset = cf_le_int(header + 8);
-    const int num_entries = cf_le_int(header + 12);
+    const int dir_offset = (int)cf_le32(header + 8);
+    const int num_entries = (int)cf_le32(header + 12);
 
     if (num_entries == 0) {
         fclose(fp);
@@ -76,12 +71,12 @@ void cf_read_pack_index(int root_index)
 
     for (int i = 0; i < num_entries; i++) {
         const ubyte *raw = dir + (size_t)i * CF_PACK_ENTRY_SIZE;
-        const int offset = cf_le_int(raw + 0);
-        const int size = cf_le_int(raw + 4);
+        const int offset = (int)cf_le32(raw + 0);
+        const int size = (int)cf_le32(raw + 4);
         char name[CF_MAX_FILENAME_LENGTH];
         memcpy(name, raw + 8, CF_MAX_FILENAME_LENGTH);
         name[CF_MAX_FILENAME_LENGTH - 1] = '\0';
-        const int time_stamp = cf_le_int(raw + 40);
+        const int time_stamp = (int)cf_le32(raw + 40);
 
         if (size == 0) {
             if (!strcasecmp(name, "..")) {

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 #include <unistd.h>
 
@@ -437,43 +438,67 @@ float cmdline_option_float(const cmdline_option *opt)
 // ---- sources -------------------------------------------------------------------
 
 #define CMDLINE_MAX_PATH 4096
-#define CMDLINE_USER_PATH_MAX 254
 
 static char Cmdline_data_root_buf[CMDLINE_MAX_PATH];
+
+char *cmdline_bundle_folder(const char *exe_path)
+{
+    if (!exe_path) {
+        return nullptr;
+    }
+    // Only a whole folder name ending in ".app" marks a bundle: "my.apps"
+    // or "x.application" are plain folders.
+    const char *bundle = nullptr;
+    for (const char *p = strstr(exe_path, ".app/"); p; p = strstr(p + 1, ".app/")) {
+        if (p > exe_path && p[-1] != '/') {
+            bundle = p;
+            break;
+        }
+    }
+    if (!bundle) {
+        return nullptr;
+    }
+    const char *slash = nullptr;
+    for (const char *p = exe_path; p < bundle; p++) {
+        if (*p == '/') {
+            slash = p;
+        }
+    }
+    if (!slash) {
+        return mem_strdup(".");
+    }
+    if (slash == exe_path) {
+        return mem_strdup("/");
+    }
+    const size_t len = (size_t)(slash - exe_path);
+    char *folder = (char *)mem_alloc(len + 1);
+    memcpy(folder, exe_path, len);
+    folder[len] = '\0';
+    return folder;
+}
 
 char *cmdline_exe_folder(const char *exe_path, char *out, size_t out_size)
 {
     if (!exe_path) {
         exe_path = "";
     }
-    size_t cut;
-    const char *bundle = strstr(exe_path, ".app/");
-    if (bundle) {
-        // The folder that holds the bundle, not a folder inside it.
-        cut = 0;
-        for (const char *p = bundle; p > exe_path; p--) {
-            if (p[-1] == '/') {
-                cut = (size_t)(p - 1 - exe_path);
-                break;
-            }
-        }
-        if (cut == 0 && exe_path[0] != '/') {
-            engine_strlcpy(out, ".", out_size);
-            return out;
-        }
-    } else {
-        const char *slash = strrchr(exe_path, '/');
-        if (!slash) {
-            engine_strlcpy(out, ".", out_size);
-            return out;
-        }
-        cut = (size_t)(slash - exe_path);
+    char *bundle_folder = cmdline_bundle_folder(exe_path);
+    if (bundle_folder) {
+        engine_strlcpy(out, bundle_folder, out_size);
+        mem_free(bundle_folder);
+        return out;
     }
-    if (cut == 0) {
+    const char *slash = strrchr(exe_path, '/');
+    if (!slash) {
+        engine_strlcpy(out, ".", out_size);
+        return out;
+    }
+    if (slash == exe_path) {
         engine_strlcpy(out, "/", out_size);
         return out;
     }
-    size_t n = cut < out_size - 1 ? cut : out_size - 1;
+    const size_t cut = (size_t)(slash - exe_path);
+    const size_t n = cut < out_size - 1 ? cut : out_size - 1;
     memcpy(out, exe_path, n);
     out[n] = '\0';
     return out;
@@ -526,30 +551,21 @@ static void cmdline_read_options_file(FILE *fp)
 void cmdline_read_sources(const char *cmdline)
 {
     cmdline_build_list();
-    char path[CMDLINE_MAX_PATH];
 
-    int len = snprintf(path, sizeof(path), "%s/data/cmdline_cvo.cfg", cmdline_data_root());
-    if (len > 0 && (size_t)len < sizeof(path)) {
-        FILE *fp = fopen(path, "rt");
-        if (fp) {
-            cmdline_read_options_file(fp);
-            fclose(fp);
-        }
-    } else {
-        Warning("Options file path too long under data root %s", cmdline_data_root());
+    const std::string bundle_path = std::string(cmdline_data_root()) + "/data/cmdline_cvo.cfg";
+    FILE *bundle_fp = fopen(bundle_path.c_str(), "rt");
+    if (bundle_fp) {
+        cmdline_read_options_file(bundle_fp);
+        fclose(bundle_fp);
     }
 
     const char *home = os_home_dir();
     if (home) {
         static const char *const USER_FILES[] = {"data/cmdline_cvo.cfg", "data/cmdline.cfg"};
         for (const char *name : USER_FILES) {
-            len = snprintf(path, sizeof(path), "%s/Library/MRV Zorevoze/%s", home, name);
-            if (len <= 0 || len > CMDLINE_USER_PATH_MAX) {
-                // A cut path would name some other file: skip it.
-                Warning("User options file path too long: %s", path);
-                continue;
-            }
-            FILE *fp = fopen(path, "rt");
+            // Built at full length, like the settings file's path.
+            const std::string user_path = std::string(home) + "/Library/MRV Zorevoze/" + name;
+            FILE *fp = fopen(user_path.c_str(), "rt");
             if (fp) {
                 cmdline_read_options_file(fp);
                 fclose(fp);

@@ -197,10 +197,17 @@ const char *cmdline_data_root();
 // Overrides the data root; null or "" returns to the default.
 void cmdline_set_data_root(const char *folder);
 
-// The folder of an executable path: when a path component contains ".app",
-// the folder holding that component (the folder beside the bundle); otherwise
-// the path up to its last "/" ("." when there is none). out_size > 0; a
-// result that does not fit is cut. Returns out.
+// The data-root rule of an application bundle: when a folder of exe_path
+// has a name ending in ".app" (the first such folder), the folder that holds
+// it ("." for a relative path starting with the bundle, "/" at the root),
+// newly allocated (release with mem_free). Null when there is no such folder
+// or exe_path is null.
+char *cmdline_bundle_folder(const char *exe_path);
+
+// The folder of an executable path: the bundle's folder by
+// cmdline_bundle_folder; otherwise the path up to its last "/" ("." when
+// there is none). out_size > 0; a result that does not fit is cut. Returns
+// out.
 char *cmdline_exe_folder(const char *exe_path, char *out, size_t out_size);
 
 // ---- output requests ------------------------------------------------------

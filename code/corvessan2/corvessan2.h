@@ -47,6 +47,11 @@ struct object;
 
 extern int game_mode;
 
+// Whether the game runs a multiplayer session (GM_MULTIPLAYER), and whether
+// this machine is a standalone server (GM_STANDALONE_SERVER).
+bool game_is_multiplayer();
+bool game_is_standalone();
+
 // ---------------------------------------------------------------- state dispatch
 
 // Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
@@ -253,7 +258,8 @@ extern float Big_flash_intensity;
 extern int Big_flash_stamp;  // start timestamp, 0 when none ran
 extern float Big_flash_brightness;
 
-// The view shudder: start timestamp (-1 none), length in ms, intensity.
+// The view shudder: the timestamp it ends at (-1 none, reset once it has
+// ended), its length in ms and its intensity.
 extern int Game_shudder_stamp;
 extern int Game_shudder_ms;
 extern float Game_shudder_intensity;
@@ -475,9 +481,10 @@ void game_show_splash();
 int game_detect_language();
 
 // The path handed to cfile_init for an executable path: inside an
-// application bundle (a path holding ".app") the folder that holds the bundle
-// followed by "/cv2.exe", newly allocated (release with mem_free); otherwise
-// null, for the executable's own folder.
+// application bundle (cmdline_bundle_folder, the rule the options-file reader
+// uses too) the folder that holds the bundle followed by "/cv2.exe", newly
+// allocated (release with mem_free); otherwise null, for the executable's own
+// folder.
 char *game_data_root_path(const char *exe);
 
 // The frame-rate cap a "MaxFPS" setting gives: the value when it is 16 to

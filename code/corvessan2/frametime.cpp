@@ -7,6 +7,7 @@
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "io/timer.h"
+#include "math/fix.h"
 #include "windows_stub/stubs.h"
 
 // 1/30 s, the step of the very first frame.
@@ -44,12 +45,6 @@ int Fps_index = -1;
 float Fps_value = 0.0f;
 char Fps_text[32] = "FPS: ?";
 
-// 16.16 product in 64 bits, shifted back and cut to 32 bits.
-fix frame_fix_mul(fix a, fix b)
-{
-    return (fix)(((int64_t)a * (int64_t)b) >> 16);
-}
-
 unsigned int seconds_to_wait_ms(float seconds)
 {
     const float ms = seconds * 1000.0f;
@@ -62,7 +57,7 @@ void step_time_compression()
         return;
     }
     const bool was_below = time_compression < time_compression_target;
-    time_compression += frame_fix_mul(time_compression_rate, frametime);
+    time_compression += fix_mul(time_compression_rate, frametime);
     const bool is_below = time_compression < time_compression_target;
     const bool is_above = time_compression > time_compression_target;
     if ((was_below && is_above) || (!was_below && is_below)) {
@@ -94,7 +89,7 @@ void game_set_frametime(int state)
     if (!Cmdline_no_fps_capping && framerate_cap > 0) {
         const fix cap = F1_0 / framerate_cap;
         if (frametime < cap) {
-            // Spin rather than sleep: the frame then takes exactly the cap.
+            // The wait ends on the tick, so the frame takes exactly the cap.
             Frame_wait(seconds_to_wait_ms(f2fl(cap - frametime)));
             frametime = cap;
             now = timer_fixed_seconds();
@@ -119,7 +114,7 @@ void game_set_frametime(int state)
     flRealframetime = f2fl(frametime);
 
     step_time_compression();
-    frametime = frame_fix_mul(frametime, time_compression);
+    frametime = fix_mul(frametime, time_compression);
 
     last_frame_time = now;
 

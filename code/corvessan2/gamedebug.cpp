@@ -48,11 +48,6 @@ const float GAMMA_MAX = 5.0f;
 // Renderer mode of a Direct3D renderer; none exists in this build.
 const int GR_MODE_DIRECT3D = 102;
 
-bool is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
 bool state_in(int state, std::initializer_list<int> states)
 {
     for (int s : states) {
@@ -129,7 +124,7 @@ int game_poll()
         GAME_CALL(game_clock_pause());
         GAME_CALL(os_sleep(1));
         GAME_CALL(game_clock_resume());
-        if (!is_multiplayer() && gameseq_get_state() == GS_STATE_GAME_PLAY && !GAME_QUERY(popup_active())
+        if (!game_is_multiplayer() && gameseq_get_state() == GS_STATE_GAME_PLAY && !GAME_QUERY(popup_active())
             && !GAME_QUERY(popupdead_is_active())) {
             GAME_CALL(game_request_pause());
         }
@@ -139,7 +134,7 @@ int game_poll()
 
     joystick_as_mouse();
 
-    if (is_multiplayer() && GAME_QUERY(multi_handle_key(key))) {
+    if (game_is_multiplayer() && GAME_QUERY(multi_handle_key(key))) {
         return 0;
     }
     if (GAME_QUERY(popup_active())) {
@@ -153,7 +148,7 @@ int game_poll()
         return 0;
 
     case KEY_F2:
-        if ((is_multiplayer() && local_net_player && (local_net_player->flags & NPF_F2_TO_SCREEN))
+        if ((game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_F2_TO_SCREEN))
             || state_in(state, {GS_STATE_OPTIONS_MENU, GS_STATE_HUD_CONFIG, GS_STATE_CONTROL_CONFIG, GS_STATE_DEATH_DIED,
                                 GS_STATE_DEATH_BLEW_UP, GS_STATE_VIEW_MEDALS, GS_STATE_INITIAL_PLAYER_SELECT})) {
             return key;
@@ -170,7 +165,7 @@ int game_poll()
         return key;
 
     case KEY_F4: {
-        const bool allowed = is_multiplayer()
+        const bool allowed = game_is_multiplayer()
             ? state_in(state, {GS_STATE_GAME_PLAY, GS_STATE_MULTI_PAUSED})
             : state_in(state, {GS_STATE_GAME_PLAY, GS_STATE_GAME_PAUSED, GS_STATE_DEATH_DIED, GS_STATE_DEATH_BLEW_UP});
         if (allowed) {
@@ -185,14 +180,14 @@ int game_poll()
         return 0;
 
     case KEY_SHIFTED_BIT | KEY_ESC:
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             GAME_CALL(multi_request_quit(0, -1, -1, -1));
         }
         gameseq_post_event(GS_EVENT_QUIT_GAME);
         return 0;
 
     case KEY_DEBUGGED_BIT | KEY_BACKSP:
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             return key;
         }
         gameseq_post_event(GS_EVENT_LAB);

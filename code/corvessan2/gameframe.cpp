@@ -64,6 +64,9 @@
 #include <cmath>
 #include <ctime>
 
+// The span over which the light shake of a shudder fades in and out.
+#define SHAKE_FADE_MS 1500.0f
+
 int Viewer_mode = 0;
 int view_target = -1;
 int Perspective_locked = 0;
@@ -127,16 +130,13 @@ const int BIG_FLASH_RISE_MS = 1500;
 const float BIG_FLASH_FALL_MS = 2500.0f;
 
 // Ship class flags: the classes that self-destruct in a multiplayer sweep
-// (support, fighter, bomber, escape pod) and the large classes of the
-// hidden image effect.
-const uint SWEEP_CLASS_FLAGS = 0x10310;
-const uint LARGE_CLASS_FLAGS = 0x78c03c00;
-// Net player flags that leave a player's ship to its owner's machine, and
-// ship flags of a ship on its way out.
-const uint NPF_SKIP_PLAYER_AI = 0xa00;
-const uint SHIP_LEAVING_FLAGS = 0x58000000;
-// Ship flag: the player's ship takes no AI help.
-const uint SHIP_NO_PLAYER_AI = 0x4000;
+// and the large classes of the hidden image effect.
+const uint SWEEP_CLASS_FLAGS = SCF_SMALL_SHIP;
+const uint LARGE_CLASS_FLAGS = SCF_BIG_SHIP;
+// Net player flags that leave a player's ship without AI help, and ship
+// flags of a ship on its way out.
+const uint NPF_SKIP_PLAYER_AI = NPF_DEAD_NO_RESPAWN | NPF_RESPAWNING;
+const uint SHIP_LEAVING_FLAGS = SHIP_DYING | SHIP_DEPART_WARP | SHIP_DEPART_DOCKBAY;
 // Netgame state in which the simulation stands still, and the flags of the
 // second netgame flag word.
 const int NETGAME_STATE_FROZEN = 4;
@@ -186,26 +186,6 @@ struct special_event_info {
 };
 special_event_info Special_event = {0, {0.0f, 0.0f, 0.0f}, 0, SE_IDLE, -1, 0.0f, 0.0f, 0.0f, 0.0f, 0};
 
-bool is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool is_standalone()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
-
-bool is_server()
-{
-    return is_multiplayer() && local_net_player && (local_net_player->flags & NPF_SERVER);
-}
-
-bool is_observer()
-{
-    return is_multiplayer() && local_net_player && (local_net_player->flags & NPF_OBSERVER);
-}
-
 bool is_flight_state(int state)
 {
     return state == GS_STATE_GAME_PLAY || state == GS_STATE_DEATH_DIED || state == GS_STATE_DEATH_BLEW_UP;
@@ -214,14 +194,6 @@ bool is_flight_state(int state)
 bool valid_objnum(int objnum)
 {
     return objnum >= 0 && objnum < MAX_OBJECTS && obj_array[objnum].type != OBJ_NONE;
-}
-
-ship *object_ship(const object *obj)
-{
-    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
 }
 
 float view_frame_time()
@@ -335,25 +307,50 @@ void dead_player_eye(vec3d *eye_pos, matrix *eye_orient)
     look_at(eye_orient, eye_pos, &player_obj->pos, nullptr);
 }
 
-// The cockpit shake: a running shudder, the ship's engine wash, and this
-// frame's jolt.
+// The fade of a shake: 0 at its start, 0.5 half way through span, 0 again
+// at the end of span (and after it: a long shake does not swing back up).
+float shake_fade(float elapsed_ms, float span_ms)
+{
+    const float k = 0.5f - fabsf(0.5f - elapsed_ms / span_ms);
+    return k > 0.0f ? k : 0.0f;
+}
+
+// The cockpit shake: the light shake of a running shudder, the ship's engine
+// wash, the shudder's own shake by its intensity, and this frame's jolt.
 void cockpit_view_shake(matrix *eye_orient)
 {
     angles tangles = {0.0f, 0.0f, 0.0f};
 
-    if (Game_shudder_stamp > 0 && !timestamp_passed(Game_shudder_stamp) && Game_shudder_ms > 0) {
-        const float elapsed = (float)(Game_shudder_ms - timestamp_until(Game_shudder_stamp));
-        const float k = 0.5f - fabsf(0.5f - elapsed / (float)Game_shudder_ms);
-        tangles.p += rand_signed() * 0.035f * k;
-        tangles.h += rand_signed() * 0.035f * k;
+    bool shuddering = false;
+    float elapsed = 0.0f;
+    if (Game_shudder_stamp > 0 && Game_shudder_ms > 0) {
+        if (timestamp_passed(Game_shudder_stamp)) {
+            Game_shudder_stamp = -1;
+        } else {
+            shuddering = true;
+            elapsed = (float)(Game_shudder_ms - timestamp_until(Game_shudder_stamp));
+        }
     }
 
-    const ship *shipp = object_ship(player_obj);
+    if (shuddering) {
+        // The light shake fades over a fixed 1.5 s whatever the duration.
+        const float k = 0.035f * shake_fade(elapsed, SHAKE_FADE_MS);
+        tangles.p += rand_signed() * k;
+        tangles.h += rand_signed() * k;
+    }
+
+    const ship *shipp = ship_of_object(player_obj);
     if (shipp && shipp->wash_intensity > 0.0f) {
         const float k = 0.07f * shipp->wash_intensity;
         tangles.p += rand_signed() * k;
         tangles.h += rand_signed() * k;
         GAME_CALL(joy_ff_view_shake(tangles.h, tangles.p));
+    }
+
+    if (shuddering) {
+        const float k = Game_shudder_intensity / 200.0f * shake_fade(elapsed, (float)Game_shudder_ms);
+        tangles.p += rand_signed() * k;
+        tangles.h += rand_signed() * k;
     }
 
     tangles.h += View_jolt_x;
@@ -449,7 +446,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
         } else if (Viewer_mode & VM_TOPDOWN) {
             const angles down = {VM_PI / 2.0f, 0.0f, 0.0f};
             matrix_from_angles(eye_orient, &down);
-            const ship *shipp = object_ship(viewer);
+            const ship *shipp = ship_of_object(viewer);
             const ship_class_info *sci = (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES)
                 ? &Ship_classes[shipp->ship_class]
                 : nullptr;
@@ -746,7 +743,7 @@ void game_special_event_trigger(object *objp, const void *hit_record)
     if (!Special_event_armed || !objp || Special_event.phase != SE_IDLE || Special_event.pending) {
         return;
     }
-    const ship *shipp = object_ship(objp);
+    const ship *shipp = ship_of_object(objp);
     Special_event.pending = 1;
     Special_event.pos = objp->pos;
     Special_event.large = shipp && (GAME_QUERY(ship_get_class_flags(shipp)) & LARGE_CLASS_FLAGS) ? 1 : 0;
@@ -859,7 +856,7 @@ void draw_position_display(const vec3d *eye_pos, const matrix *eye_orient)
 
 void draw_mission_time_limit()
 {
-    if (!is_multiplayer() || netgame.options.mission_time_limit < 0) {
+    if (!game_is_multiplayer() || netgame.options.mission_time_limit < 0) {
         return;
     }
     fix left = netgame.options.mission_time_limit - mission_time;
@@ -879,13 +876,13 @@ void handle_player_death()
     if (!(game_mode & GM_DEAD_BLEW_UP)) {
         return;
     }
-    if (is_multiplayer() && local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {
+    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {
         gameseq_post_event(GS_EVENT_DEBRIEF);
     } else if (death_popup_timestamp != -1 && death_popup_timestamp != 0 && timestamp_passed(death_popup_timestamp)) {
         death_popup_timestamp = -1;
         GAME_CALL(popupdead_start());
     }
-    if (is_multiplayer() && death_popup_wall_time != -1 && (int)time(nullptr) - death_popup_wall_time > 4) {
+    if (game_is_multiplayer() && death_popup_wall_time != -1 && (int)time(nullptr) - death_popup_wall_time > 4) {
         if (!GAME_QUERY(popupdead_is_active())) {
             GAME_CALL(popupdead_start());
         }
@@ -942,7 +939,7 @@ void game_do_frame()
 {
     game_set_frametime(GS_STATE_GAME_PLAY);
     game_advance_mission_time();
-    if (is_standalone()) {
+    if (game_is_standalone()) {
         GAME_CALL(standalone_show_mission_time(f2fl(mission_time)));
     }
     if (gameseq_get_state() == GS_STATE_GAME_PLAY && Player && Player->mouse_flight) {
@@ -961,7 +958,7 @@ void game_frame(int paused)
 
     const int state = gameseq_get_state();
     const bool flight = is_flight_state(state);
-    const bool standalone = is_standalone();
+    const bool standalone = game_is_standalone();
 
     if (paused) {
         GAME_CALL(light_reset());
@@ -979,7 +976,7 @@ void game_frame(int paused)
                 GAME_CALL(key_controls_frame());
                 GAME_CALL(player_warp_out_request(player_obj, flFrametime));
             }
-            if (is_multiplayer() && !is_server() && !is_observer()) {
+            if (game_is_multiplayer() && !multi_is_server() && !multi_is_observer()) {
                 GAME_CALL(multi_send_control_actions());
             }
         }
@@ -987,7 +984,7 @@ void game_frame(int paused)
         View_jolt_x = 0.0f;
         View_jolt_y = 0.0f;
         GAME_CALL(light_reset());
-        if (is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN) {
+        if (game_is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN) {
             return;
         }
         GAME_CALL(game_simulation_frame());
@@ -1011,7 +1008,7 @@ void game_frame(int paused)
 
             GAME_CALL(game_render_frame(&eye_pos, &eye_orient));
 
-            if (is_multiplayer() && local_net_player) {
+            if (game_is_multiplayer() && local_net_player) {
                 local_net_player->eye_pos = eye_pos;
                 local_net_player->eye_orient = eye_orient;
             }
@@ -1024,7 +1021,7 @@ void game_frame(int paused)
                 GAME_CALL(hud_radar_pass());
             }
 
-            if (!is_observer()) {
+            if (!multi_is_observer()) {
                 GAME_CALL(hud_talking_head_frame());
                 GAME_CALL(anim_render_all(0, flFrametime));
             }
@@ -1106,7 +1103,7 @@ void multi_self_destruct_sweep()
             continue;
         }
         object *obj = &obj_array[so->objnum];
-        ship *shipp = object_ship(obj);
+        ship *shipp = ship_of_object(obj);
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
             continue;
         }
@@ -1147,7 +1144,7 @@ bool local_player_observes()
 
 void ai_of_player_ships()
 {
-    if (is_server()) {
+    if (multi_is_server()) {
         for (int i = 0; i < MAX_NET_PLAYERS; i++) {
             net_player *np = &net_players[i];
             if (!(np->flags & NPF_CONNECTED) || np == local_net_player || (np->flags & NPF_SKIP_PLAYER_AI)) {
@@ -1157,7 +1154,7 @@ void ai_of_player_ships()
                 continue;
             }
             object *obj = &obj_array[np->objnum];
-            ship *shipp = object_ship(obj);
+            ship *shipp = ship_of_object(obj);
             if (!shipp || (shipp->flags & SHIP_LEAVING_FLAGS) || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
                 continue;
             }
@@ -1165,8 +1162,8 @@ void ai_of_player_ships()
         }
     }
 
-    ship *player_ship = object_ship(player_obj);
-    if (player_ship && !is_standalone() && !(player_ship->flags & SHIP_NO_PLAYER_AI) && player_ship->ai_index >= 0
+    ship *player_ship = ship_of_object(player_obj);
+    if (player_ship && !game_is_standalone() && !(player_ship->flags & SHIP_HIDDEN_FROM_SENSORS) && player_ship->ai_index >= 0
         && player_ship->ai_index < MAX_AI_INFO) {
         GAME_CALL(ai_rearm_frame(player_obj, &Ai_info[player_ship->ai_index], flFrametime));
     }
@@ -1181,14 +1178,14 @@ void game_simulation_frame()
 
     GAME_CALL(cameras_step_all(time_compression_locked ? flRealframetime : flFrametime));
 
-    if (is_server() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
+    if (multi_is_server() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
         multi_self_destruct_sweep();
     }
 
     GAME_CALL(awacs_process());
     GAME_CALL(autopilot_frame());
 
-    if (!is_multiplayer() && Player) {
+    if (!game_is_multiplayer() && Player) {
         Player->friendly_fire_recent -= 20.0f * 2.0f * flFrametime;
         if (Player->friendly_fire_recent < 0.0f) {
             Player->friendly_fire_recent = 0.0f;
@@ -1204,12 +1201,12 @@ void game_simulation_frame()
 
     GAME_CALL(physics_watch_for_viewer(viewer_obj ? &viewer_obj->phys_info : nullptr, viewer_physics_mode()));
 
-    if (!is_multiplayer()) {
+    if (!game_is_multiplayer()) {
         GAME_CALL(mission_eval_arrivals_departures());
         GAME_CALL(obj_move_all(flFrametime));
         GAME_CALL(mission_goals_frame());
         GAME_CALL(mission_training_frame());
-    } else if (is_server()) {
+    } else if (multi_is_server()) {
         if (!GAME_QUERY(multi_quit_pending())) {
             if (!(netgame.flags2 & NG_FLAG2_NO_ARRIVALS)) {
                 GAME_CALL(mission_eval_arrivals_departures());
@@ -1242,7 +1239,7 @@ void game_simulation_frame()
     GAME_CALL(player_praise_check());
     GAME_CALL(player_all_alone_check());
 
-    if (!is_standalone()) {
+    if (!game_is_standalone()) {
         GAME_CALL(emp_process_local());
         GAME_CALL(hud_frame_update());
         GAME_CALL(particle_move_all(flFrametime));
@@ -1326,10 +1323,10 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     GAME_CALL(r3d_start_frame(1, __FILE__, __LINE__));
     GAME_CALL(r3d_set_view_matrix(eye_pos, eye_orient, View_zoom));
 
-    if (!is_observer()) {
+    if (!multi_is_observer()) {
         GAME_CALL(hud_offsets_update(viewer_obj, (Viewer_mode & (VM_EXTERNAL | VM_CHASE)) ? 0 : 1));
     }
-    if (is_multiplayer() && !is_server()) {
+    if (game_is_multiplayer() && !multi_is_server()) {
         GAME_CALL(shield_hit_process_points());
     }
     if (Cmdline_env && (!Game_envmap_rendered || game_subspace_effect)) {
@@ -1357,6 +1354,12 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     GAME_CALL(trail_render_all());
     GAME_CALL(lightning_render_all());
     GAME_CALL(neb2_render_poofs());
+
+    // The suns' glows and lens flares lie over the scene.
+    const int placed_suns = GAME_QUERY(starfield_count(1, 0));
+    for (int i = 0; i < placed_suns; i++) {
+        GAME_CALL(starfield_draw_sun_glow(i));
+    }
 
     if (render_viewer_last && viewer_obj) {
         if (gr_screen.gf_zbuffer_clear) {
@@ -1395,7 +1398,7 @@ void game_process_death_popup()
         return;
     }
     const int choice = GAME_QUERY(popupdead_frame(flFrametime));
-    if (!is_multiplayer()) {
+    if (!game_is_multiplayer()) {
         switch (choice) {
         case 0: gameseq_post_event(GS_EVENT_ENTER_GAME); break;
         case 1: gameseq_post_event(GS_EVENT_END_GAME); break;

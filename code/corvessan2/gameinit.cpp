@@ -241,22 +241,16 @@ int game_main(const char *cmdline)
 
 char *game_data_root_path(const char *exe)
 {
-    if (!exe) {
+    char *folder = cmdline_bundle_folder(exe);
+    if (!folder) {
         return nullptr;
     }
-    const char *app = strstr(exe, ".app");
-    if (!app) {
-        return nullptr;
-    }
-    const char *slash = nullptr;
-    for (const char *p = exe; p < app; p++) {
-        if (*p == '/') {
-            slash = p;
-        }
-    }
-    // No folder before the bundle: the current folder holds it.
-    const std::string folder = slash ? std::string(exe, (size_t)(slash - exe)) : std::string(".");
-    return mem_strdup((folder + "/cv2.exe").c_str());
+    const char *sep = strcmp(folder, "/") ? "/" : "";
+    const size_t len = strlen(folder) + strlen(sep) + strlen("cv2.exe") + 1;
+    char *path = (char *)mem_alloc(len);
+    snprintf(path, len, "%s%scv2.exe", folder, sep);
+    mem_free(folder);
+    return path;
 }
 
 int game_framerate_cap_from_setting(uint value)

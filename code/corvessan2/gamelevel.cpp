@@ -99,16 +99,6 @@ int Loading_screen_up = 0;
 // Where the loading animation is drawn, per base resolution.
 const int LOADING_ANIM_COORDS[2][2] = {{63, 316}, {101, 505}};
 
-bool is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool is_standalone()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
-
 // Timestamps start again at their first value, whatever the depth of the
 // clock's stops: the clock runs for the reset and is stopped again as often
 // as it was.
@@ -142,13 +132,13 @@ int game_start_mission()
 {
     GAME_CALL(mission_read_info(Current_mission_filename, &Mission_info, 0));
 
-    if (!is_standalone()) {
+    if (!game_is_standalone()) {
         GAME_CALL(game_loading_screen_start());
     }
 
     GAME_CALL(game_level_init(-1));
 
-    if (is_multiplayer() && Player) {
+    if (game_is_multiplayer() && Player) {
         Player->flags |= PLAYER_FLAG_MULTI_LEVEL;
         GAME_CALL(scoring_level_init_all_players());
     }
@@ -159,7 +149,7 @@ int game_start_mission()
         if (Loading_screen_up) {
             GAME_CALL(game_loading_screen_close());
         }
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             GAME_CALL(multi_request_quit(0, MULTI_QUIT_LOAD_FAILED, -1, -1));
         } else {
             GAME_CALL(popup(0, 1, XSTR("&Ok", 503), "Attempt to load the mission failed"));
@@ -180,11 +170,11 @@ void game_level_init(int seed)
     GAME_CALL(game_busy_tick("** starting game_level_init() **"));
 
     if (seed == -1) {
-        seed = is_multiplayer() ? netgame.rand_seed : (int)time(nullptr);
+        seed = game_is_multiplayer() ? netgame.rand_seed : (int)time(nullptr);
     }
     Game_level_seed = seed;
     srand((unsigned int)seed);
-    if (is_multiplayer()) {
+    if (game_is_multiplayer()) {
         GAME_CALL(seeded_rand_table_init());
     }
 
@@ -200,13 +190,13 @@ void game_level_init(int seed)
     Game_shudder_stamp = -1;
     GAME_CALL(batch_reset());
 
-    if (!is_standalone() && !(is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN)) {
+    if (!game_is_standalone() && !(game_is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN)) {
         restart_timestamps();
     }
 
     GAME_CALL(obj_init());
 
-    if (is_standalone()) {
+    if (game_is_standalone()) {
         GAME_CALL(model_unload_all());
     } else {
         GAME_CALL(model_level_init());
@@ -233,7 +223,7 @@ void game_level_init(int seed)
     GAME_CALL(fireball_level_init());
     GAME_CALL(debris_level_init());
     GAME_CALL(shield_hit_level_init());
-    if (!is_standalone()) {
+    if (!game_is_standalone()) {
         GAME_CALL(radar_level_reset());
     }
 
@@ -278,7 +268,7 @@ void game_level_init(int seed)
     Game_envmap_rendered = 0;
     Game_level_envmap = -1;
 
-    if (is_multiplayer() && Player) {
+    if (game_is_multiplayer() && Player) {
         Player->flags |= PLAYER_FLAG_MULTI_LEVEL;
         GAME_CALL(scoring_level_init_all_players());
     }
@@ -308,7 +298,7 @@ void game_post_level_init()
 
 void game_level_page_in()
 {
-    if (is_standalone()) {
+    if (game_is_standalone()) {
         GAME_CALL(mission_fix_up_player_ai());
         GAME_CALL(level_page_in());
         return;
@@ -361,7 +351,7 @@ void level_page_in()
     if (!low_mem) {
         GAME_CALL(message_pagein_voices());
     }
-    if (!is_standalone()) {
+    if (!game_is_standalone()) {
         GAME_CALL(model_unload_unused());
         GAME_CALL(bm_page_in_stop());
     }
@@ -396,7 +386,7 @@ void game_loading_screen_start()
 
 void game_loading_callback(int count)
 {
-    if (is_multiplayer() && local_net_player && (local_net_player->flags & NPF_NETWORKING)) {
+    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_NETWORKING)) {
         if (gameseq_get_state() == GS_STATE_MULTI_PAUSED) {
             GAME_CALL(multi_frame_paused());
         } else {

@@ -77,6 +77,16 @@
 
 int game_mode = 0;
 
+bool game_is_multiplayer()
+{
+    return (game_mode & GM_MULTIPLAYER) != 0;
+}
+
+bool game_is_standalone()
+{
+    return (game_mode & GM_STANDALONE_SERVER) != 0;
+}
+
 // Constant-initialised so that it is empty before any static initialiser runs.
 script_hook GS_state_hooks[GS_NUM_STATES] = {
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
@@ -115,16 +125,6 @@ const vec3d WARP_CAMERA_VELOCITY = {0.0f, 5.1919f, 14.7f};
 
 // Only the shipped campaign ends through its own end-of-campaign state.
 const char *const SHIPPED_CAMPAIGN = "corvessan2";
-
-bool is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool is_standalone()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
 
 bool state_in(int state, std::initializer_list<int> states)
 {
@@ -268,7 +268,7 @@ void enter_briefing(int state, int old_state)
     // Coming back from a screen of the same mission keeps the loaded level.
     const bool same_mission = state_in(old_state, {GS_STATE_OPTIONS_MENU, GS_STATE_SHIP_SELECT, GS_STATE_WEAPON_SELECT, GS_STATE_HOTKEY_SCREEN})
         || (state == GS_STATE_BRIEFING && old_state == GS_STATE_CMD_BRIEF);
-    if (!is_multiplayer() && !same_mission) {
+    if (!game_is_multiplayer() && !same_mission) {
         if (!game_start_mission()) {
             return;
         }
@@ -303,7 +303,7 @@ void start_subspace_ambience()
 
 void enter_game_play(int old_state)
 {
-    const bool multi = is_multiplayer();
+    const bool multi = game_is_multiplayer();
 
     // A start from the main hall, a restart, or a restart after death.
     if (!multi && state_in(old_state, {GS_STATE_MAIN_MENU, GS_STATE_GAME_PLAY, GS_STATE_DEATH_BLEW_UP})) {
@@ -332,7 +332,7 @@ void enter_game_play(int old_state)
         event_music_level_start();
     }
 
-    if (!is_standalone() && old_state != GS_STATE_GAME_PAUSED && old_state != GS_STATE_MULTI_PAUSED) {
+    if (!game_is_standalone() && old_state != GS_STATE_GAME_PAUSED && old_state != GS_STATE_MULTI_PAUSED) {
         event_music_level_start();
     }
 
@@ -370,7 +370,7 @@ void enter_game_play(int old_state)
     game_subspace_effect = 0;
     if (Mission_info.flags & MISSION_FLAG_SUBSPACE) {
         game_subspace_effect = 1;
-        if (!is_standalone()) {
+        if (!game_is_standalone()) {
             start_subspace_ambience();
         }
     }
@@ -382,7 +382,7 @@ void enter_game_play(int old_state)
 
 void enter_death_died()
 {
-    if (!is_multiplayer()) {
+    if (!game_is_multiplayer()) {
         player_death_text_show();
     }
     game_mode |= GM_DEAD_DIED;
@@ -441,9 +441,9 @@ void enter_multi_join(int old_state)
 void leave_game_play(int new_state)
 {
     const bool ending = !game_state_is_overlay(new_state);
-    const bool multi = is_multiplayer();
+    const bool multi = game_is_multiplayer();
 
-    if (!is_standalone()) {
+    if (!game_is_standalone()) {
         player_flags_save();
         game_stop_looped_sounds();
     }
@@ -598,7 +598,7 @@ void game_process_event(int current_state, int event)
         break;
 
     case GS_EVENT_ENTER_GAME:
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             if (current_state == GS_STATE_DEATH_BLEW_UP) {
                 Viewer_mode = 0;
             }
@@ -655,7 +655,7 @@ void game_process_event(int current_state, int event)
         if (current_state == GS_STATE_DEATH_DIED) {
             gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
             event_music_player_death();
-            if (is_multiplayer()) {
+            if (game_is_multiplayer()) {
                 death_popup_wall_time = wall_clock_seconds();
             }
         }
@@ -731,7 +731,7 @@ void game_process_event(int current_state, int event)
         Player->control_mode = WARPOUT_NONE;
         Viewer_mode = Player->saved_view_mode;
         warpout_engine_sound = -1;
-        if (is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
+        if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
             gameseq_post_event(GS_EVENT_MULTI_DOGFIGHT_DEBRIEF);
         } else {
             gameseq_post_event(GS_EVENT_DEBRIEF);
@@ -781,7 +781,7 @@ void game_enter_state(int old_state, int new_state)
 
     switch (new_state) {
     case GS_STATE_MAIN_MENU:
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             local_net_player->flags &= ~NPF_NETWORKING;
         }
         game_reset_time_compression();
@@ -921,14 +921,14 @@ void game_leave_state(int old_state, int new_state)
     case GS_STATE_MISSION_LOG_SCROLLBACK: scrollback_screen_close(); break;
     case GS_STATE_DEATH_DIED:
         game_mode &= ~GM_DEAD_DIED;
-        if (is_multiplayer() && (new_state == GS_STATE_DEBRIEF || new_state == GS_STATE_MULTI_DOGFIGHT_DEBRIEF)) {
+        if (game_is_multiplayer() && (new_state == GS_STATE_DEBRIEF || new_state == GS_STATE_MULTI_DOGFIGHT_DEBRIEF)) {
             game_clock_pause();
             level_close();
         }
         break;
     case GS_STATE_DEATH_BLEW_UP:
         game_mode &= ~GM_DEAD_BLEW_UP;
-        if (is_multiplayer()) {
+        if (game_is_multiplayer()) {
             if (new_state != GS_STATE_GAME_PLAY && new_state != GS_STATE_MULTI_PAUSED) {
                 game_clock_pause();
                 level_close();
@@ -1030,7 +1030,7 @@ void game_state_background_frame(int state, int skip_network)
     event_music_do_frame();
     multi_log_uptime();
 
-    if (skip_network || !is_multiplayer()) {
+    if (skip_network || !game_is_multiplayer()) {
         return;
     }
     // The flight goes on behind the menus opened during a multiplayer game.
@@ -1097,7 +1097,7 @@ void game_mouse_cursor_frame(float frame_seconds)
 
 void game_pause_on_focus_loss()
 {
-    if (!gameseq_is_running() || is_multiplayer()) {
+    if (!gameseq_is_running() || game_is_multiplayer()) {
         return;
     }
     const int state = gameseq_get_state();
@@ -1134,7 +1134,7 @@ void game_pause_on_focus_loss()
 
 void game_unpause_on_focus_gain()
 {
-    if (!gameseq_is_running() || is_multiplayer()) {
+    if (!gameseq_is_running() || game_is_multiplayer()) {
         return;
     }
     const int state = gameseq_get_state();

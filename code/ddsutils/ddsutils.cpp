@@ -37,11 +37,6 @@ struct dds_header_fields {
     uint caps2;
 };
 
-static uint dds_word(const ubyte *p)
-{
-    return (uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24);
-}
-
 static int dds_is_power_of_two(uint v)
 {
     return v != 0 && (v & (v - 1)) == 0;
@@ -51,22 +46,6 @@ static int dds_file_size(cfile *cfp)
 {
     const int mapped = cf_mapped_length(cfp);
     return mapped > 0 ? mapped : cf_length(cfp);
-}
-
-// The file's name with its extension (from the first ".") replaced by ".dds";
-// 0 when it does not fit.
-static int dds_make_name(char *out, size_t out_size, const char *filename)
-{
-    char base[CF_MAX_PATH_LENGTH];
-    if (engine_strlcpy(base, filename, sizeof(base)) >= sizeof(base)) {
-        return 0;
-    }
-    char *dot = strchr(base, '.');
-    if (dot) {
-        *dot = '\0';
-    }
-    const int n = snprintf(out, out_size, "%s.dds", base);
-    return n > 0 && (size_t)n < out_size;
 }
 
 // Reads and decodes the header at the file's start. The signature is checked
@@ -84,15 +63,15 @@ static int dds_read_fields(cfile *cfp, dds_header_fields *out)
     if (got < DDS_DATA_OFFSET) {
         return DDS_ERROR_TRUNCATED;
     }
-    out->height = dds_word(raw + 12);
-    out->width = dds_word(raw + 16);
-    out->linear_size = dds_word(raw + 20);
-    out->depth = dds_word(raw + 24);
-    out->mipmap_count = dds_word(raw + 28);
-    out->pf_flags = dds_word(raw + 80);
-    out->fourcc = dds_word(raw + 84);
-    out->bit_count = dds_word(raw + 88);
-    out->caps2 = dds_word(raw + 112);
+    out->height = cf_le32(raw + 12);
+    out->width = cf_le32(raw + 16);
+    out->linear_size = cf_le32(raw + 20);
+    out->depth = cf_le32(raw + 24);
+    out->mipmap_count = cf_le32(raw + 28);
+    out->pf_flags = cf_le32(raw + 80);
+    out->fourcc = cf_le32(raw + 84);
+    out->bit_count = cf_le32(raw + 88);
+    out->caps2 = cf_le32(raw + 112);
     return DDS_ERROR_NONE;
 }
 
@@ -256,7 +235,7 @@ int dds_read_header(const char *filename, cfile *img_cfp, int *width, int *heigh
     cfile *cfp = img_cfp;
     if (!cfp) {
         char real_name[CF_MAX_PATH_LENGTH];
-        if (!filename || !dds_make_name(real_name, sizeof(real_name), filename)) {
+        if (!filename || !cf_replace_ext(real_name, sizeof(real_name), filename, ".dds")) {
             return DDS_ERROR_INVALID_FILENAME;
         }
         cfp = cf_open(real_name, "rb", CFILE_NORMAL, CF_TYPE_ANY);
@@ -276,7 +255,7 @@ int dds_read_header(const char *filename, cfile *img_cfp, int *width, int *heigh
 int dds_read_bitmap(const char *filename, ubyte *data, ubyte *bpp)
 {
     char real_name[CF_MAX_PATH_LENGTH];
-    if (!filename || !dds_make_name(real_name, sizeof(real_name), filename)) {
+    if (!filename || !cf_replace_ext(real_name, sizeof(real_name), filename, ".dds")) {
         return DDS_ERROR_INVALID_FILENAME;
     }
     cfile *cfp = cf_open(real_name, "rb", CFILE_NORMAL, CF_TYPE_ANY);
@@ -317,7 +296,7 @@ void dds_save_image(int width, int height, int bpp, int num_mipmaps, ubyte *data
 
     char real_name[CF_MAX_PATH_LENGTH];
     if (filename) {
-        if (!dds_make_name(real_name, sizeof(real_name), filename)) {
+        if (!cf_replace_ext(real_name, sizeof(real_name), filename, ".dds")) {
             return;
         }
     } else {

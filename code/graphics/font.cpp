@@ -29,16 +29,6 @@ static bool font_read_bytes(cfile *fp, void *buf, int n)
     return n == 0 || cf_read(buf, 1, n, fp) == n;
 }
 
-static int font_le32(const ubyte *p)
-{
-    return (int)((uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24));
-}
-
-static short font_le16(const ubyte *p)
-{
-    return (short)(p[0] | (p[1] << 8));
-}
-
 // Glyph page size for a pixel data size.
 static int font_page_size(int pixel_data_size)
 {
@@ -75,16 +65,16 @@ static bool font_read_file(font *fnt, cfile *fp)
     if (!font_read_bytes(fp, header, FONT_HEADER_SIZE)) {
         return false;
     }
-    fnt->id = font_le32(header);
-    fnt->version = font_le32(header + 4);
-    fnt->num_chars = font_le32(header + 8);
-    fnt->first_ascii = font_le32(header + 12);
-    fnt->w = font_le32(header + 16);
-    fnt->h = font_le32(header + 20);
-    fnt->num_kern_pairs = font_le32(header + 24);
-    fnt->kern_data_size = font_le32(header + 28);
-    fnt->char_data_size = font_le32(header + 32);
-    fnt->pixel_data_size = font_le32(header + 36);
+    fnt->id = (int)cf_le32(header);
+    fnt->version = (int)cf_le32(header + 4);
+    fnt->num_chars = (int)cf_le32(header + 8);
+    fnt->first_ascii = (int)cf_le32(header + 12);
+    fnt->w = (int)cf_le32(header + 16);
+    fnt->h = (int)cf_le32(header + 20);
+    fnt->num_kern_pairs = (int)cf_le32(header + 24);
+    fnt->kern_data_size = (int)cf_le32(header + 28);
+    fnt->char_data_size = (int)cf_le32(header + 32);
+    fnt->pixel_data_size = (int)cf_le32(header + 36);
 
     // Counts and sizes must agree with each other and with the file.
     const long long kern_bytes = (long long)fnt->num_kern_pairs * FONT_KERN_RECORD_SIZE;
@@ -132,11 +122,11 @@ static bool font_read_file(font *fnt, cfile *fp)
             fnt->char_data = (font_char *)mem_alloc(sizeof(font_char) * (size_t)fnt->num_chars);
             for (int i = 0; i < fnt->num_chars; i++) {
                 const ubyte *rec = raw + i * FONT_CHAR_RECORD_SIZE;
-                fnt->char_data[i].spacing = font_le32(rec);
-                fnt->char_data[i].byte_width = font_le32(rec + 4);
-                fnt->char_data[i].offset = font_le32(rec + 8);
-                fnt->char_data[i].kerning_entry = font_le16(rec + 12);
-                fnt->char_data[i].user_data = font_le16(rec + 14);
+                fnt->char_data[i].spacing = (int)cf_le32(rec);
+                fnt->char_data[i].byte_width = (int)cf_le32(rec + 4);
+                fnt->char_data[i].offset = (int)cf_le32(rec + 8);
+                fnt->char_data[i].kerning_entry = (short)cf_le16(rec + 12);
+                fnt->char_data[i].user_data = (short)cf_le16(rec + 14);
             }
         }
         mem_free(raw);

@@ -3,11 +3,16 @@
 
 #include "hud/hud.h"
 
-color Hud_bright_green;
+// Ready for use before the HUD's colour set-up runs (the frame-rate text
+// draws in it from the first frame): (128, 255, 128), alpha 16 x the default
+// brightness level 8, blend type 1.
+color Hud_bright_green = {0, 128, 255, 128, 128, AC_TYPE_HALF, 1, 0, -1, GR_COLOR_MAGIC};
 int Hud_color_red = 0;
 int Hud_color_green = 255;
 int Hud_color_blue = 0;
 color Hud_level_colors[HUD_NUM_COLOR_LEVELS];
+int Hud_contrast = 0;
+int Hud_toggle_text_alpha = 160;
 
 void hud_subspace_notify_abort()
 {

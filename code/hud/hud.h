@@ -33,6 +33,11 @@ extern int Hud_color_blue;
 // The base colour at each brightness level, alpha-blended.
 extern color Hud_level_colors[HUD_NUM_COLOR_LEVELS];
 
+// 1 brightens the HUD (set while the full nebula is on), else 0.
+extern int Hud_contrast;
+// Alpha of the HUD's flashing toggle texts: 127 in a full nebula, else 160.
+extern int Hud_toggle_text_alpha;
+
 // Keeps the warp-out indicator up for 1500 ms after an aborted warp-out.
 void hud_subspace_notify_abort();
 

@@ -131,24 +131,10 @@ static void jpg_cfile_src(j_decompress_ptr cinfo, cfile *infile)
 // ---------------------------------------------------------------------------
 // Readers
 
-static int jpg_make_name(char *out, size_t out_size, const char *filename)
-{
-    char base[CF_MAX_PATH_LENGTH];
-    if (engine_strlcpy(base, filename, sizeof(base)) >= sizeof(base)) {
-        return 0;
-    }
-    char *dot = strchr(base, '.');
-    if (dot) {
-        *dot = '\0';
-    }
-    const int n = snprintf(out, out_size, "%s.jpg", base);
-    return n > 0 && (size_t)n < out_size;
-}
-
 static cfile *jpg_open(const char *filename)
 {
     char real_name[CF_MAX_PATH_LENGTH];
-    if (!filename || !jpg_make_name(real_name, sizeof(real_name), filename)) {
+    if (!filename || !cf_replace_ext(real_name, sizeof(real_name), filename, ".jpg")) {
         return nullptr;
     }
     return cf_open(real_name, "rb", CFILE_NORMAL, CF_TYPE_ANY);

@@ -344,13 +344,7 @@ int model_load(const char *filename, int n_subsystems, model_subsystem_info *sub
     Model_slot_used[free_slot] = 1;
 
     if (model_read_file(pm, filename, n_subsystems, subsystems, must_exist) < 0) {
-        // Definitions bound on the way must not point at a model that never was.
-        for (int i = 0; subsystems && i < n_subsystems; i++) {
-            if (subsystems[i].model_num == pm->id) {
-                subsystems[i].model_num = -1;
-                subsystems[i].subobj_num = -1;
-            }
-        }
+        // The reader left the definitions as they were.
         release_slot(free_slot);
         return -1;
     }

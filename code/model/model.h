@@ -538,10 +538,11 @@ void model_find_bay_paths(loaded_model *pm);
 // Reading model files
 // ---------------------------------------------------------------------------
 
-// Reads a file into pm (zeroed by the caller, its id set). Returns 1 when
-// read, -1 when the file is missing and not required or is refused (then pm
-// may hold partial lists: the caller frees them). A wrong signature, a
-// missing required file and a chunked submodel are fatal.
+// Reads a file into pm (zeroed by the caller, its id set) and binds the
+// subsystem definitions to it. Returns 1 when read, -1 when the file is
+// missing and not required or is refused (then pm may hold partial lists: the
+// caller frees them; the definitions are left exactly as they were). A wrong
+// signature, a missing required file and a chunked submodel are fatal.
 int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
                     int must_exist);
 

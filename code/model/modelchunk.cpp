@@ -2,15 +2,20 @@
 
 #include "model/modelchunk.h"
 
+#include "cfile/cfile.h"
+
 #include <cstdarg>
 #include <vector>
+
+const int MODEL_SORT_WALK_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON,
+                                                          MODEL_SORT_FRONT, MODEL_SORT_POST};
 
 // ---------------------------------------------------------------------------
 // Unaligned reads and writes
 
 int model_chunk_int(const ubyte *p)
 {
-    uint v = (uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24);
+    uint v = cf_le32(p);
     int out;
     memcpy(&out, &v, 4);
     return out;
@@ -18,7 +23,7 @@ int model_chunk_int(const ubyte *p)
 
 short model_chunk_short(const ubyte *p)
 {
-    ushort v = (ushort)((uint)p[0] | ((uint)p[1] << 8));
+    ushort v = cf_le16(p);
     short out;
     memcpy(&out, &v, 2);
     return out;
@@ -26,7 +31,7 @@ short model_chunk_short(const ubyte *p)
 
 float model_chunk_float(const ubyte *p)
 {
-    uint v = (uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24);
+    uint v = cf_le32(p);
     float out;
     memcpy(&out, &v, 4);
     return out;

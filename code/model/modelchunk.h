@@ -79,6 +79,10 @@
 #define MODEL_SORT_ON 4
 #define MODEL_SORT_LIST_COUNT 5
 
+// The fixed order in which every walk that ignores the eye visits a sort
+// chunk's lists: pre-list, back, on-plane, front, post-list.
+extern const int MODEL_SORT_WALK_ORDER[MODEL_SORT_LIST_COUNT];
+
 // A walk over one chunk list. Fill with model_chunk_iter_init, then call
 // model_chunk_iter_next until it returns false; between the calls the
 // fields id, size, offset and chunk describe the current chunk.

@@ -367,8 +367,6 @@ static void mc_polygon(const model_chunk_iter *it)
 // pre-list, back, on-plane, front, post-list.
 static void mc_walk_list(model_chunk_iter *it, int depth)
 {
-    static const int SORT_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON,
-                                                          MODEL_SORT_FRONT, MODEL_SORT_POST};
     while (model_chunk_iter_next(it)) {
         switch (it->id) {
         case MODEL_CHUNK_DEFPOINTS:
@@ -389,11 +387,11 @@ static void mc_walk_list(model_chunk_iter *it, int depth)
                 break;
             }
             for (int k = 0; k < MODEL_SORT_LIST_COUNT; k++) {
-                if (sort.lists[SORT_ORDER[k]] == 0) {
+                if (sort.lists[MODEL_SORT_WALK_ORDER[k]] == 0) {
                     continue;
                 }
                 model_chunk_iter sub;
-                model_chunk_iter_sublist(&sub, it, &sort, SORT_ORDER[k], MODEL_CHUNK_STOP_UNKNOWN);
+                model_chunk_iter_sublist(&sub, it, &sort, MODEL_SORT_WALK_ORDER[k], MODEL_CHUNK_STOP_UNKNOWN);
                 mc_walk_list(&sub, depth + 1);
             }
             break;

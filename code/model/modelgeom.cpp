@@ -18,7 +18,8 @@ namespace {
 
 const int IBX_SIGNATURE = 0x58424920;  // " IBX"
 const int IBX_VERTEX_BYTES = 32;       // x, y, z, u, v, normal x, y, z
-// What the original format's check asks of a record: the vertex and one index.
+// The least a cache record can take per vertex (its 32 bytes and one 2-byte
+// index): a count the rest of the cache cannot hold is refused before reading.
 const int IBX_SAFETY_BYTES_PER_VERTEX = 34;
 const int MAX_BUFFER_VERTICES = 65535;
 // Vertex buffer format: position, normal, texture coordinates.
@@ -152,9 +153,6 @@ vec3d corner_normal(const ubyte *stored, const vec3d *plane_normal)
 
 // ------------------------------------------------------------------ walks
 
-const int SORT_WALK_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON, MODEL_SORT_FRONT,
-                                                    MODEL_SORT_POST};
-
 struct count_result {
     int vertices;  // the most any vertex definitions give
     int normals;
@@ -184,7 +182,7 @@ void count_list(const ubyte *block, int size, int offset, count_result *out)
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int list : SORT_WALK_ORDER) {
+            for (int list : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[list] != 0) {
                     count_list(block, size, it.offset + sort.lists[list], out);
                 }
@@ -245,7 +243,7 @@ void fill_list(const ubyte *block, int size, int offset)
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int list : SORT_WALK_ORDER) {
+            for (int list : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[list] != 0) {
                     fill_list(block, size, it.offset + sort.lists[list]);
                 }

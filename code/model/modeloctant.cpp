@@ -12,9 +12,6 @@ namespace {
 // the centre of the polygon's vertices: they are recomputed on load.
 const int VERSION_RECOMPUTE_POLY_CENTRES = 2002;
 
-const int OCTANT_SORT_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_SORT_BACK, MODEL_SORT_ON,
-                                                      MODEL_SORT_FRONT, MODEL_SORT_POST};
-
 bool point_in_box(const vec3d *p, const vec3d *mn, const vec3d *mx)
 {
     return p->x >= mn->x && p->x <= mx->x && p->y >= mn->y && p->y <= mx->y && p->z >= mn->z && p->z <= mx->z;
@@ -43,7 +40,7 @@ bool octant_walk(const ubyte *block, int size, int offset, const model_octant *o
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int l : OCTANT_SORT_ORDER) {
+            for (int l : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[l] != 0 && !octant_walk(block, size, it.offset + sort.lists[l], oct, list, count)) {
                     return false;
                 }
@@ -106,7 +103,7 @@ bool recompute_centres(ubyte *block, int size, int offset)
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
-            for (int l : OCTANT_SORT_ORDER) {
+            for (int l : MODEL_SORT_WALK_ORDER) {
                 if (sort.lists[l] != 0 && !recompute_centres(block, size, it.offset + sort.lists[l])) {
                     return false;
                 }

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <strings.h>
 
 namespace {
@@ -1231,10 +1232,11 @@ void model_parse_subsystem_properties(model_subsystem_info *subsystem, const cha
     }
 }
 
-int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
+namespace {
+
+int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
                     int must_exist)
 {
-    Model_read_error_text[0] = '\0';
 
     cfile *fp = cf_open(filename, "rb", CFILE_NORMAL, CF_TYPE_ANY);
     if (!fp) {
@@ -1318,4 +1320,48 @@ int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, mo
     model_ibx_close();
     cf_close(fp);
     return r.failed ? -1 : 1;
+}
+
+}  // namespace
+
+int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
+                    int must_exist)
+{
+    Model_read_error_text[0] = '\0';
+    if (!subsystems || n_subsystems < 1) {
+        return read_model_file(pm, filename, 0, nullptr, must_exist);
+    }
+
+    // The reader binds a working copy of the definitions; only a model that
+    // is read whole hands its bindings to the caller. The one thing the
+    // reader allocates or writes through, a stepped rotation, is copied too.
+    const size_t bytes = sizeof(model_subsystem_info) * (size_t)n_subsystems;
+    model_subsystem_info *work = (model_subsystem_info *)mem_alloc(bytes);
+    memcpy((void *)work, subsystems, bytes);
+    for (int i = 0; i < n_subsystems; i++) {
+        if (subsystems[i].stepped_rotation) {
+            work[i].stepped_rotation = (model_stepped_rotation *)mem_alloc(sizeof(model_stepped_rotation));
+            *work[i].stepped_rotation = *subsystems[i].stepped_rotation;
+        }
+    }
+
+    const int result = read_model_file(pm, filename, n_subsystems, work, must_exist);
+
+    for (int i = 0; i < n_subsystems; i++) {
+        model_stepped_rotation *mine = subsystems[i].stepped_rotation;
+        model_stepped_rotation *read = work[i].stepped_rotation;
+        if (result >= 0) {
+            if (mine && read) {
+                *mine = *read;  // keep the caller's record where it is
+                mem_free(read);
+                read = mine;
+            }
+            subsystems[i] = work[i];
+            subsystems[i].stepped_rotation = read;
+        } else if (read) {
+            mem_free(read);
+        }
+    }
+    mem_free(work);
+    return result;
 }

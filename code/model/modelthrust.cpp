@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstring>
 
+const float Flicker_noise[FLICKER_NOISE_COUNT] = {0.468225f, 0.168765f, 0.318945f, 0.292866f, 0.553357f,
+                                                  0.468225f, 0.180456f, 0.418465f, 0.489958f, 1.0f,
+                                                  0.468225f, 0.59982f,  0.664718f, 0.294215f, 0.0f};
+
 // Polygon flags of the effects.
 #define MT_GLOW_BITMAP_FLAGS 0x1001     // screen-facing glow-point bitmap
 #define MT_GLOW_QUAD_FLAGS 0x1043       // glow-point quad along the normal

@@ -15,6 +15,11 @@
 
 struct ship;
 
+// Fifteen brightness factors that make glows flicker (engine glows, the
+// subspace tunnel's glow, the warp glow), indexed by a counter modulo 15.
+#define FLICKER_NOISE_COUNT 15
+extern const float Flicker_noise[FLICKER_NOISE_COUNT];
+
 // Optional extra thruster bitmaps and factors (secondary beam, tertiary
 // rotated glow) of model_set_thruster_info.
 struct model_thruster_secondary {

@@ -2,7 +2,10 @@
 
 #include "globalincs/pstypes.h"
 
-int Neb2_render_mode = 0;
+int Neb2_render_mode = NEB2_RENDER_NONE;
+char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN] = "Eraseme3";
+bool Nebula_toggle_used = false;
+int Neb2_regen = 0;
 
 void neb2_set_detail_level(int level)
 {
@@ -28,6 +31,7 @@ void neb2_level_close()
 void neb2_level_init()
 {
     ENGINE_STUB();
+    Nebula_toggle_used = false;
 }
 
 void neb2_level_setup()
@@ -37,7 +41,7 @@ void neb2_level_setup()
 
 void neb2_mark_for_regen()
 {
-    ENGINE_STUB();
+    Neb2_regen = 1;
 }
 
 void neb2_page_in()
@@ -123,5 +127,3 @@ void neb2_get_fog_color(ubyte *r, ubyte *g, ubyte *b)
         *b = 0;
     }
 }
-
-bool Nebula_toggle_used = false;

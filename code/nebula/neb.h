@@ -11,11 +11,24 @@
 struct object;
 
 // Render mode: 0 none, 1 poofs, 2 model background, 3 lame, 4 HTL.
+#define NEB2_RENDER_NONE 0
+#define NEB2_RENDER_POLY 1
+#define NEB2_RENDER_POF 2
+#define NEB2_RENDER_LAME 3
+#define NEB2_RENDER_HTL 4
 extern int Neb2_render_mode;
 
-// 1 when the mission switches the full nebula on in flight: the level then
-// loads what the full nebula needs.
+// The mission's nebula texture (the mission reader's default "Eraseme3").
+#define NEB2_TEXTURE_NAME_LEN 32
+extern char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN];
+
+// Set when the mission's events may switch the full nebula on in flight, so
+// that a mission starting outside the nebula prepares it anyway; cleared at
+// level start.
 extern bool Nebula_toggle_used;
+
+// Non-zero: the poof grid is rebuilt before the next poof drawing.
+extern int Neb2_regen;
 
 // Selects the nebula's detail record for preset 0 to 3.
 void neb2_set_detail_level(int level);
@@ -35,7 +48,7 @@ void neb2_level_init();
 // After the mission is read: mode, fog colour and poof bitmaps.
 void neb2_level_setup();
 
-// Asks that the poof grid be regenerated next frame.
+// Asks that the poof grid be regenerated next frame (sets Neb2_regen).
 void neb2_mark_for_regen();
 
 // Level page-in of the poof bitmaps.

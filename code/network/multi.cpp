@@ -3,9 +3,26 @@
 
 #include "network/multi.h"
 
+#include "corvessan2/corvessan2.h"
+
 net_player net_players[MAX_NET_PLAYERS];
 net_player *local_net_player = nullptr;
 netgame_info netgame;
+
+bool multi_is_server()
+{
+    return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_SERVER);
+}
+
+bool multi_is_client()
+{
+    return game_is_multiplayer() && !(local_net_player && (local_net_player->flags & NPF_SERVER));
+}
+
+bool multi_is_observer()
+{
+    return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_OBSERVER);
+}
 
 void multi_frame()
 {

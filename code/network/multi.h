@@ -19,6 +19,8 @@ struct object;
 #define NPF_SERVER 0x2
 #define NPF_HOST 0x20
 #define NPF_OBSERVER 0x80
+#define NPF_DEAD_NO_RESPAWN 0x200
+#define NPF_RESPAWNING 0x800
 #define NPF_NETWORKING 0x1000  // the local machine runs the network step every frame
 #define NPF_DEBRIEFING 0x100000  // left the mission for the debriefing
 
@@ -56,6 +58,14 @@ extern net_player net_players[MAX_NET_PLAYERS];
 // This machine's entry; null outside multiplayer.
 extern net_player *local_net_player;
 extern netgame_info netgame;
+
+// In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
+// is the server (its net player has NPF_SERVER), a client (it is not the
+// server, or has no net player yet) or an observer (NPF_OBSERVER). All false
+// outside multiplayer.
+bool multi_is_server();
+bool multi_is_client();
+bool multi_is_observer();
 
 // The network step of one frame in a multiplayer game.
 void multi_frame();

@@ -10,12 +10,12 @@
 #ifndef OBJECT_COLLIDE_INTERNAL_H
 #define OBJECT_COLLIDE_INTERNAL_H
 
+#include "network/multi.h"
 #include "object/objcollide.h"
 #include "ship/shield.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
-ship *collide_ship_of(const object *objp);
 ship_class_info *collide_ship_class_of(const object *objp);
 weapon_instance *collide_weapon_of(const object *objp);
 weapon_class_info *collide_weapon_class_of(const object *objp);
@@ -27,9 +27,6 @@ int collide_player_warpout_stage();
 // Whether the weapon's parent object still exists and carries the
 // player-ship flag.
 int collide_parent_is_player(const object *weapon_obj);
-// Multiplayer roles of this machine.
-int collide_is_multi_server();
-int collide_is_multi_client();
 
 // A timestamp delay_ms from now that never overflows: NaN, infinite or
 // non-positive delays give timestamp(0) (at once), huge ones are capped.

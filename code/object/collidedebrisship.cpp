@@ -19,7 +19,7 @@
 // speed while it leaves), at least 10, at least its world velocity's z.
 static float collide_ship_speed_estimate(const object *ship_objp)
 {
-    const ship *shipp = collide_ship_of(ship_objp);
+    const ship *shipp = ship_of_object(ship_objp);
     float estimate = ship_get_max_speed(shipp);
     if (ship_in_final_warpout(shipp)) {
         const float warp = ship_get_warpout_speed(ship_objp);
@@ -49,7 +49,7 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
 {
     object *target = pair->a;
     object *ship_objp = pair->b;
-    ship *shipp = collide_ship_of(ship_objp);
+    ship *shipp = ship_of_object(ship_objp);
     if (!shipp) {
         return 1;
     }

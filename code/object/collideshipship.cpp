@@ -86,7 +86,7 @@ int collide_shield_quadrant_at(const vec3d *world_point, const object *objp)
 // The model of an object in a contact (ships only have one here).
 static int collide_model_of(const object *objp)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     return shipp ? shipp->model_num : -1;
 }
 
@@ -291,7 +291,7 @@ void collide_impulse(collision_info *info)
 
 static int collide_ai_mode_with_goal(const object *objp, int mode, const object *goal)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
         return 0;
     }
@@ -302,8 +302,8 @@ static int collide_ai_mode_with_goal(const object *objp, int mode, const object 
 // Pairs of ships that pass through each other without a test.
 static int collide_ships_exempt(object *heavy, object *light)
 {
-    const ship *hs = collide_ship_of(heavy);
-    const ship *ls = collide_ship_of(light);
+    const ship *hs = ship_of_object(heavy);
+    const ship *ls = ship_of_object(light);
     const ship_class_info *hsip = collide_ship_class_of(heavy);
     const ship_class_info *lsip = collide_ship_class_of(light);
     if (!hs || !ls || !hsip || !lsip) {
@@ -416,8 +416,8 @@ static void collide_kick(collision_info *info)
     object *light = info->light;
     const float mh = heavy->phys_info.mass;
     const float ml = light->phys_info.mass;
-    const ship *hs = collide_ship_of(heavy);
-    const ship *ls = collide_ship_of(light);
+    const ship *hs = ship_of_object(heavy);
+    const ship *ls = ship_of_object(light);
 
     const int small_friends = hs->team == ls->team && (collide_class_flags(heavy) & SCF_SMALL_SHIP) &&
                               (collide_class_flags(light) & SCF_SMALL_SHIP) &&
@@ -454,8 +454,8 @@ int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
     if (collide_ships_exempt(heavy, light)) {
         return 0;
     }
-    const ship *hs = collide_ship_of(heavy);
-    const ship *ls = collide_ship_of(light);
+    const ship *hs = ship_of_object(heavy);
+    const ship *ls = ship_of_object(light);
 
     vec3d last;
     vec3d now;
@@ -602,7 +602,7 @@ static int collide_name_is_planet(const ship *shipp)
 // warp-out speed while leaving), at least its current speed and at least 10.
 static float collide_ship_ship_speed(const object *objp)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     float estimate = ship_get_max_speed(shipp);
     if (ship_in_final_warpout(shipp)) {
         const float warp = ship_get_warpout_speed(objp);
@@ -619,7 +619,7 @@ static float collide_ship_ship_speed(const object *objp)
 
 static int collide_arriving_huge(const object *objp)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     return (shipp->flags & SHIP_ARRIVING_STAGE_1) && (collide_class_flags(objp) & SCF_HUGE_SHIP);
 }
 
@@ -627,7 +627,7 @@ static int collide_arriving_huge(const object *objp)
 // of another team as a kamikaze.
 static void collide_kamikaze(object *objp, const object *target)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     if (shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO ||
         !(Ai_info[shipp->ai_index].flags & AI_FLAG_KAMIKAZE) || !(collide_class_flags(target) & SCF_BIG_SHIP)) {
         return;
@@ -645,8 +645,8 @@ int collide_ship_ship_pair(obj_pair *pair)
     if (a->type == OBJ_WAYPOINT || b->type == OBJ_WAYPOINT) {
         return 1;
     }
-    const ship *as = collide_ship_of(a);
-    const ship *bs = collide_ship_of(b);
+    const ship *as = ship_of_object(a);
+    const ship *bs = ship_of_object(b);
     if (!as || !bs) {
         return 1;
     }

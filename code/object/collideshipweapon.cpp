@@ -24,7 +24,7 @@
 static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, const vec3d *world_hitpos,
                                       int quadrant, int submodel_num, const vec3d *hit_normal)
 {
-    ship *shipp = collide_ship_of(ship_objp);
+    ship *shipp = ship_of_object(ship_objp);
     const weapon_instance *wp = collide_weapon_of(weapon_objp);
     const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
 
@@ -34,7 +34,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
     vec3d force;
     vec3d_copy_scale(&force, &weapon_objp->phys_info.vel, wip->mass);
 
-    if (collide_is_multi_server() && wip->subtype == WEAPON_SUBTYPE_PRIMARY && !(shipp->flags & SHIP_DYING)) {
+    if (multi_is_server() && wip->subtype == WEAPON_SUBTYPE_PRIMARY && !(shipp->flags & SHIP_DYING)) {
         const int index = multi_player_index_by_object(ship_objp);
         if (index >= 0 && index < MAX_NET_PLAYERS && &net_players[index] != local_net_player &&
             (net_players[index].flags & NPF_CONNECTED)) {
@@ -51,7 +51,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
         Collide_hooks.hud_wingman_flash(shipp->wing_status_wing, shipp->wing_status_pos);
     }
 
-    if (!(wip->subtype == WEAPON_SUBTYPE_PRIMARY && collide_is_multi_client())) {
+    if (!(wip->subtype == WEAPON_SUBTYPE_PRIMARY && multi_is_client())) {
         vec3d rel;
         vec3d model_point;
         vec3d_sub(&rel, world_hitpos, &ship_objp->pos);
@@ -63,7 +63,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
 // The ship's AI keeps the most urgent weapon about to reach it.
 static void collide_note_threat(object *ship_objp, object *weapon_objp)
 {
-    const ship *shipp = collide_ship_of(ship_objp);
+    const ship *shipp = ship_of_object(ship_objp);
     if (shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
         return;
     }
@@ -94,7 +94,7 @@ static int collide_quadrant_if_up(const object *ship_objp, int quadrant)
 // 1 for a hit (also when the proximity fuse goes off).
 static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, float lookahead, int *report)
 {
-    ship *shipp = collide_ship_of(ship_objp);
+    ship *shipp = ship_of_object(ship_objp);
     const ship_class_info *sip = collide_ship_class_of(ship_objp);
     weapon_instance *wp = collide_weapon_of(weapon_objp);
     weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
@@ -297,7 +297,7 @@ int collide_ship_weapon_pair(obj_pair *pair)
         return 0;
     }
     const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
-    if (!wip || !collide_ship_of(ship_objp)) {
+    if (!wip || !ship_of_object(ship_objp)) {
         return 1;
     }
     if ((collide_class_flags(ship_objp) & SCF_BIG_SHIP) && wip->subtype == WEAPON_SUBTYPE_PRIMARY &&

@@ -86,17 +86,9 @@ void collide_hooks_reset()
 
 // ------------------------------------------------------------------ helpers
 
-ship *collide_ship_of(const object *objp)
-{
-    if (!objp || objp->type != OBJ_SHIP || objp->instance < 0 || objp->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[objp->instance];
-}
-
 ship_class_info *collide_ship_class_of(const object *objp)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
         return nullptr;
     }
@@ -139,16 +131,6 @@ int collide_parent_is_player(const object *weapon_obj)
     }
     const object *parent_obj = &obj_array[parent];
     return parent_obj->signature == weapon_obj->parent_sig && (parent_obj->flags & OBJ_FLAG_PLAYER_SHIP);
-}
-
-int collide_is_multi_server()
-{
-    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
-}
-
-int collide_is_multi_client()
-{
-    return (game_mode & GM_MULTIPLAYER) && !(local_net_player && (local_net_player->flags & NPF_SERVER));
 }
 
 // A delay beyond this (about three days) is as good as never meeting within
@@ -511,7 +493,7 @@ static int collide_admit_weapons(object *a, object *b, object **first, object **
 static int collide_admit_ship_weapon(const object *ship_obj, const object *weapon_obj)
 {
     const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
-    const ship *target = collide_ship_of(ship_obj);
+    const ship *target = ship_of_object(ship_obj);
     if (!wip || !target) {
         return 1;
     }
@@ -525,7 +507,7 @@ static int collide_admit_ship_weapon(const object *ship_obj, const object *weapo
     if (parent < 0 || parent >= MAX_OBJECTS || obj_array[parent].signature != weapon_obj->parent_sig) {
         return 1;
     }
-    const ship *shooter = collide_ship_of(&obj_array[parent]);
+    const ship *shooter = ship_of_object(&obj_array[parent]);
     if (!shooter) {
         return 1;
     }
@@ -1157,7 +1139,7 @@ int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d 
 // object radius for anything else.
 static float collide_sweep_radius(const object *objp)
 {
-    const ship *shipp = collide_ship_of(objp);
+    const ship *shipp = ship_of_object(objp);
     if (shipp && shipp->model_num >= 0) {
         return model_get_core_radius(shipp->model_num);
     }
@@ -1170,7 +1152,7 @@ int collide_predict_hit(object *objp, object *other_objp, float time, float scal
     vec3d_scale_add(&predicted, &objp->pos, &objp->phys_info.vel, time);
 
     if (scale == 0.0f) {
-        if (!collide_ship_of(other_objp)) {
+        if (!ship_of_object(other_objp)) {
             return 0;
         }
         return collide_line_with_ship_model(&objp->last_pos, &predicted, other_objp, collide_sweep_radius(objp)) > 0;
@@ -1202,7 +1184,7 @@ int collide_segment_near_object(const vec3d *start, const vec3d *end, const obje
 
 int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius)
 {
-    const ship *shipp = collide_ship_of(ship_objp);
+    const ship *shipp = ship_of_object(ship_objp);
     if (!shipp) {
         return 0;
     }

@@ -138,12 +138,6 @@ static void obj_walks_step_over(object *obj)
     }
 }
 
-// 1 in a multiplayer game on the machine that runs it as server.
-static int obj_is_multi_server()
-{
-    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
-}
-
 static void obj_ensure_inited()
 {
     if (!obj_inited) {
@@ -474,7 +468,7 @@ void obj_set_flags(object *obj, uint new_flags)
         return;
     }
 
-    if (obj_is_multi_server() && (new_flags & OBJ_FLAG_COULD_BE_PLAYER) &&
+    if (multi_is_server() && (new_flags & OBJ_FLAG_COULD_BE_PLAYER) &&
         !(obj->flags & OBJ_FLAG_COULD_BE_PLAYER) && !obj_may_become_player(obj)) {
         return;
     }
@@ -502,17 +496,9 @@ void obj_rebuild_all_pairs()
 
 // ------------------------------------------------------------------ shields
 
-static const ship *obj_ship(const object *obj)
-{
-    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
-}
-
 float obj_get_max_shield_quad(const object *obj)
 {
-    const ship *shipp = obj_ship(obj);
+    const ship *shipp = ship_of_object(obj);
     return shipp ? shipp->ship_max_shield_strength / 4.0f : 0.0f;
 }
 
@@ -587,7 +573,7 @@ void obj_add_shield_strength(object *obj, float delta)
 
 float obj_get_shield_fraction(const object *obj)
 {
-    const ship *shipp = obj_ship(obj);
+    const ship *shipp = ship_of_object(obj);
     if (!shipp || shipp->ship_max_shield_strength == 0.0f) {
         return 0.0f;
     }
@@ -596,7 +582,7 @@ float obj_get_shield_fraction(const object *obj)
 
 float obj_get_hull_fraction(const object *obj)
 {
-    const ship *shipp = obj_ship(obj);
+    const ship *shipp = ship_of_object(obj);
     if (!shipp || shipp->ship_max_hull_strength == 0.0f || obj->hull_strength < 0.0f) {
         return 0.0f;
     }

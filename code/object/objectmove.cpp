@@ -165,24 +165,6 @@ void obj_hooks_reset()
 
 // ------------------------------------------------------------------ helpers
 
-static int obj_is_multi_client()
-{
-    return (game_mode & GM_MULTIPLAYER) && !(local_net_player && (local_net_player->flags & NPF_SERVER));
-}
-
-static int obj_is_multi_server()
-{
-    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
-}
-
-static ship *obj_ship_of(object *obj)
-{
-    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
-}
-
 // Types the move pass has steps for (some of them empty); the others are
 // fatal there.
 static bool obj_type_moves(int type)
@@ -219,7 +201,7 @@ static void obj_add_arc_lights(const object *obj, const vec3d ends[2])
 
 static void obj_ship_lights(object *obj)
 {
-    const ship *shipp = obj_ship_of(obj);
+    const ship *shipp = ship_of_object(obj);
     if (!shipp || !Arc_light || Detail.lighting <= OBJ_LIGHT_DETAIL_ARCS) {
         return;
     }
@@ -416,7 +398,7 @@ static void obj_keep_in_plane(object *obj)
 
 void obj_physics_step(object *obj, float frametime)
 {
-    ship *shipp = obj_ship_of(obj);
+    ship *shipp = ship_of_object(obj);
     physics_info *pi = &obj->phys_info;
 
     if ((obj->flags & OBJ_FLAG_PHYSICS) && (obj->type != OBJ_SHIP || shipp)) {
@@ -444,7 +426,7 @@ void obj_physics_step(object *obj, float frametime)
             obj_update_use_vel(obj, shipp);
         }
 
-        if (obj_is_multi_server() && (obj->flags & OBJ_FLAG_JUST_UPDATED)) {
+        if (multi_is_server() && (obj->flags & OBJ_FLAG_JUST_UPDATED)) {
             obj->flags &= ~OBJ_FLAG_JUST_UPDATED;
         } else {
             physics_sim(&obj->pos, &obj->orient, pi, frametime);
@@ -470,8 +452,8 @@ void obj_physics_step(object *obj, float frametime)
 
 void obj_fire_controls(object *obj, const flight_controls *controls)
 {
-    ship *shipp = obj_ship_of(obj);
-    const int single_player = !(game_mode & GM_MULTIPLAYER);
+    ship *shipp = ship_of_object(obj);
+    const int single_player = !game_is_multiplayer();
 
     if (single_player || obj == player_obj) {
         if (controls->fire_primary_count) {
@@ -488,10 +470,10 @@ void obj_fire_controls(object *obj, const flight_controls *controls)
         if (controls->countermeasure_count) {
             ship_launch_countermeasure(obj, -1);
         }
-        if (controls->fire_secondary_count && (single_player || obj_is_multi_server())) {
+        if (controls->fire_secondary_count && (single_player || multi_is_server())) {
             ship_fire_secondary_weapon(obj, 0);
         }
-    } else if (obj_is_multi_server() && controls->fire_secondary_count) {
+    } else if (multi_is_server() && controls->fire_secondary_count) {
         ship_fire_secondary_weapon(obj, 0);
     }
 
@@ -550,7 +532,7 @@ void obj_move_all(float frametime)
 
     obj_merge_created_list();
 
-    if (!obj_is_multi_client()) {
+    if (!multi_is_client()) {
         memset(obj_weapon_light_groups, 0, sizeof(obj_weapon_light_groups));
     }
 
@@ -574,7 +556,7 @@ void obj_move_all(float frametime)
         obj->last_pos = start_pos;
         obj->last_orient = obj->orient;
 
-        if ((game_mode & GM_MULTIPLAYER) && Obj_hooks.multi_interp_wanted(obj)) {
+        if (game_is_multiplayer() && Obj_hooks.multi_interp_wanted(obj)) {
             Obj_hooks.multi_interp_frame(obj);
         } else {
             Obj_hooks.physics_step(obj, frametime);
@@ -609,7 +591,7 @@ void obj_move_all(float frametime)
 
 void obj_move_observer_player(float frametime)
 {
-    if (!(game_mode & GM_MULTIPLAYER) || !local_net_player || !(local_net_player->flags & NPF_OBSERVER)) {
+    if (!multi_is_observer()) {
         return;
     }
     if (!player_obj || player_obj->type != OBJ_OBSERVER) {

@@ -95,17 +95,9 @@ static int obj_snd_valid_objnum(int objnum)
 }
 
 // The ship record of a ship object, or null.
-static ship *obj_snd_ship(const object *obj)
-{
-    if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
-}
-
 static uint obj_snd_class_flags(const object *obj)
 {
-    const ship *shipp = obj_snd_ship(obj);
+    const ship *shipp = ship_of_object(obj);
     return shipp ? ship_get_class_flags(shipp) : 0;
 }
 
@@ -430,7 +422,7 @@ static void obj_snd_update_playing(obj_snd *rec, object *obj, game_sound_entry *
         return;
     }
 
-    const ship *shipp = obj_snd_ship(obj);
+    const ship *shipp = ship_of_object(obj);
     const int audible = !shipp || (shipp->flags & SHIP_ENGINES_ON);
     const int big_ship = (obj_snd_class_flags(obj) & SCF_BIG_SHIP) != 0;
 
@@ -537,7 +529,7 @@ void obj_snd_flyby(float dist, object *ship_obj)
         Obj_snd_flyby_repeat_stamp = timestamp(OBJ_SND_FLYBY_REPEAT_MS);
     }
 
-    const ship *shipp = obj_snd_ship(ship_obj);
+    const ship *shipp = ship_of_object(ship_obj);
     if (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES) {
         const ship_class_info *sci = &Ship_classes[shipp->ship_class];
         if (sci->species >= 0 && sci->species < (int)Species.size()) {
@@ -559,7 +551,7 @@ void obj_snd_flyby(float dist, object *ship_obj)
 static const char *obj_snd_owner_name(const object *obj)
 {
     if (obj->type == OBJ_SHIP) {
-        const ship *shipp = obj_snd_ship(obj);
+        const ship *shipp = ship_of_object(obj);
         return shipp ? shipp->ship_name : "Unknown";
     }
     if (obj->type == OBJ_DEBRIS) {

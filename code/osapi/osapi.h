@@ -40,7 +40,8 @@ const char *os_get_title();
 // Non-zero while the program has the input focus.
 int os_app_active();
 
-// Waits ms milliseconds (busy, through busy_wait_ms).
+// Waits ms milliseconds through busy_wait_ms (sleeping, then polling the
+// tick count for the last millisecond); 0 or less returns at once.
 void os_sleep(int ms);
 
 // The OS mutex; lock and unlock do nothing before os_init.

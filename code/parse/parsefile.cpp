@@ -27,6 +27,11 @@ ENGINE_NORETURN void close_and_abort(cfile *fp, int code)
 
 }  // namespace
 
+int read_raw_file_text(const char *filename, int path_type)
+{
+    return read_raw_file_text(filename, path_type, nullptr, 0);
+}
+
 int read_raw_file_text(const char *filename, int path_type, char *raw_text, int buffer_size)
 {
     if (!filename) {
@@ -75,6 +80,11 @@ int read_raw_file_text(const char *filename, int path_type, char *raw_text, int 
     raw[length] = '\0';
     cf_close(fp);
     return length;
+}
+
+void read_file_text(const char *filename, int path_type)
+{
+    read_file_text(filename, path_type, nullptr, nullptr, 0);
 }
 
 void read_file_text(const char *filename, int path_type, char *processed_text, char *raw_text, int buffer_size)

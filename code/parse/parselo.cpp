@@ -6,6 +6,7 @@
 #include "parse/parselo_internal.h"
 
 #include <cstdarg>
+#include <string>
 #include <strings.h>
 
 char *parse_ptr = nullptr;
@@ -352,6 +353,11 @@ void parse_preprocess(char *processed, int processed_cap, char *raw, int raw_len
     }
 }
 
+void preprocess_file_text()
+{
+    preprocess_file_text(nullptr, nullptr, 0);
+}
+
 void preprocess_file_text(char *processed_text, char *raw_text, int buffer_size)
 {
     if (!raw_text && !parse_raw_text) {
@@ -359,15 +365,37 @@ void preprocess_file_text(char *processed_text, char *raw_text, int buffer_size)
     }
     char *raw = raw_text ? raw_text : parse_raw_text;
     const int raw_cap = raw_text ? buffer_size : Parse_text_size;
-    const int raw_length = raw_cap > 0 ? (int)strnlen(raw, (size_t)raw_cap) : (int)strlen(raw);
+    const int raw_length = raw_cap > 0 ? (int)strnlen(raw, (size_t)raw_cap) : 0;
+    if (raw_text && raw_length >= raw_cap) {
+        // No terminator inside the buffer the caller gave (or no size at all).
+        Warning("Raw table text has no end within its buffer of %d bytes.\n", buffer_size);
+        parse_abort(PARSE_ABORT_FILE_UNREADABLE);
+    }
+    const int needed = parse_processed_size_for(raw_length);
+    if (processed_text && buffer_size < needed) {
+        Warning("Prepared table text of %d bytes does not fit its buffer of %d bytes.\n", needed, buffer_size);
+        parse_abort(PARSE_ABORT_FILE_UNREADABLE);
+    }
 
-    if (!processed_text && raw_text) {
-        // The parser's own buffer is filled from a caller's text: make room.
-        parse_text_alloc(parse_processed_size_for(raw_length));
+    if (!processed_text && needed > Parse_text_size) {
+        // The parser's own buffers grow; a raw text held in them moves along.
+        const std::string own_raw = raw_text ? std::string() : std::string(raw, (size_t)raw_length);
+        parse_text_alloc(needed);
+        if (!raw_text) {
+            raw = parse_raw_text;
+            memcpy(raw, own_raw.data(), own_raw.size());
+            raw[raw_length] = '\0';
+        }
     }
     char *processed = processed_text ? processed_text : parse_processed_text;
     const int processed_cap = processed_text ? buffer_size : Parse_text_size;
-    parse_preprocess(processed, processed_cap, raw, raw_length, raw_cap);
+    const int raw_room = raw_text ? buffer_size : Parse_text_size;
+    parse_preprocess(processed, processed_cap, raw, raw_length, raw_room);
+}
+
+void read_file_text_from_string(const char *text)
+{
+    read_file_text_from_string(text, nullptr, nullptr, 0);
 }
 
 void read_file_text_from_string(const char *text, char *processed_text, char *raw_text, int buffer_size)

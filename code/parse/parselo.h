@@ -126,24 +126,30 @@ int parse_text_buffer_size();
 // last line gain a newline).
 int parse_processed_size_for(int raw_length);
 
-// Reads the file (path type: CF_TYPE_ANY for any) into the raw buffer and
-// prepares it into the processed buffer. Null buffers mean the parser's own;
-// caller buffers must each hold buffer_size bytes, and a text that would not
-// fit them aborts with code 5. Aborts with code 10 for a null name and 5 for
-// a missing, empty, Unicode or zero-led file. Does not move parse_ptr.
-void read_file_text(const char *filename, int path_type = CF_TYPE_ANY, char *processed_text = nullptr,
-                    char *raw_text = nullptr, int buffer_size = 0);
+// Reads the file (path type: CF_TYPE_ANY for any) into the parser's own raw
+// buffer and prepares it into its processed buffer. Aborts with code 10 for a
+// null name and 5 for a missing, empty, Unicode or zero-led file. Does not
+// move parse_ptr.
+void read_file_text(const char *filename, int path_type = CF_TYPE_ANY);
+// The same into caller buffers (a null one means the parser's own), each of
+// buffer_size bytes: a text that would not fit them aborts with code 5.
+void read_file_text(const char *filename, int path_type, char *processed_text, char *raw_text, int buffer_size);
 // The same for a text in memory; the file name in messages becomes
 // "internal default file". raw_text may be text itself.
-void read_file_text_from_string(const char *text, char *processed_text = nullptr, char *raw_text = nullptr,
-                                int buffer_size = 0);
-// The reading half of read_file_text: the file's bytes and a terminator.
-// Returns the number of bytes read.
-int read_raw_file_text(const char *filename, int path_type = CF_TYPE_ANY, char *raw_text = nullptr,
-                       int buffer_size = 0);
+void read_file_text_from_string(const char *text);
+void read_file_text_from_string(const char *text, char *processed_text, char *raw_text, int buffer_size);
+// The reading half of read_file_text: the file's bytes and a terminator, in
+// the parser's own raw buffer or in raw_text of buffer_size bytes (too small:
+// code 5). Returns the number of bytes read.
+int read_raw_file_text(const char *filename, int path_type = CF_TYPE_ANY);
+int read_raw_file_text(const char *filename, int path_type, char *raw_text, int buffer_size);
 // The preparing half: raw text (up to its first zero byte) into processed
-// text; null buffers mean the parser's own, buffer_size as above.
-void preprocess_file_text(char *processed_text = nullptr, char *raw_text = nullptr, int buffer_size = 0);
+// text, from and into the parser's own buffers, or caller buffers of
+// buffer_size bytes (a null one means the parser's own). Caller buffers that
+// cannot hold the prepared text, or a caller raw text with no zero byte
+// within buffer_size, abort with code 5.
+void preprocess_file_text();
+void preprocess_file_text(char *processed_text, char *raw_text, int buffer_size);
 // Cleans one line in place (comments, version tags, line end); line must
 // have room for two bytes past its text. Returns the block-comment state for
 // the next line (0 or 1).

@@ -15,30 +15,10 @@ struct pcx_header_fields {
     int width, height, bytes_per_line;
 };
 
-static int pcx_short(const ubyte *p)
-{
-    return (int)((uint)p[0] | ((uint)p[1] << 8));
-}
-
-// The name with its extension (from the first ".") replaced by ".pcx".
-static int pcx_make_name(char *out, size_t out_size, const char *filename)
-{
-    char base[CF_MAX_PATH_LENGTH];
-    if (engine_strlcpy(base, filename, sizeof(base)) >= sizeof(base)) {
-        return 0;
-    }
-    char *dot = strchr(base, '.');
-    if (dot) {
-        *dot = '\0';
-    }
-    const int n = snprintf(out, out_size, "%s.pcx", base);
-    return n > 0 && (size_t)n < out_size;
-}
-
 static cfile *pcx_open(const char *filename)
 {
     char real_name[CF_MAX_PATH_LENGTH];
-    if (!filename || !pcx_make_name(real_name, sizeof(real_name), filename)) {
+    if (!filename || !cf_replace_ext(real_name, sizeof(real_name), filename, ".pcx")) {
         return nullptr;
     }
     return cf_open(real_name, "rb", CFILE_NORMAL, CF_TYPE_ANY);
@@ -55,10 +35,10 @@ static int pcx_read_fields(cfile *cfp, pcx_header_fields *hdr)
     hdr->version = raw[1];
     hdr->encoding = raw[2];
     hdr->bits_per_pixel = raw[3];
-    hdr->width = pcx_short(raw + 8) - pcx_short(raw + 4) + 1;
-    hdr->height = pcx_short(raw + 10) - pcx_short(raw + 6) + 1;
+    hdr->width = (int)cf_le16(raw + 8) - (int)cf_le16(raw + 4) + 1;
+    hdr->height = (int)cf_le16(raw + 10) - (int)cf_le16(raw + 6) + 1;
     hdr->planes = raw[65];
-    hdr->bytes_per_line = pcx_short(raw + 66);
+    hdr->bytes_per_line = (int)cf_le16(raw + 66);
 
     if (hdr->manufacturer != PCX_MANUFACTURER || hdr->version != PCX_VERSION || hdr->encoding != PCX_ENCODING_RLE ||
         hdr->bits_per_pixel != 8 || hdr->planes != 1) {

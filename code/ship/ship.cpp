@@ -13,6 +13,14 @@ ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 int Ship_cloakmap_bitmap = -1;
 
+ship *ship_of_object(const object *obj)
+{
+    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return nullptr;
+    }
+    return &Ships[obj->instance];
+}
+
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
 {
     ENGINE_STUB();

@@ -28,18 +28,55 @@
 
 // Subsystem types (SUBSYSTEM_ENGINE ...) come from model/model.h.
 
-// Ship flags (ship.flags).
+// Ship flags (ship.flags). Bits 0x80 and 0x80000000 are not assigned.
+#define SHIP_IGNORE_COUNT 0x1
+#define SHIP_REINFORCEMENT 0x2
+#define SHIP_ESCORT 0x4
+#define SHIP_NO_ARRIVAL_MUSIC 0x8
+#define SHIP_NO_ARRIVAL_WARP 0x10
+#define SHIP_NO_DEPARTURE_WARP 0x20
+#define SHIP_LOCKED 0x40
+#define SHIP_VAPORIZE 0x100
+#define SHIP_RED_ALERT_CARRY 0x200
+#define SHIP_DEATH_MESSAGE_SENT 0x400
+#define SHIP_EXPLODED 0x800
+#define SHIP_WARPED_SUPPORT 0x1000
+#define SHIP_SCANNABLE 0x2000
+#define SHIP_HIDDEN_FROM_SENSORS 0x4000
+#define SHIP_AMMO_COUNT_RECORDED 0x8000
 #define SHIP_TRIGGER_DOWN 0x10000
+#define SHIP_WARP_NEVER 0x20000
+#define SHIP_WARP_BROKEN 0x40000
+#define SHIP_SECONDARY_DUAL_FIRE 0x80000
+#define SHIP_PRIMARY_LINKED 0x100000
+#define SHIP_FROM_PLAYER_WING 0x200000
+#define SHIP_CARGO_REVEALED 0x400000
+#define SHIP_DOCK_LEADER 0x800000
 #define SHIP_ENGINES_ON 0x1000000  // its engine and ambient sounds are audible
 #define SHIP_ARRIVING_STAGE_2 0x2000000  // emerged, warp effect closing
 #define SHIP_ARRIVING_STAGE_1 0x4000000  // passing through the warp effect
+#define SHIP_DEPART_DOCKBAY 0x8000000
 #define SHIP_DEPART_WARP 0x10000000
+#define SHIP_DISABLED 0x20000000  // engines gone
 #define SHIP_DYING 0x40000000
 #define SHIP_ARRIVING (SHIP_ARRIVING_STAGE_1 | SHIP_ARRIVING_STAGE_2)
 
-// Ship flags 2 (ship.flags2).
+// Ship flags 2 (ship.flags2). Bit 0x1 is not assigned.
+#define SHIP2_PRIMITIVE_SENSORS 0x2
+#define SHIP2_FRIENDLY_STEALTH_INVISIBLE 0x4
+#define SHIP2_STEALTH 0x8
 #define SHIP2_DONT_COLLIDE_INVISIBLE 0x10
+#define SHIP2_NO_SUBSPACE_DRIVE 0x20
+#define SHIP2_NAV_CARRY_STATUS 0x40
+#define SHIP2_NO_BANK 0x80
+#define SHIP2_AFFECTED_BY_GRAVITY 0x100
+#define SHIP2_TOGGLE_SUBSYSTEM_SCANNING 0x200
+#define SHIP2_VANISHED 0x400  // removed from the mission without dying
+#define SHIP2_NO_BUILTIN_MESSAGES 0x800
+#define SHIP2_PRIMARIES_LOCKED 0x1000
+#define SHIP2_SECONDARIES_LOCKED 0x2000
 #define SHIP2_GLOWMAPS_DISABLED 0x4000  // the model draws without glow maps
+#define SHIP2_NO_DEATH_SCREAM 0x8000
 
 // Ship class flags (ship_class_info.flags).
 #define SCF_COLLIDES 0x1
@@ -193,6 +230,10 @@ struct ship_obj {
     int flags;   // 1 = in use
     int objnum;
 };
+
+// The ship record of a ship object; null for a null object, an object of
+// another type, or an instance outside the ship table.
+ship *ship_of_object(const object *obj);
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;

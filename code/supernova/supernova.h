@@ -1,5 +1,11 @@
 /*
- * The supernova countdown of a mission.
+ * The supernova countdown of a mission: its state, written only by the
+ * supernova itself, and the queries every other module reads it through.
+ *
+ * Invariants callers rely on:
+ * - After a level start (supernova_level_init) the state is 0, the time left
+ *   -1 and the fraction -1, until a supernova starts.
+ * - Once started, the state only moves forward until the next level start.
  */
 #ifndef SUPERNOVA_SUPERNOVA_H
 #define SUPERNOVA_SUPERNOVA_H
@@ -7,8 +13,35 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
-// 0 none, 1 counting down, 2 under 5 s, 3 under 3 s, 4 time up, 5 popup shown.
+// Stages of Supernova_stage.
+#define SUPERNOVA_STAGE_COUNTING 0
+#define SUPERNOVA_STAGE_TIME_UP 1   // the player's end is one second away
+#define SUPERNOVA_STAGE_FINISHED 2  // death popup or end of campaign issued
+
+// States reported by supernova_get_state.
+#define SUPERNOVA_NONE 0
+#define SUPERNOVA_STARTED 1   // at least 5 s left
+#define SUPERNOVA_CLOSE 2     // under 5 s, at least 3 s
+#define SUPERNOVA_HIT 3       // under 3 s, more than 0
+#define SUPERNOVA_TOAST 4     // stage 1
+#define SUPERNOVA_POPUP 5     // stage 2
+
+extern bool Supernova_active;
+extern float Supernova_time_total;  // seconds; -1 when none
+extern float Supernova_time_left;   // seconds; -1 when none, negative after zero
+extern int Supernova_stage;         // SUPERNOVA_STAGE_
+
+// The end sequence's view of the countdown: 0 none (reset at every level), 1
+// counting with 5 s or more left, 2 from the last five seconds on.
+extern int Supernova_status;
+
+// 0 to 5, see the SUPERNOVA_ states.
 int supernova_get_state();
+// Seconds left (-1 when there is no supernova).
+float supernova_time_left();
+// The part of the countdown that has passed: -1 without a supernova, else
+// (total - left) / total, which passes 1 after zero.
+float supernova_fraction();
 
 // Level start: no supernova.
 void supernova_level_init();

@@ -21,34 +21,10 @@ struct tga_header_fields {
     int descriptor;
 };
 
-static int tga_short(const ubyte *p)
-{
-    return (int)((uint)p[0] | ((uint)p[1] << 8));
-}
-
-static uint tga_word(const ubyte *p)
-{
-    return (uint)p[0] | ((uint)p[1] << 8) | ((uint)p[2] << 16) | ((uint)p[3] << 24);
-}
-
-static int tga_make_name(char *out, size_t out_size, const char *filename)
-{
-    char base[CF_MAX_PATH_LENGTH];
-    if (engine_strlcpy(base, filename, sizeof(base)) >= sizeof(base)) {
-        return 0;
-    }
-    char *dot = strchr(base, '.');
-    if (dot) {
-        *dot = '\0';
-    }
-    const int n = snprintf(out, out_size, "%s.tga", base);
-    return n > 0 && (size_t)n < out_size;
-}
-
 static cfile *tga_open(const char *filename)
 {
     char real_name[CF_MAX_PATH_LENGTH];
-    if (!filename || !tga_make_name(real_name, sizeof(real_name), filename)) {
+    if (!filename || !cf_replace_ext(real_name, sizeof(real_name), filename, ".tga")) {
         return nullptr;
     }
     return cf_open(real_name, "rb", CFILE_NORMAL, CF_TYPE_ANY);
@@ -63,10 +39,10 @@ static int tga_read_fields(cfile *cfp, tga_header_fields *hdr)
     hdr->id_length = raw[0];
     hdr->color_map_type = raw[1];
     hdr->image_type = raw[2];
-    hdr->color_map_length = tga_short(raw + 5);
+    hdr->color_map_length = (int)cf_le16(raw + 5);
     hdr->color_map_entry_bits = raw[7];
-    hdr->width = tga_short(raw + 12);
-    hdr->height = tga_short(raw + 14);
+    hdr->width = (int)cf_le16(raw + 12);
+    hdr->height = (int)cf_le16(raw + 14);
     hdr->pixel_depth = raw[16];
     hdr->descriptor = raw[17];
     return 1;
@@ -291,8 +267,8 @@ static int tga_data_end(cfile *cfp)
     if (memcmp(footer + 8, TGA_SIGNATURE, TGA_SIGNATURE_LENGTH) != 0) {
         return length;
     }
-    const uint extension_offset = tga_word(footer);
-    const uint developer_offset = tga_word(footer + 4);
+    const uint extension_offset = cf_le32(footer);
+    const uint developer_offset = cf_le32(footer + 4);
     if (!extension_offset && !developer_offset) {
         return length;
     }

@@ -19,9 +19,18 @@ int file_length(int fd)
 
 void busy_wait_ms(unsigned int ms)
 {
-    Uint32 start = SDL_GetTicks();
-    while ((Uint32)(SDL_GetTicks() - start) < ms) {
-        // spin: the frame cap relies on not giving up the processor
+    const Uint32 start = SDL_GetTicks();
+    for (;;) {
+        const Uint32 elapsed = SDL_GetTicks() - start;
+        if (elapsed >= ms) {
+            return;
+        }
+        const Uint32 left = ms - elapsed;
+        if (left > BUSY_WAIT_SPIN_MS) {
+            // Give the processor back for all but the last stretch; a sleep
+            // may overrun a little, the spin below catches the exact tick.
+            SDL_Delay(left - BUSY_WAIT_SPIN_MS);
+        }
     }
 }
 

@@ -16,7 +16,14 @@ struct SDL_RWops;
 // Size of an open file in bytes from its status; -1 when it cannot be read.
 int file_length(int fd);
 
-// Polls SDL's tick count until ms have passed; never yields the processor.
+// The last stretch of a wait, in milliseconds, that busy_wait_ms spins
+// through rather than sleeps.
+#define BUSY_WAIT_SPIN_MS 1
+
+// Returns once SDL's tick count has moved ms past its value at entry (never
+// before). Sleeps while more than BUSY_WAIT_SPIN_MS remain, then polls the
+// tick count, so a wait costs little processor time yet keeps the tick's
+// precision.
 void busy_wait_ms(unsigned int ms);
 
 // Microseconds of wall-clock time (frequency 1,000,000); always returns 1.

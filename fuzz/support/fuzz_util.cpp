@@ -1,4 +1,4 @@
-// The shared world of the harnesses, and the two engine calls they take over
+// The shared world of the harnesses, and the engine calls they take over
 // (linked with --wrap, see fuzz/CMakeLists.txt).
 
 #include "fuzz_util.h"
@@ -142,7 +142,76 @@ void forgive_live_blocks()
     live_unlock();
 }
 
+// Files the engine opened through the file layer and has not closed yet: a
+// fatal error leaves the files of the code that raised it open (the
+// process would end there), and the file layer has 64 places, so after 64
+// such inputs every later one would find no file at all unless the harness
+// closes them (fuzz_close_open_files).
+cfile *Open_files[MAX_CFILE_BLOCKS];
+
+void note_open(cfile *file)
+{
+    if (!file) {
+        return;
+    }
+    for (cfile *&slot : Open_files) {
+        if (!slot) {
+            slot = file;
+            return;
+        }
+    }
+}
+
 }  // namespace
+
+extern "C" cfile *__real__Z7cf_openPKcS0_iii(const char *, const char *, int, int, int);
+extern "C" cfile *__real__Z16cf_open_raw_pathPKcS0_i(const char *, const char *, int);
+extern "C" int __real__Z8cf_closeP5cfile(cfile *);
+
+extern "C" cfile *__wrap__Z7cf_openPKcS0_iii(const char *filename, const char *mode, int flags, int path_type,
+                                             int localized)
+{
+    cfile *file = __real__Z7cf_openPKcS0_iii(filename, mode, flags, path_type, localized);
+    note_open(file);
+    return file;
+}
+
+extern "C" cfile *__wrap__Z16cf_open_raw_pathPKcS0_i(const char *path, const char *mode, int flags)
+{
+    cfile *file = __real__Z16cf_open_raw_pathPKcS0_i(path, mode, flags);
+    note_open(file);
+    return file;
+}
+
+extern "C" int __wrap__Z8cf_closeP5cfile(cfile *file)
+{
+    for (cfile *&slot : Open_files) {
+        if (slot == file) {
+            slot = nullptr;
+        }
+    }
+    return __real__Z8cf_closeP5cfile(file);
+}
+
+void fuzz_close_open_files()
+{
+    for (cfile *&slot : Open_files) {
+        if (slot) {
+            cfile *file = slot;
+            slot = nullptr;
+            __real__Z8cf_closeP5cfile(file);
+        }
+    }
+}
+
+int fuzz_open_file_count()
+{
+    int n = 0;
+    for (cfile *slot : Open_files) {
+        n += slot != nullptr;
+    }
+    return n;
+}
 
 // The engine's fatal error, as the harnesses see it.
 extern "C" void __wrap__Z11fatal_errorPKciS0_z(const char *filename, int line, const char *format, ...)

@@ -10,7 +10,8 @@
  * - A fatal error (Error) is how the engine answers some bad input by
  *   design: in a harness it throws fuzz_fatal, which the harness catches
  *   before taking the next input. What the engine held at that moment
- *   (the process would have ended) does not count as leaked. A failed consistency check (Verify) and a
+ *   (the process would have ended) does not count as leaked; the files it
+ *   held open are the harness's to close (fuzz_close_open_files). A failed consistency check (Verify) and a
  *   failed fuzz_check still abort: those are findings.
  * - A question to the user (os_alert_ask) is answered with its first
  *   button, as a user who goes on would.
@@ -55,6 +56,15 @@ void fuzz_rebuild_index();
 void fuzz_write_file(const std::string &path, const void *data, size_t size);
 // Removes a file when present.
 void fuzz_remove_file(const std::string &path);
+
+// Files the engine holds open through the file layer: 0 after an input that
+// unloaded everything.
+int fuzz_open_file_count();
+// Closes every file the engine holds open: after a fatal error, once the
+// modules have let go of the files they keep, what the code that raised it
+// had open (the process would have ended there; the file layer has only 64
+// places).
+void fuzz_close_open_files();
 
 // Aborts with the message when cond is false: an oracle of a harness.
 void fuzz_check(bool cond, const char *what);

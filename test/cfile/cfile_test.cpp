@@ -565,6 +565,38 @@ TEST_F(CfileTest, AddExtension)
     EXPECT_EQ(std::string(cf_add_ext(fits.c_str(), ".tbl")), fits + ".tbl");
 }
 
+TEST(CfileNames, ReplaceExtensionFromTheFirstDot)
+{
+    const struct {
+        const char *name;
+        const char *want;  // null: refused
+        size_t out_size;
+    } cases[] = {
+        {"hull", "hull.tga", 64},
+        {"hull.pcx", "hull.tga", 64},
+        {"hull.old.pcx", "hull.tga", 64},
+        {"hull.pcx", "hull.tga", 9},   // exactly fits with its terminator
+        {"hull.pcx", nullptr, 8},      // one byte short
+        {"", ".tga", 64},
+    };
+    for (const auto &c : cases) {
+        char out[64] = "untouched";
+        const int ok = cf_replace_ext(out, c.out_size, c.name, ".tga");
+        EXPECT_EQ(ok, c.want ? 1 : 0) << c.name << " into " << c.out_size;
+        if (c.want) {
+            EXPECT_STREQ(out, c.want);
+        }
+    }
+    char out[CF_MAX_PATH_LENGTH + 8];
+    const std::string too_long(CF_MAX_PATH_LENGTH, 'n');
+    EXPECT_EQ(cf_replace_ext(out, sizeof(out), too_long.c_str(), ".tga"), 0);
+
+    const ubyte bytes[] = {0x78, 0x56, 0x34, 0x12, 0xff};
+    EXPECT_EQ(cf_le32(bytes), 0x12345678u);
+    EXPECT_EQ(cf_le16(bytes + 3), 0xff12);
+    EXPECT_EQ((int)cf_le32((const ubyte *)"\xff\xff\xff\xff"), -1);
+}
+
 TEST_F(CfileTest, WritingCreatesTheFolderChainInTheWriteLocation)
 {
     set_mods({"modA"});

@@ -577,18 +577,32 @@ TEST_F(CmdlineTest, LongFirstLinesAreCutAt1023Characters)
     EXPECT_EQ(Cmdline_glow, 0);
 }
 
-TEST_F(CmdlineTest, UserFileBeyondThePathLimitIsSkipped)
+TEST_F(CmdlineTest, LongUserFilePathsAreReadLikeTheSettingsFile)
 {
-    testutil::TempDir base;
-    std::string home = base.path() + "/" + std::string(120, 'h') + "/" + std::string(120, 'h');
-    write_file(home + "/Library/MRV Zorevoze/data/cmdline_cvo.cfg", "-window\n");
-    std::string old_home = getenv("HOME");
-    setenv("HOME", home.c_str(), 1);
-    bool start = parse_cmdline("-nograb ");
-    setenv("HOME", old_home.c_str(), 1);
-    EXPECT_TRUE(start);
-    EXPECT_EQ(Cmdline_window, 0);
-    EXPECT_EQ(Cmdline_nograb, 1);
+    // Paths of 300 and 700 characters, beside the settings file in the same
+    // folder; both the user file and the bundle file are read.
+    for (int depth : {2, 5}) {
+        testutil::TempDir base;
+        std::string home = base.path();
+        for (int i = 0; i < depth; i++) {
+            home += "/" + std::string(120, 'h');
+        }
+        const std::string user_path = home + "/Library/MRV Zorevoze/data/cmdline_cvo.cfg";
+        ASSERT_GT(user_path.size(), 254u);
+        write_file(user_path, "-window\n");
+        const std::string root = home + "/root";
+        write_file(root + "/data/cmdline_cvo.cfg", "-fps\n");
+        cmdline_reset();
+        cmdline_set_data_root(root.c_str());
+        std::string old_home = getenv("HOME");
+        setenv("HOME", home.c_str(), 1);
+        bool start = parse_cmdline("-nograb ");
+        setenv("HOME", old_home.c_str(), 1);
+        EXPECT_TRUE(start);
+        EXPECT_EQ(Cmdline_window, 1) << user_path.size();
+        EXPECT_EQ(Cmdline_fps, 1);
+        EXPECT_EQ(Cmdline_nograb, 1);
+    }
 }
 
 TEST_F(CmdlineTest, DataRootComesFromSetterEnvironmentOrExecutable)
@@ -619,6 +633,11 @@ TEST(CmdlineExeFolder, FolderOfTheExecutableOrOfItsBundle)
         {"/opt/game/zorevoze", "/opt/game"},
         {"/Applications/Game.app/Contents/MacOS/game", "/Applications"},
         {"/home/u/my.apple/bin/game", "/home/u/my.apple/bin"},
+        {"/home/u/my.apps/bin/game", "/home/u/my.apps/bin"},
+        {"/home/u/x.app.d/bin/game", "/home/u/x.app.d/bin"},
+        {"/home/u/.app/bin/game", "/home/u/.app/bin"},
+        {"/home/u/game.app", "/home/u"},
+        {"/home/my.apps/Z.app/Contents/MacOS/Z", "/home/my.apps"},
         {"/Game.app/Contents/MacOS/game", "/"},
         {"Game.app/Contents/MacOS/game", "."},
         {"zorevoze", "."},

@@ -4,7 +4,10 @@
 #include "corvessan2/corvessan2.h"
 
 #include "cmdline/cmdline.h"
+#include "graphics/2d.h"
 #include "io/timer.h"
+#include "support/recording_renderer.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -403,4 +406,52 @@ TEST(SkillLevel, StepsAndWraps)
         game_increase_skill_level();
         EXPECT_EQ(game_skill_level, e);
     }
+}
+
+TEST(FrameCapWait, TheRealWaitTakesTheCapWithoutHoldingTheProcessor)
+{
+    timer_init();
+    timer_set_ms_source(nullptr);
+    game_set_frame_wait(nullptr);
+    framerate_cap = 5;  // 200 ms frames
+    Cmdline_no_fps_capping = 0;
+    game_mode = 0;
+    game_reset_time_compression();
+    last_frame_time = timer_fixed_seconds();
+    const int start = timer_milliseconds();
+    const testutil::WaitCost cost = testutil::measure_wait([] { game_set_frametime(GS_STATE_MAIN_MENU); });
+    // The cap is 0x10000 / 5 = 13107 (199.99 ms): the wait is 199 ms on the
+    // tick count from the frame's base.
+    EXPECT_GE(timer_milliseconds() - start, 199);
+    EXPECT_EQ(frametime, 0x10000 / 5);
+    EXPECT_LT(cost.cpu_ms, cost.wall_ms / 4);
+    framerate_cap = 120;
+    last_frame_time = 0;
+}
+
+TEST_F(FrameTimeTest, FrameRateTextIsDrawnInBrightGreen)
+{
+    Cmdline_fps = 1;
+    // Whatever screen the colour meets (a fresh one or a later one), it is the
+    // HUD's bright green, not black.
+    for (int signature : {0, 7}) {
+        SCOPED_TRACE(signature);
+        gr_screen = screen_info();
+        gr_screen.signature = signature;
+        recording_renderer::install();
+        frame_after(10);
+        game_frame_rate_meter();
+        const recorded_call *call = recording_renderer::last("gf_string");
+        ASSERT_NE(call, nullptr);
+        EXPECT_EQ(call->text.rfind("FPS: ", 0), 0u) << call->text;
+        const color &c = gr_screen.current_color;
+        EXPECT_EQ(c.red, 128);
+        EXPECT_EQ(c.green, 255);
+        EXPECT_EQ(c.blue, 128);
+        EXPECT_EQ(c.alpha, 128);
+        EXPECT_EQ(c.is_alphacolor, 1);
+        EXPECT_EQ(c.ac_type, AC_TYPE_HALF);
+    }
+    gr_screen = screen_info();
+    Cmdline_fps = 0;
 }

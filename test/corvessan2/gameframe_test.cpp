@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -154,7 +155,7 @@ TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
         "game_render_frame", "r3d_start_frame", "r3d_set_view_matrix", "hud_offsets_update",
         "gr_screen.gf_set_projection", "gr_screen.gf_set_view", "starfield_draw", "game_sun_glare_frame",
         "starfield_count", "obj_render_all", "shield_hits_render_all", "particle_render_all", "beam_render_all",
-        "trail_render_all", "lightning_render_all", "neb2_render_poofs", "gr_screen.gf_end_view",
+        "trail_render_all", "lightning_render_all", "neb2_render_poofs", "starfield_count", "gr_screen.gf_end_view",
         "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame",
         // HUD, overlays, death popup and the flip.
         "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
@@ -711,6 +712,55 @@ TEST_F(GameEyeTest, CockpitShakesWhileAShudderRunsAndWithTheJolt)
     game_frame(0);
     eye(&pos, &orient);
     expect_vec(orient.fvec, 0.0f, 0.0f, 1.0f, 1e-6f);
+}
+
+TEST_F(GameEyeTest, ShudderShakeFollowsItsFadesAndIntensity)
+{
+    // Each angle moves by up to 0.035 x fade(elapsed over 1.5 s) plus
+    // intensity / 200 x fade(elapsed over the duration), where the fade
+    // rises from 0 to 0.5 half way and falls back to 0.
+    struct Case {
+        int ms;
+        float intensity;
+        int elapsed;
+        float bound;  // per angle
+    } cases[] = {
+        {500, 100.0f, 100, 0.035f * 100.0f / 1500.0f + 0.5f * 0.2f},
+        {500, 100.0f, 250, 0.035f * 250.0f / 1500.0f + 0.5f * 0.5f},
+        {500, 100.0f, 450, 0.035f * 450.0f / 1500.0f + 0.5f * 0.1f},
+        {500, 10.0f, 250, 0.035f * 250.0f / 1500.0f + 0.05f * 0.5f},
+        {3000, 0.0f, 750, 0.035f * 0.5f},
+        {3000, 0.0f, 1400, 0.035f * 0.1f / 1.5f},
+        {3000, 0.0f, 2250, 0.0f},  // past the light shake's span: still
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ms << " ms, intensity " << c.intensity << ", at " << c.elapsed);
+        timestamp_set_ticker(1000);
+        game_shudder_apply(c.ms, c.intensity);
+        timestamp_set_ticker(1000 + c.elapsed);
+        float largest = 0.0f;
+        for (int i = 0; i < 400; i++) {
+            vec3d pos;
+            matrix orient;
+            eye(&pos, &orient);
+            const vec3d &f = orient.fvec;
+            largest = std::max(largest, atan2f(sqrtf(f.x * f.x + f.y * f.y), f.z));
+        }
+        // Pitch and heading each within the bound: the turn is at most
+        // bound x sqrt(2), and over 400 frames reaches most of the bound.
+        EXPECT_LE(largest, c.bound * 1.4143f + 1e-5f);
+        EXPECT_GE(largest, c.bound * 0.9f);
+    }
+
+    // Once it has ended the shudder is over for good.
+    timestamp_set_ticker(1000);
+    game_shudder_apply(500, 100.0f);
+    timestamp_set_ticker(1501);
+    vec3d pos;
+    matrix orient;
+    eye(&pos, &orient);
+    expect_vec(orient.fvec, 0.0f, 0.0f, 1.0f, 1e-6f);
+    EXPECT_EQ(Game_shudder_stamp, -1);
 }
 
 TEST_F(GameEyeTest, DeadPlayerWithoutTargetIsWatchedFromADriftingCamera)

@@ -444,6 +444,11 @@ TEST(GameInitPieces, DataRootOfAnApplicationBundleIsTheFolderHoldingIt)
         {"/Applications/Zorevoze.app/Contents/MacOS/Zorevoze", "/Applications/cv2.exe"},
         {"/home/u/games/Zorevoze.app/Contents/MacOS/Zorevoze", "/home/u/games/cv2.exe"},
         {"Zorevoze.app/Contents/MacOS/Zorevoze", "./cv2.exe"},
+        {"/Z.app/Contents/MacOS/Z", "/cv2.exe"},
+        // Only a folder whose name ends in ".app" is a bundle.
+        {"/home/u/my.apps/bin/zorevoze", nullptr},
+        {"/home/u/x.app.d/zorevoze", nullptr},
+        {"/home/my.apps/Z.app/Contents/MacOS/Z", "/home/my.apps/cv2.exe"},
         {"/usr/games/zorevoze", nullptr},
         {"zorevoze", nullptr},
         {nullptr, nullptr},

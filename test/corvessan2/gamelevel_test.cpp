@@ -61,10 +61,13 @@ protected:
         low_mem = 0;
         Cmdline_snd_preload = 0;
         SAFE_STRCPY(Current_mission_filename, "m01.cv2");
+        // No data tree: the missions fly without motion dust.
+        Cmdline_nomotiondebris = 1;
     }
     void TearDown() override
     {
         Game_call_observer = nullptr;
+        Cmdline_nomotiondebris = 0;
         gameseq_set_dispatch(nullptr);
         gr_screen = screen_info();
         local_net_player = nullptr;

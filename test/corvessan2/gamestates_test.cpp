@@ -1,6 +1,7 @@
 // The state dispatch of the main game file driven through the real state
 // machine, with states whose screens need no data.
 
+#include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 
 #include "graphics/2d.h"
@@ -87,6 +88,8 @@ protected:
 
         gameseq_init();
         Game_call_observer = missions_load;
+        // No data tree: the missions fly without motion dust.
+        Cmdline_nomotiondebris = 1;
 
         // Headless, as a standalone server draws: the empty renderer.
         gr_screen = screen_info();
@@ -95,6 +98,7 @@ protected:
     void TearDown() override
     {
         Game_call_observer = nullptr;
+        Cmdline_nomotiondebris = 0;
         gr_screen = screen_info();
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);

@@ -3,13 +3,17 @@
 // readers with the sizes the screens draw it at.
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
+#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "localization/localize.h"
+#include "model/model.h"
 #include "pcxutils/pcxutils.h"
+#include "starfield/starfield.h"
 #include "support/test_util.h"
+#include "support/warning_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -209,5 +213,43 @@ TEST(BundledData, FontsLoadWithEveryPrintableCharacter)
         // Our first font matches no language's font checksum: the language
         // comes from the settings (English by default).
         EXPECT_EQ(game_detect_language(), -1);
+    });
+}
+
+// The sky: "stars.tbl" reads without a warning, every image it names loads,
+// the two dust sets load (a missing clip would be fatal), and the subspace
+// tunnel's models and glow are there.
+TEST(BundledData, SkyTableAndItsImagesLoad)
+{
+    with_bundled_files([] {
+        testutil::WarningRecorder warnings;
+        ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
+        bm_init();
+        model_init();
+        starfield_init();
+        EXPECT_GE(starfield_count(0, 1), 3);
+        EXPECT_EQ(starfield_count(1, 1), 2);
+        for (starfield_bitmap &sb : Starfield_bitmap_table) {
+            starfield_load_entry_bitmaps(&sb, 0);
+            EXPECT_GE(sb.bitmap, 0) << sb.name;
+        }
+        for (starfield_bitmap &sb : Sun_table) {
+            starfield_load_entry_bitmaps(&sb, 1);
+            EXPECT_GE(sb.bitmap, 0) << sb.name;
+            EXPECT_GE(sb.glow_bitmap, 0) << sb.glow_name;
+            for (int i = 0; i < sb.flare_texture_count; i++) {
+                EXPECT_GE(sb.flare_textures[i].bitmap, 0) << sb.flare_textures[i].name;
+            }
+        }
+        EXPECT_TRUE(Sun_table[0].has_flare);
+        starfield_load_dust(0);
+        starfield_load_dust(1);
+        for (int i = 0; i < MAX_DUST_CLIPS; i++) {
+            EXPECT_GE(Dust_sets[DUST_SET_NEBULA][i].frame_count, 2);
+        }
+        EXPECT_GE(model_load("subspace_small.tof"), 0);
+        EXPECT_GE(model_load("subspace_big.tof"), 0);
+        EXPECT_GE(bm_load("SunGlow01"), 0);
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.messages()[0];
     });
 }

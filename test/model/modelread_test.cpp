@@ -1003,6 +1003,11 @@ std::vector<Malformed> malformed_cases()
                      {"OBJ2", obj2_body(0, -1, "hull", "$special=subsystem")},
                      {"GPNT", body_of([](TofBytes &b) { b.i32(-1); })}}),
         "negative count of gun banks");
+    add("refused after a stepped binding",
+        with_chunks({{"HDR2", hdr2_body(1)},
+                     {"OBJ2", obj2_body(0, -1, "hull", "$special=subsystem\n$rotate=5\n$stepped\n$steps=4")},
+                     {"GPNT", body_of([](TofBytes &b) { b.i32(-1); })}}),
+        "negative count of gun banks");
     add("huge special point count",
         with_chunks({{"HDR2", hdr2_body(1)}, {"OBJ2", hull}, {"SPCL", body_of([](TofBytes &b) { b.i32(1 << 27); })}}),
         "special points, more than");
@@ -1013,7 +1018,17 @@ std::vector<Malformed> malformed_cases()
 
 TEST_F(ModelTest, MalformedFilesAreRefusedWithAMessage)
 {
+    // The definitions as the ship table left them, one with a stepped
+    // rotation of its own: a refused model changes none of it.
     model_subsystem_info subs[2] = {table_subsystem("hull"), table_subsystem("a")};
+    model_stepped_rotation owned;
+    memset(&owned, 0x5a, sizeof(owned));
+    subs[0].stepped_rotation = &owned;
+    subs[0].turret_fov = 0.25f;
+    subs[0].flags = 0x40000000;
+    model_subsystem_info before[2];
+    memcpy((void *)before, subs, sizeof(subs));
+    const model_stepped_rotation owned_before = owned;
     int i = 0;
     for (const Malformed &c : malformed_cases()) {
         SCOPED_TRACE(c.what);
@@ -1026,13 +1041,37 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithAMessage)
         for (int slot = 0; slot < MAX_LOADED_MODELS; slot++) {
             EXPECT_EQ(model_slot_in_use(slot), 0) << "slot " << slot;
         }
-        for (const model_subsystem_info &s : subs) {
-            EXPECT_EQ(s.model_num, -1) << "a refused model left a binding";
-        }
+        EXPECT_EQ(memcmp(subs, before, sizeof(subs)), 0) << "a refused model changed a definition";
+        EXPECT_EQ(memcmp(&owned, &owned_before, sizeof(owned)), 0) << "a refused model changed a stepped rotation";
     }
     // The table still works after all of them.
     add_bytes("good.tof", modeltest::minimal_model());
     EXPECT_GE(load("good.tof"), 0);
+}
+
+TEST_F(ModelTest, AModelReadWholeHandsItsBindingsToTheDefinitions)
+{
+    const std::string props = "$special=subsystem\n$rotate=5\n$stepped\n$steps=4";
+    add_bytes("stepped.tof", with_chunks({{"HDR2", hdr2_body(1)}, {"OBJ2", obj2_body(0, -1, "hull", props)}}));
+    // A definition with a stepped rotation of its own keeps its record,
+    // refilled; one without gets a new record.
+    model_subsystem_info with_record = table_subsystem("hull");
+    model_stepped_rotation *owned = (model_stepped_rotation *)mem_alloc(sizeof(model_stepped_rotation));
+    memset(owned, 0, sizeof(*owned));
+    with_record.stepped_rotation = owned;
+    model_subsystem_info without_record = table_subsystem("hull");
+    for (model_subsystem_info *def : {&with_record, &without_record}) {
+        const int n = load("stepped.tof", 1, def, 1, 1);  // a copy each time: each binds
+        ASSERT_GE(n, 0) << model_read_error();
+        EXPECT_EQ(def->model_num, n);
+        EXPECT_EQ(def->subobj_num, 0);
+        EXPECT_TRUE(def->flags & MSS_STEPPED);
+        ASSERT_NE(def->stepped_rotation, nullptr);
+        EXPECT_EQ(def->stepped_rotation->steps, 4);
+    }
+    EXPECT_EQ(with_record.stepped_rotation, owned);
+    mem_free(with_record.stepped_rotation);
+    mem_free(without_record.stepped_rotation);
 }
 
 TEST_F(ModelTest, RefusalMessageNamesTheFile)

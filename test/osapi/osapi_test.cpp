@@ -214,10 +214,15 @@ TEST_F(PumpTest, TitleBecomesTheCaption)
     EXPECT_EQ(strlen(os_get_title()), 127u);
 }
 
-TEST(OsSleep, WaitsAtLeastTheTime)
+TEST(OsSleep, WaitsAtLeastTheTimeWithoutHoldingTheProcessor)
 {
     Uint32 start = SDL_GetTicks();
-    os_sleep(30);
-    EXPECT_GE(SDL_GetTicks() - start, 30u);
+    const testutil::WaitCost cost = testutil::measure_wait([] { os_sleep(300); });
+    EXPECT_GE(SDL_GetTicks() - start, 300u);
+    // A spin would use about 300 ms of processor time.
+    EXPECT_LT(cost.cpu_ms, cost.wall_ms / 4);
+
+    start = SDL_GetTicks();
     os_sleep(-5);  // nothing to wait for
+    EXPECT_LT(SDL_GetTicks() - start, 5u);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,57 @@ TEST_F(PreprocessTest, CallerBuffersTooSmallAbortWithCode5)
     EXPECT_EQ(abort_code_of([&] { read_file_text_from_string("$A: 1234567890\n", processed, raw, sizeof(raw)); }),
               PARSE_ABORT_FILE_UNREADABLE);
     EXPECT_EQ(abort_code_of([] { read_file_text_from_string(nullptr); }), PARSE_ABORT_NO_FILENAME);
+}
+
+TEST_F(PreprocessTest, PreparingHalfTakesTheRealBufferSize)
+{
+    // Caller buffers: the prepared text and its end marker, or code 5.
+    struct Case {
+        const char *what;
+        std::string raw;  // written into a raw buffer of raw_size bytes
+        int raw_size;
+        int buffer_size;
+        int abort_code;  // 0: prepared
+        const char *prepared;
+    } cases[] = {
+        {"fits", "$A: 1 ; note\n", 64, 64, 0, "$A: 1 \n"},
+        {"exactly the size it needs", "$A: 1\n", 64, parse_processed_size_for(6), 0, "$A: 1\n"},
+        {"one byte short", "$A: 1\n", 64, parse_processed_size_for(6) - 1, PARSE_ABORT_FILE_UNREADABLE, nullptr},
+        {"no size given", "$A: 1\n", 64, 0, PARSE_ABORT_FILE_UNREADABLE, nullptr},
+        {"raw text without an end in its buffer", std::string(16, 'x'), 16, 16, PARSE_ABORT_FILE_UNREADABLE,
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<char> raw((size_t)std::max(c.raw_size, c.buffer_size) + 1, '\0');
+        memcpy(raw.data(), c.raw.data(), c.raw.size());
+        std::vector<char> processed((size_t)std::max(c.buffer_size, 1) + 8, 'q');
+        const int code = abort_code_of([&] { preprocess_file_text(processed.data(), raw.data(), c.buffer_size); });
+        EXPECT_EQ(code, c.abort_code);
+        if (!c.abort_code) {
+            const char *end = strchr(processed.data(), PARSE_EOF_CHAR);
+            ASSERT_NE(end, nullptr);
+            EXPECT_EQ(std::string((const char *)processed.data(), end), c.prepared);
+            EXPECT_EQ(end[1], '\0');
+            // Nothing written past the buffer.
+            EXPECT_EQ(processed[(size_t)c.buffer_size], 'q');
+        }
+    }
+
+    // The parser's own buffers: a raw text filling the own raw buffer
+    // prepares to nearly twice its size; the buffers grow and keep it whole.
+    free_parse_text();
+    read_file_text_from_string("$B: 2\n");
+    const int before = parse_text_buffer_size();
+    ASSERT_GT(before, 8);
+    const std::string fitting = "$A: " + std::string((size_t)before - 7, '\xdf') + "\n";
+    memcpy(parse_raw_text, fitting.c_str(), fitting.size() + 1);
+    preprocess_file_text();
+    EXPECT_GT(parse_text_buffer_size(), before);
+    const char *end = strchr(parse_processed_text, PARSE_EOF_CHAR);
+    ASSERT_NE(end, nullptr);
+    // Every sharp s became "ss": nothing was dropped.
+    EXPECT_EQ(std::string((const char *)parse_processed_text, end), "$A: " + std::string(2 * ((size_t)before - 7), 's') + "\n");
 }
 
 class ParseStateTest : public parsetest::ParseTest {};

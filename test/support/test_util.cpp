@@ -208,4 +208,24 @@ std::string game_program_path()
     return std::string(TEST_BINARY_DIR) + "/zorevoze";
 }
 
+namespace {
+double clock_ms(clockid_t clock)
+{
+    timespec ts;
+    clock_gettime(clock, &ts);
+    return (double)ts.tv_sec * 1000.0 + (double)ts.tv_nsec / 1e6;
+}
+}  // namespace
+
+WaitCost measure_wait(const std::function<void()> &body)
+{
+    const double wall = clock_ms(CLOCK_MONOTONIC);
+    const double cpu = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
+    body();
+    WaitCost cost;
+    cost.cpu_ms = clock_ms(CLOCK_PROCESS_CPUTIME_ID) - cpu;
+    cost.wall_ms = clock_ms(CLOCK_MONOTONIC) - wall;
+    return cost;
+}
+
 }  // namespace testutil

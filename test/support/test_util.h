@@ -67,6 +67,13 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
 // The game executable built beside the tests.
 std::string game_program_path();
 
+// What a call cost: wall-clock and process processor time, in milliseconds.
+struct WaitCost {
+    double wall_ms = 0.0;
+    double cpu_ms = 0.0;
+};
+WaitCost measure_wait(const std::function<void()> &body);
+
 }  // namespace testutil
 
 #endif

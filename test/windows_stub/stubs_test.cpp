@@ -148,10 +148,27 @@ TEST(Rwops, MemoryStream)
     rwops_close(rw);
 }
 
-TEST(BusyWait, WaitsAtLeastTheTime)
+TEST(BusyWait, ReturnsOnTheTickAndHandsTheProcessorBack)
 {
     SDL_InitSubSystem(SDL_INIT_TIMER);
-    Uint32 start = SDL_GetTicks();
-    busy_wait_ms(20);
-    EXPECT_GE(SDL_GetTicks() - start, 20u);
+    // Never early, and not much late (generous: the machine is shared).
+    for (unsigned int ms : {0u, 1u, 2u, 3u, 7u, 25u}) {
+        const Uint32 start = SDL_GetTicks();
+        busy_wait_ms(ms);
+        const Uint32 waited = SDL_GetTicks() - start;
+        EXPECT_GE(waited, ms);
+        EXPECT_LT(waited, ms + 100u) << ms;
+    }
+
+    const testutil::WaitCost spin = testutil::measure_wait([] {
+        const Uint32 start = SDL_GetTicks();
+        while (SDL_GetTicks() - start < 300u) {
+        }
+    });
+    const testutil::WaitCost wait = testutil::measure_wait([] { busy_wait_ms(300); });
+    EXPECT_GE(wait.wall_ms, 299.0);
+    // A spin burns its whole wait whenever it has a processor (less on a
+    // crowded machine); the wait spins through its last millisecond only.
+    EXPECT_LT(wait.cpu_ms, spin.cpu_ms) << "spin " << spin.cpu_ms << " ms of processor time";
+    EXPECT_LT(wait.cpu_ms, wait.wall_ms / 4);
 }
