@@ -29,7 +29,7 @@ TEST_F(SexpArithmeticTest, Table)
         {"( not ( = 1 2 ) )", 0, 1, 1},
         {"( not 0 )", 0, 1, 1},
         {"( not 5 )", 0, 0, 0},
-        {"( and-in-sequence ( true ) ( true ) )", 0, 1, 1},
+        {"( and-in-sequence ( true ) ( true ) )", 0, 1, SEXP_STICKY_TRUE},
         // comparisons
         {"( = 4 )", 0, 1, 1},
         {"( = 4 4 4 )", 0, 1, 1},
@@ -104,7 +104,7 @@ TEST_F(SexpArithmeticTest, RandIsFixedAfterTheFirstEvaluation)
 TEST_F(SexpArithmeticTest, RandWithAVariableKeepsTheSlotText)
 {
     add_variable(2, "Low", "10");
-    int node = read("( rand Low 20 )");
+    int node = read("( rand @Low[0] 20 )");
     int var = arg(node, 0);
     int first = sexp_eval(node);
     EXPECT_GE(first, 10);
@@ -135,7 +135,7 @@ TEST_F(SexpArithmeticTest, RandMultipleReseeds)
 
     // A variable seed keeps its slot text.
     add_variable(4, "Seed", "7");
-    int v = read("( rand-multiple 1 1000000 Seed )");
+    int v = read("( rand-multiple 1 1000000 @Seed[0] )");
     EXPECT_EQ(sexp_eval(v), ra);
     EXPECT_STREQ(Sexp_nodes[arg(v, 2)].text, "4");
     EXPECT_STREQ(Sexp_variables[4].text, "7");
@@ -146,7 +146,7 @@ TEST_F(SexpArithmeticTest, AndInSequenceLatchesAndBreaksForGood)
     add_variable(0, "A", "0");
     add_variable(1, "B", "0");
     // A true first, B later: A latched, then the whole settles.
-    int node = read("( and-in-sequence ( = A 1 ) ( = B 1 ) )");
+    int node = read("( and-in-sequence ( = @A[0] 1 ) ( = @B[0] 1 ) )");
     EXPECT_EQ(sexp_eval(node), 0);
     snprintf(Sexp_variables[0].text, TOKEN_LENGTH, "1");
     EXPECT_EQ(sexp_eval(node), 0);
@@ -160,7 +160,7 @@ TEST_F(SexpArithmeticTest, AndInSequenceLatchesAndBreaksForGood)
     sexp_init();
     add_variable(0, "A", "0");
     add_variable(1, "B", "1");
-    node = read("( and-in-sequence ( = A 1 ) ( = B 1 ) )");
+    node = read("( and-in-sequence ( = @A[0] 1 ) ( = @B[0] 1 ) )");
     EXPECT_EQ(sexp_eval(node), 0);
     EXPECT_EQ(Sexp_nodes[node].value, SEXP_STICKY_FALSE);
     snprintf(Sexp_variables[0].text, TOKEN_LENGTH, "1");

@@ -82,7 +82,7 @@ TEST_F(SexpConditionalsTest, WhenArgumentSettlesFalseOnItsLastCandidate)
 TEST_F(SexpConditionalsTest, EveryTimeRearmsAndRunsEachPass)
 {
     add_variable(0, "On", "1");
-    int node = read("( every-time ( = On 1 ) ( ai-play-dead \"fire\" ) )");
+    int node = read("( every-time ( = @On[0] 1 ) ( ai-play-dead \"fire\" ) )");
     for (int pass = 0; pass < 3; pass++) {
         EXPECT_EQ(sexp_eval(node), 0);
         EXPECT_EQ(Sexp_nodes[node].value, SEXP_RESULT_NOT_YET);
@@ -156,12 +156,13 @@ TEST_F(SexpConditionalsTest, TreeHasArgument)
     int node = read("( when ( true ) ( do-nothing ) ( and ( = 1 ( + 2 <argument> ) ) ) )");
     EXPECT_EQ(sexp_tree_has_argument(-1), 0);
     EXPECT_EQ(sexp_tree_has_argument(arg(node, 0)), 1);  // a later sibling holds it
-    EXPECT_EQ(sexp_tree_has_argument(arg(node, 1)), 1);
-    int inner_plus = arg_op(arg_op(arg_op(node, 1), 0), 1);
-    EXPECT_EQ(sexp_tree_has_argument(arg(inner_plus, 0)), 1);
+    int and_op = arg_op(node, 2);
+    int eq_op = arg_op(and_op, 0);
+    int plus_op = arg_op(eq_op, 1);
+    EXPECT_EQ(sexp_tree_has_argument(arg(plus_op, 0)), 1);
+    EXPECT_EQ(sexp_tree_has_argument(and_op), 1);  // nested in the first element's tree
     // Not in siblings of the starting node's parents.
-    int first_of_eq = arg(arg_op(arg_op(node, 1), 0), 0);
-    EXPECT_EQ(sexp_tree_has_argument(Sexp_nodes[first_of_eq].first), 0);
+    EXPECT_EQ(sexp_tree_has_argument(Sexp_nodes[arg(node, 1)].first), 0);
     EXPECT_EQ(sexp_tree_has_argument(Sexp_nodes[arg(node, 0)].first), 0);
 }
 

@@ -70,7 +70,7 @@ TEST_F(SexpConstantsTest, TimeSettlesOverPasses)
 TEST_F(SexpConstantsTest, StringsReadThroughVariables)
 {
     add_variable(0, "Who", "Alpha");
-    int node = read("( string-equals Who \"Alpha\" )");
+    int node = read("( string-equals @Who[0] \"Alpha\" )");
     EXPECT_EQ(sexp_eval(node), 1);
 }
 

@@ -162,7 +162,9 @@ TEST_F(SexpEvalTest, NodeTextReplacesArgumentAndVariables)
 {
     add_variable(0, "Count", "7");
     add_variable(1, "Name", "Alpha 1");
-    int node = read("( string-equals <argument> @Count[3] \"Count\" \"Plain\" )");
+    int node = read("( string-equals <argument> \"x\" \"Count\" \"Plain\" )");
+    // A candidate whose text is a reference form, as a list operator gives it.
+    snprintf(Sexp_nodes[arg(node, 1)].text, TOKEN_LENGTH, "@Count[3]");
     int placeholder = arg(node, 0);
     EXPECT_EQ(sexp_node_text(-1), nullptr);
     EXPECT_STREQ(sexp_node_text(placeholder), "<argument>");
@@ -184,7 +186,7 @@ TEST_F(SexpEvalTest, NodeTextReplacesArgumentAndVariables)
 TEST_F(SexpEvalTest, VariableAtomsReadTheirSlotAndBadSlotsReadEmpty)
 {
     add_variable(3, "Score", "42");
-    int node = read("( + Score 1 )");
+    int node = read("( + @Score[0] 1 )");
     int var = arg(node, 0);
     ASSERT_TRUE(Sexp_nodes[var].type & SEXP_NODE_VARIABLE);
     EXPECT_STREQ(sexp_node_text(var), "42");
