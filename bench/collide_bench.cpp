@@ -20,8 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 namespace {
 
@@ -141,13 +141,13 @@ int sphere_handler_always(obj_pair *pair)
     return 0;
 }
 
-// The same test, the pair not due for an hour.
+// The same test, the pair not due for days.
 int sphere_handler_later(obj_pair *pair)
 {
     Handler_calls++;
     const float reach = pair->a->radius + pair->b->radius;
     Touching += vec3d_dist_squared(&pair->a->pos, &pair->b->pos) < reach * reach;
-    pair->next_check_time = timestamp(3600 * 1000);
+    pair->next_check_time = timestamp(0x10000000);
     return 0;
 }
 
@@ -246,7 +246,7 @@ void BM_PassAllDue(benchmark::State &state)
 }
 BENCHMARK(BM_PassAllDue)->Unit(benchmark::kMicrosecond);
 
-// No pair due: every pair waits an hour.
+// No pair due: every pair waits for days.
 void BM_PassNoneDue(benchmark::State &state)
 {
     battle_ready(sphere_handler_later, 1);
@@ -263,6 +263,18 @@ BENCHMARK(BM_PassNoneDue)->Unit(benchmark::kMicrosecond);
 // Offers every couple of the battle once, later object first, as the merge
 // of a level's objects does; returns the dearest single call that grew the
 // pool in *worst_growth_us.
+// The thread's processor time: a call is not charged for the time the
+// thread waits while a busy machine runs other work.
+double thread_cpu_us()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1e6 + (double)ts.tv_nsec / 1e3;
+}
+
+int Growth_calls = 0;
+double Growth_total_us = 0.0;
+
 void pair_battle(double *worst_growth_us)
 {
     for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
@@ -272,11 +284,12 @@ void pair_battle(double *worst_growth_us)
                 continue;
             }
             const int size = Pair_pool_size;
-            const auto start = std::chrono::steady_clock::now();
+            const double start = thread_cpu_us();
             obj_add_pairs(o, other, -1, 0);
             if (Pair_pool_size != size) {
-                const double us =
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+                const double us = thread_cpu_us() - start;
+                Growth_calls++;
+                Growth_total_us += us;
                 if (us > *worst_growth_us) {
                     *worst_growth_us = us;
                 }
@@ -310,6 +323,15 @@ void BM_PairingAtLevelStart(benchmark::State &state)
 }
 BENCHMARK(BM_PairingAtLevelStart)->Unit(benchmark::kMillisecond);
 
+// Releases every pair newest first: the free list then hands out the
+// records in the order a fresh pool does.
+void release_all_pairs()
+{
+    while (Pairs_used.next) {
+        obj_remove_pair(Pairs_used.next);
+    }
+}
+
 // Baseline: the same pairs into a pool already large enough.
 void BM_PairingIntoPresizedPool(benchmark::State &state)
 {
@@ -317,9 +339,10 @@ void BM_PairingIntoPresizedPool(benchmark::State &state)
     pair_battle(nullptr);
     for (auto _ : state) {
         state.PauseTiming();
-        for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
-            obj_remove_pairs(o);
-        }
+        release_all_pairs();
+        // A pass drops the filings of the released pairs, as the next frame
+        // would.
+        obj_check_all_collisions();
         const int size = Pair_pool_size;
         state.ResumeTiming();
         pair_battle(nullptr);
@@ -333,11 +356,14 @@ void BM_PairingIntoPresizedPool(benchmark::State &state)
 BENCHMARK(BM_PairingIntoPresizedPool)->Unit(benchmark::kMillisecond);
 
 // The dearest single obj_add_pairs call that grew the pool while pairing the
-// battle from a fresh pool (the most one frame can pay for growth).
+// battle from a fresh pool (the most one frame can pay for growth), and the
+// mean of those calls, in thread processor time.
 void BM_PoolGrowthWorstCall(benchmark::State &state)
 {
     battle_unpaired();
     double worst = 0.0;
+    Growth_calls = 0;
+    Growth_total_us = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         obj_pairs_reset();
@@ -345,6 +371,8 @@ void BM_PoolGrowthWorstCall(benchmark::State &state)
         pair_battle(&worst);
     }
     state.counters["worst_growth_us"] = worst;
+    state.counters["mean_growth_us"] = Growth_calls ? Growth_total_us / Growth_calls : 0.0;
+    state.counters["growths"] = (double)Growth_calls / (double)state.iterations();
 }
 BENCHMARK(BM_PoolGrowthWorstCall)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,24 +1,36 @@
 // Model files: the input is a ".tof" model in the user's models folder,
 // loaded by name as a ship class loads it (with subsystem definitions to
-// bind) and then asked what the game asks of a loaded model: radii, submodel
+// bind), asked what the game asks of a loaded model (radii, submodel
 // origins and instances, dock points and bay paths, live debris, rotating
-// submodels; then unloaded.
+// submodels), drawn whole and submodel by submodel through the recording
+// renderer (the software interpreter of the submodel data when the hardware
+// path is off, the vertex buffers otherwise) with two random points taken
+// from every submodel, then unloaded.
 //
 // Input: one mode byte (bit 0: without the hardware path; bit 1: bind the
 // subsystem definitions; bit 2: load twice, the second time as a copy of
-// its own), then the file.
+// its own; bits 3-5: the render flags, from a table; bits 6-7: the view,
+// from in front, from behind, from inside the model or in a locked detail
+// level), then the file.
 //
 // What must hold: no read or write outside the file's chunks or the model's
 // lists (the sanitizers watch them); every index a loaded model stores lies
-// inside the list it refers to and every parent chain ends at a root; a
-// refused file leaves no slot in use.
+// inside the list it refers to and every parent chain ends at a root; the
+// live debris parent of every live debris piece is found; a refused file
+// leaves no slot in use.
 #include "fuzz_util.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
+#include "globalincs/systemvars.h"
+#include "lighting/lighting.h"
 #include "model/model.h"
+#include "render/3d.h"
+#include "support/recording_renderer.h"
+
+#include <cmath>
 
 #include <cstdint>
 #include <cstring>
@@ -123,7 +135,6 @@ void ask(int model_num)
     model_reset_instance(model_num);
     for (int i = -1; i <= pm->submodel_count; i++) {
         model_get_submodel_radius(model_num, i);
-        model_find_live_debris_parent(model_num, i);
         if (i >= 0 && i < pm->submodel_count) {
             vec3d origin;
             model_submodel_origin(&origin, model_num, i);
@@ -150,6 +161,92 @@ void ask(int model_num)
     }
     model_find_dock_point_by_type(model_num, DOCK_TYPE_CARGO | DOCK_TYPE_GENERIC, 0);
     model_find_bay_path_by_name(model_num, "$bay01");
+    // Live debris is looked up for the pieces of the detail-0 root's
+    // children only: for anything else the look-up is a fatal error by
+    // design.
+    const int root = pm->detail_level_count > 0 ? pm->detail_level_roots[0] : -1;
+    if (root >= 0 && root < pm->submodel_count) {
+        int steps = 0;
+        for (int child = pm->submodels[root].first_child; child >= 0 && ++steps <= pm->submodel_count;
+             child = pm->submodels[child].next_sibling) {
+            const submodel_info *sm = &pm->submodels[child];
+            for (int d = 0; d < sm->live_debris_count; d++) {
+                const int parent = model_find_live_debris_parent(model_num, sm->live_debris[d]);
+                fuzz_check(parent >= 0 && parent < pm->submodel_count, "a live debris parent outside the list");
+                const submodel_info *found = &pm->submodels[parent];
+                bool holds = false;
+                for (int k = 0; k < found->live_debris_count; k++) {
+                    holds = holds || found->live_debris[k] == sm->live_debris[d];
+                }
+                fuzz_check(holds, "a live debris parent that does not hold the piece");
+            }
+        }
+    }
+}
+
+// Render flags of the draws (bits 3-5 of the mode byte).
+const uint FLAG_SETS[8] = {
+    0,
+    MRF_OUTLINE | MRF_SHOW_INVISIBLE_FACES,
+    MRF_NO_POLYS | MRF_OUTLINE,
+    MRF_UNLIT | MRF_UNTEXTURED | MRF_FACE_SHADING,
+    MRF_SHOW_BOXES | MRF_SHOW_PATHS | MRF_SHOW_RADIUS | MRF_SHOW_SHIELD | MRF_SHOW_DOCKS,
+    MRF_SHOW_THRUSTERS | MRF_AUTO_CENTRE | MRF_CENTRE_Z,
+    MRF_DARKEN_WITH_DISTANCE | MRF_DETAIL_PLUS_ONE | MRF_IGNORE_DETAIL_BOXES | MRF_NO_CULL,
+    MRF_NO_POLYS | MRF_HW_WIREFRAME | MRF_ALL_TRANSPARENT | MRF_NO_ZBUFFER,
+};
+
+// Closes what a fatal error left open in the 3-D frame.
+void close_frame()
+{
+    while (r3d_instance_depth > 0) {
+        r3d_done_instance(0);
+    }
+    while (r3d_frame_depth() > 0) {
+        r3d_end_frame(__FILE__, __LINE__);
+    }
+}
+
+// Draws the model whole and every submodel by itself, and takes two random
+// points of every submodel, as the game does for a ship, its debris and its
+// sparks.
+void draw(int model_num, int mode)
+{
+    const loaded_model *pm = model_get_polymodel(model_num);
+    const uint flags = FLAG_SETS[(mode >> 3) & 7];
+    const int view = (mode >> 6) & 3;
+    recording_renderer::clear();
+    Detail = Detail_presets[DETAIL_PRESET_HIGHEST];
+    model_render_reset_state();
+    light_reset();
+    // The eye at the origin looking down +z; the model at twice its radius
+    // in front (a radius no camera would meet counts as 100).
+    const float radius = std::isfinite(pm->radius) && fabsf(pm->radius) < 1.0e6f ? fabsf(pm->radius) : 100.0f;
+    vec3d pos = {0.0f, 0.0f, view == 2 ? 0.0f : 2.0f * radius + 1.0f};
+    matrix orient = vmd_identity_matrix;
+    if (view == 1) {
+        // Turned half a turn about y: the eye sees its back.
+        orient.rvec.x = -1.0f;
+        orient.fvec.z = -1.0f;
+    }
+    if (view == 3) {
+        model_set_locked_detail_level(mode & 3);
+    }
+    const uint lock = view == 3 ? MRF_LOCK_DETAIL : 0;
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+    model_render(model_num, &orient, &pos, flags | lock);
+    for (int i = 0; i < pm->submodel_count; i++) {
+        model_render_submodel(model_num, i, &orient, &pos, flags);
+    }
+    r3d_end_frame(__FILE__, __LINE__);
+    recording_renderer::clear();
+
+    for (int i = -1; i < pm->submodel_count; i++) {
+        vec3d p1, p2, n1, n2;
+        model_submodel_two_random_points(model_num, i, &p1, &p2, &n1, &n2);
+        model_submodel_two_random_points(model_num, i, &p1, &p2);
+    }
 }
 
 }  // namespace
@@ -160,6 +257,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     gr_screen = screen_info();
     gr_init_screen(GR_640, GR_STUB, 640, 480);
     gr_stub_init();
+    recording_renderer::install();
     bm_init();
     Cmdline_noibx = 1;
     model_init();
@@ -169,6 +267,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz_input in(data, size);
+    recording_renderer::clear();
     const int mode = in.byte();
     const std::string file = in.rest();
     const std::string path = fuzz_user_dir() + "/data/models/fuzzmodel.tof";
@@ -192,10 +291,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const int model_num = model_load("fuzzmodel.tof", n_subsystems, n_subsystems ? subsystems : nullptr);
         if (model_num >= 0) {
             ask(model_num);
+            draw(model_num, mode);
             if (mode & 4) {
                 const int copy = model_load("fuzzmodel.tof", 0, nullptr, 0, 1);
                 fuzz_check(copy >= 0, "a model that loaded once cannot be copied");
                 ask(copy);
+                draw(copy, mode);
             }
         } else {
             for (int slot = 0; slot < MAX_LOADED_MODELS; slot++) {
@@ -203,7 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             }
         }
     } catch (const fuzz_fatal &) {
+        close_frame();
     }
+    recording_renderer::clear();
     model_unload_all();
     bm_unload_all();
     fuzz_remove_file(path);

@@ -25,8 +25,6 @@
 namespace {
 
 const int RULES[] = {MODEL_CHUNK_STOP_UNKNOWN, MODEL_CHUNK_STOP_ALL, 0, MODEL_CHUNK_STOP_SMALL};
-// Walk steps allowed on a block the validator refused (it may loop).
-const int MAX_STEPS = 20000;
 
 struct walk {
     const ubyte *block;
@@ -38,6 +36,7 @@ struct walk {
     int vertices, normals;  // definitions in force
     std::vector<ubyte> reached;
     int steps;
+    int max_steps;  // steps allowed on a refused block (it may loop)
     std::vector<const ubyte *> verts, norms;
 };
 
@@ -71,7 +70,7 @@ void walk_list(walk &w, model_chunk_iter &it, int depth)
         return;
     }
     while (model_chunk_iter_next(&it)) {
-        if (!w.valid && ++w.steps > MAX_STEPS) {
+        if (!w.valid && ++w.steps > w.max_steps) {
             return;
         }
         fuzz_check(it.offset >= 0 && it.size >= MODEL_CHUNK_FRAME_SIZE && it.offset + (int64_t)it.size <= w.size,
@@ -209,6 +208,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     w.normals = 0;
     w.reached.assign(block.size() + 1, 0);
     w.steps = 0;
+    // A refused block is walked about as far as an accepted one of its size
+    // could reach (each chunk takes at least a frame): its sort lists may
+    // loop or fan out, and a walk bounded by a fixed count would make every
+    // such input thousands of times slower than the block is long.
+    w.max_steps = w.size / MODEL_CHUNK_FRAME_SIZE + 1;
     model_chunk_iter it;
     model_chunk_iter_init(&it, start, w.size, 0, w.rules);
     walk_list(w, it, 0);

@@ -52,11 +52,3 @@ foreach(test IN LISTS gl_tests_TESTS)
         set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
     endif()
 endforeach()
-# Tests that read back the front buffer see what the display shows of their
-# window; another test's window on top would show instead: suites named
-# FrontBuffer* run alone.
-foreach(test IN LISTS gl_tests_TESTS)
-    if(test MATCHES "^FrontBuffer")
-        set_tests_properties("${test}" PROPERTIES RUN_SERIAL TRUE)
-    endif()
-endforeach()

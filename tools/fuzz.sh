@@ -275,11 +275,12 @@ make_seeds() {
         >"$out/seed-pixels"
 
     # Models: the generator's fixtures (every chunk kind), each loaded with
-    # and without the hardware path, bound and copied.
+    # and without the hardware path, bound and copied, and drawn under each
+    # set of render flags (bits 3-5) and view (bits 6-7).
     out="$root/fuzz/corpus/model_fuzz"
     "$build/tools/tofgen" "$fixtures/tools/fighter.tofd" -o "$material/fighter.tof" >/dev/null
     for model in minimal fighter; do
-        for mode in 0 3 6; do
+        for mode in 0 3 6 9 17 89 33 233 58 177 113; do
             { bytes "$mode"; cat "$material/$model.tof"; } >"$out/seed-$model-$mode"
         done
     done

@@ -73,9 +73,6 @@ if [ ! -s "$displayfile" ]; then
 fi
 DISPLAY=":$(head -n1 "$displayfile")"
 export DISPLAY
-# Mesa's llvmpipe hands back a blank front buffer after a swap, which the
-# screenshot key reads; softpipe does not.
-export GALLIUM_DRIVER="${GALLIUM_DRIVER:-softpipe}"
 export ALSOFT_DRIVERS="${ALSOFT_DRIVERS:-null}"
 
 echo "No display: running on the virtual display $DISPLAY (output in $log)"

@@ -443,11 +443,6 @@ extern int game_env_map;
 // The video setting written when none is stored or it cannot be read.
 #define GAME_DEFAULT_VIDEO_SETTING "OGL -(1024x768)x16 bit"
 
-// Test hook: when the environment holds this variable with a number n > 0,
-// game_main posts GS_EVENT_QUIT_GAME after n passes of its main loop, so a
-// test can run the program headless and watch it quit normally.
-#define GAME_TEST_QUIT_ENV "CV2_TEST_QUIT_AFTER_PASSES"
-
 // The program's own main: keeps the executable path, creates the user folder,
 // joins the arguments and runs game_main inside a catch-all handler. Returns
 // the exit status (1 on an escaped exception or when memory runs out).

@@ -107,16 +107,6 @@ const char *const GAME_RENDERER_FAILED = "The renderer could not be started.";
 // known font checksum: their entries hold 0, which never matches.
 const uint GAME_FONT_CHECKSUMS[4] = {0x232a7bb8, 0xbc807c32, 0, 0};
 
-int game_test_quit_passes()
-{
-    const char *text = getenv(GAME_TEST_QUIT_ENV);
-    if (!text || !*text) {
-        return 0;
-    }
-    const int passes = atoi(text);
-    return passes > 0 ? passes : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- process main
@@ -237,15 +227,10 @@ int game_main(const char *cmdline)
     }
     gameseq_post_event(Cmdline_standalone ? GS_EVENT_STANDALONE_MAIN : GS_EVENT_GAME_INIT);
 
-    const int quit_after = game_test_quit_passes();
-    int passes = 0;
     int state;
     do {
         os_poll();
         state = gameseq_process_events();
-        if (quit_after > 0 && ++passes == quit_after) {
-            gameseq_post_event(GS_EVENT_QUIT_GAME);
-        }
     } while (state != GS_STATE_QUIT_GAME);
 
     game_shutdown();

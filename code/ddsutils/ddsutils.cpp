@@ -172,6 +172,12 @@ static int dds_check_header(cfile *cfp, int *width, int *height, int *bpp, int *
         default:
             return DDS_ERROR_INVALID_FORMAT;
         }
+        // A linear size below what the top level's blocks need would hand
+        // the texture upload less data than it reads.
+        const uint64_t top_level = (uint64_t)((hdr.width + 3) / 4) * ((hdr.height + 3) / 4) * (uint64_t)block_bytes;
+        if (hdr.linear_size != 0 && hdr.linear_size < top_level) {
+            return DDS_ERROR_NON_POWER_OF_2;
+        }
         data_size = dds_compressed_size(hdr.width, hdr.height, num_levels, hdr.linear_size, block_bytes, available);
         if (is_cubemap) {
             if (!(hdr.caps2 & DDSCAPS2_CUBEMAP_ALLFACES)) {

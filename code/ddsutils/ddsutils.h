@@ -7,7 +7,8 @@
  *   never end the program and close every file they opened.
  * - A header that reads successfully promises that the file holds at least
  *   the reported data size after the 128-byte header, so a buffer of that
- *   size is filled exactly by dds_read_bitmap.
+ *   size is filled exactly by dds_read_bitmap, and that this size holds every
+ *   level the sides, format and level count imply.
  * - Width and height of an accepted file are between 1 and 32767.
  */
 #ifndef DDSUTILS_DDSUTILS_H
@@ -34,7 +35,8 @@ struct cfile;
 #define DDS_ERROR_INVALID_FORMAT 3    // another code, or no usable pixel format
 #define DDS_ERROR_BAD_HEADER 4        // the file does not start with "DDS "
 #define DDS_ERROR_NO_COMPRESSION 5    // needs S3TC, which the driver lacks
-#define DDS_ERROR_NON_POWER_OF_2 6    // a bad size (zero, too large, not 2^n)
+#define DDS_ERROR_NON_POWER_OF_2 6    // a bad size (zero, too large, not 2^n,
+                                      // or a linear size below the top level's)
 #define DDS_ERROR_CUBEMAP_FACES 7     // a cube map that names no faces
 #define DDS_ERROR_TRUNCATED 8         // header or data run past the file's end
 

@@ -37,12 +37,30 @@ void fatal_error(const char *filename, int line, const char *format, ...)
     exit(1);
 }
 
+namespace {
+warning_sink_fn Warning_sink = nullptr;
+}
+
 void report_warning(const char *filename, int line, const char *format, ...)
 {
-    // Developer warnings are neither shown nor logged in this build.
-    (void)filename;
-    (void)line;
-    (void)format;
+    // Developer warnings are neither shown nor logged in this build; only an
+    // installed sink (test support) sees them.
+    if (!Warning_sink) {
+        return;
+    }
+    char message[ALERT_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    Warning_sink(filename, line, message);
+}
+
+warning_sink_fn report_warning_set_sink(warning_sink_fn sink)
+{
+    warning_sink_fn old = Warning_sink;
+    Warning_sink = sink;
+    return old;
 }
 
 int message_box_stderr(void *owner, const char *text, const char *caption)

@@ -5,7 +5,9 @@
  * Invariants callers rely on:
  * - fatal_error never returns; the process ends with status 1 through the
  *   normal exit path (handlers registered with atexit still run).
- * - report_warning is a developer warning: it does nothing in this build.
+ * - report_warning is a developer warning: it has no effect in the program.
+ *   Only a sink installed with report_warning_set_sink (test support does)
+ *   sees its text.
  * - mem_free accepts a null pointer; allocations that may not fail end the
  *   program with "Out of memory.".
  */
@@ -47,8 +49,15 @@ typedef int32_t fix;  // 16.16 fixed point
 // 238 characters, report cut to 1023) and ends the process with status 1.
 ENGINE_NORETURN void fatal_error(const char *filename, int line, const char *format, ...) ENGINE_PRINTF(3, 4);
 
-// Developer warning: takes the source position and message and does nothing.
+// Developer warning: takes the source position and message and does nothing
+// unless a sink is installed.
 void report_warning(const char *filename, int line, const char *format, ...) ENGINE_PRINTF(3, 4);
+
+// Receives each developer warning, formatted (cut to 1023 characters).
+typedef void (*warning_sink_fn)(const char *filename, int line, const char *message);
+// Installs the sink (null: none, the program's state) and returns the one
+// it replaces. The program never installs one.
+warning_sink_fn report_warning_set_sink(warning_sink_fn sink);
 
 // Writes "%s: \"%s\"\n" (caption, text) to stderr; returns 0 (acknowledged).
 int message_box_stderr(void *owner, const char *text, const char *caption);

@@ -18,6 +18,8 @@ font *Current_font = nullptr;
 // so that text widths summed over any string the engine measures stay far
 // inside an int.
 #define FONT_MAX_SPACING 1024
+// The highest character code text can hold.
+#define FONT_MAX_CHAR_CODE 255
 
 // ---------------------------------------------------------------------------
 // Reading
@@ -87,6 +89,11 @@ static bool font_read_file(font *fnt, cfile *fp)
     // Counts and sizes must agree with each other and with the file.
     const long long kern_bytes = (long long)fnt->num_kern_pairs * FONT_KERN_RECORD_SIZE;
     const long long char_bytes = (long long)fnt->num_chars * FONT_CHAR_RECORD_SIZE;
+    // Characters are measured as codes 0 to 255 less the first code: a first
+    // code outside that range would overflow the glyph index.
+    if (fnt->first_ascii < 0 || fnt->first_ascii > FONT_MAX_CHAR_CODE) {
+        return false;
+    }
     if (fnt->num_chars < 0 || fnt->num_kern_pairs < 0 || fnt->pixel_data_size < 0 || fnt->h < 1 ||
         fnt->kern_data_size != kern_bytes || fnt->char_data_size != char_bytes || fnt->w < -FONT_MAX_SPACING ||
         fnt->w > FONT_MAX_SPACING) {
@@ -228,6 +235,11 @@ int font_read(const char *filename)
         return -1;
     }
 
+    // A zero signature would mark the slot unusable: the font could never be
+    // found again by name, and each read of it would take another slot.
+    if (fnt->id == 0) {
+        fnt->id = FONT_ZERO_SIGNATURE_ID;
+    }
     font_pack_page(fnt);
     fnt->bitmap_id = bm_create(8, fnt->bm_w, fnt->bm_h, fnt->bm_data, BMP_AABITMAP);
     return index;

@@ -13,7 +13,8 @@
  *   refused and never becomes current.
  * - Without a current font text drawing does nothing and measurement gives
  *   16 pixels for width and height.
- * - Character codes are taken as unsigned bytes.
+ * - Character codes are taken as unsigned bytes; a font's first code is
+ *   0 to 255.
  * - Main thread only; the print buffer is shared.
  */
 #ifndef GRAPHICS_FONT_H
@@ -32,6 +33,8 @@
 #define FONT_KERN_RECORD_SIZE 3
 // Coverage values of the glyph page run from 0 to this value.
 #define FONT_MAX_COVERAGE 14
+// The id of a loaded font whose file's signature word is 0 ("ZERO").
+#define FONT_ZERO_SIGNATURE_ID 0x4F52455A
 
 // One kerning pair: glyph indices of the two characters and the offset added
 // to the first one's spacing when the second follows it.
@@ -53,7 +56,8 @@ struct font_char {
 struct font {
     char filename[32];
     // The ten header words of the file, in file order.
-    int id;  // signature; 0 marks a slot whose file could not be used
+    int id;  // signature; 0 marks a slot whose file could not be used (a
+             // file whose signature is 0 gets FONT_ZERO_SIGNATURE_ID)
     int version;
     int num_chars;
     int first_ascii;

@@ -326,6 +326,8 @@ void gr_opengl_flip()
         opengl_profile_frame_start();
     }
 
+    // The finished frame, cursor and all, is what a capture keeps.
+    opengl_capture_finished_frame();
     SDL_GL_SwapBuffers();
     opengl_tcache_frame();
 }

@@ -593,10 +593,16 @@ static void opengl_upload_compressed_level(GLenum target, int level, GLenum inte
     }
 }
 
-int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, int tex_h, const ubyte *data,
-                         tcache_slot_opengl *t, int skipped, int resize, int reload)
+// Whether len bytes from offset lie inside data_size bytes.
+static bool opengl_data_holds(int64_t offset, int64_t len, int data_size)
 {
-    if (!t || !data || !Textures) {
+    return offset >= 0 && len >= 0 && offset + len <= (int64_t)data_size;
+}
+
+int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, int tex_h, const ubyte *data,
+                         int data_size, tcache_slot_opengl *t, int skipped, int resize, int reload)
+{
+    if (!t || !data || !Textures || data_size < 1 || bmp_w < 1 || bmp_h < 1) {
         return 0;
     }
     const int n = (int)(t - Textures);
@@ -662,8 +668,15 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
     }
 
     int size = 0;
+    // Levels uploaded: fewer than asked when the data ends early.
+    int uploaded_levels = levels;
     switch (type) {
     case TCACHE_TYPE_ALPHA_ONLY: {
+        const int rows = (bmp_h < tex_h) ? bmp_h : tex_h;
+        const int cols = (bmp_w < tex_w) ? bmp_w : tex_w;
+        if (!opengl_data_holds(0, (int64_t)(rows - 1) * bmp_w + cols, data_size)) {
+            break;
+        }
         ubyte *expanded = static_cast<ubyte *>(mem_alloc((size_t)tex_w * (size_t)tex_h, 1));
         if (!expanded) {
             break;
@@ -683,6 +696,12 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
         break;
     }
     case TCACHE_TYPE_INTERFACE: {
+        const int rows = (bmp_h < tex_h) ? bmp_h : tex_h;
+        const int cols = (bmp_w < tex_w) ? bmp_w : tex_w;
+        const int64_t needed = resize ? ((int64_t)(rows - 1) * bmp_w + cols) * bytes : (int64_t)tex_w * tex_h * bytes;
+        if (!opengl_data_holds(0, needed, data_size)) {
+            break;
+        }
         if (resize) {
             const size_t row = (size_t)tex_w * (size_t)bytes;
             ubyte *padded = static_cast<ubyte *>(mem_alloc(row * (size_t)tex_h, 1));
@@ -710,29 +729,59 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
             break;
         }
         int w = bmp_w, h = bmp_h;
-        const ubyte *p = data;
+        int64_t offset = 0;
         for (int i = 0; i < skipped; i++) {
-            p += opengl_dxt_level_size(w, h, block_size);
+            offset += opengl_dxt_level_size(w, h, block_size);
             w = opengl_half(w);
             h = opengl_half(h);
         }
         const GLenum dxt_format = opengl_dxt_internal_format(kind);
+        uploaded_levels = 0;
         for (int level = 0; level < levels; level++) {
             const int level_size = opengl_dxt_level_size(w, h, block_size);
-            opengl_upload_compressed_level(GL_TEXTURE_2D, level, dxt_format, w, h, level_size, p, reload);
-            p += level_size;
+            if (!opengl_data_holds(offset, level_size, data_size)) {
+                break;
+            }
+            opengl_upload_compressed_level(GL_TEXTURE_2D, level, dxt_format, w, h, level_size, data + offset, reload);
+            offset += level_size;
             size += level_size;
+            uploaded_levels++;
             w = opengl_half(w);
             h = opengl_half(h);
         }
         break;
     }
     case TCACHE_TYPE_CUBEMAP: {
-        const ubyte *p = data;
-        for (int face = 0; face < 6; face++) {
+        // The faces lie one after another, each with all its levels: the
+        // levels uploaded are those the last face still holds.
+        int64_t face_size = 0;
+        {
             int w = bmp_w, h = bmp_h;
-            const GLenum face_target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face;
             for (int level = 0; level < levels; level++) {
+                face_size += block_size ? opengl_dxt_level_size(w, h, block_size) : (int64_t)w * h * bytes;
+                w = opengl_half(w);
+                h = opengl_half(h);
+            }
+        }
+        uploaded_levels = 0;
+        {
+            int w = bmp_w, h = bmp_h;
+            int64_t level_end = 0;
+            for (int level = 0; level < levels; level++) {
+                level_end += block_size ? opengl_dxt_level_size(w, h, block_size) : (int64_t)w * h * bytes;
+                if (!opengl_data_holds(5 * face_size, level_end, data_size)) {
+                    break;
+                }
+                uploaded_levels++;
+                w = opengl_half(w);
+                h = opengl_half(h);
+            }
+        }
+        for (int face = 0; face < 6 && uploaded_levels > 0; face++) {
+            int w = bmp_w, h = bmp_h;
+            const ubyte *p = data + face * face_size;
+            const GLenum face_target = GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face;
+            for (int level = 0; level < uploaded_levels; level++) {
                 int level_size;
                 if (block_size) {
                     level_size = opengl_dxt_level_size(w, h, block_size);
@@ -751,6 +800,9 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
         break;
     }
     default: {
+        if (resize && !opengl_data_holds(0, (int64_t)bmp_w * bmp_h * bytes, data_size)) {
+            break;
+        }
         if (resize) {
             // Nearest sampling in 16.16 steps; only the top level survives a
             // resize, so the texture has one level.
@@ -780,12 +832,18 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
             }
         } else {
             int w = tex_w, h = tex_h;
-            const ubyte *p = data;
+            int64_t offset = 0;
+            uploaded_levels = 0;
             for (int level = 0; level < levels; level++) {
-                opengl_upload_level(GL_texture_target, level, internal_format, w, h, format, pixel_type, p, reload);
                 const int level_size = w * h * bytes;
-                p += level_size;
+                if (!opengl_data_holds(offset, level_size, data_size)) {
+                    break;
+                }
+                opengl_upload_level(GL_texture_target, level, internal_format, w, h, format, pixel_type, data + offset,
+                                    reload);
+                offset += level_size;
                 size += level_size;
+                uploaded_levels++;
                 w = opengl_half(w);
                 h = opengl_half(h);
             }
@@ -803,6 +861,15 @@ int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, 
             opengl_tcache_clear_slot(t);
         }
         return 0;
+    }
+
+    if (uploaded_levels < t->mipmap_levels) {
+        // The texture ends at the last level the data held.
+        t->mipmap_levels = (ubyte)uploaded_levels;
+        glTexParameteri(GL_texture_target, GL_TEXTURE_MAX_LEVEL, uploaded_levels - 1);
+        if (uploaded_levels < 2) {
+            glTexParameteri(GL_texture_target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        }
     }
 
     t->bitmap_handle = handle;
@@ -938,8 +1005,11 @@ int opengl_create_texture(int handle, int type, tcache_slot_opengl *t)
 
     t->bpp = bmp->bpp;
     t->mipmap_levels = new_levels;
+    // The size the bitmap manager holds for the data, whatever the reader
+    // that filled it claimed.
+    const int data_size = bm_bitmaps[bm_get_cache_slot(handle, 1)].mem_taken;
     const int rc = opengl_tcache_upload(handle, type, bmp->w, bmp->h, tex_w, tex_h,
-                                        static_cast<const ubyte *>(bmp->data), t, skipped, resize, reload);
+                                        static_cast<const ubyte *>(bmp->data), data_size, t, skipped, resize, reload);
     bm_unlock(handle);
     return rc;
 }

@@ -125,10 +125,12 @@ int opengl_tcache_skip_levels(int type, int levels, int detail);
 int opengl_create_texture(int handle, int type, tcache_slot_opengl *t);
 // Uploads data (the locked bitmap, t->bpp and t->mipmap_levels already set)
 // as a tex_w x tex_h texture of the given type into t: a fresh texture
-// object, or a sub-image upload into t's object when reload is set. 1 on
-// success, 0 on failure (no slot, no data, slot in use this frame).
+// object, or a sub-image upload into t's object when reload is set. Nothing
+// past data_size bytes is read: the levels that do not fit are left out
+// (t->mipmap_levels then counts those uploaded). 1 on success, 0 on failure
+// (no slot, no data, slot in use this frame, not even the top level fits).
 int opengl_tcache_upload(int handle, int type, int bmp_w, int bmp_h, int tex_w, int tex_h, const ubyte *data,
-                         tcache_slot_opengl *t, int skipped, int resize, int reload);
+                         int data_size, tcache_slot_opengl *t, int skipped, int resize, int reload);
 
 // Texture units: on = 1 enables the current target on the unit; on = 0
 // disables it; a negative unit with on = 0 switches every unit off. Units

@@ -24,6 +24,15 @@ static ubyte *GL_saved_screen_data = nullptr;
 static int GL_saved_screen_id = -1;
 static GLuint GL_screen_pbo = 0;
 
+// The last finished frame: what the display shows. The flip copies the back
+// buffer here just before each swap (into a pixel buffer object with
+// use_pbo, so the copy stays on the driver's side until it is read), since
+// the front buffer reads back blank after a swap on some drivers.
+static GLuint GL_frame_pbo = 0;
+static ubyte *GL_frame_data = nullptr;
+static size_t GL_frame_size = 0;  // bytes of the buffer object or memory
+static int GL_frame_valid = 0;
+
 // Frame dumps.
 static int GL_dumping = 0;
 static int GL_dump_frame_number = 0;
@@ -73,6 +82,88 @@ static void opengl_write_bgra_as_bgr(FILE *fp, const ubyte *pixels, int w, int h
     mem_free(row);
 }
 
+static void opengl_release_last_frame()
+{
+    if (GL_frame_pbo) {
+        if (opengl_initialised) {
+            ogl_DeleteBuffersARB(1, &GL_frame_pbo);
+        }
+        GL_frame_pbo = 0;
+    }
+    GL_frame_data = static_cast<ubyte *>(mem_free(GL_frame_data));
+    GL_frame_size = 0;
+    GL_frame_valid = 0;
+}
+
+void opengl_capture_finished_frame()
+{
+    const size_t size = (size_t)gr_screen.max_w * (size_t)gr_screen.max_h * 4;
+    const int in_pbo = use_pbo ? 1 : 0;
+    // A new screen size or a change of path starts the storage afresh.
+    if (GL_frame_size != size || (in_pbo && GL_frame_data) || (!in_pbo && GL_frame_pbo)) {
+        opengl_release_last_frame();
+    }
+    GL_frame_valid = 0;
+    if (size == 0) {
+        return;
+    }
+    glReadBuffer(GL_BACK);
+    if (in_pbo) {
+        if (!GL_frame_pbo) {
+            ogl_GenBuffersARB(1, &GL_frame_pbo);
+            if (!GL_frame_pbo) {
+                return;
+            }
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_frame_pbo);
+            ogl_BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)size, nullptr, GL_STREAM_READ_ARB);
+        } else {
+            ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_frame_pbo);
+        }
+        glReadPixels(0, 0, gr_screen.max_w, gr_screen.max_h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    } else {
+        if (!GL_frame_data) {
+            GL_frame_data = static_cast<ubyte *>(mem_alloc(size, 1));
+            if (!GL_frame_data) {
+                return;
+            }
+        }
+        glReadPixels(0, 0, gr_screen.max_w, gr_screen.max_h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, GL_frame_data);
+    }
+    GL_frame_size = size;
+    GL_frame_valid = 1;
+}
+
+// The last finished frame (bottom row first, blue-green-red-alpha), or null.
+// Before the first flip it is the screen as drawn so far. Every non-null
+// result is handed back through opengl_unmap_last_frame.
+static const ubyte *opengl_map_last_frame()
+{
+    if (!GL_frame_valid) {
+        opengl_capture_finished_frame();
+        if (!GL_frame_valid) {
+            return nullptr;
+        }
+    }
+    if (!GL_frame_pbo) {
+        return GL_frame_data;
+    }
+    ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_frame_pbo);
+    const ubyte *pixels = static_cast<const ubyte *>(ogl_MapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB));
+    if (!pixels) {
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+    return pixels;
+}
+
+static void opengl_unmap_last_frame()
+{
+    if (GL_frame_pbo) {
+        ogl_UnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
+        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
+    }
+}
+
 void gr_opengl_screenshot(const char *name)
 {
     const char *home = os_home_dir();
@@ -90,48 +181,14 @@ void gr_opengl_screenshot(const char *name)
     if (!fp) {
         return;
     }
-
-    const int w = gr_screen.max_w, h = gr_screen.max_h;
-    const size_t size = (size_t)w * (size_t)h * 4;
-    GLuint pbo = 0;
-    ubyte *pixels = nullptr;
-    if (use_pbo) {
-        ogl_GenBuffersARB(1, &pbo);
-        if (!pbo) {
-            fclose(fp);
-            return;
-        }
-        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, pbo);
-        ogl_BufferDataARB(GL_PIXEL_PACK_BUFFER_ARB, (GLsizeiptrARB)size, nullptr, GL_STREAM_READ_ARB);
-        glReadBuffer(GL_FRONT);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, nullptr);
-        pixels = static_cast<ubyte *>(ogl_MapBufferARB(GL_PIXEL_PACK_BUFFER_ARB, GL_READ_ONLY_ARB));
-    } else {
-        pixels = static_cast<ubyte *>(mem_alloc(size, 1));
-        if (!pixels) {
-            fclose(fp);
-            return;
-        }
-        glReadBuffer(GL_FRONT);
-        glReadPixels(0, 0, w, h, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-        glFlush();
-    }
-
+    const ubyte *pixels = opengl_map_last_frame();
     if (pixels) {
+        const int w = gr_screen.max_w, h = gr_screen.max_h;
         ubyte header[OGL_TGA_HEADER_SIZE];
         opengl_make_tga_header(header, w, h);
         fwrite(header, 1, sizeof(header), fp);
         opengl_write_bgra_as_bgr(fp, pixels, w, h);
-    }
-
-    if (use_pbo) {
-        if (pixels) {
-            ogl_UnmapBufferARB(GL_PIXEL_PACK_BUFFER_ARB);
-        }
-        ogl_BindBufferARB(GL_PIXEL_PACK_BUFFER_ARB, 0);
-        ogl_DeleteBuffersARB(1, &pbo);
-    } else {
-        mem_free(pixels);
+        opengl_unmap_last_frame();
     }
     fclose(fp);
 }
@@ -190,6 +247,7 @@ void opengl_save_mouse_area(int x, int y, int w, int h)
 
 void opengl_screencap_shutdown()
 {
+    opengl_release_last_frame();
     if (GL_cursor_pbo) {
         if (opengl_initialised) {
             ogl_DeleteBuffersARB(1, &GL_cursor_pbo);
@@ -355,9 +413,7 @@ void opengl_flush_frame_dump()
             continue;
         }
         cf_write(header, 1, OGL_TGA_HEADER_SIZE, fp);
-        glReadBuffer(GL_FRONT);
-        glReadPixels(0, 0, gr_screen.max_w, gr_screen.max_h, GL_BGR, GL_UNSIGNED_BYTE, GL_dump_buffer);
-        cf_write(GL_dump_buffer, GL_dump_frame_size, 1, fp);
+        cf_write(GL_dump_buffer + (size_t)i * (size_t)GL_dump_frame_size, GL_dump_frame_size, 1, fp);
         cf_close(fp);
     }
     GL_dump_frame_count = 0;
@@ -371,8 +427,6 @@ void gr_opengl_dump_frame_start(int first_frame, int frames_per_batch)
     GL_dumping = 1;
     GL_dump_frame_number = first_frame;
     GL_dump_frame_count = 0;
-    // Each file is read into the start of the buffer: a batch holds at
-    // least one frame.
     GL_dump_batch_size = (frames_per_batch < 1) ? 1 : frames_per_batch;
     GL_dump_frame_size = gr_screen.max_w * gr_screen.max_h * 3;
     if (!GL_dump_buffer) {
@@ -382,8 +436,20 @@ void gr_opengl_dump_frame_start(int first_frame, int frames_per_batch)
 
 void gr_opengl_dump_frame()
 {
-    if (!GL_dumping) {
+    if (!GL_dumping || !GL_dump_buffer) {
         return;
+    }
+    // The frame call keeps the last finished frame in its place of the batch.
+    ubyte *slot = GL_dump_buffer + (size_t)GL_dump_frame_count * (size_t)GL_dump_frame_size;
+    const ubyte *pixels = opengl_map_last_frame();
+    if (pixels) {
+        const size_t count = (size_t)gr_screen.max_w * (size_t)gr_screen.max_h;
+        for (size_t i = 0; i < count; i++) {
+            memcpy(slot + i * 3, pixels + i * 4, 3);
+        }
+        opengl_unmap_last_frame();
+    } else {
+        memset(slot, 0, (size_t)GL_dump_frame_size);
     }
     GL_dump_frame_count++;
     if (GL_dump_frame_count >= GL_dump_batch_size) {
@@ -404,10 +470,50 @@ void gr_opengl_dump_frame_stop()
 // ---------------------------------------------------------------------------
 // Region read
 
+// The top-left w x h pixels of the last finished frame in the region read's
+// layout (see the header).
+static void opengl_get_front_region(int w, int h, ubyte *data)
+{
+    const ubyte *pixels = opengl_map_last_frame();
+    if (!pixels) {
+        return;
+    }
+    const int screen_w = gr_screen.max_w;
+    for (int y = 0; y < h; y++) {
+        // Region row 0 is the bottom of the top h rows of the screen.
+        const ubyte *src = pixels + ((size_t)(gr_screen.max_h - h + y) * (size_t)screen_w) * 4;
+        for (int x = 0; x < w; x++) {
+            const ubyte *p = src + (size_t)x * 4;
+            const size_t at = (size_t)y * (size_t)w + (size_t)x;
+            if (gr_screen.bits_per_pixel == 16) {
+                const int word = ((p[3] >= 128) ? 0x8000 : 0) | (((p[2] * 31 + 127) / 255) << 10) |
+                                 (((p[1] * 31 + 127) / 255) << 5) | ((p[0] * 31 + 127) / 255);
+                data[at * 2] = (ubyte)(word & 0xFF);
+                data[at * 2 + 1] = (ubyte)(word >> 8);
+            } else {
+                data[at * 4] = p[2];
+                data[at * 4 + 1] = p[1];
+                data[at * 4 + 2] = p[0];
+                data[at * 4 + 3] = p[3];
+            }
+        }
+    }
+    opengl_unmap_last_frame();
+}
+
 void gr_opengl_get_region(int front, int w, int h, ubyte *data)
 {
-    (void)front;
     if (!data || w < 1 || h < 1) {
+        return;
+    }
+    if (gr_screen.bits_per_pixel != 16 && gr_screen.bits_per_pixel != 32) {
+        return;
+    }
+    if (front) {
+        if (w > gr_screen.max_w || h > gr_screen.max_h) {
+            return;
+        }
+        opengl_get_front_region(w, h, data);
         return;
     }
     glReadBuffer(GL_BACK);
@@ -415,7 +521,7 @@ void gr_opengl_get_region(int front, int w, int h, ubyte *data)
     const int gl_y = gr_screen.max_h - h;
     if (gr_screen.bits_per_pixel == 16) {
         glReadPixels(0, gl_y, w, h, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, data);
-    } else if (gr_screen.bits_per_pixel == 32) {
+    } else {
         glReadPixels(0, gl_y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
 }

@@ -5,6 +5,10 @@
  * the flip saves each frame so that a saved screen never shows the cursor.
  *
  * Invariants callers rely on:
+ * - Screenshots, frame dumps and front-buffer region reads give the last
+ *   finished frame, cursor included: the flip keeps a copy of the back
+ *   buffer made just before each swap (the front buffer reads back blank on
+ *   some drivers). Before the first flip they give the back buffer as drawn.
  * - TGA files are uncompressed 24-bit, bottom row first, blue-green-red.
  * - At most one saved screen exists; a second save fails until it is freed.
  * - Read-backs go through a pixel buffer object when use_pbo is set.
@@ -28,12 +32,15 @@ int gr_opengl_save_screen();
 void gr_opengl_restore_screen(int id);
 // Slot 35: releases the saved screen.
 void gr_opengl_free_screen(int id);
-// Slots 36 to 38: frame dumps "frm%04d.tga" in "data", written in batches.
+// Slots 36 to 38: frame dumps "frm%04d.tga" in "data", written in batches;
+// each frame call keeps the last finished frame.
 void gr_opengl_dump_frame_start(int first_frame, int frames_per_batch);
 void gr_opengl_dump_frame();
 void gr_opengl_dump_frame_stop();
-// Slot 42: the top-left w x h pixels into data (1-5-5-5 words at 16 bits
-// per pixel, red-green-blue-alpha bytes at 32; nothing at other depths).
+// Slot 42: the top-left w x h pixels into data, bottom row first (1-5-5-5
+// words at 16 bits per pixel, red-green-blue-alpha bytes at 32; nothing at
+// other depths): of the back buffer, or with front set of the last finished
+// frame (nothing then for a region larger than the screen).
 void gr_opengl_get_region(int front, int w, int h, ubyte *data);
 
 // Saves the 32 x 32 pixels under the cursor at (x, y) (from the flip).
@@ -42,7 +49,10 @@ void opengl_save_mouse_area(int x, int y, int w, int h);
 void opengl_mouse_area_frame_start();
 // Writes the pending batch of frame dumps.
 void opengl_flush_frame_dump();
-// At exit: releases the mouse area's buffer object and memory.
+// From the flip, just before the swap: keeps the finished frame.
+void opengl_capture_finished_frame();
+// At exit: releases the buffer objects and memory of the mouse area and of
+// the last finished frame.
 void opengl_screencap_shutdown();
 
 // The saved screen's pixels (top row first, blue-green-red-alpha), null

@@ -9,6 +9,17 @@
 struct object;
 #include "graphics/2d.h"
 
+// A HUD animation: the frames of an animation file drawn at a screen
+// position, with its play time.
+struct hud_anim_record {
+    char filename[32];
+    int first_frame;  // bitmap handle, -1 when not loaded
+    int num_frames;
+    int sx, sy;       // screen position
+    float total_time;    // seconds
+    float time_elapsed;  // seconds
+};
+
 // Light green (128, 255, 128) in the HUD's alpha level.
 extern color Hud_bright_green;
 

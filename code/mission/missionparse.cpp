@@ -4,6 +4,20 @@
 #include "mission/missionparse.h"
 
 mission_info Mission_info;
+int All_teams_attack = 0;
+
+const char *const Parse_object_flags[MAX_PARSE_OBJECT_FLAGS] = {
+    "cargo-known", "ignore-count", "protect-ship", "reinforcement", "no-shields",
+    "escort", "player-start", "no-arrival-music", "no-arrival-warp", "no-departure-warp",
+    "locked", "invulnerable", "hidden-from-sensors", "scannable", "kamikaze",
+    "no-dynamic", "red-alert-carry", "beam-protect-ship", "guardian", "special-warp",
+};
+
+const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
+    "primitive-sensors", "no-subspace-drive", "nav-carry-status", "no-bank",
+    "affected-by-gravity", "toggle-subsystem-scanning", "targetable-as-bomb", "no-builtin-messages",
+    "primaries-locked", "secondaries-locked", "no-death-scream",
+};
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
 waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];

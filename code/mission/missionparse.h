@@ -33,6 +33,18 @@ struct mission_info {
 
 extern mission_info Mission_info;
 
+// 1 while the mission has "+All Teams Attack": every team uses its
+// all-teams-at-war attack mask (iff_defs/iff_defs.h).
+extern int All_teams_attack;
+
+// Ship flag names of the mission file: name k is parse-object flag bit k of
+// the first flag word (Parse_object_flags) and of the second
+// (Parse_object_flags_2). Team default ship flags use the same bits.
+#define MAX_PARSE_OBJECT_FLAGS 20
+#define MAX_PARSE_OBJECT_FLAGS_2 11
+extern const char *const Parse_object_flags[MAX_PARSE_OBJECT_FLAGS];
+extern const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2];
+
 #define MAX_PARSE_OBJECTS 100
 #define MAX_TEXTURE_REPLACEMENTS 64
 

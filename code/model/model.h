@@ -869,9 +869,13 @@ extern int Model_polys;
 extern float Model_darkening_distance;
 extern int Model_tiling;
 
+// The auto-centre point's debug sphere has the model's radius over this.
+#define MODEL_AUTOCENTRE_SPHERE_DIVISOR 4.5f
+
 // Debug drawing asked for by the render flags (inside the model's instance;
 // none of them draws under MRF_OUTLINE_NO_COLOR): a submodel's box (submodel
-// < 0: the octant boxes), the paths, the dock points and bay paths (the _htl
+// < 0: the octant boxes, and a white sphere at the auto-centre point of a
+// model that has one), the paths, the dock points and bay paths (the _htl
 // forms on the hardware path), the shield mesh (which also makes the outline
 // colour white).
 void model_draw_bounding_box(int model_num, int submodel_num, uint flags);

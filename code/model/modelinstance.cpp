@@ -588,7 +588,7 @@ int model_find_live_debris_parent(int model_num, int submodel_num)
 {
     loaded_model *pm = model_get_polymodel(model_num);
     const submodel_info *root = get_submodel(pm, pm ? pm->detail_level_roots[0] : -1);
-    for (int child = root ? root->first_child : -1; child > 0; child = pm->submodels[child].next_sibling) {
+    for (int child = root ? root->first_child : -1; child >= 0; child = pm->submodels[child].next_sibling) {
         const submodel_info *sm = &pm->submodels[child];
         for (int i = 0; i < sm->live_debris_count; i++) {
             if (sm->live_debris[i] == submodel_num) {

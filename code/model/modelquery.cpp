@@ -490,6 +490,10 @@ void model_draw_bounding_box(int model_num, int submodel_num, uint flags)
             model_box_corners(&pm->octants[i].box_min, &pm->octants[i].box_max, corners);
             draw_box_edges(corners);
         }
+        if (pm->flags & MODEL_FLAG_AUTOCENTRE) {
+            gr_set_color(255, 255, 255);
+            r3d_draw_sphere_at_point(&pm->autocentre, pm->radius / MODEL_AUTOCENTRE_SPHERE_DIVISOR);
+        }
         return;
     }
     if (!pm->submodels || submodel_num >= pm->submodel_count) {

@@ -219,25 +219,33 @@ struct obj_pair_ends {
 };
 static obj_pair_ends Pair_lists[MAX_OBJECTS];
 
-// The schedule. Pairs due at or before Pair_clock wait on Pair_due. Pairs
-// due within one turn of the wheel sit in the slot of their next check time
-// (PAIR_SLOTS slots of 2^PAIR_SLOT_SHIFT ms); a pass empties the slots from
-// Pair_clock up to now of their due pairs. Pairs further ahead wait on
-// Pair_far, which every pass sweeps in part (in proportion to the time gone
-// by, a whole lap per quarter turn) and moves into the wheel those that come
+// The schedule. A filing is a small record (pair, time, filing count) kept
+// in arrays, so that a pass reads the filings of the slots it empties without
+// touching the pairs that are not due. Filings at or before Pair_clock wait
+// on Pair_due. Filings within one turn of the wheel sit in the slot of their
+// time (PAIR_SLOTS slots of 2^PAIR_SLOT_SHIFT ms); a pass empties the slots
+// from Pair_clock up to now of their due filings. Filings further ahead wait
+// on Pair_far, which every pass sweeps in part (in proportion to the time gone
+// by, a whole lap per quarter turn), moving into the wheel those that come
 // within a turn. Pairs that never come due (time 0) are not filed.
-#define PAIR_SLOT_SHIFT 4
-#define PAIR_SLOTS 2048
+// A filing counts only while its count equals the pair's: filing the pair
+// again, taking it for a pass or releasing it raises the pair's count, and
+// stale filings are dropped when met.
+#define PAIR_SLOT_SHIFT 5
+#define PAIR_SLOTS 4096
 #define PAIR_TURN_MS (PAIR_SLOTS << PAIR_SLOT_SHIFT)
 #define PAIR_FAR_LAP_MS (PAIR_TURN_MS / 4)
 
-enum { PAIR_FILED_NONE, PAIR_FILED_NEAR, PAIR_FILED_FAR };
+struct obj_pair_filing {
+    obj_pair *pair;
+    int when;
+    unsigned count;
+};
 
-static obj_pair *Pair_slots[PAIR_SLOTS];
-static obj_pair *Pair_due = nullptr;
-static obj_pair *Pair_far = nullptr;
-static obj_pair *Pair_far_cursor = nullptr;  // next of the sweep; null: a new lap
-static int Pair_far_count = 0;
+static std::vector<obj_pair_filing> Pair_slots[PAIR_SLOTS];
+static std::vector<obj_pair_filing> Pair_due;
+static std::vector<obj_pair_filing> Pair_far;
+static size_t Pair_far_cursor = 0;
 static int Pair_clock = 1;
 
 // A pass in progress, and a count of pool resets so that a pass notices one
@@ -294,11 +302,12 @@ static obj_pair *obj_pairs_add_block(int count)
 
 static void obj_pairs_clear_schedule()
 {
-    memset(Pair_slots, 0, sizeof(Pair_slots));
-    Pair_due = nullptr;
-    Pair_far = nullptr;
-    Pair_far_cursor = nullptr;
-    Pair_far_count = 0;
+    for (std::vector<obj_pair_filing> &slot : Pair_slots) {
+        slot.clear();
+    }
+    Pair_due.clear();
+    Pair_far.clear();
+    Pair_far_cursor = 0;
     Pair_clock = timestamp_now() > 1 ? timestamp_now() : 1;
 }
 
@@ -379,82 +388,68 @@ static void obj_pairs_grow()
 
 // ------------------------------------------------------------------ schedule
 
-static void obj_pair_push(obj_pair *pair, obj_pair **head, int list)
+static int obj_filing_current(const obj_pair_filing &f)
 {
-    pair->sched_next = *head;
-    if (*head) {
-        (*head)->sched_prev_link = &pair->sched_next;
-    }
-    pair->sched_prev_link = head;
-    pair->sched_list = list;
-    *head = pair;
+    return f.count == f.pair->filing;
 }
 
-// Files the pair on the due list or in its slot, however far ahead it is.
-static void obj_pair_file_near(obj_pair *pair)
+// Files the pair (time f.when) on the due list or in its slot, however far
+// ahead it is.
+static void obj_pair_file_near(const obj_pair_filing &f)
 {
-    const int when = pair->filed_time;
-    if (when <= Pair_clock) {
-        obj_pair_push(pair, &Pair_due, PAIR_FILED_NEAR);
+    if (f.when <= Pair_clock) {
+        Pair_due.push_back(f);
     } else {
-        obj_pair_push(pair, &Pair_slots[(when >> PAIR_SLOT_SHIFT) & (PAIR_SLOTS - 1)], PAIR_FILED_NEAR);
+        Pair_slots[(f.when >> PAIR_SLOT_SHIFT) & (PAIR_SLOTS - 1)].push_back(f);
     }
 }
 
+// Files the pair by its next check time; an older filing stops counting.
 static void obj_pair_file(obj_pair *pair)
 {
     const int when = pair->next_check_time;
-    pair->filed_time = when;
+    pair->filing++;
     if (when == 0) {
         return;
     }
+    const obj_pair_filing f = {pair, when, pair->filing};
     if (when > Pair_clock && when - Pair_clock > PAIR_TURN_MS) {
-        obj_pair_push(pair, &Pair_far, PAIR_FILED_FAR);
-        Pair_far_count++;
-        return;
+        Pair_far.push_back(f);
+    } else {
+        obj_pair_file_near(f);
     }
-    obj_pair_file_near(pair);
 }
 
 static void obj_pair_unfile(obj_pair *pair)
 {
-    if (!pair->sched_prev_link) {
-        return;
-    }
-    if (pair->sched_list == PAIR_FILED_FAR) {
-        Pair_far_count--;
-        if (Pair_far_cursor == pair) {
-            Pair_far_cursor = pair->sched_next;
-        }
-    }
-    *pair->sched_prev_link = pair->sched_next;
-    if (pair->sched_next) {
-        pair->sched_next->sched_prev_link = pair->sched_prev_link;
-    }
-    pair->sched_next = nullptr;
-    pair->sched_prev_link = nullptr;
-    pair->sched_list = PAIR_FILED_NONE;
+    pair->filing++;
 }
 
 // Sweeps the share of the far list that the time gone by calls for, moving
-// into the wheel the pairs due within a turn of now.
+// into the wheel the filings due within a turn of now and dropping stale ones.
 static void obj_pairs_sweep_far(int now)
 {
-    if (!Pair_far) {
+    if (Pair_far.empty()) {
         return;
     }
     const long long elapsed = (long long)now - Pair_clock;
-    long long budget = elapsed >= PAIR_FAR_LAP_MS ? Pair_far_count : Pair_far_count * elapsed / PAIR_FAR_LAP_MS + 1;
-    while (budget-- > 0 && Pair_far) {
-        if (!Pair_far_cursor) {
-            // A new lap. Pairs filed since the last one start at the head.
-            Pair_far_cursor = Pair_far;
+    const long long size = (long long)Pair_far.size();
+    long long budget = elapsed >= PAIR_FAR_LAP_MS ? size : size * elapsed / PAIR_FAR_LAP_MS + 1;
+    while (budget-- > 0 && !Pair_far.empty()) {
+        if (Pair_far_cursor >= Pair_far.size()) {
+            Pair_far_cursor = 0;
         }
-        obj_pair *pair = Pair_far_cursor;
-        Pair_far_cursor = pair->sched_next;
-        if ((long long)pair->filed_time - now <= PAIR_TURN_MS) {
-            obj_pair_unfile(pair);
-            obj_pair_file_near(pair);
+        const obj_pair_filing f = Pair_far[Pair_far_cursor];
+        const int stale = !obj_filing_current(f);
+        if (stale || (long long)f.when - now <= PAIR_TURN_MS) {
+            // The last filing takes its place and is looked at next.
+            Pair_far[Pair_far_cursor] = Pair_far.back();
+            Pair_far.pop_back();
+            if (!stale) {
+                obj_pair_file_near(f);
+            }
+        } else {
+            Pair_far_cursor++;
         }
     }
 }
@@ -463,9 +458,7 @@ static void obj_pairs_sweep_far(int now)
 // against the new time.
 static void obj_pairs_refile_all(int now)
 {
-    for (obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
-        obj_pair_unfile(pair);
-    }
+    obj_pairs_clear_schedule();
     Pair_clock = now > 1 ? now : 1;
     for (obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
         obj_pair_file(pair);
@@ -874,21 +867,28 @@ static void obj_pairs_collect_due(int now)
         obj_pairs_refile_all(now);
     }
     obj_pairs_sweep_far(now);
-    while (Pair_due) {
-        obj_pair_take_due(Pair_due);
+    for (const obj_pair_filing &f : Pair_due) {
+        if (obj_filing_current(f)) {
+            obj_pair_take_due(f.pair);
+        }
     }
+    Pair_due.clear();
     const int first_slot = Pair_clock >> PAIR_SLOT_SHIFT;
     const int last_slot = now >> PAIR_SLOT_SHIFT;
     const int count = last_slot - first_slot >= PAIR_SLOTS ? PAIR_SLOTS : last_slot - first_slot + 1;
     for (int i = 0; i < count; i++) {
-        obj_pair *pair = Pair_slots[(first_slot + i) & (PAIR_SLOTS - 1)];
-        while (pair) {
-            obj_pair *next = pair->sched_next;
-            if (pair->filed_time <= now) {
-                obj_pair_take_due(pair);
+        std::vector<obj_pair_filing> &slot = Pair_slots[(first_slot + i) & (PAIR_SLOTS - 1)];
+        size_t kept = 0;
+        for (size_t k = 0; k < slot.size(); k++) {
+            const obj_pair_filing f = slot[k];
+            if (f.when > now) {
+                // Later in this slot, or a turn ahead: stays (stale or not).
+                slot[kept++] = f;
+            } else if (obj_filing_current(f)) {
+                obj_pair_take_due(f.pair);
             }
-            pair = next;
         }
+        slot.resize(kept);
     }
     Pair_clock = now;
 }

@@ -17,7 +17,8 @@
  *   dead, switch collisions off or on, and delete any object at once (the
  *   pair's own objects included, as the freeing of weapon slots does). A pair
  *   released during the pass is never run again, and a pair made during the
- *   pass waits for the next one. Resetting the pool ends the pass.
+ *   pass waits for the next one. Resetting the pool (a rebuild) ends the
+ *   pass; the handler whose callee did it must not touch its pair again.
  * - A pair's next check time is set by obj_add_pairs and by its handler; the
  *   pass files the pair by it after every call. Anyone else may only push it
  *   later or to never (0).
@@ -55,11 +56,8 @@ struct obj_pair {
     obj_pair *prev;                 // live list
     obj_pair *a_next, *a_prev;      // the pairs of a, in live-list order
     obj_pair *b_next, *b_prev;      // the pairs of b, in live-list order
-    obj_pair *sched_next;           // the schedule list the pair is filed on
-    obj_pair **sched_prev_link;     // the link that points at it; null when not filed
     long long order;                // place in the live list (smaller: nearer the front)
-    int filed_time;                 // the next check time it is filed by
-    int sched_list;                 // which kind of schedule list holds it
+    unsigned filing;                // counts its filings on the schedule
     int generation;                 // counts the releases of this record
 };
 

@@ -9,7 +9,6 @@
 ship Ships[MAX_SHIPS];
 ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 int Num_ship_classes = 0;
-std::vector<ship_type_info> Ship_types;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 int Ship_cloakmap_bitmap = -1;
@@ -132,14 +131,15 @@ void player_stray_reset_origin(object *obj)
     (void)obj;
 }
 
-void armor_init()
-{
-    ENGINE_STUB();
-}
-
 void ship_init_tables()
 {
     ENGINE_STUB();
+    // The ship types are read; the classes and the rest are not built yet.
+    static bool types_read = false;
+    if (!types_read) {
+        types_read = true;
+        ship_type_read_tables();
+    }
 }
 
 void ship_close()

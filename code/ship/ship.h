@@ -12,6 +12,8 @@
 #include "object/object.h"
 #include "math/vecmat.h"
 #include "model/model.h"
+#include "ship/armor.h"
+#include "ship/shiptype.h"
 
 #include <vector>
 
@@ -82,11 +84,6 @@
 // Ship class flags 2 (ship_class_info.flags2).
 #define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 #define SCF2_SURFACE_SHIELDS 0x10
-
-// Ship type flags (ship_type_info.ship_flags).
-#define STI_SHIP_SCANNABLE 0x1
-#define STI_SHIP_WARP_PUSHES 0x2
-#define STI_SHIP_WARP_PUSHABLE 0x4
 
 // Weapon state of a ship (part of the ship record).
 struct ship_weapon {
@@ -189,15 +186,6 @@ struct ship_class_info {
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 extern int Num_ship_classes;
 
-// One ship type of "objecttypes.tbl" (only the fields read so far).
-struct ship_type_info {
-    char name[32];
-    int ship_flags;  // STI_SHIP_ bits
-};
-
-// The ship types, addressed by index.
-extern std::vector<ship_type_info> Ship_types;
-
 // Node of the list of ship objects, in creation order.
 struct ship_obj {
     ship_obj *next;
@@ -252,9 +240,6 @@ bool ship_subsys_disrupted(const ship_subsys *ss);
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
 void player_stray_reset_origin(object *obj);
-
-// Once at start-up: reads "armor.tbl" and every "*-amr.tbm".
-void armor_init();
 
 // Once at start-up: the object types, then the ship classes, then the cloak
 // texture; resets the ship slots.

@@ -67,13 +67,6 @@ public:
         return testutil::run_program(testutil::game_program_path(), args, env, work_, timeout_s);
     }
 
-    // A standalone run that quits by itself after a few passes of its loop.
-    ChildResult run_standalone(std::vector<std::string> args) const
-    {
-        args.insert(args.begin(), "-standalone");
-        return run(args, {{GAME_TEST_QUIT_ENV, "3"}});
-    }
-
     std::string home(const std::string &rel = "") const { return rel.empty() ? home_ : home_ + "/" + rel; }
     std::string user(const std::string &rel) const { return home(std::string(USER_FOLDER) + "/" + rel); }
     std::string data(const std::string &rel) const { return data_ + "/" + rel; }
@@ -220,29 +213,27 @@ TEST(GameProgram, OptionsFilesOfTheDataRootAndTheUserFolder)
     }
 }
 
-TEST(GameProgram, StandaloneFromTheUserOptionsFileStartsAndQuits)
+// A standalone server has no window and no menu to quit from: it runs its
+// loop until it is ended from outside (the ordinary quit through the first
+// screen is checked on a real window by the end-to-end test).
+TEST(GameProgram, StandaloneFromTheUserOptionsFileRunsItsLoop)
 {
     ProgramRun p;
     write_file(p.user("data/cmdline_cvo.cfg"), "-standalone\n");
-    const ChildResult r = p.run({}, {{GAME_TEST_QUIT_ENV, "2"}});
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const ChildResult r = p.run({}, {}, 2);
+    EXPECT_NE(r.signal, 0) << "ended by itself: " << r.exit_status << " " << r.err;
     EXPECT_EQ(r.err, "");
 }
 
-TEST(GameProgram, StandaloneRunsItsLoopUntilAQuitEventIsPosted)
+TEST(GameProgram, StandaloneRunsItsLoopUntilItIsEnded)
 {
     ProgramRun p;
-    const ChildResult quits = p.run_standalone({});
-    EXPECT_EQ(quits.exit_status, 0) << quits.err;
-    EXPECT_EQ(quits.signal, 0);
-    EXPECT_EQ(quits.err, "");
-    EXPECT_EQ(quits.out, "");
+    const ChildResult r = p.run({"-standalone"}, {}, 2);
+    EXPECT_NE(r.signal, 0);
+    EXPECT_EQ(r.exit_status, -1);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
     EXPECT_TRUE(is_dir(p.user("")));
-
-    // Without the quit event the loop keeps running until it is killed.
-    const ChildResult runs_on = p.run({"-standalone"}, {}, 2);
-    EXPECT_NE(runs_on.signal, 0);
-    EXPECT_EQ(runs_on.exit_status, -1);
 }
 
 TEST(GameProgram, MissionChecksumRunWritesTheListAndQuits)

@@ -5,9 +5,9 @@
 // the loading screen drawn by the real renderer from the bundled background
 // and progress bar.
 //
-// The suites' names put them among the tests that have the display to
-// themselves: the windows cover the whole virtual screen and the checks read
-// what the screen shows.
+// The program's suite is among the tests that have the display to
+// themselves: its window covers the whole virtual screen, the checks read
+// what the screen shows and keys go to the focused window.
 #include "cfile/cfile.h"
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
@@ -310,9 +310,6 @@ void check_splash(const SplashCase &c)
         {"CV2_DATA_ROOT", ""},
         {"SDL_VIDEODRIVER", ""},
         {"ALSOFT_DRIVERS", "null"},
-        // The screenshot key reads the front buffer, which llvmpipe leaves
-        // blank after a swap.
-        {"GALLIUM_DRIVER", "softpipe"},
     };
     fs::create_directories(dir.file("home"));
     if (!c.hires_art) {
@@ -413,7 +410,7 @@ TEST(RealWindowGame, StartsOnTheBundledDataAndShowsTheSplash)
 // The loading screen of a mission start at 1024x768: the bundled background
 // with the progress bar in its track, half full after half the progress and
 // full at the close.
-TEST(FrontBufferLoadingScreen, BundledBackgroundAndProgressBar)
+TEST(LoadingScreen, BundledBackgroundAndProgressBar)
 {
     if (!getenv("DISPLAY")) {
         GTEST_SKIP() << "needs an X display";
@@ -423,7 +420,6 @@ TEST(FrontBufferLoadingScreen, BundledBackgroundAndProgressBar)
     const fs::path old_cwd = fs::current_path();
     const std::string exe = std::string(TEST_BINARY_DIR) + "/cv2.exe";
     ASSERT_EQ(cfile_init(exe.c_str(), nullptr), 0);
-    gltest::use_readable_front_buffer();
     gltest::start_window(1024, 768, GR_1024, 32);
 
     const Picture background = decode(bundled_data() + "/interface/2_LoadingBG.pcx");

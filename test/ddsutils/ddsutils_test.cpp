@@ -277,6 +277,60 @@ TEST_F(ImageTest, DdsSizesThatRunPastTheFileAreRefused)
     EXPECT_TRUE(handles_free());
 }
 
+// A linear size below what the top level's blocks need understates the data:
+// the texture upload would read the level at its real size. Refused with the
+// bad-size code whether or not the file goes on past the stated size.
+TEST_F(ImageTest, DdsLinearSizeBelowTheTopLevelIsRefused)
+{
+    const std::string rgba = imgtest::pattern(256, 256, 4);
+    const std::string full = make("full.dds", "rgba", 256, 256, rgba,
+                                  {"-define", "dds:compression=dxt1", "-define", "dds:mipmaps=0"});
+    auto with_linear = [&](const std::string &name, uint32_t linear, size_t keep) {
+        std::string bytes = testutil::read_file(full);
+        std::string word;
+        put32(word, linear);
+        bytes.replace(20, 4, word);
+        bytes.resize(std::min(keep, bytes.size()));
+        put(name, bytes);
+    };
+    with_linear("understated.dds", 8, 128 + 8);          // what the header says, and no more
+    with_linear("understated_long.dds", 8, 1 << 20);     // the real data still follows
+    with_linear("one_block_short.dds", 32768 - 8, 1 << 20);
+    with_linear("exact.dds", 32768, 1 << 20);
+    dds_fields huge;  // 4096 x 4096 DXT1 claiming 8 bytes
+    huge.w = huge.h = 4096;
+    huge.linear = 8;
+    put("huge_understated.dds", dds_file(huge, 8));
+    dds_fields cube = huge;
+    cube.w = cube.h = 64;
+    cube.caps2 = 0x200 | 0xFC00;
+    put("cube_understated.dds", dds_file(cube, 6 * 8));
+    start();
+    Bm_dxt_supported = 1;
+
+    EXPECT_EQ(read_header("full").size, 32768);
+    const struct {
+        const char *name;
+        int rc;
+    } cases[] = {
+        {"understated", DDS_ERROR_NON_POWER_OF_2},      {"understated_long", DDS_ERROR_NON_POWER_OF_2},
+        {"one_block_short", DDS_ERROR_NON_POWER_OF_2},  {"exact", DDS_ERROR_NONE},
+        {"huge_understated", DDS_ERROR_NON_POWER_OF_2}, {"cube_understated", DDS_ERROR_NON_POWER_OF_2},
+    };
+    for (const auto &c : cases) {
+        const header_result r = read_header(c.name);
+        EXPECT_EQ(r.rc, c.rc) << c.name;
+        if (c.rc == DDS_ERROR_NONE) {
+            EXPECT_EQ(r.size, 32768) << c.name;
+        }
+        std::vector<uint8_t> buffer(16, 0xAB);
+        if (c.rc != DDS_ERROR_NONE) {
+            EXPECT_EQ(dds_read_bitmap(c.name, buffer.data(), nullptr), c.rc) << c.name;
+            EXPECT_EQ(buffer[0], 0xAB) << c.name;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Data
 

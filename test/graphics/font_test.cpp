@@ -404,6 +404,10 @@ TEST_F(Font, MalformedFontsAreRefused)
         {"negspacing.bf", [&](std::string &b) { set32(b, a_record, -1090518534); }},
         {"fallback.bf", [&](std::string &b) { set32(b, 16, 1 << 30); }},
         {"truncated.bf", [&](std::string &b) { b.resize(b.size() - 1); }},
+        // First codes outside 0 to 255 would overflow the glyph index.
+        {"firsthuge.bf", [&](std::string &b) { set32(b, 12, 0x80000030); }},
+        {"firstneg.bf", [&](std::string &b) { set32(b, 12, -1); }},
+        {"first256.bf", [&](std::string &b) { set32(b, 12, 256); }},
     };
     for (const bad_case &c : cases) {
         std::string bytes = base;
@@ -422,6 +426,30 @@ TEST_F(Font, MalformedFontsAreRefused)
     }
     font_close();
     EXPECT_EQ(font_load_and_select("good.bf"), 0);
+}
+
+// The highest first code still measures; a zero signature loads into a usable
+// slot that is found again by name.
+TEST_F(Font, FirstCodeAtTheTopAndZeroSignatureLoad)
+{
+    bf_font top;
+    top.first = 255;
+    top.glyphs = {glyph{9, 2, -1, 14}};
+    std::string zero = bf_bytes(ascii_font());
+    zero.replace(0, 4, std::string(4, '\0'));
+    write_font("top.bf", top);
+    tree.write("data/fonts/zero.bf", zero);
+    tree.start();
+
+    use("top.bf");
+    EXPECT_EQ(size_of("\xff\xff").first, 18);
+    EXPECT_EQ(size_of("A").first, 7);  // outside the font: the fallback spacing
+
+    ASSERT_EQ(font_load_and_select("zero.bf"), 1);
+    EXPECT_NE(Fonts[1].id, 0);
+    EXPECT_EQ(size_of("AB"), std::make_pair(10, 4));
+    EXPECT_EQ(font_read("zero.bf"), 1);
+    EXPECT_EQ(Num_fonts, 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -317,7 +317,9 @@ TEST_F(OpenGL2D, TexturedPolygonShowsTheUploadedTexture)
     tcache_slot_opengl *t = &Textures[handle % TCACHE_MAX_SLOTS];
     t->bpp = 32;
     t->mipmap_levels = 1;
-    ASSERT_EQ(opengl_tcache_upload(handle, TCACHE_TYPE_NORMAL, 16, 16, 16, 16, texels.data(), t, 0, 0, 0), 1);
+    ASSERT_EQ(opengl_tcache_upload(handle, TCACHE_TYPE_NORMAL, 16, 16, 16, 16, texels.data(), (int)texels.size(), t, 0,
+                                   0, 0),
+              1);
 
     vertex v[4];
     vertex *list[4];

@@ -243,6 +243,75 @@ TEST_F(BitmapSlots, CompressedImageDrawsItsColours)
     }
 }
 
+// A DDS file whose header understates its data is refused; and whatever data
+// size a reader hands over, the upload reads no further: it keeps the levels
+// that fit and fails when not even the top level does.
+TEST_F(BitmapSlots, UnderstatedDdsDataIsNeverReadPast)
+{
+    make_quadrants("data/maps/chain.dds", 64, 64, {"-define", "dds:compression=dxt1"});
+    std::string bytes = testutil::read_file(tree.file("data/maps/chain.dds"));
+    ASSERT_GT(bytes.size(), 128u + 2048u);
+    std::string damaged = bytes.substr(0, 128 + 8);
+    damaged[20] = 8;  // linear size 8 for a 64 x 64 top level of 2048 bytes
+    damaged[21] = damaged[22] = damaged[23] = 0;
+    testutil::write_file(tree.file("data/maps/understated.dds"), damaged);
+    start();
+
+    EXPECT_LT(bm_load("understated"), 0);
+
+    const int handle = bm_load("chain");
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(bm_get_compression_kind(handle), 1);
+    const int levels = bm_get_num_mipmaps(handle);
+    ASSERT_EQ(levels, 7);  // 64 down to 1
+    const std::string data = bytes.substr(128);
+    ASSERT_EQ((int)data.size(), dxt_size(64, 64, 8, 7));
+
+    tcache_slot_opengl *t = &Textures[handle % TCACHE_MAX_SLOTS];
+    // Exactly as many bytes as each case hands over, so that a read past
+    // them is a read past the buffer.
+    const struct {
+        int bytes, uploaded_levels;
+    } cases[] = {
+        {dxt_size(64, 64, 8, 7), 7},
+        {dxt_size(64, 64, 8, 2) + 100, 2},
+        {dxt_size(64, 64, 8, 1), 1},
+        {2047, 0},
+        {8, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        opengl_free_texture_slot(handle % TCACHE_MAX_SLOTS);
+        const std::vector<ubyte> given(data.begin(), data.begin() + c.bytes);
+        t->bpp = 24;
+        t->mipmap_levels = (ubyte)levels;
+        const int rc = opengl_tcache_upload(handle, TCACHE_TYPE_COMPRESSED, 64, 64, 64, 64, given.data(), c.bytes, t,
+                                            0, 0, 0);
+        EXPECT_EQ(rc, c.uploaded_levels > 0 ? 1 : 0);
+        if (rc) {
+            EXPECT_EQ(t->mipmap_levels, c.uploaded_levels);
+            EXPECT_EQ(t->size, dxt_size(64, 64, 8, c.uploaded_levels));
+        } else {
+            EXPECT_EQ(t->bitmap_handle, -1);
+        }
+        EXPECT_EQ(opengl_check_for_errors(), 0);
+    }
+    // The texture of the cut chain draws: its levels are complete.
+    opengl_free_texture_slot(handle % TCACHE_MAX_SLOTS);
+    const std::vector<ubyte> two(data.begin(), data.begin() + dxt_size(64, 64, 8, 2));
+    t->bpp = 24;
+    t->mipmap_levels = (ubyte)levels;
+    ASSERT_EQ(opengl_tcache_upload(handle, TCACHE_TYPE_COMPRESSED, 64, 64, 64, 64, two.data(), (int)two.size(), t, 0,
+                                   0, 0),
+              1);
+    gr_screen.gf_clear();
+    gr_screen.gf_set_bitmap(handle, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+    gr_draw_bitmap(10, 20, false);
+    const std::vector<gltest::rgb> px = gltest::read_back_buffer();
+    EXPECT_TRUE(gltest::near(px[(size_t)((20 + 8) * 320 + 10 + 8)], {255, 0, 0}, 8));
+    EXPECT_TRUE(gltest::near(px[(size_t)((20 + 56) * 320 + 10 + 8)], {0, 0, 255}, 8));
+}
+
 // Every frame of an animation becomes DXT1, unless the lock is transparent.
 TEST_F(BitmapSlots, AnimationFrames)
 {

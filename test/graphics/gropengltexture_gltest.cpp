@@ -48,7 +48,8 @@ int upload(int handle, int type, int bpp, int bw, int bh, const std::vector<ubyt
     tcache_slot_opengl *t = slot_of(handle);
     t->bpp = (ubyte)bpp;
     t->mipmap_levels = 1;
-    return opengl_tcache_upload(handle, type, bw, bh, tw, th, data.data(), t, 0, tw != bw || th != bh, 0);
+    return opengl_tcache_upload(handle, type, bw, bh, tw, th, data.data(), (int)data.size(), t, 0, tw != bw || th != bh,
+                                0);
 }
 
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
@@ -312,7 +313,7 @@ TEST_F(TextureCache, CubeMapUploadsSixFaces)
     tcache_slot_opengl *t = slot_of(80);
     t->bpp = 32;
     t->mipmap_levels = 1;
-    ASSERT_EQ(opengl_tcache_upload(80, TCACHE_TYPE_CUBEMAP, w, w, w, w, faces.data(), t, 0, 0, 0), 1);
+    ASSERT_EQ(opengl_tcache_upload(80, TCACHE_TYPE_CUBEMAP, w, w, w, w, faces.data(), (int)faces.size(), t, 0, 0, 0), 1);
     opengl_set_texture_target(GL_TEXTURE_2D);
     EXPECT_EQ(t->texture_target, (GLenum)GL_TEXTURE_CUBE_MAP);
     EXPECT_EQ(t->size, 6 * w * w * 4);
@@ -323,6 +324,37 @@ TEST_F(TextureCache, CubeMapUploadsSixFaces)
     // A read-back with the wrong level count or size is refused.
     EXPECT_EQ(opengl_read_texture(80, w, w, 1, 2, back.data()), 0);
     EXPECT_EQ(opengl_read_texture(80, w * 2, w, 1, 1, back.data()), 0);
+    EXPECT_EQ(opengl_check_for_errors(), 0);
+}
+
+// Data shorter than its sides imply is never read past: an image missing its
+// last bytes, and a cube map missing most of its last face, upload nothing;
+// a chain cut after the top level keeps that level.
+TEST_F(TextureCache, UploadStopsAtTheDataItIsGiven)
+{
+    const std::vector<ubyte> full = position_image(16, 16);
+    const std::vector<ubyte> short_image(full.begin(), full.end() - 1);
+    EXPECT_EQ(upload(70, TCACHE_TYPE_NORMAL, 32, 16, 16, short_image), 0);
+    EXPECT_EQ(slot_of(70)->bitmap_handle, -1);
+
+    // Two levels asked for, one given.
+    tcache_slot_opengl *t = slot_of(71);
+    t->bpp = 32;
+    t->mipmap_levels = 2;
+    ASSERT_EQ(opengl_tcache_upload(71, TCACHE_TYPE_NORMAL, 16, 16, 16, 16, full.data(), (int)full.size(), t, 0, 0, 0),
+              1);
+    EXPECT_EQ(t->mipmap_levels, 1);
+    EXPECT_EQ(t->size, 16 * 16 * 4);
+
+    const int w = 8;
+    const std::vector<ubyte> faces((size_t)5 * w * w * 4 + 16, 9);
+    opengl_set_texture_target(GL_TEXTURE_CUBE_MAP);
+    t = slot_of(72);
+    t->bpp = 32;
+    t->mipmap_levels = 1;
+    EXPECT_EQ(opengl_tcache_upload(72, TCACHE_TYPE_CUBEMAP, w, w, w, w, faces.data(), (int)faces.size(), t, 0, 0, 0),
+              0);
+    opengl_set_texture_target(GL_TEXTURE_2D);
     EXPECT_EQ(opengl_check_for_errors(), 0);
 }
 

@@ -665,16 +665,7 @@ TEST_F(TransformAndLighting, ScreenDrawingDuringAProjection)
 }
 
 // The screenshot of a lit, textured buffer: what the display shows.
-class FrontBufferLitBuffer : public TransformAndLighting {
-protected:
-    void SetUp() override
-    {
-        gltest::use_readable_front_buffer();
-        TransformAndLighting::SetUp();
-    }
-};
-
-TEST_F(FrontBufferLitBuffer, ScreenshotShowsTheLitTexture)
+TEST_F(TransformAndLighting, ScreenshotShowsTheLitTexture)
 {
     add_quad(&list, nullptr, {-5.0f, -5.0f, 5.0f, 5.0f, 10.0f, 0.0f, 1.0f, TOWARD_EYE});
     const int handle = make_buffer();

@@ -39,11 +39,28 @@ std::string magick_pixel(const std::string &path, int x, int y)
 class ScreenCapture : public ::testing::Test {
 protected:
     testutil::ScopedHome home;
+    testutil::TempDir scratch;
+
+    // Frame dump n as the file layer finds it in "data".
+    gltest::tga_image read_dump(int n)
+    {
+        char name[32];
+        snprintf(name, sizeof(name), "frm%04d.tga", n);
+        cfile *fp = cf_open(name, "rb", CFILE_NORMAL, CF_TYPE_DATA);
+        if (!fp) {
+            return gltest::tga_image();
+        }
+        std::string bytes((size_t)cf_length(fp), '\0');
+        const int got = cf_read(&bytes[0], 1, (int)bytes.size(), fp);
+        cf_close(fp);
+        bytes.resize(got > 0 ? (size_t)got : 0);
+        testutil::write_file(scratch.file(name), bytes);
+        return gltest::read_tga(scratch.file(name));
+    }
     const int W = 320, H = 240;
 
     void SetUp() override
     {
-        gltest::use_readable_front_buffer();
         gltest::start_window(W, H);
         gr_screen.gf_set_clear_color(0, 0, 80);
         gr_screen.gf_clear();
@@ -64,14 +81,15 @@ protected:
     }
 };
 
-// Screenshots and frame dumps read the front buffer: what the display shows
-// of the window. These run alone, so no other test's window covers it.
-class FrontBufferCapture : public ScreenCapture {};
-
-TEST_F(FrontBufferCapture, ScreenshotOfAKnownPattern)
+// A screenshot holds the last finished frame: the picture the player sees,
+// on a driver whose front buffer reads back blank too, and not the next
+// frame half drawn.
+TEST_F(ScreenCapture, ScreenshotOfAKnownPattern)
 {
     draw_pattern();
     gr_screen.gf_flip();
+    gr_screen.gf_set_clear_color(40, 40, 40);
+    gr_screen.gf_clear();
     gr_screen.gf_screenshot("screen0007");
 
     const std::string path = home.file(std::string(SHOTS) + "screen0007.tga");
@@ -99,11 +117,12 @@ TEST_F(FrontBufferCapture, ScreenshotOfAKnownPattern)
     EXPECT_EQ(magick_pixel(path, 10, 230), "#000050");
 }
 
-TEST_F(FrontBufferCapture, ScreenshotWithoutPixelBufferObjects)
+TEST_F(ScreenCapture, ScreenshotWithoutPixelBufferObjects)
 {
     use_pbo = 0;
     draw_pattern();
     gr_screen.gf_flip();
+    gr_screen.gf_clear();
     gr_screen.gf_screenshot("plain");
     const gltest::tga_image img = gltest::read_tga(home.file(std::string(SHOTS) + "plain.tga"));
     ASSERT_TRUE(img.ok);
@@ -119,6 +138,41 @@ TEST_F(ScreenCapture, ScreenshotPathTooLongWritesNothing)
     // A name that fits is written.
     gr_screen.gf_screenshot("short");
     EXPECT_TRUE(testutil::file_exists(home.file(std::string(SHOTS) + "short.tga")));
+}
+
+// The region read of the front buffer gives the last finished frame, that of
+// the back buffer what is drawn now; both in the same layout.
+TEST_F(ScreenCapture, FrontRegionReadIsTheLastFinishedFrame)
+{
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_set_clear_color(40, 40, 40);
+    gr_screen.gf_clear();
+    std::vector<ubyte> front((size_t)200 * 100 * 4), back(front.size());
+    gr_screen.gf_read_region(1, 200, 100, front.data());
+    gr_screen.gf_read_region(0, 200, 100, back.data());
+    auto pixel = [](const std::vector<ubyte> &region, int x, int y_from_top) {
+        const ubyte *p = &region[(size_t)((99 - y_from_top) * 200 + x) * 4];
+        return rgb{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(gltest::near(pixel(front, 60, 40), GREEN));
+    EXPECT_TRUE(gltest::near(pixel(front, 5, 5), {0, 0, 80}));
+    EXPECT_TRUE(gltest::near(pixel(front, 150, 40), {0, 0, 80}));
+    EXPECT_TRUE(gltest::near(pixel(back, 60, 40), {40, 40, 40}));
+
+    // Back-buffer and front-buffer reads of one finished frame agree byte
+    // for byte.
+    draw_pattern();
+    gr_screen.gf_flip();
+    draw_pattern();
+    gr_screen.gf_read_region(1, 200, 100, front.data());
+    gr_screen.gf_read_region(0, 200, 100, back.data());
+    EXPECT_EQ(front, back);
+
+    // A region larger than the screen is left alone.
+    std::vector<ubyte> big((size_t)(W + 1) * H * 4, 0xAB);
+    gr_screen.gf_read_region(1, W + 1, H, big.data());
+    EXPECT_EQ(big[0], 0xAB);
 }
 
 TEST_F(ScreenCapture, RestoreWithoutASavedScreenClears)
@@ -193,7 +247,7 @@ TEST_F(ScreenCapture, RegionReadOf32BitScreen)
 {
     draw_pattern();
     std::vector<ubyte> region((size_t)200 * 100 * 4);
-    gr_screen.gf_read_region(1, 200, 100, region.data());
+    gr_screen.gf_read_region(0, 200, 100, region.data());
     // Red-green-blue-alpha bytes, bottom row of the region first.
     auto pixel = [&](int x, int y_from_top) {
         const ubyte *p = &region[(size_t)((99 - y_from_top) * 200 + x) * 4];
@@ -212,17 +266,25 @@ TEST(ScreenCapture16, RegionReadOf16BitScreen)
     gr_screen.gf_clear();
     gr_screen.gf_set_clip(0, 0, 10, 10, false);
     gr_screen.gf_flash(255, 0, 0);
+    gr_screen.gf_set_clip(10, 0, 10, 10, false);
+    gr_screen.gf_flash(0, 128, 255);
     gr_screen.gf_reset_clip();
     std::vector<ushort> region((size_t)20 * 20, 0xFFFF);
     gr_screen.gf_read_region(0, 20, 20, reinterpret_cast<ubyte *>(region.data()));
     // 1-5-5-5: red in bits 10 to 14. The top rows come last.
     EXPECT_EQ(region[(size_t)(19 * 20 + 2)] & 0x7FFF, 0x7C00);
-    EXPECT_EQ(region[(size_t)(19 * 20 + 15)] & 0x7FFF, 0);
     EXPECT_EQ(region[2] & 0x7FFF, 0);
+    // The front buffer's read of the same frame once finished: the same words.
+    gr_screen.gf_flip();
+    std::vector<ushort> front((size_t)20 * 20, 0xFFFF);
+    gr_screen.gf_read_region(1, 20, 20, reinterpret_cast<ubyte *>(front.data()));
+    for (size_t i = 0; i < region.size(); i++) {
+        ASSERT_EQ(front[i] & 0x7FFF, region[i] & 0x7FFF) << i;
+    }
     gltest::stop_window();
 }
 
-TEST_F(FrontBufferCapture, FrameDumpsInBatches)
+TEST_F(ScreenCapture, FrameDumpsInBatches)
 {
     testutil::TempDir program;
     testutil::write_file(program.file("data/.keep"), "");
@@ -263,12 +325,9 @@ TEST_F(FrontBufferCapture, FrameDumpsInBatches)
     EXPECT_EQ(dump_exists(50), -1);
 
     // The files hold the screen.
-    char path[CF_MAX_PATH_LENGTH];
-    snprintf(path, sizeof(path), "%sdata/frm0012.tga", cfile_program_dir());
-    const gltest::tga_image img = gltest::read_tga(path);
-    if (img.ok) {
-        EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN));
-    }
+    const gltest::tga_image img = read_dump(12);
+    ASSERT_TRUE(img.ok);
+    EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN));
 
     // A batch size below one still writes each frame.
     gr_screen.gf_frame_dump_start(20, 0);
@@ -276,6 +335,44 @@ TEST_F(FrontBufferCapture, FrameDumpsInBatches)
     EXPECT_EQ(dump_exists(20), 18 + 320 * 240 * 3);
     gr_screen.gf_frame_dump_stop();
     gr_screen.gf_frame_dump_stop();  // not dumping: nothing
+    cfile_exit();
+}
+
+// Each frame call keeps the frame the last flip finished: a dump of two
+// different frames holds both, in order.
+TEST_F(ScreenCapture, FrameDumpOfTwoFramesHoldsBoth)
+{
+    testutil::TempDir program;
+    testutil::write_file(program.file("data/.keep"), "");
+    ASSERT_EQ(cfile_init(program.file("cv2.exe").c_str()), 0);
+
+    gr_screen.gf_frame_dump_start(0, 2);
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_frame_dump();
+    // The second frame: the pattern with a white block at (200..239, 100..139).
+    draw_pattern();
+    gr_screen.gf_set_clip(200, 100, 40, 40, false);
+    gr_screen.gf_flash(255, 255, 255);
+    gr_screen.gf_reset_clip();
+    gr_screen.gf_flip();
+    // Drawing after the flip is not part of the finished frame.
+    gr_screen.gf_clear();
+    gr_screen.gf_frame_dump();
+    gr_screen.gf_frame_dump_stop();
+
+    const gltest::tga_image first = read_dump(0), second = read_dump(1);
+    ASSERT_TRUE(first.ok);
+    ASSERT_TRUE(second.ok);
+    EXPECT_EQ(first.descriptor, 0);
+    for (const gltest::tga_image *img : {&first, &second}) {
+        EXPECT_TRUE(gltest::near(img->at(60, 40), GREEN));
+        EXPECT_TRUE(gltest::near(img->at(300, 220), RED));
+        EXPECT_TRUE(gltest::near(img->at(5, 5), {0, 0, 80}));
+    }
+    EXPECT_TRUE(gltest::near(first.at(220, 120), {0, 0, 80}));
+    const rgb white = second.at(220, 120);
+    EXPECT_TRUE(white.r > 240 && white.g > 240 && white.b > 240) << white.r << "," << white.g << "," << white.b;
     cfile_exit();
 }
 

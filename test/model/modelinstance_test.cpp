@@ -534,6 +534,14 @@ TEST_F(ModelFrameTest, LiveDebrisParentAndArcs)
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("Could not find parent submodel for live debris"), std::string::npos) << r.err;
 
+
+    // A child numbered 0 (its root comes later in the file) is searched too.
+    add_tof("first.tof", "submodel wing parent hull\nend\nsubmodel hull\nend\nsubmodel debris-wing01\nend\n");
+    const int first = load("first.tof");
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(model_get_polymodel(first)->detail_level_roots[0], 1);
+    EXPECT_EQ(model_find_live_debris_parent(first, 2), 0);
+
     const loaded_model *pm = model_get_polymodel(n);
     for (int i = 0; i < 9; i++) {
         vec3d a = {(float)i, 0, 0}, b = {0, (float)i, 0};

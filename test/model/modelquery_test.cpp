@@ -376,6 +376,47 @@ TEST_F(DebugDrawTest, ShieldMeshDrawsTheFacesTurnedToTheEye)
     EXPECT_EQ(recording_renderer::count("gf_vertex_line"), 0);
 }
 
+// A model with an auto-centre point: its boxes also show a white sphere of
+// the model's radius / 4.5 there, after the red one at the origin.
+TEST_F(DebugDrawTest, BoxesShowTheAutoCentrePoint)
+{
+    add_tof("centred.tof", std::string("autocentre 0 0 10\n") + DEBUG_MODEL);
+    int n = load("centred.tof");
+    ASSERT_GE(n, 0) << model_read_error();
+    const loaded_model *pm = model_get_polymodel(n);
+    ASSERT_TRUE(pm->flags & MODEL_FLAG_AUTOCENTRE);
+    ASSERT_GT(pm->radius, 0.0f);
+
+    recording_renderer::clear();
+    model_draw_bounding_box(n, -1, 0);
+    ASSERT_EQ(recording_renderer::count("gf_circle"), 2);
+    std::vector<const recorded_call *> circles;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_circle") {
+            circles.push_back(&c);
+        }
+    }
+    EXPECT_EQ(circles[0]->args[0], 200);  // the origin, 50 ahead of the eye
+    EXPECT_EQ(circles[0]->args[1], 200);
+    // The white one 60 ahead, on the same line of sight; diameters scale
+    // with radius / distance: 2 / 50 against (radius / 4.5) / 60.
+    EXPECT_EQ(circles[1]->args[0], 200);
+    EXPECT_EQ(circles[1]->args[1], 200);
+    const double want = circles[0]->args[2] * (pm->radius / 4.5 / 60.0) / (2.0 / 50.0);
+    EXPECT_NEAR(circles[1]->args[2], want, 1.0);
+    EXPECT_EQ(gr_screen.current_color.red, 255);
+    EXPECT_EQ(gr_screen.current_color.green, 255);
+    EXPECT_EQ(gr_screen.current_color.blue, 255);
+
+    // Submodel boxes and the no-colour flag draw no such sphere.
+    recording_renderer::clear();
+    model_draw_bounding_box(n, 0, 0);
+    EXPECT_EQ(recording_renderer::count("gf_circle"), 3);  // origin, mass centre, geometric centre
+    recording_renderer::clear();
+    model_draw_bounding_box(n, -1, MRF_OUTLINE_NO_COLOR);
+    EXPECT_TRUE(recording_renderer::calls().empty());
+}
+
 TEST_F(DebugDrawTest, BoxesPathsAndDockPoints)
 {
     add_tof("debug.tof", DEBUG_MODEL);
@@ -391,6 +432,12 @@ TEST_F(DebugDrawTest, BoxesPathsAndDockPoints)
     recording_renderer::clear();
     model_draw_bounding_box(n, 0, MRF_OUTLINE_NO_COLOR);
     EXPECT_TRUE(recording_renderer::calls().empty());
+
+    // Without an auto-centre point the only sphere is the red one at the
+    // origin.
+    recording_renderer::clear();
+    model_draw_bounding_box(n, -1, 0);
+    EXPECT_EQ(recording_renderer::count("gf_circle"), 1);
 
     // Paths on the hardware path: a sphere per point, a line between
     // neighbours, culling off around them.

@@ -47,7 +47,7 @@ const char *const BOX_DESCRIPTION =
     "  box 40 40 40 texture 0\n"
     "end\n";
 
-class FrontBufferModelScreenshot : public ::testing::Test {
+class ModelScreenshot : public ::testing::Test {
 protected:
     bmtest::GameTree tree;
     int model = -1;
@@ -59,8 +59,6 @@ protected:
         Cmdline_glow = 0;
         Cmdline_spec = 0;
         Cmdline_jpgtga = 1;  // textures may be TGA files
-        // The screenshot reads what was shown.
-        gltest::use_readable_front_buffer();
     }
     void TearDown() override
     {
@@ -229,7 +227,7 @@ void check_content(const gltest::tga_image &img)
 
 }  // namespace
 
-TEST_F(FrontBufferModelScreenshot, VertexBufferPath)
+TEST_F(ModelScreenshot, VertexBufferPath)
 {
     start(false);
     if (HasFatalFailure()) {
@@ -242,7 +240,7 @@ TEST_F(FrontBufferModelScreenshot, VertexBufferPath)
     check_against_expected(img, "box_buffers");
 }
 
-TEST_F(FrontBufferModelScreenshot, SoftwarePath)
+TEST_F(ModelScreenshot, SoftwarePath)
 {
     start(true);
     if (HasFatalFailure()) {

@@ -419,3 +419,83 @@ TEST_F(PassSchedule, EveryPairRunsExactlyWhenItsNextCheckTimeHasCome)
     EXPECT_GT(passes, 0);
     EXPECT_EQ(Pairs_in_use, 36);
 }
+
+namespace {
+
+int Switch_on_target = -1;
+int Reset_after_calls = -1;
+std::vector<int> Pass_calls;
+
+int switching_handler(obj_pair *pair)
+{
+    Pass_calls.push_back(OBJ_INDEX(pair->a) * 1000 + OBJ_INDEX(pair->b));
+    if (Switch_on_target >= 0) {
+        object *o = &obj_array[Switch_on_target];
+        Switch_on_target = -1;
+        obj_set_flags(o, o->flags | OBJ_FLAG_COLLIDES);
+        for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+            p->check_collision = switching_handler;
+        }
+        // A pass started from inside a pass does nothing.
+        obj_check_all_collisions();
+    }
+    if (Reset_after_calls >= 0 && (int)Pass_calls.size() == Reset_after_calls) {
+        // The pair's record is gone with the old pool.
+        obj_rebuild_all_pairs();
+        return 0;
+    }
+    pair->next_check_time = timestamp(10000);
+    return 0;
+}
+
+class PassChanges : public CollideWorld {};
+
+}  // namespace
+
+TEST_F(PassChanges, PairsMadeDuringAPassWaitAndAResetEndsThePass)
+{
+    for (int i = 0; i < 4; i++) {
+        make_test_ship(i, {(float)i * 1000.0f, 0, 0}, 10.0f);
+    }
+    const int late = make_test_ship(4, {5000, 0, 0}, 10.0f);
+    obj_set_flags(&obj_array[late], obj_array[late].flags & ~OBJ_FLAG_COLLIDES);
+    ASSERT_EQ(Pairs_in_use, 6);
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        p->check_collision = switching_handler;
+    }
+    Pass_calls.clear();
+    Switch_on_target = late;
+    Reset_after_calls = -1;
+    obj_check_all_collisions();
+    // The six old pairs ran once; the four new ones wait.
+    EXPECT_EQ(Pass_calls.size(), 6u);
+    EXPECT_EQ(Pairs_in_use, 10);
+    for (int c : Pass_calls) {
+        EXPECT_NE(c / 1000, late);
+        EXPECT_NE(c % 1000, late);
+    }
+    Pass_calls.clear();
+    obj_check_all_collisions();
+    EXPECT_EQ(Pass_calls.size(), 4u);
+    for (int c : Pass_calls) {
+        EXPECT_TRUE(c / 1000 == late || c % 1000 == late);
+    }
+
+    // A handler that rebuilds the pairs ends the pass: the old records are
+    // gone and nothing more of the old batch runs.
+    timestamp_advance(20.0f);
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        p->check_collision = switching_handler;
+    }
+    Pass_calls.clear();
+    Reset_after_calls = 3;
+    obj_check_all_collisions();
+    Reset_after_calls = -1;
+    EXPECT_EQ(Pass_calls.size(), 3u);
+    EXPECT_EQ(Pairs_in_use, 10);
+    int sum = 0;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        sum += obj_array[i].num_pairs;
+    }
+    EXPECT_EQ(sum, 2 * Pairs_in_use);
+}

@@ -1,6 +1,6 @@
 // Reading table files through the file layer, and add-on tables.
-#include "cfile/cf_fixture.h"
 #include "parse/parse_test_util.h"
+#include "support/table_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +13,7 @@ using testutil::run_in_child;
 
 namespace {
 
-class ParseFileTest : public cftest::CfileTest {
-protected:
-    void SetUp() override
-    {
-        cftest::CfileTest::SetUp();
-        Cmdline_noparseerrors = 0;
-        unpause_parse();
-        parse_modular_table_flag = 0;
-    }
-    void TearDown() override
-    {
-        Cmdline_noparseerrors = 0;
-        cftest::CfileTest::TearDown();
-    }
-
-    // Writes a table into the program's tables folder.
-    void write_table(const std::string &name, const std::string &contents)
-    {
-        write_game("data/tables/" + name, contents);
-    }
-};
+using ParseFileTest = testutil::TableTest;
 
 TEST_F(ParseFileTest, ReadsAndPreparesATableFile)
 {

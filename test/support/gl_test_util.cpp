@@ -25,11 +25,6 @@ void start_window(int w, int h, int res, int depth)
     gr_screen.gf_set_clear_color(0, 0, 0);
 }
 
-void use_readable_front_buffer()
-{
-    setenv("GALLIUM_DRIVER", "softpipe", 1);
-}
-
 void stop_window()
 {
     gr_opengl_cleanup();

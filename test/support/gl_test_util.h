@@ -14,10 +14,6 @@ namespace gltest {
 // "-nograb"), with base resolution res (0: 640 x 480, 1: 1024 x 768) and
 // the given depth. The screen record is filled as gr_init fills it.
 void start_window(int w, int h, int res = 0, int depth = 32);
-// Asks the driver for a rasteriser whose front buffer can be read back after
-// a swap (the default one here returns a blank front buffer). Call before
-// the first start_window of the process.
-void use_readable_front_buffer();
 // Shuts the renderer and SDL's video down and clears the screen record and
 // the window options start_window set.
 void stop_window();
