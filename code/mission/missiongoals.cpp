@@ -3,6 +3,8 @@
 
 #include "mission/missiongoals.h"
 
+int Directive_current = 0;
+
 void mission_goals_fail_unresolved()
 {
     ENGINE_STUB();

@@ -15,6 +15,10 @@ void goal_screen_do_frame(float frametime);
 // Closes the objectives screen.
 void goal_screen_close();
 
+// Set to 1 before an event's formula is evaluated; the evaluator clears it
+// when the formula cannot be evaluated yet.
+extern int Directive_current;
+
 // Once per game-play frame: evaluates the mission's events and goals.
 void mission_goals_frame();
 

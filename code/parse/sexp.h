@@ -85,6 +85,7 @@ struct sexp_node {
     int rest;                 // next element of the same list; -1 at the end
     int value;                // cached result
     int flags;                // SEXP_FLAG_ARGUMENT_ bits
+    int number;               // number kept while value is SEXP_NUMBER_FIXED ("rand" result, "rand-multiple" seed)
 };
 
 // The pool (heap array, null when empty) and its number of slots.
@@ -271,6 +272,37 @@ void sexp_register_operator_bodies(const sexp_body_row *rows, int count);
 void sexp_register_help_texts(const sexp_help_text *rows, int count);
 // The body of an operator given as row index or value, or null.
 sexp_op_body sexp_operator_body(int op);
+
+// ---- the evaluator ----------------------------------------------------------------
+
+// Value of the formula at node (an operator atom or a list node); -1 gives 0.
+// Sticky results answer at once with no side effects; other results are
+// recorded in the node's value (a code, or the truth summary 0 or 1).
+// referenced_condition is -1 except from the argument forms of "when" and
+// "every-time", and is handed on only to the argument-list operators.
+int sexp_eval(int node, int referenced_condition = -1);
+// Text of an argument: null for a negative index; "<argument>" replaced by
+// the current argument's text (or the value of a variable it names, also in
+// its "@name[...]" form); a variable atom's value (empty for a slot that is
+// out of range or free); else the node's own text.
+const char *sexp_node_text(int node);
+// Numeric value of an argument: 0 for a negative index; a list evaluated; a
+// literal's text read as a decimal (leading blanks, sign, digits; 0 when
+// none; clamped to the int range).
+int sexp_eval_num(int node);
+// A text read by the same decimal rules.
+int sexp_text_to_int(const char *text);
+// 1 for the results a caller takes as true: 1 or SEXP_STICKY_TRUE.
+// Argument lists: empties Sexp_true_arguments, tests every valid candidate
+// from node on against the condition and returns how many held.
+int sexp_test_arguments(int node, int condition);
+// 1 when an atom "<argument>" (raw text) occurs at node, under its first
+// element or along its rest chain.
+int sexp_tree_has_argument(int node);
+inline int sexp_result_is_true(int r)
+{
+    return r == 1 || r == SEXP_STICKY_TRUE;
+}
 
 // ---- formula text --------------------------------------------------------------
 

@@ -2,9 +2,402 @@
 #include "parse/sexp.h"
 #include "parse/sexp_families.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+// Value of one argument: a literal read as a number, a list evaluated.
+static inline int sexp_arg_value(int node)
+{
+    return sexp_eval_num(node);
+}
+
+static inline bool sexp_is_list(int node)
+{
+    return node >= 0 && Sexp_nodes[node].first >= 0;
+}
+
+static inline bool sexp_is_locked(int node)
+{
+    return node == Sexp_locked_true || node == Sexp_locked_false;
+}
+
+static int sexp_op_and(int node, int, int)
+{
+    if (node < 0) {
+        return SEXP_STICKY_TRUE;
+    }
+    int all_true = 1;
+    int result;
+    if (!sexp_is_list(node)) {
+        result = sexp_arg_value(node);
+    } else {
+        result = sexp_result_is_true(sexp_eval(node));
+        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
+            return SEXP_STICKY_FALSE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
+            all_true = 0;
+        }
+    }
+    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
+        int r = sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node);
+        result &= sexp_result_is_true(r);
+        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
+            return SEXP_STICKY_FALSE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
+            all_true = 0;
+        }
+    }
+    return all_true ? SEXP_STICKY_TRUE : result;
+}
+
+static int sexp_op_or(int node, int, int)
+{
+    if (node < 0) {
+        return SEXP_STICKY_FALSE;
+    }
+    int all_false = 1;
+    int result;
+    if (!sexp_is_list(node)) {
+        result = sexp_arg_value(node);
+    } else {
+        result = sexp_result_is_true(sexp_eval(node));
+        if (Sexp_nodes[node].value == SEXP_STICKY_TRUE) {
+            return SEXP_STICKY_TRUE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_FALSE) {
+            all_false = 0;
+        }
+    }
+    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
+        int r = sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node);
+        result |= sexp_result_is_true(r);
+        if (Sexp_nodes[node].value == SEXP_STICKY_TRUE) {
+            return SEXP_STICKY_TRUE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_FALSE) {
+            all_false = 0;
+        }
+    }
+    return all_false ? SEXP_STICKY_FALSE : result;
+}
+
+static int sexp_op_not(int node, int, int)
+{
+    if (node < 0) {
+        return 1;
+    }
+    if (!sexp_is_list(node)) {
+        return sexp_arg_value(node) == 0 ? 1 : 0;
+    }
+    int r = sexp_eval(node);
+    switch (Sexp_nodes[node].value) {
+    case SEXP_STICKY_FALSE:
+        return SEXP_STICKY_TRUE;
+    case SEXP_STICKY_TRUE:
+        return SEXP_STICKY_FALSE;
+    case SEXP_RESULT_NOT_YET:
+    case SEXP_RESULT_NEVER:
+        return 1;
+    default:
+        return sexp_result_is_true(r) ? 0 : 1;
+    }
+}
+
+static int sexp_op_and_sequence(int node, int, int)
+{
+    if (node < 0) {
+        return SEXP_STICKY_TRUE;
+    }
+    int all_true = 1;
+    int result;
+    if (!sexp_is_list(node)) {
+        result = sexp_arg_value(node);
+    } else {
+        result = sexp_result_is_true(sexp_eval(node));
+        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
+            return SEXP_STICKY_FALSE;
+        }
+        if (result) {
+            // Latch: once true, the first argument stays true.
+            Sexp_nodes[Sexp_nodes[node].first].value = SEXP_STICKY_TRUE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
+            all_true = 0;
+        }
+    }
+    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
+        int t = sexp_result_is_true(sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node));
+        if (t && result == 0) {
+            // True before an earlier argument: the order is broken for good.
+            return SEXP_STICKY_FALSE;
+        }
+        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
+            return SEXP_STICKY_FALSE;
+        }
+        result &= t;
+        if (result == 1 && !sexp_is_locked(node)) {
+            Sexp_nodes[node].value = SEXP_STICKY_TRUE;
+        }
+        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
+            all_true = 0;
+        }
+    }
+    return all_true ? SEXP_STICKY_TRUE : result;
+}
+
+// The settled code that a comparison takes from a cached value: 0 for not
+// yet, sticky false for never, 1 to go on.
+static int sexp_compare_check(int value)
+{
+    if (value == SEXP_RESULT_NOT_YET) {
+        return 0;
+    }
+    if (value == SEXP_RESULT_NEVER) {
+        return SEXP_STICKY_FALSE;
+    }
+    return 1;
+}
+
+static int sexp_op_compare(int node, int, int op_value)
+{
+    if (node < 0) {
+        return 1;
+    }
+    int first = sexp_arg_value(node);
+    if (sexp_is_list(node)) {
+        int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
+        if (c != 1) {
+            return c;
+        }
+    }
+    node = Sexp_nodes[node].rest;
+    if (node < 0) {
+        return 1;
+    }
+    if (sexp_is_list(node)) {
+        int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
+        if (c != 1) {
+            return c;
+        }
+    }
+    for (; node >= 0; node = Sexp_nodes[node].rest) {
+        if (sexp_is_list(node)) {
+            int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
+            if (c != 1) {
+                return c;
+            }
+        }
+        int next = Sexp_nodes[node].rest;
+        if (next >= 0) {
+            int c = sexp_compare_check(Sexp_nodes[next].value);
+            if (c != 1) {
+                return c;
+            }
+        }
+        int v = sexp_arg_value(node);
+        bool holds = op_value == OP_EQUALS ? first == v : op_value == OP_GREATER_THAN ? first > v : first < v;
+        if (!holds) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// Signed overflow is undefined: the sums and products wrap in unsigned 32-bit
+// arithmetic and convert back.
+static inline int wrap_add(int a, int b)
+{
+    return (int)((unsigned)a + (unsigned)b);
+}
+static inline int wrap_sub(int a, int b)
+{
+    return (int)((unsigned)a - (unsigned)b);
+}
+static inline int wrap_mul(int a, int b)
+{
+    return (int)((unsigned)a * (unsigned)b);
+}
+// Division by 0 gives 0; the smallest int by -1 gives the wrapped quotient
+// (itself) instead of trapping.
+static inline int safe_div(int a, int b)
+{
+    if (b == 0) {
+        return 0;
+    }
+    if (b == -1) {
+        return (int)(0u - (unsigned)a);
+    }
+    return a / b;
+}
+static inline int safe_mod(int a, int b)
+{
+    if (b == 0 || b == -1) {
+        return 0;
+    }
+    return a % b;
+}
+
+static int sexp_op_add(int node, int, int)
+{
+    if (node < 0) {
+        return 0;
+    }
+    int sum = sexp_arg_value(node);
+    if (sexp_is_list(node)) {
+        int v = Sexp_nodes[Sexp_nodes[node].first].value;
+        if (v == SEXP_RESULT_NOT_YET || v == SEXP_RESULT_NEVER) {
+            return v;
+        }
+    }
+    for (int prev = node, n = Sexp_nodes[node].rest; n >= 0; prev = n, n = Sexp_nodes[n].rest) {
+        int v = sexp_arg_value(n);
+        if (Sexp_nodes[n].value == SEXP_RESULT_NOT_YET) {
+            return SEXP_RESULT_NOT_YET;
+        }
+        if (sexp_is_list(prev) && Sexp_nodes[Sexp_nodes[prev].first].value == SEXP_RESULT_NEVER) {
+            return SEXP_RESULT_NEVER;
+        }
+        sum = wrap_add(sum, v);
+    }
+    return sum;
+}
+
+static int sexp_op_arith(int node, int, int op_value)
+{
+    if (node < 0) {
+        return 0;
+    }
+    int acc = sexp_arg_value(node);
+    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
+        int v = sexp_arg_value(node);
+        switch (op_value) {
+        case OP_MINUS:
+            acc = wrap_sub(acc, v);
+            break;
+        case OP_MUL:
+            acc = wrap_mul(acc, v);
+            break;
+        case OP_DIV:
+            acc = safe_div(acc, v);
+            break;
+        default:
+            acc = safe_mod(acc, v);
+            break;
+        }
+    }
+    return acc;
+}
+
+// Keeps a number on an argument node. A literal shows it in its text too; a
+// variable atom's text is its slot number and is never replaced.
+static void sexp_keep_number(int node, int number)
+{
+    if (sexp_is_locked(node)) {
+        return;
+    }
+    sexp_node &n = Sexp_nodes[node];
+    n.number = number;
+    n.value = SEXP_NUMBER_FIXED;
+    if (n.first < 0 && !(n.type & SEXP_NODE_VARIABLE)) {
+        snprintf(n.text, sizeof(n.text), "%d", number);
+    }
+}
+
+static int sexp_op_rand(int node, int, int op_value)
+{
+    if (node < 0) {
+        return 0;
+    }
+    if (Sexp_nodes[node].value == SEXP_NUMBER_FIXED) {
+        return Sexp_nodes[node].number;
+    }
+    int low = sexp_arg_value(node);
+    int high_node = Sexp_nodes[node].rest;
+    int high = sexp_arg_value(high_node);
+    int seed_node = high_node >= 0 ? Sexp_nodes[high_node].rest : -1;
+    int seed = 0;
+    if (seed_node >= 0) {
+        seed = Sexp_nodes[seed_node].value == SEXP_NUMBER_FIXED ? Sexp_nodes[seed_node].number : sexp_arg_value(seed_node);
+    }
+    if (seed > 0) {
+        srand((unsigned)seed);
+    }
+    int result;
+    if (high < low) {
+        rand();
+        result = low;
+    } else {
+        // The range of the whole int span does not fit in an int.
+        long long range = (long long)high - low + 1;
+        result = (int)(low + (long long)rand() % range);
+    }
+    if (op_value == OP_RAND) {
+        sexp_keep_number(node, result);
+    } else if (seed > 0) {
+        srand((unsigned)seed);
+        int n = rand();
+        sexp_keep_number(seed_node, n % 2147483647 + 1);
+    }
+    return result;
+}
+
+static const sexp_body_row Sexp_arithmetic_bodies[] = {
+    {OP_AND, sexp_op_and},
+    {OP_OR, sexp_op_or},
+    {OP_NOT, sexp_op_not},
+    {OP_AND_IN_SEQUENCE, sexp_op_and_sequence},
+    {OP_EQUALS, sexp_op_compare},
+    {OP_GREATER_THAN, sexp_op_compare},
+    {OP_LESS_THAN, sexp_op_compare},
+    {OP_PLUS, sexp_op_add},
+    {OP_MINUS, sexp_op_arith},
+    {OP_MUL, sexp_op_arith},
+    {OP_DIV, sexp_op_arith},
+    {OP_MOD, sexp_op_arith},
+    {OP_RAND, sexp_op_rand},
+    {OP_RAND_MULTIPLE, sexp_op_rand},
+};
+
 static const sexp_help_text Sexp_arithmetic_help[] = {
+    {OP_AND,
+     "And (Boolean operator)\r\n\tAnd is true if all of its arguments are true.\r\n\r\n"
+     "Returns a boolean value.  Takes 2 or more boolean arguments."},
+    {OP_OR,
+     "Or (Boolean operator)\r\n\tOr is true if any of its arguments is true.\r\n\r\n"
+     "Returns a boolean value.  Takes 2 or more boolean arguments."},
+    {OP_NOT,
+     "Not (Boolean operator)\r\n\tReturns opposite boolean value of argument (True becomes false, and "
+     "false becomes true).\r\n\r\nReturns a boolean value.  Takes 1 boolean argument."},
+    {OP_AND_IN_SEQUENCE,
+     "And in sequence (Boolean operator)\r\n\tTrue if all of its arguments have become true in the order "
+     "they are listed in.\r\n\r\nReturns a boolean value.  Takes 2 or more boolean arguments."},
+    {OP_EQUALS,
+     "Equals (Boolean operator)\r\n\tIs true if all of its arguments are equal.\r\n\r\n"
+     "Returns a boolean value.  Takes 2 or more numeric arguments."},
+    {OP_GREATER_THAN,
+     "Greater than (Boolean operator)\r\n\tTrue if the first argument is greater than every later one.\r\n\r\n"
+     "Returns a boolean value.  Takes 2 or more numeric arguments."},
+    {OP_LESS_THAN,
+     "Less than (Boolean operator)\r\n\tTrue if the first argument is less than every later one.\r\n\r\n"
+     "Returns a boolean value.  Takes 2 or more numeric arguments."},
     {OP_PLUS,
      "Plus (Arithmetic operator)\r\n\tAdds numbers and returns the sum.\r\n\r\n"
+     "Returns a number.  Takes 2 or more numeric arguments."},
+    {OP_MINUS,
+     "Minus (Arithmetic operator)\r\n\tSubtracts each later number from the first one.\r\n\r\n"
+     "Returns a number.  Takes 2 or more numeric arguments."},
+    {OP_MUL,
+     "Multiply (Arithmetic operator)\r\n\tMultiplies numbers and returns the product.\r\n\r\n"
+     "Returns a number.  Takes 2 or more numeric arguments."},
+    {OP_DIV,
+     "Divide (Arithmetic operator)\r\n\tDivides the first number by each later one, dropping the "
+     "fraction; a division by 0 gives 0.\r\n\r\nReturns a number.  Takes 2 or more numeric arguments."},
+    {OP_MOD,
+     "Mod (Arithmetic operator)\r\n\tRemainder of the first number divided by each later one; the sign "
+     "follows the first number, a remainder by 0 gives 0.\r\n\r\n"
      "Returns a number.  Takes 2 or more numeric arguments."},
     {OP_RAND,
      "Rand (Arithmetic operator)\r\n\tGives a random number in a range, the same one for the rest of the mission.\r\n\r\n"
@@ -12,9 +405,16 @@ static const sexp_help_text Sexp_arithmetic_help[] = {
      "\t1:\tLow range of random number.\r\n"
      "\t2:\tHigh range of random number.\r\n"
      "\t3:\tSeed for the random number generator (optional)."},
+    {OP_RAND_MULTIPLE,
+     "Rand-multiple (Arithmetic operator)\r\n\tGives a new random number in a range every time it is "
+     "evaluated.\r\n\r\nReturns a number.  Takes 2 or 3 numeric arguments...\r\n"
+     "\t1:\tLow range of random number.\r\n"
+     "\t2:\tHigh range of random number.\r\n"
+     "\t3:\tSeed for the random number generator (optional)."},
 };
 
 void sexp_family_arithmetic_register()
 {
+    sexp_register_operator_bodies(Sexp_arithmetic_bodies, (int)(sizeof(Sexp_arithmetic_bodies) / sizeof(Sexp_arithmetic_bodies[0])));
     sexp_register_help_texts(Sexp_arithmetic_help, (int)(sizeof(Sexp_arithmetic_help) / sizeof(Sexp_arithmetic_help[0])));
 }

@@ -1,0 +1,300 @@
+// The evaluator of the mission language: operator lookup by name on every
+// evaluation, dispatch to the registered bodies and the recording of results
+// in the nodes' cached values.
+#include "parse/sexp.h"
+
+#include "globalincs/pstypes.h"
+#include "mission/missiongoals.h"
+
+#include <climits>
+#include <cstring>
+#include <strings.h>
+
+int sexp_text_to_int(const char *text)
+{
+    if (!text) {
+        return 0;
+    }
+    const char *p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
+        p++;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        p++;
+    }
+    // Accumulate in 64 bits and stop growing once past the int range, so
+    // long digit runs clamp instead of overflowing.
+    long long v = 0;
+    for (; *p >= '0' && *p <= '9'; p++) {
+        if (v <= (long long)INT_MAX + 1) {
+            v = v * 10 + (*p - '0');
+        }
+    }
+    if (negative) {
+        v = -v;
+    }
+    if (v > INT_MAX) {
+        return INT_MAX;
+    }
+    if (v < INT_MIN) {
+        return INT_MIN;
+    }
+    return (int)v;
+}
+
+// Value text of a variable in use named exactly name, or null.
+static const char *sexp_variable_value_by_name(const char *name)
+{
+    int slot = get_index_sexp_variable_name(name);
+    return slot >= 0 ? Sexp_variables[slot].text : nullptr;
+}
+
+const char *sexp_node_text(int node)
+{
+    if (node < 0 || node >= Num_sexp_nodes) {
+        return nullptr;
+    }
+    const sexp_node &n = Sexp_nodes[node];
+    if (Sexp_current_argument >= 0 && Sexp_current_argument < Num_sexp_nodes && !strcmp(n.text, "<argument>")) {
+        const char *arg = Sexp_nodes[Sexp_current_argument].text;
+        if (const char *value = sexp_variable_value_by_name(arg)) {
+            return value;
+        }
+        if (arg[0] == '@') {
+            char name[TOKEN_LENGTH];
+            size_t len = strcspn(arg + 1, "[");
+            if (len >= sizeof(name)) {
+                len = sizeof(name) - 1;
+            }
+            memcpy(name, arg + 1, len);
+            name[len] = '\0';
+            if (const char *value = sexp_variable_value_by_name(name)) {
+                return value;
+            }
+        }
+        return arg;
+    }
+    if (n.type & SEXP_NODE_VARIABLE) {
+        // A slot that is out of range or free has no value: read it as empty
+        // rather than outside the table.
+        int slot = sexp_text_to_int(n.text);
+        if (slot < 0 || slot >= MAX_SEXP_VARIABLES || !(Sexp_variables[slot].type & SEXP_VARIABLE_IN_USE)) {
+            return "";
+        }
+        return Sexp_variables[slot].text;
+    }
+    return n.text;
+}
+
+int sexp_eval_num(int node)
+{
+    if (node < 0 || node >= Num_sexp_nodes) {
+        return 0;
+    }
+    if (Sexp_nodes[node].first >= 0) {
+        return sexp_eval(node, -1);
+    }
+    return sexp_text_to_int(sexp_node_text(node));
+}
+
+// ---- operator lookup -------------------------------------------------------------
+
+// Case-insensitive index from operator name to row, built once from the
+// constant table. The name is still read through sexp_node_text on every
+// evaluation, so "<argument>" in the operator position keeps working.
+namespace {
+const int LOOKUP_SLOTS = 1024;  // power of two, well above the row count
+
+unsigned lookup_hash(const char *text)
+{
+    unsigned h = 2166136261u;
+    for (const unsigned char *p = (const unsigned char *)text; *p; p++) {
+        unsigned char c = *p;
+        if (c >= 'A' && c <= 'Z') {
+            c = (unsigned char)(c - 'A' + 'a');
+        }
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+
+struct operator_lookup {
+    short rows[LOOKUP_SLOTS];
+    operator_lookup()
+    {
+        for (short &r : rows) {
+            r = -1;
+        }
+        for (int row = 0; row < Num_sexp_operators; row++) {
+            // The first row of a name wins, as in a scan in table order.
+            if (find(Sexp_operators[row].text) >= 0) {
+                continue;
+            }
+            unsigned slot = lookup_hash(Sexp_operators[row].text) & (LOOKUP_SLOTS - 1);
+            while (rows[slot] >= 0) {
+                slot = (slot + 1) & (LOOKUP_SLOTS - 1);
+            }
+            rows[slot] = (short)row;
+        }
+    }
+    int find(const char *text) const
+    {
+        unsigned slot = lookup_hash(text) & (LOOKUP_SLOTS - 1);
+        while (rows[slot] >= 0) {
+            if (!strcasecmp(Sexp_operators[rows[slot]].text, text)) {
+                return rows[slot];
+            }
+            slot = (slot + 1) & (LOOKUP_SLOTS - 1);
+        }
+        return -1;
+    }
+};
+
+const operator_lookup &the_lookup()
+{
+    static const operator_lookup lookup;
+    return lookup;
+}
+}  // namespace
+
+// ---- recording -------------------------------------------------------------------
+
+// The operator atom whose argument chain holds node: step back along rest
+// links until an operator atom is reached; -1 when a step finds no node
+// before the current one.
+static int sexp_owning_operator(int node)
+{
+    int cur = node;
+    while (!(Sexp_nodes[cur].first < 0 && Sexp_nodes[cur].subtype == SEXP_SUB_OPERATOR)) {
+        int prev = -1;
+        for (int i = 0; i < Num_sexp_nodes; i++) {
+            if (Sexp_nodes[i].type != SEXP_NODE_FREE && Sexp_nodes[i].rest == cur) {
+                prev = i;
+                break;
+            }
+        }
+        if (prev < 0) {
+            return -1;
+        }
+        cur = prev;
+    }
+    return cur;
+}
+
+// A negative plain result of the operator atom op: negated when the argument
+// slot that receives it expects a positive number. Without an enclosing slot
+// (the top of a formula) the result stays as it is.
+static int sexp_fix_negative_result(int op, int r)
+{
+    int list = op;
+    for (int i = 0; i < Num_sexp_nodes; i++) {
+        if (Sexp_nodes[i].type != SEXP_NODE_FREE && Sexp_nodes[i].first == op) {
+            list = i;
+            break;
+        }
+    }
+    if (list == op) {
+        return r;
+    }
+    int owner = sexp_owning_operator(list);
+    if (owner < 0) {
+        return r;
+    }
+    int position = 0;
+    int arg = Sexp_nodes[owner].rest;
+    while (arg >= 0 && Sexp_nodes[arg].first != op) {
+        arg = Sexp_nodes[arg].rest;
+        position++;
+    }
+    if (arg < 0) {
+        return r;
+    }
+    int row = the_lookup().find(sexp_node_text(owner));
+    if (row >= 0 && sexp_operator_arg_type(row, position) == SEXP_ARG_POSITIVE) {
+        return -r;
+    }
+    return r;
+}
+
+static int sexp_record_result(int node, int r)
+{
+    sexp_node &n = Sexp_nodes[node];
+    if (r == SEXP_STICKY_TRUE) {
+        n.value = SEXP_STICKY_TRUE;
+        return 1;
+    }
+    if (r == SEXP_STICKY_FALSE) {
+        n.value = SEXP_STICKY_FALSE;
+        return 0;
+    }
+    if (r == SEXP_RESULT_NOT_YET || r == SEXP_RESULT_NEVER || r == SEXP_RESULT_CANNOT_EVAL) {
+        n.value = r;
+        if (r == SEXP_RESULT_CANNOT_EVAL) {
+            Directive_current = 0;
+        }
+        return 0;
+    }
+    if (n.value == SEXP_RESULT_NOT_YET) {
+        n.value = SEXP_RESULT_UNKNOWN;
+        return r;
+    }
+    if (r < 0) {
+        r = sexp_fix_negative_result(node, r);
+    }
+    Sexp_nodes[node].value = r ? 1 : 0;
+    return r;
+}
+
+// ---- entry -----------------------------------------------------------------------
+
+int sexp_eval(int node, int referenced_condition)
+{
+    if (node < 0 || node >= Num_sexp_nodes) {
+        return 0;
+    }
+    sexp_node &n = Sexp_nodes[node];
+    if (n.value == SEXP_STICKY_TRUE) {
+        return 1;
+    }
+    if (n.value == SEXP_STICKY_FALSE) {
+        return 0;
+    }
+    if (n.first >= 0) {
+        int child = n.first;
+        int r = sexp_eval(child, -1);
+        Sexp_nodes[node].value = Sexp_nodes[child].value;
+        return r;
+    }
+    const char *text = sexp_node_text(node);
+    int row = the_lookup().find(text);
+    if (row < 0) {
+        return sexp_eval_num(node);
+    }
+    int op_value = Sexp_operators[row].value;
+    sexp_op_body body = sexp_operator_body(row);
+    if (!body) {
+        Error("Looking for SEXP operator, found '%s'.\n", text);
+    }
+    int arg = n.rest;
+    int condition = -1;
+    switch (op_value) {
+    case OP_RANDOM_OF:
+    case OP_RANDOM_MULTIPLE_OF:
+    case OP_IN_SEQUENCE:
+        arg = node;
+        condition = referenced_condition;
+        break;
+    case OP_ANY_OF:
+    case OP_EVERY_OF:
+    case OP_NUMBER_OF:
+        condition = referenced_condition;
+        break;
+    default:
+        break;
+    }
+    // The body may grow the pool: no reference into it is held across.
+    int r = body(arg, condition, op_value);
+    return sexp_record_result(node, r);
+}

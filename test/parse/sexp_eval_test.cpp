@@ -1,0 +1,242 @@
+// The evaluator: caching route, result codes, node text, numbers and the
+// fatal path of operators without a body.
+#include "parse/sexp_eval_test_util.h"
+
+#include "mission/missiongoals.h"
+#include "support/test_util.h"
+
+#include <climits>
+
+namespace {
+
+using sexptest::EvalTest;
+
+// Bodies that return what the test wants, standing in "ai-stay-still".
+int Scripted_result = 0;
+int Scripted_calls = 0;
+int scripted_body(int, int, int)
+{
+    Scripted_calls++;
+    return Scripted_result;
+}
+
+class SexpEvalTest : public EvalTest {
+protected:
+    void SetUp() override
+    {
+        EvalTest::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            const sexp_body_row row = {OP_AI_STAY_STILL, scripted_body};
+            sexp_register_operator_bodies(&row, 1);
+        }
+        Scripted_result = 0;
+        Scripted_calls = 0;
+    }
+};
+
+TEST_F(SexpEvalTest, NoNodeAndLockedAtoms)
+{
+    EXPECT_EQ(sexp_eval(-1), 0);
+    EXPECT_EQ(sexp_eval(Sexp_locked_true), 1);
+    EXPECT_EQ(sexp_eval(Sexp_locked_false), 0);
+    EXPECT_EQ(Sexp_nodes[Sexp_locked_true].value, SEXP_STICKY_TRUE);
+    EXPECT_EQ(Sexp_nodes[Sexp_locked_false].value, SEXP_STICKY_FALSE);
+}
+
+TEST_F(SexpEvalTest, LiteralsReadAsNumbersAndCacheNothing)
+{
+    int node = read("( + 12abc abc )");
+    int a = arg(node, 0), b = arg(node, 1);
+    EXPECT_EQ(sexp_eval(a), 12);
+    EXPECT_EQ(sexp_eval(b), 0);
+    EXPECT_EQ(Sexp_nodes[a].value, SEXP_RESULT_UNKNOWN);
+    EXPECT_EQ(Sexp_nodes[b].value, SEXP_RESULT_UNKNOWN);
+}
+
+TEST_F(SexpEvalTest, ListNodeCopiesItsChildsValue)
+{
+    int node = read("( not ( + 2 3 ) )");
+    int list = arg(node, 0);
+    EXPECT_EQ(sexp_eval(list), 5);
+    EXPECT_EQ(Sexp_nodes[list].value, 1);
+    EXPECT_EQ(Sexp_nodes[Sexp_nodes[list].first].value, 1);
+}
+
+TEST_F(SexpEvalTest, RecordingRoutesOfTheResultCodes)
+{
+    int node = read("( ai-stay-still )");
+    struct {
+        int body;
+        int result;
+        int value;
+    } rows[] = {
+        {25, 25, 1},
+        {0, 0, 0},
+        {-3, -3, 1},  // the top of a formula has no argument slot: kept as it is
+        {SEXP_RESULT_NEVER, 0, SEXP_RESULT_NEVER},
+        {SEXP_RESULT_CANNOT_EVAL, 0, SEXP_RESULT_CANNOT_EVAL},
+        {SEXP_RESULT_NOT_YET, 0, SEXP_RESULT_NOT_YET},
+        {1, 1, SEXP_RESULT_UNKNOWN},  // one pass of unknown after not-yet
+        {1, 1, 1},
+        {SEXP_STICKY_FALSE, 0, SEXP_STICKY_FALSE},
+    };
+    for (const auto &row : rows) {
+        Scripted_result = row.body;
+        Directive_current = 1;
+        EXPECT_EQ(sexp_eval(node), row.result) << row.body;
+        EXPECT_EQ(Sexp_nodes[node].value, row.value) << row.body;
+        EXPECT_EQ(Directive_current, row.body == SEXP_RESULT_CANNOT_EVAL ? 0 : 1) << row.body;
+    }
+    // Settled: the body never runs again.
+    int calls = Scripted_calls;
+    Scripted_result = 1;
+    EXPECT_EQ(sexp_eval(node), 0);
+    EXPECT_EQ(Scripted_calls, calls);
+}
+
+TEST_F(SexpEvalTest, StickyTrueAnswersWithoutRunningTheBody)
+{
+    int node = read("( ai-stay-still )");
+    Scripted_result = SEXP_STICKY_TRUE;
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_EQ(Scripted_calls, 1);
+    EXPECT_EQ(Sexp_nodes[node].value, SEXP_STICKY_TRUE);
+    // A reset tree evaluates again.
+    sexp_reset_tree_values(node);
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_EQ(Scripted_calls, 2);
+}
+
+TEST_F(SexpEvalTest, ArgumentsNotYetOrNeverSettleTheirOperators)
+{
+    struct {
+        const char *formula;
+        int body;
+        int result;
+        int value;
+    } rows[] = {
+        {"( + ( ai-stay-still ) 5 )", SEXP_RESULT_NOT_YET, 0, SEXP_RESULT_NOT_YET},
+        {"( + ( ai-stay-still ) 5 )", SEXP_RESULT_NEVER, 0, SEXP_RESULT_NEVER},
+        {"( + 5 ( ai-stay-still ) )", SEXP_RESULT_NOT_YET, 0, SEXP_RESULT_NOT_YET},
+        {"( + ( ai-stay-still ) 2 )", 3, 5, 1},
+        {"( = ( ai-stay-still ) 0 )", SEXP_RESULT_NOT_YET, 0, 0},
+        {"( = ( ai-stay-still ) 0 )", SEXP_RESULT_NEVER, 0, SEXP_STICKY_FALSE},
+        {"( not ( ai-stay-still ) )", SEXP_RESULT_NEVER, 1, 1},
+        {"( not ( ai-stay-still ) )", SEXP_RESULT_NOT_YET, 1, 1},
+        {"( not ( ai-stay-still ) )", SEXP_STICKY_FALSE, 1, SEXP_STICKY_TRUE},
+        {"( and ( true ) ( ai-stay-still ) )", SEXP_STICKY_FALSE, 0, SEXP_STICKY_FALSE},
+        {"( or ( false ) ( ai-stay-still ) )", SEXP_RESULT_NEVER, 0, 0},
+    };
+    for (const auto &row : rows) {
+        sexp_init();
+        Scripted_result = row.body;
+        int node = read(row.formula);
+        EXPECT_EQ(sexp_eval(node), row.result) << row.formula << " " << row.body;
+        EXPECT_EQ(Sexp_nodes[node].value, row.value) << row.formula << " " << row.body;
+    }
+}
+
+TEST_F(SexpEvalTest, NegativeResultsInPositiveSlotsAreNegated)
+{
+    const sexptest::eval_row rows[] = {
+        {"( has-time-elapsed ( - 0 30 ) )", 29 << 16, 0, 0},
+        {"( has-time-elapsed ( - 0 30 ) )", 30 << 16, 1, SEXP_STICKY_TRUE},
+        {"( + ( - 0 30 ) 40 )", 0, 10, 1},
+        {"( - 0 30 )", 0, -30, 1},
+        {"( abs ( min -4 7 ) )", 0, 4, 1},
+    };
+    check_rows(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
+TEST_F(SexpEvalTest, OperatorNamesAreMatchedWithoutCase)
+{
+    int node = read("( AnD ( TRUE ) ( true ) )");
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_EQ(Sexp_nodes[node].value, SEXP_STICKY_TRUE);
+}
+
+TEST_F(SexpEvalTest, NodeTextReplacesArgumentAndVariables)
+{
+    add_variable(0, "Count", "7");
+    add_variable(1, "Name", "Alpha 1");
+    int node = read("( string-equals <argument> \"x\" \"Count\" \"Plain\" )");
+    // A candidate whose text is a reference form, as a list operator gives it.
+    snprintf(Sexp_nodes[arg(node, 1)].text, TOKEN_LENGTH, "@Count[3]");
+    int placeholder = arg(node, 0);
+    EXPECT_EQ(sexp_node_text(-1), nullptr);
+    EXPECT_STREQ(sexp_node_text(placeholder), "<argument>");
+    struct {
+        int candidate;
+        const char *text;
+    } rows[] = {
+        {arg(node, 1), "7"},      // "@name[...]" form
+        {arg(node, 2), "7"},      // a variable's exact name
+        {arg(node, 3), "Plain"},  // anything else is itself
+    };
+    for (const auto &row : rows) {
+        Sexp_current_argument = row.candidate;
+        EXPECT_STREQ(sexp_node_text(placeholder), row.text);
+    }
+    Sexp_current_argument = -1;
+}
+
+TEST_F(SexpEvalTest, VariableAtomsReadTheirSlotAndBadSlotsReadEmpty)
+{
+    add_variable(3, "Score", "42");
+    int node = read("( + @Score[0] 1 )");
+    int var = arg(node, 0);
+    ASSERT_TRUE(Sexp_nodes[var].type & SEXP_NODE_VARIABLE);
+    EXPECT_STREQ(sexp_node_text(var), "42");
+    EXPECT_EQ(sexp_eval(node), 43);
+    const char *bad[] = {"-1", "100", "99999999999", "5"};  // 5 is a free slot
+    for (const char *slot : bad) {
+        snprintf(Sexp_nodes[var].text, sizeof(Sexp_nodes[var].text), "%s", slot);
+        EXPECT_STREQ(sexp_node_text(var), "") << slot;
+        EXPECT_EQ(sexp_eval_num(var), 0) << slot;
+    }
+}
+
+TEST_F(SexpEvalTest, NumbersFollowTheDecimalRules)
+{
+    struct {
+        const char *text;
+        int value;
+    } rows[] = {
+        {"42", 42}, {"  -17x", -17}, {"+8", 8}, {"abc", 0}, {"", 0}, {"-", 0},
+        {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN}, {"\t 3 4", 3},
+    };
+    for (const auto &row : rows) {
+        EXPECT_EQ(sexp_text_to_int(row.text), row.value) << row.text;
+    }
+    EXPECT_EQ(sexp_eval_num(-1), 0);
+}
+
+TEST_F(SexpEvalTest, ArgumentInTheOperatorPositionIsLookedUpEachTime)
+{
+    int node = read("( when ( true ) ( <argument> 1 2 ) )");
+    int plus = read("( any-of + - )");
+    int action = Sexp_nodes[arg(node, 1)].first;
+    Sexp_current_argument = arg(plus, 0);
+    EXPECT_EQ(sexp_eval(action), 3);
+    Sexp_current_argument = arg(plus, 1);
+    EXPECT_EQ(sexp_eval(action), -1);
+    Sexp_current_argument = -1;
+}
+
+TEST_F(SexpEvalTest, OperatorWithoutBodyEndsTheProgram)
+{
+    auto r = testutil::run_in_child([] {
+        sexp_init();
+        parsetest::start_parse("( ai-chase \"Alpha 1\" 50 )");
+        int node = sexp_parse_from_text();
+        sexp_eval(node);
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("Looking for SEXP operator, found 'ai-chase'.\n"), std::string::npos) << r.err;
+}
+
+}  // namespace
