@@ -37,3 +37,9 @@ void particle_emit(const particle_emitter_info *pe, int type, int bitmap, float 
     (void)bitmap;
     (void)range;
 }
+
+void particle_create_from_info(const particle_spawn_info *info)
+{
+    ENGINE_STUB();
+    (void)info;
+}

@@ -27,6 +27,24 @@ struct particle_emitter_info {
     float life_min, life_max;    // seconds
 };
 
+// What a caller fills to make one particle; a free particle has -1 in both
+// attachment fields.
+struct particle_spawn_info {
+    vec3d pos;
+    vec3d velocity;
+    float lifetime;  // seconds; an animation of several frames plays once instead
+    float radius;
+    int type;
+    int bitmap;
+    float tracer_length;  // -1: no tracer
+    short attached_objnum;
+    int attached_sig;
+    bool reverse;
+};
+
+// Appends one particle made from the record.
+void particle_create_from_info(const particle_spawn_info *info);
+
 // Program shutdown: frees the particle batchers.
 void particle_close();
 

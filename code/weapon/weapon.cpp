@@ -5,7 +5,6 @@
 
 #include "graphics/2d.h"
 
-weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
 weapon_instance Weapons[MAX_WEAPONS];
 
 void weapon_delete(object *obj)
@@ -44,23 +43,6 @@ void weapon_get_laser_color(color *c, object *obj)
 }
 
 void weapon_process_cmeasures()
-{
-    ENGINE_STUB();
-}
-
-int weapon_class_lookup_by_name(const char *name)
-{
-    ENGINE_STUB();
-    (void)name;
-    return -1;
-}
-
-void weapon_init()
-{
-    ENGINE_STUB();
-}
-
-void weapon_close()
 {
     ENGINE_STUB();
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -34,10 +35,14 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
 // The files the program cannot start without: the two pointer animations,
 // one frame each at one frame per second, written by our animation writer,
-// and a "sounds.tbl" with no game or interface rows and empty flyby rows for
-// the built-in species.
+// a "sounds.tbl" with no game or interface rows and empty flyby rows for
+// the built-in species, and a "weapons.tbl" of one laser.
+const char *const START_UP_WEAPONS_TBL =
+    "#Primary Weapons\n$Name: Test Laser\n$Damage: 5\n#End\n$Player Weapon Precedence: ( \"Test Laser\" )\n";
+
 void write_start_up_files(const std::string &data_root)
 {
+    write_file(data_root + "/data/tables/weapons.tbl", START_UP_WEAPONS_TBL);
     write_file(data_root + "/data/tables/sounds.tbl",
                "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
                "#Flyby Sounds Start\n$Holmar: 0 empty\n$Holmar: 1 empty\n$Olmaran: 0 empty\n$Olmaran: 1 empty\n"
@@ -562,7 +567,6 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
     testutil::ScopedHome home;
     TempDir data;
     write_start_up_files(data.path());
-    write_file(data.file("data/tables/weapons.tbl"), "abc");
     write_file(home.file(std::string(USER_FOLDER) + "/cv2_core.ini"),
                "[Default]\nLowMem=1\nMaxFPS=60\nSoundDeviceOAL=NO SOUND\nGammaD3D=1.8\n\n"
                "[TQO]\nCV2CoreTQO=1\nLogin=pilot\nSquadName=Red\n\n");
@@ -599,20 +603,24 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
               "after: pointer=-1 frames=0 current=-1\n");
 }
 
-TEST(GameInitPieces, MissingWeaponsTableLeavesTheChecksumUnset)
+// The weapon classes cannot be read without their table: start-up ends with
+// the parser's message.
+TEST(GameInitPieces, MissingWeaponsTableEndsStartUp)
 {
     testutil::ScopedHome home;
     TempDir data;
     write_start_up_files(data.path());
+    std::remove(data.file("data/tables/weapons.tbl").c_str());
     const std::string root = data.path();
     const ChildResult r = run_in_child([&] {
         setenv("CV2_DATA_ROOT", root.c_str(), 1);
         parse_cmdline("-standalone ");
         game_init();
-        printf("%d %d %u %d\n", tables_checked, weapons_tbl_checksummed, weapons_tbl_checksum, framerate_cap);
+        printf("started\n");
     });
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(r.out, "1 0 0 120\n");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Error parsing 'weapons.tbl'"), std::string::npos) << r.err;
 }
 
 // ---------------------------------------------------------------- built-in missions

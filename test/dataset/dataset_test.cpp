@@ -11,7 +11,12 @@
 #include "localization/localize.h"
 #include "model/model.h"
 #include "pcxutils/pcxutils.h"
+#include "gamesnd/gamesnd.h"
+#include "iff_defs/iff_defs.h"
+#include "species_defs/species_defs.h"
 #include "starfield/starfield.h"
+#include "weapon/muzzleflash.h"
+#include "weapon/weapon.h"
 #include "support/test_util.h"
 #include "support/warning_sink.h"
 
@@ -251,5 +256,42 @@ TEST(BundledData, SkyTableAndItsImagesLoad)
         EXPECT_GE(model_load("subspace_big.tof"), 0);
         EXPECT_GE(bm_load("SunGlow01"), 0);
         EXPECT_TRUE(warnings.messages().empty()) << warnings.messages()[0];
+    });
+}
+
+// The weapons: the muzzle-flash, explosion and weapon tables read without a
+// warning, every picture and animation they name loads, and the classes come
+// out sorted with a default countermeasure.
+TEST(BundledData, WeaponTablesAndTheirArtLoad)
+{
+    with_bundled_files([] {
+        testutil::WarningRecorder warnings;
+        ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
+        bm_init();
+        iff_init();
+        species_init();
+        gamesnd_parse_soundstbl();
+        mflash_init();
+        weapon_init();
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
+        ASSERT_EQ(Num_weapon_types, 5);
+        const char *const order[] = {"Red Laser", "Green Laser", "Rail Gun", "Hornet Missile", "Flare"};
+        for (int i = 0; i < Num_weapon_types; i++) {
+            const weapon_class_info &w = Weapon_classes[i];
+            EXPECT_STREQ(w.name, order[i]);
+            EXPECT_EQ(w.render_type, WEAPON_RENDER_LASER) << w.name;
+            EXPECT_GE(w.laser_bitmap, 0) << w.name;
+        }
+        EXPECT_EQ(Default_countermeasure_class, 4);
+        EXPECT_GE(Weapon_classes[0].laser_glow, 0);
+        EXPECT_GE(Weapon_classes[3].trail.bitmap, 0);
+        EXPECT_EQ(Weapon_classes[0].muzzle_flash, 0);
+        ASSERT_EQ(Weapon_explosions.size(), 1u);
+        EXPECT_EQ(Weapon_explosions[0].lod_count, 2);
+        EXPECT_EQ(Weapon_classes[3].impact_explosion, 0);
+        mflash_page_in(true);
+        EXPECT_GE(Muzzle_flash_types[0].blobs[0].anim_bitmap, 0);
+        EXPECT_EQ(Num_player_weapon_precedence, 4);
+        EXPECT_EQ(Player_weapon_precedence[0], 1);
     });
 }
