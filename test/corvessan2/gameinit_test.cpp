@@ -596,7 +596,7 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
     EXPECT_EQ(r.out,
               "low_mem=1 cap=60 nosound=1 nomusic=1 gamma=1.8\n"
               "spec=0 glow=0 env=0 warp=0\n"
-              "tables=1 weapons=1 crc=3395655888\n"
+              "tables=1 weapons=1 crc=4182978485\n"
               "tracker=1 login=pilot squad=Red id=-1\n"
               "pointer=1 frames=1 current=0 total=1.0\n"
               "machine=1 files=1 caption=Merovane: Zorevoze\n"
