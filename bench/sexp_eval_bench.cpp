@@ -62,19 +62,34 @@ std::string formula_text()
 
 // The same conditions as Lua functions; the mission clock and the two
 // variables are read through the same kind of calls the game would offer.
-std::string lua_text()
+// Written plainly, Lua's "and" and "or" stop at the first deciding term;
+// the every-term form evaluates each term as the mission language's "and"
+// and "or" do, so both comparisons are on record.
+std::string lua_text(bool every_term)
 {
     std::string text = "conds = {}\n";
     char buf[1024];
     for (int i = 0; i < NUM_CONDITIONS; i++) {
         const condition_numbers n = numbers_of(i);
-        snprintf(buf, sizeof(buf),
-                 "conds[%d] = function()\n"
-                 "  return mission_time() > %d\n"
-                 "    and (math.mod(vars.Score + %d, %d) == 1 or %d * vars.Kills < mission_time() - 5)\n"
-                 "    and not (mission_time() >= %d)\n"
-                 "end\n",
-                 i + 1, n.after, i, n.modulus, n.factor, n.elapse);
+        if (every_term) {
+            snprintf(buf, sizeof(buf),
+                     "conds[%d] = function()\n"
+                     "  local a = mission_time() > %d\n"
+                     "  local b = math.mod(vars.Score + %d, %d) == 1\n"
+                     "  local c = %d * vars.Kills < mission_time() - 5\n"
+                     "  local d = not (mission_time() >= %d)\n"
+                     "  return a and (b or c) and d\n"
+                     "end\n",
+                     i + 1, n.after, i, n.modulus, n.factor, n.elapse);
+        } else {
+            snprintf(buf, sizeof(buf),
+                     "conds[%d] = function()\n"
+                     "  return mission_time() > %d\n"
+                     "    and (math.mod(vars.Score + %d, %d) == 1 or %d * vars.Kills < mission_time() - 5)\n"
+                     "    and not (mission_time() >= %d)\n"
+                     "end\n",
+                     i + 1, n.after, i, n.modulus, n.factor, n.elapse);
+        }
         text += buf;
     }
     text +=
@@ -140,6 +155,7 @@ int lua_mission_time(lua_State *L)
 
 void BM_LuaConditionsPerFrame(benchmark::State &state)
 {
+    const bool every_term = state.range(0) != 0;
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
     lua_register(L, "mission_time", lua_mission_time);
@@ -149,7 +165,7 @@ void BM_LuaConditionsPerFrame(benchmark::State &state)
     lua_pushnumber(L, 4);
     lua_setfield(L, -2, "Kills");
     lua_setglobal(L, "vars");
-    const std::string text = lua_text();
+    const std::string text = lua_text(every_term);
     if (luaL_loadbuffer(L, text.data(), text.size(), "conditions") || lua_pcall(L, 0, 0, 0)) {
         state.SkipWithError(lua_tostring(L, -1));
         lua_close(L);
@@ -172,6 +188,6 @@ void BM_LuaConditionsPerFrame(benchmark::State &state)
     state.counters["conditions/s"] =
         benchmark::Counter((double)state.iterations() * NUM_CONDITIONS, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_LuaConditionsPerFrame);
+BENCHMARK(BM_LuaConditionsPerFrame)->ArgName("every_term")->Arg(0)->Arg(1);
 
 }  // namespace
