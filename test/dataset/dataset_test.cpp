@@ -1,18 +1,20 @@
 // The bundled data set as the build writes it beside the program: every file
 // start-up needs is there, in its folder, and reads through the engine's own
 // readers with the sizes the screens draw it at.
+#include "ai/ai.h"
+#include "ai/ai_profiles.h"
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
+#include "gamesnd/gamesnd.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
+#include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
 #include "model/model.h"
 #include "pcxutils/pcxutils.h"
-#include "gamesnd/gamesnd.h"
-#include "iff_defs/iff_defs.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"
 #include "weapon/muzzleflash.h"
@@ -293,5 +295,23 @@ TEST(BundledData, WeaponTablesAndTheirArtLoad)
         EXPECT_GE(Muzzle_flash_types[0].blobs[0].anim_bitmap, 0);
         EXPECT_EQ(Num_player_weapon_precedence, 4);
         EXPECT_EQ(Player_weapon_precedence[0], 1);
+    });
+}
+
+// The AI tables: "ai.tbl" reads (a parse error would be fatal) with its
+// classes, and the profiles are the built-in one.
+TEST(BundledData, AiTablesRead)
+{
+    with_bundled_files([] {
+        testutil::WarningRecorder warnings;
+        ai_init();
+        ai_profiles_init();
+        EXPECT_GE(Num_ai_classes, 2);
+        for (int i = 0; i < Num_ai_classes; i++) {
+            EXPECT_EQ(ai_class_lookup(Ai_class_names[i]), i) << Ai_class_names[i];
+        }
+        EXPECT_GE(Num_ai_profiles, 1);
+        EXPECT_STREQ(Ai_profiles[Default_ai_profile].profile_name, "CV2 RETAIL");
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });
 }
