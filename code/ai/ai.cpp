@@ -23,6 +23,23 @@ void ai_init()
     ENGINE_STUB();
 }
 
+char **Ai_class_names = nullptr;
+int Num_ai_classes = 0;
+
+void ai_add_wing_goal_sexp(int node, int type, int wingnum)
+{
+    ENGINE_STUB();
+    (void)node;
+    (void)type;
+    (void)wingnum;
+}
+
+void ai_clear_wing_goals(int wingnum)
+{
+    ENGINE_STUB();
+    (void)wingnum;
+}
+
 void ai_level_init()
 {
     ENGINE_STUB();

@@ -64,6 +64,17 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
 // tables and frees every AI record.
 void ai_init();
 
+// Names of the AI classes ("ai.tbl"), Num_ai_classes of them.
+extern char **Ai_class_names;
+extern int Num_ai_classes;
+
+// Source of a goal given to a wing by its mission entry.
+#define AIG_TYPE_EVENT_WING 2
+// Adds the AI goal formula at node to the wing's goals and to its ships.
+void ai_add_wing_goal_sexp(int node, int type, int wingnum);
+// Clears the five goals of the wing and of every ship of it.
+void ai_clear_wing_goals(int wingnum);
+
 // At every level start: ai_init without the table read and the seeding.
 void ai_level_init();
 

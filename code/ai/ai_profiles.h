@@ -19,6 +19,12 @@ struct ai_profile {
 };
 
 extern ai_profile Ai_profiles[MAX_AI_PROFILES];
+extern int Num_ai_profiles;
+// Index of the profile "$Default Profile:" names.
+extern int Default_ai_profile;
+
+// Index of the first profile of that name (case ignored), else -1.
+int ai_profile_lookup(const char *name);
 
 // Once per run: the built-in profiles, "ai_profiles.tbl" and every
 // "*-aip.tbm".
