@@ -905,7 +905,8 @@ void mission_parse_initial_status(parse_object *pobj)
     pobj->first_status_entry = Subsys_index;
     pobj->status_entry_count = 0;
     while (optional_string("+Subsystem:")) {
-        subsys_status *s = &Subsys_status[subsys_status_alloc()];
+        const int index = subsys_status_alloc();
+        subsys_status *s = &Subsys_status[index];
         read_name(s->name, NAME_LENGTH);
         if (optional_string("$Damage:")) {
             stuff_float(&s->damage);
