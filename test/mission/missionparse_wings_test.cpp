@@ -1,6 +1,9 @@
 // The "#Wings" section: keys and defaults, flags, delays and cues at load,
 // the exact-case match of "$Ships:" with its two fatal messages, the
 // multiplayer signature reservation and the table's limit.
+#include "bmpman/bmpman.h"
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
 #include "io/timer.h"
 #include "mission/mission_fixture.h"
 #include "network/multiutil.h"
@@ -220,6 +223,9 @@ namespace {
 
 TEST_F(MissionWingsTest, WingsWithTheSameLogoShareOneBitmap)
 {
+    // Bitmap headers are read through the renderer table: the empty renderer.
+    gr_screen = screen_info();
+    gr_stub_init();
     const std::string logo = write_game("data/maps/hawks.pcx", "");
     testutil::ChildResult made =
         testutil::run_program("/usr/bin/convert", {"-size", "16x16", "xc:red", "-type", "Palette", logo});
