@@ -6,6 +6,7 @@
 #include "parse/parselo.h"
 
 int Directive_current = 0;
+int Num_goals = 0;
 
 void mission_goals_fail_unresolved()
 {
@@ -43,7 +44,6 @@ void mission_goals_level_init()
     ENGINE_STUB();
 }
 
-int Num_goals = 0;
 int Num_mission_events = 0;
 
 void mission_parse_events()
@@ -57,4 +57,10 @@ void mission_parse_goals()
     ENGINE_STUB();
     skip_to_start_of_string("#");
     Num_goals++;
+}
+
+int mission_goals_all_complete()
+{
+    ENGINE_STUB();
+    return 1;
 }

@@ -36,4 +36,8 @@ extern int Num_mission_events;
 void mission_parse_events();
 void mission_parse_goals();
 
+// 1 when no valid primary or secondary goal is failed or incomplete (also 1
+// with no goals).
+int mission_goals_all_complete();
+
 #endif

@@ -4,6 +4,7 @@
 #include "mission/missionparse.h"
 
 #include "ai/ai.h"
+#include "ai/aigoals.h"
 #include "ai/ai_profiles.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -58,11 +59,6 @@ const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
     "primaries-locked", "secondaries-locked", "no-death-scream",
 };
 
-const char *const Ai_behavior_names[MAX_AI_BEHAVIORS] = {
-    "Chase", "Evade", "Get behind", "Stay Near", "Still", "Guard", "Avoid", "Waypoints", "Dock", "None",
-    "Big Ship", "Path", "Be Rearmed", "Safety", "Evade Weapon", "Strafe", "Play Dead", "Bay Emerge",
-    "Bay Depart", "Sentry Gun", "Warp Out",
-};
 const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
 const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
 const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
@@ -665,6 +661,7 @@ void mission_parse_sections(mission_info *pm, int flags)
     Num_initial_docks = 0;
     arrival_list_init();
     reset_parse();
+    Num_ai_goal_target_names = 0;
     sexp_init();
     mem_free(Subsys_status);
     Subsys_status = nullptr;
@@ -749,6 +746,7 @@ int mission_read_info(const char *filename, mission_info *info, int mode)
         memset(info, 0, sizeof(*info));
         reset_parse();
         Num_cargo = 0;
+        Num_ai_goal_target_names = 0;
         if (mode == 0) {
             sexp_init();
         }
@@ -1496,7 +1494,7 @@ void mission_parse_wings(mission_info *pm)
 
     if (goals >= 0) {
         for (int goal = Sexp_nodes[goals].rest; goal >= 0; goal = Sexp_nodes[goal].rest) {
-            ai_add_wing_goal_sexp(goal, AIG_TYPE_EVENT_WING, wingnum);
+            ai_add_wing_goal_sexp(goal, GOAL_SOURCE_MISSION_WING, wingnum);
         }
         sexp_free_tree(goals);
     }

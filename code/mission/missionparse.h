@@ -154,12 +154,11 @@ extern const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2];
 // parse_object.flags2 bit: visited by the current dock-tree pass.
 #define P2_DOCK_VISITED 0x80000000u
 
-// Name tables of the "#Objects" keys, compared without regard to case.
-#define MAX_AI_BEHAVIORS 21
+// Name tables of the "#Objects" keys, compared without regard to case (the
+// behaviour names are the AI module's Ai_behavior_names).
 #define MAX_STATUS_NAMES 3
 #define MAX_ARRIVAL_NAMES 4
 #define MAX_DEPARTURE_NAMES 2
-extern const char *const Ai_behavior_names[MAX_AI_BEHAVIORS];
 extern const char *const Status_desc_names[MAX_STATUS_NAMES];
 extern const char *const Status_type_names[MAX_STATUS_NAMES];
 extern const char *const Status_target_names[MAX_STATUS_NAMES];
