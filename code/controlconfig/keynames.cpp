@@ -258,9 +258,14 @@ void key_names_init()
         joy_button_name_table = Joy_names_english;
     }
     // Set both ways, so that choosing the language again gives its defaults.
+    // A binding still on the old default follows it.
     for (const german_default &d : German_defaults) {
-        Control_config[d.action].key_default =
-            Key_names_language == KEYNAMES_GERMAN ? d.german_key : d.english_key;
+        control_config_item *item = &Control_config[d.action];
+        short key = Key_names_language == KEYNAMES_GERMAN ? d.german_key : d.english_key;
+        if (item->key_id == item->key_default) {
+            item->key_id = key;
+        }
+        item->key_default = key;
     }
 }
 

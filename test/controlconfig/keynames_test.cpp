@@ -92,6 +92,11 @@ TEST_F(KeyNames, GermanDefaultsTradeYAndZ)
     EXPECT_EQ(Control_config[TARGET_LAST_TRANMISSION_SENDER].key_default, 0x202c);
     EXPECT_EQ(Control_config[REVERSE_THRUST].key_default, 0x15);
     EXPECT_EQ(Control_config[DISARM_MESSAGE].key_default, 0x1015);
+    EXPECT_EQ(Control_config[REVERSE_THRUST].key_id, 0x15);  // a binding on the default follows it
+    Control_config[REVERSE_THRUST].key_id = 0x30;
+    use(0, 0);
+    EXPECT_EQ(Control_config[REVERSE_THRUST].key_id, 0x30);  // a chosen binding stays
+    use(1, 0);
     control_bindings_reset_defaults();
     EXPECT_EQ(Control_config[TARGET_SHIP_IN_RETICLE].key_id, 0x2c);
     use(0, 0);

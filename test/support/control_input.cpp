@@ -8,6 +8,12 @@
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
+#include "ai/ai.h"
+#include "object/object.h"
+#include "physics/physics.h"
+#include "ship/ship.h"
+
+#include <cstring>
 
 namespace testutil {
 
@@ -120,6 +126,55 @@ void ControlInput::drain_key_queue()
 {
     while (key_get_next() != 0) {
     }
+}
+
+void ControlInput::make_player_ship()
+{
+    object *o = &obj_array[0];
+    std::memset(o, 0, sizeof(*o));
+    o->type = OBJ_SHIP;
+    o->instance = 0;
+    o->orient = vmd_identity_matrix;
+    physics_init(&o->phys_info);
+    Ships[0] = ship();
+    Ships[0].objnum = 0;
+    Ships[0].ai_index = 0;
+    Ships[0].ship_class = 0;
+    Ai_info[0] = ai_info();
+    Ai_info[0].ship_index = 0;
+    Ai_info[0].target_obj = -1;
+    player_obj = o;
+    Player_ship = &Ships[0];
+    Player_ai = &Ai_info[0];
+}
+
+object *ControlInput::make_target_ship()
+{
+    object *t = &obj_array[1];
+    std::memset(t, 0, sizeof(*t));
+    t->type = OBJ_SHIP;
+    t->instance = 1;
+    t->orient = vmd_identity_matrix;
+    Ships[1] = ship();
+    Ships[1].objnum = 1;
+    Ships[1].ship_class = 0;
+    Player_ai->target_obj = 1;
+    return t;
+}
+
+void ControlInput::clear_ships()
+{
+    for (int i = 0; i < 2; i++) {
+        std::memset(&obj_array[i], 0, sizeof(object));
+        obj_array[i].type = OBJ_NONE;
+        Ships[i] = ship();
+        Ships[i].objnum = -1;
+    }
+    Ai_info[0] = ai_info();
+    Ai_info[0].ship_index = -1;
+    player_obj = nullptr;
+    Player_ship = nullptr;
+    Player_ai = nullptr;
 }
 
 }  // namespace testutil

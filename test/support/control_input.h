@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct object;
+
 #include "support/fake_joystick.h"
 #include "support/sdl_input.h"
 #include "support/test_util.h"
@@ -34,6 +36,15 @@ protected:
     void mouse_tap(int sdl_button);
     // Drops every queued key (the press counts stay).
     void drain_key_queue();
+
+    // The player's bare ship: object 0 with ship record 0 of class 0 and AI
+    // record 0 (no target), default physics; player_obj, Player_ship and
+    // Player_ai point at them.
+    void make_player_ship();
+    // A ship in object slot 1 (ship record 1) that the player targets.
+    object *make_target_ship();
+    // Frees both ships and clears the player pointers.
+    void clear_ships();
 
     // Axes the fake joystick has (signed 16-bit readings).
     virtual int stick_axes() const { return 6; }
