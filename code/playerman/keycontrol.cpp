@@ -280,13 +280,13 @@ void key_set_action_bits(int key)
     int k = key & ~KEY_CTRLED_BIT;
     hotkey_function_keys(k);
 
-    if (key_down_state[KEY_LAPOSTRO]) {
-        return;
-    }
-    if (Player->control_mode != 0) {
+    if (key_down_state[KEY_LAPOSTRO] || Player->control_mode == 4) {
         return;
     }
     if (GAME_QUERY(squadmsg_shortcut_key(key))) {
+        return;
+    }
+    if (Player->control_mode != 0) {
         return;
     }
 
