@@ -1,6 +1,6 @@
 /*
- * Targeting: choosing and cycling the player's target and targeted
- * subsystem, and the hotkey target sets.
+ * Targeting: what the player can see and target, choosing and cycling the
+ * player's target and targeted subsystem, and the hotkey target sets.
  */
 #ifndef HUD_HUDTARGET_H
 #define HUD_HUDTARGET_H
@@ -8,6 +8,9 @@
 #include "globalincs/pstypes.h"
 
 struct object;
+
+// 1 when the player cannot see the object on the sensors; 0 for a null one.
+int hud_target_hidden_from_sensors(const object *objp);
 
 // 1 when the ship's sensors allow targeting; with show_message a refusal
 // says why.
