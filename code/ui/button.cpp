@@ -117,12 +117,16 @@ void UI_BUTTON::process(int focus)
     const int old_flags = flags;
     flags &= ~UI_BUTTON_FRAME_BITS;
 
-    if (previous_cursor_bitmap >= 0) {
+    const int mouse_on = is_mouse_on();
+
+    // The saved pointer comes back on the first frame the button is not
+    // hovered (or can no longer act). Restoring it every frame would leave
+    // the pointer locked to the restored one while still hovering, so the
+    // custom pointer would show for one frame only.
+    if (previous_cursor_bitmap >= 0 && (!mouse_on || disabled_flag)) {
         gr_set_cursor_bitmap(previous_cursor_bitmap, GR_CURSOR_UNLOCK);
         previous_cursor_bitmap = -1;
     }
-
-    const int mouse_on = is_mouse_on();
     const int went_down = (ui_mouse.b1_status & UI_MOUSE_JUST_PRESSED) && mouse_on;
 
     if (disabled_flag) {
