@@ -137,6 +137,16 @@ public:
 
     bool ok() const { return video_.ok() && files_ok_; }
 
+    // The game tree of an own-files harness ("<root>/data/...").
+    std::string game_root() const { return tree_.path() + "/game"; }
+    // Restarts the file layer, so that files written since are found.
+    void rescan()
+    {
+        cfile_exit();
+        const std::string exe = game_root() + "/cv2.exe";
+        files_ok_ = cfile_init(exe.c_str()) == 0;
+    }
+
     // Moves the clock, queues the input and runs the window's input step.
     // Returns the key left over.
     int frame(UI_WINDOW &wnd, const Input &in)

@@ -58,9 +58,11 @@ struct Resolution {
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
 // back from screenshots; keep them far apart and away from pure green (the
 // transparent colour).
-const char *const FRAME_FILL[4] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a5a"};
-const char *const FRAME_TEXT[4] = {"#ffffff", "#101010", "#ffffff", "#b4b4b4"};
-const char *const FRAME_EDGE[4] = {"#8ca0c8", "#fff0a0", "#ff9090", "#808080"};
+// Every picture has a colour that is not grey, so that ImageMagick writes
+// it with a palette (a grey one would become a grey-scale file).
+const char *const FRAME_FILL[4] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64"};
+const char *const FRAME_TEXT[4] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0"};
+const char *const FRAME_EDGE[4] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c"};
 
 std::string geometry(const Rect &r)
 {
@@ -308,36 +310,46 @@ struct Painter {
         return std::max(6, std::min(by_height, by_res));
     }
 
-    void background(const Resolution &res, const std::string &path) const
+    // One ImageMagick run per resolution (loading the font costs more than
+    // the drawing): every button frame is drawn and written on the way, the
+    // background last.
+    void resolution(const Resolution &res, const std::string &out_dir) const
     {
-        const int bar = res.h / 12;
-        std::vector<std::string> a = {"-size", std::to_string(res.w) + "x" + std::to_string(res.h),
-                                      "gradient:#0c1420-#1c2a3c", "-fill", "#223349", "-draw",
-                                      rect_draw({0, 0, res.w, bar})};
-        if (!res.title.empty()) {
-            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-fill", "#c8d6e6", "-gravity",
-                               "west", "-annotate", "+" + std::to_string(res.w / 40) + "+" + std::to_string(-(res.h - bar) / 2),
-                               res.title, "+gravity"});
-        }
-        for (const Region &g : res.regions) {
-            a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
+        std::vector<std::string> a;
+        if (!res.background.empty()) {
+            const int bar = res.h / 12;
+            a.insert(a.end(), {"-size", std::to_string(res.w) + "x" + std::to_string(res.h), "gradient:#0c1420-#1c2a3c",
+                               "-fill", "#223349", "-draw", rect_draw({0, 0, res.w, bar})});
+            if (!res.title.empty()) {
+                a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-fill", "#c8d6e6",
+                                   "-gravity", "west", "-annotate",
+                                   "+" + std::to_string(res.w / 40) + "+" + std::to_string(-(res.h - bar) / 2),
+                                   res.title, "+gravity"});
+            }
+            for (const Region &g : res.regions) {
+                a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
+            }
+            for (const Button &b : res.buttons) {
+                const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
+                a.insert(a.end(), blk.begin(), blk.end());
+                a.insert(a.end(),
+                         {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
+            }
+        } else {
+            a.insert(a.end(), {"-size", "1x1", "xc:black"});
         }
         for (const Button &b : res.buttons) {
-            const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
-            a.insert(a.end(), blk.begin(), blk.end());
-            a.insert(a.end(), {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
+            for (char c : b.frames) {
+                char number[16];
+                snprintf(number, sizeof(number), "%04d", c - '0');
+                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r));
+                blk.pop_back();  // the closing parenthesis
+                blk.insert(blk.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write", "PCX:" + out_dir + "/" + b.base + number + ".pcx", "+delete", ")"});
+                a.insert(a.end(), blk.begin(), blk.end());
+            }
         }
-        a.insert(a.end(), {"-type", "Palette", "PCX:" + path});
-        run(a);
-    }
-
-    void frame(const Resolution &res, const Button &b, int state, const std::string &path) const
-    {
-        std::vector<std::string> a = block(b.r, state, b.label, label_points(res, b.r));
-        // Drop the parentheses: the block is the whole picture.
-        a.erase(a.begin());
-        a.pop_back();
-        a.insert(a.end(), {"-type", "Palette", "PCX:" + path});
+        a.insert(a.end(), {"+dither", "-colors", "200", "-type", "Palette"});
+        a.push_back(res.background.empty() ? "null:" : "PCX:" + out_dir + "/" + res.background + ".pcx");
         run(a);
     }
 };
@@ -383,16 +395,7 @@ int main(int argc, char **argv)
             if (!res.mask.empty()) {
                 write_mask(res, out_dir + "/" + res.mask + ".pcx");
             }
-            if (!res.background.empty()) {
-                painter.background(res, out_dir + "/" + res.background + ".pcx");
-            }
-            for (const Button &b : res.buttons) {
-                for (char c : b.frames) {
-                    char name[16];
-                    snprintf(name, sizeof(name), "%04d", c - '0');
-                    painter.frame(res, b, c - '0', out_dir + "/" + b.base + name + ".pcx");
-                }
-            }
+            painter.resolution(res, out_dir);
         }
     }
     if (!stamp.empty()) {
