@@ -12,3 +12,30 @@ void nav_level_init()
 {
     ENGINE_STUB();
 }
+
+int Nav_current = -1;
+bool Autopilot_engaged = false;
+
+bool nav_select_next()
+{
+    ENGINE_STUB();
+    return false;
+}
+
+bool autopilot_can_start()
+{
+    ENGINE_STUB();
+    return false;
+}
+
+void autopilot_start()
+{
+    ENGINE_STUB();
+    Autopilot_engaged = true;
+}
+
+void autopilot_end()
+{
+    ENGINE_STUB();
+    Autopilot_engaged = false;
+}

@@ -195,9 +195,11 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 
 // Viewer_mode bits.
 #define VM_EXTERNAL 0x1
+#define VM_SLEWED 0x2         // the free-look angles are not all zero
 #define VM_DEAD_VIEW 0x4
 #define VM_CHASE 0x8
 #define VM_OTHER_SHIP 0x10
+#define VM_CAMERA_LOCKED 0x20  // the external camera follows the ship; controls fly it
 #define VM_WARP_CHASE 0x40
 #define VM_LOOK_UP 0x80
 #define VM_LOOK_REAR 0x100
@@ -213,8 +215,9 @@ extern int Viewer_mode;
 extern int view_target;
 // 1 while the player's view-mode keys do nothing.
 extern int Perspective_locked;
-// 1 while the AI flies the player's ship.
-extern int Player_use_ai;
+// 1 while the AI (autopilot or mission) flies the player's ship: the flight
+// step reads the controls but does not apply them.
+extern int player_ai_controlled;
 // Zoom of the 3-D view (field of view = zoom x 1.3962634 rad), 0.75 unless
 // "-fov" gives another default.
 extern float View_zoom;
@@ -392,7 +395,8 @@ extern int Joy_mouse_button_state;
 
 // ---------------------------------------------------------------- call observer
 
-// Test seam of the flight frame, the level start and close and the key poll:
+// Test seam of the flight frame (with the player's key handling and flight
+// step), the level start and close and the key poll:
 // every call they make into another module (and into their own large steps)
 // is written GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
 // normal case, the call just runs. An installed observer is told the called

@@ -79,3 +79,28 @@ void hud_color_set_default()
 {
     ENGINE_STUB();
 }
+
+int Hud_color_level = 8;
+
+void hud_colors_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_gauge_popup_start(int gauge, int ms)
+{
+    ENGINE_STUB();
+    (void)gauge;
+    (void)ms;
+}
+
+void hud_contrast_toggle()
+{
+    ENGINE_STUB();
+    Hud_contrast = !Hud_contrast;
+}
+
+void hud_toggle_visible()
+{
+    ENGINE_STUB();
+}

@@ -69,4 +69,15 @@ void hud_late_3d_pass(float frametime);
 // Makes the HUD's default text colour current.
 void hud_color_set_default();
 
+// HUD brightness level, 0-15 (8 at start).
+extern int Hud_color_level;
+// Recomputes the HUD colours from the base colour and Hud_color_level.
+void hud_colors_init();
+// Pops up a gauge configured as a pop-up for ms milliseconds.
+void hud_gauge_popup_start(int gauge, int ms);
+// Flips the high-contrast HUD.
+void hud_contrast_toggle();
+// Flips whether the HUD is drawn.
+void hud_toggle_visible();
+
 #endif

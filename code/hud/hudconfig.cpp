@@ -18,3 +18,12 @@ void hud_config_close()
 {
     ENGINE_STUB();
 }
+
+hud_settings Hud_settings = {2};
+
+const char *hud_radar_range_name(int range)
+{
+    ENGINE_STUB();
+    (void)range;
+    return "";
+}

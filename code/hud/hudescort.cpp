@@ -8,3 +8,20 @@ void hud_escort_rebuild(int show)
     ENGINE_STUB();
     (void)show;
 }
+
+void hud_escort_clear()
+{
+    ENGINE_STUB();
+}
+
+void hud_escort_add_or_remove(int objnum, int quiet)
+{
+    ENGINE_STUB();
+    (void)objnum;
+    (void)quiet;
+}
+
+void hud_escort_target_next_entry()
+{
+    ENGINE_STUB();
+}

@@ -1,5 +1,6 @@
 /*
- * Targeting: what the player can see and target.
+ * Targeting: what the player can see and target, choosing and cycling the
+ * player's target and targeted subsystem, and the hotkey target sets.
  */
 #ifndef HUD_HUDTARGET_H
 #define HUD_HUDTARGET_H
@@ -10,5 +11,39 @@ struct object;
 
 // 1 when the player cannot see the object on the sensors; 0 for a null one.
 int hud_target_hidden_from_sensors(const object *objp);
+
+// 1 when the ship's sensors allow targeting; with show_message a refusal
+// says why.
+int hud_sensors_working(object *ship_obj, int show_message);
+// The next / previous ship of the team mask (-1: all) in object order.
+void hud_target_next(int team_mask);
+void hud_target_prev(int team_mask);
+// The next / previous closest hostile (1) or friendly (0) ship.
+void hud_cycle_closest(int hostile, int next);
+// Targets the closest ship of the team mask attacking attacked_objnum (-1:
+// any). 1 when it set a target.
+int hud_target_closest(int team_mask, int attacked_objnum, int play_fail_sound, int fighters_only,
+                       int turrets_at_attacked);
+void hud_target_in_reticle();
+void hud_cycle_last_transmitter();
+// Drops the target and auto-targeting.
+void hud_targeting_off();
+void hud_target_subsys_in_reticle();
+void hud_target_subsys_next();
+void hud_target_subsys_prev();
+void hud_cease_subsys_targeting(int show_message);
+void hud_target_targets_target();
+// The closest support ship servicing serviced_objnum (-1: any). 1 when found.
+int hud_target_closest_repair_ship(int serviced_objnum);
+void hud_cycle_uninspected_cargo(int next);
+void hud_target_newest_ship();
+void hud_cycle_live_turret(int next, int automatic, int only_at_player);
+void hud_cycle_hostile_bomb(object *ship_obj, int next);
+
+// Hotkey target sets 0-7: select the set's next member, add or remove an
+// object (with how it was chosen), and empty a set.
+void hud_target_hotkey_select(int set);
+void hud_target_hotkey_add_remove(int set, object *objp, int how_to_add);
+void hud_target_hotkey_clear(int set);
 
 #endif

@@ -552,7 +552,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
     }
 
     if (pm->flags & MISSION_FLAG_PLAYER_START_AI) {
-        Player_use_ai = 1;
+        player_ai_controlled = 1;
     }
 }
 

@@ -23,3 +23,9 @@ int pause_get_paused()
     ENGINE_STUB();
     return 0;
 }
+
+void pause_set_paused(int mode)
+{
+    ENGINE_STUB();
+    (void)mode;
+}

@@ -15,4 +15,7 @@ void pause_close();
 // The pause mode: 1 while the scene keeps being drawn behind the screen, else 0.
 int pause_get_paused();
 
+// Sets the pause mode the next pause screen opens in (0 or 1).
+void pause_set_paused(int mode);
+
 #endif

@@ -73,3 +73,11 @@ int multi_player_index_by_object(const object *obj)
     (void)obj;
     return -1;
 }
+
+int net_info_visible = 0;
+
+void multi_apply_player_ship_settings(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}

@@ -94,4 +94,10 @@ void multi_render_netstats();
 // The net player index flying the object, -1 none.
 int multi_player_index_by_object(const object *obj);
 
+// 1 while the network statistics are shown.
+extern int net_info_visible;
+// Server: records the net player's ship's banks, link and dual-fire state and
+// energy levels in its record after a weapon or energy action.
+void multi_apply_player_ship_settings(net_player *pl);
+
 #endif

@@ -18,3 +18,8 @@ int multi_quit_pending()
     ENGINE_STUB();
     return 0;
 }
+
+void multi_handle_endgame_request()
+{
+    ENGINE_STUB();
+}

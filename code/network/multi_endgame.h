@@ -12,4 +12,7 @@ int multi_request_quit(int prompt, int reason, int kind, int error);
 // Nonzero while a quit or the end of the netgame is in progress.
 int multi_quit_pending();
 
+// A client asks the server to end the game; the server ends it.
+void multi_handle_endgame_request();
+
 #endif

@@ -20,3 +20,9 @@ void multi_pause_close(int free_picture)
     ENGINE_STUB();
     (void)free_picture;
 }
+
+void multi_pause_request(int pause)
+{
+    ENGINE_STUB();
+    (void)pause;
+}

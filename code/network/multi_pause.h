@@ -16,4 +16,7 @@ void multi_pause_frame();
 // Closes it; free_picture 1 also frees the saved picture of the game.
 void multi_pause_close(int free_picture);
 
+// Asks the server to pause (1) or unpause (0) the game.
+void multi_pause_request(int pause);
+
 #endif

@@ -18,3 +18,19 @@ void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3
     (void)impulse;
     (void)hitpos;
 }
+
+void multi_msg_key_down(int group)
+{
+    ENGINE_STUB();
+    (void)group;
+}
+
+void multi_obs_zoom_to_target()
+{
+    ENGINE_STUB();
+}
+
+void send_self_destruct_packet()
+{
+    ENGINE_STUB();
+}

@@ -16,4 +16,12 @@ void send_netplayer_update(net_player *target = nullptr);
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
 
+// Starts a text or voice message to a group: 0 all, 1 friendly, 2 hostile,
+// 3 the target.
+void multi_msg_key_down(int group);
+// The observer's zoom to its target.
+void multi_obs_zoom_to_target();
+// A client asks the server to self-destruct its ship.
+void send_self_destruct_packet();
+
 #endif

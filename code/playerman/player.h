@@ -12,7 +12,10 @@
 
 #define MAX_PLAYERS 12
 
+#define PLAYER_FLAG_MATCH_SPEED 0x1  // the throttle follows the target's speed now
+#define PLAYER_FLAG_MSG_MENU 0x2     // the squad-message menu is open
 #define PLAYER_FLAG_AUTO_TARGET 0x4
+#define PLAYER_FLAG_AUTO_MATCH 0x8   // automatic speed matching is on
 
 // Longest call sign: 28 characters.
 #define CALLSIGN_LEN 28
@@ -25,18 +28,18 @@ struct scoring_record {
 
 // The per-frame control record of a player.
 struct flight_controls {
-    float pitch;             // -1..1 after the physics clamp; kept from frame to frame
+    float pitch;             // -1..1 after the physics clamp, positive forward; kept from frame to frame
     float vertical;          // up thrust minus down thrust
-    float heading;           // kept from frame to frame
+    float heading;           // positive turns right; kept from frame to frame
     float sideways;          // right thrust minus left thrust
-    float bank;
-    float forward;           // forward thrust minus reverse thrust
+    float bank;              // positive banks left
+    float forward;           // forward thrust minus reverse thrust; 1 while the afterburner key is held
     float throttle_percent;  // 0..100; kept from frame to frame
-    int fire_primary_count;
-    int fire_secondary_count;
-    int countermeasure_count;
-    int afterburner_start_flag;
-    int afterburner_stop_flag;
+    int fire_primary_count;      // 1 when the primary trigger is held this frame
+    int fire_secondary_count;    // 1 when the secondary trigger is held this frame
+    int countermeasure_count;    // launches asked for this frame
+    int afterburner_start_flag;  // 1 on the frame the afterburner key goes down
+    int afterburner_stop_flag;   // 1 on the frame it is released
 };
 
 struct player {

@@ -1,18 +1,130 @@
 /*
- * The player's flight controls and the player state around a flight.
+ * The player's controls around a flight: the per-frame key handling that turns
+ * queued keys and pressed buttons into control actions and executes them, the
+ * flight step that reads the continuous actions and axes into the player's
+ * flight_controls and hands them to the physics (with the warp-out stages),
+ * the views' state, and the player state around a flight.
+ *
+ * Invariants callers rely on:
+ * - An action bit set is ACTION_BIT_WORDS 32-bit words; action n is bit
+ *   (n mod 32) of word (n div 32). Only 0..CONTROL_ACTION_COUNT - 1 are used;
+ *   an index outside that range is refused by every operation here.
+ * - An action handler returns 1 when it consumed the action (its bit is then
+ *   cleared) and 0 when it leaves it for later readers (the flight step, the
+ *   multiplayer send step).
+ * - throttle_percent runs 0..100; readers wanting 0..1 divide by 100.
  */
 #ifndef PLAYERMAN_PLAYERCONTROL_H
 #define PLAYERMAN_PLAYERCONTROL_H
 
 #include "globalincs/pstypes.h"
 #include "object/object.h"
+#include "playerman/player.h"
+
+struct net_player;
 
 // Set by the cheat code in a single-player game; cleared at every level start.
 // The keyboard gives the debug modifier only while it (or "-ktitpwlczdq") is on.
 extern int cheats_enabled;
 
+// ---- The flight step ----
+
 // The flight step of one frame for the player's ship: controls and warp-out.
 void player_warp_out_request(object *objp, float frametime);
+// Fills the record from this frame's inputs (flight step with no warp-out).
+void player_controls_frame(flight_controls *ci, float frametime);
+// forward, sideways and vertical from the thrust actions' held times.
+void player_read_thrust(flight_controls *ci);
+// The five axis readings of this frame (16.16: 65536 full deflection): the
+// joystick sampled at most every 100 ms, plus the mouse when flying with it.
+void control_read_axes(int readings[5], float frametime);
+// Toggles matching the target's speed. Each text may be null (nothing shown).
+void player_toggle_speed_match(const char *no_target_text, const char *off_text, const char *on_text);
+
+// ---- Key handling ----
+
+#define ACTION_BIT_WORDS 4
+// Bytes of an action bit set on the network: four little-endian words.
+#define ACTION_BITS_PACKET_SIZE 16
+
+// The fixed action lists, in checking order.
+#define ACTIONS_ALIVE_COUNT 91
+#define ACTIONS_DEAD_COUNT 34
+#define ACTIONS_LOCAL_ONLY_COUNT 66
+extern const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT];
+extern const int ACTIONS_DEAD[ACTIONS_DEAD_COUNT];
+extern const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT];
+
+// Set while the server executes a client's action bits.
+extern int executing_remote_actions;
+
+// Per-frame handling of the player's keys and control actions.
+void key_controls_frame();
+// Sets the bits of the actions the key (0: buttons and held keys only)
+// triggers in the player's buttons.
+void key_set_action_bits(int key);
+// Executes one triggered action for the local player; 1 consumed, 0 left.
+int key_process_action(int action);
+// The view actions and time compression; 1 consumed, 0 left.
+int view_action_execute(int action);
+// The ship-system actions for the local player (remote null) or, on the
+// server, for a client's ship; 1 consumed, 0 left.
+int control_execute_action(int action, net_player *remote);
+// Runs every set bit through view_action_execute, then key_process_action,
+// clearing the bits consumed.
+void action_bits_process(uint bits[ACTION_BIT_WORDS]);
+// Sets in the player's buttons the bit of each listed action active with key.
+void action_bits_set_from_list(int key, int count, const int *list);
+// Non-zero when bit n is set; 0 for n outside the table.
+int action_bit_test(const uint bits[ACTION_BIT_WORDS], int n);
+// Clears every action of ACTIONS_LOCAL_ONLY (what remains may be sent).
+void action_bits_drop_local(uint bits[ACTION_BIT_WORDS]);
+// Marks in bits the local player's actions triggered this frame.
+void control_collect_triggered_actions(uint bits[ACTION_BIT_WORDS]);
+// The set as it travels: four little-endian 32-bit words.
+void action_bits_write(const uint bits[ACTION_BIT_WORDS], ubyte out[ACTION_BITS_PACKET_SIZE]);
+// Reads a set; bits beyond the action table are dropped.
+void action_bits_read(const ubyte in[ACTION_BITS_PACKET_SIZE], uint bits[ACTION_BIT_WORDS]);
+// The pause key: in multiplayer a pause request, else GS_EVENT_PAUSE_GAME.
+void game_request_pause();
+// The Esc question: end the mission, restart it, or go on.
+void end_mission_query();
+// The hotkey-set function keys and the HUD brightness keys.
+void hotkey_function_keys(int key);
+
+// ---- Developer keys ----
+
+// Every key code (0 included) of the flight and the menus: the cheat codes.
+void cheat_code_key(int key);
+// A key code with the developer bit.
+void key_debug_keys(int key);
+
+// ---- Views ----
+
+// Slews a view by the turn and pitch keys and the axes, limited to min..max.
+void view_slew_update(angles *view, angles *rate, float min, float max, int free_look, float frametime);
+// The external camera's keys, every frame in external view.
+void external_camera_controls(float frametime);
+// The look-direction keys (hat), every frame.
+void view_direction_keys();
+
+// Every frame from the eye computation: the name of the view direction.
+void view_direction_name_show();
+
+// Turns a view orientation for the top, rear, left or right view.
+void viewer_mode_adjust_orientation(matrix *orient);
+
+// The view state of the player's cameras: the free-look slew and its rate,
+// the external camera's orbit and extra distance, and the chase camera's
+// extra distance.
+extern angles free_look_angles;
+extern angles free_look_rate;
+extern angles external_camera_angles;
+extern float external_camera_distance;
+extern float chase_camera_distance;
+
+// ---- Player state around a flight ----
+
 // Remembers the player settings a mission restart must restore.
 void player_flags_save();
 // Puts the remembered player settings back.
@@ -25,15 +137,6 @@ void player_sounds_stop_all();
 // Once at start-up: the player's control set-up; a second call does nothing.
 void player_controls_setup();
 
-// The pause key: in multiplayer a pause request, else GS_EVENT_PAUSE_GAME.
-void game_request_pause();
-
-// Per-frame handling of the player's keys and control actions.
-void key_controls_frame();
-
-// Every frame from the eye computation: the name of the view direction.
-void view_direction_name_show();
-
 // Once per simulation frame: the praise for a kill.
 void player_praise_check();
 
@@ -42,15 +145,5 @@ void player_all_alone_check();
 
 // Level start: clears the control record and the view state.
 void player_controls_level_reset();
-
-// Turns a view orientation for the top, rear, left or right view.
-void viewer_mode_adjust_orientation(matrix *orient);
-
-// The view state of the player's cameras: the free-look slew, the external
-// camera's orbit and extra distance, and the chase camera's extra distance.
-extern angles free_look_angles;
-extern angles external_camera_angles;
-extern float external_camera_distance;
-extern float chase_camera_distance;
 
 #endif

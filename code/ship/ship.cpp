@@ -336,3 +336,32 @@ void ship_class_page_in_model(int ship_class)
     ENGINE_STUB();
     (void)ship_class;
 }
+
+bool ship_select_next_primary(object *objp, int direction)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)direction;
+    return false;
+}
+
+bool ship_select_next_secondary(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    return false;
+}
+
+bool ship_engines_allow_warp(const ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    return true;
+}
+
+bool ship_navigation_allows_warp(const ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    return true;
+}

@@ -121,6 +121,7 @@
 // Ship class flags 2 (ship_class_info.flags2).
 #define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 #define SCF2_SURFACE_SHIELDS 0x10
+#define SCF2_CAN_GLIDE 0x20  // "$Glide:"
 
 // Weapon state of a ship (part of the ship record).
 struct ship_weapon {
@@ -417,5 +418,15 @@ uint ship_get_class_flags(const ship *shipp);
 float ship_get_warpout_speed(const object *objp);
 // True while the ship's AI flies the last stages of a warp-out.
 int ship_in_final_warpout(const ship *shipp);
+
+// Selects the ship's next (direction 0) or previous (1) primary bank; false
+// when no other bank can be selected.
+bool ship_select_next_primary(object *objp, int direction);
+// Selects the ship's next secondary bank; false when none other can be.
+bool ship_select_next_secondary(object *objp);
+// True when the ship's engines are strong enough for a warp-out.
+bool ship_engines_allow_warp(const ship *shipp);
+// True when the ship's navigation allows a warp-out.
+bool ship_navigation_allows_warp(const ship *shipp);
 
 #endif

@@ -349,7 +349,7 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
 TEST_F(GameStatesTest, DeathStates)
 {
     start_flight();
-    Player->flags = PLAYER_FLAG_AUTO_TARGET | 0x1;
+    Player->flags = PLAYER_FLAG_AUTO_TARGET | 0x10;
     Player_ai->target_obj = 12;
     Viewing_other_notice = 1;
 
@@ -368,7 +368,7 @@ TEST_F(GameStatesTest, DeathStates)
     EXPECT_TRUE(game_mode & GM_DEAD_BLEW_UP);
     EXPECT_EQ(death_popup_timestamp, now + 2500);
     EXPECT_EQ(death_popup_wall_time, -1);
-    EXPECT_EQ(Player->flags, 0x1);
+    EXPECT_EQ(Player->flags, 0x10);
     EXPECT_EQ(Player_ai->target_obj, -1);
     EXPECT_EQ(Viewing_other_notice, 0);
 

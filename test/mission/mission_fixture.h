@@ -88,7 +88,7 @@ protected:
         game_mode = GM_NORMAL;
         netgame.type_flags = 0;
         local_net_player = nullptr;
-        Player_use_ai = 0;
+        player_ai_controlled = 0;
         quick_start = 0;
         Num_recent_missions = 0;
         Num_ship_classes = 0;

@@ -133,7 +133,7 @@ TEST_F(MissionLoadTest, HeaderKeysAndDefaults)
         {"skybox", "$Skybox model: stars.tof", [](const mission_info &m) { EXPECT_STREQ(m.skybox_model, "stars.tof"); }},
         {"unknown profile keeps the default", "$AI Profile: Nobody",
          [](const mission_info &m) { EXPECT_EQ(m.ai_profile, &Ai_profiles[0]); }},
-        {"player under AI", "+Flags: 524288", [](const mission_info &) { EXPECT_EQ(Player_use_ai, 1); }},
+        {"player under AI", "+Flags: 524288", [](const mission_info &) { EXPECT_EQ(player_ai_controlled, 1); }},
     };
     std::map<std::string, std::string> files;
     for (size_t i = 0; i < cases.size(); i++) {
@@ -142,7 +142,7 @@ TEST_F(MissionLoadTest, HeaderKeysAndDefaults)
     prepare(files);
     for (size_t i = 0; i < cases.size(); i++) {
         SCOPED_TRACE(cases[i].what);
-        Player_use_ai = 0;
+        player_ai_controlled = 0;
         reset_wing_names();
         strcpy(Mission_storm_name, "none");
         ASSERT_EQ(mission_read_info(("case" + std::to_string(i)).c_str(), &Mission_info, 0), 0);

@@ -1,0 +1,50 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "hud/hudets.h"
+
+void ets_increase(object *objp, int system)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)system;
+}
+
+void ets_decrease(object *objp, int system)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)system;
+}
+
+void ets_equalize(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ets_transfer_weapon_to_shield(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ets_transfer_shield_to_weapon(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void shield_equalize(object *objp, player *pl)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)pl;
+}
+
+void shield_augment_quadrant(object *objp, int quadrant)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)quadrant;
+}

@@ -1,0 +1,1005 @@
+// Key handling: queued keys and pressed buttons become control actions, and
+// each triggered action is executed once per frame.
+//
+// Calls into other subsystems go through the flight frame's call seam
+// (GAME_CALL, GAME_QUERY), so that what a key leads to can be observed.
+
+#include "playerman/playercontrol.h"
+
+#include "ai/ai.h"
+#include "autopilot/autopilot.h"
+#include "controlconfig/controlsconfig.h"
+#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
+#include "gamesnd/gamesnd.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
+#include "hud/hudescort.h"
+#include "hud/hudets.h"
+#include "hud/hudmessage.h"
+#include "hud/hudsquadmsg.h"
+#include "hud/hudtarget.h"
+#include "hud/hudtargetbox.h"
+#include "iff_defs/iff_defs.h"
+#include "io/joy.h"
+#include "io/key.h"
+#include "io/timer.h"
+#include "localization/localize.h"
+#include "mission/missionparse.h"
+#include "missionui/missionpause.h"
+#include "network/multi.h"
+#include "network/multi_endgame.h"
+#include "network/multi_pause.h"
+#include "network/multimsgs.h"
+#include "object/objcollide.h"
+#include "popup/popup.h"
+#include "ship/ship.h"
+#include "sound/sound.h"
+
+const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT] = {
+    0,  1,  2,  3,  5,  6,  67, 7,  9,  8,  50, 10, 4,   11,  13,  12,  14,  90,  91,  92,  93,  94,  95,
+    96, 38, 39, 40, 41, 42, 43, 44, 46, 47, 48, 49, 45,  64,  51,  55,  113, 65,  66,  86,  87,  88,  81,
+    82, 71, 69, 73, 72, 70, 74, 75, 76, 77, 78, 80, 79,  19,  20,  21,  22,  63,  15,  16,  52,  53,  23,
+    34, 35, 36, 37, 32, 33, 89, 97, 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 112, 115, 116, 117,
+};
+
+const int ACTIONS_DEAD[ACTIONS_DEAD_COUNT] = {
+    0, 1, 2, 3, 5, 6, 67, 8, 10, 4, 11, 13, 12, 14, 92, 93, 94, 95, 96, 51, 55, 113, 65, 86, 87, 88, 89, 97, 98,
+    99, 100, 101, 102, 103,
+};
+
+const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT] = {
+    19, 20, 15, 16, 0,  1,  2,  3,  4,  5,  6,  7,  9,  89,  8,   10,  50,  67,  11,  13,  12,  14,
+    95, 96, 90, 91, 92, 93, 94, 38, 39, 40, 41, 42, 43, 44,  46,  47,  48,  45,  49,  51,  52,  53,
+    55, 113, 63, 64, 65, 66, 86, 87, 88, 97, 98, 99, 100, 101, 104, 105, 106, 107, 112, 115, 116, 117,
+};
+
+int executing_remote_actions = 0;
+
+#define GM_DEAD (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)
+
+// Game sounds and interface sounds played by number.
+#define SND_SECONDARY_CYCLE 3
+#define SND_ENERGY_TRANS 11
+#define SND_TARGET_FAIL 28
+#define SND_SHIELD_XFER_OK 43
+#define SND_PLAYER_WARP_FAIL 47
+#define SND_IFACE_HUD_TOGGLE 18
+
+// HUD gauges popped up by actions.
+#define HUD_GAUGE_POWER_MANAGEMENT 13
+#define HUD_GAUGE_AUTO_TARGET 14
+#define HUD_GAUGE_AUTO_SPEED 15
+#define HUD_GAUGE_WEAPONS 16
+#define HUD_GAUGE_POPUP_MS 4000
+
+// Squad order bits of the order shortcuts 38-48.
+static const int Squad_order_of_action[] = {
+    0x1, 0x4, 0x2, 0x8000, 0x100, 0x80, 0x20, 0x10, 0x8, 0x40, 0x4000,
+};
+
+static bool action_valid(int n)
+{
+    return n >= 0 && n < CONTROL_ACTION_COUNT;
+}
+
+static void game_sound(int n, float pan = 0.0f)
+{
+    if (Snds && n >= 0 && n < Num_game_sounds) {
+        snd_play(&Snds[n], pan, 1.0f);
+    }
+}
+
+static bool player_is_multi()
+{
+    return (game_mode & GM_MULTIPLAYER) != 0;
+}
+
+static ship *player_ship_record()
+{
+    return ship_of_object(player_obj);
+}
+
+static object *player_target_object()
+{
+    if (!Player_ai || Player_ai->target_obj < 0 || Player_ai->target_obj >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    object *t = &obj_array[Player_ai->target_obj];
+    return t->type == OBJ_NONE ? nullptr : t;
+}
+
+// ---- Bit sets ----
+
+static void bit_set(uint bits[ACTION_BIT_WORDS], int n)
+{
+    bits[n / 32] |= 1u << (n % 32);
+}
+
+static void bit_clear(uint bits[ACTION_BIT_WORDS], int n)
+{
+    bits[n / 32] &= ~(1u << (n % 32));
+}
+
+int action_bit_test(const uint bits[ACTION_BIT_WORDS], int n)
+{
+    if (!action_valid(n)) {
+        return 0;
+    }
+    return (bits[n / 32] >> (n % 32)) & 1u;
+}
+
+void action_bits_drop_local(uint bits[ACTION_BIT_WORDS])
+{
+    for (int i = 0; i < ACTIONS_LOCAL_ONLY_COUNT; i++) {
+        bit_clear(bits, ACTIONS_LOCAL_ONLY[i]);
+    }
+}
+
+void control_collect_triggered_actions(uint bits[ACTION_BIT_WORDS])
+{
+    if (!Player) {
+        return;
+    }
+    for (int w = 0; w < ACTION_BIT_WORDS; w++) {
+        bits[w] |= Player->buttons[w];
+    }
+}
+
+void action_bits_write(const uint bits[ACTION_BIT_WORDS], ubyte out[ACTION_BITS_PACKET_SIZE])
+{
+    for (int w = 0; w < ACTION_BIT_WORDS; w++) {
+        for (int b = 0; b < 4; b++) {
+            out[w * 4 + b] = static_cast<ubyte>((bits[w] >> (8 * b)) & 0xffu);
+        }
+    }
+}
+
+void action_bits_read(const ubyte in[ACTION_BITS_PACKET_SIZE], uint bits[ACTION_BIT_WORDS])
+{
+    for (int w = 0; w < ACTION_BIT_WORDS; w++) {
+        bits[w] = 0;
+        for (int b = 0; b < 4; b++) {
+            bits[w] |= static_cast<uint>(in[w * 4 + b]) << (8 * b);
+        }
+    }
+    // A peer's set can name no action beyond the table.
+    for (int n = CONTROL_ACTION_COUNT; n < ACTION_BIT_WORDS * 32; n++) {
+        bit_clear(bits, n);
+    }
+}
+
+void action_bits_set_from_list(int key, int count, const int *list)
+{
+    if (!Player || !list) {
+        return;
+    }
+    for (int i = 0; i < count; i++) {
+        if (action_valid(list[i]) && control_action_active(list[i], key)) {
+            bit_set(Player->buttons, list[i]);
+        }
+    }
+}
+
+void action_bits_process(uint bits[ACTION_BIT_WORDS])
+{
+    for (int n = 0; n < ACTION_BIT_WORDS * 32; n++) {
+        if (!((bits[n / 32] >> (n % 32)) & 1u)) {
+            continue;
+        }
+        if (view_action_execute(n) || key_process_action(n)) {
+            bit_clear(bits, n);
+        }
+    }
+}
+
+// ---- Fixed keys ----
+
+void game_request_pause()
+{
+    if (player_is_multi()) {
+        GAME_CALL(multi_pause_request(!multi_paused));
+    } else {
+        gameseq_post_event(GS_EVENT_PAUSE_GAME);
+    }
+}
+
+void end_mission_query()
+{
+    if (player_is_multi()) {
+        GAME_CALL(multi_request_quit(3, -1, -1, -1));
+        return;
+    }
+    GAME_CALL(game_clock_pause());
+    GAME_CALL(game_stop_looped_sounds());
+    GAME_CALL(snd_stop_all());
+    int choice = GAME_QUERY(popup(0x301000, 3, XSTR("&No", 506), XSTR("&Yes, Quit", 28), XSTR("Yes, &Restart", 29),
+                       XSTR("Do you really want to end the mission?", 30)));
+    if (choice == 1) {
+        gameseq_post_event(GS_EVENT_END_GAME);
+    } else if (choice == 2) {
+        gameseq_post_event(GS_EVENT_ENTER_GAME);
+    }
+    GAME_CALL(game_clock_resume());
+    GAME_CALL(game_flush_input());
+}
+
+void hotkey_function_keys(int key)
+{
+    int scan = key & KEY_MASK;
+    int mods = key & (KEY_SHIFTED_BIT | KEY_ALTED_BIT);
+    int set = -1;
+    if (scan >= KEY_F5 && scan <= KEY_F10) {
+        set = scan - KEY_F5;
+    } else if (scan == KEY_F11 || scan == KEY_F12) {
+        set = 6 + scan - KEY_F11;
+    }
+
+    if (set >= 0) {
+        if (mods == 0) {
+            if (Player && (Player->flags & PLAYER_FLAG_MSG_MENU) && GAME_QUERY(squadmsg_order_hotkey_set(set))) {
+                return;
+            }
+            if (!(Player && (Player->flags & PLAYER_FLAG_MSG_MENU))) {
+                GAME_CALL(hud_target_hotkey_select(set));
+            }
+        } else if (mods == KEY_SHIFTED_BIT) {
+            object *target = player_target_object();
+            if (!target) {
+                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("No target to add/remove from set %d.", 26), set + 1));
+            } else {
+                GAME_CALL(hud_target_hotkey_add_remove(set, target, 1));
+                const ship *shipp = ship_of_object(target);
+                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("%s added to set %d. (F%d)", 27),
+                                        shipp ? shipp->ship_name : "", set, set + 5));
+            }
+        } else if (mods == (KEY_SHIFTED_BIT | KEY_ALTED_BIT)) {
+            GAME_CALL(hud_target_hotkey_clear(set));
+        }
+        return;
+    }
+
+    if (key == (KEY_SHIFTED_BIT | KEY_MINUS)) {
+        if (Hud_color_level > 3) {
+            Hud_color_level--;
+            GAME_CALL(hud_colors_init());
+        }
+    } else if (key == (KEY_SHIFTED_BIT | KEY_EQUAL)) {
+        if (Hud_color_level < 13) {
+            Hud_color_level++;
+            GAME_CALL(hud_colors_init());
+        }
+    }
+}
+
+void key_set_action_bits(int key)
+{
+    if (!Player) {
+        return;
+    }
+    int k = key & ~KEY_CTRLED_BIT;
+    hotkey_function_keys(k);
+
+    if (key_down_state[KEY_LAPOSTRO] || Player->control_mode == 4) {
+        return;
+    }
+    if (GAME_QUERY(squadmsg_shortcut_key(key))) {
+        return;
+    }
+    if (Player->control_mode != 0) {
+        return;
+    }
+
+    if (game_mode & GM_DEAD) {
+        action_bits_set_from_list(k, ACTIONS_DEAD_COUNT, ACTIONS_DEAD);
+    } else {
+        action_bits_set_from_list(k, ACTIONS_ALIVE_COUNT, ACTIONS_ALIVE);
+    }
+}
+
+static void key_escape()
+{
+    if (Player->control_mode == 0) {
+        if (Player->flags & PLAYER_FLAG_MSG_MENU) {
+            GAME_CALL(squadmsg_toggle());
+        } else if ((Viewer_mode & VM_TOPDOWN) && !(Mission_info.flags & MISSION_FLAG_2D)) {
+            Viewer_mode &= ~VM_TOPDOWN;
+        } else if (Viewer_mode & (VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP)) {
+            Viewer_mode &= ~(VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP);
+        } else if (!(game_mode & GM_DEAD_DIED)) {
+            GAME_CALL(end_mission_query());
+        }
+    } else if (Player->control_mode == 1) {
+        gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_STOP);
+    }
+}
+
+// Pause and Alt-Pause do nothing while the player is dead.
+static bool pause_allowed()
+{
+    return !(game_mode & (GM_DEAD_BLEW_UP | GM_DEAD_DIED));
+}
+
+void key_controls_frame()
+{
+    if (!Player) {
+        return;
+    }
+    for (int w = 0; w < ACTION_BIT_WORDS; w++) {
+        Player->buttons[w] = 0;
+    }
+
+    for (;;) {
+        int key = game_poll();
+        if (game_mode & GM_DEAD_BLEW_UP) {
+            if (key == 0) {
+                break;
+            }
+            continue;
+        }
+        GAME_CALL(cheat_code_key(key));
+        key_set_action_bits(key);
+        if (key & KEY_DEBUGGED_BIT) {
+            GAME_CALL(key_debug_keys(key));
+        }
+        int plain = key & ~KEY_DEBUGGED_BIT;
+        if (plain == KEY_ESC) {
+            key_escape();
+        } else if (plain == KEY_PAUSE && pause_allowed()) {
+            GAME_CALL(pause_set_paused(0));
+            game_request_pause();
+        } else if (plain == (KEY_ALTED_BIT | KEY_PAUSE) && pause_allowed()) {
+            GAME_CALL(pause_set_paused(1));
+            game_request_pause();
+        } else if (plain == (KEY_ALTED_BIT | KEY_SHIFTED_BIT | KEY_J)) {
+            int raw[JOY_NUM_AXES];
+            GAME_CALL(joy_read_raw_axes(JOY_NUM_AXES, raw));
+        }
+        if (key == 0) {
+            break;
+        }
+    }
+
+    action_bits_process(Player->buttons);
+}
+
+// ---- View actions ----
+
+// game sound 28 and consumed.
+static int view_refused()
+{
+    GAME_CALL(game_sound(SND_TARGET_FAIL));
+    return 1;
+}
+
+int view_action_execute(int action)
+{
+    if (game_mode & GM_DEAD_DIED) {
+        return 0;
+    }
+    if (action < VIEW_CHASE_ACTION || action > VIEW_TOPDOWN_ACTION) {
+        return 0;
+    }
+    switch (action) {
+    case VIEW_CHASE_ACTION:
+        control_action_mark_used(action);
+        if (Perspective_locked) {
+            return view_refused();
+        }
+        Viewer_mode ^= VM_CHASE;
+        return 1;
+
+    case VIEW_EXTERNAL_ACTION:
+        control_action_mark_used(action);
+        if (Perspective_locked) {
+            return view_refused();
+        }
+        Viewer_mode ^= VM_EXTERNAL;
+        Viewer_mode &= ~VM_CAMERA_LOCKED;
+        return 1;
+
+    case VIEW_EXTERNAL_TOGGLE_CAMERA_LOCK:
+        control_action_mark_used(action);
+        if (Viewer_mode & VM_EXTERNAL) {
+            Viewer_mode ^= VM_CAMERA_LOCKED;
+            if (Viewer_mode & VM_CAMERA_LOCKED) {
+                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                                        XSTR("External camera is locked, controls will move ship", 36)));
+            } else {
+                GAME_CALL(hud_message_printf_from(
+                    HUD_SOURCE_HIDDEN, "%s",
+                    XSTR("External camera is free, controls will move the camera, not the ship", 37)));
+            }
+        }
+        return 1;
+
+    case VIEW_OTHER_SHIP: {
+        control_action_mark_used(action);
+        object *target = player_target_object();
+        if (!target || Perspective_locked || target->type != OBJ_SHIP) {
+            return view_refused();
+        }
+        Viewer_mode ^= VM_OTHER_SHIP;
+        return 1;
+    }
+
+    case TIME_SPEED_UP:
+        if ((game_mode & GM_NORMAL) && time_compression < 64 * F1_0 && !time_compression_locked) {
+            game_scale_time_compression(2.0f);
+        } else {
+            GAME_CALL(gamesnd_play_fail_sound());
+        }
+        return 1;
+
+    case TIME_SLOW_DOWN: {
+        fix floor = cheats_enabled ? F1_0 / 4 : F1_0;
+        if ((game_mode & GM_NORMAL) && time_compression > floor && !time_compression_locked) {
+            game_scale_time_compression(0.5f);
+        } else {
+            GAME_CALL(gamesnd_play_fail_sound());
+        }
+        return 1;
+    }
+
+    case VIEW_TOPDOWN_ACTION:
+        control_action_mark_used(action);
+        if (Perspective_locked) {
+            return view_refused();
+        }
+        Viewer_mode ^= VM_TOPDOWN;
+        return 1;
+
+    default:
+        return 0;
+    }
+}
+
+// ---- Ship-system actions ----
+
+int control_execute_action(int action, net_player *remote)
+{
+    if (player_is_multi() && !multi_is_server() && !executing_remote_actions) {
+        return 0;
+    }
+
+    object *objp;
+    bool feedback;
+    if (remote) {
+        if (remote->objnum < 0 || remote->objnum >= MAX_OBJECTS) {
+            return 0;
+        }
+        objp = &obj_array[remote->objnum];
+        if (remote->flags & (NPF_DEAD_NO_RESPAWN | NPF_RESPAWNING)) {
+            return 0;
+        }
+        const ship *rs = ship_of_object(objp);
+        if (!rs || (rs->flags & SHIP_DYING)) {
+            return 0;
+        }
+        feedback = false;
+    } else {
+        objp = player_obj;
+        if (player_is_multi() && multi_is_server() && multi_is_observer()) {
+            return 0;
+        }
+        feedback = true;
+    }
+
+    if (!action_valid(action) || action < CYCLE_SECONDARY || action > VIEW_TRACK_TARGET) {
+        return 1;
+    }
+    switch (action) {
+    case LAUNCH_COUNTERMEASURE:
+    case ZERO_THROTTLE:
+    case MAX_THROTTLE:
+    case ONE_THIRD_THROTTLE:
+    case TWO_THIRDS_THROTTLE:
+    case PLUS_5_PERCENT_THROTTLE:
+    case MINUS_5_PERCENT_THROTTLE:
+    case VIEW_EXTERNAL_ACTION:
+    case VIEW_EXTERNAL_TOGGLE_CAMERA_LOCK:
+    case VIEW_SLEW:
+    case VIEW_TRACK_TARGET:
+        return 0;
+    default:
+        break;
+    }
+
+    ship *shipp = ship_of_object(objp);
+    if (!shipp) {
+        return 1;
+    }
+    if (feedback) {
+        control_action_mark_used(action);
+    }
+
+    switch (action) {
+    case CYCLE_SECONDARY:
+        GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
+        // The 250 ms hold on the new bank's next shot needs the ship's
+        // secondary bank state, which the selection itself keeps.
+        GAME_CALL(ship_select_next_secondary(objp));
+        break;
+
+    case CYCLE_NUM_MISSLES:
+        shipp->flags ^= SHIP_SECONDARY_DUAL_FIRE;
+        if (feedback) {
+            if (shipp->flags & SHIP_SECONDARY_DUAL_FIRE) {
+                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                                        XSTR("Secondary weapon set to dual fire mode", 35)));
+            } else {
+                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                                        XSTR("Secondary weapon set to normal fire mode", 34)));
+            }
+            GAME_CALL(game_sound(SND_SECONDARY_CYCLE));
+            GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
+        }
+        break;
+
+    case INCREASE_WEAPON:
+        GAME_CALL(ets_increase(objp, ETS_WEAPONS));
+        break;
+    case INCREASE_SHIELD:
+        GAME_CALL(ets_increase(objp, ETS_SHIELDS));
+        break;
+    case INCREASE_ENGINE:
+        GAME_CALL(ets_increase(objp, ETS_ENGINES));
+        break;
+    case DECREASE_WEAPON:
+        GAME_CALL(ets_decrease(objp, ETS_WEAPONS));
+        break;
+    case DECREASE_SHIELD:
+        GAME_CALL(ets_decrease(objp, ETS_SHIELDS));
+        break;
+    case DECREASE_ENGINE:
+        GAME_CALL(ets_decrease(objp, ETS_ENGINES));
+        break;
+    case ETS_EQUALIZE:
+        GAME_CALL(ets_equalize(objp));
+        GAME_CALL(game_sound(SND_ENERGY_TRANS));
+        break;
+    case SHIELD_EQUALIZE:
+        GAME_CALL(shield_equalize(objp, Player));
+        break;
+    case SHIELD_XFER_TOP:
+        GAME_CALL(shield_augment_quadrant(objp, 1));
+        break;
+    case SHIELD_XFER_BOTTOM:
+        GAME_CALL(shield_augment_quadrant(objp, 2));
+        break;
+    case SHIELD_XFER_LEFT:
+        GAME_CALL(shield_augment_quadrant(objp, 3));
+        break;
+    case SHIELD_XFER_RIGHT:
+        GAME_CALL(shield_augment_quadrant(objp, 0));
+        break;
+    case XFER_SHIELD:
+        GAME_CALL(ets_transfer_weapon_to_shield(objp));
+        break;
+    case XFER_LASER:
+        GAME_CALL(ets_transfer_shield_to_weapon(objp));
+        break;
+    default:
+        return 1;
+    }
+
+    bool weapon_or_energy = action == CYCLE_SECONDARY || action == CYCLE_NUM_MISSLES ||
+                            (action >= INCREASE_WEAPON && action <= ETS_EQUALIZE);
+    if (player_is_multi() && multi_is_server() && weapon_or_energy) {
+        GAME_CALL(multi_apply_player_ship_settings(remote ? remote : local_net_player));
+    }
+    return 1;
+}
+
+// ---- Executing one action ----
+
+static bool action_is_primitive_sensor_target(int action)
+{
+    return (action >= TARGET_NEXT && action <= TOGGLE_AUTO_MATCH_TARGET_SPEED) ||
+           action == TARGET_CLOSEST_SHIP_ATTACKING_SELF || action == TARGET_TARGETS_TARGET ||
+           (action >= TARGET_NEXT_ESCORT_SHIP && action <= TARGET_PREV_BOMB);
+}
+
+// The sensor check of the targeting actions: marks the action used; false
+// (the action then does nothing more) when the sensors refuse.
+static bool targeting_allowed(int action)
+{
+    control_action_mark_used(action);
+    return GAME_QUERY(hud_sensors_working(player_obj, 1)) != 0;
+}
+
+static void end_mission_request(int action)
+{
+    if (player_is_multi()) {
+        GAME_CALL(multi_handle_endgame_request());
+        return;
+    }
+    control_action_mark_used(action);
+    const ship *shipp = player_ship_record();
+    if (GAME_QUERY(collide_path_blocked(player_obj, 200.0f))) {
+        GAME_CALL(gamesnd_play_fail_sound());
+        GAME_CALL(hud_message_printf("%s", XSTR("** WARNING ** Collision danger.  Subspace drive not activated.", 39)));
+    } else if (shipp && !GAME_QUERY(ship_engines_allow_warp(shipp))) {
+        GAME_CALL(gamesnd_play_fail_sound());
+        GAME_CALL(hud_message_printf("%s", XSTR("Engine failure.  Cannot engage subspace drive.", 40)));
+    } else if (shipp && !GAME_QUERY(ship_navigation_allows_warp(shipp))) {
+        GAME_CALL(gamesnd_play_fail_sound());
+        GAME_CALL(hud_message_printf("%s", "Navigation failure.  Cannot engage subspace drive."));
+    } else {
+        gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_START);
+    }
+}
+
+static void toggle_auto_targeting(int action)
+{
+    control_action_mark_used(action);
+    GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_AUTO_TARGET, HUD_GAUGE_POPUP_MS));
+    Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
+    if (Player->flags & PLAYER_FLAG_AUTO_TARGET) {
+        if (!GAME_QUERY(hud_sensors_working(player_obj, 1))) {
+            Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
+            return;
+        }
+        const ship *shipp = player_ship_record();
+        GAME_CALL(hud_target_closest(shipp ? iff_get_attack_mask(shipp->team) : 0, -1, 0, 1, 0));
+    }
+    GAME_CALL(game_sound(SND_SHIELD_XFER_OK, 1.0f));
+}
+
+static void toggle_auto_match(int action)
+{
+    if (player_is_multi() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
+        return;
+    }
+    Player->flags ^= PLAYER_FLAG_AUTO_MATCH;
+    control_action_mark_used(action);
+    GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_AUTO_SPEED, HUD_GAUGE_POPUP_MS));
+    GAME_CALL(game_sound(SND_SHIELD_XFER_OK, 1.0f));
+    if (Player->flags & PLAYER_FLAG_AUTO_MATCH) {
+        if (!(Player->flags & PLAYER_FLAG_MATCH_SPEED)) {
+            player_toggle_speed_match(nullptr, nullptr, nullptr);
+        }
+    } else {
+        player_toggle_speed_match(nullptr, nullptr, nullptr);
+    }
+}
+
+static void self_destruct_request()
+{
+    if (!player_is_multi() || !local_net_player) {
+        return;
+    }
+    if (!multi_is_server()) {
+        GAME_CALL(send_self_destruct_packet());
+        return;
+    }
+    int objnum = local_net_player->objnum;
+    if (objnum < 0 || objnum >= MAX_OBJECTS || objnum > 999) {
+        return;
+    }
+    object *objp = &obj_array[objnum];
+    if (objp->type == OBJ_SHIP && objp->instance >= 0 && objp->instance < MAX_SHIPS) {
+        GAME_CALL(ship_self_destruct(objp));
+    }
+}
+
+int key_process_action(int action)
+{
+    if (!Player) {
+        return 0;
+    }
+    if (game_mode & GM_DEAD_DIED) {
+        return 0;
+    }
+    // An index from a network bit set or a pilot file beyond the table.
+    if (!action_valid(action)) {
+        return 1;
+    }
+    const ship *shipp = player_ship_record();
+    if (shipp && (shipp->flags2 & SHIP2_NO_SUBSPACE_DRIVE) && action == END_MISSION) {
+        control_action_mark_used(action);
+        return 1;
+    }
+    if (shipp && (shipp->flags2 & SHIP2_PRIMITIVE_SENSORS) && action_is_primitive_sensor_target(action)) {
+        control_action_mark_used(action);
+        return 1;
+    }
+
+    switch (action) {
+    case TARGET_NEXT:
+    case TARGET_PREV:
+        if (targeting_allowed(action)) {
+            if (action == TARGET_NEXT) {
+                GAME_CALL(hud_target_next(-1));
+            } else {
+                GAME_CALL(hud_target_prev(-1));
+            }
+        }
+        break;
+
+    case TARGET_NEXT_CLOSEST_HOSTILE:
+    case TARGET_PREV_CLOSEST_HOSTILE:
+    case TARGET_NEXT_CLOSEST_FRIENDLY:
+    case TARGET_PREV_CLOSEST_FRIENDLY:
+        if (targeting_allowed(action)) {
+            int hostile = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_PREV_CLOSEST_HOSTILE;
+            int next = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_NEXT_CLOSEST_FRIENDLY;
+            GAME_CALL(hud_cycle_closest(hostile, next));
+        }
+        break;
+
+    case TOGGLE_AUTO_TARGETING:
+        toggle_auto_targeting(action);
+        break;
+
+    case TARGET_SHIP_IN_RETICLE:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_target_in_reticle());
+        }
+        break;
+
+    case TARGET_CLOSEST_SHIP_ATTACKING_TARGET:
+        if (targeting_allowed(action)) {
+            object *target = player_target_object();
+            if (target) {
+                GAME_CALL(hud_target_closest(iff_get_attacker_mask(obj_team(target)), OBJ_INDEX(target), 1, 0, 0));
+            }
+        }
+        break;
+
+    case TARGET_LAST_TRANMISSION_SENDER:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_cycle_last_transmitter());
+        }
+        break;
+
+    case STOP_TARGETING_SHIP:
+        control_action_mark_used(action);
+        GAME_CALL(hud_targeting_off());
+        break;
+
+    case TARGET_SUBOBJECT_IN_RETICLE:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_target_subsys_in_reticle());
+        }
+        break;
+    case TARGET_NEXT_SUBOBJECT:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_target_subsys_next());
+        }
+        break;
+    case TARGET_PREV_SUBOBJECT:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_target_subsys_prev());
+        }
+        break;
+
+    case STOP_TARGETING_SUBSYSTEM:
+        control_action_mark_used(action);
+        GAME_CALL(hud_cease_subsys_targeting(1));
+        break;
+
+    case MATCH_TARGET_SPEED:
+        control_action_mark_used(action);
+        Player->flags &= ~PLAYER_FLAG_AUTO_MATCH;
+        player_toggle_speed_match(nullptr, nullptr, nullptr);
+        break;
+
+    case TOGGLE_AUTO_MATCH_TARGET_SPEED:
+        toggle_auto_match(action);
+        break;
+
+    case CYCLE_NEXT_PRIMARY:
+    case CYCLE_PREV_PRIMARY:
+        if (player_obj) {
+            GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
+            GAME_CALL(ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1));
+        }
+        break;
+
+    case CYCLE_SECONDARY:
+    case CYCLE_NUM_MISSLES:
+    case SHIELD_EQUALIZE:
+    case SHIELD_XFER_TOP:
+    case SHIELD_XFER_BOTTOM:
+    case SHIELD_XFER_LEFT:
+    case SHIELD_XFER_RIGHT:
+    case XFER_SHIELD:
+    case XFER_LASER:
+        return control_execute_action(action, nullptr);
+
+    case INCREASE_WEAPON:
+    case DECREASE_WEAPON:
+    case INCREASE_SHIELD:
+    case DECREASE_SHIELD:
+    case INCREASE_ENGINE:
+    case DECREASE_ENGINE:
+    case ETS_EQUALIZE:
+        GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS));
+        return control_execute_action(action, nullptr);
+
+    case LAUNCH_COUNTERMEASURE:
+    case ZERO_THROTTLE:
+    case MAX_THROTTLE:
+    case ONE_THIRD_THROTTLE:
+    case TWO_THIRDS_THROTTLE:
+    case PLUS_5_PERCENT_THROTTLE:
+    case MINUS_5_PERCENT_THROTTLE:
+    case VIEW_SLEW:
+    case VIEW_TRACK_TARGET:
+        return 0;
+
+    case ATTACK_MESSAGE:
+    case DISARM_MESSAGE:
+    case DISABLE_MESSAGE:
+    case ATTACK_SUBSYSTEM_MESSAGE:
+    case CAPTURE_MESSAGE:
+    case ENGAGE_MESSAGE:
+    case FORM_MESSAGE:
+    case IGNORE_MESSAGE:
+    case PROTECT_MESSAGE:
+    case COVER_MESSAGE:
+    case WARP_MESSAGE:
+        control_action_mark_used(action);
+        GAME_CALL(squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE]));
+        break;
+
+    case REARM_MESSAGE:
+        control_action_mark_used(action);
+        GAME_CALL(squadmsg_rearm_key());
+        break;
+
+    case TARGET_CLOSEST_SHIP_ATTACKING_SELF:
+        if (targeting_allowed(action)) {
+            const ship *own = player_ship_record();
+            GAME_CALL(hud_target_closest(own ? iff_get_attacker_mask(own->team) : 0, player_obj ? OBJ_INDEX(player_obj) : -1,
+                               1, 0, 1));
+        }
+        break;
+
+    case RADAR_RANGE_CYCLE:
+        control_action_mark_used(action);
+        Hud_settings.radar_range = (Hud_settings.radar_range + 1) % RR_COUNT;
+        if (Hud_settings.radar_range < 0) {
+            Hud_settings.radar_range = 0;
+        }
+        GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("Radar range set to %s", 38),
+                                hud_radar_range_name(Hud_settings.radar_range)));
+        break;
+
+    case SQUADMSG_MENU:
+        control_action_mark_used(action);
+        GAME_CALL(squadmsg_toggle());
+        break;
+
+    case SHOW_GOALS:
+        control_action_mark_used(action);
+        gameseq_post_event(GS_EVENT_SHOW_GOALS);
+        break;
+
+    case END_MISSION:
+        end_mission_request(action);
+        break;
+
+    case TARGET_TARGETS_TARGET:
+        if (targeting_allowed(action)) {
+            GAME_CALL(hud_target_targets_target());
+        }
+        break;
+
+    case ADD_REMOVE_ESCORT: {
+        object *target = player_target_object();
+        if (target) {
+            control_action_mark_used(action);
+            GAME_CALL(hud_escort_add_or_remove(OBJ_INDEX(target), 0));
+        }
+        break;
+    }
+
+    case ESCORT_CLEAR:
+        control_action_mark_used(action);
+        GAME_CALL(hud_escort_clear());
+        break;
+
+    case TARGET_NEXT_ESCORT_SHIP:
+        control_action_mark_used(action);
+        GAME_CALL(hud_escort_target_next_entry());
+        break;
+
+    case TARGET_CLOSEST_REPAIR_SHIP:
+        control_action_mark_used(action);
+        if (!GAME_QUERY(hud_target_closest_repair_ship(player_obj ? OBJ_INDEX(player_obj) : -1)) &&
+            !GAME_QUERY(hud_target_closest_repair_ship(-1))) {
+            GAME_CALL(game_sound(SND_TARGET_FAIL));
+        }
+        break;
+
+    case TARGET_NEXT_UNINSPECTED_CARGO:
+    case TARGET_PREV_UNINSPECTED_CARGO:
+        GAME_CALL(hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO));
+        break;
+
+    case TARGET_NEWEST_SHIP:
+        GAME_CALL(hud_target_newest_ship());
+        break;
+
+    case TARGET_NEXT_LIVE_TURRET:
+    case TARGET_PREV_LIVE_TURRET:
+        GAME_CALL(hud_cycle_live_turret(action == TARGET_NEXT_LIVE_TURRET, 0, 0));
+        break;
+
+    case TARGET_NEXT_BOMB:
+    case TARGET_PREV_BOMB:
+        control_action_mark_used(action);
+        GAME_CALL(hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB));
+        break;
+
+    case MULTI_MESSAGE_ALL:
+    case MULTI_MESSAGE_FRIENDLY:
+    case MULTI_MESSAGE_HOSTILE:
+    case MULTI_MESSAGE_TARGET:
+        GAME_CALL(multi_msg_key_down(action - MULTI_MESSAGE_ALL));
+        break;
+
+    case MULTI_OBSERVER_ZOOM_TO:
+        GAME_CALL(multi_obs_zoom_to_target());
+        break;
+
+    case TOGGLE_HUD_CONTRAST:
+        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
+        GAME_CALL(hud_contrast_toggle());
+        break;
+
+    case MULTI_TOGGLE_NETINFO:
+        net_info_visible = !net_info_visible;
+        break;
+
+    case MULTI_SELF_DESTRUCT:
+        self_destruct_request();
+        break;
+
+    case TOGGLE_HUD:
+        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
+        GAME_CALL(hud_toggle_visible());
+        break;
+
+    case HUD_TARGETBOX_TOGGLE_WIREFRAME:
+        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
+        GAME_CALL(hud_targetbox_toggle_wireframe());
+        break;
+
+    case AUTO_PILOT_TOGGLE:
+        if (Autopilot_engaged) {
+            GAME_CALL(autopilot_end());
+        } else if (Nav_current < 0) {
+            GAME_CALL(gamesnd_play_fail_sound());
+        } else if (GAME_QUERY(autopilot_can_start())) {
+            GAME_CALL(autopilot_start());
+        } else {
+            GAME_CALL(gamesnd_play_fail_sound());
+        }
+        break;
+
+    case NAV_CYCLE:
+        if (!GAME_QUERY(nav_select_next())) {
+            GAME_CALL(gamesnd_play_fail_sound());
+        }
+        break;
+
+    case TOGGLE_GLIDING:
+        control_action_mark_used(action);
+        if (player_obj) {
+            if (player_obj->phys_info.flags & PF_GLIDING) {
+                object_set_glide(player_obj, 0);
+            } else if (shipp && shipp->ship_class >= 0 && shipp->ship_class < Num_ship_classes &&
+                       (Ship_classes[shipp->ship_class].flags2 & SCF2_CAN_GLIDE)) {
+                object_set_glide(player_obj, 1);
+            }
+        }
+        break;
+
+    default:
+        break;
+    }
+    return 1;
+}
