@@ -1,0 +1,358 @@
+/*
+ * The dialog toolkit: a window (one per screen) holding a ring of gadgets,
+ * an optional 8-bit mask bitmap whose pixel values name hot spots, up to 100
+ * localisable text entries, the keyboard focus and the mouse capture; the
+ * gadget base class; the push button; the small drawing primitives; and the
+ * UI mouse record the gadgets read.
+ *
+ * Invariants callers rely on:
+ * - All coordinates are pixels of the interface's base resolution (640x480
+ *   or 1024x768); drawing asks the renderer to scale them.
+ * - Gadgets are never allocated by the toolkit: they are statics of the
+ *   screens or members of other gadgets. Their destructors release nothing;
+ *   bitmaps and texts go in destroy (normally through UI_WINDOW::destroy).
+ * - The window processes and draws its gadgets in creation order; a gadget
+ *   that is hidden is not drawn but still acts, a disabled one is drawn but
+ *   does not act.
+ * - Events of a button (pressed, double clicked, the just-bits) last exactly
+ *   one UI_WINDOW::process.
+ * - Main thread only.
+ */
+#ifndef UI_UI_H
+#define UI_UI_H
+
+#include "globalincs/pstypes.h"
+
+// Gadget kind codes.
+#define UI_KIND_BUTTON 1
+#define UI_KIND_CHECKBOX 3
+#define UI_KIND_SCROLLBAR 5
+#define UI_KIND_LISTBOX 6
+#define UI_KIND_INPUTBOX 7
+#define UI_KIND_ICON 9
+#define UI_KIND_SLIDER2 11
+#define UI_KIND_DOT_SLIDER_NEW 12
+
+#define UI_MAX_FRAMES 15
+#define UI_MAX_XSTRS 100
+// A text entry is cut to this many characters when drawn.
+#define UI_XSTR_MAX_TEXT 254
+
+// Window flags.
+#define WIN_BORDER 0x1
+#define WIN_FILLED 0x2
+
+// Push button state bits.
+#define UI_BUTTON_DOWN 0x2
+#define UI_BUTTON_JUST_PRESSED 0x4
+#define UI_BUTTON_JUST_RELEASED 0x8
+#define UI_BUTTON_PRESSED 0x10
+#define UI_BUTTON_DOUBLE_CLICKED 0x20
+#define UI_BUTTON_HIGHLIGHTED 0x40
+#define UI_BUTTON_JUST_HIGHLIGHTED 0x80
+#define UI_BUTTON_IGNORE_FOCUS 0x100
+#define UI_BUTTON_REPEATS 0x400
+#define UI_BUTTON_SKIP_FIRST_HIGHLIGHT 0x800
+// Cleared at the start of every button process: 0x2 to 0x80 and 0x200.
+#define UI_BUTTON_FRAME_BITS 0x2FE
+// Cleared by UI_BUTTON::reset_status.
+#define UI_BUTTON_RESET_MASK 0x2F2
+
+// Timing of the button, milliseconds on the game clock.
+#define UI_BUTTON_PRESS_DISPLAY_MS 100
+#define UI_BUTTON_FIRST_REPEAT_MS 300
+#define UI_BUTTON_REPEAT_MS 100
+
+// Button frames.
+#define UI_FRAME_NORMAL 0
+#define UI_FRAME_HIGHLIGHT 1
+#define UI_FRAME_DOWN 2
+#define UI_FRAME_DISABLED 3
+
+// Interface sound of a refused (disabled) click.
+#define UI_DISABLED_CLICK_SOUND 10
+
+// Focus key of a new button: Space; Enter presses it too.
+#define UI_DEFAULT_FOCUS_KEY 57
+
+// Text entry colour sets.
+#define UI_XSTR_COLOR_GREEN 0
+#define UI_XSTR_COLOR_PINK 1
+
+// --------------------------------------------------------------- UI mouse
+
+// Left and right button states.
+#define UI_MOUSE_DOWN 0x1
+#define UI_MOUSE_UP 0x2
+#define UI_MOUSE_JUST_PRESSED 0x4
+#define UI_MOUSE_JUST_RELEASED 0x8
+#define UI_MOUSE_DBL_CLICK 0x10
+// A second press within this many milliseconds is a double click.
+#define UI_MOUSE_DBL_CLICK_MS 250
+
+struct UI_MOUSE {
+    int x, y;  // base-resolution pixels
+    int spare1, spare2;
+    int b1_status;
+    int b1_last_status;
+    int b1_time_last;
+    int b2_status;
+    int b2_last_status;
+    int b2_time_last;
+    int timestamp;  // time of the first update
+};
+
+extern UI_MOUSE ui_mouse;
+// Set once ui_mouse_process has cleared the record.
+extern int ui_mouse_inited;
+
+// Refreshes ui_mouse from the mouse module: position, held or up from the
+// position flags, overridden by the presses and releases queued since the
+// last call (the release wins), then just-pressed, just-released and double
+// click against the previous update. The first call clears the record, so it
+// reports no transition.
+void ui_mouse_process();
+
+// --------------------------------------------------------------- gadgets
+
+class UI_WINDOW;
+class UI_BUTTON;
+
+class UI_GADGET {
+public:
+    const char *bitmap_base_name;  // not owned; null until set_bmaps
+    int gadget_kind;
+    int hotkey;  // -1 none
+    int x, y, w, h;
+    int flags;
+    void (*press_function)();
+    int disabled_flag;  // the gadget's "disabled" field
+    int hidden;
+    int hotspot_linked;
+    int hotspot;  // mask pixel value, -1 none
+    int has_bitmaps;
+    int frame_count;
+    UI_GADGET *parent;
+    UI_GADGET *first_child;
+    UI_GADGET *prev, *next;
+    UI_WINDOW *window;
+    int frame_bitmaps[UI_MAX_FRAMES];  // -1 where absent
+
+    UI_GADGET();
+    // Virtual operations, in this order.
+    // Processes the children unless disabled.
+    virtual void process(int focus = 0);
+    // Unloads the frames, then destroys the children.
+    virtual void destroy();
+    // Releases nothing (see destroy).
+    virtual ~UI_GADGET();
+    // Draws the children unless hidden.
+    virtual void draw();
+    virtual void hide(int n = 1);
+    virtual void unhide();
+
+    // Stores kind and rectangle and appends the gadget at the end of the
+    // window's ring with every state reset.
+    void base_create(UI_WINDOW *wnd, int kind, int x, int y, int w, int h);
+    // Loads frames start_frame .. frame_count - 1 from base_name + four-digit
+    // number; when none loads, loads base_name as an animation. Returns 0.
+    // has_bitmaps is set in every case. base_name is kept, not copied.
+    int set_bmaps(const char *base_name, int frame_count = 3, int start_frame = 1);
+    void set_hotkey(int keycode);
+    void link_hotspot(int num);
+    // The hot spot when linked, else -1.
+    int get_hotspot();
+    void reset();
+    // Each argument that is not -1 replaces the field.
+    void update_dimensions(int x, int y, int w, int h);
+    void get_dimensions(int *x, int *y, int *w, int *h);
+    void disable();
+    // n = 0 disables; callers pass 1 to enable.
+    void enable(int n = 1);
+    int disabled();
+    int enabled();
+    void capture_mouse();
+    // True when gadget (this one when null) holds the window's capture.
+    int mouse_captured(UI_GADGET *gadget = nullptr);
+    void set_focus();
+    // Clears the window's focus, whoever has it.
+    void clear_focus();
+    int has_focus();
+    // The UI mouse position relative to the gadget; either may be null.
+    void get_mouse_pos(int *xx, int *yy);
+    // By the window's mask pixel when linked to a hot spot, else by the
+    // rectangle.
+    int is_mouse_on();
+    // Moves the gadget to the end of parent's child ring (null: the window's
+    // ring).
+    void set_parent(UI_GADGET *new_parent);
+
+protected:
+    // Takes the gadget out of the ring it is in.
+    void unlink_from_ring();
+};
+
+// A text entry of a window, owned by it.
+struct UI_XSTR {
+    char *text;
+    int text_id;  // -1 none
+    int x, y;
+    int colour_set;   // 0 or 1
+    int font_number;  // -1: the window's font
+    UI_GADGET *owner;
+};
+
+// The seven values of UI_WINDOW::add_xstr as a record (screens keep tables).
+struct UI_XSTR_RECORD {
+    const char *text;
+    int text_id;
+    int x, y;
+    int colour_set;
+    int font_number;
+    UI_GADGET *owner;
+};
+
+class UI_WINDOW {
+public:
+    int flags;
+    int x, y, w, h;
+    int font_number;
+    int skip_gadgets;
+    UI_GADGET *gadget_ring;
+    UI_GADGET *focus_gadget;
+    UI_GADGET *capture_gadget;
+    int mask_bitmap;
+    int foreground_bitmap;
+    void *mask_record;  // the locked bitmap record of the mask
+    ubyte *mask_pixels;
+    int mask_width, mask_height;
+    UI_XSTR *texts[UI_MAX_XSTRS];
+    int key;
+    int leftover_key;
+    int mute_disabled_feedback;
+
+    UI_WINDOW();
+    ~UI_WINDOW();
+
+    // Stores rectangle and flags, empties ring and focus, selects
+    // "font01.bf" and flushes all input.
+    void create(int x, int y, int w, int h, int flags);
+    // Loads and locks the mask (8-bit pixels); a missing one is fatal
+    // ("Could not load in %s!").
+    void set_mask_bmap(const char *name);
+    // The same with a bitmap the caller loaded.
+    void set_mask_bmap_id(int handle, const char *name = nullptr);
+    // Loads the foreground bitmap; a missing one is fatal.
+    void set_foreground_bmap(const char *name);
+    void set_mouse_capture(UI_GADGET *gadget);
+    void set_ignore_gadgets(int n);
+    // Takes the first free text slot (none free: nothing happens). The text
+    // is copied. Colour sets other than 0 and 1 are stored as 0.
+    void add_xstr(const char *text, int text_id, int x, int y, UI_GADGET *owner = nullptr,
+                  int colour_set = UI_XSTR_COLOR_GREEN, int font_number = -1);
+    void add_xstr_record(const UI_XSTR_RECORD *record);
+    // Draws the entries owned by gadget in the colour of state frame.
+    void draw_xstr_forced(UI_GADGET *gadget, int frame);
+    // One frame of input: returns the key left over. key -1 reads the key
+    // itself; process_mouse 1 refreshes the UI mouse record.
+    int process(int key_in = -1, int process_mouse = 1);
+    void draw();
+    // Releases mask, foreground, every gadget's bitmaps and every text.
+    void destroy();
+    // Has no effect.
+    void find_hotspot_gadget();
+
+private:
+    void draw_one_xstr(UI_XSTR *xs, int frame);
+    void unlock_mask();
+};
+
+// --------------------------------------------------------------- push button
+
+class UI_BUTTON : public UI_GADGET {
+public:
+    char *text;  // owned; null for no label
+    int repeat_at;
+    int press_display_end;
+    int focus_key;
+    int skip_highlight_pending;
+    void (*hover_action)();
+    void (*disabled_click_action)();
+    int custom_cursor_bitmap;
+    int previous_cursor_bitmap;
+
+    UI_BUTTON();
+    ~UI_BUTTON() override;
+
+    // text may be null or empty (no label). w and h are ignored by bitmap
+    // buttons.
+    void create(UI_WINDOW *wnd, const char *text, int x, int y, int w, int h, int do_repeat = 0,
+                int ignore_focus = 0);
+    void process(int focus = 0) override;
+    void destroy() override;
+    void draw() override;
+
+    void set_hotkey_if_focus(int key);
+    void reset_status();
+    // Held, or within the press display time.
+    int button_down();
+    int pressed();
+    int double_clicked();
+    int button_hilighted();
+    void set_highlight_action(void (*fn)());
+    void set_disabled_action(void (*fn)());
+    void press_button();
+    void reset_timestamps();
+    void skip_first_highlight_callback();
+    void draw_forced(int frame);
+    void set_custom_cursor_bmap(int handle);
+};
+
+// A screen's static button record.
+struct ui_button_info {
+    const char *bitmap_name;  // bitmap base name
+    int x, y;
+    int text_x, text_y;  // label position
+    int hotspot;
+    UI_BUTTON button;
+
+    ui_button_info(const char *name, int x, int y, int text_x, int text_y, int hotspot)
+        : bitmap_name(name), x(x), y(y), text_x(text_x), text_y(text_y), hotspot(hotspot)
+    {
+    }
+};
+
+// --------------------------------------------------------------- drawing
+
+// The three interface colours.
+#define UI_FACE_R 105
+#define UI_FACE_G 105
+#define UI_FACE_B 105
+#define UI_LIGHT_R 255
+#define UI_LIGHT_G 255
+#define UI_LIGHT_B 255
+#define UI_DARK_R 50
+#define UI_DARK_G 50
+#define UI_DARK_B 50
+
+// Which of the three colours a primitive draws in.
+enum ui_color_kind { UI_COLOR_FACE, UI_COLOR_LIGHT, UI_COLOR_DARK };
+
+void ui_set_color(ui_color_kind kind);
+void ui_draw_vertical_line(int y1, int y2, int x);
+void ui_draw_line(int x1, int y1, int x2, int y2);
+// The text centred on (x, y) in the current font.
+void ui_draw_text_centered(int x, int y, const char *text);
+// Inclusive rectangle in the current colour.
+void ui_fill_rect(int x1, int y1, int x2, int y2);
+void ui_draw_bevel(int x1, int y1, int x2, int y2, ui_color_kind c1, ui_color_kind c2);
+void ui_draw_raised_box(int x1, int y1, int x2, int y2);
+void ui_draw_sunken_box(int x1, int y1, int x2, int y2);
+void ui_draw_window_frame(int x1, int y1, int x2, int y2);
+void ui_draw_inset_outline(int x1, int y1, int x2, int y2);
+
+// Writes base followed by frame with at least four digits into out (size
+// bytes).
+void ui_frame_name(char *out, size_t size, const char *base, int frame);
+
+#endif

@@ -1,0 +1,348 @@
+#include "support/screen_driver.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace screentest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const XDOTOOL = "/usr/bin/xdotool";
+const char *const WINDOW_CAPTION = "Merovane: Zorevoze";
+const char *const USER_FOLDER = "Library/MRV Zorevoze";
+
+using Clock = std::chrono::steady_clock;
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+testutil::ChildResult xdotool(const std::vector<std::string> &args)
+{
+    return testutil::run_program(XDOTOOL, args, {}, "", 20);
+}
+
+}  // namespace
+
+std::string skip_reason()
+{
+    if (!getenv("DISPLAY")) {
+        return "needs an X display";
+    }
+    if (access(XDOTOOL, X_OK) != 0) {
+        return "needs xdotool";
+    }
+    return "";
+}
+
+std::string test_program(const std::string &name)
+{
+    if (name.empty()) {
+        return testutil::game_program_path();
+    }
+    return std::string(TEST_BINARY_DIR) + "/test/" + name;
+}
+
+std::string bundled_root()
+{
+    return TEST_BINARY_DIR;
+}
+
+DataRoot::DataRoot(const std::string &extra_interface_dir, bool low_res)
+{
+    const fs::path bundled = fs::path(bundled_root()) / "data";
+    for (const auto &entry : fs::recursive_directory_iterator(bundled)) {
+        if (!entry.is_regular_file() || (low_res && entry.path().filename() == "2_ChoosePilot-m.pcx")) {
+            continue;
+        }
+        const fs::path link = fs::path(dir_.path()) / "data" / fs::relative(entry.path(), bundled);
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(entry.path(), link);
+    }
+    if (!extra_interface_dir.empty()) {
+        fs::create_directories(interface_dir());
+        for (const auto &entry : fs::directory_iterator(extra_interface_dir)) {
+            if (entry.is_regular_file()) {
+                const fs::path to = fs::path(interface_dir()) / entry.path().filename();
+                fs::remove(to);
+                fs::copy_file(entry.path(), to);
+            }
+        }
+    }
+}
+
+Driver::Driver(const Options &options)
+{
+    res_ = options.res ? 1 : 0;
+    width_ = 1024;
+    height_ = 768;
+    std::string root = options.data_root;
+    if (root.empty()) {
+        if (res_ == 0) {
+            own_root_ = std::make_unique<DataRoot>("", true);
+            root = own_root_->path();
+        } else {
+            root = bundled_root();
+        }
+    }
+    const std::string home = home_.file("home");
+    fs::create_directories(fs::path(home) / USER_FOLDER);
+    testutil::write_file(home + "/" + USER_FOLDER + "/cv2_core.ini",
+                         "[Default]\nVideocardCv2core=OGL -(" + std::to_string(width_) + "x" +
+                             std::to_string(height_) + ")x16 bit\n\n");
+    log_ = home_.file("output.txt");
+
+    std::map<std::string, std::string> env = {
+        {"HOME", home},
+        {"CV2_DATA_ROOT", root},
+        {"SDL_VIDEODRIVER", ""},
+        {"ALSOFT_DRIVERS", "null"},
+    };
+    for (const auto &kv : options.env) {
+        env[kv.first] = kv.second;
+    }
+    const std::string program = options.program.empty() ? test_program() : options.program;
+    std::vector<std::string> args = {"-window", "-nograb"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+
+    fflush(stdout);
+    fflush(stderr);
+    pid_ = fork();
+    if (pid_ == 0) {
+        const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0) {
+            _exit(127);
+        }
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        dup2(in, STDIN_FILENO);
+        for (const auto &kv : env) {
+            if (kv.second.empty()) {
+                unsetenv(kv.first.c_str());
+            } else {
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            }
+        }
+        std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+
+    // The window, found by its caption.
+    const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);
+    while (window_.empty() && Clock::now() < end && running()) {
+        testutil::ChildResult r =
+            xdotool({"search", "--limit", "1", "--name", std::string("^") + WINDOW_CAPTION + "$"});
+        std::istringstream lines(r.out);
+        std::string id;
+        if (std::getline(lines, id) && !id.empty()) {
+            window_ = id;
+            break;
+        }
+        pause_ms(100);
+    }
+    if (started()) {
+        xdotool({"windowfocus", "--sync", window_});
+    }
+}
+
+Driver::~Driver()
+{
+    stop();
+}
+
+void Driver::move(int x, int y)
+{
+    xdotool({"mousemove", "--window", window_, "--sync", std::to_string(x), std::to_string(y)});
+}
+
+void Driver::click(int button)
+{
+    xdotool({"click", std::to_string(button)});
+}
+
+void Driver::mouse_down(int button)
+{
+    xdotool({"mousedown", std::to_string(button)});
+}
+
+void Driver::mouse_up(int button)
+{
+    xdotool({"mouseup", std::to_string(button)});
+}
+
+void Driver::key(const std::string &keysym)
+{
+    xdotool({"key", keysym});
+}
+
+void Driver::type(const std::string &text)
+{
+    xdotool({"type", text});
+}
+
+std::string Driver::user_folder() const
+{
+    return home_.file("home") + "/" + USER_FOLDER;
+}
+
+gltest::tga_image Driver::screenshot(int timeout_s)
+{
+    char name[32];
+    snprintf(name, sizeof(name), "screen%.4i.tga", shots_taken_);
+    const std::string path = user_folder() + "/screenshots/" + name;
+    const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
+    key("Print");
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end && running()) {
+        std::error_code ec;
+        if (fs::file_size(path, ec) == full && !ec) {
+            shots_taken_++;
+            last_shot_ = gltest::read_tga(path);
+            fs::remove(path, ec);
+            return last_shot_;
+        }
+        pause_ms(50);
+    }
+    return gltest::tga_image();
+}
+
+bool Driver::wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end && running()) {
+        const gltest::tga_image shot = screenshot(timeout_s);
+        if (shot.ok && pred(shot)) {
+            return true;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
+bool Driver::wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_s, int tolerance)
+{
+    return wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            return x >= 0 && y >= 0 && x < shot.width && y < shot.height &&
+                   gltest::near(shot.at(x, y), want, tolerance);
+        },
+        timeout_s);
+}
+
+double Driver::share_near(const gltest::tga_image &shot, int x, int y, int w, int h, const gltest::rgb &want,
+                          int tolerance)
+{
+    size_t total = 0, close = 0;
+    for (int yy = y; yy < y + h; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+            if (xx < 0 || yy < 0 || xx >= shot.width || yy >= shot.height) {
+                continue;
+            }
+            total++;
+            close += gltest::near(shot.at(xx, yy), want, tolerance);
+        }
+    }
+    return total ? (double)close / (double)total : 0.0;
+}
+
+bool Driver::running()
+{
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        ended_ = true;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::string Driver::output() const
+{
+    return testutil::read_file(log_);
+}
+
+bool Driver::wait_for_output(const std::string &text, int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end) {
+        if (output().find(text) != std::string::npos) {
+            return true;
+        }
+        if (!running()) {
+            return output().find(text) != std::string::npos;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
+int Driver::count_in_output(const std::string &text) const
+{
+    const std::string out = output();
+    int n = 0;
+    for (size_t at = out.find(text); !text.empty() && at != std::string::npos; at = out.find(text, at + text.size())) {
+        n++;
+    }
+    return n;
+}
+
+bool Driver::wait_exit(int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (running() && Clock::now() < end) {
+        pause_ms(50);
+    }
+    return !running();
+}
+
+int Driver::exit_status() const
+{
+    return (ended_ && WIFEXITED(status_)) ? WEXITSTATUS(status_) : -1;
+}
+
+void Driver::stop()
+{
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+        pid_ = -1;
+    }
+}
+
+std::string Driver::report()
+{
+    running();
+    std::ostringstream text;
+    if (!ended_) {
+        text << "running";
+    } else if (WIFEXITED(status_)) {
+        text << "exit status " << WEXITSTATUS(status_);
+    } else if (WIFSIGNALED(status_)) {
+        text << "signal " << WTERMSIG(status_);
+    }
+    return text.str() + ", output:\n" + output();
+}
+
+}  // namespace screentest

@@ -1,0 +1,170 @@
+// The screen-test driver: runs a program of ours (the game, or a test
+// executable that runs the game's start-up and then one screen) as a child
+// under the test run's X display, drives it with scripted input through
+// xdotool and checks what it shows through its own screenshots.
+//
+// Use it from a "*_gltest.cpp" test whose suite name begins with
+// "RealWindow" (those run alone: keys and clicks go to the focused window,
+// and a second window could take the focus):
+//
+//     screentest::Options opt;
+//     opt.res = 1;                                  // 1024x768 interface
+//     opt.program = screentest::test_program("ui_test_screen");
+//     screentest::Driver game(opt);
+//     ASSERT_TRUE(game.started()) << game.report();
+//     game.move(100, 120);                          // window pixels
+//     ASSERT_TRUE(game.wait_for_colour(100, 120, {230, 190, 40}, 10))
+//         << game.report();                         // polls screenshots
+//     game.click();
+//     ASSERT_TRUE(game.wait_for_output("pressed Play", 10));
+//
+// What it sets up:
+// - a temporary HOME whose settings file ("cv2_core.ini" in the user folder)
+//   sets "VideocardCv2core" to "OGL -(1024x768)x16 bit": the game refuses
+//   smaller windows, so the window is always 1024x768; the interface
+//   resolution follows the data set (see DataRoot), and a 640x480 interface
+//   is drawn scaled up (base_to_window converts);
+// - the child started with "-window -nograb" and the options' arguments,
+//   on the bundled data set (or the data root given), with
+//   ALSOFT_DRIVERS=null and SDL's video driver left to the display; its
+//   standard output and error go to a file read by output();
+// - the window found by its caption.
+// Screenshots are the program's own: the Print Screen key writes
+// "screenshots/screen%.4i.tga" in the user folder, read back here with our
+// TGA reader. Every wait polls with a time limit; nothing sleeps a fixed
+// time. The child is killed by its process id when the driver goes (or on
+// stop()).
+//
+// Tests skip themselves when there is no display or no xdotool
+// (screentest::skip_reason()).
+#ifndef TEST_SUPPORT_SCREEN_DRIVER_H
+#define TEST_SUPPORT_SCREEN_DRIVER_H
+
+#include "support/gl_test_util.h"
+#include "support/test_util.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace screentest {
+
+// Empty when the driver can run here; else why not (for GTEST_SKIP).
+std::string skip_reason();
+
+// A program built beside the tests (test/<name>), or the game itself for
+// an empty name.
+std::string test_program(const std::string &name = "");
+
+// The bundled data set's root (its "data" folder is the set).
+std::string bundled_root();
+
+// A data root of its own: every file of the bundled set linked in, plus
+// the files of extra_dir copied over them into "data/interface" (art a test
+// generated). The folder is removed with the object. The game takes the
+// 1024x768 interface whenever "2_ChoosePilot-m.pcx" exists, and then refuses
+// a smaller window: a root for the 640x480 interface (low_res) leaves that
+// file out.
+class DataRoot {
+public:
+    explicit DataRoot(const std::string &extra_interface_dir = "", bool low_res = false);
+    const std::string &path() const { return dir_.path(); }
+    std::string interface_dir() const { return dir_.path() + "/data/interface"; }
+
+private:
+    testutil::TempDir dir_;
+};
+
+struct Options {
+    int res = 0;                          // interface: 0 640x480, 1 1024x768
+    std::string program;                  // default: the game
+    std::vector<std::string> args;        // after "-window -nograb"
+    // Default: the bundled set, less its high-resolution marker for res 0.
+    // A root given must match res (see DataRoot).
+    std::string data_root;
+    std::map<std::string, std::string> env;  // added; an empty value removes
+    int start_timeout_s = 60;
+};
+
+class Driver {
+public:
+    explicit Driver(const Options &options);
+    ~Driver();
+    Driver(const Driver &) = delete;
+    Driver &operator=(const Driver &) = delete;
+
+    // True once the window is up (the constructor waits for it).
+    bool started() const { return !window_.empty(); }
+    // The window's size (1024x768).
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // A position of the interface's base resolution in window pixels.
+    int base_to_window(int v) const { return res_ ? v : v * 1024 / 640; }
+
+    // --- Input (xdotool; positions are window pixels) ---
+    void move(int x, int y);
+    // The same at a base-resolution position.
+    void move_base(int x, int y) { move(base_to_window(x), base_to_window(y)); }
+    // Clicks (press and release) the mouse button (1 left, 3 right).
+    void click(int button = 1);
+    void mouse_down(int button = 1);
+    void mouse_up(int button = 1);
+    // An X key name ("Escape", "Return", "space", "h", "ctrl+a").
+    void key(const std::string &keysym);
+    void type(const std::string &text);
+
+    // --- Screenshots ---
+    // Presses Print Screen and waits (up to timeout_s) for the new file; a
+    // picture that is not ok() when none came.
+    gltest::tga_image screenshot(int timeout_s = 10);
+    // Takes screenshots until pred accepts one or the time runs out; the
+    // last one is kept in last_shot().
+    bool wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s);
+    // wait_for_shot on the colour of one pixel.
+    bool wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_s, int tolerance = 12);
+    // The share (0 to 1) of the rectangle's pixels near the colour.
+    static double share_near(const gltest::tga_image &shot, int x, int y, int w, int h, const gltest::rgb &want,
+                             int tolerance = 12);
+    const gltest::tga_image &last_shot() const { return last_shot_; }
+
+    // --- The program ---
+    bool running();
+    // Everything it wrote so far (standard output and error together).
+    std::string output() const;
+    // Polls output() for the text.
+    bool wait_for_output(const std::string &text, int timeout_s);
+    // How often text occurs in output().
+    int count_in_output(const std::string &text) const;
+    // Waits for the program to end; false on time-out (it keeps running).
+    bool wait_exit(int timeout_s);
+    // Exit status once ended (-1 while running or when killed by a signal).
+    int exit_status() const;
+    // Kills the child by its process id (SIGKILL) and reaps it.
+    void stop();
+    // Status and output, for failure messages.
+    std::string report();
+
+    const std::string &home() const { return home_.path(); }
+    // The program's user folder under the temporary HOME.
+    std::string user_folder() const;
+
+private:
+    testutil::TempDir home_;
+    std::unique_ptr<DataRoot> own_root_;
+    int res_ = 0;
+    std::string log_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+    std::string window_;
+    int width_ = 0, height_ = 0;
+    int shots_taken_ = 0;
+    gltest::tga_image last_shot_;
+};
+
+}  // namespace screentest
+
+#endif

@@ -1,0 +1,203 @@
+// Set-up of the headless toolkit tests: SDL's dummy video at 640x480 with
+// events pushed into its queue, the keyboard and mouse modules, one
+// millisecond clock the test drives (the timer and the game clock's ticker
+// move together), the recording renderer, and frames run through the
+// window's own input step.
+#ifndef TEST_UI_UI_FIXTURE_H
+#define TEST_UI_UI_FIXTURE_H
+
+#include "ui/ui.h"
+
+#include "cfile/cfile.h"
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "io/key.h"
+#include "io/mouse.h"
+#include "io/timer.h"
+#include "osapi/osapi.h"
+#include "support/recording_renderer.h"
+#include "support/sdl_input.h"
+#include "support/test_util.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace uitest {
+
+// One frame of scripted input. The pointer moves first, then the button
+// events are queued in the order down, up; key is pushed as a press and a
+// release. dt_ms passes before the frame.
+struct Input {
+    int x = -1, y = -1;  // -1: the pointer stays
+    bool down = false;   // left button goes down
+    bool up = false;     // left button goes up
+    SDLKey key = SDLK_UNKNOWN;
+    int dt_ms = 10;
+};
+
+inline Input at(int x, int y, int dt = 10)
+{
+    Input in;
+    in.x = x;
+    in.y = y;
+    in.dt_ms = dt;
+    return in;
+}
+inline Input press_at(int x, int y, int dt = 10)
+{
+    Input in = at(x, y, dt);
+    in.down = true;
+    return in;
+}
+inline Input release_at(int x, int y, int dt = 10)
+{
+    Input in = at(x, y, dt);
+    in.up = true;
+    return in;
+}
+inline Input click_at(int x, int y, int dt = 10)
+{
+    Input in = at(x, y, dt);
+    in.down = in.up = true;
+    return in;
+}
+inline Input key_in(SDLKey key, int dt = 10)
+{
+    Input in;
+    in.key = key;
+    in.dt_ms = dt;
+    return in;
+}
+inline Input wait(int dt)
+{
+    Input in;
+    in.dt_ms = dt;
+    return in;
+}
+
+// Puts the bundled interface font into the game tree at game_root, where
+// UI_WINDOW::create finds it.
+inline void copy_bundled_font(const std::string &game_root)
+{
+    std::filesystem::create_directories(game_root + "/data/fonts");
+    std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/fonts/font01.bf",
+                               game_root + "/data/fonts/font01.bf",
+                               std::filesystem::copy_options::overwrite_existing);
+}
+
+// The input and drawing set-up of one test; frames through a window. With
+// own_files, the file layer is started on a game tree of its own holding the
+// interface font; otherwise the test's fixture provides the files.
+class UiHarness {
+public:
+    explicit UiHarness(bool own_files = true) : own_files_(own_files)
+    {
+        if (own_files_) {
+            char cwd[4096];
+            if (getcwd(cwd, sizeof(cwd))) {
+                old_cwd_ = cwd;
+            }
+            unsetenv("CV2_DATA_ROOT");
+            cfile_set_user_dir(nullptr);
+            cfile_set_program_dir(nullptr);
+            copy_bundled_font(tree_.path() + "/game");
+            const std::string exe = tree_.path() + "/game/cv2.exe";
+            files_ok_ = cfile_init(exe.c_str()) == 0;
+        }
+        font_close();
+        saved_screen_ = gr_screen;
+        gr_init_screen(GR_640, GR_STUB, 640, 480);
+        recording_renderer::install();
+        key_close();
+        key_init();
+        mouse_close();
+        mouse_init();
+        ui_mouse_inited = 0;
+        timestamp_set_ticker(now_);
+        clock_.set((uint32_t)now_);
+    }
+    ~UiHarness()
+    {
+        key_close();
+        mouse_close();
+        ui_mouse_inited = 0;
+        font_close();
+        gr_screen = saved_screen_;
+        if (own_files_) {
+            cfile_exit();
+            if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) {
+                ADD_FAILURE() << "cannot return to " << old_cwd_;
+            }
+        }
+    }
+    UiHarness(const UiHarness &) = delete;
+    UiHarness &operator=(const UiHarness &) = delete;
+
+    bool ok() const { return video_.ok() && files_ok_; }
+
+    // The game tree of an own-files harness ("<root>/data/...").
+    std::string game_root() const { return tree_.path() + "/game"; }
+    // Restarts the file layer, so that files written since are found.
+    void rescan()
+    {
+        cfile_exit();
+        const std::string exe = game_root() + "/cv2.exe";
+        files_ok_ = cfile_init(exe.c_str()) == 0;
+    }
+
+    // Moves the clock, queues the input and runs the window's input step.
+    // Returns the key left over.
+    int frame(UI_WINDOW &wnd, const Input &in)
+    {
+        queue(in);
+        return wnd.process();
+    }
+
+    // The clock and the input of a frame, without running it.
+    void queue(const Input &in)
+    {
+        now_ += in.dt_ms;
+        clock_.set((uint32_t)now_);
+        timestamp_set_ticker(now_);
+        if (in.x >= 0 && in.y >= 0) {
+            SDL_WarpMouse((Uint16)in.x, (Uint16)in.y);
+        }
+        if (in.down) {
+            testutil::push_mouse_button(SDL_BUTTON_LEFT, true);
+        }
+        if (in.up) {
+            testutil::push_mouse_button(SDL_BUTTON_LEFT, false);
+        }
+        if (in.key != SDLK_UNKNOWN) {
+            testutil::push_key(in.key, true);
+            testutil::push_key(in.key, false);
+        }
+    }
+
+    int now() const { return now_; }
+
+private:
+    bool own_files_;
+    bool files_ok_ = true;
+    std::string old_cwd_;
+    testutil::ScopedHome home_;
+    testutil::TempDir tree_;
+    testutil::DummyVideo video_{640, 480};
+    testutil::FakeClock clock_{1000};
+    screen_info saved_screen_;
+    int now_ = 1000;
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ui_.ok()) << SDL_GetError(); }
+    int frame(UI_WINDOW &wnd, const Input &in) { return ui_.frame(wnd, in); }
+
+    UiHarness ui_;
+};
+
+}  // namespace uitest
+
+#endif

@@ -1,0 +1,405 @@
+// uiart: draws a screen's interface art from a small description.
+//
+//   uiart [--convert PROGRAM] [--font TTF] [--stamp FILE] -o OUTDIR DESCRIPTION...
+//
+// A description lists, per interface resolution, the screen's background,
+// its mask and its buttons:
+//
+//   # comment
+//   res 640 480                      the lines below belong to this size
+//   background Name                  full-screen picture (Name.pcx)
+//   mask Name-m                      hot-spot mask (Name-m.pcx)
+//   title Text of the title          printed at the top of the background
+//   button Base X Y W H HOTSPOT FRAMES Label text
+//   region X Y W H HOTSPOT           a hot spot that is not a button
+//
+// FRAMES lists the frame numbers to draw, as digits: "12" for a screen
+// button (highlighted and pressed), "0123" where all four are loaded. Each
+// frame is a flat picture in its state's colour with the label, written as
+// Base0001.pcx and so on. The background shows every button in its normal
+// state with its label (screen buttons load no normal frame). The mask is an
+// 8-bit palette PCX of the resolution's size whose pixel values are the hot
+// spots (0 elsewhere); it is written here, byte by byte, so that each value
+// is the palette index itself.
+//
+// Pictures are drawn by ImageMagick; nothing else is read but the font.
+
+#include "../common/tool_common.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct Rect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Button {
+    std::string base;
+    Rect r;
+    int hotspot = 0;
+    std::string frames;
+    std::string label;
+};
+
+struct Region {
+    Rect r;
+    int hotspot = 0;
+};
+
+struct Resolution {
+    int w = 0, h = 0;
+    std::string background, mask, title;
+    std::vector<Button> buttons;
+    std::vector<Region> regions;
+};
+
+// Frame colours: normal, highlighted, pressed, disabled. Tests read them
+// back from screenshots; keep them far apart and away from pure green (the
+// transparent colour).
+// Every picture has a colour that is not grey, so that ImageMagick writes
+// it with a palette (a grey one would become a grey-scale file).
+const char *const FRAME_FILL[4] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64"};
+const char *const FRAME_TEXT[4] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0"};
+const char *const FRAME_EDGE[4] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c"};
+
+std::string geometry(const Rect &r)
+{
+    return std::to_string(r.w) + "x" + std::to_string(r.h);
+}
+
+std::string rect_draw(const Rect &r)
+{
+    return "rectangle " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.x + r.w - 1) +
+           "," + std::to_string(r.y + r.h - 1);
+}
+
+int parse_int(const std::string &text, const std::string &where)
+{
+    char *end = nullptr;
+    errno = 0;
+    const long v = strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || v < -100000 || v > 100000) {
+        tool_fail("%s: \"%s\" is not a number", where.c_str(), text.c_str());
+    }
+    return (int)v;
+}
+
+std::vector<Resolution> read_description(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in) {
+        tool_fail("cannot read %s", path.c_str());
+    }
+    std::vector<Resolution> out;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        const std::string where = path + ":" + std::to_string(number);
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            line.resize(hash);
+        }
+        std::istringstream words(line);
+        std::string kind;
+        if (!(words >> kind)) {
+            continue;
+        }
+        auto word = [&](const char *what) {
+            std::string w;
+            if (!(words >> w)) {
+                tool_fail("%s: %s needs %s", where.c_str(), kind.c_str(), what);
+            }
+            return w;
+        };
+        auto rest = [&]() {
+            std::string text;
+            std::getline(words, text);
+            const size_t start = text.find_first_not_of(" \t");
+            return start == std::string::npos ? std::string() : text.substr(start);
+        };
+        auto rect = [&]() {
+            Rect r;
+            r.x = parse_int(word("x"), where);
+            r.y = parse_int(word("y"), where);
+            r.w = parse_int(word("width"), where);
+            r.h = parse_int(word("height"), where);
+            if (r.w < 1 || r.h < 1) {
+                tool_fail("%s: empty rectangle", where.c_str());
+            }
+            return r;
+        };
+        auto hotspot = [&]() {
+            const int v = parse_int(word("hot spot"), where);
+            if (v < 1 || v > 254) {
+                tool_fail("%s: hot spot %d outside 1 to 254", where.c_str(), v);
+            }
+            return v;
+        };
+
+        if (kind == "res") {
+            Resolution res;
+            res.w = parse_int(word("width"), where);
+            res.h = parse_int(word("height"), where);
+            if (res.w < 1 || res.h < 1 || res.w > 4096 || res.h > 4096) {
+                tool_fail("%s: bad size", where.c_str());
+            }
+            out.push_back(res);
+            continue;
+        }
+        if (out.empty()) {
+            tool_fail("%s: \"%s\" before any \"res\" line", where.c_str(), kind.c_str());
+        }
+        Resolution &res = out.back();
+        if (kind == "background") {
+            res.background = word("a name");
+        } else if (kind == "mask") {
+            res.mask = word("a name");
+        } else if (kind == "title") {
+            res.title = rest();
+        } else if (kind == "button") {
+            Button b;
+            b.base = word("a base name");
+            b.r = rect();
+            b.hotspot = hotspot();
+            b.frames = word("frames");
+            for (char c : b.frames) {
+                if (c < '0' || c > '3') {
+                    tool_fail("%s: frames are digits 0 to 3", where.c_str());
+                }
+            }
+            b.label = rest();
+            res.buttons.push_back(b);
+        } else if (kind == "region") {
+            Region g;
+            g.r = rect();
+            g.hotspot = hotspot();
+            res.regions.push_back(g);
+        } else {
+            tool_fail("%s: unknown line \"%s\"", where.c_str(), kind.c_str());
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------------ mask
+
+void put_rle_run(ByteWriter &out, uint8_t value, int count)
+{
+    while (count > 0) {
+        const int n = count > 63 ? 63 : count;
+        if (n > 1 || (value & 0xC0) == 0xC0) {
+            out.put_u8(0xC0 | (uint32_t)n);
+        }
+        out.put_u8(value);
+        count -= n;
+    }
+}
+
+// An 8-bit PCX (version 5, run-length coded, 256-colour palette at the end).
+std::vector<uint8_t> encode_pcx8(int w, int h, const std::vector<uint8_t> &pixels, const uint8_t palette[768])
+{
+    const int bytes_per_line = (w + 1) & ~1;
+    ByteWriter out;
+    out.put_u8(10);  // manufacturer
+    out.put_u8(5);   // version
+    out.put_u8(1);   // run-length coding
+    out.put_u8(8);   // bits per pixel and plane
+    out.put_u16(0);
+    out.put_u16(0);
+    out.put_u16((uint32_t)(w - 1));
+    out.put_u16((uint32_t)(h - 1));
+    out.put_u16(72);
+    out.put_u16(72);
+    for (int i = 0; i < 48; i++) {
+        out.put_u8(0);
+    }
+    out.put_u8(0);  // reserved
+    out.put_u8(1);  // planes
+    out.put_u16((uint32_t)bytes_per_line);
+    out.put_u16(1);  // colour palette
+    out.put_u16(0);
+    out.put_u16(0);
+    for (int i = 0; i < 54; i++) {
+        out.put_u8(0);
+    }
+    for (int y = 0; y < h; y++) {
+        std::vector<uint8_t> row(pixels.begin() + (size_t)y * w, pixels.begin() + (size_t)(y + 1) * w);
+        row.resize((size_t)bytes_per_line, 0);
+        size_t i = 0;
+        while (i < row.size()) {
+            size_t j = i + 1;
+            while (j < row.size() && row[j] == row[i]) {
+                j++;
+            }
+            put_rle_run(out, row[i], (int)(j - i));
+            i = j;
+        }
+    }
+    out.put_u8(12);
+    for (int i = 0; i < 768; i++) {
+        out.put_u8(palette[i]);
+    }
+    return out.bytes;
+}
+
+void fill(std::vector<uint8_t> &pixels, int w, int h, const Rect &r, int value)
+{
+    for (int y = r.y; y < r.y + r.h; y++) {
+        for (int x = r.x; x < r.x + r.w; x++) {
+            if (x >= 0 && y >= 0 && x < w && y < h) {
+                pixels[(size_t)y * w + x] = (uint8_t)value;
+            }
+        }
+    }
+}
+
+void write_mask(const Resolution &res, const std::string &path)
+{
+    std::vector<uint8_t> pixels((size_t)res.w * res.h, 0);
+    for (const Button &b : res.buttons) {
+        fill(pixels, res.w, res.h, b.r, b.hotspot);
+    }
+    for (const Region &g : res.regions) {
+        fill(pixels, res.w, res.h, g.r, g.hotspot);
+    }
+    // Index 0 black; the others in colours a person can tell apart.
+    uint8_t palette[768];
+    for (int i = 0; i < 256; i++) {
+        palette[i * 3 + 0] = (uint8_t)(i ? (i * 67) & 0xff : 0);
+        palette[i * 3 + 1] = (uint8_t)(i ? (i * 131 + 40) & 0xff : 0);
+        palette[i * 3 + 2] = (uint8_t)(i ? (i * 29 + 90) & 0xff : 0);
+    }
+    tool_write_file(path, encode_pcx8(res.w, res.h, pixels, palette));
+}
+
+// ------------------------------------------------------------------ pictures
+
+struct Painter {
+    std::string convert;
+    std::string font;
+
+    void run(const std::vector<std::string> &args) const
+    {
+        if (tool_run(convert, args) != 0) {
+            tool_fail("%s failed", convert.c_str());
+        }
+    }
+
+    // A w x h block of one state's colour with a border and the label
+    // centred, as convert arguments inside parentheses.
+    std::vector<std::string> block(const Rect &r, int state, const std::string &label, int points) const
+    {
+        std::vector<std::string> a = {"(", "-size", geometry(r), "xc:" + std::string(FRAME_FILL[state]), "-fill",
+                                      "none", "-stroke", FRAME_EDGE[state], "-strokewidth", "1", "-draw",
+                                      rect_draw({0, 0, r.w, r.h}), "+stroke"};
+        if (!label.empty()) {
+            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(points), "-fill", FRAME_TEXT[state],
+                               "-gravity", "center", "-annotate", "+0+0", label, "+gravity"});
+        }
+        a.push_back(")");
+        return a;
+    }
+
+    static int label_points(const Resolution &res, const Rect &r)
+    {
+        const int by_height = r.h * 5 / 10;
+        const int by_res = res.w >= 1024 ? 16 : 11;
+        return std::max(6, std::min(by_height, by_res));
+    }
+
+    // One ImageMagick run per resolution (loading the font costs more than
+    // the drawing): every button frame is drawn and written on the way, the
+    // background last.
+    void resolution(const Resolution &res, const std::string &out_dir) const
+    {
+        std::vector<std::string> a;
+        if (!res.background.empty()) {
+            const int bar = res.h / 12;
+            a.insert(a.end(), {"-size", std::to_string(res.w) + "x" + std::to_string(res.h), "gradient:#0c1420-#1c2a3c",
+                               "-fill", "#223349", "-draw", rect_draw({0, 0, res.w, bar})});
+            if (!res.title.empty()) {
+                a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-fill", "#c8d6e6",
+                                   "-gravity", "west", "-annotate",
+                                   "+" + std::to_string(res.w / 40) + "+" + std::to_string(-(res.h - bar) / 2),
+                                   res.title, "+gravity"});
+            }
+            for (const Region &g : res.regions) {
+                a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
+            }
+            for (const Button &b : res.buttons) {
+                const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
+                a.insert(a.end(), blk.begin(), blk.end());
+                a.insert(a.end(),
+                         {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
+            }
+        } else {
+            a.insert(a.end(), {"-size", "1x1", "xc:black"});
+        }
+        for (const Button &b : res.buttons) {
+            for (char c : b.frames) {
+                char number[16];
+                snprintf(number, sizeof(number), "%04d", c - '0');
+                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r));
+                blk.pop_back();  // the closing parenthesis
+                blk.insert(blk.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write", "PCX:" + out_dir + "/" + b.base + number + ".pcx", "+delete", ")"});
+                a.insert(a.end(), blk.begin(), blk.end());
+            }
+        }
+        a.insert(a.end(), {"+dither", "-colors", "200", "-type", "Palette"});
+        a.push_back(res.background.empty() ? "null:" : "PCX:" + out_dir + "/" + res.background + ".pcx");
+        run(a);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    tool_name() = "uiart";
+    Painter painter;
+    painter.convert = tool_convert_program();
+    painter.font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string out_dir, stamp;
+    std::vector<std::string> descriptions;
+    for (int i = 1; i < argc; i++) {
+        const std::string arg = argv[i];
+        auto value = [&]() {
+            if (i + 1 >= argc) {
+                tool_fail("%s needs a value", arg.c_str());
+            }
+            return std::string(argv[++i]);
+        };
+        if (arg == "-o") {
+            out_dir = value();
+        } else if (arg == "--convert") {
+            painter.convert = value();
+        } else if (arg == "--font") {
+            painter.font = value();
+        } else if (arg == "--stamp") {
+            stamp = value();
+        } else if (!arg.empty() && arg[0] == '-') {
+            tool_fail("unknown option %s", arg.c_str());
+        } else {
+            descriptions.push_back(arg);
+        }
+    }
+    if (out_dir.empty() || descriptions.empty()) {
+        tool_fail("usage: uiart [--convert PROGRAM] [--font TTF] [--stamp FILE] -o OUTDIR DESCRIPTION...");
+    }
+
+    for (const std::string &path : descriptions) {
+        for (const Resolution &res : read_description(path)) {
+            if (!res.mask.empty()) {
+                write_mask(res, out_dir + "/" + res.mask + ".pcx");
+            }
+            painter.resolution(res, out_dir);
+        }
+    }
+    if (!stamp.empty()) {
+        tool_write_text(stamp, "done\n");
+    }
+    return 0;
+}
