@@ -258,11 +258,14 @@ struct obj_pair_filing {
 #define PAIR_CHUNK_FILINGS 170
 struct obj_pair_chunk {
     obj_pair_chunk *next;
-    int count;
     obj_pair_filing filings[PAIR_CHUNK_FILINGS];
 };
+// The count of the chunk being filled is kept here, in the small slot array,
+// so that filing writes to one line of the chunk only; the chunks after the
+// first are full.
 struct obj_pair_slot {
     obj_pair_chunk *head;  // the chunk being filled
+    int count;             // its filings
 };
 
 static obj_pair_slot Pair_fine[PAIR_FINE_SLOTS];
@@ -280,7 +283,7 @@ static std::vector<obj_pair_filing> Pair_batch;
 static void obj_slot_push(obj_pair_slot *slot, const obj_pair_filing &f)
 {
     obj_pair_chunk *chunk = slot->head;
-    if (!chunk || chunk->count == PAIR_CHUNK_FILINGS) {
+    if (!chunk || slot->count == PAIR_CHUNK_FILINGS) {
         chunk = Pair_free_chunks;
         if (chunk) {
             Pair_free_chunks = chunk->next;
@@ -288,10 +291,10 @@ static void obj_slot_push(obj_pair_slot *slot, const obj_pair_filing &f)
             chunk = (obj_pair_chunk *)mem_alloc(sizeof(obj_pair_chunk));
         }
         chunk->next = slot->head;
-        chunk->count = 0;
         slot->head = chunk;
+        slot->count = 0;
     }
-    chunk->filings[chunk->count++] = f;
+    chunk->filings[slot->count++] = f;
 }
 
 // Empties the slot: hands each of its filings to take, then the chunk back
@@ -300,15 +303,18 @@ template <typename Take>
 static void obj_slot_drain(obj_pair_slot *slot, Take take)
 {
     obj_pair_chunk *chunk = slot->head;
+    int count = slot->count;
     slot->head = nullptr;
+    slot->count = 0;
     while (chunk) {
-        for (int i = 0; i < chunk->count; i++) {
+        for (int i = 0; i < count; i++) {
             take(chunk->filings[i]);
         }
         obj_pair_chunk *next = chunk->next;
         chunk->next = Pair_free_chunks;
         Pair_free_chunks = chunk;
         chunk = next;
+        count = PAIR_CHUNK_FILINGS;
     }
 }
 
@@ -1045,6 +1051,62 @@ static void obj_pairs_collect_due(int now)
     obj_pairs_sweep_far(elapsed);
 }
 
+static std::vector<obj_pair_filing> Pair_batch_spare;
+
+// Sorts the batch into the order a walk of the live list would meet the
+// pairs in. A radix sort, a byte at a time, of each place's offset from the
+// smallest one, over the bytes the spread of places needs: much cheaper than
+// comparisons for the hundreds of pairs of a frame.
+static void obj_pairs_sort_batch()
+{
+    const size_t n = Pair_batch.size();
+    if (n < 2) {
+        return;
+    }
+    long long lo = Pair_batch[0].order;
+    long long hi = lo;
+    for (const obj_pair_filing &f : Pair_batch) {
+        lo = std::min(lo, f.order);
+        hi = std::max(hi, f.order);
+    }
+    const unsigned long long spread = (unsigned long long)hi - (unsigned long long)lo;
+    int bytes = 0;
+    while (bytes < 8 && (spread >> (8 * bytes)) != 0) {
+        bytes++;
+    }
+    if (n < 32 || bytes > 4) {
+        std::sort(Pair_batch.begin(), Pair_batch.end(),
+                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
+        return;
+    }
+    size_t counts[4][256] = {};
+    for (const obj_pair_filing &f : Pair_batch) {
+        const unsigned long long key = (unsigned long long)f.order - (unsigned long long)lo;
+        for (int b = 0; b < bytes; b++) {
+            counts[b][(key >> (8 * b)) & 255]++;
+        }
+    }
+    Pair_batch_spare.resize(n);
+    obj_pair_filing *from = Pair_batch.data();
+    obj_pair_filing *to = Pair_batch_spare.data();
+    for (int b = 0; b < bytes; b++) {
+        size_t start[256];
+        size_t sum = 0;
+        for (int d = 0; d < 256; d++) {
+            start[d] = sum;
+            sum += counts[b][d];
+        }
+        for (size_t i = 0; i < n; i++) {
+            const unsigned long long key = (unsigned long long)from[i].order - (unsigned long long)lo;
+            to[start[(key >> (8 * b)) & 255]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != Pair_batch.data()) {
+        Pair_batch.swap(Pair_batch_spare);
+    }
+}
+
 #define PAIR_PREFETCH_AHEAD 8
 
 void obj_check_all_collisions()
@@ -1057,9 +1119,7 @@ void obj_check_all_collisions()
 
     Pair_batch.clear();
     obj_pairs_collect_due(timestamp_now());
-    // The order a walk of the live list would meet them in.
-    std::sort(Pair_batch.begin(), Pair_batch.end(),
-              [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
+    obj_pairs_sort_batch();
 
     for (size_t i = 0; i < Pair_batch.size(); i++) {
         // The due pairs lie anywhere in the pool: ask for the record a few
