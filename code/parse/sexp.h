@@ -292,13 +292,13 @@ const char *sexp_node_text(int node);
 int sexp_eval_num(int node);
 // A text read by the same decimal rules.
 int sexp_text_to_int(const char *text);
-// 1 for the results a caller takes as true: 1 or SEXP_STICKY_TRUE.
 // Argument lists: empties Sexp_true_arguments, tests every valid candidate
 // from node on against the condition and returns how many held.
 int sexp_test_arguments(int node, int condition);
 // 1 when an atom "<argument>" (raw text) occurs at node, under its first
 // element or along its rest chain.
 int sexp_tree_has_argument(int node);
+// 1 for the results a caller takes as true: 1 or SEXP_STICKY_TRUE.
 inline int sexp_result_is_true(int r)
 {
     return r == 1 || r == SEXP_STICKY_TRUE;

@@ -24,10 +24,8 @@ int sexp_tree_has_argument(int node)
 
 static void sexp_push_true_argument(int node)
 {
-    sexp_argument_cell *cell = (sexp_argument_cell *)malloc(sizeof(sexp_argument_cell));
-    if (!cell) {
-        Error("Out of memory for the true-argument list.");
-    }
+    // Freed by sexp_clear_true_arguments with delete.
+    sexp_argument_cell *cell = new sexp_argument_cell;
     cell->node = node;
     cell->next = Sexp_true_arguments;
     Sexp_true_arguments = cell;

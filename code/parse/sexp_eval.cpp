@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 int sexp_text_to_int(const char *text)
 {
@@ -105,7 +106,7 @@ int sexp_eval_num(int node)
 // constant table. The name is still read through sexp_node_text on every
 // evaluation, so "<argument>" in the operator position keeps working.
 namespace {
-const int LOOKUP_SLOTS = 1024;  // power of two, well above the row count
+const int LOOKUP_SLOTS = 2048;  // power of two, several times the row count
 
 unsigned lookup_hash(const char *text)
 {
@@ -120,30 +121,73 @@ unsigned lookup_hash(const char *text)
     return h;
 }
 
+// ASCII case-insensitive equality (the operator names are plain ASCII).
+bool same_name(const char *a, const char *b)
+{
+    for (;; a++, b++) {
+        unsigned char ca = (unsigned char)*a;
+        unsigned char cb = (unsigned char)*b;
+        if (ca >= 'A' && ca <= 'Z') {
+            ca = (unsigned char)(ca - 'A' + 'a');
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb = (unsigned char)(cb - 'A' + 'a');
+        }
+        if (ca != cb) {
+            return false;
+        }
+        if (!ca) {
+            return true;
+        }
+    }
+}
+
+// Every evaluation looks its atom up here, literals included, so a miss must
+// be cheap: the full hash is kept beside the row and compared first.
 struct operator_lookup {
     short rows[LOOKUP_SLOTS];
+    unsigned hashes[LOOKUP_SLOTS];
+    bool starts[256];  // first bytes of operator names, either case: numbers miss at once
     operator_lookup()
     {
         for (short &r : rows) {
             r = -1;
+        }
+        for (bool &b : starts) {
+            b = false;
+        }
+        for (int row = 0; row < Num_sexp_operators; row++) {
+            unsigned char c = (unsigned char)Sexp_operators[row].text[0];
+            starts[c] = true;
+            if (c >= 'a' && c <= 'z') {
+                starts[c - 'a' + 'A'] = true;
+            } else if (c >= 'A' && c <= 'Z') {
+                starts[c - 'A' + 'a'] = true;
+            }
         }
         for (int row = 0; row < Num_sexp_operators; row++) {
             // The first row of a name wins, as in a scan in table order.
             if (find(Sexp_operators[row].text) >= 0) {
                 continue;
             }
-            unsigned slot = lookup_hash(Sexp_operators[row].text) & (LOOKUP_SLOTS - 1);
+            unsigned h = lookup_hash(Sexp_operators[row].text);
+            unsigned slot = h & (LOOKUP_SLOTS - 1);
             while (rows[slot] >= 0) {
                 slot = (slot + 1) & (LOOKUP_SLOTS - 1);
             }
             rows[slot] = (short)row;
+            hashes[slot] = h;
         }
     }
     int find(const char *text) const
     {
-        unsigned slot = lookup_hash(text) & (LOOKUP_SLOTS - 1);
+        if (!starts[(unsigned char)text[0]]) {
+            return -1;
+        }
+        unsigned h = lookup_hash(text);
+        unsigned slot = h & (LOOKUP_SLOTS - 1);
         while (rows[slot] >= 0) {
-            if (!strcasecmp(Sexp_operators[rows[slot]].text, text)) {
+            if (hashes[slot] == h && same_name(Sexp_operators[rows[slot]].text, text)) {
                 return rows[slot];
             }
             slot = (slot + 1) & (LOOKUP_SLOTS - 1);
@@ -156,6 +200,34 @@ const operator_lookup &the_lookup()
 {
     static const operator_lookup lookup;
     return lookup;
+}
+
+// Per-node memo of the row last found for the node's own text, kept beside
+// the pool. It is only taken when the current text is exactly that row's
+// name, so a text that changed (or a slot reused by another formula) is
+// looked up afresh: the answer is always the lookup's answer for the text.
+std::vector<short> &memos()
+{
+    static std::vector<short> table;
+    return table;
+}
+
+int find_operator_row(int node, const char *text)
+{
+    if (text != Sexp_nodes[node].text) {
+        return the_lookup().find(text);  // an argument's or variable's text
+    }
+    std::vector<short> &table = memos();
+    if ((size_t)node >= table.size()) {
+        table.resize((size_t)Num_sexp_nodes, (short)-1);
+    }
+    short &memo = table[(size_t)node];
+    if (memo >= 0 && !strcmp(Sexp_operators[memo].text, text)) {
+        return memo;
+    }
+    int row = the_lookup().find(text);
+    memo = (short)row;
+    return row;
 }
 }  // namespace
 
@@ -268,7 +340,7 @@ int sexp_eval(int node, int referenced_condition)
         return r;
     }
     const char *text = sexp_node_text(node);
-    int row = the_lookup().find(text);
+    int row = find_operator_row(node, text);
     if (row < 0) {
         return sexp_eval_num(node);
     }

@@ -227,6 +227,26 @@ TEST_F(SexpEvalTest, ArgumentInTheOperatorPositionIsLookedUpEachTime)
     Sexp_current_argument = -1;
 }
 
+TEST_F(SexpEvalTest, ChangedOperatorTextIsLookedUpAgain)
+{
+    // The evaluator remembers where it found each node's operator; a node
+    // whose text changes, or a freed slot read again by another formula,
+    // must dispatch by its current text.
+    int op = read("( + 3 4 )");
+    const struct {
+        const char *text;
+        int result;
+    } steps[] = {{"+", 7}, {"*", 12}, {"MAX", 4}, {"7", 7}, {"-", -1}, {"mod", 3}};
+    for (const auto &step : steps) {
+        snprintf(Sexp_nodes[op].text, sizeof(Sexp_nodes[op].text), "%s", step.text);
+        Sexp_nodes[op].value = SEXP_RESULT_UNKNOWN;
+        EXPECT_EQ(sexp_eval(op), step.result) << step.text;
+    }
+    sexp_init();
+    int again = read("( * 5 6 )");
+    EXPECT_EQ(sexp_eval(again), 30);
+}
+
 TEST_F(SexpEvalTest, OperatorWithoutBodyEndsTheProgram)
 {
     auto r = testutil::run_in_child([] {
