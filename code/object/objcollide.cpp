@@ -579,8 +579,28 @@ static void obj_pairs_sweep_far(long long elapsed)
     if (Pair_far.empty()) {
         return;
     }
+    if (elapsed >= PAIR_FAR_LAP_MS) {
+        // A whole lap: one pass over the list in place. (Swept from the
+        // cursor round, the filings moved in from the end after the turn
+        // would be looked at twice and others not at all.)
+        size_t kept = 0;
+        for (size_t i = 0; i < Pair_far.size(); i++) {
+            const obj_pair_filing f = Pair_far[i];
+            if (!obj_filing_current(f)) {
+                continue;
+            }
+            if (f.when <= Pair_clock) {
+                Pair_batch.push_back(f);
+            } else if (!obj_pair_file_near(f)) {
+                Pair_far[kept++] = f;
+            }
+        }
+        Pair_far.resize(kept);
+        Pair_far_cursor = 0;
+        return;
+    }
     const long long size = (long long)Pair_far.size();
-    long long budget = elapsed >= PAIR_FAR_LAP_MS ? size : size * elapsed / PAIR_FAR_LAP_MS + 1;
+    long long budget = size * elapsed / PAIR_FAR_LAP_MS + 1;
     while (budget-- > 0 && !Pair_far.empty()) {
         if (Pair_far_cursor >= Pair_far.size()) {
             Pair_far_cursor = 0;
