@@ -1,28 +1,115 @@
 /*
- * AI records of the ships.
+ * AI records of the ships, the AI classes of "ai.tbl" with their values per
+ * skill level, the mission-level AI tables, and the steering primitive that
+ * every AI behaviour and every homing weapon turns with.
  *
- * Only the fields and operations other modules touch so far are laid out;
- * the rest of the record arrives with the AI code.
+ * Invariants callers rely on:
+ * - Ai_info holds MAX_AI_INFO records; a record is free while its ship_index
+ *   is -1. Only ship creation and deletion take and free records.
+ * - No function here accepts an AI index outside 0..MAX_AI_INFO - 1: such an
+ *   index is refused (nothing happens, or null/-1 comes back).
+ * - An AI class index outside 0..Num_ai_classes - 1 (a ship class whose
+ *   "$AI Class:" named no class) is never used to index Ai_classes: class 0
+ *   stands in for it, with a warning.
+ * - Every value that depends on the skill level is an array of
+ *   NUM_SKILL_LEVELS indexed by game_skill_level.
+ * - Every 16.16 time held here is a 32-bit fix.
  */
 #ifndef AI_AI_H
 #define AI_AI_H
 
+#include "ai/aigoals.h"
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct object;
 struct ship_subsys;
+struct flight_controls;
 
 #define MAX_AI_INFO 400
+#define AI_CLASS_NAME_LENGTH 32
+#define AI_SKILL_LEVELS 5
+#define MAX_IGNORE_NEW_OBJECTS 7
+#define AI_IGNORE_EMPTY -2000
+
+// The goal-target name pool.
+#define MAX_AI_GOAL_NAMES 100
+#define AI_GOAL_NAME_LENGTH 32
+
+// The good-secondary table.
+#define MAX_AI_GOOD_SECONDARIES 10
 
 // Behaviour modes (ai_info.mode).
+#define AI_MODE_CHASE 0
+#define AI_MODE_EVADE 1
+#define AI_MODE_GET_BEHIND 2
+#define AI_MODE_STAY_NEAR 3
+#define AI_MODE_STILL 4
+#define AI_MODE_GUARD 5
+#define AI_MODE_AVOID 6
+#define AI_MODE_WAYPOINTS 7
 #define AI_MODE_DOCK 8
 #define AI_MODE_NONE 9
+#define AI_MODE_BIG_SHIP 10
+#define AI_MODE_PATH 11
+#define AI_MODE_BE_REARMED 12
+#define AI_MODE_SAFETY 13
+#define AI_MODE_EVADE_WEAPON 14
+#define AI_MODE_STRAFE 15
+#define AI_MODE_PLAY_DEAD 16
 #define AI_MODE_BAY_EMERGE 17
 #define AI_MODE_BAY_DEPART 18
+#define AI_MODE_SENTRY_GUN 19
 #define AI_MODE_WARP_OUT 20
+#define AI_MODE_FLY_TO_SHIP 21
+#define MAX_AI_MODES 22
+// Modes 0..20 have a name in mission files ("$AI Behavior:").
+#define MAX_AI_BEHAVIORS 21
 
 // ai_info.flags bits.
+#define AI_FLAG_WING_FORMATION 0x1
+#define AI_FLAG_AWAITING_REARM 0x2
+#define AI_FLAG_BEING_REARMED 0x4
+#define AI_FLAG_REARMING_OTHER 0x8
+#define AI_FLAG_SEEKING_LOCK 0x10
+#define AI_FLAG_OBJECT_FORMATION 0x20
+#define AI_FLAG_IGNORE_EXPIRES 0x40
+#define AI_FLAG_PATH_REVERSED 0x80
+#define AI_FLAG_PATH_FIXED 0x100
+#define AI_FLAG_AVOIDING 0x200
+#define AI_FLAG_FAST_SECONDARY_FIRE 0x400
+#define AI_FLAG_ATTACK_PATH 0x800
+#define AI_FLAG_SHOCKWAVE_SHIP 0x1000
+#define AI_FLAG_SHOCKWAVE_WEAPON 0x2000
+#define AI_FLAG_SHOCKWAVE_NOTICED 0x4000
+#define AI_FLAG_SLOW_APPROACH 0x8000
+#define AI_FLAG_DOCK_BLOCKED 0x10000
 #define AI_FLAG_KAMIKAZE 0x20000
+#define AI_FLAG_NO_DYNAMIC_GOALS 0x40000
+#define AI_FLAG_PLAYER_IN_PATH 0x80000
+#define AI_FLAG_BIG_SHIP_IN_PATH 0x100000
+#define AI_FLAG_DETOUR_LEG_1 0x200000
+#define AI_FLAG_DETOUR_LEG_2 0x400000
+#define AI_FLAG_STEALTH_HUNT 0x800000
+#define AI_FLAG_WARP_BLOCKED 0x2000000
+
+// Submodes of AI_MODE_CHASE (11 is the unnamed pull-away after a collision).
+#define CHASE_SUB_KEEP_TURNING 1
+#define CHASE_SUB_ATTACK 2
+#define CHASE_SUB_WEAVE 3
+#define CHASE_SUB_EVADE_BRAKING 4
+#define CHASE_SUB_EVADE 5
+#define CHASE_SUB_CLOSE_ATTACK 6
+#define CHASE_SUB_AVOID 7
+#define CHASE_SUB_GET_BEHIND 8
+#define CHASE_SUB_BREAK_OFF 9
+#define CHASE_SUB_EVADE_WEAPON 10
+#define CHASE_SUB_ATTACK_LOCKED 12
+#define CHASE_SUB_STEALTH_SEARCH 13
+#define CHASE_SUB_STEALTH_PATTERN 14
+#define CHASE_SUB_BROADSIDE_APPROACH 15
+#define CHASE_SUB_BROADSIDE_CIRCLE 16
+#define CHASE_SUB_BROADSIDE_PARALLEL 17
 
 // Submodes of AI_MODE_DOCK.
 #define DOCK_SUB_ALIGN 23
@@ -32,40 +119,265 @@ struct ship_subsys;
 // Stages of ai_dock_align_and_approach.
 #define DOCK_STAGE_ATTACHED 6
 
+// ai_turn_towards_point: flags and sexp_flags values.
+#define AITTV_NO_PROFILE_SCALE 1   // flags: keep the turn time as given
+#define AITTV_IGNORE_ENGINES 2     // sexp_flags: turn without engines, no profile scaling
+#define AITTV_NO_BANK 4            // sexp_flags: no bank
+
+// One AI class of "ai.tbl": its values per skill level.
+struct ai_class {
+    char name[AI_CLASS_NAME_LENGTH];
+    float accuracy[AI_SKILL_LEVELS];
+    float evasion[AI_SKILL_LEVELS];
+    float courage[AI_SKILL_LEVELS];
+    float patience[AI_SKILL_LEVELS];
+};
+
+// The AI classes (heap array; it moves when it grows), a name pointer per
+// class (rebuilt after every growth) and their count.
+extern ai_class *Ai_classes;
+extern const char **Ai_class_names;
+extern int Num_ai_classes;
+
+// The AI record of one ship. Names ending in _obj hold an object number and
+// those ending in _sig its signature; a _stamp is a game timestamp (0 not
+// set); a fix is 16.16 mission time.
 struct ai_info {
-    uint flags;
-    int ship_index;  // owning ship; -1 marks a free record
+    uint flags;            // AI_FLAG_ bits
+    int ship_index;        // owning ship; -1 marks a free record
     int wing_index;
     int default_mode;
     int mode;
     int resume_mode;
-    int mode_end_stamp;
-    int target_obj;  // current target; -1 none
+    int mode_end_stamp;    // end of a temporary mode, -1 none
+    int target_obj;        // current target; -1 none
     int target_sig;
-    int goal_obj;    // object of the current behaviour; -1 none
+    int prev_target_obj;
+    int stealth_seen_stamp;
+    int stealth_known_stamp;
+    float search_box_size;
+    vec3d stealth_known_pos;
+    vec3d stealth_known_vel;
+    float target_age;      // seconds since the target was set
+    int enemy_wing_limit;  // -1 any
+    int goal_obj;          // object of the current behaviour; -1 none
     int goal_sig;
+    int guard_obj;
+    int guard_sig;
+    int guard_wing;
+    int ignore_obj;        // AI_IGNORE_EMPTY none
+    int ignore_sig;
+    int ignore_list_obj[MAX_IGNORE_NEW_OBJECTS];
+    int ignore_list_sig[MAX_IGNORE_NEW_OBJECTS];
+    int ai_class;          // index into Ai_classes
+    int waypoint_list;
+    int waypoint_index;
+    int waypoint_repeat;
+    int waypoint_defaulted;
+    int waypoint_speed_cap;  // 0 or less: none
+    int path_first;
+    int path_current;
+    int path_count;
+    int path_step;
+    int path_obj;
+    int path_obj_hash;
+    int path_recheck_stamp;
+    vec3d path_obj_pos;
+    matrix path_obj_orient;
+    int path_model_path;
+    int path_shortcut_stamp;
+    int attack_path_end_dist;
+    int attack_path_stamp;
     int submode;
+    int resume_submode;
+    fix submode_start;
+    int submode_parm;
+    fix predict_stamp;
+    ai_goal goals[MAX_AI_GOALS];
+    int active_goal_index;  // GOAL_NO_ACTIVE, a slot, or GOAL_ACTIVE_RESERVED
+    vec3d predicted_enemy_pos;
+    float enemy_in_sight_time;
+    fix last_shot_time;
+    fix hit_time;
+    int hit_quadrant;
+    fix getaway_time;
+    int last_attacker_obj;
+    int last_attacker_sig;
+    fix enemy_scan_time;   // -1 none
+    float last_throttle;   // 0..1
+    float path_prev_dot;
+    vec3d station_point;
+    vec3d evade_point;
+    float accuracy;        // class values at the skill level of initialisation
+    float evasion;
+    float courage;
+    float patience;
+    float stay_near_range;
+    ship_subsys *target_subsys;  // targeted subsystem, null none
+    ship_subsys *prev_target_subsys;
+    int target_subsys_obj;
+    float aspect_lock_age;
+    int support_obj;
+    int support_sig;
     // The most dangerous weapon flying at this ship; -1 none.
     int threat_weapon_obj;
     int threat_weapon_sig;
-    ship_subsys *target_subsys;  // targeted subsystem, null none
-    int target_locked;           // 1 once a secondary's lock is complete
+    vec3d guard_offset;
+    int homing_threat_obj;
+    float homing_threat_dist;  // 99999.0 when none
+    int target_locked;         // 1 once a secondary's lock is complete
+    fix afterburner_off_time;
+    int last_hit_target_signature;
+    int ignore_end_stamp;
+    int depart_stamp;
+    int rearm_check_stamp;
+    int primary_reselect_stamp;
+    int small_ship_check_stamp;
+    int enemy_search_stamp;
+    int warp_out_stamp;
+    int shockwave_source_obj;
+    int shield_balance_stamp;
+    int disabled_destruct_stamp;
+    int retarget_stamp;
+    int kamikaze_damage;
+    vec3d attack_point;
+    vec3d attack_normal;
+    int attack_point_stamp;
+    int avoid_ship_obj;
+    vec3d avoid_point;
+    int avoid_check_stamp;
+    vec3d detour_direction;
+    vec3d detour_point_1;
+    vec3d detour_point_2;
+    int detour_start_stamp;
+    int support_wait_stamp;
+    float lethality;  // 0..110
 };
 
 extern ai_info Ai_info[MAX_AI_INFO];
+
+// The local player's AI record; set by the mission code, null between
+// levels.
+extern ai_info *Player_ai;
+
+// The AI's flying controls of the ship whose frame runs; behaviours set the
+// forward input through ai_set_throttle.
+extern flight_controls Ai_controls;
+
+// Mission-file names of the modes 0..20 ("$AI Behavior:").
+extern const char *const Ai_behavior_names[MAX_AI_BEHAVIORS];
+
+// One entry of the good-secondary table: a weapon class a team should favour
+// against a ship for some seconds. Free while weapon_class is -1.
+struct ai_good_secondary {
+    int team;
+    int weapon_class;
+    int seconds;
+    const char *ship_name;  // pooled goal-target name
+};
+extern ai_good_secondary Ai_good_secondaries[MAX_AI_GOOD_SECONDARIES];
+
+// The goal-target name pool; the mission reader empties it by setting the
+// count to 0.
+extern char Ai_goal_target_names[MAX_AI_GOAL_NAMES][AI_GOAL_NAME_LENGTH];
+extern int Num_ai_goal_target_names;
+
+// ------------------------------------------------------------------ set-up
+
+// At game start: reads "ai.tbl" the first time only (a parse error is
+// fatal: "Error parsing 'ai.tbl'..."), seeds the seeded random table, then
+// does what ai_level_init does.
+void ai_init();
+
+// At every level start: frees every AI record, resets Ai_goal_serial, every
+// team's good-rearm time and the good-secondary table.
+void ai_level_init();
+
+// Frees the class arrays (process exit; also safe to call again).
+void ai_free_classes();
+
+// Reads the AI classes of "ai.tbl" (replacing any read before). Throws the
+// parser's abort on a parse error; ai_init turns that into the fatal error.
+void ai_parse_table();
+
+// Index of the AI class of that name (case ignored); -1 for none or null.
+int ai_class_lookup(const char *name);
+
+// The first free record, now owned by the ship; -1 (with the warning
+// "Couldn't get AI slot") when all are taken: the caller must not create
+// the ship.
+int ai_alloc_slot(int ship_index);
+
+// Frees a record; nothing for an index outside the table.
+void ai_free_slot(int ai_index);
+
+// Defaults of a new ship's record, class values at the current skill level.
+// Nothing for an object that is not a ship with a valid AI record.
+void ai_object_init(object *obj);
+
+// A ship's class was set: no wing, default mode none, the class's AI class.
+// Nothing for an AI index outside the table.
+void ai_ship_class_assigned(object *objp, int ai_index);
+
+// "Very Easy" .. "Insane" (localised when localised is non-zero); null for a
+// level outside 0..4.
+const char *ai_skill_level_name(int level, int localised);
+
+// Pools a goal-target name: an entry equal without regard to case is reused,
+// else the name is added. Returns the pooled copy (valid until the pool is
+// emptied) and writes its index; a null name, or a new name with the pool
+// full (a warning), gives null and index -1.
+const char *ai_goal_name_store(const char *name, int *index);
+
+// The team's good-rearm time := now + seconds. Nothing for an unknown team.
+void ai_set_good_rearm_time(int team, int seconds);
+
+// Adds a good-secondary entry in the first free slot; nothing when the table
+// is full or weapon_class is negative. The ship name is pooled.
+void ai_add_good_secondary_time(int team, int weapon_class, int seconds, const char *ship_name);
+
+// ---------------------------------------------------------------- steering
+
+// Turns objp so that its nose (or the point rel_pos of its own frame) faces
+// goal_point over this frame (flFrametime; frame_time is kept for callers),
+// within rates given by turn_time (seconds for a full turn; at or below 0 no
+// turn). slide_vec, rel_pos and rvec may be null. flags AITTV_NO_PROFILE_SCALE;
+// sexp_flags AITTV_IGNORE_ENGINES, AITTV_NO_BANK. With rvec the object turns
+// toward the whole orientation made of the goal direction and rvec.
+void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_time, float turn_time,
+                           const vec3d *slide_vec, const vec3d *rel_pos, float bank_override, int flags,
+                           const vec3d *rvec, int sexp_flags);
+
+// The turn the behaviour modes use: the class's turn time, no extras; a
+// formation follower keeps its bank rate.
+void ai_mode_turn_towards_point(const vec3d *point, object *objp);
+
+// last_throttle := value and the forward input := value, capped for a docked
+// ship by its share of its group's mass.
+void ai_set_throttle(ai_info *aip, float value);
+
+// Seconds until a shot fired now at shot_speed from shooter_pos can meet a
+// target at target_pos moving at target_vel; 0 when it cannot.
+float ai_intercept_time(const vec3d *shooter_pos, const vec3d *target_vel, const vec3d *target_pos,
+                        float shot_speed);
+
+// Object number of the first ship on the ship list whose model the segment
+// p0-p1 (swept by radius) hits, skipping the two ignored objects (-1 none)
+// and, with big_only, ships that are not big; -1 when none.
+int ai_first_ship_on_line(const vec3d *p0, const vec3d *p1, float radius, int ignore1, int ignore2, int big_only);
+
+// The point of the ship model's bounding box nearest to point, in world
+// coordinates; true when point lies inside the box. A ship without a model
+// gives its centre and false.
+bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out);
+
+// ------------------------------------------------------------ placeholders
 
 // Moves the docker toward the dockee's dock point in the given stage;
 // stage DOCK_STAGE_ATTACHED sets it exactly onto the dock. approach may be
 // null. Returns the stage's remaining distance (-99999.9 when none).
 float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
                                  void *approach);
-
-// At game start: reads "ai.tbl" (first time only), seeds the AI random
-// tables and frees every AI record.
-void ai_init();
-
-// At every level start: ai_init without the table read and the seeding.
-void ai_level_init();
 
 // Per-frame rearm upkeep of one ship (also players' ships, from the game
 // frame).

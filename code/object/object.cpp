@@ -32,7 +32,6 @@ int obj_inited = 0;
 object *viewer_obj = nullptr;
 object *player_obj = nullptr;
 ship *Player_ship = nullptr;
-ai_info *Player_ai = nullptr;
 
 int Collisions_enabled = 1;
 int Arc_light = 1;

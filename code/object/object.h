@@ -125,12 +125,11 @@ extern int obj_next_signature;
 extern int obj_next_ship_signature;
 extern int obj_inited;
 
-// The object the view is attached to; the local player's object, its ship
-// and its AI record (null when none).
+// The object the view is attached to; the local player's object and its
+// ship (null when none). The player's AI record is Player_ai (ai/ai.h).
 extern object *viewer_obj;
 extern object *player_obj;
 extern ship *Player_ship;
-extern ai_info *Player_ai;
 
 // Switches of the move pass (console "collisions" and "arc_light").
 extern int Collisions_enabled;

@@ -206,6 +206,8 @@ struct ship_class_info {
     uint flags;     // SCF_ bits
     uint flags2;    // SCF2_ bits
     int species;    // index into Species, -1 none
+    int ai_class;   // "$AI Class:": index into Ai_classes, -1 when it named none
+    float mean_rotation_time;  // seconds for a full turn (mean of pitch and heading)
     float max_hull_strength;
     float max_shield_strength;
     int nondarkening_count;  // "$ND:" colours kept

@@ -43,6 +43,10 @@ struct adpcm_stream_state {
     // fills its output can continue it later from any input.
     ubyte *block;
     int block_pos;
+    // Set by a malformed block: the data after it is never decoded, whether
+    // it arrives in the same call or a later one (the whole decoding and a
+    // stream fed in pieces give the same samples).
+    bool broken;
 };
 
 int Adpcm_ready = 0;
@@ -87,6 +91,15 @@ int adpcm_state_init(adpcm_stream_state *st, const wave_format_header *hdr, int 
         return -1;
     }
     if (st->block_align == 0 || st->samples_per_block == 0) {
+        return -1;
+    }
+    // A block holds a 7-byte head per channel (two samples) and then two
+    // samples per byte across the channels. A header promising more samples
+    // than its blocks hold describes no file an encoder writes; taking it
+    // would make the output depend on how the data is fed in.
+    const int head_bytes = 7 * st->channels;
+    if (st->block_align < head_bytes ||
+        st->samples_per_block > 2 + (st->block_align - head_bytes) * 2 / st->channels) {
         return -1;
     }
 
@@ -139,6 +152,13 @@ bool block_short(adpcm_stream_state *st, short *value)
 int adpcm_decode_blocks(ubyte *out, const ubyte *in, adpcm_stream_state *st)
 {
     int produced = 0;
+    if (st->broken) {
+        // Later input is taken and dropped, so a reader feeding a broken
+        // stream reaches its end instead of offering the same bytes again.
+        st->bytes_consumed = st->bytes_available;
+        st->bytes_available = 0;
+        return 0;
+    }
     int in_pos = 0;
     const int channels = st->channels;
 
@@ -174,6 +194,7 @@ int adpcm_decode_blocks(ubyte *out, const ubyte *in, adpcm_stream_state *st)
             if (!ok) {
                 // The block is spent; what is left of it is never decoded.
                 st->block_pos = st->block_align;
+                st->broken = true;
                 break;
             }
             st->samples_left = st->samples_per_block;

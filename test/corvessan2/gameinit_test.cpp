@@ -34,10 +34,13 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
 // The files the program cannot start without: the two pointer animations,
 // one frame each at one frame per second, written by our animation writer,
-// and a "sounds.tbl" with no game or interface rows and empty flyby rows for
-// the built-in species.
+// a "sounds.tbl" with no game or interface rows and empty flyby rows for
+// the built-in species, and an "ai.tbl" with one AI class.
 void write_start_up_files(const std::string &data_root)
 {
+    write_file(data_root + "/data/tables/ai.tbl",
+               "#AI Classes\n$Name: Pilot\n$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+               "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n#End\n");
     write_file(data_root + "/data/tables/sounds.tbl",
                "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
                "#Flyby Sounds Start\n$Holmar: 0 empty\n$Holmar: 1 empty\n$Olmaran: 0 empty\n$Olmaran: 1 empty\n"

@@ -1,6 +1,8 @@
 // The bundled data set as the build writes it beside the program: every file
 // start-up needs is there, in its folder, and reads through the engine's own
 // readers with the sizes the screens draw it at.
+#include "ai/ai.h"
+#include "ai/ai_profiles.h"
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
 #include "bmpman/bmpman.h"
@@ -251,5 +253,23 @@ TEST(BundledData, SkyTableAndItsImagesLoad)
         EXPECT_GE(model_load("subspace_big.tof"), 0);
         EXPECT_GE(bm_load("SunGlow01"), 0);
         EXPECT_TRUE(warnings.messages().empty()) << warnings.messages()[0];
+    });
+}
+
+// The AI tables: "ai.tbl" reads (a parse error would be fatal) with its
+// classes, and the profiles are the built-in one.
+TEST(BundledData, AiTablesRead)
+{
+    with_bundled_files([] {
+        testutil::WarningRecorder warnings;
+        ai_init();
+        ai_profiles_init();
+        EXPECT_GE(Num_ai_classes, 2);
+        for (int i = 0; i < Num_ai_classes; i++) {
+            EXPECT_EQ(ai_class_lookup(Ai_class_names[i]), i) << Ai_class_names[i];
+        }
+        EXPECT_GE(Num_ai_profiles, 1);
+        EXPECT_STREQ(Ai_profiles[Default_ai_profile].profile_name, "CV2 RETAIL");
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });
 }

@@ -202,7 +202,8 @@ struct adpcm_run {
     std::vector<int16_t> samples;
 };
 
-adpcm_run decode_blocks(const std::string &format, const std::string &data)
+// A header from the bytes of a "fmt " chunk body (caller frees it).
+wave_format_header *header_from_format(const std::string &format)
 {
     wave_format_header *hdr = wave_format_header_alloc((int)format.size() - 18);
     const ubyte *f = (const ubyte *)format.data();
@@ -212,6 +213,12 @@ adpcm_run decode_blocks(const std::string &format, const std::string &data)
     hdr->block_align = (ushort)(f[12] | f[13] << 8);
     hdr->bits_per_sample = (ushort)(f[14] | f[15] << 8);
     memcpy(hdr->extra, f + 18, format.size() - 18);
+    return hdr;
+}
+
+adpcm_run decode_blocks(const std::string &format, const std::string &data)
+{
+    wave_format_header *hdr = header_from_format(format);
     adpcm_run run = {};
     ubyte *out = nullptr;
     run.rc = adpcm_decode_sound(hdr, (const ubyte *)data.data(), (int)data.size(), &out, &run.produced,
@@ -276,10 +283,50 @@ TEST_F(SoundFile, AdpcmClampsAndRefusals)
     std::string eight_bits = adpcm_format(1, 8000, 8, 4);
     eight_bits[14] = 8;
     EXPECT_EQ(decode_blocks(eight_bits, std::string(8, '\0')).rc, -1);
+    // More samples per block than the block holds, or a block shorter than
+    // its head: refused, so the whole and the streamed decoding cannot part.
+    EXPECT_EQ(decode_blocks(adpcm_format(1, 8000, 8, 5), adpcm_block(1, 0, 16, 0, 0, "\x11")).rc, -1);
+    EXPECT_EQ(decode_blocks(adpcm_format(2, 8000, 16, 5), std::string(16, '\0')).rc, -1);
+    EXPECT_EQ(decode_blocks(adpcm_format(1, 8000, 6, 2), std::string(6, '\0')).rc, -1);
+    EXPECT_EQ(decode_blocks(adpcm_format(2, 8000, 16, 4), std::string(16, '\0')).rc, 0);
     // A coefficient count larger than the extra bytes hold.
     std::string short_extra = adpcm_format(1, 8000, 8, 4);
     short_extra[20] = 50;
     EXPECT_EQ(decode_blocks(short_extra, std::string(8, '\0')).rc, -1);
+}
+
+TEST_F(SoundFile, AdpcmStreamStopsAtAMalformedBlockLikeTheWholeDecoding)
+{
+    // Good block, block with a predictor index past the table, good block.
+    const std::string format = adpcm_format(1, 8000, 64, 116);
+    const std::string good = adpcm_block(1, 0, 16, 100, 0, std::string(57, '\x11'));
+    const std::string bad = adpcm_block(1, 7, 16, 0, 0, std::string(57, '\x11'));
+    const std::string data = good + bad + good;
+    adpcm_run whole = decode_blocks(format, data);
+    EXPECT_EQ(whole.produced, 116 * 2);
+    EXPECT_EQ(whole.consumed, 128);
+
+    // Fed one block per call, the stream gives the same samples, then takes
+    // and drops the rest so its reader reaches the end.
+    wave_format_header *hdr = header_from_format(format);
+    adpcm_stream *stream = nullptr;
+    ASSERT_EQ(adpcm_stream_open(hdr, &stream, 16), 0);
+    ubyte out[4096];
+    int total = 0;
+    int consumed_total = 0;
+    for (int block = 0; block < 3; block++) {
+        int produced = 0;
+        int consumed = 0;
+        adpcm_stream_decode(stream, (const ubyte *)data.data() + 64 * block, 64, out + total,
+                            (int)sizeof(out) - total, &produced, &consumed);
+        total += produced;
+        consumed_total += consumed;
+    }
+    EXPECT_EQ(total, whole.produced);
+    EXPECT_EQ(consumed_total, 192);
+    EXPECT_EQ(0, memcmp(out, whole.samples.data(), (size_t)total));
+    adpcm_stream_free(stream);
+    mem_free(hdr);
 }
 
 TEST_F(SoundFile, AdpcmStreamKeepsItsPlaceInsideABlock)

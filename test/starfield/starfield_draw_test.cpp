@@ -431,6 +431,91 @@ TEST_F(DrawTest, BitmapsBlendByTransparency)
     EXPECT_GE(recording_renderer::count("gf_textured_polygon"), 1);
 }
 
+// Which of the stars and the dust one starfield_draw reaches, per switch.
+struct step_case {
+    const char *name;
+    void (*setup)();
+    int show_stars;
+    int env;
+    bool stars;
+    bool dust;
+};
+
+TEST_F(DrawTest, StarsAndDustFollowTheirSwitches)
+{
+    const step_case cases[] = {
+        {"everything on", [] {}, 1, 0, true, true},
+        {"stars not shown", [] {}, 0, 0, false, true},
+        {"environment map", [] {}, 1, 1, false, false},
+        {"star toggle off", [] { Detail_toggles &= ~DETAIL_TOGGLE_STARS; }, 1, 0, false, true},
+        {"dust toggle off", [] { Detail_toggles &= ~0x4; }, 1, 0, true, false},
+        {"-nomotiondebris", [] { Cmdline_nomotiondebris = 1; }, 1, 0, true, false},
+        {"full nebula", [] { Mission_info.flags |= MISSION_FLAG_FULLNEB; }, 1, 0, false, true},
+        {"supernova, 4 s left",
+         [] {
+             Supernova_active = true;
+             Supernova_time_total = 10.0f;
+             Supernova_time_left = 4.0f;
+         },
+         1, 0, true, true},
+        {"supernova, 2 s left",
+         [] {
+             Supernova_active = true;
+             Supernova_time_total = 10.0f;
+             Supernova_time_left = 2.0f;
+         },
+         1, 0, false, false},
+    };
+    stars_ahead();
+    starfield_load_dust(0);
+    for (const step_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Detail_toggles = ~0;
+        Cmdline_nomotiondebris = 0;
+        Mission_info.flags = 0;
+        supernova_level_init();
+        c.setup();
+        starfield_camera_cut();
+        recording_renderer::clear();
+        starfield_draw(c.show_stars, 0, 0, 0, c.env);
+        EXPECT_EQ(recording_renderer::count("gf_line") > 0, c.stars);
+        EXPECT_EQ(recording_renderer::count("gf_set_bitmap") > 0, c.dust);
+        EXPECT_EQ(Last_stars_filled, 1);
+    }
+
+    // Dust in a full nebula with a nebula mode: fog off, faint and wide.
+    supernova_level_init();
+    Detail_toggles = ~0;
+    Cmdline_nomotiondebris = 0;
+    Mission_info.flags = MISSION_FLAG_FULLNEB;
+    Neb2_render_mode = NEB2_RENDER_HTL;
+    for (dust_speck &ds : Dust_specks) {
+        ds.active = 0;
+    }
+    recording_renderer::clear();
+    starfield_draw(1, 0, 0, 0, 0);
+    const recorded_call *fog = recording_renderer::last("gf_set_fog");
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->args[0], 0);
+    const recorded_call *bitmap = recording_renderer::last("gf_set_bitmap");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NEAR(bitmap->args[3], 0.3, 1e-6);
+    for (const dust_speck &ds : Dust_specks) {
+        EXPECT_TRUE(ds.size == 0.0f || ds.size == 0.5f || ds.size == 1.0f || ds.size == 1.5f) << ds.size;
+    }
+
+    // The stub renderer draws a star without a tail as a pixel.
+    Mission_info.flags = 0;
+    Neb2_render_mode = NEB2_RENDER_NONE;
+    Cmdline_nomotiondebris = 1;
+    Num_stars = 100;
+    Star_settings.flags = STAR_FLAG_DIM;
+    recording_renderer::clear();
+    starfield_draw(1, 0, 0, 0, 0);
+    EXPECT_EQ(recording_renderer::count("gf_pixel"), 100);
+    EXPECT_EQ(recording_renderer::count("gf_line"), 0);
+}
+
 TEST_F(DrawTest, StarsConsole)
 {
     const std::string usage_head = "Usage: stars keyword\nWhere keyword can be in the following forms:\n";
