@@ -4,6 +4,7 @@
 #include "mission/missiongoals.h"
 
 int Directive_current = 0;
+int Num_goals = 0;
 
 void mission_goals_fail_unresolved()
 {
@@ -39,4 +40,10 @@ void mission_goals_level_close()
 void mission_goals_level_init()
 {
     ENGINE_STUB();
+}
+
+int mission_goals_all_complete()
+{
+    ENGINE_STUB();
+    return 1;
 }

@@ -28,4 +28,11 @@ void mission_goals_level_close();
 // Level start of goals and events.
 void mission_goals_level_init();
 
+// Goals of the mission.
+extern int Num_goals;
+
+// 1 when no valid primary or secondary goal is failed or incomplete (also 1
+// with no goals).
+int mission_goals_all_complete();
+
 #endif

@@ -20,6 +20,10 @@ struct parse_dock_instance;
 #define MISSION_FLAG_DOCK_TREE 0x2000  // dock groups are walked as whole trees
 #define MISSION_FLAG_2D 0x4000         // ships keep their height and only turn
 
+#define MISSION_TYPE_SINGLE 0x1
+#define MISSION_TYPE_MULTI 0x2
+#define MISSION_TYPE_TRAINING 0x4
+
 struct mission_info {
     int flags;                // MISSION_FLAG_ bits
     struct ai_profile *ai_profile;  // the mission's AI profile; null before a load
@@ -29,6 +33,9 @@ struct mission_info {
     int ambient_light_level;    // 0xBBGGRR
     fix start_time;             // mission time at which the flight starts
     char skybox_model[32];      // "$Skybox model:"; empty: none
+    int game_type;              // MISSION_TYPE_ bits
+    char substitute_event_music[32];     // soundtrack tried before the mission's own; "None"
+    char substitute_briefing_music[32];  // briefing track tried before the mission's own; "None"
 };
 
 extern mission_info Mission_info;
