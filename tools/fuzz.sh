@@ -123,7 +123,8 @@ make_seeds() {
     "$build/tools/bpwriter" -t 1000 "$small" "$material/small.bp" >/dev/null
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
-        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz; do
+        font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
+        mission_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -368,6 +369,15 @@ make_seeds() {
         '#Flyby Sounds Start' '$Holmar: 0 a.ogg, 0, 1, 0' '$Holmar: 1 b.ogg, 0, 1, 0' \
         '$Olmaran: 0 a.ogg, 0, 1, 0' '$Olmaran: 1 b.ogg, 0, 1, 0' '$Kethra: 0 a.ogg, 0, 1, 0' \
         '$Kethra: 1 b.ogg, 0, 1, 0' '#Flyby Sounds End' '$Sound: snd_laser_big' >"$out/seed-flyby"
+
+    # Mission files: the fixtures through every entry point.
+    out="$root/fuzz/corpus/mission_fuzz"
+    for m in "$fixtures"/mission/*.cv2; do
+        name=$(basename "$m" .cv2)
+        for entry in 0 1 3 5 7 9 17; do
+            { bytes "$entry"; cat "$m"; } >"$out/seed-$name-$entry"
+        done
+    done
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

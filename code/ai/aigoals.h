@@ -86,4 +86,10 @@ struct ai_goal {
 // The next goal serial number; reset by ai_init and ai_level_init.
 extern int Ai_goal_serial;
 
+// Adds the AI goal formula at node (an AI-goal operator with its arguments)
+// to the wing's five goals and to its ships; source is a GOAL_SOURCE_ value.
+void ai_add_wing_goal_sexp(int node, int source, int wingnum);
+// Clears the five goals of the wing and of every ship of it.
+void ai_clear_wing_goals(int wingnum);
+
 #endif

@@ -17,4 +17,13 @@ void brief_common_init();
 // Frees the briefings (also at level close).
 void briefs_free();
 
+// Mission file sections: the optional "#Briefing Info" (read and dropped);
+// the reset of both teams' command briefings and one "#Command Briefing" for
+// a team; every "#Briefing" (one per team); every "#Debriefing_info".
+void mission_parse_briefing_info();
+void cmd_brief_reset();
+void mission_parse_cmd_brief(int team);
+void mission_parse_briefing(int import_flag);
+void mission_parse_debriefing();
+
 #endif

@@ -3,6 +3,8 @@
 
 #include "mission/missiongoals.h"
 
+#include "parse/parselo.h"
+
 int Directive_current = 0;
 int Num_goals = 0;
 
@@ -40,6 +42,21 @@ void mission_goals_level_close()
 void mission_goals_level_init()
 {
     ENGINE_STUB();
+}
+
+int Num_mission_events = 0;
+
+void mission_parse_events()
+{
+    ENGINE_STUB();
+    skip_to_start_of_string("#");
+}
+
+void mission_parse_goals()
+{
+    ENGINE_STUB();
+    skip_to_start_of_string("#");
+    Num_goals++;
 }
 
 int mission_goals_all_complete()

@@ -28,8 +28,13 @@ void mission_goals_level_close();
 // Level start of goals and events.
 void mission_goals_level_init();
 
-// Goals of the mission.
+// Goals and events read from the mission file.
 extern int Num_goals;
+extern int Num_mission_events;
+// One "#Events" entry (the caller counts it) and one "#Goals" entry (counted
+// here).
+void mission_parse_events();
+void mission_parse_goals();
 
 // 1 when no valid primary or secondary goal is failed or incomplete (also 1
 // with no goals).

@@ -3,6 +3,8 @@
 
 #include "mission/missionmessage.h"
 
+#include "parse/parselo.h"
+
 void message_personas_free()
 {
     ENGINE_STUB();
@@ -55,4 +57,10 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
 void message_maybe_distort()
 {
     ENGINE_STUB();
+}
+
+void message_parse()
+{
+    ENGINE_STUB();
+    skip_to_start_of_string("#");
 }

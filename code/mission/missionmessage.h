@@ -24,6 +24,9 @@ void message_queue_process();
 // (the first call reads "messages.tbl").
 void messages_init();
 
+// One "$Name:" entry of a mission's "#Messages" section.
+void message_parse();
+
 // Sends the message of that name from the sender given by the source type
 // (1 ship, 2 wingman, 3 command, 4 special) and its data.
 void message_send_unique(const char *name, const void *sender_data, int source, int priority, int group = 0, int delay_ms = 0);

@@ -13,3 +13,9 @@ void ship_select_do_frame(float frametime)
     ENGINE_STUB();
     (void)frametime;
 }
+
+void ss_quick_start_ship(int flag)
+{
+    ENGINE_STUB();
+    (void)flag;
+}

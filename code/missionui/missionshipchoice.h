@@ -10,5 +10,7 @@
 void ship_select_init();
 // One frame of the ship selection screen; frametime in seconds.
 void ship_select_do_frame(float frametime);
+// For a quick start: makes the loadout's default ship the player's.
+void ss_quick_start_ship(int flag);
 
 #endif

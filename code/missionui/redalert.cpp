@@ -14,6 +14,11 @@ void red_alert_do_frame(float frametime)
     (void)frametime;
 }
 
+void red_alert_reset_timer()
+{
+    ENGINE_STUB();
+}
+
 void red_alert_close()
 {
     ENGINE_STUB();

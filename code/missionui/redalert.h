@@ -8,6 +8,8 @@
 
 // Opens the red-alert screen (enter function of its state).
 void red_alert_init();
+// Sets the red-alert timer to "never".
+void red_alert_reset_timer();
 // One frame of the red-alert screen; frametime in seconds.
 void red_alert_do_frame(float frametime);
 // Closes the red-alert screen (leave function of its state).

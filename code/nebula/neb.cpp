@@ -75,6 +75,12 @@ void lightning_level_init()
     ENGINE_STUB();
 }
 
+void lightning_select_storm(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+}
+
 void lightning_render_all()
 {
     ENGINE_STUB();

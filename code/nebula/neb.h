@@ -66,6 +66,9 @@ bool neb2_skip_render(const object *obj, float depth);
 // Level start of the lightning storms.
 void lightning_level_init();
 
+// Makes the storm of that name current (none when there is no such storm).
+void lightning_select_storm(const char *name);
+
 // Draws the lightning (in the scene, after beams and trails).
 void lightning_render_all();
 

@@ -19,3 +19,17 @@ int pilot_save_with_retry(player *pl)
     (void)pl;
     return 0;
 }
+
+void pilot_set_squad_name(player *pl, const char *name)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)name;
+}
+
+void pilot_set_squad_image(player *pl, const char *image)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)image;
+}

@@ -18,4 +18,8 @@ void pilot_list_squad_images();
 // ignore or quit on failure. 0 when written.
 int pilot_save_with_retry(player *pl);
 
+// Sets the player's squadron name (at most 32 characters) and image.
+void pilot_set_squad_name(player *pl, const char *name);
+void pilot_set_squad_image(player *pl, const char *image);
+
 #endif

@@ -4,6 +4,7 @@
 #include "ship/ship.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
 #include "io/timer.h"
 
 ship Ships[MAX_SHIPS];
@@ -12,6 +13,24 @@ int Num_ship_classes = 0;
 ship_obj Ship_obj_list = {&Ship_obj_list, &Ship_obj_list, 0, -1};
 
 int Ship_cloakmap_bitmap = -1;
+
+wing_record Wings[MAX_WINGS];
+int Num_wings = 0;
+char Starting_wing_names[MAX_STARTING_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "Gamma"};
+char Squadron_wing_names[MAX_SQUADRON_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
+char Tvt_wing_names[MAX_TVT_WINGS][NAME_LENGTH] = {"Alpha", "Zeta"};
+
+void wing_load_squad_logo(wing_record *wingp)
+{
+    ENGINE_STUB();
+    if (!wingp || !wingp->squad_logo[0]) {
+        return;
+    }
+    wingp->squad_logo_bitmap = bm_load(wingp->squad_logo);
+    if (wingp->squad_logo_bitmap >= 0) {
+        bm_page_in_texture(wingp->squad_logo_bitmap);
+    }
+}
 
 ship *ship_of_object(const object *obj)
 {

@@ -225,6 +225,76 @@ struct ship_class_info {
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 extern int Num_ship_classes;
 
+#ifndef NAME_LENGTH
+#define NAME_LENGTH 32
+#endif
+
+#define MAX_WINGS 25
+#define MAX_SHIPS_PER_WING 6
+
+// wing_record.flags bits.
+#define WF_WING_GONE 0x1
+#define WF_IGNORE_COUNT 0x4
+#define WF_REINFORCEMENT 0x8
+#define WF_NO_ARRIVAL_MUSIC 0x20
+#define WF_NO_ARRIVAL_MESSAGE 0x80
+#define WF_NO_ARRIVAL_WARP 0x100
+#define WF_NO_DEPARTURE_WARP 0x200
+#define WF_NO_DYNAMIC 0x400
+#define WF_ARRIVAL_WRITTEN_OFF 0x1000
+#define WF_NAV_CARRY 0x2000
+
+// One wing of the mission ("#Wings"): up to six ships that arrive together,
+// possibly in several waves.
+struct wing_record {
+    char name[NAME_LENGTH];
+    char squad_logo[NAME_LENGTH];  // empty: none
+    int hotkey;                    // -1 none
+    int waves;                     // negative: none
+    int wave;                      // waves arrived so far
+    int wave_threshold;
+    int ships_per_wave;
+    int arrived_total;
+    int present_count;
+    int ships[MAX_SHIPS_PER_WING];  // ship slots of the present ships, -1 unused
+    int destroyed_total;
+    int departed_total;
+    int special_ship;              // position of the leader in the ship list
+    int arrival_location;
+    int arrival_distance;
+    int arrival_anchor;
+    int arrival_paths;             // Path_restrictions index, then a path mask
+    int arrival_cue;
+    int arrival_delay;             // minus the seconds, or a started timestamp
+    int departure_location;
+    int departure_anchor;
+    int departure_paths;
+    int departure_cue;
+    int departure_delay;
+    int wave_delay_min;            // seconds
+    int wave_delay_max;
+    int wave_timer;                // timestamp
+    int gone_time;                 // mission time (16.16) the wing was marked gone
+    int flags;                     // WF_ bits
+    ushort net_signature;          // first signature of its ships (multiplayer)
+    int squad_logo_bitmap;         // -1 none
+};
+
+extern wing_record Wings[MAX_WINGS];
+extern int Num_wings;
+
+#define MAX_STARTING_WINGS 3
+#define MAX_SQUADRON_WINGS 5
+#define MAX_TVT_WINGS 2
+// Wing names the mission may replace; the level start writes the defaults.
+extern char Starting_wing_names[MAX_STARTING_WINGS][NAME_LENGTH];
+extern char Squadron_wing_names[MAX_SQUADRON_WINGS][NAME_LENGTH];
+extern char Tvt_wing_names[MAX_TVT_WINGS][NAME_LENGTH];
+
+// Loads the wing's squad logo as a bitmap and pages it in; an empty name
+// loads nothing.
+void wing_load_squad_logo(wing_record *wingp);
+
 // Node of the list of ship objects, in creation order.
 struct ship_obj {
     ship_obj *next;
