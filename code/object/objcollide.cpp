@@ -30,6 +30,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 obj_pair *Pair_pool = nullptr;
@@ -182,11 +184,26 @@ void collide_remove_hook_var(const char *name)
 
 // The pool is a list of blocks that never move: the first of
 // PAIR_POOL_START_SIZE records, each later one of PAIR_POOL_GROW_STEP. A
-// growth costs one block, whatever the number of live pairs.
-static obj_pair **Pair_blocks = nullptr;
+// growth costs one block, whatever the number of live pairs. Records start
+// on cache lines (see obj_pair).
+struct obj_pair_block {
+    obj_pair *records;
+    void *memory;  // as allocated, before the alignment
+};
+static obj_pair_block *Pair_blocks = nullptr;
 static int Pair_num_blocks = 0;
 static int Pair_blocks_capacity = 0;
 static int Pair_block_sizes_first = 0;
+
+static_assert(sizeof(obj_pair) % 32 == 0, "pair records keep their first 32 bytes on one cache line");
+static_assert(offsetof(obj_pair, filing) + sizeof(unsigned) <= 32, "a pass reads only the first 32 bytes");
+
+// The next block of the pool, allocated ahead and cleared and chained a few
+// records with each new pair, so that no single call pays for touching a
+// whole fresh block; a growth then only links it in.
+static obj_pair_block Pair_reserve = {};
+static int Pair_reserve_ready = 0;  // records of the reserve made ready so far
+#define PAIR_RESERVE_STEP 4
 
 // The live list's last pair (the header while the list is empty).
 static obj_pair *Pairs_used_last = &Pairs_used;
@@ -201,40 +218,117 @@ struct obj_pair_ends {
 };
 static obj_pair_ends Pair_lists[MAX_OBJECTS];
 
-// The schedule. A filing is a small record (pair, time, filing count) kept
-// in arrays, so that a pass reads the filings of the slots it empties without
-// touching the pairs that are not due. Filings at or before Pair_clock wait
-// on Pair_due. Filings within one turn of the wheel sit in the slot of their
-// time (PAIR_SLOTS slots of 2^PAIR_SLOT_SHIFT ms); a pass empties the slots
-// from Pair_clock up to now of their due filings. Filings further ahead wait
-// on Pair_far, which every pass sweeps in part (in proportion to the time gone
-// by, a whole lap per quarter turn), moving into the wheel those that come
-// within a turn. Pairs that never come due (time 0) are not filed.
+// The schedule. A filing is a small record (pair, its place in the live
+// list, time, filing count) kept in arrays, so that a pass gathers and
+// orders its due pairs without reading any pair record, and reads each due
+// pair once, to run it.
+// Filings at or before Pair_clock wait on Pair_due. Later filings before
+// Pair_fine_end sit in the fine wheel (slots of 2^PAIR_FINE_SHIFT ms); those
+// within PAIR_COARSE_SLOTS slots of 2^PAIR_COARSE_SHIFT ms from there sit in
+// the coarse wheel, whose slots a pass pours into the fine wheel as the
+// clock comes near. Both wheels have few slots, so filing a pair writes to
+// the end of an array already in cache. Filings further ahead wait on
+// Pair_far, which every pass sweeps in part (in proportion to the time gone
+// by, a whole lap per quarter turn), moving nearer those that come within
+// reach of the wheels. Pairs that never come due (time 0) are not filed.
 // A filing counts only while its count equals the pair's: filing the pair
 // again, taking it for a pass or releasing it raises the pair's count, and
 // stale filings are dropped when met.
-#define PAIR_SLOT_SHIFT 5
-#define PAIR_SLOTS 4096
-#define PAIR_TURN_MS (PAIR_SLOTS << PAIR_SLOT_SHIFT)
+#define PAIR_FINE_SHIFT 5
+#define PAIR_COARSE_SHIFT 8
+#define PAIR_COARSE_MS (1 << PAIR_COARSE_SHIFT)
+#define PAIR_COARSE_SLOTS 512
+// Pair_fine_end stays more than one and at most two coarse slots ahead of
+// the clock: the fine wheel covers two.
+#define PAIR_FINE_SLOTS (2 << (PAIR_COARSE_SHIFT - PAIR_FINE_SHIFT))
+#define PAIR_TURN_MS (PAIR_COARSE_SLOTS << PAIR_COARSE_SHIFT)
 #define PAIR_FAR_LAP_MS (PAIR_TURN_MS / 4)
 
 struct obj_pair_filing {
     obj_pair *pair;
+    long long order;  // the pair's place in the live list
     int when;
     unsigned count;
 };
 
-static std::vector<obj_pair_filing> Pair_slots[PAIR_SLOTS];
+// A wheel slot is a list of chunks of filings taken from one shared store:
+// slots fill and empty by turns, and a chunk emptied in one is filled again
+// in another while still in cache, where arrays of their own would each
+// grow to their peak, copying as they grow.
+#define PAIR_CHUNK_FILINGS 170
+struct obj_pair_chunk {
+    obj_pair_chunk *next;
+    obj_pair_filing filings[PAIR_CHUNK_FILINGS];
+};
+// The count of the chunk being filled is kept here, in the small slot array,
+// so that filing writes to one line of the chunk only; the chunks after the
+// first are full.
+struct obj_pair_slot {
+    obj_pair_chunk *head;  // the chunk being filled
+    int count;             // its filings
+};
+
+static obj_pair_slot Pair_fine[PAIR_FINE_SLOTS];
+static obj_pair_slot Pair_coarse[PAIR_COARSE_SLOTS];
+static obj_pair_chunk *Pair_free_chunks = nullptr;
 static std::vector<obj_pair_filing> Pair_due;
 static std::vector<obj_pair_filing> Pair_far;
 static size_t Pair_far_cursor = 0;
 static int Pair_clock = 1;
+static long long Pair_fine_end = 0;  // a multiple of PAIR_COARSE_MS
+
+// The due filings a pass takes, then sorted into live-list order.
+static std::vector<obj_pair_filing> Pair_batch;
+
+static void obj_slot_push(obj_pair_slot *slot, const obj_pair_filing &f)
+{
+    obj_pair_chunk *chunk = slot->head;
+    if (!chunk || slot->count == PAIR_CHUNK_FILINGS) {
+        chunk = Pair_free_chunks;
+        if (chunk) {
+            Pair_free_chunks = chunk->next;
+        } else {
+            chunk = (obj_pair_chunk *)mem_alloc(sizeof(obj_pair_chunk));
+        }
+        chunk->next = slot->head;
+        slot->head = chunk;
+        slot->count = 0;
+    }
+    chunk->filings[slot->count++] = f;
+}
+
+// Empties the slot: hands each of its filings to take, then the chunk back
+// to the store. take may file into this very slot again.
+template <typename Take>
+static void obj_slot_drain(obj_pair_slot *slot, Take take)
+{
+    obj_pair_chunk *chunk = slot->head;
+    int count = slot->count;
+    slot->head = nullptr;
+    slot->count = 0;
+    while (chunk) {
+        for (int i = 0; i < count; i++) {
+            take(chunk->filings[i]);
+        }
+        obj_pair_chunk *next = chunk->next;
+        chunk->next = Pair_free_chunks;
+        Pair_free_chunks = chunk;
+        chunk = next;
+        count = PAIR_CHUNK_FILINGS;
+    }
+}
+
+static void obj_slot_clear(obj_pair_slot *slot)
+{
+    obj_slot_drain(slot, [](const obj_pair_filing &) {});
+}
 
 // A pass in progress, and a count of pool resets so that a pass notices one
 // made by a handler's callees.
 static int Pair_pass_running = 0;
 static int Pair_pool_epoch = 0;
 
+// Clears count records and chains them in index order.
 static void obj_pairs_chain(obj_pair *first, int count)
 {
     memset(first, 0, sizeof(obj_pair) * (size_t)count);
@@ -244,53 +338,95 @@ static void obj_pairs_chain(obj_pair *first, int count)
     first[count - 1].next = nullptr;
 }
 
+// Allocates count records starting on a cache line; records null on failure.
+static obj_pair_block obj_pairs_alloc_block(int count)
+{
+    obj_pair_block block = {};
+    block.memory = mem_alloc(sizeof(obj_pair) * (size_t)count + 63, 1);
+    if (block.memory) {
+        block.records = (obj_pair *)(((uintptr_t)block.memory + 63) & ~(uintptr_t)63);
+    }
+    return block;
+}
+
 static void obj_pairs_free_blocks()
 {
     for (int i = 0; i < Pair_num_blocks; i++) {
-        mem_free(Pair_blocks[i]);
+        mem_free(Pair_blocks[i].memory);
     }
-    Pair_blocks = (obj_pair **)mem_free(Pair_blocks);
+    Pair_blocks = (obj_pair_block *)mem_free(Pair_blocks);
     Pair_num_blocks = 0;
     Pair_blocks_capacity = 0;
     Pair_block_sizes_first = 0;
     Pair_pool = nullptr;
+    mem_free(Pair_reserve.memory);
+    Pair_reserve = {};
+    Pair_reserve_ready = 0;
 }
 
-// Adds a block of count records to the block list; null when either
-// allocation fails (nothing changes then).
-static obj_pair *obj_pairs_add_block(int count)
+// Room in the block list for one more block; 0 when the allocation fails.
+static int obj_pairs_room_for_block()
 {
-    if (Pair_num_blocks == Pair_blocks_capacity) {
-        const int capacity = Pair_blocks_capacity ? Pair_blocks_capacity * 2 : 64;
-        obj_pair **blocks = (obj_pair **)mem_alloc(sizeof(obj_pair *) * (size_t)capacity, 1);
-        if (!blocks) {
-            return nullptr;
-        }
-        if (Pair_num_blocks > 0) {
-            memcpy(blocks, Pair_blocks, sizeof(obj_pair *) * (size_t)Pair_num_blocks);
-        }
-        mem_free(Pair_blocks);
-        Pair_blocks = blocks;
-        Pair_blocks_capacity = capacity;
+    if (Pair_num_blocks < Pair_blocks_capacity) {
+        return 1;
     }
-    obj_pair *block = (obj_pair *)mem_alloc(sizeof(obj_pair) * (size_t)count, 1);
-    if (!block) {
-        return nullptr;
+    const int capacity = Pair_blocks_capacity ? Pair_blocks_capacity * 2 : 64;
+    obj_pair_block *blocks = (obj_pair_block *)mem_alloc(sizeof(obj_pair_block) * (size_t)capacity, 1);
+    if (!blocks) {
+        return 0;
     }
-    obj_pairs_chain(block, count);
-    Pair_blocks[Pair_num_blocks++] = block;
-    return block;
+    if (Pair_num_blocks > 0) {
+        memcpy(blocks, Pair_blocks, sizeof(obj_pair_block) * (size_t)Pair_num_blocks);
+    }
+    mem_free(Pair_blocks);
+    Pair_blocks = blocks;
+    Pair_blocks_capacity = capacity;
+    return 1;
+}
+
+// Allocates the next block ahead, untouched; without memory the growth
+// allocates it itself.
+static void obj_pairs_alloc_reserve()
+{
+    if (!Pair_reserve.memory) {
+        Pair_reserve = obj_pairs_alloc_block(PAIR_POOL_GROW_STEP);
+        Pair_reserve_ready = 0;
+    }
+}
+
+// Clears and chains up to count more records of the reserve.
+static void obj_pairs_prepare_reserve(int count)
+{
+    if (!Pair_reserve.records || Pair_reserve_ready >= PAIR_POOL_GROW_STEP) {
+        return;
+    }
+    const int start = Pair_reserve_ready;
+    const int end = std::min(start + count, PAIR_POOL_GROW_STEP);
+    obj_pairs_chain(Pair_reserve.records + start, end - start);
+    if (start > 0) {
+        Pair_reserve.records[start - 1].next = &Pair_reserve.records[start];
+    }
+    Pair_reserve_ready = end;
+}
+
+static void obj_pairs_set_clock(int now)
+{
+    Pair_clock = now > 1 ? now : 1;
+    Pair_fine_end = (((long long)Pair_clock >> PAIR_COARSE_SHIFT) + 2) << PAIR_COARSE_SHIFT;
 }
 
 static void obj_pairs_clear_schedule()
 {
-    for (std::vector<obj_pair_filing> &slot : Pair_slots) {
-        slot.clear();
+    for (obj_pair_slot &slot : Pair_fine) {
+        obj_slot_clear(&slot);
+    }
+    for (obj_pair_slot &slot : Pair_coarse) {
+        obj_slot_clear(&slot);
     }
     Pair_due.clear();
     Pair_far.clear();
     Pair_far_cursor = 0;
-    Pair_clock = timestamp_now() > 1 ? timestamp_now() : 1;
+    obj_pairs_set_clock(timestamp_now());
 }
 
 void obj_pairs_reset()
@@ -311,15 +447,19 @@ void obj_pairs_reset()
 
     obj_pairs_free_blocks();
     Pairs_free = nullptr;
-    obj_pair *fresh = obj_pairs_add_block(PAIR_POOL_START_SIZE);
-    if (!fresh) {
+    const obj_pair_block fresh = obj_pairs_alloc_block(PAIR_POOL_START_SIZE);
+    if (!fresh.records || !obj_pairs_room_for_block()) {
+        mem_free(fresh.memory);
         obj_pairs_free_blocks();
         return;
     }
-    Pair_pool = fresh;
+    obj_pairs_chain(fresh.records, PAIR_POOL_START_SIZE);
+    Pair_blocks[Pair_num_blocks++] = fresh;
+    Pair_pool = fresh.records;
     Pair_pool_size = PAIR_POOL_START_SIZE;
     Pair_block_sizes_first = PAIR_POOL_START_SIZE;
-    Pairs_free = fresh;
+    Pairs_free = fresh.records;
+    obj_pairs_alloc_reserve();
 }
 
 void obj_pairs_free()
@@ -333,28 +473,42 @@ void obj_pairs_free()
     Pair_pool_epoch++;
     memset(Pair_lists, 0, sizeof(Pair_lists));
     obj_pairs_clear_schedule();
+    while (Pair_free_chunks) {
+        obj_pair_chunk *next = Pair_free_chunks->next;
+        mem_free(Pair_free_chunks);
+        Pair_free_chunks = next;
+    }
 }
 
 int obj_pair_in_pool(const obj_pair *pair)
 {
     for (int i = 0; i < Pair_num_blocks; i++) {
         const int count = i == 0 ? Pair_block_sizes_first : PAIR_POOL_GROW_STEP;
-        if (pair >= Pair_blocks[i] && pair < Pair_blocks[i] + count) {
+        if (pair >= Pair_blocks[i].records && pair < Pair_blocks[i].records + count) {
             return 1;
         }
     }
     return 0;
 }
 
-// Adds a block of 1000 records at the end of the free list. No record moves,
-// so a running pass keeps every pointer it holds. A failed allocation keeps
-// the pool as it is.
+// Adds the reserve (1000 records) at the end of the free list and allocates
+// the next one. No record moves, so a running pass keeps every pointer it
+// holds. A failed allocation keeps the pool as it is.
 static void obj_pairs_grow()
 {
-    obj_pair *block = obj_pairs_add_block(PAIR_POOL_GROW_STEP);
-    if (!block) {
+    if (!obj_pairs_room_for_block()) {
         return;
     }
+    obj_pairs_alloc_reserve();
+    if (!Pair_reserve.records) {
+        return;
+    }
+    // Normally ready long since: a growth comes 1000 new pairs after the last.
+    obj_pairs_prepare_reserve(PAIR_POOL_GROW_STEP);
+    obj_pair *block = Pair_reserve.records;
+    Pair_blocks[Pair_num_blocks++] = Pair_reserve;
+    Pair_reserve = {};
+    Pair_reserve_ready = 0;
     if (!Pairs_free) {
         Pairs_free = block;
     } else {
@@ -366,6 +520,7 @@ static void obj_pairs_grow()
         last->next = block;
     }
     Pair_pool_size += PAIR_POOL_GROW_STEP;
+    obj_pairs_alloc_reserve();
 }
 
 // ------------------------------------------------------------------ schedule
@@ -375,31 +530,40 @@ static int obj_filing_current(const obj_pair_filing &f)
     return f.count == f.pair->filing;
 }
 
-// Files the pair (time f.when) on the due list or in its slot, however far
-// ahead it is.
-static void obj_pair_file_near(const obj_pair_filing &f)
+// Files f on the due list or in a wheel by its time; 0 when it is too far
+// ahead for the wheels.
+static int obj_pair_file_near(const obj_pair_filing &f)
 {
     if (f.when <= Pair_clock) {
         Pair_due.push_back(f);
+    } else if (f.when < Pair_fine_end) {
+        obj_slot_push(&Pair_fine[(f.when >> PAIR_FINE_SHIFT) & (PAIR_FINE_SLOTS - 1)], f);
+    } else if ((f.when >> PAIR_COARSE_SHIFT) - (Pair_fine_end >> PAIR_COARSE_SHIFT) < PAIR_COARSE_SLOTS) {
+        obj_slot_push(&Pair_coarse[(f.when >> PAIR_COARSE_SHIFT) & (PAIR_COARSE_SLOTS - 1)], f);
     } else {
-        Pair_slots[(f.when >> PAIR_SLOT_SHIFT) & (PAIR_SLOTS - 1)].push_back(f);
+        return 0;
     }
+    return 1;
 }
 
 // Files the pair by its next check time; an older filing stops counting.
-static void obj_pair_file(obj_pair *pair)
+// order is the pair's own, which a pass passes in so as not to read it.
+static void obj_pair_file_at(obj_pair *pair, long long order)
 {
     const int when = pair->next_check_time;
     pair->filing++;
     if (when == 0) {
         return;
     }
-    const obj_pair_filing f = {pair, when, pair->filing};
-    if (when > Pair_clock && when - Pair_clock > PAIR_TURN_MS) {
+    const obj_pair_filing f = {pair, order, when, pair->filing};
+    if (!obj_pair_file_near(f)) {
         Pair_far.push_back(f);
-    } else {
-        obj_pair_file_near(f);
     }
+}
+
+static void obj_pair_file(obj_pair *pair)
+{
+    obj_pair_file_at(pair, pair->order);
 }
 
 static void obj_pair_unfile(obj_pair *pair)
@@ -407,29 +571,53 @@ static void obj_pair_unfile(obj_pair *pair)
     pair->filing++;
 }
 
-// Sweeps the share of the far list that the time gone by calls for, moving
-// into the wheel the filings due within a turn of now and dropping stale ones.
-static void obj_pairs_sweep_far(int now)
+// Sweeps the share of the far list that the time gone by calls for (the
+// clock already moved on): filings due by now go to the batch, those within
+// reach of the wheels into them, stale ones are dropped.
+static void obj_pairs_sweep_far(long long elapsed)
 {
     if (Pair_far.empty()) {
         return;
     }
-    const long long elapsed = (long long)now - Pair_clock;
+    if (elapsed >= PAIR_FAR_LAP_MS) {
+        // A whole lap: one pass over the list in place. (Swept from the
+        // cursor round, the filings moved in from the end after the turn
+        // would be looked at twice and others not at all.)
+        size_t kept = 0;
+        for (size_t i = 0; i < Pair_far.size(); i++) {
+            const obj_pair_filing f = Pair_far[i];
+            if (!obj_filing_current(f)) {
+                continue;
+            }
+            if (f.when <= Pair_clock) {
+                Pair_batch.push_back(f);
+            } else if (!obj_pair_file_near(f)) {
+                Pair_far[kept++] = f;
+            }
+        }
+        Pair_far.resize(kept);
+        Pair_far_cursor = 0;
+        return;
+    }
     const long long size = (long long)Pair_far.size();
-    long long budget = elapsed >= PAIR_FAR_LAP_MS ? size : size * elapsed / PAIR_FAR_LAP_MS + 1;
+    long long budget = size * elapsed / PAIR_FAR_LAP_MS + 1;
     while (budget-- > 0 && !Pair_far.empty()) {
         if (Pair_far_cursor >= Pair_far.size()) {
             Pair_far_cursor = 0;
         }
         const obj_pair_filing f = Pair_far[Pair_far_cursor];
-        const int stale = !obj_filing_current(f);
-        if (stale || (long long)f.when - now <= PAIR_TURN_MS) {
+        int moved = 1;
+        if (!obj_filing_current(f)) {
+            // Dropped.
+        } else if (f.when <= Pair_clock) {
+            Pair_batch.push_back(f);
+        } else {
+            moved = obj_pair_file_near(f);
+        }
+        if (moved) {
             // The last filing takes its place and is looked at next.
             Pair_far[Pair_far_cursor] = Pair_far.back();
             Pair_far.pop_back();
-            if (!stale) {
-                obj_pair_file_near(f);
-            }
         } else {
             Pair_far_cursor++;
         }
@@ -441,7 +629,7 @@ static void obj_pairs_sweep_far(int now)
 static void obj_pairs_refile_all(int now)
 {
     obj_pairs_clear_schedule();
-    Pair_clock = now > 1 ? now : 1;
+    obj_pairs_set_clock(now);
     for (obj_pair *pair = Pairs_used.next; pair; pair = pair->next) {
         obj_pair_file(pair);
     }
@@ -759,6 +947,7 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
 
     obj_pair *pair = Pairs_free;
     Pairs_free = pair->next;
+    obj_pairs_prepare_reserve(PAIR_RESERVE_STEP);
     pair->a = first;
     pair->b = second;
     pair->check_collision = check;
@@ -822,58 +1011,123 @@ obj_pair *obj_next_pair(const obj_pair *pair, const object *obj)
     return pair->a == obj ? pair->a_next : pair->b_next;
 }
 
-namespace {
-
-// A due pair taken off the schedule for this pass, with the generation it had
-// then: a different one later means it was released meanwhile.
-struct obj_pair_due {
-    long long order;
-    obj_pair *pair;
-    int generation;
-};
-
-std::vector<obj_pair_due> Pair_batch;
-
-}  // namespace
-
-static void obj_pair_take_due(obj_pair *pair)
+// Moves the filings of the coarse slot that starts at Pair_fine_end into the
+// fine wheel, those due by now into the batch, and moves Pair_fine_end on by
+// one coarse slot.
+static void obj_pairs_pour_coarse(int now)
 {
-    obj_pair_unfile(pair);
-    Pair_batch.push_back({pair->order, pair, pair->generation});
+    obj_pair_slot *slot = &Pair_coarse[(Pair_fine_end >> PAIR_COARSE_SHIFT) & (PAIR_COARSE_SLOTS - 1)];
+    obj_slot_drain(slot, [now](const obj_pair_filing &f) {
+        if (f.when <= now) {
+            Pair_batch.push_back(f);
+        } else {
+            obj_slot_push(&Pair_fine[(f.when >> PAIR_FINE_SHIFT) & (PAIR_FINE_SLOTS - 1)], f);
+        }
+    });
+    Pair_fine_end += PAIR_COARSE_MS;
 }
 
-// Takes every pair filed at or before now off the schedule into Pair_batch.
+// Takes every filing due at or before now off the schedule into Pair_batch
+// and moves the clock to now. Stale filings come along; the pass drops them.
 static void obj_pairs_collect_due(int now)
 {
     if (now < Pair_clock) {
         obj_pairs_refile_all(now);
     }
-    obj_pairs_sweep_far(now);
-    for (const obj_pair_filing &f : Pair_due) {
-        if (obj_filing_current(f)) {
-            obj_pair_take_due(f.pair);
-        }
-    }
+    Pair_batch.insert(Pair_batch.end(), Pair_due.begin(), Pair_due.end());
     Pair_due.clear();
-    const int first_slot = Pair_clock >> PAIR_SLOT_SHIFT;
-    const int last_slot = now >> PAIR_SLOT_SHIFT;
-    const int count = last_slot - first_slot >= PAIR_SLOTS ? PAIR_SLOTS : last_slot - first_slot + 1;
-    for (int i = 0; i < count; i++) {
-        std::vector<obj_pair_filing> &slot = Pair_slots[(first_slot + i) & (PAIR_SLOTS - 1)];
-        size_t kept = 0;
-        for (size_t k = 0; k < slot.size(); k++) {
-            const obj_pair_filing f = slot[k];
-            if (f.when > now) {
-                // Later in this slot, or a turn ahead: stays (stale or not).
-                slot[kept++] = f;
-            } else if (obj_filing_current(f)) {
-                obj_pair_take_due(f.pair);
-            }
+
+    // The fine slots from the clock up to now.
+    const long long last = std::min((long long)now, Pair_fine_end - 1);
+    if (last > Pair_clock) {
+        const int first_slot = Pair_clock >> PAIR_FINE_SHIFT;
+        const int last_slot = (int)(last >> PAIR_FINE_SHIFT);
+        const int count = std::min(last_slot - first_slot + 1, PAIR_FINE_SLOTS);
+        for (int i = 0; i < count; i++) {
+            obj_pair_slot *slot = &Pair_fine[(first_slot + i) & (PAIR_FINE_SLOTS - 1)];
+            obj_slot_drain(slot, [now, slot](const obj_pair_filing &f) {
+                if (f.when > now) {
+                    obj_slot_push(slot, f);
+                } else {
+                    Pair_batch.push_back(f);
+                }
+            });
         }
-        slot.resize(kept);
     }
+
+    // The coarse slots the clock has reached; after a whole turn every one
+    // has been poured.
+    for (int poured = 0; Pair_fine_end <= now && poured < PAIR_COARSE_SLOTS; poured++) {
+        obj_pairs_pour_coarse(now);
+    }
+    if (Pair_fine_end <= now) {
+        Pair_fine_end = (((long long)now >> PAIR_COARSE_SHIFT) + 1) << PAIR_COARSE_SHIFT;
+    }
+    const long long elapsed = (long long)now - Pair_clock;
     Pair_clock = now;
+    while (Pair_fine_end - now <= PAIR_COARSE_MS) {
+        obj_pairs_pour_coarse(now);
+    }
+    obj_pairs_sweep_far(elapsed);
 }
+
+static std::vector<obj_pair_filing> Pair_batch_spare;
+
+// Sorts the batch into the order a walk of the live list would meet the
+// pairs in. A radix sort, a byte at a time, of each place's offset from the
+// smallest one, over the bytes the spread of places needs: much cheaper than
+// comparisons for the hundreds of pairs of a frame.
+static void obj_pairs_sort_batch()
+{
+    const size_t n = Pair_batch.size();
+    if (n < 2) {
+        return;
+    }
+    long long lo = Pair_batch[0].order;
+    long long hi = lo;
+    for (const obj_pair_filing &f : Pair_batch) {
+        lo = std::min(lo, f.order);
+        hi = std::max(hi, f.order);
+    }
+    const unsigned long long spread = (unsigned long long)hi - (unsigned long long)lo;
+    int bytes = 0;
+    while (bytes < 8 && (spread >> (8 * bytes)) != 0) {
+        bytes++;
+    }
+    if (n < 32 || bytes > 4) {
+        std::sort(Pair_batch.begin(), Pair_batch.end(),
+                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
+        return;
+    }
+    size_t counts[4][256] = {};
+    for (const obj_pair_filing &f : Pair_batch) {
+        const unsigned long long key = (unsigned long long)f.order - (unsigned long long)lo;
+        for (int b = 0; b < bytes; b++) {
+            counts[b][(key >> (8 * b)) & 255]++;
+        }
+    }
+    Pair_batch_spare.resize(n);
+    obj_pair_filing *from = Pair_batch.data();
+    obj_pair_filing *to = Pair_batch_spare.data();
+    for (int b = 0; b < bytes; b++) {
+        size_t start[256];
+        size_t sum = 0;
+        for (int d = 0; d < 256; d++) {
+            start[d] = sum;
+            sum += counts[b][d];
+        }
+        for (size_t i = 0; i < n; i++) {
+            const unsigned long long key = (unsigned long long)from[i].order - (unsigned long long)lo;
+            to[start[(key >> (8 * b)) & 255]++] = from[i];
+        }
+        std::swap(from, to);
+    }
+    if (from != Pair_batch.data()) {
+        Pair_batch.swap(Pair_batch_spare);
+    }
+}
+
+#define PAIR_PREFETCH_AHEAD 8
 
 void obj_check_all_collisions()
 {
@@ -885,33 +1139,38 @@ void obj_check_all_collisions()
 
     Pair_batch.clear();
     obj_pairs_collect_due(timestamp_now());
-    // The order a walk of the live list would meet them in.
-    std::sort(Pair_batch.begin(), Pair_batch.end(),
-              [](const obj_pair_due &x, const obj_pair_due &y) { return x.order < y.order; });
+    obj_pairs_sort_batch();
 
     for (size_t i = 0; i < Pair_batch.size(); i++) {
+        // The due pairs lie anywhere in the pool: ask for the record a few
+        // pairs ahead so that its line arrives while these run.
+        if (i + PAIR_PREFETCH_AHEAD < Pair_batch.size()) {
+            __builtin_prefetch(Pair_batch[i + PAIR_PREFETCH_AHEAD].pair, 1);
+        }
         obj_pair *pair = Pair_batch[i].pair;
-        const int generation = Pair_batch[i].generation;
-        if (pair->generation != generation || !pair->a || !pair->b) {
+        const long long order = Pair_batch[i].order;
+        // Stale: filed again since, or released (a release counts too).
+        if (pair->filing != Pair_batch[i].count || !pair->a || !pair->b) {
             continue;
         }
         // Pushed later or to never by someone else since it was filed.
         if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time)) {
-            obj_pair_file(pair);
+            obj_pair_file_at(pair, order);
             continue;
         }
+        const unsigned taken = ++pair->filing;
         const int drop = pair->check_collision(pair);
         if (Pair_pool_epoch != epoch) {
             break;
         }
-        if (pair->generation != generation) {
+        if (pair->filing != taken) {
             // Released by the handler's own callees (an object deleted at once).
             continue;
         }
         if (drop) {
             obj_pair_release(pair);
         } else {
-            obj_pair_file(pair);
+            obj_pair_file_at(pair, order);
         }
     }
     Pair_batch.clear();

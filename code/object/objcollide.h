@@ -50,14 +50,17 @@ struct obj_pair {
     // Handler: nonzero drops the pair.
     int (*check_collision)(obj_pair *pair);
     int next_check_time;  // timestamp: 0 never, 1 at once
-    obj_pair *next;       // free list or live list
 
     // Bookkeeping of the pair code; handlers leave it alone.
+    // Counts its filings on the schedule. With the fields above it fills the
+    // first 32 bytes, all that a pass reads of a due pair: records start on
+    // cache lines, so that is one line per pair.
+    unsigned filing;
+    obj_pair *next;                 // free list or live list
     obj_pair *prev;                 // live list
     obj_pair *a_next, *a_prev;      // the pairs of a, in live-list order
     obj_pair *b_next, *b_prev;      // the pairs of b, in live-list order
     long long order;                // place in the live list (smaller: nearer the front)
-    unsigned filing;                // counts its filings on the schedule
     int generation;                 // counts the releases of this record
 };
 

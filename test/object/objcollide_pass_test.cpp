@@ -422,6 +422,57 @@ TEST_F(PassSchedule, EveryPairRunsExactlyWhenItsNextCheckTimeHasCome)
 
 namespace {
 
+// Delays about the edges of the schedule's slots (32 ms and 256 ms), of
+// its near range (one turn of 131072 ms) and beyond it.
+const int Edge_delays_ms[] = {0, 1, 31, 32, 255, 256, 257, 300, 511, 512, 513, 1000, 2048, 131071, 131072, 131328, 140000, 300000};
+
+int edge_rescheduling_handler(obj_pair *pair)
+{
+    Called.push_back(OBJ_INDEX(pair->a) * 1000 + OBJ_INDEX(pair->b));
+    const int delay = Edge_delays_ms[Delay_pick++ % (int)(sizeof(Edge_delays_ms) / sizeof(Edge_delays_ms[0]))];
+    pair->next_check_time = timestamp(delay);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(PassSchedule, ManyPairsAtTheEdgesOfTheSlotsRunWhenDue)
+{
+    // 435 pairs: many share a slot, more than fit one chunk of filings.
+    for (int i = 0; i < 30; i++) {
+        make_test_ship(i, {(float)i * 1000.0f, 0, 0}, 10.0f);
+    }
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        p->check_collision = edge_rescheduling_handler;
+    }
+    Delay_pick = 0;
+    const int steps[] = {1,   16,     239, 256, 1,      255, 257, 511, 512, 513,  16, 131072, 16, 131071,
+                         16,  140000, 16,  16,  262144, 16,  -700, 16, 2,   30,   16, 256,    256, 768};
+    for (int lap = 0; lap < 12; lap++) {
+        for (int step : steps) {
+            if (step < 0) {
+                timestamp_set_ticker(timestamp_now() + step > 2 ? timestamp_now() + step : 2);
+            } else {
+                timestamp_advance((float)step / 1000.0f);
+            }
+            pass_and_compare(lap);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+        for (int f = 0; f < 200; f++) {
+            timestamp_advance(0.064f);
+            pass_and_compare(lap);
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+    EXPECT_EQ(Pairs_in_use, 435);
+}
+
+namespace {
+
 int Switch_on_target = -1;
 int Reset_after_calls = -1;
 std::vector<int> Pass_calls;
