@@ -847,9 +847,10 @@ TEST_F(EventMusicStreams, ForcedChangeFollowsAtTheMeasureBoundary)
 TEST_F(EventMusicStreams, UnforcedChangeWaitsForThePatternsEnd)
 {
     const int natural = run_until_battle(false);
-    // Three measures read, then 2 s.
+    // Three measures (4.6 buffers) are read only once the first buffer has
+    // played, about 0.7 s in; the flag rises 2 s after that.
     ASSERT_GT(natural, 0);
-    EXPECT_GE(natural, 3200);
+    EXPECT_GE(natural, 2600);
 }
 
 }  // namespace
