@@ -1547,6 +1547,8 @@ void parse_object_dock_pair(parse_object *p1, parse_object *p2)
 void mission_parse_release()
 {
     ENGINE_STUB();
+    // The parse objects go with the status records they index.
+    Num_parse_objects = 0;
     mem_free(Subsys_status);
     Subsys_status = nullptr;
     Subsys_index = 0;

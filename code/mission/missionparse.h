@@ -12,8 +12,9 @@
  * - Every table here is a fixed global array with a count beside it; -1 in
  *   an index field means none. Names and lists read from a file are bounded
  *   by their slots (longer names are cut, extra entries dropped or refused).
- * - Parse objects stay valid until the next load; Subsys_status is released
- *   at the start of the next load and by mission_parse_release.
+ * - Parse objects stay valid until the next load or mission_parse_release;
+ *   Subsys_status is released at the start of the next load and by
+ *   mission_parse_release (which also empties the parse objects).
  */
 #ifndef MISSION_MISSIONPARSE_H
 #define MISSION_MISSIONPARSE_H

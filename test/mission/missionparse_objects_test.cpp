@@ -142,6 +142,18 @@ struct key_case {
     const char *warning;  // expected developer warning, or null
 };
 
+TEST_F(MissionObjectsTest, ReleaseEmptiesTheParseObjectsWithTheirStatusRecords)
+{
+    // A later header read must not find parse objects whose status records
+    // were freed.
+    ASSERT_EQ(load(fixture("rich.cv2")), 0);
+    ASSERT_GT(Num_parse_objects, 0);
+    mission_parse_release();
+    EXPECT_EQ(Num_parse_objects, 0);
+    EXPECT_EQ(Subsys_index, 0);
+    EXPECT_EQ(Subsys_status, nullptr);
+}
+
 TEST_F(MissionObjectsTest, OptionalKeysIntoTheirFields)
 {
     const std::vector<key_case> cases = {
