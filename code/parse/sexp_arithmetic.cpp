@@ -22,66 +22,50 @@ static inline bool sexp_is_locked(int node)
     return node == Sexp_locked_true || node == Sexp_locked_false;
 }
 
-static int sexp_op_and(int node, int, int)
+// "and" and "or" share one walk: every argument is evaluated and combined
+// bitwise; an argument settled on the deciding value settles the whole at
+// once, and the whole settles the other way when every argument has.
+static int sexp_combine_all(int node, bool is_and)
 {
+    const int deciding = is_and ? SEXP_STICKY_FALSE : SEXP_STICKY_TRUE;
+    const int settled = is_and ? SEXP_STICKY_TRUE : SEXP_STICKY_FALSE;
     if (node < 0) {
-        return SEXP_STICKY_TRUE;
+        return settled;
     }
-    int all_true = 1;
+    int all_settled = 1;
     int result;
     if (!sexp_is_list(node)) {
         result = sexp_arg_value(node);
     } else {
         result = sexp_result_is_true(sexp_eval(node));
-        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
-            return SEXP_STICKY_FALSE;
+        if (Sexp_nodes[node].value == deciding) {
+            return deciding;
         }
-        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
-            all_true = 0;
+        if (Sexp_nodes[node].value != settled) {
+            all_settled = 0;
         }
     }
     for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
-        int r = sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node);
-        result &= sexp_result_is_true(r);
-        if (Sexp_nodes[node].value == SEXP_STICKY_FALSE) {
-            return SEXP_STICKY_FALSE;
+        int r = sexp_result_is_true(sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node));
+        result = is_and ? (result & r) : (result | r);
+        if (Sexp_nodes[node].value == deciding) {
+            return deciding;
         }
-        if (Sexp_nodes[node].value != SEXP_STICKY_TRUE) {
-            all_true = 0;
+        if (Sexp_nodes[node].value != settled) {
+            all_settled = 0;
         }
     }
-    return all_true ? SEXP_STICKY_TRUE : result;
+    return all_settled ? settled : result;
+}
+
+static int sexp_op_and(int node, int, int)
+{
+    return sexp_combine_all(node, true);
 }
 
 static int sexp_op_or(int node, int, int)
 {
-    if (node < 0) {
-        return SEXP_STICKY_FALSE;
-    }
-    int all_false = 1;
-    int result;
-    if (!sexp_is_list(node)) {
-        result = sexp_arg_value(node);
-    } else {
-        result = sexp_result_is_true(sexp_eval(node));
-        if (Sexp_nodes[node].value == SEXP_STICKY_TRUE) {
-            return SEXP_STICKY_TRUE;
-        }
-        if (Sexp_nodes[node].value != SEXP_STICKY_FALSE) {
-            all_false = 0;
-        }
-    }
-    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
-        int r = sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node);
-        result |= sexp_result_is_true(r);
-        if (Sexp_nodes[node].value == SEXP_STICKY_TRUE) {
-            return SEXP_STICKY_TRUE;
-        }
-        if (Sexp_nodes[node].value != SEXP_STICKY_FALSE) {
-            all_false = 0;
-        }
-    }
-    return all_false ? SEXP_STICKY_FALSE : result;
+    return sexp_combine_all(node, false);
 }
 
 static int sexp_op_not(int node, int, int)
