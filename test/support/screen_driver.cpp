@@ -116,33 +116,7 @@ Driver::Driver(const Options &options)
     std::vector<std::string> args = {"-window", "-nograb"};
     args.insert(args.end(), options.args.begin(), options.args.end());
 
-    fflush(stdout);
-    fflush(stderr);
-    pid_ = fork();
-    if (pid_ == 0) {
-        const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (out < 0 || in < 0) {
-            _exit(127);
-        }
-        dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
-        dup2(in, STDIN_FILENO);
-        for (const auto &kv : env) {
-            if (kv.second.empty()) {
-                unsetenv(kv.first.c_str());
-            } else {
-                setenv(kv.first.c_str(), kv.second.c_str(), 1);
-            }
-        }
-        std::vector<char *> argv = {const_cast<char *>(program.c_str())};
-        for (const std::string &a : args) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    pid_ = testutil::start_program_logged(program, args, env, log_);
 
     // The window, found by its caption.
     const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);

@@ -166,6 +166,39 @@ ChildResult run_in_child(const std::function<void()> &body)
     return wait_child(pid, out_pipe[0], err_pipe[0], 120);
 }
 
+int start_program_logged(const std::string &program, const std::vector<std::string> &args,
+                         const std::map<std::string, std::string> &env, const std::string &log)
+{
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int in = open("/dev/null", O_RDONLY);
+        if (out < 0 || in < 0) {
+            _exit(127);
+        }
+        dup2(out, STDOUT_FILENO);
+        dup2(out, STDERR_FILENO);
+        dup2(in, STDIN_FILENO);
+        for (const auto &kv : env) {
+            if (kv.second.empty()) {
+                unsetenv(kv.first.c_str());
+            } else {
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            }
+        }
+        std::vector<char *> argv = {const_cast<char *>(program.c_str())};
+        for (const std::string &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return (int)pid;
+}
+
 ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
                         const std::map<std::string, std::string> &env, const std::string &cwd, int timeout_s)
 {

@@ -64,6 +64,12 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
                         const std::map<std::string, std::string> &env = {}, const std::string &cwd = "",
                         int timeout_s = 60);
 
+// Starts a program in the background with its stdout and stderr written to
+// log and stdin from /dev/null; env entries are set, an empty value removes
+// the variable. Returns the child's process id (the caller waits for it).
+int start_program_logged(const std::string &program, const std::vector<std::string> &args,
+                         const std::map<std::string, std::string> &env, const std::string &log);
+
 // The game executable built beside the tests.
 std::string game_program_path();
 
