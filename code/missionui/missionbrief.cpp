@@ -3,6 +3,8 @@
 
 #include "missionui/missionbrief.h"
 
+int Briefing_voices_enabled = 1;
+
 void brief_init()
 {
     ENGINE_STUB();

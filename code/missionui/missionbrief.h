@@ -6,6 +6,9 @@
 
 #include "globalincs/pstypes.h"
 
+// 1 while briefing and command-briefing voices play (a pilot setting).
+extern int Briefing_voices_enabled;
+
 // Opens the briefing screen (enter function of its state).
 void brief_init();
 // One frame of the briefing screen; frametime in seconds.

@@ -3,6 +3,10 @@
 
 #include "stats/scoring.h"
 
+#include "playerman/player.h"
+
+#include <cstring>
+
 rank_info Ranks[NUM_RANKS];
 
 void scoring_level_init_all_players()
@@ -13,6 +17,13 @@ void scoring_level_init_all_players()
 void rank_parse_table()
 {
     ENGINE_STUB();
+}
+
+void scoring_clear(scoring_record *stats)
+{
+    if (stats) {
+        std::memset(stats, 0, sizeof(*stats));
+    }
 }
 
 void scoring_level_init(scoring_record *stats)

@@ -24,6 +24,9 @@ void scoring_level_init_all_players();
 // Reads "rank.tbl" at start-up.
 void rank_parse_table();
 
+// Sets the whole record to zero; null does nothing.
+void scoring_clear(scoring_record *stats);
+
 // Clears the mission part of a statistics record.
 void scoring_level_init(scoring_record *stats);
 
