@@ -323,6 +323,23 @@ void BM_PairingAtLevelStart(benchmark::State &state)
 }
 BENCHMARK(BM_PairingAtLevelStart)->Unit(benchmark::kMillisecond);
 
+// The first level of a process: the pool's growth blocks are new memory,
+// and the page faults of touching them are part of the price.
+void BM_PairingAtFirstLevelStart(benchmark::State &state)
+{
+    battle_unpaired();
+    for (auto _ : state) {
+        state.PauseTiming();
+        obj_pairs_free();
+        obj_pairs_reset();
+        state.ResumeTiming();
+        pair_battle(nullptr);
+    }
+    state.counters["pairs"] = (double)Pairs_in_use;
+    state.SetItemsProcessed(state.iterations() * Pairs_in_use);
+}
+BENCHMARK(BM_PairingAtFirstLevelStart)->Unit(benchmark::kMillisecond);
+
 // Releases every pair newest first: the free list then hands out the
 // records in the order a fresh pool does.
 void release_all_pairs()
