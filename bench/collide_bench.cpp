@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -331,6 +332,9 @@ void BM_PairingAtFirstLevelStart(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         obj_pairs_free();
+        // Hands the freed blocks back to the system, as a new process has
+        // none to reuse.
+        malloc_trim(0);
         obj_pairs_reset();
         state.ResumeTiming();
         pair_battle(nullptr);
