@@ -544,6 +544,27 @@ TEST_F(PilotFiles, WriterSkipsStandaloneAndEmptyCallsignAndRefusesPathNames)
     EXPECT_EQ(pilot_file_read("Nobody", 1, Player), ENOENT);
 }
 
+// The observer gauge set is never stored: the pilot's own configuration is;
+// during a mission the observer set stays in force afterwards.
+TEST_F(PilotFiles, ObserverHudIsNotWhatThePilotKeeps)
+{
+    make_single_pilot("Watch");
+    Hud_settings.radar_range = 1;
+    Hud_settings_saved = Hud_settings;
+    const std::string expected = generate(single_json());
+    for (int in_mission = 0; in_mission < 2; in_mission++) {
+        SCOPED_TRACE(in_mission);
+        Hud_settings.observer_mode = 1;
+        Hud_settings.shown_mask_low = 0x0980030C;
+        Hud_settings.radar_range = 0;
+        game_mode = GM_NORMAL | (in_mission ? GM_IN_MISSION : 0);
+        ASSERT_EQ(pilot_file_write(Player), 0);
+        EXPECT_EQ(pilottest::first_difference(read_file(single_path("Watch.pl2")), expected), "same");
+        EXPECT_EQ(Hud_settings.observer_mode, in_mission);
+        EXPECT_EQ(Hud_settings.radar_range, in_mission ? 0 : 1);
+    }
+}
+
 TEST(PilotCallsign, OnlyPlainNamesAreAccepted)
 {
     struct Case {
