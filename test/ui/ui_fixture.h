@@ -96,6 +96,16 @@ inline void copy_bundled_font(const std::string &game_root)
                                std::filesystem::copy_options::overwrite_existing);
 }
 
+// Writes a w x h picture of one colour as an 8-bit palette PCX (what the
+// interface art is) at path; false when ImageMagick fails.
+inline bool make_flat_pcx(const std::string &path, int w, int h, const std::string &colour)
+{
+    testutil::ChildResult r = testutil::run_program(
+        "/usr/bin/convert", {"-size", std::to_string(w) + "x" + std::to_string(h), "xc:" + colour, "+dither", "-colors",
+                             "8", "-type", "Palette", "PCX:" + path});
+    return r.exit_status == 0;
+}
+
 // The input and drawing set-up of one test; frames through a window. With
 // own_files, the file layer is started on a game tree of its own holding the
 // interface font; otherwise the test's fixture provides the files.
