@@ -405,10 +405,10 @@ void ship_parse_subsystem_keys(ship_class_info *sip, model_subsystem_info *sp)
     ship_parse_animations(sp);
 }
 
-// The "$Subsystem:" entries that close a class entry.
-void ship_parse_subsystems(ship_class_info *sip)
+// The "$Subsystem:" entries of one class entry: existing definitions are
+// changed in place, new ones collected in added.
+void ship_parse_subsystem_entries(ship_class_info *sip, std::vector<model_subsystem_info> &added)
 {
-    std::vector<model_subsystem_info> added;
     for (;;) {
         if (required_string_3("#End", "$Subsystem:", "$Name") != 1) {
             break;
@@ -440,11 +440,28 @@ void ship_parse_subsystems(ship_class_info *sip)
             Warning("Number of subsystems for ship entry '%s' (%d) exceeds max of %d; only the first %d will be "
                     "used",
                     sip->name, total, MAX_SHIP_SUBOBJECTS, MAX_SHIP_SUBOBJECTS);
-            model_subsystem_info scratch;
-            subsystem_set_defaults(&scratch, name);
-            ship_parse_subsystem_keys(sip, &scratch);
-            subsystem_free(&scratch);
+            // Read into a scratch record that is dropped.
+            added.emplace_back();
+            subsystem_set_defaults(&added.back(), name);
+            ship_parse_subsystem_keys(sip, &added.back());
+            subsystem_free(&added.back());
+            added.pop_back();
         }
+    }
+}
+
+// The "$Subsystem:" entries that close a class entry.
+void ship_parse_subsystems(ship_class_info *sip)
+{
+    std::vector<model_subsystem_info> added;
+    try {
+        ship_parse_subsystem_entries(sip, added);
+    } catch (...) {
+        // An abandoned parse must not strand what the new records own.
+        for (model_subsystem_info &sp : added) {
+            subsystem_free(&sp);
+        }
+        throw;
     }
 
     if (!added.empty()) {

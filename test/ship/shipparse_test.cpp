@@ -996,3 +996,45 @@ TEST_F(ShipTableTest, ReverseDelaysLetOneTypeEndTogether)
 }
 
 }  // namespace
+
+namespace {
+
+// The bundled tables and models (built beside the tests) read without a
+// warning, and every subsystem of every class binds to its model.
+TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
+{
+    static const char *const bundled_ai[] = {"Trainee", "Regular", "Veteran", "Elite", "Gunnery Crew"};
+    Ai_class_names = const_cast<const char **>(bundled_ai);
+    Num_ai_classes = 5;
+    const std::string source = std::string(SOURCE_ROOT_DIR) + "/data/tables/";
+    table("weapons.tbl", testutil::read_file(source + "weapons.tbl"));
+    for (const std::string name : {"kestrel", "mallard", "bastion", "ferry"}) {
+        const std::string built = std::string(TEST_BINARY_DIR) + "/data/models/" + name + ".tof";
+        ASSERT_TRUE(std::filesystem::exists(built)) << built;
+        tree.write("data/models/" + name + ".tof", testutil::read_file(built));
+    }
+    read_ships(testutil::read_file(source + "ships.tbl"));
+    EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
+    ASSERT_EQ(Num_ship_classes, 5);
+    EXPECT_STREQ(Default_player_ship, "Kestrel");
+    EXPECT_TRUE(sc("Ferry").flags & SCF_SUPPORT);
+    EXPECT_TRUE(sc("Bastion").flags & SCF_CAPITAL);
+    EXPECT_TRUE(sc("Kestrel").flags & SCF_BALLISTIC_PRIMARIES);
+    for (int i = 0; i < Num_ship_classes; i++) {
+        ship_class_info &s = Ship_classes[i];
+        SCOPED_TRACE(s.name);
+        const int model = model_load(s.model_file, s.subsystem_count, s.subsystems, 1);
+        ASSERT_GE(model, 0);
+        for (int k = 0; k < s.subsystem_count; k++) {
+            EXPECT_EQ(s.subsystems[k].model_num, model) << s.subsystems[k].subobj_name;
+        }
+    }
+    const ship_class_info &mallard = sc("Mallard");
+    ASSERT_EQ(mallard.subsystem_count, 3);
+    EXPECT_TRUE(mallard.subsystems[1].flags & MSS_TRIGGERED);
+    ASSERT_EQ(mallard.subsystems[1].triggered_rotation_count, 1);
+    EXPECT_EQ(mallard.subsystems[1].triggered_rotations[0].type, ANIM_TRIGGER_SECONDARY_BANK);
+    EXPECT_NE(sc("Bastion").subsystems[0].engine_wash, nullptr);
+}
+
+}  // namespace
