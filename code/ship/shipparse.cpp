@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 std::deque<engine_wash_info> Engine_wash_types;
@@ -1590,28 +1591,24 @@ int ship_class_lookup_by_name(const char *name)
         }
     }
 
-    char other[PARSE_MAX_LINE_LENGTH + 1];
+    char base[PARSE_MAX_LINE_LENGTH + 1];
+    SAFE_STRCPY(base, name);
+    strip_name_suffix(base);
+    std::string other = base;
     if (*suffix == '(') {
         // base (variant) -> base#variant
-        char variant[PARSE_MAX_LINE_LENGTH + 1];
-        SAFE_STRCPY(variant, suffix + 1);
-        char *close = strchr(variant, ')');
-        if (close) {
-            *close = '\0';
-        }
-        char base[PARSE_MAX_LINE_LENGTH + 1];
-        SAFE_STRCPY(base, name);
-        strip_name_suffix(base);
-        snprintf(other, sizeof(other), "%s#%s", base, variant);
+        const char *variant = suffix + 1;
+        const char *close = strchr(variant, ')');
+        other += "#";
+        other.append(variant, close ? (size_t)(close - variant) : strlen(variant));
     } else {
         // base#variant -> base (variant)
-        char base[PARSE_MAX_LINE_LENGTH + 1];
-        SAFE_STRCPY(base, name);
-        strip_name_suffix(base);
-        snprintf(other, sizeof(other), "%s (%s)", base, suffix + 1);
+        other += " (";
+        other += suffix + 1;
+        other += ")";
     }
     for (int i = 0; i < Num_ship_classes; i++) {
-        if (!strcasecmp(other, Ship_classes[i].name)) {
+        if (!strcasecmp(other.c_str(), Ship_classes[i].name)) {
             return i;
         }
     }

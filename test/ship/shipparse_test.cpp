@@ -1028,6 +1028,8 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         for (int k = 0; k < s.subsystem_count; k++) {
             EXPECT_EQ(s.subsystems[k].model_num, model) << s.subsystems[k].subobj_name;
         }
+        // Two classes share a model: the next one binds on a load of its own.
+        model_unload(model, 1);
     }
     const ship_class_info &mallard = sc("Mallard");
     ASSERT_EQ(mallard.subsystem_count, 3);
