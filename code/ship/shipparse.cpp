@@ -172,7 +172,7 @@ void subsystem_free(model_subsystem_info *sp)
     mem_free(sp->triggered_rotations);
     sp->triggered_rotations = nullptr;
     sp->triggered_rotation_count = 0;
-    delete sp->stepped_rotation;
+    mem_free(sp->stepped_rotation);
     sp->stepped_rotation = nullptr;
 }
 
