@@ -450,7 +450,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
             const ship_class_info *sci = (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES)
                 ? &Ship_classes[shipp->ship_class]
                 : nullptr;
-            if (sci && sci->topdown_offset_def) {
+            if (sci && sci->has_topdown_offset) {
                 vec3d_add(eye_pos, &viewer->pos, &sci->topdown_offset);
             } else {
                 *eye_pos = viewer->pos;

@@ -3,9 +3,40 @@
 
 #include "hud/hudshield.h"
 
+#include "ship/ship.h"
+
+#include <strings.h>
+
+// Names of the shield icons registered by the ship classes.
+static char Shield_icon_names[MAX_SHIELD_ICONS][NAME_LENGTH];
+static int Num_shield_icons = 0;
+
 void hud_shield_quadrant_hit(object *obj, int quadrant)
 {
     ENGINE_STUB();
     (void)obj;
     (void)quadrant;
+}
+
+void hud_shield_icon_register(int ship_class, const char *name)
+{
+    ENGINE_STUB();
+    if (ship_class < 0 || ship_class >= MAX_SHIP_CLASSES || !name) {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < Num_shield_icons; i++) {
+        if (!strcasecmp(Shield_icon_names[i], name)) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) {
+        if (Num_shield_icons >= MAX_SHIELD_ICONS) {
+            return;
+        }
+        index = Num_shield_icons++;
+        SAFE_STRCPY(Shield_icon_names[index], name);
+    }
+    Ship_classes[ship_class].shield_icon = (signed char)index;
 }

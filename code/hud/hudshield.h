@@ -11,4 +11,11 @@ struct object;
 // Shows a hit on one shield quadrant (-1: the hull).
 void hud_shield_quadrant_hit(object *obj, int quadrant);
 
+#define MAX_SHIELD_ICONS 80
+
+// Finds the name (case ignored) among the shield-icon names, appending it
+// while fewer than 80 are known, and stores its index in the class's
+// shield_icon; a full list leaves the class as it was.
+void hud_shield_icon_register(int ship_class, const char *name);
+
 #endif

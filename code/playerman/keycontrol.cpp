@@ -992,7 +992,7 @@ int key_process_action(int action)
             if (player_obj->phys_info.flags & PF_GLIDING) {
                 object_set_glide(player_obj, 0);
             } else if (shipp && shipp->ship_class >= 0 && shipp->ship_class < Num_ship_classes &&
-                       (Ship_classes[shipp->ship_class].flags2 & SCF2_CAN_GLIDE)) {
+                       Ship_classes[shipp->ship_class].can_glide) {
                 object_set_glide(player_obj, 1);
             }
         }

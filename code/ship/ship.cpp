@@ -55,13 +55,6 @@ int ship_find_by_name(const char *name, int include_start)
     return -1;
 }
 
-int ship_class_lookup_by_name(const char *name)
-{
-    ENGINE_STUB();
-    (void)name;
-    return -1;
-}
-
 void ship_delete(object *obj)
 {
     ENGINE_STUB();
@@ -156,22 +149,6 @@ void player_stray_reset_origin(object *obj)
 {
     ENGINE_STUB();
     (void)obj;
-}
-
-void ship_init_tables()
-{
-    ENGINE_STUB();
-    // The ship types are read; the classes and the rest are not built yet.
-    static bool types_read = false;
-    if (!types_read) {
-        types_read = true;
-        ship_type_read_tables();
-    }
-}
-
-void ship_close()
-{
-    ENGINE_STUB();
 }
 
 void awacs_level_init()
@@ -350,6 +327,18 @@ bool ship_select_next_secondary(object *objp)
     ENGINE_STUB();
     (void)objp;
     return false;
+}
+
+void ship_animate_primary_banks(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void ship_animate_secondary_banks(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
 }
 
 bool ship_engines_allow_warp(const ship *shipp)

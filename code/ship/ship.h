@@ -14,12 +14,20 @@
 #include "model/model.h"
 #include "ship/armor.h"
 #include "ship/shiptype.h"
+#include "graphics/generic.h"
+#include "weapon/weapon.h"
 
+#include <deque>
 #include <vector>
+
+#ifndef NAME_LENGTH
+#define NAME_LENGTH 32
+#endif
 
 #define MAX_SHIPS 400
 #define MAX_SHIP_CLASSES 130
 #define MAX_SHIP_PRIMARY_BANKS 3
+#define MAX_SHIP_SECONDARY_BANKS 4
 // Gun points of one bank of a model.
 #define MAX_SHIP_BANK_SLOTS 25
 #define MAX_SHIP_ARCS 2
@@ -121,7 +129,6 @@
 // Ship class flags 2 (ship_class_info.flags2).
 #define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 #define SCF2_SURFACE_SHIELDS 0x10
-#define SCF2_CAN_GLIDE 0x20  // "$Glide:"
 
 // Weapon state of a ship (part of the ship record).
 struct ship_weapon {
@@ -176,11 +183,23 @@ struct ship {
     // shine); owned by the ship, null and 0 when it has none.
     ubyte *glow_bank_active;
     int glow_bank_active_count;
+    // Time stamps at which each bank's opening animation ends (0: none).
+    int primary_animation_done_time[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_animation_done_time[MAX_SHIP_SECONDARY_BANKS];
 };
 
 extern ship Ships[MAX_SHIPS];
 
 #define MAX_THRUSTER_PARTICLES 3
+#define MAX_SHIP_BANKS (MAX_SHIP_PRIMARY_BANKS + MAX_SHIP_SECONDARY_BANKS)
+#define MAX_SHIP_DETAIL_LEVELS 5
+#define MAX_SHIP_CONTRAILS 12
+#define MAX_MAN_THRUSTERS 32
+#define MAX_SHIP_SUBOBJECTS 200
+#define MAX_SHIP_FLAG_NAMES 8
+// Bits of allowed_weapons, bank_restricted and bank_allowed_weapons.
+#define REGULAR_WEAPON 0x1
+#define DOGFIGHT_WEAPON 0x2
 
 // One "$Thruster Particles:" definition of a ship class.
 struct thruster_particle_info {
@@ -194,41 +213,224 @@ struct thruster_particle_info {
     float variance;
 };
 
+// One "$Trail:" of a ship class: a contrail drawn behind a point of the
+// model.
+struct trail_info {
+    vec3d pt;  // model space
+    float w_start, w_end;
+    float a_start, a_end;
+    float max_life;  // seconds
+    int stamp;       // spew time, ms
+    int bitmap;      // -1 none
+};
+
+// Use flags of a manoeuvring thruster ("+Used for:").
+#define MT_BANK_RIGHT 0x1
+#define MT_BANK_LEFT 0x2
+#define MT_PITCH_UP 0x4
+#define MT_PITCH_DOWN 0x8
+#define MT_ROLL_RIGHT 0x10
+#define MT_ROLL_LEFT 0x20
+#define MT_SLIDE_RIGHT 0x40
+#define MT_SLIDE_LEFT 0x80
+#define MT_SLIDE_UP 0x100
+#define MT_SLIDE_DOWN 0x200
+#define MT_FORWARD 0x400
+#define MT_REVERSE 0x800
+
+// One "$Thruster:" block: a small thruster that fires with the controls.
+struct man_thruster {
+    int use_flags;  // MT_ bits
+    int start_snd, loop_snd, stop_snd;  // game sounds, -1 none
+    int tex_id;     // bitmap or first frame, -1 none
+    int tex_nframes;
+    int tex_fps;
+    float length;
+    float radius;
+    vec3d pos;
+    vec3d norm;
+};
+
+// Warp styles ("$Warpin type:", "$Warpout type:").
+#define WT_DEFAULT 0
+// The one other style; the tables name it "KESH" or "VOSK".
+#define WT_SWEEPER 1
+
+// Class flags 2 beyond the three above.
+#define SCF2_IN_TECH_DATABASE 0x1
+#define SCF2_IN_TECH_DATABASE_MULTI 0x2
+#define SCF2_FLASH 0x4
+#define SCF2_GENERATE_ICON 0x20
+#define SCF2_NO_WEAPON_DAMAGE_SCALING 0x40
+#define SCF2_GUN_CONVERGENCE 0x80
+
+// One engine-wash type of "#Engine Wash Info".
+struct engine_wash_info {
+    char name[32];
+    float angle;        // half-angle of the wash cone, radians
+    float radius_mult;
+    float length;
+    float intensity;
+};
+
+// Every engine-wash type; Num_engine_wash_types of them are in use (the rest
+// are kept for reuse). Entries never move, so a subsystem's pointer to one
+// stays valid when later tables add types.
+extern std::deque<engine_wash_info> Engine_wash_types;
+extern int Num_engine_wash_types;
+
 // The bitmap "cloakmap", loaded with the ship tables; -1 until then.
 extern int Ship_cloakmap_bitmap;
 // One ship class of "ships.tbl".
 struct ship_class_info {
-    float damp;     // linear damping time
+    char name[NAME_LENGTH];
+    char short_name[NAME_LENGTH];
+    int species;    // index into Species, -1 none
+    int ship_type;  // index into Ship_types, -1 none
+    char *type_text;  // owned texts, null none
+    char *maneuverability_text;
+    char *armor_text;
+    char *manufacturer_text;
+    char *description;
+    char *tech_description;
+    char *length_text;
+    char *gun_mounts_text;
+    char *missile_banks_text;
+    char model_file[NAME_LENGTH];
+    char target_model_file[NAME_LENGTH];  // model of the target display
+    int detail_count;
+    int detail_distances[MAX_SHIP_DETAIL_LEVELS];
     int model_num;
     int target_model_num;  // model of "$TOF target file:", -1 none
-    int ship_type;  // index into Ship_types, -1 none
+    int target_model_lod;
+    float density;
+    float damp;     // linear damping time
+    float rotdamp;
     vec3d max_velocity;             // top speeds along right, up, forward
     vec3d afterburner_max_velocity;
+    vec3d max_rotation_velocity;    // radians per second
+    vec3d rotation_time;            // seconds for a full turn about each axis
+    float mean_rotation_time;  // seconds for a full turn (mean of pitch and heading)
+    float max_rear_velocity;
+    float forward_accel;
+    float afterburner_forward_accel;
+    float forward_decel;
+    float slide_accel;
+    float slide_decel;
+    float warpin_speed;
+    float warpout_speed;
+    int warpin_time;   // ms
+    int warpout_time;  // ms
+    float warpin_radius;
+    float warpout_radius;
+    int warpin_type;   // WT_
+    int warpout_type;
+    char warpin_anim[NAME_LENGTH];
+    char warpout_anim[NAME_LENGTH];
+    float player_warpout_speed;
     uint flags;     // SCF_ bits
     uint flags2;    // SCF2_ bits
-    int species;    // index into Species, -1 none
     int ai_class;   // "$AI Class:": index into Ai_classes, -1 when it named none
-    float mean_rotation_time;  // seconds for a full turn (mean of pitch and heading)
-    float max_hull_strength;
-    float max_shield_strength;
-    int nondarkening_count;  // "$ND:" colours kept
-    ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
-    int topdown_offset_def;  // 1 when topdown_offset is given
-    vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
+    float max_speed;  // length of max_velocity
+    shockwave_params shockwave;  // the death explosion
+    int explosion_propagates;
+    int shockwave_count;
+    int impact_spew_max;
+    int damage_spew_max;
     int subsystem_count;     // "$Subsystem:" definitions
     model_subsystem_info *subsystems;  // owned; subsystem_count entries
+    float power_output;
+    float max_overclock_speed;
+    float max_weapon_energy;
+    float afterburner_fuel;
+    float afterburner_burn_rate;
+    float afterburner_recover_rate;
+    int countermeasure_type;  // weapon class
+    int countermeasure_count;
+    int primary_bank_count;
+    int secondary_bank_count;
+    int primary_bank_weapons[MAX_SHIP_PRIMARY_BANKS];
+    int primary_bank_capacity[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_bank_weapons[MAX_SHIP_SECONDARY_BANKS];
+    int secondary_bank_capacity[MAX_SHIP_SECONDARY_BANKS];
+    float max_hull_strength;
+    float max_shield_strength;
+    float hull_repair_rate;       // fraction per second
+    float subsystem_repair_rate;
+    int engine_sound;  // game sound, -1 none
+    vec3d closeup_position;
+    float closeup_zoom;
+    // Per weapon class: REGULAR_WEAPON and DOGFIGHT_WEAPON bits, the union
+    // of the per-bank tables.
+    int allowed_weapons[MAX_WEAPON_TYPES];
+    // Per bank (primaries 0-2, secondaries 3-6): the bank has a list of its
+    // own (same bits).
+    int bank_restricted[MAX_SHIP_BANKS];
+    int bank_allowed_weapons[MAX_SHIP_BANKS][MAX_WEAPON_TYPES];
+    signed char shield_icon;  // index into the HUD's shield icons, -1 none
+    char ship_icon[NAME_LENGTH];
+    char ship_anim[NAME_LENGTH];
+    char ship_overhead[NAME_LENGTH];
+    int score;
+    int scan_time;  // ms
+    trail_info contrails[MAX_SHIP_CONTRAILS];
+    int contrail_count;
+    int nondarkening_count;  // "$ND:" colours kept
+    ubyte nondarkening_colors[MAX_NONDARK_COLORS][3];  // red, green, blue
+    ubyte shield_color[3];
+    char afterburner_trail_bitmap_name[NAME_LENGTH];
+    int afterburner_trail_bitmap;  // -1 none
+    float afterburner_trail_width;
+    float afterburner_trail_alpha;
+    float afterburner_trail_life;  // seconds
     int thruster_particle_count;
     thruster_particle_info thruster_particles[MAX_THRUSTER_PARTICLES];
     int afterburner_particle_count;
     thruster_particle_info afterburner_particles[MAX_THRUSTER_PARTICLES];
+    generic_anim thruster_flame;
+    generic_anim thruster_flame_afterburner;
+    generic_bitmap thruster_glow;
+    generic_bitmap thruster_glow_afterburner;
+    generic_bitmap thruster_secondary_glow;
+    generic_bitmap thruster_secondary_glow_afterburner;
+    float thruster01_radius_factor;
+    float thruster02_radius_factor;
+    float thruster03_radius_factor;
+    float thruster_glow_length_factor;
+    int max_decals;
+    ubyte draw_primary_models[MAX_SHIP_PRIMARY_BANKS];
+    ubyte draw_secondary_models[MAX_SHIP_SECONDARY_BANKS];
+    ubyte draw_weapon_models;
+    float weapon_model_draw_distance;
+    int armor_type;  // index into Armor_types, -1 none
+    ubyte can_glide;
+    ubyte has_topdown_offset;  // 1 when topdown_offset is given
+    vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
+    int maneuver_thruster_count;
+    man_thruster maneuver_thrusters[MAX_MAN_THRUSTERS];
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 extern int Num_ship_classes;
 
-#ifndef NAME_LENGTH
-#define NAME_LENGTH 32
-#endif
+#define DEFAULT_PLAYER_SHIP_LENGTH 256
+// The class the player flies by default (at most 255 characters).
+extern char Default_player_ship[DEFAULT_PLAYER_SHIP_LENGTH];
+// 1 once ship_init_tables has read the tables (ship_close clears it).
+extern int Ship_tables_loaded;
+
+// Gives class record `index` every default of a new class, freeing what it
+// owned; nothing for an index outside the table.
+void ship_class_set_defaults(int index);
+// Reads one ships table (the main one or an add-on): default player ship,
+// engine-wash types, classes, then the default player ship rule and the
+// primary bank capacity check. A parse failure throws the parser's abort.
+void ship_parse_table(const char *filename);
+// Reads one class entry at the parse position (modular: an add-on table is
+// being read). Returns 0, or -1 when the entry was skipped.
+int ship_parse_class(int modular);
+// Reads one "#Engine Wash Info" entry at the parse position.
+void ship_parse_engine_wash(int modular);
 
 #define MAX_WINGS 25
 #define MAX_SHIPS_PER_WING 6
@@ -323,6 +525,8 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
 int ship_find_by_name(const char *name, int include_start);
 
 // Ship class index of that name (case ignored); -1 for none or a null name.
+// A name with a variant suffix also finds its other spelling: "base#variant"
+// finds "base (variant)" and the other way round.
 int ship_class_lookup_by_name(const char *name);
 // Loads the class's model with its subsystem list and stores the model number
 // in the class; nothing for a class outside the table.
@@ -424,6 +628,11 @@ int ship_in_final_warpout(const ship *shipp);
 bool ship_select_next_primary(object *objp, int direction);
 // Selects the ship's next secondary bank; false when none other can be.
 bool ship_select_next_secondary(object *objp);
+// Opens the ship's primary banks that should be open (all when linked, else
+// the current one) and closes the others, through their bank animations.
+void ship_animate_primary_banks(ship *shipp);
+// The same for the secondary banks (only the current one open).
+void ship_animate_secondary_banks(ship *shipp);
 // True when the ship's engines are strong enough for a warp-out.
 bool ship_engines_allow_warp(const ship *shipp);
 // True when the ship's navigation allows a warp-out.

@@ -638,7 +638,7 @@ TEST_F(GameEyeTest, TopDownViewLooksDownFromAbove)
     expect_vec(orient.fvec, 0.0f, -1.0f, 0.0f);
 
     // A class with a top-down offset places the eye there.
-    Ship_classes[0].topdown_offset_def = 1;
+    Ship_classes[0].has_topdown_offset = 1;
     Ship_classes[0].topdown_offset = {0.0f, 40.0f, -5.0f};
     eye(&pos, &orient);
     expect_vec(pos, 100.0f, 40.0f, -5.0f);
