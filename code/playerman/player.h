@@ -53,6 +53,7 @@ struct player {
     flight_controls controls;  // this frame's controls
     float friendly_fire_recent;  // friendly damage of the last moments, 0..20
     int mouse_flight;            // the pilot flies with the mouse
+    int auto_advance;            // briefing stages move on by themselves
     int num_variables;           // player-persistent mission variables kept with the pilot
     sexp_variable variables[MAX_SEXP_VARIABLES];
 };
