@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -322,6 +323,26 @@ void BM_PairingAtLevelStart(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * Pairs_in_use);
 }
 BENCHMARK(BM_PairingAtLevelStart)->Unit(benchmark::kMillisecond);
+
+// The first level of a process: the pool's growth blocks are new memory,
+// and the page faults of touching them are part of the price.
+void BM_PairingAtFirstLevelStart(benchmark::State &state)
+{
+    battle_unpaired();
+    for (auto _ : state) {
+        state.PauseTiming();
+        obj_pairs_free();
+        // Hands the freed blocks back to the system, as a new process has
+        // none to reuse.
+        malloc_trim(0);
+        obj_pairs_reset();
+        state.ResumeTiming();
+        pair_battle(nullptr);
+    }
+    state.counters["pairs"] = (double)Pairs_in_use;
+    state.SetItemsProcessed(state.iterations() * Pairs_in_use);
+}
+BENCHMARK(BM_PairingAtFirstLevelStart)->Unit(benchmark::kMillisecond);
 
 // Releases every pair newest first: the free list then hands out the
 // records in the order a fresh pool does.

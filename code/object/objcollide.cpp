@@ -203,6 +203,10 @@ static_assert(offsetof(obj_pair, filing) + sizeof(unsigned) <= 32, "a pass reads
 // whole fresh block; a growth then only links it in.
 static obj_pair_block Pair_reserve = {};
 static int Pair_reserve_ready = 0;  // records of the reserve made ready so far
+// Growth blocks of an earlier pool, kept by a reset for the next level's
+// growth: memory the process already touched costs no page faults, which
+// at level start are most of the price of pairing a battle.
+static std::vector<obj_pair_block> Pair_spare_blocks;
 #define PAIR_RESERVE_STEP 4
 
 // The live list's last pair (the header while the list is empty).
@@ -349,19 +353,38 @@ static obj_pair_block obj_pairs_alloc_block(int count)
     return block;
 }
 
-static void obj_pairs_free_blocks()
+// Frees the pool's blocks; with keep_spares the growth blocks (and the
+// reserve) are kept for a later pool instead.
+static void obj_pairs_free_blocks(int keep_spares)
 {
-    for (int i = 0; i < Pair_num_blocks; i++) {
-        mem_free(Pair_blocks[i].memory);
+    // Kept blocks are taken from the back: the next pool grows into them in
+    // the order this one did, its old reserve last.
+    if (keep_spares && Pair_reserve.memory) {
+        Pair_spare_blocks.push_back(Pair_reserve);
+    } else {
+        mem_free(Pair_reserve.memory);
+    }
+    Pair_reserve = {};
+    for (int i = Pair_num_blocks - 1; i >= 0; i--) {
+        if (keep_spares && i > 0) {
+            Pair_spare_blocks.push_back(Pair_blocks[i]);
+        } else {
+            mem_free(Pair_blocks[i].memory);
+        }
     }
     Pair_blocks = (obj_pair_block *)mem_free(Pair_blocks);
     Pair_num_blocks = 0;
     Pair_blocks_capacity = 0;
     Pair_block_sizes_first = 0;
     Pair_pool = nullptr;
-    mem_free(Pair_reserve.memory);
-    Pair_reserve = {};
     Pair_reserve_ready = 0;
+    if (!keep_spares) {
+        for (const obj_pair_block &block : Pair_spare_blocks) {
+            mem_free(block.memory);
+        }
+        Pair_spare_blocks.clear();
+        Pair_spare_blocks.shrink_to_fit();
+    }
 }
 
 // Room in the block list for one more block; 0 when the allocation fails.
@@ -389,7 +412,12 @@ static int obj_pairs_room_for_block()
 static void obj_pairs_alloc_reserve()
 {
     if (!Pair_reserve.memory) {
-        Pair_reserve = obj_pairs_alloc_block(PAIR_POOL_GROW_STEP);
+        if (!Pair_spare_blocks.empty()) {
+            Pair_reserve = Pair_spare_blocks.back();
+            Pair_spare_blocks.pop_back();
+        } else {
+            Pair_reserve = obj_pairs_alloc_block(PAIR_POOL_GROW_STEP);
+        }
         Pair_reserve_ready = 0;
     }
 }
@@ -445,12 +473,12 @@ void obj_pairs_reset()
     memset(Pair_lists, 0, sizeof(Pair_lists));
     obj_pairs_clear_schedule();
 
-    obj_pairs_free_blocks();
+    obj_pairs_free_blocks(1);
     Pairs_free = nullptr;
     const obj_pair_block fresh = obj_pairs_alloc_block(PAIR_POOL_START_SIZE);
     if (!fresh.records || !obj_pairs_room_for_block()) {
         mem_free(fresh.memory);
-        obj_pairs_free_blocks();
+        obj_pairs_free_blocks(0);
         return;
     }
     obj_pairs_chain(fresh.records, PAIR_POOL_START_SIZE);
@@ -464,7 +492,7 @@ void obj_pairs_reset()
 
 void obj_pairs_free()
 {
-    obj_pairs_free_blocks();
+    obj_pairs_free_blocks(0);
     Pair_pool_size = 0;
     Pairs_free = nullptr;
     Pairs_used.next = nullptr;

@@ -75,9 +75,10 @@ extern sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
 
 // Empties the live list and makes a fresh pool of 2500 free records chained
 // in index order. A failed allocation leaves no pool (no pairs) until the
-// next reset.
+// next reset. The growth blocks of the old pool are kept for the new one's
+// growth (the next level pairs a battle of like size).
 void obj_pairs_reset();
-// Frees the pool (program shutdown).
+// Frees the pool and the kept growth blocks (program shutdown).
 void obj_pairs_free();
 // Makes at most one pair of a and b by their types (see the type table in
 // objcollide.cpp). check_time -1: due at once, else stored as given;

@@ -359,6 +359,50 @@ TEST_F(Pairs, PoolGrowsNearFullWithoutLosingLinks)
     EXPECT_EQ((int)couples.size(), expected);
 }
 
+TEST_F(Pairs, NextLevelGrowsIntoTheBlocksOfTheLastOne)
+{
+    const int ships = 71;
+    for (int i = 0; i < ships; i++) {
+        make_test_ship(i, {(float)i * 100.0f, 0, 0}, 10.0f);
+    }
+    const int expected = ships * (ships - 1) / 2;
+    ASSERT_EQ(Pair_pool_size, 3500);
+    auto growth_records = [] {
+        std::set<obj_pair *> records;
+        for (obj_pair *list : {Pairs_used.next, Pairs_free}) {
+            for (obj_pair *p = list; p; p = p->next) {
+                if (p < Pair_pool || p >= Pair_pool + PAIR_POOL_START_SIZE) {
+                    records.insert(p);
+                }
+            }
+        }
+        return records;
+    };
+    const std::set<obj_pair *> first_level = growth_records();
+    ASSERT_FALSE(first_level.empty());
+
+    // A new level: a fresh pool of the start size, growing again into the
+    // memory the last level's growth used, with every link sound.
+    obj_pairs_reset();
+    EXPECT_EQ(Pair_pool_size, PAIR_POOL_START_SIZE);
+    EXPECT_EQ(Pairs_in_use, 0);
+    obj_rebuild_all_pairs();
+    EXPECT_EQ(Pair_pool_size, 3500);
+    EXPECT_EQ(Pairs_in_use, expected);
+    EXPECT_EQ(live_pairs(), expected);
+    EXPECT_EQ(free_pairs(), 3500 - expected);
+    EXPECT_EQ(pair_count_sum(), 2 * expected);
+    EXPECT_EQ(growth_records(), first_level);
+
+    // Freeing the pool drops the kept blocks too; a later pool still works.
+    obj_pairs_free();
+    EXPECT_EQ(Pair_pool_size, 0);
+    obj_pairs_reset();
+    obj_rebuild_all_pairs();
+    EXPECT_EQ(Pairs_in_use, expected);
+    EXPECT_EQ(pair_count_sum(), 2 * expected);
+}
+
 TEST_F(Pairs, RemovingAnObjectFreesExactlyItsPairs)
 {
     const int a = make_test_ship(0, {0, 0, 0}, 10.0f);
