@@ -6,7 +6,9 @@
 #include "globalincs/pstypes.h"
 #include "mission/missiongoals.h"
 
+#include <array>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -148,8 +150,25 @@ struct operator_lookup {
     short rows[LOOKUP_SLOTS];
     unsigned hashes[LOOKUP_SLOTS];
     bool starts[256];  // first bytes of operator names, either case: numbers miss at once
+    // Each row's name with its terminator, zero-padded to a node's text
+    // buffer, so that a memo is confirmed by a few word compares.
+    std::vector<std::array<uint64_t, TOKEN_LENGTH / 8>> padded;
+    std::vector<unsigned char> name_bytes;  // name length plus the terminator
     operator_lookup()
     {
+        static_assert(TOKEN_LENGTH % 8 == 0, "node texts are compared a word at a time");
+        padded.resize((size_t)Num_sexp_operators);
+        name_bytes.resize((size_t)Num_sexp_operators);
+        for (int row = 0; row < Num_sexp_operators; row++) {
+            const char *name = Sexp_operators[row].text;
+            size_t bytes = strlen(name) + 1;
+            if (bytes > TOKEN_LENGTH) {
+                bytes = 0;  // never equal to a node's text: looked up in full
+            } else {
+                memcpy(padded[(size_t)row].data(), name, bytes);
+            }
+            name_bytes[(size_t)row] = (unsigned char)bytes;
+        }
         for (short &r : rows) {
             r = -1;
         }
@@ -178,6 +197,35 @@ struct operator_lookup {
             rows[slot] = (short)row;
             hashes[slot] = h;
         }
+    }
+    // Exactly equal to the row's name; node_text is a whole node text buffer.
+    bool is_row_name(int row, const char *node_text) const
+    {
+        const size_t bytes = name_bytes[(size_t)row];
+        if (!bytes) {
+            return false;
+        }
+        const uint64_t *name = padded[(size_t)row].data();
+        const size_t full = bytes / 8;
+        for (size_t i = 0; i < full; i++) {
+            uint64_t word;
+            memcpy(&word, node_text + 8 * i, 8);
+            if (word != name[i]) {
+                return false;
+            }
+        }
+        const size_t rem = bytes % 8;
+        if (rem) {
+            uint64_t word;
+            memcpy(&word, node_text + 8 * full, 8);
+            const uint64_t mask = (~(uint64_t)0) >> (64 - 8 * rem);
+            uint64_t want;
+            memcpy(&want, reinterpret_cast<const unsigned char *>(name) + 8 * full, 8);
+            if ((word & mask) != want) {
+                return false;
+            }
+        }
+        return true;
     }
     int find(const char *text) const
     {
@@ -222,7 +270,7 @@ int find_operator_row(int node, const char *text)
         table.resize((size_t)Num_sexp_nodes, (short)-1);
     }
     short &memo = table[(size_t)node];
-    if (memo >= 0 && !strcmp(Sexp_operators[memo].text, text)) {
+    if (memo >= 0 && the_lookup().is_row_name(memo, text)) {
         return memo;
     }
     int row = the_lookup().find(text);

@@ -236,7 +236,12 @@ TEST_F(SexpEvalTest, ChangedOperatorTextIsLookedUpAgain)
     const struct {
         const char *text;
         int result;
-    } steps[] = {{"+", 7}, {"*", 12}, {"MAX", 4}, {"7", 7}, {"-", -1}, {"mod", 3}};
+    } steps[] = {{"+", 7},  {"*", 12},   {"MAX", 4}, {"7", 7}, {"-", -1}, {"mod", 3},
+                 // Texts that an operator name is a prefix of ("<=" is no
+                 // operator here), and a longer text leaving bytes behind the
+                 // terminator of a shorter one.
+                 {"<", 1},  {"<=", 0},   {"<", 1},   {">", 0}, {"modx", 0}, {"mod", 3},
+                 {"has-time-elapsed", 0}, {"max", 4}};
     for (const auto &step : steps) {
         snprintf(Sexp_nodes[op].text, sizeof(Sexp_nodes[op].text), "%s", step.text);
         Sexp_nodes[op].value = SEXP_RESULT_UNKNOWN;
