@@ -22,6 +22,9 @@
 #define UI_UI_H
 
 #include "globalincs/pstypes.h"
+#include "graphics/2d.h"
+
+#include <vector>
 
 // Gadget kind codes.
 #define UI_KIND_BUTTON 1
@@ -306,6 +309,296 @@ public:
     void skip_first_highlight_callback();
     void draw_forced(int frame);
     void set_custom_cursor_bmap(int handle);
+};
+
+// --------------------------------------------------------------- scroll bar
+
+// Size of the arrow buttons at either end of a scroll bar.
+#define UI_SCROLLBAR_BUTTON_SIZE 20
+// The thumb is never drawn shorter than this.
+#define UI_SCROLLBAR_MIN_THUMB 7
+// Holding the button on the track pages at most this often.
+#define UI_SCROLLBAR_PAGE_MS 13
+
+// A vertical bar: "^" on top, "v" below, a thumb between them whose size is
+// the page's share of the range. The gadget itself is the track between the
+// buttons. The thumb never divides by an empty range or an empty track: it
+// then stays at the top and the position at range_min.
+class UI_SCROLLBAR : public UI_GADGET {
+public:
+    int range_min, range_max;
+    int value;
+    int page_size;
+    int track_length;
+    int thumb_offset;
+    int thumb_size;
+    UI_BUTTON up_arrow, down_arrow;
+    int last_page_ms;
+    int grab_x, grab_y, grab_offset;
+    int thumb_held;
+    int changed;  // the position changed this frame
+
+    UI_SCROLLBAR();
+    // The bar is h high at (x, y) with its buttons; the track is h - 40.
+    void create(UI_WINDOW *wnd, int x, int y, int h, int start, int stop, int position, int window_size);
+    void process(int focus = 0) override;
+    void draw() override;
+    // Unhides the bar and both buttons.
+    void unhide() override;
+    int get_position();
+    // Moves the position (clamped to the range); the thumb follows.
+    void set_position(int position);
+
+private:
+    void place_thumb();
+};
+
+// --------------------------------------------------------------- list box
+
+// Longest text add_string stores.
+#define UI_LISTBOX_MAX_TEXT 128
+#define UI_LISTBOX_TYPEAHEAD 32
+// Type-ahead keys are forgotten after this long without a key.
+#define UI_LISTBOX_TYPEAHEAD_MS 1000
+// While the button is held above or below the box, the current item moves
+// at most this often.
+#define UI_LISTBOX_STEP_MS 55
+
+// A column of text items of which one is current. The item array and the
+// check marks belong to the caller; texts added with add_string are the
+// box's own copies and are freed by destroy (or when add_string reuses
+// their slot).
+class UI_LISTBOX : public UI_GADGET {
+public:
+    char **items;
+    char *check_marks;  // null: no check list
+    int capacity;       // -1: no limit
+    int item_count;
+    int visible_lines;
+    int top_index;
+    int cursor_index;  // -1 none
+    int chosen_index;  // chosen this frame, -1 none
+    int last_step_ms;
+    int mouse_held;
+    int line_height;
+    int has_bar;
+    char typed_keys[UI_LISTBOX_TYPEAHEAD];
+    int typed_count;
+    int last_typed_ms;
+    UI_SCROLLBAR bar;
+    int show_outline;
+
+    UI_LISTBOX();
+    // The height is cut to whole lines of the window's font; a scroll bar is
+    // added at (x + w + 3, y) when the items do not fit.
+    void create(UI_WINDOW *wnd, int x, int y, int w, int h, int num_items, char **list,
+                char *check_list = nullptr, int max_items = -1);
+    void process(int focus = 0) override;
+    void draw() override;
+    // Frees the texts added with add_string, then the base destroy.
+    void destroy() override;
+
+    void set_drawframe(int mode);
+    void set_current(int index);
+    int current();
+    int max_items();
+    // The item chosen this frame (Enter or double click); -1 none, and
+    // always -1 for a check list.
+    int selected();
+    // Empties every text in place; frees nothing.
+    void clear_all_items();
+    // Points the box at another array; item 0 becomes current.
+    void set_new_list(int num_items, char **list);
+    // Shows the end of a list longer than the box.
+    void scroll_to_end();
+    // Appends a copy of text. 0 (nothing stored) for a null text, one over
+    // 128 characters, a negative capacity, or a list already holding
+    // capacity - 1 items; else 1.
+    int add_string(const char *text);
+
+private:
+    // Clamps the current item, scrolls it into view and moves the bar.
+    void follow_cursor();
+    int typeahead_match();
+    // Frees the copy of ours stored at items[index], if any.
+    void forget_own_text(int index);
+    std::vector<char *> own_texts;  // the copies made by add_string
+};
+
+// --------------------------------------------------------------- input box
+
+#define INPUTBOX_NO_BACKGROUND 0x1
+#define INPUTBOX_PASS_KEYS 0x2
+#define INPUTBOX_ESC_CLEARS 0x4
+#define INPUTBOX_ESC_UNFOCUS 0x8
+#define INPUTBOX_PASSWORD 0x10
+#define INPUTBOX_EAT_USED_KEYS 0x20
+#define INPUTBOX_LETTER_FIRST 0x40
+#define INPUTBOX_NO_LETTERS 0x80
+#define INPUTBOX_NO_NUMBERS 0x100
+#define INPUTBOX_CENTERED 0x200
+#define INPUTBOX_PLAIN 0x400
+
+// Text colour of a box that has not the focus.
+#define UI_INPUTBOX_IDLE_GREY 105
+
+// A one-line text entry. The text buffer holds length_limit + 1 bytes and
+// nothing is ever written past it. Typing always appends; Backspace removes
+// the last character.
+class UI_INPUTBOX : public UI_GADGET {
+public:
+    char *text;
+    char *mask_text;  // "*" per character, password boxes only
+    int length_limit;
+    int cursor_pos;
+    int old_cursor_pos;
+    int enter_pressed;
+    int changed_flag;
+    int box_flags;
+    int pixel_limit;  // -1 none
+    int locked;
+    color text_colour;
+    char *valid_chars;
+    char *invalid_chars;
+    int cursor_first_frame;  // -1: no cursor animation
+    int cursor_frame_count, cursor_fps;
+    int cursor_frame;
+    int cursor_frame_time;
+
+    UI_INPUTBOX();
+    // The height is that of "*" in the window's font plus 4. The initial
+    // text is cut to the limit (a negative limit counts as 0). A missing
+    // "cursor1" animation gives a developer warning and a line cursor. A
+    // null colour is white.
+    void create(UI_WINDOW *wnd, int x, int y, int w, int length_limit, const char *initial, int flags = 0,
+                int pixel_limit = -1, color *clr = nullptr);
+    void process(int focus = 0) override;
+    void draw() override;
+    // Frees the text, both character sets and the mask, then the base
+    // destroy.
+    void destroy() override;
+
+    // Copies text cut to the limit (null empties it).
+    void set_text(const char *new_text);
+    // Copies at most length_limit characters and a terminator into buffer,
+    // which must hold length_limit + 1 bytes.
+    void get_text(char *buffer);
+    int changed();
+    int pressed();
+    // Replace the owned copies (null: none).
+    void set_valid_chars(const char *chars);
+    void set_invalid_chars(const char *chars);
+    // The character when the box accepts it, else 0. Characters are
+    // classified as unsigned in the "C" locale.
+    int validate_input(int c);
+
+private:
+    void refresh_mask();
+    int text_width(const char *shown);
+};
+
+// The character of a keypad digit or point key; -1 for any other key.
+int ui_keypad_to_ascii(int key);
+
+// --------------------------------------------------------------- sliders
+
+#define UI_SLIDER2_STEP_MS 50
+
+// Thumb states.
+#define S2_THUMB_OVER 0
+#define S2_THUMB_MOVING 1
+#define S2_THUMB_NORMAL 2
+
+// A vertical slider whose bitmap thumb picks one of item_max + 1 values.
+// It draws nothing without bitmaps or while disabled (a maximum below 1).
+class UI_SLIDER2 : public UI_GADGET {
+public:
+    int item_max;
+    int track_pixels;
+    int item;
+    int thumb_y;
+    int last_step_ms;
+    int thumb_grabbed;
+    int thumb_state;
+    UI_BUTTON thumb_button;  // never created or used
+    void (*up_callback)();
+    void (*down_callback)();
+    void (*moved_callback)();
+    int thumb_w, thumb_h, thumb_half_h;
+
+    UI_SLIDER2();
+    // Loads frames 0 to 2 of bitmap_name; the thumb's size is frame 0's.
+    void create(UI_WINDOW *wnd, int x, int y, int w, int h, int num_items, const char *bitmap_name,
+                void (*up_cb)(), void (*down_cb)(), void (*moved_cb)() = nullptr);
+    void process(int focus = 0) override;
+    void draw() override;
+
+    // Returns whether the slider is now disabled (n < 1).
+    int set_number_items(int n, int reset = 1);
+    // Ignored when v is above item_max or is the value already.
+    void set_current_item(int v);
+    void force_up();
+    void force_down();
+    int get_number_items();
+    int get_current_position();
+
+private:
+    // The thumb from the value; bias is subtracted before truncating.
+    void place_thumb(float bias);
+    int value_under_pointer();
+};
+
+// --------------------------------------------------------------- check box
+
+#define UI_CHECKBOX_SIZE 18
+
+// An on/off box with an optional label; toggles on a mouse release over it,
+// or on Space or Enter released while it has the focus.
+class UI_CHECKBOX : public UI_GADGET {
+public:
+    char *label;  // owned, null none
+    int press_state;  // 0 up, 1 held by the mouse, 2 held by a key
+    int toggled;
+    int checked_flag;  // the box's "checked" state
+
+    UI_CHECKBOX();
+    void create(UI_WINDOW *wnd, const char *text, int x, int y, int state);
+    void process(int focus = 0) override;
+    void draw() override;
+    void destroy() override;
+
+    // Toggled this frame.
+    int changed();
+    int checked();
+    void set_state(int state);
+};
+
+// --------------------------------------------------------------- dot slider
+
+// A horizontal level bar: one bitmap frame per level on a hidden button
+// linked to a hot spot, with optional repeating end buttons. A click or drag
+// on the bar sets the level from the pointer; the end buttons step it, with
+// the refusal sound at either end.
+class UI_DOT_SLIDER_NEW : public UI_GADGET {
+public:
+    UI_BUTTON bar;
+    UI_BUTTON increase_button;
+    UI_BUTTON decrease_button;
+    int has_end_buttons;
+    int level_count;
+    int dot_width;
+    int level;
+
+    UI_DOT_SLIDER_NEW();
+    // Either all four end-button names and hot spots are given (hot spots
+    // >= 0), or none (null names, hot spots -1); otherwise, or with fewer
+    // than one level or a dot narrower than a pixel, nothing is created.
+    // Returns whether the slider was created.
+    int create(UI_WINDOW *wnd, int x, int y, int num_levels, const char *bar_name, int bar_hotspot,
+               const char *dec_name, int dec_hotspot, int dec_x, int dec_y, const char *inc_name, int inc_hotspot,
+               int inc_x, int inc_y, int dot_width);
+    void process(int focus = 0) override;
+    void draw() override;
 };
 
 // A screen's static button record.

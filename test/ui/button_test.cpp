@@ -8,7 +8,7 @@
 
 #include "gamesnd/gamesnd.h"
 #include "graphics/2d.h"
-#include "../sound/sound_fixture.h"
+#include "ui_sound_fixture.h"
 
 #include <string>
 #include <vector>
@@ -330,41 +330,16 @@ TEST_F(ButtonTest, CustomPointerWhileHovered)
 
 // Disabled buttons: the refusal sound (interface sound 10) through the real
 // sound layer, the disabled action, and never a press.
-class DisabledButtonTest : public sndtest::SoundTree {
+class DisabledButtonTest : public UiSoundTest {
 protected:
     void SetUp() override
     {
-        uitest::copy_bundled_font(game());
-        SoundTree::SetUp();
-        ASSERT_TRUE(ui_.ok());
-        sndtest::sox_tone(sound_file("fail.wav"), 22050, 1, 16, 0.5);
-        std::string iface;
-        for (int i = 0; i < MIN_INTERFACE_SOUNDS; i++) {
-            iface += "$Name: " + std::to_string(i) + " fail.wav, 0, 0.8, 0\n";
-        }
-        testutil::write_file(game() + "/data/tables/sounds.tbl",
-                             "#Game Sounds Start\n$Name: 0 fail.wav, 0, 0.5, 0\n#Game Sounds End\n"
-                             "#Interface Sounds Start\n" + iface + "#Interface Sounds End\n"
-                             "#Flyby Sounds Start\n#Flyby Sounds End\n");
-        rescan();
-        gamesnd_parse_soundstbl();
+        UiSoundTest::SetUp();
         Press_calls = Disabled_calls = 0;
-    }
-    void TearDown() override
-    {
-        gamesnd_close();
-        SoundTree::TearDown();
     }
 
     // Runs one frame; true when interface sound 10 was started in it.
-    bool refusal_played(UI_WINDOW &wnd, const Input &in)
-    {
-        const int before = Snds_iface_handle[UI_DISABLED_CLICK_SOUND];
-        ui_.frame(wnd, in);
-        return Snds_iface_handle[UI_DISABLED_CLICK_SOUND] != before;
-    }
-
-    UiHarness ui_{false};
+    bool refusal_played(UI_WINDOW &wnd, const Input &in) { return played(UI_DISABLED_CLICK_SOUND, wnd, in); }
 };
 
 TEST_F(DisabledButtonTest, ClicksAndHotkeysRefused)

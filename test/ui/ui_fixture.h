@@ -20,6 +20,9 @@
 #include "support/test_util.h"
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -35,6 +38,12 @@ struct Input {
     bool up = false;     // left button goes up
     SDLKey key = SDLK_UNKNOWN;
     int dt_ms = 10;
+    // Modifier keys held during the frame (without their own key presses,
+    // which would take the frame's key).
+    bool shift = false, alt = false, ctrl = false;
+    // A key that only goes down, and one that only comes up, this frame.
+    SDLKey press_key = SDLK_UNKNOWN;
+    SDLKey release_key = SDLK_UNKNOWN;
 };
 
 inline Input at(int x, int y, int dt = 10)
@@ -85,6 +94,16 @@ inline void copy_bundled_font(const std::string &game_root)
     std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/fonts/font01.bf",
                                game_root + "/data/fonts/font01.bf",
                                std::filesystem::copy_options::overwrite_existing);
+}
+
+// Writes a w x h picture of one colour as an 8-bit palette PCX (what the
+// interface art is) at path; false when ImageMagick fails.
+inline bool make_flat_pcx(const std::string &path, int w, int h, const std::string &colour)
+{
+    testutil::ChildResult r = testutil::run_program(
+        "/usr/bin/convert", {"-size", std::to_string(w) + "x" + std::to_string(h), "xc:" + colour, "+dither", "-colors",
+                             "8", "-type", "Palette", "PCX:" + path});
+    return r.exit_status == 0;
 }
 
 // The input and drawing set-up of one test; frames through a window. With
@@ -152,7 +171,12 @@ public:
     int frame(UI_WINDOW &wnd, const Input &in)
     {
         queue(in);
-        return wnd.process();
+        key_down_state[KEY_LSHIFT] = in.shift;
+        key_down_state[KEY_LALT] = in.alt;
+        key_down_state[KEY_LCTRL] = in.ctrl;
+        const int left = wnd.process();
+        key_down_state[KEY_LSHIFT] = key_down_state[KEY_LALT] = key_down_state[KEY_LCTRL] = 0;
+        return left;
     }
 
     // The clock and the input of a frame, without running it.
@@ -174,6 +198,12 @@ public:
             testutil::push_key(in.key, true);
             testutil::push_key(in.key, false);
         }
+        if (in.press_key != SDLK_UNKNOWN) {
+            testutil::push_key(in.press_key, true);
+        }
+        if (in.release_key != SDLK_UNKNOWN) {
+            testutil::push_key(in.release_key, false);
+        }
     }
 
     int now() const { return now_; }
@@ -189,6 +219,34 @@ private:
     screen_info saved_screen_;
     int now_ = 1000;
 };
+
+// A text drawn through the renderer's string slot, with the colour that was
+// current for it.
+struct DrawnText {
+    std::string text;
+    int r, g, b;
+    int x, y;
+};
+
+// Runs draw with the string slot wrapped, and returns the texts it drew
+// (the recording renderer still logs them).
+inline std::vector<DrawnText> texts_drawn_by(const std::function<void()> &draw)
+{
+    static std::vector<DrawnText> *sink = nullptr;
+    static void (*inner)(int, int, const char *, bool) = nullptr;
+    std::vector<DrawnText> out;
+    sink = &out;
+    inner = gr_screen.gf_string;
+    gr_screen.gf_string = [](int x, int y, const char *text, bool resize) {
+        const color &c = gr_screen.current_color;
+        sink->push_back({text ? text : "", c.red, c.green, c.blue, x, y});
+        inner(x, y, text, resize);
+    };
+    draw();
+    gr_screen.gf_string = inner;
+    sink = nullptr;
+    return out;
+}
 
 class UiTest : public ::testing::Test {
 protected:

@@ -223,26 +223,8 @@ TEST_F(WindowTest, DrawOrderPutsPressedButtonsOnTop)
     EXPECT_EQ(recording_renderer::last("gf_set_bitmap")->args[0], 401);
 }
 
-namespace {
-
-struct DrawnText {
-    std::string text;
-    int r, g, b;
-    int x, y;
-};
-std::vector<DrawnText> Drawn_texts;
-
-void record_string(int x, int y, const char *text, bool)
-{
-    const color &c = gr_screen.current_color;
-    Drawn_texts.push_back({text, c.red, c.green, c.blue, x, y});
-}
-
-}  // namespace
-
 TEST_F(WindowTest, TextEntriesColoursAndText)
 {
-    gr_screen.gf_string = record_string;
     a_.create(&wnd_, "", 10, 10, 50, 20);  // plain
     b_.create(&wnd_, "", 100, 10, 50, 20);  // highlighted
     c_.create(&wnd_, "", 200, 10, 50, 20);  // pressed
@@ -264,8 +246,7 @@ TEST_F(WindowTest, TextEntriesColoursAndText)
     wnd_.add_xstr(long_text.c_str(), -1, 0, 0);
     EXPECT_EQ(wnd_.texts[4]->colour_set, 0);
 
-    Drawn_texts.clear();
-    wnd_.draw();
+    std::vector<DrawnText> Drawn_texts = texts_drawn_by([&] { wnd_.draw(); });
     const std::vector<DrawnText> want = {
         {"Free", 105, 105, 105, 1, 2},   {"Plain", 105, 105, 105, 3, 4}, {"Lit", 161, 184, 161, 5, 6},
         {"LitPink", 184, 161, 161, 5, 6}, {"Down", 190, 228, 190, 7, 8}, {"DownPink", 228, 190, 190, 7, 8},
@@ -281,16 +262,14 @@ TEST_F(WindowTest, TextEntriesColoursAndText)
     }
 
     // Forced: the owner's texts in the colour of the state asked for.
-    Drawn_texts.clear();
-    wnd_.draw_xstr_forced(&b_, 2);
+    Drawn_texts = texts_drawn_by([&] { wnd_.draw_xstr_forced(&b_, 2); });
     ASSERT_EQ(Drawn_texts.size(), 2u);
     EXPECT_EQ(Drawn_texts[0].g, 228);
     EXPECT_EQ(Drawn_texts[1].r, 228);
 
     // A hidden owner's texts are not drawn.
     b_.hide();
-    Drawn_texts.clear();
-    wnd_.draw();
+    Drawn_texts = texts_drawn_by([&] { wnd_.draw(); });
     EXPECT_EQ(Drawn_texts.size(), want.size() - 2);
 }
 
