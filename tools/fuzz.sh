@@ -124,7 +124,7 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz; do
+        mission_fuzz voice_fuzz pilotfile_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -378,6 +378,42 @@ make_seeds() {
             { bytes "$entry"; cat "$m"; } >"$out/seed-$name-$entry"
         done
     done
+
+    # Voice blocks: sox signals coded by the engine's own encoder at three
+    # qualities, and a block decoded in two output sizes.
+    out="$root/fuzz/corpus/voice_fuzz"
+    for signal in "tone:sine 300" "glide:sine 150:900" "noise:pinknoise" "silence:sine 300 vol 0"; do
+        name=${signal%%:*}
+        # shellcheck disable=SC2086
+        sox -D -R -n -r 11025 -c 1 -b 8 -e unsigned-integer -t raw "$snd/$name.raw" synth 0.2 ${signal#*:}
+        for quality in 1 5 10; do
+            "$build/fuzz/fuzz_seeds" --voice "$snd/$name.raw" "$quality" "$out/seed-$name-q$quality"
+        done
+    done
+    { bytes 16 0 66; tail -c +12 "$out/seed-tone-q5"; } >"$out/seed-tone-short-encode"
+
+    # Pilot files built by the tests' independent generator: each kind and
+    # version, read as the current pilot and into another record.
+    out="$root/fuzz/corpus/pilotfile_fuzz"
+    pilotgen="$root/test/support/pilotgen.py"
+    subsys=$(printf '0'; for _ in $(seq 63); do printf ',0'; done)
+    python3 "$pilotgen" "$material/single.pl2" '{"recent":["m01","m02"],"variables":[[1,"12","convoys"]]}'
+    python3 "$pilotgen" "$material/single241.pl2" '{"version":241,"loadout":{"weapons":[[4,"Lancer"]]}}'
+    python3 "$pilotgen" "$material/single140.pl2" '{"version":140,"loadout":{"weapons":[[4],[2]]}}'
+    python3 "$pilotgen" "$material/multi.plr" '{"version":142,"multi":1,"rank":3,
+        "stats":{"score":10,"rank":3,"kills":[[2,"Fighter"]],"kill_count":2},
+        "loadout":{"filename":"m01","weapons":[[5,"Lancer"],[1,"Hornet Pod"]]},
+        "red_alert":{"precursor":"m00","records":[{"name":"Alpha 2","hull":50.0,"ship":"Fighter",
+        "subsys":['"$subsys"'],"aggregate":[0,0,0,0,0,0,0,0,0,0,0,0],
+        "banks":[["Lancer",1],["",-1],["",-1],["Hornet Pod",4],["",-1],["",-1],["",-1]]}]},
+        "tech":{"ships":[1],"weapons":[1,0],"intel":[1]}}'
+    { bytes 0; cat "$material/single.pl2"; } >"$out/seed-single"
+    { bytes 2; cat "$material/single.pl2"; } >"$out/seed-single-other"
+    { bytes 0; cat "$material/single241.pl2"; } >"$out/seed-single241"
+    { bytes 4; cat "$material/single241.pl2"; } >"$out/seed-earlier"
+    { bytes 0; cat "$material/single140.pl2"; } >"$out/seed-single140"
+    { bytes 1; cat "$material/multi.plr"; } >"$out/seed-multi"
+    { bytes 3; cat "$material/multi.plr"; } >"$out/seed-multi-other"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

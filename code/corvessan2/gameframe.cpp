@@ -942,7 +942,7 @@ void game_do_frame()
     if (game_is_standalone()) {
         GAME_CALL(standalone_show_mission_time(f2fl(mission_time)));
     }
-    if (gameseq_get_state() == GS_STATE_GAME_PLAY && Player && Player->mouse_flight) {
+    if (gameseq_get_state() == GS_STATE_GAME_PLAY && mouse_flight) {
         mouse_capture = 1;
         GAME_CALL(game_frame(0));
         mouse_capture = 0;

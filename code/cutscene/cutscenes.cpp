@@ -3,6 +3,8 @@
 
 #include "cutscene/cutscenes.h"
 
+int Cutscenes_viewable = 1;
+
 void cutscenes_screen_init()
 {
     ENGINE_STUB();

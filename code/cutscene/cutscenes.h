@@ -6,6 +6,10 @@
 
 #include "globalincs/pstypes.h"
 
+// Bit i set: cutscene i may be watched (1 after the table is read and for
+// a new pilot). Kept in multiplayer pilot files and campaign saves.
+extern int Cutscenes_viewable;
+
 // Opens the cutscene viewer (enter function of its state).
 void cutscenes_screen_init();
 // One frame of the cutscene viewer.

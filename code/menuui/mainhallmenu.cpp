@@ -3,6 +3,8 @@
 
 #include "menuui/mainhallmenu.h"
 
+int Main_hall_count = 0;
+
 void main_hall_init(int main_hall_num)
 {
     ENGINE_STUB();

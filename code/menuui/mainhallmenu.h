@@ -6,6 +6,10 @@
 
 #include "globalincs/pstypes.h"
 
+#define MAIN_HALL_MAX 10
+// Main halls read from the table (0 until it is read).
+extern int Main_hall_count;
+
 // Opens main hall main_hall_num (an unknown number falls back to hall 0).
 void main_hall_init(int main_hall_num);
 // One frame of the main hall; frametime in seconds.

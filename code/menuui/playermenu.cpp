@@ -7,6 +7,8 @@
 #include "gamesequence/gamesequence.h"
 #include "io/key.h"
 
+int Player_select_mode = 0;
+
 void player_select_init()
 {
     ENGINE_STUB();

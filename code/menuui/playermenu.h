@@ -6,6 +6,10 @@
 
 #include "globalincs/pstypes.h"
 
+// Which pilots the pilot selection and barracks lists show: 0 single-player,
+// 1 multiplayer.
+extern int Player_select_mode;
+
 // Opens the pilot selection screen (enter function of its state).
 void player_select_init();
 // One frame of the pilot selection screen.

@@ -3,6 +3,9 @@
 
 #include "menuui/techmenu.h"
 
+intel_data Techroom_intel_entries[MAX_INTEL_ENTRIES];
+int Techroom_intel_count = 0;
+
 void techroom_init()
 {
     ENGINE_STUB();

@@ -6,6 +6,20 @@
 
 #include "globalincs/pstypes.h"
 
+#define MAX_INTEL_ENTRIES 30
+#define IIF_IN_TECH_DATABASE 0x1          // shown now
+#define IIF_DEFAULT_IN_TECH_DATABASE 0x2  // shown by default
+
+// One intelligence entry of the tech room.
+struct intel_data {
+    char name[32];
+    char desc[5120];
+    char anim_filename[32];  // "none": no picture
+    int flags;               // IIF_ bits
+};
+extern intel_data Techroom_intel_entries[MAX_INTEL_ENTRIES];
+extern int Techroom_intel_count;
+
 // Opens the tech room (enter function of its state).
 void techroom_init();
 // One frame of the tech room; frametime in seconds.

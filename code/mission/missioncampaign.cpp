@@ -12,6 +12,28 @@ int mission_campaign_load_for_player(player *pl)
     return -1;
 }
 
+int mission_campaign_load(const char *filename, player *pl, int load_save)
+{
+    ENGINE_STUB();
+    (void)filename;
+    (void)pl;
+    (void)load_save;
+    return -1;
+}
+
+void mission_campaign_delete_save(const char *filename)
+{
+    ENGINE_STUB();
+    (void)filename;
+}
+
+void mission_campaign_delete_all_saves(const char *callsign, int multi)
+{
+    ENGINE_STUB();
+    (void)callsign;
+    (void)multi;
+}
+
 void mission_campaign_briefing_cutscene(int stage)
 {
     ENGINE_STUB();

@@ -35,6 +35,15 @@ extern campaign_info Campaign;
 // Loads pl's current campaign (null: the current player); 0 on success,
 // nonzero on failure.
 int mission_campaign_load_for_player(player *pl);
+// Reads a campaign file (".cc2" added unless present) for pl (null: the
+// current player) and, with load_save, the pilot's save. 0, -1 (unreadable,
+// no save) or -3 (unreadable, save read).
+int mission_campaign_load(const char *filename, player *pl, int load_save);
+// Deletes the current player's save of that campaign (not for a multiplayer
+// pilot).
+void mission_campaign_delete_save(const char *filename);
+// Deletes every campaign save of the callsign unless it is a multiplayer pilot.
+void mission_campaign_delete_all_saves(const char *callsign, int multi);
 // Plays the current campaign mission's briefing movie of that stage.
 void mission_campaign_briefing_cutscene(int stage);
 // Frame function of the end of a campaign: stats, goals, end movies.

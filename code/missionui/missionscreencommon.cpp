@@ -3,6 +3,8 @@
 
 #include "missionui/missionscreencommon.h"
 
+stored_loadout Stored_loadout;
+
 void common_select_close()
 {
     ENGINE_STUB();

@@ -6,6 +6,50 @@
 
 #include "globalincs/pstypes.h"
 
+struct cfile;
+struct cf_reader;
+
+#define MAX_RED_ALERT_SLOTS 32
+#define RED_ALERT_MAX_SUBSYSTEMS 64
+#define RED_ALERT_SUBSYSTEM_TYPES 12
+#define RED_ALERT_BANKS 7  // banks 0-2 primary, 3-6 secondary
+
+// The stored state of one ship carried into a red-alert mission.
+struct red_alert_ship_status {
+    char name[32];
+    float hull;
+    int ship_class;  // -1: destroyed or removed
+    float subsys_current_hits[RED_ALERT_MAX_SUBSYSTEMS];
+    float subsys_aggregate_current_hits[RED_ALERT_SUBSYSTEM_TYPES];
+    int wep[RED_ALERT_BANKS];        // weapon class per bank, -1 empty
+    int wep_count[RED_ALERT_BANKS];  // primaries: -1 empty, 1 energy, ammunition + 2; secondaries: count
+};
+
+extern red_alert_ship_status Red_alert_wingman_status[MAX_RED_ALERT_SLOTS];
+extern int Red_alert_num_slots;
+extern char Red_alert_precursor_mission[32];
+
+// The stored records as one block, so that a reader can fill a copy and
+// commit it only when the whole file it belongs to was read.
+struct red_alert_block {
+    int num_slots;
+    char precursor[32];
+    red_alert_ship_status slots[MAX_RED_ALERT_SLOTS];
+};
+
+// Writes the stored records as the block inside pilot files (classes and
+// weapons by name, an empty name for -1).
+void red_alert_write_pilot_block(cfile *file);
+// Reads that block from a pilot file of the given version (names from 142,
+// indices below) into the stored records. Records past 32 are read and
+// dropped; unknown names and indices outside the loaded classes read as -1.
+// A block that does not fit in the file leaves the stored records unchanged.
+void red_alert_read_pilot_block(cfile *file, int pilot_file_version);
+// The same read into out; leaves the reader failed on a damaged block.
+void red_alert_parse_pilot_block(cf_reader *r, int pilot_file_version, red_alert_block *out);
+// Copies a block into the stored records.
+void red_alert_commit_block(const red_alert_block *block);
+
 // Opens the red-alert screen (enter function of its state).
 void red_alert_init();
 // Sets the red-alert timer to "never".

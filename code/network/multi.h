@@ -44,9 +44,20 @@ struct net_player {
     matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };
 
-// The options of a netgame that the game loop reads.
+// The options of a netgame (also the defaults a pilot keeps for the games it
+// hosts), in the order they travel.
 struct multi_server_options {
+    ubyte squad_set = 2;      // who may give squad orders: 0 highest rank, 1 leaders, 2 anyone, 3 host
+    ubyte endgame_set = 3;    // who may end the mission, same values
+    int flags = 3;            // 0x1 missions to in-game joiners, 0x2 images exchanged, 0x4 voice off
+    uint respawn = 2;
+    ubyte max_observers = 2;
+    ubyte skill_level = 0;
+    ubyte voice_qos = 10;     // 1..10
+    int voice_token_wait = 2000;   // ms
+    int voice_record_time = 5000;  // ms
     fix mission_time_limit = -F1_0;  // 16.16 seconds; negative: none
+    int kill_limit = 9999;    // dogfight; 0 or less: none
 };
 
 struct netgame_info {

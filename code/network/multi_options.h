@@ -9,6 +9,7 @@
 #define NETWORK_MULTI_OPTIONS_H
 
 #include "globalincs/pstypes.h"
+#include "network/multi.h"
 
 #define MULTI_OPTIONS_STRING_LEN 256
 #define MULTI_OPTIONS_PASSWD_LEN 16
@@ -34,5 +35,12 @@ struct network_options {
 };
 
 extern network_options network_settings;
+
+// Fills a netgame options record with its defaults; the skill level keeps
+// its value. Null does nothing.
+void multi_options_set_netgame_defaults(multi_server_options *options);
+// Fills a player's local options (flags, object-update level) with their
+// defaults: flags 5, update level 2. Null does nothing.
+void multi_options_set_local_defaults(int *local_options);
 
 #endif

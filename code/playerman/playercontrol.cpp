@@ -598,3 +598,13 @@ void viewer_mode_adjust_orientation(matrix *orient)
     ENGINE_STUB();
     (void)orient;
 }
+
+void player_new_pilot_flags(player *pl)
+{
+    if (!pl) {
+        return;
+    }
+    pl->flags |= PLAYER_FLAG_AUTO_TARGET;
+    pl->saved_flags |= PLAYER_FLAG_AUTO_TARGET;
+    pl->auto_advance = 1;
+}

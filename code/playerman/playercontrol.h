@@ -137,6 +137,10 @@ void player_sounds_stop_all();
 // Once at start-up: the player's control set-up; a second call does nothing.
 void player_controls_setup();
 
+// A new pilot's flags: auto-targeting on (also in saved_flags) and briefing
+// auto-advance on. Null does nothing.
+void player_new_pilot_flags(player *pl);
+
 // Once per simulation frame: the praise for a kill.
 void player_praise_check();
 

@@ -5,6 +5,9 @@
 
 #include "corvessan2/corvessan2.h"
 #include "network/multi.h"
+#include "playerman/player.h"
+
+#include <cstring>
 
 float Skill_score_factors[5] = {0.2f, 0.4f, 0.7f, 1.0f, 1.25f};
 
@@ -29,6 +32,13 @@ void scoring_level_init_all_players()
 void rank_parse_table()
 {
     ENGINE_STUB();
+}
+
+void scoring_clear(scoring_record *stats)
+{
+    if (stats) {
+        std::memset(stats, 0, sizeof(*stats));
+    }
 }
 
 void scoring_level_init(scoring_record *stats)

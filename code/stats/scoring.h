@@ -24,6 +24,9 @@ void scoring_level_init_all_players();
 // Reads "rank.tbl" at start-up.
 void rank_parse_table();
 
+// Sets the whole record to zero; null does nothing.
+void scoring_clear(scoring_record *stats);
+
 // Score multiplier per skill level 0-4.
 extern float Skill_score_factors[5];
 
