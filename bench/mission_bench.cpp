@@ -26,7 +26,9 @@ std::string generated_mission()
 {
     std::string text =
         "#Mission Info\n$Version: 0.10\n$Name: Bench\n$Author: Bench\n$Created: 12/16/26 at 10:00:00\n"
-        "$Modified: 12/16/26 at 10:00:00\n$Notes:\nGenerated.\n$End Notes:\n\n#Briefing\n\n#Players\n\n#Objects\n\n";
+        "$Modified: 12/16/26 at 10:00:00\n$Notes:\nGenerated.\n$End Notes:\n\n#Briefing\n\n"
+        "$start_briefing\n$num_stages: 0\n$end_briefing\n\n#Debriefing_info\n\n$Num stages: 0\n\n#Players\n\n"
+        "$Ship Choices: ( )\n\n#Objects\n\n";
     char buf[2048];
     for (int i = 0; i < MAX_PARSE_OBJECTS; i++) {
         snprintf(buf, sizeof(buf),
@@ -52,7 +54,8 @@ std::string generated_mission()
                  w, 4 * w, 4 * w + 1, 4 * w + 2, 4 * w + 3);
         text += buf;
     }
-    text += "#Events\n\n#Goals\n\n#Waypoints\n\n#Messages\n\n#Reinforcements\n\n#Background bitmaps\n\n";
+    text += "#Events\n\n#Goals\n\n#Waypoints\n\n#Messages\n\n#Reinforcements\n\n#Background bitmaps\n\n"
+            "$Num stars: 100\n$Ambient light level: 0\n";
     return text;
 }
 

@@ -1,6 +1,7 @@
 // Mission files: the whole load of a mission text through mission_load (the
-// header, every section spine, "#Objects", "#Alternate Types:" and
-// "#Wings"), the two header reads and the multiplayer list scan.
+// header, every section: briefings, objects, wings, waypoints and jump nodes,
+// reinforcements, backgrounds, pools, asteroids, music), the two header
+// reads and the multiplayer list scan.
 //
 // Input: one mode byte, then the mission text.
 // Mode bits: 0 tolerate parse errors (-noparseerrors); 1-2 the entry point
@@ -14,12 +15,16 @@
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "asteroid/asteroid.h"
 #include "iff_defs/iff_defs.h"
+#include "jumpnode/jumpnode.h"
+#include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "ship/ship.h"
+#include "starfield/starfield.h"
 
 #include <cstdint>
 #include <cstring>
@@ -54,6 +59,40 @@ void check_tables()
     for (int i = 0; i < Num_wings; i++) {
         fuzz_check(terminated(Wings[i].name, sizeof(Wings[i].name)), "wing name");
         fuzz_check(Wings[i].ships_per_wave >= 0 && Wings[i].ships_per_wave <= MAX_SHIPS_PER_WING, "wing size");
+    }
+    fuzz_check(Num_waypoint_lists >= 0 && Num_waypoint_lists <= MAX_WAYPOINT_LISTS, "waypoint list count");
+    for (int i = 0; i < Num_waypoint_lists; i++) {
+        fuzz_check(Waypoint_lists[i].count >= 0 && Waypoint_lists[i].count <= MAX_WAYPOINTS_PER_LIST, "waypoints");
+        fuzz_check(terminated(Waypoint_lists[i].name, sizeof(Waypoint_lists[i].name)), "waypoint list name");
+    }
+    fuzz_check(Num_reinforcements >= 0 && Num_reinforcements <= MAX_REINFORCEMENTS, "reinforcement count");
+    for (int i = 0; i < MAX_TEAM_POOLS; i++) {
+        const team_pool &pool = Team_pools[i];
+        fuzz_check(pool.ship_choice_count >= 0 && pool.ship_choice_count <= MAX_POOL_SHIP_CHOICES, "ship choices");
+        for (int j = 0; j < pool.ship_choice_count; j++) {
+            fuzz_check(pool.ship_choice_class[j] >= 0 && pool.ship_choice_class[j] < MAX_SHIP_CLASSES, "choice class");
+        }
+    }
+    fuzz_check(Num_stars >= 0 && Num_stars <= MAX_STARS, "star count");
+    fuzz_check(Num_mission_backgrounds >= 0 && Num_mission_backgrounds <= MAX_MISSION_BACKGROUNDS, "backgrounds");
+    fuzz_check(Asteroid_field.initial_count >= 0, "asteroid count");
+    for (int t = 0; t < MAX_TEAM_BRIEFINGS; t++) {
+        const briefing &b = Briefings[t];
+        fuzz_check(b.num_stages >= 0 && b.num_stages <= MAX_BRIEF_STAGES, "briefing stages");
+        for (const brief_stage &s : b.stages) {
+            fuzz_check(s.num_icons >= 0 && s.num_icons <= MAX_BRIEF_STAGE_ICONS, "icon count");
+            fuzz_check(s.num_lines >= 0 && s.num_lines <= MAX_BRIEF_STAGE_LINES, "line count");
+            for (int l = 0; l < s.num_lines; l++) {
+                fuzz_check(s.lines[l].start_icon >= 0 && s.lines[l].start_icon < s.num_icons &&
+                               s.lines[l].end_icon >= 0 && s.lines[l].end_icon < s.num_icons,
+                           "line icons");
+            }
+            for (int k = 0; k < s.num_icons; k++) {
+                fuzz_check(terminated(s.icons[k].label, sizeof(s.icons[k].label)), "icon label");
+            }
+        }
+        fuzz_check(Debriefings[t].num_stages >= 0 && Debriefings[t].num_stages <= MAX_DEBRIEF_STAGES, "debriefing");
+        fuzz_check(Cmd_briefs[t].num_stages >= 0 && Cmd_briefs[t].num_stages <= MAX_CMD_BRIEF_STAGES, "command brief");
     }
     fuzz_check(terminated(Mission_info.name, sizeof(Mission_info.name)), "mission name");
     fuzz_check(terminated(Mission_info.notes, sizeof(Mission_info.notes)), "mission notes");
@@ -115,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         Sexp_nodes[i].type &= ~SEXP_NODE_MARKED;
     }
     mission_parse_release();
+    // What a level close frees.
+    jumpnode_level_close();
+    briefs_free();
+    debriefs_free();
     game_mode = GM_NORMAL;
     netgame.type_flags = 0;
     return 0;

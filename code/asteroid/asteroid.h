@@ -15,7 +15,21 @@ struct collision_info;
 
 #define MAX_ASTEROIDS 256
 
+#define MAX_ACTIVE_DEBRIS_TYPES 3
+
+// The mission's one field ("#Asteroid Fields"); initial_count 0 means none.
 struct asteroid_field {
+    vec3d box_min, box_max;          // outer box corners
+    int has_inner_box;               // 1: the inner box stays empty
+    vec3d inner_box_min, inner_box_max;
+    vec3d drift_velocity;            // random direction, length average_speed
+    float average_speed;
+    int initial_count;               // asteroids made at mission start
+    int field_mode;                  // 0 moving, 1 still
+    int contents;                    // 0 asteroids, 1 ship debris
+    // Asteroids: slot j not -1 lets model variant j be used. Ship debris: the
+    // asteroid types in the order read. -1 = not set.
+    int content_slots[MAX_ACTIVE_DEBRIS_TYPES];
     int team;  // IFF team of the field's asteroids
 };
 

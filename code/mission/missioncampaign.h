@@ -24,6 +24,10 @@ struct campaign_info {
     char filename[32];  // without extension; empty when no campaign is loaded
     int num_missions;
     campaign_mission missions[MAX_CAMPAIGN_MISSIONS];
+    // Per ship class / weapon class: 1 when the campaign offers it to the
+    // player (the mission's player pools keep only these in campaign play).
+    ubyte ships_allowed[130];
+    ubyte weapons_allowed[200];
 };
 
 extern campaign_info Campaign;

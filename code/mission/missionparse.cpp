@@ -6,19 +6,25 @@
 #include "ai/ai.h"
 #include "ai/aigoals.h"
 #include "ai/ai_profiles.h"
+#include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
+#include "gamesnd/eventmusic.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
+#include "jumpnode/jumpnode.h"
 #include "localization/localize.h"
+#include "math/floating.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/redalert.h"
 #include "nebula/neb.h"
+#include "nebula/oldneb.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ping.h"
@@ -29,6 +35,8 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "species_defs/species_defs.h"
+#include "starfield/starfield.h"
+#include "weapon/weapon.h"
 
 #include <cstring>
 #include <strings.h>
@@ -88,6 +96,11 @@ char Alt_type_names[MAX_ALT_TYPE_NAMES][NAME_LENGTH];
 int Num_alt_type_names = 0;
 
 char Starting_ship_name[NAME_LENGTH];
+
+const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
+reinforcement Reinforcements[MAX_REINFORCEMENTS];
+int Num_reinforcements = 0;
+team_pool Team_pools[MAX_TEAM_POOLS];
 
 waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
 int Num_waypoint_lists = 0;
@@ -271,61 +284,514 @@ void mission_info_header_bytes(const mission_info *pm, ubyte *out)
 }
 
 // ---------------------------------------------------------------------------
-// Placeholders of the sections this module reads later
+// "#Plot Info" and "#Players"
 
 void mission_parse_plot_info()
 {
-    ENGINE_STUB();
-    if (optional_string("#Plot Info")) {
-        skip_to_start_of_string("#");
+    if (!optional_string("#Plot Info")) {
+        return;
     }
+    // An old section: its values are read and dropped.
+    char dummy[64];
+    required_string("$Tour:");
+    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
+    required_string("$Pre-Briefing Cutscene:");
+    stuff_string(dummy, STUFF_FILESPEC, sizeof(dummy));
+    required_string("$Pre-Mission Cutscene:");
+    stuff_string(dummy, STUFF_FILESPEC, sizeof(dummy));
+    required_string("$Next Mission Success:");
+    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
+    required_string("$Next Mission Partial:");
+    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
+    required_string("$Next Mission Failure:");
+    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
 }
+
+// Whether a pool pair of class cls survives the campaign filter; allowed is
+// the campaign's list of size entries.
+static bool pool_class_allowed(int cls, const ubyte *allowed, int size)
+{
+    const bool campaign_allows = cls >= 0 && cls < size && allowed[cls] != 0;
+    if (game_mode & GM_CAMPAIGN_MODE) {
+        return campaign_allows;
+    }
+    if (game_is_multi()) {
+        return multi_is_server() || campaign_allows;
+    }
+    return true;
+}
+
+// Pool lists hold (class, amount) pairs: at most this many numbers.
+#define POOL_SHIP_LIST_MAX (2 * MAX_POOL_SHIP_CHOICES)
+#define POOL_WEAPON_LIST_MAX 400
+#define POOL_STARTING_WINGS_MAX 3
 
 void mission_parse_player_pools()
 {
-    ENGINE_STUB();
-    skip_to_start_of_string("#");
+    static_assert(MAX_POOL_SHIP_CHOICES == MAX_SHIP_CLASSES, "one choice per ship class");
+    static_assert(MAX_POOL_WEAPONS == MAX_WEAPON_TYPES, "one amount per weapon class");
+    static_assert(sizeof(Campaign.ships_allowed) == MAX_SHIP_CLASSES, "campaign ship list");
+    static_assert(sizeof(Campaign.weapons_allowed) == MAX_WEAPON_TYPES, "campaign weapon list");
+
+    const int teams = Num_teams < 1 ? 1 : (Num_teams > MAX_TEAM_POOLS ? MAX_TEAM_POOLS : Num_teams);
+    for (int team = 0; team < teams; team++) {
+        team_pool *pool = &Team_pools[team];
+
+        if (optional_string("$Starting Shipname:")) {
+            read_name(Starting_ship_name, NAME_LENGTH);
+        }
+
+        required_string("$Ship Choices:");
+        int list[POOL_WEAPON_LIST_MAX];
+        int count = stuff_int_list(list, POOL_SHIP_LIST_MAX, SHIP_CLASS_LIST_TYPE);
+        pool->ship_choice_count = 0;
+        for (int i = 0; i + 1 < count; i += 2) {
+            const int cls = list[i];
+            if (cls < 0 || cls >= MAX_SHIP_CLASSES) {
+                parse_error_report(0, "Ship class %d in the ship choices is out of range; it is dropped.\n", cls);
+                continue;
+            }
+            if (!pool_class_allowed(cls, Campaign.ships_allowed, MAX_SHIP_CLASSES)) {
+                continue;
+            }
+            pool->ship_choice_class[pool->ship_choice_count] = cls;
+            pool->ship_choice_amount[pool->ship_choice_count] = list[i + 1];
+            pool->ship_choice_count++;
+        }
+
+        if (optional_string("+Starting Wings:")) {
+            char wings[POOL_STARTING_WINGS_MAX][NAME_LENGTH];
+            stuff_string_list(wings, POOL_STARTING_WINGS_MAX);
+        }
+
+        pool->default_ship = -1;
+        if (optional_string("+Default_ship:")) {
+            char name[NAME_LENGTH];
+            read_name(name, NAME_LENGTH);
+            pool->default_ship = ship_class_lookup_by_name(name);
+        }
+        if (pool->default_ship < 0) {
+            // With no choice kept there is no first slot to take.
+            pool->default_ship = pool->ship_choice_count > 0 ? pool->ship_choice_class[0] : -1;
+        }
+
+        memset(pool->weapon_amount, 0, sizeof(pool->weapon_amount));
+        if (optional_string("+Weaponry Pool:")) {
+            count = stuff_int_list(list, POOL_WEAPON_LIST_MAX, WEAPON_POOL_LIST_TYPE);
+            for (int i = 0; i + 1 < count; i += 2) {
+                const int cls = list[i];
+                if (cls < 0 || cls >= MAX_WEAPON_TYPES) {
+                    continue;
+                }
+                if (pool_class_allowed(cls, Campaign.weapons_allowed, MAX_WEAPON_TYPES)) {
+                    pool->weapon_amount[cls] = list[i + 1];
+                }
+            }
+        }
+    }
 }
+
+// ---------------------------------------------------------------------------
+// "#Waypoints"
 
 void mission_parse_waypoints(mission_info *pm)
 {
-    ENGINE_STUB();
     (void)pm;
     required_string("#Waypoints");
-    skip_to_start_of_string("#");
+
+    while (optional_string("$Jump Node:")) {
+        vec3d pos;
+        stuff_vec3d(&pos);
+        jump_node *node = new jump_node(&pos);
+        if (optional_string("$Jump Node Name:") || optional_string("+Jump Node Name:")) {
+            read_name(node->name, JUMP_NODE_NAME_LENGTH);
+        }
+        if (optional_string("+Model File:")) {
+            char model[NAME_LENGTH];
+            read_name(model, NAME_LENGTH);
+            jumpnode_set_model(node, model, 0);
+        }
+        if (optional_string("+Alphacolor:")) {
+            int rgba[4];
+            stuff_int_array(rgba, 4);
+            jumpnode_set_color(node, rgba[0], rgba[1], rgba[2], rgba[3]);
+        }
+        if (optional_string("+Hidden:")) {
+            int hidden = 0;
+            stuff_boolean_int(&hidden);
+            if (hidden) {
+                node->flags |= JN_HIDE;
+            } else {
+                node->flags &= ~JN_HIDE;
+            }
+        }
+    }
+
+    while (required_string_either("#Messages", "$Name:")) {
+        waypoint_list spare;
+        waypoint_list *wpl = &spare;
+        const bool full = Num_waypoint_lists >= MAX_WAYPOINT_LISTS;
+        if (!full) {
+            wpl = &Waypoint_lists[Num_waypoint_lists];
+        }
+        required_string("$Name:");
+        read_name(wpl->name, NAME_LENGTH);
+        required_string("$List:");
+        wpl->count = stuff_vec3d_list(wpl->waypoints, MAX_WAYPOINTS_PER_LIST);
+        if (full) {
+            parse_error_report(0, "Too many waypoint lists; the limit is %d. %s is ignored.\n", MAX_WAYPOINT_LISTS,
+                               spare.name);
+            continue;
+        }
+        Num_waypoint_lists++;
+    }
 }
+
+// ---------------------------------------------------------------------------
+// "#Reinforcements"
 
 void mission_parse_reinforcement(mission_info *pm)
 {
-    ENGINE_STUB();
     (void)pm;
-    skip_to_start_of_string("#");
+    reinforcement entry;
+    memset(&entry, 0, sizeof(entry));
+
+    required_string("$Name:");
+    read_name(entry.name, NAME_LENGTH);
+    required_string("$Type:");
+    entry.type = read_name_lookup(Reinforcement_type_names, NUM_REINFORCEMENT_TYPES, "reinforcement type");
+    required_string("$Num times:");
+    stuff_int(&entry.uses);
+    entry.num_used = 0;
+    entry.flags = 0;
+    entry.arrival_delay = 0;
+    if (optional_string("+Arrival delay:")) {
+        stuff_int(&entry.arrival_delay);
+    }
+    if (optional_string("+No Messages:")) {
+        stuff_string_list(entry.no_messages, MAX_REINFORCEMENT_MESSAGES);
+    }
+    if (optional_string("+Yes Messages:")) {
+        stuff_string_list(entry.yes_messages, MAX_REINFORCEMENT_MESSAGES);
+    }
+
+    wing_record *wing = nullptr;
+    bool found = false;
+    for (int i = 0; i < Num_parse_objects; i++) {
+        const parse_object *p = &Parse_objects[i];
+        if (!strcasecmp(p->name, entry.name)) {
+            found = true;
+            if (p->wing >= 0 && p->wing < Num_wings) {
+                wing = &Wings[p->wing];
+            }
+            break;
+        }
+    }
+    if (!wing) {
+        for (int i = 0; i < Num_wings; i++) {
+            if (!strcasecmp(Wings[i].name, entry.name)) {
+                found = true;
+                wing = &Wings[i];
+                break;
+            }
+        }
+    }
+    if (!found) {
+        Warning("Reinforcement %s not found as ship or wing", entry.name);
+        return;
+    }
+    if (Num_reinforcements < 0 || Num_reinforcements >= MAX_REINFORCEMENTS) {
+        parse_error_report(0, "Too many reinforcements; the limit is %d. %s is ignored.\n", MAX_REINFORCEMENTS,
+                           entry.name);
+        return;
+    }
+    if (wing) {
+        wing->waves = entry.uses;
+    }
+    Reinforcements[Num_reinforcements++] = entry;
+}
+
+// ---------------------------------------------------------------------------
+// "#Background bitmaps"
+
+#define AMBIENT_LIGHT_DEFAULT 0x787878
+
+// Reads "+Angles:" (pitch, bank, heading) into an entry.
+static void read_background_angles(starfield_list_entry *entry)
+{
+    required_string("+Angles:");
+    stuff_float(&entry->ang.p);
+    stuff_float(&entry->ang.b);
+    stuff_float(&entry->ang.h);
+}
+
+void mission_parse_background_list(background_t *background)
+{
+    background->suns.clear();
+    background->bitmaps.clear();
+
+    while (optional_string("$Sun:")) {
+        starfield_list_entry sun;
+        memset(&sun, 0, sizeof(sun));
+        read_name(sun.name, STARFIELD_NAME_LEN);
+        read_background_angles(&sun);
+        required_string("+Scale:");
+        stuff_float(&sun.scale_x);
+        sun.scale_y = sun.scale_x;
+        sun.div_x = 1;
+        sun.div_y = 1;
+        background->suns.push_back(sun);
+    }
+
+    while (optional_string("$Starbitmap:")) {
+        starfield_list_entry bitmap;
+        memset(&bitmap, 0, sizeof(bitmap));
+        read_name(bitmap.name, STARFIELD_NAME_LEN);
+        read_background_angles(&bitmap);
+        if (optional_string("+Scale:")) {
+            stuff_float(&bitmap.scale_x);
+            bitmap.scale_y = bitmap.scale_x;
+            bitmap.div_x = 1;
+            bitmap.div_y = 1;
+        } else {
+            required_string("+ScaleX:");
+            stuff_float(&bitmap.scale_x);
+            required_string("+ScaleY:");
+            stuff_float(&bitmap.scale_y);
+            required_string("+DivX:");
+            stuff_int(&bitmap.div_x);
+            required_string("+DivY:");
+            stuff_int(&bitmap.div_y);
+        }
+        background->bitmaps.push_back(bitmap);
+    }
+}
+
+// Index of name in list (case ignored), or -1.
+static int name_index(const char *name, const char *const *list, int count)
+{
+    for (int i = 0; i < count; i++) {
+        if (!strcasecmp(name, list[i])) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 void mission_parse_backgrounds(mission_info *pm)
 {
-    ENGINE_STUB();
-    (void)pm;
     required_string("#Background bitmaps");
+
+    required_string("$Num stars:");
+    stuff_int(&Num_stars);
+    if (Num_stars > MAX_STARS) {
+        Num_stars = MAX_STARS;
+    }
+    // A negative count would draw nothing anyway; the star arrays take no sign.
+    if (Num_stars < 0) {
+        Num_stars = 0;
+    }
+
+    required_string("$Ambient light level:");
+    stuff_int(&pm->ambient_light_level);
+    if (pm->ambient_light_level == 0) {
+        pm->ambient_light_level = AMBIENT_LIGHT_DEFAULT;
+    }
+
+    Old_nebula_index = -1;
+    Old_nebula_color = 1;
+    strcpy(Neb2_texture_name, "Eraseme3");
+    Neb2_poof_flags = 0x3F;
+    if (optional_string("+Neb2:")) {
+        read_name(Neb2_texture_name, NEB2_TEXTURE_NAME_LEN);
+        required_string("+Neb2Flags:");
+        stuff_int(&Neb2_poof_flags);
+    }
+
+    if (pm->flags & MISSION_FLAG_FULLNEB) {
+        old_nebula_close();
+    } else {
+        if (optional_string("+Nebula:")) {
+            char name[NAME_LENGTH];
+            read_name(name, NAME_LENGTH);
+            Old_nebula_index = name_index(name, Old_nebula_filenames, NUM_OLD_NEBULAS);
+        }
+        if (optional_string("+Color:")) {
+            char name[NAME_LENGTH];
+            read_name(name, NAME_LENGTH);
+            const int color = name_index(name, Old_nebula_colornames, NUM_OLD_NEBULA_COLORS);
+            if (color >= 0) {
+                Old_nebula_color = color;
+            }
+        }
+        Old_nebula_pitch = 0;
+        Old_nebula_bank = 0;
+        Old_nebula_heading = 0;
+        if (optional_string("+Pitch:")) {
+            stuff_int(&Old_nebula_pitch);
+        }
+        if (optional_string("+Bank:")) {
+            stuff_int(&Old_nebula_bank);
+        }
+        if (optional_string("+Heading:")) {
+            stuff_int(&Old_nebula_heading);
+        }
+        if (Old_nebula_index >= 0) {
+            old_nebula_load_angles(Old_nebula_filenames[Old_nebula_index], Old_nebula_pitch, Old_nebula_bank,
+                                   Old_nebula_heading);
+        } else {
+            old_nebula_close();
+        }
+    }
+
+    Num_mission_backgrounds = 0;
+    while (optional_string("$Bitmap List:") || check_for_string("$Sun:") || check_for_string("$Starbitmap:")) {
+        if (Num_mission_backgrounds >= MAX_MISSION_BACKGROUNDS) {
+            Warning("Too many backgrounds in mission!  Max is %d.", MAX_MISSION_BACKGROUNDS);
+            Num_mission_backgrounds = MAX_MISSION_BACKGROUNDS - 1;
+        }
+        mission_parse_background_list(&Mission_backgrounds[Num_mission_backgrounds]);
+        Num_mission_backgrounds++;
+    }
+    starfield_set_mission_background();
+
+    if (optional_string("$Environment Map:")) {
+        read_name(pm->envmap_name, NAME_LENGTH);
+    }
+
     skip_to_start_of_string("#");
 }
 
+// ---------------------------------------------------------------------------
+// "#Asteroid Fields"
+
 void mission_parse_asteroid_fields()
 {
-    ENGINE_STUB();
-    if (optional_string("#Asteroid Fields")) {
-        skip_to_start_of_string("#");
+    asteroid_field *field = &Asteroid_field;
+    field->initial_count = 0;
+    if (!optional_string("#Asteroid Fields")) {
+        return;
+    }
+
+    // Whether any "+Field Debris Type:" of this section was read.
+    bool debris_type_read = false;
+    while (check_for_string("$Density:")) {
+        float density = 0.0f;
+        required_string("$Density:");
+        stuff_float(&density);
+        // Truncated toward zero; a value outside int's range counts as none.
+        field->initial_count = (density > 0.0f && density < 2147483520.0f) ? (int)density : 0;
+
+        field->field_mode = 0;
+        if (optional_string("+Field Type:")) {
+            stuff_int(&field->field_mode);
+        }
+        field->contents = 0;
+        if (optional_string("+Debris Genre:")) {
+            stuff_int(&field->contents);
+        }
+        for (int &slot : field->content_slots) {
+            slot = -1;
+        }
+
+        int read = 0;
+        while (read < MAX_ACTIVE_DEBRIS_TYPES && optional_string("+Field Debris Type:")) {
+            int value = -1;
+            stuff_int(&value);
+            debris_type_read = true;
+            if (field->contents == 1) {
+                field->content_slots[read] = value;
+            } else if (value >= 0 && value < MAX_ACTIVE_DEBRIS_TYPES) {
+                field->content_slots[value] = 1;
+            } else {
+                parse_error_report(0, "Field debris type %d is not 0, 1 or 2; it is ignored.\n", value);
+            }
+            read++;
+        }
+        if (field->contents == 0 && !debris_type_read) {
+            field->content_slots[0] = 0;
+        }
+
+        required_string("$Average Speed:");
+        stuff_float(&field->average_speed);
+        vec3d direction;
+        vec3d_rand_unit(&direction);
+        vec3d_copy_scale(&field->drift_velocity, &direction, field->average_speed);
+
+        required_string("$Minimum:");
+        stuff_vec3d(&field->box_min);
+        required_string("$Maximum:");
+        stuff_vec3d(&field->box_max);
+
+        if (optional_string("+Inner Bound:")) {
+            field->has_inner_box = 1;
+            required_string("$Minimum:");
+            stuff_vec3d(&field->inner_box_min);
+            required_string("$Maximum:");
+            stuff_vec3d(&field->inner_box_max);
+        } else {
+            field->has_inner_box = 0;
+        }
     }
 }
 
+// ---------------------------------------------------------------------------
+// "#Music"
+
 void mission_parse_music(mission_info *pm)
 {
-    ENGINE_STUB();
-    (void)pm;
-    if (optional_string("#Music")) {
-        skip_to_start_of_string("#");
+    event_music_reset_choices();
+    if (!optional_string("#Music")) {
+        return;
+    }
+
+    required_string("$Event Music:");
+    read_name(pm->event_music, NAME_LENGTH);
+    if (optional_string("$Substitute Event Music:")) {
+        read_name(pm->substitute_event_music, NAME_LENGTH);
+    }
+    required_string("$Briefing Music:");
+    read_name(pm->briefing_music, NAME_LENGTH);
+    if (optional_string("$Substitute Briefing Music:")) {
+        read_name(pm->substitute_briefing_music, NAME_LENGTH);
+    }
+
+    char name[NAME_LENGTH];
+    if (optional_string("$Debriefing Success Music:")) {
+        read_name(name, NAME_LENGTH);
+        event_music_set_score(SCORE_DEBRIEF_SUCCESS, name);
+    }
+    if (optional_string("$Debriefing Fail Music:")) {
+        read_name(name, NAME_LENGTH);
+        event_music_set_score(SCORE_DEBRIEF_FAIL, name);
+    }
+
+    if (optional_string("$Substitute Music:")) {
+        stuff_string(pm->substitute_event_music, STUFF_NAME, NAME_LENGTH, ",");
+        // Without the comma the line held only the first name.
+        if (check_for_string_raw(",")) {
+            optional_string(",");
+            read_name(pm->substitute_briefing_music, NAME_LENGTH);
+        }
+    }
+
+    const int substitute = event_music_get_soundtrack_index(pm->substitute_event_music);
+    if (substitute >= 0 && (Soundtracks[substitute].flags & SOUNDTRACK_VALID)) {
+        Current_soundtrack = substitute;
+    } else {
+        event_music_set_soundtrack(pm->event_music);
+    }
+
+    const int briefing = event_music_find_menu_track(pm->substitute_briefing_music);
+    if (briefing >= 0 && (Menu_music_tracks[briefing].flags & MENU_MUSIC_VALID)) {
+        Mission_music[SCORE_BRIEFING] = briefing;
+    } else {
+        event_music_set_score(SCORE_BRIEFING, pm->briefing_music);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Set-up after the last section
 
 void mission_parse_post_checks()
 {
@@ -712,6 +1178,7 @@ void mission_parse_sections(mission_info *pm, int flags)
         message_parse();
     }
     required_string("#Reinforcements");
+    Num_reinforcements = 0;
     while (required_string_either("#Background bitmaps", "$Name:")) {
         mission_parse_reinforcement(pm);
     }

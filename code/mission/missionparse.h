@@ -331,16 +331,64 @@ extern int Num_waypoint_lists;
 // The player's starting ship name ("#Players"); empty before it is read.
 extern char Starting_ship_name[NAME_LENGTH];
 
+// Reinforcements the player may call ("#Reinforcements").
+#define MAX_REINFORCEMENTS 10
+#define MAX_REINFORCEMENT_MESSAGES 5
+#define REINFORCEMENT_TYPE_ATTACK_PROTECT 0
+#define REINFORCEMENT_TYPE_REPAIR_REARM 1
+#define NUM_REINFORCEMENT_TYPES 2
+extern const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES];
+
+struct reinforcement {
+    char name[NAME_LENGTH];  // a ship or wing of the mission
+    int type;                // REINFORCEMENT_TYPE_, -1 for an unknown name
+    int uses;                // "$Num times:"
+    int num_used;
+    int arrival_delay;       // seconds; 0 when not given
+    int flags;               // run-time bits of the squad menu and the arrivals
+    char no_messages[MAX_REINFORCEMENT_MESSAGES][NAME_LENGTH];   // message names, empty slots ""
+    char yes_messages[MAX_REINFORCEMENT_MESSAGES][NAME_LENGTH];
+};
+
+extern reinforcement Reinforcements[MAX_REINFORCEMENTS];
+extern int Num_reinforcements;
+
+// Per team, the ship classes and weapons the player may pick ("#Players").
+#define MAX_TEAM_POOLS 2
+#define MAX_POOL_SHIP_CHOICES 130
+#define MAX_POOL_WEAPONS 200
+struct team_pool {
+    int default_ship;  // ship class preselected for the player, -1 none
+    int ship_choice_count;
+    int ship_choice_class[MAX_POOL_SHIP_CHOICES];   // in file order
+    int ship_choice_amount[MAX_POOL_SHIP_CHOICES];
+    int weapon_amount[MAX_POOL_WEAPONS];            // per weapon class; 0 none
+};
+extern team_pool Team_pools[MAX_TEAM_POOLS];
+
 // Section readers of the mission file, in file order: "#Plot Info" (optional),
 // one "#Players" entry, "#Waypoints", one "#Reinforcements" entry,
 // "#Background bitmaps", "#Asteroid Fields" and "#Music" (optional), then the
 // set-up after the last section.
+// Every reader leaves the parser in front of the next section. Entries over
+// a table's size are read and dropped with a parse warning; names are cut to
+// their slots.
 void mission_parse_plot_info();
+// One entry per team into Team_pools, team 0 first.
 void mission_parse_player_pools();
+// Jump nodes (created at once) and waypoint lists up to "#Messages".
 void mission_parse_waypoints(mission_info *pm);
+// One entry; one naming no ship or wing of the mission is dropped with a
+// developer warning.
 void mission_parse_reinforcement(mission_info *pm);
+// Stars, light, nebula, the background lists (placed through the sky) and
+// the environment map; unknown keys are skipped up to the next section.
 void mission_parse_backgrounds(mission_info *pm);
+// The suns and bitmaps of one background, emptied first.
+struct background_t;
+void mission_parse_background_list(background_t *background);
 void mission_parse_asteroid_fields();
+// Always resets the event music's choices first, then reads "#Music".
 void mission_parse_music(mission_info *pm);
 void mission_parse_post_checks();
 

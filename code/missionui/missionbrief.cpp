@@ -3,6 +3,14 @@
 
 #include "missionui/missionbrief.h"
 
+int Brief_voice_paused = 0;
+brief_icon *Brief_closeup_icon = nullptr;
+
+brief_icon *brief_get_closeup_icon()
+{
+    return Brief_closeup_icon;
+}
+
 int Briefing_voices_enabled = 1;
 
 void brief_init()

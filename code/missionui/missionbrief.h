@@ -6,6 +6,17 @@
 
 #include "globalincs/pstypes.h"
 
+struct brief_icon;
+
+// Set while the briefing's voice is paused: the stages do not move on by
+// themselves meanwhile.
+extern int Brief_voice_paused;
+// The icon whose close-up window is open, null when none.
+extern brief_icon *Brief_closeup_icon;
+
+// The icon shown in the close-up window, or null.
+brief_icon *brief_get_closeup_icon();
+
 // 1 while briefing and command-briefing voices play (a pilot setting).
 extern int Briefing_voices_enabled;
 

@@ -4,6 +4,7 @@
 
 int Neb2_render_mode = NEB2_RENDER_NONE;
 char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN] = "Eraseme3";
+int Neb2_poof_flags = 0x3F;
 bool Nebula_toggle_used = false;
 int Neb2_regen = 0;
 

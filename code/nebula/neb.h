@@ -21,6 +21,8 @@ extern int Neb2_render_mode;
 // The mission's nebula texture (the mission reader's default "Eraseme3").
 #define NEB2_TEXTURE_NAME_LEN 32
 extern char Neb2_texture_name[NEB2_TEXTURE_NAME_LEN];
+// Mask of the poofs the mission uses (bit n: poof n); 0x3F before a mission.
+extern int Neb2_poof_flags;
 
 // Set when the mission's events may switch the full nebula on in flight, so
 // that a mission starting outside the nebula prepares it anyway; cleared at

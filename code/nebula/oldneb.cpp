@@ -11,6 +11,15 @@
 
 old_nebula_state Old_nebula = {};
 
+int Old_nebula_index = -1;
+int Old_nebula_color = 1;
+int Old_nebula_pitch = 0;
+int Old_nebula_bank = 0;
+int Old_nebula_heading = 0;
+const char *const Old_nebula_filenames[NUM_OLD_NEBULAS] = {"Nebula01", "Nebula02", "Nebula03"};
+const char *const Old_nebula_colornames[NUM_OLD_NEBULA_COLORS] = {"Red",    "Blue",  "Gold",      "Purple",    "Maroon",
+                                                                  "Green", "Grey blue", "Violet", "Grey Green"};
+
 namespace {
 
 bool read_int32(cfile *fp, int *value)

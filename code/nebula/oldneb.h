@@ -33,6 +33,19 @@ struct old_nebula_state {
 
 extern old_nebula_state Old_nebula;
 
+#define NUM_OLD_NEBULAS 3
+#define NUM_OLD_NEBULA_COLORS 9
+// The mission's choice: nebula file index (-1 none) and colour index, with
+// its orientation in whole degrees.
+extern int Old_nebula_index;
+extern int Old_nebula_color;
+extern int Old_nebula_pitch;
+extern int Old_nebula_bank;
+extern int Old_nebula_heading;
+// The names a mission file gives them, compared without regard to case.
+extern const char *const Old_nebula_filenames[NUM_OLD_NEBULAS];
+extern const char *const Old_nebula_colornames[NUM_OLD_NEBULA_COLORS];
+
 // Reads a ".neb" file (name as given): 1 on success, 0 when it is missing,
 // not a nebula file, of another version, or its counts are out of range or
 // longer than the file.
