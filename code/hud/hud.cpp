@@ -104,3 +104,23 @@ void hud_toggle_visible()
 {
     ENGINE_STUB();
 }
+
+int hud_is_hidden()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+int hud_gauge_is_active(int gauge)
+{
+    ENGINE_STUB();
+    (void)gauge;
+    return 1;
+}
+
+void hud_objective_notify_start(int goal_type, int status)
+{
+    ENGINE_STUB();
+    (void)goal_type;
+    (void)status;
+}

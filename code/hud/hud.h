@@ -80,4 +80,12 @@ void hud_contrast_toggle();
 // Flips whether the HUD is drawn.
 void hud_toggle_visible();
 
+// Non-zero while the HUD is not drawn.
+int hud_is_hidden();
+// 1 when the HUD gauge (0 to 38) is switched on.
+int hud_gauge_is_active(int gauge);
+// Shows the objective notice for a goal of the type that has become failed
+// (0) or complete (1).
+void hud_objective_notify_start(int goal_type, int status);
+
 #endif

@@ -693,6 +693,12 @@ void mission_parse_sections(mission_info *pm, int flags)
 
     required_string("#Events");
     while (required_string_either("#Goals", "$Formula:")) {
+        if (Num_mission_events >= MAX_MISSION_EVENTS) {
+            parse_error_report(1, "Too many events in the mission; the limit is %d.\n", MAX_MISSION_EVENTS);
+            required_string("$Formula:");
+            skip_to_start_of_string_either("$Formula:", "#Goals");
+            continue;
+        }
         mission_parse_events();
         Num_mission_events++;
     }

@@ -81,3 +81,10 @@ void multi_apply_player_ship_settings(net_player *pl)
     ENGINE_STUB();
     (void)pl;
 }
+
+void teamplay_add_score(int points, int team)
+{
+    ENGINE_STUB();
+    (void)points;
+    (void)team;
+}

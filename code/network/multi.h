@@ -11,6 +11,7 @@
 #include "math/vecmat.h"
 
 struct object;
+struct player;
 
 #define MAX_NET_PLAYERS 12
 
@@ -37,6 +38,8 @@ struct net_player {
     uint flags = 0;    // NPF_ bits
     int state = 0;     // NETPLAYER_STATE_ value
     int objnum = -1;   // the object the player flies, -1 none
+    player *pilot = nullptr;  // the participant's player record, null none
+    int team = 0;             // 0 or 1 in a team game
     vec3d eye_pos = {0.0f, 0.0f, 0.0f};  // the player's eye of the last frame
     matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };
@@ -58,6 +61,10 @@ extern net_player net_players[MAX_NET_PLAYERS];
 // This machine's entry; null outside multiplayer.
 extern net_player *local_net_player;
 extern netgame_info netgame;
+
+// On the server of a team game, adds points (may be negative) to the team's
+// score; otherwise nothing.
+void teamplay_add_score(int points, int team);
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the

@@ -34,3 +34,23 @@ void send_self_destruct_packet()
 {
     ENGINE_STUB();
 }
+
+void send_mission_log_entry(int entry_index)
+{
+    ENGINE_STUB();
+    (void)entry_index;
+}
+
+void send_mission_goal_status(int goal_index, int status, int valid)
+{
+    ENGINE_STUB();
+    (void)goal_index;
+    (void)status;
+    (void)valid;
+}
+
+void send_mission_event_status(int event_index)
+{
+    ENGINE_STUB();
+    (void)event_index;
+}

@@ -24,4 +24,12 @@ void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its ship.
 void send_self_destruct_packet();
 
+// The server sends entry entry_index of the mission log to every client.
+void send_mission_log_entry(int entry_index);
+// The server sends a goal's status (-1: only the validity changed) and
+// validity (-1: only the status changed) to every client.
+void send_mission_goal_status(int goal_index, int status, int valid);
+// The server sends an event's flags, formula, result and count to every client.
+void send_mission_event_status(int event_index);
+
 #endif

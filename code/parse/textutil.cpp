@@ -218,6 +218,11 @@ int strip_name_suffix(char *name)
     return 1;
 }
 
+int split_text_width(const char *text, int len)
+{
+    return text ? measure_width(text, len) : 0;
+}
+
 void split_text_set_measure(text_measure_fn fn)
 {
     Text_measure = fn ? fn : font_measure;

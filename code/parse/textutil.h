@@ -71,6 +71,9 @@ int strip_name_suffix(char *name);
 typedef void (*text_measure_fn)(int *w, int *h, const char *text, int len);
 // Installs the measure the wrapping functions use; null restores the font's.
 void split_text_set_measure(text_measure_fn fn);
+// Width in pixels of at most len characters of text by the measure the
+// wrapping functions use (0 for null).
+int split_text_width(const char *text, int len = 9999);
 
 // Cuts the text once where it grows wider than width pixels: writes a
 // terminator at the cut and returns the next non-white character after it

@@ -24,6 +24,7 @@
 struct scoring_record {
     int score;
     int rank;  // index into Ranks (stats/scoring.h), 0 to 9
+    int mission_score;  // score of the current mission
 };
 
 // The per-frame control record of a player.

@@ -3,6 +3,22 @@
 
 #include "stats/scoring.h"
 
+#include "corvessan2/corvessan2.h"
+#include "network/multi.h"
+
+float Skill_score_factors[5] = {0.2f, 0.4f, 0.7f, 1.0f, 1.25f};
+
+float scoring_skill_factor()
+{
+    if ((game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
+        return 1.0f;
+    }
+    if (game_skill_level < 0 || game_skill_level > 4) {
+        return Skill_score_factors[0];
+    }
+    return Skill_score_factors[game_skill_level];
+}
+
 rank_info Ranks[NUM_RANKS];
 
 void scoring_level_init_all_players()

@@ -24,6 +24,13 @@ void scoring_level_init_all_players();
 // Reads "rank.tbl" at start-up.
 void rank_parse_table();
 
+// Score multiplier per skill level 0-4.
+extern float Skill_score_factors[5];
+
+// The score multiplier of the current skill level: 1.0 in a multiplayer
+// dogfight game; a level outside 0-4 takes level 0's factor.
+float scoring_skill_factor();
+
 // Clears the mission part of a statistics record.
 void scoring_level_init(scoring_record *stats);
 

@@ -157,7 +157,10 @@ protected:
         set_hull(1.0f);
 
         Mission_info.game_type = MISSION_TYPE_SINGLE;
+        // One primary goal, already complete.
         Num_goals = 1;
+        Mission_goals[0].type = GOAL_TYPE_PRIMARY;
+        Mission_goals[0].status = GOAL_COMPLETE;
         Cmdline_nomusic = 0;
         Event_music_inited = 1;
         Event_music_enabled = 1;
