@@ -124,7 +124,7 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz; do
+        mission_fuzz voice_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -378,6 +378,19 @@ make_seeds() {
             { bytes "$entry"; cat "$m"; } >"$out/seed-$name-$entry"
         done
     done
+
+    # Voice blocks: sox signals coded by the engine's own encoder at three
+    # qualities, and a block decoded in two output sizes.
+    out="$root/fuzz/corpus/voice_fuzz"
+    for signal in "tone:sine 300" "glide:sine 150:900" "noise:pinknoise" "silence:sine 300 vol 0"; do
+        name=${signal%%:*}
+        # shellcheck disable=SC2086
+        sox -D -R -n -r 11025 -c 1 -b 8 -e unsigned-integer -t raw "$snd/$name.raw" synth 0.2 ${signal#*:}
+        for quality in 1 5 10; do
+            "$build/fuzz/fuzz_seeds" --voice "$snd/$name.raw" "$quality" "$out/seed-$name-q$quality"
+        done
+    done
+    { bytes 16 0 66; tail -c +12 "$out/seed-tone-q5"; } >"$out/seed-tone-short-encode"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

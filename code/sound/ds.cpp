@@ -785,42 +785,52 @@ void snd_channel_update_3d(int channel, int min, int max, const vec3d *pos, cons
     (void)vel;
 }
 
+namespace {
+
+const ds_capture_ops *Ds_capture_ops = nullptr;
+
+}  // namespace
+
+const ds_capture_ops *ds_capture_set_ops(const ds_capture_ops *ops)
+{
+    const ds_capture_ops *old = Ds_capture_ops;
+    Ds_capture_ops = ops;
+    return old;
+}
+
 int ds_capture_supported()
 {
-    return 0;
+    return Ds_capture_ops ? Ds_capture_ops->supported() : 0;
 }
 
 int ds_capture_create(int freq, int bits, int nchannels, int nseconds)
 {
-    (void)freq;
-    (void)bits;
-    (void)nchannels;
-    (void)nseconds;
-    return -1;
+    return Ds_capture_ops ? Ds_capture_ops->create(freq, bits, nchannels, nseconds) : -1;
 }
 
 int ds_capture_start()
 {
-    return -1;
+    return Ds_capture_ops ? Ds_capture_ops->start() : -1;
 }
 
 int ds_capture_stop()
 {
-    return -1;
+    return Ds_capture_ops ? Ds_capture_ops->stop() : -1;
 }
 
 int ds_capture_available()
 {
-    return -1;
+    return Ds_capture_ops ? Ds_capture_ops->available() : -1;
 }
 
 int ds_capture_read(void *data, int max_size)
 {
-    (void)data;
-    (void)max_size;
-    return -1;
+    return Ds_capture_ops ? Ds_capture_ops->read(data, max_size) : -1;
 }
 
 void ds_capture_release()
 {
+    if (Ds_capture_ops) {
+        Ds_capture_ops->release();
+    }
 }

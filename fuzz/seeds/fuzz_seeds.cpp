@@ -7,6 +7,9 @@
 //       OUT_PREFIX-<submodel> (as the model reader holds it after loading)
 //   fuzz_seeds --ibx MODEL.tof OUT
 //       writes the index-buffer cache the engine makes for the model
+//   fuzz_seeds --voice SAMPLES.raw QUALITY OUT
+//       codes the 8-bit samples (at most 65535) with the voice encoder and
+//       writes them as a voice_fuzz input: count, mode 1, gain, stream
 //
 // OUT_FOLDER/tables/<name>  the built-in default tables
 // OUT_FOLDER/options.txt    every known command-line option once, with an
@@ -23,6 +26,7 @@
 #include "globalincs/def_files.h"
 #include "osapi/osregistry.h"
 #include "palman/palman.h"
+#include "sound/voicecodec.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -192,10 +196,45 @@ int write_model_seeds(const char *model_path, const std::string &out, bool ibx)
     return 0;
 }
 
+// Codes raw 8-bit samples at a quality into a framed voice_fuzz input.
+int write_voice_seed(const char *samples_path, int quality, const std::string &out)
+{
+    std::string samples = read_all(samples_path);
+    if (samples.size() > 65535) {
+        samples.resize(65535);
+    }
+    if (samples.size() < 2) {
+        fprintf(stderr, "fuzz_seeds: too few samples in %s\n", samples_path);
+        return 1;
+    }
+    std::string a(samples.size(), '\0');
+    std::string b(samples.size(), '\0');
+    std::string stream(samples.size(), '\0');
+    voice_codec_init(0, quality, (ubyte *)&a[0], (ubyte *)&b[0]);
+    voice_codec_state state = {0, 0.0};
+    const int bytes = voice_compress((const ubyte *)samples.data(), (ubyte *)&stream[0], (int)samples.size(),
+                                     (int)stream.size(), &state);
+    voice_encoder_release();
+    std::string framed;
+    framed += (char)(samples.size() & 0xFF);
+    framed += (char)((samples.size() >> 8) & 0xFF);
+    framed += (char)1;
+    uint64_t bits = 0;
+    memcpy(&bits, &state.gain, sizeof(bits));
+    for (int i = 0; i < 8; i++) {
+        framed += (char)((bits >> (8 * i)) & 0xFF);
+    }
+    framed.append(stream, 0, (size_t)bytes);
+    return write_text(out, framed) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && std::string(argv[1]) == "--voice") {
+        return write_voice_seed(argv[2], atoi(argv[3]), argv[4]);
+    }
     if (argc == 4 && (std::string(argv[1]) == "--blocks" || std::string(argv[1]) == "--ibx")) {
         return write_model_seeds(argv[2], argv[3], std::string(argv[1]) == "--ibx");
     }
