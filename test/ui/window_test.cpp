@@ -437,8 +437,10 @@ TEST_F(WindowTest, GeneratedArtReadsBackThroughTheBitmapManager)
     };
     // The description's rectangles, as written in test/data/ui/uitest.ui.
     const Res resolutions[] = {
-        {"UITest-m", 640, 480, {{40, 100, 160, 40, 1}, {40, 160, 160, 40, 2}, {300, 100, 120, 40, 3}, {300, 300, 100, 60, 9}}},
-        {"2_UITest-m", 1024, 768, {{64, 160, 256, 64, 1}, {64, 256, 256, 64, 2}, {480, 160, 192, 64, 3}, {480, 480, 160, 96, 9}}},
+        {"UITest-m", 640, 480, {{40, 100, 160, 40, 1}, {40, 160, 160, 40, 2}, {300, 100, 120, 40, 3}, {300, 300, 100, 60, 9},
+                                {40, 360, 200, 20, 10}, {10, 360, 20, 20, 11}, {250, 360, 20, 20, 12}}},
+        {"2_UITest-m", 1024, 768, {{64, 160, 256, 64, 1}, {64, 256, 256, 64, 2}, {480, 160, 192, 64, 3}, {480, 480, 160, 96, 9},
+                                   {64, 576, 320, 32, 10}, {16, 576, 32, 32, 11}, {400, 576, 32, 32, 12}}},
     };
     for (const Res &res : resolutions) {
         SCOPED_TRACE(res.mask);
@@ -497,5 +499,25 @@ TEST_F(WindowTest, GeneratedArtReadsBackThroughTheBitmapManager)
         EXPECT_NE(px.out.find(f.rgb), std::string::npos) << px.out;
     }
     EXPECT_LT(bm_load("UIT_Play0000"), 0);  // screen buttons have no normal frame
+
+    // Level bars: frame i has dots 0 to i lit (20-pixel dots, centres at 10).
+    struct DotColour {
+        const char *file;
+        int x;
+        const char *rgb;
+    };
+    const DotColour dots[] = {
+        {"UIT_Dots0000", 10, "#46C8D2"}, {"UIT_Dots0000", 30, "#2C4058"}, {"UIT_Dots0004", 90, "#46C8D2"},
+        {"UIT_Dots0004", 110, "#2C4058"}, {"UIT_Dots0009", 190, "#46C8D2"}, {"2_UIT_Dots0009", 304, "#46C8D2"},
+    };
+    for (const DotColour &d : dots) {
+        SCOPED_TRACE(std::string(d.file) + " x " + std::to_string(d.x));
+        EXPECT_GE(bm_load(d.file), 0);
+        auto px = testutil::run_program("/usr/bin/convert",
+                                        {out + "/" + d.file + ".pcx", "-crop", "1x1+" + std::to_string(d.x) + "+10",
+                                         "+repage", "-depth", "8", "txt:-"});
+        EXPECT_NE(px.out.find(d.rgb), std::string::npos) << px.out;
+    }
+    EXPECT_LT(bm_load("UIT_Dots0010"), 0);
     bm_close();
 }

@@ -12,6 +12,9 @@
 //   title Text of the title          printed at the top of the background
 //   button Base X Y W H HOTSPOT FRAMES Label text
 //   region X Y W H HOTSPOT           a hot spot that is not a button
+//   dots Base X Y W H LEVELS HOTSPOT a level bar: LEVELS frames (Base0000 on)
+//                                    of LEVELS dots W / LEVELS wide, frame i
+//                                    with dots 0 to i lit
 //
 // FRAMES lists the frame numbers to draw, as digits: "12" for a screen
 // button (highlighted and pressed), "0123" where all four are loaded. Each
@@ -48,11 +51,19 @@ struct Region {
     int hotspot = 0;
 };
 
+struct Dots {
+    std::string base;
+    Rect r;
+    int levels = 0;
+    int hotspot = 0;
+};
+
 struct Resolution {
     int w = 0, h = 0;
     std::string background, mask, title;
     std::vector<Button> buttons;
     std::vector<Region> regions;
+    std::vector<Dots> dots;
 };
 
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
@@ -63,6 +74,10 @@ struct Resolution {
 const char *const FRAME_FILL[4] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64"};
 const char *const FRAME_TEXT[4] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0"};
 const char *const FRAME_EDGE[4] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c"};
+// Level bars: the track and its unlit and lit dots.
+const char *const DOTS_TRACK = "#141e2a";
+const char *const DOTS_UNLIT = "#2c4058";
+const char *const DOTS_LIT = "#46c8d2";
 
 std::string geometry(const Rect &r)
 {
@@ -172,6 +187,16 @@ std::vector<Resolution> read_description(const std::string &path)
             }
             b.label = rest();
             res.buttons.push_back(b);
+        } else if (kind == "dots") {
+            Dots d;
+            d.base = word("a base name");
+            d.r = rect();
+            d.levels = parse_int(word("levels"), where);
+            if (d.levels < 1 || d.levels > 100 || d.r.w / d.levels < 2) {
+                tool_fail("%s: %d levels do not fit %d pixels", where.c_str(), d.levels, d.r.w);
+            }
+            d.hotspot = hotspot();
+            res.dots.push_back(d);
         } else if (kind == "region") {
             Region g;
             g.r = rect();
@@ -265,6 +290,9 @@ void write_mask(const Resolution &res, const std::string &path)
     for (const Region &g : res.regions) {
         fill(pixels, res.w, res.h, g.r, g.hotspot);
     }
+    for (const Dots &d : res.dots) {
+        fill(pixels, res.w, res.h, d.r, d.hotspot);
+    }
     // Index 0 black; the others in colours a person can tell apart.
     uint8_t palette[768];
     for (int i = 0; i < 256; i++) {
@@ -303,6 +331,20 @@ struct Painter {
         return a;
     }
 
+    // Frame `lit` - 1 of a level bar (0: every dot unlit), as convert
+    // arguments inside parentheses.
+    static std::vector<std::string> dots_frame(const Dots &d, int lit)
+    {
+        const int dot_w = d.r.w / d.levels;
+        std::vector<std::string> a = {"(", "-size", geometry(d.r), "xc:" + std::string(DOTS_TRACK)};
+        for (int i = 0; i < d.levels; i++) {
+            a.insert(a.end(), {"-fill", i < lit ? DOTS_LIT : DOTS_UNLIT, "-stroke", "none", "-draw",
+                               rect_draw({i * dot_w + 1, 2, dot_w - 2, d.r.h - 4})});
+        }
+        a.push_back(")");
+        return a;
+    }
+
     static int label_points(const Resolution &res, const Rect &r)
     {
         const int by_height = r.h * 5 / 10;
@@ -329,6 +371,12 @@ struct Painter {
             for (const Region &g : res.regions) {
                 a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
             }
+            for (const Dots &d : res.dots) {
+                const std::vector<std::string> blk = dots_frame(d, 0);
+                a.insert(a.end(), blk.begin(), blk.end());
+                a.insert(a.end(),
+                         {"-geometry", "+" + std::to_string(d.r.x) + "+" + std::to_string(d.r.y), "-composite"});
+            }
             for (const Button &b : res.buttons) {
                 const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
                 a.insert(a.end(), blk.begin(), blk.end());
@@ -345,6 +393,17 @@ struct Painter {
                 std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r));
                 blk.pop_back();  // the closing parenthesis
                 blk.insert(blk.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write", "PCX:" + out_dir + "/" + b.base + number + ".pcx", "+delete", ")"});
+                a.insert(a.end(), blk.begin(), blk.end());
+            }
+        }
+        for (const Dots &d : res.dots) {
+            for (int level = 0; level < d.levels; level++) {
+                char number[16];
+                snprintf(number, sizeof(number), "%04d", level);
+                std::vector<std::string> blk = dots_frame(d, level + 1);
+                blk.pop_back();  // the closing parenthesis
+                blk.insert(blk.end(), {"+dither", "-colors", "16", "-type", "Palette", "-write",
+                                       "PCX:" + out_dir + "/" + d.base + number + ".pcx", "+delete", ")"});
                 a.insert(a.end(), blk.begin(), blk.end());
             }
         }
