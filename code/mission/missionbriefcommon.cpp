@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 briefing Briefings[MAX_TEAM_BRIEFINGS];
 debriefing Debriefings[MAX_TEAM_BRIEFINGS];
@@ -322,12 +323,11 @@ static int bounded_count(int count, int max, const char *what)
     return count;
 }
 
-// Drops the lines of a stage that do not join two of its icons.
-static void brief_stage_drop_bad_lines(brief_stage *bs)
+// Keeps the lines that join two icons of the stage, in a new array of the
+// stage; the others are dropped with a warning.
+static void brief_stage_set_lines(brief_stage *bs, const std::vector<brief_line> &lines)
 {
-    int kept = 0;
-    for (int i = 0; i < bs->num_lines; i++) {
-        const brief_line &line = bs->lines[i];
+    for (const brief_line &line : lines) {
         if (line.start_icon < 0 || line.start_icon >= bs->num_icons || line.end_icon < 0 ||
             line.end_icon >= bs->num_icons) {
             parse_error_report(0, "Briefing line from icon %d to icon %d does not join two icons of its stage; it "
@@ -335,9 +335,11 @@ static void brief_stage_drop_bad_lines(brief_stage *bs)
                                line.start_icon, line.end_icon);
             continue;
         }
-        bs->lines[kept++] = line;
+        if (!bs->lines) {
+            bs->lines = (brief_line *)mem_alloc(sizeof(brief_line) * lines.size());
+        }
+        bs->lines[bs->num_lines++] = line;
     }
-    bs->num_lines = kept;
 }
 
 // One stage after "$start_stage" into bs (stage is its number in b).
@@ -354,13 +356,13 @@ static void parse_brief_stage(briefing *b, int stage, brief_stage *bs)
     required_string("$camera_time:");
     stuff_int(&bs->camera_time);
 
+    // The lines name icons that come later: they join the stage once its
+    // icons are known (and never when the read is abandoned before).
+    std::vector<brief_line> lines;
     int line_count = 0;
     if (optional_string("$num_lines:")) {
         stuff_int(&line_count);
         const int capacity = bounded_count(line_count, MAX_BRIEF_STAGE_LINES, "lines");
-        if (capacity > 0) {
-            bs->lines = (brief_line *)mem_alloc(sizeof(brief_line) * (size_t)capacity);
-        }
         for (int i = 0; i < line_count; i++) {
             brief_line line;
             required_string("$line_start:");
@@ -368,7 +370,7 @@ static void parse_brief_stage(briefing *b, int stage, brief_stage *bs)
             required_string("$line_end:");
             stuff_int(&line.end_icon);
             if (i < capacity) {
-                bs->lines[bs->num_lines++] = line;
+                lines.push_back(line);
             }
         }
     }
@@ -408,7 +410,7 @@ static void parse_brief_stage(briefing *b, int stage, brief_stage *bs)
         bs->num_icons++;
     }
     required_string("$end_stage");
-    brief_stage_drop_bad_lines(bs);
+    brief_stage_set_lines(bs, lines);
 }
 
 void mission_parse_briefing(int import_flag)

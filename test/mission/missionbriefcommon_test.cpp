@@ -165,6 +165,22 @@ TEST_F(MissionBriefTest, IconLineAndStageOverflowIsRefused)
     EXPECT_EQ(Debriefings[0].num_stages, 2);
 }
 
+// Lines join the stage only once its icons are read: a read abandoned in
+// between leaves no line naming a missing icon.
+TEST_F(MissionBriefTest, AbandonedStageKeepsNoLines)
+{
+    const std::string body = "$start_briefing\n$num_stages: 1\n" +
+                             stage("$num_lines: 1\n$line_start: 0\n$line_end: 1\n$num_icons: 2\n",
+                                   icon("A") + "$start_icon\n$type: 1\n") +
+                             "$end_briefing\n";
+    Cmdline_noparseerrors = 1;
+    EXPECT_EQ(load(with_briefing(body)), -1);
+    const brief_stage &s = Briefings[0].stages[0];
+    EXPECT_EQ(s.num_lines, 0);
+    EXPECT_EQ(s.lines, nullptr);
+    EXPECT_EQ(s.num_icons, 1);
+}
+
 TEST_F(MissionBriefTest, DebriefingAndCommandBriefingOverflow)
 {
     std::string debrief = "$Num stages: 25\n";
