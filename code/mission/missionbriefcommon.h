@@ -140,7 +140,7 @@ extern int Brief_voice_started;
 extern int Brief_voice_ended;
 // ms since the voice ended, or since the stage was fully shown.
 extern int Brief_stage_elapsed;
-// The player's option to hear briefing voices; 1 by default.
+// The player's option to hear briefing voices (a pilot setting); 1 by default.
 extern int Briefing_voice_enabled;
 
 // Reads "icons.tbl", the briefing map icons of every species.

@@ -11,8 +11,6 @@ brief_icon *brief_get_closeup_icon()
     return Brief_closeup_icon;
 }
 
-int Briefing_voices_enabled = 1;
-
 void brief_init()
 {
     ENGINE_STUB();

@@ -17,9 +17,6 @@ extern brief_icon *Brief_closeup_icon;
 // The icon shown in the close-up window, or null.
 brief_icon *brief_get_closeup_icon();
 
-// 1 while briefing and command-briefing voices play (a pilot setting).
-extern int Briefing_voices_enabled;
-
 // Opens the briefing screen (enter function of its state).
 void brief_init();
 // One frame of the briefing screen; frametime in seconds.

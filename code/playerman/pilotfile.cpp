@@ -18,6 +18,7 @@
 #include "menuui/mainhallmenu.h"
 #include "menuui/playermenu.h"
 #include "menuui/techmenu.h"
+#include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
 #include "missionui/missionscreencommon.h"
@@ -351,7 +352,7 @@ static void pilot_write_fields(pilot_writer *w, const player *p, const hud_setti
     pw_int(w, p->multi_local_options[0]);
     pw_int(w, p->multi_local_options[1]);
     pw_int(w, p->sim_room_list_mode);
-    pw_int(w, Briefing_voices_enabled);
+    pw_int(w, Briefing_voice_enabled);
     pw_int(w, network_settings.protocol == 1 ? 1 : 2);
     if (multi) {
         red_alert_write_pilot_block(w->file);
@@ -767,7 +768,7 @@ static void pilot_apply_settings(const pilot_scratch *s)
         Joy_axis_binding[i] = s->joy_axis[i];
         Joy_axis_invert[i] = s->joy_invert[i];
     }
-    Briefing_voices_enabled = s->briefing_voices;
+    Briefing_voice_enabled = s->briefing_voices;
     network_settings.protocol = s->network_kind;
     mouse_flight = s->mouse_flight;
     mouse_sensitivity = s->mouse_sensitivity;

@@ -20,7 +20,6 @@
 namespace {
 
 const float TWO_PI = 6.2831853f;
-const float HALF_PI = 1.5707963f;
 
 vec3d v3(float x, float y, float z)
 {

@@ -19,6 +19,7 @@
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
+#include "mission/missionbriefcommon.h"
 #include "missionui/missionbrief.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
@@ -192,7 +193,7 @@ protected:
         game_skill_level = 3;
         Joy_axis_binding[2] = 4;
         Joy_axis_invert[2] = 1;
-        Briefing_voices_enabled = 0;
+        Briefing_voice_enabled = 0;
         mouse_flight = 1;
         mouse_sensitivity = 6;
         Joy_sensitivity = 7;
@@ -246,7 +247,7 @@ protected:
           << (int)o.skill_level << "," << (int)o.voice_qos << "," << o.voice_token_wait << ","
           << o.voice_record_time << "," << o.mission_time_limit << "," << o.kill_limit << "]";
         j << ",\"local\":[" << Player->multi_local_options[0] << "," << Player->multi_local_options[1] << "]";
-        j << ",\"sim_room\":" << Player->sim_room_list_mode << ",\"briefing_voices\":" << Briefing_voices_enabled
+        j << ",\"sim_room\":" << Player->sim_room_list_mode << ",\"briefing_voices\":" << Briefing_voice_enabled
           << ",\"net_kind\":" << (network_settings.protocol == 1 ? 1 : 2)
           << ",\"auto_advance\":" << Player->auto_advance << ",\"mouse\":[" << mouse_flight << ","
           << mouse_sensitivity << "," << Joy_sensitivity << "," << Joy_dead_zone << "]";
