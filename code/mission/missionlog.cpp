@@ -247,14 +247,14 @@ static void mission_log_fill_teams(mission_log_entry *e)
     }
 }
 
-void mission_log_add_entry(int type, const char *pname, const char *sname, int index)
+// Culls, then fills the next free entry (not yet counted); null when the
+// log has no room.
+static mission_log_entry *mission_log_new_entry(int type, const char *pname, const char *sname, int index,
+                                                int flags)
 {
-    if ((game_mode & GM_MULTIPLAYER) && !multi_is_server()) {
-        return;
-    }
     mission_log_cull(type, pname);
     if (!mission_log_make_room()) {
-        return;
+        return nullptr;
     }
     mission_log_entry *e = &Mission_log[Num_log_entries];
     memset(e, 0, sizeof(*e));
@@ -262,9 +262,21 @@ void mission_log_add_entry(int type, const char *pname, const char *sname, int i
     log_copy_name(e->primary_name, pname);
     log_copy_name(e->secondary_name, sname);
     e->index = index;
-    e->flags = 0;
+    e->flags = flags;
     e->primary_team = -1;
     e->secondary_team = -1;
+    return e;
+}
+
+void mission_log_add_entry(int type, const char *pname, const char *sname, int index)
+{
+    if ((game_mode & GM_MULTIPLAYER) && !multi_is_server()) {
+        return;
+    }
+    mission_log_entry *e = mission_log_new_entry(type, pname, sname, index, 0);
+    if (!e) {
+        return;
+    }
     mission_log_fill_teams(e);
     e->time = mission_time;
     if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
@@ -279,20 +291,11 @@ void mission_log_add_entry_remote(int type, const char *pname, const char *sname
     if (type < LOG_FIRST_TYPE || type > LOG_LAST_TYPE) {
         return;
     }
-    mission_log_cull(type, pname);
-    if (!mission_log_make_room()) {
+    mission_log_entry *e = mission_log_new_entry(type, pname, sname, index, flags);
+    if (!e) {
         return;
     }
-    mission_log_entry *e = &Mission_log[Num_log_entries];
-    memset(e, 0, sizeof(*e));
-    e->type = type;
-    log_copy_name(e->primary_name, pname);
-    log_copy_name(e->secondary_name, sname);
-    e->index = index;
-    e->flags = flags;
     e->time = time;
-    e->primary_team = -1;
-    e->secondary_team = -1;
     Num_log_entries++;
 }
 
