@@ -730,3 +730,17 @@ float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj)
     (void)weapon_obj;
     return -1.0f;
 }
+
+void ai_process(object *obj, int ai_index, float frametime)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)ai_index;
+    (void)frametime;
+}
+
+void ai_process_subsystems(int objnum)
+{
+    ENGINE_STUB();
+    (void)objnum;
+}

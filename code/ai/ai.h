@@ -395,4 +395,11 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee);
 // Seconds until the weapon reaches the object, -1 when it is no threat.
 float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj);
 
+// The per-frame pass over a ship's live subsystems (turning them, turret
+// animations), for ship objects flown by players.
+void ai_process_subsystems(int objnum);
+
+// The AI step of one ship object for this frame.
+void ai_process(object *obj, int ai_index, float frametime);
+
 #endif

@@ -16,3 +16,9 @@ void ai_clear_wing_goals(int wingnum)
     ENGINE_STUB();
     (void)wingnum;
 }
+
+void ai_clear_ship_goals(ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)aip;
+}

@@ -92,4 +92,8 @@ void ai_add_wing_goal_sexp(int node, int source, int wingnum);
 // Clears the five goals of the wing and of every ship of it.
 void ai_clear_wing_goals(int wingnum);
 
+struct ai_info;
+// Empties every goal slot of a ship's AI record and drops the active goal.
+void ai_clear_ship_goals(ai_info *aip);
+
 #endif

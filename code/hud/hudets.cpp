@@ -48,3 +48,16 @@ void shield_augment_quadrant(object *objp, int quadrant)
     (void)objp;
     (void)quadrant;
 }
+
+void ets_set_default_levels(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ets_update_ship(object *objp, float frametime)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)frametime;
+}

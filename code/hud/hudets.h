@@ -26,4 +26,9 @@ void shield_equalize(object *objp, player *pl);
 // Moves shield strength into one quadrant (1 forward, 2 rear, 3 left, 0 right).
 void shield_augment_quadrant(object *objp, int quadrant);
 
+// The default energy-transfer levels of a new ship.
+void ets_set_default_levels(object *objp);
+// The per-frame energy-transfer update of a ship.
+void ets_update_ship(object *objp, float frametime);
+
 #endif

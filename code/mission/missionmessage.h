@@ -38,4 +38,12 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
 // disrupted.
 void message_maybe_distort();
 
+// Built-in messages the ship code sends by index.
+#define MESSAGE_PRIORITY_LOW 1
+#define MESSAGE_PRIORITY_NORMAL 2
+#define MESSAGE_PRIORITY_HIGH 3
+
+#define MESSAGE_STRAY_WARNING 37
+#define MESSAGE_STRAY_WARNING_FINAL 38
+
 #endif

@@ -28,11 +28,14 @@
 #define PLAYER_FLAG_IN_USE 0x10      // the record is occupied
 #define PLAYER_FLAG_PROMOTED 0x20    // the mission granted a promotion
 #define PLAYER_FLAG_IS_MULTI 0x40    // a multiplayer pilot (".plr")
+#define PLAYER_FLAG_STRAY_WARNED 0x80       // warned four times for straying
+#define PLAYER_FLAG_STRAY_DESTROYED 0x100   // destroyed for straying
 #define PLAYER_FLAG_LINK_PRIMARY 0x200
 #define PLAYER_FLAG_DUAL_SECONDARY 0x400
 #define PLAYER_FLAG_ALONE_DONE 0x800
 #define PLAYER_FLAG_KILLED_BY_EXPLOSION 0x1000
 #define PLAYER_FLAG_TRACKER_PILOT 0x2000  // reserved for the online tracker's pilot
+#define PLAYER_FLAG_STRAY_FINAL_WARNING 0x4000  // the last stray warning was given
 #define PLAYER_FLAG_KILLED_BY_ENGINE_WASH 0x8000
 #define PLAYER_FLAG_KILLED_SELF_SHOCKWAVE 0x40000
 
@@ -203,6 +206,12 @@ struct player {
     int killer_weapon_index;   // -1 none
     char killer_parent_name[32];
     int all_alone_timestamp;
+
+    // The boundary check of the ship code: warnings given and the stamp of
+    // the next step; a non-zero stray_check_off switches the check off.
+    int stray_warning_count;
+    int stray_warning_stamp;
+    int stray_check_off;
 
     // Reticle working fields.
     int threat_flags;

@@ -20,3 +20,10 @@ void afterburner_reset_level()
 {
     ENGINE_STUB();
 }
+
+void afterburner_process(object *obj, float frametime)
+{
+    ENGINE_STUB();
+    (void)obj;
+    (void)frametime;
+}

@@ -15,4 +15,7 @@ void afterburner_stop(object *obj, int key_released);
 // Level start of the afterburner sounds.
 void afterburner_reset_level();
 
+// The afterburner's per-frame step of a ship object.
+void afterburner_process(object *obj, float frametime);
+
 #endif

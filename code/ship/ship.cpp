@@ -1,4 +1,4 @@
-// Placeholders until this module is built: each keeps the contract in
+// Ship services whose owners are not built yet: each keeps the contract in
 // its header with the simplest honest body.
 
 #include "ship/ship.h"
@@ -55,22 +55,7 @@ int ship_find_by_name(const char *name, int include_start)
     return -1;
 }
 
-void ship_delete(object *obj)
-{
-    ENGINE_STUB();
-    if (obj->instance >= 0 && obj->instance < MAX_SHIPS) {
-        Ships[obj->instance].objnum = -1;
-    }
-}
-
 void ship_process_pre(object *obj, float frametime)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)frametime;
-}
-
-void ship_process_post(object *obj, float frametime)
 {
     ENGINE_STUB();
     (void)obj;
@@ -115,40 +100,9 @@ int ship_launch_countermeasure(object *obj, int rand_val)
     return 0;
 }
 
-float ship_get_subsys_type_strength(const ship *shipp, int type)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)type;
-    return 1.0f;
-}
-
-int ship_subsys_type_disrupted(const ship *shipp, int type)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)type;
-    return 0;
-}
-
-bool ship_subsys_disrupted(const ship_subsys *ss)
-{
-    ENGINE_STUB();
-    if (!ss) {
-        return false;
-    }
-    return ss->disruption_timestamp == 0 || !timestamp_passed(ss->disruption_timestamp);
-}
-
 void ship_process_targeting_lasers()
 {
     ENGINE_STUB();
-}
-
-void player_stray_reset_origin(object *obj)
-{
-    ENGINE_STUB();
-    (void)obj;
 }
 
 void awacs_level_init()
@@ -157,21 +111,6 @@ void awacs_level_init()
 }
 
 void awacs_process()
-{
-    ENGINE_STUB();
-}
-
-void ship_assign_sound_all()
-{
-    ENGINE_STUB();
-}
-
-void ship_process_fighter_beams()
-{
-    ENGINE_STUB();
-}
-
-void ship_level_init()
 {
     ENGINE_STUB();
 }

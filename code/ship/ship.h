@@ -20,6 +20,8 @@
 #include <deque>
 #include <vector>
 
+struct player;
+
 #ifndef NAME_LENGTH
 #define NAME_LENGTH 32
 #endif
@@ -130,9 +132,39 @@
 #define SCF2_SHOW_SHIP 0x8  // the ship shows its own model in the cockpit view
 #define SCF2_SURFACE_SHIELDS 0x10
 
-// Weapon state of a ship (part of the ship record).
+// Ship record limits.
+#define MAX_SHIP_SUBSYS_POOL 2100   // subsystem instances shared by all ships
+#define MAX_SHIP_HIT_SPARKS 8
+#define MAX_SHIP_AB_TRAILS 12       // afterburner trail emitters per ship
+#define MAX_SHIP_TRAIL_HANDLES 12
+#define SHIP_SUBSYS_TYPE_COUNT 12   // indexed by SUBSYSTEM_ type 0..11
+#define MAX_SHIP_DAMAGE_ATTACKERS 32
+#define MAX_SHIP_MAN_THRUSTERS 32
+#define MAX_EXITED_SHIPS 800
+#define SHIP_OBJ_USED 1             // ship_obj.flags: the node is in use
+
+// Weapon state of a ship (part of the ship record), also the banks of a
+// turret subsystem.
 struct ship_weapon {
     int num_primary_banks;
+    int num_secondary_banks;
+    int primary_bank_weapons[MAX_SHIP_PRIMARY_BANKS];    // weapon class, -1 none
+    int secondary_bank_weapons[MAX_SHIP_SECONDARY_BANKS];
+    int current_primary_bank;    // -1 none
+    int current_secondary_bank;  // -1 none
+    int next_primary_fire_stamp[MAX_SHIP_PRIMARY_BANKS];
+    int next_secondary_fire_stamp[MAX_SHIP_SECONDARY_BANKS];
+    // Ballistic primaries count rounds, secondaries missiles; the start
+    // values are recorded once per mission for the rearm and scoring code.
+    int primary_bank_ammo[MAX_SHIP_PRIMARY_BANKS];
+    int primary_bank_start_ammo[MAX_SHIP_PRIMARY_BANKS];
+    int primary_bank_capacity[MAX_SHIP_PRIMARY_BANKS];    // in cargo volume
+    int secondary_bank_ammo[MAX_SHIP_SECONDARY_BANKS];
+    int secondary_bank_start_ammo[MAX_SHIP_SECONDARY_BANKS];
+    int secondary_bank_capacity[MAX_SHIP_SECONDARY_BANKS];
+    int primary_bank_rearm_stamp[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_bank_rearm_stamp[MAX_SHIP_SECONDARY_BANKS];
+    int ai_class;  // copied from the ship's AI record
     // Per primary bank: the gun points one shot takes (0 fires them all),
     // the next gun point to use, the charge 0..1 of each gun point and the
     // charge gained per second.
@@ -142,51 +174,215 @@ struct ship_weapon {
     float primary_recharge_rate[MAX_SHIP_PRIMARY_BANKS];
 };
 
-// One subsystem of a ship, on its ship's circular list (the list head is a
-// node of the ship record).
+// ship_subsys.flags bits.
+#define SSF_CARGO_REVEALED 0x1
+#define SSF_UNTARGETABLE 0x2
+
+// One subsystem instance of a ship. Every record of the pool is either on
+// the pool's free list or on exactly one ship's circular list (whose head is
+// the ship's subsys_list node). The records are plain: the module's static
+// set-up initialises every animation state before the program starts.
 struct ship_subsys {
     ship_subsys *next;
     ship_subsys *prev;
     model_subsystem_info *system_info;  // its definition in the class
     float current_hits;
     float max_hits;
+    int flags;  // SSF_ bits
+    int turret_decay_weapon;
+    vec3d turret_last_fire_direction;
+    int turret_next_target_check;  // timestamp
+    int turret_next_fire_check;    // timestamp
+    int turret_enemy_objnum;       // -1 none
+    int turret_enemy_signature;
+    int turret_gun_counter;
+    float turret_tracking_time;
+    int turret_target_order[3];
+    ship_subsys *turret_enemy_subsys;
+    int turret_attack_point_timer;  // timestamp
+    vec3d turret_attack_point;
+    ubyte turret_anim_state;
+    int turret_anim_timer;
+    int turret_swarm_index;  // -1 none
+    float awacs_intensity;
+    float awacs_radius;
+    ship_weapon weapons;  // a turret's banks
+    int ai_class;
+    int turret_flags;
     submodel_instance base_instance;    // the subsystem's submodel
     submodel_instance barrel_instance;  // a turret's barrel submodel
-    model_anim_state anim_state;
     int disruption_timestamp;  // disrupted while 0 or not yet reached
+    int subsys_cargo_name;     // -1 none
+    fix time_subsys_cargo_revealed;
+    model_anim_state anim_state;
 };
+
+// Per subsystem type of a ship: how many, and the sums of their maximum and
+// current hit points.
+struct ship_subsys_info {
+    int num;
+    float total_hits;
+    float current_hits;
+};
+
+// One damage spark of a ship: a position in the ship's frame (or its
+// submodel's), the submodel (-1 hull) and its end stamp (0 lasts).
+struct ship_spark {
+    vec3d pos;
+    int submodel_num;
+    int end_time;
+};
+
+struct trail;
 
 struct ship {
     int objnum;      // -1 marks a free record
     int ai_index;    // AI record, -1 none
     int ship_class;  // index into Ship_classes
     int model_num;
-    float ship_max_shield_strength;
-    float ship_max_hull_strength;
-    char ship_name[32];
-    int team;        // IFF index
-    int wingnum;     // -1 none
-    uint flags;      // SHIP_ bits
-    uint flags2;     // SHIP2_ bits
-    fix model_change_time;  // game time when placed or its model changed; animated textures count from it
+    ubyte pre_death_explosion_done;
+    ubyte wash_killed;
+    ubyte cargo1;    // cargo name index; bit 0x40 is the mission code's
     // Slot in the wingman status gauge; 255 = none.
     ubyte wing_status_wing;
     ubyte wing_status_pos;
+    ubyte fighter_beam_bank;  // primary bank firing its beam; 255 none
+    int fighter_beam_handle;  // -1 none
+    int final_death_time;
+    int really_final_death_time;
+    int explosion_end_time;
+    int blow_up_time;
+    vec3d deathroll_rotvel;
+    int warp_start_time;
+    int warp_end_time;
+    int warp_anim_bitmap;
+    int warp_anim_nframes;
+    vec3d warp_effect_pos;
+    vec3d warp_effect_normal;
+    int next_fireball_time;
+    int next_spark_time;
+    int num_hit_sparks;
+    ship_spark hit_sparks[MAX_SHIP_HIT_SPARKS];
+    int explosion_override;   // mission variable index, -1 none
+    int hull_shield_override;
+    float ship_max_shield_strength;
+    float ship_max_hull_strength;
+    int ship_guardian_threshold;  // percent, 0 none
+    char ship_name[32];
+    int team;        // IFF index
+    fix time_cargo_revealed;
+    int arrival_cue;    // formula trees, -1 none
+    int departure_cue;
+    int arrival_location, arrival_distance, arrival_anchor, arrival_path_mask, arrival_delay;
+    int departure_location, departure_anchor, departure_path_mask, departure_delay;
+    int wingnum;     // -1 none
+    int orders_accepted;
+    ship_subsys subsys_list;  // head of the ship's subsystem list
+    ship_subsys_info subsys_info[SHIP_SUBSYS_TYPE_COUNT];
+    // Private copy of the class's subsystem definitions (a ship with its own
+    // model copy); owned, 0 and null otherwise.
+    int n_own_subsystems;
+    model_subsystem_info *own_subsystems;
+    float *shield_integrity;  // one per shield triangle; owned, null none
+    float weapon_energy;
+    float current_max_speed;
+    uint flags;      // SHIP_ bits
+    uint flags2;     // SHIP2_ bits
+    float afterburner_fuel;
+    int cmeasure_count;
+    int current_cmeasure;
+    int cmeasure_fire_stamp;
+    // Energy still to be moved into the shields and the weapon store.
+    float target_shield_transfer;
+    float target_weapon_transfer;
+    // Energy-transfer levels (0..12) and the AI's retune stamp.
+    int ets_shield_level;
+    int ets_weapon_level;
+    int ets_engine_level;
+    int ets_ai_timer;
     ship_weapon weapons;
-    // Electrical arcs: end points in the ship's frame and the end time of
-    // each (0 = inactive).
+    int shield_hits_this_frame;
+    int death_roll_snd;  // -1 none
+    int ship_list_index;  // its ship_obj node, -1 none
+    // Engine flame and glow state of the thruster animation step.
+    int thruster_bitmap;
+    float thruster_frame;
+    int thruster_glow_bitmap;
+    float thruster_glow_frame;
+    float thruster_glow_noise;
+    int thruster_secondary_glow_bitmap;
+    int thruster_tertiary_glow_bitmap;
+    int next_engine_stutter;
+    fix model_change_time;  // game time when placed or its model changed; animated textures count from it
+    // Kill credit: the damage received in total and per attacker signature.
+    float damage_count;
+    float damage_by_attacker[MAX_SHIP_DAMAGE_ATTACKERS];
+    int damage_attacker_sig[MAX_SHIP_DAMAGE_ATTACKERS];
+    int disrupted_types;  // bit per subsystem type
+    int disrupted_check_stamp;
+    int create_time;  // ms, unique among live ships
+    int large_ship_blowup_index;  // -1 none
+    // Electrical arcs: end points in the ship's frame, the end time of each
+    // (0 = inactive), their types and the time of the next arc.
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
-    float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
-    ship_subsys subsys_list;  // head of the ship's subsystem list
+    ubyte arc_type[MAX_SHIP_ARCS];
+    int arc_next_time;
+    trail *trail_handles[MAX_SHIP_TRAIL_HANDLES];  // live contrails
+    float tag_left;        // seconds, -1 none
+    int time_first_tagged;
+    float level2_tag_left;
+    int *ship_replacement_textures;  // 64 handles; null none
+    trail *ab_trail_handles[MAX_SHIP_AB_TRAILS];
+    trail_params ab_trails[MAX_SHIP_AB_TRAILS];  // afterburner trail emitters
+    int num_ab_trails;
     // One flag per glow-point bank of the model (non-zero: the bank may
     // shine); owned by the ship, null and 0 when it has none.
     ubyte *glow_bank_active;
     int glow_bank_active_count;
+    vec3d cloak_tex_shift;
+    vec3d cloak_tex_shift_speed;
+    int cloak_stage;  // 0 off, 1 cloaking, 2 cloaked, 3 uncloaking
+    int cloak_stage_stamp;
+    int cloak_alpha;
+    float secondary_point_reload_pct[MAX_SHIP_SECONDARY_BANKS][MAX_SHIP_BANK_SLOTS];
+    float reload_time[MAX_SHIP_SECONDARY_BANKS];  // 1 / fire wait per secondary bank
+    float primary_rotate_rate[MAX_SHIP_PRIMARY_BANKS];
+    float primary_rotate_angle[MAX_SHIP_PRIMARY_BANKS];
+    int thruster_start_time[MAX_SHIP_MAN_THRUSTERS];
+    int thruster_loop_sound[MAX_SHIP_MAN_THRUSTERS];
+    int kill_score;  // the class's "$Score:"
+    int max_decals;
+    float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
     // Time stamps at which each bank's opening animation ends (0: none).
     int primary_animation_done_time[MAX_SHIP_PRIMARY_BANKS];
     int secondary_animation_done_time[MAX_SHIP_SECONDARY_BANKS];
+    // The turret record a fighter's beam bank fires from.
+    ship_subsys fighter_beam_turret_data;
 };
+
+// One ship that left the mission (destroyed, departed or vanished).
+struct exited_ship_entry {
+    char ship_name[NAME_LENGTH];
+    int obj_signature;  // -1 empty
+    int ship_class;
+    int team;
+    int flags;
+    fix time;
+    int hull_strength;
+    fix cargo_revealed_time;
+    ubyte cargo1;
+};
+
+extern exited_ship_entry Exited_ships[MAX_EXITED_SHIPS];
+extern int Num_exited_ships;
+
+// Per ship type: ships of the type in the mission and ships destroyed.
+struct ship_counts {
+    int total;
+    int killed;
+};
+extern std::vector<ship_counts> Ship_type_counts;
 
 extern ship Ships[MAX_SHIPS];
 
@@ -408,6 +604,8 @@ struct ship_class_info {
     vec3d topdown_offset;    // eye of the top-down view, from the ship's centre
     int maneuver_thruster_count;
     man_thruster maneuver_thrusters[MAX_MAN_THRUSTERS];
+    ubyte has_afterburner_trails;  // "$Trails:" was given
+    ubyte paths_fixed_up;          // its model's turret path indices are ship-list positions
 };
 
 extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
@@ -637,5 +835,65 @@ void ship_animate_secondary_banks(ship *shipp);
 bool ship_engines_allow_warp(const ship *shipp);
 // True when the ship's navigation allows a warp-out.
 bool ship_navigation_allows_warp(const ship *shipp);
+
+// ------------------------------------------------------------ ship life cycle
+
+extern ship_obj Ship_objs[MAX_SHIPS];
+// The pool of subsystem instances and the head of its free list.
+extern ship_subsys Ship_subsys_pool[MAX_SHIP_SUBSYS_POOL];
+extern ship_subsys Ship_subsys_free_list;
+
+// A new ship of the class at pos with orientation orient (null: identity),
+// named name (null or taken: "<class> <index>"). Returns its object number,
+// or -1 when no ship record, object or AI record is free (nothing is left
+// behind then). Too many ships at once, an empty subsystem pool or no free
+// ship-object node end the program.
+int ship_create(const matrix *orient, const vec3d *pos, int ship_class, const char *name = nullptr);
+// Fills ship record shipnum for a new ship of the class on object objnum
+// (called by ship_create only).
+void ship_set_from_class(int shipnum, int objnum, int ship_class);
+// Physics of a ship object from its class and model; a model without mass
+// gets one from its box (stored in the model, with a warning).
+void ship_set_physics_from_class(object *objp);
+// Builds the ship's subsystem list from the class's definitions, then
+// recounts the per-type totals and restarts the subsystem sounds.
+void ship_link_subsystems_to_model(int objnum);
+// Fits the class's bank counts to the model's gun and missile banks (changing
+// the class for later ships, with warnings) and loads the ship's banks.
+void ship_check_weapon_banks(ship *shipp, int ship_class);
+// The full load of a bank: rounds of a ballistic primary (capacity / cargo
+// size, rounded) or missiles of a secondary (truncated); 0 for no weapon, a
+// non-ballistic primary or a weapon of no cargo size.
+int ship_bank_full_load(int weapon_class, int capacity, int secondary);
+// Clears the per-type totals and adds every subsystem of the ship again;
+// sets SHIP_DISABLED when the ship has engines and all are gone.
+void ship_recalc_subsys_totals(ship *shipp);
+// Attaches the engine and subsystem looping sounds of a ship.
+void ship_assign_sound(ship *shipp);
+// The model's detail distances from the class (fewer class distances than
+// model levels: a warning and the class's first distances become 0).
+void ship_set_model_detail_distances(int ship_class, int model_num);
+// Frees what every ship record owns (shutdown).
+void ship_free_all_ship_records();
+
+// ------------------------------------------------------- per-frame processing
+
+// One frame of moving energy between the transfer pools and the shields and
+// weapon store; nothing for a dying ship.
+void ship_do_energy_transfer(ship *shipp, object *objp, float frametime);
+// The boundary check of one player (net index -1 in single player).
+void player_check_stray(player *pl, int net_player_index);
+// The death-roll step of a dying ship; nothing for a ship that is not dying.
+void ship_dying_frame(object *objp, int shipnum);
+// The engine flame and glow animation step of a ship.
+void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
+
+// ----------------------------------------------------------- ship type counts
+
+// Adds n ships of the class's type to the mission's tally; nothing for a class
+// without a type.
+void ship_type_counts_add_total(int ship_class, int n);
+// Counts one ship of the class's type destroyed.
+void ship_type_counts_add_killed(int ship_class);
 
 #endif

@@ -24,3 +24,51 @@ void shipfx_engine_wash_level_init()
 {
     ENGINE_STUB();
 }
+
+void shipfx_engine_wash(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void shipfx_arcs_frame(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void shipfx_emit_spark_particles(int shipnum, int spark, float frametime)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+    (void)spark;
+    (void)frametime;
+}
+
+void shipfx_cloak_step(ship *shipp, float frametime)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)frametime;
+}
+
+void shipfx_start_cloak(ship *shipp, int ms, int new_direction, int keep_alpha)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)ms;
+    (void)new_direction;
+    (void)keep_alpha;
+}
+
+void shipfx_warp_in_step(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void shipfx_warp_out_step(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}

@@ -19,4 +19,20 @@ void shipfx_split_level_init();
 // Level start: forgets the player's engine-wash sound.
 void shipfx_engine_wash_level_init();
 
+struct ship;
+
+// The engine wash of a ship's engine subsystems (per frame).
+void shipfx_engine_wash(ship *shipp);
+// Electrical arcs of a damaged ship (per frame).
+void shipfx_arcs_frame(ship *shipp);
+// The particles of one damage spark of ship shipnum (spark -1: a random one).
+void shipfx_emit_spark_particles(int shipnum, int spark, float frametime);
+// Advances the ship's cloak stages (per frame).
+void shipfx_cloak_step(ship *shipp, float frametime);
+// Restarts the ship's cloak at stage 1 for ms milliseconds.
+void shipfx_start_cloak(ship *shipp, int ms, int new_direction, int keep_alpha);
+// One frame of a ship's warp-in and of its warp-out.
+void shipfx_warp_in_step(object *objp);
+void shipfx_warp_out_step(object *objp);
+
 #endif

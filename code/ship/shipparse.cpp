@@ -1145,6 +1145,7 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
         }
     }
     if (optional_string("$Trails:")) {
+        sip->has_afterburner_trails = 1;
         bool any = false;
         if (optional_string("+Bitmap:")) {
             any = true;
@@ -1642,6 +1643,7 @@ void ship_init_tables()
 
 void ship_close()
 {
+    ship_free_all_ship_records();
     for (int i = 0; i < MAX_SHIP_CLASSES; i++) {
         ship_class_free(&Ship_classes[i]);
     }

@@ -76,3 +76,10 @@ int beam_collide_asteroid(obj_pair *pair)
     ENGINE_STUB();
     return beam_collide_placeholder(pair);
 }
+
+int beam_fire(beam_fire_info *fire_info)
+{
+    ENGINE_STUB();
+    (void)fire_info;
+    return -1;
+}

@@ -5,6 +5,7 @@
 #define WEAPON_BEAM_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 struct obj_pair;
 struct object;
@@ -34,5 +35,25 @@ int beam_collide_ship(obj_pair *pair);
 int beam_collide_weapon(obj_pair *pair);
 int beam_collide_debris(obj_pair *pair);
 int beam_collide_asteroid(obj_pair *pair);
+
+struct ship_subsys;
+struct beam_shot_plan;
+
+// A request to fire a beam; callers zero-fill it first.
+struct beam_fire_info {
+    int weapon_class;
+    object *shooter;
+    vec3d local_offset;   // firing point in the shooter's frame
+    ship_subsys *turret;  // a fighter passes its built-in turret record
+    float accuracy;
+    object *target;       // null: none (fighter beams only)
+    ship_subsys *target_subsys;
+    beam_shot_plan *plan_override;
+    bool from_fighter;
+    int bank;
+};
+
+// Fires a beam; its object number, or -1 when nothing was fired.
+int beam_fire(beam_fire_info *fire_info);
 
 #endif

@@ -12,3 +12,9 @@ void emp_process_local()
 {
     ENGINE_STUB();
 }
+
+void emp_process_ship(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}

@@ -7,3 +7,21 @@ void turret_swarm_prune()
 {
     ENGINE_STUB();
 }
+
+void ship_swarm_volley_frame(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}
+
+void turret_swarm_volley_frame(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}
+
+void ship_cscrew_volley_frame(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}

@@ -9,4 +9,10 @@
 // Drops turret swarm records whose ships are gone (acts every 5000 ms).
 void turret_swarm_prune();
 
+// The queued swarm missiles of ship shipnum and of its turrets (per frame).
+void ship_swarm_volley_frame(int shipnum);
+void turret_swarm_volley_frame(int shipnum);
+// The queued corkscrew missiles of ship shipnum (per frame).
+void ship_cscrew_volley_frame(int shipnum);
+
 #endif

@@ -139,6 +139,9 @@ static void reset_owner_records()
         s.objnum = -1;
         s.ai_index = -1;
         s.wingnum = -1;
+        s.ship_list_index = -1;
+        s.arrival_cue = -1;
+        s.departure_cue = -1;
     }
     memset(Ship_classes, 0, sizeof(Ship_classes));
     Ship_obj_list.next = &Ship_obj_list;

@@ -1,0 +1,329 @@
+#include "support/test_world.h"
+
+#include "ai/ai_profiles.h"
+#include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "globalincs/systemvars.h"
+#include "iff_defs/iff_defs.h"
+#include "io/timer.h"
+#include "mission/missionparse.h"
+#include "model/model.h"
+#include "object/objectsnd.h"
+#include "parse/parselo.h"
+#include "physics/physics.h"
+#include "render/3d.h"
+#include "ship/armor.h"
+#include "ship/shiptype.h"
+#include "species_defs/species_defs.h"
+#include "support/test_util.h"
+#include "weapon/muzzleflash.h"
+#include "weapon/weapon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace testworld {
+
+namespace fs = std::filesystem;
+
+TestWorld::TestWorld()
+{
+    reset_tables();
+}
+
+TestWorld::~TestWorld()
+{
+    if (started_) {
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            if (obj_array[i].type == OBJ_SHIP) {
+                obj_delete(i);
+            }
+        }
+        obj_init();
+    }
+    while (r3d_frame_depth() > 0) {
+        r3d_end_frame(__FILE__, __LINE__);
+    }
+    reset_tables();
+    model_unload_all();
+    ai_free_classes();
+    gr_screen = screen_info();
+    player_obj = nullptr;
+    Player_ship = nullptr;
+    Player_ai = nullptr;
+    viewer_obj = nullptr;
+}
+
+// Every table the world reads back to its program-start state.
+void TestWorld::reset_tables()
+{
+    ship_close();
+    Ship_types.clear();
+    Species.clear();
+    Armor_types.clear();
+    Damage_types.clear();
+    Ship_cloakmap_bitmap = -1;
+    weapon_close();
+    memset(Weapon_classes, 0, sizeof(Weapon_classes));
+    Weapon_explosions.clear();
+    Weapon_expl_lod_checkers.clear();
+    Muzzle_flash_types.clear();
+    Modular_tables_loaded = 0;
+    parse_modular_table_flag = 0;
+    Cmdline_noparseerrors = 0;
+    unpause_parse();
+    Detail = Detail_presets[DETAIL_PRESET_HIGHEST];
+    game_mode = GM_NORMAL;
+}
+
+void TestWorld::table(const std::string &name, const std::string &text)
+{
+    tree_.write("data/tables/" + name, text);
+}
+
+void TestWorld::model(const std::string &name, const std::string &description)
+{
+    const std::string desc = tree_.scratch(name + "d");
+    testutil::write_file(desc, description);
+    fs::create_directories(tree_.file("data/models"));
+    const testutil::ChildResult r = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/tofgen",
+                                                          {desc, "-o", tree_.file("data/models/" + name)});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+}
+
+void TestWorld::use_bundled_data()
+{
+    const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
+    for (const char *folder : {"tables", "models"}) {
+        const fs::path from = built / folder;
+        const fs::path to = fs::path(tree_.file("data")) / folder;
+        fs::create_directories(to);
+        if (fs::exists(from)) {
+            fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        }
+    }
+}
+
+bool TestWorld::start()
+{
+    tree_.start();
+    bmtest::install_renderer();
+    model_init();
+    iff_init();
+    species_parse_table(cf_exists_in_search_path("species_defs.tbl", CF_TYPE_TABLES) ? "species_defs.tbl" : nullptr);
+    if (cf_exists_in_search_path("armor.tbl", CF_TYPE_TABLES)) {
+        armor_parse_table("armor.tbl");
+    }
+    weapon_init();
+    ai_free_classes();
+    try {
+        ai_parse_table();
+    } catch (const parse_abort_exception &) {
+        ADD_FAILURE() << "ai.tbl could not be read";
+        return false;
+    }
+    ai_profiles_init();
+    ship_init_tables();
+    started_ = true;
+    if (Num_ship_classes == 0) {
+        ADD_FAILURE() << "no ship classes were read";
+        return false;
+    }
+    return true;
+}
+
+void TestWorld::level_start(unsigned seed)
+{
+    srand(seed);
+    timestamp_reset();
+    timestamp_set_ticker(2);
+    mission_time = 0;
+    obj_init();
+    obj_snd_level_init();
+    ai_level_init();
+    ship_level_init();
+    if (Num_ai_profiles > 0) {
+        Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
+    }
+    player_obj = nullptr;
+    Player_ship = nullptr;
+    Player_ai = nullptr;
+    viewer_obj = nullptr;
+    controls_.clear();
+    log_.clear();
+    frame_ = 0;
+}
+
+int TestWorld::create_ship(const char *class_name, const vec3d &pos, const matrix *orient, int team,
+                           const char *name)
+{
+    const int cls = ship_class_lookup_by_name(class_name);
+    if (cls < 0) {
+        return -1;
+    }
+    const int objnum = ship_create(orient, &pos, cls, name);
+    if (objnum < 0) {
+        return -1;
+    }
+    Ships[obj_array[objnum].instance].team = team;
+    // Like the mission code: new objects join the world at once.
+    obj_merge_created_list();
+    return objnum;
+}
+
+void TestWorld::hold_controls(int objnum, const flight_controls &controls)
+{
+    controls_[objnum] = controls;
+}
+
+void TestWorld::hold_throttle(int objnum, float forward)
+{
+    flight_controls c{};
+    c.forward = forward;
+    hold_controls(objnum, c);
+}
+
+void TestWorld::release_controls(int objnum)
+{
+    controls_.erase(objnum);
+}
+
+void TestWorld::step(int frames, float frametime)
+{
+    for (int f = 0; f < frames; f++) {
+        flFrametime = frametime;
+        ::frametime = fl2f(frametime);
+        timestamp_advance(frametime);
+        mission_time += fl2f(frametime);
+
+        for (auto &held : controls_) {
+            object *o = obj(held.first);
+            if (!o) {
+                continue;
+            }
+            flight_controls c = held.second;
+            physics_read_flying_controls(&o->orient, &o->phys_info, &c, frametime, nullptr);
+        }
+
+        ship_process_fighter_beams();
+        obj_move_all(frametime);
+        frame_++;
+        log_frame();
+    }
+}
+
+object *TestWorld::obj(int objnum)
+{
+    if (objnum < 0 || objnum >= MAX_OBJECTS || obj_array[objnum].type != OBJ_SHIP) {
+        return nullptr;
+    }
+    return &obj_array[objnum];
+}
+
+ship *TestWorld::ship_of(int objnum)
+{
+    return ship_of_object(obj(objnum));
+}
+
+ai_info *TestWorld::ai_of(int objnum)
+{
+    const ship *s = ship_of(objnum);
+    if (!s || s->ai_index < 0 || s->ai_index >= MAX_AI_INFO) {
+        return nullptr;
+    }
+    return &Ai_info[s->ai_index];
+}
+
+float TestWorld::speed(int objnum)
+{
+    const object *o = obj(objnum);
+    return o ? vec3d_mag(&o->phys_info.vel) : 0.0f;
+}
+
+void TestWorld::log_frame()
+{
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        const object *o = obj(so->objnum);
+        const ship *s = ship_of_object(o);
+        if (!s) {
+            continue;
+        }
+        frame_entry e;
+        e.frame = frame_;
+        e.objnum = so->objnum;
+        e.signature = o->signature;
+        e.pos = o->pos;
+        e.vel = o->phys_info.vel;
+        e.hull = o->hull_strength;
+        e.shields = obj_get_shield_strength(o);
+        e.flags = s->flags;
+        e.flags2 = s->flags2;
+        if (s->ai_index >= 0 && s->ai_index < MAX_AI_INFO) {
+            e.ai_mode = Ai_info[s->ai_index].mode;
+            e.ai_submode = Ai_info[s->ai_index].submode;
+        }
+        log_.push_back(e);
+    }
+}
+
+std::vector<frame_entry> TestWorld::log_of(int objnum) const
+{
+    std::vector<frame_entry> out;
+    for (const frame_entry &e : log_) {
+        if (e.objnum == objnum) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- fixture
+
+void write_fixture_tables(TestWorld &world)
+{
+    world.table("weapons.tbl", "#Primary Weapons\n"
+                               "$Name: Test Laser\n"
+                               "$Name: Test Gun\n$Flags: ( \"ballistic\" )\n"
+                               "#End\n"
+                               "#Secondary Weapons\n"
+                               "$Name: Test Missile\n"
+                               "#End\n"
+                               "$Player Weapon Precedence: ( \"Test Laser\" )\n");
+    world.table("ai.tbl", "#AI Classes\n"
+                          "$Name: Pilot\n"
+                          "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                          "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                          "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                          "#End\n");
+    world.model("testfighter.tof", "version 2117\n"
+                                   "submodel hull\n  box 4 2 10\nend\n"
+                                   "detail hull\n"
+                                   "special $engine01 at 0 0 -5 radius 1 properties \"$special=subsystem\"\n"
+                                   "special $weapons at 0 0 3 radius 1 properties \"$special=subsystem\"\n"
+                                   "gun_bank\n  point -1 0 5 normal 0 0 1\n  point 1 0 5 normal 0 0 1\nend\n"
+                                   "missile_bank\n  point 0 -1 2 normal 0 0 1\nend\n"
+                                   "thruster_bank engine $engine01\n  point 0 0 -5.2 normal 0 0 -1 radius 0.8\nend\n"
+                                   "eye hull at 0 0.5 2\n"
+                                   "shield box 5 3 11\n");
+    std::string classes = "#Ship Classes\n";
+    for (const char *name : {"Test Fighter", "Test Enemy"}) {
+        classes += std::string("$Name: ") + name +
+                   "\n$TOF file: testfighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+                   "$Max Velocity: 0.0, 0.0, 70.0\n$Rotation Time: 3.0, 3.0, 4.0\n$Rear Velocity: 10.0\n"
+                   "$Forward accel: 2.0\n$Forward decel: 1.5\n"
+                   "$Default PBanks: ( \"Test Laser\" )\n$PBank Capacity: ( 1 )\n"
+                   "$Default SBanks: ( \"Test Missile\" )\n$SBank Capacity: ( 20 )\n"
+                   "$Shields: 300\n$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 200\n"
+                   "$Flags: ( \"fighter\" )\n$AI Class: Pilot\n"
+                   "$Subsystem: engine01, 30, 0.0\n$Subsystem: weapons, 20, 0.0\n";
+    }
+    classes += "#End\n";
+    world.table("ships.tbl", classes);
+}
+
+}  // namespace testworld
