@@ -318,8 +318,8 @@ TEST(BundledShips, SmallShipModelsHaveWhatTheyFlyAndFightWith)
 // The capital ship: big; turrets with firing points on a barrel and the
 // turret laser in their bank; engine, sensors, navigation and communication
 // subsystems found by name, each with its approach path; dock points; a
-// fighter bay with its paths; and the split planes and hull pieces it breaks
-// into.
+// fighter bay with its paths; position lights; and the split planes and hull
+// pieces it breaks into.
 TEST(BundledShips, CapitalShipModelHasTurretsBaysDocksAndBreaksApart)
 {
     dataset::with_files([] {
@@ -374,6 +374,8 @@ TEST(BundledShips, CapitalShipModelHasTurretsBaysDocksAndBreaksApart)
             EXPECT_TRUE(pm->submodels[pm->debris_submodels[d]].blown_off_at_start) << d;
         }
         EXPECT_GE(pm->thruster_bank_count, 1);
+        ASSERT_EQ(pm->glow_bank_count, 1);
+        EXPECT_GE(pm->glow_banks[0].bitmap, 0);
         model_unload(pm->id, 1);
     });
 }

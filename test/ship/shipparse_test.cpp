@@ -1022,6 +1022,7 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         ASSERT_TRUE(std::filesystem::exists(built)) << built;
         tree.write("data/models/" + name + ".tof", testutil::read_file(built));
     }
+    image("laserglow_red");  // the capital ship's position lights
     read_ships(testutil::read_file(source + "ships.tbl"));
     EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     ASSERT_EQ(Num_ship_classes, 6);
