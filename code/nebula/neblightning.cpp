@@ -623,7 +623,12 @@ void lightning_storm_frame()
     if (Storm_next_strike == 0 || !timestamp_passed(Storm_next_strike)) {
         return;
     }
-    const int count = (int)rand_float_range((float)Storm->min_count, (float)Storm->max_count);
+    int count = (int)rand_float_range((float)Storm->min_count, (float)Storm->max_count);
+    // A batch cannot make more bolts than there are slots, whatever the
+    // table asks for.
+    if (count > LIGHTNING_MAX_BOLTS) {
+        count = LIGHTNING_MAX_BOLTS;
+    }
     // A storm that names no bolt type makes no bolts.
     if (Storm->num_bolt_types > 0) {
         for (int i = 0; i < count; i++) {
