@@ -47,6 +47,36 @@ TEST(ShipWorld, BundledShipsAreCreatedAndFly)
     EXPECT_EQ(world.log_of(kestrel).back().frame, 30);
 }
 
+TEST(ShipWorld, EveryBundledClassIsCreatedWholeAndQuietly)
+{
+    TestWorld world;
+    world.use_bundled_data();
+    ASSERT_TRUE(world.start());
+    world.level_start();
+    world.warnings().clear();
+    for (int i = 0; i < Num_ship_classes; i++) {
+        const ship_class_info &sip = Ship_classes[i];
+        SCOPED_TRACE(sip.name);
+        const int objnum = world.create_ship(sip.name, {2000.0f * (float)i, 0.0f, 0.0f});
+        ASSERT_GE(objnum, 0);
+        const ship *s = world.ship_of(objnum);
+        // Every subsystem of the table is on the model: each has its instance.
+        int count = 0;
+        for (const ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
+            count++;
+        }
+        EXPECT_EQ(count, sip.subsystem_count);
+        EXPECT_EQ(s->weapons.num_primary_banks, sip.primary_bank_count);
+        EXPECT_FLOAT_EQ(world.obj(objnum)->hull_strength, sip.max_hull_strength);
+        EXPECT_GT(world.obj(objnum)->phys_info.mass, 0.0f);
+    }
+    world.step(30);
+    // The world reads no pictures: only the ship code's own warnings count.
+    for (const std::string &w : world.warnings().messages()) {
+        EXPECT_EQ(w.rfind("Couldn't open texture", 0), 0u) << w;
+    }
+}
+
 class FixtureWorld : public ::testing::Test {
 protected:
     void SetUp() override
