@@ -599,3 +599,31 @@ TEST_F(PopupTest, KeysUnderAPopupReachTheControlsInAMission)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PopupTest, RunStateFrameDrawsTheStateInsteadOfTheSavedScreen)
+{
+    struct Case {
+        int flags;
+        int running;
+        int saves;
+        bool restores;
+    };
+    for (const Case &c : {Case{0, 0, 1, true}, Case{POPUP_RUN_STATE_FRAME, 1, 0, false}}) {
+        recording_renderer::clear();
+        int running = -1;
+        run({key_in(SDLK_RETURN)}, [&]() { popup(c.flags, 1, "&Ok", "State"); }, 60, [&](int n) {
+            if (n == 1) {
+                running = popup_running();
+            }
+        });
+        EXPECT_EQ(running, c.running);
+        EXPECT_EQ(popup_running(), 0);
+        EXPECT_EQ(recording_renderer::count("gf_save_screen"), c.saves);
+        EXPECT_EQ(recording_renderer::count("gf_restore_screen") > 0, c.restores);
+        EXPECT_EQ(recording_renderer::count("gf_free_screen"), c.saves);
+    }
+}
+
+}  // namespace
