@@ -134,3 +134,10 @@ void neb2_get_fog_color(ubyte *r, ubyte *g, ubyte *b)
         *b = 0;
     }
 }
+
+float neb2_object_fog_amount(const object *obj)
+{
+    ENGINE_STUB();
+    (void)obj;
+    return 0.0f;
+}

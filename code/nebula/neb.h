@@ -88,4 +88,7 @@ float neb2_get_fog_amount_at(const vec3d *point);
 // End of every game frame: random strikes of the current lightning storm.
 void lightning_storm_frame();
 
+// Fog factor 0..1 of an object (never null) at its distance from the eye.
+float neb2_object_fog_amount(const object *obj);
+
 #endif
