@@ -116,7 +116,8 @@ void set_type_from_entry(int type, const fireball_lod_checker &entry)
 // only ever uses its first.
 int lods_used(int type)
 {
-    return type == FIREBALL_WARP ? 1 : Fireball_types[type].lod_count;
+    const int count = Fireball_types[type].lod_count;
+    return (type == FIREBALL_WARP && count > 1) ? 1 : count;
 }
 
 void fireball_load_data()

@@ -202,9 +202,15 @@ void supernova_process()
     if (!Supernova_active) {
         return;
     }
-    const int state = supernova_get_state();
+    int state = supernova_get_state();
     if (state == SUPERNOVA_NONE) {
-        return;
+        // A countdown that lands exactly on zero reads as no supernova; it
+        // goes on as in its last seconds rather than stalling there.
+        if (Supernova_time_total <= 0.0f || Supernova_stage != SUPERNOVA_STAGE_COUNTING ||
+            Supernova_time_left > 0.0f) {
+            return;
+        }
+        state = SUPERNOVA_HIT;
     }
 
     const float dt = flFrametime;
@@ -258,8 +264,7 @@ void supernova_process()
 
 bool supernova_camera_cut()
 {
-    return Supernova_active && supernova_get_state() != SUPERNOVA_NONE &&
-           Supernova_time_left <= SUPERNOVA_CAMERA_TIME;
+    return Supernova_active && Supernova_time_total > 0.0f && Supernova_time_left <= SUPERNOVA_CAMERA_TIME;
 }
 
 void supernova_get_eye(vec3d *eye_pos, matrix *eye_orient)
