@@ -8,24 +8,15 @@
 #include "graphics/2d.h"
 #include "model/model.h"
 #include "particle/particle.h"
-#include "support/test_util.h"
 #include "support/warning_sink.h"
+
+#include "bundled_data.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 TEST(BundledData, FireballTableAndItsArtLoad)
 {
-    testutil::ScopedHome home;
-    unsetenv("CV2_DATA_ROOT");
-    const testutil::ChildResult r = testutil::run_in_child([] {
-        const std::string exe = std::string(TEST_BINARY_DIR) + "/cv2.exe";
-        if (cfile_init(exe.c_str(), nullptr) != 0) {
-            fputs("the file layer did not start\n", stderr);
-            exit(3);
-        }
+    dataset::with_files([] {
         testutil::WarningRecorder warnings;
         ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
         bm_init();
@@ -50,9 +41,5 @@ TEST(BundledData, FireballTableAndItsArtLoad)
             EXPECT_GT(frames, 1) << name;
         }
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
-        if (::testing::Test::HasFailure()) {
-            exit(2);
-        }
     });
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
