@@ -614,10 +614,3 @@ CONSOLE_COMMAND(neb2_fog_color, "")
         }
     }
 }
-
-float neb2_object_fog_amount(const object *obj)
-{
-    ENGINE_STUB();
-    (void)obj;
-    return 0.0f;
-}

@@ -175,7 +175,4 @@ float neb2_get_fog_amount_at(const vec3d *point);
 // True when the mission is in full nebula.
 bool neb2_mission_full_nebula();
 
-// Fog factor 0..1 of an object (never null) at its distance from the eye.
-float neb2_object_fog_amount(const object *obj);
-
 #endif
