@@ -163,6 +163,9 @@ void play_game_sound_3d(int index, const object *obj, int priority, float range_
 void fireball_set_framenum(int num)
 {
     fireball *fb = &Fireballs[num];
+    if (fb->objnum < 0 || fb->type < 0 || fb->type >= MAX_FIREBALL_TYPES) {
+        return;
+    }
     object *obj = &obj_array[fb->objnum];
     const fireball_type *fbt = &Fireball_types[fb->type];
     if (fb->lod < 0 || fb->lod >= fbt->lod_count || fb->lod >= MAX_FIREBALL_LOD) {
