@@ -381,9 +381,15 @@ int mission_campaign_get_info(const char *filename, char *name, int *type, int *
     int found_type = -1;
     int players = 0;
     const int ok = campaign_with_text(fname, 0, nullptr, [&]() {
-        required_string("$Name:");
+        // Missing keys answer "no campaign" quietly: one damaged file must
+        // not stop the list from being built.
+        if (!optional_string("$Name:")) {
+            return 0;
+        }
         stuff_string(found_name, STUFF_NAME, sizeof(found_name));
-        required_string("$Type:");
+        if (!optional_string("$Type:")) {
+            return 0;
+        }
         char type_word[NAME_LENGTH];
         stuff_string(type_word, STUFF_NAME, sizeof(type_word));
         found_type = campaign_type_of_word(type_word);
@@ -425,9 +431,13 @@ int mission_campaign_get_type(const char *filename, char *name)
     char found_name[NAME_LENGTH] = "";
     char type_word[NAME_LENGTH] = "";
     const int ok = campaign_with_text(filename, 0, nullptr, [&]() {
-        required_string("$Name:");
+        if (!optional_string("$Name:")) {
+            return 0;
+        }
         stuff_string(found_name, STUFF_NAME, sizeof(found_name));
-        required_string("$Type:");
+        if (!optional_string("$Type:")) {
+            return 0;
+        }
         stuff_string(type_word, STUFF_NAME, sizeof(type_word));
         return 1;
     });
