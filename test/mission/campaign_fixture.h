@@ -10,6 +10,7 @@
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
+#include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
 #include "parse/sexp.h"
@@ -60,6 +61,7 @@ protected:
         Cutscenes_viewable = 1;
         mission_campaign_init();
         sexp_init();
+        gameseq_init();
     }
     void TearDown() override
     {
@@ -120,6 +122,16 @@ protected:
         char buf[CF_MAX_PATH_LENGTH];
         EXPECT_TRUE(cf_build_path(buf, sizeof(buf), CF_TYPE_SINGLE_PLAYERS, name.c_str()));
         return buf;
+    }
+
+    // The event posted last on the current level, -1 none.
+    static int last_posted_event()
+    {
+        const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
+        if (!level || level->head == level->tail) {
+            return -1;
+        }
+        return level->events[(level->tail + GS_QUEUE_SIZE - 1) % GS_QUEUE_SIZE];
     }
 
     int saved_ships_ = 0;
