@@ -273,26 +273,34 @@ TEST_F(CampaignProgress, JumpToKnownAndUnknownMissions)
     EXPECT_EQ(Campaign.next_mission, 0);
 }
 
-TEST_F(CampaignProgress, PlayerPersistentVariablesAndTheLimit)
+TEST_F(CampaignProgress, PlayerPersistentVariables)
 {
-    Player->num_variables = MAX_PLAYER_VARIABLES - 1;
-    for (int i = 0; i < MAX_PLAYER_VARIABLES - 1; i++) {
-        Player->variables[i] = {SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_PLAYER_PERSISTENT, "0",
-                                ""};
+    const int persistent = SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_PLAYER_PERSISTENT;
+    Player->num_variables = MAX_PLAYER_VARIABLES - 2;
+    for (int i = 0; i < MAX_PLAYER_VARIABLES - 2; i++) {
+        Player->variables[i] = {persistent, "0", ""};
         std::snprintf(Player->variables[i].name, sizeof(Player->variables[i].name), "v%d", i);
     }
-    const int persistent = SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_PLAYER_PERSISTENT;
     Sexp_variables[0] = {persistent, "5", "V3"};
     Sexp_variables[1] = {persistent, "6", "new1"};
-    Sexp_variables[2] = {persistent, "7", "new2"};
-    Sexp_variables[3] = {persistent, "8", "v4"};
-    Sexp_variables[4] = {SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER, "9", "local"};
+    Sexp_variables[2] = {SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER, "9", "local"};
+    Sexp_variables[3] = {persistent, "7", "new2"};
+    Sexp_variables[4] = {persistent | 1, "8", "block"};
     mission_campaign_store_player_persistent();
+    // Existing names are updated (any case), new ones appended up to 100.
     EXPECT_EQ(Player->num_variables, MAX_PLAYER_VARIABLES);
     EXPECT_STREQ(Player->variables[3].text, "5");
-    EXPECT_STREQ(Player->variables[99].name, "new1");
-    // The pass stopped at the second new name: v4 after it is not updated.
-    EXPECT_STREQ(Player->variables[4].text, "0");
+    EXPECT_STREQ(Player->variables[98].name, "new1");
+    EXPECT_STREQ(Player->variables[99].name, "new2");
+
+    // With 100 stored, known names are still updated.
+    Sexp_variables[0] = {persistent, "11", "v4"};
+    Sexp_variables[1] = {persistent, "12", "new2"};
+    Sexp_variables[3] = {SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER, "7", "other"};
+    mission_campaign_store_player_persistent();
+    EXPECT_EQ(Player->num_variables, MAX_PLAYER_VARIABLES);
+    EXPECT_STREQ(Player->variables[4].text, "11");
+    EXPECT_STREQ(Player->variables[99].text, "12");
     sexp_init();
 }
 
