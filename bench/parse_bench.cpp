@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_raw_scan.h"
+
 #include <cstdio>
 #include <string>
 
@@ -107,19 +109,7 @@ long walk_table()
 
 void BM_RawByteScan(benchmark::State &state)
 {
-    const std::string &text = generated_table();
-    for (auto _ : state) {
-        // Newline count and byte sum: every byte looked at once.
-        unsigned long lines = 0;
-        unsigned long sum = 0;
-        for (unsigned char c : text) {
-            lines += (c == '\n');
-            sum += c;
-        }
-        benchmark::DoNotOptimize(lines);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    bench_raw_byte_scan(state, generated_table());
 }
 BENCHMARK(BM_RawByteScan);
 

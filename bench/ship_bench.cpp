@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_raw_scan.h"
+
 #include <cstdio>
 #include <string>
 
@@ -79,18 +81,7 @@ int read_classes()
 
 void BM_ShipTableRawByteScan(benchmark::State &state)
 {
-    const std::string &text = generated_table();
-    for (auto _ : state) {
-        unsigned long lines = 0;
-        unsigned long sum = 0;
-        for (unsigned char c : text) {
-            lines += (c == '\n');
-            sum += c;
-        }
-        benchmark::DoNotOptimize(lines);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)text.size());
+    bench_raw_byte_scan(state, generated_table());
 }
 BENCHMARK(BM_ShipTableRawByteScan);
 

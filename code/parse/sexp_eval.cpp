@@ -18,6 +18,17 @@ int sexp_text_to_int(const char *text)
     if (!text) {
         return 0;
     }
+    // One or two plain digits: most literals and variable values.
+    const unsigned d0 = (unsigned)((unsigned char)text[0] - '0');
+    if (d0 < 10) {
+        if (!text[1]) {
+            return (int)d0;
+        }
+        const unsigned d1 = (unsigned)((unsigned char)text[1] - '0');
+        if (d1 < 10 && !text[2]) {
+            return (int)(d0 * 10 + d1);
+        }
+    }
     const char *p = text;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') {
         p++;
@@ -91,15 +102,23 @@ const char *sexp_node_text(int node)
     return n.text;
 }
 
+// A node whose own text is its text: no argument is being substituted and it
+// names no variable. Most atoms are read every frame, so this skips the call.
+static inline bool sexp_plain_text(const sexp_node &n)
+{
+    return Sexp_current_argument < 0 && !(n.type & SEXP_NODE_VARIABLE);
+}
+
 int sexp_eval_num(int node)
 {
     if (node < 0 || node >= Num_sexp_nodes) {
         return 0;
     }
-    if (Sexp_nodes[node].first >= 0) {
+    const sexp_node &n = Sexp_nodes[node];
+    if (n.first >= 0) {
         return sexp_eval(node, -1);
     }
-    return sexp_text_to_int(sexp_node_text(node));
+    return sexp_text_to_int(sexp_plain_text(n) ? n.text : sexp_node_text(node));
 }
 
 // ---- operator lookup -------------------------------------------------------------
@@ -244,28 +263,31 @@ struct operator_lookup {
     }
 };
 
-const operator_lookup &the_lookup()
+// Built on first use (the operator table is another file's constant); a
+// plain pointer test costs less per evaluation than a guarded local static.
+const operator_lookup *Lookup = nullptr;
+
+inline const operator_lookup &the_lookup()
 {
-    static const operator_lookup lookup;
-    return lookup;
+    if (!Lookup) {
+        static const operator_lookup lookup;
+        Lookup = &lookup;
+    }
+    return *Lookup;
 }
 
 // Per-node memo of the row last found for the node's own text, kept beside
 // the pool. It is only taken when the current text is exactly that row's
 // name, so a text that changed (or a slot reused by another formula) is
 // looked up afresh: the answer is always the lookup's answer for the text.
-std::vector<short> &memos()
-{
-    static std::vector<short> table;
-    return table;
-}
+std::vector<short> Memos;
 
 int find_operator_row(int node, const char *text)
 {
     if (text != Sexp_nodes[node].text) {
         return the_lookup().find(text);  // an argument's or variable's text
     }
-    std::vector<short> &table = memos();
+    std::vector<short> &table = Memos;
     if ((size_t)node >= table.size()) {
         table.resize((size_t)Num_sexp_nodes, (short)-1);
     }
@@ -387,7 +409,7 @@ int sexp_eval(int node, int referenced_condition)
         Sexp_nodes[node].value = Sexp_nodes[child].value;
         return r;
     }
-    const char *text = sexp_node_text(node);
+    const char *text = sexp_plain_text(n) ? n.text : sexp_node_text(node);
     int row = find_operator_row(node, text);
     if (row < 0) {
         return sexp_eval_num(node);

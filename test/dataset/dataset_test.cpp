@@ -19,6 +19,7 @@
 #include "starfield/starfield.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/weapon.h"
+#include "bundled_data.h"
 #include "support/test_util.h"
 #include "support/warning_sink.h"
 
@@ -35,35 +36,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string program_folder()
-{
-    return TEST_BINARY_DIR;
-}
-
 std::string bundled(const std::string &rel)
 {
-    return program_folder() + "/data/" + rel;
+    return dataset::file(rel);
 }
 
-// Runs body in a child whose file layer is started on the program's folder
-// (the bundled data set) with a temporary home; the child's failures fail the
-// test.
 void with_bundled_files(const std::function<void()> &body)
 {
-    testutil::ScopedHome home;
-    unsetenv("CV2_DATA_ROOT");
-    const testutil::ChildResult r = testutil::run_in_child([&] {
-        const std::string exe = program_folder() + "/cv2.exe";
-        if (cfile_init(exe.c_str(), nullptr) != 0) {
-            fputs("the file layer did not start\n", stderr);
-            exit(3);
-        }
-        body();
-        if (::testing::Test::HasFailure()) {
-            exit(2);
-        }
-    });
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    dataset::with_files(body);
 }
 
 struct PictureSize {
@@ -276,24 +256,27 @@ TEST(BundledData, WeaponTablesAndTheirArtLoad)
         mflash_init();
         weapon_init();
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
-        ASSERT_EQ(Num_weapon_types, 5);
-        const char *const order[] = {"Red Laser", "Green Laser", "Rail Gun", "Hornet Missile", "Flare"};
+        ASSERT_EQ(Num_weapon_types, 8);
+        const char *const order[] = {"Red Laser",    "Green Laser", "Rail Gun",    "Turret Laser",
+                                     "Hornet Missile", "Lance Missile", "Dart Rocket", "Flare"};
         for (int i = 0; i < Num_weapon_types; i++) {
             const weapon_class_info &w = Weapon_classes[i];
             EXPECT_STREQ(w.name, order[i]);
             EXPECT_EQ(w.render_type, WEAPON_RENDER_LASER) << w.name;
             EXPECT_GE(w.laser_bitmap, 0) << w.name;
         }
-        EXPECT_EQ(Default_countermeasure_class, 4);
+        EXPECT_EQ(Default_countermeasure_class, 7);
         EXPECT_GE(Weapon_classes[0].laser_glow, 0);
-        EXPECT_GE(Weapon_classes[3].trail.bitmap, 0);
+        for (int i = 4; i <= 6; i++) {
+            EXPECT_GE(Weapon_classes[i].trail.bitmap, 0) << Weapon_classes[i].name;
+            EXPECT_EQ(Weapon_classes[i].impact_explosion, 0) << Weapon_classes[i].name;
+        }
         EXPECT_EQ(Weapon_classes[0].muzzle_flash, 0);
         ASSERT_EQ(Weapon_explosions.size(), 1u);
         EXPECT_EQ(Weapon_explosions[0].lod_count, 2);
-        EXPECT_EQ(Weapon_classes[3].impact_explosion, 0);
         mflash_page_in(true);
         EXPECT_GE(Muzzle_flash_types[0].blobs[0].anim_bitmap, 0);
-        EXPECT_EQ(Num_player_weapon_precedence, 4);
+        EXPECT_EQ(Num_player_weapon_precedence, 6);
         EXPECT_EQ(Player_weapon_precedence[0], 1);
     });
 }

@@ -1008,14 +1008,24 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
     Num_ai_classes = 5;
     const std::string source = std::string(SOURCE_ROOT_DIR) + "/data/tables/";
     table("weapons.tbl", testutil::read_file(source + "weapons.tbl"));
-    for (const std::string name : {"kestrel", "mallard", "bastion", "ferry"}) {
+    // The armour types of the bundled "armor.tbl".
+    Armor_types.clear();
+    for (const char *name : {"Fighter Plating", "Bomber Plating", "Capital Armor", "Container Shell"}) {
+        ArmorType a{};
+        SAFE_STRCPY(a.name, name);
+        Armor_types.push_back(a);
+    }
+    for (const auto &entry :
+         std::filesystem::directory_iterator(std::string(SOURCE_ROOT_DIR) + "/data/art/ships")) {
+        const std::string name = entry.path().stem().string();
         const std::string built = std::string(TEST_BINARY_DIR) + "/data/models/" + name + ".tof";
         ASSERT_TRUE(std::filesystem::exists(built)) << built;
         tree.write("data/models/" + name + ".tof", testutil::read_file(built));
     }
+    image("laserglow_red");  // the capital ship's position lights
     read_ships(testutil::read_file(source + "ships.tbl"));
     EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
-    ASSERT_EQ(Num_ship_classes, 5);
+    ASSERT_EQ(Num_ship_classes, 6);
     EXPECT_STREQ(Default_player_ship, "Kestrel");
     EXPECT_TRUE(sc("Ferry").flags & SCF_SUPPORT);
     EXPECT_TRUE(sc("Bastion").flags & SCF_CAPITAL);
@@ -1032,7 +1042,7 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         model_unload(model, 1);
     }
     const ship_class_info &mallard = sc("Mallard");
-    ASSERT_EQ(mallard.subsystem_count, 3);
+    ASSERT_EQ(mallard.subsystem_count, 4);
     EXPECT_TRUE(mallard.subsystems[1].flags & MSS_TRIGGERED);
     ASSERT_EQ(mallard.subsystems[1].triggered_rotation_count, 1);
     EXPECT_EQ(mallard.subsystems[1].triggered_rotations[0].type, ANIM_TRIGGER_SECONDARY_BANK);
