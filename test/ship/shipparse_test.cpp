@@ -1022,7 +1022,11 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         ASSERT_TRUE(std::filesystem::exists(built)) << built;
         tree.write("data/models/" + name + ".tof", testutil::read_file(built));
     }
-    image("laserglow_red");  // the capital ship's position lights
+    // The models' hull textures and the capital ship's position lights.
+    for (const char *name : {"hull_holmar", "hull_kethra", "hull_bomber", "hull_support", "hull_capital", "hull_cargo",
+                             "hull_dark", "laserglow_red"}) {
+        image(name);
+    }
     read_ships(testutil::read_file(source + "ships.tbl"));
     EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     ASSERT_EQ(Num_ship_classes, 6);
