@@ -547,9 +547,18 @@ void movie_ogg_play(movie_ogg *movie)
         }
 
         // 3. The end: no video left, and no full audio block that could
-        // still go out. A movie that never started has nothing to wait for.
-        if (no_packet && cf_eof(movie->file) && (!audio || !snapshot_full || !started)) {
-            break;
+        // still go out. Pages already read but not yet given to the streams
+        // are not the end (a small file is read whole during the headers),
+        // and a movie that never started has nothing to wait for.
+        if (no_packet && cf_eof(movie->file)) {
+            bool more_pages = false;
+            while (ogg_sync_pageout(&movie->sync, &movie->page) > 0) {
+                movie_ogg_queue_page(movie);
+                more_pages = true;
+            }
+            if (!more_pages && (!audio || !snapshot_full || !started)) {
+                break;
+            }
         }
 
         // 4. Read more.

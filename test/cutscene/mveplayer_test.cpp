@@ -8,9 +8,11 @@
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mvedecode.h"
 #include "io/key.h"
+#include "io/timer.h"
 #include "support/test_util.h"
 
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -134,6 +136,31 @@ TEST_F(MvePlayerTest, SkipKeysAreReadAfterAShownFrame)
     mve_shutdown();
     mve_close(s);
     key_flush();
+}
+
+// A flip that takes as long as a slow display.
+int Slow_flip_ms = 0;
+void slow_flip()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(Slow_flip_ms));
+}
+
+TEST_F(MvePlayerTest, ASlowDisplaySkipsTheFramesItsTimeCovers)
+{
+    // Frames every 40 ms and a display that takes 90 ms (over two intervals):
+    // after each shown frame the next two are decoded but not shown.
+    timer_init();
+    Slow_flip_ms = 90;
+    gr_screen.gf_flip = slow_flip;
+    mvestream *s = open("slow", flat_mve(16, 2, 2, std::vector<int>(10, 0x102030), 25));
+    ASSERT_NE(s, nullptr);
+    mve_init();
+    mve_play(s);
+    const mve_player_info info = mve_get_player_info();
+    EXPECT_EQ(info.frames_decoded, 10);
+    EXPECT_EQ(info.frames_shown, 4);  // frames 1, 4, 7 and 10
+    mve_shutdown();
+    mve_close(s);
 }
 
 // One chunk of set-up, then the segments under test in a second chunk.
