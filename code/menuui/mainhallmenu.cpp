@@ -51,3 +51,9 @@ void main_hall_stop_music()
 {
     ENGINE_STUB();
 }
+
+int main_hall_is_not_first()
+{
+    ENGINE_STUB();
+    return 0;
+}

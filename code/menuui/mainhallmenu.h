@@ -28,5 +28,8 @@ void main_hall_start_music();
 void main_hall_stop_ambient();
 // Stops and closes the main hall music stream.
 void main_hall_stop_music();
+// 1 when the main hall shown is not the first of the table for the current
+// resolution, else 0.
+int main_hall_is_not_first();
 
 #endif

@@ -54,3 +54,11 @@ void send_mission_event_status(int event_index)
     ENGINE_STUB();
     (void)event_index;
 }
+
+void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
+{
+    ENGINE_STUB();
+    (void)type;
+    (void)start;
+    (void)strike;
+}

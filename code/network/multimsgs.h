@@ -32,4 +32,8 @@ void send_mission_goal_status(int goal_index, int status, int valid);
 // The server sends an event's flags, formula, result and count to every client.
 void send_mission_event_status(int event_index);
 
+// The server sends a lightning bolt (type, start, strike point) to every
+// client.
+void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
+
 #endif

@@ -12,3 +12,13 @@ void emp_process_local()
 {
     ENGINE_STUB();
 }
+
+int Emp_area_requests = 0;
+emp_area_request Emp_last_area_request = {};
+
+void emp_apply_area(const vec3d *centre, float inner, float outer, float intensity, float time)
+{
+    ENGINE_STUB();
+    Emp_area_requests++;
+    Emp_last_area_request = emp_area_request{*centre, inner, outer, intensity, time};
+}

@@ -5,11 +5,25 @@
 #define WEAPON_EMP_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
 // Ends the local player's EMP effect.
 void emp_stop_local();
 
 // Once per frame: decays the local EMP effect.
 void emp_process_local();
+
+// An electromagnetic pulse at centre: ships within outer are affected, fully
+// within inner and less with distance beyond; intensity and time (seconds)
+// give its strength and length.
+void emp_apply_area(const vec3d *centre, float inner, float outer, float intensity, float time);
+
+// Until pulses reach ships: how many were asked for, and the last one.
+struct emp_area_request {
+    vec3d centre;
+    float inner, outer, intensity, time;
+};
+extern int Emp_area_requests;
+extern emp_area_request Emp_last_area_request;
 
 #endif

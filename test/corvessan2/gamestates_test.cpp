@@ -325,6 +325,11 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = -1;
             return 0;
         }
+        // The failure's popup would wait for the player.
+        if (strcmp(name, "popup") == 0) {
+            *result = 0;
+            return 0;
+        }
         return 1;
     };
     pass({GS_EVENT_ENTER_GAME});

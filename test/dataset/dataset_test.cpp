@@ -13,7 +13,9 @@
 #include "graphics/font.h"
 #include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
+#include "mission/missionparse.h"
 #include "model/model.h"
+#include "nebula/neb.h"
 #include "pcxutils/pcxutils.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"
@@ -238,6 +240,46 @@ TEST(BundledData, SkyTableAndItsImagesLoad)
         EXPECT_GE(model_load("subspace_big.tof"), 0);
         EXPECT_GE(bm_load("SunGlow01"), 0);
         EXPECT_TRUE(warnings.messages().empty()) << warnings.messages()[0];
+    });
+}
+
+// The full nebula: its tables read without a warning, every poof and bolt
+// picture loads, the fog colour is the one the art recipe names and the sky
+// sphere model loads.
+TEST(BundledData, NebulaAndLightningTablesWithTheirArt)
+{
+    with_bundled_files([] {
+        testutil::WarningRecorder warnings;
+        ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
+        bm_init();
+        model_init();
+        neb2_init();
+        lightning_init();
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
+        EXPECT_EQ(Neb2_bitmap_count, 1);
+        EXPECT_EQ(Neb2_poof_count, 4);
+        ASSERT_GE(Num_bolt_types, 3);
+        for (int i = 0; i < Num_bolt_types; i++) {
+            EXPECT_GE(Bolt_types[i].texture, 0) << Bolt_types[i].name;
+            EXPECT_GE(Bolt_types[i].glow, 0) << Bolt_types[i].name;
+        }
+        ASSERT_GE(Num_storm_types, 3);
+        for (int i = 0; i < Num_storm_types; i++) {
+            for (int k = 0; k < Lightning_storm_types[i].num_bolt_types; k++) {
+                EXPECT_GE(Lightning_storm_types[i].bolt_types[k], 0) << Lightning_storm_types[i].name;
+            }
+        }
+        // The nebula texture's palette gives the fog colour its recipe names.
+        Mission_info.flags |= MISSION_FLAG_FULLNEB;
+        SAFE_STRCPY(Neb2_texture_name, Neb2_bitmap_names[0]);
+        neb2_level_setup();
+        EXPECT_EQ(Neb2_fog_color[0], 42);
+        EXPECT_EQ(Neb2_fog_color[1], 70);
+        EXPECT_EQ(Neb2_fog_color[2], 136);
+        for (int i = 0; i < Neb2_poof_count; i++) {
+            EXPECT_GE(Neb2_poof_handles[i], 0) << Neb2_poof_names[i];
+        }
+        EXPECT_GE(model_load("spherec.tof"), 0);
     });
 }
 

@@ -204,7 +204,8 @@ TEST_F(RenderPass, NebulaFogIsSetPerObjectAndSwitchedOffAfterwards)
         }
     }
     ASSERT_EQ(fog_calls.size(), 3u);
-    EXPECT_EQ(fog_calls[0], "gf_set_fog(1, 30, 52, 157, 0, 0)");
+    // A weapon's range is 10 to 500.
+    EXPECT_EQ(fog_calls[0], "gf_set_fog(1, 30, 52, 157, 10, 500)");
     EXPECT_EQ(fog_calls[2], "gf_set_fog(0, 0, 0, 0, -1, -1)");
     // Each object's fog is in place when it is drawn.
     EXPECT_EQ(recording_renderer::calls()[Calls_before_render[0] - 1].name, "gf_set_fog");
@@ -212,8 +213,8 @@ TEST_F(RenderPass, NebulaFogIsSetPerObjectAndSwitchedOffAfterwards)
 
     // The same range as the renderer's: only the switch-off.
     recording_renderer::clear();
-    gr_screen.fog_near = 0.0f;
-    gr_screen.fog_far = 0.0f;
+    gr_screen.fog_near = 10.0f;
+    gr_screen.fog_far = 500.0f;
     obj_render_all(record_render, nullptr);
     EXPECT_EQ(recording_renderer::count("gf_set_fog"), 1);
 
