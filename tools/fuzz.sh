@@ -124,7 +124,7 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz voice_fuzz pilotfile_fuzz mve_fuzz oggmovie_fuzz; do
+        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -439,6 +439,46 @@ make_seeds() {
     ffmpeg -v error -y -f lavfi -i color=c=green:s=32x32:r=5:d=0.4 -c:v libtheora -pix_fmt yuv422p \
         -f ogg "$out/seed-422"
     "$build/tools/theoragen" -o "$out/seed-offset" --size 32 32 --picture 16 32 --offset 16 0 --frames 2
+
+    # Campaign files: the bundled campaign and a multiplayer one through
+    # every entry point.
+    out="$root/fuzz/corpus/campaign_fuzz"
+    printf '%s\n' '$Name: Joint' '$Type: multi coop' '+Num players: 4' '+Starting Ships: ( "Falcon" )' \
+        '$Mission: a.cv2' '+Formula: ( next-mission "b.cv2" )' '+Mission Loop:' '+Formula: ( end-of-campaign )' \
+        '$Mission: b.cv2' '#End' >"$material/coop.cc2"
+    for c in "$root/data/missions/Corvessan2.cc2" "$material/coop.cc2"; do
+        name=$(basename "$c" .cc2)
+        for entry in 0 1 2 4 6; do
+            { bytes "$entry"; cat "$c"; } >"$out/seed-$name-$entry"
+        done
+    done
+
+    # Campaign saves built by the tests' independent generator: the current
+    # version full and merged, and an older one with its statistics file.
+    out="$root/fuzz/corpus/campaignsave_fuzz"
+    campaigngen="$root/test/support/campaigngen.py"
+    python3 "$campaigngen" save "$material/v15.cs2" '{"filename":"run","prev":0,"next":1,
+        "ships":[[1,"Falcon"],[0,"Kestrel"]],"weapons":[[1,"Lancer"],[1,"Hornet"]],
+        "missions":[{"index":0,"goals":[["Convoy",1]],"events":[["Arrive",2]],"variables":[[536871184,"3","n"]],
+        "stats":{"score":5,"kills":[1,2]},"flags":2}],"main_hall":1,
+        "red_alert":{"precursor":"m1","records":[{"name":"Alpha 2","hull":50.0,"class":1,
+        "banks":[[0,1],[-1,-1],[-1,-1],[1,4],[-1,-1],[-1,-1],[-1,-1]]}]},
+        "intel":[1,0],"ship_tech":[1,0],"weapon_tech":[0,1],
+        "loadout":{"file":"m1.cv2","time":"Today","ship_pool":[2,0],"weapon_pool":[8,4],
+        "slots":[[0,[[0,1],[-1,-1],[-1,-1],[1,4],[-1,-1],[-1,-1],[-1,-1]]]]},
+        "stats":{"score":9,"rank":1,"assists":2,"medals":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1],"kills":[3,4],
+        "kill_count":7,"kill_count_valid":7,"counters":[10,5,4,2,0,0,0]},"cutscenes":3}'
+    python3 "$campaigngen" save "$material/v13.csg" '{"version":13,"filename":"run","prev":0,"next":1,
+        "ships":[[1,""],[1,""]],"weapons":[[1,""]],"missions":[{"index":0,"goals":[["Convoy",1]],
+        "variables":[[536871184,"3","n"]]}]}'
+    python3 "$campaigngen" stats "$material/v13.css" '{"version":2,"names":["Kestrel","Falcon"],
+        "entries":[[0,{"score":5,"kills":[1,2]}]]}'
+    for mode in 0 4; do
+        { bytes "$mode"; le16 "$(wc -c <"$material/v15.cs2")"; cat "$material/v15.cs2"; } >"$out/seed-v15-$mode"
+    done
+    { bytes 3; le16 "$(wc -c <"$material/v13.csg")"; cat "$material/v13.csg" "$material/v13.css"; } \
+        >"$out/seed-v13-stats"
+    { bytes 1; le16 "$(wc -c <"$material/v13.csg")"; cat "$material/v13.csg"; } >"$out/seed-v13"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

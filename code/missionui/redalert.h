@@ -47,6 +47,20 @@ void red_alert_write_pilot_block(cfile *file);
 void red_alert_read_pilot_block(cfile *file, int pilot_file_version);
 // The same read into out; leaves the reader failed on a damaged block.
 void red_alert_parse_pilot_block(cf_reader *r, int pilot_file_version, red_alert_block *out);
+// Writes the stored records as the block inside campaign saves: classes and
+// weapons as indices into the save's own name lists, which list every loaded
+// class in class order (-1 for none).
+void red_alert_write_campaign_block(cfile *file);
+// Reads that block: the indices go through the save's name lists
+// (ship_count and weapon_count entries of 32 bytes each) to the current
+// classes; an index outside a list, or an unknown name, reads as -1. Without
+// a list nothing is read after the count. A block that does not fit in the
+// file leaves the stored records unchanged.
+void red_alert_read_campaign_block(cfile *file, const char *ship_class_names, int ship_count,
+                                   const char *weapon_names, int weapon_count);
+// The same read into out; leaves the reader failed on a damaged block.
+void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, int ship_count,
+                                    const char *weapon_names, int weapon_count, red_alert_block *out);
 // Copies a block into the stored records.
 void red_alert_commit_block(const red_alert_block *block);
 

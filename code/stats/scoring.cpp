@@ -41,6 +41,18 @@ void scoring_clear(scoring_record *stats)
     }
 }
 
+void scoring_backout_accept(scoring_record *stats)
+{
+    ENGINE_STUB();
+    (void)stats;
+}
+
+void scoring_accept_mission_stats(int count_mission)
+{
+    ENGINE_STUB();
+    (void)count_mission;
+}
+
 void scoring_level_init(scoring_record *stats)
 {
     ENGINE_STUB();

@@ -27,6 +27,13 @@ void rank_parse_table();
 // Sets the whole record to zero; null does nothing.
 void scoring_clear(scoring_record *stats);
 
+// Subtracts the record's own mission results from its all-time fields, so
+// that it holds the statistics as they were before the mission.
+void scoring_backout_accept(scoring_record *stats);
+// Folds the current player's mission results into the all-time statistics;
+// the flag says whether the mission counts as flown.
+void scoring_accept_mission_stats(int count_mission);
+
 // Score multiplier per skill level 0-4.
 extern float Skill_score_factors[5];
 

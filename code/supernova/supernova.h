@@ -1,11 +1,15 @@
 /*
  * The supernova countdown of a mission: its state, written only by the
- * supernova itself, and the queries every other module reads it through.
+ * supernova itself, and the queries every other module reads it through;
+ * the countdown with its warnings, the fire streaming off the player's ship,
+ * the shaking outside camera of the last five seconds and the death popup
+ * (or the end of the campaign) one second after zero.
  *
  * Invariants callers rely on:
  * - After a level start (supernova_level_init) the state is 0, the time left
  *   -1 and the fraction -1, until a supernova starts.
- * - Once started, the state only moves forward until the next level start.
+ * - Once started, the state only moves forward until the next level start
+ *   or a new start.
  */
 #ifndef SUPERNOVA_SUPERNOVA_H
 #define SUPERNOVA_SUPERNOVA_H
@@ -43,10 +47,35 @@ float supernova_time_left();
 // (total - left) / total, which passes 1 after zero.
 float supernova_fraction();
 
-// Level start: no supernova.
+// The supernova's own state beside the countdown; reset at level start.
+extern float Supernova_since_zero;  // seconds added up since the countdown passed zero
+extern bool Supernova_popup_shown;
+extern int Supernova_particle_stamp;  // timestamp of the next fire burst, -1 none
+extern bool Supernova_warned_15;      // the two warnings of this level have played
+extern bool Supernova_warned_5;
+extern vec3d Supernova_camera_pos;
+extern matrix Supernova_camera_orient;
+
+// Console settings: milliseconds between fire bursts, camera shake factor,
+// distance of the camera's look target on the sun side, sideways offset of
+// the camera.
+extern int Supernova_particle_ms;
+extern float Supernova_shake_factor;
+extern float Supernova_look_distance;
+extern float Supernova_camera_distance;
+
+// Game sounds of the two warnings.
+#define SUPERNOVA_SND_WARNING_15 173
+#define SUPERNOVA_SND_WARNING_5 174
+
+// Level start: no supernova, both warnings cleared.
 void supernova_level_init();
 
-// Every simulation frame: the countdown.
+// Starts (or restarts) a countdown of seconds. Silently refused below 5 s, in
+// multiplayer, or unless the mission's background has exactly one sun.
+void supernova_start(int seconds);
+
+// Every simulation frame: the countdown, warnings, fire bursts and the end.
 void supernova_process();
 
 // True when the supernova camera takes the view (5 s or less left).

@@ -151,9 +151,16 @@ TEST_F(SexpVariablesTest, RestoreOrderCampaignThenPlayerOnlyFirstSlotsNeverBlock
                                              stored("Keep", "blocked", SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_BLOCK)};
     static sexp_variable unfinished[] = {stored("Rank", "99", SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER)};
     Campaign.num_missions = 3;
-    Campaign.missions[0] = {1, 2, first_mission};
-    Campaign.missions[1] = {0, 1, unfinished};
-    Campaign.missions[2] = {1, 2, second_mission};
+    const struct {
+        int completed;
+        int count;
+        sexp_variable *stored;
+    } missions[] = {{1, 2, first_mission}, {0, 1, unfinished}, {1, 2, second_mission}};
+    for (int i = 0; i < 3; i++) {
+        Campaign.missions[i].completed = missions[i].completed;
+        Campaign.missions[i].num_saved_variables = missions[i].count;
+        Campaign.missions[i].saved_variables = missions[i].stored;
+    }
     Player->num_variables = 1;
     Player->variables[0] = stored("RANK", "5", SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | 8);
 

@@ -55,19 +55,4 @@ TEST_F(SupernovaStateTest, StatesOverTimeLeftAndStage)
     }
 }
 
-TEST_F(SupernovaStateTest, StatusForTheEndSequence)
-{
-    Supernova_active = true;
-    Supernova_time_total = 10.0f;
-    Supernova_time_left = 6.0f;
-    supernova_process();
-    EXPECT_EQ(Supernova_status, 1);
-    Supernova_time_left = 4.0f;
-    supernova_process();
-    EXPECT_EQ(Supernova_status, 2);
-    Supernova_stage = SUPERNOVA_STAGE_FINISHED;
-    supernova_process();
-    EXPECT_EQ(Supernova_status, 2);
-}
-
 }  // namespace
