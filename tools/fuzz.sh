@@ -124,7 +124,7 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz; do
+        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -414,6 +414,31 @@ make_seeds() {
     { bytes 0; cat "$material/single140.pl2"; } >"$out/seed-single140"
     { bytes 1; cat "$material/multi.plr"; } >"$out/seed-multi"
     { bytes 3; cat "$material/multi.plr"; } >"$out/seed-multi-other"
+
+    # MVE movies from our writer: both depths, raw and DPCM sound, every
+    # picture kind; one cut short and one with a lying segment length.
+    out="$root/fuzz/corpus/mve_fuzz"
+    mvd="$material/movie.mvd"
+    for spec in "pal8:depth 8|blocks 4 3|fps 50|show 2 bars|show 2 square 200 40 40" \
+        "true16:depth 16|blocks 4 2|fps 50|audio raw 2 8000|show 2 flat 10 200 30|show 2 square 9 9 200" \
+        "dpcm:depth 16|blocks 2 2|mode 32 24|fps 50|audio dpcm 1 8000|show 3 bars"; do
+        name=${spec%%:*}
+        printf '%s\n' "${spec#*:}" | tr '|' '\n' >"$mvd"
+        "$build/tools/mvegen" -o "$out/seed-$name" "$mvd"
+    done
+    head -c 300 "$out/seed-true16" >"$out/seed-cut"
+    { head -c 30 "$out/seed-pal8"; bytes 255 127; tail -c +33 "$out/seed-pal8"; } >"$out/seed-lying-length"
+
+    # Ogg Theora movies by ffmpeg (with and without sound, 4:2:2) and by our
+    # generator with a picture offset.
+    out="$root/fuzz/corpus/oggmovie_fuzz"
+    ffmpeg -v error -y -f lavfi -i color=c=red:s=32x32:r=5:d=0.4 -f lavfi -i sine=duration=0.4:sample_rate=8000 \
+        -c:v libtheora -pix_fmt yuv420p -c:a libvorbis -shortest -f ogg "$out/seed-sound"
+    ffmpeg -v error -y -f lavfi -i color=c=blue:s=32x32:r=5:d=0.4 -c:v libtheora -pix_fmt yuv420p \
+        -f ogg "$out/seed-silent"
+    ffmpeg -v error -y -f lavfi -i color=c=green:s=32x32:r=5:d=0.4 -c:v libtheora -pix_fmt yuv422p \
+        -f ogg "$out/seed-422"
+    "$build/tools/theoragen" -o "$out/seed-offset" --size 32 32 --picture 16 32 --offset 16 0 --frames 2
 
     # Campaign files: the bundled campaign and a multiplayer one through
     # every entry point.

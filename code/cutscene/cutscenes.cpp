@@ -24,3 +24,9 @@ void cutscene_init()
 {
     ENGINE_STUB();
 }
+
+void cutscene_mark_viewable(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+}

@@ -20,4 +20,8 @@ void cutscenes_screen_close();
 // Reads "cutscenes.tbl" once at program start.
 void cutscene_init();
 
+// Marks the first cutscene, in table order, whose file name contains the
+// movie's name (cut at its first ".", case ignored) as viewable.
+void cutscene_mark_viewable(const char *name);
+
 #endif
