@@ -279,30 +279,12 @@ int fireball_select_lod(const vec3d *pos, int fb_type, float size)
     }
     const fireball_type *fbt = &Fireball_types[fb_type];
 
-    const bool opened_frame = r3d_frame_depth() == 0;
-    if (opened_frame) {
-        r3d_start_frame(1, __FILE__, __LINE__);
-    }
-    const vec3d eye_pos = r3d_eye_position;
-    const matrix eye_orient = r3d_eye_matrix;
-    r3d_set_view_matrix(&eye_pos, &eye_orient, View_zoom);
-
-    vertex v;
-    r3d_rotate_vertex(&v, pos);
-    int behind = 0;
-    if (v.codes & CC_BEHIND) {
-        // Behind the eye: measure it as if it were straight ahead.
-        vec3d ahead;
-        vec3d_scale_add(&ahead, &eye_pos, &eye_orient.fvec, vec3d_dist_quick(pos, &eye_pos));
-        r3d_rotate_vertex(&v, &ahead);
-        if (!(v.codes & CC_BEHIND)) {
-            behind = 1;
-        }
-    }
-
+    // Behind the eye the fireball is measured as if straight ahead.
+    int w = 0, t = 0, behind = 0;
+    const int off_screen =
+        r3d_measure_bitmap_from_eye(fbt->lod[0].bitmap_id, pos, size, View_zoom, true, &w, &t, &behind);
     int level = 0;
-    int x = 0, y = 0, w = 0, h = 0, t = 0;
-    if (r3d_get_bitmap_dims(fbt->lod[0].bitmap_id, &v, size, &x, &y, &w, &h, &t)) {
+    if (off_screen) {
         level = 1;
     } else if (Detail.effects_detail == 4) {
         if (w <= t / 8) {
@@ -322,10 +304,6 @@ int fireball_select_lod(const vec3d *pos, int fb_type, float size)
         }
     }
     level += behind;
-
-    if (opened_frame) {
-        r3d_end_frame(__FILE__, __LINE__);
-    }
     if (level > fbt->lod_count - 1) {
         level = fbt->lod_count - 1;
     }

@@ -208,6 +208,13 @@ void r3d_bitmap_extents(int bitmap_w, int bitmap_h, float radius, float *width, 
 // 1 (outputs untouched) when the point is behind the eye or the user plane
 // or cannot be projected, else 0; size = the larger bitmap side.
 int r3d_get_bitmap_dims(int bitmap, vertex *pnt, float radius, int *x, int *y, int *w, int *h, int *size);
+// On-screen width and larger bitmap side of bitmap drawn with radius at pos,
+// seen from the current eye with zoom (a frame is opened for the measure when
+// none is). A point behind the eye is measured as if straight ahead at the
+// same distance (the quick estimate when quick_distance), and *behind becomes
+// 1 when that measure could be taken. Returns r3d_get_bitmap_dims's result.
+int r3d_measure_bitmap_from_eye(int bitmap, const vec3d *pos, float radius, float zoom, bool quick_distance, int *w,
+                                int *size, int *behind);
 
 // Bitmap orientation flags: mirror u, mirror v.
 #define R3D_BITMAP_FLIP_U 0x01

@@ -285,6 +285,37 @@ int r3d_get_bitmap_dims(int bitmap, vertex *pnt, float radius, int *x, int *y, i
     return 0;
 }
 
+int r3d_measure_bitmap_from_eye(int bitmap, const vec3d *pos, float radius, float zoom, bool quick_distance, int *w,
+                                int *size, int *behind)
+{
+    const bool opened_frame = r3d_frame_depth() == 0;
+    if (opened_frame) {
+        r3d_start_frame(1, __FILE__, __LINE__);
+    }
+    const vec3d eye_pos = r3d_eye_position;
+    const matrix eye_orient = r3d_eye_matrix;
+    r3d_set_view_matrix(&eye_pos, &eye_orient, zoom);
+
+    vertex v;
+    r3d_rotate_vertex(&v, pos);
+    *behind = 0;
+    if (v.codes & CC_BEHIND) {
+        vec3d ahead;
+        const float dist = quick_distance ? vec3d_dist_quick(pos, &eye_pos) : vec3d_dist(pos, &eye_pos);
+        vec3d_scale_add(&ahead, &eye_pos, &eye_orient.fvec, dist);
+        r3d_rotate_vertex(&v, &ahead);
+        if (!(v.codes & CC_BEHIND)) {
+            *behind = 1;
+        }
+    }
+    int x = 0, y = 0, h = 0;
+    const int result = r3d_get_bitmap_dims(bitmap, &v, radius, &x, &y, w, &h, size);
+    if (opened_frame) {
+        r3d_end_frame(__FILE__, __LINE__);
+    }
+    return result;
+}
+
 // Copies the colour bytes of src into dst.
 static void r3d_copy_colour(vertex *dst, const vertex *src)
 {

@@ -122,30 +122,12 @@ int weapon_expl_get_bitmap(int index, const vec3d *pos, float radius)
         return expl.lod[0].bitmap_id;
     }
 
-    const bool opened_frame = r3d_frame_depth() == 0;
-    if (opened_frame) {
-        r3d_start_frame(1, __FILE__, __LINE__);
-    }
-    const vec3d eye_pos = r3d_eye_position;
-    const matrix eye_orient = r3d_eye_matrix;
-    r3d_set_view_matrix(&eye_pos, &eye_orient, View_zoom);
-
-    vertex v;
-    r3d_rotate_vertex(&v, pos);
-    int behind = 0;
-    if (v.codes & CC_BEHIND) {
-        // Behind the viewer: measure the flash as if it were straight ahead.
-        vec3d ahead;
-        vec3d_scale_add(&ahead, &eye_pos, &eye_orient.fvec, vec3d_dist(pos, &eye_pos));
-        r3d_rotate_vertex(&v, &ahead);
-        if (!(v.codes & CC_BEHIND)) {
-            behind = 1;
-        }
-    }
-
+    // Behind the viewer the flash is measured as if straight ahead.
+    int w = 0, size = 0, behind = 0;
+    const int off_screen =
+        r3d_measure_bitmap_from_eye(expl.lod[0].bitmap_id, pos, radius, View_zoom, false, &w, &size, &behind);
     int level = 0;
-    int x = 0, y = 0, w = 0, h = 0, size = 0;
-    if (r3d_get_bitmap_dims(expl.lod[0].bitmap_id, &v, radius, &x, &y, &w, &h, &size)) {
+    if (off_screen) {
         level = 1;
     } else {
         const bool detailed = Detail.effects_detail == 4;
@@ -158,10 +140,6 @@ int weapon_expl_get_bitmap(int index, const vec3d *pos, float radius)
         }
     }
     level += behind;
-
-    if (opened_frame) {
-        r3d_end_frame(__FILE__, __LINE__);
-    }
     if (level > expl.lod_count - 1) {
         level = expl.lod_count - 1;
     }
