@@ -142,3 +142,40 @@ int cf_reader_count(cf_reader *r, int min_entry_size)
     }
     return count;
 }
+
+// ---------------------------------------------------------------- writing
+
+void cf_writer_int(cf_writer *w, int v)
+{
+    w->failed |= cf_write_int(v, w->file) != 1;
+}
+void cf_writer_uint(cf_writer *w, uint v)
+{
+    w->failed |= cf_write_uint(v, w->file) != 1;
+}
+void cf_writer_short(cf_writer *w, short v)
+{
+    w->failed |= cf_write_short(v, w->file) != 1;
+}
+void cf_writer_ushort(cf_writer *w, ushort v)
+{
+    w->failed |= cf_write_ushort(v, w->file) != 1;
+}
+void cf_writer_ubyte(cf_writer *w, ubyte v)
+{
+    w->failed |= cf_write_ubyte(v, w->file) != 1;
+}
+void cf_writer_float(cf_writer *w, float v)
+{
+    w->failed |= cf_write_float(v, w->file) != 1;
+}
+void cf_writer_string_len(cf_writer *w, const char *s)
+{
+    w->failed |= cf_write_string_len(s ? s : "", w->file) == 0;
+}
+void cf_writer_zeros(cf_writer *w, int n)
+{
+    for (int i = 0; i < n; i++) {
+        cf_writer_ubyte(w, 0);
+    }
+}

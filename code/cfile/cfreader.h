@@ -49,4 +49,22 @@ void cf_reader_string(cf_reader *r, char *buf, int size);
 // fails when it is negative or the entries cannot fit in the bytes left.
 int cf_reader_count(cf_reader *r, int min_entry_size);
 
+// Checked writing, the reader's counterpart: every write is attempted and the
+// writer remembers whether all of them went through (failed stays 0).
+struct cf_writer {
+    cfile *file;
+    int failed;  // 1 after the first write that did not go through
+};
+
+void cf_writer_int(cf_writer *w, int v);
+void cf_writer_uint(cf_writer *w, uint v);
+void cf_writer_short(cf_writer *w, short v);
+void cf_writer_ushort(cf_writer *w, ushort v);
+void cf_writer_ubyte(cf_writer *w, ubyte v);
+void cf_writer_float(cf_writer *w, float v);
+// A length-prefixed text; a null text is written empty.
+void cf_writer_string_len(cf_writer *w, const char *s);
+// n zero bytes.
+void cf_writer_zeros(cf_writer *w, int n);
+
 #endif

@@ -160,135 +160,109 @@ static void campaign_reindex_kills(scoring_record *s, const char (*names)[32], i
 
 // ---------------------------------------------------------------- writing
 
-struct campaign_writer {
-    cfile *file;
-    int failed;
-};
-
-static void cw_int(campaign_writer *w, int v)
-{
-    w->failed |= cf_write_int(v, w->file) != 1;
-}
-static void cw_uint(campaign_writer *w, uint v)
-{
-    w->failed |= cf_write_uint(v, w->file) != 1;
-}
-static void cw_ushort(campaign_writer *w, ushort v)
-{
-    w->failed |= cf_write_ushort(v, w->file) != 1;
-}
-static void cw_ubyte(campaign_writer *w, ubyte v)
-{
-    w->failed |= cf_write_ubyte(v, w->file) != 1;
-}
-static void cw_string(campaign_writer *w, const char *s)
-{
-    w->failed |= cf_write_string_len(s ? s : "", w->file) == 0;
-}
-
-static void campaign_write_snapshot(campaign_writer *w, const scoring_record *stats)
+static void campaign_write_snapshot(cf_writer *w, const scoring_record *stats)
 {
     scoring_record s = *stats;
-    campaign_stats_fields(s, [&](auto &v) { cw_int(w, (int)v); });
+    campaign_stats_fields(s, [&](auto &v) { cf_writer_int(w, (int)v); });
     for (int i = campaign_stats_field_bytes(); i < CAMPAIGN_STATS_SNAPSHOT_SIZE; i++) {
-        cw_ubyte(w, 0);
+        cf_writer_ubyte(w, 0);
     }
 }
 
-static void campaign_write_stored(campaign_writer *w, const campaign_stored_goal *list, int count)
+static void campaign_write_stored(cf_writer *w, const campaign_stored_goal *list, int count)
 {
-    cw_int(w, count);
+    cf_writer_int(w, count);
     for (int i = 0; i < count; i++) {
-        cw_string(w, list[i].name);
-        cw_ubyte(w, (ubyte)list[i].status);
+        cf_writer_string_len(w, list[i].name);
+        cf_writer_ubyte(w, (ubyte)list[i].status);
     }
 }
 
-static void campaign_write_fields(campaign_writer *w, const player *p)
+static void campaign_write_fields(cf_writer *w, const player *p)
 {
     const int ships = Num_ship_classes < MAX_SHIP_CLASSES ? Num_ship_classes : MAX_SHIP_CLASSES;
     const int weapons = Num_weapon_types < MAX_WEAPON_TYPES ? Num_weapon_types : MAX_WEAPON_TYPES;
     const int intel = Techroom_intel_count < MAX_INTEL_ENTRIES ? Techroom_intel_count : MAX_INTEL_ENTRIES;
 
-    cw_uint(w, CAMPAIGN_SAVE_SIGNATURE);
-    cw_int(w, CAMPAIGN_SAVE_VERSION);
-    cw_uint(w, CAMPAIGN_SAVE_KIND_SINGLE);
-    cw_string(w, Campaign.filename);
-    cw_int(w, Campaign.prev_mission);
-    cw_int(w, Campaign.next_mission);
-    cw_int(w, Campaign.loop_reentry);
-    cw_int(w, Campaign.loop_enabled);
-    cw_int(w, ships);
-    cw_int(w, weapons);
+    cf_writer_uint(w, CAMPAIGN_SAVE_SIGNATURE);
+    cf_writer_int(w, CAMPAIGN_SAVE_VERSION);
+    cf_writer_uint(w, CAMPAIGN_SAVE_KIND_SINGLE);
+    cf_writer_string_len(w, Campaign.filename);
+    cf_writer_int(w, Campaign.prev_mission);
+    cf_writer_int(w, Campaign.next_mission);
+    cf_writer_int(w, Campaign.loop_reentry);
+    cf_writer_int(w, Campaign.loop_enabled);
+    cf_writer_int(w, ships);
+    cf_writer_int(w, weapons);
     for (int i = 0; i < ships; i++) {
-        cw_ubyte(w, Campaign.ships_allowed[i]);
-        cw_string(w, pilot_ship_class_name(i));
+        cf_writer_ubyte(w, Campaign.ships_allowed[i]);
+        cf_writer_string_len(w, pilot_ship_class_name(i));
     }
     for (int i = 0; i < weapons; i++) {
-        cw_ubyte(w, Campaign.weapons_allowed[i]);
-        cw_string(w, pilot_weapon_class_name(i));
+        cf_writer_ubyte(w, Campaign.weapons_allowed[i]);
+        cf_writer_string_len(w, pilot_weapon_class_name(i));
     }
 
     int completed = 0;
     for (const campaign_mission &cm : Campaign.missions) {
         completed += cm.completed ? 1 : 0;
     }
-    cw_int(w, completed);
+    cf_writer_int(w, completed);
     for (int i = 0; i < MAX_CAMPAIGN_MISSIONS; i++) {
         const campaign_mission &cm = Campaign.missions[i];
         if (!cm.completed) {
             continue;
         }
-        cw_int(w, i);
+        cf_writer_int(w, i);
         campaign_write_stored(w, cm.goals, cm.goals ? cm.num_goals : 0);
         campaign_write_stored(w, cm.events, cm.events ? cm.num_events : 0);
         const int vars = cm.saved_variables && cm.num_saved_variables > 0 ? cm.num_saved_variables : 0;
-        cw_int(w, vars);
+        cf_writer_int(w, vars);
         for (int v = 0; v < vars; v++) {
-            cw_int(w, cm.saved_variables[v].type);
-            cw_string(w, cm.saved_variables[v].text);
-            cw_string(w, cm.saved_variables[v].name);
+            cf_writer_int(w, cm.saved_variables[v].type);
+            cf_writer_string_len(w, cm.saved_variables[v].text);
+            cf_writer_string_len(w, cm.saved_variables[v].name);
         }
         campaign_write_snapshot(w, &cm.stats);
-        cw_int(w, cm.flags);
+        cf_writer_int(w, cm.flags);
     }
 
-    cw_ubyte(w, p->main_hall);
+    cf_writer_ubyte(w, p->main_hall);
     red_alert_write_campaign_block(w->file);
 
-    cw_int(w, intel);
+    cf_writer_int(w, intel);
     for (int i = 0; i < ships; i++) {
-        cw_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
     }
     for (int i = 0; i < weapons; i++) {
-        cw_ubyte(w, (Weapon_classes[i].flags & WCF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Weapon_classes[i].flags & WCF_IN_TECH_DATABASE) ? 1 : 0);
     }
     for (int i = 0; i < intel; i++) {
-        cw_ubyte(w, (Techroom_intel_entries[i].flags & IIF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Techroom_intel_entries[i].flags & IIF_IN_TECH_DATABASE) ? 1 : 0);
     }
 
-    cw_string(w, Stored_loadout.mission_filename);
-    cw_string(w, Stored_loadout.mission_modified);
+    cf_writer_string_len(w, Stored_loadout.mission_filename);
+    cf_writer_string_len(w, Stored_loadout.mission_modified);
     for (int i = 0; i < ships; i++) {
-        cw_int(w, Stored_loadout.ship_pool[i]);
+        cf_writer_int(w, Stored_loadout.ship_pool[i]);
     }
     for (int i = 0; i < weapons; i++) {
-        cw_int(w, Stored_loadout.weapon_pool[i]);
+        cf_writer_int(w, Stored_loadout.weapon_pool[i]);
     }
     for (const loadout_slot &slot : Stored_loadout.slots) {
-        cw_int(w, slot.ship_class);
+        cf_writer_int(w, slot.ship_class);
         for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-            cw_int(w, slot.weapon_class[b]);
-            cw_int(w, slot.weapon_count[b]);
+            cf_writer_int(w, slot.weapon_class[b]);
+            cf_writer_int(w, slot.weapon_count[b]);
         }
     }
 
     const scoring_record &s = p->stats;
-    cw_int(w, s.score);
-    cw_int(w, s.rank);
-    cw_int(w, s.assists);
+    cf_writer_int(w, s.score);
+    cf_writer_int(w, s.rank);
+    cf_writer_int(w, s.assists);
     for (int count : s.medal_counts) {
-        cw_int(w, count);
+        cf_writer_int(w, count);
     }
     int kills = 0;
     for (int i = SCORING_MAX_SHIP_CLASSES - 1; i >= 0; i--) {
@@ -297,17 +271,17 @@ static void campaign_write_fields(campaign_writer *w, const player *p)
             break;
         }
     }
-    cw_int(w, kills);
+    cf_writer_int(w, kills);
     for (int i = 0; i < kills; i++) {
-        cw_ushort(w, (ushort)(s.kills[i] & 0xFFFF));
+        cf_writer_ushort(w, (ushort)(s.kills[i] & 0xFFFF));
     }
-    cw_int(w, s.kill_count);
-    cw_int(w, s.kill_count_valid);
+    cf_writer_int(w, s.kill_count);
+    cf_writer_int(w, s.kill_count_valid);
     for (uint v : {s.primary_shots_fired, s.secondary_shots_fired, s.primary_shots_hit, s.secondary_shots_hit,
                    s.primary_friendly_hits, s.secondary_friendly_hits, s.friendly_kills}) {
-        cw_uint(w, v);
+        cf_writer_uint(w, v);
     }
-    cw_int(w, Cutscenes_viewable);
+    cf_writer_int(w, Cutscenes_viewable);
 }
 
 // The writer: 0 written, -1 nothing to write, else the system error number.
@@ -327,7 +301,7 @@ static int campaign_save_write()
     if (!file) {
         return errno ? errno : EIO;
     }
-    campaign_writer w = {file, 0};
+    cf_writer w = {file, 0};
     campaign_write_fields(&w, p);
     errno = 0;
     const int closed = cf_close(file);

@@ -130,93 +130,52 @@ static bool pilot_is_standalone()
 
 // ---------------------------------------------------------------- writing
 
-// Writes and remembers whether every write went through.
-struct pilot_writer {
-    cfile *file;
-    int failed;
-};
-
-static void pw_int(pilot_writer *w, int v)
-{
-    w->failed |= cf_write_int(v, w->file) != 1;
-}
-static void pw_uint(pilot_writer *w, uint v)
-{
-    w->failed |= cf_write_uint(v, w->file) != 1;
-}
-static void pw_short(pilot_writer *w, short v)
-{
-    w->failed |= cf_write_short(v, w->file) != 1;
-}
-static void pw_ushort(pilot_writer *w, ushort v)
-{
-    w->failed |= cf_write_ushort(v, w->file) != 1;
-}
-static void pw_ubyte(pilot_writer *w, ubyte v)
-{
-    w->failed |= cf_write_ubyte(v, w->file) != 1;
-}
-static void pw_float(pilot_writer *w, float v)
-{
-    w->failed |= cf_write_float(v, w->file) != 1;
-}
-static void pw_string(pilot_writer *w, const char *s)
-{
-    w->failed |= cf_write_string_len(s, w->file) == 0;
-}
-static void pw_zeros(pilot_writer *w, int n)
-{
-    for (int i = 0; i < n; i++) {
-        pw_ubyte(w, 0);
-    }
-}
-
 // A colour as the drawing layer keeps it, 28 bytes, filler written as zeros.
-static void pw_color(pilot_writer *w, const color *clr)
+static void pw_color(cf_writer *w, const color *clr)
 {
-    pw_int(w, clr->screen_sig);
-    pw_ubyte(w, clr->red);
-    pw_ubyte(w, clr->green);
-    pw_ubyte(w, clr->blue);
-    pw_ubyte(w, clr->alpha);
-    pw_ubyte(w, clr->ac_type);
-    pw_zeros(w, 3);
-    pw_int(w, clr->is_alphacolor);
-    pw_zeros(w, 4);
-    pw_int(w, clr->raw_index);
-    pw_int(w, clr->magic);
+    cf_writer_int(w, clr->screen_sig);
+    cf_writer_ubyte(w, clr->red);
+    cf_writer_ubyte(w, clr->green);
+    cf_writer_ubyte(w, clr->blue);
+    cf_writer_ubyte(w, clr->alpha);
+    cf_writer_ubyte(w, clr->ac_type);
+    cf_writer_zeros(w, 3);
+    cf_writer_int(w, clr->is_alphacolor);
+    cf_writer_zeros(w, 4);
+    cf_writer_int(w, clr->raw_index);
+    cf_writer_int(w, clr->magic);
 }
 
-static void pilot_write_hud(pilot_writer *w, const hud_settings *hud)
+static void pilot_write_hud(cf_writer *w, const hud_settings *hud)
 {
-    pw_uint(w, hud->shown_mask_low);
-    pw_uint(w, hud->shown_mask_high);
-    pw_uint(w, hud->popup_mask_low);
-    pw_uint(w, hud->popup_mask_high);
-    pw_ubyte(w, (ubyte)hud->spare_count);
-    pw_int(w, hud->spare_flags);
-    pw_int(w, hud->radar_range);
+    cf_writer_uint(w, hud->shown_mask_low);
+    cf_writer_uint(w, hud->shown_mask_high);
+    cf_writer_uint(w, hud->popup_mask_low);
+    cf_writer_uint(w, hud->popup_mask_high);
+    cf_writer_ubyte(w, (ubyte)hud->spare_count);
+    cf_writer_int(w, hud->spare_flags);
+    cf_writer_int(w, hud->radar_range);
     for (const color &clr : hud->gauge_colors) {
         pw_color(w, &clr);
     }
 }
 
-static void pilot_write_detail(pilot_writer *w, const detail_levels *d)
+static void pilot_write_detail(cf_writer *w, const detail_levels *d)
 {
     for (int v : {d->preset, d->nebula_detail, d->model_detail_distance, d->effects_detail, d->debris_amount,
                   d->particle_amount, d->star_count, d->shield_effects, d->lighting, d->target_view_model,
                   d->planets_and_suns, d->weapon_trails}) {
-        pw_int(w, v);
+        cf_writer_int(w, v);
     }
 }
 
-static void pilot_write_stats(pilot_writer *w, const scoring_record *stats)
+static void pilot_write_stats(cf_writer *w, const scoring_record *stats)
 {
-    pw_int(w, stats->score);
-    pw_int(w, stats->rank);
-    pw_int(w, stats->assists);
+    cf_writer_int(w, stats->score);
+    cf_writer_int(w, stats->rank);
+    cf_writer_int(w, stats->assists);
     for (int count : stats->medal_counts) {
-        pw_int(w, count);
+        cf_writer_int(w, count);
     }
     int kill_entries = 0;
     for (int i = 0; i < SCORING_MAX_SHIP_CLASSES; i++) {
@@ -224,151 +183,151 @@ static void pilot_write_stats(pilot_writer *w, const scoring_record *stats)
             kill_entries = i + 1;
         }
     }
-    pw_int(w, kill_entries);
+    cf_writer_int(w, kill_entries);
     for (int i = 0; i < kill_entries; i++) {
-        pw_ushort(w, (ushort)(stats->kills[i] & 0xFFFF));
-        pw_string(w, pilot_ship_class_name(i));
+        cf_writer_ushort(w, (ushort)(stats->kills[i] & 0xFFFF));
+        cf_writer_string_len(w, pilot_ship_class_name(i));
     }
-    pw_int(w, stats->kill_count);
-    pw_int(w, stats->kill_count_valid);
+    cf_writer_int(w, stats->kill_count);
+    cf_writer_int(w, stats->kill_count_valid);
     for (uint v : {stats->primary_shots_fired, stats->secondary_shots_fired, stats->primary_shots_hit,
                    stats->secondary_shots_hit, stats->primary_friendly_hits, stats->secondary_friendly_hits,
                    stats->friendly_kills}) {
-        pw_uint(w, v);
+        cf_writer_uint(w, v);
     }
 }
 
-static void pilot_write_loadout(pilot_writer *w, const stored_loadout *lo)
+static void pilot_write_loadout(cf_writer *w, const stored_loadout *lo)
 {
-    pw_string(w, lo->mission_filename);
-    pw_string(w, lo->mission_modified);
+    cf_writer_string_len(w, lo->mission_filename);
+    cf_writer_string_len(w, lo->mission_modified);
     const int ships = Num_ship_classes < LOADOUT_SHIP_POOL_SIZE ? Num_ship_classes : LOADOUT_SHIP_POOL_SIZE;
     const int weapons = Num_weapon_types < LOADOUT_WEAPON_POOL_SIZE ? Num_weapon_types : LOADOUT_WEAPON_POOL_SIZE;
-    pw_int(w, ships);
-    pw_int(w, weapons);
+    cf_writer_int(w, ships);
+    cf_writer_int(w, weapons);
     for (int i = 0; i < ships; i++) {
-        pw_int(w, lo->ship_pool[i]);
-        pw_string(w, pilot_ship_class_name(i));
+        cf_writer_int(w, lo->ship_pool[i]);
+        cf_writer_string_len(w, pilot_ship_class_name(i));
     }
     for (int i = 0; i < weapons; i++) {
-        pw_int(w, lo->weapon_pool[i]);
-        pw_string(w, pilot_weapon_class_name(i));
+        cf_writer_int(w, lo->weapon_pool[i]);
+        cf_writer_string_len(w, pilot_weapon_class_name(i));
     }
     for (const loadout_slot &slot : lo->slots) {
-        pw_int(w, slot.ship_class);
-        pw_string(w, pilot_ship_class_name(slot.ship_class));
+        cf_writer_int(w, slot.ship_class);
+        cf_writer_string_len(w, pilot_ship_class_name(slot.ship_class));
         for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-            pw_int(w, slot.weapon_class[b]);
-            pw_int(w, slot.weapon_count[b]);
-            pw_string(w, pilot_weapon_class_name(slot.weapon_class[b]));
+            cf_writer_int(w, slot.weapon_class[b]);
+            cf_writer_int(w, slot.weapon_count[b]);
+            cf_writer_string_len(w, pilot_weapon_class_name(slot.weapon_class[b]));
         }
     }
 }
 
-static void pilot_write_host_options(pilot_writer *w, const multi_server_options *o)
+static void pilot_write_host_options(cf_writer *w, const multi_server_options *o)
 {
-    pw_ubyte(w, o->squad_set);
-    pw_ubyte(w, o->endgame_set);
-    pw_int(w, o->flags);
-    pw_uint(w, o->respawn);
-    pw_ubyte(w, o->max_observers);
-    pw_ubyte(w, o->skill_level);
-    pw_ubyte(w, o->voice_qos);
-    pw_int(w, o->voice_token_wait);
-    pw_int(w, o->voice_record_time);
-    pw_int(w, o->mission_time_limit);  // 16.16 seconds
-    pw_int(w, o->kill_limit);
+    cf_writer_ubyte(w, o->squad_set);
+    cf_writer_ubyte(w, o->endgame_set);
+    cf_writer_int(w, o->flags);
+    cf_writer_uint(w, o->respawn);
+    cf_writer_ubyte(w, o->max_observers);
+    cf_writer_ubyte(w, o->skill_level);
+    cf_writer_ubyte(w, o->voice_qos);
+    cf_writer_int(w, o->voice_token_wait);
+    cf_writer_int(w, o->voice_record_time);
+    cf_writer_int(w, o->mission_time_limit);  // 16.16 seconds
+    cf_writer_int(w, o->kill_limit);
 }
 
-static void pilot_write_techroom(pilot_writer *w)
+static void pilot_write_techroom(cf_writer *w)
 {
     const int ships = Num_ship_classes < MAX_SHIP_CLASSES ? Num_ship_classes : MAX_SHIP_CLASSES;
     const int weapons = Num_weapon_types < MAX_WEAPON_TYPES ? Num_weapon_types : MAX_WEAPON_TYPES;
     const int intel = Techroom_intel_count < MAX_INTEL_ENTRIES ? Techroom_intel_count : MAX_INTEL_ENTRIES;
-    pw_int(w, ships);
-    pw_int(w, weapons);
-    pw_int(w, intel);
+    cf_writer_int(w, ships);
+    cf_writer_int(w, weapons);
+    cf_writer_int(w, intel);
     for (int i = 0; i < ships; i++) {
-        pw_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
     }
     for (int i = 0; i < weapons; i++) {
-        pw_ubyte(w, (Weapon_classes[i].flags & WCF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Weapon_classes[i].flags & WCF_IN_TECH_DATABASE) ? 1 : 0);
     }
     for (int i = 0; i < intel; i++) {
-        pw_ubyte(w, (Techroom_intel_entries[i].flags & IIF_IN_TECH_DATABASE) ? 1 : 0);
+        cf_writer_ubyte(w, (Techroom_intel_entries[i].flags & IIF_IN_TECH_DATABASE) ? 1 : 0);
     }
 }
 
-static void pilot_write_fields(pilot_writer *w, const player *p, const hud_settings *hud)
+static void pilot_write_fields(cf_writer *w, const player *p, const hud_settings *hud)
 {
     const bool multi = (p->flags & PLAYER_FLAG_IS_MULTI) != 0;
-    pw_uint(w, PILOT_FILE_ID);
-    pw_uint(w, multi ? PILOT_FILE_VERSION_MULTI : PILOT_FILE_VERSION_SINGLE);
-    pw_ubyte(w, multi ? 1 : 0);
-    pw_int(w, p->stats.rank);
+    cf_writer_uint(w, PILOT_FILE_ID);
+    cf_writer_uint(w, multi ? PILOT_FILE_VERSION_MULTI : PILOT_FILE_VERSION_SINGLE);
+    cf_writer_ubyte(w, multi ? 1 : 0);
+    cf_writer_int(w, p->stats.rank);
     if (multi) {
-        pw_ubyte(w, p->main_hall);
+        cf_writer_ubyte(w, p->main_hall);
     }
-    pw_int(w, p->show_tips);
-    pw_string(w, p->pilot_image);
-    pw_string(w, p->squad_name);
-    pw_string(w, p->squad_image);
-    pw_string(w, p->campaign_file);
+    cf_writer_int(w, p->show_tips);
+    cf_writer_string_len(w, p->pilot_image);
+    cf_writer_string_len(w, p->squad_name);
+    cf_writer_string_len(w, p->squad_image);
+    cf_writer_string_len(w, p->campaign_file);
     const bool class_known = p->last_ship_class >= 0 && p->last_ship_class < Num_ship_classes;
-    pw_string(w, pilot_ship_class_name(class_known ? p->last_ship_class : 0));
+    cf_writer_string_len(w, pilot_ship_class_name(class_known ? p->last_ship_class : 0));
 
-    pw_ubyte(w, PILOT_FILE_BINDINGS);
+    cf_writer_ubyte(w, PILOT_FILE_BINDINGS);
     for (int i = 0; i < PILOT_FILE_BINDINGS; i++) {
-        pw_short(w, Control_config[i].key_id);
-        pw_short(w, Control_config[i].joy_id);
+        cf_writer_short(w, Control_config[i].key_id);
+        cf_writer_short(w, Control_config[i].joy_id);
     }
     pilot_write_hud(w, hud);
     if (multi) {
-        pw_int(w, Cutscenes_viewable);
+        cf_writer_int(w, Cutscenes_viewable);
     }
-    pw_float(w, Master_sound_volume);
-    pw_float(w, Event_music_volume);
-    pw_float(w, Master_voice_volume);
+    cf_writer_float(w, Master_sound_volume);
+    cf_writer_float(w, Event_music_volume);
+    cf_writer_float(w, Master_voice_volume);
     pilot_write_detail(w, &Detail);
 
     const int recent = Num_recent_missions < 0 ? 0 : (Num_recent_missions > MAX_RECENT_MISSIONS ? MAX_RECENT_MISSIONS : Num_recent_missions);
-    pw_int(w, recent);
+    cf_writer_int(w, recent);
     for (int i = 0; i < recent; i++) {
-        pw_string(w, Recent_missions[i]);
+        cf_writer_string_len(w, Recent_missions[i]);
     }
     if (multi) {
         pilot_write_stats(w, &p->stats);
     }
-    pw_int(w, game_skill_level);
+    cf_writer_int(w, game_skill_level);
     for (int i = 0; i < CONTROL_AXIS_COUNT; i++) {
-        pw_int(w, Joy_axis_binding[i]);
-        pw_int(w, Joy_axis_invert[i]);
+        cf_writer_int(w, Joy_axis_binding[i]);
+        cf_writer_int(w, Joy_axis_invert[i]);
     }
-    pw_int(w, p->saved_flags);
+    cf_writer_int(w, p->saved_flags);
     if (multi) {
         pilot_write_loadout(w, &Stored_loadout);
     }
     pilot_write_host_options(w, &p->multi_host_options);
-    pw_int(w, p->multi_local_options[0]);
-    pw_int(w, p->multi_local_options[1]);
-    pw_int(w, p->sim_room_list_mode);
-    pw_int(w, Briefing_voice_enabled);
-    pw_int(w, network_settings.protocol == 1 ? 1 : 2);
+    cf_writer_int(w, p->multi_local_options[0]);
+    cf_writer_int(w, p->multi_local_options[1]);
+    cf_writer_int(w, p->sim_room_list_mode);
+    cf_writer_int(w, Briefing_voice_enabled);
+    cf_writer_int(w, network_settings.protocol == 1 ? 1 : 2);
     if (multi) {
         red_alert_write_pilot_block(w->file);
         pilot_write_techroom(w);
     }
-    pw_int(w, p->auto_advance);
-    pw_int(w, mouse_flight);
-    pw_int(w, mouse_sensitivity);
-    pw_int(w, Joy_sensitivity);
-    pw_int(w, Joy_dead_zone);
+    cf_writer_int(w, p->auto_advance);
+    cf_writer_int(w, mouse_flight);
+    cf_writer_int(w, mouse_sensitivity);
+    cf_writer_int(w, Joy_sensitivity);
+    cf_writer_int(w, Joy_dead_zone);
     const int variables = p->num_variables < 0 ? 0 : (p->num_variables > MAX_PLAYER_VARIABLES ? MAX_PLAYER_VARIABLES : p->num_variables);
-    pw_int(w, variables);
+    cf_writer_int(w, variables);
     for (int i = 0; i < variables; i++) {
-        pw_int(w, p->variables[i].type);
-        pw_string(w, p->variables[i].text);
-        pw_string(w, p->variables[i].name);
+        cf_writer_int(w, p->variables[i].type);
+        cf_writer_string_len(w, p->variables[i].text);
+        cf_writer_string_len(w, p->variables[i].name);
     }
 }
 
@@ -407,7 +366,7 @@ int pilot_file_write(player *pl)
     if (!file) {
         return pilot_error_number();
     }
-    pilot_writer w = {file, 0};
+    cf_writer w = {file, 0};
     pilot_write_fields(&w, p, hud);
     errno = 0;
     if (cf_close(file) != 0 || w.failed) {
