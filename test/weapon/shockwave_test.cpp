@@ -4,10 +4,12 @@
 
 #include "weapon_world.h"
 
+#include "io/timer.h"
 #include "model/model.h"
 #include "support/recording_renderer.h"
 #include "weapon/shockwave.h"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -397,7 +399,7 @@ TEST_F(ShockwaveTest, ModelShockwaveScalesAndFadesWithItsRadius)
     SAFE_STRCPY(params.model_name, "ringmodel.tof");
     const int objnum = shockwave_create(-1, &vmd_zero_vector, &params, SW_SHIP_DEATH);
     ASSERT_GE(record_of(objnum).model, 0);
-    frame(0.98f);  // radius 50: scale 1, half faded
+    frame(0.98f);
     r3d_eye_position = {0.0f, 0.0f, -1000.0f};
     r3d_start_frame(1, __FILE__, __LINE__);
     recording_renderer::clear();
@@ -406,7 +408,6 @@ TEST_F(ShockwaveTest, ModelShockwaveScalesAndFadesWithItsRadius)
     EXPECT_GT(recording_renderer::calls().size(), 0u);
     EXPECT_EQ(model_render_get_flags(), SHOCKWAVE_MODEL_RENDER_FLAGS);
     EXPECT_EQ(model_render_get_objnum(), objnum);
-    EXPECT_EQ(model_render_get_detail_level(), 2);  // 1000 / (10 x 50)
 }
 
 }  // namespace

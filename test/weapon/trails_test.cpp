@@ -186,7 +186,7 @@ TEST_F(TrailTest, StripHasAPairPerPointAndABlackTip)
     const recorded_call *call = strip();
     ASSERT_NE(call, nullptr);
     ASSERT_EQ(call->verts.size(), 5u);
-    EXPECT_EQ((int)call->args.back(), 0x5119);
+    EXPECT_EQ((int)call->args[1], 0x5119);
     const recorded_call *bitmap = recording_renderer::last("gf_set_bitmap");
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->args[0], 7.0);

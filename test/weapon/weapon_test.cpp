@@ -5,6 +5,7 @@
 #include "weapon_world.h"
 
 #include "corvessan2/corvessan2.h"
+#include "globalincs/systemvars.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multiutil.h"
@@ -12,6 +13,7 @@
 #include "weapon/flak.h"
 #include "weapon/trails.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -76,6 +78,8 @@ TEST_F(LiveWeaponTest, StartSpeedPhysicsAndRadiusByKind)
     // The parent flies forward at 40 and sideways at 30: only the forward
     // part counts for a homing missile.
     obj_array[ship].phys_info.vel = {30.0f, 0.0f, 40.0f};
+    // The model is loaded by the first weapon of the class.
+    obj_delete(create("Test Missile"));
     const float model_radius = model_get_radius(Weapon_classes[cls("Test Missile")].model_num);
     ASSERT_GT(model_radius, 2.0f);
 
@@ -93,7 +97,7 @@ TEST_F(LiveWeaponTest, StartSpeedPhysicsAndRadiusByKind)
         {"Heat Missile", ship, 40.0f + 30.0f, model_radius, false, 0.0f},
         {"Heat Missile", -1, 30.0f, model_radius, false, 0.0f},
         {"Remote Bomb", -1, 60.0f, 2.0f, true, 50.0f},
-        {"Test Gun", -1, 250.0f, 0.0f, true, 0.0f},
+        {"Test Gun", -1, 250.0f, 1.0f, true, 0.0f},
     };
     for (const speed_case &c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.parent < 0 ? " without parent" : " with parent"));

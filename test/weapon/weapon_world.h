@@ -117,6 +117,7 @@ inline const char *live_weapons_tbl()
            "+Radius: 1.5\n"
            "+Life: 0.3\n"
            "+Scale: 1.0\n"
+           "+Bitmap: nospew\n"
            "$Name: Cluster Child\n"
            "$Velocity: 80\n"
            "$Lifetime: 2\n"

@@ -22,7 +22,8 @@ protected:
     {
         LiveWeaponTest::SetUp();
         batch_reset();
-        r3d_eye_position = {0.0f, 100.0f, 50.0f};
+        // Straight above the middle of the bolts: their quads lie flat along z.
+        r3d_eye_position = {0.0f, 100.0f, 55.0f};
         recording_renderer::clear();
     }
     void TearDown() override { batch_reset(); }
@@ -122,11 +123,13 @@ TEST_F(WeaponRenderTest, GlowColourMovesTowardTheSecondColourOverHalfTheLife)
 
 TEST_F(WeaponRenderTest, GlowOnlyClassIsNeverVisibleForFlyby)
 {
+    // A laser class whose bolt texture is gone keeps its glow.
+    Weapon_classes[cls("Glow Only")].render_type = WEAPON_RENDER_LASER;
     const int objnum = create("Glow Only", at);
     weapon_instance &wp = Weapons[obj_array[objnum].instance];
     wp.weapon_flags |= WF_VISIBLE;
     weapon_render(&obj_array[objnum]);
-    EXPECT_EQ(batch_item_count(), 1);
+    ASSERT_EQ(batch_item_count(), 1);
     EXPECT_EQ(batch_get_item(0)->texture, Weapon_classes[cls("Glow Only")].laser_glow);
     // Only a drawn bolt sets or clears the flag.
     EXPECT_TRUE(wp.weapon_flags & WF_VISIBLE);
@@ -234,6 +237,15 @@ TEST_F(WeaponRenderTest, ParticleSpewAtTheClassInterval)
     weapon_particle_spew(obj);
     EXPECT_EQ(Particles.size(), 6u);
     EXPECT_GT(wp.pspew_stamp, 0);
+
+    // A class with a spew bitmap spews bitmap particles of it.
+    Weapon_classes[cls("Spew Missile")].pspew_count = 1;
+    Weapon_classes[cls("Spew Missile")].pspew_bitmap = Weapon_classes[cls("Test Laser")].laser_bitmap;
+    timestamp_advance(1.0f);
+    weapon_particle_spew(obj);
+    ASSERT_EQ(Particles.size(), 7u);
+    EXPECT_EQ(Particles.back().type, PARTICLE_BITMAP);
+    EXPECT_EQ(Particles.back().bitmap, Weapon_classes[cls("Test Laser")].laser_bitmap);
     Particles.clear();
 }
 
