@@ -107,6 +107,9 @@ void shockwave_params_load(const shockwave_params *sw)
 
 static void shockwave_link(shockwave_record *sw)
 {
+    if (!Shockwave_list.next) {
+        Shockwave_list.next = Shockwave_list.prev = &Shockwave_list;
+    }
     sw->prev = Shockwave_list.prev;
     sw->next = &Shockwave_list;
     Shockwave_list.prev->next = sw;
