@@ -39,12 +39,16 @@ void fake_wait(unsigned int ms)
 object Player_object;
 ai_info Player_ai_record;
 
-// Mission files are not read here: every mission loads.
+// Mission files are not read here: every mission loads. Nor is the main
+// hall's data: the main hall screen does not start.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
     if (strcmp(name, "mission_load") == 0) {
         *result = 0;
+        return 0;
+    }
+    if (strcmp(name, "main_hall_init") == 0) {
         return 0;
     }
     return 1;
@@ -330,7 +334,7 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = 0;
             return 0;
         }
-        return 1;
+        return strcmp(name, "main_hall_init") == 0 ? 0 : 1;
     };
     pass({GS_EVENT_ENTER_GAME});
     pass();
