@@ -62,3 +62,10 @@ void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
     (void)start;
     (void)strike;
 }
+
+int multi_text_msg_draw_prompt(char *buffer)
+{
+    ENGINE_STUB();
+    (void)buffer;
+    return 0;
+}

@@ -36,4 +36,8 @@ void send_mission_event_status(int event_index);
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
 
+// Non-zero with the text-message prompt copied into buffer (at least 256
+// bytes) while the local player types a message.
+int multi_text_msg_draw_prompt(char *buffer);
+
 #endif
