@@ -320,7 +320,7 @@ void hud_offsets_update(object *viewer_obj, int in_cockpit)
         return;
     }
     vec3d ahead;
-    vec3d_scale_add(&ahead, &r3d_eye_position, &r3d_eye_matrix.fvec, 100.0f);
+    vec3d_scale_add(&ahead, &r3d_eye_position, &viewer_obj->orient.fvec, 100.0f);
     vertex v;
     std::memset(&v, 0, sizeof(v));
     r3d_rotate_vertex(&v, &ahead);

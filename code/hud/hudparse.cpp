@@ -371,6 +371,7 @@ static void hud_read_custom_gauge()
 {
     if (Hud_gauge_def_count >= HUD_MAX_GAUGE_DEFS || Hud_custom_gauge_count >= HUD_MAX_CUSTOM_GAUGES) {
         static const char *const next[] = {"$Name:", "#End"};
+        ignore_white_space();
         parse_ptr += std::strlen("$Name:");
         hud_skip_to_first(next, 2);
         return;
