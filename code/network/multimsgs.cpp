@@ -88,3 +88,10 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
     (void)shipp;
     (void)subsys_index;
 }
+
+int multi_text_msg_draw_prompt(char *buffer)
+{
+    ENGINE_STUB();
+    (void)buffer;
+    return 0;
+}

@@ -45,4 +45,8 @@ void send_cargo_hidden(ship *shipp);
 void send_subsys_cargo_revealed(ship *shipp, int subsys_index);
 void send_subsys_cargo_hidden(ship *shipp, int subsys_index);
 
+// Non-zero with the text-message prompt copied into buffer (at least 256
+// bytes) while the local player types a message.
+int multi_text_msg_draw_prompt(char *buffer);
+
 #endif
