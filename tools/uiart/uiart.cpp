@@ -12,6 +12,9 @@
 //   title Text of the title          printed at the top of the background
 //   button Base X Y W H HOTSPOT FRAMES Label text
 //   region X Y W H HOTSPOT           a hot spot that is not a button
+//   maskfill VALUE                   the mask's value outside every hot spot
+//                                    (0 by default; 255 lets hot spot 0 be
+//                                    a place of its own)
 //   dots Base X Y W H LEVELS HOTSPOT a level bar: LEVELS frames (Base0000 on)
 //                                    of LEVELS dots W / LEVELS wide, frame i
 //                                    with dots 0 to i lit
@@ -61,6 +64,7 @@ struct Dots {
 struct Resolution {
     int w = 0, h = 0;
     std::string background, mask, title;
+    int mask_fill = 0;
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
@@ -148,8 +152,8 @@ std::vector<Resolution> read_description(const std::string &path)
         };
         auto hotspot = [&]() {
             const int v = parse_int(word("hot spot"), where);
-            if (v < 1 || v > 254) {
-                tool_fail("%s: hot spot %d outside 1 to 254", where.c_str(), v);
+            if (v < 0 || v > 254) {
+                tool_fail("%s: hot spot %d outside 0 to 254", where.c_str(), v);
             }
             return v;
         };
@@ -172,6 +176,11 @@ std::vector<Resolution> read_description(const std::string &path)
             res.background = word("a name");
         } else if (kind == "mask") {
             res.mask = word("a name");
+        } else if (kind == "maskfill") {
+            res.mask_fill = parse_int(word("a value"), where);
+            if (res.mask_fill < 0 || res.mask_fill > 255) {
+                tool_fail("%s: mask value %d outside 0 to 255", where.c_str(), res.mask_fill);
+            }
         } else if (kind == "title") {
             res.title = rest();
         } else if (kind == "button") {
@@ -283,7 +292,7 @@ void fill(std::vector<uint8_t> &pixels, int w, int h, const Rect &r, int value)
 
 void write_mask(const Resolution &res, const std::string &path)
 {
-    std::vector<uint8_t> pixels((size_t)res.w * res.h, 0);
+    std::vector<uint8_t> pixels((size_t)res.w * res.h, (uint8_t)res.mask_fill);
     for (const Button &b : res.buttons) {
         fill(pixels, res.w, res.h, b.r, b.hotspot);
     }
