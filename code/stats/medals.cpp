@@ -347,8 +347,12 @@ int medal_screen_do_frame()
 {
     const int r = Medal_res;
     const int key = Medal_window.process();
-    if (key == KEY_ESC && !Medal_modal) {
-        gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
+    if (key == KEY_ESC) {
+        // The window has taken the key from the queue, so the region menu
+        // below never sees it: a modal caller's loop ends here.
+        if (!medal_leave()) {
+            return 0;
+        }
     }
 
     int bw = 0;

@@ -714,8 +714,9 @@ void scoring_backout_accept(scoring_record *stats)
     stats->secondary_friendly_hits -= stats->mission_secondary_friendly_hits;
     stats->friendly_kills -= stats->mission_friendly_kills;
     for (int i = 0; i < SCORING_MAX_SHIP_CLASSES; i++) {
-        // The pilot file keeps per-class kills as unsigned 16-bit values.
-        stats->kills[i] = (ushort)(stats->kills[i] - stats->mission_valid_kills[i]);
+        // Exact whole-number subtraction: it gives back what the acceptance
+        // added, also where a count no longer fits the pilot file's 16 bits.
+        stats->kills[i] -= stats->mission_valid_kills[i];
     }
     if (stats->mission_promotion != -1) {
         stats->rank--;

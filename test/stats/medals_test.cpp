@@ -103,9 +103,18 @@ TEST_F(RankTable, TheBundledTableHoldsTenRisingRanks)
     start_files();
     rank_parse_table();
     ASSERT_EQ(Num_ranks, 10);
-    for (int i = 1; i < 10; i++) {
-        EXPECT_GT(Ranks[i].points, Ranks[i - 1].points);
+    const std::string built = std::string(TEST_BINARY_DIR) + "/data/";
+    for (int i = 0; i < 10; i++) {
+        if (i > 0) {
+            EXPECT_GT(Ranks[i].points, Ranks[i - 1].points);
+        }
         EXPECT_NE(Ranks[i].promotion_text, nullptr);
+        // Its insignia at both resolutions and its voice are in the data set.
+        const std::string bitmap = Ranks[i].bitmap;
+        EXPECT_TRUE(testutil::file_exists(built + "interface/" + bitmap + ".pcx")) << bitmap;
+        EXPECT_TRUE(testutil::file_exists(built + "interface/2_" + bitmap + ".pcx")) << bitmap;
+        EXPECT_TRUE(testutil::file_exists(built + "voice/" + std::string(Ranks[i].promotion_voice_base) + ".wav"))
+            << Ranks[i].promotion_voice_base;
     }
 }
 
@@ -210,12 +219,21 @@ TEST_F(MedalTable, TheBundledTableFitsTheRecordAndTheScreen)
     medals_parse_table();
     EXPECT_EQ(Num_medals, 18);
     EXPECT_STREQ(Medals[MEDAL_RANK_REGION].name, "Rank");
+    const std::string built = std::string(TEST_BINARY_DIR) + "/data/";
     int badges = 0;
     for (const medal_stuff &m : Medals) {
+        // Every picture the screen may ask for is in the data set.
+        for (int count = 1; count <= m.bitmap_versions; count++) {
+            for (int res : {0, 1}) {
+                char name[40];
+                medal_bitmap_name(name, sizeof(name), m, count, res);
+                EXPECT_TRUE(testutil::file_exists(built + "interface/" + name + ".pcx")) << name;
+            }
+        }
         if (m.badge_kills > 0) {
             badges++;
             EXPECT_NE(m.promotion_text, nullptr) << m.name;
-            EXPECT_NE(m.voice_file[0], 0) << m.name;
+            EXPECT_TRUE(testutil::file_exists(built + "voice/" + m.voice_file)) << m.voice_file;
         }
     }
     EXPECT_EQ(badges, 3);

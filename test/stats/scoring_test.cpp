@@ -748,3 +748,124 @@ TEST(ScoringConsole, RankSetsRankAndScoreAndAlwaysPrintsUsage)
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// A mission in the world of our bundled ships
+
+// The player's fighter and a wingman fight two enemy fighters. The firing is
+// scripted: each shot is a weapon object of the firing ship, and each hit
+// goes down the road the ship damage code takes (hit counted, damage
+// attributed, hull lowered, the kill evaluated when the hull is gone).
+class BundledMission : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.use_bundled_data();
+        ASSERT_TRUE(world.start());
+        world.level_start();
+        saved_mode = game_mode;
+        saved_skill = game_skill_level;
+        game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
+        game_skill_level = 2;
+        Mission_info.game_type = MISSION_TYPE_SINGLE;
+        Mission_info.flags = 0;
+        player_init();
+        scoring_clear(&Player->stats);
+        scoring_level_init(&Player->stats);
+        player = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
+        wingman = world.create_ship("Kestrel", {30.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 2");
+        ASSERT_GE(player, 0);
+        ASSERT_GE(wingman, 0);
+        Player->objnum = player;
+    }
+    void TearDown() override
+    {
+        game_mode = saved_mode;
+        game_skill_level = saved_skill;
+        Player->objnum = -1;
+    }
+
+    // One shot of the weapon class by shooter hitting target.
+    void hit(int shooter, const char *weapon_class, int target)
+    {
+        const int wclass = weapon_class_lookup_by_name(weapon_class);
+        ASSERT_GE(wclass, 0);
+        const int slot = next_slot++ % MAX_WEAPONS;
+        const int shot = obj_create(OBJ_WEAPON, shooter, slot, nullptr, &obj_array[shooter].pos, 1.0f, 0);
+        ASSERT_GE(shot, 0);
+        Weapons[slot].weapon_info_index = wclass;
+        Weapons[slot].objnum = shot;
+        Weapons[slot].weapon_flags = 0;
+        object *t = &obj_array[target];
+        const float damage = Weapon_classes[wclass].damage;
+        t->hull_strength -= damage;
+        scoring_count_weapon_hit(t, &obj_array[shot], 0);
+        scoring_add_damage(t, &obj_array[shot], damage);
+        obj_delete(shot);
+        if (t->hull_strength <= 0.0f && !(world.ship_of(target)->flags & SHIP_DYING)) {
+            world.ship_of(target)->flags |= SHIP_DYING;
+            scoring_eval_kill(t);
+        }
+    }
+
+    TestWorld world;
+    int player = -1;
+    int wingman = -1;
+    int next_slot = 0;
+    int saved_mode = 0;
+    int saved_skill = 0;
+};
+
+TEST_F(BundledMission, KillAssistAndScoreLandInTheMissionAndThenInTheRecord)
+{
+    const int first = world.create_ship("Heron", {0.0f, 0.0f, 400.0f}, nullptr, 1);
+    const int second = world.create_ship("Heron", {60.0f, 0.0f, 400.0f}, nullptr, 1);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_GT(obj_array[first].hull_strength, 0.0f);
+    world.step(5);
+
+    // The first enemy: the player's lasers do most of the damage, the
+    // wingman's missile finishes it (its overkill does not count).
+    for (int i = 0; i < 6; i++) {
+        hit(player, "Red Laser", first);
+    }
+    while (!(world.ship_of(first)->flags & SHIP_DYING)) {
+        hit(wingman, "Hornet Missile", first);
+    }
+    // The second: the player opens with lasers, the wingman's missiles
+    // finish it.
+    for (int i = 0; i < 4; i++) {
+        hit(player, "Red Laser", second);
+    }
+    while (!(world.ship_of(second)->flags & SHIP_DYING)) {
+        hit(wingman, "Hornet Missile", second);
+    }
+
+    const scoring_record &s = Player->stats;
+    const int heron = ship_class_lookup_by_name("Heron");
+    const int points = (int)(0.7f * (float)Ship_classes[heron].score);
+    EXPECT_EQ(s.mission_kill_count_valid, 1);
+    EXPECT_EQ(s.mission_kill_count, 1);
+    EXPECT_EQ(s.mission_valid_kills[heron], 1);
+    EXPECT_EQ(s.mission_assists, 1);
+    EXPECT_EQ(s.mission_score, points);
+    EXPECT_EQ(s.mission_primary_shots_hit, 10);
+    EXPECT_EQ(s.mission_secondary_shots_hit, 0);  // the missiles were the wingman's
+    EXPECT_EQ(world.ship_of(first)->damage_attacker_sig[0], obj_array[player].signature);
+    EXPECT_EQ(world.ship_of(second)->damage_attacker_sig[0], obj_array[wingman].signature);
+
+    mission_time = fl2f(300.0f);
+    scoring_accept_mission_stats(1);
+    EXPECT_EQ(s.kill_count_valid, 1);
+    EXPECT_EQ(s.kills[heron], 1);
+    EXPECT_EQ(s.assists, 1);
+    EXPECT_EQ(s.score, points);
+    EXPECT_EQ(s.primary_shots_hit, (uint)s.mission_primary_shots_hit);
+    EXPECT_EQ(s.missions_flown, 1);
+    EXPECT_EQ(s.flight_time, 300);
+}
+
+}  // namespace
