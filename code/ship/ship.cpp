@@ -257,17 +257,3 @@ bool ship_navigation_allows_warp(const ship *shipp)
     (void)shipp;
     return true;
 }
-
-int ship_find_by_signature(int signature)
-{
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        const object *objp = &obj_array[so->objnum];
-        if (objp->type == OBJ_SHIP && objp->signature == signature) {
-            return objp->instance;
-        }
-    }
-    return -1;
-}

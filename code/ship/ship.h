@@ -763,9 +763,6 @@ ship *ship_of_object(const object *obj);
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
 
-// Ship index of the ship of the mission whose object has that signature;
-// -1 when no ship object has it.
-int ship_find_by_signature(int signature);
 // The first ship class (in class order) whose model uses the bitmap as a
 // texture; -1 if none.
 int ship_class_with_texture(int bitmap);
