@@ -762,7 +762,6 @@ ship *ship_of_object(const object *obj);
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
-
 // The first ship class (in class order) whose model uses the bitmap as a
 // texture; -1 if none.
 int ship_class_with_texture(int bitmap);
