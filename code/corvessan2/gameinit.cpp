@@ -590,6 +590,8 @@ void game_shutdown()
     weapon_close();
     ship_close();
     scrollback_free_texts();
+    rank_close();
+    medals_close();
 
     game_mouse_pointer &ptr = Game_mouse_pointer;
     if (ptr.first_frame >= 0) {

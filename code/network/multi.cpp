@@ -74,6 +74,13 @@ int multi_player_index_by_object(const object *obj)
     return -1;
 }
 
+int multi_player_index_by_signature(int signature)
+{
+    ENGINE_STUB();
+    (void)signature;
+    return -1;
+}
+
 int net_info_visible = 0;
 int Multi_connection_speed = -1;
 

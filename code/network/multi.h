@@ -116,6 +116,8 @@ void multi_render_netstats();
 
 // The net player index flying the object, -1 none.
 int multi_player_index_by_object(const object *obj);
+// The net player index flying the object with that signature, -1 none.
+int multi_player_index_by_signature(int signature);
 
 // 1 while the network statistics are shown.
 extern int net_info_visible;

@@ -35,6 +35,22 @@ void send_self_destruct_packet()
     ENGINE_STUB();
 }
 
+void multi_send_chat_text(net_player *from, const char *text, int mode)
+{
+    ENGINE_STUB();
+    (void)from;
+    (void)text;
+    (void)mode;
+}
+
+void multi_send_player_stats(net_player *pl, int sub_code, int unused)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)sub_code;
+    (void)unused;
+}
+
 void send_mission_log_entry(int entry_index)
 {
     ENGINE_STUB();

@@ -24,6 +24,12 @@ void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its ship.
 void send_self_destruct_packet();
 
+// Sends a text message from a player (mode 0: to everyone).
+void multi_send_chat_text(net_player *from, const char *text, int mode);
+// Sends a player's statistics (sub-code 2 after a kill, 3 after a dogfight
+// kill).
+void multi_send_player_stats(net_player *pl, int sub_code, int unused);
+
 // The server sends entry entry_index of the mission log to every client.
 void send_mission_log_entry(int entry_index);
 // The server sends a goal's status (-1: only the validity changed) and

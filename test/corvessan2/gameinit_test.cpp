@@ -37,7 +37,8 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 // one frame each at one frame per second, written by our animation writer,
 // a "sounds.tbl" with no game or interface rows and empty flyby rows for
 // the built-in species, a "weapons.tbl" of one laser, a "ships.tbl" of one
-// class and an "ai.tbl" with one AI class.
+// class, an "ai.tbl" with one AI class, a "rank.tbl" of one rank and a
+// "medals.tbl" of one medal.
 const char *const START_UP_WEAPONS_TBL =
     "#Primary Weapons\n$Name: Test Laser\n$Damage: 5\n#End\n$Player Weapon Precedence: ( \"Test Laser\" )\n";
 
@@ -45,6 +46,10 @@ void write_start_up_files(const std::string &data_root)
 {
     write_file(data_root + "/data/tables/weapons.tbl", START_UP_WEAPONS_TBL);
     write_file(data_root + "/data/tables/ships.tbl", "#Ship Classes\n$Name: Test Ship\n#End\n");
+    write_file(data_root + "/data/tables/rank.tbl",
+               "[RANK NAMES]\n$Name: Cadet\n$Points: 0\n$Bitmap: rank00\n$Promotion Voice Base: promo00\n"
+               "$Promotion Text:\nWelcome.\n$end_multi_text\n#End\n");
+    write_file(data_root + "/data/tables/medals.tbl", "#Medals\n$Name: Star\n$Bitmap: star.pcx\n#End\n");
     write_file(data_root + "/data/tables/ai.tbl",
                "#AI Classes\n$Name: Pilot\n$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
                "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n#End\n");

@@ -1,5 +1,8 @@
 // The state dispatch of the main game file driven through the real state
-// machine, with states whose screens need no data.
+// machine, with states whose screens need no data (the medals screen gets
+// the two pictures it cannot open without).
+
+#include "../bmpman/bm_test_util.h"
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
@@ -211,6 +214,15 @@ TEST_F(GameStatesTest, SequencesOfPostsAndPasses)
         {"quit ends the loop",
          {{{GS_EVENT_MAIN_MENU}, MM, 0, 0}, {{GS_EVENT_QUIT_GAME}, GS_STATE_QUIT_GAME, 0, 0}}},
     };
+    // Entering the medals screen loads its background and mask: a data tree
+    // with the bundled ones.
+    bmtest::GameTree tree;
+    for (const char *name : {"MedalsDisplayEmpty.pcx", "Medals-m.pcx"}) {
+        testutil::write_file(tree.file(std::string("data/interface/") + name),
+                             testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/interface/" + name));
+    }
+    tree.start();
+    bm_init();
     for (const Scenario &sc : scenarios) {
         SCOPED_TRACE(sc.what);
         gameseq_init();
@@ -226,6 +238,7 @@ TEST_F(GameStatesTest, SequencesOfPostsAndPasses)
             EXPECT_EQ(gameseq_get_pending_event_count(), st.pending);
         }
     }
+    bm_close();
 }
 
 TEST_F(GameStatesTest, OverlayStates)

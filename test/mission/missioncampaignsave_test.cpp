@@ -4,6 +4,7 @@
 #include "mission/campaign_fixture.h"
 
 #include "playerman/player.h"
+#include "stats/scoring.h"
 
 #include <cstdio>
 #include <sstream>
@@ -119,6 +120,10 @@ protected:
         Sexp_variables[0] = {SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_CAMPAIGN_PERSISTENT, "12",
                              "convoys"};
         mission_campaign_store_goals_events();
+        // The mission as the level start and the debriefing leave the record:
+        // nothing in the mission part, the mission counted as flown.
+        scoring_level_init(&Player->stats);
+        Player->stats.missions_flown = 1;
         Player->stats.score = 500;
         Player->stats.kills[1] = 3;
         Campaign.next_mission = 1;
@@ -170,6 +175,8 @@ protected:
         Stored_loadout.slots[0].weapon_class[0] = 0;
         Stored_loadout.slots[0].weapon_count[0] = 1;
         Cutscenes_viewable = 5;
+        scoring_level_init(&Player->stats);
+        Player->stats.missions_flown = 2;
         mission_campaign_mission_over(1);
         // Closing moved the player to the next mission's main hall.
         ASSERT_EQ(mission_campaign_save(), 0);
@@ -263,10 +270,12 @@ TEST_F(CampaignSave, BytesMatchTheIndependentLayout)
         "\"missions\":[{\"index\":0,\"goals\":[[\"Convoy\",1]],\"events\":[[\"Arrive\",2]],"
         "\"variables\":[[" +
         std::to_string(SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_CAMPAIGN_PERSISTENT) +
-        ",\"12\",\"convoys\"]],\"stats\":{\"score\":500,\"kills\":[0,3]},\"flags\":0},"
+        ",\"12\",\"convoys\"]],\"stats\":{\"score\":500,\"kills\":[0,3],\"mission_medal\":-1,\"mission_badge\":-1,"
+        "\"mission_promotion\":-1},\"flags\":0},"
         "{\"index\":1,\"stats\":{\"score\":500,\"rank\":2,\"assists\":4,"
         "\"medal_counts\":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,1],\"kills\":[2,3,70000],\"kill_count\":5,"
-        "\"kill_count_valid\":5,\"primary_shots_fired\":3000000000,\"friendly_kills\":1},\"flags\":2}],"
+        "\"kill_count_valid\":5,\"primary_shots_fired\":3000000000,\"friendly_kills\":1,\"missions_flown\":1,"
+        "\"mission_medal\":-1,\"mission_badge\":-1,\"mission_promotion\":-1},\"flags\":2}],"
         "\"main_hall\":0,"
         "\"red_alert\":{\"precursor\":\"m2\",\"records\":[{\"name\":\"Alpha 2\",\"hull\":40.5,\"class\":1,"
         "\"banks\":[[0,1],[-1,-1],[-1,-1],[1,4],[-1,-1],[-1,-1],[-1,-1]]}]},"

@@ -64,10 +64,10 @@ struct Dots {
 struct Resolution {
     int w = 0, h = 0;
     std::string background, mask, title;
+    int mask_fill = 0;
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
-    int mask_fill = 0;
 };
 
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
@@ -152,8 +152,8 @@ std::vector<Resolution> read_description(const std::string &path)
         };
         auto hotspot = [&]() {
             const int v = parse_int(word("hot spot"), where);
-            if (v < 1 || v > 254) {
-                tool_fail("%s: hot spot %d outside 1 to 254", where.c_str(), v);
+            if (v < 0 || v > 254) {
+                tool_fail("%s: hot spot %d outside 0 to 254", where.c_str(), v);
             }
             return v;
         };
