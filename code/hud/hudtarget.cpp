@@ -145,3 +145,17 @@ void hud_target_hotkey_clear(int set)
     ENGINE_STUB();
     (void)set;
 }
+
+int hud_comm_state(ship *shipp, int show_message)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)show_message;
+    return 2;
+}
+
+void hud_transmit_ring_add(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}

@@ -46,4 +46,11 @@ void hud_target_hotkey_select(int set);
 void hud_target_hotkey_add_remove(int set, object *objp, int how_to_add);
 void hud_target_hotkey_clear(int set);
 
+struct ship;
+// State of the ship's communications: 2 working, 1 damaged, 0 destroyed or
+// disrupted (with show_message the HUD then says so).
+int hud_comm_state(ship *shipp, int show_message);
+// Records the ship among the last ships that sent a message.
+void hud_transmit_ring_add(int shipnum);
+
 #endif

@@ -18,4 +18,10 @@ void mission_training_init();
 // Level page-in of the directive animations.
 void mission_training_page_in();
 
+// Copies text into out (out_size bytes, always terminated), control-action
+// names between "$" becoming their keys and "#wp#" the current waypoint.
+void training_message_expand(char *out, int out_size, const char *text);
+// Stops the training voice and clears the training messages.
+void training_messages_kill();
+
 #endif

@@ -276,6 +276,7 @@ struct ship {
     int arrival_location, arrival_distance, arrival_anchor, arrival_path_mask, arrival_delay;
     int departure_location, departure_anchor, departure_path_mask, departure_delay;
     int wingnum;     // -1 none
+    int persona_index;  // message persona, -1 none
     int orders_accepted;
     ship_subsys subsys_list;  // head of the ship's subsystem list
     ship_subsys_info subsys_info[SHIP_SUBSYS_TYPE_COUNT];

@@ -640,6 +640,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->warp_anim_nframes = 0;
     shipp->num_hit_sparks = 0;
     shipp->explosion_override = -1;
+    shipp->persona_index = -1;
     shipp->hull_shield_override = -1;
     shipp->large_ship_blowup_index = -1;
     shipp->death_roll_snd = -1;
