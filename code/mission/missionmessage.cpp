@@ -310,13 +310,9 @@ void playing_message_remove(int slot)
     playing_message_clear(&Playing_messages[Num_messages_playing]);
 }
 
-// Communications of the player's ship: 2 intact, 1 damaged, 0 gone. With no
-// player ship nothing stands in the way.
+// Communications of the player's ship: 2 intact, 1 damaged, 0 gone.
 int message_comm_state()
 {
-    if (!Player_ship) {
-        return 2;
-    }
     return GAME_QUERY(hud_comm_state(Player_ship, 0));
 }
 

@@ -10,6 +10,7 @@
 #include "anim/animplay.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hudmessage.h"
+#include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
@@ -65,16 +66,9 @@ protected:
         }
         world.use_bundled_data();
         world.table("messages.tbl", QUEUE_TABLE);
-        voice("long.wav", LONG_VOICE);
-        voice("HL_Help.wav", HELP_VOICE);
-        voice("HL_Death.wav", DEATH_VOICE);
-        voice("TC_Help.wav", COMMAND_HELP_VOICE);
-        voice("tiny.wav", 0.2);
-        for (const char *head : {"head-hw1a", "head-hw1b", "head-hw1c", "head-cm1a", "head-cm1b", "head-cm1c",
-                                 "head-bs1a", "head-bs1b", "head-bs1c", "head-zz1b", "face1"}) {
-            bmtest::run_tool("anigen", {"-o", world.tree().file(std::string("data/hud/") + head + ".ani"), "--pattern",
-                                        "square", "--size", "8x8", "--frames", "30", "--fps", "10"});
-        }
+        const std::string &assets = made_assets();
+        ASSERT_FALSE(assets.empty());
+        std::filesystem::copy(assets, world.tree().file("data"), std::filesystem::copy_options::recursive);
         ASSERT_TRUE(world.start());
         anim_init();
         ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
@@ -102,14 +96,39 @@ protected:
         Sexp_variables[0] = saved_variable_;
     }
 
-    void voice(const std::string &name, double seconds)
+    // The voices (sox tones of chosen lengths) and the heads (anigen, 30
+    // frames at 10 per second), made once into a folder of their own.
+    static const std::string &made_assets()
     {
-        const std::string path = world.tree().file("data/voice/personas/" + name);
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        auto r = testutil::run_program("/usr/bin/sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", "-e",
-                                                        "signed-integer", path, "synth", std::to_string(seconds),
-                                                        "sine", "440"});
-        ASSERT_EQ(r.exit_status, 0) << r.err;
+        static testutil::TempDir folder;
+        static std::string made;
+        if (!made.empty()) {
+            return made;
+        }
+        const std::string voices = folder.path() + "/voice/personas/";
+        const std::string heads = folder.path() + "/hud/";
+        std::filesystem::create_directories(voices);
+        std::filesystem::create_directories(heads);
+        const std::pair<const char *, double> tones[] = {{"long.wav", LONG_VOICE},
+                                                         {"HL_Help.wav", HELP_VOICE},
+                                                         {"HL_Death.wav", DEATH_VOICE},
+                                                         {"TC_Help.wav", COMMAND_HELP_VOICE},
+                                                         {"tiny.wav", 0.2}};
+        for (const auto &t : tones) {
+            auto r = testutil::run_program("/usr/bin/sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", "-e",
+                                                            "signed-integer", voices + t.first, "synth",
+                                                            std::to_string(t.second), "sine", "440"});
+            EXPECT_EQ(r.exit_status, 0) << r.err;
+        }
+        for (const char *head : {"head-hw1a", "head-hw1b", "head-hw1c", "head-cm1a", "head-cm1b", "head-cm1c",
+                                 "head-bs1a", "head-bs1b", "head-bs1c", "head-zz1b", "face1"}) {
+            bmtest::run_tool("anigen", {"-o", heads + head + ".ani", "--pattern", "square", "--size", "8x8",
+                                        "--frames", "30", "--fps", "10"});
+        }
+        if (!::testing::Test::HasFailure()) {
+            made = folder.path();
+        }
+        return made;
     }
 
     // A mission message read from entry text; its number.
@@ -728,7 +747,7 @@ TEST_F(MessageQueueTest, HeadNamesPerPersonaAndType)
     };
     const Case cases[] = {
         {B_HELP, 4, 0, "head-hw1a.ani"},       {B_HELP, 5, 0, "head-hw1b.ani"},
-        {B_DEATH, 5, 0, "head-hw1c.ani"},      {B_ON_WAY, 7, 0, "head-hw1b.ani"},
+        {B_ON_WAY, 7, 0, "head-hw1b.ani"},
         {B_ARRIVE, 6, 0, "head-cm1a.ani"},     {B_ARRIVE, 7, 0, "head-cm1b.ani"},
         {B_ARRIVE, 8, 0, "head-cm1c.ani"},     {B_ENGAGE, 8, 0, "head-bs1c.ani"},
         {no_persona, 3, 0, "head-hw1b.ani"},   {head_mission, 3, 0, "head-zz1b.ani"},
@@ -831,6 +850,8 @@ TEST_F(MessageQueueTest, HeadStartFrames)
     ASSERT_EQ(playing(), std::vector<int>{B_DEATH});
     ASSERT_NE(Playing_messages[0].anim, nullptr);
     EXPECT_EQ(Playing_messages[0].anim->start_at, 19);
+    // A wingman's scream shows the third face.
+    EXPECT_STRCASEEQ(Message_avis[Messages[B_DEATH].avi_info].anim->name, "head-hw1c.ani");
 }
 
 // ------------------------------------------------------------ distortion

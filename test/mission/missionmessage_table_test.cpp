@@ -35,9 +35,10 @@ std::string table_with(const std::string &messages, const std::string &personas 
     return personas + "#Messages\n" + messages + "#End\n";
 }
 
-std::string message_entry(const std::string &name, const std::string &text, const std::string &extra = "")
+std::string message_entry(const std::string &name, const std::string &text, const std::string &extra = "",
+                          const std::string &team = "")
 {
-    return "$Name: " + name + "\n$Message: " + text + "\n" + extra;
+    return "$Name: " + name + "\n" + team + "$Message: " + text + "\n" + extra;
 }
 
 class MessageTableTest : public missiontest::MissionTest {
@@ -116,8 +117,8 @@ TEST_F(MessageTableTest, MessagesInBothFormsWithSharedFiles)
     const std::string messages =
         message_entry("Help", "Cover me!", "+Persona: lead\n+AVI Name: head-hw1.ani\n+Wave Name: HL_Help.wav\n") +
         "$Name: Briefing\n$MessageNew:  First line\nsecond line   \n$end_multi_text\n+Persona: Nobody\n"
-        "+Wave Name: hl_help.WAV\n+AVI Name: HEAD-HW1.ani\n" +
-        message_entry("Plain", "Nothing else", "$Team: 1\n");
+        "+AVI Name: HEAD-HW1.ani\n+Wave Name: hl_help.WAV\n" +
+        message_entry("Plain", "Nothing else", "", "$Team: 1\n");
     read_table(table_with(messages));
     ASSERT_EQ(Num_messages, 3);
     EXPECT_EQ(Num_builtin_messages, 3);
@@ -151,8 +152,8 @@ TEST_F(MessageTableTest, TeamValuesInATeamGame)
 {
     game_mode = GM_MULTIPLAYER;
     netgame.type_flags = NG_TYPE_TEAM;
-    read_table(table_with(message_entry("A", "a", "$Team: 0\n") + message_entry("B", "b", "$Team: 1\n") +
-                          message_entry("C", "c", "$Team: 2\n") + message_entry("D", "d")));
+    read_table(table_with(message_entry("A", "a", "", "$Team: 0\n") + message_entry("B", "b", "", "$Team: 1\n") +
+                          message_entry("C", "c", "", "$Team: 2\n") + message_entry("D", "d")));
     ASSERT_EQ(Num_messages, 4);
     EXPECT_EQ(Messages[0].multi_team, 0);
     EXPECT_EQ(Messages[1].multi_team, 1);
@@ -225,8 +226,8 @@ TEST_F(MessageTableTest, SecondMissionSeesNoneOfTheFirstsMessages)
     write_table("messages.tbl", table_with(message_entry("Help", "Cover me!", "+Wave Name: HL_Help.wav\n")));
     const std::string first =
         edit(fixture("minimal.cv2"), "#Messages\n",
-             "#Messages\n$Name: Hello\n$Message: Welcome, $wing.\n+Persona: Watch\n+Wave Name: hello.wav\n"
-             "+AVI Name: head-cm1\n$Name: Bye\n$MessageNew: Leaving now.\n$end_multi_text\n+Wave Name: HL_HELP.wav\n");
+             "#Messages\n$Name: Hello\n$Message: Welcome, $wing.\n+Persona: Watch\n+AVI Name: head-cm1\n"
+             "+Wave Name: hello.wav\n$Name: Bye\n$MessageNew: Leaving now.\n$end_multi_text\n+Wave Name: HL_HELP.wav\n");
     prepare({{"first.cv2", first}, {"second.cv2", fixture("minimal.cv2")}});
     message_table_parse();
     messages_init();
