@@ -39,7 +39,8 @@ void fake_wait(unsigned int ms)
 object Player_object;
 ai_info Player_ai_record;
 
-// Mission files are not read here: every mission loads.
+// Mission files are not read here: every mission loads. With no data tree
+// the message table is not read either.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
@@ -47,7 +48,7 @@ int missions_load(const char *name, const char *call_text, int *result)
         *result = 0;
         return 0;
     }
-    return 1;
+    return strcmp(name, "messages_init") == 0 ? 0 : 1;
 }
 
 class GameStatesTest : public ::testing::Test {
@@ -330,7 +331,7 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = 0;
             return 0;
         }
-        return 1;
+        return strcmp(name, "messages_init") == 0 ? 0 : 1;
     };
     pass({GS_EVENT_ENTER_GAME});
     pass();
