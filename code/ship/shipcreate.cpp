@@ -170,9 +170,27 @@ void ship_level_init()
 
     Num_wings = 0;
     for (wing_record &w : Wings) {
-        w.squad_logo[0] = '\0';
+        memset(&w, 0, sizeof(w));
         w.waves = -1;
         w.squad_logo_bitmap = -1;
+        for (int i = 0; i < MAX_SHIPS_PER_WING; i++) {
+            w.ships[i] = -1;
+        }
+        for (ai_goal &g : w.ai_goals) {
+            g.signature = -1;
+            g.mode = -1;
+            g.priority = -1;
+            g.target_name_index = -1;
+        }
+    }
+    for (int &w : Starting_wings) {
+        w = -1;
+    }
+    for (int &w : Squadron_wings) {
+        w = -1;
+    }
+    for (int &w : TVT_wings) {
+        w = -1;
     }
     static const char *const starting[MAX_STARTING_WINGS] = {"Alpha", "Beta", "Gamma"};
     static const char *const squadron[MAX_SQUADRON_WINGS] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
