@@ -453,15 +453,6 @@ void message_play_anim(const message_queue_entry *q, playing_message *pm)
     pm->anim = anim_play(&aps);
 }
 
-// The first ship of the player's wings that speaks with the persona (-1:
-// any), or -1.
-int message_wingman_sender(int persona_index, int team)
-{
-    (void)persona_index;
-    (void)team;
-    return -1;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- tables
@@ -893,7 +884,9 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
     }
     case MESSAGE_SOURCE_WINGMAN: {
         const int team = multi_team_game() ? m->multi_team : -1;
-        const int shipnum = message_wingman_sender(m->persona_index, team);
+        // The first ship of the player's wings, not flown by a player, that
+        // speaks with the message's persona.
+        const int shipnum = ship_random_player_wing_ship(SHIP_GET_NO_PLAYERS, 0.0f, m->persona_index, 1, team);
         if (shipnum >= 0) {
             SAFE_STRCPY(who_from, Ships[shipnum].ship_name);
             hud_source = Ships[shipnum].team + MESSAGE_HUD_SOURCE_TEAM_BASE;

@@ -616,6 +616,44 @@ TEST_F(MessageQueueTest, UniqueMessagesBySourceType)
     EXPECT_EQ(Message_queue[2].source, 6);
 }
 
+// A wingman's message goes out under the first ship of the player's wings
+// that speaks with its persona, else under Command.
+TEST_F(MessageQueueTest, WingmanMessagesPickAShipOfThePlayersWings)
+{
+    const int m = mission_message("$Name: Cover\n$Message: cover\n+Persona: Lead\n");
+    const int other = ship("Kestrel", "Alpha 1");
+    const int speaker = ship("Kestrel", "Alpha 2");
+    const int dying = ship("Kestrel", "Alpha 3");
+    Ships[other].persona_index = 2;
+    Ships[speaker].persona_index = 0;
+    Ships[dying].persona_index = 0;
+    Ships[dying].flags |= SHIP_DYING;
+    Num_wings = 1;
+    Wings[0].present_count = 3;
+    Wings[0].ships[0] = dying;
+    Wings[0].ships[1] = other;
+    Wings[0].ships[2] = speaker;
+    Starting_wings[0] = 0;
+    for (int w = 0; w < MAX_SHIPS; w++) {
+        Ships[w].wingnum = -1;
+    }
+    message_send_unique("Cover", nullptr, MESSAGE_SOURCE_WINGMAN, MESSAGE_PRIORITY_NORMAL);
+    ASSERT_EQ(queued(), std::vector<int>{m});
+    EXPECT_STREQ(Message_queue[0].who_from, "Alpha 2");
+    EXPECT_EQ(Message_queue[0].source, 8);
+    frame();
+    EXPECT_EQ(lines, std::vector<std::string>{"Alpha 2: cover"});
+
+    // Nobody of that persona: Command says it.
+    Ships[speaker].persona_index = 1;
+    message_send_unique("Cover", nullptr, MESSAGE_SOURCE_WINGMAN, MESSAGE_PRIORITY_NORMAL);
+    ASSERT_EQ(Num_messages_queued, 1);
+    EXPECT_STREQ(Message_queue[0].who_from, "Command");
+    EXPECT_EQ(Message_queue[0].flags, MQF_AS_COMMAND | MQF_SENDER_MUST_LIVE);
+    Num_wings = 0;
+    Starting_wings[0] = -1;
+}
+
 // ------------------------------------------------------------ senders
 
 TEST_F(MessageQueueTest, SenderAlreadyTalkingWaitsAndGoneSenderIsDropped)
