@@ -75,4 +75,28 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
     (void)builtin_type;
     (void)target;
     (void)team;
+void send_cargo_revealed(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_cargo_hidden(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_subsys_cargo_revealed(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
+}
+
+void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
 }

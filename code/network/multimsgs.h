@@ -42,4 +42,13 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
 
+struct ship;
+// A ship's cargo was revealed or hidden again on this machine: the others
+// are told (the server tells every eligible player).
+void send_cargo_revealed(ship *shipp);
+void send_cargo_hidden(ship *shipp);
+// The same for one subsystem, named by its position in the ship's list.
+void send_subsys_cargo_revealed(ship *shipp, int subsys_index);
+void send_subsys_cargo_hidden(ship *shipp, int subsys_index);
+
 #endif
