@@ -75,6 +75,8 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
     (void)builtin_type;
     (void)target;
     (void)team;
+}
+
 void send_cargo_revealed(ship *shipp)
 {
     ENGINE_STUB();
