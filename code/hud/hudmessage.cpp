@@ -3,6 +3,9 @@
 
 #include "hud/hudmessage.h"
 
+#include <cstdarg>
+#include <cstdio>
+
 void scrollback_screen_init()
 {
     ENGINE_STUB();
@@ -30,11 +33,18 @@ void hud_message_printf(const char *format, ...)
     (void)format;
 }
 
+int Hud_message_line_requests = 0;
+hud_message_line_request Hud_message_last_line = {0, ""};
+
 void hud_message_printf_from(int source, const char *format, ...)
 {
     ENGINE_STUB();
-    (void)source;
-    (void)format;
+    Hud_message_line_requests++;
+    Hud_message_last_line.source = source;
+    va_list args;
+    va_start(args, format);
+    vsnprintf(Hud_message_last_line.text, sizeof(Hud_message_last_line.text), format, args);
+    va_end(args);
 }
 
 void hud_set_timed_text(float seconds, const char *format, ...)

@@ -27,6 +27,15 @@ void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 // A HUD message line from a message source.
 void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
 
+// Until the message window shows them: how many lines came through
+// hud_message_printf_from, and the last one (cut to 255 characters).
+struct hud_message_line_request {
+    int source;
+    char text[256];
+};
+extern int Hud_message_line_requests;
+extern hud_message_line_request Hud_message_last_line;
+
 // Shows one centred text for seconds (0: until replaced); an empty text
 // changes nothing.
 void hud_set_timed_text(float seconds, const char *format, ...) ENGINE_PRINTF(2, 3);

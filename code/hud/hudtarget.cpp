@@ -250,3 +250,17 @@ void hud_targeting_page_in()
 {
     ENGINE_STUB();
 }
+
+int hud_comm_state(ship *shipp, int show_message)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)show_message;
+    return 2;
+}
+
+void hud_transmit_ring_add(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}

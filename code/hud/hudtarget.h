@@ -75,4 +75,11 @@ void hud_show_weapon_energy_gauge();
 void hud_show_auto_icons();
 void hud_targeting_page_in();
 
+struct ship;
+// State of the ship's communications: 2 working, 1 damaged, 0 destroyed or
+// disrupted (with show_message the HUD then says so); 2 for a null ship.
+int hud_comm_state(ship *shipp, int show_message);
+// Records the ship among the last ships that sent a message.
+void hud_transmit_ring_add(int shipnum);
+
 #endif

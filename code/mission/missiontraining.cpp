@@ -24,3 +24,17 @@ void mission_training_render()
 {
     ENGINE_STUB();
 }
+
+void training_message_expand(char *out, int out_size, const char *text)
+{
+    ENGINE_STUB();
+    if (!out || out_size <= 0) {
+        return;
+    }
+    engine_strlcpy(out, text ? text : "", (size_t)out_size);
+}
+
+void training_messages_kill()
+{
+    ENGINE_STUB();
+}

@@ -21,4 +21,10 @@ void mission_training_page_in();
 // Draws the training directives and instructor text (HUD 2-D pass).
 void mission_training_render();
 
+// Copies text into out (out_size bytes, always terminated), control-action
+// names between "$" becoming their keys and "#wp#" the current waypoint.
+void training_message_expand(char *out, int out_size, const char *text);
+// Stops the training voice and clears the training messages.
+void training_messages_kill();
+
 #endif

@@ -79,6 +79,20 @@ void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
     (void)strike;
 }
 
+void send_mission_message(int msgnum, const char *who_from, int priority, int timing, int source, int builtin_type,
+                          int target, int team)
+{
+    ENGINE_STUB();
+    (void)msgnum;
+    (void)who_from;
+    (void)priority;
+    (void)timing;
+    (void)source;
+    (void)builtin_type;
+    (void)target;
+    (void)team;
+}
+
 void send_cargo_revealed(ship *shipp)
 {
     ENGINE_STUB();

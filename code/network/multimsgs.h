@@ -38,6 +38,12 @@ void send_mission_goal_status(int goal_index, int status, int valid);
 // The server sends an event's flags, formula, result and count to every client.
 void send_mission_event_status(int event_index);
 
+// The server sends a mission message (number, sender name, priority, timing,
+// HUD source, built-in type) to the net player of index target (-1: every
+// eligible player), heard only by the team (-1: everybody).
+void send_mission_message(int msgnum, const char *who_from, int priority, int timing, int source, int builtin_type,
+                          int target, int team);
+
 // The server sends a lightning bolt (type, start, strike point) to every
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);

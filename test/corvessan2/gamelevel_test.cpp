@@ -425,13 +425,13 @@ TEST_F(GameLevelTest, HeadlessStandaloneStartAndClose)
     game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
     netgame.rand_seed = 42;
     // Mission files are not read yet: the load alone stands in. Without a
-    // data tree there is no default shockwave to load either.
+    // data tree there is no default shockwave to load, nor a message table.
     Game_call_observer = [](const char *name, const char *, int *result) {
         if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
             *result = 0;
             return 0;
         }
-        return 1;
+        return strcmp(name, "messages_init") == 0 ? 0 : 1;
     };
     EXPECT_EQ(game_start_mission(), 1);
     EXPECT_EQ(Game_level_seed, 42);

@@ -43,8 +43,8 @@ object Player_object;
 ai_info Player_ai_record;
 
 // Mission files are not read here: every mission loads. Without a data tree
-// there is no default shockwave to load either, nor the main hall's data:
-// the main hall screen does not start.
+// there is no default shockwave to load either, nor the main hall's data or
+// the message table: the main hall screen does not start.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
@@ -52,7 +52,7 @@ int missions_load(const char *name, const char *call_text, int *result)
         *result = 0;
         return 0;
     }
-    if (strcmp(name, "main_hall_init") == 0) {
+    if (strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0) {
         return 0;
     }
     return 1;
@@ -351,7 +351,7 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = 0;
             return 0;
         }
-        return strcmp(name, "main_hall_init") == 0 ? 0 : 1;
+        return strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0 ? 0 : 1;
     };
     pass({GS_EVENT_ENTER_GAME});
     pass();
