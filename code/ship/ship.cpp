@@ -293,3 +293,13 @@ bool ship_navigation_allows_warp(const ship *shipp)
     (void)shipp;
     return true;
 }
+
+void ship_vanish(object *obj)
+{
+    ENGINE_STUB();
+    // Until the departure bookkeeping is built, the object simply goes at
+    // the end of the frame.
+    if (obj && obj->type == OBJ_SHIP) {
+        obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
+    }
+}
