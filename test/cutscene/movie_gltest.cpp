@@ -11,6 +11,7 @@
 #include "support/gl_test_util.h"
 
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -152,6 +153,58 @@ TEST_F(MovieGl, TheoraFrameColourFollowsTheIntegerFormula)
         EXPECT_EQ(info.rectangle, 0);
         EXPECT_EQ(info.left, 0);
         EXPECT_EQ(info.top, 0);
+    }
+}
+
+// The texture target follows the driver: a rectangle texture when only the
+// rectangle extension is there, a power-of-two texture with a partial
+// (u, v) when neither is; the picture is the same either way. Each driver is
+// faked by hiding extensions from Mesa in a child process.
+TEST_F(MovieGl, TheoraPictureIsTheSameOnEveryTextureTarget)
+{
+    theora_movie(movie_path("npot.ogg"), 320, 240, 0.4, "0xd02010", 15, 0);
+    rescan();
+    struct Case {
+        const char *hidden;
+        int rectangle;
+    };
+    const Case cases[] = {
+        {"-GL_ARB_texture_non_power_of_two", 1},
+        {"-GL_ARB_texture_non_power_of_two -GL_ARB_texture_rectangle -GL_EXT_texture_rectangle "
+         "-GL_NV_texture_rectangle",
+         0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hidden);
+        auto r = testutil::run_in_child([&] {
+            setenv("MESA_EXTENSION_OVERRIDE", c.hidden, 1);
+            start();
+            Grab_at = 2;  // the preparation's flip, then the first frame
+            const bool played = movie_play("npot");
+            if (!played || Grabbed.empty()) {
+                exit(10);
+            }
+            const movie_ogg_info info = movie_ogg_get_info();
+            fprintf(stderr, "rectangle=%d u=%.4f v=%.4f\n", info.rectangle, info.u, info.v);
+            if (info.rectangle != c.rectangle) {
+                exit(11);
+            }
+            // A power-of-two texture of 512 x 256 holds the 320 x 240 picture.
+            if (!c.rectangle && (std::fabs(info.u - 320.0f / 512) > 1e-3f || std::fabs(info.v - 240.0f / 256) > 1e-3f)) {
+                exit(12);
+            }
+            for (auto xy : {std::pair<int, int>{512, 384}, {4, 4}, {1019, 763}}) {
+                const rgb got = grabbed_at(xy.first, xy.second);
+                fprintf(stderr, "%d,%d: %d %d %d\n", xy.first, xy.second, got.r, got.g, got.b);
+                // ffmpeg's colour passes through YUV 4:2:0: a loose tolerance.
+                if (!gltest::near(got, {0xd0, 0x20, 0x10}, 12)) {
+                    exit(13);
+                }
+            }
+            gr_screen.gf_flip = Real_flip;
+            gltest::stop_window();
+        });
+        EXPECT_EQ(r.exit_status, 0) << r.err;
     }
 }
 

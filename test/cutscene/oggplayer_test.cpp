@@ -1,13 +1,17 @@
 // The Ogg Theora player without a display: opening fixtures made by ffmpeg
 // and by our offset generator (a table of what opens and with which
 // streams), the colour conversion, and playback timing and frame dropping
-// with a recording renderer on OpenAL's null output.
+// with a recording renderer on OpenAL's null output, and the tone heard on
+// its wave output.
 
 #include "cutscene/oggplayer.h"
 
 #include "cutscene/movie_fixture.h"
+#include "sound/sound_fixture.h"
 
 #include <chrono>
+#include <cmath>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -116,7 +120,7 @@ TEST_F(OggTest, OpenFindsTheRootFolderAndMoviesFolderOnly)
 
 TEST_F(OggTest, SoundOffOpensWithoutAudio)
 {
-    theora_movie(movie_path("tone.ogg"), 64, 48, 0.3);
+    movietest::theora_movie(movie_path("tone.ogg"), 64, 48, 0.3);
     rescan();
     Sound_enabled = 0;
     movie_ogg *m = movie_ogg_open("tone");
@@ -229,3 +233,71 @@ TEST_F(OggTest, PlaybackLastsAboutTheMovieAndDropsLateFrames)
 }
 
 }  // namespace
+
+// What a movie's sound sounds like on OpenAL Soft's wave output: its 440 Hz
+// tone for about the movie's length. Run in a child, as the output is
+// chosen per process.
+TEST(OggHeard, TheMoviesToneIsHeard)
+{
+    if (getenv("OGG_WAVE_CHILD")) {
+        return;
+    }
+    testutil::TempDir dir;
+    const std::string conf = dir.file("alsoft.conf");
+    const std::string out = dir.file("heard.wav");
+    testutil::write_file(conf, "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
+                               "[wave]\nfile=" + out + "\n");
+    char exe[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
+    auto r = testutil::run_program(exe, {"--gtest_filter=OggHeardChild.*"},
+                                   {{"OGG_WAVE_CHILD", "1"}, {"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}}, "/",
+                                   120);
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    ASSERT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
+
+    const std::vector<int16_t> samples = sndtest::ffmpeg_decode(out);
+    const size_t frames = samples.size() / 2;
+    ASSERT_GT(frames, 44100u);
+    // The loud stretch (100 ms windows) and, inside it, the left channel's
+    // rising zero crossings give the pitch.
+    size_t first = 0, last = 0, loud = 0;
+    for (size_t f = 0; f + 4410 <= frames; f += 4410) {
+        double sum = 0;
+        for (size_t i = f; i < f + 4410; i++) {
+            sum += (double)samples[2 * i] * samples[2 * i];
+        }
+        if (sqrt(sum / 4410) > 1000) {
+            if (!loud++) {
+                first = f;
+            }
+            last = f + 4410;
+        }
+    }
+    // Two seconds of movie; the last block of sound may be cut short.
+    EXPECT_GE(loud, 15u);
+    EXPECT_LE(loud, 22u);
+    ASSERT_GT(last, first + 44100 / 2);
+    int crossings = 0;
+    for (size_t i = first + 4410 + 1; i < last - 4410; i++) {
+        crossings += samples[2 * (i - 1)] < 0 && samples[2 * i] >= 0;
+    }
+    const double seconds = (double)(last - first - 2 * 4410) / 44100.0;
+    EXPECT_NEAR(crossings / seconds, 440.0, 10.0);
+}
+
+class OggHeardChild : public movietest::MovieTree {};
+
+TEST_F(OggHeardChild, PlayAMovieWithATone)
+{
+    if (!getenv("OGG_WAVE_CHILD")) {
+        GTEST_SKIP() << "run by OggHeard";
+    }
+    open_sound();
+    movietest::theora_movie(movie_path("tone.ogg"), 64, 48, 2.0, "0x3060c0", 15, 1);
+    rescan();
+    movie_ogg *m = movie_ogg_open("tone");
+    ASSERT_NE(m, nullptr);
+    movie_ogg_play(m);
+    movie_ogg_close(m);
+    EXPECT_GE(movie_ogg_get_info().audio_blocks_queued, 1);
+}

@@ -268,6 +268,21 @@ Picture capture(const std::string &window, const std::string &path)
     return decode(path);
 }
 
+// The bundled files linked from a data root of their own (less one file, when
+// named), for a test to add files to. Returns the root.
+std::string linked_data_root(const std::string &root, const std::string &left_out = "")
+{
+    for (const auto &entry : fs::recursive_directory_iterator(bundled_data())) {
+        if (!entry.is_regular_file() || entry.path().filename() == left_out) {
+            continue;
+        }
+        const fs::path link = fs::path(root) / "data" / fs::relative(entry.path(), bundled_data());
+        fs::create_directories(link.parent_path());
+        fs::create_symlink(entry.path(), link);
+    }
+    return root;
+}
+
 struct SplashCase {
     const char *name;
     bool hires_art;        // the bundled set as it is; else without the mask that selects the "2_" art
@@ -287,18 +302,8 @@ void check_splash(const SplashCase &c)
     };
     fs::create_directories(dir.file("home"));
     if (!c.hires_art) {
-        // The bundled files, linked from a data root of their own, less the
-        // one that selects the high-resolution art.
-        const std::string root = dir.file("root");
-        for (const auto &entry : fs::recursive_directory_iterator(bundled_data())) {
-            if (!entry.is_regular_file() || entry.path().filename() == "2_ChoosePilot-m.pcx") {
-                continue;
-            }
-            const fs::path link = fs::path(root) / "data" / fs::relative(entry.path(), bundled_data());
-            fs::create_directories(link.parent_path());
-            fs::create_symlink(entry.path(), link);
-        }
-        env["CV2_DATA_ROOT"] = root;
+        // Without the file that selects the high-resolution art.
+        env["CV2_DATA_ROOT"] = linked_data_root(dir.file("root"), "2_ChoosePilot-m.pcx");
     }
 
     std::vector<Placed> layers;
@@ -379,6 +384,84 @@ TEST(RealWindowGame, StartsOnTheBundledDataAndShowsTheSplash)
         SCOPED_TRACE(c.name);
         check_splash(c);
     }
+}
+
+// A start-up movie in the data set plays after the splash, and Escape ends
+// it long before the movie would have.
+TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
+{
+    if (!getenv("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display";
+    }
+    if (access(XDOTOOL, X_OK) != 0 || access(IMPORT, X_OK) != 0 || access("/usr/bin/ffmpeg", X_OK) != 0) {
+        GTEST_SKIP() << "needs xdotool, ImageMagick and ffmpeg";
+    }
+    testutil::TempDir dir;
+    const std::string root = linked_data_root(dir.file("root"));
+    // "intro.mve" is asked for; an Ogg movie of the same base name answers.
+    // A minute of flat red with a tone.
+    const std::string movie = root + "/data/movies/intro.ogg";
+    fs::create_directories(fs::path(movie).parent_path());
+    testutil::ChildResult made = testutil::run_program(
+        "/usr/bin/ffmpeg",
+        {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xe00000:s=320x240:r=15:d=60", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=22050:duration=60", "-c:v", "libtheora", "-q:v", "7", "-c:a", "libvorbis",
+         "-shortest", "-f", "ogg", movie},
+        {}, "", 120);
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+
+    fs::create_directories(dir.file("home"));
+    const std::map<std::string, std::string> env = {
+        {"HOME", dir.file("home")},
+        {"CV2_DATA_ROOT", root},
+        {"SDL_VIDEODRIVER", ""},
+        {"ALSOFT_DRIVERS", "null"},
+    };
+
+    GameProcess game({"-window"}, env, dir.file("game.log"));
+    const std::string window = wait_for_window(game, 60);
+    ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
+
+    // The movie's red fills the screen.
+    bool red = false;
+    auto end = Clock::now() + std::chrono::seconds(30);
+    while (!red && Clock::now() < end) {
+        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+        const Picture shot = capture(window, dir.file("display.png"));
+        if (shot.w == 1024 && shot.h == 768) {
+            const unsigned char *c = shot.at(512, 384), *corner = shot.at(8, 8);
+            red = c[0] > 180 && c[1] < 50 && c[2] < 50 && corner[0] > 180 && corner[1] < 50;
+        }
+        if (!red) {
+            pause_ms(200);
+        }
+    }
+    ASSERT_TRUE(red) << "the start-up movie was not shown: " << game.report();
+
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"key", "Escape"});
+    // The movie leaves its last frame on the screen; what shows the program
+    // has gone on is its first screen's keys: the screenshot key (which the
+    // movie ignores) writes a file, and Escape there ends the program.
+    const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
+    bool taken = false;
+    end = Clock::now() + std::chrono::seconds(20);
+    while (!taken && Clock::now() < end) {
+        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+        xdotool({"key", "Print"});
+        pause_ms(500);
+        std::error_code ec;
+        taken = fs::directory_iterator(shots, ec) != fs::directory_iterator();
+    }
+    // Within 20 s of a minute-long movie.
+    ASSERT_TRUE(taken) << "the movie went on after Escape: " << game.report();
+    xdotool({"key", "Escape"});
+    end = Clock::now() + std::chrono::seconds(20);
+    while (game.running() && Clock::now() < end) {
+        pause_ms(100);
+    }
+    ASSERT_FALSE(game.running()) << "Escape did not end the program";
+    EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
 }
 
 // The loading screen of a mission start at 1024x768: the bundled background
