@@ -3,6 +3,7 @@
 // the names the mission and the game data define. Operator families do not
 // edit this file.
 #include "parse/sexp.h"
+#include "parse/sexp_support.h"
 
 #include "ai/ai.h"
 #include "cmdline/cmdline.h"
@@ -152,7 +153,7 @@ bool is_number_text(const char *text)
 
 bool ship_present(const char *name)
 {
-    return ship_find_by_name(name, 1) >= 0;
+    return ship_find_by_name(name, 0) >= 0;
 }
 
 bool ship_not_arrived(const char *name)
@@ -165,15 +166,10 @@ bool ship_or_not_arrived(const char *name)
     return ship_present(name) || ship_not_arrived(name);
 }
 
-// A wing of that name among every wing slot, present or not.
+// A wing of that name, present or not.
 bool wing_known(const char *name)
 {
-    for (int i = 0; i < MAX_WINGS; i++) {
-        if (Wings[i].name[0] && !strcasecmp(Wings[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return wing_lookup_by_name(name, 1) >= 0;
 }
 
 // "path:point" of a waypoint object in the world, point numbers from 1.
@@ -297,15 +293,10 @@ bool intel_known(const char *name)
     return false;
 }
 
-// MERGE-PENDING: the medal table and the bay query land with their owners.
 bool medal_known(const char *name)
 {
+    // MEDALS-PENDING
     (void)name;
-    return false;
-}
-bool ship_model_has_bay_paths(int shipnum)
-{
-    (void)shipnum;
     return false;
 }
 
@@ -322,7 +313,7 @@ bool support_class_known(const char *name)
 // the ship still waiting to arrive; -1 for neither.
 int class_of_named_ship(const char *name)
 {
-    int shipnum = ship_find_by_name(name, 1);
+    int shipnum = ship_find_by_name(name, 0);
     if (shipnum >= 0) {
         return Ships[shipnum].ship_class;
     }
@@ -524,7 +515,7 @@ int check_argument_rule(int op_node, int op_value, int position, int arg_type, i
     case SEXP_ARG_NAV_POINT:
         return 0;
     case SEXP_ARG_MESSAGE_SOURCE:
-        if (name[0] == '#' || !strcasecmp(name, "<any wingman>") || ship_find_by_name(name, 0) >= 0 ||
+        if (name[0] == '#' || !strcasecmp(name, "<any wingman>") || sexp_find_living_ship(name) >= 0 ||
             wing_known(name) || ship_not_arrived(name)) {
             return 0;
         }
@@ -577,7 +568,7 @@ int check_argument_rule(int op_node, int op_value, int position, int arg_type, i
         if (!strcasecmp(name, "<no anchor>")) {
             return 0;
         }
-        int shipnum = ship_find_by_name(name, 1);
+        int shipnum = ship_find_by_name(name, 0);
         if (shipnum >= 0) {
             return ship_model_has_bay_paths(shipnum) ? 0 : SEXP_CHECK_INVALID_SHIP_WITH_BAY;
         }

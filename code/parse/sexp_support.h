@@ -16,6 +16,7 @@
 #define PARSE_SEXP_SUPPORT_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 #include "parse/sexp.h"
 
 struct object;
@@ -35,13 +36,16 @@ struct parse_object;
 struct sexp_object_ref {
     const char *name;           // the name resolved
     int kind;                   // SEXP_REF_
-    parse_object *parse_object; // SEXP_REF_NOT_ARRIVED
-    object *object;             // ship, wing leader, waypoint, first ship of a team
-    ship *ship;                 // ship, wing leader, first ship of a team
-    wing_record *wing;          // SEXP_REF_WING
-    struct object *waypoint;    // SEXP_REF_WAYPOINT
-    int team;                   // SEXP_REF_TEAM, else -1
+    struct parse_object *parse_object;  // SEXP_REF_NOT_ARRIVED
+    struct object *object;              // ship, wing leader, waypoint, first ship of a team
+    struct ship *ship;                  // ship, wing leader, first ship of a team
+    struct wing_record *wing;           // SEXP_REF_WING
+    struct object *waypoint;            // SEXP_REF_WAYPOINT
+    int team;                           // SEXP_REF_TEAM, else -1
 };
+
+// Slot of the ship of that name that is present and not dying, or -1.
+int sexp_find_living_ship(const char *name);
 
 // Fills ref for name, asking in this order: the mission log (destroyed or
 // departed: gone), "<any team>" (the first ship of that team), a living ship,
