@@ -12,6 +12,16 @@ struct object;
 // 1 when the player cannot see the object on the sensors; 0 for a null one.
 int hud_target_hidden_from_sensors(const object *objp);
 
+struct ship_subsys;
+struct vec3d;
+// Distance from viewpoint to the target's surface: a ship with a model is
+// measured to its bounding box (0 inside), anything else centre to centre
+// minus the target's radius; never below 0.
+float hud_target_distance(const object *target, const object *viewpoint);
+// World position of a subsystem's centre on obj (the object's position for a
+// null subsystem) into out; returns out.
+vec3d *hud_subsys_world_pos(const object *obj, const ship_subsys *subsys, vec3d *out);
+
 // 1 when the ship's sensors allow targeting; with show_message a refusal
 // says why.
 int hud_sensors_working(object *ship_obj, int show_message);

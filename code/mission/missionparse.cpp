@@ -1771,6 +1771,15 @@ void mission_parse_alt_types(mission_info *pm)
     }
 }
 
+int mission_alt_type_add(const char *name)
+{
+    if (!name || Num_alt_type_names >= MAX_ALT_TYPE_NAMES) {
+        return -1;
+    }
+    copy_name(Alt_type_names[Num_alt_type_names], name, NAME_LENGTH);
+    return Num_alt_type_names++;
+}
+
 parse_object *mission_find_arrival_parse_object(const char *name)
 {
     if (!name || !Arrival_list.next) {

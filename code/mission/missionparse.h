@@ -309,6 +309,9 @@ extern int Num_initial_docks;
 #define MAX_ALT_TYPE_NAMES 25
 extern char Alt_type_names[MAX_ALT_TYPE_NAMES][NAME_LENGTH];
 extern int Num_alt_type_names;
+// Appends an alternate type name (cut to its field) and returns its index;
+// -1 for a null name or when the list is full.
+int mission_alt_type_add(const char *name);
 
 // Docks the created ships of two parse objects at the dock points the
 // mission names; nothing when a ship or a dock point is missing.

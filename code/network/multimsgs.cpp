@@ -125,3 +125,21 @@ int multi_text_msg_draw_prompt(char *buffer)
     (void)buffer;
     return 0;
 }
+
+void send_ship_iff_change(ushort net_signature, int team)
+{
+    ENGINE_STUB();
+    (void)net_signature;
+    (void)team;
+}
+
+void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+    (void)kind;
+    (void)bank;
+    (void)ammo;
+    (void)rearm_limit;
+    (void)weapon_class;
+}

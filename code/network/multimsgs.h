@@ -61,4 +61,12 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index);
 // bytes) while the local player types a message.
 int multi_text_msg_draw_prompt(char *buffer);
 
+// The server tells every player that the ship with this network signature
+// changed to team.
+void send_ship_iff_change(ushort net_signature, int team);
+// The server tells every player a bank's new ammunition: ship index, kind (0
+// primary, 1 secondary), bank, ammunition, rearm limit (-1 none) and weapon
+// class (-1 unchanged).
+void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class);
+
 #endif

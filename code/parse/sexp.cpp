@@ -385,8 +385,3 @@ int sexp_free_tree(int node)
     count += sexp_free_node(node);
     return count;
 }
-
-void sexp_sound_level_close()
-{
-    ENGINE_STUB();
-}

@@ -304,6 +304,71 @@ inline int sexp_result_is_true(int r)
     return r == 1 || r == SEXP_STICKY_TRUE;
 }
 
+// ---- the syntax checker ---------------------------------------------------------
+
+// Error codes of sexp_check_syntax; 0 means no error.
+#define SEXP_CHECK_NONARG (-1)
+#define SEXP_CHECK_OP_EXPECTED (-2)
+#define SEXP_CHECK_UNKNOWN_OP (-3)
+#define SEXP_CHECK_TYPE_MISMATCH (-4)
+#define SEXP_CHECK_BAD_ARG_COUNT (-5)
+#define SEXP_CHECK_UNKNOWN_TYPE (-6)
+#define SEXP_CHECK_INVALID_NUM (-101)
+#define SEXP_CHECK_INVALID_SHIP (-102)
+#define SEXP_CHECK_INVALID_WING (-103)
+#define SEXP_CHECK_INVALID_SUBSYS (-104)
+#define SEXP_CHECK_INVALID_IFF (-105)
+#define SEXP_CHECK_INVALID_POINT (-106)
+#define SEXP_CHECK_NEGATIVE_NUM (-107)
+#define SEXP_CHECK_INVALID_SHIP_WING (-108)
+#define SEXP_CHECK_INVALID_SHIP_TYPE (-109)
+#define SEXP_CHECK_UNKNOWN_MESSAGE (-110)
+#define SEXP_CHECK_INVALID_PRIORITY (-111)
+#define SEXP_CHECK_INVALID_MISSION_NAME (-112)
+#define SEXP_CHECK_INVALID_GOAL_NAME (-113)
+#define SEXP_CHECK_INVALID_LEVEL (-114)
+#define SEXP_CHECK_INVALID_MSG_SOURCE (-115)
+#define SEXP_CHECK_INVALID_DOCKER_POINT (-116)
+#define SEXP_CHECK_INVALID_DOCKEE_POINT (-117)
+#define SEXP_CHECK_ORDER_NOT_ALLOWED (-118)
+#define SEXP_CHECK_DOCKING_NOT_ALLOWED (-119)
+#define SEXP_CHECK_NUM_RANGE_INVALID (-120)
+#define SEXP_CHECK_INVALID_EVENT_NAME (-121)
+#define SEXP_CHECK_INVALID_SKILL_LEVEL (-122)
+#define SEXP_CHECK_INVALID_MEDAL_NAME (-123)
+#define SEXP_CHECK_INVALID_WEAPON_NAME (-124)
+#define SEXP_CHECK_INVALID_SHIP_CLASS_NAME (-125)
+#define SEXP_CHECK_INVALID_GAUGE_NAME (-126)
+#define SEXP_CHECK_INVALID_JUMP_NODE (-127)
+#define SEXP_CHECK_INVALID_AI_CLASS (-129)
+#define SEXP_CHECK_UNKNOWN_ERROR (-130)
+#define SEXP_CHECK_INVALID_SUPPORT_SHIP_CLASS (-131)
+#define SEXP_CHECK_INVALID_SHIP_WITH_BAY (-132)
+#define SEXP_CHECK_INVALID_ARRIVAL_LOCATION (-133)
+#define SEXP_CHECK_INVALID_DEPARTURE_LOCATION (-134)
+#define SEXP_CHECK_INVALID_ARRIVAL_ANCHOR_ALL (-135)
+#define SEXP_CHECK_INVALID_SOUNDTRACK_NAME (-136)
+#define SEXP_CHECK_INVALID_INTEL_NAME (-137)
+#define SEXP_CHECK_INVALID_MODEL_FILE (-138)
+
+// Texts the checker and the operators give a meaning of their own.
+#define SEXP_ARGUMENT_STRING "<argument>"
+#define SEXP_NONE_STRING "<none>"
+#define SEXP_HULL_STRING "Hull"
+
+// Checks the formula whose operator atom is node against the operator table
+// and the mission's names: 0, or the first error code found. *bad_node (may
+// be null) receives the node where the error was found. recursive 0 leaves
+// nested operators unchecked. Never ends the program, whatever the formula.
+int sexp_check_syntax(int node, int return_type, int recursive, int *bad_node);
+// Text of a checker error code; a code without text is formatted into one
+// static buffer, valid until the next such call.
+const char *sexp_error_text(int code);
+// 0 when text is a point: a waypoint path name (any case), optionally with
+// ":" and a point number of that path, or a coordinate triple "(x y z)" of
+// unsigned numbers with single blanks; -1 otherwise (also for null).
+int sexp_check_point(const char *text);
+
 // ---- formula text --------------------------------------------------------------
 
 // Reads one formula at the parser's position; returns its operator atom, or

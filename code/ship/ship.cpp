@@ -193,3 +193,13 @@ void ship_animate_secondary_banks(ship *shipp)
     ENGINE_STUB();
     (void)shipp;
 }
+
+void ship_vanish(object *obj)
+{
+    ENGINE_STUB();
+    // Until the departure bookkeeping is built, the object simply goes at
+    // the end of the frame.
+    if (obj && obj->type == OBJ_SHIP) {
+        obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
+    }
+}

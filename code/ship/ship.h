@@ -306,6 +306,7 @@ struct ship {
     int shield_hits_this_frame;
     int death_roll_snd;  // -1 none
     int ship_list_index;  // its ship_obj node, -1 none
+    int alt_type;         // Alt_type_names index shown instead of the class name, -1 none
     // Engine flame and glow state of the thruster animation step.
     int thruster_bitmap;
     float thruster_frame;
@@ -1108,6 +1109,9 @@ void ship_check_weapon_banks(ship *shipp, int ship_class);
 // size, rounded) or missiles of a secondary (truncated); 0 for no weapon, a
 // non-ballistic primary or a weapon of no cargo size.
 int ship_bank_full_load(int weapon_class, int capacity, int secondary);
+// Removes the ship at the end of the frame without an explosion or a
+// mission-log entry ("ship-vanish").
+void ship_vanish(object *obj);
 // Clears the per-type totals and adds every subsystem of the ship again;
 // sets SHIP_DISABLED when the ship has engines and all are gone.
 void ship_recalc_subsys_totals(ship *shipp);

@@ -595,6 +595,7 @@ static void ship_record_reset(ship *shipp)
     shipp->objnum = -1;
     shipp->ai_index = -1;
     shipp->ship_list_index = -1;
+    shipp->alt_type = -1;
     shipp->arrival_cue = -1;
     shipp->departure_cue = -1;
     shipp->wingnum = -1;
