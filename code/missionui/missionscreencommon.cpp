@@ -15,6 +15,12 @@ void common_apply_stored_loadout()
     ENGINE_STUB();
 }
 
+void common_set_interface_palette(const char *name)
+{
+    ENGINE_STUB();
+    (void)name;
+}
+
 void common_free_interface_palette()
 {
     ENGINE_STUB();

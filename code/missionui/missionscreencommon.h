@@ -37,6 +37,9 @@ void common_select_close();
 // equals the current mission file name (any case); otherwise nothing.
 void common_apply_stored_loadout();
 
+// Names the interface palette; null means "palette01". The same name in any
+// letter case keeps a loaded palette; another name releases it.
+void common_set_interface_palette(const char *name);
 // Releases the interface palette and restores the game palette.
 void common_free_interface_palette();
 
