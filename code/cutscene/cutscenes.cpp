@@ -1,6 +1,7 @@
 #include "cutscene/cutscenes.h"
 
 #include "bmpman/bmpman.h"
+#include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "cutscene/movie.h"
 #include "gamesequence/gamesequence.h"
@@ -68,6 +69,11 @@ void cutscene_init()
     }
     cutscene_free_descriptions();
     Num_cutscenes = 0;
+    Cutscenes_viewable = 1;
+    // A game without story movies has no table: the viewer lists nothing.
+    if (!cf_exists_in_search_path("cutscenes.tbl", CF_TYPE_TABLES)) {
+        return;
+    }
     try {
         read_file_text("cutscenes.tbl", CF_TYPE_TABLES);
         reset_parse();

@@ -48,7 +48,8 @@ void cutscenes_screen_do_frame();
 void cutscenes_screen_close();
 
 // Reads "cutscenes.tbl" (once at program start; a second call reads it
-// again, freeing the old descriptions). A parse failure is fatal.
+// again, freeing the old descriptions). A parse failure is fatal; without
+// the table there are no cutscenes.
 void cutscene_init();
 // Frees the descriptions (at exit).
 void cutscene_free_descriptions();

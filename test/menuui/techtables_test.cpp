@@ -231,6 +231,16 @@ TEST_F(CutsceneTableTest, AnEleventhEntryIsRefusedWithAWarning)
     EXPECT_EQ(Cutscenes_viewable, 1u);
 }
 
+TEST_F(CutsceneTableTest, WithoutTheTableThereAreNoCutscenes)
+{
+    start_files();
+    cutscene_init();
+    EXPECT_EQ(Num_cutscenes, 0);
+    EXPECT_EQ(Cutscenes_viewable, 1u);
+    cutscene_mark_viewable("patrol.mve");
+    EXPECT_EQ(Cutscenes_viewable, 1u);
+}
+
 TEST_F(CutsceneTableTest, AMissingEndMarkerIsFatal)
 {
     write_table("cutscenes.tbl", "#Cutscenes\n" + cutscene_entry("a.mve", "A", "d"));
