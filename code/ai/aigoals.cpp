@@ -1,7 +1,43 @@
-// Placeholders until the AI goal module is built: each keeps the contract in
-// its header with the simplest honest body.
+// The display texts of goal modes, and placeholders until the AI goal
+// module is built: each keeps the contract in its header with the simplest
+// honest body.
 
 #include "ai/aigoals.h"
+
+#include "localization/localize.h"
+
+const char *ai_goal_text(int bit)
+{
+    switch (bit) {
+    case 1:
+    case 9:
+        return XSTR("attack ", 474);
+    case 2:
+        return XSTR("dock ", 475);
+    case 3:
+    case 4:
+        return XSTR("waypoints", 476);
+    case 6:
+        return XSTR("destroy ", 477);
+    case 7:
+        return XSTR("form on ", 478);
+    case 8:
+        return XSTR("undock ", 479);
+    case 10:
+    case 15:
+        return XSTR("guard ", 480);
+    case 11:
+        return XSTR("disable ", 481);
+    case 12:
+        return XSTR("disarm ", 482);
+    case 16:
+        return XSTR("evade ", 483);
+    case 19:
+        return XSTR("rearm ", 484);
+    default:
+        return nullptr;
+    }
+}
 
 void ai_add_wing_goal_sexp(int node, int source, int wingnum)
 {

@@ -92,6 +92,10 @@ void ai_add_wing_goal_sexp(int node, int source, int wingnum);
 // Clears the five goals of the wing and of every ship of it.
 void ai_clear_wing_goals(int wingnum);
 
+// The short display text of a goal mode, by the position of the mode's
+// lowest set bit (localised); null for a position without text.
+const char *ai_goal_text(int bit);
+
 struct ai_info;
 // Empties every goal slot of a ship's AI record and drops the active goal.
 void ai_clear_ship_goals(ai_info *aip);

@@ -20,18 +20,6 @@ char Starting_wing_names[MAX_STARTING_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "G
 char Squadron_wing_names[MAX_SQUADRON_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 char Tvt_wing_names[MAX_TVT_WINGS][NAME_LENGTH] = {"Alpha", "Zeta"};
 
-void wing_load_squad_logo(wing_record *wingp)
-{
-    ENGINE_STUB();
-    if (!wingp || !wingp->squad_logo[0]) {
-        return;
-    }
-    wingp->squad_logo_bitmap = bm_load(wingp->squad_logo);
-    if (wingp->squad_logo_bitmap >= 0) {
-        bm_page_in_texture(wingp->squad_logo_bitmap);
-    }
-}
-
 ship *ship_of_object(const object *obj)
 {
     if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
@@ -45,14 +33,6 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
     ENGINE_STUB();
     *eye_pos = obj->pos;
     *eye_orient = obj->orient;
-}
-
-int ship_find_by_name(const char *name, int include_start)
-{
-    ENGINE_STUB();
-    (void)name;
-    (void)include_start;
-    return -1;
 }
 
 void ship_process_pre(object *obj, float frametime)
@@ -229,22 +209,6 @@ int ship_in_final_warpout(const ship *shipp)
     }
     const ai_info *aip = &Ai_info[shipp->ai_index];
     return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
-}
-
-uint ship_get_class_flags(const ship *shipp)
-{
-    ENGINE_STUB();
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return 0;
-    }
-    return Ship_classes[shipp->ship_class].flags;
-}
-
-int ship_class_with_texture(int bitmap)
-{
-    ENGINE_STUB();
-    (void)bitmap;
-    return -1;
 }
 
 void ship_class_page_in_model(int ship_class)

@@ -11,6 +11,7 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 #include "math/vecmat.h"
+#include "ai/aigoals.h"
 #include "model/model.h"
 #include "ship/armor.h"
 #include "ship/shiptype.h"
@@ -276,6 +277,7 @@ struct ship {
     int arrival_location, arrival_distance, arrival_anchor, arrival_path_mask, arrival_delay;
     int departure_location, departure_anchor, departure_path_mask, departure_delay;
     int wingnum;     // -1 none
+    int persona_index;  // message persona, -1 none
     int orders_accepted;
     ship_subsys subsys_list;  // head of the ship's subsystem list
     ship_subsys_info subsys_info[SHIP_SUBSYS_TYPE_COUNT];
@@ -644,6 +646,9 @@ void ship_parse_engine_wash(int modular);
 #define WF_NO_DYNAMIC 0x400
 #define WF_ARRIVAL_WRITTEN_OFF 0x1000
 #define WF_NAV_CARRY 0x2000
+// Either departing bit closes the wing when its last present ship leaves.
+#define WF_WING_DEPARTING 0x2
+#define WF_DEPARTURE_ORDERED 0x800
 
 // One wing of the mission ("#Wings"): up to six ships that arrive together,
 // possibly in several waves.
@@ -679,6 +684,7 @@ struct wing_record {
     int flags;                     // WF_ bits
     ushort net_signature;          // first signature of its ships (multiplayer)
     int squad_logo_bitmap;         // -1 none
+    ai_goal ai_goals[MAX_AI_GOALS];  // the wing's own goals, given to its ships
 };
 
 extern wing_record Wings[MAX_WINGS];
@@ -692,9 +698,55 @@ extern char Starting_wing_names[MAX_STARTING_WINGS][NAME_LENGTH];
 extern char Squadron_wing_names[MAX_SQUADRON_WINGS][NAME_LENGTH];
 extern char Tvt_wing_names[MAX_TVT_WINGS][NAME_LENGTH];
 
-// Loads the wing's squad logo as a bitmap and pages it in; an empty name
-// loads nothing.
+// Wing indices of the names above, recorded by the mission code after
+// loading; -1 where the mission has no such wing.
+extern int Starting_wings[MAX_STARTING_WINGS];
+extern int Squadron_wings[MAX_SQUADRON_WINGS];
+extern int TVT_wings[MAX_TVT_WINGS];
+
+// Loads the wing's squad logo into a bitmap slot of its own and makes its
+// pixels resident (one 16-bit lock); an empty name loads nothing, a failed
+// load leaves -1 in the wing.
 void wing_load_squad_logo(wing_record *wingp);
+
+// Index of the first wing in use with that name (case ignored); with
+// include_undefined a wing counts while it is defined (ships per wave not
+// 0), without it only while some of its ships are present. -1 for none or a
+// null name.
+int wing_lookup_by_name(const char *name, int include_undefined = 0);
+// Position of the name among the team-match wing names (a team game), else
+// among the squadron wing names; -1 for none or a null name.
+int squad_wing_index_by_name(const char *name);
+// Team of a reinforcement: the arrival entry of its name, else the first
+// arrival entry of the wing of that exact name; -1 for an index outside the
+// list or when nothing matches.
+int reinforcement_get_team(int index);
+// Takes a ship slot out of the wing's present ships. When the last one
+// leaves and no wave is left to come, the wing is gone once every arrived
+// ship was destroyed or departed (mission log: wing destroyed, else wing
+// departed). Nothing for a ship not in the wing.
+void ship_remove_from_wing(int shipnum, wing_record *wingp);
+
+// Exit reasons and marks of exited_ship_entry.flags.
+#define SEF_DESTROYED 0x1
+#define SEF_DEPARTED 0x2
+#define SEF_CARGO_KNOWN 0x4
+#define SEF_PLAYER_DELETED 0x8  // removed without dying
+#define SEF_BEEN_TAGGED 0x10
+#define SEF_RED_ALERT_CARRY 0x20
+
+// Records a ship that leaves the mission with its reason (SEF_DESTROYED,
+// SEF_DEPARTED or SEF_PLAYER_DELETED); a full list gives up its earliest
+// entry (the lowest index among equal times).
+void ship_add_exited_ship(const ship *shipp, int reason);
+// Index of the first exited entry with that name (case ignored); -1 for
+// none or a null name.
+int ship_find_exited_ship_by_name(const char *name);
+
+#define SHIP_ORDER_TEXT_LENGTH 128
+// The HUD text of the ship's first AI goal written into buf (buf_size
+// bytes); null when the goal has no text to show.
+char *ship_get_order_text(char *buf, const ship *shipp, int buf_size = SHIP_ORDER_TEXT_LENGTH);
 
 // Node of the list of ship objects, in creation order.
 struct ship_obj {
@@ -719,8 +771,57 @@ int ship_class_with_texture(int bitmap);
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
 
 // Slot of the in-use ship with that name (case ignored; start objects count
-// only with include_start set); -1 for none or a null name.
+// only with include_start set); -1 for none or a null name. Slots are
+// searched in order.
 int ship_find_by_name(const char *name, int include_start);
+// Slot of the ship whose object (a ship) bears the signature; -1 for none.
+int ship_find_by_signature(int signature);
+// 0 when a ship or start object of that name is in the mission; else -1
+// while the name is still to arrive and 1 when it is not (gone or never
+// there); -1 for a null name.
+int ship_query_presence(const char *name);
+// The number of nodes on the ship-object list.
+int ship_obj_count();
+// Node index of the ship-object pool; null outside the pool.
+ship_obj *ship_obj_by_index(int index);
+// The class flags of the ship in a slot; 0 for a slot outside the table.
+uint ship_get_class_flags_by_index(int shipnum);
+// Ship type index of a class, or of the ship in a slot; -1 none.
+int ship_class_get_type(int ship_class);
+int ship_get_type(int shipnum);
+// Species of a class; -1 for a class outside the table.
+int ship_class_get_species(int ship_class);
+// -1, 0 or 1 ordering the two classes' ship type indices.
+int ship_class_compare_types(int class_a, int class_b);
+// Copies the class's type name into buf (buf_size bytes) and returns 1; a
+// class without a type gives "Unknown" and 0.
+int ship_class_type_name(char *buf, int ship_class, int buf_size = NAME_LENGTH);
+// The squad orders the class's type accepts; 0 without a type.
+int ship_class_player_orders(int ship_class);
+// Always 1 (a ship filter that accepts every ship).
+int ship_query_always_true();
+// True when the model of the ship in the slot has fighter-bay paths.
+bool ship_model_has_bay_paths(int shipnum);
+
+// Kinds of ship the random pickers accept.
+#define SHIP_GET_ANY_SHIP 0
+#define SHIP_GET_NO_PLAYERS 1
+#define SHIP_GET_ONLY_PLAYERS 2
+#define SHIP_GET_UNSILENCED 3  // no players and no ship that keeps silent
+
+// Random picks: each returns a ship slot drawn by rand() modulo the number
+// of candidates, or -1 when there is none; dying ships never count.
+// A ship of the player's starting and squadron wings (team -1: on the
+// player's team and, for max_dist above 1, within that distance of the
+// player) or of the team-match wing of team; persona -1 takes any persona;
+// get_first returns the first candidate.
+int ship_random_player_wing_ship(int kind, float max_dist = 0.0f, int persona = -1, int get_first = 0, int team = -1);
+// A present ship of one wing (within max_dist of the player when above 0).
+int ship_random_wing_ship(int wingnum, int kind, float max_dist = 0.0f, int get_first = 0);
+// A ship of a team in the IFF mask that is no cargo, buoy or sentry gun.
+int ship_random_team_ship(int team_mask, int kind = SHIP_GET_ANY_SHIP, float max_dist = 0.0f);
+// A ship that is not departing, arriving, hidden or exploded.
+int ship_random_unflagged_ship();
 
 // Ship class index of that name (case ignored); -1 for none or a null name.
 // A name with a variant suffix also finds its other spelling: "base#variant"

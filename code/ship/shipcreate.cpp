@@ -170,9 +170,27 @@ void ship_level_init()
 
     Num_wings = 0;
     for (wing_record &w : Wings) {
-        w.squad_logo[0] = '\0';
+        memset(&w, 0, sizeof(w));
         w.waves = -1;
         w.squad_logo_bitmap = -1;
+        for (int i = 0; i < MAX_SHIPS_PER_WING; i++) {
+            w.ships[i] = -1;
+        }
+        for (ai_goal &g : w.ai_goals) {
+            g.signature = -1;
+            g.mode = -1;
+            g.priority = -1;
+            g.target_name_index = -1;
+        }
+    }
+    for (int &w : Starting_wings) {
+        w = -1;
+    }
+    for (int &w : Squadron_wings) {
+        w = -1;
+    }
+    for (int &w : TVT_wings) {
+        w = -1;
     }
     static const char *const starting[MAX_STARTING_WINGS] = {"Alpha", "Beta", "Gamma"};
     static const char *const squadron[MAX_SQUADRON_WINGS] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
@@ -640,6 +658,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->warp_anim_nframes = 0;
     shipp->num_hit_sparks = 0;
     shipp->explosion_override = -1;
+    shipp->persona_index = -1;
     shipp->hull_shield_override = -1;
     shipp->large_ship_blowup_index = -1;
     shipp->death_roll_snd = -1;

@@ -404,7 +404,8 @@ TEST_F(MissionLogTest, TeamsAndHiddenEntriesOfNamedShips)
     EXPECT_EQ(Mission_log[0].flags, MLF_HIDDEN);  // arrived in its wing
     EXPECT_EQ(Mission_log[1].flags, 0);
     EXPECT_EQ(Mission_log[2].flags, MLF_HIDDEN);  // a fighter's subsystem
-    EXPECT_EQ(Mission_log[3].flags, 0);
+    // Shown, but obsolete once its ship is logged destroyed two entries on.
+    EXPECT_EQ(Mission_log[3].flags, MLF_OBSOLETE);
     EXPECT_EQ(Mission_log[4].primary_team, 1);
     EXPECT_EQ(Mission_log[4].secondary_team, 2);
     EXPECT_EQ(Mission_log[5].primary_team, 2);
