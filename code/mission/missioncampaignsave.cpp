@@ -281,7 +281,7 @@ static void campaign_write_fields(cf_writer *w, const player *p)
                    s.primary_friendly_hits, s.secondary_friendly_hits, s.friendly_kills}) {
         cf_writer_uint(w, v);
     }
-    cf_writer_int(w, Cutscenes_viewable);
+    cf_writer_int(w, (int)Cutscenes_viewable);
 }
 
 // The writer: 0 written, -1 nothing to write, else the system error number.
@@ -779,7 +779,7 @@ static void campaign_apply_save(save_scratch *s, player *p, bool full)
     st.secondary_friendly_hits = s->stats.secondary_friendly_hits;
     st.friendly_kills = s->stats.friendly_kills;
     if (full) {
-        Cutscenes_viewable = s->cutscenes;
+        Cutscenes_viewable = (uint32_t)s->cutscenes;
     }
 }
 

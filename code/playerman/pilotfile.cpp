@@ -283,7 +283,7 @@ static void pilot_write_fields(cf_writer *w, const player *p, const hud_settings
     }
     pilot_write_hud(w, hud);
     if (multi) {
-        cf_writer_int(w, Cutscenes_viewable);
+        cf_writer_int(w, (int)Cutscenes_viewable);
     }
     cf_writer_float(w, Master_sound_volume);
     cf_writer_float(w, Event_music_volume);
@@ -736,7 +736,7 @@ static void pilot_apply_settings(const pilot_scratch *s)
     if (!s->old) {
         return;
     }
-    Cutscenes_viewable = s->cutscenes_viewable;
+    Cutscenes_viewable = (uint32_t)s->cutscenes_viewable;
     Stored_loadout = s->loadout;
     red_alert_commit_block(&s->red_alert);
     for (int i = 0; i < Num_ship_classes && i < MAX_SHIP_CLASSES; i++) {

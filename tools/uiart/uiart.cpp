@@ -68,6 +68,7 @@ struct Resolution {
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
+    int mask_fill = 0;
 };
 
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
@@ -187,7 +188,11 @@ std::vector<Resolution> read_description(const std::string &path)
             Button b;
             b.base = word("a base name");
             b.r = rect();
-            b.hotspot = hotspot();
+            // Hot spot 0 is a button's too once the fill leaves it free.
+            b.hotspot = parse_int(word("hot spot"), where);
+            if (b.hotspot < (res.mask_fill != 0 ? 0 : 1) || b.hotspot > 254 || b.hotspot == res.mask_fill) {
+                tool_fail("%s: hot spot %d outside the values the fill leaves", where.c_str(), b.hotspot);
+            }
             b.frames = word("frames");
             for (char c : b.frames) {
                 if (c < '0' || c > '3') {
