@@ -3,7 +3,7 @@
 # spoken by espeak-ng in one voice per persona, then band-limited by sox
 # like a radio and written as 22050 Hz mono 16-bit PCM.
 #
-#   voices.sh PERSONAS_DIR
+#   radio.sh PERSONAS_DIR
 set -eu
 out=$1
 espeak=${ESPEAK:-espeak-ng}
