@@ -40,12 +40,6 @@ void emp_apply_area(const vec3d *centre, float inner, float outer, float intensi
     Emp_last_area_request = emp_area_request{*centre, inner, outer, intensity, time};
 }
 
-bool emp_active_local()
-{
-    ENGINE_STUB();
-    return false;
-}
-
 bool emp_gauge_visible()
 {
     ENGINE_STUB();

@@ -16,7 +16,7 @@ void emp_stop_local();
 // Once per frame: decays the local EMP effect.
 void emp_process_local();
 
-// 1 while an EMP effect acts on the player.
+// 1 while an EMP effect acts on the player (the local intensity is positive).
 int emp_active_local();
 
 struct ship;
@@ -36,8 +36,6 @@ struct emp_area_request {
 extern int Emp_area_requests;
 extern emp_area_request Emp_last_area_request;
 
-// True while the local EMP intensity is positive.
-bool emp_active_local();
 // True when a HUD gauge may be drawn this frame (always without EMP).
 bool emp_gauge_visible();
 // While EMP is active, moves the position by a random amount within the
