@@ -68,7 +68,6 @@ struct Resolution {
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
-    int mask_fill = 0;
 };
 
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
