@@ -69,3 +69,29 @@ int multi_text_msg_draw_prompt(char *buffer)
     (void)buffer;
     return 0;
 }
+
+void send_cargo_revealed(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_cargo_hidden(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_subsys_cargo_revealed(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
+}
+
+void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
+}
