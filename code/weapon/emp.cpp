@@ -3,6 +3,11 @@
 
 #include "weapon/emp.h"
 
+void emp_level_init()
+{
+    ENGINE_STUB();
+}
+
 void emp_stop_local()
 {
     ENGINE_STUB();

@@ -7,6 +7,9 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
+// Level start: no local effect, the target-change cache emptied.
+void emp_level_init();
+
 // Ends the local player's EMP effect.
 void emp_stop_local();
 
