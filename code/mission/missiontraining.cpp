@@ -33,3 +33,8 @@ void training_messages_kill()
 {
     ENGINE_STUB();
 }
+
+void mission_training_render()
+{
+    ENGINE_STUB();
+}

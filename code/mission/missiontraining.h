@@ -24,4 +24,7 @@ void training_message_expand(char *out, int out_size, const char *text);
 // Stops the training voice and clears the training messages.
 void training_messages_kill();
 
+// Draws the training directives and instructor text (HUD 2-D pass).
+void mission_training_render();
+
 #endif

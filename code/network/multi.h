@@ -66,6 +66,11 @@ struct netgame_info {
     uint flags2 = 0;      // second flag word
     int rand_seed = 0;    // the random seed every machine shares for a level
     multi_server_options options;
+    // The server's connection as the client sees it (read by the lag and
+    // ping gauges): its ping in ms (0 or less: unknown) and whether packets
+    // stopped coming.
+    int server_ping_ms = 0;
+    int server_connection_lost = 0;
 };
 
 extern net_player net_players[MAX_NET_PLAYERS];
@@ -114,6 +119,9 @@ int multi_player_index_by_object(const object *obj);
 
 // 1 while the network statistics are shown.
 extern int net_info_visible;
+
+// The connection speed of the settings (0 to 4), -1 when none is set.
+extern int Multi_connection_speed;
 // Server: records the net player's ship's banks, link and dual-fire state and
 // energy levels in its record after a weapon or energy action.
 void multi_apply_player_ship_settings(net_player *pl);

@@ -77,6 +77,13 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
     (void)team;
 }
 
+int multi_text_msg_draw_prompt(char *buffer)
+{
+    ENGINE_STUB();
+    (void)buffer;
+    return 0;
+}
+
 void send_cargo_revealed(ship *shipp)
 {
     ENGINE_STUB();

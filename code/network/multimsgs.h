@@ -42,6 +42,10 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
 
+// Non-zero with the text-message prompt copied into buffer (at least 256
+// bytes) while the local player types a message.
+int multi_text_msg_draw_prompt(char *buffer);
+
 struct ship;
 // A ship's cargo was revealed or hidden again on this machine: the others
 // are told (the server tells every eligible player).

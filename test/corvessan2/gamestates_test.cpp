@@ -39,16 +39,20 @@ void fake_wait(unsigned int ms)
 object Player_object;
 ai_info Player_ai_record;
 
-// Mission files are not read here: every mission loads. With no data tree
-// the message table is not read either.
+// Mission files are not read here: every mission loads. Without a data tree
+// there is no default shockwave to load either, the message table is not
+// read and the main hall screen does not start.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
-    if (strcmp(name, "mission_load") == 0) {
+    if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
         *result = 0;
         return 0;
     }
-    return strcmp(name, "messages_init") == 0 ? 0 : 1;
+    if (strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0) {
+        return 0;
+    }
+    return 1;
 }
 
 class GameStatesTest : public ::testing::Test {
@@ -326,12 +330,15 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = -1;
             return 0;
         }
+        if (strcmp(name, "shockwave_level_init") == 0) {
+            return 0;
+        }
         // The failure's popup would wait for the player.
         if (strcmp(name, "popup") == 0) {
             *result = 0;
             return 0;
         }
-        return strcmp(name, "messages_init") == 0 ? 0 : 1;
+        return strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0 ? 0 : 1;
     };
     pass({GS_EVENT_ENTER_GAME});
     pass();
