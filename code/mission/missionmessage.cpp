@@ -1231,9 +1231,3 @@ int message_filter_multi(int msgnum)
     }
     return 0;
 }
-
-int message_head_anim_playing()
-{
-    ENGINE_STUB();
-    return 0;
-}

@@ -256,7 +256,4 @@ int message_head_anim_playing();
 // 1 when this machine must not play a message received from the network.
 int message_filter_multi(int msgnum);
 
-// 1 while a message with a talking-head animation plays.
-int message_head_anim_playing();
-
 #endif
