@@ -16,9 +16,6 @@ void emp_stop_local();
 // Once per frame: decays the local EMP effect.
 void emp_process_local();
 
-// 1 while an EMP effect acts on the player.
-int emp_active_local();
-
 struct ship;
 // The EMP step of a ship (from its per-frame processing).
 void emp_process_ship(ship *shipp);
