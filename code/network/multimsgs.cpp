@@ -94,6 +94,8 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
     ENGINE_STUB();
     (void)shipp;
     (void)subsys_index;
+}
+
 void send_ship_iff_change(ushort net_signature, int team)
 {
     ENGINE_STUB();
