@@ -785,7 +785,7 @@ void game_enter_state(int old_state, int new_state)
             local_net_player->flags &= ~NPF_NETWORKING;
         }
         game_reset_time_compression();
-        main_hall_init(Player->main_hall);
+        GAME_CALL(main_hall_init(Player->main_hall));
         break;
     case GS_STATE_GAME_PLAY: enter_game_play(old_state); break;
     case GS_STATE_GAME_PAUSED:

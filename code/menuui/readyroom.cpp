@@ -3,6 +3,8 @@
 
 #include "menuui/readyroom.h"
 
+ubyte Campaign_room_no_campaigns = 0;
+
 void sim_room_init()
 {
     ENGINE_STUB();

@@ -12,6 +12,9 @@ void sim_room_init();
 void sim_room_do_frame(float frametime);
 // Closes the mission simulator (leave function of its state).
 void sim_room_close();
+// Set when the campaign room found no campaign and sent the player back to
+// the main hall; cleared by every campaign_room_init.
+extern ubyte Campaign_room_no_campaigns;
 // Opens the campaign room (enter function of its state).
 void campaign_room_init();
 // One frame of the campaign room; frametime in seconds.

@@ -37,7 +37,33 @@ void common_select_close();
 // equals the current mission file name (any case); otherwise nothing.
 void common_apply_stored_loadout();
 
+// ---------------------------------------------------------------------------
+// Interface palette and screen music
+
+// Name of the interface palette (at most 32 characters) and its bitmap, -1
+// when none is loaded.
+extern char Common_interface_palette_name[33];
+extern int Common_interface_palette;
+// When the screen music starts (timestamp, 0 none pending) and its stream
+// (-1 none).
+extern int Common_music_start_time;
+extern int Brief_music_stream;
+
+// Names the interface palette; null means "palette01". The same name in any
+// letter case keeps a loaded palette; another name releases it.
+void common_set_interface_palette(const char *name);
 // Releases the interface palette and restores the game palette.
 void common_free_interface_palette();
+
+// Opens the screen music of slot 0..3 of Mission_music (menu track 0 when the
+// mission has none for the slot) and starts it 2500 ms later, when frames
+// call common_music_do. Nothing with music off, a slot above 3 or no menu
+// tracks.
+void common_music_init(int slot);
+// Per frame: starts the opened screen music looping at Event_music_volume
+// once its start time has passed.
+void common_music_do();
+// Closes the screen music with a fade-out.
+void common_music_close();
 
 #endif

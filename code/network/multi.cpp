@@ -75,6 +75,7 @@ int multi_player_index_by_object(const object *obj)
 }
 
 int net_info_visible = 0;
+int Multi_connection_speed = -1;
 
 void multi_apply_player_ship_settings(net_player *pl)
 {

@@ -119,6 +119,9 @@ int multi_player_index_by_object(const object *obj);
 
 // 1 while the network statistics are shown.
 extern int net_info_visible;
+
+// The connection speed of the settings (0 to 4), -1 when none is set.
+extern int Multi_connection_speed;
 // Server: records the net player's ship's banks, link and dual-fire state and
 // energy levels in its record after a weapon or energy action.
 void multi_apply_player_ship_settings(net_player *pl);

@@ -40,12 +40,16 @@ object Player_object;
 ai_info Player_ai_record;
 
 // Mission files are not read here: every mission loads. Without a data tree
-// there is no default shockwave to load either.
+// there is no default shockwave to load either, and the main hall screen
+// does not start.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
     if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
         *result = 0;
+        return 0;
+    }
+    if (strcmp(name, "main_hall_init") == 0) {
         return 0;
     }
     return 1;
@@ -334,7 +338,7 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
             *result = 0;
             return 0;
         }
-        return 1;
+        return strcmp(name, "main_hall_init") == 0 ? 0 : 1;
     };
     pass({GS_EVENT_ENTER_GAME});
     pass();

@@ -12,6 +12,9 @@
 //   title Text of the title          printed at the top of the background
 //   button Base X Y W H HOTSPOT FRAMES Label text
 //   region X Y W H HOTSPOT           a hot spot that is not a button
+//   maskfill VALUE                   mask value outside the hot spots (0 to
+//                                    255, default 0); with a fill other than
+//                                    0 a region may use hot spot 0
 //   dots Base X Y W H LEVELS HOTSPOT a level bar: LEVELS frames (Base0000 on)
 //                                    of LEVELS dots W / LEVELS wide, frame i
 //                                    with dots 0 to i lit
@@ -64,6 +67,7 @@ struct Resolution {
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
+    int mask_fill = 0;
 };
 
 // Frame colours: normal, highlighted, pressed, disabled. Tests read them
@@ -172,6 +176,11 @@ std::vector<Resolution> read_description(const std::string &path)
             res.background = word("a name");
         } else if (kind == "mask") {
             res.mask = word("a name");
+        } else if (kind == "maskfill") {
+            res.mask_fill = parse_int(word("a value"), where);
+            if (res.mask_fill < 0 || res.mask_fill > 255) {
+                tool_fail("%s: fill %d outside 0 to 255", where.c_str(), res.mask_fill);
+            }
         } else if (kind == "title") {
             res.title = rest();
         } else if (kind == "button") {
@@ -200,7 +209,12 @@ std::vector<Resolution> read_description(const std::string &path)
         } else if (kind == "region") {
             Region g;
             g.r = rect();
-            g.hotspot = hotspot();
+            const std::string v = word("hot spot");
+            g.hotspot = parse_int(v, where);
+            const int lowest = res.mask_fill != 0 ? 0 : 1;
+            if (g.hotspot < lowest || g.hotspot > 254 || g.hotspot == res.mask_fill) {
+                tool_fail("%s: hot spot %d outside %d to 254 or equal to the fill", where.c_str(), g.hotspot, lowest);
+            }
             res.regions.push_back(g);
         } else {
             tool_fail("%s: unknown line \"%s\"", where.c_str(), kind.c_str());
@@ -283,7 +297,7 @@ void fill(std::vector<uint8_t> &pixels, int w, int h, const Rect &r, int value)
 
 void write_mask(const Resolution &res, const std::string &path)
 {
-    std::vector<uint8_t> pixels((size_t)res.w * res.h, 0);
+    std::vector<uint8_t> pixels((size_t)res.w * res.h, (uint8_t)res.mask_fill);
     for (const Button &b : res.buttons) {
         fill(pixels, res.w, res.h, b.r, b.hotspot);
     }

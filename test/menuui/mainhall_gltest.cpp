@@ -1,0 +1,231 @@
+// Our main hall in a real window: the main hall test screen (the game's
+// start-up with a pilot, then the main hall or the training menu) under the
+// test display with the screen-test driver on the bundled data set, at both
+// interface resolutions. Hovering a door opens it in the screenshot and
+// shows its description; the options region enters the options state; the
+// exit region asks "Exit Game?" and "Yes" ends the program with status 0.
+// On OpenAL's wave output the deck's hum and the menu music are heard.
+
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Places of the bundled hall in 640x480 pixels (data/art/mainhall.sh).
+struct Place {
+    int x, y, w, h;
+    int cx() const { return x + w / 2; }
+    int cy() const { return y + h / 2; }
+};
+const Place BARRACKS = {40, 150, 90, 190};
+const Place OPTIONS = {500, 200, 90, 120};
+const Place EXIT = {520, 360, 90, 70};
+const Place TRAINING_BACK = {60, 380, 140, 50};
+// The closed barracks door's panel on the deck.
+const gltest::rgb DOOR_PANEL = {0x26, 0x34, 0x4a};
+const int TOOLTIP_Y = 440;
+
+class RealWindowMainHall : public ::testing::Test {
+protected:
+    void start(int res, const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {})
+    {
+        const std::string skip = screentest::skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        screentest::Options opt;
+        opt.res = res;
+        opt.program = screentest::test_program("mainhall_test_screen");
+        opt.args = args;
+        opt.env = env;
+        screen_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(screen_->started()) << screen_->report();
+    }
+    // A press held over a frame and then released: region menus choose on a
+    // release after a frame that saw the button down.
+    void click_base(const Place &p)
+    {
+        screen_->move(win(p.cx()), win(p.cy()));
+        screen_->mouse_down();
+        screen_->screenshot();
+        screen_->mouse_up();
+    }
+    void TearDown() override
+    {
+        if (screen_ && screen_->running()) {
+            screen_->stop();
+        }
+    }
+    // A base position of the 640x480 layout in window pixels.
+    int win(int v640) const { return v640 * 1024 / 640; }
+
+    // Lit pixels of the description band's text row.
+    int band_text(const gltest::tga_image &shot)
+    {
+        int n = 0;
+        for (int y = win(TOOLTIP_Y); y < win(TOOLTIP_Y + 14); y++) {
+            for (int x = win(150); x < win(490); x++) {
+                const gltest::rgb c = shot.at(x, y);
+                n += c.r > 200 && c.g > 200 && c.b > 200;
+            }
+        }
+        return n;
+    }
+
+    void hover_opens_the_door()
+    {
+        ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+        screen_->move(win(620), win(10));
+        // The deck with the barracks door closed, no description.
+        const int px = win(BARRACKS.x + 12), py = win(BARRACKS.y + 30);
+        ASSERT_TRUE(screen_->wait_for_colour(px, py, DOOR_PANEL, 30, 16)) << screen_->report();
+        EXPECT_EQ(band_text(screen_->last_shot()), 0);
+
+        screen_->move(win(BARRACKS.cx()), win(BARRACKS.cy()));
+        // Open: the panels have slid away from the lit opening.
+        const bool opened = screen_->wait_for_shot(
+            [&](const gltest::tga_image &shot) {
+                const gltest::rgb c = shot.at(px, py);
+                return c.b > 120 && !gltest::near(c, DOOR_PANEL, 16) && band_text(shot) > 20;
+            },
+            30);
+        EXPECT_TRUE(opened) << screen_->report();
+    }
+
+    std::unique_ptr<screentest::Driver> screen_;
+};
+
+TEST_F(RealWindowMainHall, HighResolutionDoorsOptionsAndExit)
+{
+    start(1);
+    hover_opens_the_door();
+
+    click_base(OPTIONS);
+    EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_OPTIONS_MENU", 30)) << screen_->report();
+}
+
+TEST_F(RealWindowMainHall, LowResolutionDoor)
+{
+    start(0);
+    hover_opens_the_door();
+}
+
+TEST_F(RealWindowMainHall, ExitAsksAndYesEndsTheProgram)
+{
+    start(1);
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    click_base(EXIT);
+    ASSERT_TRUE(screen_->wait_for_output("popup up", 30)) << screen_->report();
+    screen_->key("y");
+    ASSERT_TRUE(screen_->wait_exit(30)) << screen_->report();
+    EXPECT_EQ(screen_->exit_status(), 0) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("state GS_STATE_QUIT_GAME"), 1) << screen_->report();
+}
+
+TEST_F(RealWindowMainHall, TrainingMenuBackToTheHall)
+{
+    start(0, {"-training_menu"});
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 60)) << screen_->report();
+    click_base(TRAINING_BACK);
+    EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 30)) << screen_->report();
+}
+
+// Signed 16-bit samples of a WAVE file's data chunk (empty when unreadable).
+std::vector<int16_t> wave_samples(const std::string &path, int *channels, int *rate)
+{
+    const std::string bytes = testutil::read_file(path);
+    std::vector<int16_t> out;
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0) {
+        return out;
+    }
+    auto u16 = [&](size_t at) { return (unsigned)(uint8_t)bytes[at] | (unsigned)(uint8_t)bytes[at + 1] << 8; };
+    auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+    size_t at = 12;
+    int bits = 0;
+    while (at + 8 <= bytes.size()) {
+        const std::string id = bytes.substr(at, 4);
+        const size_t size = u32(at + 4);
+        if (id == "fmt ") {
+            *channels = (int)u16(at + 10);
+            *rate = (int)u32(at + 12);
+            bits = (int)u16(at + 22);
+        } else if (id == "data") {
+            // A writer that did not come back to the header leaves the size
+            // unset: the data runs to the end of the file.
+            const size_t rest = bytes.size() - at - 8;
+            const size_t n = (size == 0 || size > rest) ? rest : size;
+            if (bits == 16) {
+                out.resize(n / 2);
+                std::memcpy(out.data(), bytes.data() + at + 8, out.size() * 2);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+// Strength of one frequency in mono-mixed samples (Goertzel), scaled so a
+// full-scale sine gives about 1.
+double tone_level(const std::vector<int16_t> &s, int channels, int rate, double freq)
+{
+    const size_t frames = s.size() / (size_t)channels;
+    const double w = 2.0 * M_PI * freq / rate;
+    double q1 = 0, q2 = 0;
+    for (size_t i = 0; i < frames; i++) {
+        double v = 0;
+        for (int c = 0; c < channels; c++) {
+            v += s[i * (size_t)channels + (size_t)c];
+        }
+        v /= channels * 32768.0;
+        const double q0 = 2.0 * std::cos(w) * q1 - q2 + v;
+        q2 = q1;
+        q1 = q0;
+    }
+    const double power = q1 * q1 + q2 * q2 - 2.0 * std::cos(w) * q1 * q2;
+    return frames ? 2.0 * std::sqrt(power) / (double)frames : 0.0;
+}
+
+TEST_F(RealWindowMainHall, TheHumAndTheMusicAreHeard)
+{
+    testutil::TempDir dir;
+    const std::string wav = dir.path() + "/heard.wav";
+    const std::string conf = dir.path() + "/alsoft.conf";
+    testutil::write_file(conf, "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" + wav + "\n");
+    start(1, {}, {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}});
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    // A few seconds in the hall, then out through the exit popup.
+    screen_->move(win(620), win(10));
+    screen_->screenshot();
+    screen_->screenshot();
+    screen_->screenshot();
+    click_base(EXIT);
+    ASSERT_TRUE(screen_->wait_for_output("popup up", 30)) << screen_->report();
+    screen_->key("y");
+    ASSERT_TRUE(screen_->wait_exit(30)) << screen_->report();
+
+    int channels = 0, rate = 0;
+    const std::vector<int16_t> samples = wave_samples(wav, &channels, &rate);
+    ASSERT_GT(channels, 0);
+    ASSERT_GT(samples.size(), (size_t)(rate * channels)) << "less than a second was heard";
+    // The hum's 110 Hz and the hall music's 196 Hz stand well above a tone
+    // neither plays.
+    const double hum = tone_level(samples, channels, rate, 110.0);
+    const double music = tone_level(samples, channels, rate, 196.0);
+    const double none = tone_level(samples, channels, rate, 1234.0);
+    EXPECT_GT(hum, 4 * none + 1e-4) << hum << " vs " << none;
+    EXPECT_GT(music, 4 * none + 1e-4) << music << " vs " << none;
+}
+
+}  // namespace

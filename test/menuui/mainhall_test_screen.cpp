@@ -1,0 +1,100 @@
+// The game's start-up and then the main hall (or, with "-training_menu"
+// first on the command line, the training menu), as a program of its own for
+// the screen-test driver: a pilot is made with the pilot functions, the
+// screen's event is posted and the game's own state machine runs until the
+// program quits. It reports on standard output:
+//   "state <name>" each time the current state changes,
+//   "popup up" when a popup is shown.
+// While a popup is up the game leaves every key to it, the Print Screen key
+// among them: this flip takes the screenshot then, so that the driver sees
+// the popup.
+
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
+#include "graphics/2d.h"
+#include "io/key.h"
+#include "osapi/osapi.h"
+#include "playerman/managepilot.h"
+#include "playerman/player.h"
+#include "popup/popup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void (*Game_flip)() = nullptr;
+bool Popup_reported = false;
+
+void flip_with_popup_screenshots()
+{
+    if (popup_active()) {
+        if (!Popup_reported) {
+            printf("popup up\n");
+            Popup_reported = true;
+        }
+        const int presses = key_down_count(KEY_PRINT_SCRN);
+        if (presses > 0 && gr_screen.gf_screenshot) {
+            if (Screenshot_num < 0) {
+                Screenshot_num = 0;
+            }
+            char name[32];
+            snprintf(name, sizeof(name), "screen%.4i", Screenshot_num++);
+            gr_screen.gf_screenshot(name);
+        }
+    } else {
+        Popup_reported = false;
+    }
+    Game_flip();
+}
+
+int screen_main(const char *cmdline)
+{
+    std::string line = cmdline ? cmdline : "";
+    const std::string training = "-training_menu";
+    const size_t at = line.find(training);
+    const bool to_training = at != std::string::npos;
+    if (to_training) {
+        line.erase(at, training.size());
+    }
+    if (!parse_cmdline(line.c_str())) {
+        return 1;
+    }
+    game_init();
+    game_clock_pause();
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    pilot_new_defaults(Player, 1);
+    snprintf(Player->callsign, sizeof(Player->callsign), "%s", "Tester");
+    Player->flags |= PLAYER_FLAG_IN_USE;
+    // The new-pilot tips would greet the pilot in a popup first.
+    Player->show_tips = 0;
+
+    Game_flip = gr_screen.gf_flip;
+    gr_screen.gf_flip = flip_with_popup_screenshots;
+
+    gameseq_post_event(to_training ? GS_EVENT_TRAINING_MENU : GS_EVENT_MAIN_MENU);
+    int last = -1;
+    int state;
+    do {
+        os_poll();
+        state = gameseq_process_events();
+        if (state != last) {
+            printf("state %s\n", state >= 0 && state < GS_NUM_STATES ? gameseq_state_names[state] : "?");
+            last = state;
+        }
+    } while (state != GS_STATE_QUIT_GAME);
+
+    gr_screen.gf_flip = Game_flip;
+    game_shutdown();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    return process_run(argc, argv, screen_main);
+}
