@@ -744,3 +744,17 @@ void ai_process_subsystems(int objnum)
     ENGINE_STUB();
     (void)objnum;
 }
+
+void ai_set_target(ai_info *aip, int objnum)
+{
+    if (!aip || objnum < -1 || objnum >= MAX_OBJECTS) {
+        return;
+    }
+    if (aip->target_obj != objnum) {
+        aip->prev_target_obj = aip->target_obj;
+    }
+    aip->target_obj = objnum;
+    aip->target_sig = objnum >= 0 ? obj_array[objnum].signature : 0;
+    aip->target_subsys = nullptr;
+    aip->target_age = 0.0f;
+}

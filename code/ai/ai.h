@@ -402,4 +402,9 @@ void ai_process_subsystems(int objnum);
 // The AI step of one ship object for this frame.
 void ai_process(object *obj, int ai_index, float frametime);
 
+// Sets (or with -1 clears) the AI's target: remembers the previous one,
+// stores the new target's signature and clears the targeted subsystem. A
+// null record or an object number outside the table changes nothing.
+void ai_set_target(ai_info *aip, int objnum);
+
 #endif

@@ -4,12 +4,69 @@
 #include "hud/hudconfig.h"
 
 #include "hud/hud.h"
+#include "hud/hudtargetbox.h"
 #include "cfile/cfile.h"
+#include "gamesequence/gamesequence.h"
+#include "localization/localize.h"
+#include "observer/observer.h"
 #include "parse/parselo.h"
 
 #include <cstdio>
-
 #include <cstring>
+#include <strings.h>
+
+const char *const Hud_gauge_config_names[NUM_HUD_GAUGES] = {
+    "lead indicator", "target orientation", "closest attacking hostile", "current target direction",
+    "mission time", "reticle", "throttle", "radar", "target monitor", "center of reticle",
+    "extra target info", "target shield", "player shield", "power management", "auto-target icon",
+    "auto-speed-match icon", "weapons display", "monitoring view", "directives view", "threat gauge",
+    "afterburner energy", "weapons energy", "weapon linking", "target hull/shield icon",
+    "offscreen indicator", "comm video", "damage display", "message output", "locked missile direction",
+    "countermeasures", "objective notify", "wingmen status", "offscreen range", "kills gauge",
+    "attacking target count", "warning flash", "comm menu", "support gauge", "lag gauge",
+};
+
+const int Hud_gauge_config_xstr[NUM_HUD_GAUGES] = {
+    249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268,
+    269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 1459, 1460, 1461, 1462,
+};
+
+// Spellings as mission files write them.
+const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
+    "LEAD_INDICATOR", "ORIENTATION_TEE", "HOSTILE_TRIANGLE", "TARGET_TRIANGLE", "MISSION_TIME",
+    "RETICLE_CIRCLE", "THROTTLE_GAUGE", "RADAR", "TARGET_MONITOR", "CENTER_RETICLE",
+    "TARGET_MONITOR_EXTRA_DATA", "TARGET_SHIELD_ICON", "PLAYER_SHIELD_ICON", "ETS_GAUGE", "AUTO_TARGET",
+    "AUTO_SPEED", "WEAPONS_GAUGE", "ESCORT_VIEW", "DIRECTIVES_VIEW", "THREAT_GAUGE", "AFTERBURNER_ENERGY",
+    "WEAPONS_ENERGY", "WEAPON_LINKING_GAUGE", "TARGER_MINI_ICON", "OFFSCREEN_INDICATOR", "TALKING_HEAD",
+    "DAMAGE_GAUGE", "MESSAGE_LINES", "MISSILE_WARNING_ARROW", "CMEASURE_GAUGE", "OBJECTIVES_NOTIFY_GAUGE",
+    "WINGMEN_STATUS", "OFFSCREEN RANGE", "KILLS GAUGE", "ATTACKING TARGET COUNT", "TEXT FLASH", "MESSAGE BOX",
+    "SUPPORT GUAGE", "LAG GUAGE",
+};
+
+const int Hud_color_presets[HUD_COLOR_PRESET_COUNT][3] = {{0, 255, 0}, {67, 123, 203}, {255, 197, 0}};
+
+const float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
+
+const char *hud_config_gauge_name(int gauge)
+{
+    if (gauge < 0 || gauge >= NUM_HUD_GAUGES) {
+        return "";
+    }
+    return XSTR(Hud_gauge_config_names[gauge], Hud_gauge_config_xstr[gauge]);
+}
+
+int hud_gauge_find_by_mission_name(const char *name)
+{
+    if (!name) {
+        return -1;
+    }
+    for (int i = 0; i < NUM_HUD_GAUGES; i++) {
+        if (!strcasecmp(name, Hud_gauge_mission_names[i])) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 void hud_config_init()
 {
@@ -113,7 +170,51 @@ void hud_config_color_file_read(const char *name)
 
 const char *hud_radar_range_name(int range)
 {
-    ENGINE_STUB();
-    (void)range;
-    return "";
+    switch (range) {
+    case 0: return XSTR("2000 M", 246);
+    case 1: return XSTR("10,000 M", 247);
+    case 2: return XSTR("infinity", 248);
+    default: return nullptr;
+    }
+}
+
+void hud_config_color_file_write(const char *name)
+{
+    if (!name || !*name || std::strpbrk(name, "/\\:")) {
+        return;
+    }
+    char filename[CF_MAX_PATH_LENGTH];
+    std::snprintf(filename, sizeof(filename), "%s%s", name, std::strchr(name, '.') ? "" : ".hcf");
+    cfile *out = cf_open(filename, "wt", CFILE_NORMAL, CF_TYPE_PLAYERS);
+    if (!out) {
+        return;
+    }
+    for (int i = 0; i < NUM_HUD_GAUGES; i++) {
+        const color *c = &Hud_settings.gauge_colors[i];
+        char entry[256];
+        const int len = std::snprintf(entry, sizeof(entry), "+Gauge: %s\n+RGBA: %d %d %d %d\n\n",
+                                      hud_config_gauge_name(i), c->red, c->green, c->blue, c->alpha);
+        cf_write(entry, 1, len, out);
+    }
+    cf_close(out);
+}
+
+void hud_config_as_observer(const ship *shipp, const ai_info *aip)
+{
+    Hud_settings_saved = Hud_settings;
+    Hud_offset_x = 0.0f;
+    Hud_offset_y = 0.0f;
+    observer_copy_records(shipp, aip);
+    Hud_settings.observer_mode = 1;
+    Hud_settings.shown_mask_low = HUD_OBSERVER_SHOWN_LOW;
+    Hud_settings.shown_mask_high = HUD_OBSERVER_SHOWN_HIGH;
+    Hud_settings.popup_mask_low = 0;
+    Hud_settings.popup_mask_high = 0;
+    target_monitor_init();
+}
+
+void hud_config_cancel_and_leave()
+{
+    hud_config_restore_saved();
+    gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
 }

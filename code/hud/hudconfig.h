@@ -50,7 +50,47 @@ int hud_config_gauge_popup(int gauge);
 // colours; a malformed file keeps what was read before the fault.
 void hud_config_color_file_read(const char *name);
 #define RR_COUNT 3
-// "2000 M", "10,000 M", "infinity" for ranges 0-2; "" for others.
+// The radar ranges in metres, by radar_range.
+extern const float Radar_ranges[RR_COUNT];
+// "2000 M", "10,000 M", "infinity" for ranges 0-2 (localised); null for
+// others.
 const char *hud_radar_range_name(int range);
+
+// Writes the 39 gauge colours as a colour file in the players folder (".hcf"
+// added when the name has none); nothing when it cannot be created or the
+// name is empty or holds a folder separator.
+void hud_config_color_file_write(const char *name);
+
+// The gauge's configuration name in the current language; "" outside 0..38.
+const char *hud_config_gauge_name(int gauge);
+// The configuration names (English) with their XSTR ids, and the names by
+// which the mission language's operators address the gauges.
+extern const char *const Hud_gauge_config_names[NUM_HUD_GAUGES];
+extern const int Hud_gauge_config_xstr[NUM_HUD_GAUGES];
+extern const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES];
+// The gauge whose mission-language name matches, case ignored; -1 for none.
+int hud_gauge_find_by_mission_name(const char *name);
+
+// The three preset base colours of the configuration screen (red, green, blue).
+#define HUD_COLOR_PRESET_COUNT 3
+extern const int Hud_color_presets[HUD_COLOR_PRESET_COUNT][3];
+
+// The gauges shown to a multiplayer observer: closest attacking hostile,
+// current target direction, target monitor, centre of reticle, target
+// hull/shield icon, offscreen indicator, message output, offscreen range.
+#define HUD_OBSERVER_SHOWN_LOW 0x0980030Cu
+#define HUD_OBSERVER_SHOWN_HIGH 0x1u
+
+struct ship;
+struct ai_info;
+// Multiplayer observer set-up: keeps the pilot's configuration in
+// Hud_settings_saved, zeroes the HUD offsets, copies the ship and AI records
+// (neither may be null) into the observer copies, and installs the observer
+// gauge set.
+void hud_config_as_observer(const ship *shipp, const ai_info *aip);
+
+// Puts the kept configuration back and returns to the previous state (used
+// when multiplayer closes stacked screens).
+void hud_config_cancel_and_leave();
 
 #endif

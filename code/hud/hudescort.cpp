@@ -25,3 +25,23 @@ void hud_escort_target_next_entry()
 {
     ENGINE_STUB();
 }
+
+void hud_escort_load_frames()
+{
+    ENGINE_STUB();
+}
+
+void hud_escort_frame()
+{
+    ENGINE_STUB();
+}
+
+void hud_escort_render()
+{
+    ENGINE_STUB();
+}
+
+void hud_escort_page_in()
+{
+    ENGINE_STUB();
+}

@@ -16,4 +16,11 @@ void hud_escort_add_or_remove(int objnum, int quiet);
 // Targets the next ship of the list.
 void hud_escort_target_next_entry();
 
+// Mission start: the escort list's frames; per frame: its update; its
+// drawing (gauge 17); page-in.
+void hud_escort_load_frames();
+void hud_escort_frame();
+void hud_escort_render();
+void hud_escort_page_in();
+
 #endif

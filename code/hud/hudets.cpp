@@ -61,3 +61,18 @@ void ets_update_ship(object *objp, float frametime)
     (void)objp;
     (void)frametime;
 }
+
+void hud_energy_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_energy_page_in()
+{
+    ENGINE_STUB();
+}
+
+void hud_energy_gauge_draw()
+{
+    ENGINE_STUB();
+}

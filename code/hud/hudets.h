@@ -31,4 +31,9 @@ void ets_set_default_levels(object *objp);
 // The per-frame energy-transfer update of a ship.
 void ets_update_ship(object *objp, float frametime);
 
+// Mission start and page-in of the power-management gauge (13), and its drawing.
+void hud_energy_init();
+void hud_energy_page_in();
+void hud_energy_gauge_draw();
+
 #endif

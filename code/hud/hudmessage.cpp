@@ -43,3 +43,18 @@ void hud_set_timed_text(float seconds, const char *format, ...)
     (void)seconds;
     (void)format;
 }
+
+void hud_message_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_message_window_draw()
+{
+    ENGINE_STUB();
+}
+
+void hud_timed_text_draw()
+{
+    ENGINE_STUB();
+}

@@ -31,4 +31,10 @@ void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(
 // changes nothing.
 void hud_set_timed_text(float seconds, const char *format, ...) ENGINE_PRINTF(2, 3);
 
+// Mission start of the message window; the message window and the timed
+// text of one frame.
+void hud_message_init();
+void hud_message_window_draw();
+void hud_timed_text_draw();
+
 #endif

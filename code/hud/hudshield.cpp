@@ -40,3 +40,23 @@ void hud_shield_icon_register(int ship_class, const char *name)
     }
     Ship_classes[ship_class].shield_icon = (signed char)index;
 }
+
+void hud_shield_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_shield_update()
+{
+    ENGINE_STUB();
+}
+
+void hud_shield_draw_player()
+{
+    ENGINE_STUB();
+}
+
+void hud_shield_page_in()
+{
+    ENGINE_STUB();
+}

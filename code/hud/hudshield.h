@@ -18,4 +18,11 @@ void hud_shield_quadrant_hit(object *obj, int quadrant);
 // shield_icon; a full list leaves the class as it was.
 void hud_shield_icon_register(int ship_class, const char *name);
 
+// Mission start, per-frame update and page-in of the shield gauges, and the
+// player-shield gauge (12) drawn for the player's object.
+void hud_shield_init();
+void hud_shield_update();
+void hud_shield_draw_player();
+void hud_shield_page_in();
+
 #endif

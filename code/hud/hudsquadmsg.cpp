@@ -37,3 +37,19 @@ int squadmsg_order_hotkey_set(int n)
     (void)n;
     return 0;
 }
+
+void squadmsg_mission_init()
+{
+    ENGINE_STUB();
+}
+
+int squadmsg_frame()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void squadmsg_page_in()
+{
+    ENGINE_STUB();
+}

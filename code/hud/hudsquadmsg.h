@@ -21,4 +21,11 @@ void squadmsg_rearm_key();
 // the order to them, closes the menu and returns 1; else 0.
 int squadmsg_order_hotkey_set(int n);
 
+// Mission start of the squad-message menu.
+void squadmsg_mission_init();
+// One frame of the open menu; 1 when the HUD's drawing ends with it.
+int squadmsg_frame();
+// Level page-in of the menu.
+void squadmsg_page_in();
+
 #endif

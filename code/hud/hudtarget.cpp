@@ -145,3 +145,108 @@ void hud_target_hotkey_clear(int set)
     ENGINE_STUB();
     (void)set;
 }
+
+void hud_targeting_level_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_transmit_ring_reset()
+{
+    ENGINE_STUB();
+}
+
+void hud_reticle_lists_frame()
+{
+    ENGINE_STUB();
+}
+
+void hud_hotkey_sets_purge()
+{
+    ENGINE_STUB();
+}
+
+void hud_auto_target_check()
+{
+    ENGINE_STUB();
+}
+
+void hud_auto_pick_turret()
+{
+    ENGINE_STUB();
+}
+
+void hud_target_change_check()
+{
+    ENGINE_STUB();
+}
+
+void hud_targeting_colors_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_draw_offscreen_indicator(vertex *target_point, const vec3d *tpos, float distance)
+{
+    ENGINE_STUB();
+    (void)target_point;
+    (void)tpos;
+    (void)distance;
+}
+
+void hud_show_incoming_missiles()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_sender_bracket()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_hotkey_set_brackets()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_targeting_gauges(float frametime, int with_brackets)
+{
+    ENGINE_STUB();
+    (void)frametime;
+    (void)with_brackets;
+}
+
+void hud_show_remote_detonate_brackets()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_afterburner_gauge()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_weapons_gauge()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_countermeasure_gauge()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_weapon_energy_gauge()
+{
+    ENGINE_STUB();
+}
+
+void hud_show_auto_icons()
+{
+    ENGINE_STUB();
+}
+
+void hud_targeting_page_in()
+{
+    ENGINE_STUB();
+}

@@ -46,4 +46,33 @@ void hud_target_hotkey_select(int set);
 void hud_target_hotkey_add_remove(int set, object *objp, int how_to_add);
 void hud_target_hotkey_clear(int set);
 
+// Targeting level start, and the transmission ring's reset.
+void hud_targeting_level_init();
+void hud_transmit_ring_reset();
+// Per-frame targeting steps of the HUD update.
+void hud_reticle_lists_frame();
+void hud_hotkey_sets_purge();
+void hud_auto_target_check();
+void hud_auto_pick_turret();
+void hud_target_change_check();
+// Indicator colours (rebuilt with the HUD colours).
+void hud_targeting_colors_init();
+// Off-screen indicator for a rotated vertex and world point at a distance.
+struct vertex;
+struct vec3d;
+void hud_draw_offscreen_indicator(vertex *target_point, const vec3d *tpos, float distance);
+// Late 3-D pass pieces.
+void hud_show_incoming_missiles();
+void hud_show_sender_bracket();
+void hud_show_hotkey_set_brackets();
+void hud_show_targeting_gauges(float frametime, int with_brackets);
+void hud_show_remote_detonate_brackets();
+// Weapon and energy gauges of the 2-D pass, and their page-in.
+void hud_show_afterburner_gauge();
+void hud_show_weapons_gauge();
+void hud_show_countermeasure_gauge();
+void hud_show_weapon_energy_gauge();
+void hud_show_auto_icons();
+void hud_targeting_page_in();
+
 #endif

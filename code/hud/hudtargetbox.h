@@ -9,4 +9,34 @@
 // Flips the target monitor between its model view and its wireframe view.
 void hud_targetbox_toggle_wireframe();
 
+struct object;
+// The target monitor's flash timers: 14 records, each flashing while its end
+// time has not passed; bit i of the bright word is record i's phase.
+#define TBOX_FLASH_COUNT 14
+// Level start: loads the monitor's animations, ends every flash.
+void target_monitor_init();
+// Level page-in of the monitor's animations.
+void target_monitor_page_in();
+// Level start: the static is off.
+void target_monitor_static_reset();
+// Draws the monitor for the current target.
+void target_monitor_render();
+// Starts or stops the cargo-scan sound (HUD per-frame update).
+void target_monitor_scan_sound();
+// Flash record index runs for ms milliseconds from now; outside 0..13 nothing.
+void target_monitor_flash_start(int index, int ms);
+// Ends a flash record.
+void target_monitor_flash_stop(int index);
+// Toggles the record when due (100 ms fast, else 200 ms) and makes the
+// monitor's colour current; 1 in the bright phase, 0 otherwise or when ended.
+int target_monitor_flash_color(int index, int fast);
+// The record's bright bit.
+int target_monitor_flash_is_bright(int index);
+// 1 when the record's end time is set and has passed.
+int target_monitor_flash_expired(int index);
+// The object's shield and hull fractions (0..1); either out may be null.
+void target_monitor_object_strength(const object *objp, float *shield, float *hull);
+// Shortens a subsystem name in place for narrow HUD lines; returns it.
+char *target_monitor_shorten_subsys_name(char *name);
+
 #endif

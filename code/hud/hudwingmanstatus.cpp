@@ -9,3 +9,23 @@ void hud_wingman_status_flash_slot(int wing, int slot)
     (void)wing;
     (void)slot;
 }
+
+void hud_wingman_status_init()
+{
+    ENGINE_STUB();
+}
+
+void hud_wingman_status_update()
+{
+    ENGINE_STUB();
+}
+
+void hud_wingman_status_page_in()
+{
+    ENGINE_STUB();
+}
+
+void hud_wingman_status_draw()
+{
+    ENGINE_STUB();
+}

@@ -9,4 +9,11 @@
 // Flashes a slot of the wingman status gauge for 1400 ms.
 void hud_wingman_status_flash_slot(int wing, int slot);
 
+// Mission start, per-frame update, page-in and drawing of the wingmen status
+// gauge (31).
+void hud_wingman_status_init();
+void hud_wingman_status_update();
+void hud_wingman_status_page_in();
+void hud_wingman_status_draw();
+
 #endif

@@ -64,3 +64,9 @@ void message_parse()
     ENGINE_STUB();
     skip_to_start_of_string("#");
 }
+
+int message_head_anim_playing()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -46,4 +46,7 @@ void message_maybe_distort();
 #define MESSAGE_STRAY_WARNING 37
 #define MESSAGE_STRAY_WARNING_FINAL 38
 
+// 1 while a message with a talking-head animation plays.
+int message_head_anim_playing();
+
 #endif

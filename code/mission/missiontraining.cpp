@@ -19,3 +19,8 @@ void mission_training_page_in()
 {
     ENGINE_STUB();
 }
+
+void mission_training_render()
+{
+    ENGINE_STUB();
+}

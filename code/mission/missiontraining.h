@@ -18,4 +18,7 @@ void mission_training_init();
 // Level page-in of the directive animations.
 void mission_training_page_in();
 
+// Draws the training directives and instructor text (HUD 2-D pass).
+void mission_training_render();
+
 #endif

@@ -235,3 +235,9 @@ void red_alert_restore_wingman_status()
 {
     ENGINE_STUB();
 }
+
+int red_alert_in_progress()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -83,4 +83,7 @@ void red_alert_voice_unpause();
 // mode only).
 void red_alert_restore_wingman_status();
 
+// 1 while the red-alert countdown runs.
+int red_alert_in_progress();
+
 #endif

@@ -66,6 +66,11 @@ struct netgame_info {
     uint flags2 = 0;      // second flag word
     int rand_seed = 0;    // the random seed every machine shares for a level
     multi_server_options options;
+    // The server's connection as the client sees it (read by the lag and
+    // ping gauges): its ping in ms (0 or less: unknown) and whether packets
+    // stopped coming.
+    int server_ping_ms = 0;
+    int server_connection_lost = 0;
 };
 
 extern net_player net_players[MAX_NET_PLAYERS];

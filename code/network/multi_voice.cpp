@@ -7,3 +7,9 @@ void multi_voice_close()
 {
     ENGINE_STUB();
 }
+
+int multi_voice_status()
+{
+    ENGINE_STUB();
+    return 0;
+}

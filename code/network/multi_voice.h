@@ -9,4 +9,7 @@
 // Closes voice chat (program shutdown).
 void multi_voice_close();
 
+// The voice state shown by the HUD: 0 none, 1 denied, 2 recording, 3 playing.
+int multi_voice_status();
+
 #endif

@@ -62,3 +62,36 @@ void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
     (void)start;
     (void)strike;
 }
+
+int multi_text_msg_draw_prompt(char *buffer)
+{
+    ENGINE_STUB();
+    (void)buffer;
+    return 0;
+}
+
+void send_cargo_revealed(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_cargo_hidden(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void send_subsys_cargo_revealed(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
+}
+
+void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)subsys_index;
+}

@@ -36,4 +36,17 @@ void send_mission_event_status(int event_index);
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
 
+// Non-zero with the text-message prompt copied into buffer (at least 256
+// bytes) while the local player types a message.
+int multi_text_msg_draw_prompt(char *buffer);
+
+struct ship;
+// A ship's cargo was revealed or hidden again on this machine: the others
+// are told (the server tells every eligible player).
+void send_cargo_revealed(ship *shipp);
+void send_cargo_hidden(ship *shipp);
+// The same for one subsystem, named by its position in the ship's list.
+void send_subsys_cargo_revealed(ship *shipp, int subsys_index);
+void send_subsys_cargo_hidden(ship *shipp, int subsys_index);
+
 #endif

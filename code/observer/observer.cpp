@@ -2,6 +2,10 @@
 
 #include "observer/observer.h"
 
+#include "ai/ai.h"
+#include "model/model.h"
+#include "ship/ship.h"
+
 #include "corvessan2/corvessan2.h"
 #include "physics/physics.h"
 #include "playerman/playercontrol.h"
@@ -79,4 +83,66 @@ void observer_get_eye(vec3d *eye_pos, matrix *eye_orient, const object *obj)
     if (Viewer_mode & VM_LOOK_DIRECTIONS) {
         viewer_mode_adjust_orientation(eye_orient);
     }
+}
+
+ship Observer_ship_copy;
+ai_info Observer_ai_copy;
+
+static void observer_ship_copy_make_empty(ship *s)
+{
+    s->subsys_list.next = &s->subsys_list;
+    s->subsys_list.prev = &s->subsys_list;
+    s->n_own_subsystems = 0;
+    s->own_subsystems = nullptr;
+    s->shield_integrity = nullptr;
+    s->ship_replacement_textures = nullptr;
+    s->glow_bank_active = nullptr;
+    s->glow_bank_active_count = 0;
+    for (trail *&t : s->trail_handles) {
+        t = nullptr;
+    }
+    for (trail *&t : s->ab_trail_handles) {
+        t = nullptr;
+    }
+    s->num_ab_trails = 0;
+}
+
+namespace {
+// Builds the ship copy before the entry point like the ship table's records,
+// and undoes it at exit.
+struct observer_copy_lifetime {
+    observer_copy_lifetime()
+    {
+        Observer_ship_copy.objnum = -1;
+        Observer_ship_copy.ai_index = -1;
+        Observer_ship_copy.ship_list_index = -1;
+        observer_ship_copy_make_empty(&Observer_ship_copy);
+        model_anim_state_init(&Observer_ship_copy.subsys_list.anim_state);
+        model_anim_state_init(&Observer_ship_copy.fighter_beam_turret_data.anim_state);
+        Observer_ai_copy.ship_index = -1;
+    }
+    ~observer_copy_lifetime()
+    {
+        model_anim_state_destroy(&Observer_ship_copy.subsys_list.anim_state);
+        model_anim_state_destroy(&Observer_ship_copy.fighter_beam_turret_data.anim_state);
+    }
+};
+observer_copy_lifetime Observer_copy_lifetime;
+}  // namespace
+
+void observer_copy_records(const ship *shipp, const ai_info *aip)
+{
+    if (shipp) {
+        Observer_ship_copy = *shipp;
+        // The source's subsystems, arrays and trails stay the source's: the
+        // copy must not point into memory freed with the original ship.
+        observer_ship_copy_make_empty(&Observer_ship_copy);
+    }
+    if (aip) {
+        Observer_ai_copy = *aip;
+    }
+}
+
+void hud_observer_hook()
+{
 }

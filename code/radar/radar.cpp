@@ -23,3 +23,9 @@ void radar_preload_bitmaps()
 {
     ENGINE_STUB();
 }
+
+void radar_frame_draw(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+}

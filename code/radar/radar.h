@@ -17,4 +17,8 @@ void radar_level_reset();
 // Level page-in of the radar's bitmaps.
 void radar_preload_bitmaps();
 
+// The radar's per-frame drawing through the active style (the frame time in
+// seconds is passed on and not needed).
+void radar_frame_draw(float frametime);
+
 #endif

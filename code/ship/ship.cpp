@@ -35,13 +35,6 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
     *eye_orient = obj->orient;
 }
 
-void ship_process_pre(object *obj, float frametime)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)frametime;
-}
-
 void ship_render(object *obj)
 {
     ENGINE_STUB();
@@ -141,18 +134,6 @@ void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *ob
     (void)obj;
 }
 
-void ship_set_model_instance(object *ship_obj)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-}
-
-void ship_clear_model_instance(object *ship_obj)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     ENGINE_STUB();
@@ -173,42 +154,11 @@ int ship_is_shield_up(const object *obj, int quadrant)
     return total > floor;
 }
 
-// The class of a ship record; null for a class index out of range.
-static const ship_class_info *ship_class_of(const ship *shipp)
-{
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return nullptr;
-    }
-    return &Ship_classes[shipp->ship_class];
-}
-
-float ship_get_max_speed(const ship *shipp)
-{
-    ENGINE_STUB();
-    const ship_class_info *sip = ship_class_of(shipp);
-    if (!sip) {
-        return 0.0f;
-    }
-    const float forward = sip->max_velocity.z;
-    const float afterburner = sip->afterburner_max_velocity.z;
-    return forward > afterburner ? forward : afterburner;
-}
-
 float ship_get_warpout_speed(const object *objp)
 {
     ENGINE_STUB();
     (void)objp;
     return 0.0f;
-}
-
-int ship_in_final_warpout(const ship *shipp)
-{
-    ENGINE_STUB();
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return 0;
-    }
-    const ai_info *aip = &Ai_info[shipp->ai_index];
-    return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
 }
 
 void ship_class_page_in_model(int ship_class)
@@ -242,18 +192,4 @@ void ship_animate_secondary_banks(ship *shipp)
 {
     ENGINE_STUB();
     (void)shipp;
-}
-
-bool ship_engines_allow_warp(const ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    return true;
-}
-
-bool ship_navigation_allows_warp(const ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    return true;
 }

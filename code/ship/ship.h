@@ -853,6 +853,64 @@ int ship_subsys_type_disrupted(const ship *shipp, int type);
 // True while the subsystem's disruption time stamp is 0 or still ahead of
 // the ticker; false for a null subsystem.
 bool ship_subsys_disrupted(const ship_subsys *ss);
+// Rebuilds the per-type totals (SHIP_DISABLED with them) and switches each
+// subsystem's looping sounds: a damaged one carries its dead sound, an
+// intact one its alive sound.
+void ship_recalc_subsys_strengths(ship *shipp);
+// Sets every subsystem of the type to fraction of its maximum; the hull
+// changes by the same amount as the type's sum. Nothing for a type the ship
+// lacks.
+void ship_set_subsys_type_strength(ship *shipp, int type, float fraction);
+// True when the subsystem can be destroyed (maximum hits above 0.01).
+bool ship_subsys_is_destructible(const ship_subsys *ss);
+// Position of the subsystem in the list of the ship on object objnum; -1
+// for a null subsystem or one not on that ship.
+int ship_get_subsys_index(const ship_subsys *ss, int objnum);
+// Position of the first subsystem whose name matches (case and one trailing
+// "s" ignored); -1 for none or a null argument.
+int ship_get_subsys_index_by_name(ship *shipp, const char *name);
+// The first subsystem whose name matches as above; null for none.
+ship_subsys *ship_find_subsys_by_name(ship *shipp, const char *name);
+// Gives the first subsystem of that name the AI class and returns it; null
+// when the ship has none of that name.
+ship_subsys *ship_subsys_set_ai_class(int shipnum, const char *name, int ai_class);
+// The number of subsystem definitions the ship uses (its own copy's, else
+// its class's).
+int ship_get_subsys_def_count(const ship *shipp);
+// True when the name contains (case counts) "nav", "comm", "engines",
+// "fighter", "sensors" or "weapons".
+bool subsys_name_has_target_word(const char *name);
+// Index 0 or more: the subsystem at that position, null past the end. A
+// negative index -t: a live subsystem of type t (null when all are dead),
+// the least targeted one, preferring one the attacker at attacker_pos can
+// see while fewer than 4 ships target it; without a position the first live
+// one.
+ship_subsys *ship_get_subsys_by_index(ship *shipp, int index, const vec3d *attacker_pos = nullptr);
+// The same choice for a type; null when the ship has no subsystem of it.
+ship_subsys *ship_get_best_subsys_of_type(ship *shipp, int type, const vec3d *attacker_pos);
+// The subsystem's point in the world; returns 1.
+int ship_subsys_world_position(vec3d *out, const object *objp, const ship_subsys *ss);
+// True when a ray from the eye meets the ship's model within the
+// subsystem's radius of ss_pos. With do_facing the subsystem must also face
+// the eye (dot_out gets the cosine, vec_out the direction from the eye; both
+// may be null). False for an object that is not a ship.
+bool ship_subsys_in_line_of_sight(object *objp, ship_subsys *ss, const vec3d *eye, const vec3d *ss_pos,
+                                  int do_facing, float *dot_out = nullptr, vec3d *vec_out = nullptr);
+// 0 with out set to the unit vector from `from` to the first point of the
+// subsystem's path; 1 when it has no usable path.
+int ship_subsys_path_direction(const object *objp, const ship_subsys *ss, const vec3d *from, vec3d *out);
+// Marks the ship's cargo revealed at the mission time and logs it unless it
+// is "nothing"; 0 when it was revealed already. from_network: the change
+// came from another machine and is not sent on.
+int ship_reveal_cargo(ship *shipp, int from_network);
+// Hides the ship's cargo again; nothing when it is not revealed.
+void ship_hide_cargo(ship *shipp, int from_network);
+// The same for a subsystem's cargo (logged unless it is none or "nothing").
+void ship_subsys_reveal_cargo(ship *shipp, ship_subsys *ss, int from_network);
+void ship_subsys_hide_cargo(ship *shipp, ship_subsys *ss, int from_network);
+// One frame of a rotating subsystem: triggered movements, rotation with the
+// firing bank, stepped or continuous turning.
+void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss);
 // Per-frame update of the targeting lasers and artillery locks.
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
@@ -932,10 +990,94 @@ bool ship_select_next_secondary(object *objp);
 void ship_animate_primary_banks(ship *shipp);
 // The same for the secondary banks (only the current one open).
 void ship_animate_secondary_banks(ship *shipp);
-// True when the ship's engines are strong enough for a warp-out.
+// True when the ship's engines are strong enough for a warp-out: always on
+// the easiest skill level, else an engine strength of at least 0.3.
 bool ship_engines_allow_warp(const ship *shipp);
-// True when the ship's navigation allows a warp-out.
+// True when the ship's navigation allows a warp-out: always unless the
+// mission's AI profile lets navigation govern warps; then as the engines.
 bool ship_navigation_allows_warp(const ship *shipp);
+// True when the ship has fighter bays and none of them works (a bay that
+// cannot be destroyed always works); false without bays.
+bool ship_fighterbays_destroyed(const ship *shipp);
+// The first ship of the team, in ship-object order, with fighter-bay paths
+// and a usable bay that is neither dying nor leaving; -1 none.
+int ship_find_team_carrier(int team);
+// True when the mission lets a support ship come to the requesting ship:
+// its support limit, a usable carrier for bay arrivals, the team, a support
+// class for the requester, and a rearm dock point on it.
+bool ship_support_allowed(const object *objp);
+// The support ship of the requester's team to send (the nearest idle one of
+// the first two found, else the first); null when support is not allowed or
+// none is present.
+object *ship_find_repair_ship(const object *requester);
+
+// Length of the ship's model along its forward axis (0 without a model).
+float ship_get_length(const ship *shipp);
+// True when the world point, taken into the object's frame, lies strictly
+// inside its model's box grown by margin on every side.
+bool ship_point_in_bbox(const vec3d *point, const object *objp, float margin);
+// The class has weapon energy (above 0.01), a top speed (above 0).
+bool ship_has_weapon_energy(const ship *shipp);
+bool ship_has_max_speed(const ship *shipp);
+
+// Mission variables that override a ship's explosion: the first of six
+// (the outer radius is the next one, the damage the one after).
+#define SHIP_EXPLOSION_OVERRIDE_COUNT 6
+// Mission variables that override a ship's hull and shield: two.
+#define SHIP_HULL_SHIELD_OVERRIDE_COUNT 2
+// True when an override index from the mission file names count variables
+// that all lie inside the mission-variable table; anything else (-1 among
+// them) means the class values hold.
+bool ship_override_index_valid(int index, int count);
+// The death explosion's damage and outer radius: the override variables'
+// whole-number values (0 for a text that is no number) when the ship's
+// override is valid, else the class's.
+int ship_get_explosion_damage(const ship *shipp);
+int ship_get_explosion_outer_radius(const ship *shipp);
+// Strength of the shield quadrant the world point falls in, as a fraction
+// of one quadrant's maximum; 0 for an object without shields or with all
+// quadrants empty.
+float ship_shield_fraction_at_point(const object *objp, const vec3d *point);
+// Reach of the current secondary weapon (speed times lifetime); 0 when no
+// bank is selected or it is empty.
+float ship_get_secondary_weapon_range(const ship *shipp);
+// True when a secondary bank is selected and holds ammunition.
+bool ship_has_secondary_ammo(const ship *shipp);
+// Lists the secondary banks holding ammunition (their weapon classes and
+// bank numbers, either list may be null) in bank order; returns how many.
+int ship_get_loaded_secondary_banks(const ship *shipp, int *weapon_classes, int *banks);
+// Gives the ship an AI class: its AI record with the class's values at the
+// current skill level, and its ship class for later ships. Nothing for an
+// unknown slot or class.
+void ship_set_ai_class(int shipnum, int ai_class);
+// Scales value1 and value2 by the falloff between the inner and outer
+// radius at the distance of a from b: -1 beyond the outer radius (outputs
+// untouched), else 1.
+int ship_distance_falloff(const vec3d *a, const vec3d *b, float inner, float outer, float value1, float value2,
+                          float *out1, float *out2);
+#define SHIP_ETA_TEXT_LENGTH 32
+// "mm:ss" until a ship on waypoints reaches their end ("Unknown" while it
+// cannot move, 99:99 past 99 minutes); null in other modes or when there is
+// less than 1 unit to go.
+char *ship_get_eta_text(char *buf, const ship *shipp, int buf_size = SHIP_ETA_TEXT_LENGTH);
+
+// Values the ship's console commands set: drawing aids read by ship
+// rendering (on/off), the AI lethality's fall per second (a fraction of
+// 100) read by the per-frame step, the trail tuning values and the
+// artillery tuning value.
+extern int ship_show_velocity_dot;
+extern int Ship_shadows;
+extern int Show_shield_hits;
+extern int Show_tnorms;
+extern int Show_paths;
+extern int Show_fpaths;
+extern float Ship_lethality_decay;
+extern float Ship_t_rad;
+extern float Ship_t_len;
+extern float Ship_t_vel;
+extern float Ship_t_min;
+extern float Ship_t_max;
+extern float Ship_artillery_tuning;
 
 // ------------------------------------------------------------ ship life cycle
 

@@ -412,18 +412,6 @@ static void ship_subsys_setup(ship_subsys *ss, model_subsystem_info *def, const 
     submodel_instance_clear(&ss->barrel_instance);
 }
 
-// Replaces sound old_snd of the subsystem (when it has one) by new_snd, a
-// looping sound at the subsystem's position.
-static void ship_subsys_swap_sound(int objnum, ship_subsys *ss, int old_snd, int new_snd)
-{
-    if (old_snd >= 0) {
-        obj_snd_delete(objnum, old_snd, ss);
-    }
-    if (new_snd >= 0) {
-        obj_snd_assign(objnum, new_snd, &ss->system_info->position, 1, ss);
-    }
-}
-
 void ship_recalc_subsys_totals(ship *shipp)
 {
     if (!shipp) {
@@ -491,15 +479,7 @@ void ship_link_subsystems_to_model(int objnum)
         ship_subsys_setup(ss, def, sip);
     }
 
-    ship_recalc_subsys_totals(shipp);
-    for (ship_subsys *ss = shipp->subsys_list.next; ss != &shipp->subsys_list; ss = ss->next) {
-        const model_subsystem_info *def = ss->system_info;
-        if (ss->current_hits < ss->max_hits) {
-            ship_subsys_swap_sound(objnum, ss, def->alive_sound, def->dead_sound);
-        } else {
-            ship_subsys_swap_sound(objnum, ss, def->dead_sound, def->alive_sound);
-        }
-    }
+    ship_recalc_subsys_strengths(shipp);
 }
 
 // ---------------------------------------------------------------- banks

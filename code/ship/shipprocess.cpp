@@ -39,8 +39,8 @@
 #define STRAY_WARNINGS 3
 #define STRAY_WARN_INTERVAL_MS 10000
 #define STRAY_FINAL_DELAY_MS 5000
-// The AI's lethality falls back by this factor of 100 per second.
-#define AI_LETHALITY_DECAY (1.0f / 120.0f)
+// The lowest the AI's lethality falls to (it falls by Ship_lethality_decay x 100
+// per second).
 #define AI_LETHALITY_FLOOR (-10.0f)
 
 // ----------------------------------------------------- subsystem queries
@@ -443,7 +443,7 @@ void ship_process_post(object *obj, float frametime)
 
     if (shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) {
         ai_info *aip_w = &Ai_info[shipp->ai_index];
-        aip_w->lethality -= 100.0f * AI_LETHALITY_DECAY * frametime;
+        aip_w->lethality -= 100.0f * Ship_lethality_decay * frametime;
         if (aip_w->lethality < AI_LETHALITY_FLOOR) {
             aip_w->lethality = AI_LETHALITY_FLOOR;
         }

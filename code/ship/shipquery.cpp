@@ -4,8 +4,15 @@
 
 #include "ship/ship.h"
 
+#include "ai/ai.h"
+#include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
+#include "localization/localize.h"
 #include "mission/missionparse.h"
+#include "parse/sexp.h"
+#include "ship/shield.h"
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <cstring>
@@ -364,4 +371,334 @@ int ship_random_unflagged_ship()
         candidates[count++] = obj_array[so->objnum].instance;
     }
     return ship_pick_random(candidates, count);
+}
+
+// ------------------------------------------------------------ model state
+
+void ship_clear_model_instance(object *ship_obj)
+{
+    const ship *shipp = ship_of_object(ship_obj);
+    if (shipp) {
+        model_reset_instance(shipp->model_num);
+    }
+}
+
+void ship_set_model_instance(object *ship_obj)
+{
+    ship *shipp = ship_of_object(ship_obj);
+    if (!shipp) {
+        return;
+    }
+    model_reset_instance(shipp->model_num);
+    ship_subsys *head = &shipp->subsys_list;
+    for (ship_subsys *ss = head->next; ss && ss != head; ss = ss->next) {
+        const model_subsystem_info *def = ss->system_info;
+        if (!def) {
+            continue;
+        }
+        if (def->type < SUBSYSTEM_ENGINE || def->type > SUBSYSTEM_UNKNOWN) {
+            Error("Illegal subsystem type.\n");
+        }
+        if (def->subobj_num >= 0) {
+            model_apply_submodel_instance(shipp->model_num, def->subobj_num, &ss->base_instance);
+        }
+        if (def->turret_barrel_submodel >= 0 && def->turret_barrel_submodel != def->subobj_num) {
+            model_apply_submodel_instance(shipp->model_num, def->turret_barrel_submodel, &ss->barrel_instance);
+        }
+    }
+}
+
+// ------------------------------------------------------- speeds and sizes
+
+float ship_get_max_speed(const ship *shipp)
+{
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0.0f;
+    }
+    if (shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) {
+        const ai_info *aip = &Ai_info[shipp->ai_index];
+        if ((aip->mode == AI_MODE_WAYPOINTS || aip->mode == AI_MODE_FLY_TO_SHIP) && aip->waypoint_speed_cap > 0) {
+            return (float)aip->waypoint_speed_cap;
+        }
+    }
+    const ship_class_info *sip = &Ship_classes[shipp->ship_class];
+    float best = sip->max_velocity.z;
+    if (sip->afterburner_max_velocity.z > best) {
+        best = sip->afterburner_max_velocity.z;
+    }
+    if (sip->max_overclock_speed > best) {
+        best = sip->max_overclock_speed;
+    }
+    return best;
+}
+
+int ship_in_final_warpout(const ship *shipp)
+{
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return 0;
+    }
+    const ai_info *aip = &Ai_info[shipp->ai_index];
+    return aip->mode == AI_MODE_WARP_OUT && aip->submode >= 302 && aip->submode <= 304;
+}
+
+float ship_get_length(const ship *shipp)
+{
+    const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
+    return pm ? pm->box_max.z - pm->box_min.z : 0.0f;
+}
+
+bool ship_point_in_bbox(const vec3d *point, const object *objp, float margin)
+{
+    const ship *shipp = ship_of_object(objp);
+    const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
+    if (!pm || !point) {
+        return false;
+    }
+    vec3d rel;
+    vec3d local;
+    vec3d_sub(&rel, point, &objp->pos);
+    vec3d_rotate(&local, &rel, &objp->orient);
+    return local.x > pm->box_min.x - margin && local.x < pm->box_max.x + margin && local.y > pm->box_min.y - margin &&
+           local.y < pm->box_max.y + margin && local.z > pm->box_min.z - margin && local.z < pm->box_max.z + margin;
+}
+
+bool ship_has_weapon_energy(const ship *shipp)
+{
+    return shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES &&
+           Ship_classes[shipp->ship_class].max_weapon_energy > 0.01f;
+}
+
+bool ship_has_max_speed(const ship *shipp)
+{
+    return shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES &&
+           Ship_classes[shipp->ship_class].max_speed > 0.0f;
+}
+
+// ------------------------------------------------------ mission overrides
+
+bool ship_override_index_valid(int index, int count)
+{
+    return index >= 0 && count > 0 && index <= MAX_SEXP_VARIABLES - count;
+}
+
+// The whole-number value of a mission variable's text (0 for a text that
+// is no number).
+static int ship_override_value(int index)
+{
+    return atoi(Sexp_variables[index].text);
+}
+
+int ship_get_explosion_damage(const ship *shipp)
+{
+    if (!shipp) {
+        return 0;
+    }
+    if (ship_override_index_valid(shipp->explosion_override, SHIP_EXPLOSION_OVERRIDE_COUNT)) {
+        return ship_override_value(shipp->explosion_override + 2);
+    }
+    if (shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return (int)Ship_classes[shipp->ship_class].shockwave.damage;
+}
+
+int ship_get_explosion_outer_radius(const ship *shipp)
+{
+    if (!shipp) {
+        return 0;
+    }
+    if (ship_override_index_valid(shipp->explosion_override, SHIP_EXPLOSION_OVERRIDE_COUNT)) {
+        return ship_override_value(shipp->explosion_override + 1);
+    }
+    if (shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return (int)Ship_classes[shipp->ship_class].shockwave.outer_radius;
+}
+
+// ------------------------------------------------------------------ shields
+
+float ship_shield_fraction_at_point(const object *objp, const vec3d *point)
+{
+    if (!objp || !point || (objp->flags & OBJ_FLAG_NO_SHIELDS)) {
+        return 0.0f;
+    }
+    bool any = false;
+    for (int i = 0; i < 4; i++) {
+        if (objp->shield_quadrant[i] > 0.0f) {
+            any = true;
+        }
+    }
+    if (!any) {
+        return 0.0f;
+    }
+    vec3d rel;
+    vec3d local;
+    vec3d_sub(&rel, point, &objp->pos);
+    vec3d_rotate(&local, &rel, &objp->orient);
+    int quadrant = shield_point_quadrant(&local);
+    if (quadrant < 0 || quadrant > 3) {
+        quadrant = 0;
+    }
+    const float quad_max = obj_get_max_shield_quad(objp);
+    if (quad_max <= 0.0f) {
+        return 0.0f;
+    }
+    return objp->shield_quadrant[quadrant] / quad_max;
+}
+
+// ------------------------------------------------------------------ weapons
+
+float ship_get_secondary_weapon_range(const ship *shipp)
+{
+    if (!shipp) {
+        return 0.0f;
+    }
+    const ship_weapon *sw = &shipp->weapons;
+    const int bank = sw->current_secondary_bank;
+    if (bank < 0 || bank >= MAX_SHIP_SECONDARY_BANKS || sw->secondary_bank_ammo[bank] <= 0) {
+        return 0.0f;
+    }
+    const int wclass = sw->secondary_bank_weapons[bank];
+    if (wclass < 0 || wclass >= MAX_WEAPON_TYPES) {
+        return 0.0f;
+    }
+    return Weapon_classes[wclass].max_speed * Weapon_classes[wclass].lifetime;
+}
+
+bool ship_has_secondary_ammo(const ship *shipp)
+{
+    if (!shipp) {
+        return false;
+    }
+    const int bank = shipp->weapons.current_secondary_bank;
+    return bank >= 0 && bank < MAX_SHIP_SECONDARY_BANKS && shipp->weapons.secondary_bank_ammo[bank] > 0;
+}
+
+int ship_get_loaded_secondary_banks(const ship *shipp, int *weapon_classes, int *banks)
+{
+    if (!shipp) {
+        return 0;
+    }
+    const ship_weapon *sw = &shipp->weapons;
+    int count = 0;
+    for (int i = 0; i < sw->num_secondary_banks && i < MAX_SHIP_SECONDARY_BANKS; i++) {
+        if (sw->secondary_bank_ammo[i] <= 0) {
+            continue;
+        }
+        if (weapon_classes) {
+            weapon_classes[count] = sw->secondary_bank_weapons[i];
+        }
+        if (banks) {
+            banks[count] = i;
+        }
+        count++;
+    }
+    return count;
+}
+
+// ------------------------------------------------------- mission operations
+
+void ship_process_pre(object *obj, float frametime)
+{
+    (void)obj;
+    (void)frametime;
+}
+
+void ship_set_ai_class(int shipnum, int ai_class)
+{
+    if (shipnum < 0 || shipnum >= MAX_SHIPS || ai_class < 0 || ai_class >= Num_ai_classes) {
+        return;
+    }
+    ship *shipp = &Ships[shipnum];
+    if (shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) {
+        ai_info *aip = &Ai_info[shipp->ai_index];
+        aip->ai_class = ai_class;
+        shipp->weapons.ai_class = ai_class;
+        const int skill = game_skill_level >= 0 && game_skill_level < AI_SKILL_LEVELS ? game_skill_level : 0;
+        const struct ai_class *aicp = &Ai_classes[ai_class];
+        aip->accuracy = aicp->accuracy[skill];
+        aip->evasion = aicp->evasion[skill];
+        aip->courage = aicp->courage[skill];
+        aip->patience = aicp->patience[skill];
+    }
+    if (shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES) {
+        // Later ships of the class start with it too.
+        Ship_classes[shipp->ship_class].ai_class = ai_class;
+    }
+}
+
+int ship_distance_falloff(const vec3d *a, const vec3d *b, float inner, float outer, float value1, float value2,
+                          float *out1, float *out2)
+{
+    const float dist = vec3d_dist(a, b);
+    if (dist > outer) {
+        return -1;
+    }
+    float scale = 1.0f;
+    if (dist > inner && outer > inner) {
+        scale = 1.0f - (dist - inner) / (outer - inner);
+    }
+    *out1 = value1 * scale;
+    *out2 = value2 * scale;
+    return 1;
+}
+
+// Writes seconds as "mm:ss" (99:99 past 99 minutes; "Unknown" when negative).
+static void ship_format_eta(char *buf, int buf_size, float seconds)
+{
+    if (seconds < 0.0f) {
+        snprintf(buf, (size_t)buf_size, "%s", XSTR("Unknown", 497));
+        return;
+    }
+    const int total = (int)seconds;
+    int minutes = total / 60;
+    int secs = total % 60;
+    if (minutes > 99) {
+        minutes = 99;
+        secs = 99;
+    }
+    snprintf(buf, (size_t)buf_size, "%02d:%02d", minutes, secs);
+}
+
+char *ship_get_eta_text(char *buf, const ship *shipp, int buf_size)
+{
+    if (!buf || buf_size <= 0 || !shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO ||
+        shipp->objnum < 0 || shipp->objnum >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    const ai_info *aip = &Ai_info[shipp->ai_index];
+    const object *objp = &obj_array[shipp->objnum];
+    float speed = shipp->current_max_speed;
+    if (aip->waypoint_speed_cap >= 0 && (float)aip->waypoint_speed_cap < speed) {
+        speed = (float)aip->waypoint_speed_cap;
+    }
+    if (aip->mode == AI_MODE_WAYPOINTS) {
+        const int list = aip->waypoint_list;
+        if (list < 0 || list >= Num_waypoint_lists || list >= MAX_WAYPOINT_LISTS) {
+            return nullptr;
+        }
+        const waypoint_list *wpl = &Waypoint_lists[list];
+        const int count = wpl->count < MAX_WAYPOINTS_PER_LIST ? wpl->count : MAX_WAYPOINTS_PER_LIST;
+        const int index = aip->waypoint_index;
+        if (index < 0 || index >= count) {
+            return nullptr;
+        }
+        float dist = vec3d_dist(&objp->pos, &wpl->waypoints[index]);
+        for (int i = index; i < count - 1; i++) {
+            dist += vec3d_dist(&wpl->waypoints[i], &wpl->waypoints[i + 1]);
+        }
+        if (dist < 1.0f) {
+            return nullptr;
+        }
+        const float current = objp->phys_info.speed;
+        if (current <= 0.0f || speed <= 0.0f) {
+            snprintf(buf, (size_t)buf_size, "%s", XSTR("Unknown", 497));
+            return buf;
+        }
+        const float slow = 0.9f * speed;
+        ship_format_eta(buf, buf_size, dist / (slow > current ? slow : current));
+        return buf;
+    }
+    return nullptr;
 }

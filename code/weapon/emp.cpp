@@ -3,6 +3,11 @@
 
 #include "weapon/emp.h"
 
+void emp_level_init()
+{
+    ENGINE_STUB();
+}
+
 void emp_stop_local()
 {
     ENGINE_STUB();
@@ -27,4 +32,23 @@ void emp_apply_area(const vec3d *centre, float inner, float outer, float intensi
     ENGINE_STUB();
     Emp_area_requests++;
     Emp_last_area_request = emp_area_request{*centre, inner, outer, intensity, time};
+}
+
+bool emp_active_local()
+{
+    ENGINE_STUB();
+    return false;
+}
+
+bool emp_gauge_visible()
+{
+    ENGINE_STUB();
+    return true;
+}
+
+void emp_jitter_position(int *x, int *y)
+{
+    ENGINE_STUB();
+    (void)x;
+    (void)y;
 }

@@ -7,6 +7,9 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
+// Level start: no local effect, the target-change cache emptied.
+void emp_level_init();
+
 // Ends the local player's EMP effect.
 void emp_stop_local();
 
@@ -29,5 +32,13 @@ struct emp_area_request {
 };
 extern int Emp_area_requests;
 extern emp_area_request Emp_last_area_request;
+
+// True while the local EMP intensity is positive.
+bool emp_active_local();
+// True when a HUD gauge may be drawn this frame (always without EMP).
+bool emp_gauge_visible();
+// While EMP is active, moves the position by a random amount within the
+// intensity's reach.
+void emp_jitter_position(int *x, int *y);
 
 #endif

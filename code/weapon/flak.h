@@ -1,15 +1,37 @@
 /*
- * Flak: detonation ranges and the flak explosion animation.
+ * Flak: per-shell detonation records and the flak explosion animation.
+ *
+ * There is one record per weapon slot, so a new flak shell always finds a
+ * free one; a record is free while its range is negative.
  */
 #ifndef WEAPON_FLAK_H
 #define WEAPON_FLAK_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
 
-// Level start: loads "flk2" and clears the flak records.
+struct weapon_instance;
+
+struct flak_info {
+    vec3d start_pos;  // where the shell started
+    float range;      // detonation distance from start_pos; -1 free, 0 not yet set
+};
+
+#define MAX_FLAK_INFO 350
+extern flak_info Flak[MAX_FLAK_INFO];
+// The flak explosion animation "flk2", -1 until loaded.
+extern int Flak_explosion_bitmap;
+
+// Level start: loads "flk2" when needed and frees every flak record.
 void flak_level_init();
 
 // Level end: forgets the "flk2" handle.
 void flak_level_end();
+
+// A new flak shell: its object is never drawn, and it takes the first free
+// record into flak_index (nothing stored when none is free).
+void flak_create(weapon_instance *wp);
+// Frees the record (nothing for a bad index).
+void flak_delete(int index);
 
 #endif

@@ -25,3 +25,20 @@ void ship_cscrew_volley_frame(int shipnum)
     ENGINE_STUB();
     (void)shipnum;
 }
+
+void swarm_reset_all()
+{
+    ENGINE_STUB();
+}
+
+int swarm_attach()
+{
+    ENGINE_STUB();
+    return -1;
+}
+
+void swarm_release(int index)
+{
+    ENGINE_STUB();
+    (void)index;
+}

@@ -15,4 +15,12 @@ void turret_swarm_volley_frame(int shipnum);
 // The queued corkscrew missiles of ship shipnum (per frame).
 void ship_cscrew_volley_frame(int shipnum);
 
+// Level start: frees every swarm record and turret swarm record.
+void swarm_reset_all();
+// A swarm record for a new swarm missile; its index, -1 when all are in use
+// (the missile then flies without weaving).
+int swarm_attach();
+// Frees the record (nothing for a bad index).
+void swarm_release(int index);
+
 #endif

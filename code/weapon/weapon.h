@@ -2,8 +2,12 @@
  * Weapons: the weapon classes of "weapons.tbl" and the live weapons, each the
  * instance of an object of type 2.
  *
- * Only the fields and operations other modules touch so far are laid out;
- * the rest arrives with the weapon code.
+ * Invariants callers rely on:
+ * - A slot of Weapons is free exactly while its weapon_info_index is below
+ *   0; Num_weapons counts the others.
+ * - Every live secondary has exactly one node in the missile list, primaries
+ *   none; the swarm, corkscrew, flak and missile records of a weapon live as
+ *   long as it does, its trail outlives it and fades out.
  */
 #ifndef WEAPON_WEAPON_H
 #define WEAPON_WEAPON_H
@@ -80,8 +84,13 @@ extern const char *const Weapon_subtype_names[];
 #define WCF2_TRANSPARENT 0x200
 
 // weapon_instance.weapon_flags bits.
-#define WF_EMP_DISABLED 0x10  // engines dead: the weapon drifts
+#define WF_LOCK_WARNING_PLAYED 0x1  // the player was warned of this missile
+#define WF_NO_FLYBY 0x4             // no fly-by sound (player's shot, or played)
+#define WF_VISIBLE 0x8              // the bolt was drawn in its last render
+#define WF_EMP_DISABLED 0x10        // engines dead: the weapon drifts
+#define WF_LOCKED_WHEN_FIRED 0x20
 #define WF_DESTROYED_BY_WEAPON 0x40
+#define WF_SPAWNED 0x80             // a child of another weapon
 
 // Weapon subtypes (weapon_class_info.subtype).
 #define WP_LASER 0    // primary
@@ -306,16 +315,50 @@ extern char Default_countermeasure_name[32];
 extern int Player_weapon_precedence[MAX_WEAPON_TYPES];
 extern int Num_player_weapon_precedence;
 
+struct trail;
+struct ship_subsys;
+
+// One live weapon. A slot is free while weapon_info_index is below 0.
 struct weapon_instance {
     int weapon_info_index;  // class; -1 when the slot is free
-    int objnum;
+    int objnum;             // -1 when free
     int team;               // IFF team of the firing ship, -1 none
+    int species;            // species of the firing ship's class, -1 none
     float lifeleft;         // seconds of life left
+    int target_num;         // object aimed at, for hit-or-miss tracking; -1 none
+    int target_sig;         // its signature; -1 none
+    float nearest_dist;     // closest distance to target_num so far
     fix creation_time;      // mission_time at creation
     uint weapon_flags;      // WF_ bits
     object *homing_object;  // current homing target; &obj_used_list for none
+    ship_subsys *homing_subsys;  // targeted subsystem, null none
+    vec3d homing_pos;       // current aim point; zero: not computed yet
+    short swarm_index;      // swarm record, -1 none
+    int missile_list_index;  // node in the missile list, -1 none
+    struct trail *trail;     // null none
+    ship_subsys *turret_subsys;  // the turret that fired it, null none
     int group_id;           // firing group; shots of one group share a light
-    int lssm_stage;         // local subspace missile stage 1..5, -1 not one
+    int thruster_bitmap;    // current thruster flame frame, -1 none
+    float thruster_frame;
+    int thruster_glow_bitmap;  // -1 none
+    float thruster_glow_frame;
+    float thruster_glow_noise;  // 1 at creation
+    int attack_point_stamp;     // timestamp: choose a new attack point
+    vec3d attack_point;         // relative to the target
+    int cmeasure_ignore_sig;    // countermeasure decided against, -1 none
+    int cmeasure_chase_sig;     // countermeasure chased, -1 none
+    short cscrew_index;         // corkscrew record, -1 none
+    int pspew_stamp;            // next particle spew; -1 at once, 0 never
+    short flak_index;           // flak record, -1 none
+    int lssm_warpout_time;      // timestamps of a local subspace missile
+    int lssm_warpin_time;
+    int lssm_stage;             // local subspace missile stage 1..5, 0 aborted, -1 not one
+    int lssm_warp_idx;          // its warp effect object
+    float lssm_warp_time;
+    float lssm_warp_pct;
+    vec3d lssm_target_pos;
+    ubyte alpha_backward;       // alpha cycle direction of a transparent class
+    float alpha_current;        // current alpha, -1 until first drawn
 };
 
 extern weapon_instance Weapons[MAX_WEAPONS];
@@ -409,12 +452,52 @@ int weapon_expl_load(const char *name, int lod_count);
 // that names no explosion.
 int weapon_expl_get_bitmap(int index, const vec3d *pos, float radius);
 
-// Level start: clears the missile list and resets swarm, corkscrew, EMP
-// and trails.
+// ---------------------------------------------------------------------------
+// Live weapons
+
+extern int Num_weapons;  // used slots of Weapons
+
+// The list of live secondaries: one node per live secondary, none for
+// primaries, in creation order from Missile_obj_list.next.
+#define MAX_MISSILE_OBJS MAX_WEAPONS
+#define MISSILE_OBJ_USED 0x1
+struct missile_obj {
+    missile_obj *next, *prev;
+    int flags;   // MISSILE_OBJ_USED
+    int objnum;
+};
+extern missile_obj Missile_objs[MAX_MISSILE_OBJS];
+extern missile_obj Missile_obj_list;  // head: next and prev only
+// Node index of the missile list, null outside 0 .. MAX_MISSILE_OBJS - 1.
+missile_obj *missile_obj_by_index(int index);
+
+// Per class, how many the level uses (for page-in); zeroed at level start.
+extern std::vector<int> Weapon_usage;
+// Frames in which homing weapons still check for new countermeasures.
+extern int Cmeasures_pending;
+// When the next fly-by sound may play, and the impact-sound gate.
+extern int Weapon_flyby_stamp;
+extern int Weapon_impact_sound_stamp;
+
+// The current firing-group id (0..255), then advances it, wrapping.
+int weapon_next_group_id();
+
+// The life of a new weapon of the class for a random fraction r in [0, 1):
+// between lifetime_min and lifetime_max (random_scale multiplies the random
+// part), lifetime_max alone when there is no minimum, else lifetime.
+float weapon_pick_life(const weapon_class_info *wip, float r, float random_scale = 1.0f);
+
+// Level start: frees every slot, empties the missile list and trails, resets
+// swarm, corkscrew and EMP records and zeroes the usage counts.
 void weapon_level_init();
 
-// Pages in what the weapon classes used in the level need.
+// Pages in what the weapon classes used in the level need (the mission's
+// weapon pools and what ships marked, children one level deep; every class
+// with "-loadallweps").
 void weapon_page_in();
+// Loads the models of every class the level does not use (nothing with
+// "-loadallweps", which loaded them already).
+void weapon_load_other_models();
 
 // The weapon hits hit_obj (null: nothing) at pos: explosion, sound,
 // shockwave or area damage; the weapon is marked dead.
@@ -423,7 +506,26 @@ void weapon_impact(object *weapon_obj, object *hit_obj, const vec3d *pos);
 // The damage multiplier of a weapon against a ship (1 by default).
 float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const object *target_obj);
 
-// Creates a weapon: its object number, -1 when none could be made.
-int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int parent_objnum, int group = -1, int is_locked = 0, int flags = 0);
+// Damage and blast that a blast at pos of the given radii and strength does
+// to a ship or asteroid: 0 when it is reached (outputs set), -1 when not (no
+// ship or asteroid, beyond the outer radius or beyond limit, each plus the
+// object's radius). Full strength within the inner radius, then damage falls
+// with the square and blast linearly to the outer radius.
+int weapon_area_calc_damage(const object *objp, const vec3d *pos, float inner_rad, float outer_rad, float max_blast,
+                            float max_damage, float *blast, float *damage, float limit);
+// Pushes objp away from pos with the blast (nothing for 0): a shockwave's
+// shock (from_shockwave) or a whack at the point.
+void weapon_area_apply_blast(object *objp, const vec3d *pos, float blast, int from_shockwave);
+
+// Creates a weapon of the class at pos (orient null: identity) for the parent
+// object (-1 none): its object number, or -1 when nothing was made (a beam
+// class, with a warning; no free slot even after asking the object system to
+// free some; a model that does not load; no free object).
+int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int parent_objnum, int group = -1,
+                  int is_locked = 0, int is_spawned = 0);
+
+// Leaves particles behind a weapon of a class with WCF_PARTICLE_SPEW, at the
+// class's interval.
+void weapon_particle_spew(object *obj);
 
 #endif

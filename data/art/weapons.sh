@@ -6,8 +6,9 @@
 #
 # Writes 8-bit palette PCX files into MAPSDIR: laser_red, laser_green (64x16
 # bolts), laserglow_red (32x32); into FRAMESDIR the frames for anigen:
-# expl_small.ppm (64x64), expl_small_1.ppm (32x32), five frames each, and
-# mflash_blob.ppm (32x32, three frames).
+# expl_small.ppm (64x64), expl_small_1.ppm (32x32), five frames each,
+# mflash_blob.ppm (32x32, three frames) and shockwave01.ppm (64x64, eight
+# frames).
 set -eu
 maps=$1
 frames=$2
@@ -56,3 +57,15 @@ for r in 12 8 4; do
     i=$((i + 1))
 done
 cat "$work/mflash_0.ppm" "$work/mflash_1.ppm" "$work/mflash_2.ppm" >"$frames/mflash_blob.ppm"
+
+# The default shockwave: a ring that widens and fades out.
+: >"$frames/shockwave01.ppm"
+i=0
+for step in "6 #fff8e0" "10 #ffe8b0" "14 #ffd080" "18 #e0a060" "21 #b07040" "24 #804020" "27 #502010" "30 #281008"; do
+    r=${step%% *}
+    colour=${step#* }
+    "$convert" -size 64x64 xc:black -fill none -stroke "$colour" -strokewidth 3 \
+        -draw "circle 32,32 32,$((32 - r))" -blur 0x1 "$work/shockwave_$i.ppm"
+    cat "$work/shockwave_$i.ppm" >>"$frames/shockwave01.ppm"
+    i=$((i + 1))
+done

@@ -424,9 +424,10 @@ TEST_F(GameLevelTest, HeadlessStandaloneStartAndClose)
 {
     game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
     netgame.rand_seed = 42;
-    // Mission files are not read yet: the load alone stands in.
+    // Mission files are not read yet: the load alone stands in. Without a
+    // data tree there is no default shockwave to load either.
     Game_call_observer = [](const char *name, const char *, int *result) {
-        if (strcmp(name, "mission_load") == 0) {
+        if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
             *result = 0;
             return 0;
         }

@@ -39,11 +39,12 @@ void fake_wait(unsigned int ms)
 object Player_object;
 ai_info Player_ai_record;
 
-// Mission files are not read here: every mission loads.
+// Mission files are not read here: every mission loads. Without a data tree
+// there is no default shockwave to load either.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
-    if (strcmp(name, "mission_load") == 0) {
+    if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
         *result = 0;
         return 0;
     }
@@ -324,6 +325,9 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
     Game_call_observer = [](const char *name, const char *, int *result) {
         if (strcmp(name, "mission_load") == 0) {
             *result = -1;
+            return 0;
+        }
+        if (strcmp(name, "shockwave_level_init") == 0) {
             return 0;
         }
         // The failure's popup would wait for the player.

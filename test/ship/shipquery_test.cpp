@@ -5,6 +5,8 @@
 
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
+#include "parse/sexp.h"
+#include "ship/shield.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,194 @@ TEST_F(ShipQueryTest, WingTeamAndUnflaggedPickers)
     EXPECT_EQ(ship_random_unflagged_ship(), enemy);
     Ships[enemy].flags |= SHIP_EXPLODED;
     EXPECT_EQ(ship_random_unflagged_ship(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShipQueryTest, ExplosionOverridesAreCheckedAgainstTheVariableTable)
+{
+    const int slot = make("Bastion", "Bastion 1");
+    ship &s = Ships[slot];
+    const ship_class_info &sip = Ship_classes[s.ship_class];
+    for (int i = 0; i < MAX_SEXP_VARIABLES; i++) {
+        snprintf(Sexp_variables[i].text, sizeof(Sexp_variables[i].text), "%d", 1000 + i);
+    }
+    struct override_case {
+        int index;
+        bool used;
+    };
+    const override_case cases[] = {
+        {-1, false},
+        {0, true},
+        {MAX_SEXP_VARIABLES - SHIP_EXPLOSION_OVERRIDE_COUNT, true},
+        {MAX_SEXP_VARIABLES - SHIP_EXPLOSION_OVERRIDE_COUNT + 1, false},  // the last variable is past the table
+        {MAX_SEXP_VARIABLES, false},
+        {-7, false},
+    };
+    for (const override_case &c : cases) {
+        SCOPED_TRACE(c.index);
+        s.explosion_override = c.index;
+        if (c.used) {
+            EXPECT_EQ(ship_get_explosion_outer_radius(&s), 1000 + c.index + 1);
+            EXPECT_EQ(ship_get_explosion_damage(&s), 1000 + c.index + 2);
+        } else {
+            EXPECT_EQ(ship_get_explosion_outer_radius(&s), (int)sip.shockwave.outer_radius);
+            EXPECT_EQ(ship_get_explosion_damage(&s), (int)sip.shockwave.damage);
+        }
+    }
+    EXPECT_TRUE(ship_override_index_valid(MAX_SEXP_VARIABLES - 2, SHIP_HULL_SHIELD_OVERRIDE_COUNT));
+    EXPECT_FALSE(ship_override_index_valid(MAX_SEXP_VARIABLES - 1, SHIP_HULL_SHIELD_OVERRIDE_COUNT));
+    // A variable whose text is no number gives 0.
+    s.explosion_override = 10;
+    SAFE_STRCPY(Sexp_variables[12].text, "lots");
+    EXPECT_EQ(ship_get_explosion_damage(&s), 0);
+    EXPECT_EQ(ship_get_explosion_outer_radius(nullptr), 0);
+}
+
+TEST_F(ShipQueryTest, EtaTextByDistanceAndSpeed)
+{
+    const int slot = make("Kestrel", "Alpha 1");
+    ship &s = Ships[slot];
+    object &o = obj_array[s.objnum];
+    ai_info &ai = Ai_info[s.ai_index];
+    waypoint_list &wpl = Waypoint_lists[0];
+    const int saved_lists = Num_waypoint_lists;
+    Num_waypoint_lists = 1;
+    wpl.count = 3;
+    ai.mode = AI_MODE_WAYPOINTS;
+    ai.waypoint_list = 0;
+    ai.waypoint_index = 1;
+
+    struct eta_case {
+        float first_leg;   // ship to the current waypoint
+        float second_leg;  // current waypoint to the last
+        float max_speed;
+        float speed;
+        int cap;
+        const char *want;  // null: no text
+    };
+    const eta_case cases[] = {
+        {600.0f, 0.0f, 100.0f, 100.0f, -1, "00:06"},
+        {600.0f, 600.0f, 100.0f, 100.0f, -1, "00:12"},
+        {900.0f, 0.0f, 100.0f, 50.0f, -1, "00:10"},    // 0.9 x top speed beats a slower current speed
+        {900.0f, 0.0f, 100.0f, 150.0f, -1, "00:06"},   // the current speed when faster
+        {900.0f, 0.0f, 100.0f, 50.0f, 50, "00:18"},    // the AI's speed cap
+        {0.5f, 0.0f, 100.0f, 100.0f, -1, nullptr},     // less than a unit to go
+        {600.0f, 0.0f, 100.0f, 0.0f, -1, "Unknown"},   // standing still
+        {600.0f, 0.0f, 100.0f, 100.0f, 0, "Unknown"},  // capped at 0
+        {750000.0f, 0.0f, 100.0f, 100.0f, -1, "99:99"},  // 125 minutes
+        {5400.0f, 54600.0f, 100.0f, 100.0f, -1, "10:00"},
+    };
+    char buf[SHIP_ETA_TEXT_LENGTH];
+    for (const eta_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first_leg << " " << c.second_leg << " " << c.speed);
+        o.pos = {0.0f, 0.0f, 0.0f};
+        wpl.waypoints[0] = {0.0f, 0.0f, -500.0f};
+        wpl.waypoints[1] = {0.0f, 0.0f, c.first_leg};
+        wpl.waypoints[2] = {0.0f, 0.0f, c.first_leg + c.second_leg};
+        s.current_max_speed = c.max_speed;
+        o.phys_info.speed = c.speed;
+        ai.waypoint_speed_cap = c.cap;
+        const char *text = ship_get_eta_text(buf, &s);
+        if (!c.want) {
+            EXPECT_EQ(text, nullptr);
+        } else {
+            ASSERT_NE(text, nullptr);
+            EXPECT_STREQ(text, c.want);
+        }
+    }
+    ai.mode = AI_MODE_CHASE;
+    EXPECT_EQ(ship_get_eta_text(buf, &s), nullptr);
+    Num_waypoint_lists = saved_lists;
+}
+
+TEST_F(ShipQueryTest, SpeedsSizesFalloffAndSecondaries)
+{
+    const int slot = make("Kestrel", "Alpha 1");
+    ship &s = Ships[slot];
+    const ship_class_info &sip = Ship_classes[s.ship_class];
+    float best = sip.max_velocity.z;
+    best = sip.afterburner_max_velocity.z > best ? sip.afterburner_max_velocity.z : best;
+    best = sip.max_overclock_speed > best ? sip.max_overclock_speed : best;
+    EXPECT_FLOAT_EQ(ship_get_max_speed(&s), best);
+    ai_info &ai = Ai_info[s.ai_index];
+    ai.mode = AI_MODE_WAYPOINTS;
+    ai.waypoint_speed_cap = 33;
+    EXPECT_FLOAT_EQ(ship_get_max_speed(&s), 33.0f);
+    ai.mode = AI_MODE_CHASE;
+    EXPECT_FLOAT_EQ(ship_get_max_speed(&s), best);
+    EXPECT_TRUE(ship_has_max_speed(&s));
+
+    const loaded_model *pm = model_get_polymodel(s.model_num);
+    ASSERT_NE(pm, nullptr);
+    EXPECT_FLOAT_EQ(ship_get_length(&s), pm->box_max.z - pm->box_min.z);
+    const object *o = &obj_array[s.objnum];
+    const vec3d inside = {0.0f, 0.0f, pm->box_max.z - 0.1f};
+    const vec3d edge = {0.0f, 0.0f, pm->box_max.z + 0.5f};
+    EXPECT_TRUE(ship_point_in_bbox(&inside, o, 0.0f));
+    EXPECT_FALSE(ship_point_in_bbox(&edge, o, 0.0f));
+    EXPECT_TRUE(ship_point_in_bbox(&edge, o, 1.0f));
+
+    const vec3d a = {0.0f, 0.0f, 0.0f};
+    float out1 = -1.0f;
+    float out2 = -1.0f;
+    struct falloff_case {
+        float dist;
+        int result;
+        float scale;
+    };
+    for (const falloff_case &c : {falloff_case{5.0f, 1, 1.0f}, falloff_case{10.0f, 1, 1.0f},
+                                  falloff_case{15.0f, 1, 0.5f}, falloff_case{20.0f, 1, 0.0f},
+                                  falloff_case{20.5f, -1, 0.0f}}) {
+        const vec3d b = {c.dist, 0.0f, 0.0f};
+        EXPECT_EQ(ship_distance_falloff(&a, &b, 10.0f, 20.0f, 100.0f, 8.0f, &out1, &out2), c.result) << c.dist;
+        if (c.result == 1) {
+            EXPECT_FLOAT_EQ(out1, 100.0f * c.scale) << c.dist;
+            EXPECT_FLOAT_EQ(out2, 8.0f * c.scale) << c.dist;
+        }
+    }
+
+    // Secondaries: range, ammunition and the loaded banks.
+    ship_weapon &sw = s.weapons;
+    ASSERT_GE(sw.num_secondary_banks, 2);
+    sw.current_secondary_bank = 0;
+    const weapon_class_info &wip = Weapon_classes[sw.secondary_bank_weapons[0]];
+    EXPECT_FLOAT_EQ(ship_get_secondary_weapon_range(&s), wip.max_speed * wip.lifetime);
+    EXPECT_TRUE(ship_has_secondary_ammo(&s));
+    sw.secondary_bank_ammo[0] = 0;
+    EXPECT_FLOAT_EQ(ship_get_secondary_weapon_range(&s), 0.0f);
+    EXPECT_FALSE(ship_has_secondary_ammo(&s));
+    int classes[MAX_SHIP_SECONDARY_BANKS];
+    int banks[MAX_SHIP_SECONDARY_BANKS];
+    ASSERT_EQ(ship_get_loaded_secondary_banks(&s, classes, banks), sw.num_secondary_banks - 1);
+    EXPECT_EQ(banks[0], 1);
+    EXPECT_EQ(classes[0], sw.secondary_bank_weapons[1]);
+    sw.current_secondary_bank = -1;
+    EXPECT_FLOAT_EQ(ship_get_secondary_weapon_range(&s), 0.0f);
+}
+
+TEST_F(ShipQueryTest, ShieldFractionAtAPoint)
+{
+    const int slot = make("Kestrel", "Alpha 1");
+    object &o = obj_array[Ships[slot].objnum];
+    const float quad_max = obj_get_max_shield_quad(&o);
+    ASSERT_GT(quad_max, 0.0f);
+    for (int i = 0; i < 4; i++) {
+        o.shield_quadrant[i] = 0.25f * (float)(i + 1) * quad_max;
+    }
+    const vec3d ahead = {0.0f, 0.0f, 100.0f};
+    const int q = shield_point_quadrant(&ahead);
+    const int used = q < 0 || q > 3 ? 0 : q;
+    EXPECT_FLOAT_EQ(ship_shield_fraction_at_point(&o, &ahead), 0.25f * (float)(used + 1));
+    for (float &quad : o.shield_quadrant) {
+        quad = 0.0f;
+    }
+    EXPECT_FLOAT_EQ(ship_shield_fraction_at_point(&o, &ahead), 0.0f);
+    o.shield_quadrant[used] = quad_max;
+    o.flags |= OBJ_FLAG_NO_SHIELDS;
+    EXPECT_FLOAT_EQ(ship_shield_fraction_at_point(&o, &ahead), 0.0f);
 }
 
 }  // namespace

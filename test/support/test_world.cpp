@@ -17,7 +17,9 @@
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
 #include "support/test_util.h"
+#include "weapon/flak.h"
 #include "weapon/muzzleflash.h"
+#include "weapon/trails.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +47,7 @@ TestWorld::~TestWorld()
         }
         obj_init();
     }
+    trail_free_all();
     while (r3d_frame_depth() > 0) {
         r3d_end_frame(__FILE__, __LINE__);
     }
@@ -146,6 +149,8 @@ void TestWorld::level_start(unsigned seed)
     obj_snd_level_init();
     ai_level_init();
     ship_level_init();
+    weapon_level_init();
+    flak_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }

@@ -34,7 +34,9 @@ const char ANIGEN_USAGE[] =
     "  --transparent R,G,B  transparent colour (default 0,255,0)\n"
     "  --keyframes none|all|N   key-frame table: none, every frame, or every N-th frame (default none)\n"
     "  --method auto|M|M,M,...  packing method per frame (0-3), a list repeats (default auto)\n"
-    "  --packer N           packer code byte of the header (default 0)\n";
+    "  --packer N           packer code byte of the header (default 0)\n"
+    "  --alpha-mask         grey images become alpha masks: each pixel's index is its grey level\n"
+    "                       (0-253) and the palette a grey ramp, for frames drawn as alpha-only bitmaps\n";
 
 struct AniOptions {
     std::string output;
@@ -52,6 +54,7 @@ struct AniOptions {
     int keyframes = ANI_NO_KEYFRAMES;
     std::vector<int> methods;  // empty: choose the shortest
     int packer = 0;
+    bool alpha_mask = false;
 };
 
 struct IndexedFrames {
@@ -160,6 +163,8 @@ AniOptions parse_options(int argc, char **argv)
             if (opt.packer < 0 || opt.packer > 255) {
                 tool_fail("packer code must fit a byte");
             }
+        } else if (arg == "--alpha-mask") {
+            opt.alpha_mask = true;
         } else if (arg == "-h" || arg == "--help") {
             fputs(ANIGEN_USAGE, stdout);
             exit(0);
@@ -324,6 +329,30 @@ std::vector<uint32_t> median_cut(const std::map<uint32_t, size_t> &histogram, si
         result.push_back(packed);
     }
     return result;
+}
+
+// Alpha masks: the index of a pixel is its grey level (the mean of its
+// channels), kept below the delta marker 254 and 253 at most, over a grey
+// palette, so that a frame decoded with its indices kept is the mask itself.
+void index_alpha_masks(const std::vector<ToolImage> &images, IndexedFrames &out)
+{
+    out.width = images[0].width;
+    out.height = images[0].height;
+    for (int i = 0; i < 256; i++) {
+        out.palette[i][0] = out.palette[i][1] = out.palette[i][2] = (uint8_t)i;
+    }
+    for (const ToolImage &img : images) {
+        if (img.width != out.width || img.height != out.height) {
+            tool_fail("all frames must have the size of the first (%dx%d), not %dx%d", out.width, out.height, img.width,
+                      img.height);
+        }
+        std::vector<uint8_t> pix((size_t)img.width * img.height);
+        for (size_t p = 0; p < pix.size(); p++) {
+            const int grey = (img.rgb[p * 3] + img.rgb[p * 3 + 1] + img.rgb[p * 3 + 2]) / 3;
+            pix[p] = (uint8_t)std::min(grey, ANI_UNCHANGED - 1);
+        }
+        out.frames.push_back(pix);
+    }
 }
 
 // Turns true-colour frames into palette indices. Up to 255 distinct colours
@@ -651,7 +680,11 @@ int main(int argc, char **argv)
         for (const std::string &path : opt.inputs) {
             image_load_file(path, images);
         }
-        index_images(images, opt.transparent, frames);
+        if (opt.alpha_mask) {
+            index_alpha_masks(images, frames);
+        } else {
+            index_images(images, opt.transparent, frames);
+        }
         have_frames = true;
     }
     if (!opt.eff_output.empty()) {
