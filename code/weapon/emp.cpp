@@ -18,6 +18,12 @@ void emp_process_local()
     ENGINE_STUB();
 }
 
+int emp_active_local()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
 void emp_process_ship(ship *shipp)
 {
     ENGINE_STUB();
