@@ -33,7 +33,8 @@ namespace {
 
 // Class names after "Spawn" in "$Flags:" lists; a class's spawn_type indexes
 // this list until weapon_init turns the names into class indices.
-std::vector<char *> Spawn_names;
+// Owned strings, so that a fatal exit leaves no name unreachable.
+std::vector<std::string> Spawn_names;
 
 // The table being read, for the message of a failed read.
 char Weapon_parse_filename[PARSE_FILENAME_SIZE] = "";
@@ -94,9 +95,6 @@ void shockwave_set_defaults(shockwave_params *sw)
 
 void spawn_names_clear()
 {
-    for (char *name : Spawn_names) {
-        mem_free(name);
-    }
     Spawn_names.clear();
 }
 
@@ -188,7 +186,7 @@ void weapon_parse_spawn_flag(weapon_class_info *weaponp, const char *text)
     drop_trailing_white_space(name);
 
     weaponp->flags |= WCF_SPAWN;
-    Spawn_names.push_back(mem_strdup(name));
+    Spawn_names.push_back(name);
     weaponp->spawn_type = (short)(Spawn_names.size() - 1);
     weaponp->spawn_count = comma ? (short)atoi(comma + 1) : 10;
 }
@@ -1475,12 +1473,12 @@ void weapon_init()
             }
             const int name_index = wip->spawn_type;
             const int target = name_index < (int)Spawn_names.size()
-                                   ? weapon_class_lookup_by_name(Spawn_names[(size_t)name_index])
+                                   ? weapon_class_lookup_by_name(Spawn_names[(size_t)name_index].c_str())
                                    : -1;
             if (target < 0) {
                 // An unresolved name must not pass for a class index.
                 Warning("Weapon %s spawns '%s', which is no weapon class; it spawns nothing",
-                        wip->name, name_index < (int)Spawn_names.size() ? Spawn_names[(size_t)name_index] : "");
+                        wip->name, name_index < (int)Spawn_names.size() ? Spawn_names[(size_t)name_index].c_str() : "");
                 wip->spawn_type = -1;
                 wip->flags &= ~WCF_SPAWN;
                 continue;

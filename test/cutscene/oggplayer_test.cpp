@@ -243,15 +243,8 @@ TEST(OggHeard, TheMoviesToneIsHeard)
         return;
     }
     testutil::TempDir dir;
-    const std::string conf = dir.file("alsoft.conf");
     const std::string out = dir.file("heard.wav");
-    testutil::write_file(conf, "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-                               "[wave]\nfile=" + out + "\n");
-    char exe[4096] = {};
-    ASSERT_GT(readlink("/proc/self/exe", exe, sizeof(exe) - 1), 0);
-    auto r = testutil::run_program(exe, {"--gtest_filter=OggHeardChild.*"},
-                                   {{"OGG_WAVE_CHILD", "1"}, {"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}}, "/",
-                                   120);
+    auto r = sndtest::rerun_on_wave_output("OggHeardChild.*", "OGG_WAVE_CHILD", out, 120);
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 

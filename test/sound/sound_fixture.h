@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace sndtest {
@@ -42,6 +43,24 @@ inline void sox_tone(const std::string &out, int rate, int channels, int bits, d
     args.push_back(std::to_string(seconds));
     args.insert(args.end(), synth.begin(), synth.end());
     run_tool("sox", args);
+}
+
+// Reruns this test program on the tests matching filter, with child_flag set
+// to "1" and OpenAL Soft writing what it plays to wave_path (stereo 16-bit
+// at 44100 Hz); its configuration file goes beside the wave file. OpenAL
+// Soft reads its configuration once a process, hence the child.
+inline testutil::ChildResult rerun_on_wave_output(const std::string &filter, const std::string &child_flag,
+                                                  const std::string &wave_path, int timeout_s = 60)
+{
+    const std::string conf = wave_path + ".conf";
+    testutil::write_file(conf, "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
+                               "[wave]\nfile=" + wave_path + "\n");
+    char exe[4096] = {};
+    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0) {
+        return {};
+    }
+    return testutil::run_program(exe, {"--gtest_filter=" + filter},
+                                 {{child_flag, "1"}, {"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}}, "/", timeout_s);
 }
 
 // Decodes any sound file to signed 16-bit little-endian samples with ffmpeg.

@@ -507,12 +507,8 @@ TEST(SoundHeard, LevelsAndPanOnTheWaveOutput)
         return;
     }
     testutil::TempDir dir;
-    const std::string conf = dir.file("alsoft.conf");
     const std::string out = dir.file("heard.wav");
-    testutil::write_file(conf, "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-                               "[wave]\nfile=" + out + "\n");
-    auto r = rerun_self("SoundHeardChild.*",
-                        {{"SOUND_WAVE_CHILD", "1"}, {"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}});
+    auto r = rerun_on_wave_output("SoundHeardChild.*", "SOUND_WAVE_CHILD", out);
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
     ASSERT_NE(r.out.find("[  PASSED  ] 1 test"), std::string::npos) << r.out;
 
