@@ -35,8 +35,8 @@ const char ANIGEN_USAGE[] =
     "  --keyframes none|all|N   key-frame table: none, every frame, or every N-th frame (default none)\n"
     "  --method auto|M|M,M,...  packing method per frame (0-3), a list repeats (default auto)\n"
     "  --packer N           packer code byte of the header (default 0)\n"
-    "  --alpha-mask         grey images become alpha masks: each pixel's index is its grey level\n"
-    "                       (0-253) and the palette a grey ramp, for frames drawn as alpha-only bitmaps\n";
+    "  --alpha-mask         grey images become alpha masks: each pixel's index is its grey level in\n"
+    "                       16 steps (0-15, the range of alpha-only bitmaps) over a grey palette\n";
 
 struct AniOptions {
     std::string output;
@@ -332,14 +332,14 @@ std::vector<uint32_t> median_cut(const std::map<uint32_t, size_t> &histogram, si
 }
 
 // Alpha masks: the index of a pixel is its grey level (the mean of its
-// channels), kept below the delta marker 254 and 253 at most, over a grey
-// palette, so that a frame decoded with its indices kept is the mask itself.
+// channels) in the 16 steps an alpha-only bitmap holds, over a grey palette,
+// so that a frame decoded with its indices kept is the mask itself.
 void index_alpha_masks(const std::vector<ToolImage> &images, IndexedFrames &out)
 {
     out.width = images[0].width;
     out.height = images[0].height;
-    for (int i = 0; i < 256; i++) {
-        out.palette[i][0] = out.palette[i][1] = out.palette[i][2] = (uint8_t)i;
+    for (int i = 0; i < 16; i++) {
+        out.palette[i][0] = out.palette[i][1] = out.palette[i][2] = (uint8_t)(17 * i);
     }
     for (const ToolImage &img : images) {
         if (img.width != out.width || img.height != out.height) {
@@ -349,7 +349,7 @@ void index_alpha_masks(const std::vector<ToolImage> &images, IndexedFrames &out)
         std::vector<uint8_t> pix((size_t)img.width * img.height);
         for (size_t p = 0; p < pix.size(); p++) {
             const int grey = (img.rgb[p * 3] + img.rgb[p * 3 + 1] + img.rgb[p * 3 + 2]) / 3;
-            pix[p] = (uint8_t)std::min(grey, ANI_UNCHANGED - 1);
+            pix[p] = (uint8_t)((grey * 15 + 127) / 255);
         }
         out.frames.push_back(pix);
     }
