@@ -15,6 +15,8 @@
 #include "io/joy.h"
 #include "io/mouse.h"
 #include "localization/localize.h"
+#include "gamesequence/gamesequence.h"
+#include "menuui/barracks.h"
 #include "menuui/playermenu.h"
 #include "mission/missioncampaign.h"
 #include "missionui/missionscreencommon.h"
@@ -159,7 +161,7 @@ int pilot_verify_file(const char *filename, int single, int *rank)
 
 int pilot_delete_file(const char *filename, int single)
 {
-    (void)single;  // the list the screens show decides which pilot goes
+    (void)single;  // the list the screen shows decides which pilot goes
     if (!filename) {
         return 0;
     }
@@ -168,7 +170,8 @@ int pilot_delete_file(const char *filename, int single)
     if (!pilot_callsign_is_valid(base)) {
         return 0;
     }
-    const bool multi = Player_select_mode != 0;
+    const bool multi =
+        gameseq_get_state() == GS_STATE_BARRACKS_MENU ? Barracks_mode != 0 : Player_select_mode != 0;
     char file[PATH_BASE_NAME_MAX + 8];
     std::snprintf(file, sizeof(file), "%s%s", base, multi ? ".plr" : ".pl2");
     const int deleted = cf_delete(file, multi ? CF_TYPE_MULTI_PLAYERS : CF_TYPE_SINGLE_PLAYERS) ? 1 : 0;
