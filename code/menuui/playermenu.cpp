@@ -780,6 +780,9 @@ void player_select_close()
         return;
     }
     if (Player_select_selected < 0 || Player_select_selected >= Player_select_count) {
+        // Left for another screen without a pilot: the screens after this
+        // one read the current record, so they get an empty one.
+        player_select_fresh_player();
         Player_select_screen_active = 0;
         return;
     }
