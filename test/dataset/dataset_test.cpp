@@ -132,11 +132,11 @@ TEST(BundledData, PicturesHaveTheSizesTheScreensDrawThem)
             }
         }
 
-        // The mask that selects the high-resolution art has no button: no
-        // pixel holds a value a screen's region could use.
+        // The mask that selects the high-resolution art is the pilot screen's:
+        // its eight buttons' hot spots and 255 elsewhere.
         std::vector<ubyte> mask(1024 * 768);
         ASSERT_EQ(pcx_read_bitmap("2_ChoosePilot-m.pcx", mask.data(), nullptr, 1), PCX_ERROR_NONE);
-        EXPECT_EQ(std::set<int>(mask.begin(), mask.end()), std::set<int>{255});
+        EXPECT_EQ(std::set<int>(mask.begin(), mask.end()), (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7, 255}));
     });
 }
 
