@@ -11,6 +11,7 @@
 #include "graphics/font.h"
 #include "io/key.h"
 #include "localization/localize.h"
+#include "menuui/techmenu.h"
 #include "missionui/missionscreencommon.h"
 #include "sound/audiostr.h"
 #include "ui/ui.h"
@@ -309,15 +310,7 @@ void gameplay_help_do_frame(float frametime)
         gamesnd_play_interface_sound(HELP_SOUND_CONTINUE);
     }
 
-    int w = 0, h = 0;
-    if (Gameplay_help_background < 0 || bm_get_info(Gameplay_help_background, &w, &h) < 0
-        || w != gr_screen.max_w_unscaled || h != gr_screen.max_h_unscaled) {
-        gr_screen.gf_clear();
-    }
-    if (Gameplay_help_background >= 0) {
-        gr_screen.gf_set_bitmap(Gameplay_help_background, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-        gr_draw_bitmap(0, 0, true);
-    }
+    techroom_draw_screen_background(Gameplay_help_background);
     Gameplay_help_window.draw();
     gameplay_help_page_text();
     gr_flip();

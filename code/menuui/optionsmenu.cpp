@@ -17,6 +17,7 @@
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "menuui/mainhallmenu.h"
+#include "menuui/techmenu.h"
 #include "mission/missionbriefcommon.h"
 #include "missionui/missionscreencommon.h"
 #include "nebula/neb.h"
@@ -774,17 +775,9 @@ void options_handle_button(int i)
 
 void draw_background()
 {
-    const int bitmap = Options_tab == OPTIONS_TAB_MULTI ? options_multi_background_bitmap()
-                                                          : Options_tab_bitmaps[Options_res][Options_tab].background;
-    int w = 0, h = 0;
-    if (bitmap < 0 || bm_get_info(bitmap, &w, &h) < 0 || w != gr_screen.max_w_unscaled
-        || h != gr_screen.max_h_unscaled) {
-        gr_screen.gf_clear();
-    }
-    if (bitmap >= 0) {
-        gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-        gr_draw_bitmap(0, 0, true);
-    }
+    techroom_draw_screen_background(Options_tab == OPTIONS_TAB_MULTI
+                                        ? options_multi_background_bitmap()
+                                        : Options_tab_bitmaps[Options_res][Options_tab].background);
 }
 
 void draw_main_tab()

@@ -43,9 +43,7 @@ protected:
         Cmdline_mpnoreturn = 0;
         Campaign_skip_exempt_mission[0] = 0;
         if (fake_mission_) {
-            Campaign.missions[0].name = nullptr;
-            Campaign.num_missions = 0;
-            Campaign.current_mission = -1;
+            mission_campaign_clear();
         }
         PopupTest::TearDown();
     }
@@ -81,11 +79,18 @@ protected:
     void campaign_mission(const char *name)
     {
         game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
-        static char stored[32];
-        snprintf(stored, sizeof(stored), "%s", name);
-        Campaign.missions[0].name = stored;
+        mission_campaign_clear();
+        snprintf(Campaign.filename, sizeof(Campaign.filename), "%s", "trial");
+        ::campaign_mission &m = Campaign.missions[0];
+        m.name = mem_strdup(name);
+        m.formula = -1;
+        m.mission_loop_formula = -1;
+        m.num_saved_variables = -1;
         Campaign.num_missions = 1;
         Campaign.current_mission = 0;
+        Campaign.next_mission = -1;
+        Campaign.prev_mission = -1;
+        Campaign.loop_mission = -1;
         fake_mission_ = true;
     }
 
