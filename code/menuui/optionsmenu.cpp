@@ -891,6 +891,15 @@ void options_accept()
     if (Options_detail_inited) {
         Detail = Backup_detail;
     }
+    // The rest of this frame reads the sliders into the settings again: they
+    // must show what was put back, or the frame would undo it.
+    Sound_volume_position = opt_slider(SLIDER_EFFECTS).level = (int)(Master_sound_volume * 9.0f + 0.5f);
+    Music_volume_position = opt_slider(SLIDER_MUSIC).level = (int)(Event_music_volume * 9.0f + 0.5f);
+    Voice_volume_position = opt_slider(SLIDER_VOICE).level = (int)(Master_voice_volume * 9.0f + 0.5f);
+    opt_slider(SLIDER_SKILL).level = game_skill_level;
+    if (Options_detail_inited) {
+        detail_sliders_from_settings();
+    }
     gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
 }
 
