@@ -116,7 +116,13 @@ void popupdead_start()
     const int res = popupdead_res();
     gr_init_color(&Popupdead_text_colour, 185, 185, 255);
     Popupdead_window.create(Popupdead_window_coords[res][0], Popupdead_window_coords[res][1], 1, 1, 0);
-    Popupdead_window.set_foreground_bmap(Popupdead_background[res]);
+    // The panel is decoration: without it the choices still work, and a
+    // flight must not end on a missing picture.
+    const int panel = bm_load(Popupdead_background[res]);
+    if (panel >= 0) {
+        bm_release(panel);
+        Popupdead_window.set_foreground_bmap(Popupdead_background[res]);
+    }
     popupdead_choose_texts();
 
     for (int i = 0; i < Popupdead_choice_count; i++) {
