@@ -378,6 +378,8 @@ void game_flush_input();
 int game_tables_invalid();
 // 1 while low_mem is set.
 int game_using_low_mem();
+// Set when this build cannot offer multiplayer (its screens refuse to open).
+extern int Multiplayer_disabled;
 // The popup that says a feature is disabled in this build.
 void game_feature_disabled_popup();
 // 1 when multiplayer cannot be offered (more ship classes loaded than its
