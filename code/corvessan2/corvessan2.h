@@ -382,9 +382,6 @@ int game_using_low_mem();
 extern int Multiplayer_disabled;
 // The popup that says a feature is disabled in this build.
 void game_feature_disabled_popup();
-// 1 when multiplayer cannot be offered (more ship classes loaded than its
-// packets can name); the pilot screens then refuse multiplayer pilots.
-extern int Multiplayer_disabled;
 // "Corvessan 2 Open v3.6.9" and, while it fits, the renderer's name and
 // " non-HT&L"; always terminated within size (nothing for size 0).
 void game_version_text(char *buffer, int size);

@@ -258,8 +258,6 @@ int game_using_low_mem()
     return low_mem ? 1 : 0;
 }
 
-int Multiplayer_disabled = 0;
-
 void game_feature_disabled_popup()
 {
     GAME_CALL(popup(POPUP_AFFIRMATIVE_ICON | POPUP_BODY_LARGE, 1, XSTR("&Ok", 503),
