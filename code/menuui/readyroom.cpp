@@ -436,9 +436,10 @@ static void sim_room_build_listing()
     // The titles read so far are listed first, so that a listing whose
     // loading was cancelled keeps them when loading goes on.
     if (sim_mode() != READYROOM_MODE_SINGLE) {
-        // The campaign's heading takes the top row.
+        // The campaign's heading takes the top row; the list keeps two
+        // pixels of the box's height below it.
         List_y += pitch;
-        List_h -= gr_get_font_height() + 2;
+        List_h = List_h - gr_get_font_height() + 2;
         const int count = Campaign_progress < MAX_CAMPAIGN_MISSIONS ? Campaign_progress : MAX_CAMPAIGN_MISSIONS;
         for (int i = 0; i < count; i++) {
             if (!Sim_room_campaign_titles[i]) {
@@ -447,6 +448,10 @@ static void sim_room_build_listing()
             const char *name = Campaign.missions[i].name;
             sim_room_add_line(SIM_LINE_CAMPAIGN_MISSION, Sim_room_campaign_titles[i], name, List_x + 19,
                               pitch * Sim_room_num_lines, sim_room_builtin_flag(name));
+        }
+        if (!Campaign_titles_loaded && Campaign_progress >= Campaign.num_missions) {
+            // Nothing to read: no popup to flash.
+            sim_room_load_next_campaign_mission();
         }
         if (!Campaign_titles_loaded) {
             Campaign_lines_added = Sim_room_num_lines;
@@ -461,6 +466,9 @@ static void sim_room_build_listing()
             sim_room_add_line(SIM_LINE_SINGLE_MISSION, Sim_room_single_titles[i], Sim_room_mission_files[i],
                               List_x + 19, pitch * Sim_room_num_lines,
                               sim_room_builtin_flag(Sim_room_mission_files[i]));
+        }
+        if (!Single_titles_loaded && Single_progress >= Sim_room_num_mission_files) {
+            sim_room_load_next_single_mission();
         }
         if (!Single_titles_loaded) {
             popup_till_condition(sim_room_load_next_single_mission, XSTR("&Cancel", 504), "%s",

@@ -333,6 +333,66 @@ TEST_F(ReadyRoomTest, NoMoreThanTwoHundredLinesAreListed)
     EXPECT_TRUE(Sim_room_scroll_offset > 0);
 }
 
+TEST_F(ReadyRoomTest, TitlesFromMissionFilesAreDrawnAsTheyStand)
+{
+    write_mission("odd.cv2", mission_text("100% %s %n done"));
+    files_done();
+    Player->sim_room_list_mode = READYROOM_MODE_SINGLE;
+    open_sim();
+    const std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { sim_step(wait(10)); });
+    bool found = false;
+    for (const uitest::DrawnText &t : drawn) {
+        found = found || t.text == "100% %s %n done";
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ReadyRoomTest, ScrollingMovesTheSelectionAlongOnlyAmongSingleMissions)
+{
+    const int files = 40;
+    std::vector<std::string> names;
+    for (int i = 0; i < files; i++) {
+        char name[16];
+        snprintf(name, sizeof(name), "s%02d.cv2", i);
+        write_mission(name, mission_text(std::string("Single ") + name));
+        snprintf(name, sizeof(name), "c%02d.cv2", i);
+        names.push_back(name);
+        write_mission(name, mission_text(std::string("Campaign ") + name));
+    }
+    write_mission("camp.cc2", campaign_text("Camp", names));
+    files_done();
+    std::strcpy(Player->campaign_file, "camp");
+    complete_missions("camp", files);
+    Player->sim_room_list_mode = READYROOM_MODE_SINGLE;
+    open_sim({}, {}, 200);
+    ASSERT_EQ(Sim_room_num_lines, files);
+    // Page Down is the scroll-down button: the first line leaves the view
+    // and the selection follows onto the new first line.
+    EXPECT_EQ(sim_sounds(key_in(SDLK_PAGEDOWN)), std::vector<int>{9});
+    EXPECT_EQ(Sim_room_scroll_offset, 1);
+    EXPECT_EQ(Sim_room_selected_line, 1);
+    EXPECT_EQ(sim_sounds(key_in(SDLK_PAGEUP)), std::vector<int>{9});
+    EXPECT_EQ(sim_sounds(key_in(SDLK_PAGEUP)), std::vector<int>{10});
+    EXPECT_EQ(Sim_room_scroll_offset, 0);
+
+    sim_step(key_in(SDLK_TAB));
+    ASSERT_EQ(Player->sim_room_list_mode, READYROOM_MODE_CAMPAIGN);
+    ASSERT_EQ(Sim_room_num_lines, files);
+    sim_step(key_in(SDLK_PAGEDOWN));
+    sim_step(key_in(SDLK_PAGEDOWN));
+    EXPECT_EQ(Sim_room_scroll_offset, 2);
+    EXPECT_EQ(Sim_room_selected_line, 0);
+    // Scrolling stops once the last line is in view.
+    std::vector<int> last;
+    for (int i = 0; i < files; i++) {
+        last = sim_sounds(key_in(SDLK_PAGEDOWN));
+    }
+    EXPECT_EQ(last, std::vector<int>{10});
+    const int fh = gr_get_font_height();
+    const sim_room_line &end = Sim_room_lines[files - 1];
+    EXPECT_LE(end.y + fh - Sim_room_lines[Sim_room_scroll_offset].y, 279 - fh + 2);
+}
+
 // ---------------------------------------------------------------- campaign missions
 
 TEST_F(ReadyRoomTest, CampaignModeListsCompletedMissionsAndShowAllListsTheRest)
