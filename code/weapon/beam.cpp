@@ -83,3 +83,20 @@ int beam_fire(beam_fire_info *fire_info)
     (void)fire_info;
     return -1;
 }
+
+int beam_last_hit_count(int beam_objnum)
+{
+    ENGINE_STUB();
+    (void)beam_objnum;
+    return -1;
+}
+
+int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+{
+    ENGINE_STUB();
+    (void)beam_objnum;
+    (void)index;
+    (void)hit_objnum;
+    (void)result;
+    return 0;
+}
