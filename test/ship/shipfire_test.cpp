@@ -992,3 +992,44 @@ TEST(ShipFireWorld, AFighterFiresAtItsTargetAtTheFireWait)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShipFireWorld, AFighterLaunchesAMissileFromItsRailsAtTheLockedTarget)
+{
+    TestWorld world;
+    world.use_bundled_data();
+    ASSERT_TRUE(world.start());
+    world.level_start();
+    world.step(5);
+    const int kestrel = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
+    const int heron = world.create_ship("Heron", {0.0f, 0.0f, 400.0f}, nullptr, 1);
+    ASSERT_GE(kestrel, 0);
+    ASSERT_GE(heron, 0);
+    ai_info *aip = world.ai_of(kestrel);
+    aip->target_obj = heron;
+    aip->target_locked = 1;
+    const ship *sp = world.ship_of(kestrel);
+    const int bank = sp->weapons.current_secondary_bank;
+    ASSERT_GE(bank, 0);
+    const loaded_model *pm = model_get_polymodel(sp->model_num);
+    ASSERT_NE(pm, nullptr);
+    ASSERT_GT(pm->missile_bank_count, bank);
+
+    ASSERT_EQ(ship_fire_secondary_weapon(world.obj(kestrel), 0), 1);
+    const int missile = sp->weapons.last_fired_weapon_index;
+    ASSERT_GE(missile, 0);
+    const object *m = &obj_array[missile];
+    EXPECT_EQ(m->type, OBJ_WEAPON);
+    // It starts on the first point of the bank (the ship sits unrotated at
+    // the origin) and is set on the locked target.
+    const vec3d &point = pm->missile_banks[bank].points[0];
+    EXPECT_NEAR(m->pos.x, point.x, 1e-3f);
+    EXPECT_NEAR(m->pos.y, point.y, 1e-3f);
+    EXPECT_NEAR(m->pos.z, point.z, 1e-3f);
+    EXPECT_EQ(Weapons[m->instance].homing_object, &obj_array[heron]);
+    world.step(10);
+    EXPECT_GT(obj_array[missile].pos.z, point.z);
+}
+
+}  // namespace
