@@ -100,3 +100,14 @@ int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_colli
     (void)result;
     return 0;
 }
+
+void beam_pause_sounds()
+{
+    ENGINE_STUB();
+    // No beam plays a looping sound yet: nothing to silence.
+}
+
+void beam_unpause_sounds()
+{
+    ENGINE_STUB();
+}
