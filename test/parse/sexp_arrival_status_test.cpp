@@ -308,3 +308,39 @@ TEST_F(SexpArrivalStatusTest, SetJumpnodeColorClampsAndMarksTheNode)
 }
 
 }  // namespace
+
+namespace {
+
+// The 51 operators of the four status families: each has its body, and a help
+// row unless its delayed form explains it.
+TEST(SexpStatusFamilies, BodiesAndHelpRows)
+{
+    const int with_help[] = {
+        OP_IS_DESTROYED_DELAY, OP_HAS_DEPARTED_DELAY, OP_IS_DISABLED_DELAY, OP_IS_DISARMED_DELAY,
+        OP_HAS_ARRIVED_DELAY, OP_DEPART_NODE_DELAY, OP_SET_JUMPNODE_COLOR, OP_TIME_SHIP_DESTROYED,
+        OP_TIME_SHIP_ARRIVED, OP_TIME_SHIP_DEPARTED, OP_TIME_WING_DESTROYED, OP_TIME_WING_ARRIVED,
+        OP_TIME_WING_DEPARTED, OP_TIME_DOCKED, OP_TIME_UNDOCKED, OP_IS_GOAL_INCOMPLETE, OP_IS_EVENT_INCOMPLETE,
+        OP_INVALIDATE_GOAL, OP_VALIDATE_GOAL, OP_IS_PREVIOUS_GOAL_TRUE, OP_IS_PREVIOUS_GOAL_FALSE,
+        OP_IS_PREVIOUS_GOAL_INCOMPLETE, OP_IS_PREVIOUS_EVENT_TRUE, OP_IS_PREVIOUS_EVENT_FALSE,
+        OP_IS_PREVIOUS_EVENT_INCOMPLETE, OP_HAS_DOCKED_DELAY, OP_HAS_UNDOCKED_DELAY, OP_IS_SUBSYSTEM_DESTROYED_DELAY,
+        OP_ARE_WAYPOINTS_DONE_DELAY, OP_SHIP_TYPE_DESTROYED, OP_PERCENT_SHIPS_DESTROYED, OP_PERCENT_SHIPS_DEPARTED,
+        OP_PERCENT_SHIPS_DISABLED, OP_PERCENT_SHIPS_DISARMED, OP_DESTROYED_OR_DEPARTED_DELAY, OP_IS_CARGO_KNOWN,
+        OP_IS_CARGO_KNOWN_DELAY, OP_CAP_SUBSYS_CARGO_KNOWN_DELAY, OP_HAS_BEEN_TAGGED_DELAY, OP_TIME_ELAPSED_LAST_ORDER,
+    };
+    const int without_help[] = {
+        OP_IS_DESTROYED, OP_HAS_DEPARTED, OP_IS_DISABLED, OP_IS_DISARMED, OP_IS_SUBSYSTEM_DESTROYED,
+        OP_ARE_WAYPOINTS_DONE, OP_HAS_ARRIVED, OP_IS_EVENT_TRUE, OP_IS_EVENT_FALSE, OP_HAS_DOCKED, OP_HAS_UNDOCKED,
+    };
+    for (int op : with_help) {
+        EXPECT_NE(sexp_operator_body(op), nullptr) << std::hex << op;
+        const char *help = sexp_operator_help_text(op);
+        ASSERT_NE(help, nullptr) << std::hex << op;
+        EXPECT_NE(std::string(help).find(" operator)\r\n\t"), std::string::npos) << help;
+    }
+    for (int op : without_help) {
+        EXPECT_NE(sexp_operator_body(op), nullptr) << std::hex << op;
+        EXPECT_EQ(sexp_operator_help_text(op), nullptr) << std::hex << op;
+    }
+}
+
+}  // namespace

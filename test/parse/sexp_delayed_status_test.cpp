@@ -377,7 +377,7 @@ TEST_F(SexpDelayedStatusTest, BeenTaggedLatchesEachShip)
     Directive_count = 0;
     EXPECT_EQ(sexp_eval(node), 0);
     EXPECT_EQ(Directive_count, 1);
-    EXPECT_EQ(Sexp_nodes[arg(node, 0)].value, SEXP_STICKY_TRUE);
+    EXPECT_EQ(Sexp_nodes[arg(node, 1)].value, SEXP_STICKY_TRUE);
     // The latch holds even once the ship's own record forgets the tag.
     Ships[shipnum(enemy1)].time_first_tagged = 0;
     Ships[shipnum(alpha1)].time_first_tagged = secs(2);

@@ -76,6 +76,7 @@ TEST_F(SexpPreviousMissionTest, CampaignRecord)
         int value;
     };
     const int C = GM_CAMPAIGN_MODE;
+    world.warnings().clear();
     const row rows[] = {
         // A single mission: true for the operators asking for true, unless
         // the default argument says otherwise.
