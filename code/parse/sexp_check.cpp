@@ -17,6 +17,7 @@
 #include "parse/textutil.h"
 #include "ship/ship.h"
 #include "ship/shiptype.h"
+#include "stats/medals.h"
 #include "corvessan2/corvessan2.h"
 #include "weapon/weapon.h"
 
@@ -295,8 +296,11 @@ bool intel_known(const char *name)
 
 bool medal_known(const char *name)
 {
-    // MEDALS-PENDING
-    (void)name;
+    for (int i = 0; i < Num_medals; i++) {
+        if (!strcasecmp(Medals[i].name, name)) {
+            return true;
+        }
+    }
     return false;
 }
 

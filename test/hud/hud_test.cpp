@@ -12,11 +12,17 @@
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
+#include "network/multi.h"
 #include "observer/observer.h"
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
+#include "../sound/sound_fixture.h"
+#include "cmdline/cmdline.h"
+#include "gamesnd/gamesnd.h"
+#include "sound/ds.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
 
@@ -750,3 +756,110 @@ TEST_F(HudWorld, TheObserverCopyKeepsAValidShipAfterTheOriginalGoes)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- engine sound
+
+// The engine hum: game sound 4 on OpenAL's null output, looping at the
+// player's share of its top speed.
+class HudEngineSound : public HudWorld {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        Cmdline_nosound = 0;
+        gamesnd_init_tables();
+        SAFE_STRCPY(Snds[4].filename, "engine.wav");
+        Snds[4].default_volume = 0.8f;
+        Snds[4].id = -1;
+        Snds[4].id_sig = -1;
+        HudWorld::SetUp();
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+        max_speed = Ship_classes[Player_ship->ship_class].max_velocity.z;
+        ASSERT_GT(max_speed, 0.0f);
+    }
+    void before_start() override
+    {
+        fs::create_directories(world.tree().file("data/sounds"));
+        sndtest::sox_tone(world.tree().file("data/sounds/engine.wav"), 11025, 1, 16, 0.5);
+    }
+    void TearDown() override
+    {
+        hud_engine_sound_stop();
+        snd_close();
+        Loaded_sounds.clear();
+        gamesnd_init_tables();
+        HudWorld::TearDown();
+    }
+    // The channel playing the engine sound, or -1.
+    int engine_channel()
+    {
+        for (int i = 0; i < Ds_channel_count; i++) {
+            if (Snds[4].id_sig >= 0 && Ds_channels[i].snd_id == Snds[4].id_sig && ds_is_channel_playing(i)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    float gain(int channel)
+    {
+        ALfloat g = -1.0f;
+        alGetSourcef(Ds_channels[channel].source_id, AL_GAIN, &g);
+        return g;
+    }
+    void fly_at(float share)
+    {
+        player_obj->phys_info.fspeed = share * max_speed;
+        advance_ms(60);
+        hud_frame_update();
+    }
+    float max_speed = 0.0f;
+};
+
+TEST_F(HudEngineSound, LoopsAtTheSpeedShareAndStopsAtRest)
+{
+    Player_ship->current_max_speed = 0.0f;  // the class's top speed serves
+    fly_at(0.5f);
+    int ch = engine_channel();
+    ASSERT_GE(ch, 0);
+    EXPECT_TRUE(Ds_channels[ch].looping);
+    // Started at the entry's volume times the share.
+    EXPECT_EQ(Ds_channels[ch].vol, ds_volume_level(0.5f * 0.8f));
+    EXPECT_NEAR(gain(ch), ds_get_gain(ds_volume_level(0.5f * 0.8f)), 1e-4f);
+
+    // Faster: the same loop, louder; nothing new started.
+    fly_at(0.9f);
+    EXPECT_EQ(engine_channel(), ch);
+    EXPECT_NEAR(gain(ch), ds_get_gain(ds_volume_level(0.9f)), 1e-4f);
+
+    // A change inside the 50 ms between checks waits for the next check.
+    player_obj->phys_info.fspeed = 0.3f * max_speed;
+    advance_ms(10);
+    hud_frame_update();
+    EXPECT_NEAR(gain(ch), ds_get_gain(ds_volume_level(0.9f)), 1e-4f);
+    advance_ms(50);
+    hud_frame_update();
+    EXPECT_NEAR(gain(ch), ds_get_gain(ds_volume_level(0.3f)), 1e-4f);
+
+    // Below one percent of top speed the hum stops; moving again restarts it.
+    fly_at(0.005f);
+    EXPECT_EQ(engine_channel(), -1);
+    fly_at(1.0f);
+    EXPECT_GE(engine_channel(), 0);
+}
+
+TEST_F(HudEngineSound, AnObserverHearsNoEngine)
+{
+    fly_at(0.6f);
+    ASSERT_GE(engine_channel(), 0);
+    net_player observer{};
+    observer.flags = NPF_OBSERVER;
+    net_player *saved = local_net_player;
+    local_net_player = &observer;
+    game_mode = GM_MULTIPLAYER;
+    fly_at(0.6f);
+    EXPECT_EQ(engine_channel(), -1);
+    game_mode = GM_NORMAL;
+    local_net_player = saved;
+}

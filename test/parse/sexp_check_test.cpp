@@ -5,6 +5,7 @@
 
 #include "cmdline/cmdline.h"
 #include "menuui/techmenu.h"
+#include "stats/medals.h"
 
 namespace {
 
@@ -184,6 +185,32 @@ TEST_F(SexpCheckTest, EveryRuleAndCode)
             EXPECT_STREQ(Sexp_nodes[bad].text, row.bad_text);
         }
     }
+}
+
+TEST_F(SexpCheckTest, MedalNamesComeFromTheMedalTable)
+{
+    // The world's "medals.tbl" holds "Brass Star" and "Wings".
+    medals_parse_table();
+    ASSERT_EQ(Num_medals, 2);
+    const check_row rows[] = {
+        {"( grant-medal \"Brass Star\" )", 0, nullptr},
+        {"( grant-medal \"wings\" )", 0, nullptr},
+        {"( was-medal-granted \"WINGS\" )", 0, nullptr},
+        {"( grant-medal \"Iron Star\" )", SEXP_CHECK_INVALID_MEDAL_NAME, "Iron Star"},
+    };
+    for (const check_row &row : rows) {
+        SCOPED_TRACE(row.formula);
+        sexp_init();
+        int node = read(row.formula);
+        ASSERT_GE(node, 0);
+        int bad = -1;
+        EXPECT_EQ(check(node, &bad), row.code);
+        if (row.bad_text) {
+            ASSERT_GE(bad, 0);
+            EXPECT_STREQ(Sexp_nodes[bad].text, row.bad_text);
+        }
+    }
+    medals_close();
 }
 
 TEST_F(SexpCheckTest, NoRowEndsTheProgram)

@@ -54,6 +54,8 @@ inline void write_tables(testworld::TestWorld &world)
     }
     classes += "#End\n";
     world.table("ships.tbl", classes);
+    world.table("medals.tbl", "#Medals\n$Name: Brass Star\n$Bitmap: star.pcx\n"
+                              "$Name: Wings\n$Bitmap: wings.pcx\n#End\n");
 }
 
 inline std::string ship_entry(const std::string &name, const std::string &cls, const std::string &team)
