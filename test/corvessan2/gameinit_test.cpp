@@ -19,7 +19,10 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using testutil::ChildResult;
@@ -67,6 +70,12 @@ void write_start_up_files(const std::string &data_root)
     }
 }
 
+bool is_dir(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // One run of the built program: a home folder, a data root and a working
 // folder, all temporary.
 class ProgramRun {
@@ -86,6 +95,54 @@ public:
         env.emplace("SDL_VIDEODRIVER", "dummy");
         env.emplace("SDL_AUDIODRIVER", "dummy");
         return testutil::run_program(testutil::game_program_path(), args, env, work_, timeout_s);
+    }
+
+    // A program that runs until it is ended: started in the background, given
+    // up to two minutes to make the user folder (a loaded machine can make
+    // start-up slow), left to run two more seconds, then killed. Its
+    // standard output and error are both in out.
+    ChildResult run_until_started(const std::vector<std::string> &args) const
+    {
+        const std::map<std::string, std::string> env = {{"HOME", home_},
+                                                        {"CV2_DATA_ROOT", data_},
+                                                        {"SDL_VIDEODRIVER", "dummy"},
+                                                        {"SDL_AUDIODRIVER", "dummy"}};
+        const std::string log = dir_.path() + "/run.log";
+        char cwd[4096];
+        if (!getcwd(cwd, sizeof(cwd)) || chdir(work_.c_str()) != 0) {
+            throw std::runtime_error("cannot enter the working folder");
+        }
+        const int pid = testutil::start_program_logged(testutil::game_program_path(), args, env, log);
+        if (chdir(cwd) != 0) {
+            throw std::runtime_error("cannot leave the working folder");
+        }
+        int status = 0;
+        bool ended = false;
+        auto poll_for = [&](int tenths, bool until_started) {
+            for (int i = 0; i < tenths && !ended; i++) {
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    ended = true;
+                } else if (until_started && is_dir(user(""))) {
+                    return;
+                } else {
+                    usleep(100000);
+                }
+            }
+        };
+        poll_for(1200, true);
+        poll_for(20, false);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ChildResult r;
+        if (WIFEXITED(status)) {
+            r.exit_status = WEXITSTATUS(status);
+        } else if (WIFSIGNALED(status)) {
+            r.signal = WTERMSIG(status);
+        }
+        r.out = read_file(log);
+        return r;
     }
 
     std::string home(const std::string &rel = "") const { return rel.empty() ? home_ : home_ + "/" + rel; }
@@ -110,12 +167,6 @@ int file_mode(const std::string &path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 ? (int)(st.st_mode & 07777) : -1;
-}
-
-bool is_dir(const std::string &path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // Reflected CRC-32 (0xEDB88320), register from 0, no final complement.
@@ -241,18 +292,17 @@ TEST(GameProgram, StandaloneFromTheUserOptionsFileRunsItsLoop)
 {
     ProgramRun p;
     write_file(p.user("data/cmdline_cvo.cfg"), "-standalone\n");
-    const ChildResult r = p.run({}, {}, 2);
-    EXPECT_NE(r.signal, 0) << "ended by itself: " << r.exit_status << " " << r.err;
-    EXPECT_EQ(r.err, "");
+    const ChildResult r = p.run_until_started({});
+    EXPECT_NE(r.signal, 0) << "ended by itself: " << r.exit_status << " " << r.out;
+    EXPECT_EQ(r.out, "");
 }
 
 TEST(GameProgram, StandaloneRunsItsLoopUntilItIsEnded)
 {
     ProgramRun p;
-    const ChildResult r = p.run({"-standalone"}, {}, 2);
+    const ChildResult r = p.run_until_started({"-standalone"});
     EXPECT_NE(r.signal, 0);
     EXPECT_EQ(r.exit_status, -1);
-    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(is_dir(p.user("")));
 }
