@@ -378,6 +378,8 @@ void game_flush_input();
 int game_tables_invalid();
 // 1 while low_mem is set.
 int game_using_low_mem();
+// Set when this build cannot offer multiplayer (its screens refuse to open).
+extern int Multiplayer_disabled;
 // The popup that says a feature is disabled in this build.
 void game_feature_disabled_popup();
 // "Corvessan 2 Open v3.6.9" and, while it fits, the renderer's name and

@@ -1397,7 +1397,7 @@ void game_process_death_popup()
     if (!GAME_QUERY(popupdead_is_active())) {
         return;
     }
-    const int choice = GAME_QUERY(popupdead_frame(flFrametime));
+    const int choice = GAME_QUERY(popupdead_frame());
     if (!game_is_multiplayer()) {
         switch (choice) {
         case 0: gameseq_post_event(GS_EVENT_ENTER_GAME); break;

@@ -83,6 +83,7 @@
 char *exe_path = nullptr;
 int low_mem = 0;
 float game_gamma = 1.0f;
+int Multiplayer_disabled = 0;
 uint weapons_tbl_checksum = 0;
 int weapons_tbl_checksummed = 0;
 int tables_checked = 0;

@@ -524,7 +524,7 @@ void do_state_frame(int state)
         game_set_frametime(state);
         switch (state) {
         case GS_STATE_MAIN_MENU: main_hall_do_frame(flFrametime); break;
-        case GS_STATE_OPTIONS_MENU: options_menu_do_frame(flFrametime); break;
+        case GS_STATE_OPTIONS_MENU: GAME_CALL(options_menu_do_frame(flFrametime)); break;
         case GS_STATE_BARRACKS_MENU: barracks_do_frame(flFrametime); break;
         case GS_STATE_TECH_MENU: techroom_do_frame(flFrametime); break;
         case GS_STATE_TRAINING_MENU: training_menu_do_frame(flFrametime); break;
@@ -792,7 +792,7 @@ void game_enter_state(int old_state, int new_state)
         game_clock_pause();
         pause_init();
         break;
-    case GS_STATE_OPTIONS_MENU: options_menu_init(); break;
+    case GS_STATE_OPTIONS_MENU: GAME_CALL(options_menu_init()); break;
     case GS_STATE_BARRACKS_MENU:
         if (old_state != GS_STATE_VIEW_MEDALS) {
             barracks_init();
@@ -859,7 +859,7 @@ void game_enter_state(int old_state, int new_state)
         red_alert_init();
         break;
     case GS_STATE_END_OF_CAMPAIGN: end_of_campaign_init(); break;
-    case GS_STATE_GAMEPLAY_HELP: gameplay_help_init(); break;
+    case GS_STATE_GAMEPLAY_HELP: GAME_CALL(gameplay_help_init()); break;
     case GS_STATE_LOOP_BRIEF: loop_brief_init(); break;
     case GS_STATE_NET_CHAT: online_lobby_init(); break;
     case GS_STATE_LAB: lab_init(); break;
@@ -888,7 +888,7 @@ void game_leave_state(int old_state, int new_state)
         if (new_state == GS_STATE_MULTI_JOIN_GAME) {
             multi_join_reset_list();
         }
-        options_menu_close();
+        GAME_CALL(options_menu_close());
         break;
     case GS_STATE_BARRACKS_MENU:
         if (new_state != GS_STATE_VIEW_MEDALS) {

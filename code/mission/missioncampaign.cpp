@@ -855,6 +855,17 @@ void mission_campaign_skip_mission(int post_event)
     gameseq_post_event(Campaign.next_mission != -1 ? GS_EVENT_START_GAME : GS_EVENT_MAIN_MENU);
 }
 
+char Campaign_skip_exempt_mission[MAX_FILENAME_LEN] = "";
+
+int mission_campaign_skip_exempt()
+{
+    const int cur = Campaign.current_mission;
+    if (!Campaign_skip_exempt_mission[0] || !campaign_index_valid(cur) || !Campaign.missions[cur].name) {
+        return 0;
+    }
+    return strcasecmp(Campaign.missions[cur].name, Campaign_skip_exempt_mission) == 0 ? 1 : 0;
+}
+
 int mission_campaign_previous_mission()
 {
     if (!(game_mode & GM_CAMPAIGN_MODE) || !campaign_index_valid(Campaign.prev_mission)) {

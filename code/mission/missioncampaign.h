@@ -188,6 +188,13 @@ void mission_campaign_mission_over(ubyte advance);
 // Closes the current mission as skipped; with post_event moves on and posts
 // the next game event.
 void mission_campaign_skip_mission(int post_event);
+// The one campaign mission file name (compared without regard to case) for
+// which neither the death popup nor the debriefing offers a skip; empty by
+// default, so that no mission is exempt.
+extern char Campaign_skip_exempt_mission[MAX_FILENAME_LEN];
+// 1 when the current campaign mission is the skip-exempt one, else 0 (also
+// with no current mission or an empty setting).
+int mission_campaign_skip_exempt();
 // Steps back to the previous campaign mission; 1 when it did.
 int mission_campaign_previous_mission();
 // Leaves the mission loop and starts its re-entry mission.

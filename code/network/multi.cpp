@@ -96,3 +96,11 @@ void teamplay_add_score(int points, int team)
     (void)points;
     (void)team;
 }
+
+int multi_count_players()
+{
+    ENGINE_STUB();
+    // No net player connects before the network core is built: only the
+    // local one takes part.
+    return local_net_player ? 1 : 0;
+}

@@ -23,6 +23,7 @@ struct player;
 #define NPF_DEAD_NO_RESPAWN 0x200
 #define NPF_RESPAWNING 0x800
 #define NPF_NETWORKING 0x1000  // the local machine runs the network step every frame
+#define NPF_TEAM_CAPTAIN 0x4000
 #define NPF_DEBRIEFING 0x100000  // left the mission for the debriefing
 
 // net_player states
@@ -89,6 +90,10 @@ void teamplay_add_score(int points, int team);
 bool multi_is_server();
 bool multi_is_client();
 bool multi_is_observer();
+
+// Connected players, not counting a standalone server or observers that are
+// not permanent ones.
+int multi_count_players();
 
 // The network step of one frame in a multiplayer game.
 void multi_frame();

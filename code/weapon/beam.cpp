@@ -83,3 +83,14 @@ int beam_fire(beam_fire_info *fire_info)
     (void)fire_info;
     return -1;
 }
+
+void beam_pause_sounds()
+{
+    ENGINE_STUB();
+    // No beam plays a looping sound yet: nothing to silence.
+}
+
+void beam_unpause_sounds()
+{
+    ENGINE_STUB();
+}

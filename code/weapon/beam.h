@@ -24,6 +24,12 @@ void beam_level_init();
 // Level end: empties both beam lists.
 void beam_level_end();
 
+// Silences the looping sound of every active beam (screens opened over a
+// paused game).
+void beam_pause_sounds();
+// Restores the looping sounds silenced by beam_pause_sounds.
+void beam_unpause_sounds();
+
 // Draws every active beam.
 void beam_render_all();
 

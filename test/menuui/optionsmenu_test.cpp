@@ -1,0 +1,577 @@
+// The options screen headless, on our bundled art: sliders and their values,
+// Accept against Escape, the pilot file written at close and read back,
+// brightness steps and clamps with the settings file, tab changes and the
+// refused tab, the observer refusal, and the Detail tab's presets.
+
+#include "menuui/optionsmenu.h"
+
+#include "../ui/ui_sound_fixture.h"
+
+#include "bmpman/bmpman.h"
+#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
+#include "gamesnd/eventmusic.h"
+#include "globalincs/systemvars.h"
+#include "io/joy.h"
+#include "io/mouse.h"
+#include "mission/missionbriefcommon.h"
+#include "nebula/neb.h"
+#include "network/multi.h"
+#include "osapi/osregistry.h"
+#include "playerman/pilotfile.h"
+#include "playerman/player.h"
+#include "popup/popup.h"
+#include "sound/sound.h"
+#include "support/flip_hook.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace uitest;
+
+namespace {
+
+// Screen points (640x480) of the gadgets the tests use.
+struct Point {
+    int x, y;
+};
+const Point TAB_OPTIONS = {40, 15};
+const Point TAB_DETAIL = {200, 15};
+const Point EXIT_GAME = {30, 459};
+const Point ACCEPT = {600, 450};
+const Point BRIEF_VOICE_OFF = {65, 84};
+const Point BRIEF_VOICE_ON = {120, 84};
+const Point MOUSE_FLIGHT_OFF = {65, 276};
+const Point MOUSE_FLIGHT_ON = {120, 276};
+
+// Dot k of an Options-tab slider, and of a detail slider.
+Point effects_dot(int k) { return {31 + 20 * k + 5, 147}; }
+Point music_dot(int k) { return {31 + 20 * k + 5, 182}; }
+Point voice_dot(int k) { return {31 + 20 * k + 5, 217}; }
+Point mouse_dot(int k) { return {6 + 20 * k + 10, 324}; }
+Point joy_sens_dot(int k) { return {440 + 20 * k + 10, 267}; }
+Point deadzone_dot(int k) { return {440 + 20 * k + 10, 298}; }
+Point skill_dot(int k) { return {440 + 36 * k + 18, 83}; }
+const int DETAIL_SLIDER_Y[8] = {79, 127, 174, 220, 268, 315, 362, 220};
+Point detail_dot(int slider, int k) { return {(slider == 7 ? 518 : 21) + 20 * k + 10, DETAIL_SLIDER_Y[slider]}; }
+Point preset_button(int preset) // 0-3, 4 Custom
+{
+    const int y[5] = {84, 104, 122, 141, 160};
+    return {625, y[preset]};
+}
+
+class OptionsMenu : public UiSoundTest {
+protected:
+    void SetUp() override
+    {
+        UiSoundTest::SetUp();
+        const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
+        const std::string to = game() + "/data/interface";
+        std::filesystem::create_directories(to);
+        for (const auto &entry : std::filesystem::directory_iterator(from)) {
+            std::string name = entry.path().filename().string();
+            const std::string bare = name.rfind("2_", 0) == 0 ? name.substr(2) : name;
+            for (const char *prefix : {"Options", "OPT_", "OMB_", "ODB_", "Pop"}) {
+                if (bare.rfind(prefix, 0) == 0) {
+                    std::filesystem::copy_file(entry.path(), to + "/" + name,
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+            }
+        }
+        // The user folder exists in a real installation.
+        std::filesystem::create_directories(std::string(getenv("HOME")) + "/Library/MRV Zorevoze");
+        rescan();
+        bm_init();
+        gameseq_init();
+        player_init();
+        snprintf(Player->callsign, sizeof(Player->callsign), "%s", "Tester");
+        game_mode = GM_NORMAL;
+        local_net_player = nullptr;
+        Master_sound_volume = 1.0f;
+        Event_music_volume = 0.5f;
+        Master_voice_volume = 0.7f;
+        mouse_sensitivity = 4;
+        Joy_sensitivity = 9;
+        Joy_dead_zone = 10;
+        game_skill_level = 2;
+        Briefing_voice_enabled = 1;
+        mouse_flight = 1;
+        game_gamma = 1.0f;
+        detail_level_set(DETAIL_PRESET_HIGHEST);
+    }
+    void TearDown() override
+    {
+        if (open_) {
+            options_menu_close();
+        }
+        local_net_player = nullptr;
+        game_mode = 0;
+        UiSoundTest::TearDown();
+    }
+
+    void open()
+    {
+        options_menu_init();
+        open_ = true;
+        frame(at(320, 470));
+    }
+    void close()
+    {
+        options_menu_close();
+        open_ = false;
+    }
+    void frame(const Input &in)
+    {
+        ui_.queue(in);
+        key_down_state[KEY_LSHIFT] = in.shift;
+        key_down_state[KEY_LCTRL] = in.ctrl;
+        os_poll();
+        options_menu_do_frame(in.dt_ms / 1000.0f);
+        key_down_state[KEY_LSHIFT] = key_down_state[KEY_LCTRL] = 0;
+    }
+    // Press and release over a point, then move away.
+    void click(Point p)
+    {
+        frame(at(p.x, p.y));
+        frame(press_at(p.x, p.y));
+        frame(release_at(p.x, p.y));
+        // A slider's bar counts as held for its press display time after
+        // the release, and follows the pointer until then.
+        frame(at(p.x, p.y, UI_BUTTON_PRESS_DISPLAY_MS + 50));
+        frame(at(320, 470));
+    }
+    // Whether input started interface sound n.
+    bool sounded(int n, const std::function<void()> &act)
+    {
+        // Every interface sound here is the same short tone: the sounds of
+        // earlier steps would still be playing and take its voices.
+        snd_stop_all();
+        const int before = Snds_iface_handle[n];
+        act();
+        return Snds_iface_handle[n] != before;
+    }
+    int pending_event(int i = 0)
+    {
+        return gameseq_get_pending_event_count() > i ? gameseq_get_level(0)->events[i] : -1;
+    }
+    std::string settings_text()
+    {
+        char *path = settings_file_path();
+        std::string text = path && std::filesystem::exists(path) ? testutil::read_file(path) : "";
+        mem_free(path);
+        return text;
+    }
+
+    bool open_ = false;
+};
+
+TEST_F(OptionsMenu, SlidersSetTheirValues)
+{
+    struct Case {
+        const char *what;
+        Point (*dot)(int);
+        int k;
+        std::function<float()> value;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"effects", effects_dot, 3, [] { return Master_sound_volume; }, 3.0f / 9.0f},
+        {"music", music_dot, 9, [] { return Event_music_volume; }, 1.0f},
+        {"voice", voice_dot, 5, [] { return Master_voice_volume; }, 5.0f / 9.0f},
+        {"mouse sensitivity", mouse_dot, 7, [] { return (float)mouse_sensitivity; }, 7.0f},
+        {"joystick sensitivity", joy_sens_dot, 2, [] { return (float)Joy_sensitivity; }, 2.0f},
+        {"dead zone", deadzone_dot, 9, [] { return (float)Joy_dead_zone; }, 45.0f},
+        {"skill", skill_dot, 4, [] { return (float)game_skill_level; }, 4.0f},
+        {"skill lowest", skill_dot, 0, [] { return (float)game_skill_level; }, 0.0f},
+        {"effects off", effects_dot, 0, [] { return Master_sound_volume; }, 0.0f},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Point p = c.dot(c.k);
+        frame(at(p.x, p.y));
+        frame(press_at(p.x, p.y));
+        frame(release_at(p.x, p.y));
+        EXPECT_NEAR(c.value(), c.expected, 1e-6);
+    }
+}
+
+TEST_F(OptionsMenu, ASliderChangeSoundsOnce)
+{
+    open();
+    EXPECT_TRUE(sounded(18, [&] { click(mouse_dot(1)); }));
+    EXPECT_FALSE(sounded(18, [&] { click(mouse_dot(1)); })) << "no change, no sound";
+}
+
+TEST_F(OptionsMenu, OpeningTakesTheValuesAsTheyAre)
+{
+    // Volumes between two positions stay as they are until their slider
+    // moves; the dead zone snaps to its step of 5.
+    Master_sound_volume = 0.72f;
+    Event_music_volume = 0.05f;
+    Joy_dead_zone = 12;
+    const bool sound = sounded(18, [&] { open(); });
+    EXPECT_FLOAT_EQ(Master_sound_volume, 0.72f);
+    EXPECT_FLOAT_EQ(Event_music_volume, 0.05f);
+    EXPECT_EQ(mouse_sensitivity, 4);
+    EXPECT_EQ(Joy_sensitivity, 9);
+    EXPECT_EQ(game_skill_level, 2);
+    EXPECT_EQ(Joy_dead_zone, 10);
+    EXPECT_TRUE(sound) << "the dead zone's change sounds";
+
+    // A volume's slider position is value x 9 + 0.5: 0.72 sits on dot 6, so
+    // a click on dot 6 changes nothing.
+    EXPECT_FALSE(sounded(18, [&] { click(effects_dot(6)); }));
+    EXPECT_FLOAT_EQ(Master_sound_volume, 0.72f);
+}
+
+// Changes everything Escape and Accept treat apart.
+void change_everything(OptionsMenu *t, const std::function<void(Point)> &click,
+                       const std::function<void(const Input &)> &frame)
+{
+    (void)t;
+    click(effects_dot(2));
+    click(music_dot(3));
+    click(voice_dot(4));
+    click(skill_dot(0));
+    click(BRIEF_VOICE_OFF);
+    click(MOUSE_FLIGHT_OFF);
+    click(mouse_dot(8));
+    click(deadzone_dot(4));
+    frame(key_in(SDLK_PERIOD));  // brightness 1.05
+    click(TAB_DETAIL);
+    click(preset_button(0));
+}
+
+TEST_F(OptionsMenu, EscapePutsBackWhatItListsAndAcceptKeepsAll)
+{
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "Accept" : "Escape");
+        gameseq_init();
+        open();
+        change_everything(this, [this](Point p) { click(p); }, [this](const Input &in) { frame(in); });
+        ASSERT_EQ(Detail.preset, 0);
+        ASSERT_EQ(Briefing_voice_enabled, 0);
+        if (accept) {
+            EXPECT_TRUE(sounded(7, [&] { click(ACCEPT); }));
+        } else {
+            frame(key_in(SDLK_ESCAPE));
+        }
+        EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
+        if (accept) {
+            EXPECT_FLOAT_EQ(Master_sound_volume, 2.0f / 9.0f);
+            EXPECT_FLOAT_EQ(Event_music_volume, 3.0f / 9.0f);
+            EXPECT_FLOAT_EQ(Master_voice_volume, 4.0f / 9.0f);
+            EXPECT_EQ(game_skill_level, 0);
+            EXPECT_EQ(Briefing_voice_enabled, 0);
+            EXPECT_EQ(mouse_flight, 0);
+            EXPECT_EQ(Detail.preset, 0);
+        } else {
+            EXPECT_FLOAT_EQ(Master_sound_volume, 1.0f);
+            EXPECT_FLOAT_EQ(Event_music_volume, 0.5f);
+            EXPECT_FLOAT_EQ(Master_voice_volume, 0.7f);
+            EXPECT_EQ(game_skill_level, 2);
+            EXPECT_EQ(Briefing_voice_enabled, 1);
+            EXPECT_EQ(mouse_flight, 1);
+            EXPECT_EQ(0, memcmp(&Detail, &Detail_presets[DETAIL_PRESET_HIGHEST], sizeof(Detail)));
+        }
+        // Kept either way.
+        EXPECT_EQ(mouse_sensitivity, 8);
+        EXPECT_EQ(Joy_dead_zone, 20);
+        EXPECT_FLOAT_EQ(game_gamma, 1.05f);
+        close();
+        // Back to the start for the next pass.
+        Master_sound_volume = 1.0f;
+        Event_music_volume = 0.5f;
+        Master_voice_volume = 0.7f;
+        game_skill_level = 2;
+        Briefing_voice_enabled = 1;
+        mouse_flight = 1;
+        mouse_sensitivity = 4;
+        Joy_dead_zone = 10;
+        game_gamma = 1.0f;
+        detail_level_set(DETAIL_PRESET_HIGHEST);
+    }
+}
+
+TEST_F(OptionsMenu, EscapeWithoutTheDetailTabLeavesTheDetailAlone)
+{
+    detail_level_set(1);
+    open();
+    Detail.star_count = 0;  // changed elsewhere while the screen is up
+    frame(key_in(SDLK_ESCAPE));
+    EXPECT_EQ(Detail.star_count, 0);
+}
+
+TEST_F(OptionsMenu, PilotFileWrittenAtCloseReadsBack)
+{
+    open();
+    click(effects_dot(4));
+    click(BRIEF_VOICE_OFF);
+    click(mouse_dot(2));
+    click(TAB_DETAIL);
+    click(preset_button(1));
+    frame(key_in(SDLK_ESCAPE));  // Escape puts back the volume and voice, keeps the rest
+    close();
+
+    // Read back through the pilot file reader into the program's settings.
+    Master_sound_volume = 0.3f;
+    Briefing_voice_enabled = 0;
+    mouse_sensitivity = 9;
+    detail_level_set(0);
+    ASSERT_EQ(pilot_file_read("Tester", 1, Player), 0);
+    EXPECT_NEAR(Master_sound_volume, 1.0f, 1e-6);
+    EXPECT_EQ(Briefing_voice_enabled, 1);
+    EXPECT_EQ(mouse_sensitivity, 2);
+    EXPECT_EQ(Detail.star_count, Detail_presets[DETAIL_PRESET_HIGHEST].star_count);
+}
+
+TEST_F(OptionsMenu, BrightnessStepsClampAndWriteTheSettingsFile)
+{
+    struct Case {
+        const char *what;
+        float start;
+        SDLKey key;
+        float expected;
+        int sound;
+        const char *written;
+    };
+    const std::vector<Case> cases = {
+        {"up", 1.0f, SDLK_PERIOD, 1.05f, 18, "GammaD3D=1.05"},
+        {"down", 1.0f, SDLK_COMMA, 0.95f, 18, "GammaD3D=0.95"},
+        {"to the top", 4.95f, SDLK_PERIOD, 5.0f, 18, "GammaD3D=5.00"},
+        {"past the top", 4.98f, SDLK_PERIOD, 5.0f, 10, "GammaD3D=5.00"},
+        {"at the top", 5.0f, SDLK_PERIOD, 5.0f, 10, "GammaD3D=5.00"},
+        {"to the bottom", 0.15f, SDLK_COMMA, 0.1f, 18, "GammaD3D=0.10"},
+        {"at the bottom", 0.1f, SDLK_COMMA, 0.1f, 10, "GammaD3D=0.10"},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        char *path = settings_file_path();
+        std::filesystem::remove(path);
+        mem_free(path);
+        game_gamma = c.start;
+        EXPECT_TRUE(sounded(c.sound, [&] { frame(key_in(c.key)); }));
+        EXPECT_NEAR(game_gamma, c.expected, 1e-5);
+        EXPECT_NE(settings_text().find(std::string("[Default]\n") + c.written + "\n"), std::string::npos)
+            << settings_text();
+        EXPECT_EQ(settings_read_string(nullptr, "GammaD3D", ""), std::string(c.written).substr(9));
+    }
+}
+
+TEST_F(OptionsMenu, BrightnessIsWrittenWithAPointWhateverTheLocale)
+{
+    const char *german = setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    open();
+    frame(key_in(SDLK_PERIOD));
+    setlocale(LC_NUMERIC, "C");
+    EXPECT_NE(settings_text().find("GammaD3D=1.05\n"), std::string::npos) << settings_text();
+    if (!german) {
+        GTEST_LOG_(INFO) << "no German locale here: checked under C only";
+    }
+}
+
+TEST_F(OptionsMenu, TabsByKeysAndButtons)
+{
+    struct Case {
+        const char *what;
+        std::vector<Input> keys;
+        int tab;
+    };
+    Input shift_tab = key_in(SDLK_TAB);
+    shift_tab.shift = true;
+    const std::vector<Case> cases = {
+        {"Tab twice reaches the Detail tab", {key_in(SDLK_TAB), key_in(SDLK_TAB)}, OPTIONS_TAB_DETAIL},
+        {"Tab on the Detail tab shows the Options tab", {key_in(SDLK_TAB), key_in(SDLK_TAB), key_in(SDLK_TAB)},
+         OPTIONS_TAB_MAIN},
+        {"Shift+Tab on the Options tab shows the Detail tab", {shift_tab}, OPTIONS_TAB_DETAIL},
+        {"right arrow", {key_in(SDLK_RIGHT)}, OPTIONS_TAB_MULTI},
+        {"left arrow twice", {key_in(SDLK_LEFT), key_in(SDLK_LEFT)}, OPTIONS_TAB_MULTI},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        for (const Input &in : c.keys) {
+            EXPECT_TRUE(sounded(4, [&] { frame(in); }));
+        }
+        EXPECT_EQ(Options_tab, c.tab);
+        close();
+    }
+    open();
+    click(TAB_DETAIL);
+    EXPECT_EQ(Options_tab, OPTIONS_TAB_DETAIL);
+    click(TAB_OPTIONS);
+    EXPECT_EQ(Options_tab, OPTIONS_TAB_MAIN);
+}
+
+TEST_F(OptionsMenu, ATabWithoutItsMaskCannotBeChosen)
+{
+    std::filesystem::remove(game() + "/data/interface/OptionsDetail-M.pcx");
+    rescan();
+    open();
+    EXPECT_TRUE(sounded(10, [&] { click(TAB_DETAIL); }));
+    EXPECT_EQ(Options_tab, OPTIONS_TAB_MAIN);
+    Input shift_tab = key_in(SDLK_TAB);
+    shift_tab.shift = true;
+    EXPECT_TRUE(sounded(10, [&] { frame(shift_tab); }));
+    EXPECT_EQ(Options_tab, OPTIONS_TAB_MAIN);
+}
+
+TEST_F(OptionsMenu, ScreenKeysOnlyOnTheOptionsTab)
+{
+    open();
+    frame(key_in(SDLK_h));
+    EXPECT_EQ(pending_event(), GS_EVENT_HUD_CONFIG);
+    frame(key_in(SDLK_c));
+    EXPECT_EQ(pending_event(1), GS_EVENT_CONTROL_CONFIG);
+    gameseq_init();
+    click(TAB_DETAIL);
+    frame(key_in(SDLK_h));
+    frame(key_in(SDLK_c));
+    EXPECT_EQ(gameseq_get_pending_event_count(), 0);
+    Input ctrl_enter = key_in(SDLK_RETURN);
+    ctrl_enter.ctrl = true;
+    EXPECT_TRUE(sounded(7, [&] { frame(ctrl_enter); }));
+    EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
+}
+
+TEST_F(OptionsMenu, AnObserverIsRefusedTheHudConfiguration)
+{
+    game_mode = GM_MULTIPLAYER;
+    net_players[0] = net_player();
+    net_players[0].flags = NPF_CONNECTED | NPF_OBSERVER;
+    local_net_player = &net_players[0];
+    open();
+    const char *message = "Cannot use HUD config when an observer!";
+    auto shown = [&](const Input &in) {
+        for (const DrawnText &t : texts_drawn_by([&] { frame(in); })) {
+            if (t.text == message) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(sounded(10, [&] { frame(key_in(SDLK_h)); }));
+    EXPECT_EQ(gameseq_get_pending_event_count(), 0);
+    EXPECT_TRUE(shown(wait(10)));
+    EXPECT_TRUE(shown(wait(3400)));
+    EXPECT_FALSE(shown(wait(200)));
+}
+
+TEST_F(OptionsMenu, SkillLevelLocks)
+{
+    struct Case {
+        const char *what;
+        int mode;
+        bool dead_popup;
+        bool locked;
+    };
+    const std::vector<Case> cases = {
+        {"front end", GM_NORMAL, false, false},
+        {"in a mission", GM_NORMAL | GM_IN_MISSION, false, true},
+        {"multiplayer", GM_MULTIPLAYER, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        game_mode = c.mode;
+        game_skill_level = 2;
+        open();
+        click(skill_dot(4));
+        EXPECT_EQ(game_skill_level, c.locked ? 2 : 4);
+        close();
+    }
+}
+
+TEST_F(OptionsMenu, ExitGameAsksFirst)
+{
+    open();
+    for (int answer : {0, 1}) {
+        gameseq_init();
+        std::vector<Input> script = answer ? std::vector<Input>{key_in(SDLK_TAB), key_in(SDLK_RETURN)}
+                                           : std::vector<Input>{key_in(SDLK_RETURN)};
+        int popup_frames = 0;
+        testutil::FlipHook hook([&](int) {
+            if (!popup_active()) {
+                return;
+            }
+            if (++popup_frames > 40) {
+                ADD_FAILURE() << "the question stayed up";
+                popup_kill_any_active();
+                return;
+            }
+            ui_.queue(popup_frames - 1 < (int)script.size() ? script[popup_frames - 1] : wait(10));
+        });
+        click(EXIT_GAME);
+        EXPECT_EQ(pending_event(), answer ? GS_EVENT_QUIT_GAME : -1);
+    }
+}
+
+// ---------------------------------------------------------------- Detail tab
+
+TEST_F(OptionsMenu, PresetButtonsSetEverySetting)
+{
+    open();
+    click(TAB_DETAIL);
+    for (int preset : {0, 1, 2, 3, 0}) {
+        SCOPED_TRACE(preset);
+        EXPECT_TRUE(sounded(18, [&] { click(preset_button(preset)); }));
+        EXPECT_EQ(0, memcmp(&Detail, &Detail_presets[preset], sizeof(Detail)));
+        EXPECT_EQ(Neb2_cur_detail, &Neb2_detail_levels[Detail_presets[preset].nebula_detail]);
+    }
+    // Custom keeps every value and marks them custom.
+    const detail_levels before = Detail;
+    click(preset_button(4));
+    EXPECT_EQ(Detail.preset, DETAIL_PRESET_CUSTOM);
+    EXPECT_EQ(Detail.star_count, before.star_count);
+}
+
+TEST_F(OptionsMenu, SlidersAndPairsMakeTheSettingsCustom)
+{
+    open();
+    click(TAB_DETAIL);
+    click(preset_button(0));
+    ASSERT_EQ(Detail.preset, 0);
+    const int stars = Detail_presets[0].star_count;
+    click(detail_dot(6, stars == 4 ? 3 : 4));
+    EXPECT_EQ(Detail.preset, DETAIL_PRESET_CUSTOM) << "no preset has these values";
+    // Back to the preset's values: still custom.
+    click(detail_dot(6, stars));
+    EXPECT_EQ(Detail.star_count, stars);
+    EXPECT_EQ(Detail.preset, DETAIL_PRESET_CUSTOM);
+
+    // The on/off pairs.
+    struct Pair {
+        Point on, off;
+        int *field;
+    };
+    for (const Pair &p : {Pair{{615, 271}, {557, 271}, &Detail.planets_and_suns},
+                          Pair{{615, 317}, {557, 317}, &Detail.target_view_model},
+                          Pair{{615, 364}, {557, 364}, &Detail.weapon_trails}}) {
+        click(p.off);
+        EXPECT_EQ(*p.field, 0);
+        click(p.on);
+        EXPECT_EQ(*p.field, 1);
+    }
+}
+
+TEST_F(OptionsMenu, DetailSlidersWriteTheirSettings)
+{
+    open();
+    click(TAB_DETAIL);
+    click(preset_button(3));
+    int *fields[8] = {&Detail.model_detail_distance, &Detail.nebula_detail, &Detail.effects_detail,
+                      &Detail.particle_amount, &Detail.debris_amount, &Detail.shield_effects,
+                      &Detail.star_count, &Detail.lighting};
+    for (int s = 0; s < 8; s++) {
+        SCOPED_TRACE(s);
+        click(detail_dot(s, 1));
+        EXPECT_EQ(*fields[s], 1);
+    }
+    EXPECT_EQ(Neb2_cur_detail, &Neb2_detail_levels[1]);
+}
+
+}  // namespace
