@@ -218,13 +218,17 @@ TEST_F(GameStatesTest, SequencesOfPostsAndPasses)
         {"quit ends the loop",
          {{{GS_EVENT_MAIN_MENU}, MM, 0, 0}, {{GS_EVENT_QUIT_GAME}, GS_STATE_QUIT_GAME, 0, 0}}},
     };
-    // Entering the medals screen loads its background and mask: a data tree
-    // with the bundled ones.
+    // Entering the medals screen and the mission simulator loads their
+    // backgrounds and masks: a data tree with the bundled ones.
     bmtest::GameTree tree;
-    for (const char *name : {"MedalsDisplayEmpty.pcx", "Medals-m.pcx"}) {
+    for (const char *name : {"MedalsDisplayEmpty.pcx", "Medals-m.pcx", "LoadMission-m.pcx"}) {
         testutil::write_file(tree.file(std::string("data/interface/") + name),
                              testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/interface/" + name));
     }
+    // Every window reads the interface font; a missing one takes a font
+    // slot each time.
+    testutil::write_file(tree.file("data/fonts/font01.bf"),
+                         testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/fonts/font01.bf"));
     tree.start();
     bm_init();
     for (const Scenario &sc : scenarios) {

@@ -2,7 +2,9 @@
 // first on the command line, the training menu), as a program of its own for
 // the screen-test driver: a pilot is made with the pilot functions, the
 // screen's event is posted and the game's own state machine runs until the
-// program quits. It reports on standard output:
+// program quits. With SCREEN_TEST_EVENT set to "simulator" or "campaign_room"
+// in the environment it starts in that screen instead. It reports on standard
+// output:
 //   "state <name>" each time the current state changes,
 //   "popup up" when a popup is shown.
 // While a popup is up the game leaves every key to it, the Print Screen key
@@ -20,6 +22,7 @@
 #include "popup/popup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -75,7 +78,14 @@ int screen_main(const char *cmdline)
     Game_flip = gr_screen.gf_flip;
     gr_screen.gf_flip = flip_with_popup_screenshots;
 
-    gameseq_post_event(to_training ? GS_EVENT_TRAINING_MENU : GS_EVENT_MAIN_MENU);
+    int first_event = to_training ? GS_EVENT_TRAINING_MENU : GS_EVENT_MAIN_MENU;
+    const char *start = getenv("SCREEN_TEST_EVENT");
+    if (start && !strcmp(start, "simulator")) {
+        first_event = GS_EVENT_SIMULATOR_ROOM;
+    } else if (start && !strcmp(start, "campaign_room")) {
+        first_event = GS_EVENT_CAMPAIGN_ROOM;
+    }
+    gameseq_post_event(first_event);
     int last = -1;
     int state;
     do {
