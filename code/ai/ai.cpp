@@ -325,6 +325,9 @@ void ai_object_init(object *obj)
     aip->support_sig = -1;
     aip->threat_weapon_obj = -1;
     aip->threat_weapon_sig = -1;
+    aip->artillery_objnum = -1;
+    aip->artillery_sig = -1;
+    aip->artillery_lock_time = 0.0f;
     aip->homing_threat_obj = -1;
     aip->homing_threat_dist = 99999.0f;
     aip->afterburner_off_time = 0;
@@ -757,4 +760,20 @@ void ai_set_target(ai_info *aip, int objnum)
     aip->target_sig = objnum >= 0 ? obj_array[objnum].signature : 0;
     aip->target_subsys = nullptr;
     aip->target_age = 0.0f;
+}
+
+void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)aip;
+    // Until the AI's lead computation exists, aim where the enemy is.
+    *out = enemy ? enemy->pos : objp->pos;
+}
+
+void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)weapon_class;
 }

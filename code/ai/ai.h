@@ -252,9 +252,22 @@ struct ai_info {
     int detour_start_stamp;
     int support_wait_stamp;
     float lethality;  // 0..110
+    // Artillery lock of a targeting laser: the object lased (-1 none), its
+    // signature, the seconds it has been lased and the point in its frame.
+    int artillery_objnum;
+    int artillery_sig;
+    float artillery_lock_time;
+    vec3d artillery_lock_pos;
 };
 
 extern ai_info Ai_info[MAX_AI_INFO];
+
+// The point to aim at to hit enemy from ship objp (out); also remembered
+// for the AI's gun checks.
+void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip);
+// Warns the ship's team to keep clear of the blast of a weapon of the class
+// it just launched.
+void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class);
 
 // The local player's AI record; set by the mission code, null between
 // levels.

@@ -143,3 +143,26 @@ void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, 
     (void)rearm_limit;
     (void)weapon_class;
 }
+
+void send_primary_fired(ship *shipp, int bank_mask)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)bank_mask;
+}
+
+void send_secondary_fired(ship *shipp, ushort first_signature, int count, int allow_swarm)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)first_signature;
+    (void)count;
+    (void)allow_swarm;
+}
+
+void send_countermeasure_fired(object *ship_obj, int rand_val)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)rand_val;
+}

@@ -69,4 +69,15 @@ void send_ship_iff_change(ushort net_signature, int team);
 // class (-1 unchanged).
 void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class);
 
+struct ship;
+struct object;
+
+// The ship fired the primary banks of bank_mask (nothing for 0).
+void send_primary_fired(ship *shipp, int bank_mask);
+// The ship (server only) launched count secondaries, the first with
+// first_signature; signature 0 and count 1 mark a remote detonation.
+void send_secondary_fired(ship *shipp, ushort first_signature, int count, int allow_swarm);
+// The ship's countermeasure launch or refused attempt with its random value.
+void send_countermeasure_fired(object *ship_obj, int rand_val);
+
 #endif

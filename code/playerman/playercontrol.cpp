@@ -25,6 +25,8 @@
 #include <cmath>
 
 int cheats_enabled = 0;
+int Debug_infinite_ammo = 0;
+int Debug_cmeasures_enabled = 1;
 angles free_look_angles = {0.0f, 0.0f, 0.0f};
 angles free_look_rate = {0.0f, 0.0f, 0.0f};
 angles external_camera_angles = {0.0f, 0.0f, 0.0f};

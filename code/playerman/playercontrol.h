@@ -27,6 +27,11 @@ struct net_player;
 // The keyboard gives the debug modifier only while it (or "-ktitpwlczdq") is on.
 extern int cheats_enabled;
 
+// Debug switches of the firing code: the local player's ammunition never
+// runs out (off at start), and countermeasures can be launched (on).
+extern int Debug_infinite_ammo;
+extern int Debug_cmeasures_enabled;
+
 // ---- The flight step ----
 
 // The flight step of one frame for the player's ship: controls and warp-out.

@@ -41,43 +41,6 @@ void ship_render(object *obj)
     (void)obj;
 }
 
-int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)stream_weapons;
-    (void)force;
-    return 0;
-}
-
-int ship_stop_fire_primary_banks(object *obj)
-{
-    ENGINE_STUB();
-    (void)obj;
-    return 0;
-}
-
-int ship_fire_secondary_weapon(object *obj, int allow_swarm)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)allow_swarm;
-    return 0;
-}
-
-int ship_launch_countermeasure(object *obj, int rand_val)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)rand_val;
-    return 0;
-}
-
-void ship_process_targeting_lasers()
-{
-    ENGINE_STUB();
-}
-
 void awacs_level_init()
 {
     ENGINE_STUB();
@@ -165,33 +128,6 @@ void ship_class_page_in_model(int ship_class)
 {
     ENGINE_STUB();
     (void)ship_class;
-}
-
-bool ship_select_next_primary(object *objp, int direction)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)direction;
-    return false;
-}
-
-bool ship_select_next_secondary(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    return false;
-}
-
-void ship_animate_primary_banks(ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
-}
-
-void ship_animate_secondary_banks(ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
 }
 
 void ship_vanish(object *obj)

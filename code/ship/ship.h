@@ -173,6 +173,15 @@ struct ship_weapon {
     int primary_next_slot[MAX_SHIP_PRIMARY_BANKS];
     float primary_slot_charge[MAX_SHIP_PRIMARY_BANKS][MAX_SHIP_BANK_SLOTS];
     float primary_recharge_rate[MAX_SHIP_PRIMARY_BANKS];
+    // Set while the bank fired this frame; cleared when it stops.
+    int primary_bank_fired[MAX_SHIP_PRIMARY_BANKS];
+    // The missile point the next launch of each secondary bank uses.
+    int secondary_next_slot[MAX_SHIP_SECONDARY_BANKS];
+    // The last secondary launched (object -1 none, its signature) and the
+    // time stamp after which a trigger press may detonate it.
+    int last_fired_weapon_index;
+    int last_fired_weapon_signature;
+    int detonate_weapon_time;
 };
 
 // ship_subsys.flags bits.
@@ -360,9 +369,23 @@ struct ship {
     // Time stamps at which each bank's opening animation ends (0: none).
     int primary_animation_done_time[MAX_SHIP_PRIMARY_BANKS];
     int secondary_animation_done_time[MAX_SHIP_SECONDARY_BANKS];
-    // The turret record a fighter's beam bank fires from.
+    // The turret record a fighter's beam bank fires from, and the definition
+    // it points at (filled each time the bank fires).
     ship_subsys fighter_beam_turret_data;
+    model_subsystem_info fighter_beam_turret_info;
+    // Bank animation states (SHIP_BANK_CLOSED, _OPENING, _OPEN).
+    int primary_animation_position[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_animation_position[MAX_SHIP_SECONDARY_BANKS];
+    // Queued swarm and corkscrew missiles still to launch (bytes that wrap).
+    ubyte swarm_missiles_left;
+    ubyte cscrew_missiles_left;
 };
+
+// Bank animation states of primary_animation_position and
+// secondary_animation_position.
+#define SHIP_BANK_CLOSED 0
+#define SHIP_BANK_OPENING 1
+#define SHIP_BANK_OPEN 2
 
 // One ship that left the mission (destroyed, departed or vanished).
 struct exited_ship_entry {
@@ -847,6 +870,24 @@ int ship_stop_fire_primary_banks(object *obj);
 int ship_fire_secondary_weapon(object *obj, int allow_swarm);
 // Launches a countermeasure (rand_val -1 draws one); 1 when one was made.
 int ship_launch_countermeasure(object *obj, int rand_val);
+// The local player's feedback that a primary cannot fire: the weapon line
+// flashes and, at most every 500 ms (ballistic) or 50 ms, a sound plays; 1
+// when the sound played.
+int ship_primary_fail_feedback();
+// Level start of the firing code: the refusal-sound throttles are "now".
+void ship_firing_level_init();
+// 1 for a ship object with level-1 or level-2 tag time left.
+int ship_is_tagged(const object *objp);
+// Tags ship shipnum: levels 1 and 2 set their time left (seconds), level 3
+// calls a subspace-missile strike of index ssm_index from start onto
+// target. The first tag of a ship records the mission time.
+void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *target, const vec3d *start,
+                    int ssm_index);
+// Pushes the turret's next-fire time stamp delay_ms beyond the later of now
+// and its current stamp; nothing for a null subsystem.
+void ship_subsys_delay_turret_fire(ship_subsys *ss, int delay_ms);
+// The ship type index of the ship's class (-1 none).
+int ship_get_class_type(const ship *shipp);
 // Strength 0..1 of the ship's subsystems of that type.
 float ship_get_subsys_type_strength(const ship *shipp, int type);
 // 1 when the ship's subsystems of that type are disrupted.

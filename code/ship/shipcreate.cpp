@@ -152,6 +152,7 @@ void ship_free_all_ship_records()
 
 void ship_level_init()
 {
+    ship_firing_level_init();
     Num_exited_ships = 0;
     for (ship &s : Ships) {
         // The object table was emptied without deleting its ships: what the
@@ -675,6 +676,9 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->cmeasure_count = sip->countermeasure_count;
     shipp->current_cmeasure = sip->countermeasure_type;
     shipp->cmeasure_fire_stamp = timestamp(0);
+    shipp->weapons.last_fired_weapon_index = -1;
+    shipp->weapons.last_fired_weapon_signature = -1;
+    shipp->weapons.detonate_weapon_time = timestamp(0);
 
     // Banks: the weapons come from the bank check (or a loadout); the loads
     // are the full loads of their capacities.

@@ -52,13 +52,24 @@ void shipfx_cloak_step(ship *shipp, float frametime)
     (void)frametime;
 }
 
-void shipfx_start_cloak(ship *shipp, int ms, int new_direction, int keep_alpha)
+void shipfx_cloak_pending(ship *shipp, int delay_ms, int new_direction)
 {
     ENGINE_STUB();
     (void)shipp;
-    (void)ms;
+    (void)delay_ms;
     (void)new_direction;
-    (void)keep_alpha;
+}
+
+void shipfx_fire_light_start(object *objp, ship *shipp, const vec3d *gun_point, const vec3d *dir, int secondary,
+                             int weapon_class)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)shipp;
+    (void)gun_point;
+    (void)dir;
+    (void)secondary;
+    (void)weapon_class;
 }
 
 void shipfx_warp_in_step(object *objp)

@@ -29,8 +29,13 @@ void shipfx_arcs_frame(ship *shipp);
 void shipfx_emit_spark_particles(int shipnum, int spark, float frametime);
 // Advances the ship's cloak stages (per frame).
 void shipfx_cloak_step(ship *shipp, float frametime);
-// Restarts the ship's cloak at stage 1 for ms milliseconds.
-void shipfx_start_cloak(ship *shipp, int ms, int new_direction, int keep_alpha);
+// Puts the ship's cloak in stage 1 for delay_ms milliseconds, then moving in
+// new_direction.
+void shipfx_cloak_pending(ship *shipp, int delay_ms, int new_direction);
+// The light of a shot from a gun point (model axes) of the ship firing
+// along dir; a secondary's light lasts the shorter time.
+void shipfx_fire_light_start(object *objp, ship *shipp, const vec3d *gun_point, const vec3d *dir, int secondary,
+                             int weapon_class);
 // One frame of a ship's warp-in and of its warp-out.
 void shipfx_warp_in_step(object *objp);
 void shipfx_warp_out_step(object *objp);

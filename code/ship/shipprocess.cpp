@@ -231,7 +231,7 @@ void ship_process_fighter_beams()
         }
         shipp->fighter_beam_handle = beam_fire(&fire);
         if (shipp->cloak_stage == 2) {
-            shipfx_start_cloak(shipp, 500, 0, 0);
+            shipfx_cloak_pending(shipp, 500, 0);
         }
         if (shipp->fighter_beam_handle < 0) {
             shipp->fighter_beam_bank = 255;

@@ -84,6 +84,23 @@ int beam_fire(beam_fire_info *fire_info)
     return -1;
 }
 
+int beam_last_hit_count(int beam_objnum)
+{
+    ENGINE_STUB();
+    (void)beam_objnum;
+    return -1;
+}
+
+int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+{
+    ENGINE_STUB();
+    (void)beam_objnum;
+    (void)index;
+    (void)hit_objnum;
+    (void)result;
+    return 0;
+}
+
 void beam_pause_sounds()
 {
     ENGINE_STUB();

@@ -62,4 +62,14 @@ struct beam_fire_info {
 // Fires a beam; its object number, or -1 when nothing was fired.
 int beam_fire(beam_fire_info *fire_info);
 
+struct model_collision_query;
+
+// How many objects the beam on object beam_objnum hit in its last frame; -1
+// when the object is no beam.
+int beam_last_hit_count(int beam_objnum);
+// Hit index of the beam's last frame: 1 with the object hit and the stored
+// collision result (its world point among it); 0 for an invalid beam or
+// index.
+int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result);
+
 #endif

@@ -56,3 +56,46 @@ void flak_delete(int index)
     }
     flak_free_record(&Flak[index]);
 }
+
+// The flak record of a live flak shell object; null otherwise.
+static flak_info *flak_record_of(object *weapon_obj)
+{
+    if (!weapon_obj || weapon_obj->type != OBJ_WEAPON || weapon_obj->instance < 0 ||
+        weapon_obj->instance >= MAX_WEAPONS) {
+        return nullptr;
+    }
+    const weapon_instance *wp = &Weapons[weapon_obj->instance];
+    if (wp->weapon_info_index < 0 || wp->flak_index < 0 || wp->flak_index >= MAX_FLAK_INFO) {
+        return nullptr;
+    }
+    return &Flak[wp->flak_index];
+}
+
+void flak_set_detonation_range(object *weapon_obj, const vec3d *start, float range)
+{
+    flak_info *f = flak_record_of(weapon_obj);
+    if (!f || !start) {
+        return;
+    }
+    f->start_pos = *start;
+    f->range = range;
+}
+
+void flak_pick_range(object *weapon_obj, const vec3d *start, const vec3d *target_pos, float weapon_strength)
+{
+    ENGINE_STUB();
+    (void)weapon_strength;
+    // Until the aim spread exists, the shell bursts at the predicted point.
+    if (start && target_pos) {
+        flak_set_detonation_range(weapon_obj, start, vec3d_dist(start, target_pos));
+    }
+}
+
+void flak_create_muzzle_flash(const vec3d *pos, const vec3d *dir, const physics_info *shooter_phys, int weapon_class)
+{
+    ENGINE_STUB();
+    (void)pos;
+    (void)dir;
+    (void)shooter_phys;
+    (void)weapon_class;
+}

@@ -34,4 +34,17 @@ void flak_create(weapon_instance *wp);
 // Frees the record (nothing for a bad index).
 void flak_delete(int index);
 
+struct object;
+struct physics_info;
+
+// Stores where the flak shell started and the distance from there at which
+// it detonates; nothing for an object that is no flak shell with a record.
+void flak_set_detonation_range(object *weapon_obj, const vec3d *start, float range);
+// Chooses and stores the detonation range of a new shell fired from start
+// at a target predicted at target_pos, by the weapons strength 0..1.
+void flak_pick_range(object *weapon_obj, const vec3d *start, const vec3d *target_pos, float weapon_strength);
+// The muzzle flash of a flak gun at pos firing along dir.
+void flak_create_muzzle_flash(const vec3d *pos, const vec3d *dir, const physics_info *shooter_phys,
+                              int weapon_class);
+
 #endif

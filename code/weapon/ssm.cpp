@@ -17,3 +17,12 @@ void ssm_process()
 {
     ENGINE_STUB();
 }
+
+void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ssm_strike_plan *plan)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)start;
+    (void)ssm_index;
+    (void)plan;
+}

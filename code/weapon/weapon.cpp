@@ -660,3 +660,45 @@ float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const 
     (void)target_obj;
     return 1.0f;
 }
+
+void weapon_set_homing_target(int weapon_objnum, int parent_objnum, int target_objnum, int locked,
+                              ship_subsys *target_subsys)
+{
+    ENGINE_STUB();
+    (void)parent_objnum;
+    (void)locked;
+    if (weapon_objnum < 0 || weapon_objnum >= MAX_OBJECTS || obj_array[weapon_objnum].type != OBJ_WEAPON) {
+        return;
+    }
+    const int wnum = obj_array[weapon_objnum].instance;
+    if (wnum < 0 || wnum >= MAX_WEAPONS || Weapons[wnum].weapon_info_index < 0) {
+        return;
+    }
+    // Until homing flight exists, the weapon only remembers what it was
+    // fired at.
+    weapon_instance *wp = &Weapons[wnum];
+    if (target_objnum >= 0 && target_objnum < MAX_OBJECTS) {
+        wp->homing_object = &obj_array[target_objnum];
+        wp->homing_subsys = target_subsys;
+        wp->target_num = target_objnum;
+        wp->target_sig = obj_array[target_objnum].signature;
+    }
+}
+
+void weapon_detonate(object *weapon_obj)
+{
+    ENGINE_STUB();
+    if (!weapon_obj || weapon_obj->type != OBJ_WEAPON || weapon_obj->instance < 0 ||
+        weapon_obj->instance >= MAX_WEAPONS || Weapons[weapon_obj->instance].weapon_info_index < 0) {
+        return;
+    }
+    weapon_impact(weapon_obj, nullptr, &weapon_obj->pos);
+}
+
+void cmeasure_set_launch_velocity(object *decoy_obj, object *ship_obj, int seed)
+{
+    ENGINE_STUB();
+    (void)decoy_obj;
+    (void)ship_obj;
+    (void)seed;
+}

@@ -524,6 +524,18 @@ void weapon_area_apply_blast(object *objp, const vec3d *pos, float blast, int fr
 int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int parent_objnum, int group = -1,
                   int is_locked = 0, int is_spawned = 0);
 
+// Gives a new weapon its homing target (target object -1 none), the lock
+// state it was fired with and the targeted subsystem; nothing for a negative
+// weapon object.
+void weapon_set_homing_target(int weapon_objnum, int parent_objnum, int target_objnum, int locked,
+                              ship_subsys *target_subsys);
+// Explodes the weapon where it is; nothing for a null object, one that is no
+// weapon or a free slot.
+void weapon_detonate(object *weapon_obj);
+// The launch velocity and behaviour of a countermeasure just dropped by the
+// ship (seed: the launch's random value).
+void cmeasure_set_launch_velocity(object *decoy_obj, object *ship_obj, int seed);
+
 // Leaves particles behind a weapon of a class with WCF_PARTICLE_SPEW, at the
 // class's interval.
 void weapon_particle_spew(object *obj);
