@@ -317,22 +317,28 @@ void check_splash(const SplashCase &c)
     const std::string window = wait_for_window(game, 60);
     ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
-    // The first frames: captures until one matches or the time runs out.
+    // Start-up shows the splash and goes on to the pilot selection screen
+    // (no pilot exists yet). Once two captures a second apart agree, the
+    // screen has settled there.
     std::string why = "no capture of the window";
-    bool splash = false;
+    Screen settled;
+    bool stable = false;
     const auto end = Clock::now() + std::chrono::seconds(60);
-    while (!splash && Clock::now() < end) {
+    Picture previous = capture(window, dir.file("display.png"));
+    while (!stable && Clock::now() < end) {
         ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+        pause_ms(1000);
         const Picture shot = capture(window, dir.file("display.png"));
-        splash = shows(shot, want, &why);
-        if (!splash) {
-            pause_ms(250);
-        }
+        settled.picture = previous;
+        stable = shows(shot, settled, &why);
+        previous = shot;
     }
-    EXPECT_TRUE(splash) << "the screen does not show the splash: " << why;
+    ASSERT_TRUE(stable) << "the screen never settled: " << why;
+    // Not the splash any more.
+    std::string splash_why;
+    EXPECT_FALSE(shows(previous, want, &splash_why)) << "the splash stayed";
 
-    // The game's own screenshot key: the file it writes must show the same
-    // splash.
+    // The game's own screenshot key: the file it writes shows the window.
     xdotool({"windowfocus", "--sync", window});
     xdotool({"key", "Print"});
     const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
@@ -348,13 +354,20 @@ void check_splash(const SplashCase &c)
         pause_ms(100);
     }
     ASSERT_FALSE(taken.empty()) << "the screenshot key wrote no screenshot: " << game.report();
-    EXPECT_TRUE(shows(decode(taken), want, &why)) << taken << ": " << why;
+    EXPECT_TRUE(shows(decode(taken), settled, &why)) << taken << ": " << why;
 
     ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
 
-    // Escape on the first screen ends the program.
-    xdotool({"key", "Escape"});
+    // Escape ends the program from the pilot screen: the first leaves the
+    // call-sign box a new player starts in, the next quits.
     const auto quit_end = Clock::now() + std::chrono::seconds(20);
+    for (int presses = 0; presses < 3 && game.running(); presses++) {
+        xdotool({"key", "Escape"});
+        const auto press_end = Clock::now() + std::chrono::seconds(4);
+        while (game.running() && Clock::now() < press_end) {
+            pause_ms(100);
+        }
+    }
     while (game.running() && Clock::now() < quit_end) {
         pause_ms(100);
     }
@@ -364,7 +377,7 @@ void check_splash(const SplashCase &c)
 
 }  // namespace
 
-TEST(RealWindowGame, StartsOnTheBundledDataAndShowsTheSplash)
+TEST(RealWindowGame, StartsOnTheBundledDataAndLeavesTheSplashForThePilotScreen)
 {
     if (!getenv("DISPLAY")) {
         GTEST_SKIP() << "needs an X display";
