@@ -468,10 +468,14 @@ TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
     }
     // Within 20 s of a minute-long movie.
     ASSERT_TRUE(taken) << "the movie went on after Escape: " << game.report();
-    xdotool({"key", "Escape"});
-    end = Clock::now() + std::chrono::seconds(20);
-    while (game.running() && Clock::now() < end) {
-        pause_ms(100);
+    // The first screen is the pilot screen: the first Escape leaves the
+    // call-sign box a new player starts in, the next quits.
+    for (int presses = 0; presses < 3 && game.running(); presses++) {
+        xdotool({"key", "Escape"});
+        end = Clock::now() + std::chrono::seconds(4);
+        while (game.running() && Clock::now() < end) {
+            pause_ms(100);
+        }
     }
     ASSERT_FALSE(game.running()) << "Escape did not end the program";
     EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
