@@ -713,10 +713,229 @@ void ai_dock_hold(object *objp, object *partner)
 void ai_do_objects_docked_stuff(object *docker, int docker_point, object *dockee, int dockee_point)
 {
     ENGINE_STUB();
-    (void)docker;
-    (void)docker_point;
-    (void)dockee;
-    (void)dockee_point;
+    // Only the link itself until docking is built: no support-ship records,
+    // no multiplayer notice.
+    if (!docker || !dockee) {
+        return;
+    }
+    if (dock_check_docked_with(docker, dockee)) {
+        Warning("Call to ai_do_objects_docked_stuff when objects are already docked!  Trace out and fix!\n");
+        return;
+    }
+    dock_link_objects(docker, docker_point, dockee, dockee_point);
+}
+
+void ai_start_docking(object *docker, int docker_point, object *dockee, int dockee_point, int priority, int type)
+{
+    ENGINE_STUB();
+    (void)priority;
+    ship *shipp = ship_of_object(docker);
+    if (!shipp || !dockee || shipp->ai_index < 0) {
+        return;
+    }
+    ai_info *aip = &Ai_info[shipp->ai_index];
+    aip->goal_obj = OBJ_INDEX(dockee);
+    aip->goal_sig = dockee->signature;
+    aip->mode = AI_MODE_DOCK;
+    aip->submode_start = mission_time;
+    // Flying a dock path is not built yet: only the start-docked type does
+    // its work.
+    if (type == AIS_DOCK_TYPE_START_DOCKED) {
+        aip->submode = 27;
+        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr);
+        ai_do_objects_docked_stuff(docker, docker_point, dockee, dockee_point);
+    }
+}
+
+// The bay list entries allowed by a mask (0: all), in increasing order.
+static int ai_allowed_bay_paths(const loaded_model *pm, int allowed_mask, int *out)
+{
+    int n = 0;
+    if (!pm || !pm->bay_list || !pm->paths) {
+        return 0;
+    }
+    for (int i = 0; i < pm->bay_list->count && i < MAX_MODEL_BAYS; i++) {
+        const int path = pm->bay_list->paths[i];
+        if (path < 0 || path >= pm->path_count || pm->paths[path].point_count < 2) {
+            continue;
+        }
+        if (allowed_mask == 0 || (allowed_mask & (1 << i))) {
+            out[n++] = i;
+        }
+    }
+    return n;
+}
+
+// Shared by every carrier, as bays are taken in turn.
+static int Ai_bay_emerge_counter = 0;
+
+int ai_acquire_emerge_path(object *objp, int carrier_objnum, int allowed_mask, vec3d *first_point,
+                           vec3d *first_dir)
+{
+    ENGINE_STUB();
+    // The choice of path and its first leg; following the path out of the
+    // bay is the AI frame's work, not built yet.
+    const ship *carrier = (carrier_objnum >= 0 && carrier_objnum < MAX_OBJECTS)
+                              ? ship_of_object(&obj_array[carrier_objnum])
+                              : nullptr;
+    ship *shipp = ship_of_object(objp);
+    if (!carrier || !shipp) {
+        return -1;
+    }
+    const loaded_model *pm = model_get_polymodel(carrier->model_num);
+    int allowed[MAX_MODEL_BAYS];
+    const int n = ai_allowed_bay_paths(pm, allowed_mask, allowed);
+    if (n == 0) {
+        return -1;
+    }
+    const int bay = allowed[Ai_bay_emerge_counter % n];
+    Ai_bay_emerge_counter++;
+    const model_path_info *path = &pm->paths[pm->bay_list->paths[bay]];
+    const object *cobj = &obj_array[carrier_objnum];
+    vec3d p0, p1;
+    vec3d_unrotate(&p0, &path->points[0].position, &cobj->orient);
+    vec3d_add_to(&p0, &cobj->pos);
+    vec3d_unrotate(&p1, &path->points[1].position, &cobj->orient);
+    vec3d_add_to(&p1, &cobj->pos);
+    if (first_point) {
+        *first_point = p0;
+    }
+    if (first_dir) {
+        vec3d_normalized_dir(first_dir, &p1, &p0);
+    }
+    if (shipp->ai_index >= 0) {
+        ai_info *aip = &Ai_info[shipp->ai_index];
+        aip->goal_obj = carrier_objnum;
+        aip->goal_sig = cobj->signature;
+        aip->mode = AI_MODE_BAY_EMERGE;
+        aip->submode_start = mission_time;
+    }
+    vec3d zero = {0.0f, 0.0f, 0.0f};
+    objp->phys_info.vel = zero;
+    objp->phys_info.desired_vel = zero;
+    objp->phys_info.rotvel = zero;
+    objp->phys_info.desired_rotvel = zero;
+    return bay;
+}
+
+int ai_acquire_depart_path(object *objp, int carrier_objnum, int allowed_mask)
+{
+    ENGINE_STUB();
+    // The choice of path; flying it into the bay is the AI frame's work.
+    ship *shipp = ship_of_object(objp);
+    if (!shipp) {
+        return -1;
+    }
+    if (carrier_objnum < 0) {
+        const int carrier_ship = ship_find_team_carrier(shipp->team);
+        carrier_objnum = carrier_ship >= 0 ? Ships[carrier_ship].objnum : -1;
+    }
+    const ship *carrier = (carrier_objnum >= 0 && carrier_objnum < MAX_OBJECTS)
+                              ? ship_of_object(&obj_array[carrier_objnum])
+                              : nullptr;
+    if (!carrier) {
+        return -1;
+    }
+    const loaded_model *pm = model_get_polymodel(carrier->model_num);
+    int allowed[MAX_MODEL_BAYS];
+    const int n = ai_allowed_bay_paths(pm, allowed_mask, allowed);
+    if (n == 0) {
+        return -1;
+    }
+    const object *cobj = &obj_array[carrier_objnum];
+    int best = -1;
+    float best_dist = 0.0f;
+    for (int k = 0; k < n; k++) {
+        const model_path_info *path = &pm->paths[pm->bay_list->paths[allowed[k]]];
+        for (int v = 0; v < path->point_count; v++) {
+            vec3d world;
+            vec3d_unrotate(&world, &path->points[v].position, &cobj->orient);
+            vec3d_add_to(&world, &cobj->pos);
+            const float d = vec3d_dist_squared(&world, &objp->pos);
+            if (best < 0 || d < best_dist) {
+                best = allowed[k];
+                best_dist = d;
+            }
+        }
+    }
+    if (shipp->ai_index >= 0) {
+        ai_info *aip = &Ai_info[shipp->ai_index];
+        aip->submode_parm = best;
+        aip->flags &= ~AI_FLAG_PATH_FIXED;
+        aip->goal_obj = carrier_objnum;
+        aip->goal_sig = cobj->signature;
+        aip->mode = AI_MODE_BAY_DEPART;
+        aip->submode_start = mission_time;
+    }
+    shipp->flags |= SHIP_DEPART_DOCKBAY;
+    return 0;
+}
+
+void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object_formation)
+{
+    ENGINE_STUB();
+    // Without the player's wing scale, which comes with formation flying.
+    if (!out || !leader_objp) {
+        return;
+    }
+    const int b = slot % 10;
+    const int h = slot / 10;
+    int r = 4;
+    int s = 10;
+    if (b < 1) {
+        r = 1;
+        s = 1;
+    } else if (b < 3) {
+        r = 2;
+        s = 3;
+    } else if (b < 6) {
+        r = 3;
+        s = 6;
+    }
+    const float k = 1.2747549f;
+    vec3d offset;
+    offset.x = ((float)(r + b - s) - (float)(r - 1) * 0.5f) / k;
+    offset.y = ((float)h * 2.25f + (float)(r - 1)) * 0.25f / k;
+    offset.z = ((float)(r - 1) + (float)h * 0.5f) * -0.75f / k;
+
+    float largest = leader_objp->radius;
+    const ship *leader = ship_of_object(leader_objp);
+    const int leader_wing = (leader && leader->ai_index >= 0) ? Ai_info[leader->ai_index].wing_index : -1;
+    const int leader_objnum = OBJ_INDEX(leader_objp);
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        const object *o = &obj_array[so->objnum];
+        const ship *sp = ship_of_object(o);
+        if (!sp || sp->ai_index < 0) {
+            continue;
+        }
+        const ai_info *aip = &Ai_info[sp->ai_index];
+        const bool member = object_formation ? aip->goal_obj == leader_objnum
+                                             : (leader_wing >= 0 && aip->wing_index == leader_wing);
+        if (member && o->radius > largest) {
+            largest = o->radius;
+        }
+    }
+    float spacing = 3.0f * largest + 15.0f;
+    if (spacing < 50.0f) {
+        spacing = 50.0f;
+    }
+    vec3d_scale(&offset, (leader_objp->phys_info.speed / 70.0f + 1.0f) * spacing);
+    vec3d world;
+    vec3d_unrotate(&world, &offset, &leader_objp->orient);
+    vec3d_add(out, &leader_objp->pos, &world);
+}
+
+void ai_start_warp_out(object *objp, ai_info *aip)
+{
+    ENGINE_STUB();
+    // Without the rearm abort, which comes with rearming.
+    (void)objp;
+    if (!aip || aip->mode == AI_MODE_WARP_OUT) {
+        return;
+    }
+    aip->mode = AI_MODE_WARP_OUT;
+    aip->submode = 300;
+    aip->submode_start = mission_time;
 }
 
 void ai_do_objects_undocked_stuff(object *docker, object *dockee)

@@ -415,6 +415,35 @@ void ai_process_subsystems(int objnum);
 // The AI step of one ship object for this frame.
 void ai_process(object *obj, int ai_index, float frametime);
 
+// Type of ai_start_docking.
+#define AIS_DOCK_TYPE_DOCK 1
+#define AIS_DOCK_TYPE_START_DOCKED 2  // the two are docked at once
+#define AIS_DOCK_TYPE_UNDOCK 3
+
+// Starts docking (type 1), undocking (type 3) or, with type 2, docks the two
+// at once at the given dock points; priority is not used.
+void ai_start_docking(object *docker, int docker_point, object *dockee, int dockee_point, int priority, int type);
+
+// A ship arriving from the carrier's fighter bay: picks one of the carrier's
+// bay paths allowed by allowed_mask (bit n: bay path n; 0 any) and gives its
+// first point and direction in world space. -1 when the carrier is missing or
+// has no bay paths, else the bay path index.
+int ai_acquire_emerge_path(object *objp, int carrier_objnum, int allowed_mask, vec3d *first_point,
+                           vec3d *first_dir);
+
+// A ship leaving through a fighter bay of the carrier (negative: its team's
+// carrier) along an allowed bay path: 0 when the departure started, -1 when
+// there is no carrier or it has no allowed bay path.
+int ai_acquire_depart_path(object *objp, int carrier_objnum, int allowed_mask);
+
+// World position of formation slot slot behind the leader (slot 0 is the
+// leader's own place); object_formation: the ships flying on the leader as
+// an object, else its wing.
+void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object_formation);
+
+// Starts the ship's warp-out (AI_MODE_WARP_OUT), unless it is under way.
+void ai_start_warp_out(object *objp, ai_info *aip);
+
 // Sets (or with -1 clears) the AI's target: remembers the previous one,
 // stores the new target's signature and clears the targeted subsystem. A
 // null record or an object number outside the table changes nothing.

@@ -58,3 +58,11 @@ void ai_clear_ship_goals(ai_info *aip)
     ENGINE_STUB();
     (void)aip;
 }
+
+void ai_add_ship_goal_sexp(int node, int source, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)node;
+    (void)source;
+    (void)aip;
+}

@@ -99,5 +99,8 @@ const char *ai_goal_text(int bit);
 struct ai_info;
 // Empties every goal slot of a ship's AI record and drops the active goal.
 void ai_clear_ship_goals(ai_info *aip);
+// Adds the AI goal formula at node (an AI-goal operator with its arguments)
+// to a ship's goals; source is a GOAL_SOURCE_ value.
+void ai_add_ship_goal_sexp(int node, int source, ai_info *aip);
 
 #endif

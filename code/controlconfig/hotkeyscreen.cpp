@@ -23,3 +23,11 @@ void hotkey_level_init()
 {
     ENGINE_STUB();
 }
+
+void hotkey_mission_add(int set, int objnum, int origin)
+{
+    ENGINE_STUB();
+    (void)set;
+    (void)objnum;
+    (void)origin;
+}

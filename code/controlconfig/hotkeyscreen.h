@@ -16,4 +16,10 @@ void hotkey_screen_close();
 // Level start of the eight hotkey sets.
 void hotkey_level_init();
 
+// Origin of a hotkey set entry given by the mission file.
+#define HOTKEY_MISSION_FILE_ADDED 2
+// Puts a ship that arrives during the mission into hotkey set (0-7), unless
+// the player's own saved sets are still being restored.
+void hotkey_mission_add(int set, int objnum, int origin);
+
 #endif

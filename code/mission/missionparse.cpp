@@ -2019,37 +2019,9 @@ void mission_parse_wings_section(mission_info *pm)
 // ---------------------------------------------------------------------------
 // Placeholders of later parts of this module
 
-void parse_object_dock_pair(parse_object *p1, parse_object *p2)
-{
-    ENGINE_STUB();
-    (void)p1;
-    (void)p2;
-}
-
-void mission_parse_release()
-{
-    ENGINE_STUB();
-    // The parse objects go with the status records they index.
-    Num_parse_objects = 0;
-    mem_free(Subsys_status);
-    Subsys_status = nullptr;
-    Subsys_index = 0;
-    Subsys_status_size = 0;
-}
-
 void mission_eval_arrivals_departures()
 {
     ENGINE_STUB();
-}
-
-void mission_fix_up_player_ai()
-{
-    ENGINE_STUB();
-}
-
-int parse_object_create(parse_object *pobj)
-{
-    ENGINE_STUB();
-    (void)pobj;
-    return -1;
+    // The arrival pass comes first once it is built.
+    mission_eval_departures();
 }

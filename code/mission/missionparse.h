@@ -46,6 +46,7 @@ struct ship_class_info;
 #define MISSION_FLAG_NO_BUILTIN_MSGS 0x8
 #define MISSION_FLAG_NO_TRAITOR 0x10    // friendly hits draw no reaction
 #define MISSION_FLAG_SUPPORT_REPAIRS_HULL 0x40
+#define MISSION_FLAG_BEAM_FREE_ALL 0x80     // turrets may fire their beams from the start
 #define MISSION_FLAG_NO_BRIEFING 0x400
 #define MISSION_FLAG_TOGGLE_DEBRIEFING 0x800
 #define MISSION_FLAG_DOCK_TREE 0x2000   // dock groups are walked as whole trees
@@ -469,7 +470,76 @@ void mission_eval_arrivals_departures();
 // Player and AI fix-up after loading.
 void mission_fix_up_player_ai();
 
-// Creates the ship of a parse object: its object number, -1 on failure.
+// Creates the ship of a parse object (ships present at the start, arrivals,
+// wing waves, the support ship): copies every mission-file property into the
+// ship, its object, AI record and subsystems and, while the mission is in
+// progress, does the arrival work (log, placement of a lone ship, hotkey,
+// escort list). Returns the object number, or -1 when no ship could be made:
+// then nothing of a ship is touched and created_object stays as it was.
 int parse_object_create(parse_object *pobj);
+
+// Puts an arriving ship at its arrival location (ARRIVE_ values) relative to
+// the anchor (Anchor_names index or special anchor; -1 none): 1 when it was
+// placed, 0 when it keeps where it was made (hyperspace, no anchor ship, no
+// bay path). new_pos and new_orient, when given, receive the result.
+int mission_set_arrival_location(int anchor, int location, int distance, int objnum, int path_mask,
+                                 vec3d *new_pos = nullptr, matrix *new_orient = nullptr);
+
+struct wing_record;
+// Places the last count ships of the wing's present ships at the wing's
+// arrival location; near and in-front arrivals fly in formation behind the
+// first, which must have been placed. Waves arriving in flight warp in.
+void mission_place_wing_wave(wing_record *wingp, int count);
+
+// Moves a new special-warp ship onto the first special-warp device near its
+// file position; its device object becomes -1 when none is near.
+void parse_object_special_warp_place(parse_object *pobj, int shipnum, int objnum);
+
+// Changes the class of a parse object that has not arrived: scales the two
+// maxima and fits its first ("Pilot") status entry to the new class's banks.
+// Nothing for a class outside the table.
+void parse_object_change_class(parse_object *pobj, int new_class);
+
+// Copies alternate type name index into dest (32 bytes); an index outside
+// the list warns once per run and copies nothing; a null dest does nothing.
+void mission_alt_type_get(int index, char *dest);
+
+// First parse object (arrived or not) with the network signature, or null.
+parse_object *mission_parse_object_by_sig(ushort net_signature);
+
+// Level page-in: merges newly created objects and re-initialises the AI of
+// every player ship.
+void mission_fix_up_player_ai();
+
+// Non-zero when the loaded mission is a training mission.
+int mission_is_training();
+
+// Per frame after the arrivals: starts the departure of ships and wings whose
+// departure cue holds and whose delay has passed.
+void mission_eval_departures();
+
+// Starts the departure of a ship: through its anchor's fighter bay when it
+// can, else by warping out. 1 when started; 0 when it cannot leave (its
+// departing flags are cleared and its AI mode becomes AI_MODE_NONE).
+int mission_do_departure(object *objp);
+
+// Replaces the Path_restrictions index in *path_field by the bay path mask of
+// the anchor's model (0: no restriction). The mask is cached in the record,
+// so records shared by several ships keep the first anchor's mask. Anchors
+// that are not ships of "#Objects" give 0.
+void mission_resolve_path_mask(int anchor, int *path_field);
+
+struct dock_walk_info;
+// Docked-group walk callback choosing the one arrival leader of a group
+// docked at the start. The walk context: info->results.int_value counts the
+// candidates (members whose arrival cue is not sticky false),
+// info->params.int_value holds the Parse_objects index of the leader so far
+// (-1 before the first). The member with the largest ship type index leads
+// (the last visited on ties); the others' arrival cues become false.
+void dock_leader_choose(parse_object *pobj, dock_walk_info *info);
+// Runs dock_leader_choose over the docked group of pobj and reports a group
+// without a leader or with several as developer warnings; the leader, or
+// null.
+parse_object *mission_dock_group_choose_leader(parse_object *pobj);
 
 #endif

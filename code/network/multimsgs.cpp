@@ -166,3 +166,10 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)ship_obj;
     (void)rand_val;
 }
+
+void send_ship_create(object *objp, int support)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)support;
+}

@@ -32,6 +32,11 @@ void multi_send_player_stats(net_player *pl, int sub_code, int unused);
 
 // The server sends entry entry_index of the mission log to every client.
 void send_mission_log_entry(int entry_index);
+
+struct object;
+// Server: tells the clients that a ship of no wing arrived (support: it is
+// the arriving support ship).
+void send_ship_create(object *objp, int support);
 // The server sends a goal's status (-1: only the validity changed) and
 // validity (-1: only the status changed) to every client.
 void send_mission_goal_status(int goal_index, int status, int valid);

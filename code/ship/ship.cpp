@@ -139,3 +139,48 @@ void ship_vanish(object *obj)
         obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
     }
 }
+
+int ship_max_hit_sparks(object *objp)
+{
+    ENGINE_STUB();
+    // The limit as the damage code will keep it; replaced with that code.
+    const ship *shipp = ship_of_object(objp);
+    if (!shipp) {
+        return 1;
+    }
+    if (Ship_classes[shipp->ship_class].flags & SCF_FIGHTER) {
+        const float max_hull = shipp->ship_max_hull_strength;
+        const float fraction = max_hull > 0.0f ? objp->hull_strength / max_hull : 0.0f;
+        if (fraction > 0.8f) {
+            return 1;
+        }
+        return fraction > 0.3f ? 2 : 3;
+    }
+    int n = (int)(0.08f * objp->radius);
+    if (n < 3) {
+        n = 3;
+    }
+    return n > MAX_SHIP_HIT_SPARKS ? MAX_SHIP_HIT_SPARKS : n;
+}
+
+void ship_add_hit_spark(object *objp, const vec3d *local_pos)
+{
+    ENGINE_STUB();
+    // Records the spark; its particles come with the damage code.
+    ship *shipp = ship_of_object(objp);
+    if (!shipp || !local_pos) {
+        return;
+    }
+    int slot;
+    if (shipp->num_hit_sparks >= MAX_SHIP_HIT_SPARKS) {
+        slot = rand() % MAX_SHIP_HIT_SPARKS;
+    } else {
+        slot = shipp->num_hit_sparks++;
+    }
+    shipp->hit_sparks[slot].pos = *local_pos;
+    shipp->hit_sparks[slot].submodel_num = -1;
+    shipp->hit_sparks[slot].end_time = 0;
+    if (slot == 0) {
+        shipp->next_spark_time = timestamp(0);
+    }
+}

@@ -288,6 +288,14 @@ struct ship {
     int wingnum;     // -1 none
     int persona_index;  // message persona, -1 none
     int orders_accepted;
+    // Copied from the ship's parse object when the mission creates it.
+    int group;
+    int escort_priority;
+    int respawn_priority;
+    int hotkey;               // hotkey set, -1 none
+    int score;
+    int determination;
+    int special_warp_objnum;  // the special-warp device it came through, -1 none
     ship_subsys subsys_list;  // head of the ship's subsystem list
     ship_subsys_info subsys_info[SHIP_SUBSYS_TYPE_COUNT];
     // Private copy of the class's subsystem definitions (a ship with its own
@@ -1175,6 +1183,15 @@ void player_check_stray(player *pl, int net_player_index);
 void ship_dying_frame(object *objp, int shipnum);
 // The engine flame and glow animation step of a ship.
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
+
+// ------------------------------------------------------------- damage sparks
+
+// The most damage sparks the object may carry (1 for an object that is not
+// a ship).
+int ship_max_hit_sparks(object *objp);
+// Records a damage spark at a point in the ship's frame and starts its
+// particles; a full table gives up a slot.
+void ship_add_hit_spark(object *objp, const vec3d *local_pos);
 
 // ----------------------------------------------------------- ship type counts
 

@@ -600,6 +600,8 @@ static void ship_record_reset(ship *shipp)
     shipp->arrival_cue = -1;
     shipp->departure_cue = -1;
     shipp->wingnum = -1;
+    shipp->hotkey = -1;
+    shipp->special_warp_objnum = -1;
 }
 
 void ship_set_from_class(int shipnum, int objnum, int ship_class)

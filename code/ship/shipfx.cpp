@@ -83,3 +83,10 @@ void shipfx_warp_out_step(object *objp)
     ENGINE_STUB();
     (void)objp;
 }
+
+void shipfx_start_warp_in(object *objp)
+{
+    ENGINE_STUB();
+    // Until the warp effect is built a ship simply appears where it is.
+    (void)objp;
+}

@@ -9,6 +9,8 @@
 
 // Starts the warp-out of a ship object.
 void shipfx_start_warp_out(object *objp);
+// Starts the warp-in of a ship object at its arrival point.
+void shipfx_start_warp_in(object *objp);
 
 // Per frame from the simulation: the fire lights of the ship effects.
 void shipfx_fire_light_frame(float frametime);
