@@ -129,8 +129,8 @@ ship_static_tables Ship_static_tables;
 
 }  // namespace
 
-// Frees what a ship record owns (its private definitions, shield integrity
-// and glow flags) and empties those fields.
+// Frees what a ship record owns (its private definitions, shield integrity,
+// glow flags and replacement texture table) and empties those fields.
 static void ship_free_owned(ship *shipp)
 {
     free(shipp->own_subsystems);
@@ -141,6 +141,8 @@ static void ship_free_owned(ship *shipp)
     free(shipp->glow_bank_active);
     shipp->glow_bank_active = nullptr;
     shipp->glow_bank_active_count = 0;
+    free(shipp->ship_replacement_textures);
+    shipp->ship_replacement_textures = nullptr;
 }
 
 void ship_free_all_ship_records()
