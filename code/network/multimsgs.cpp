@@ -166,3 +166,20 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)ship_obj;
     (void)rand_val;
 }
+
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)killer_obj;
+    (void)overkill;
+    (void)self_destruct;
+}
+
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)index;
+    (void)pos;
+}

@@ -80,4 +80,13 @@ void send_secondary_fired(ship *shipp, ushort first_signature, int count, int al
 // The ship's countermeasure launch or refused attempt with its random value.
 void send_countermeasure_fired(object *ship_obj, int rand_val);
 
+struct object;
+struct ship;
+struct ship_subsys;
+// Server: tells the clients that the ship died (killer may be null).
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct);
+// Server: tells the clients that the subsystem at list position index of the
+// ship was destroyed at pos.
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos);
+
 #endif

@@ -56,50 +56,13 @@ void ship_page_in()
     ENGINE_STUB();
 }
 
-void ship_self_destruct(object *ship_obj)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-}
-
 void man_thrusters_render_all()
 {
     ENGINE_STUB();
 }
 
-void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark, int submodel, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)hitpos;
-    (void)damage;
-    (void)quadrant;
-    (void)make_spark;
-    (void)submodel;
-    (void)hit_normal;
-}
-
-void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)blast_centre;
-    (void)damage;
-}
-
-void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj)
-{
-    ENGINE_STUB();
-    (void)impulse;
-    (void)local_point;
-    (void)obj;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
-    ENGINE_STUB();
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
         return 0;
     }
@@ -128,14 +91,4 @@ void ship_class_page_in_model(int ship_class)
 {
     ENGINE_STUB();
     (void)ship_class;
-}
-
-void ship_vanish(object *obj)
-{
-    ENGINE_STUB();
-    // Until the departure bookkeeping is built, the object simply goes at
-    // the end of the frame.
-    if (obj && obj->type == OBJ_SHIP) {
-        obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
-    }
 }
