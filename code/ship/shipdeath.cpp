@@ -665,6 +665,35 @@ static void ship_random_hull_point(vec3d *out, const object *objp, const ship *s
     vec3d_add(out, &world, &objp->pos);
 }
 
+// A burst of smoke particles of a dying ship: counts, lives (s), speeds,
+// radii and the range factor; they move with the ship and spread about its
+// up axis.
+struct death_burst {
+    int count_min, count_max;
+    float life_min, life_max;
+    float speed_min, speed_max;
+    float radius_min, radius_max;
+    float range;
+};
+
+static void ship_death_particles(const object *objp, const vec3d *pos, const death_burst *b)
+{
+    particle_emitter_info pe = {};
+    pe.count_min = b->count_min;
+    pe.count_max = b->count_max;
+    pe.pos = *pos;
+    pe.velocity = objp->phys_info.vel;
+    pe.life_min = b->life_min;
+    pe.life_max = b->life_max;
+    pe.normal = objp->orient.uvec;
+    pe.normal_variance = 2.0f;
+    pe.speed_min = b->speed_min;
+    pe.speed_max = b->speed_max;
+    pe.radius_min = b->radius_min;
+    pe.radius_max = b->radius_max;
+    particle_emit(&pe, PARTICLE_SMOKE2, -1, b->range);
+}
+
 void ship_dying_frame(object *objp, int shipnum)
 {
     if (!objp || !ship_slot_ok(shipnum)) {
@@ -714,20 +743,8 @@ void ship_dying_frame(object *objp, int shipnum)
         fireball_create(&pos, type, objnum, 0.2f * objp->radius, 0, &objp->phys_info.vel);
         shipp->next_fireball_time = timestamp((int)rand_float_range(333.0f, 500.0f));
 
-        particle_emitter_info pe = {};
-        pe.count_min = 15;
-        pe.count_max = 30;
-        pe.pos = pos;
-        pe.velocity = objp->phys_info.vel;
-        pe.life_min = 2.0f;
-        pe.life_max = 12.0f;
-        pe.normal = objp->orient.uvec;
-        pe.normal_variance = 2.0f;
-        pe.speed_min = 50.0f;
-        pe.speed_max = 350.0f;
-        pe.radius_min = 30.0f;
-        pe.radius_max = 100.0f;
-        particle_emit(&pe, PARTICLE_SMOKE2, -1, 50.0f);
+        const death_burst burst = {15, 30, 2.0f, 12.0f, 50.0f, 350.0f, 30.0f, 100.0f, 50.0f};
+        ship_death_particles(objp, &pos, &burst);
         shipfx_split_sound(objp->radius, &pos, shipp->explosion_snd_handles);
     }
 
@@ -776,20 +793,8 @@ void ship_dying_frame(object *objp, int shipnum)
             ship_blow_up_docked(objp, shipp);
         }
         if (!ambrith) {
-            particle_emitter_info pe = {};
-            pe.count_min = 50;
-            pe.count_max = 100;
-            pe.pos = objp->pos;
-            pe.velocity = objp->phys_info.vel;
-            pe.life_min = 0.5f;
-            pe.life_max = 4.0f;
-            pe.normal = objp->orient.uvec;
-            pe.normal_variance = 2.0f;
-            pe.speed_min = 0.0f;
-            pe.speed_max = 20.0f;
-            pe.radius_min = 0.1f;
-            pe.radius_max = 1.5f;
-            particle_emit(&pe, PARTICLE_SMOKE2, -1, 1.0f);
+            const death_burst burst = {50, 100, 0.5f, 4.0f, 0.0f, 20.0f, 0.1f, 1.5f, 1.0f};
+            ship_death_particles(objp, &objp->pos, &burst);
         }
         if (!sip->explosion_propagates) {
             int type;

@@ -870,7 +870,9 @@ void ship_apply_damage(object *ship_obj, object *other_obj, const vec3d *hitpos,
 
     // 8. The shield quadrant facing the hit.
     if (quadrant >= 0 && !(ship_obj->flags & OBJ_FLAG_NO_SHIELDS)) {
-        const float factor = weapon_class >= 0 ? Weapon_classes[weapon_class].shield_factor : -1.0f;
+        // Only weapons and shockwaves carry a shield factor.
+        const float factor =
+            ((is_weapon || is_shockwave) && weapon_class >= 0) ? Weapon_classes[weapon_class].shield_factor : -1.0f;
         if (factor >= 0.0f) {
             hull_damage *= factor;
             subsys_damage *= factor;
