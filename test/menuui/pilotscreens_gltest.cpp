@@ -202,7 +202,15 @@ TEST(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
         pause_ms(500);
         click_at(window, 770 + 40, 332 + 29);
         expect_main_hall(game, window, shot_path);
-        game.stop();
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The exit door asks first; "Yes" ends the program cleanly.
+        click_at(window, 903, 630);
+        pause_ms(2000);
+        ASSERT_TRUE(game.running()) << "the program ended without asking: " << game.report();
+        xdotool({"key", "y"});
+        ASSERT_TRUE(game.wait_for_exit(30)) << "Yes did not end the program";
+        EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
     }
 }
 
