@@ -183,3 +183,21 @@ void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos)
     (void)index;
     (void)pos;
 }
+
+void send_homing_target(int weapon_index)
+{
+    ENGINE_STUB();
+    (void)weapon_index;
+}
+
+void send_weapon_detonate(object *weapon_obj)
+{
+    ENGINE_STUB();
+    (void)weapon_obj;
+}
+
+void send_countermeasure_result(int ship_objnum)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+}
