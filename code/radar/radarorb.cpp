@@ -17,6 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 
+// The orb projects every point itself and draws dots and lines in screen
+// space, so its instances stay out of the renderer's transform: a hardware
+// instance matrix would move those screen-space draws off the gauge.
+#define ORB_INSTANCE_RENDERER 0
+
 const vec3d Orb_eye_position = {0.0f, 0.0f, -2.5f};
 const matrix Orb_view_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
 vec3d Orb_rings[3][ORB_RING_POINTS];
@@ -138,9 +143,9 @@ static void orb_draw_blip_at(int x, int y, int size)
 
 static void orb_draw_blips(int is_static)
 {
-    r3d_start_instance_matrix(&vmd_zero_vector, &Orb_view_matrix, 1);
+    r3d_start_instance_matrix(&vmd_zero_vector, &Orb_view_matrix, ORB_INSTANCE_RENDERER);
     radar_draw_lists(is_static, orb_draw_plain);
-    r3d_done_instance(1);
+    r3d_done_instance(ORB_INSTANCE_RENDERER);
 }
 
 static void orb_setup_view()
@@ -169,8 +174,9 @@ static void orb_setup_view()
 
 static void orb_draw_rings()
 {
-    r3d_start_instance_matrix(&vmd_zero_vector, &Orb_view_matrix, 1);
-    r3d_start_instance_matrix(&vmd_zero_vector, player_obj ? &player_obj->orient : &vmd_identity_matrix, 1);
+    r3d_start_instance_matrix(&vmd_zero_vector, &Orb_view_matrix, ORB_INSTANCE_RENDERER);
+    r3d_start_instance_matrix(&vmd_zero_vector, player_obj ? &player_obj->orient : &vmd_identity_matrix,
+                              ORB_INSTANCE_RENDERER);
 
     gr_set_color(255, 255, 255);
     vertex centre;
@@ -200,7 +206,7 @@ static void orb_draw_rings()
             prev[ring] = cur[ring];
         }
     }
-    r3d_done_instance(1);
+    r3d_done_instance(ORB_INSTANCE_RENDERER);
 }
 
 static void orb_frame_draw(float frametime)
@@ -211,7 +217,7 @@ static void orb_frame_draw(float frametime)
     orb_draw_rings();
     radar_static_step();
     radar_blips_and_static_sound(allowed);
-    r3d_done_instance(1);
+    r3d_done_instance(ORB_INSTANCE_RENDERER);
     r3d_end_frame(__FILE__, __LINE__);
     r3d_start_frame(0, __FILE__, __LINE__);
     hud_view_state_save_restore(0);
