@@ -166,3 +166,21 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)ship_obj;
     (void)rand_val;
 }
+
+void send_homing_target(int weapon_index)
+{
+    ENGINE_STUB();
+    (void)weapon_index;
+}
+
+void send_weapon_detonate(object *weapon_obj)
+{
+    ENGINE_STUB();
+    (void)weapon_obj;
+}
+
+void send_countermeasure_result(int ship_objnum)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+}
