@@ -978,6 +978,13 @@ void awacs_level_init();
 // Once per game-play frame: refreshes the AWACS table every 1000 ms.
 void awacs_process();
 
+// How well the viewer ship sees the object: 1.5 fully, 0.5 partly (a level
+// below 1.0 is not fully seen), -1.0 not at all. check_sources also asks the
+// viewer team's AWACS subsystems.
+float awacs_get_level(const object *target, const ship *viewer, int check_sources);
+// 1 when the viewer ship's team sees the target ship object, else 0.
+int awacs_get_visibility(const object *target, const ship *viewer);
+
 // Assigns the engine and ambient sounds of every ship.
 void ship_assign_sound_all();
 
