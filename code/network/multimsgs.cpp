@@ -174,6 +174,23 @@ void send_ship_create(object *objp, int support)
     (void)support;
 }
 
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)killer_obj;
+    (void)overkill;
+    (void)self_destruct;
+}
+
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)index;
+    (void)pos;
+}
+
 void send_homing_target(int weapon_index)
 {
     ENGINE_STUB();

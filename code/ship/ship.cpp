@@ -51,15 +51,26 @@ void awacs_process()
     ENGINE_STUB();
 }
 
+float awacs_get_level(const object *target, const ship *viewer, int check_sources)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)viewer;
+    (void)check_sources;
+    return 1.5f;
+}
+
+int awacs_get_visibility(const object *target, const ship *viewer)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)viewer;
+    return 1;
+}
+
 void ship_page_in()
 {
     ENGINE_STUB();
-}
-
-void ship_self_destruct(object *ship_obj)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
 }
 
 void man_thrusters_render_all()
@@ -67,39 +78,8 @@ void man_thrusters_render_all()
     ENGINE_STUB();
 }
 
-void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark, int submodel, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)hitpos;
-    (void)damage;
-    (void)quadrant;
-    (void)make_spark;
-    (void)submodel;
-    (void)hit_normal;
-}
-
-void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)blast_centre;
-    (void)damage;
-}
-
-void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj)
-{
-    ENGINE_STUB();
-    (void)impulse;
-    (void)local_point;
-    (void)obj;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
-    ENGINE_STUB();
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
         return 0;
     }
@@ -128,59 +108,4 @@ void ship_class_page_in_model(int ship_class)
 {
     ENGINE_STUB();
     (void)ship_class;
-}
-
-void ship_vanish(object *obj)
-{
-    ENGINE_STUB();
-    // Until the departure bookkeeping is built, the object simply goes at
-    // the end of the frame.
-    if (obj && obj->type == OBJ_SHIP) {
-        obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
-    }
-}
-
-int ship_max_hit_sparks(object *objp)
-{
-    ENGINE_STUB();
-    // The limit as the damage code will keep it; replaced with that code.
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp) {
-        return 1;
-    }
-    if (Ship_classes[shipp->ship_class].flags & SCF_FIGHTER) {
-        const float max_hull = shipp->ship_max_hull_strength;
-        const float fraction = max_hull > 0.0f ? objp->hull_strength / max_hull : 0.0f;
-        if (fraction > 0.8f) {
-            return 1;
-        }
-        return fraction > 0.3f ? 2 : 3;
-    }
-    int n = (int)(0.08f * objp->radius);
-    if (n < 3) {
-        n = 3;
-    }
-    return n > MAX_SHIP_HIT_SPARKS ? MAX_SHIP_HIT_SPARKS : n;
-}
-
-void ship_add_hit_spark(object *objp, const vec3d *local_pos)
-{
-    ENGINE_STUB();
-    // Records the spark; its particles come with the damage code.
-    ship *shipp = ship_of_object(objp);
-    if (!shipp || !local_pos) {
-        return;
-    }
-    int slot;
-    if (shipp->num_hit_sparks >= MAX_SHIP_HIT_SPARKS) {
-        slot = rand() % MAX_SHIP_HIT_SPARKS;
-    } else {
-        slot = shipp->num_hit_sparks++;
-    }
-    shipp->hit_sparks[slot].pos = *local_pos;
-    shipp->hit_sparks[slot].submodel_num = -1;
-    shipp->hit_sparks[slot].end_time = 0;
-    if (slot == 0) {
-        shipp->next_spark_time = timestamp(0);
-    }
 }

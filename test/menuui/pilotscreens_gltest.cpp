@@ -118,6 +118,28 @@ size_t pixels_changed(const Picture &a, const Picture &b, const Rect &r)
     return changed;
 }
 
+// On an empty HOME: the pilot screen with the call-sign box active; the
+// call sign typed and Enter write the pilot file and open the main hall.
+void new_pilot_to_main_hall(GameProcess &game, const std::string &window, const std::string &home,
+                            const std::string &shot_path)
+{
+    const Rect whole = {0, 0, 1024, 768};
+    double best = 0;
+    wait_for_look(game, window, shot_path, "2_ChoosePilot.pcx", whole, 0.8, 60, &best);
+    ASSERT_GE(best, 0.8) << "not the pilot screen: " << game.report();
+
+    // With no pilot the call-sign box takes the keys at once (once the
+    // screen has finished coming up).
+    std::string why;
+    ASSERT_FALSE(wait_until_settled(game, window, shot_path, 30, &why).rgb.empty()) << why;
+    xdotool({"windowfocus", "--sync", window});
+    xdotool({"type", "--delay", "60", CALLSIGN});
+    xdotool({"key", "Return"});
+    const std::string file = wait_for_pilot_file(game, home, 30);
+    ASSERT_FALSE(file.empty()) << "no pilot file was written: " << game.report();
+    expect_main_hall(game, window, shot_path);
+}
+
 bool tools_present()
 {
     return access(XDOTOOL, X_OK) == 0 && access(IMPORT, X_OK) == 0;
@@ -144,20 +166,10 @@ TEST(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
         GameProcess game(game_args(), game_env(home), dir.file("game1.log"));
         const std::string window = wait_for_window(game, 60);
         ASSERT_FALSE(window.empty()) << "no window: " << game.report();
+        new_pilot_to_main_hall(game, window, home, shot_path);
+        ASSERT_FALSE(HasFatalFailure());
         double best = 0;
-        wait_for_look(game, window, shot_path, "2_ChoosePilot.pcx", whole, 0.8, 60, &best);
-        ASSERT_GE(best, 0.8) << "not the pilot screen: " << game.report();
-
-        // With no pilot the call-sign box takes the keys at once (once the
-        // screen has finished coming up).
         std::string why;
-        ASSERT_FALSE(wait_until_settled(game, window, shot_path, 30, &why).rgb.empty()) << why;
-        xdotool({"windowfocus", "--sync", window});
-        xdotool({"type", "--delay", "60", CALLSIGN});
-        xdotool({"key", "Return"});
-        const std::string file = wait_for_pilot_file(game, home, 30);
-        ASSERT_FALSE(file.empty()) << "no pilot file was written: " << game.report();
-        expect_main_hall(game, window, shot_path);
 
         // The barracks door of the hall.
         click_at(window, 136, 400);
@@ -190,6 +202,50 @@ TEST(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
         pause_ms(500);
         click_at(window, 770 + 40, 332 + 29);
         expect_main_hall(game, window, shot_path);
-        game.stop();
+        ASSERT_FALSE(HasFatalFailure());
+
+        // The exit door asks first; "Yes" ends the program cleanly.
+        click_at(window, 903, 630);
+        pause_ms(2000);
+        ASSERT_TRUE(game.running()) << "the program ended without asking: " << game.report();
+        xdotool({"key", "y"});
+        ASSERT_TRUE(game.wait_for_exit(30)) << "Yes did not end the program";
+        EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
     }
+}
+
+// The tech room door of the main hall opens the ship database, where our
+// fighter's model turns.
+TEST(RealWindowPilots, TheTechRoomDoorShowsTheTurningFighter)
+{
+    if (!getenv("DISPLAY")) {
+        GTEST_SKIP() << "needs an X display";
+    }
+    if (!tools_present()) {
+        GTEST_SKIP() << "needs xdotool and ImageMagick";
+    }
+    testutil::TempDir dir;
+    const std::string home = dir.file("home");
+    fs::create_directories(home);
+    const std::string shot_path = dir.file("display.png");
+    const Rect whole = {0, 0, 1024, 768};
+
+    GameProcess game(game_args(), game_env(home), dir.file("game.log"));
+    const std::string window = wait_for_window(game, 60);
+    ASSERT_FALSE(window.empty()) << "no window: " << game.report();
+    new_pilot_to_main_hall(game, window, home, shot_path);
+    ASSERT_FALSE(HasFatalFailure());
+
+    click_at(window, 648, 400);
+    double best = 0;
+    wait_for_look(game, window, shot_path, "2_TechShipData.pcx", whole, 0.6, 60, &best);
+    ASSERT_GE(best, 0.6) << "not the tech room: " << game.report();
+    // Turning: captures a second apart differ (the rest of the screen holds
+    // still once it is up).
+    pause_ms(1000);
+    const Picture first = capture(window, shot_path);
+    pause_ms(1000);
+    const Picture second = capture(window, shot_path);
+    EXPECT_GT(pixels_changed(first, second, whole), 200u) << "the model does not turn";
+    game.stop();
 }
