@@ -29,3 +29,10 @@ void hud_wingman_status_draw()
 {
     ENGINE_STUB();
 }
+
+void hud_wingman_status_clear_slot(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}
