@@ -106,8 +106,15 @@ void shown_weapon_name(int w, char *out, size_t size)
     engine_strlcpy(out, name, size);
 }
 
+// The net player whose move is being carried out (-1 this machine's own):
+// a refusal shows its popup only to the player who made the move.
+int Move_requester = -1;
+
 void restriction_popup(int w)
 {
+    if (Move_requester != -1) {
+        return;
+    }
     char name[32];
     shown_weapon_name(w, name, sizeof(name));
     char text[160];
@@ -457,6 +464,7 @@ int wl_apply_move(int type, int from_bank, int from_list, int to_bank, int to_li
     }
     int sound = -1;
     int result = 0;
+    Move_requester = player;
     switch (type) {
     case 0: {
         if (!bank_ok(from_bank)) {
@@ -485,6 +493,7 @@ int wl_apply_move(int type, int from_bank, int from_list, int to_bank, int to_li
     default:
         break;
     }
+    Move_requester = -1;
     if (sound >= 0 && player == -1 && !quiet) {
         gamesnd_play_interface_sound(sound);
     }
