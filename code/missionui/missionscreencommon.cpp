@@ -183,9 +183,13 @@ void common_apply_stored_loadout()
                 ship_change_class(shipnum, s->ship_class, 0);
                 wl_set_ship_weapons_from_slot(&shipp->weapons, s);
             } else {
+                // The ship record may be cleared with its object: its gauge slot
+                // is read first.
+                const int gauge_wing = shipp->wing_status_wing;
+                const int gauge_pos = shipp->wing_status_pos;
                 ship_add_exited_ship(shipp, SEF_PLAYER_DELETED);
                 obj_delete(shipp->objnum);
-                hud_wingman_status_clear_slot(shipp->wing_status_wing, shipp->wing_status_pos);
+                hud_wingman_status_clear_slot(gauge_wing, gauge_pos);
                 removed[removed_count++] = shipnum;
             }
         }
@@ -426,7 +430,9 @@ void loadout_commit()
             if (Player_ship->ship_class != sc) {
                 ship_change_class(player_obj->instance, sc, 0);
             }
-            Player->last_ship_class = sc;
+            if (Player) {
+                Player->last_ship_class = sc;
+            }
         }
         if (player_obj && Cur_wing_slots && wl_apply_slot_to_object(OBJ_INDEX(player_obj), &Cur_wing_slots[0]) < 0) {
             popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s", XSTR("Player ship has no weapons", 461));

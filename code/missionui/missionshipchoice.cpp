@@ -862,9 +862,13 @@ int ss_apply_wings_to_mission()
                     continue;
                 }
                 ship *shipp = &Ships[shipnum];
+                // The ship record may be cleared with its object: its gauge slot
+                // is read first.
+                const int gauge_wing = shipp->wing_status_wing;
+                const int gauge_pos = shipp->wing_status_pos;
                 ship_add_exited_ship(shipp, SEF_PLAYER_DELETED);
                 obj_delete(shipp->objnum);
-                hud_wingman_status_clear_slot(shipp->wing_status_wing, shipp->wing_status_pos);
+                hud_wingman_status_clear_slot(gauge_wing, gauge_pos);
                 removed[removed_count++] = shipnum;
             } else {
                 parse_object *p = arrival_object(rec.wing_num, s.parse_object);
