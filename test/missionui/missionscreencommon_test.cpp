@@ -304,6 +304,29 @@ TEST_F(LoadoutCommonTest, ForgedMoveRequestsAreDropped)
     EXPECT_EQ(Cur_weapon_pool[HORNET], 12);
 }
 
+TEST_F(LoadoutCommonTest, ATeamGameServerMovesInTheRequestersTeam)
+{
+    go_multiplayer(NPF_SERVER | NPF_HOST);
+    netgame.type_flags = NG_TYPE_TEAM;
+    net_players[0].team = 0;
+    net_players[2].flags = NPF_CONNECTED;
+    net_players[2].team = 1;
+    common_set_team_pointers(1);
+    fill_slot(0, KESTREL);
+    Cur_weapon_pool[HORNET] = 20;
+    common_set_team_pointers(0);
+    fill_slot(0, KESTREL);
+    Cur_weapon_pool[HORNET] = 5;
+
+    EXPECT_EQ(wl_handle_move_request(2, -1, HORNET, 3, -1, 0), 1);
+    EXPECT_EQ(Loadout_wing_slots[1][0].weapon_count[3], 8);
+    EXPECT_EQ(Loadout_weapon_pools[1][HORNET], 12);
+    EXPECT_EQ(Loadout_wing_slots[0][0].weapon_count[3], 0);
+    EXPECT_EQ(Loadout_weapon_pools[0][HORNET], 5);
+    // The pointers are back on the server's own team.
+    EXPECT_EQ(Cur_wing_slots, Loadout_wing_slots[0]);
+}
+
 TEST_F(LoadoutCommonTest, AClientOnlySendsItsRequest)
 {
     go_multiplayer(0);
