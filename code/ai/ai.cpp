@@ -17,6 +17,7 @@
 #include "parse/parselo.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "weapon/weapon.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -678,6 +679,28 @@ bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out
     return inside == 3;
 }
 
+int ai_count_homing_weapons_on(const object *objp)
+{
+    if (!objp) {
+        return 0;
+    }
+    int count = 0;
+    for (const object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
+        if (o->type != OBJ_WEAPON || o->instance < 0 || o->instance >= MAX_WEAPONS) {
+            continue;
+        }
+        const weapon_instance *wp = &Weapons[o->instance];
+        if (wp->weapon_info_index < 0 || wp->weapon_info_index >= Num_weapon_types) {
+            continue;
+        }
+        if ((Weapon_classes[wp->weapon_info_index].flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) &&
+            wp->homing_object == objp) {
+            count++;
+        }
+    }
+    return count;
+}
+
 // -------------------------------------------------------------------------
 // Placeholders until the AI behaviours are built: each keeps the contract in
 // the header with the simplest honest body.
@@ -776,4 +799,22 @@ void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
     ENGINE_STUB();
     (void)objp;
     (void)weapon_class;
+}
+
+void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj)
+{
+    ENGINE_STUB();
+    (void)target_obj;
+    (void)weapon_obj;
+}
+
+void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov)
+{
+    ENGINE_STUB();
+    (void)attacker;
+    (void)fov;
+    // Until attack points exist, the attacker aims at the centre.
+    if (enemy && out) {
+        *out = enemy->pos;
+    }
 }

@@ -407,6 +407,14 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee);
 
 // Seconds until the weapon reaches the object, -1 when it is no threat.
 float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj);
+// The target's AI takes note of a homing weapon just fired at it.
+void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj);
+// Live weapons of homing classes (heat or aspect) whose homing object is
+// objp; 0 for null.
+int ai_count_homing_weapons_on(const object *objp);
+// The point on enemy's hull (world frame, into out) that the attacker (an AI
+// ship or a weapon) aims at, within the cone fov of its approach.
+void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov);
 
 // The per-frame pass over a ship's live subsystems (turning them, turret
 // animations), for ship objects flown by players.

@@ -167,6 +167,24 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)rand_val;
 }
 
+void send_homing_target(int weapon_index)
+{
+    ENGINE_STUB();
+    (void)weapon_index;
+}
+
+void send_weapon_detonate(object *weapon_obj)
+{
+    ENGINE_STUB();
+    (void)weapon_obj;
+}
+
+void send_countermeasure_result(int ship_objnum)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+}
+
 void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
                                    int ship_class, int mode, net_player *to)
 {

@@ -88,5 +88,14 @@ void send_primary_fired(ship *shipp, int bank_mask);
 void send_secondary_fired(ship *shipp, ushort first_signature, int count, int allow_swarm);
 // The ship's countermeasure launch or refused attempt with its random value.
 void send_countermeasure_fired(object *ship_obj, int rand_val);
+// The server tells the clients a homing weapon's new homing object (weapon
+// slot; nothing for a class that does not home).
+void send_homing_target(int weapon_index);
+// The server tells the clients that the weapon explodes where it is
+// (nothing on a client or for a null object).
+void send_weapon_detonate(object *weapon_obj);
+// The server tells the player flying the ship object that one of its
+// countermeasures drew off a missile.
+void send_countermeasure_result(int ship_objnum);
 
 #endif

@@ -899,6 +899,10 @@ int ship_subsys_type_disrupted(const ship *shipp, int type);
 // True while the subsystem's disruption time stamp is 0 or still ahead of
 // the ticker; false for a null subsystem.
 bool ship_subsys_disrupted(const ship_subsys *ss);
+// Disrupts the subsystem for ms more milliseconds, on top of what is left of
+// an earlier disruption; nothing for null, ms at or below 0, or a subsystem
+// disrupted for good (stamp 0).
+void ship_subsys_disrupt(ship_subsys *ss, int ms);
 // Rebuilds the per-type totals (SHIP_DISABLED with them) and switches each
 // subsystem's looping sounds: a damaged one carries its dead sound, an
 // intact one its alive sound.
@@ -1179,6 +1183,10 @@ void player_check_stray(player *pl, int net_player_index);
 void ship_dying_frame(object *objp, int shipnum);
 // The engine flame and glow animation step of a ship.
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
+// The same for a missile's thruster flame and glow, from its class's
+// animations.
+struct weapon_instance;
+void weapon_thruster_anim_frame(weapon_instance *wp, object *objp, float frametime);
 
 // ----------------------------------------------------------- ship type counts
 

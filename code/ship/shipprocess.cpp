@@ -53,6 +53,18 @@ bool ship_subsys_disrupted(const ship_subsys *ss)
     return ss->disruption_timestamp == 0 || !timestamp_passed(ss->disruption_timestamp);
 }
 
+void ship_subsys_disrupt(ship_subsys *ss, int ms)
+{
+    if (!ss || ms <= 0 || ss->disruption_timestamp == 0) {
+        return;
+    }
+    int left = 0;
+    if (!timestamp_passed(ss->disruption_timestamp)) {
+        left = timestamp_until(ss->disruption_timestamp);
+    }
+    ss->disruption_timestamp = timestamp(left + ms);
+}
+
 int ship_subsys_type_disrupted(const ship *shipp, int type)
 {
     if (!shipp || type < 0 || type >= SHIP_SUBSYS_TYPE_COUNT) {
@@ -466,6 +478,14 @@ void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime)
 {
     ENGINE_STUB();
     (void)shipp;
+    (void)objp;
+    (void)frametime;
+}
+
+void weapon_thruster_anim_frame(weapon_instance *wp, object *objp, float frametime)
+{
+    ENGINE_STUB();
+    (void)wp;
     (void)objp;
     (void)frametime;
 }

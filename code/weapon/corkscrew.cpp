@@ -20,3 +20,15 @@ void cscrew_release(int index)
     ENGINE_STUB();
     (void)index;
 }
+
+void cscrew_pre_move(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void cscrew_post_move(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}

@@ -13,5 +13,9 @@ void cscrew_reset_all();
 int cscrew_attach(object *objp);
 // Frees the record (nothing for a bad index).
 void cscrew_release(int index);
+// The helix steps of a corkscrew missile: back to the helix centre before
+// the move, and out onto the helix again after it.
+void cscrew_pre_move(object *objp);
+void cscrew_post_move(object *objp);
 
 #endif

@@ -81,6 +81,18 @@ void flak_set_detonation_range(object *weapon_obj, const vec3d *start, float ran
     f->range = range;
 }
 
+void flak_maybe_detonate(object *weapon_obj)
+{
+    const flak_info *f = flak_record_of(weapon_obj);
+    if (!f) {
+        return;
+    }
+    // A shell whose range was never set bursts at once.
+    if (f->range <= vec3d_dist(&f->start_pos, &weapon_obj->pos)) {
+        weapon_detonate(weapon_obj);
+    }
+}
+
 void flak_pick_range(object *weapon_obj, const vec3d *start, const vec3d *target_pos, float weapon_strength)
 {
     ENGINE_STUB();

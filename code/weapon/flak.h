@@ -43,6 +43,9 @@ void flak_set_detonation_range(object *weapon_obj, const vec3d *start, float ran
 // Chooses and stores the detonation range of a new shell fired from start
 // at a target predicted at target_pos, by the weapons strength 0..1.
 void flak_pick_range(object *weapon_obj, const vec3d *start, const vec3d *target_pos, float weapon_strength);
+// Bursts the shell once it has flown its detonation range (every frame,
+// before the move).
+void flak_maybe_detonate(object *weapon_obj);
 // The muzzle flash of a flak gun at pos firing along dir.
 void flak_create_muzzle_flash(const vec3d *pos, const vec3d *dir, const physics_info *shooter_phys,
                               int weapon_class);

@@ -42,3 +42,10 @@ void swarm_release(int index)
     ENGINE_STUB();
     (void)index;
 }
+
+void swarm_steer(object *objp, float frame_time)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)frame_time;
+}

@@ -23,4 +23,8 @@ int swarm_attach();
 // Frees the record (nothing for a bad index).
 void swarm_release(int index);
 
+struct object;
+// The weave of one swarm missile, once per frame after its homing step.
+void swarm_steer(object *objp, float frame_time);
+
 #endif

@@ -1,6 +1,5 @@
 // The live weapons: creation, deletion, the missile list, the level reset
-// and page-in of the classes a level uses, and the area blast shared with
-// shockwaves.
+// and page-in of the classes a level uses, and the laser colour.
 
 #include "weapon/weapon.h"
 
@@ -532,7 +531,7 @@ void weapon_load_other_models()
 }
 
 // ---------------------------------------------------------------------------
-// Laser colour and the area blast
+// Laser colour
 
 void weapon_get_laser_color(color *c, object *obj)
 {
@@ -563,142 +562,4 @@ void weapon_get_laser_color(color *c, object *obj)
     const int g = (int)((float)c1->green + (float)(c2->green - c1->green) * f);
     const int b = (int)((float)c1->blue + (float)(c2->blue - c1->blue) * f);
     gr_init_color(c, r, g, b);
-}
-
-int weapon_area_calc_damage(const object *objp, const vec3d *pos, float inner_rad, float outer_rad, float max_blast,
-                            float max_damage, float *blast, float *damage, float limit)
-{
-    if (!objp || (objp->type != OBJ_SHIP && objp->type != OBJ_ASTEROID)) {
-        return -1;
-    }
-    const float radius = objp->radius;
-    const float dist = vec3d_dist_quick(&objp->pos, pos);
-    if (dist > outer_rad + radius || dist > limit + radius) {
-        return -1;
-    }
-    if (dist < inner_rad + radius) {
-        *damage = max_damage;
-        *blast = max_blast;
-        return 0;
-    }
-    const float d = dist - radius;
-    const float span = inner_rad - outer_rad;
-    if (span == 0.0f) {
-        *damage = max_damage;
-        *blast = max_blast;
-        return 0;
-    }
-    *damage = max_damage * (outer_rad - d) * (outer_rad - d) / (span * span);
-    *blast = max_blast * (d - outer_rad) / span;
-    return 0;
-}
-
-void weapon_area_apply_blast(object *objp, const vec3d *pos, float blast, int from_shockwave)
-{
-    if (!objp || blast == 0.0f) {
-        return;
-    }
-    vec3d force;
-    vec3d_sub(&force, &objp->pos, pos);
-    vec3d_normalize_quiet(&force);
-    vec3d_scale(&force, blast);
-
-    if (from_shockwave) {
-        vec3d box_min = {0.0f, 0.0f, 0.0f};
-        vec3d box_max = {0.0f, 0.0f, 0.0f};
-        if (objp->type == OBJ_SHIP && objp->instance >= 0 && objp->instance < MAX_SHIPS) {
-            const loaded_model *pm = model_get_polymodel(Ships[objp->instance].model_num);
-            if (pm) {
-                box_min = pm->box_min;
-                box_max = pm->box_max;
-            }
-        }
-        physics_shockwave_push(&force, blast, &objp->phys_info, &objp->orient, &box_min, &box_max, objp->radius);
-        // Force feedback is not available on this platform.
-    } else {
-        vec3d local;
-        vec3d_sub(&local, pos, &objp->pos);
-        ship_apply_whack(&force, &local, objp);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Placeholders until the flight, impact and countermeasure code is built:
-// each keeps the contract in its header with the simplest honest body.
-
-void weapon_pre_move(object *obj)
-{
-    ENGINE_STUB();
-    (void)obj;
-}
-
-void weapon_process_post(object *obj, float frametime)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)frametime;
-}
-
-void weapon_process_cmeasures()
-{
-    ENGINE_STUB();
-}
-
-void weapon_impact(object *weapon_obj, object *hit_obj, const vec3d *pos)
-{
-    ENGINE_STUB();
-    (void)hit_obj;
-    (void)pos;
-    weapon_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
-}
-
-float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const object *target_obj)
-{
-    ENGINE_STUB();
-    (void)weapon_class;
-    (void)weapon_obj;
-    (void)target_obj;
-    return 1.0f;
-}
-
-void weapon_set_homing_target(int weapon_objnum, int parent_objnum, int target_objnum, int locked,
-                              ship_subsys *target_subsys)
-{
-    ENGINE_STUB();
-    (void)parent_objnum;
-    (void)locked;
-    if (weapon_objnum < 0 || weapon_objnum >= MAX_OBJECTS || obj_array[weapon_objnum].type != OBJ_WEAPON) {
-        return;
-    }
-    const int wnum = obj_array[weapon_objnum].instance;
-    if (wnum < 0 || wnum >= MAX_WEAPONS || Weapons[wnum].weapon_info_index < 0) {
-        return;
-    }
-    // Until homing flight exists, the weapon only remembers what it was
-    // fired at.
-    weapon_instance *wp = &Weapons[wnum];
-    if (target_objnum >= 0 && target_objnum < MAX_OBJECTS) {
-        wp->homing_object = &obj_array[target_objnum];
-        wp->homing_subsys = target_subsys;
-        wp->target_num = target_objnum;
-        wp->target_sig = obj_array[target_objnum].signature;
-    }
-}
-
-void weapon_detonate(object *weapon_obj)
-{
-    ENGINE_STUB();
-    if (!weapon_obj || weapon_obj->type != OBJ_WEAPON || weapon_obj->instance < 0 ||
-        weapon_obj->instance >= MAX_WEAPONS || Weapons[weapon_obj->instance].weapon_info_index < 0) {
-        return;
-    }
-    weapon_impact(weapon_obj, nullptr, &weapon_obj->pos);
-}
-
-void cmeasure_set_launch_velocity(object *decoy_obj, object *ship_obj, int seed)
-{
-    ENGINE_STUB();
-    (void)decoy_obj;
-    (void)ship_obj;
-    (void)seed;
 }

@@ -499,12 +499,42 @@ void weapon_page_in();
 // "-loadallweps", which loaded them already).
 void weapon_load_other_models();
 
-// The weapon hits hit_obj (null: nothing) at pos: explosion, sound,
-// shockwave or area damage; the weapon is marked dead.
+// The weapon hits hit_obj (null: nothing) at pos: sound, explosion,
+// shockwave or area damage, electronics, EMP and children; the weapon is
+// marked dead. Nothing for an object that is no live weapon.
 void weapon_impact(object *weapon_obj, object *hit_obj, const vec3d *pos);
+// 1 when the weapon is armed (its arm time, distance and radius passed).
+int weapon_armed(const weapon_instance *wp);
+// The impact sound of a weapon of the class hitting hit_obj (null: nothing)
+// at pos; hits that can come in swarms pass a 50 ms gate.
+void weapon_hit_sound(const object *hit_obj, int weapon_class, const vec3d *pos, int armed);
 
-// The damage multiplier of a weapon against a ship (1 by default).
+// The damage multiplier of a weapon against a target: a dud lock-armed
+// missile and ships that shrug off small weapons; 1 when anything is missing.
 float weapon_get_damage_scale(int weapon_class, const object *weapon_obj, const object *target_obj);
+
+// Instant blast of the weapon at pos: every ship (navigation buoys aside)
+// and asteroid within the outer radius takes its share, scaled as for the
+// object hit directly (hit_obj, may be null).
+void weapon_area_damage(object *weapon_obj, const shockwave_params *sw, const vec3d *pos, object *hit_obj);
+// Disrupts the ship's subsystems near pos for the electronics time of the
+// weapon class.
+void weapon_do_electronics(object *ship_obj, const vec3d *pos, int weapon_class);
+// The child weapons of a detonating weapon, in a cone round its heading;
+// nothing once its parent is gone.
+void weapon_spawn_children(object *weapon_obj);
+
+// Homing of one weapon (slot num) for this frame: target keeping, aim point,
+// lead, speed and turn.
+void weapon_home(object *obj, int num, float frame_time);
+// A heat seeker's search of its view cone for the nearest hostile ship or
+// decoy (decoys count at half their distance); none when nothing fits.
+void weapon_find_heat_target(object *obj, int num);
+// Whether one homing weapon turns to chase a decoy near it.
+void weapon_check_cmeasures(object *obj);
+// A homing weapon took the decoy obj as its new target: its launcher hears
+// of it when a player flies it.
+void weapon_cmeasure_evaded_notice(object *obj);
 
 // Damage and blast that a blast at pos of the given radii and strength does
 // to a ship or asteroid: 0 when it is reached (outputs set), -1 when not (no

@@ -2,7 +2,7 @@
 // batch, model weapons through the model renderer) and the particle spew
 // left behind by weapons of spewing classes, with its console commands.
 
-#include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
@@ -20,18 +20,6 @@
 #define WEAPON_GLOW_LENGTH 1.5f
 #define WEAPON_GLOW_ALPHA 216       // 255 x 0.85
 #define WEAPON_GLOW_ALPHA_DROP 38   // transparent classes: 255 x alpha - 38
-
-static weapon_instance *weapon_of(const object *obj)
-{
-    if (!obj || obj->type != OBJ_WEAPON || obj->instance < 0 || obj->instance >= MAX_WEAPONS) {
-        return nullptr;
-    }
-    weapon_instance *wp = &Weapons[obj->instance];
-    if (wp->weapon_info_index < 0 || wp->weapon_info_index >= Num_weapon_types) {
-        return nullptr;
-    }
-    return wp;
-}
 
 // One step of the alpha cycle of a transparent class, per drawing.
 static void weapon_cycle_alpha(weapon_instance *wp, const weapon_class_info *wip)
@@ -146,7 +134,7 @@ static void weapon_render_model(object *obj, weapon_instance *wp, const weapon_c
 
 void weapon_render(object *obj)
 {
-    weapon_instance *wp = weapon_of(obj);
+    weapon_instance *wp = weapon_of_object(obj);
     if (!wp) {
         return;
     }
@@ -186,7 +174,7 @@ static void weapon_spew_turn(vec3d *v, const vec3d *axis, float scale)
 
 void weapon_particle_spew(object *obj)
 {
-    weapon_instance *wp = weapon_of(obj);
+    weapon_instance *wp = weapon_of_object(obj);
     if (!wp) {
         return;
     }
