@@ -18,4 +18,8 @@ void hud_wingman_status_update();
 void hud_wingman_status_page_in();
 void hud_wingman_status_draw();
 
+// A slot of the gauge (gauge wing, position) shows its ship dead or departed.
+void hud_wingman_status_set_dead(int wing, int slot);
+void hud_wingman_status_set_departed(int wing, int slot);
+
 #endif

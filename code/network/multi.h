@@ -19,6 +19,7 @@ struct player;
 #define NPF_CONNECTED 0x1
 #define NPF_SERVER 0x2
 #define NPF_HOST 0x20
+#define NPF_INGAME_JOIN 0x40  // the local player is joining a game in progress
 #define NPF_OBSERVER 0x80
 #define NPF_DEAD_NO_RESPAWN 0x200
 #define NPF_RESPAWNING 0x800

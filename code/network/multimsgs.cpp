@@ -167,6 +167,23 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)rand_val;
 }
 
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)killer_obj;
+    (void)overkill;
+    (void)self_destruct;
+}
+
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)index;
+    (void)pos;
+}
+
 void send_homing_target(int weapon_index)
 {
     ENGINE_STUB();

@@ -98,4 +98,13 @@ void send_weapon_detonate(object *weapon_obj);
 // countermeasures drew off a missile.
 void send_countermeasure_result(int ship_objnum);
 
+struct object;
+struct ship;
+struct ship_subsys;
+// Server: tells the clients that the ship died (killer may be null).
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct);
+// Server: tells the clients that the subsystem at list position index of the
+// ship was destroyed at pos.
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos);
+
 #endif
