@@ -43,3 +43,10 @@ void hud_wingman_status_set_departed(int wing, int slot)
     (void)wing;
     (void)slot;
 }
+
+void hud_wingman_status_clear_slot(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}

@@ -8,6 +8,8 @@
 
 // Flashes a slot of the wingman status gauge for 1400 ms.
 void hud_wingman_status_flash_slot(int wing, int slot);
+// Marks a wingman-status slot as empty (a ship removed before the mission).
+void hud_wingman_status_clear_slot(int wing, int slot);
 
 // Mission start, per-frame update, page-in and drawing of the wingmen status
 // gauge (31).

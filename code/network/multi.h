@@ -42,6 +42,8 @@ struct net_player {
     int objnum = -1;   // the object the player flies, -1 none
     player *pilot = nullptr;  // the participant's player record, null none
     int team = 0;             // 0 or 1 in a team game
+    short player_id = -1;     // given by the server at join time; packets name players by it
+    int loadout_slot_index = -1;  // the player's wing slot in the loadout, -1 none
     vec3d eye_pos = {0.0f, 0.0f, 0.0f};  // the player's eye of the last frame
     matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };

@@ -208,3 +208,33 @@ void send_countermeasure_result(int ship_objnum)
     ENGINE_STUB();
     (void)ship_objnum;
 }
+
+void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
+                                   int ship_class, int mode, net_player *to)
+{
+    ENGINE_STUB();
+    (void)player_id;
+    (void)from_bank;
+    (void)from_list;
+    (void)to_bank;
+    (void)to_list;
+    (void)slot;
+    (void)ship_class;
+    (void)mode;
+    (void)to;
+}
+
+void multi_send_wss_update(int team, const ubyte *block, int length)
+{
+    ENGINE_STUB();
+    (void)team;
+    (void)block;
+    (void)length;
+}
+
+void multi_send_start_game_info(int post_briefing, int unused)
+{
+    ENGINE_STUB();
+    (void)post_briefing;
+    (void)unused;
+}

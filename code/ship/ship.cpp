@@ -73,6 +73,16 @@ void ship_page_in()
     ENGINE_STUB();
 }
 
+void ship_change_class(int shipnum, int ship_class, int by_sexp)
+{
+    ENGINE_STUB();
+    (void)by_sexp;
+    if (shipnum < 0 || shipnum >= MAX_SHIPS || ship_class < 0 || ship_class >= Num_ship_classes) {
+        return;
+    }
+    Ships[shipnum].ship_class = ship_class;
+}
+
 void man_thrusters_render_all()
 {
     ENGINE_STUB();

@@ -761,6 +761,10 @@ int reinforcement_get_team(int index);
 // ship was destroyed or departed (mission log: wing destroyed, else wing
 // departed). Nothing for a ship not in the wing.
 void ship_remove_from_wing(int shipnum, wing_record *wingp);
+// Gives an existing ship another class (model, subsystems, weapon banks; the
+// shield fraction kept); nothing for bad indices. by_sexp: called by the
+// mission language.
+void ship_change_class(int shipnum, int ship_class, int by_sexp);
 
 // Exit reasons and marks of exited_ship_entry.flags.
 #define SEF_DESTROYED 0x1
