@@ -12,6 +12,7 @@
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
+#include "support/game_window.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 
@@ -34,254 +35,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const char *const XDOTOOL = "/usr/bin/xdotool";
-const char *const IMPORT = "/usr/bin/import";
-const char *const WINDOW_CAPTION = "Merovane: Zorevoze";
-const char *const USER_FOLDER = "Library/MRV Zorevoze";
-
-std::string convert_program()
-{
-    return access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert";
-}
-
-std::string bundled_data()
-{
-    return std::string(TEST_BINARY_DIR) + "/data";
-}
-
-// An RGB picture, 3 bytes a pixel, rows top to bottom.
-struct Picture {
-    int w = 0, h = 0;
-    std::string rgb;
-
-    const unsigned char *at(int x, int y) const { return (const unsigned char *)rgb.data() + ((size_t)y * w + x) * 3; }
-};
-
-// Any image file ImageMagick reads, decoded to 8-bit RGB. Bottom-up TGA files
-// are turned upright.
-Picture decode(const std::string &path)
-{
-    Picture p;
-    testutil::ChildResult size = testutil::run_program(convert_program(), {path, "-format", "%w %h", "info:"});
-    EXPECT_EQ(size.exit_status, 0) << path << ": " << size.err;
-    std::istringstream(size.out) >> p.w >> p.h;
-    testutil::ChildResult pixels =
-        testutil::run_program(convert_program(), {path, "-auto-orient", "-depth", "8", "rgb:-"});
-    EXPECT_EQ(pixels.exit_status, 0) << path << ": " << pixels.err;
-    p.rgb = pixels.out;
-    if ((size_t)p.w * p.h * 3 != p.rgb.size()) {
-        ADD_FAILURE() << path << ": " << p.rgb.size() << " bytes for " << p.w << "x" << p.h;
-        p.w = p.h = 0;
-        p.rgb.clear();
-    }
-    return p;
-}
-
-// What the screen should show: black, with each picture copied in at its
-// place. Each picture's rectangle on the screen is kept for the comparison.
-struct Placed {
-    std::string file;
-    int x, y;
-};
-
-struct Rect {
-    int x, y, w, h;
-};
-
-struct Screen {
-    Picture picture;
-    std::vector<Rect> layers;
-};
-
-Screen expected_screen(int w, int h, const std::vector<Placed> &layers)
-{
-    Screen screen;
-    screen.picture.w = w;
-    screen.picture.h = h;
-    screen.picture.rgb.assign((size_t)w * h * 3, '\0');
-    for (const Placed &layer : layers) {
-        const Picture pic = decode(layer.file);
-        for (int y = 0; y < pic.h; y++) {
-            for (int x = 0; x < pic.w; x++) {
-                const int sx = layer.x + x, sy = layer.y + y;
-                if (sx >= 0 && sy >= 0 && sx < w && sy < h) {
-                    memcpy(&screen.picture.rgb[((size_t)sy * w + sx) * 3], pic.at(x, y), 3);
-                }
-            }
-        }
-        screen.layers.push_back({layer.x, layer.y, pic.w, pic.h});
-    }
-    return screen;
-}
-
-// How closely a screen capture matches the expected screen inside a
-// rectangle: the share of all pixels, and of the bright ones (the title, the
-// emblem, the planet's rim), whose channels are all within the tolerance. The
-// bright share tells a drawn splash from a dark or blank screen, which the
-// dark sky alone cannot.
-struct Match {
-    double all = 0, bright = 1;
-};
-
-Match compare(const Picture &shot, const Picture &want, const Rect &r, int tolerance)
-{
-    Match m;
-    if (shot.w != want.w || shot.h != want.h || want.rgb.empty() || r.w < 1 || r.h < 1 || r.x < 0 || r.y < 0 ||
-        r.x + r.w > want.w || r.y + r.h > want.h) {
-        m.bright = 0;
-        return m;
-    }
-    size_t close = 0, bright = 0, bright_close = 0;
-    for (int y = r.y; y < r.y + r.h; y++) {
-        for (int x = r.x; x < r.x + r.w; x++) {
-            const unsigned char *a = shot.at(x, y), *b = want.at(x, y);
-            const bool near = abs(a[0] - b[0]) <= tolerance && abs(a[1] - b[1]) <= tolerance &&
-                              abs(a[2] - b[2]) <= tolerance;
-            close += near;
-            if (b[0] + b[1] + b[2] >= 3 * 96) {
-                bright++;
-                bright_close += near;
-            }
-        }
-    }
-    m.all = (double)close / ((double)r.w * r.h);
-    if (bright) {
-        m.bright = (double)bright_close / (double)bright;
-    }
-    return m;
-}
-
-// The capture shows the expected screen: as a whole, and inside each
-// picture's rectangle (a missing emblem is a small part of the whole).
-bool shows(const Picture &shot, const Screen &want, std::string *why)
-{
-    std::vector<Rect> rects = {{0, 0, want.picture.w, want.picture.h}};
-    rects.insert(rects.end(), want.layers.begin(), want.layers.end());
-    for (const Rect &r : rects) {
-        const Match m = compare(shot, want.picture, r, 16);
-        if (m.all < 0.98 || m.bright < 0.98) {
-            std::ostringstream text;
-            text << "in " << r.w << "x" << r.h << "+" << r.x << "+" << r.y << ", " << m.all * 100
-                 << "% of the pixels and " << m.bright * 100 << "% of the bright ones match";
-            *why = text.str();
-            return false;
-        }
-    }
-    return true;
-}
-
-// The program running in the background, its output in a file.
-class GameProcess {
-public:
-    // env: values to set; an empty value removes the variable.
-    GameProcess(const std::vector<std::string> &args, const std::map<std::string, std::string> &env,
-                const std::string &log)
-        : log_(log)
-    {
-        const std::string program = testutil::game_program_path();
-        pid_ = testutil::start_program_logged(program, args, env, log);
-    }
-    ~GameProcess() { stop(); }
-    GameProcess(const GameProcess &) = delete;
-    GameProcess &operator=(const GameProcess &) = delete;
-
-    // False once the program has ended (its status is then kept).
-    bool running()
-    {
-        if (pid_ <= 0) {
-            return false;
-        }
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            status_ = status;
-            pid_ = -1;
-            return false;
-        }
-        return true;
-    }
-
-    // The program reads SIGINT and SIGTERM as its window's close request,
-    // which it leaves to its menus: it is ended with SIGKILL.
-    void stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, &status_, 0);
-            pid_ = -1;
-        }
-    }
-
-    std::string report() const
-    {
-        std::ostringstream text;
-        if (WIFEXITED(status_)) {
-            text << "exit status " << WEXITSTATUS(status_);
-        } else if (WIFSIGNALED(status_)) {
-            text << "signal " << WTERMSIG(status_);
-        }
-        return text.str() + ", output:\n" + testutil::read_file(log_);
-    }
-
-private:
-    pid_t pid_ = -1;
-    int status_ = 0;
-    std::string log_;
-};
-
-testutil::ChildResult xdotool(const std::vector<std::string> &args)
-{
-    return testutil::run_program(XDOTOOL, args, {}, "", 20);
-}
-
-using Clock = std::chrono::steady_clock;
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-// The game's window id, once it has opened; empty after the time limit or
-// when the program ended.
-std::string wait_for_window(GameProcess &game, int seconds)
-{
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < end && game.running()) {
-        testutil::ChildResult r = xdotool({"search", "--limit", "1", "--name", std::string("^") + WINDOW_CAPTION + "$"});
-        std::istringstream lines(r.out);
-        std::string id;
-        if (std::getline(lines, id) && !id.empty()) {
-            return id;
-        }
-        pause_ms(100);
-    }
-    return "";
-}
-
-// One capture of the window as the display shows it.
-Picture capture(const std::string &window, const std::string &path)
-{
-    testutil::ChildResult r = testutil::run_program(IMPORT, {"-window", window, path});
-    if (r.exit_status != 0) {
-        return Picture();
-    }
-    return decode(path);
-}
-
-// The bundled files linked from a data root of their own (less one file, when
-// named), for a test to add files to. Returns the root.
-std::string linked_data_root(const std::string &root, const std::string &left_out = "")
-{
-    for (const auto &entry : fs::recursive_directory_iterator(bundled_data())) {
-        if (!entry.is_regular_file() || entry.path().filename() == left_out) {
-            continue;
-        }
-        const fs::path link = fs::path(root) / "data" / fs::relative(entry.path(), bundled_data());
-        fs::create_directories(link.parent_path());
-        fs::create_symlink(entry.path(), link);
-    }
-    return root;
-}
+using namespace gamewin;
 
 struct SplashCase {
     const char *name;
@@ -320,23 +74,13 @@ void check_splash(const SplashCase &c)
     // Start-up shows the splash and goes on to the pilot selection screen
     // (no pilot exists yet). Once two captures a second apart agree, the
     // screen has settled there.
-    std::string why = "no capture of the window";
+    std::string why;
     Screen settled;
-    bool stable = false;
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    Picture previous = capture(window, dir.file("display.png"));
-    while (!stable && Clock::now() < end) {
-        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
-        pause_ms(1000);
-        const Picture shot = capture(window, dir.file("display.png"));
-        settled.picture = previous;
-        stable = shows(shot, settled, &why);
-        previous = shot;
-    }
-    ASSERT_TRUE(stable) << "the screen never settled: " << why;
+    settled.picture = wait_until_settled(game, window, dir.file("display.png"), 60, &why);
+    ASSERT_FALSE(settled.picture.rgb.empty()) << "the screen never settled: " << why << ": " << game.report();
     // Not the splash any more.
     std::string splash_why;
-    EXPECT_FALSE(shows(previous, want, &splash_why)) << "the splash stayed";
+    EXPECT_FALSE(shows(settled.picture, want, &splash_why)) << "the splash stayed";
 
     // The game's own screenshot key: the file it writes shows the window.
     xdotool({"windowfocus", "--sync", window});

@@ -9,6 +9,7 @@
 #include "hud/hudconfig.h"
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
+#include "gamesnd/eventmusic.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
@@ -862,4 +863,64 @@ TEST_F(HudEngineSound, AnObserverHearsNoEngine)
     EXPECT_EQ(engine_channel(), -1);
     game_mode = GM_NORMAL;
     local_net_player = saved;
+}
+
+// ---------------------------------------------------------------- battle music
+
+// Targeting a hostile within 500 units whose AI is running starts the battle
+// music, once; a friendly, a far or an idle target does not.
+class HudBattleMusic : public HudWorld {
+protected:
+    void SetUp() override
+    {
+        HudWorld::SetUp();
+        Event_music_enabled = 1;
+        Event_music_level_inited = 1;
+        Event_music_battle_on = 0;
+        Current_pattern = SONG_NRML_1;
+        Patterns[SONG_NRML_1].next = Patterns[SONG_NRML_1].default_next = SONG_NRML_1;
+        Patterns[SONG_NRML_1].force_pattern = 0;
+    }
+    void TearDown() override
+    {
+        Event_music_battle_on = 0;
+        Event_music_level_inited = 0;
+        Current_pattern = -1;
+        HudWorld::TearDown();
+    }
+};
+
+TEST_F(HudBattleMusic, StartsForAnActiveHostileTargetWithinReach)
+{
+    const int hostile = world.ship_of(enemy_objnum)->team;
+    const int friendly = Player_ship->team;
+    struct battle_case {
+        const char *what;
+        int team;
+        float distance;
+        int ai_mode;
+        int battle;
+    };
+    const battle_case cases[] = {
+        {"hostile, near, fighting", hostile, 300.0f, AI_MODE_CHASE, 1},
+        {"hostile, just inside reach", hostile, 490.0f, AI_MODE_CHASE, 1},
+        {"hostile, beyond reach", hostile, 800.0f, AI_MODE_CHASE, 0},
+        {"hostile, AI idle", hostile, 300.0f, AI_MODE_NONE, 0},
+        {"friendly, near, fighting", friendly, 300.0f, AI_MODE_CHASE, 0},
+    };
+    for (const battle_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Event_music_battle_on = 0;
+        Patterns[SONG_NRML_1].next = SONG_NRML_1;
+        ship *enemy = world.ship_of(enemy_objnum);
+        enemy->team = c.team;
+        world.obj(enemy_objnum)->pos = {0.0f, 0.0f, c.distance};
+        Ai_info[enemy->ai_index].mode = c.ai_mode;
+        ai_set_target(Player_ai, enemy_objnum);
+        hud_frame_update();
+        EXPECT_EQ(Event_music_battle_on, c.battle);
+        // The battle pattern follows the current one at its next change.
+        EXPECT_EQ(Patterns[SONG_NRML_1].next, c.battle ? SONG_BTTL_1 : SONG_NRML_1);
+    }
+    world.ship_of(enemy_objnum)->team = hostile;
 }
