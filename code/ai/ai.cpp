@@ -801,6 +801,50 @@ void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
     (void)weapon_class;
 }
 
+// ------------------------------------------------------------ placeholders
+
+void ai_ship_hit(object *ship_obj, object *other_obj, const vec3d *hitpos, int quadrant, const vec3d *hit_normal)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)quadrant;
+    (void)hit_normal;
+}
+
+void ai_update_lethality(object *ship_obj, object *other_obj, float damage)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)other_obj;
+    (void)damage;
+}
+
+void ai_ship_leaving(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ai_ship_gone(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}
+
+void ai_undock_dying_ship(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ai_warn_ships_of_ship_shockwave(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
 void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj)
 {
     ENGINE_STUB();

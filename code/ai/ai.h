@@ -428,4 +428,20 @@ void ai_process(object *obj, int ai_index, float frametime);
 // null record or an object number outside the table changes nothing.
 void ai_set_target(ai_info *aip, int objnum);
 
+// A ship was hit by other_obj at hitpos (quadrant -1: the hull): the hit
+// ship's reaction.
+void ai_ship_hit(object *ship_obj, object *other_obj, const vec3d *hitpos, int quadrant, const vec3d *hit_normal);
+// Raises the lethality of the ship whose weapon or shockwave other_obj hit
+// ship_obj for damage.
+void ai_update_lethality(object *ship_obj, object *other_obj, float damage);
+// A ship leaves the mission (destroyed, departed, vanished): its docks and
+// support links are dropped.
+void ai_ship_leaving(object *objp);
+// Ship slot shipnum is gone: every AI reference to it is cleared.
+void ai_ship_gone(int shipnum);
+// A ship starts its death roll: the ships docked to it let go.
+void ai_undock_dying_ship(object *objp);
+// A ship starts to die: small ships near a big explosion are warned.
+void ai_warn_ships_of_ship_shockwave(object *objp);
+
 #endif

@@ -69,3 +69,17 @@ void debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, floa
     (void)hitpos;
     (void)damage;
 }
+
+object *debris_create(object *source_obj, int model_num, int submodel_num, const vec3d *pos, const vec3d *exp_center,
+                      int hull_flag, float exp_force)
+{
+    ENGINE_STUB();
+    (void)source_obj;
+    (void)model_num;
+    (void)submodel_num;
+    (void)pos;
+    (void)exp_center;
+    (void)hull_flag;
+    (void)exp_force;
+    return nullptr;
+}

@@ -55,4 +55,10 @@ int debris_collision_test(object *debris_obj, object *other_obj, vec3d *hitpos, 
 // A hit by a weapon or a ramming ship.
 void debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage);
 
+// A debris piece of the source ship: model -1 for a small generic piece,
+// submodel -1 none; pos and exp_center may be null. The new debris object,
+// or null when none could be made.
+object *debris_create(object *source_obj, int model_num, int submodel_num, const vec3d *pos, const vec3d *exp_center,
+                      int hull_flag, float exp_force);
+
 #endif

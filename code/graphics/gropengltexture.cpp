@@ -1109,6 +1109,11 @@ bool gr_opengl_preload(int handle, bool is_alpha_only)
     const bool rc = gr_opengl_tcache_set(handle, is_alpha_only ? TCACHE_TYPE_ALPHA_ONLY : TCACHE_TYPE_NORMAL, &u, &v,
                                          0, 0, 0);
     glBindTexture(GL_texture_target, 0);
+    // Nothing is bound now: the next use of this bitmap must bind it again
+    // rather than take the "still bound" shortcut (which would sample no
+    // texture and draw a solid block).
+    GL_last_bitmap_id = -1;
+    GL_last_bitmap_type = -1;
     return rc;
 }
 

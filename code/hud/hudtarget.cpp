@@ -166,6 +166,11 @@ void hud_hotkey_sets_purge()
     ENGINE_STUB();
 }
 
+void hotkey_sets_validate()
+{
+    ENGINE_STUB();
+}
+
 void hud_auto_target_check()
 {
     ENGINE_STUB();

@@ -62,6 +62,9 @@ void hud_transmit_ring_reset();
 // Per-frame targeting steps of the HUD update.
 void hud_reticle_lists_frame();
 void hud_hotkey_sets_purge();
+// Drops from the player's eight hotkey sets every member whose object is no
+// longer in use (the loadout commit, before the mission starts).
+void hotkey_sets_validate();
 void hud_auto_target_check();
 void hud_auto_pick_turret();
 void hud_target_change_check();

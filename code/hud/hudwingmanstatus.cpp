@@ -29,3 +29,24 @@ void hud_wingman_status_draw()
 {
     ENGINE_STUB();
 }
+
+void hud_wingman_status_set_dead(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}
+
+void hud_wingman_status_set_departed(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}
+
+void hud_wingman_status_clear_slot(int wing, int slot)
+{
+    ENGINE_STUB();
+    (void)wing;
+    (void)slot;
+}

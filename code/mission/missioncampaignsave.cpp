@@ -757,6 +757,8 @@ static void campaign_apply_save(save_scratch *s, player *p, bool full)
             }
         }
     }
+    // A loadout with counts or classes that cannot be used is dropped.
+    common_stored_loadout_check(&Stored_loadout);
 
     scoring_clear(&p->stats);
     scoring_record &st = p->stats;

@@ -1,5 +1,15 @@
 /*
- * What the briefing, ship selection and weapon loadout screens share.
+ * What the briefing, ship selection and weapon loadout screens share: the
+ * per-team loadout (ship pool, weapon pool, twelve wing slots), the stored
+ * copy of the player's last loadout, the drop classification, the
+ * multiplayer loadout block and the commit; then the interface palette and
+ * the screen music.
+ *
+ * Invariants every loadout operation keeps: a ship in a slot is not in its
+ * pool; weapons in banks are not in the weapon pool; a slot that loses its
+ * ship gives every bank with a class and a count above 0 back to the pool.
+ * Every screen reads and writes the loadout only through Cur_ship_pool,
+ * Cur_weapon_pool and Cur_wing_slots.
  */
 #ifndef MISSIONUI_MISSIONSCREENCOMMON_H
 #define MISSIONUI_MISSIONSCREENCOMMON_H
@@ -9,13 +19,16 @@
 #define MAX_WING_BLOCKS 3
 #define MAX_WING_SLOTS 4
 #define MAX_WSS_SLOTS (MAX_WING_BLOCKS * MAX_WING_SLOTS)  // 12 wing slots per team
+#define MAX_LOADOUT_SLOTS MAX_WSS_SLOTS
 #define MAX_SHIP_WEAPONS 7  // banks 0-2 primary, 3-6 secondary
+#define MAX_LOADOUT_PRIMARY_BANKS 3
+#define MAX_LOADOUT_TEAMS 2
 
-// One wing slot of a loadout.
+// One wing slot of a loadout (fifteen 32-bit ints in this order).
 struct loadout_slot {
-    int ship_class;                      // -1 empty slot
-    int weapon_class[MAX_SHIP_WEAPONS];  // -1 no weapon in the bank
-    int weapon_count[MAX_SHIP_WEAPONS];  // -1 a bank the class does not have
+    int32_t ship_class;                      // -1 empty slot
+    int32_t weapon_class[MAX_SHIP_WEAPONS];  // -1 no weapon in the bank
+    int32_t weapon_count[MAX_SHIP_WEAPONS];  // -1 a bank the class does not have, 0 an empty bank
 };
 
 #define LOADOUT_SHIP_POOL_SIZE 130
@@ -31,11 +44,75 @@ struct stored_loadout {
 };
 extern stored_loadout Stored_loadout;
 
+// Per team: ships per class still available (-1 a class not offered),
+// weapons per class still available, and the twelve wing slots.
+extern int Loadout_ship_pools[MAX_LOADOUT_TEAMS][LOADOUT_SHIP_POOL_SIZE];
+extern int Loadout_weapon_pools[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
+extern loadout_slot Loadout_wing_slots[MAX_LOADOUT_TEAMS][MAX_WSS_SLOTS];
+// One team's entries of the three arrays; null while no loadout screen is
+// set up.
+extern int *Cur_ship_pool;
+extern int *Cur_weapon_pool;
+extern loadout_slot *Cur_wing_slots;
+// The team (0 or 1) the pointers address after the common set-up.
+extern int Common_team;
+
+// Points the three current pointers, the ship selection records and the
+// weapon icons at team (0 or 1); another value is ignored.
+void common_set_team_pointers(int team);
+// Nulls the three current pointers (the common close).
+void common_clear_team_pointers();
+
+// Copies the current team's pools and slots into Stored_loadout; the caller
+// fills its mission name and "$Modified:" text first. Nothing without
+// current pointers.
+void common_store_loadout();
+// 1 when every field of lo can be used: ship classes -1 or loaded, weapon
+// classes -1 or loaded, counts -1 or more, both texts terminated.
+int common_stored_loadout_valid(const stored_loadout *lo);
+// Empties lo when it is not valid (a stored loadout read from a pilot file
+// or a campaign save); 1 when it was kept.
+int common_stored_loadout_check(stored_loadout *lo);
+// The restore step of the common set-up (single player): when the stored
+// loadout belongs to the current mission file (any case), copies it over
+// the current pools and slots if its "$Modified:" text also matches, and in
+// both cases has the ship and weapon records rebuilt. Returns 1 when the
+// loadout was copied.
+int common_restore_stored_loadout();
+// Applies the stored loadout to the ships and waiting ships of the starting
+// wings when it was stored for the current mission file (any case) and the
+// mission's "$Modified:" text (any case); otherwise nothing. A starting
+// wing with more than four waiting ships keeps the mission's loadout for the
+// fifth and later ones.
+void common_apply_stored_loadout();
+
+// What a drop means: 0 slot to the pool, 1 pool into an empty slot, 2 slot to
+// slot, 3 pool onto a filled slot, -1 nothing. With slot_of_bank -1 the slot
+// arguments are wing slots; otherwise to_slot is a bank of that wing slot.
+int common_get_drop_type(int from_slot, int from_list, int to_slot, int to_list, int slot_of_bank);
+
+// Largest multiplayer loadout block: every ship and weapon class listed.
+#define LOADOUT_BLOCK_MAX_BYTES (LOADOUT_SHIP_POOL_SIZE * 2 + 1 + LOADOUT_WEAPON_POOL_SIZE * 3 + 1 + MAX_WSS_SLOTS * 22 + 1 + 2)
+// In multiplayer, writes the current team's pools and slots as a loadout
+// block, with the interface sound (-1 none) that net player `player` (-1
+// none) is to hear; returns the bytes written. Ship counts are clamped to
+// 0..254 and weapon counts to 16 bits. Returns 0 outside multiplayer and -1
+// when the block does not fit in size bytes (nothing usable written).
+int common_pack_loadout(ubyte *buffer, int size, int sound, int player);
+// In multiplayer, reads a loadout block that came from net player `sender`
+// into the current team's pools and slots and returns the bytes read. The
+// whole block is refused (-1, pools and slots unchanged) when the sender is
+// not the server, a class or an entry count is out of range, or the buffer
+// ends early. Returns 0 outside multiplayer.
+int common_unpack_loadout(const ubyte *buffer, int size, int sender);
+
+// The commit of the loadout screens: writes the loadout into the mission and
+// posts GS_EVENT_ENTER_GAME (single player), or moves on to the multiplayer
+// mission sync; on a refusal shows its popup and changes nothing further.
+void loadout_commit();
+
 // Common leave clean-up of the briefing, ship and weapon screens.
 void common_select_close();
-// Applies the kept loadout to the starting wings when the kept mission name
-// equals the current mission file name (any case); otherwise nothing.
-void common_apply_stored_loadout();
 
 // ---------------------------------------------------------------------------
 // Interface palette and screen music

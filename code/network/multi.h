@@ -19,6 +19,7 @@ struct player;
 #define NPF_CONNECTED 0x1
 #define NPF_SERVER 0x2
 #define NPF_HOST 0x20
+#define NPF_INGAME_JOIN 0x40  // the local player is joining a game in progress
 #define NPF_OBSERVER 0x80
 #define NPF_DEAD_NO_RESPAWN 0x200
 #define NPF_RESPAWNING 0x800
@@ -41,6 +42,8 @@ struct net_player {
     int objnum = -1;   // the object the player flies, -1 none
     player *pilot = nullptr;  // the participant's player record, null none
     int team = 0;             // 0 or 1 in a team game
+    short player_id = -1;     // given by the server at join time; packets name players by it
+    int loadout_slot_index = -1;  // the player's wing slot in the loadout, -1 none
     vec3d eye_pos = {0.0f, 0.0f, 0.0f};  // the player's eye of the last frame
     matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };

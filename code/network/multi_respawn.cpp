@@ -12,3 +12,9 @@ void multi_respawn_request_observer()
 {
     ENGINE_STUB();
 }
+
+void multi_respawn_ship_died(object *ship_obj)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+}

@@ -12,4 +12,8 @@ void multi_respawn_request();
 // The death popup's "Observer Mode".
 void multi_respawn_request_observer();
 
+struct object;
+// Server: the respawn bookkeeping of a ship that died.
+void multi_respawn_ship_died(object *ship_obj);
+
 #endif

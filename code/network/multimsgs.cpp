@@ -167,6 +167,23 @@ void send_countermeasure_fired(object *ship_obj, int rand_val)
     (void)rand_val;
 }
 
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct)
+{
+    ENGINE_STUB();
+    (void)ship_obj;
+    (void)killer_obj;
+    (void)overkill;
+    (void)self_destruct;
+}
+
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)index;
+    (void)pos;
+}
+
 void send_homing_target(int weapon_index)
 {
     ENGINE_STUB();
@@ -183,4 +200,34 @@ void send_countermeasure_result(int ship_objnum)
 {
     ENGINE_STUB();
     (void)ship_objnum;
+}
+
+void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
+                                   int ship_class, int mode, net_player *to)
+{
+    ENGINE_STUB();
+    (void)player_id;
+    (void)from_bank;
+    (void)from_list;
+    (void)to_bank;
+    (void)to_list;
+    (void)slot;
+    (void)ship_class;
+    (void)mode;
+    (void)to;
+}
+
+void multi_send_wss_update(int team, const ubyte *block, int length)
+{
+    ENGINE_STUB();
+    (void)team;
+    (void)block;
+    (void)length;
+}
+
+void multi_send_start_game_info(int post_briefing, int unused)
+{
+    ENGINE_STUB();
+    (void)post_briefing;
+    (void)unused;
 }

@@ -10,6 +10,15 @@
 struct net_player;
 #include "network/multi.h"
 
+// A client asks the server (to null) or a standalone server asks the host
+// (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
+void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
+                                   int ship_class, int mode, net_player *to);
+// Sends a team's loadout block to every eligible player.
+void multi_send_wss_update(int team, const ubyte *block, int length);
+// Sends the start-game information to the other players.
+void multi_send_start_game_info(int post_briefing, int unused);
+
 // Sends the net-player states and flags to target (null: everyone).
 void send_netplayer_update(net_player *target = nullptr);
 
@@ -88,5 +97,14 @@ void send_weapon_detonate(object *weapon_obj);
 // The server tells the player flying the ship object that one of its
 // countermeasures drew off a missile.
 void send_countermeasure_result(int ship_objnum);
+
+struct object;
+struct ship;
+struct ship_subsys;
+// Server: tells the clients that the ship died (killer may be null).
+void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct);
+// Server: tells the clients that the subsystem at list position index of the
+// ship was destroyed at pos.
+void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos);
 
 #endif

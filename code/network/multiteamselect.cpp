@@ -20,3 +20,19 @@ void teamselect_parse_slot_name(const char *ship_name, int *team, int *slot)
     *team = -1;
     *slot = -1;
 }
+
+int teamselect_slot_disabled(int slot, int player)
+{
+    ENGINE_STUB();
+    (void)slot;
+    (void)player;
+    return 0;
+}
+
+int teamselect_is_own_unlocked_slot(int slot, int player)
+{
+    ENGINE_STUB();
+    (void)slot;
+    (void)player;
+    return 0;
+}

@@ -15,4 +15,10 @@ void teamselect_frame();
 // or 1 and slot N - 1 (0..5); each -1 when the name does not parse.
 void teamselect_parse_slot_name(const char *ship_name, int *team, int *slot);
 
+// 1 when team-select rules close loadout slot `slot` to net player `player`
+// (-1: the local player): observer, other team, locked slot, not its own.
+int teamselect_slot_disabled(int slot, int player);
+// 1 when the player's team is not locked and the slot is the player's own.
+int teamselect_is_own_unlocked_slot(int slot, int player);
+
 #endif

@@ -738,6 +738,7 @@ static void pilot_apply_settings(const pilot_scratch *s)
     }
     Cutscenes_viewable = (uint32_t)s->cutscenes_viewable;
     Stored_loadout = s->loadout;
+    common_stored_loadout_check(&Stored_loadout);
     red_alert_commit_block(&s->red_alert);
     for (int i = 0; i < Num_ship_classes && i < MAX_SHIP_CLASSES; i++) {
         if (s->ship_tech[i] == 1) {

@@ -37,6 +37,8 @@
 #define PLAYER_FLAG_TRACKER_PILOT 0x2000  // reserved for the online tracker's pilot
 #define PLAYER_FLAG_STRAY_FINAL_WARNING 0x4000  // the last stray warning was given
 #define PLAYER_FLAG_KILLED_BY_ENGINE_WASH 0x8000
+#define PLAYER_FLAG_KILLED_SELF_UNKNOWN 0x10000   // by the player's own primary
+#define PLAYER_FLAG_KILLED_SELF_MISSILES 0x20000  // by the player's own secondary
 #define PLAYER_FLAG_KILLED_SELF_SHOCKWAVE 0x40000
 
 // Longest call sign: 28 characters.

@@ -610,3 +610,9 @@ void player_new_pilot_flags(player *pl)
     pl->saved_flags |= PLAYER_FLAG_AUTO_TARGET;
     pl->auto_advance = 1;
 }
+
+float player_weapons_range()
+{
+    ENGINE_STUB();
+    return Player_ship ? ship_get_secondary_weapon_range(Player_ship) : 0.0f;
+}

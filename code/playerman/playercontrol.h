@@ -155,4 +155,8 @@ void player_all_alone_check();
 // Level start: clears the control record and the view state.
 void player_controls_level_reset();
 
+// The reach of the player's weapons: the larger of the best primary range and
+// the current secondary's range; 0 without a player ship.
+float player_weapons_range();
+
 #endif

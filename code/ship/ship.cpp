@@ -51,15 +51,36 @@ void awacs_process()
     ENGINE_STUB();
 }
 
+float awacs_get_level(const object *target, const ship *viewer, int check_sources)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)viewer;
+    (void)check_sources;
+    return 1.5f;
+}
+
+int awacs_get_visibility(const object *target, const ship *viewer)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)viewer;
+    return 1;
+}
+
 void ship_page_in()
 {
     ENGINE_STUB();
 }
 
-void ship_self_destruct(object *ship_obj)
+void ship_change_class(int shipnum, int ship_class, int by_sexp)
 {
     ENGINE_STUB();
-    (void)ship_obj;
+    (void)by_sexp;
+    if (shipnum < 0 || shipnum >= MAX_SHIPS || ship_class < 0 || ship_class >= Num_ship_classes) {
+        return;
+    }
+    Ships[shipnum].ship_class = ship_class;
 }
 
 void man_thrusters_render_all()
@@ -67,39 +88,8 @@ void man_thrusters_render_all()
     ENGINE_STUB();
 }
 
-void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant, int make_spark, int submodel, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)hitpos;
-    (void)damage;
-    (void)quadrant;
-    (void)make_spark;
-    (void)submodel;
-    (void)hit_normal;
-}
-
-void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)blast_centre;
-    (void)damage;
-}
-
-void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj)
-{
-    ENGINE_STUB();
-    (void)impulse;
-    (void)local_point;
-    (void)obj;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
-    ENGINE_STUB();
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
         return 0;
     }
@@ -128,14 +118,4 @@ void ship_class_page_in_model(int ship_class)
 {
     ENGINE_STUB();
     (void)ship_class;
-}
-
-void ship_vanish(object *obj)
-{
-    ENGINE_STUB();
-    // Until the departure bookkeeping is built, the object simply goes at
-    // the end of the frame.
-    if (obj && obj->type == OBJ_SHIP) {
-        obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
-    }
 }

@@ -224,6 +224,7 @@ struct ship_subsys {
     int disruption_timestamp;  // disrupted while 0 or not yet reached
     int subsys_cargo_name;     // -1 none
     fix time_subsys_cargo_revealed;
+    int subsys_guardian_threshold;  // percent of its maximum it keeps; 0 none
     model_anim_state anim_state;
 };
 
@@ -314,6 +315,8 @@ struct ship {
     ship_weapon weapons;
     int shield_hits_this_frame;
     int death_roll_snd;  // -1 none
+    // The two alternating explosion sounds of its death, -1 none.
+    int explosion_snd_handles[2];
     int ship_list_index;  // its ship_obj node, -1 none
     int alt_type;         // Alt_type_names index shown instead of the class name, -1 none
     // Engine flame and glow state of the thruster animation step.
@@ -750,6 +753,10 @@ int reinforcement_get_team(int index);
 // ship was destroyed or departed (mission log: wing destroyed, else wing
 // departed). Nothing for a ship not in the wing.
 void ship_remove_from_wing(int shipnum, wing_record *wingp);
+// Gives an existing ship another class (model, subsystems, weapon banks; the
+// shield fraction kept); nothing for bad indices. by_sexp: called by the
+// mission language.
+void ship_change_class(int shipnum, int ship_class, int by_sexp);
 
 // Exit reasons and marks of exited_ship_entry.flags.
 #define SEF_DESTROYED 0x1
@@ -975,6 +982,13 @@ void awacs_level_init();
 // Once per game-play frame: refreshes the AWACS table every 1000 ms.
 void awacs_process();
 
+// How well the viewer ship sees the object: 1.5 fully, 0.5 partly (a level
+// below 1.0 is not fully seen), -1.0 not at all. check_sources also asks the
+// viewer team's AWACS subsystems.
+float awacs_get_level(const object *target, const ship *viewer, int check_sources);
+// 1 when the viewer ship's team sees the target ship object, else 0.
+int awacs_get_visibility(const object *target, const ship *viewer);
+
 // Assigns the engine and ambient sounds of every ship.
 void ship_assign_sound_all();
 
@@ -1002,8 +1016,70 @@ void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *h
 void ship_apply_blast_damage(object *ship_obj, object *other_obj, const vec3d *blast_centre, float damage);
 
 // Pushes an object by an impulse at a point of its frame (a docked group
-// as a whole).
+// as a whole, about its centre of mass).
 void ship_apply_whack(const vec3d *impulse, const vec3d *local_point, object *obj);
+
+// Engine wash of washer_obj on a ship: never absorbed by shields.
+void ship_apply_engine_wash_damage(object *ship_obj, object *washer_obj, float damage);
+
+// The core of the damage road (the three entry points above call it):
+// shield quadrant 0..3 or -1 for the hull, subsystems, armour, hull, and the
+// kill at zero hull. other_obj may be null. Hull damage never goes negative.
+void ship_apply_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage, int quadrant,
+                       int wash_damage);
+
+// Damages the subsystems within reach of the hit, nearest first, and returns
+// the damage the hull is to be scaled by (the damage itself unless the
+// nearest subsystem carries it away or has armour of its own). armor_flag
+// (may be null) is set to 1, then cleared when a subsystem's armour applied.
+float ship_apply_subsys_damage(object *ship_obj, object *other_obj, const vec3d *hitpos, float damage,
+                               int *armor_flag);
+// A subsystem reached zero: effects, totals, log entries, disabled and
+// disarmed states. hitpos may be null (the subsystem's own position).
+void ship_handle_subsys_destroyed(ship *shipp, ship_subsys *ss, const vec3d *hitpos);
+
+// Damage sparks: how many the object may carry (1 for a non-ship), one
+// added at a position of the ship's frame (mission start), and one added at
+// a world hit on the hull or on a submodel (-1 none).
+int ship_max_hit_sparks(const object *objp);
+void ship_add_hit_spark(object *ship_obj, const vec3d *local_pos);
+void ship_add_spark_at_hit(object *ship_obj, const vec3d *world_pos, int submodel);
+
+// The local player's red screen flash for a hit the server reported.
+void ship_hit_flash_player(float damage);
+
+// Who decides damage here: single player or a multiplayer server; a
+// multiplayer client only shows effects; demo playback changes nothing.
+bool ship_decides_damage();
+bool ship_is_damage_client();
+bool ship_demo_playback();
+// The weapon class behind a weapon, shockwave or beam object; -1 for any
+// other object or a record out of range.
+int ship_hit_weapon_class(const object *other);
+
+// ------------------------------------------------------------ death and exits
+
+// The hull failed: killer record, death view, scoring and log, then the
+// death roll. killer may be null; overkill 0..1.
+void ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_destruct);
+// Fills the player's killer block from the killer object (null: none).
+void ship_record_player_killer(object *killer_obj, player *pl);
+// The local player's death: the death state, camera and target reset.
+void ship_player_death_start(object *killer_obj);
+// Makes the ship dying: roll time, sound and spin. Nothing for non-ships.
+void ship_start_death_roll(object *ship_obj, float overkill);
+// Damages and pushes what is around an exploding ship, or sends out its
+// shockwave.
+void ship_blow_up_area(object *ship_obj);
+// Pushes away and undocks the ships docked to an exploding ship.
+void ship_blow_up_docked(object *ship_obj, ship *shipp);
+// Bookkeeping of a ship that was destroyed, departed, or vanished.
+void ship_destroyed(int shipnum);
+void ship_departed(int shipnum);
+// Index of the exited-ships entry with that object signature; -1 none.
+int ship_find_exited_ship_by_signature(int signature);
+// After the player's kill: maybe schedules the praise message.
+void ship_maybe_praise_player(ship *deadshipp);
 
 // Puts the ship's subsystem states into its model before a model query.
 void ship_set_model_instance(object *ship_obj);
@@ -1075,6 +1151,9 @@ bool ship_has_max_speed(const ship *shipp);
 // that all lie inside the mission-variable table; anything else (-1 among
 // them) means the class values hold.
 bool ship_override_index_valid(int index, int count);
+// The whole-number value of mission variable index (0 for a text that is no
+// number or an index outside the table).
+int ship_override_value(int index);
 // The death explosion's damage and outer radius: the override variables'
 // whole-number values (0 for a text that is no number) when the ship's
 // override is valid, else the class's.

@@ -644,6 +644,8 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->hull_shield_override = -1;
     shipp->large_ship_blowup_index = -1;
     shipp->death_roll_snd = -1;
+    shipp->explosion_snd_handles[0] = -1;
+    shipp->explosion_snd_handles[1] = -1;
     for (int i = 0; i < MAX_SHIP_ARCS; i++) {
         shipp->arc_end_stamp[i] = timestamp(-1);
     }

@@ -40,4 +40,19 @@ void shipfx_fire_light_start(object *objp, ship *shipp, const vec3d *gun_point, 
 void shipfx_warp_in_step(object *objp);
 void shipfx_warp_out_step(object *objp);
 
+struct ship_subsys;
+struct shockwave_params;
+// A destroyed subsystem: its submodel blown off with its live debris.
+void shipfx_subsys_destroyed_effects(object *objp, ship *shipp, ship_subsys *ss, const vec3d *exp_center);
+// The model (or one submodel, -1 the hull) blown into count debris pieces.
+void shipfx_debris_burst(object *objp, int model_num, int submodel_num, int count, const vec3d *exp_center);
+// Breaks a dying ship into two halves; returns 1.
+int shipfx_break_apart(object *objp);
+// One frame of a breaking ship; 1 once both halves are used up.
+int shipfx_split_frame(ship *shipp, float frametime);
+// A death explosion sound at pos through one of the two handles.
+void shipfx_split_sound(float radius, const vec3d *pos, int sound_handles[2]);
+// The death shockwaves of a ship from the request.
+void shipfx_death_shockwaves(ship *shipp, const shockwave_params *sw);
+
 #endif

@@ -15,3 +15,14 @@ void ship_msg_death(ship *shipp)
     message_send_builtin(MESSAGE_DEATH, shipp, MESSAGE_PRIORITY_HIGH, MESSAGE_TIME_SHORT, 0, 0, -1, -1);
     shipp->flags |= SHIP_DEATH_MESSAGE_SENT;
 }
+
+void ship_msg_death_chance(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}
+
+void ship_msg_player_dead()
+{
+    ENGINE_STUB();
+}

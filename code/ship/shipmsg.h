@@ -13,4 +13,9 @@ struct ship;
 // that sends no built-in messages. Marks the ship as having sent it.
 void ship_msg_death(ship *shipp);
 
+// Maybe the death scream of a dying wingman (chance and counts apply).
+void ship_msg_death_chance(ship *shipp);
+// Maybe a wingman's remark on the player's death (single player only).
+void ship_msg_player_dead();
+
 #endif

@@ -467,13 +467,6 @@ void ship_process_post(object *obj, float frametime)
 
 // ------------------------------------------------------------ placeholders
 
-void ship_dying_frame(object *objp, int shipnum)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)shipnum;
-}
-
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime)
 {
     ENGINE_STUB();

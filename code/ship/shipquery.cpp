@@ -481,10 +481,11 @@ bool ship_override_index_valid(int index, int count)
     return index >= 0 && count > 0 && index <= MAX_SEXP_VARIABLES - count;
 }
 
-// The whole-number value of a mission variable's text (0 for a text that
-// is no number).
-static int ship_override_value(int index)
+int ship_override_value(int index)
 {
+    if (index < 0 || index >= MAX_SEXP_VARIABLES) {
+        return 0;
+    }
     return atoi(Sexp_variables[index].text);
 }
 

@@ -111,3 +111,17 @@ void beam_unpause_sounds()
 {
     ENGINE_STUB();
 }
+
+int beam_shooter_objnum(const object *beam_obj)
+{
+    ENGINE_STUB();
+    (void)beam_obj;
+    return -1;
+}
+
+int beam_weapon_class(const object *beam_obj)
+{
+    ENGINE_STUB();
+    (void)beam_obj;
+    return -1;
+}

@@ -72,4 +72,10 @@ int beam_last_hit_count(int beam_objnum);
 // index.
 int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result);
 
+// The shooter's object number of a beam object while the shooter still
+// lives; -1 otherwise (also for an object that is no beam).
+int beam_shooter_objnum(const object *beam_obj);
+// The beam's weapon class; -1 for an object that is no beam or has no record.
+int beam_weapon_class(const object *beam_obj);
+
 #endif

@@ -18,10 +18,12 @@ void emp_process_local()
     ENGINE_STUB();
 }
 
+float Emp_local_intensity = 0.0f;
+
 int emp_active_local()
 {
     ENGINE_STUB();
-    return 0;
+    return Emp_local_intensity > 0.0f ? 1 : 0;
 }
 
 void emp_process_ship(ship *shipp)

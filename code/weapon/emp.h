@@ -18,6 +18,8 @@ void emp_process_local();
 
 // 1 while an EMP effect acts on the player (the local intensity is positive).
 int emp_active_local();
+// The EMP intensity acting on the local player, 0..1 (0 without EMP).
+extern float Emp_local_intensity;
 
 struct ship;
 // The EMP step of a ship (from its per-frame processing).

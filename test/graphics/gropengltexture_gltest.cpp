@@ -265,6 +265,28 @@ TEST_F(TextureCache, SettingTheSameTextureTwiceCountsTwoUsesAndRebindsNothing)
     EXPECT_EQ(GL_last_bitmap_id, -1);
 }
 
+// A preload leaves no texture bound: the next use of the bitmap it preloaded
+// last must bind it again (sampling no texture draws a solid block).
+TEST_F(TextureCache, TheBitmapPreloadedLastIsBoundAgainWhenUsed)
+{
+    const int handle = 2 * TCACHE_MAX_SLOTS + 60;
+    std::vector<ubyte> alpha(16 * 16, 0);
+    alpha[0] = 15;
+    ASSERT_EQ(upload(handle, TCACHE_TYPE_ALPHA_ONLY, 8, 16, 16, alpha), 1);
+    const GLuint name = slot_of(handle)->texture_id;
+    ASSERT_NE(name, 0u);
+    ASSERT_TRUE(gr_opengl_preload(handle, true));
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+
+    float u = 0.0f, v = 0.0f;
+    ASSERT_TRUE(gr_opengl_tcache_set(handle, TCACHE_TYPE_ALPHA_ONLY, &u, &v, 0, 0, 0));
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ((GLuint)bound, name);
+    EXPECT_EQ(slot_of(handle)->texture_id, name) << "bound again, not uploaded again";
+}
+
 TEST_F(TextureCache, UploadIntoASlotInUseFailsAndFreeingASlotAlwaysFrees)
 {
     const int handle = 60;

@@ -18,11 +18,16 @@
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "menuui/playermenu.h"
+#include "menuui/readyroom.h"
+#include "network/multi.h"
+#include "network/multi_options.h"
+#include "network/tsnet.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
+#include "popup/popup.h"
 #include "sound/sound.h"
 #include "support/stream_recorder.h"
 #include "support/warning_sink.h"
@@ -734,3 +739,98 @@ TEST_F(MainHallScreen, CloseIsSafeTwiceAndInitTwiceDoesNothing)
 }
 
 }  // namespace
+
+TEST_F(MainHallScreen, AMissingCampaignSendsThePlayerToTheCampaignRoom)
+{
+    struct Case {
+        const char *name;
+        int missing;
+        int no_campaigns;
+        bool popup;
+    };
+    const std::vector<Case> cases = {
+        {"campaign missing", 1, 0, true},
+        {"no campaign at all", 1, 1, false},
+        {"campaign present", 0, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Campaign_file_missing = c.missing;
+        Campaign_room_no_campaigns = (ubyte)c.no_campaigns;
+        clear_events();
+        std::string shown;
+        popuptest::PopupRun r = run({key_in(SDLK_RETURN)}, [&] { start(); }, 60, [&](int) {
+            if (shown.empty() && popup_active()) {
+                shown = Popup_info.raw_text;
+            }
+        });
+        EXPECT_FALSE(r.capped);
+        if (c.popup) {
+            EXPECT_NE(shown.find("The currently active campaign cannot be found."), std::string::npos) << shown;
+            EXPECT_EQ(events(), std::vector<int>{GS_EVENT_CAMPAIGN_ROOM});
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown;
+            EXPECT_TRUE(events().empty());
+        }
+        main_hall_close();
+    }
+    Campaign_file_missing = 0;
+    Campaign_room_no_campaigns = 0;
+}
+
+// The ready room of a multiplayer pilot checks the network set-up first:
+// each missing piece has its notice, and only a complete set-up joins.
+TEST_F(MainHallScreen, AMultiplayerPilotsReadyRoomChecksTheNetworkFirst)
+{
+    struct Case {
+        const char *name;
+        int protocol;
+        int tcp_available;
+        int ipx_available;
+        int speed;
+        const char *notice;  // nullptr: no popup, the join screen follows
+    };
+    const std::vector<Case> cases = {
+        {"TCP/IP not detected", NET_TCP, 0, 1, 2, "but the TCP/IP protocol was not detected"},
+        {"IPX not detected", NET_IPX, 1, 0, 2, "but the IPX protocol was not detected"},
+        {"no connection speed", NET_TCP, 1, 1, -1, "You must define your connection speed."},
+        {"ready", NET_TCP, 1, 1, 2, nullptr},
+    };
+    const network_options saved_settings = network_settings;
+    const int saved_tcp = Tsnet_tcp_available, saved_ipx = Tsnet_ipx_available;
+    const int saved_speed = Multi_connection_speed;
+    player_.flags = PLAYER_FLAG_IS_MULTI;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        network_settings.protocol = c.protocol;
+        Tsnet_tcp_available = c.tcp_available;
+        Tsnet_ipx_available = c.ipx_available;
+        Multi_connection_speed = c.speed;
+        start();
+        clear_events();
+        std::string shown;
+        const Rect &r = region(2);
+        frame(press_at(r.cx(), r.cy()));
+        popuptest::PopupRun run = this->run({key_in(SDLK_RETURN)}, [&] { frame(release_at(r.cx(), r.cy())); }, 60,
+                                            [&](int) {
+            if (shown.empty() && popup_active()) {
+                shown = Popup_info.raw_text;
+            }
+        });
+        EXPECT_FALSE(run.capped);
+        if (c.notice) {
+            EXPECT_NE(shown.find(c.notice), std::string::npos) << shown;
+            EXPECT_TRUE(events().empty());
+        } else {
+            EXPECT_TRUE(shown.empty()) << shown;
+            EXPECT_EQ(events(), std::vector<int>{GS_EVENT_MULTI_JOIN_GAME});
+        }
+        main_hall_close();
+    }
+    network_settings = saved_settings;
+    Tsnet_tcp_available = saved_tcp;
+    Tsnet_ipx_available = saved_ipx;
+    Multi_connection_speed = saved_speed;
+    player_.flags = 0;
+    game_mode = GM_NORMAL;
+}

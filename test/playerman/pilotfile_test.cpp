@@ -622,3 +622,35 @@ TEST_F(PilotFiles, PlayerRecordOperations)
 }
 
 }  // namespace
+
+// A stored loadout that could not be used (a bank count below -1) is dropped
+// when the pilot is read; the same loadout with a real count is kept.
+TEST_F(PilotFiles, AStoredLoadoutWithAnImpossibleCountIsDropped)
+{
+    load_weapons();
+    make_single_pilot("Odd");
+    for (int count : {-7, 2}) {
+        SCOPED_TRACE(count);
+        std::string slots = "[[-1,\"\",[[1," + std::to_string(count) +
+                            ",\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"]]]";
+        for (int i = 1; i < 12; i++) {
+            slots += ",[-1,\"\",[[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],[-1,0,\"\"],"
+                     "[-1,0,\"\"]]]";
+        }
+        slots += "]";
+        const std::string json = with(single_json(), "\"version\":140,\"loadout\":{\"filename\":\"m04\","
+                                                     "\"weapons\":[[4],[6]],\"slots\":" + slots + "}");
+        Stored_loadout = stored_loadout();
+        write_file(single_path("Odd.pl2"), generate(json));
+        ASSERT_EQ(pilot_file_read("Odd", 1, Player), 0);
+        if (count < -1) {
+            EXPECT_STREQ(Stored_loadout.mission_filename, "");
+            EXPECT_EQ(Stored_loadout.weapon_pool[0], 0);
+            EXPECT_EQ(Stored_loadout.slots[0].weapon_count[0], 0);
+        } else {
+            EXPECT_STREQ(Stored_loadout.mission_filename, "m04");
+            EXPECT_EQ(Stored_loadout.weapon_pool[0], 4);
+            EXPECT_EQ(Stored_loadout.slots[0].weapon_count[0], 2);
+        }
+    }
+}

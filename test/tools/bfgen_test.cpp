@@ -218,6 +218,47 @@ TEST(Bfgen, GlyphDrawnAsAnotherCharacter)
     EXPECT_EQ(t.chars[128 - 48].spacing, t.chars['1' - 48].spacing);
 }
 
+// Symbols outside Latin-1 (the infinity sign, round blips) drawn at codes of
+// our choice; the codes around them keep their own glyphs.
+TEST(Bfgen, UnicodeGlyphsAtChosenCodes)
+{
+    if (access(DEJAVU_SANS, R_OK) != 0) {
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    }
+    TempDir dir;
+    auto r = tooltest::run_tool("bfgen", {"-o", dir.file("u.bf"), "--font", DEJAVU_SANS, "--size", "12", "--first",
+                                          "48", "--last", "133", "--glyph", "127=U+221E", "--glyph", "132=U+2022",
+                                          "--glyph", "133=U+25CF", "--glyph", "128=1"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    Font f = read_font(dir.file("u.bf"));
+    expect_consistent(f);
+    ASSERT_EQ(f.count, 133 - 48 + 1);
+    auto inked = [&](int code) {
+        const CharRecord &c = f.chars[code - 48];
+        int n = 0;
+        for (int p = 0; p < c.width * f.height; p++) {
+            n += f.pixels[c.offset + p] >= 7;
+        }
+        return n;
+    };
+    // The infinity sign is wider than tall and unlike any digit or letter.
+    EXPECT_GT(inked(127), 4);
+    EXPECT_GT(f.chars[127 - 48].width, f.chars['1' - 48].width);
+    EXPECT_NE(glyph_rows(f, 127), glyph_rows(f, 'o'));
+    // The large blip has more ink than the small one, both some.
+    EXPECT_GT(inked(132), 0);
+    EXPECT_GT(inked(133), inked(132));
+    EXPECT_EQ(glyph_rows(f, 128), glyph_rows(f, '1'));
+
+    // The same code points drawn again give the same glyphs: a later plain
+    // --glyph for a code replaces a Unicode one.
+    r = tooltest::run_tool("bfgen", {"-o", dir.file("v.bf"), "--font", DEJAVU_SANS, "--size", "12", "--first", "48",
+                                     "--last", "133", "--glyph", "127=U+221E", "--glyph", "127=1"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    Font v = read_font(dir.file("v.bf"));
+    EXPECT_EQ(glyph_rows(v, 127), glyph_rows(v, '1'));
+}
+
 // A freely licensed TrueType font rasterised by ImageMagick.
 TEST(Bfgen, TrueTypeFontThroughImageMagick)
 {
@@ -287,6 +328,11 @@ TEST(Bfgen, RefusesFontsTheLoaderCannotPack)
         {{"--glyph", "128=1"}, "glyph 128 is outside the character range"},
         {{"--glyph", "=1"}, "bad glyph"},
         {{"--glyph", "65=12"}, "bad glyph"},
+        {{"--glyph", "100=U+221E"}, "need a TrueType font"},
+        {{"--font", DEJAVU_SANS, "--size", "12", "--glyph", "100=U+"}, "bad Unicode glyph"},
+        {{"--font", DEJAVU_SANS, "--size", "12", "--glyph", "100=U+D800"}, "bad Unicode glyph"},
+        {{"--font", DEJAVU_SANS, "--size", "12", "--glyph", "100=U+110000"}, "bad Unicode glyph"},
+        {{"--font", DEJAVU_SANS, "--size", "12", "--glyph", "100=U+12G4"}, "bad Unicode glyph"},
     };
     if (access(DEJAVU_SANS, R_OK) == 0) {
         cases.push_back({{"--font", DEJAVU_SANS, "--size", "60"}, "do not fit"});

@@ -24,6 +24,8 @@ const char BFGEN_USAGE[] =
     "  --kern XY=N                 kerning pair: N pixels added after X when Y follows (repeatable)\n"
     "  --glyph CODE=C              draw the glyph of character CODE as the character C (repeatable;\n"
     "                              for example 128=1 for the narrow one of the clock print)\n"
+    "  --glyph CODE=U+XXXX         (TrueType) draw the glyph of character CODE as the Unicode\n"
+    "                              character XXXX (hexadecimal), for symbols outside Latin-1\n"
     "  --measure-kern PAIRS        (TrueType) measure these pairs, given as one string of character\n"
     "                              pairs, or 'default' for a common set\n"
     "  --trim                      (TrueType) drop pixel rows that are blank in every glyph\n"
@@ -44,11 +46,40 @@ struct BfOptions {
     int letter_spacing = 0;
     std::vector<std::pair<std::string, int>> kern;
     std::map<int, char> drawn_as;  // character code -> character whose glyph it gets
+    std::map<int, std::string> drawn_as_unicode;  // character code -> UTF-8 text whose glyph it gets
     std::string measure_pairs;
     bool trim = false;
     std::string signature = "ZVBF";
     int version = 1;
 };
+
+// The UTF-8 text of a code point given in hexadecimal (1 to 10FFFF, no
+// surrogates); arg is the whole option for the message.
+std::string utf8_of_code_point(const std::string &hex, const std::string &arg)
+{
+    char *end = nullptr;
+    const unsigned long cp = strtoul(hex.c_str(), &end, 16);
+    if (hex.empty() || hex.size() > 6 || *end != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        tool_fail("bad Unicode glyph '%s' (CODE=U+XXXX)", arg.c_str());
+    }
+    std::string out;
+    if (cp < 0x80) {
+        out += (char)cp;
+    } else if (cp < 0x800) {
+        out += (char)(0xC0 | (cp >> 6));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += (char)(0xE0 | (cp >> 12));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    } else {
+        out += (char)(0xF0 | (cp >> 18));
+        out += (char)(0x80 | ((cp >> 12) & 0x3F));
+        out += (char)(0x80 | ((cp >> 6) & 0x3F));
+        out += (char)(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
 
 int parse_int_arg(const std::string &text, const char *what)
 {
@@ -107,14 +138,21 @@ BfOptions parse_options(int argc, char **argv)
         } else if (arg == "--glyph") {
             std::string g = value("CODE=C");
             size_t eq = g.find('=');
-            if (eq == std::string::npos || eq == 0 || g.size() != eq + 2) {
-                tool_fail("bad glyph '%s' (CODE=C, one character after the =)", g.c_str());
+            const bool unicode = eq != std::string::npos && g.compare(eq + 1, 2, "U+") == 0;
+            if (eq == std::string::npos || eq == 0 || (!unicode && g.size() != eq + 2)) {
+                tool_fail("bad glyph '%s' (CODE=C, one character after the =, or CODE=U+XXXX)", g.c_str());
             }
             int code = parse_int_arg(g.substr(0, eq), "character code");
             if (code < 1 || code > 255) {
                 tool_fail("character codes are 1 to 255, not %d", code);
             }
-            opt.drawn_as[code] = g[eq + 1];
+            if (unicode) {
+                opt.drawn_as.erase(code);
+                opt.drawn_as_unicode[code] = utf8_of_code_point(g.substr(eq + 3), g);
+            } else {
+                opt.drawn_as_unicode.erase(code);
+                opt.drawn_as[code] = g[eq + 1];
+            }
         } else if (arg == "--measure-kern") {
             std::string p = value("pairs");
             opt.measure_pairs = (p == "default") ? DEFAULT_KERN_PAIRS : p;
@@ -148,6 +186,14 @@ BfOptions parse_options(int argc, char **argv)
     for (const auto &d : opt.drawn_as) {
         if (d.first < opt.first || d.first > opt.last) {
             tool_fail("glyph %d is outside the character range", d.first);
+        }
+    }
+    for (const auto &d : opt.drawn_as_unicode) {
+        if (d.first < opt.first || d.first > opt.last) {
+            tool_fail("glyph %d is outside the character range", d.first);
+        }
+        if (opt.font_file.empty()) {
+            tool_fail("Unicode glyphs (code %d) need a TrueType font", d.first);
         }
     }
     if (!opt.font_file.empty() && opt.points <= 0) {
@@ -188,15 +234,15 @@ std::string label_text(const std::string &codes)
     return out;
 }
 
-// Renders every text as one label image (white on black) in a single
-// ImageMagick run and returns them in order.
+// Renders every label text (escaped for the label reader) as one image
+// (white on black) in a single ImageMagick run and returns them in order.
 std::vector<ToolImage> render_labels(const BfOptions &opt, const std::vector<std::string> &texts)
 {
     std::string dir = tool_make_temp_dir();
     std::vector<std::string> args = {"-background", "black",     "-fill", "white", "-font",
                                      opt.font_file, "-pointsize", std::to_string(opt.points)};
     for (const std::string &t : texts) {
-        args.push_back("label:" + label_text(t));
+        args.push_back("label:" + t);
     }
     args.insert(args.end(), {"-depth", "8", dir + "/labels.pgm"});
     int status = tool_run(tool_convert_program(), args);
@@ -229,12 +275,18 @@ void build_truetype(const BfOptions &opt, FontBuild &font)
     int count = opt.last - opt.first + 1;
     std::vector<std::string> texts;
     for (int c = opt.first; c <= opt.last; c++) {
+        auto unicode = opt.drawn_as_unicode.find(c);
+        if (unicode != opt.drawn_as_unicode.end()) {
+            texts.push_back(unicode->second);
+            texts.push_back(unicode->second + unicode->second);
+            continue;
+        }
         const char drawn = glyph_source(opt, c);
-        texts.push_back(std::string(1, drawn));
-        texts.push_back(std::string(2, drawn));
+        texts.push_back(label_text(std::string(1, drawn)));
+        texts.push_back(label_text(std::string(2, drawn)));
     }
     for (size_t k = 0; k + 1 < opt.measure_pairs.size(); k += 2) {
-        texts.push_back(opt.measure_pairs.substr(k, 2));
+        texts.push_back(label_text(opt.measure_pairs.substr(k, 2)));
     }
     std::vector<ToolImage> images = render_labels(opt, texts);
     font.height = images[0].height;
