@@ -165,6 +165,34 @@ TEST_F(HomingTest, LargeTargetsGetAnAimPointThatIsKeptFromAfar)
     EXPECT_TRUE(vec3d_equal(&wp(m2).homing_pos, &vmd_zero_vector));
 }
 
+TEST_F(HomingTest, AHostileDecoyCloseByBurnsOutTheMissilesItDraws)
+{
+    const int enemy = ship_at({0.0f, 0.0f, 3000.0f}, 1);
+    const int decoy = fire("Test Decoy", {0.0f, 0.0f, 30.0f}, enemy);
+    const int m = missile("Heat Seeker", -1);
+    wp(m).homing_object = o(decoy);
+    wp(m).target_sig = o(decoy)->signature;
+    // Other missiles of the shooter's side near the decoy: old enough, too
+    // young, and too far.
+    const int near_old = fire("Test Missile", {0.0f, 10.0f, 30.0f}, shooter);
+    set_age(near_old, 1.0f);
+    const int near_young = fire("Test Missile", {0.0f, -10.0f, 30.0f}, shooter);
+    set_age(near_young, 0.3f);
+    const int far_old = fire("Test Missile", {0.0f, 60.0f, 30.0f}, shooter);
+    set_age(far_old, 1.0f);
+    const float young_life = wp(near_young).lifeleft;
+    const float far_life = wp(far_old).lifeleft;
+    const vec3d before = o(m)->orient.fvec;
+
+    weapon_home(o(m), o(m)->instance, FT);
+    EXPECT_FLOAT_EQ(wp(m).lifeleft, 0.2f);
+    EXPECT_FLOAT_EQ(wp(near_old).lifeleft, 0.2f);
+    EXPECT_FLOAT_EQ(wp(near_young).lifeleft, young_life);
+    EXPECT_FLOAT_EQ(wp(far_old).lifeleft, far_life);
+    // No steering in that frame.
+    EXPECT_TRUE(vec3d_equal(&o(m)->orient.fvec, &before));
+}
+
 TEST_F(HomingTest, TheTargetsAiKeepsTheNearestHomingThreat)
 {
     const int target = ship_at({0.0f, 0.0f, 500.0f}, 1);
