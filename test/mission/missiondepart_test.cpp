@@ -455,6 +455,8 @@ TEST_F(DepartureTest, AMissionsShipsAppearDockAndLeaveAsTheFileSays)
     // The wing never had a departure cue that held.
     EXPECT_NE(world.ai_of(objnum_of("Alpha 1"))->mode, AI_MODE_WARP_OUT);
     EXPECT_TRUE(dock_check_docked_with(world.obj(home_obj), world.obj(box_obj)));
+    // The world is cleared without deleting its objects: their dock links go first.
+    dock_unlink_objects(world.obj(home_obj), world.obj(box_obj));
 }
 
 }  // namespace

@@ -807,8 +807,9 @@ TEST_F(RadarWorld, DistortedBlipsFlickerAndStaticScattersEveryBlip)
         draw();
         if (Radar_static_on) {
             static_frames++;
-            ASSERT_EQ(blip_texts().size(), 1u);
-            const drawn_text &t = blip_texts()[0];
+            const std::vector<drawn_text> blips = blip_texts();
+            ASSERT_EQ(blips.size(), 1u);
+            const drawn_text &t = blips[0];
             EXPECT_GE(t.x - x0, -10);
             EXPECT_LE(t.x - x0, 9);
             EXPECT_GE(t.y - y0, -10);
