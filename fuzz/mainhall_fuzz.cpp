@@ -15,8 +15,6 @@
 #include <cstring>
 #include <string>
 
-extern int Main_hall_variant;
-
 namespace {
 
 bool terminated(const char *field, size_t size)

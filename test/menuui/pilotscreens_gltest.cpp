@@ -145,21 +145,29 @@ bool tools_present()
     return access(XDOTOOL, X_OK) == 0 && access(IMPORT, X_OK) == 0;
 }
 
-}  // namespace
-
-TEST(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
-{
-    if (!getenv("DISPLAY")) {
-        GTEST_SKIP() << "needs an X display";
-    }
-    if (!tools_present()) {
-        GTEST_SKIP() << "needs xdotool and ImageMagick";
+// A fresh HOME for the program and a file for the window's captures.
+class RealWindowPilots : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("DISPLAY")) {
+            GTEST_SKIP() << "needs an X display";
+        }
+        if (!tools_present()) {
+            GTEST_SKIP() << "needs xdotool and ImageMagick";
+        }
+        fs::create_directories(home);
     }
     testutil::TempDir dir;
     const std::string home = dir.file("home");
-    fs::create_directories(home);
     const std::string shot_path = dir.file("display.png");
     const Rect whole = {0, 0, 1024, 768};
+};
+
+}  // namespace
+
+TEST_F(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
+{
 
     {
         SCOPED_TRACE("first run");
@@ -216,19 +224,8 @@ TEST(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
 
 // The tech room door of the main hall opens the ship database, where our
 // fighter's model turns.
-TEST(RealWindowPilots, TheTechRoomDoorShowsTheTurningFighter)
+TEST_F(RealWindowPilots, TheTechRoomDoorShowsTheTurningFighter)
 {
-    if (!getenv("DISPLAY")) {
-        GTEST_SKIP() << "needs an X display";
-    }
-    if (!tools_present()) {
-        GTEST_SKIP() << "needs xdotool and ImageMagick";
-    }
-    testutil::TempDir dir;
-    const std::string home = dir.file("home");
-    fs::create_directories(home);
-    const std::string shot_path = dir.file("display.png");
-    const Rect whole = {0, 0, 1024, 768};
 
     GameProcess game(game_args(), game_env(home), dir.file("game.log"));
     const std::string window = wait_for_window(game, 60);
