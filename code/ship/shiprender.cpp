@@ -288,6 +288,17 @@ static int ship_insignia_bitmap(const object *objp, const ship *shipp)
     return -1;
 }
 
+// The cloak of the next model drawn; the model renderer ends it after each
+// model, so every model of a cloaked ship sets it again.
+static void ship_setup_cloak(ship *shipp)
+{
+    if (shipp->cloak_stage == 2) {
+        model_setup_cloak(&shipp->cloak_tex_shift, 1, shipp->cloak_alpha);
+    } else if (shipp->cloak_stage == 1) {
+        model_setup_cloak(&shipp->cloak_tex_shift, 0, 255);
+    }
+}
+
 // The weapon models on the ship's gun and missile points.
 static void ship_render_weapon_models(object *objp, ship *shipp, const ship_class_info *sip, uint render_flags)
 {
@@ -311,6 +322,7 @@ static void ship_render_weapon_models(object *objp, ship *shipp, const ship_clas
         const model_fire_bank *gb = &pm->gun_banks[bank];
         wpm->gun_rotation_angle = shipp->primary_rotate_angle[bank];
         for (int k = 0; k < gb->slot_count && k < MAX_MODEL_BANK_SLOTS; k++) {
+            ship_setup_cloak(shipp);
             model_render(wmodel, &vmd_identity_matrix, &gb->points[k], flags);
         }
         wpm->gun_rotation_angle = 0.0f;
@@ -335,6 +347,7 @@ static void ship_render_weapon_models(object *objp, ship *shipp, const ship_clas
             // A missile still being reloaded sits back in its rail.
             vec3d at = mb->points[k];
             at.z -= (1.0f - loaded) * wradius;
+            ship_setup_cloak(shipp);
             model_render(wmodel, &vmd_identity_matrix, &at, flags);
         }
     }
@@ -461,10 +474,7 @@ void ship_render(object *objp)
             const bool fogged = (Mission_info.flags & MISSION_FLAG_FULLNEB) != 0;
             const float fog_amount = fogged ? neb2_object_fog_amount(objp) : 0.0f;
             if (shipp->cloak_stage == 2) {
-                model_setup_cloak(&shipp->cloak_tex_shift, 1, shipp->cloak_alpha);
                 render_flags |= MRF_UNLIT | MRF_FORCE_BITMAP;
-            } else if (shipp->cloak_stage == 1) {
-                model_setup_cloak(&shipp->cloak_tex_shift, 0, 255);
             }
 
             ship_render_weapon_models(objp, shipp, sip, render_flags);
@@ -473,6 +483,7 @@ void ship_render(object *objp)
                 model_set_locked_detail_level(SHIP_FOG_DETAIL_LEVEL);
                 render_flags |= MRF_LOCK_DETAIL;
             }
+            ship_setup_cloak(shipp);
             model_render(shipp->model_num, &objp->orient, &objp->pos, render_flags, OBJ_INDEX(objp), -1,
                          shipp->ship_replacement_textures);
 

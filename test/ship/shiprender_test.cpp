@@ -407,6 +407,22 @@ TEST_F(ShipRender, HardpointMissilesSitBackByTheirReloadAndGunsTurn)
     Weapon_classes[s.weapons.secondary_bank_weapons[0]].external_model_num = -1;
 }
 
+TEST_F(ShipRender, EveryModelOfACloakedShipIsCloaked)
+{
+    ship &s = ship_at(objnum);
+    ship_class_info &sip = Ship_classes[s.ship_class];
+    sip.draw_weapon_models = 1;
+    sip.draw_primary_models[0] = 1;
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = s.model_num;
+    s.cloak_stage = 2;
+    s.cloak_alpha = 90;
+    render();
+    // Two gun models and the ship: each draw moves the cloak texture.
+    EXPECT_EQ(recording_renderer::count("gf_push_texture_matrix"), 3);
+    EXPECT_EQ(recording_renderer::count("gf_pop_texture_matrix"), 3);
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = -1;
+}
+
 TEST_F(ShipRender, PathCollisionMeetsTheShipsSphere)
 {
     const int other = create("Fighter", {0.0f, 0.0f, 200.0f});
