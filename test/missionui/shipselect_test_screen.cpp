@@ -3,7 +3,7 @@
 // load it, then the ship selection state run by the game's state machine
 // until it is left. The screen-test driver runs it under the test display;
 // it reports on standard output:
-//   "screen up" once the first frame is drawn,
+//   "player wings <n>" and "screen up" once the first frame is drawn,
 //   "carrying <class>" / "carrying none" when a drag starts or ends,
 //   "pool <class> <count>" for each listed class whenever a count changes,
 //   "slot <n> <class>" whenever a wing slot's class changes,
@@ -86,6 +86,7 @@ int screen_main(const char *cmdline)
         const int now = gameseq_process_events();
         report_changes(pool, slots, &carried);
         if (first) {
+            printf("player wings %d\n", Ship_select_num_wings);
             printf("screen up\n");
             first = false;
         }
