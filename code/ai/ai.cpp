@@ -1081,3 +1081,54 @@ void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float
         *out = enemy->pos;
     }
 }
+
+void ai_path_points_reset()
+{
+    ENGINE_STUB();
+}
+
+void ai_issue_rearm_goal(object *requester, object *support)
+{
+    ENGINE_STUB();
+    (void)support;
+    ship *shipp = ship_of_object(requester);
+    if (shipp && shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) {
+        Ai_info[shipp->ai_index].flags |= AI_FLAG_AWAITING_REARM;
+    }
+}
+
+int ai_request_rearm(object *objp)
+{
+    ENGINE_STUB();
+    ship *shipp = ship_of_object(objp);
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return -1;
+    }
+    if ((Ai_info[shipp->ai_index].flags & AI_FLAG_AWAITING_REARM) || !ship_support_allowed(objp)) {
+        return -1;
+    }
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        object *support = &obj_array[so->objnum];
+        const ship *sp = ship_of_object(support);
+        if (sp && sp != shipp && !(sp->flags & SHIP_DYING) && sp->team == shipp->team &&
+            (Ship_classes[sp->ship_class].flags & SCF_SUPPORT)) {
+            ai_issue_rearm_goal(objp, support);
+            return so->objnum;
+        }
+    }
+    mission_warp_in_support_ship(objp);
+    return -1;
+}
+
+bool ai_abort_rearm(object *objp)
+{
+    ENGINE_STUB();
+    ship *shipp = ship_of_object(objp);
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return false;
+    }
+    ai_info *aip = &Ai_info[shipp->ai_index];
+    const bool waiting = (aip->flags & AI_FLAG_AWAITING_REARM) != 0;
+    aip->flags &= ~AI_FLAG_AWAITING_REARM;
+    return mission_remove_from_support_queue(objp) || waiting;
+}

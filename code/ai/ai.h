@@ -473,4 +473,15 @@ void ai_undock_dying_ship(object *objp);
 // A ship starts to die: small ships near a big explosion are warned.
 void ai_warn_ships_of_ship_shockwave(object *objp);
 
+// Empties the AI's per-mission path point pool (after a mission was read).
+void ai_path_points_reset();
+// A support ship is assigned to a requester: the requester waits for rearming
+// and the support ship gets its goal.
+void ai_issue_rearm_goal(object *requester, object *support);
+// A ship asks for support: the support ship's object that took the request,
+// or -1 (none present: one is brought in, or the request was refused).
+int ai_request_rearm(object *objp);
+// Cancels a ship's rearm request; true when one was cancelled.
+bool ai_abort_rearm(object *objp);
+
 #endif

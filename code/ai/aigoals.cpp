@@ -66,3 +66,21 @@ void ai_add_ship_goal_sexp(int node, int source, ai_info *aip)
     (void)source;
     (void)aip;
 }
+
+void ai_goal_copy_to_ship(const ai_goal *goal, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)goal;
+    (void)aip;
+}
+
+void ai_wing_form_on_leader(int wingnum)
+{
+    ENGINE_STUB();
+    (void)wingnum;
+}
+
+void ai_goals_process_all()
+{
+    ENGINE_STUB();
+}

@@ -103,4 +103,12 @@ void ai_clear_ship_goals(ai_info *aip);
 // to a ship's goals; source is a GOAL_SOURCE_ value.
 void ai_add_ship_goal_sexp(int node, int source, ai_info *aip);
 
+// Copies a goal into the first empty slot of the ship's goals (a wing's goal
+// given to a ship created for the wing).
+void ai_goal_copy_to_ship(const ai_goal *goal, ai_info *aip);
+// Formation goals on the wing's leader for the other ships of a new wave.
+void ai_wing_form_on_leader(int wingnum);
+// One pass of goal processing over every ship (mission start).
+void ai_goals_process_all();
+
 #endif

@@ -674,6 +674,7 @@ void ship_parse_engine_wash(int modular);
 #define WF_WING_GONE 0x1
 #define WF_IGNORE_COUNT 0x4
 #define WF_REINFORCEMENT 0x8
+#define WF_BECOMES_REINFORCEMENT 0x10  // turns into a reinforcement after its next wave
 #define WF_NO_ARRIVAL_MUSIC 0x20
 #define WF_NO_ARRIVAL_MESSAGE 0x80
 #define WF_NO_ARRIVAL_WARP 0x100

@@ -1115,12 +1115,8 @@ void ship_delete(object *obj)
     }
     shipp->ship_list_index = -1;
 
-    if (shipp->arrival_cue >= 0) {
-        sexp_free_tree(shipp->arrival_cue);
-    }
-    if (shipp->departure_cue >= 0) {
-        sexp_free_tree(shipp->departure_cue);
-    }
+    // The cues belong to the parse object or wing the ship was made from
+    // (later waves and respawns use them again): the ship only lets go.
     shipp->arrival_cue = -1;
     shipp->departure_cue = -1;
     contrail_ship_delete(shipp);
