@@ -209,4 +209,98 @@ TEST_F(ArrivalFlowTest, AOneWaveWingKeepsItsShipNames)
     EXPECT_NEAR(logged_at(LOG_WING_ARRIVED, "Kite"), 1.0f, 0.1f);
 }
 
+TEST_F(ArrivalFlowTest, ALaterWaveUsesTheCuesTheFirstWaveLeftBehind)
+{
+    entry member = ship_entry("Wolf A", cue("( false )"), "Heron", "Hostile", "0, 0, 2000");
+    member.departure = "$Departure Location: Hyperspace\n$Departure Cue: ( has-time-elapsed 500 )\n";
+    start(player() + text(member), wing_text("Wolf", "\"Wolf A\"", 2, 0, cue("( true )")));
+    const parse_object *p = &Parse_objects[1];
+    ASSERT_STREQ(p->name, "Wolf 1");
+    const int departure = p->departure_cue;
+    ASSERT_GE(departure, 0);
+
+    // The first wave dies: its ship lets go of the formulas it was made with.
+    ship_vanish(&obj_array[runner.ship_objnum("Wolf 1")]);
+    runner.step(3);
+    ASSERT_TRUE(present("Wolf 2"));
+    EXPECT_NE(Sexp_nodes[departure].type, SEXP_NODE_FREE);
+    EXPECT_STREQ(Sexp_nodes[departure].text, "has-time-elapsed");
+    EXPECT_EQ(ship_of_object(&obj_array[runner.ship_objnum("Wolf 2")])->departure_cue, departure);
+    EXPECT_NE(Sexp_nodes[Wings[0].arrival_cue].type, SEXP_NODE_FREE);
+    runner.step(30);
+    EXPECT_TRUE(present("Wolf 2"));
+}
+
+TEST_F(ArrivalFlowTest, ReinforcementWingsBecomeAvailableInsteadOfArriving)
+{
+    std::string objects = player() + text(ship_entry("Help 1", cue("( false )")));
+    start(objects, wing_text("Help", "\"Help 1\"", 1, 0, cue("( has-time-elapsed 1 )"), "+Flags: ( \"reinforcement\" )\n"),
+          "#Background bitmaps", "$Name: Help\n$Type: Attack/Protect\n$Num times: 1\n\n#Background bitmaps");
+    ASSERT_EQ(Num_reinforcements, 1);
+    EXPECT_FALSE(Reinforcements[0].flags & REINFORCEMENT_AVAILABLE);
+    runner.step(45);
+    EXPECT_TRUE(Reinforcements[0].flags & REINFORCEMENT_AVAILABLE);
+    EXPECT_FALSE(present("Help 1"));
+}
+
+TEST_F(ArrivalFlowTest, ArrivalMessagesForFriendsAndPacedForEnemies)
+{
+    std::string objects = player();
+    objects += text(ship_entry("Beta 1", cue("( false )")));
+    objects += text(ship_entry("Vulture 1", cue("( false )"), "Heron", "Hostile", "0, 0, 3000"));
+    objects += text(ship_entry("Raven 1", cue("( false )"), "Heron", "Hostile", "0, 0, -3000"));
+    start(objects, wing_text("Beta", "\"Beta 1\"", 1, 0, cue("( has-time-elapsed 1 )")) +
+                       wing_text("Vulture", "\"Vulture 1\"", 1, 0, cue("( has-time-elapsed 2 )")) +
+                       wing_text("Raven", "\"Raven 1\"", 1, 0, cue("( has-time-elapsed 10 )")));
+    runner.step(30 * 12);
+    const auto queued = runner.lines("message queued");
+    int beta = 0;
+    int enemy = 0;
+    for (const auto &l : queued) {
+        if (l.text == "message queued Beta Arrived from Beta 1") {
+            beta++;
+            EXPECT_NEAR(l.time, 1.0f, 0.1f);
+        }
+        if (l.text.find("message queued Arrive Enemy") == 0) {
+            enemy++;
+            // 2 to 3 s after the first hostile wing.
+            EXPECT_GE(l.time, 2.0f + 2.0f - 0.05f);
+            EXPECT_LE(l.time, 2.0f + 3.0f + 0.05f);
+        }
+    }
+    EXPECT_EQ(beta, 1) << runner.report_text();
+    EXPECT_EQ(enemy, 1) << runner.report_text();
+}
+
+TEST_F(ArrivalFlowTest, TheSameSeedGivesTheSameReport)
+{
+    std::string objects = player();
+    for (const char *n : {"Wolf A", "Wolf B"}) {
+        objects += text(ship_entry(n, cue("( false )"), "Heron", "Hostile", "0, 0, 2000"));
+    }
+    objects += text(ship_entry("Near", cue("( has-time-elapsed 1 )", 0, "Near Ship\n+Arrival Distance: 200\n$Arrival Anchor: Alpha 1")));
+    const std::string wings =
+        wing_text("Wolf", "\"Wolf A\" \"Wolf B\"", 2, 0, cue("( has-time-elapsed 2 )"), "+Wave Delay Min: 3\n+Wave Delay Max: 9\n");
+    auto play = [&](unsigned seed) {
+        MissionRunner r;
+        r.use_bundled_data();
+        r.mission("same.cv2", missiontest::mission_with(objects, wings));
+        EXPECT_TRUE(r.start("same.cv2", seed));
+        r.step(30 * 3);
+        ship_vanish(&obj_array[r.ship_objnum("Wolf 1")]);
+        ship_vanish(&obj_array[r.ship_objnum("Wolf 2")]);
+        r.step(30 * 12);
+        std::string positions;
+        for (const std::string &name : r.ships_present()) {
+            const object *o = &obj_array[r.ship_objnum(name.c_str())];
+            positions += name + " " + std::to_string(o->pos.x) + " " + std::to_string(o->pos.z) + "\n";
+        }
+        mission_parse_release();
+        return r.report_text() + positions;
+    };
+    const std::string first = play(7);
+    EXPECT_EQ(first, play(7));
+    EXPECT_NE(first.find("Wolf 3"), std::string::npos);
+}
+
 }  // namespace
