@@ -799,8 +799,8 @@ void mission_parse_music(mission_info *pm)
 // ---------------------------------------------------------------------------
 // Set-up after the last section
 
-// The player flies the ship named as the starting ship. A mission without
-// that ship cannot be flown: the load is refused.
+// The player flies the ship named as the starting ship. A single-player
+// mission without that ship cannot be flown: the load is refused.
 static void post_checks_player_start()
 {
     Player_start_ship_index = -1;
@@ -808,7 +808,13 @@ static void post_checks_player_start()
     for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
         listed = listed || !strcasecmp(Parse_objects[i].name, Starting_ship_name);
     }
-    if (!Starting_ship_name[0] || !listed) {
+    if (!Starting_ship_name[0]) {
+        // Nobody to fly (a file without "#Players" names).
+        return;
+    }
+    // In multiplayer the players' ships come from the player starts the
+    // network game hands out; only a single-player mission needs this one.
+    if (!listed && !game_is_multi()) {
         parse_error_report(0, "$Starting Shipname: %s names no ship of the mission.\n", Starting_ship_name);
         parse_abort(PARSE_ABORT_REQUIRED_STRING);
     }

@@ -413,17 +413,15 @@ TEST_F(DepartureTest, AMissionsShipsAppearDockAndLeaveAsTheFileSays)
              text(entry{"Alpha 2", "Kestrel", "Friendly", "40, 300, 900"}),
          text(alpha));
 
-    // What the set-up after loading does until it is built: path masks, the
-    // docked pair, the ships present at the start, the wing's ships.
-    mission_resolve_path_mask(pobj("Leaver")->departure_anchor, &pobj("Leaver")->departure_paths);
-    ASSERT_EQ(Num_initial_docks, 1);
-    pdock_link(pobj(Initial_docks[0].docker), Initial_docks[0].docker_point, pobj(Initial_docks[0].dockee),
-               Initial_docks[0].dockee_point);
-    EXPECT_EQ(mission_dock_group_choose_leader(pobj("Home")), pobj("Home"));
-    for (const char *name : {"Home", "Box", "Leaver", "Jumper"}) {
+    // The set-up after loading resolved the path masks and brought the
+    // docked pair in at the start, led by the capital ship; the others are
+    // made here.
+    EXPECT_TRUE(pobj("Home")->flags & P_SF_DOCK_LEADER);
+    ASSERT_GE(objnum_of("Home"), 0);
+    ASSERT_GE(objnum_of("Box"), 0);
+    for (const char *name : {"Leaver", "Jumper"}) {
         ASSERT_GE(create(name), 0) << name;
     }
-    pdock_dock_whole_tree(pobj("Home"));
     fill_wing(0, {"Alpha 1", "Alpha 2"});
 
     const int home_obj = objnum_of("Home");

@@ -44,10 +44,16 @@ std::string wing_text(const std::string &name, const std::string &ships, int wav
 class PostParseTest : public ShipMissionTest {
 protected:
     // Writes and loads a mission without asserting that it loads.
-    int try_load(const std::string &objects, const std::string &wings = "")
+    int try_load(const std::string &objects, const std::string &wings = "", const std::string &start = "")
     {
         world.use_bundled_data();
-        world.tree().write("data/missions/test.cv2", missiontest::mission_with(objects, wings));
+        std::string mission = missiontest::mission_with(objects, wings);
+        if (!start.empty()) {
+            const size_t at = mission.find("$Starting Shipname: ");
+            const size_t eol = mission.find('\n', at);
+            mission = mission.substr(0, at) + "$Starting Shipname: " + start + mission.substr(eol);
+        }
+        world.tree().write("data/missions/test.cv2", mission);
         if (!world.start()) {
             return -2;
         }
@@ -78,7 +84,7 @@ TEST_F(PostParseTest, ThePlayerFliesTheStartingShip)
 
 TEST_F(PostParseTest, AMissionWithoutTheStartingShipIsRefused)
 {
-    EXPECT_EQ(try_load(text(present("Beta 1"))), -1);
+    EXPECT_EQ(try_load(text(present("Beta 1")), "", "Alpha 1"), -1);
     EXPECT_NE(std::string(parse_last_report()).find("$Starting Shipname:"), std::string::npos)
         << parse_last_report();
 }
