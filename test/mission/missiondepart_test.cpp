@@ -250,19 +250,22 @@ TEST_F(PathMaskTest, SharedRecordsTakeTheFirstCarriersMask)
     some.arrival = "$Arrival Location: Docking Bay\n$Arrival Anchor: Carrier A\n"
                    "+Arrival Paths: ( \"$bay01\" \"nowhere\" \"$BAY02\" )\n$Arrival Cue: ( false )\n";
     load(text(a) + text(b) + text(some) + text(entry{"Carrier A", "Bastion"}) + text(entry{"Carrier B", "Mallard"}));
-    ASSERT_EQ(pobj("From A")->arrival_paths, pobj("From B")->arrival_paths);
-    const int record = pobj("From A")->arrival_paths;
-
-    mission_resolve_path_mask(pobj("From A")->arrival_anchor, &pobj("From A")->arrival_paths);
+    // The set-up after loading resolved every field in file order: the
+    // shared record (the first one read) took A's mask first.
+    const int record = 0;
+    ASSERT_EQ(Path_restrictions[record].path_names[0], std::string("$bay02"));
     EXPECT_EQ(pobj("From A")->arrival_paths, 0x2);
     EXPECT_EQ(Path_restrictions[record].cached_mask, 0x2);
     // Carrier B has no bay paths, yet the shared record gives A's mask.
-    mission_resolve_path_mask(pobj("From B")->arrival_anchor, &pobj("From B")->arrival_paths);
     EXPECT_EQ(pobj("From B")->arrival_paths, 0x2);
 
     // Names not on the model set no bit.
-    mission_resolve_path_mask(pobj("Some")->arrival_anchor, &pobj("Some")->arrival_paths);
     EXPECT_EQ(pobj("Some")->arrival_paths, 0x3);
+
+    // Resolving a resolved record again keeps its mask.
+    int field = record;
+    mission_resolve_path_mask(pobj("From B")->arrival_anchor, &field);
+    EXPECT_EQ(field, 0x2);
 }
 
 TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
@@ -271,8 +274,10 @@ TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
     e.arrival = "$Arrival Location: Docking Bay\n$Arrival Anchor: Home\n+Arrival Paths: ( \"$bay01\" )\n"
                 "$Arrival Cue: ( false )\n";
     load(text(e) + text(entry{"Home", "Bastion"}) + text(entry{"Alpha 1"}), text(wing{"Alpha", "\"Alpha 1\""}));
-    const int record = pobj("Member")->arrival_paths;
-    ASSERT_GE(record, 0);
+    // The set-up resolved the member's field; the record is made
+    // unresolved again for the anchors below.
+    const int record = 0;
+    Path_restrictions[record].cached_mask = PATH_MASK_NOT_COMPUTED;
 
     struct anchor_case {
         const char *label;
@@ -299,8 +304,9 @@ TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
     EXPECT_EQ(bad, 0);
 
     // The record is still computed for a ship anchor later.
-    mission_resolve_path_mask(pobj("Member")->arrival_anchor, &pobj("Member")->arrival_paths);
-    EXPECT_EQ(pobj("Member")->arrival_paths, 0x1);
+    int member = record;
+    mission_resolve_path_mask(pobj("Member")->arrival_anchor, &member);
+    EXPECT_EQ(member, 0x1);
 }
 
 // -------------------------------------------------------------- dock leaders
