@@ -41,33 +41,6 @@ void ship_render(object *obj)
     (void)obj;
 }
 
-void awacs_level_init()
-{
-    ENGINE_STUB();
-}
-
-void awacs_process()
-{
-    ENGINE_STUB();
-}
-
-float awacs_get_level(const object *target, const ship *viewer, int check_sources)
-{
-    ENGINE_STUB();
-    (void)target;
-    (void)viewer;
-    (void)check_sources;
-    return 1.5f;
-}
-
-int awacs_get_visibility(const object *target, const ship *viewer)
-{
-    ENGINE_STUB();
-    (void)target;
-    (void)viewer;
-    return 1;
-}
-
 void ship_page_in()
 {
     ENGINE_STUB();

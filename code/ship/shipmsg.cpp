@@ -26,3 +26,9 @@ void ship_msg_player_dead()
 {
     ENGINE_STUB();
 }
+
+void ship_msg_needs_support(ship *shipp)
+{
+    ENGINE_STUB();
+    (void)shipp;
+}

@@ -17,5 +17,7 @@ void ship_msg_death(ship *shipp);
 void ship_msg_death_chance(ship *shipp);
 // Maybe a wingman's remark on the player's death (single player only).
 void ship_msg_player_dead();
+// A wingman tells the player it needs repair or rearming.
+void ship_msg_needs_support(ship *shipp);
 
 #endif
