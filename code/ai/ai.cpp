@@ -234,6 +234,10 @@ int ai_alloc_slot(int ship_index)
     for (int i = 0; i < MAX_AI_INFO; i++) {
         if (Ai_info[i].ship_index == -1) {
             Ai_info[i].ship_index = ship_index;
+            // A reused record must not fly its last ship's behaviour (a
+            // warp-out, say) until the new ship is given one.
+            Ai_info[i].mode = AI_MODE_NONE;
+            Ai_info[i].submode = 0;
             return i;
         }
     }

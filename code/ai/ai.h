@@ -560,10 +560,6 @@ void ai_maybe_depart(object *objp);
 // Turns the ship's live subsystems and runs its turrets; a fighter or
 // bomber without engines attacks whatever is near.
 void ai_process_subsystems(int objnum);
-// The behaviour of a ship without goals: fighters and bombers chase the
-// nearest enemy, support ships keep safe, sentry guns stand guard, the
-// rest do nothing.
-void ai_default_behaviour(object *objp);
 // A docked pair was split: the undock bookkeeping of both.
 void ai_undock_pair(object *a, object *b);
 // After a mission was read: the path points are emptied and the waypoint

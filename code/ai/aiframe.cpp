@@ -1141,33 +1141,6 @@ void ai_process_subsystems(int objnum)
     }
 }
 
-// ------------------------------------------------------------------ default behaviour
-
-void ai_default_behaviour(object *objp)
-{
-    ship *shipp = ship_of_object(objp);
-    ai_info *aip = ai_of(objp);
-    if (!shipp || !aip) {
-        return;
-    }
-    const uint cflags = class_flags(shipp);
-    if ((cflags & (SCF_FIGHTER | SCF_BOMBER)) && !ai_is_instructor(objp)) {
-        const ai_profile *profile = Mission_info.ai_profile;
-        const int max_attackers = profile ? profile->max_player_attackers[frame_skill()] : 99;
-        ai_set_target(aip, ai_find_nearest_enemy(OBJ_INDEX(objp), 1000.0f, max_attackers));
-        aip->mode = AI_MODE_CHASE;
-        aip->submode = CHASE_SUB_ATTACK;
-    } else if (cflags & SCF_SUPPORT) {
-        aip->mode = AI_MODE_SAFETY;
-        aip->submode = SAFETY_SUB_PICK_SPOT;
-        aip->flags &= ~AI_FLAG_REARMING_OTHER;
-    } else {
-        aip->mode = (cflags & SCF_SENTRYGUN) ? AI_MODE_SENTRY_GUN : AI_MODE_NONE;
-    }
-    aip->submode_start = mission_time;
-    aip->active_goal_index = GOAL_NO_ACTIVE;
-}
-
 // ------------------------------------------------------------------ docking pairs
 
 void ai_undock_pair(object *a, object *b)

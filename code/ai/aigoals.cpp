@@ -4,11 +4,7 @@
 
 #include "ai/aigoals.h"
 
-#include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
 #include "localization/localize.h"
-#include "object/object.h"
-#include "ship/ship.h"
 
 const char *ai_goal_text(int bit)
 {
@@ -57,43 +53,10 @@ void ai_clear_wing_goals(int wingnum)
     (void)wingnum;
 }
 
-void ai_goal_clear_slot(ai_info *aip, int slot)
-{
-    if (!aip || slot < 0 || slot >= MAX_AI_GOALS) {
-        return;
-    }
-    ai_goal *g = &aip->goals[slot];
-    g->mode = -1;
-    g->signature = -1;
-    g->priority = -1;
-    g->flags = 0;
-    if (aip->active_goal_index == slot) {
-        aip->active_goal_index = GOAL_NO_ACTIVE;
-    }
-}
-
 void ai_clear_ship_goals(ai_info *aip)
 {
-    if (!aip || aip < Ai_info || aip >= Ai_info + MAX_AI_INFO) {
-        return;
-    }
-    for (int i = 0; i < MAX_AI_GOALS; i++) {
-        ai_goal_clear_slot(aip, i);
-    }
-    aip->active_goal_index = GOAL_NO_ACTIVE;
-    if (aip->ship_index < 0 || aip->ship_index >= MAX_SHIPS) {
-        return;
-    }
-    const int objnum = Ships[aip->ship_index].objnum;
-    if (objnum < 0 || objnum >= MAX_OBJECTS) {
-        return;
-    }
-    object *objp = &obj_array[objnum];
-    // The player keeps flying the ship unless it is handed to the AI.
-    if (objp == player_obj && !player_ai_controlled) {
-        return;
-    }
-    ai_default_behaviour(objp);
+    ENGINE_STUB();
+    (void)aip;
 }
 
 void ai_add_ship_goal_sexp(int node, int source, ai_info *aip)

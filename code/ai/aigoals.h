@@ -97,12 +97,7 @@ void ai_clear_wing_goals(int wingnum);
 const char *ai_goal_text(int bit);
 
 struct ai_info;
-// Empties one goal slot (the active goal is dropped when it was that one);
-// nothing for a null record or a slot outside 0..MAX_AI_GOALS - 1.
-void ai_goal_clear_slot(ai_info *aip, int slot);
-// Empties every goal slot of a ship's AI record, drops the active goal and
-// gives the ship its default behaviour (not the player's ship while the
-// player flies it).
+// Empties every goal slot of a ship's AI record and drops the active goal.
 void ai_clear_ship_goals(ai_info *aip);
 // Adds the AI goal formula at node (an AI-goal operator with its arguments)
 // to a ship's goals; source is a GOAL_SOURCE_ value.
