@@ -10,6 +10,7 @@
 
 #include "ai/ai.h"
 #include "ai/awacs.h"
+#include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "object/object.h"
 #include "ship/ship.h"
