@@ -530,7 +530,7 @@ void do_state_frame(int state)
         case GS_STATE_TRAINING_MENU: training_menu_do_frame(flFrametime); break;
         case GS_STATE_LOAD_MISSION_MENU: mission_load_dialog_do_frame(); break;
         case GS_STATE_BRIEFING: brief_do_frame(flFrametime); break;
-        case GS_STATE_SHIP_SELECT: ship_select_do_frame(flFrametime); break;
+        case GS_STATE_SHIP_SELECT: GAME_CALL(ship_select_do_frame(flFrametime)); break;
         case GS_STATE_HUD_CONFIG: hud_config_do_frame(flFrametime); break;
         case GS_STATE_MULTI_JOIN_GAME: multi_join_game_frame(flFrametime); break;
         case GS_STATE_CONTROL_CONFIG: control_config_do_frame(flFrametime); break;
@@ -801,7 +801,7 @@ void game_enter_state(int old_state, int new_state)
     case GS_STATE_TECH_MENU: techroom_init(); break;
     case GS_STATE_LOAD_MISSION_MENU: mission_load_dialog_init(); break;
     case GS_STATE_BRIEFING: enter_briefing(GS_STATE_BRIEFING, old_state); break;
-    case GS_STATE_SHIP_SELECT: ship_select_init(); break;
+    case GS_STATE_SHIP_SELECT: GAME_CALL(ship_select_init()); break;
     case GS_STATE_HUD_CONFIG: hud_config_init(); break;
     case GS_STATE_MULTI_JOIN_GAME: enter_multi_join(old_state); break;
     case GS_STATE_CONTROL_CONFIG: control_config_init(); break;

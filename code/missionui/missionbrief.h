@@ -14,6 +14,17 @@ extern int Brief_voice_paused;
 // The icon whose close-up window is open, null when none.
 extern brief_icon *Brief_closeup_icon;
 
+// The briefing's background bitmap, -1 when not loaded.
+extern int Brief_background_bitmap;
+
+// 1 when only the briefing may be seen: a training mission, or a mission
+// with "+Red Alert:" or "+Scramble:" set.
+int brief_only_allow_briefing();
+// Closes the icon close-up when one is open.
+void brief_turn_off_closeup();
+// Releases the briefing screen (called by the loadout group's release).
+void brief_close();
+
 // The icon shown in the close-up window, or null.
 brief_icon *brief_get_closeup_icon();
 

@@ -15,6 +15,7 @@
 #define MISSIONUI_MISSIONSCREENCOMMON_H
 
 #include "globalincs/pstypes.h"
+#include "graphics/2d.h"
 
 #define MAX_WING_BLOCKS 3
 #define MAX_WING_SLOTS 4
@@ -111,8 +112,131 @@ int common_unpack_loadout(const ubyte *buffer, int size, int sender);
 // mission sync; on a refusal shows its popup and changes nothing further.
 void loadout_commit();
 
-// Common leave clean-up of the briefing, ship and weapon screens.
+// ---------------------------------------------------------------------------
+// The common frame of the briefing, ship selection and weapon loadout screens
+
+// Screen numbers of the group (Common_current_screen, Common_next_screen).
+#define COMMON_BRIEFING_SCREEN 1
+#define COMMON_SS_SCREEN 2
+#define COMMON_WEAPON_SCREEN 3
+#define NUM_COMMON_SCREENS 3
+
+// Screen id of the interface animations the ship and weapon screens play.
+#define ON_SHIP_SELECT 2
+
+// The six common buttons, in table order.
+#define COMMON_BRIEFING_BUTTON 0
+#define COMMON_SS_BUTTON 1
+#define COMMON_WEAPON_BUTTON 2
+#define COMMON_COMMIT_BUTTON 3
+#define COMMON_HELP_BUTTON 4
+#define COMMON_OPTIONS_BUTTON 5
+#define NUM_COMMON_BUTTONS 6
+
+// Interface sounds of the common frame.
+#define COMMON_SOUND_SWITCH 4
+#define COMMON_SOUND_OPTIONS 5
+#define COMMON_SOUND_HELP 6
+#define COMMON_SOUND_REFUSED 10
+
+// Idle time before the flash starts, and its toggle period.
+#define COMMON_FLASH_IDLE_MS 60000
+#define COMMON_FLASH_TOGGLE_MS 200
+
+class UI_WINDOW;
+class UI_BUTTON;
+struct ship_class_info;
+struct vec3d;
+
+// One common button of one screen at one resolution.
+struct brief_common_buttons {
+    const char *filename;  // bitmap base name (three frames, first frame 1)
+    int x, y;
+    int text_x, text_y;  // label position
+    int hotspot;
+    int unused;
+    UI_BUTTON *button;  // the button the showing screen created, null none
+
+    brief_common_buttons(const char *name, int x, int y, int text_x, int text_y, int hotspot);
+};
+// [screen - 1][resolution][button]; the three screens' records are alike,
+// each screen creates its own six buttons on its own window.
+extern brief_common_buttons Common_buttons[NUM_COMMON_SCREENS][2][NUM_COMMON_BUTTONS];
+
+extern int Common_select_inited;
+extern int Common_current_screen;
+extern int Common_next_screen;
+extern UI_WINDOW *Common_active_window;
+extern int Common_commit_pressed;
+// Left-button state of the frame: held, released (one copy for each of the
+// two drag-and-drop screens) and pressed this frame.
+extern int Common_mouse_down;
+extern int Common_mouse_released_ss;
+extern int Common_mouse_released_wl;
+extern int Common_mouse_pressed;
+// The idle flash: timestamps and the current state (0/1).
+extern int Common_flash_start;
+extern int Common_flash_next;
+extern int Common_flash_on;
+// Frames 0 and 1 of "iconwing01" (no ship, empty slot); -1 none.
+extern int Common_wing_icons[2];
+// Icon colours: normal, highlighted, selected, player, disabled, disabled
+// own slot.
+#define NUM_ICON_COLORS 6
+extern color Common_icon_colors[NUM_ICON_COLORS];
+
+// Sets up the group once (the first of the three screens entered calls it);
+// nothing when already set up. A missing "iconwing01" is fatal.
+void common_select_init();
+// Releases the group: every screen, the palette, the wing icons, the
+// animations, the music and the current-team pointers. Nothing unless set
+// up.
 void common_select_close();
+// Creates the showing screen's six buttons with their labels on window.
+void common_buttons_init(UI_WINDOW *window);
+// Reloads the bitmaps of the showing screen's six buttons.
+void common_buttons_load_bitmaps();
+// Clears the pressed and highlight state of the showing screen's buttons
+// and mutes the next highlight sound of its own tab.
+void common_reset_buttons();
+void common_set_active_window(UI_WINDOW *window);
+// The common step of a frame: help overlays, window input, mouse flags,
+// idle flash, music and the screen switch. Returns the key no gadget took,
+// or 0 when the frame's input only closed a help overlay.
+int common_select_do(float frametime);
+void common_check_buttons();
+// Acts on common button index (other values: nothing).
+void common_button_do(int index);
+// Acts on the common keys; a key refused in a briefing-only mission plays
+// interface sound 10.
+void common_check_keys(int key);
+void common_redraw_pressed_buttons();
+void common_draw_screen_button();
+// The briefing's background and the interface animations of screens 0 and 2.
+void common_render(float frametime);
+// 1 when some slot holds a ship; otherwise shows the refusal popup and
+// returns 0.
+int common_weapon_check();
+
+// Restarts the idle time of the flash.
+void common_flash_button_init();
+// The flash state: toggles every 200 ms once the idle time has passed.
+int common_flash_button();
+
+// A model turning about its vertical axis in a screen rectangle; *angle
+// advances by one turn per seconds_per_turn. A null eye places the eye 1.5
+// radii in front of the model.
+void common_render_rotating_model(int model_num, int x, int y, int w, int h, float *angle, const vec3d *eye,
+                                  float zoom, float seconds_per_turn, int render_flags, int resize);
+// A still model framed to the rectangle; with a class, seen from its
+// close-up position (small ships from above), without one from the side.
+void common_render_model_icon(int model_num, int render_flags, float zoom, int x, int y, int w, int h,
+                              const ship_class_info *sip, int resize);
+
+// Moves the first visible row of a list of `rows` entries with `visible`
+// rows shown; 1 when it moved.
+int common_scroll_down(int *first_row, int rows, int visible);
+int common_scroll_up(int *first_row, int rows, int visible);
 
 // ---------------------------------------------------------------------------
 // Interface palette and screen music

@@ -72,10 +72,55 @@ extern int Ship_select_carried_from;
 // 1 while the ship selection screen is open.
 extern int Ship_select_open;
 
-// Opens the ship selection screen (enter function of its state).
+// Opens the ship selection screen (enter function of its state); the first
+// visit since the loadout screens were entered builds the window, the
+// regions and the group. A missing mask is fatal.
 void ship_select_init();
 // One frame of the ship selection screen; frametime in seconds.
 void ship_select_do_frame(float frametime);
+// Releases what the screen loaded (the group's release calls it).
+void ship_select_close();
+// Creates the scroll, reset and capture buttons and the "Reset" label.
+void ship_select_buttons_init();
+// Acts on a pressed screen button by its hot spot.
+void ship_select_button_pressed(int hotspot);
+// Starts showing ship_class: its selection animation, or its turning model
+// with "-ship_choice_3d", without an animation, or when the animation does
+// not load. -1 shows nothing.
+void ss_start_ship_display(int ship_class);
+// Releases the playing selection animation; no class animates afterwards.
+void ss_stop_ship_anim();
+// The class's selection animation ("2_" name first at 1024x768), or null.
+anim *ss_load_selection_anim(int ship_class);
+// Releases the two wing icons of the common frame.
+void ss_unload_wing_icons();
+
+// The mouse steps of a frame: the list row under the mouse, the wing slot
+// under the mouse (1 when the event was used, 0 to treat it as a click on
+// the slot), the pick-up from a slot, and the drop when the button goes up.
+void ss_pool_row_step(int row);
+int ss_slot_region_step(int wing, int pos);
+void ss_slot_pickup_step(int wing, int pos);
+void ss_drop_step();
+
+// Draws visible list row `row` (0-3) with ship_class's icon and count.
+void ss_draw_pool_row(int row, int ship_class);
+// Draws one wing's name and its four slot icons.
+void ss_draw_wing(int wing, int hot_slot, int selected_slot, int selected_class);
+// Draws the facts of Ship_select_class at the information box's origin.
+void ss_draw_ship_info();
+
+// The screen's per-frame state: the list row and slot under the mouse, the
+// mask region of the last frame the left button was held (-1 none), the
+// shown class's model (-1 none) and animating class (-1 none), and the
+// mouse position at pick-up with the icon's offset from it.
+extern int Ship_select_hot_row;
+extern int Ship_select_hot_slot;
+extern int Ship_select_held_region;
+extern int Ship_select_model;
+extern int Ship_select_anim_class;
+extern int Ship_select_pickup_pos[2];
+extern int Ship_select_drag_offset[2];
 
 // Builds every team's pools, slots and statuses from the loaded mission, the
 // ship list and the icon records; leaves the pointers on Common_team.

@@ -248,6 +248,24 @@ void weapon_select_do_frame(float frametime)
     (void)frametime;
 }
 
+void weapon_select_close()
+{
+    ENGINE_STUB();
+    Wl_inited = 0;
+}
+
+void wl_release_unopened()
+{
+    ENGINE_STUB();
+}
+
+void wl_forget_icons()
+{
+    if (!Wl_inited) {
+        Wl_icons = nullptr;
+    }
+}
+
 void wl_set_team_icons(int team)
 {
     if (team >= 0 && team < MAX_LOADOUT_TEAMS) {

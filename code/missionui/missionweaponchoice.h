@@ -61,6 +61,14 @@ void weapon_select_init();
 // One frame of the weapon loadout screen; frametime in seconds.
 void weapon_select_do_frame(float frametime);
 
+// Closes the weapon loadout screen (the group's release, while Wl_inited).
+void weapon_select_close();
+// Releases the icon data of a weapon screen that was never opened (nothing
+// when Wl_inited is set).
+void wl_release_unopened();
+// Wl_icons becomes null unless the weapon screen is open.
+void wl_forget_icons();
+
 // Points Wl_icons at team's icon records.
 void wl_set_team_icons(int team);
 

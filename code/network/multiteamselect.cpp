@@ -8,6 +8,16 @@ void teamselect_init()
     ENGINE_STUB();
 }
 
+void teamselect_init_data()
+{
+    ENGINE_STUB();
+}
+
+void teamselect_close()
+{
+    ENGINE_STUB();
+}
+
 void teamselect_frame()
 {
     ENGINE_STUB();

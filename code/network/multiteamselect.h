@@ -10,6 +10,11 @@
 void teamselect_init();
 // One frame of the team select screen.
 void teamselect_frame();
+// Builds the team records at the common set-up of the loadout screens
+// (multiplayer).
+void teamselect_init_data();
+// Releases the team select screen when it is set up.
+void teamselect_close();
 
 // Splits a ship name made of a wing name, a blank and a number N into team 0
 // or 1 and slot N - 1 (0..5); each -1 when the name does not parse.
