@@ -84,3 +84,29 @@ void ai_goals_process_all()
 {
     ENGINE_STUB();
 }
+
+void ai_add_ship_goal_order(int source, int mode, int submode, const char *target_name, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)source;
+    (void)mode;
+    (void)submode;
+    (void)target_name;
+    (void)aip;
+}
+
+void ai_add_dynamic_goal(ai_info *aip, int mode, const char *target_name, int process_now)
+{
+    ENGINE_STUB();
+    (void)aip;
+    (void)mode;
+    (void)target_name;
+    (void)process_now;
+}
+
+void ai_goals_process(int objnum, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)objnum;
+    (void)aip;
+}

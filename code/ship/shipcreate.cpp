@@ -661,6 +661,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->tag_left = -1.0f;
     shipp->time_first_tagged = 0;
     shipp->level2_tag_left = -1.0f;
+    shipp->primitive_sensor_range = 10000;
     shipp->thruster_bitmap = -1;
     shipp->thruster_glow_bitmap = -1;
     shipp->thruster_glow_noise = 1.0f;
