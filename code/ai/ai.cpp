@@ -213,6 +213,7 @@ void ai_init()
 
 void ai_level_init()
 {
+    ai_frame_level_init();
     for (ai_info &ai : Ai_info) {
         ai.ship_index = -1;
     }
@@ -233,6 +234,10 @@ int ai_alloc_slot(int ship_index)
     for (int i = 0; i < MAX_AI_INFO; i++) {
         if (Ai_info[i].ship_index == -1) {
             Ai_info[i].ship_index = ship_index;
+            // A reused record must not fly its last ship's behaviour (a
+            // warp-out, say) until the new ship is given one.
+            Ai_info[i].mode = AI_MODE_NONE;
+            Ai_info[i].submode = 0;
             return i;
         }
     }
@@ -968,41 +973,8 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee)
     (void)dockee;
 }
 
-float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_obj;
-    return -1.0f;
-}
 
-void ai_process(object *obj, int ai_index, float frametime)
-{
-    ENGINE_STUB();
-    (void)obj;
-    (void)ai_index;
-    (void)frametime;
-}
 
-void ai_process_subsystems(int objnum)
-{
-    ENGINE_STUB();
-    (void)objnum;
-}
-
-void ai_set_target(ai_info *aip, int objnum)
-{
-    if (!aip || objnum < -1 || objnum >= MAX_OBJECTS) {
-        return;
-    }
-    if (aip->target_obj != objnum) {
-        aip->prev_target_obj = aip->target_obj;
-    }
-    aip->target_obj = objnum;
-    aip->target_sig = objnum >= 0 ? obj_array[objnum].signature : 0;
-    aip->target_subsys = nullptr;
-    aip->target_age = 0.0f;
-}
 
 void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
 {
@@ -1013,12 +985,6 @@ void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
     *out = enemy ? enemy->pos : objp->pos;
 }
 
-void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_class;
-}
 
 // ------------------------------------------------------------ placeholders
 
@@ -1032,13 +998,6 @@ void ai_ship_hit(object *ship_obj, object *other_obj, const vec3d *hitpos, int q
     (void)hit_normal;
 }
 
-void ai_update_lethality(object *ship_obj, object *other_obj, float damage)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)damage;
-}
 
 void ai_ship_leaving(object *objp)
 {
@@ -1058,18 +1017,7 @@ void ai_undock_dying_ship(object *objp)
     (void)objp;
 }
 
-void ai_warn_ships_of_ship_shockwave(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
 
-void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj)
-{
-    ENGINE_STUB();
-    (void)target_obj;
-    (void)weapon_obj;
-}
 
 void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov)
 {
@@ -1080,4 +1028,136 @@ void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float
     if (enemy && out) {
         *out = enemy->pos;
     }
+}
+
+int ai_stealth_target_visibility(object *viewer, object *target)
+{
+    ENGINE_STUB();
+    // Until sighting exists only the sensors count.
+    const ship *vship = ship_of_object(viewer);
+    if (!vship || !target) {
+        return 0;
+    }
+    return awacs_get_visibility(target, vship) ? 2 : 0;
+}
+
+bool ai_abort_rearm(object *objp)
+{
+    ENGINE_STUB();
+    ship *shipp = ship_of_object(objp);
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return false;
+    }
+    ai_info *aip = &Ai_info[shipp->ai_index];
+    const bool waiting = (aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) != 0;
+    aip->flags &= ~(AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED);
+    return waiting;
+}
+
+int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)weapon_objnum;
+    return 0;
+}
+
+int ai_request_rearm(object *objp)
+{
+    ENGINE_STUB();
+    // No support ship comes until rearming is built.
+    (void)objp;
+    return -1;
+}
+
+// Behaviour handlers of the modes, until each is built.
+
+void ai_chase()
+{
+    ENGINE_STUB();
+}
+
+void ai_chase_without_enemy(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void ai_evade()
+{
+    ENGINE_STUB();
+}
+
+void ai_evade_weapon()
+{
+    ENGINE_STUB();
+}
+
+void ai_stay_near()
+{
+    ENGINE_STUB();
+}
+
+void ai_guard()
+{
+    ENGINE_STUB();
+}
+
+void ai_waypoints()
+{
+    ENGINE_STUB();
+}
+
+void ai_dock_mode()
+{
+    ENGINE_STUB();
+}
+
+void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)goal_objnum;
+    (void)path_num;
+    (void)attack_path;
+}
+
+float ai_path_follow()
+{
+    ENGINE_STUB();
+    return 0.0f;
+}
+
+void ai_strafe()
+{
+    ENGINE_STUB();
+}
+
+void ai_bay_emerge()
+{
+    ENGINE_STUB();
+}
+
+void ai_bay_depart()
+{
+    ENGINE_STUB();
+}
+
+void ai_fly_to_ship()
+{
+    ENGINE_STUB();
+}
+
+bool ai_formation_fly()
+{
+    ENGINE_STUB();
+    return true;
+}
+
+void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
+{
+    ENGINE_STUB();
+    (void)shipp;
+    (void)ss;
+    (void)parent_objnum;
 }

@@ -25,6 +25,8 @@
 struct object;
 struct ship_subsys;
 struct flight_controls;
+struct ship_weapon;
+struct ship;
 
 #define MAX_AI_INFO 400
 #define AI_CLASS_NAME_LENGTH 32
@@ -265,9 +267,6 @@ extern ai_info Ai_info[MAX_AI_INFO];
 // The point to aim at to hit enemy from ship objp (out); also remembered
 // for the AI's gun checks.
 void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip);
-// Warns the ship's team to keep clear of the blast of a weapon of the class
-// it just launched.
-void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class);
 
 // The local player's AI record; set by the mission code, null between
 // levels.
@@ -416,12 +415,6 @@ int ai_count_homing_weapons_on(const object *objp);
 // ship or a weapon) aims at, within the cone fov of its approach.
 void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov);
 
-// The per-frame pass over a ship's live subsystems (turning them, turret
-// animations), for ship objects flown by players.
-void ai_process_subsystems(int objnum);
-
-// The AI step of one ship object for this frame.
-void ai_process(object *obj, int ai_index, float frametime);
 
 // Type of ai_start_docking.
 #define AIS_DOCK_TYPE_DOCK 1
@@ -452,10 +445,6 @@ void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object
 // Starts the ship's warp-out (AI_MODE_WARP_OUT), unless it is under way.
 void ai_start_warp_out(object *objp, ai_info *aip);
 
-// Sets (or with -1 clears) the AI's target: remembers the previous one,
-// stores the new target's signature and clears the targeted subsystem. A
-// null record or an object number outside the table changes nothing.
-void ai_set_target(ai_info *aip, int objnum);
 
 // A ship was hit by other_obj at hitpos (quadrant -1: the hull): the hit
 // ship's reaction.
@@ -470,7 +459,240 @@ void ai_ship_leaving(object *objp);
 void ai_ship_gone(int shipnum);
 // A ship starts its death roll: the ships docked to it let go.
 void ai_undock_dying_ship(object *objp);
-// A ship starts to die: small ships near a big explosion are warned.
+
+// ------------------------------------------------------------------ frame
+
+// Safety submodes and warp-out submodes.
+#define SAFETY_SUB_PICK_SPOT 41
+#define SAFETY_SUB_GO_TO_SPOT 42
+#define SAFETY_SUB_HOLD_SPOT 43
+#define WARP_OUT_SUB_START 300
+#define WARP_OUT_SUB_CLEAR_PATH 301
+#define WARP_OUT_SUB_ACCELERATE 302
+#define WARP_OUT_SUB_ENGAGE 303
+#define WARP_OUT_SUB_WARPING 304
+
+// Valid while one ship's AI frame runs: its object, and the enemy its
+// target upkeep found (null none). Behaviours read them.
+extern object *Ai_cur_objp;
+extern object *Ai_enemy_objp;
+// Grows each time the walk of ai_process starts over.
+extern int ai_frame_count;
+// The frame time given to ai_process.
+extern float Ai_frametime;
+
+// The services of later behaviour modules that the frame calls, one slot
+// each. The defaults call the owners; tests replace slots to observe the
+// order of calls. ai_hooks_reset puts the defaults back.
+struct ai_hooks {
+    void (*goals_process)(int objnum, ai_info *aip);
+    void (*rearm_frame)(object *objp, ai_info *aip, float frametime);
+    bool (*formation_fly)();
+    void (*chase)();
+    void (*chase_without_enemy)(object *objp);
+    void (*evade)();
+    void (*evade_weapon)();
+    void (*stay_near)();
+    void (*guard)();
+    void (*waypoints)();
+    void (*dock_mode)();
+    float (*path_follow)();
+    void (*strafe)();
+    void (*bay_emerge)();
+    void (*bay_depart)();
+    void (*fly_to_ship)();
+    void (*turret_frame)(ship *shipp, ship_subsys *ss, int parent_objnum);
+};
+extern ai_hooks Ai_hooks;
+void ai_hooks_reset();
+
+// The AI step of one ship object for this frame: one AI frame, then its
+// flying controls into physics. Nothing for an object marked dead, a dying
+// ship that is not big, or an AI index outside the table.
+void ai_process(object *obj, int ai_index, float frametime);
+// One AI frame of the ship object (warp-out, goals, reactions, target and
+// defensive upkeep, the mode, subsystems, ends of temporary modes).
+void ai_frame(int objnum);
+// Runs the handler of the record's mode for Ai_cur_objp, then the
+// threat-weapon check; modes without a handler do nothing.
+void ai_mode_dispatch(ai_info *aip);
+// Level start of the frame's own state.
+void ai_frame_level_init();
+
+// Safety mode: pick a spot away from the enemies, fly there, circle it.
+void ai_safety(object *objp, ai_info *aip);
+// The station point: 2000 beyond the centre of the box of nearby enemy
+// attackers, or 100 ahead when none is within 1000.
+void ai_pick_safety_spot(object *objp);
+// The box around the ships of team_mask's teams of the attacking classes
+// within range; false when there are none.
+bool ai_enemy_box_near(object *objp, float range, int team_mask, vec3d *box_min, vec3d *box_max);
+// Circles centre at radius (turning by the formation rule); returns the
+// alignment of the ship's nose with the point it turned toward.
+float ai_circle_point(object *objp, const vec3d *centre, float radius);
+// Sets the approach speed toward station_point; returns the distance.
+float ai_approach_speed(object *objp);
+
+// One step of the warp-out submodes; sets AI_FLAG_WARP_BLOCKED (and starts
+// over) while the engines or navigation forbid the jump.
+void ai_warp_out_step(object *objp);
+// True when fleeing a shockwave takes the ship over this frame.
+bool ai_avoid_shockwave(object *objp, ai_info *aip);
+// The point to flee to from the shockwave the record's flags name; false
+// when there is none (and the flag may be cleared).
+bool ai_shockwave_escape_point(object *objp, ai_info *aip, vec3d *point);
+// A ship starts to die: small ships, transports and freighters keep clear
+// of its blast when it is large.
 void ai_warn_ships_of_ship_shockwave(object *objp);
+// The firing ship's team keeps clear of the blast of a weapon of the class
+// it just launched (classes with a moving shockwave only).
+void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class);
+// Flies the legs of a detour; true when a leg was flown.
+bool ai_fly_detour(object *objp, ai_info *aip);
+// A ship waiting for its support ship holds a station below it; true when
+// that took the ship over.
+bool ai_await_rearm(object *objp, ai_info *aip);
+// Single player: a wing's small ship without engines or weapons for 90 s
+// destroys itself.
+void ai_maybe_self_destruct(object *objp, ai_info *aip);
+// Support ships, fighters and bombers leave once their time has come.
+void ai_maybe_depart(object *objp);
+// Turns the ship's live subsystems and runs its turrets; a fighter or
+// bomber without engines attacks whatever is near.
+void ai_process_subsystems(int objnum);
+// A docked pair was split: the undock bookkeeping of both.
+void ai_undock_pair(object *a, object *b);
+// After a mission was read: the path points are emptied and the waypoint
+// objects are made again at the next AI frame.
+void ai_path_points_reset();
+
+// ------------------------------------------------------------------ targets
+
+// Sets (or with -1 clears) the AI's target: remembers the previous one,
+// stores the new target's signature (-1 none) and clears the targeted
+// subsystem. An AI ship's record (not the player's) changes only once its
+// retarget_stamp has passed. Returns the target in force afterwards; a null
+// record gives -1, an object number outside the table changes nothing.
+int ai_set_target(ai_info *aip, int objnum);
+// Sets the targeted subsystem (null none) and the object owning it; an AI
+// ship aiming at engines picks a puncturing primary, the player's lock
+// restarts. Returns the subsystem in force (null for a null record).
+ship_subsys *ai_set_targeted_subsystem(ai_info *aip, ship_subsys *subsys, int parent_obj);
+// Leaves an attack path on a big ship's subsystem, if one is being flown.
+void ai_clear_attack_path(ai_info *aip);
+
+// One enemy search in progress: the searching ship, what it looks for, and
+// the best candidate so far (best_obj -1 while none beats best_dist).
+struct ai_enemy_search {
+    object *searcher;
+    ai_info *aip;
+    int team_mask;
+    int wing_limit;       // -1 any wing
+    int max_attackers;    // small ships with this many attackers are skipped
+    const int *attackers; // attack counts by object number; null: counted
+    bool skip_visibility;
+    int best_obj;
+    float best_dist;
+};
+// Scores one candidate ship (distance shaded by type, attackers and the
+// player's skill) and keeps it when it beats the best so far.
+void ai_evaluate_enemy_candidate(ai_enemy_search *search, object *candidate);
+// The best enemy ship of the teams in team_mask within range, first in the
+// wing wing_limit (-1 any) and then in any wing; -1 none.
+int ai_find_enemy_in_mask(int objnum, int team_mask, int wing_limit, float range, int max_attackers);
+// The ship's current enemy target while still valid, else the best enemy
+// within range; paced by enemy_search_stamp (before it passes: the target
+// is dropped and -1 comes back). -1 for a non-ship.
+int ai_find_nearest_enemy(int objnum, float range, int max_attackers);
+// The attacker attacks target (null: the nearest enemy) in chase mode;
+// keep_subsys keeps the targeted subsystem. priority is not used.
+void ai_start_attack(object *attacker, object *target, int priority, int keep_subsys);
+// Ships attacking the object: enemies targeting it in chase mode (player
+// ships in multiplayer whatever their mode); the training instructor does
+// not count. 0 for an object number outside the table.
+int ai_count_attackers(int objnum);
+// The ship's name begins with "instructor" (case ignored); false for a
+// non-ship.
+bool ai_is_instructor(const object *objp);
+
+// ------------------------------------------------------------------ upkeep
+
+// Chooses the shooter's current primary bank against target (wanted_flags
+// 0 or WCF_PUNCTURE) and returns it; -1 for a null target or shooter.
+int ai_select_primary_weapon(object *shooter, object *target, int wanted_flags);
+
+// Sets or clears the ship's primary link (SHIP_PRIMARY_LINKED, with
+// SHIP_SECONDARY_DUAL_FIRE against a big ship's hull) by energy or ammunition,
+// mission time and goals.
+void ai_decide_primary_linking(object *objp);
+// Launches a countermeasure against the homing threat when the timer, the
+// class's chance and the threat's distance allow.
+void ai_maybe_launch_countermeasure(object *objp, ai_info *aip);
+// A small ship under a close homing missile evades it (by mode).
+void ai_react_to_incoming_missile(object *objp, ai_info *aip);
+// Switches the record into evade weapon for up to 15 s, to resume its mode.
+void ai_start_evade_weapon(ai_info *aip);
+// After the mode handler: a threat weapon about to hit makes the ship evade
+// or close in.
+void ai_check_threat_weapon(ai_info *aip);
+// Feeds shield energy toward the quadrant last hit, or evens the
+// quadrants out ten seconds after the last hit; paced by the AI class.
+void ai_manage_shields(object *objp, ai_info *aip);
+// Moves the quadrants toward their mean; nothing when the shields are full.
+void ai_balance_shields(object *objp);
+// The ship's rearm need: 0 none, above 7 desperate.
+int ai_rearm_need(object *objp);
+// Calls a support ship when the need and the enemies nearby say so; true
+// for a request that counts (a desperate call gives false).
+bool ai_maybe_request_rearm(object *objp);
+// A support ship was assigned: the requester waits, the support ship gets
+// its rearm goal (and a player order for a player's ship).
+void ai_issue_rearm_goal(object *requester_objp, object *support_objp);
+// Selects the secondary bank of sw by wanted weapon flags (first priority
+// wins outright, the last second-priority match otherwise), avoiding huge
+// and bomber weapons unless asked for; -1 when no loaded bank fits.
+void ai_select_secondary_by_flags(object *objp, ship_weapon *sw, uint priority1, uint priority2);
+// Whether the AI ship may light its afterburner now: never for AI class 0,
+// not straight at the nearby player, lower classes only in their 4-second
+// slot. Fuel and the afterburner state are the caller's.
+bool ai_may_use_afterburner(object *objp, const ai_info *aip);
+
+// ------------------------------------------------------------ placeholders
+
+// Mode handlers for Ai_cur_objp.
+void ai_chase();
+void ai_chase_without_enemy(object *objp);
+void ai_evade();
+void ai_evade_weapon();
+void ai_stay_near();
+void ai_guard();
+void ai_waypoints();
+void ai_dock_mode();
+void ai_strafe();
+void ai_bay_emerge();
+void ai_bay_depart();
+void ai_fly_to_ship();
+// Gives the ship a path along model path path_num of goal_objnum's model.
+void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path);
+// One frame along the path; the distance to its current point.
+float ai_path_follow();
+// False when the ship held its formation this frame (its mode is not run).
+bool ai_formation_fly();
+// The turret's behaviour for this frame.
+void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum);
+
+// 1 when a hit by the weapon made the ship strafe the big ship that fired.
+int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum);
+// The ship asks for a support ship: its object number, or -1 (none sent
+// yet, or no request made).
+int ai_request_rearm(object *objp);
+
+// 2 when the viewer's sensors show the target, 1 when the viewer sees it
+// with its own eyes, 0 otherwise.
+int ai_stealth_target_visibility(object *viewer, object *target);
+// Calls off the rearm the ship waits for or receives; false when there was
+// none.
+bool ai_abort_rearm(object *objp);
+
 
 #endif

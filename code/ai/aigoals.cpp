@@ -66,3 +66,47 @@ void ai_add_ship_goal_sexp(int node, int source, ai_info *aip)
     (void)source;
     (void)aip;
 }
+
+void ai_goal_copy_to_ship(const ai_goal *goal, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)goal;
+    (void)aip;
+}
+
+void ai_wing_form_on_leader(int wingnum)
+{
+    ENGINE_STUB();
+    (void)wingnum;
+}
+
+void ai_goals_process_all()
+{
+    ENGINE_STUB();
+}
+
+void ai_add_ship_goal_order(int source, int mode, int submode, const char *target_name, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)source;
+    (void)mode;
+    (void)submode;
+    (void)target_name;
+    (void)aip;
+}
+
+void ai_add_dynamic_goal(ai_info *aip, int mode, const char *target_name, int process_now)
+{
+    ENGINE_STUB();
+    (void)aip;
+    (void)mode;
+    (void)target_name;
+    (void)process_now;
+}
+
+void ai_goals_process(int objnum, ai_info *aip)
+{
+    ENGINE_STUB();
+    (void)objnum;
+    (void)aip;
+}

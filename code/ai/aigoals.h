@@ -102,5 +102,22 @@ void ai_clear_ship_goals(ai_info *aip);
 // Adds the AI goal formula at node (an AI-goal operator with its arguments)
 // to a ship's goals; source is a GOAL_SOURCE_ value.
 void ai_add_ship_goal_sexp(int node, int source, ai_info *aip);
+// Adds a goal given by a player order or the autopilot (target_name may be
+// null) to a ship's goals.
+void ai_add_ship_goal_order(int source, int mode, int submode, const char *target_name, ai_info *aip);
+// Adds an undock or rearm goal the ship gives itself; process_now runs the
+// goal selection at once.
+void ai_add_dynamic_goal(ai_info *aip, int mode, const char *target_name, int process_now);
+// The per-frame goal step of a ship: checks, sorts and picks the goal to
+// carry out and starts its behaviour.
+void ai_goals_process(int objnum, ai_info *aip);
+
+// Copies a goal into the first empty slot of the ship's goals (a wing's goal
+// given to a ship created for the wing).
+void ai_goal_copy_to_ship(const ai_goal *goal, ai_info *aip);
+// Formation goals on the wing's leader for the other ships of a new wave.
+void ai_wing_form_on_leader(int wingnum);
+// One pass of goal processing over every ship (mission start).
+void ai_goals_process_all();
 
 #endif

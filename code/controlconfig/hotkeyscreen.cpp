@@ -31,3 +31,8 @@ void hotkey_mission_add(int set, int objnum, int origin)
     (void)objnum;
     (void)origin;
 }
+
+void hotkey_saved_clear()
+{
+    ENGINE_STUB();
+}

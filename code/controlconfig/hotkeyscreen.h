@@ -22,4 +22,7 @@ void hotkey_level_init();
 // the player's own saved sets are still being restored.
 void hotkey_mission_add(int set, int objnum, int origin);
 
+// Drops the saved hotkey assignments (a different mission was loaded).
+void hotkey_saved_clear();
+
 #endif

@@ -50,3 +50,9 @@ void hud_wingman_status_clear_slot(int wing, int slot)
     (void)wing;
     (void)slot;
 }
+
+void hud_wingman_assign_ship(int shipnum)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+}

@@ -22,4 +22,8 @@ void hud_wingman_status_draw();
 void hud_wingman_status_set_dead(int wing, int slot);
 void hud_wingman_status_set_departed(int wing, int slot);
 
+// A ship created from the mission takes its wingman-status slot (nothing for
+// a ship without a wing on the gauge).
+void hud_wingman_assign_ship(int shipnum);
+
 #endif

@@ -9,9 +9,11 @@
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
 #include "gamesnd/eventmusic.h"
+#include "hud/hudets.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "jumpnode/jumpnode.h"
@@ -25,9 +27,11 @@
 #include "missionui/redalert.h"
 #include "nebula/neb.h"
 #include "nebula/oldneb.h"
+#include "object/object.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ping.h"
+#include "network/multi_respawn.h"
 #include "network/multiutil.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
@@ -38,7 +42,9 @@
 #include "starfield/starfield.h"
 #include "weapon/weapon.h"
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 #include <strings.h>
 
 mission_info Mission_info;
@@ -793,9 +799,215 @@ void mission_parse_music(mission_info *pm)
 // ---------------------------------------------------------------------------
 // Set-up after the last section
 
+// The player flies the ship named as the starting ship. A single-player
+// mission without that ship cannot be flown: the load is refused.
+static void post_checks_player_start()
+{
+    Player_start_ship_index = -1;
+    bool listed = false;
+    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
+        listed = listed || !strcasecmp(Parse_objects[i].name, Starting_ship_name);
+    }
+    if (!Starting_ship_name[0]) {
+        // Nobody to fly (a file without "#Players" names).
+        return;
+    }
+    // In multiplayer the players' ships come from the player starts the
+    // network game hands out; only a single-player mission needs this one.
+    if (!listed && !game_is_multi()) {
+        parse_error_report(0, "$Starting Shipname: %s names no ship of the mission.\n", Starting_ship_name);
+        parse_abort(PARSE_ABORT_REQUIRED_STRING);
+    }
+    const int shipnum = ship_find_by_name(Starting_ship_name, 0);
+    if (shipnum < 0 || Ships[shipnum].objnum < 0) {
+        // Its ship is not there at the start (not due, or its class is
+        // unknown): the player has no ship.
+        Warning("The player's starting ship %s is not present at mission start.\n", Starting_ship_name);
+        return;
+    }
+    Player_start_ship_index = shipnum;
+    ship *shipp = &Ships[shipnum];
+    object *objp = &obj_array[shipp->objnum];
+    player_obj = objp;
+    if (Player) {
+        Player->objnum = shipp->objnum;
+    }
+    obj_set_flags(objp, objp->flags | OBJ_FLAG_PLAYER_SHIP);
+    Player_ship = shipp;
+    Player_ai = (shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) ? &Ai_info[shipp->ai_index] : nullptr;
+    if (Player_ai) {
+        Player_ai->target_obj = -1;
+        Player_ai->target_sig = 0;
+    }
+}
+
+// Every formula root is checked against the operator table; a wrong one
+// stops the program with the formula shown. AI-goal operators are only
+// valid inside a ship's "$AI Goals:" list: anywhere else they would reach
+// the evaluator, which has no body for them.
+static void post_checks_formulas()
+{
+    const int count = Num_sexp_nodes;
+    if (count <= 0 || !Sexp_nodes) {
+        return;
+    }
+    std::vector<char> referenced((size_t)count, 0);
+    for (int i = 0; i < count; i++) {
+        const sexp_node &n = Sexp_nodes[i];
+        if (n.type == SEXP_NODE_FREE) {
+            continue;
+        }
+        if (n.first >= 0 && n.first < count) {
+            referenced[(size_t)n.first] = 1;
+        }
+        if (n.rest >= 0 && n.rest < count) {
+            referenced[(size_t)n.rest] = 1;
+        }
+    }
+    std::vector<char> goal_lists((size_t)count, 0);
+    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
+        if (Parse_objects[i].ai_goals >= 0 && Parse_objects[i].ai_goals < count) {
+            goal_lists[(size_t)Parse_objects[i].ai_goals] = 1;
+        }
+    }
+    for (int node = 0; node < count; node++) {
+        if (Sexp_nodes[node].type == SEXP_NODE_FREE || referenced[(size_t)node]) {
+            continue;
+        }
+        const int op = sexp_operator_index(Sexp_nodes[node].text);
+        const int return_type = sexp_operator_return_type(op);
+        int bad_node = node;
+        int error = 0;
+        if (!goal_lists[(size_t)node] && op >= 0 &&
+            (return_type == SEXP_RETURN_AI_GOAL || Sexp_operators[op].value == OP_GOALS)) {
+            error = SEXP_CHECK_TYPE_MISMATCH;
+        } else {
+            error = sexp_check_syntax(node, return_type, 1, &bad_node);
+        }
+        if (!error) {
+            continue;
+        }
+        static char formula[8192];
+        sexp_formula_to_text(node, formula, (int)sizeof(formula));
+        const char *blamed = (bad_node >= 0 && bad_node < count) ? Sexp_nodes[bad_node].text : "";
+        static char message[8192 + 512];
+        snprintf(message, sizeof(message), "%s.\n\nIn sexpression: %s\n(Error appears to be: %s)",
+                 sexp_error_text(error), formula, blamed);
+        // Shown as composed: a "%" inside the formula is no format.
+        Error("%s", message);
+    }
+}
+
+static bool ship_counts_toward_types(const ship *shipp, const object *objp)
+{
+    if (objp == player_obj || (shipp->flags & SHIP_IGNORE_COUNT)) {
+        return false;
+    }
+    return !(shipp->wingnum >= 0 && shipp->wingnum < MAX_WINGS && (Wings[shipp->wingnum].flags & WF_IGNORE_COUNT));
+}
+
+static void post_checks_type_counts()
+{
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        const object *objp = &obj_array[so->objnum];
+        const ship *shipp = ship_of_object(objp);
+        if (shipp && ship_counts_toward_types(shipp, objp)) {
+            ship_type_counts_add_total(shipp->ship_class, 1);
+        }
+    }
+    // Ships still to come: the first wave of a wing is among the ships made.
+    for (parse_object *p = Arrival_list.next; p && p != &Arrival_list; p = p->next) {
+        if (p->flags & 0x2) {  // "ignore-count"
+            continue;
+        }
+        if (p->wing < 0 || p->wing >= MAX_WINGS) {
+            ship_type_counts_add_total(p->ship_class, 1);
+        } else if (!(Wings[p->wing].flags & WF_IGNORE_COUNT) && Wings[p->wing].waves > 1) {
+            ship_type_counts_add_total(p->ship_class, Wings[p->wing].waves - 1);
+        }
+    }
+}
+
 void mission_parse_post_checks()
 {
-    ENGINE_STUB();
+    mission_initial_arrivals();
+    post_checks_player_start();
+
+    for (int i = 0; i < MAX_STARTING_WINGS; i++) {
+        Starting_wings[i] = wing_lookup_by_name(Starting_wing_names[i], 1);
+    }
+    for (int i = 0; i < MAX_SQUADRON_WINGS; i++) {
+        Squadron_wings[i] = wing_lookup_by_name(Squadron_wing_names[i], 1);
+    }
+    for (int i = 0; i < MAX_TVT_WINGS; i++) {
+        TVT_wings[i] = wing_lookup_by_name(Tvt_wing_names[i], 1);
+    }
+    if (game_is_multi() && (netgame.type_flags & NG_TYPE_TEAM)) {
+        Starting_wings[0] = TVT_wings[0];
+        Starting_wings[1] = TVT_wings[1];
+        Starting_wings[2] = -1;
+    }
+
+    ai_path_points_reset();
+
+    for (parse_object *p = Arrival_list.next; p && p != &Arrival_list; p = p->next) {
+        const int cue = (p->wing >= 0 && p->wing < MAX_WINGS) ? Wings[p->wing].arrival_cue : p->arrival_cue;
+        if (cue >= 0 && cue < Num_sexp_nodes && Sexp_nodes[cue].value == SEXP_STICKY_FALSE) {
+            p->flags |= P_SF_CANNOT_ARRIVE;
+        }
+    }
+
+    obj_merge_created_list();
+
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        ship *shipp = ship_of_object(&obj_array[so->objnum]);
+        if (shipp && shipp->wingnum < 0) {
+            mission_set_arrival_location(shipp->arrival_anchor, shipp->arrival_location, shipp->arrival_distance,
+                                         so->objnum, shipp->arrival_path_mask);
+        }
+    }
+    for (int w = 0; w < Num_wings && w < MAX_WINGS; w++) {
+        if (Wings[w].present_count > 0) {
+            mission_place_wing_wave(&Wings[w], Wings[w].present_count);
+        }
+    }
+
+    mission_support_queue_reset();
+    post_checks_formulas();
+    ai_goals_process_all();
+    post_checks_type_counts();
+
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        ship *shipp = ship_of_object(&obj_array[so->objnum]);
+        if (!shipp || !(shipp->flags & SHIP_FROM_PLAYER_WING)) {
+            continue;
+        }
+        if (shipp->weapons.num_primary_banks > 0) {
+            shipp->weapons.current_primary_bank = 0;
+        }
+        if (shipp->weapons.num_secondary_banks > 0) {
+            shipp->weapons.current_secondary_bank = 0;
+        }
+    }
+
+    if (player_obj) {
+        ets_set_default_levels(player_obj);
+    }
+    if (game_is_multi()) {
+        multi_respawn_build_points();
+    }
+    if (Mission_info_checksum != Previous_info_checksum) {
+        hotkey_saved_clear();
+    }
+
+    Arrival_music_allowed = timestamp(0);
+    Enemy_arrival_msg_allowed = timestamp(0);
+    Enemy_arrival_msg_due = 0;
+    for (int t = 0; t < MAX_ARRIVAL_TEAMS; t++) {
+        Team_arrival_msg_allowed[t] = timestamp(0);
+        Team_arrival_msg_due[t] = 0;
+    }
+    Previous_info_checksum = Mission_info_checksum;
 }
 
 // ---------------------------------------------------------------------------
@@ -2016,12 +2228,4 @@ void mission_parse_wings_section(mission_info *pm)
     }
 }
 
-// ---------------------------------------------------------------------------
-// Placeholders of later parts of this module
 
-void mission_eval_arrivals_departures()
-{
-    ENGINE_STUB();
-    // The arrival pass comes first once it is built.
-    mission_eval_departures();
-}

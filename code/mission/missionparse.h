@@ -354,6 +354,9 @@ struct reinforcement {
     char yes_messages[MAX_REINFORCEMENT_MESSAGES][NAME_LENGTH];
 };
 
+// reinforcement.flags bit: its arrival cue came true, the player may call it.
+#define REINFORCEMENT_AVAILABLE 0x1
+
 extern reinforcement Reinforcements[MAX_REINFORCEMENTS];
 extern int Num_reinforcements;
 
@@ -541,5 +544,76 @@ void dock_leader_choose(parse_object *pobj, dock_walk_info *info);
 // without a leader or with several as developer warnings; the leader, or
 // null.
 parse_object *mission_dock_group_choose_leader(parse_object *pobj);
+
+
+// ---------------------------------------------------------------------------
+// Arrivals (missionarrive.cpp)
+//
+// A parse object waits while it is in Arrival_list (its next and prev both
+// set). It leaves the list when its ship is made (a lone ship), when its
+// docked group's leader arrives, or with its wing's last wave. Arrival and
+// departure cues belong to the parse objects and wings: ships made from them
+// only refer to the formulas.
+
+// Ship index of the player's starting ship after the set-up; -1 none.
+extern int Player_start_ship_index;
+// Mission_info_checksum of the previous load (0 before the first).
+extern ushort Previous_info_checksum;
+// Arrival message and music pacing (timestamps; 0 never).
+extern int Arrival_music_allowed;
+extern int Enemy_arrival_msg_allowed;
+extern int Enemy_arrival_msg_due;
+#define MAX_ARRIVAL_TEAMS 2
+extern int Team_arrival_msg_allowed[MAX_ARRIVAL_TEAMS];
+extern int Team_arrival_msg_due[MAX_ARRIVAL_TEAMS];
+
+// Mission start: path masks, docked groups and their leaders, the ships due
+// now (the rest wait in Arrival_list) and every first wave that is due.
+void mission_initial_arrivals();
+// Links the parse objects of the "+Docked With:" entries and picks one
+// arrival leader per docked group.
+void mission_link_initial_docks();
+// Creates a parse object at mission start when it is due (with its docked
+// group; a "+Destroy At:" ship as drifted wreckage), else queues it.
+void mission_create_initial_ship(parse_object *pobj);
+// Per frame: the pending enemy-arrival message, lone ships, the arriving
+// support ship and wing waves.
+void mission_check_arrivals();
+// Arrival check of one waiting parse object: the object number of the ship
+// it made, or -1 (cue false, delay running, carrier missing, reinforcement).
+int mission_try_ship_arrival(parse_object *pobj);
+// Creates the next wave of a wing: count ships (at most six present). Without
+// force the cue, delays, carrier and wave timer must allow it. skip passes
+// over that many waiting members in multiplayer (-1 none). Returns count when
+// a wave was created, else 0.
+int wing_create_wave(int wingnum, int count, int force, int skip);
+// Creates a parse object's ship with its whole docked group, docked; a lone
+// ship arriving in flight warps in. The object number, or -1.
+int parse_object_create_arriving(parse_object *pobj);
+// Takes a parse object out of Arrival_list (nothing when not in it).
+void mission_arrival_list_remove(parse_object *pobj);
+
+// ---------------------------------------------------------------------------
+// The support ship (missionsupport.cpp)
+
+#define MAX_SUPPORT_WAITING 5
+extern parse_object Support_ship_parse_object;
+// Set while a support ship is on its way.
+extern parse_object *Support_ship_arriving;
+extern char Support_waiting_names[MAX_SUPPORT_WAITING][NAME_LENGTH];
+extern int Support_waiting_count;
+
+// Empties the queue: no support ship on its way, nobody waiting.
+void mission_support_queue_reset();
+// Brings a support ship in for the requester, or puts the requester on the
+// waiting list of the one on its way.
+void mission_warp_in_support_ship(object *requester);
+// 1 when a support ship is on its way and the ship waits for it.
+int mission_is_ship_awaiting_support(const object *objp);
+// 1 when the ship was on the waiting list and has left it.
+int mission_remove_from_support_queue(object *objp);
+// The support ship (object number) has arrived: the waiting ships are handed
+// to it and the queue is emptied.
+void mission_support_ship_arrived(int objnum);
 
 #endif

@@ -18,3 +18,8 @@ void multi_respawn_ship_died(object *ship_obj)
     ENGINE_STUB();
     (void)ship_obj;
 }
+
+void multi_respawn_build_points()
+{
+    ENGINE_STUB();
+}

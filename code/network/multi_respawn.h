@@ -16,4 +16,8 @@ struct object;
 // Server: the respawn bookkeeping of a ship that died.
 void multi_respawn_ship_died(object *ship_obj);
 
+// Builds the respawn points from the player ships and the ships with a
+// respawn priority (mission start).
+void multi_respawn_build_points();
+
 #endif

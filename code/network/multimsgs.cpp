@@ -238,3 +238,25 @@ void multi_send_start_game_info(int post_briefing, int unused)
     (void)post_briefing;
     (void)unused;
 }
+
+void send_wing_wave_create(int wingnum, int count, int arrived_before)
+{
+    ENGINE_STUB();
+    (void)wingnum;
+    (void)count;
+    (void)arrived_before;
+}
+
+void send_reinforcement_ready(int index)
+{
+    ENGINE_STUB();
+    (void)index;
+}
+
+void send_support_ship_update(object *requester, object *support, int code)
+{
+    ENGINE_STUB();
+    (void)requester;
+    (void)support;
+    (void)code;
+}

@@ -112,4 +112,13 @@ void send_ship_kill(object *ship_obj, object *killer_obj, float overkill, int se
 // ship was destroyed at pos.
 void send_subsystem_destroyed(ship *shipp, int index, const vec3d *pos);
 
+struct wing_record;
+// Server: a wave of the wing was created (count ships; arrived_before the
+// wing's arrived total before the wave).
+void send_wing_wave_create(int wingnum, int count, int arrived_before);
+// Server: a reinforcement became available.
+void send_reinforcement_ready(int index);
+// Server: the support queue changed for a requester (code 7 added, 8 left).
+void send_support_ship_update(object *requester, object *support, int code);
+
 #endif

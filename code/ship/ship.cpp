@@ -35,33 +35,6 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
     *eye_orient = obj->orient;
 }
 
-void awacs_level_init()
-{
-    ENGINE_STUB();
-}
-
-void awacs_process()
-{
-    ENGINE_STUB();
-}
-
-float awacs_get_level(const object *target, const ship *viewer, int check_sources)
-{
-    ENGINE_STUB();
-    (void)target;
-    (void)viewer;
-    (void)check_sources;
-    return 1.5f;
-}
-
-int awacs_get_visibility(const object *target, const ship *viewer)
-{
-    ENGINE_STUB();
-    (void)target;
-    (void)viewer;
-    return 1;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {

@@ -355,6 +355,8 @@ struct ship {
     float tag_left;        // seconds, -1 none
     int time_first_tagged;
     float level2_tag_left;
+    // Reach of primitive sensors (SHIP2_PRIMITIVE_SENSORS), metres.
+    int primitive_sensor_range;
     int *ship_replacement_textures;  // 64 handles; null none
     trail *ab_trail_handles[MAX_SHIP_AB_TRAILS];
     trail_params ab_trails[MAX_SHIP_AB_TRAILS];  // afterburner trail emitters
@@ -568,6 +570,10 @@ struct ship_class_info {
     uint flags2;    // SCF2_ bits
     int ai_class;   // "$AI Class:": index into Ai_classes, -1 when it named none
     float max_speed;  // length of max_velocity
+    // The AI's speed range (-rear velocity, forward top speed), set by the
+    // first AI frame of the run.
+    float ai_min_speed;
+    float ai_max_speed;
     shockwave_params shockwave;  // the death explosion
     int explosion_propagates;
     int shockwave_count;
@@ -680,6 +686,7 @@ void ship_parse_engine_wash(int modular);
 #define WF_WING_GONE 0x1
 #define WF_IGNORE_COUNT 0x4
 #define WF_REINFORCEMENT 0x8
+#define WF_BECOMES_REINFORCEMENT 0x10  // turns into a reinforcement after its next wave
 #define WF_NO_ARRIVAL_MUSIC 0x20
 #define WF_NO_ARRIVAL_MESSAGE 0x80
 #define WF_NO_ARRIVAL_WARP 0x100

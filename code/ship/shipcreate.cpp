@@ -661,6 +661,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->tag_left = -1.0f;
     shipp->time_first_tagged = 0;
     shipp->level2_tag_left = -1.0f;
+    shipp->primitive_sensor_range = 10000;
     shipp->thruster_bitmap = -1;
     shipp->thruster_glow_bitmap = -1;
     shipp->thruster_glow_noise = 1.0f;
@@ -1130,12 +1131,8 @@ void ship_delete(object *obj)
     }
     shipp->ship_list_index = -1;
 
-    if (shipp->arrival_cue >= 0) {
-        sexp_free_tree(shipp->arrival_cue);
-    }
-    if (shipp->departure_cue >= 0) {
-        sexp_free_tree(shipp->departure_cue);
-    }
+    // The cues belong to the parse object or wing the ship was made from
+    // (later waves and respawns use them again): the ship only lets go.
     shipp->arrival_cue = -1;
     shipp->departure_cue = -1;
     contrail_ship_delete(shipp);

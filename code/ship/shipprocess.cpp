@@ -459,7 +459,10 @@ void ship_process_post(object *obj, float frametime)
         if (aip_w->lethality < AI_LETHALITY_FLOOR) {
             aip_w->lethality = AI_LETHALITY_FLOOR;
         }
-        if (obj->type != OBJ_OBSERVER && !(obj->flags & OBJ_FLAG_PLAYER_SHIP)) {
+        // The local player's ship flies by its AI while the player hands it
+        // over (mission start flag, autopilot).
+        const bool player_handed_over = obj == player_obj && player_ai_controlled;
+        if (obj->type != OBJ_OBSERVER && (!(obj->flags & OBJ_FLAG_PLAYER_SHIP) || player_handed_over)) {
             ai_process(obj, shipp->ai_index, frametime);
         }
     }

@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "object/object.h"
 #include "parse/sexp.h"
 #include "ship/ship.h"
 #include "support/table_fixture.h"
@@ -70,10 +71,17 @@ inline std::string wing_entry(const std::string &name, const std::string &ships,
            ships + " )\n" + extra + "\n";
 }
 
-// The minimal mission with other "#Objects" and "#Wings" bodies.
+// The minimal mission with other "#Objects" and "#Wings" bodies. A mission
+// must hold the ship its "$Starting Shipname:" names: when the objects lack
+// "Alpha 1", the first of them is the starting ship.
 inline std::string mission_with(const std::string &objects, const std::string &wings = "")
 {
     std::string text = fixture("minimal.cv2");
+    const size_t name_at = objects.find("$Name: ");
+    if (objects.find("$Name: Alpha 1\n") == std::string::npos && name_at != std::string::npos) {
+        const size_t eol = objects.find('\n', name_at);
+        text = edit(text, "$Starting Shipname: Alpha 1", "$Starting Shipname: " + objects.substr(name_at + 7, eol - name_at - 7));
+    }
     const size_t objects_at = text.find("#Objects");
     const size_t events_at = text.find("#Events");
     return text.substr(0, objects_at) + "#Objects\n\n" + objects + "\n#Wings\n\n" + wings + "\n" +
@@ -100,6 +108,9 @@ protected:
             w.squad_logo_bitmap = -1;
         }
         strcpy(Mission_storm_name, "none");
+        // A mission load ends by creating its ships: the object world is
+        // set up first, as the level start does.
+        obj_init();
         for (int i = 0; i < Num_sexp_nodes; i++) {
             Sexp_nodes[i].type &= ~SEXP_NODE_MARKED;
         }

@@ -250,19 +250,22 @@ TEST_F(PathMaskTest, SharedRecordsTakeTheFirstCarriersMask)
     some.arrival = "$Arrival Location: Docking Bay\n$Arrival Anchor: Carrier A\n"
                    "+Arrival Paths: ( \"$bay01\" \"nowhere\" \"$BAY02\" )\n$Arrival Cue: ( false )\n";
     load(text(a) + text(b) + text(some) + text(entry{"Carrier A", "Bastion"}) + text(entry{"Carrier B", "Mallard"}));
-    ASSERT_EQ(pobj("From A")->arrival_paths, pobj("From B")->arrival_paths);
-    const int record = pobj("From A")->arrival_paths;
-
-    mission_resolve_path_mask(pobj("From A")->arrival_anchor, &pobj("From A")->arrival_paths);
+    // The set-up after loading resolved every field in file order: the
+    // shared record (the first one read) took A's mask first.
+    const int record = 0;
+    ASSERT_EQ(Path_restrictions[record].path_names[0], std::string("$bay02"));
     EXPECT_EQ(pobj("From A")->arrival_paths, 0x2);
     EXPECT_EQ(Path_restrictions[record].cached_mask, 0x2);
     // Carrier B has no bay paths, yet the shared record gives A's mask.
-    mission_resolve_path_mask(pobj("From B")->arrival_anchor, &pobj("From B")->arrival_paths);
     EXPECT_EQ(pobj("From B")->arrival_paths, 0x2);
 
     // Names not on the model set no bit.
-    mission_resolve_path_mask(pobj("Some")->arrival_anchor, &pobj("Some")->arrival_paths);
     EXPECT_EQ(pobj("Some")->arrival_paths, 0x3);
+
+    // Resolving a resolved record again keeps its mask.
+    int field = record;
+    mission_resolve_path_mask(pobj("From B")->arrival_anchor, &field);
+    EXPECT_EQ(field, 0x2);
 }
 
 TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
@@ -271,8 +274,10 @@ TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
     e.arrival = "$Arrival Location: Docking Bay\n$Arrival Anchor: Home\n+Arrival Paths: ( \"$bay01\" )\n"
                 "$Arrival Cue: ( false )\n";
     load(text(e) + text(entry{"Home", "Bastion"}) + text(entry{"Alpha 1"}), text(wing{"Alpha", "\"Alpha 1\""}));
-    const int record = pobj("Member")->arrival_paths;
-    ASSERT_GE(record, 0);
+    // The set-up resolved the member's field; the record is made
+    // unresolved again for the anchors below.
+    const int record = 0;
+    Path_restrictions[record].cached_mask = PATH_MASK_NOT_COMPUTED;
 
     struct anchor_case {
         const char *label;
@@ -299,8 +304,9 @@ TEST_F(PathMaskTest, NonShipAnchorsAndEmptyFieldsRestrictNothing)
     EXPECT_EQ(bad, 0);
 
     // The record is still computed for a ship anchor later.
-    mission_resolve_path_mask(pobj("Member")->arrival_anchor, &pobj("Member")->arrival_paths);
-    EXPECT_EQ(pobj("Member")->arrival_paths, 0x1);
+    int member = record;
+    mission_resolve_path_mask(pobj("Member")->arrival_anchor, &member);
+    EXPECT_EQ(member, 0x1);
 }
 
 // -------------------------------------------------------------- dock leaders
@@ -413,17 +419,15 @@ TEST_F(DepartureTest, AMissionsShipsAppearDockAndLeaveAsTheFileSays)
              text(entry{"Alpha 2", "Kestrel", "Friendly", "40, 300, 900"}),
          text(alpha));
 
-    // What the set-up after loading does until it is built: path masks, the
-    // docked pair, the ships present at the start, the wing's ships.
-    mission_resolve_path_mask(pobj("Leaver")->departure_anchor, &pobj("Leaver")->departure_paths);
-    ASSERT_EQ(Num_initial_docks, 1);
-    pdock_link(pobj(Initial_docks[0].docker), Initial_docks[0].docker_point, pobj(Initial_docks[0].dockee),
-               Initial_docks[0].dockee_point);
-    EXPECT_EQ(mission_dock_group_choose_leader(pobj("Home")), pobj("Home"));
-    for (const char *name : {"Home", "Box", "Leaver", "Jumper"}) {
+    // The set-up after loading resolved the path masks and brought the
+    // docked pair in at the start, led by the capital ship; the others are
+    // made here.
+    EXPECT_TRUE(pobj("Home")->flags & P_SF_DOCK_LEADER);
+    ASSERT_GE(objnum_of("Home"), 0);
+    ASSERT_GE(objnum_of("Box"), 0);
+    for (const char *name : {"Leaver", "Jumper"}) {
         ASSERT_GE(create(name), 0) << name;
     }
-    pdock_dock_whole_tree(pobj("Home"));
     fill_wing(0, {"Alpha 1", "Alpha 2"});
 
     const int home_obj = objnum_of("Home");

@@ -73,8 +73,14 @@ protected:
 
 TEST_F(GoalsStatusTest, GoalsResolveFromTheLog)
 {
-    const std::string objects = ship_entry("Enemy 1", "", "Nothing", "Hostile") +
-                                ship_entry("Enemy 2", "", "Nothing", "Hostile") + ship_entry("Freighter");
+    // Ships that may still come (a cue that is not false for good); once
+    // loaded they stop waiting, and their fates come from the log entries
+    // below.
+    auto later = [](const std::string &entry) {
+        return edit(entry, "$Arrival Cue: ( false )", "$Arrival Cue: ( has-time-elapsed 1000 )");
+    };
+    const std::string objects = later(ship_entry("Enemy 1", "", "Nothing", "Hostile")) +
+                                later(ship_entry("Enemy 2", "", "Nothing", "Hostile")) + later(ship_entry("Freighter"));
     const std::string events =
         "$Formula: ( when ( is-destroyed \"Enemy 1\" \"Enemy 2\" ) ( do-nothing ) )\n+Name: Raiders\n"
         "+Objective: Destroy the raiders\n\n"
@@ -90,6 +96,9 @@ TEST_F(GoalsStatusTest, GoalsResolveFromTheLog)
     text = edit(text, "#Events\n\n#Goals\n\n#Waypoints", "#Events\n\n" + events + "#Goals\n\n" + goals + "#Waypoints");
     mission_goals_level_init();
     ASSERT_EQ(load(text), 0);
+    for (int i = 0; i < Num_parse_objects; i++) {
+        mission_arrival_list_remove(&Parse_objects[i]);
+    }
     mission_log_init();
     reset_clock();
     ASSERT_EQ(Num_goals, 3);

@@ -31,9 +31,10 @@ std::string goal_entry(const std::string &type, const std::string &name, const s
            (extra.empty() ? "" : "\n") + "\n";
 }
 
-// A stand-in for the status operators that report outstanding objects: the
-// AI-goal operator "ai-play-dead" is never evaluated in a mission, so here its
-// body reports the count the test sets and stays false.
+// A stand-in for the status operators that report outstanding objects: here
+// the body of the training check "special-check" reports the count the test
+// sets and stays false. (An AI-goal operator cannot stand in: a mission with
+// one outside a ship's goal list is refused at load.)
 int Stand_in_count = 0;
 
 int stand_in_directive_count(int, int, int)
@@ -46,7 +47,7 @@ void register_stand_in_operator()
 {
     static bool registered = false;
     if (!registered) {
-        const sexp_body_row row = {OP_AI_PLAY_DEAD, stand_in_directive_count};
+        const sexp_body_row row = {OP_SPECIAL_CHECK, stand_in_directive_count};
         sexp_register_operator_bodies(&row, 1);
         registered = true;
     }
@@ -415,7 +416,7 @@ TEST_F(GoalsTest, TrainingMissionsRunTheFullPassEvery500Ms)
 TEST_F(GoalsTest, WavePauseShowsCurrentFor7SecondsThenSatisfied)
 {
     register_stand_in_operator();
-    ASSERT_EQ(load_logic(event_entry("( ai-play-dead 0 )", "+Objective: Destroy the wing")), 0);
+    ASSERT_EQ(load_logic(event_entry("( special-check 0 )", "+Objective: Destroy the wing")), 0);
     const mission_event &e = Mission_events[0];
     Stand_in_count = DIRECTIVE_WAVE_PAUSE;
     step(0);
@@ -438,7 +439,7 @@ TEST_F(GoalsTest, WavePauseShowsCurrentFor7SecondsThenSatisfied)
 TEST_F(GoalsTest, NewWaveEndsThePauseAndCountsShow)
 {
     register_stand_in_operator();
-    ASSERT_EQ(load_logic(event_entry("( ai-play-dead 0 )", "+Objective: Destroy the wing")), 0);
+    ASSERT_EQ(load_logic(event_entry("( special-check 0 )", "+Objective: Destroy the wing")), 0);
     const mission_event &e = Mission_events[0];
     // One outstanding ship does not show while the count is 0.
     Stand_in_count = 1;

@@ -70,7 +70,8 @@ TEST_F(MissionObjectsTest, RichFixtureFieldsFromTheirKeys)
     EXPECT_EQ(f1->arrival_delay, -5);
     EXPECT_EQ(f1->departure_location, DEPART_AT_DOCK_BAY);
     EXPECT_EQ(f1->determination, 5);
-    EXPECT_EQ(f1->flags, 0x4u | 0x20u);
+    // Its arrival cue is false for good: the set-up marks it never arriving.
+    EXPECT_EQ(f1->flags, 0x4u | 0x20u | P_SF_CANNOT_ARRIVE);
     EXPECT_EQ(f1->escort_priority, 20);
     EXPECT_EQ(f1->special_hitpoint_index, 0);
     EXPECT_FLOAT_EQ(f1->max_shield, 250.0f);
@@ -159,12 +160,12 @@ TEST_F(MissionObjectsTest, OptionalKeysIntoTheirFields)
     const std::vector<key_case> cases = {
         {"flags", "+Flags: ( \"escort\" \"special-warp\" \"Invulnerable\" )",
          [](const parse_object &p) {
-             EXPECT_EQ(p.flags, (1u << 5) | (1u << 19) | (1u << 11));
+             EXPECT_EQ(p.flags, (1u << 5) | (1u << 19) | (1u << 11) | P_SF_CANNOT_ARRIVE);
              EXPECT_EQ(Ambrith_warp_used, 1);
          },
          nullptr},
         {"unknown flag", "+Flags: ( \"shiny\" \"locked\" )",
-         [](const parse_object &p) { EXPECT_EQ(p.flags, 1u << 10); }, "Unknown flag in mission file: shiny\n"},
+         [](const parse_object &p) { EXPECT_EQ(p.flags, (1u << 10) | P_SF_CANNOT_ARRIVE); }, "Unknown flag in mission file: shiny\n"},
         {"flags2", "+Flags2: ( \"no-bank\" \"no-death-scream\" \"wobbly\" )",
          [](const parse_object &p) { EXPECT_EQ(p.flags2, (1u << 3) | (1u << 10)); },
          "Unknown flag2 in mission file: wobbly\n"},
@@ -291,7 +292,7 @@ TEST_F(MissionObjectsTest, ClassDerivedFlagBits)
     Ship_classes[0].max_shield_strength = 120.0f;
     Ship_classes[0].ai_class = 3;
     ASSERT_EQ(load(mission_with(ship_entry("Ghost"))), 0);
-    EXPECT_EQ(Parse_objects[0].flags, (uint)(P_SF_STEALTH | P_SF_DONT_COLLIDE_INVISIBLE));
+    EXPECT_EQ(Parse_objects[0].flags, (uint)(P_SF_STEALTH | P_SF_DONT_COLLIDE_INVISIBLE | P_SF_CANNOT_ARRIVE));
     EXPECT_FLOAT_EQ(Parse_objects[0].max_hull, 300.0f);
     EXPECT_FLOAT_EQ(Parse_objects[0].max_shield, 120.0f);
     EXPECT_EQ(Parse_objects[0].ai_class, 3);
@@ -426,13 +427,19 @@ TEST_F(MissionObjectsTest, PathRestrictionsSharedByOrderAndLimited)
         objects += with_paths("More " + std::to_string(i), "( \"p" + std::to_string(i) + "\" )");
     }
     ASSERT_EQ(load(mission_with(objects)), 0);
-    EXPECT_EQ(Parse_objects[0].arrival_paths, 0);
-    EXPECT_EQ(Parse_objects[1].arrival_paths, 0);
-    EXPECT_EQ(Parse_objects[2].arrival_paths, 1);
-    EXPECT_EQ(Parse_objects[3].arrival_paths, -1);
+    // The records, in the order first used: the same names in any case share
+    // one, another order makes another, an empty list none.
     EXPECT_EQ(Num_path_restrictions, MAX_PATH_RESTRICTIONS);
-    EXPECT_EQ(Parse_objects[11].arrival_paths, 9);
-    EXPECT_EQ(Parse_objects[12].arrival_paths, -1);
+    EXPECT_EQ(Path_restrictions[0].num_paths, 2);
+    EXPECT_STREQ(Path_restrictions[0].path_names[0], "a");
+    EXPECT_STREQ(Path_restrictions[1].path_names[0], "b");
+    EXPECT_STREQ(Path_restrictions[2].path_names[0], "p0");
+    EXPECT_STREQ(Path_restrictions[9].path_names[0], "p7");
+    // The set-up after loading turned each into a bay path mask: without an
+    // anchor ship none restricts anything.
+    for (int i = 0; i < Num_parse_objects; i++) {
+        EXPECT_EQ(Parse_objects[i].arrival_paths, 0) << i;
+    }
     EXPECT_EQ(warnings.count("Maximum number of path restrictions reached"), 1) << warnings.joined();
 }
 

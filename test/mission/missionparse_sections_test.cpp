@@ -368,7 +368,7 @@ TEST_F(MissionSectionsTest, PoolListShapes)
 TEST_F(MissionSectionsTest, OnePoolPerTeam)
 {
     const std::string players = "$Starting Shipname: Alpha 1\n$Ship Choices: ( 1 1 )\n"
-                                "$Starting Shipname: Zeta 1\n$Ship Choices: ( 2 2 )\n+Weaponry Pool: ( 4 4 )\n";
+                                "$Starting Shipname: Beta 1\n$Ship Choices: ( 2 2 )\n+Weaponry Pool: ( 4 4 )\n";
     std::string text = replace_section(fixture("sections.cv2"), "#Players", players);
     text = insert_after(text, "$End Notes:", "+Game Type Flags: 18");
     // A second briefing and debriefing for the second team.
@@ -378,7 +378,7 @@ TEST_F(MissionSectionsTest, OnePoolPerTeam)
     text = edit(text, "#Players", "#Debriefing_info\n$Num stages: 0\n\n#Players");
     ASSERT_EQ(load(text), 0) << warnings.joined();
     EXPECT_EQ(Num_teams, 2);
-    EXPECT_STREQ(Starting_ship_name, "Zeta 1");
+    EXPECT_STREQ(Starting_ship_name, "Beta 1");
     EXPECT_EQ(Team_pools[0].ship_choice_class[0], 1);
     EXPECT_EQ(Team_pools[1].ship_choice_class[0], 2);
     EXPECT_EQ(Team_pools[1].weapon_amount[4], 4);

@@ -35,7 +35,7 @@ TEST_F(MissionWingsTest, RichFixtureWings)
     EXPECT_EQ(alpha.flags, WF_REINFORCEMENT | WF_NO_ARRIVAL_MUSIC);
     EXPECT_EQ(alpha.hotkey, -1);
     EXPECT_EQ(alpha.arrival_anchor, -1);
-    EXPECT_EQ(alpha.arrival_paths, -1);
+    EXPECT_EQ(alpha.arrival_paths, 0);  // no restriction, as a bay path mask after the set-up
     EXPECT_EQ(alpha.arrival_delay, 1);  // true at load with no delay: at once
     EXPECT_EQ(alpha.departure_delay, 0);
     EXPECT_EQ(alpha.wave_delay_min, 0);

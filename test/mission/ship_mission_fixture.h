@@ -148,7 +148,12 @@ public:
     // Creates the ship of a parse object and lets it join the world.
     int create(const char *name)
     {
-        const int objnum = parse_object_create(pobj(name));
+        parse_object *p = pobj(name);
+        const int objnum = parse_object_create(p);
+        // As an arrival: the ship no longer waits.
+        if (objnum >= 0) {
+            mission_arrival_list_remove(p);
+        }
         obj_merge_created_list();
         return objnum;
     }

@@ -423,6 +423,37 @@ TEST_F(ShipRender, EveryModelOfACloakedShipIsCloaked)
     Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = -1;
 }
 
+TEST_F(ShipRender, TheWarpAnimationRunsThroughItsFramesWithoutTheDepthBuffer)
+{
+    ship &s = ship_at(objnum);
+    const int first = bm_load("mthrust");
+    ASSERT_GE(first, 0);
+    s.warp_anim_bitmap = first;
+    s.warp_anim_nframes = 4;
+    s.warp_start_time = timestamp_now();
+    s.warp_end_time = timestamp(1000);
+    timestamp_set_ticker(timestamp_now() + 600);  // 60%: frame 2 of 4
+    render();
+    const recorded_call *bitmap = recording_renderer::last("gf_set_bitmap");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ((int)bitmap->args[0], first + 2);
+    // The depth buffer goes off for the quad and back to its mode after.
+    std::vector<int> modes;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_zbuffer_set") {
+            modes.push_back((int)c.args[0]);
+        }
+    }
+    ASSERT_GE(modes.size(), 2u);
+    EXPECT_EQ(modes[modes.size() - 2], 0);
+
+    // Once the warp has ended nothing more is drawn for it.
+    timestamp_set_ticker(timestamp_now() + 500);
+    render();
+    const recorded_call *after = recording_renderer::last("gf_set_bitmap");
+    EXPECT_TRUE(after == nullptr || (int)after->args[0] < first || (int)after->args[0] > first + 3);
+}
+
 TEST_F(ShipRender, PathCollisionMeetsTheShipsSphere)
 {
     const int other = create("Fighter", {0.0f, 0.0f, 200.0f});

@@ -205,6 +205,9 @@ void TestWorld::step(int frames, float frametime)
         timestamp_advance(frametime);
         mission_time += fl2f(frametime);
 
+        // A ship whose controls the test holds is flown by the test, not by
+        // its AI: its AI record is set aside while the objects move.
+        std::map<int, int> set_aside;
         for (auto &held : controls_) {
             object *o = obj(held.first);
             if (!o) {
@@ -212,10 +215,19 @@ void TestWorld::step(int frames, float frametime)
             }
             flight_controls c = held.second;
             physics_read_flying_controls(&o->orient, &o->phys_info, &c, frametime, nullptr);
+            ship *s = ship_of_object(o);
+            set_aside[held.first] = s->ai_index;
+            s->ai_index = -1;
         }
 
         ship_process_fighter_beams();
         obj_move_all(frametime);
+        for (auto &aside : set_aside) {
+            ship *s = ship_of(aside.first);
+            if (s && s->ai_index == -1) {
+                s->ai_index = aside.second;
+            }
+        }
         frame_++;
         log_frame();
     }

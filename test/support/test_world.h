@@ -69,8 +69,9 @@ public:
     int create_ship(const char *class_name, const vec3d &pos, const matrix *orient = nullptr, int team = 0,
                     const char *name = nullptr);
     // Holds a ship's flying controls: applied before every frame's move as
-    // the AI applies its own (forward 1.0 is full throttle). Nothing is
-    // applied for a ship without held controls.
+    // the AI applies its own (forward 1.0 is full throttle); the ship's AI
+    // does not run while they are held. Nothing is applied for a ship
+    // without held controls.
     void hold_controls(int objnum, const flight_controls &controls);
     void hold_throttle(int objnum, float forward);
     void release_controls(int objnum);

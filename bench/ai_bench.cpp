@@ -1,0 +1,218 @@
+// The whole simulation step of a battle at the engine's limits: two teams
+// of fighters around their capital ships, 400 ships with weapons in
+// flight, in the headless test world with the bundled data. The same world
+// is stepped with the AI switched off in the same run (every ship's AI
+// record detached), so the AI's cost is the difference; each run reports
+// the share of the frame of each pass (ship steps with the AI, weapons,
+// collisions, physics moves, the AWACS refresh) in milliseconds per frame.
+// The aim: the whole step within about 2 ms on one core (four times faster
+// than the 120 frames-per-second cap).
+
+#include "ai/ai.h"
+#include "ai/awacs.h"
+#include "corvessan2/corvessan2.h"
+#include "io/timer.h"
+#include "object/object.h"
+#include "ship/ship.h"
+#include "support/test_world.h"
+#include "weapon/weapon.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using bench_clock = std::chrono::steady_clock;
+
+const float FRAME = 1.0f / 60.0f;
+const int CAPITALS_PER_TEAM = 2;
+const int WEAPONS_IN_FLIGHT = 300;
+
+// Time spent in each pass during the timed frames.
+struct pass_times {
+    double ships = 0.0;
+    double weapons = 0.0;
+    double collisions = 0.0;
+    double moves = 0.0;
+    double awacs = 0.0;
+};
+pass_times Times;
+
+void (*Real_ship_post)(object *, float) = nullptr;
+void (*Real_weapon_post)(object *, float) = nullptr;
+void (*Real_collisions)() = nullptr;
+void (*Real_physics)(object *, float) = nullptr;
+
+double since(bench_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
+}
+
+void timed_ship_post(object *o, float t)
+{
+    const auto s = bench_clock::now();
+    Real_ship_post(o, t);
+    Times.ships += since(s);
+}
+
+void timed_weapon_post(object *o, float t)
+{
+    const auto s = bench_clock::now();
+    Real_weapon_post(o, t);
+    Times.weapons += since(s);
+}
+
+void timed_collisions()
+{
+    const auto s = bench_clock::now();
+    Real_collisions();
+    Times.collisions += since(s);
+}
+
+void timed_physics(object *o, float t)
+{
+    const auto s = bench_clock::now();
+    Real_physics(o, t);
+    Times.moves += since(s);
+}
+
+struct battle {
+    std::unique_ptr<testworld::TestWorld> world;
+    std::vector<int> ships;
+    std::vector<int> ai_index;
+};
+
+// 400 ships: per team two capital ships 3000 apart and fighters in a loose
+// cloud around them, the teams 4000 apart and facing each other.
+battle build_battle()
+{
+    battle b;
+    b.world = std::make_unique<testworld::TestWorld>();
+    b.world->use_bundled_data();
+    b.world->start();
+    b.world->level_start(5);
+    awacs_level_init();
+    const char *fighter[2] = {"Kestrel", "Heron"};
+    matrix facing[2];
+    matrix_set_identity(&facing[0]);
+    matrix_set_identity(&facing[1]);
+    facing[1].fvec.z = -1.0f;
+    facing[1].rvec.x = -1.0f;
+    const int per_team = MAX_SHIPS / 2;
+    for (int team = 0; team < 2; team++) {
+        const float z0 = team == 0 ? 0.0f : 4000.0f;
+        for (int c = 0; c < CAPITALS_PER_TEAM; c++) {
+            const vec3d pos = {3000.0f * (float)c - 1500.0f, 0.0f, z0 + (team == 0 ? -800.0f : 800.0f)};
+            b.ships.push_back(b.world->create_ship("Bastion", pos, &facing[team], team));
+        }
+        for (int i = 0; i < per_team - CAPITALS_PER_TEAM; i++) {
+            const vec3d pos = {(float)(i % 14) * 220.0f - 1500.0f, (float)((i / 14) % 7) * 220.0f - 700.0f,
+                               z0 + (float)(i / 98) * 150.0f * (team == 0 ? 1.0f : -1.0f)};
+            b.ships.push_back(b.world->create_ship(fighter[team], pos, &facing[team], team));
+        }
+    }
+    for (int objnum : b.ships) {
+        const ship *s = b.world->ship_of(objnum);
+        b.ai_index.push_back(s ? s->ai_index : -1);
+    }
+    return b;
+}
+
+// Keeps the weapons in flight topped up: lasers from fighters toward the
+// other team.
+void top_up_weapons(const battle &b)
+{
+    static int next = 0;
+    const int laser = weapon_class_lookup_by_name("Red Laser");
+    if (laser < 0) {
+        return;
+    }
+    for (int tries = 0; Num_weapons < WEAPONS_IN_FLIGHT && tries < WEAPONS_IN_FLIGHT; tries++) {
+        const int objnum = b.ships[(size_t)(next++ % (int)b.ships.size())];
+        const object *o = &obj_array[objnum];
+        if (o->type != OBJ_SHIP) {
+            continue;
+        }
+        vec3d pos = o->pos;
+        vec3d_add_scaled(&pos, &o->orient.fvec, 20.0f);
+        weapon_create(&pos, &o->orient, laser, objnum);
+    }
+    obj_merge_created_list();
+}
+
+void run_battle(benchmark::State &state, bool ai_on)
+{
+    battle b = build_battle();
+    if (!ai_on) {
+        for (int objnum : b.ships) {
+            ship *s = b.world->ship_of(objnum);
+            if (s) {
+                s->ai_index = -1;
+            }
+        }
+    }
+    obj_hooks_reset();
+    Real_ship_post = Obj_hooks.post_move[OBJ_SHIP];
+    Real_weapon_post = Obj_hooks.post_move[OBJ_WEAPON];
+    Real_collisions = Obj_hooks.check_all_collisions;
+    Real_physics = Obj_hooks.physics_step;
+    Obj_hooks.post_move[OBJ_SHIP] = timed_ship_post;
+    Obj_hooks.post_move[OBJ_WEAPON] = timed_weapon_post;
+    Obj_hooks.check_all_collisions = timed_collisions;
+    Obj_hooks.physics_step = timed_physics;
+    // Settle: the first searches and the first AWACS table.
+    for (int i = 0; i < 30; i++) {
+        top_up_weapons(b);
+        timestamp_advance(FRAME);
+        mission_time += fl2f(FRAME);
+        awacs_process();
+        obj_move_all(FRAME);
+    }
+    Times = pass_times();
+    for (auto _ : state) {
+        state.PauseTiming();
+        top_up_weapons(b);
+        state.ResumeTiming();
+        flFrametime = FRAME;
+        timestamp_advance(FRAME);
+        mission_time += fl2f(FRAME);
+        const auto s = bench_clock::now();
+        awacs_process();
+        Times.awacs += since(s);
+        obj_move_all(FRAME);
+    }
+    const double frames = (double)state.iterations();
+    state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["ships_ms"] = Times.ships / frames;
+    state.counters["weapons_ms"] = Times.weapons / frames;
+    state.counters["collide_ms"] = Times.collisions / frames;
+    state.counters["moves_ms"] = Times.moves / frames;
+    state.counters["awacs_ms"] = Times.awacs / frames;
+    state.counters["live_ships"] = (double)ship_obj_count();
+    obj_hooks_reset();
+    for (size_t i = 0; i < b.ships.size(); i++) {
+        ship *s = b.world->ship_of(b.ships[i]);
+        if (s) {
+            s->ai_index = b.ai_index[i];
+        }
+    }
+}
+
+// Baseline: the same battle with every ship's AI switched off.
+void BM_BattleStepAiOff(benchmark::State &state)
+{
+    run_battle(state, false);
+}
+BENCHMARK(BM_BattleStepAiOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BattleStepAiOn(benchmark::State &state)
+{
+    run_battle(state, true);
+}
+BENCHMARK(BM_BattleStepAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,541 @@
+// The AI frame: its step order (through recording behaviour hooks), the
+// mode dispatcher's table, safety mode, warp-out with a blocked path and
+// blocked engines, shockwave escapes, detour legs, the self-destruction of
+// disabled wing ships, and two teams finding each other in the test world.
+#include "ai/awacs.h"
+#include "ai_world.h"
+#include "corvessan2/corvessan2.h"
+#include "io/timer.h"
+#include "physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Calls;
+bool Formation_runs_mode = true;
+// Only this object's frame is recorded when set (other ships run too).
+int Recorded_objnum = -1;
+
+void rec_goals(int objnum, ai_info *)
+{
+    if (Recorded_objnum < 0 || objnum == Recorded_objnum) {
+        Calls.push_back("goals");
+    }
+}
+void rec_rearm(object *objp, ai_info *, float)
+{
+    if (Recorded_objnum < 0 || OBJ_INDEX(objp) == Recorded_objnum) {
+        Calls.push_back("rearm");
+    }
+}
+bool rec_formation()
+{
+    Calls.push_back("formation");
+    return Formation_runs_mode;
+}
+void rec_chase() { Calls.push_back("chase"); }
+void rec_chase_without_enemy(object *) { Calls.push_back("chase_without_enemy"); }
+void rec_evade() { Calls.push_back("evade"); }
+void rec_evade_weapon() { Calls.push_back("evade_weapon"); }
+void rec_stay_near() { Calls.push_back("stay_near"); }
+void rec_guard() { Calls.push_back("guard"); }
+void rec_waypoints() { Calls.push_back("waypoints"); }
+void rec_dock_mode() { Calls.push_back("dock_mode"); }
+float rec_path_follow()
+{
+    Calls.push_back("path_follow");
+    return 0.0f;
+}
+void rec_strafe() { Calls.push_back("strafe"); }
+void rec_bay_emerge() { Calls.push_back("bay_emerge"); }
+void rec_bay_depart() { Calls.push_back("bay_depart"); }
+void rec_fly_to_ship() { Calls.push_back("fly_to_ship"); }
+void rec_turret(ship *, ship_subsys *, int) { Calls.push_back("turret"); }
+
+class AiFrameTest : public aiworld::AiWorld {
+protected:
+    void SetUp() override
+    {
+        AiWorld::SetUp();
+        Calls.clear();
+        Formation_runs_mode = true;
+        Recorded_objnum = -1;
+        saved_game_mode_ = game_mode;
+        awacs_level_init();
+    }
+    void TearDown() override
+    {
+        ai_hooks_reset();
+        game_mode = saved_game_mode_;
+        Ai_cur_objp = nullptr;
+        Ai_enemy_objp = nullptr;
+        AiWorld::TearDown();
+    }
+    void record_hooks()
+    {
+        Ai_hooks.goals_process = rec_goals;
+        Ai_hooks.rearm_frame = rec_rearm;
+        Ai_hooks.formation_fly = rec_formation;
+        Ai_hooks.chase = rec_chase;
+        Ai_hooks.chase_without_enemy = rec_chase_without_enemy;
+        Ai_hooks.evade = rec_evade;
+        Ai_hooks.evade_weapon = rec_evade_weapon;
+        Ai_hooks.stay_near = rec_stay_near;
+        Ai_hooks.guard = rec_guard;
+        Ai_hooks.waypoints = rec_waypoints;
+        Ai_hooks.dock_mode = rec_dock_mode;
+        Ai_hooks.path_follow = rec_path_follow;
+        Ai_hooks.strafe = rec_strafe;
+        Ai_hooks.bay_emerge = rec_bay_emerge;
+        Ai_hooks.bay_depart = rec_bay_depart;
+        Ai_hooks.fly_to_ship = rec_fly_to_ship;
+        Ai_hooks.turret_frame = rec_turret;
+    }
+    void kill_subsystems(int objnum, int type)
+    {
+        ship *s = world.ship_of(objnum);
+        for (ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
+            if (ss->system_info->type == type) {
+                ss->current_hits = 0.0f;
+            }
+        }
+        ship_recalc_subsys_totals(s);
+    }
+    void repair_all(int objnum)
+    {
+        ship *s = world.ship_of(objnum);
+        for (ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
+            ss->current_hits = ss->max_hits;
+        }
+        ship_recalc_subsys_totals(s);
+        s->flags &= ~SHIP_DISABLED;
+    }
+    int saved_game_mode_ = 0;
+};
+
+TEST_F(AiFrameTest, TheFrameRunsItsStepsInOrder)
+{
+    record_hooks();
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int enemy = spawn("Test Fighter", 800.0f, 0.0f, 0.0f, hostile_);
+    ai_info *aip = world.ai_of(me);
+    aip->mode = AI_MODE_CHASE;
+    aip->target_obj = enemy;
+    aip->target_sig = world.obj(enemy)->signature;
+    aip->flags |= AI_FLAG_WING_FORMATION;
+    ai_frame(me);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm", "formation", "chase"}));
+    EXPECT_EQ(Ai_enemy_objp, world.obj(enemy));
+    EXPECT_EQ(Ai_cur_objp, world.obj(me));
+    // The upkeep between ran: the shields were managed and the target aged.
+    EXPECT_FALSE(timestamp_passed(aip->shield_balance_stamp));
+
+    // A formation kept this frame runs no mode.
+    Calls.clear();
+    Formation_runs_mode = false;
+    ai_frame(me);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm", "formation"}));
+
+    // Playing dead ends the frame after the rearm upkeep; a detour leg
+    // after it, before any target upkeep.
+    Calls.clear();
+    aip->flags &= ~AI_FLAG_WING_FORMATION;
+    aip->mode = AI_MODE_PLAY_DEAD;
+    ai_frame(me);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm"}));
+    Calls.clear();
+    aip->mode = AI_MODE_CHASE;
+    aip->flags |= AI_FLAG_DETOUR_LEG_1;
+    aip->detour_point_1 = {0.0f, 0.0f, 3000.0f};
+    aip->detour_start_stamp = timestamp_now();
+    aip->target_age = 0.0f;
+    ai_frame(me);
+    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm"}));
+    EXPECT_EQ(aip->target_age, 0.0f);
+
+    // Warp-out takes the whole frame.
+    Calls.clear();
+    aip->flags &= ~AI_FLAG_DETOUR_LEG_1;
+    aip->mode = AI_MODE_WARP_OUT;
+    aip->submode = WARP_OUT_SUB_START;
+    ai_frame(me);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(aip->submode, WARP_OUT_SUB_CLEAR_PATH);
+}
+
+TEST_F(AiFrameTest, TheDispatcherTable)
+{
+    record_hooks();
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int enemy = spawn("Test Fighter", 800.0f, 0.0f, 0.0f, hostile_);
+    const int big = spawn("Test Corvette", 0.0f, 3000.0f, 0.0f, friendly_);
+    struct row {
+        int mode;
+        int submode;
+        bool with_enemy;
+        bool big_ship;
+        const char *call;  // null: no handler
+        int mode_after;
+    };
+    const row rows[] = {
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, true, false, "chase", AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_EVADE_WEAPON, false, false, "evade_weapon", AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, false, "chase_without_enemy", AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, true, nullptr, AI_MODE_NONE},
+        {AI_MODE_EVADE, 0, true, false, "evade", AI_MODE_EVADE},
+        {AI_MODE_EVADE, 0, false, false, nullptr, AI_MODE_EVADE},
+        {AI_MODE_GET_BEHIND, 0, true, false, nullptr, AI_MODE_GET_BEHIND},
+        {AI_MODE_STAY_NEAR, 0, true, false, "stay_near", AI_MODE_STAY_NEAR},
+        {AI_MODE_STILL, 0, true, false, nullptr, AI_MODE_STILL},
+        {AI_MODE_GUARD, 0, true, false, "guard", AI_MODE_GUARD},
+        {AI_MODE_AVOID, 0, true, false, nullptr, AI_MODE_AVOID},
+        {AI_MODE_WAYPOINTS, 0, true, false, "waypoints", AI_MODE_WAYPOINTS},
+        {AI_MODE_DOCK, 0, true, false, "dock_mode", AI_MODE_DOCK},
+        {AI_MODE_NONE, 0, true, false, nullptr, AI_MODE_NONE},
+        {AI_MODE_BIG_SHIP, 0, true, false, nullptr, AI_MODE_BIG_SHIP},
+        {AI_MODE_PATH, 0, true, false, "path_follow", AI_MODE_PATH},
+        {AI_MODE_BE_REARMED, 0, true, false, nullptr, AI_MODE_BE_REARMED},
+        {AI_MODE_EVADE_WEAPON, 0, true, false, "evade_weapon", AI_MODE_EVADE_WEAPON},
+        {AI_MODE_STRAFE, 0, true, false, "strafe", AI_MODE_STRAFE},
+        {AI_MODE_STRAFE, 0, false, false, nullptr, AI_MODE_NONE},
+        {AI_MODE_PLAY_DEAD, 0, true, false, nullptr, AI_MODE_PLAY_DEAD},
+        {AI_MODE_BAY_EMERGE, 0, true, false, "bay_emerge", AI_MODE_BAY_EMERGE},
+        {AI_MODE_BAY_DEPART, 0, true, false, "bay_depart", AI_MODE_BAY_DEPART},
+        {AI_MODE_SENTRY_GUN, 0, true, false, nullptr, AI_MODE_SENTRY_GUN},
+        {AI_MODE_WARP_OUT, 0, true, false, nullptr, AI_MODE_WARP_OUT},
+        {AI_MODE_FLY_TO_SHIP, 0, true, false, "fly_to_ship", AI_MODE_FLY_TO_SHIP},
+        {22, 0, true, false, nullptr, 22},
+        {57, 0, true, false, nullptr, 57},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << r.mode << " submode " << r.submode);
+        Calls.clear();
+        const int objnum = r.big_ship ? big : me;
+        ai_info *aip = world.ai_of(objnum);
+        aip->mode = r.mode;
+        aip->submode = r.submode;
+        aip->threat_weapon_obj = -1;
+        Ai_cur_objp = world.obj(objnum);
+        Ai_enemy_objp = r.with_enemy ? world.obj(enemy) : nullptr;
+        ai_mode_dispatch(aip);
+        if (r.call) {
+            EXPECT_EQ(Calls, std::vector<std::string>{r.call});
+        } else {
+            EXPECT_TRUE(Calls.empty()) << Calls.front();
+        }
+        EXPECT_EQ(aip->mode, r.mode_after);
+    }
+    // Chase without an enemy leaves weapon evasion once the threat is gone.
+    ai_info *aip = world.ai_of(me);
+    EXPECT_EQ(aip->submode, 0);
+    aip->mode = AI_MODE_CHASE;
+    aip->submode = CHASE_SUB_EVADE_WEAPON;
+    Ai_cur_objp = world.obj(me);
+    Ai_enemy_objp = nullptr;
+    ai_mode_dispatch(aip);
+    EXPECT_EQ(aip->submode, CHASE_SUB_ATTACK);
+    // Evade without an enemy veers right at half throttle.
+    aip->mode = AI_MODE_EVADE;
+    ai_mode_dispatch(aip);
+    EXPECT_FLOAT_EQ(aip->last_throttle, 0.5f);
+}
+
+TEST_F(AiFrameTest, SafetyPicksASpotAwayFromTheEnemiesAndCirclesIt)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    ai_info *aip = world.ai_of(me);
+    // No enemy near: 100 ahead.
+    ai_pick_safety_spot(world.obj(me));
+    EXPECT_NEAR(aip->station_point.z, 100.0f, 1e-3f);
+    // Two enemies within 1000 (and one beyond, ignored): 2000 beyond the
+    // centre of their box, on the line from the ship.
+    spawn("Test Fighter", 600.0f, 0.0f, 0.0f, hostile_);
+    spawn("Test Bomber", 600.0f, 400.0f, 0.0f, hostile_);
+    spawn("Test Fighter", -5000.0f, 0.0f, 0.0f, hostile_);
+    spawn("Test Buoy", 0.0f, -300.0f, 0.0f, hostile_);  // no attacking class
+    ai_pick_safety_spot(world.obj(me));
+    // Centre (600, 200, 0); unit toward it (0.9487, 0.3162, 0).
+    EXPECT_NEAR(aip->station_point.x, 600.0f + 2000.0f * 0.94868f, 0.5f);
+    EXPECT_NEAR(aip->station_point.y, 200.0f + 2000.0f * 0.31623f, 0.5f);
+
+    // The whole mode in the world: pick, go, hold within a ring about it.
+    world.level_start();
+    const int runner = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    ai_info *raip = world.ai_of(runner);
+    raip->mode = AI_MODE_SAFETY;
+    raip->submode = SAFETY_SUB_PICK_SPOT;
+    world.step(1);
+    EXPECT_EQ(raip->submode, SAFETY_SUB_GO_TO_SPOT);
+    const vec3d spot = raip->station_point;
+    world.step(30 * 30);
+    EXPECT_EQ(raip->submode, SAFETY_SUB_HOLD_SPOT);
+    float nearest = 1e9f;
+    float farthest = 0.0f;
+    for (int i = 0; i < 30 * 40; i++) {
+        world.step(1);
+        const float d = vec3d_dist(&world.obj(runner)->pos, &spot);
+        nearest = d < nearest ? d : nearest;
+        farthest = d > farthest ? d : farthest;
+        // Circling speed: at most a quarter of the class's top speed.
+        EXPECT_LE(raip->last_throttle, 0.25f + 1e-4f);
+    }
+    EXPECT_GT(farthest - nearest, 1.0f);  // it keeps moving
+    EXPECT_LT(farthest, 600.0f);
+}
+
+TEST_F(AiFrameTest, WarpOutWaitsForTheDriveAndForAClearPath)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
+    ai_info *aip = world.ai_of(me);
+    ai_start_warp_out(world.obj(me), aip);
+    ASSERT_EQ(aip->mode, AI_MODE_WARP_OUT);
+
+    // Engines too weak to jump: the drive is blocked, the ship fights on.
+    record_hooks();
+    Recorded_objnum = me;
+    ::ship *s = world.ship_of(me);
+    for (ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
+        if (ss->system_info->type == SUBSYSTEM_ENGINE) {
+            ss->current_hits = ss->max_hits * 0.2f;
+        }
+    }
+    ship_recalc_subsys_totals(s);
+    world.step(3);
+    EXPECT_TRUE(aip->flags & AI_FLAG_WARP_BLOCKED);
+    EXPECT_EQ(aip->submode, WARP_OUT_SUB_START);
+    EXPECT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.front(), "goals");
+
+    // Repaired with a big ship right ahead: it holds still and turns up.
+    Calls.clear();
+    repair_all(me);
+    const int wall = spawn("Test Corvette", 0.0f, 0.0f, 260.0f, friendly_);
+    world.step(2);
+    EXPECT_FALSE(aip->flags & AI_FLAG_WARP_BLOCKED);
+    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(aip->submode, WARP_OUT_SUB_CLEAR_PATH);
+    EXPECT_FLOAT_EQ(aip->last_throttle, 0.0f);
+    // Once its nose points past the wall it leaves through the last
+    // submodes.
+    std::vector<int> seen = {aip->submode};
+    for (int i = 0; i < 30 * 6 && aip->submode != WARP_OUT_SUB_WARPING; i++) {
+        world.step(1);
+        if (seen.back() != aip->submode) {
+            seen.push_back(aip->submode);
+        }
+    }
+    EXPECT_GT(world.obj(me)->orient.fvec.y, 0.05f);
+    (void)wall;
+    EXPECT_EQ(seen, (std::vector<int>{WARP_OUT_SUB_CLEAR_PATH, WARP_OUT_SUB_ACCELERATE, WARP_OUT_SUB_ENGAGE,
+                                      WARP_OUT_SUB_WARPING}));
+}
+
+TEST_F(AiFrameTest, AcceleratingToWarpBlendsTheVelocityTowardTheWarpSpeed)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
+    ai_info *aip = world.ai_of(me);
+    object *o = world.obj(me);
+    aip->mode = AI_MODE_WARP_OUT;
+    aip->submode = WARP_OUT_SUB_ACCELERATE;
+    aip->warp_out_stamp = timestamp(4000);
+    o->phys_info.vel = {0.0f, 0.0f, 50.0f};
+    Ai_frametime = 0.25f;
+    const float warp = ship_get_warpout_speed(o);
+    ai_warp_out_step(o);
+    EXPECT_NEAR(o->phys_info.vel.z, warp * 0.25f + 0.75f * 50.0f, 1e-3f);
+    EXPECT_NEAR(o->phys_info.desired_vel.z, o->phys_info.vel.z, 1e-4f);
+    EXPECT_EQ(aip->submode, WARP_OUT_SUB_ACCELERATE);
+    for (int i = 0; i < 40 && aip->submode == WARP_OUT_SUB_ACCELERATE; i++) {
+        ai_warp_out_step(o);
+    }
+    EXPECT_EQ(aip->submode, WARP_OUT_SUB_ENGAGE);
+    EXPECT_LT(fabsf(vec3d_mag(&o->phys_info.vel) - warp), 2.0f);
+}
+
+TEST_F(AiFrameTest, ShipsFleeTheBlastOfADyingBigShip)
+{
+    const int near_one = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int far_one = spawn("Test Fighter", 0.0f, 0.0f, 2000.0f, friendly_);
+    const int big = spawn("Test Corvette", 300.0f, 0.0f, 0.0f, hostile_);
+    world.ai_of(near_one)->ai_class = 3;  // notices at once over a 1 s frame
+    world.ai_of(far_one)->ai_class = 3;
+    world.ship_of(big)->flags |= SHIP_DYING;
+    ai_warn_ships_of_ship_shockwave(world.obj(big));
+    EXPECT_TRUE(world.ai_of(near_one)->flags & AI_FLAG_SHOCKWAVE_SHIP);
+    EXPECT_TRUE(world.ai_of(far_one)->flags & AI_FLAG_SHOCKWAVE_SHIP);
+    EXPECT_FALSE(world.ai_of(big)->flags & AI_FLAG_SHOCKWAVE_SHIP);  // not small
+
+    Ai_frametime = 1.0f;
+    ai_info *aip = world.ai_of(near_one);
+    ASSERT_TRUE(ai_avoid_shockwave(world.obj(near_one), aip));
+    EXPECT_EQ(aip->shockwave_source_obj, big);
+    vec3d escape;
+    ASSERT_TRUE(ai_shockwave_escape_point(world.obj(near_one), aip, &escape));
+    EXPECT_NEAR(escape.x, 300.0f - 50000.0f, 1.0f);
+    // Beyond 1.5 x the outer radius (750) there is nothing to flee.
+    ai_info *far_aip = world.ai_of(far_one);
+    EXPECT_FALSE(ai_avoid_shockwave(world.obj(far_one), far_aip));
+    EXPECT_FALSE(far_aip->flags & AI_FLAG_SHOCKWAVE_SHIP);
+    EXPECT_TRUE(far_aip->flags & AI_FLAG_SHOCKWAVE_NOTICED);
+}
+
+TEST_F(AiFrameTest, NoticingAShockwaveIsAChancePerSecondByClass)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int big = spawn("Test Corvette", 300.0f, 0.0f, 0.0f, hostile_);
+    world.ship_of(big)->flags |= SHIP_DYING;
+    ai_info *aip = world.ai_of(me);
+    struct row {
+        int ai_class;
+        float frametime;
+        int low, high;  // noticed in this many of 400 tries (seeded)
+    };
+    const row rows[] = {{3, 1.0f, 400, 400}, {0, 1.0f, 70, 130}, {1, 1.0f, 165, 235}, {3, 0.25f, 70, 130}};
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.ai_class);
+        srand(7);
+        aip->ai_class = r.ai_class;
+        Ai_frametime = r.frametime;
+        int noticed = 0;
+        for (int i = 0; i < 400; i++) {
+            aip->flags = AI_FLAG_SHOCKWAVE_SHIP;
+            aip->shockwave_source_obj = -1;
+            noticed += ai_avoid_shockwave(world.obj(me), aip) ? 1 : 0;
+        }
+        EXPECT_GE(noticed, r.low);
+        EXPECT_LE(noticed, r.high);
+    }
+    // A big ship never flees and forgets the warning.
+    ai_info *big_aip = world.ai_of(big);
+    big_aip->flags |= AI_FLAG_SHOCKWAVE_SHIP;
+    EXPECT_FALSE(ai_avoid_shockwave(world.obj(big), big_aip));
+    EXPECT_FALSE(big_aip->flags & AI_FLAG_SHOCKWAVE_SHIP);
+}
+
+TEST_F(AiFrameTest, DetourLegsEndAtTheirPointsOrTimeouts)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    ai_info *aip = world.ai_of(me);
+    aip->flags |= AI_FLAG_DETOUR_LEG_1 | AI_FLAG_AVOIDING;
+    aip->detour_point_1 = {0.0f, 0.0f, 20000.0f};
+    aip->detour_point_2 = {0.0f, 20000.0f, 20000.0f};
+    aip->detour_start_stamp = timestamp_now();
+    world.step(30 * 14);
+    EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_1);
+    EXPECT_FALSE(aip->flags & AI_FLAG_AVOIDING);
+    EXPECT_GT(world.obj(me)->pos.z, 100.0f);  // it flew toward the point
+    world.step(30 * 2);
+    EXPECT_FALSE(aip->flags & AI_FLAG_DETOUR_LEG_1);
+    EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_2);
+    world.step(30 * 13);
+    EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_2);
+    world.step(30 * 2);
+    EXPECT_FALSE(aip->flags & (AI_FLAG_DETOUR_LEG_1 | AI_FLAG_DETOUR_LEG_2));
+
+    // A point within half a second's flight ends the leg at once.
+    object *o = world.obj(me);
+    o->phys_info.speed = 50.0f;
+    aip->flags |= AI_FLAG_DETOUR_LEG_1;
+    aip->detour_start_stamp = timestamp_now();
+    aip->detour_point_1 = o->pos;
+    aip->detour_point_1.z += 20.0f;
+    Ai_frametime = 1.0f / 30.0f;
+    EXPECT_TRUE(ai_fly_detour(o, aip));
+    EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_2);
+}
+
+TEST_F(AiFrameTest, ADisabledWingShipDestroysItselfOnlyInSinglePlayer)
+{
+    for (bool multi : {false, true}) {
+        SCOPED_TRACE(multi ? "multiplayer" : "single player");
+        world.level_start();
+        const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
+        world.ship_of(me)->wingnum = 0;
+        kill_subsystems(me, SUBSYSTEM_ENGINE);
+        ai_info *aip = world.ai_of(me);
+        object *o = world.obj(me);
+        game_mode = multi ? (game_mode | GM_MULTIPLAYER) : (game_mode & ~GM_MULTIPLAYER);
+        Ai_frametime = 1.0f / 30.0f;
+        ai_maybe_self_destruct(o, aip);
+        if (multi) {
+            EXPECT_EQ(aip->disabled_destruct_stamp, -1);
+        } else {
+            EXPECT_EQ(timestamp_until(aip->disabled_destruct_stamp), 90000);
+        }
+        const float hull = o->hull_strength;
+        timestamp_advance(89.9f);
+        ai_maybe_self_destruct(o, aip);
+        EXPECT_FLOAT_EQ(o->hull_strength, hull);
+        timestamp_advance(0.2f);
+        ai_maybe_self_destruct(o, aip);
+        if (multi) {
+            EXPECT_FLOAT_EQ(o->hull_strength, hull);
+        } else {
+            EXPECT_LT(o->hull_strength, hull);
+        }
+        game_mode &= ~GM_MULTIPLAYER;
+    }
+}
+
+TEST_F(AiFrameTest, RepairedShipsForgetTheCountdownAndLoneShipsHaveNone)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
+    ai_info *aip = world.ai_of(me);
+    kill_subsystems(me, SUBSYSTEM_WEAPONS);
+    ai_maybe_self_destruct(world.obj(me), aip);
+    EXPECT_EQ(aip->disabled_destruct_stamp, -1);  // in no wing
+    world.ship_of(me)->wingnum = 2;
+    ai_maybe_self_destruct(world.obj(me), aip);
+    EXPECT_NE(aip->disabled_destruct_stamp, -1);
+    repair_all(me);
+    ai_maybe_self_destruct(world.obj(me), aip);
+    EXPECT_EQ(aip->disabled_destruct_stamp, -1);
+}
+
+TEST_F(AiFrameTest, AFighterWithoutEnginesDiesWithinAboutASecondOfNinetyInTheWorld)
+{
+    const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
+    world.ship_of(me)->wingnum = 0;
+    kill_subsystems(me, SUBSYSTEM_ENGINE);
+    world.step(30 * 89);
+    ASSERT_NE(world.ship_of(me), nullptr);
+    EXPECT_FALSE(world.ship_of(me)->flags & SHIP_DYING);
+    world.step(30 * 5);
+    const ship *s = world.ship_of(me);
+    EXPECT_TRUE(!s || (s->flags & SHIP_DYING));
+}
+
+TEST_F(AiFrameTest, TwoTeamsFindEachOtherAndAttack)
+{
+    std::vector<int> alpha, beta;
+    for (int i = 0; i < 3; i++) {
+        alpha.push_back(spawn("Test Fighter", 100.0f * (float)i, 0.0f, 0.0f, friendly_));
+        beta.push_back(spawn("Test Fighter", 100.0f * (float)i, 0.0f, 2000.0f, hostile_));
+    }
+    for (int objnum : alpha) {
+        world.ai_of(objnum)->mode = AI_MODE_CHASE;
+    }
+    for (int objnum : beta) {
+        world.ai_of(objnum)->mode = AI_MODE_CHASE;
+    }
+    // Searches start within the skill level's delay (Medium: up to 9 s).
+    world.step(30 * 10);
+    for (int objnum : alpha) {
+        const int t = world.ai_of(objnum)->target_obj;
+        EXPECT_TRUE(t == beta[0] || t == beta[1] || t == beta[2]) << objnum;
+        EXPECT_EQ(world.ai_of(objnum)->mode, AI_MODE_CHASE);
+    }
+    int attacks = 0;
+    for (int objnum : beta) {
+        const int t = world.ai_of(objnum)->target_obj;
+        EXPECT_TRUE(t == alpha[0] || t == alpha[1] || t == alpha[2]) << objnum;
+        attacks += ai_count_attackers(objnum);
+    }
+    EXPECT_EQ(attacks, 3);
+}
+
+}  // namespace

@@ -1,0 +1,393 @@
+#include "support/mission_runner.h"
+
+#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
+#include "globalincs/systemvars.h"
+#include "io/timer.h"
+#include "mission/missiongoals.h"
+#include "mission/missionlog.h"
+#include "mission/missionmessage.h"
+#include "mission/missionparse.h"
+#include "object/object.h"
+#include "parse/sexp.h"
+#include "playerman/player.h"
+#include "ship/ship.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace missionrunner {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+unsigned Runner_seed = 1;
+// Queue entries seen so far (mission time, message, sender): a message is
+// reported once when it is queued.
+std::set<std::string> Seen_queue_entries;
+std::vector<std::string> Recorded_messages;
+std::vector<int> *Posted_events = nullptr;
+
+std::string message_name(int msgnum)
+{
+    if (msgnum < 0 || msgnum >= Num_messages) {
+        return "?";
+    }
+    return Messages[msgnum].name;
+}
+
+void scan_message_queue()
+{
+    for (int i = 0; i < Num_messages_queued && i < MAX_MESSAGE_Q; i++) {
+        const message_queue_entry &q = Message_queue[i];
+        if (q.message_num < 0) {
+            continue;
+        }
+        const std::string key =
+            std::to_string(q.time_queued) + "|" + std::to_string(q.message_num) + "|" + q.who_from;
+        if (Seen_queue_entries.insert(key).second) {
+            Recorded_messages.push_back(message_name(q.message_num) + " from " + q.who_from);
+        }
+    }
+}
+
+// Mission starts on the game's own road with a fixed seed: the runner's seed
+// replaces the level's clock seed right before the mission is read, and the
+// loading screen and the failure popup (which need a display) are left out.
+int runner_observer(const char *name, const char *call_text, int *result)
+{
+    (void)result;
+    if (!strcmp(name, "mission_load")) {
+        srand(Runner_seed);
+    }
+    if (!strcmp(name, "game_loading_screen_start") || !strcmp(name, "game_loading_screen_close") ||
+        !strcmp(name, "popup")) {
+        return 0;
+    }
+    if (!strcmp(name, "message_queue_process")) {
+        scan_message_queue();
+    }
+    (void)call_text;
+    return 1;
+}
+
+void record_event(int, int event)
+{
+    if (Posted_events) {
+        Posted_events->push_back(event);
+    }
+}
+void no_change(int, int) {}
+void no_frame(int) {}
+const gameseq_dispatch Recording_dispatch = {record_event, no_change, no_change, no_frame};
+
+const char *event_status_name(int status)
+{
+    switch (status) {
+    case EVENT_STATUS_CURRENT:
+        return "current";
+    case EVENT_STATUS_SATISFIED:
+        return "satisfied";
+    case EVENT_STATUS_FAILED:
+        return "failed";
+    default:
+        return "inactive";
+    }
+}
+
+const char *goal_status_name(int status)
+{
+    switch (status) {
+    case GOAL_COMPLETE:
+        return "complete";
+    case GOAL_FAILED:
+        return "failed";
+    default:
+        return "incomplete";
+    }
+}
+
+}  // namespace
+
+const std::vector<std::string> &recorded_messages()
+{
+    return Recorded_messages;
+}
+
+MissionRunner::MissionRunner()
+{
+    Seen_queue_entries.clear();
+    Recorded_messages.clear();
+}
+
+MissionRunner::~MissionRunner()
+{
+    Game_call_observer = nullptr;
+    gameseq_set_dispatch(nullptr);
+    Posted_events = nullptr;
+    if (started_) {
+        mission_parse_release();
+    }
+    game_mode = GM_NORMAL;
+    mission_not_started = 1;
+    Seen_queue_entries.clear();
+    Recorded_messages.clear();
+}
+
+void MissionRunner::use_bundled_data()
+{
+    // Tables, models and missions are copied (tests add their own beside
+    // them); the generated art, sounds and the rest are linked, read only.
+    world_.use_bundled_data();
+    const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
+    const fs::path data = fs::path(world_.tree().file("data"));
+    fs::create_directories(data / "missions");
+    if (!fs::exists(built)) {
+        return;
+    }
+    for (const fs::directory_entry &entry : fs::directory_iterator(built)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "tables" || name == "models" || name == "players") {
+            continue;
+        }
+        if (name == "missions") {
+            fs::copy(entry.path(), data / "missions", fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+            continue;
+        }
+        if (!fs::exists(data / name)) {
+            fs::create_directory_symlink(entry.path(), data / name);
+        }
+    }
+}
+
+void MissionRunner::mission(const std::string &filename, const std::string &text)
+{
+    world_.tree().write("data/missions/" + filename, text);
+}
+
+bool MissionRunner::start(const std::string &filename, unsigned seed)
+{
+    if (!world_.start()) {
+        return false;
+    }
+    world_.level_start(seed);
+    Runner_seed = seed;
+    if (!Player) {
+        player_init();
+    }
+    if (Player) {
+        Player->objnum = -1;
+    }
+    snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", filename.c_str());
+    gameseq_init();
+    gameseq_set_dispatch(&Recording_dispatch);
+    Posted_events = &posted_events_;
+    Game_call_observer = runner_observer;
+    game_mode = GM_NORMAL;
+    const int ok = game_start_mission();
+    if (!ok) {
+        ADD_FAILURE() << "mission " << filename << " did not start";
+        return false;
+    }
+    started_ = true;
+    game_mode = GM_NORMAL | GM_IN_MISSION;
+    mission_not_started = 0;
+    set_player_ai(player_ai_ || (Mission_info.flags & MISSION_FLAG_PLAYER_START_AI));
+    observe();
+    return true;
+}
+
+void MissionRunner::set_player_ai(bool on)
+{
+    player_ai_ = on;
+    if (on) {
+        Mission_info.flags |= MISSION_FLAG_PLAYER_START_AI;
+    } else {
+        Mission_info.flags &= ~MISSION_FLAG_PLAYER_START_AI;
+    }
+    player_ai_controlled = on ? 1 : 0;
+    if (player_obj && !on) {
+        // The player's ship holds its position.
+        player_obj->phys_info.desired_vel = vmd_zero_vector;
+        player_obj->phys_info.desired_rotvel = vmd_zero_vector;
+    }
+}
+
+float MissionRunner::time() const
+{
+    return f2fl(mission_time);
+}
+
+int MissionRunner::step(int frames, float frametime)
+{
+    int run = 0;
+    for (; run < frames; run++) {
+        flFrametime = frametime;
+        flRealframetime = frametime;
+        ::frametime = fl2f(frametime);
+        timestamp_advance(frametime);
+        mission_time += fl2f(frametime);
+        game_simulation_frame();
+        gameseq_process_events();
+        frame_++;
+        observe();
+    }
+    return run;
+}
+
+int MissionRunner::run_until(const std::function<bool()> &until, float time_limit_s, float frametime)
+{
+    int run = 0;
+    while (time() < time_limit_s) {
+        step(1, frametime);
+        run++;
+        if (until()) {
+            break;
+        }
+    }
+    return run;
+}
+
+void MissionRunner::note(const std::string &text)
+{
+    report_line line;
+    line.frame = frame_;
+    line.time = time();
+    line.text = text;
+    report_.push_back(line);
+}
+
+void MissionRunner::observe()
+{
+    char buf[512];
+
+    std::vector<std::string> events;
+    for (int i = 0; i < Num_mission_events; i++) {
+        const mission_event &e = Mission_events[i];
+        snprintf(buf, sizeof(buf), "event %.31s: %s result %d count %d satisfied %.1f", e.name,
+                 event_status_name(mission_event_status(i)), e.result, e.count, f2fl(e.satisfied_time));
+        std::string text = buf;
+        if (e.formula < 0) {
+            snprintf(buf, sizeof(buf), " finished %.1f", f2fl(e.timestamp));
+            text += buf;
+        }
+        events.push_back(text);
+    }
+    for (size_t i = 0; i < events.size(); i++) {
+        if (i >= last_events_.size() || last_events_[i] != events[i]) {
+            note(events[i]);
+        }
+    }
+    last_events_ = events;
+
+    std::vector<std::string> goals;
+    for (int i = 0; i < Num_goals; i++) {
+        const mission_goal &g = Mission_goals[i];
+        snprintf(buf, sizeof(buf), "goal %.31s: %s%s", g.name, goal_status_name(g.status),
+                 (g.type & GOAL_FLAG_INVALID) ? " invalid" : "");
+        goals.push_back(buf);
+    }
+    for (size_t i = 0; i < goals.size(); i++) {
+        if (i >= last_goals_.size() || last_goals_[i] != goals[i]) {
+            note(goals[i]);
+        }
+    }
+    last_goals_ = goals;
+
+    for (; log_seen_ < Num_log_entries; log_seen_++) {
+        const mission_log_entry &l = Mission_log[log_seen_];
+        snprintf(buf, sizeof(buf), "log %d %.31s %.31s %d at %.1f", l.type, l.primary_name, l.secondary_name, l.index,
+                 f2fl(l.time));
+        note(buf);
+    }
+
+    scan_message_queue();
+    for (; messages_seen_ < (int)Recorded_messages.size(); messages_seen_++) {
+        note("message queued " + Recorded_messages[(size_t)messages_seen_]);
+    }
+    std::vector<int> playing;
+    for (int i = 0; i < Num_messages_playing && i < MAX_PLAYING_MESSAGES; i++) {
+        playing.push_back(Playing_messages[i].id);
+        if (std::find(last_playing_.begin(), last_playing_.end(), Playing_messages[i].id) == last_playing_.end()) {
+            note("message playing " + message_name(Playing_messages[i].id));
+        }
+    }
+    last_playing_ = playing;
+
+    std::vector<std::string> ships = ships_present();
+    for (const std::string &s : ships) {
+        if (std::find(last_ships_.begin(), last_ships_.end(), s) == last_ships_.end()) {
+            note("ship present " + s);
+        }
+    }
+    for (const std::string &s : last_ships_) {
+        if (std::find(ships.begin(), ships.end(), s) == ships.end()) {
+            note("ship gone " + s);
+        }
+    }
+    last_ships_ = ships;
+
+    for (; events_seen_ < posted_events_.size(); events_seen_++) {
+        note("game event " + std::to_string(posted_events_[events_seen_]));
+    }
+}
+
+std::string MissionRunner::report_text() const
+{
+    std::ostringstream out;
+    for (const report_line &l : report_) {
+        char head[64];
+        snprintf(head, sizeof(head), "%5d %8.2f ", l.frame, l.time);
+        out << head << l.text << "\n";
+    }
+    return out.str();
+}
+
+std::vector<report_line> MissionRunner::lines(const std::string &prefix) const
+{
+    std::vector<report_line> out;
+    for (const report_line &l : report_) {
+        if (l.text.compare(0, prefix.size(), prefix) == 0) {
+            out.push_back(l);
+        }
+    }
+    return out;
+}
+
+bool MissionRunner::saw(const std::string &text) const
+{
+    for (const report_line &l : report_) {
+        if (l.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int MissionRunner::ship_objnum(const char *name) const
+{
+    const int shipnum = ship_find_by_name(name, 0);
+    return shipnum >= 0 ? Ships[shipnum].objnum : -1;
+}
+
+std::vector<std::string> MissionRunner::ships_present() const
+{
+    std::vector<std::string> out;
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        const ship *s = ship_of_object(&obj_array[so->objnum]);
+        if (s && !(obj_array[so->objnum].flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
+            out.push_back(s->ship_name);
+        }
+    }
+    return out;
+}
+
+}  // namespace missionrunner

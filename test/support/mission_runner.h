@@ -1,0 +1,97 @@
+// The headless mission runner: plays a mission file on the test world
+// through the game's own mission start (game_start_mission: the level set-up
+// of every module, mission_load with its post-parse set-up, the post-level
+// set-up) and steps the simulation part of the real game-play frame
+// (game_simulation_frame) with a fixed frame time, under the stub renderer
+// with sound off and fixed random seeds.
+//
+// At any frame a test reads what happened as a time-stamped report: events
+// (status, result, count, satisfied and finish times), goals (status,
+// validity), mission-log entries, messages queued and played, the ships
+// present, arrived, departed and destroyed, and the game events the mission
+// posted. Two runs with the same seed give the same report.
+#ifndef TEST_SUPPORT_MISSION_RUNNER_H
+#define TEST_SUPPORT_MISSION_RUNNER_H
+
+#include "support/test_world.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace missionrunner {
+
+// One line of the report: the frame and mission time (seconds) it was seen
+// at and what was seen.
+struct report_line {
+    int frame = 0;
+    float time = 0.0f;
+    std::string text;
+};
+
+class MissionRunner {
+public:
+    MissionRunner();
+    ~MissionRunner();
+    MissionRunner(const MissionRunner &) = delete;
+    MissionRunner &operator=(const MissionRunner &) = delete;
+
+    // Before start: the bundled tables, models and missions of the build
+    // (also what use_fixture_data leaves out), or a mission text of a test.
+    void use_bundled_data();
+    void mission(const std::string &filename, const std::string &text);
+    testworld::TestWorld &world() { return world_; }
+
+    // Reads the tables and starts the mission file through game_start_mission
+    // with the seed; false (with a test failure) when it did not start.
+    bool start(const std::string &filename, unsigned seed = 1);
+    // The player's ship flown by the AI (the mission flag "player's ship
+    // under AI control") or holding its position (the default).
+    void set_player_ai(bool on);
+
+    // Runs frames of frametime seconds; stops early when until returns true
+    // after a frame. The number of frames run.
+    int step(int frames, float frametime = 1.0f / 30.0f);
+    int run_until(const std::function<bool()> &until, float time_limit_s, float frametime = 1.0f / 30.0f);
+    int frame() const { return frame_; }
+    float time() const;
+
+    // The report up to now, one line per change seen.
+    const std::vector<report_line> &report() const { return report_; }
+    std::string report_text() const;
+    // Lines whose text starts with prefix ("event", "goal", "log", "message",
+    // "ship", "game").
+    std::vector<report_line> lines(const std::string &prefix) const;
+    bool saw(const std::string &text) const;
+
+    // Queries.
+    int ship_objnum(const char *name) const;  // -1 when not present
+    std::vector<std::string> ships_present() const;
+    std::vector<int> posted_events() const { return posted_events_; }
+
+private:
+    void observe();
+    void note(const std::string &text);
+
+    testworld::TestWorld world_;
+    std::vector<report_line> report_;
+    std::vector<std::string> last_events_;
+    std::vector<std::string> last_goals_;
+    std::vector<std::string> last_ships_;
+    std::vector<int> posted_events_;
+    std::vector<int> last_playing_;
+    size_t events_seen_ = 0;
+    int log_seen_ = 0;
+    int messages_seen_ = 0;
+    int frame_ = 0;
+    bool started_ = false;
+    bool player_ai_ = false;
+};
+
+// Messages sent through the queue so far, oldest first (the runner records
+// them from the queue's add hook): "name from sender".
+const std::vector<std::string> &recorded_messages();
+
+}  // namespace missionrunner
+
+#endif
