@@ -60,3 +60,9 @@ void hud_shield_page_in()
 {
     ENGINE_STUB();
 }
+
+void hud_shield_icon_page_in(int ship_class)
+{
+    ENGINE_STUB();
+    (void)ship_class;
+}

@@ -24,5 +24,7 @@ void hud_shield_init();
 void hud_shield_update();
 void hud_shield_draw_player();
 void hud_shield_page_in();
+// Pages in the shield icon of a ship class; nothing for a class without one.
+void hud_shield_icon_page_in(int ship_class);
 
 #endif

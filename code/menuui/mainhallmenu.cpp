@@ -56,6 +56,7 @@ int Main_hall_tip_stamp = -1;
 int Main_hall_help_overlay = HELP_MAIN;
 int Main_hall_net_check_done = 0;
 int Main_hall_fish_on = 0;
+main_hall_fish Main_hall_fish[MAX_FISH];
 tint Main_hall_tint;
 anim *Main_hall_door_anim[MAX_DOOR_ANIMATIONS];
 anim_instance *Main_hall_door_inst[MAX_DOOR_ANIMATIONS];
@@ -235,17 +236,6 @@ int Main_hall_num_regions = 0;
 
 int Main_hall_right_down = 0;
 
-// The fish of the cheat code.
-#define MAX_FISH 12
-struct main_hall_fish {
-    float x, y;
-    float x_vel, y_vel;
-    int left;
-    anim_instance *inst;
-    int onscreen;
-    int used;
-};
-main_hall_fish Main_hall_fish[MAX_FISH];
 anim *Main_hall_fish_left = nullptr;
 anim *Main_hall_fish_right = nullptr;
 

@@ -110,6 +110,20 @@ extern int Main_hall_tip_done, Main_hall_tip_pos, Main_hall_tip_stamp;
 extern int Main_hall_help_overlay;
 extern int Main_hall_net_check_done;
 extern int Main_hall_fish_on;
+
+// One fish of the cheat code's tank (screen pixels, pixels per second).
+#define MAX_FISH 12
+struct anim_instance;
+struct main_hall_fish {
+    float x, y;
+    float x_vel, y_vel;
+    int left;
+    anim_instance *inst;
+    int onscreen;
+    int used;
+};
+extern main_hall_fish Main_hall_fish[MAX_FISH];
+
 extern tint Main_hall_tint;
 // Loaded door and misc animations and their playing instances (null none),
 // the handle of each door's last sound, and the intercom: the sound playing

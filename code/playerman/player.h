@@ -187,6 +187,11 @@ struct player {
     int praise_delay_timestamp;
     int praise_pending_timestamp;  // 0 none
 
+    // "Check 6" warnings of the ship code: the next time the test may run,
+    // the earliest next warning and the warnings sent this mission.
+    int check6_test_timestamp;
+    int check6_next_timestamp;
+    int check6_count;
     // Help requests and wingman deaths of the ship code.
     int ask_help_count;
     int ask_help_timestamp;
@@ -194,7 +199,7 @@ struct player {
 
     int wingman_death_msg_timestamp;
     int target_subsys_in_view;  // -1 undecided this frame
-    int chatter_timestamp;      // the ship code's chatter timer
+    int chatter_timestamp;      // the ship code's next repair or rearm request
     int cargo_inspect_time;     // ms spent scanning the target's cargo
     int target_is_dying;
     int target_screen_x;  // missile-lock point on screen

@@ -543,6 +543,15 @@ void player_controls_level_reset()
     ENGINE_STUB();
     if (Player) {
         Player->controls = flight_controls();
+        // The ship code's radio pacing: timers "at once", counts cleared.
+        Player->check6_test_timestamp = 1;
+        Player->check6_next_timestamp = 1;
+        Player->check6_count = 0;
+        Player->ask_help_count = 0;
+        Player->ask_help_timestamp = 1;
+        Player->wingman_death_msg_count = 0;
+        Player->wingman_death_msg_timestamp = 1;
+        Player->chatter_timestamp = 1;
     }
     Viewer_mode = 0;
     free_look_angles = {0.0f, 0.0f, 0.0f};

@@ -35,12 +35,6 @@ void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
     *eye_orient = obj->orient;
 }
 
-void ship_render(object *obj)
-{
-    ENGINE_STUB();
-    (void)obj;
-}
-
 void awacs_level_init()
 {
     ENGINE_STUB();
@@ -68,26 +62,6 @@ int awacs_get_visibility(const object *target, const ship *viewer)
     return 1;
 }
 
-void ship_page_in()
-{
-    ENGINE_STUB();
-}
-
-void ship_change_class(int shipnum, int ship_class, int by_sexp)
-{
-    ENGINE_STUB();
-    (void)by_sexp;
-    if (shipnum < 0 || shipnum >= MAX_SHIPS || ship_class < 0 || ship_class >= Num_ship_classes) {
-        return;
-    }
-    Ships[shipnum].ship_class = ship_class;
-}
-
-void man_thrusters_render_all()
-{
-    ENGINE_STUB();
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
@@ -112,10 +86,4 @@ float ship_get_warpout_speed(const object *objp)
     ENGINE_STUB();
     (void)objp;
     return 0.0f;
-}
-
-void ship_class_page_in_model(int ship_class)
-{
-    ENGINE_STUB();
-    (void)ship_class;
 }

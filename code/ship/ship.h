@@ -390,6 +390,9 @@ struct ship {
     // Queued swarm and corkscrew missiles still to launch (bytes that wrap).
     ubyte swarm_missiles_left;
     ubyte cscrew_missiles_left;
+    // An AWACS ship's damage reports already sent (75% and 25% hull).
+    ubyte awacs_warning_75;
+    ubyte awacs_warning_25;
 };
 
 // Bank animation states of primary_animation_position and
@@ -620,6 +623,9 @@ struct ship_class_info {
     thruster_particle_info thruster_particles[MAX_THRUSTER_PARTICLES];
     int afterburner_particle_count;
     thruster_particle_info afterburner_particles[MAX_THRUSTER_PARTICLES];
+    // Engine glow animation ("$Thruster Bitmap 1", "1a"; the flames come
+    // from the species), then the secondary ("2", "2a") and tertiary ("3",
+    // "3a") glow bitmaps.
     generic_anim thruster_flame;
     generic_anim thruster_flame_afterburner;
     generic_bitmap thruster_glow;
@@ -761,10 +767,16 @@ int reinforcement_get_team(int index);
 // ship was destroyed or departed (mission log: wing destroyed, else wing
 // departed). Nothing for a ship not in the wing.
 void ship_remove_from_wing(int shipnum, wing_record *wingp);
-// Gives an existing ship another class (model, subsystems, weapon banks; the
-// shield fraction kept); nothing for bad indices. by_sexp: called by the
-// mission language.
-void ship_change_class(int shipnum, int ship_class, int by_sexp);
+// Gives an existing ship another class: model, subsystems, banks, physics,
+// energy levels, AI class and trails are those of the new class. With
+// keep_fractions the hull and shield keep their fractions of the maximum
+// (a ship with no hull left keeps 10%); without, both are full. A valid
+// hull-and-shield override gives the maxima. Nothing for bad indices.
+void ship_change_class(int shipnum, int ship_class, int keep_fractions);
+// Swaps the ship's model for the class's (nothing when it uses it already):
+// the model loaded and paged in, glow banks, subsystem links, detail
+// distances, and model_change_time restarted.
+void ship_change_model(int shipnum, int ship_class);
 
 // Exit reasons and marks of exited_ship_entry.flags.
 #define SEF_DESTROYED 0x1
@@ -1007,8 +1019,21 @@ void ship_process_fighter_beams();
 // wings.
 void ship_level_init();
 
-// Pages in what the ship classes of the level use.
+// Pages in what the ship classes of the level use: models (shared between
+// classes of one model file), their textures and thruster bitmaps, the
+// weapons of every bank, shockwaves, insignias, replacement textures.
+// Support classes are always paged in.
 void ship_page_in();
+// Pages in a model's textures and, with a class (not -1), the class's trail,
+// thruster glow animations, glow bitmaps and thruster particle bitmaps.
+// Nothing for a model that is not loaded.
+void ship_page_in_textures(int model_num, int ship_class);
+// Loads every species' thruster flames, glows and glow animations, once per
+// run (until ship_close); a glow animation is its bitmap flickering over 15
+// frames in 1 s.
+void ship_load_thruster_anims();
+// Forgets that the species' thruster animations were loaded (ship_close).
+void ship_thruster_anims_forget();
 
 // The ship destroys itself (multiplayer checks first) and the log notes it.
 void ship_self_destruct(object *ship_obj);
@@ -1252,6 +1277,9 @@ void ship_assign_sound(ship *shipp);
 // The model's detail distances from the class (fewer class distances than
 // model levels: a warning and the class's first distances become 0).
 void ship_set_model_detail_distances(int ship_class, int model_num);
+// The afterburner trail emitters of the ship's class at its model's
+// backward-facing thruster points (at most 12).
+void ship_build_afterburner_trails(ship *shipp);
 // Frees what every ship record owns (shutdown).
 void ship_free_all_ship_records();
 

@@ -16,6 +16,7 @@
 #include "physics/physics.h"
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
+#include "ship/shiprender.h"
 #include "weapon/weapon.h"
 
 #include <cmath>
@@ -155,6 +156,7 @@ void ship_free_all_ship_records()
 void ship_level_init()
 {
     ship_firing_level_init();
+    man_thrusters_level_init();
     Num_exited_ships = 0;
     for (ship &s : Ships) {
         // The object table was emptied without deleting its ships: what the
@@ -647,6 +649,8 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->persona_index = -1;
     shipp->hull_shield_override = -1;
     shipp->large_ship_blowup_index = -1;
+    shipp->awacs_warning_75 = 0;
+    shipp->awacs_warning_25 = 0;
     shipp->death_roll_snd = -1;
     shipp->explosion_snd_handles[0] = -1;
     shipp->explosion_snd_handles[1] = -1;
@@ -744,6 +748,40 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     for (int i = 0; i < MAX_SHIP_MAN_THRUSTERS; i++) {
         shipp->thruster_start_time[i] = 0;
         shipp->thruster_loop_sound[i] = -1;
+    }
+}
+
+void ship_build_afterburner_trails(ship *shipp)
+{
+    shipp->num_ab_trails = 0;
+    if (shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return;
+    }
+    const ship_class_info *sip = &Ship_classes[shipp->ship_class];
+    const loaded_model *pm = model_get_polymodel(shipp->model_num);
+    if (!sip->has_afterburner_trails || !pm || pm->id != shipp->model_num) {
+        return;
+    }
+    for (int b = 0; b < pm->thruster_bank_count && pm->thruster_banks; b++) {
+        const model_thruster_bank *bank = &pm->thruster_banks[b];
+        for (int p = 0; p < bank->point_count && bank->points; p++) {
+            if (bank->points[p].normal.z > SHIP_AB_TRAIL_MIN_BACKWARD) {
+                continue;
+            }
+            // The record holds 12 emitters; further thruster points get none.
+            if (shipp->num_ab_trails >= MAX_SHIP_AB_TRAILS) {
+                return;
+            }
+            trail_params *t = &shipp->ab_trails[shipp->num_ab_trails++];
+            t->pt = bank->points[p].position;
+            t->start_width = bank->points[p].radius * sip->afterburner_trail_width;
+            t->end_width = 0.05f;
+            t->start_alpha = sip->afterburner_trail_alpha;
+            t->end_alpha = 0.0f;
+            t->max_life = sip->afterburner_trail_life;
+            t->stamp = 60;
+            t->bitmap = sip->afterburner_trail_bitmap;
+        }
     }
 }
 
@@ -1056,30 +1094,7 @@ int ship_create(const matrix *orient, const vec3d *pos, int ship_class, const ch
 
     shipp->wing_status_wing = 255;
     shipp->wing_status_pos = 255;
-    shipp->num_ab_trails = 0;
-    if (sip->has_afterburner_trails && pm) {
-        for (int b = 0; b < pm->thruster_bank_count && pm->thruster_banks; b++) {
-            const model_thruster_bank *bank = &pm->thruster_banks[b];
-            for (int p = 0; p < bank->point_count && bank->points; p++) {
-                if (bank->points[p].normal.z > SHIP_AB_TRAIL_MIN_BACKWARD) {
-                    continue;
-                }
-                // The record holds 12 emitters; further thruster points get none.
-                if (shipp->num_ab_trails >= MAX_SHIP_AB_TRAILS) {
-                    break;
-                }
-                trail_params *t = &shipp->ab_trails[shipp->num_ab_trails++];
-                t->pt = bank->points[p].position;
-                t->start_width = bank->points[p].radius * sip->afterburner_trail_width;
-                t->end_width = 0.05f;
-                t->start_alpha = sip->afterburner_trail_alpha;
-                t->end_alpha = 0.0f;
-                t->max_life = sip->afterburner_trail_life;
-                t->stamp = 60;
-                t->bitmap = sip->afterburner_trail_bitmap;
-            }
-        }
-    }
+    ship_build_afterburner_trails(shipp);
 
     contrail_ship_init(shipp);
     model_anim_init_ship(shipp);

@@ -145,3 +145,23 @@ void shipfx_death_shockwaves(ship *shipp, const shockwave_params *sw)
     }
     shockwave_create(shipp->objnum, &obj_array[shipp->objnum].pos, sw, SW_SHIP_DEATH);
 }
+
+bool shipfx_in_sun_shadow(const object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    return false;
+}
+
+void shipfx_fire_light_apply(object *objp, ship *shipp)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)shipp;
+}
+
+void shipfx_render_split_ship(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}

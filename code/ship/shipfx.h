@@ -54,6 +54,13 @@ int shipfx_break_apart(object *objp);
 int shipfx_split_frame(ship *shipp, float frametime);
 // A death explosion sound at pos through one of the two handles.
 void shipfx_split_sound(float radius, const vec3d *pos, int sound_handles[2]);
+// True when the ship object lies in a sun's shadow.
+bool shipfx_in_sun_shadow(const object *objp);
+// Before the ship's model is drawn: its muzzle-flash lights go into the
+// model's light points.
+void shipfx_fire_light_apply(object *objp, ship *shipp);
+// Draws the halves of a breaking ship instead of the whole ship.
+void shipfx_render_split_ship(object *objp);
 // The death shockwaves of a ship from the request.
 void shipfx_death_shockwaves(ship *shipp, const shockwave_params *sw);
 

@@ -3,6 +3,7 @@
 // default player ship), the class defaults and the lookup by name.
 
 #include "ship/ship.h"
+#include "ship/shiprender.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
@@ -1230,13 +1231,16 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     // 66-75: thruster looks.
     if (first_time && sip->species >= 0 && sip->species < (int)Species.size()) {
         // A class whose species is unknown keeps empty references.
+        // The class's glow animation ("$Thruster Bitmap 1") defaults to the
+        // species' glow animation; the flames themselves always come from
+        // the species. The secondary and tertiary glows follow likewise.
         const species_info &sp = Species[(size_t)sip->species];
-        generic_anim_init(&sip->thruster_flame, sp.thruster_pri_normal.filename);
-        generic_anim_init(&sip->thruster_flame_afterburner, sp.thruster_pri_afterburn.filename);
-        generic_bitmap_init(&sip->thruster_glow, sp.thruster_glow_normal.filename);
-        generic_bitmap_init(&sip->thruster_glow_afterburner, sp.thruster_glow_afterburn.filename);
-        generic_bitmap_init(&sip->thruster_secondary_glow, sp.thruster_sec_normal.filename);
-        generic_bitmap_init(&sip->thruster_secondary_glow_afterburner, sp.thruster_sec_afterburn.filename);
+        generic_anim_init(&sip->thruster_flame, sp.thruster_glow_normal.filename);
+        generic_anim_init(&sip->thruster_flame_afterburner, sp.thruster_glow_afterburn.filename);
+        generic_bitmap_init(&sip->thruster_glow, sp.thruster_sec_normal.filename);
+        generic_bitmap_init(&sip->thruster_glow_afterburner, sp.thruster_sec_afterburn.filename);
+        generic_bitmap_init(&sip->thruster_secondary_glow, sp.thruster_ter_normal.filename);
+        generic_bitmap_init(&sip->thruster_secondary_glow_afterburner, sp.thruster_ter_afterburn.filename);
     }
     char name[NAME_LENGTH];
     if (stuff_thruster_name("$Thruster Bitmap 1:", name)) {
@@ -1644,6 +1648,8 @@ void ship_init_tables()
 void ship_close()
 {
     ship_free_all_ship_records();
+    ship_thruster_anims_forget();
+    man_thrusters_free();
     for (int i = 0; i < MAX_SHIP_CLASSES; i++) {
         ship_class_free(&Ship_classes[i]);
     }

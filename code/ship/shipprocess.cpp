@@ -465,20 +465,3 @@ void ship_process_post(object *obj, float frametime)
     }
 }
 
-// ------------------------------------------------------------ placeholders
-
-void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)objp;
-    (void)frametime;
-}
-
-void weapon_thruster_anim_frame(weapon_instance *wp, object *objp, float frametime)
-{
-    ENGINE_STUB();
-    (void)wp;
-    (void)objp;
-    (void)frametime;
-}

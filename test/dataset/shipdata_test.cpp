@@ -208,12 +208,18 @@ TEST(BundledShips, SpeciesAndCloakImagesLoad)
             EXPECT_EQ(generic_bitmap_load(&sp.debris_texture), 0) << sp.debris_texture.filename;
         }
         EXPECT_EQ(flames.size(), 3u) << "each species has flames of its own";
-        // A class takes its species' looks; its glows load as still images.
+        // A class takes its species' looks: its engine glow animation is the
+        // species' glow, a still image that flickers; secondary glows, where
+        // named, load as still images too.
         for (int i = 0; i < Num_ship_classes; i++) {
             ship_class_info &sc = Ship_classes[i];
-            EXPECT_EQ(generic_anim_load(&sc.thruster_flame), 0) << sc.name;
-            EXPECT_EQ(generic_bitmap_load(&sc.thruster_glow), 0) << sc.name;
-            EXPECT_EQ(generic_bitmap_load(&sc.thruster_glow_afterburner), 0) << sc.name;
+            EXPECT_GE(bm_load(sc.thruster_flame.filename), 0) << sc.name;
+            EXPECT_GE(bm_load(sc.thruster_flame_afterburner.filename), 0) << sc.name;
+            for (generic_bitmap *glow : {&sc.thruster_glow, &sc.thruster_glow_afterburner}) {
+                if (glow->filename[0]) {
+                    EXPECT_EQ(generic_bitmap_load(glow), 0) << sc.name;
+                }
+            }
         }
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });

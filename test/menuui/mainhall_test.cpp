@@ -33,6 +33,8 @@
 #include "support/warning_sink.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -832,5 +834,153 @@ TEST_F(MainHallScreen, AMultiplayerPilotsReadyRoomChecksTheNetworkFirst)
     Tsnet_ipx_available = saved_ipx;
     Multi_connection_speed = saved_speed;
     player_.flags = 0;
+    game_mode = GM_NORMAL;
+}
+
+namespace {
+
+int fish_swimming()
+{
+    int n = 0;
+    for (const main_hall_fish &f : Main_hall_fish) {
+        n += f.used ? 1 : 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+// The fish tank: nothing without its animations; with them 1 to 10 fish
+// swim, each leaving fish is replaced at once from the edge it swims from,
+// and closing the hall empties the tank.
+TEST_F(MainHallScreen, TheFishSwimAcrossAndAreReplacedWhenTheyLeave)
+{
+    start();
+    main_hall_fish_start();
+    EXPECT_EQ(Main_hall_fish_on, 0);  // no "f_left.ani" yet
+    EXPECT_EQ(fish_swimming(), 0);
+
+    const std::string iface = game() + "/data/interface";
+    const std::string anigen = std::string(TEST_BINARY_DIR) + "/tools/anigen";
+    for (const char *name : {"f_left", "f_right"}) {
+        auto r = testutil::run_program(anigen, {"-o", iface + "/" + name + ".ani", "--fps", "10", "--keyframes", "all",
+                                                "--pattern", "square", "--size", "100x30", "--frames", "4"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+    }
+    rescan();
+    for (unsigned seed : {1u, 7u, 12345u}) {
+        SCOPED_TRACE(seed);
+        std::srand(seed);
+        main_hall_fish_start();
+        ASSERT_EQ(Main_hall_fish_on, 1);
+        const int n = fish_swimming();
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 10);
+        // Started off screen, each swimming towards it.
+        for (const main_hall_fish &f : Main_hall_fish) {
+            if (!f.used) {
+                continue;
+            }
+            EXPECT_NE(f.inst, nullptr);
+            EXPECT_EQ(f.onscreen, 0);
+            if (f.left) {
+                EXPECT_GE(f.x, (float)gr_screen.max_w);
+                EXPECT_LE(f.x_vel, -1.0f);
+                EXPECT_GE(f.x_vel, -15.0f);
+            } else {
+                EXPECT_LE(f.x, -100.0f);
+                EXPECT_GE(f.x_vel, 1.0f);
+                EXPECT_LE(f.x_vel, 15.0f);
+            }
+            EXPECT_GE(std::fabs(f.y_vel), 1.0f);
+            EXPECT_LE(std::fabs(f.y_vel), 4.0f);
+        }
+        main_hall_fish_start();  // already on: the same tank
+        EXPECT_EQ(fish_swimming(), n);
+
+        // A second a frame: the slowest crosses the widest path (640 + 150
+        // pixels at 1 pixel a second) well within 1000 frames.
+        int replaced = 0;
+        for (int i = 0; i < 1000; i++) {
+            std::vector<int> was_on(MAX_FISH);
+            for (int k = 0; k < MAX_FISH; k++) {
+                was_on[k] = Main_hall_fish[k].used && Main_hall_fish[k].onscreen;
+            }
+            frames(1, 1000);
+            ASSERT_EQ(fish_swimming(), n) << "frame " << i;
+            for (int k = 0; k < MAX_FISH; k++) {
+                const main_hall_fish &f = Main_hall_fish[k];
+                if (was_on[k] && f.used && !f.onscreen) {
+                    replaced++;  // a new fish took the slot off screen
+                }
+            }
+        }
+        EXPECT_GE(replaced, n);
+        main_hall_close();
+        EXPECT_EQ(Main_hall_fish_on, 0);
+        EXPECT_EQ(fish_swimming(), 0);
+        start();
+    }
+}
+
+// The mission-jump prompt: a typed name present in the pilot's campaign
+// starts that mission in campaign mode; a name too long for a mission file
+// is refused with a notice; Escape or an empty answer does nothing.
+TEST_F(MainHallScreen, TheMissionJumpPromptStartsANamedCampaignMission)
+{
+    testutil::write_file(game() + "/data/missions/run.cc2",
+                         "$Name: Test Run\n$Type: single\n$Mission: m1.cv2\n$Mission: m2.cv2\n$Mission: m3.cv2\n#End\n");
+    rescan();
+    std::strcpy(player_.campaign_file, "run");
+    struct Case {
+        const char *name;
+        std::vector<Input> keys;
+        const char *notice;  // nullptr: no notice
+        bool starts;
+    };
+    std::vector<Input> too_long;
+    for (int i = 0; i < 30; i++) {
+        too_long.push_back(key_in(SDLK_a));
+    }
+    too_long.push_back(key_in(SDLK_RETURN));
+    too_long.push_back(key_in(SDLK_RETURN));  // the notice
+    const std::vector<Case> cases = {
+        {"a mission of the campaign", {key_in(SDLK_m), key_in(SDLK_2), key_in(SDLK_RETURN)}, nullptr, true},
+        {"a name too long", too_long, "That mission name is too long.", false},
+        {"Escape", {key_in(SDLK_m), key_in(SDLK_ESCAPE)}, nullptr, false},
+        {"nothing typed", {key_in(SDLK_RETURN)}, nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        game_mode = GM_NORMAL;
+        Current_mission_filename[0] = '\0';
+        clear_events();
+        std::vector<std::string> shown;
+        popuptest::PopupRun r = run(c.keys, [&] { main_hall_mission_jump_prompt(); }, 200, [&](int) {
+            if (popup_active() && (shown.empty() || shown.back() != Popup_info.raw_text)) {
+                shown.push_back(Popup_info.raw_text);
+            }
+        });
+        EXPECT_FALSE(r.capped);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_NE(shown[0].find("Enter mission name."), std::string::npos) << shown[0];
+        if (c.notice) {
+            ASSERT_EQ(shown.size(), 2u);
+            EXPECT_NE(shown[1].find(c.notice), std::string::npos) << shown[1];
+        } else {
+            EXPECT_EQ(shown.size(), 1u);
+        }
+        if (c.starts) {
+            EXPECT_EQ(events(), std::vector<int>{GS_EVENT_START_GAME});
+            EXPECT_STREQ(Current_mission_filename, "m2.cv2");
+            EXPECT_TRUE(game_mode & GM_CAMPAIGN_MODE);
+        } else {
+            EXPECT_TRUE(events().empty());
+            EXPECT_STREQ(Current_mission_filename, "");
+            EXPECT_FALSE(game_mode & GM_CAMPAIGN_MODE);
+        }
+    }
+    mission_campaign_clear();
+    player_.campaign_file[0] = '\0';
     game_mode = GM_NORMAL;
 }

@@ -73,11 +73,13 @@ TEST_F(ShipTableTest, NewClassWithOnlyANameHasEveryDefault)
     EXPECT_FLOAT_EQ(s.weapon_model_draw_distance, 200.0f);
     EXPECT_EQ(s.armor_type, -1);
     EXPECT_FLOAT_EQ(s.max_overclock_speed, 0.0f);
-    // Species 0 gives its thruster looks.
-    EXPECT_STREQ(s.thruster_flame.filename, "Holmar_flame");
-    EXPECT_STREQ(s.thruster_flame_afterburner.filename, "Holmar_flame_ab");
-    EXPECT_STREQ(s.thruster_glow.filename, "Holmar_glow");
-    EXPECT_STREQ(s.thruster_secondary_glow_afterburner.filename, "Holmar_sec_ab");
+    // Species 0 gives its thruster looks: its glow animations, then its
+    // secondary glows (it has no tertiary ones).
+    EXPECT_STREQ(s.thruster_flame.filename, "Holmar_glow");
+    EXPECT_STREQ(s.thruster_flame_afterburner.filename, "Holmar_glow_ab");
+    EXPECT_STREQ(s.thruster_glow.filename, "Holmar_sec");
+    EXPECT_STREQ(s.thruster_glow_afterburner.filename, "Holmar_sec_ab");
+    EXPECT_STREQ(s.thruster_secondary_glow_afterburner.filename, "");
     EXPECT_STREQ(Default_player_ship, "Plain");
     EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
 }
@@ -217,7 +219,7 @@ TEST_F(ShipTableTest, EveryKeyGoesIntoItsField)
     EXPECT_FLOAT_EQ(s.thruster01_radius_factor, 1.5f);
     EXPECT_STREQ(s.thruster_glow.filename, "glow2");
     // "none" keeps the species' look.
-    EXPECT_STREQ(s.thruster_glow_afterburner.filename, "Kethra_glow_ab");
+    EXPECT_STREQ(s.thruster_glow_afterburner.filename, "Kethra_sec_ab");
     EXPECT_FLOAT_EQ(s.thruster02_radius_factor, 2.5f);
     EXPECT_FLOAT_EQ(s.thruster_glow_length_factor, 3.5f);
     EXPECT_STREQ(s.thruster_secondary_glow.filename, "glow3");

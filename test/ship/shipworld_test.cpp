@@ -71,9 +71,12 @@ TEST(ShipWorld, EveryBundledClassIsCreatedWholeAndQuietly)
         EXPECT_GT(world.obj(objnum)->phys_info.mass, 0.0f);
     }
     world.step(30);
-    // The world reads no pictures: only the ship code's own warnings count.
+    // The world reads no pictures (textures, and the thruster art the first
+    // engine step loads): only the ship code's other warnings count.
     for (const std::string &w : world.warnings().messages()) {
-        EXPECT_EQ(w.rfind("Couldn't open texture", 0), 0u) << w;
+        const bool picture = w.rfind("Couldn't open texture", 0) == 0 || w.rfind("Couldn't load animation", 0) == 0 ||
+                             w.rfind("Couldn't load thruster glow animation", 0) == 0;
+        EXPECT_TRUE(picture) << w;
     }
 }
 

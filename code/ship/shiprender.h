@@ -1,0 +1,44 @@
+/*
+ * Ship rendering: one ship object drawn with its model state, thrusters,
+ * glows, insignia, cloak, hardpoint weapons and warp clipping, and the
+ * manoeuvring-thruster quads of all ships batched per bitmap frame.
+ *
+ * Invariants callers rely on:
+ * - ship_render leaves the model render state, fog, lights and clip plane as
+ *   it found them (the renderer itself ends a cloak after each model).
+ * - Manoeuvring-thruster batches live in Man_thrusters until
+ *   man_thrusters_render_all draws them; an entry with bitmap -1 is free.
+ *   The whole list is dropped every 10 s so unused bitmaps keep no batch.
+ */
+#ifndef SHIP_SHIPRENDER_H
+#define SHIP_SHIPRENDER_H
+
+#include "graphics/grbatch.h"
+#include "object/object.h"
+
+#include <vector>
+
+// The manoeuvring-thruster quads of one bitmap frame.
+struct man_thruster_renderer {
+    int bitmap;  // -1: free for reuse
+    geom_batcher batch;
+};
+
+extern std::vector<man_thruster_renderer> Man_thrusters;
+
+// The entry collecting quads of the bitmap: its own, else the first free one
+// (taken for it), else a new one appended. The pointer is valid until the
+// next call.
+man_thruster_renderer *man_thruster_get_batch(int bitmap);
+// At exit: frees every batch and empties the list.
+void man_thrusters_free();
+// Level start: the list is emptied and the next clean-out is due at once.
+void man_thrusters_level_init();
+
+// 1 when the segment from the other object's last position to its position
+// hits the ship's model (with its subsystems' current angles); the world
+// hit point goes to hit_pos (may be null). 0 otherwise, and for an object
+// that is not a ship.
+int ship_check_path_collision(object *ship_objp, object *other_objp, vec3d *hit_pos);
+
+#endif

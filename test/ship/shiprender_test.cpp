@@ -1,0 +1,441 @@
+// Ship rendering through the recording renderer: what reaches the renderer
+// for a plain ship, the viewer's own ship, ships in a warp, a cloaked ship,
+// manoeuvring thrusters and hardpoint weapons, with real ships of a fixture
+// class on a model of our model writer.
+
+#include "shiprender_fixture.h"
+
+#include "model/modelthrust.h"
+#include "object/objectdock.h"
+#include "physics/physics.h"
+#include "ship/shield.h"
+#include "weapon/weapon.h"
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using shiprendertest::FIGHTER_MODEL;
+using shiprendertest::ship_class_entry;
+using shiprendertest::ShipRenderTest;
+
+// The slots that tell how a ship was drawn, in call order. One model draw
+// brackets its polygons and then its insignias (four bracket calls).
+std::vector<std::string> key_slots()
+{
+    static const std::set<std::string> keys = {"gf_set_projection", "gf_end_projection", "gf_set_view",
+                                               "gf_end_view",       "gf_start_clip_plane", "gf_end_clip_plane",
+                                               "gf_model_drawing",  "gf_set_fog",          "gf_circle"};
+    std::vector<std::string> out;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (keys.count(c.name)) {
+            out.push_back(c.name);
+        }
+    }
+    return out;
+}
+
+const recorded_call *first_call(const std::string &name)
+{
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == name) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+class ShipRender : public ShipRenderTest {
+protected:
+    void SetUp() override
+    {
+        ShipRenderTest::SetUp();
+        model("fighter.tof", FIGHTER_MODEL);
+        image("mthrust");
+        read_ships(classes(ship_class_entry("Fighter", "fighter.tof", "\"fighter\"") +
+                           ship_class_entry("Showing", "fighter.tof", "\"fighter\" \"show ship\"")));
+        objnum = create("Fighter", {0.0f, 0.0f, 0.0f});
+        ASSERT_GE(objnum, 0);
+        open_view();
+    }
+    void render()
+    {
+        recording_renderer::clear();
+        ship_render(&obj_array[objnum]);
+    }
+    int objnum = -1;
+};
+
+const std::vector<std::string> PLAIN_DRAW = {"gf_model_drawing", "gf_model_drawing", "gf_model_drawing",
+                                             "gf_model_drawing", "gf_set_fog"};
+
+TEST_F(ShipRender, APlainShipIsOneModelDrawThenFogOff)
+{
+    render();
+    EXPECT_EQ(key_slots(), PLAIN_DRAW);
+    const recorded_call *fog = recording_renderer::last("gf_set_fog");
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->args[0], 0);
+    EXPECT_EQ(fog->args[5], -1.0);
+    // The model was drawn lit, where the ship stands.
+    EXPECT_EQ(model_render_get_objnum(), objnum);
+    EXPECT_FALSE(model_render_get_flags() & MRF_UNLIT);
+}
+
+TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrTheExternalView)
+{
+    viewer_obj = &obj_array[objnum];
+    render();
+    EXPECT_TRUE(key_slots().empty());
+
+    // The top-down (external) view shows it, with the near plane pulled in.
+    Viewer_mode = VM_TOPDOWN;
+    render();
+    std::vector<std::string> cockpit = {"gf_end_view", "gf_end_projection", "gf_set_projection", "gf_set_view"};
+    cockpit.insert(cockpit.end(), PLAIN_DRAW.begin(), PLAIN_DRAW.end());
+    cockpit.insert(cockpit.end(), {"gf_end_view", "gf_end_projection", "gf_set_projection", "gf_set_view"});
+    EXPECT_EQ(key_slots(), cockpit);
+    const recorded_call *near_proj = first_call("gf_set_projection");
+    ASSERT_NE(near_proj, nullptr);
+    EXPECT_FLOAT_EQ((float)near_proj->args[2], 0.05f);
+    EXPECT_FLOAT_EQ((float)recording_renderer::last("gf_set_projection")->args[2], gr_view_near);
+
+    // A class with "show ship" shows itself in the cockpit view.
+    Viewer_mode = 0;
+    ship_change_class(obj_array[objnum].instance, ship_class_lookup_by_name("Showing"), 0);
+    render();
+    EXPECT_EQ(key_slots(), cockpit);
+
+    // Without the hardware path the projection is left alone.
+    Cmdline_nohtl = 1;
+    render();
+    EXPECT_EQ(recording_renderer::count("gf_set_projection"), 0);
+    Cmdline_nohtl = 0;
+}
+
+TEST_F(ShipRender, TheVelocityDotAndShieldHitsOfThePlayersShip)
+{
+    viewer_obj = player_obj = &obj_array[objnum];
+    ship_show_velocity_dot = 1;
+    Show_shield_hits = 1;
+    Detail.shield_effects = 1;
+    shield_hit_level_init();
+    const vec3d hit = {0.0f, 0.0f, 21.0f};
+    shield_hit_add_point(objnum, 0, &hit);
+    ASSERT_EQ(ship_at(objnum).shield_hits_this_frame, 1);
+    render();
+    EXPECT_EQ(ship_at(objnum).shield_hits_this_frame, 0);
+    int live = 0;
+    for (const shield_hit &h : Shield_hits) {
+        live += (h.type != -1 && h.objnum == objnum) ? 1 : 0;
+    }
+    EXPECT_EQ(live, 1);
+    // The dot is the only thing drawn of the cockpit ship.
+    EXPECT_EQ(key_slots(), std::vector<std::string>{"gf_circle"});
+}
+
+TEST_F(ShipRender, ShieldHitsOfAnyShipAreTurnedIntoEffectsWhenItIsDrawn)
+{
+    Detail.shield_effects = 1;
+    shield_hit_level_init();
+    const vec3d hit = {0.0f, 0.0f, 21.0f};
+    shield_hit_add_point(objnum, 0, &hit);
+    render();
+    EXPECT_EQ(ship_at(objnum).shield_hits_this_frame, 0);
+    int live = 0;
+    for (const shield_hit &h : Shield_hits) {
+        live += (h.type != -1 && h.objnum == objnum) ? 1 : 0;
+    }
+    EXPECT_EQ(live, 1);
+}
+
+TEST_F(ShipRender, WarpStageOneHidesTheShipAndItsDockedPartnerStageTwoClips)
+{
+    const int partner = create("Fighter", {0.0f, 0.0f, 100.0f});
+    ASSERT_GE(partner, 0);
+    dock_link_objects(&obj_array[objnum], 0, &obj_array[partner], 0);
+    ship &p = ship_at(partner);
+    p.flags |= SHIP_ARRIVING_STAGE_1;
+    render();
+    EXPECT_TRUE(key_slots().empty());
+
+    p.flags &= ~SHIP_ARRIVING_STAGE_1;
+    p.flags |= SHIP_ARRIVING_STAGE_2;
+    p.warp_effect_pos = {0.0f, 0.0f, 50.0f};
+    p.warp_effect_normal = {0.0f, 0.0f, 1.0f};
+    render();
+    std::vector<std::string> clipped = {"gf_start_clip_plane"};
+    clipped.insert(clipped.end(), PLAIN_DRAW.begin(), PLAIN_DRAW.end());
+    clipped.push_back("gf_end_clip_plane");
+    EXPECT_EQ(key_slots(), clipped);
+    const recorded_call *plane = first_call("gf_start_clip_plane");
+    ASSERT_NE(plane, nullptr);
+
+    // Another warp-out style clips nothing.
+    Ship_classes[p.ship_class].warpout_type = WT_SWEEPER;
+    render();
+    EXPECT_EQ(key_slots(), PLAIN_DRAW);
+    Ship_classes[p.ship_class].warpout_type = WT_DEFAULT;
+    dock_unlink_objects(&obj_array[objnum], &obj_array[partner]);
+}
+
+TEST_F(ShipRender, ACloakedShipDrawsUnlitWithTheCloakBitmap)
+{
+    ship &s = ship_at(objnum);
+    s.cloak_stage = 2;
+    s.cloak_alpha = 120;
+    render();
+    EXPECT_TRUE(model_render_get_flags() & MRF_UNLIT);
+    EXPECT_TRUE(model_render_get_flags() & MRF_FORCE_BITMAP);
+    EXPECT_EQ(key_slots(), PLAIN_DRAW);
+
+    s.cloak_stage = 1;
+    render();
+    EXPECT_FALSE(model_render_get_flags() & MRF_UNLIT);
+    EXPECT_FALSE(model_render_get_flags() & MRF_FORCE_BITMAP);
+}
+
+// ------------------------------------------------------------ thrusters
+
+class ManThrusters : public ShipRender {
+protected:
+    void SetUp() override
+    {
+        ShipRender::SetUp();
+        thruster_bitmap = bm_load("mthrust");
+        ASSERT_GE(thruster_bitmap, 0);
+    }
+    // One thruster of the class at (0, 0, -20) pointing back, used for
+    // `use`, radius and length as given.
+    void one_thruster(int use, float radius, float length)
+    {
+        ship_class_info &sip = Ship_classes[ship_at(objnum).ship_class];
+        sip.maneuver_thruster_count = 1;
+        man_thruster &mt = sip.maneuver_thrusters[0];
+        memset(&mt, 0, sizeof(mt));
+        mt.use_flags = use;
+        mt.start_snd = mt.loop_snd = mt.stop_snd = -1;
+        mt.tex_id = thruster_bitmap;
+        mt.tex_nframes = 1;
+        mt.radius = radius;
+        mt.length = length;
+        mt.pos = {0.0f, 0.0f, -20.0f};
+        mt.norm = {0.0f, 0.0f, -1.0f};
+    }
+    // The queued quad's length along its axis and its half width, from the
+    // batch of the bitmap; false when nothing was queued.
+    bool quad(float *length, float *width)
+    {
+        for (const man_thruster_renderer &m : Man_thrusters) {
+            if (m.bitmap != thruster_bitmap || m.batch.n_to_render < 2) {
+                continue;
+            }
+            const vertex &start_minus = m.batch.vert[0];
+            const vertex &end_minus = m.batch.vert[1];
+            const vertex &start_plus = m.batch.vert[5];
+            const vec3d a = {start_minus.x, start_minus.y, start_minus.z};
+            const vec3d b = {end_minus.x, end_minus.y, end_minus.z};
+            const vec3d c = {start_plus.x, start_plus.y, start_plus.z};
+            *length = vec3d_dist(&a, &b);
+            *width = vec3d_dist(&a, &c) / 2.0f;
+            return true;
+        }
+        return false;
+    }
+    int thruster_bitmap = -1;
+};
+
+TEST_F(ManThrusters, StrengthFollowsTheFirstRuleThatApplies)
+{
+    object *o = &obj_array[objnum];
+    const physics_info &pi = o->phys_info;
+    ASSERT_GT(pi.max_rotvel.x, 0.0f);
+    ASSERT_GT(pi.max_vel.z, 0.0f);
+    struct row {
+        const char *what;
+        int use;
+        vec3d rotvel;
+        vec3d vel;  // world; the ship looks down +z
+        float expected;  // strength; 0: off
+    };
+    const float rx = pi.max_rotvel.x, ry = pi.max_rotvel.y, rz = pi.max_rotvel.z;
+    const float vx = pi.max_vel.x, vy = pi.max_vel.y, vz = pi.max_vel.z;
+    const row rows[] = {
+        {"pitch up", MT_PITCH_UP, {-rx / 2, 0, 0}, {0, 0, 0}, 0.5f},
+        {"pitch down asked, thruster for up", MT_PITCH_UP, {rx / 2, 0, 0}, {0, 0, 0}, 0.0f},
+        {"pitch down", MT_PITCH_DOWN, {rx / 4, 0, 0}, {0, 0, 0}, 0.25f},
+        {"roll right", MT_ROLL_RIGHT, {0, -ry, 0}, {0, 0, 0}, 1.0f},
+        {"roll left", MT_ROLL_LEFT, {0, ry / 2, 0}, {0, 0, 0}, 0.5f},
+        {"bank right", MT_BANK_RIGHT, {0, 0, -rz / 2}, {0, 0, 0}, 0.5f},
+        {"bank left", MT_BANK_LEFT, {0, 0, rz}, {0, 0, 0}, 1.0f},
+        {"slide right", MT_SLIDE_RIGHT, {0, 0, 0}, {vx / 2, 0, 0}, 0.5f},
+        {"slide left", MT_SLIDE_LEFT, {0, 0, 0}, {-vx, 0, 0}, 1.0f},
+        {"slide up", MT_SLIDE_UP, {0, 0, 0}, {0, vy / 2, 0}, 0.5f},
+        {"slide down", MT_SLIDE_DOWN, {0, 0, 0}, {0, -vy / 4, 0}, 0.25f},
+        {"forward", MT_FORWARD, {0, 0, 0}, {0, 0, vz / 2}, 0.5f},
+        {"reverse", MT_REVERSE, {0, 0, 0}, {0, 0, -vz / 2}, 0.5f},
+        // Rotation rules come before velocity rules.
+        {"pitch before forward", MT_PITCH_UP | MT_FORWARD, {-rx / 4, 0, 0}, {0, 0, vz}, 0.25f},
+        {"nothing asked", MT_FORWARD | MT_PITCH_UP, {0, 0, 0}, {0, 0, 0}, 0.0f},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        one_thruster(r.use, 2.0f, 10.0f);
+        o->phys_info.desired_rotvel = r.rotvel;
+        o->phys_info.desired_vel = r.vel;
+        man_thrusters_free();
+        render();
+        float length = 0.0f, width = 0.0f;
+        const bool queued = quad(&length, &width);
+        if (r.expected == 0.0f) {
+            EXPECT_FALSE(queued);
+            EXPECT_EQ(ship_at(objnum).thruster_start_time[0], 0);
+        } else {
+            ASSERT_TRUE(queued);
+            EXPECT_NEAR(length, 10.0f * r.expected, 1e-3f);
+            EXPECT_NEAR(width, 2.0f, 1e-3f);
+            EXPECT_NE(ship_at(objnum).thruster_start_time[0], 0);
+        }
+    }
+}
+
+TEST_F(ManThrusters, ZeroRadiusAndLengthFallBackToOneAndTheWidth)
+{
+    object *o = &obj_array[objnum];
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z / 2};
+    struct row {
+        float radius, length;
+        float expected_width, expected_length;
+    };
+    const row rows[] = {
+        {0.0f, 10.0f, 1.0f, 5.0f},
+        {-3.0f, 10.0f, 1.0f, 5.0f},
+        {4.0f, 0.0f, 4.0f, 2.0f},
+        {0.0f, 0.0f, 1.0f, 0.5f},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.radius);
+        SCOPED_TRACE(r.length);
+        one_thruster(MT_FORWARD, r.radius, r.length);
+        man_thrusters_free();
+        render();
+        float length = 0.0f, width = 0.0f;
+        ASSERT_TRUE(quad(&length, &width));
+        EXPECT_NEAR(width, r.expected_width, 1e-3f);
+        EXPECT_NEAR(length, r.expected_length, 1e-3f);
+    }
+}
+
+TEST_F(ManThrusters, BatchesAreDrawnOncePerBitmapFreedAndDroppedEvery10s)
+{
+    object *o = &obj_array[objnum];
+    one_thruster(MT_FORWARD, 2.0f, 10.0f);
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z};
+    const int second = create("Fighter", {0.0f, 50.0f, 0.0f});
+    ASSERT_GE(second, 0);
+    obj_array[second].phys_info.desired_vel = o->phys_info.desired_vel;
+
+    // Both ships' quads share the bitmap's batch: one bitmap set, one draw.
+    render();
+    ship_render(&obj_array[second]);
+    ASSERT_EQ(Man_thrusters.size(), 1u);
+    EXPECT_EQ(Man_thrusters[0].batch.n_to_render, 4);
+    recording_renderer::clear();
+    man_thrusters_render_all();
+    EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 1);
+    EXPECT_EQ((int)recording_renderer::last("gf_set_bitmap")->args[0], thruster_bitmap);
+    // The level's first draw was the due clean-out: the list is gone.
+    EXPECT_TRUE(Man_thrusters.empty());
+
+    // Within the next 10 s entries are kept and reused, marked free.
+    render();
+    man_thrusters_render_all();
+    ASSERT_EQ(Man_thrusters.size(), 1u);
+    EXPECT_EQ(Man_thrusters[0].bitmap, -1);
+    EXPECT_EQ(man_thruster_get_batch(77), &Man_thrusters[0]);
+    const man_thruster_renderer *appended = man_thruster_get_batch(78);
+    ASSERT_EQ(Man_thrusters.size(), 2u);
+    EXPECT_EQ(appended, &Man_thrusters[1]);
+    EXPECT_EQ(man_thruster_get_batch(77)->bitmap, 77);
+    timestamp_set_ticker(timestamp_now() + 10001);
+    man_thrusters_render_all();
+    EXPECT_TRUE(Man_thrusters.empty());
+}
+
+// ------------------------------------------------------------ hardpoints
+
+TEST_F(ShipRender, HardpointMissilesSitBackByTheirReloadAndGunsTurn)
+{
+    ship &s = ship_at(objnum);
+    ship_class_info &sip = Ship_classes[s.ship_class];
+    sip.draw_weapon_models = 1;
+    sip.draw_primary_models[0] = 1;
+    sip.draw_secondary_models[0] = 1;
+    // The weapons wear the fighter model itself.
+    const int wmodel = s.model_num;
+    const float wradius = model_get_radius(wmodel);
+    ASSERT_GT(wradius, 0.0f);
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = wmodel;
+    Weapon_classes[s.weapons.secondary_bank_weapons[0]].external_model_num = wmodel;
+    s.secondary_point_reload_pct[0][0] = 0.25f;
+    s.secondary_point_reload_pct[0][1] = 0.0f;  // empty rail: nothing shown
+    s.primary_rotate_angle[0] = 1.25f;
+
+    render();
+    // Instances: the ship's, then one per weapon model drawn inside it, then
+    // the ship's own model.
+    std::vector<vec3d> at;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_start_instance") {
+            at.push_back({(float)c.args[0], (float)c.args[1], (float)c.args[2]});
+        }
+    }
+    ASSERT_GE(at.size(), 4u);
+    // Two gun points of bank 0, then the loaded missile point pushed back.
+    EXPECT_FLOAT_EQ(at[1].x, -3.0f);
+    EXPECT_FLOAT_EQ(at[1].z, 10.0f);
+    EXPECT_FLOAT_EQ(at[2].x, 3.0f);
+    EXPECT_FLOAT_EQ(at[3].x, -2.0f);
+    EXPECT_NEAR(at[3].z, 5.0f - 0.75f * wradius, 1e-3f);
+    EXPECT_EQ(at.size(), 5u);  // the empty rail drew nothing
+    // The barrel angle is only set while the guns are drawn.
+    EXPECT_FLOAT_EQ(model_get_polymodel(wmodel)->gun_rotation_angle, 0.0f);
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = -1;
+    Weapon_classes[s.weapons.secondary_bank_weapons[0]].external_model_num = -1;
+}
+
+TEST_F(ShipRender, EveryModelOfACloakedShipIsCloaked)
+{
+    ship &s = ship_at(objnum);
+    ship_class_info &sip = Ship_classes[s.ship_class];
+    sip.draw_weapon_models = 1;
+    sip.draw_primary_models[0] = 1;
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = s.model_num;
+    s.cloak_stage = 2;
+    s.cloak_alpha = 90;
+    render();
+    // Two gun models and the ship: each draw moves the cloak texture.
+    EXPECT_EQ(recording_renderer::count("gf_push_texture_matrix"), 3);
+    EXPECT_EQ(recording_renderer::count("gf_pop_texture_matrix"), 3);
+    Weapon_classes[s.weapons.primary_bank_weapons[0]].external_model_num = -1;
+}
+
+TEST_F(ShipRender, PathCollisionMeetsTheShipsSphere)
+{
+    const int other = create("Fighter", {0.0f, 0.0f, 200.0f});
+    ASSERT_GE(other, 0);
+    object *o = &obj_array[other];
+    o->last_pos = {-100.0f, 0.0f, 0.0f};
+    o->pos = {100.0f, 0.0f, 0.0f};
+    vec3d hit = {0.0f, 0.0f, 0.0f};
+    ASSERT_EQ(ship_check_path_collision(&obj_array[objnum], o, &hit), 1);
+    EXPECT_NEAR(hit.x, -obj_array[objnum].radius, 1e-2f);
+    o->last_pos = {-100.0f, 500.0f, 0.0f};
+    o->pos = {100.0f, 500.0f, 0.0f};
+    EXPECT_EQ(ship_check_path_collision(&obj_array[objnum], o, &hit), 0);
+}
+
+}  // namespace
