@@ -18,6 +18,7 @@
 #include "io/key.h"
 #include "localization/localize.h"
 #include "menuui/snazzyui.h"
+#include "menuui/techmenu.h"
 #include "mission/missionparse.h"
 #include "missionui/missionweaponchoice.h"
 #include "model/model.h"
@@ -1575,18 +1576,6 @@ void draw_carried_icon()
     }
 }
 
-float turn_period(const ship_class_info *sip)
-{
-    float period = 5.2f;
-    if (sip->flags & (SCF_CRUISER | SCF_FREIGHTER | SCF_TRANSPORT | SCF_CORVETTE | SCF_GAS_MINER | SCF_AWACS)) {
-        period = 8.84f;
-    }
-    if (sip->flags & (SCF_CAPITAL | SCF_SUPERCAP | SCF_DRYDOCK | SCF_AMBRITH)) {
-        period *= 3.0f;
-    }
-    return period;
-}
-
 // Restarts the selection animation from its loop frame once it has played
 // to its end.
 void loop_selection_anim()
@@ -1731,9 +1720,10 @@ void ship_select_do_frame(float frametime)
     const ship_class_info *sip = class_info(Ship_select_class);
     if ((Cmdline_ship_choice_3d || !class_uses_anim(Ship_select_class)) && sip && Ship_select_model >= 0) {
         const int *r = Ss_model_rect[res];
+        // Bigger classes turn slower, as in the tech room.
         common_render_rotating_model(Ship_select_model, r[0], r[1], r[2], r[3], &Ship_select_angle,
-                                     &sip->closeup_position, sip->closeup_zoom * 1.3f, turn_period(sip),
-                                     SS_MODEL_FLAGS, 1);
+                                     &sip->closeup_position, sip->closeup_zoom * 1.3f,
+                                     techroom_ship_turn_period(sip->flags), SS_MODEL_FLAGS, 1);
     }
 
     gr_screen.gf_reset_clip();

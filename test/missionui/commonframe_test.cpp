@@ -147,4 +147,56 @@ TEST_F(CommonFrameTest, TheTurningModelAdvancesWithTheFrameTimeAndPlacesItsEye)
     flFrametime = saved_frametime;
 }
 
+TEST_F(CommonFrameTest, ModelIconsFaceByTheirKindAndLookFromTheCloseUpPosition)
+{
+    const int model = model_load("mallard.tof");
+    ASSERT_GE(model, 0);
+    ship_class_info &k = Ship_classes[KESTREL];
+    k.closeup_position = {0.0f, 1.0f, -25.0f};
+    struct Case {
+        const char *name;
+        uint flags;
+        float speed;
+        bool with_class;
+        vec3d forward;  // where the model's forward axis points
+    };
+    const Case cases[] = {
+        {"a fighter is seen from above", SCF_FIGHTER, 75.0f, true, {0.0f, 1.0f, 0.0f}},
+        {"a ship that moves faces right", 0, 10.0f, true, {1.0f, 0.0f, 0.0f}},
+        {"cargo faces right", SCF_CARGO, 0.0f, true, {1.0f, 0.0f, 0.0f}},
+        {"a still ship faces away", 0, 0.0f, true, {0.0f, 0.0f, -1.0f}},
+        {"without a class: left", 0, 0.0f, false, {-1.0f, 0.0f, 0.0f}},
+    };
+    for (const Case &c : cases) {
+        k.flags = c.flags;
+        k.max_velocity = {0.0f, 0.0f, c.speed};
+        recording_renderer::clear();
+        common_render_model_icon(model, MRF_UNLIT, 0.4f, 20, 30, 32, 28, c.with_class ? &k : nullptr, 1);
+        const recorded_call *inst = recording_renderer::last("gf_start_instance");
+        ASSERT_NE(inst, nullptr) << c.name;
+        // The first instance is the model's own frame; its forward row.
+        const recorded_call *first = nullptr;
+        for (const recorded_call &call : recording_renderer::calls()) {
+            if (call.name == "gf_start_instance") {
+                first = &call;
+                break;
+            }
+        }
+        ASSERT_NE(first, nullptr);
+        EXPECT_NEAR(std::fabs(first->args[9]), std::fabs(c.forward.x), 1e-3) << c.name;
+        EXPECT_NEAR(std::fabs(first->args[10]), std::fabs(c.forward.y), 1e-3) << c.name;
+        EXPECT_NEAR(first->args[11], c.forward.z, 1e-3) << c.name;
+        if (c.forward.x != 0.0f) {
+            EXPECT_NEAR(first->args[9], c.forward.x, 1e-3) << c.name;
+        }
+        if (c.with_class) {
+            const recorded_call *view = recording_renderer::last("gf_set_view");
+            ASSERT_NE(view, nullptr);
+            EXPECT_NEAR(view->args[1], 1.0, 1e-4) << c.name;
+            EXPECT_NEAR(view->args[2], -25.0, 1e-4) << c.name;
+        }
+        EXPECT_GT(recording_renderer::count("gf_reset_clip"), 0) << c.name;
+    }
+}
+
 }  // namespace
