@@ -384,7 +384,7 @@ static void ship_render_warp_anim(const object *objp, const ship *shipp, const s
     gr_screen.gf_set_bitmap(shipp->warp_anim_bitmap + frame, GR_ALPHABLEND_FILTER, GR_BITBLT_MODE_NORMAL, 1.0f);
     const int saved = gr_screen.gf_zbuffer_get();
     gr_screen.gf_zbuffer_set(0);
-    vertex templates[2];
+    vertex templates[4];  // the rod reads one template per corner
     memset(templates, 0, sizeof(templates));
     r3d_draw_rod(&front, r, &back, r, templates, TMAP_FLAG_TEXTURED | TMAP_FLAG_CORRECT | TMAP_HTL_3D_UNLIT);
     gr_screen.gf_zbuffer_set(saved);
