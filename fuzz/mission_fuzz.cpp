@@ -21,6 +21,7 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "object/object.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "ship/ship.h"
@@ -128,6 +129,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         strcpy(Tvt_wing_names[i], tvt[i]);
     }
 
+    // What a level start does before a mission is loaded: the set-up after
+    // reading creates the mission's ships in a fresh object world.
+    obj_init();
+    ship_level_init();
     try {
         mission_info info;
         char name[NAME_LENGTH];
