@@ -148,6 +148,14 @@ static void obj_ensure_inited()
 
 void obj_init()
 {
+    // Ships still docked when a level ends own their dock records.
+    if (obj_inited) {
+        for (object &o : obj_array) {
+            if (o.type != OBJ_NONE) {
+                dock_free_instances(&o);
+            }
+        }
+    }
     obj_inited = 1;
     // The rings are rebuilt: no running walk can go on.
     for (obj_walk *walk = Obj_walks; walk; walk = walk->outer) {

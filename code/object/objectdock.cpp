@@ -494,3 +494,14 @@ void pdock_dock_whole_tree(parse_object *root)
         pdock_dock_subtree(d->docked_objp, root);
     }
 }
+
+void dock_free_instances(object *objp)
+{
+    for (dock_instance **head : {&objp->dock_list, &objp->dead_dock_list}) {
+        while (*head) {
+            dock_instance *gone = *head;
+            *head = gone->next;
+            mem_free(gone);
+        }
+    }
+}

@@ -83,6 +83,9 @@ void dock_unlink_objects(object *a, object *b);
 // departing or dying ship was docked to.
 void dock_dead_link(object *a, int point_a, object *b, int point_b);
 void dock_dead_unlink(object *a, object *b);
+// Frees the object's dock records without touching its partners' (the whole
+// table is being reset).
+void dock_free_instances(object *objp);
 // The object of the first dead-dock-list entry, or null.
 object *dock_get_first_dead_docked_object(const object *objp);
 

@@ -138,6 +138,8 @@ protected:
         int objnum = world.create_ship(Ship_classes[Parse_objects[p].ship_class].name, pos, nullptr,
                                        Parse_objects[p].team, name);
         EXPECT_GE(objnum, 0) << name;
+        // Made here rather than by the arrival pass: no longer waiting.
+        mission_arrival_list_remove(&Parse_objects[p]);
         return objnum;
     }
     static void wing_add(int wingnum, int objnum)
@@ -149,6 +151,13 @@ protected:
     }
     static void arrival_add(parse_object *p)
     {
+        // The set-up after reading may have listed it already: linking it
+        // twice would close the list into a loop.
+        for (parse_object *q = Arrival_list.next; q && q != &Arrival_list; q = q->next) {
+            if (q == p) {
+                return;
+            }
+        }
         p->next = &Arrival_list;
         p->prev = Arrival_list.prev;
         Arrival_list.prev->next = p;
