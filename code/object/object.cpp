@@ -333,6 +333,7 @@ void obj_delete(int objnum)
     }
 
     obj_snd_delete(objnum, -1, nullptr);
+    dock_release_object(obj);
 
     obj->type = OBJ_NONE;
     obj->signature = 0;

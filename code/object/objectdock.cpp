@@ -495,6 +495,16 @@ void pdock_dock_whole_tree(parse_object *root)
     }
 }
 
+void dock_release_object(object *objp)
+{
+    while (objp->dock_list) {
+        dock_unlink_objects(objp, objp->dock_list->docked_objp);
+    }
+    while (objp->dead_dock_list) {
+        dock_dead_unlink(objp, objp->dead_dock_list->docked_objp);
+    }
+}
+
 void dock_free_instances(object *objp)
 {
     for (dock_instance **head : {&objp->dock_list, &objp->dead_dock_list}) {

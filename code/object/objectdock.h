@@ -86,6 +86,9 @@ void dock_dead_unlink(object *a, object *b);
 // Frees the object's dock records without touching its partners' (the whole
 // table is being reset).
 void dock_free_instances(object *objp);
+// Undocks an object that is going away from every partner, live or dead,
+// so no partner keeps a record pointing at a freed slot.
+void dock_release_object(object *objp);
 // The object of the first dead-dock-list entry, or null.
 object *dock_get_first_dead_docked_object(const object *objp);
 

@@ -77,8 +77,10 @@ TEST_F(ShipPageIn, MarksUsedClassesSupportAndWeaponsAndSharesModels)
     memset(&pobj, 0, sizeof(pobj));
     SAFE_STRCPY(pobj.name, "Later 1");
     pobj.ship_class = ship_class_lookup_by_name("Fighter Variant");
+    mem_free(Subsys_status);
     Subsys_status = nullptr;
     Subsys_index = 0;
+    Subsys_status_size = 0;
     const int status = subsys_status_alloc();
     ASSERT_GE(status, 0);
     Subsys_status[status].secondary_banks[0] = weapon_class_lookup_by_name("Missile B");
@@ -119,7 +121,10 @@ TEST_F(ShipPageIn, MarksUsedClassesSupportAndWeaponsAndSharesModels)
     EXPECT_EQ(preload(flame.first_frame), BM_PRELOAD_TEXTURE);
     EXPECT_EQ(preload(flame.first_frame + 19), BM_PRELOAD_TEXTURE);
     bm_page_in_stop();
+    mem_free(Subsys_status);
     Subsys_status = nullptr;
+    Subsys_index = 0;
+    Subsys_status_size = 0;
 }
 
 TEST_F(ShipPageIn, SpeciesAnimationsLoadOnceAndAMissingGlowWarns)
