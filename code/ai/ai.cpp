@@ -346,6 +346,7 @@ void ai_object_init(object *obj)
 
     aip->ignore_end_stamp = timestamp(1);
     aip->rearm_check_stamp = timestamp(1);
+    ai_rearm_progress_reset(aip);
     aip->primary_reselect_stamp = timestamp(1);
     aip->shield_balance_stamp = timestamp(1);
     aip->retarget_stamp = timestamp(1);
@@ -969,8 +970,8 @@ void ai_start_warp_out(object *objp, ai_info *aip)
 void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 {
     ENGINE_STUB();
-    (void)docker;
-    (void)dockee;
+    // Only the link itself until docking is built.
+    dock_unlink_objects(docker, dockee);
 }
 
 

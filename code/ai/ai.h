@@ -233,6 +233,12 @@ struct ai_info {
     int ignore_end_stamp;
     int depart_stamp;
     int rearm_check_stamp;
+    // Rearm progress while docked with a support ship: set when the next
+    // frame starts the first load of the secondaries (primaries), and the
+    // stamp after which a finished rearm lets go (0 not yet set).
+    int rearm_secondary_start;
+    int rearm_primary_start;
+    int rearm_done_stamp;
     int primary_reselect_stamp;
     int small_ship_check_stamp;
     int enemy_search_stamp;
@@ -394,6 +400,11 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
 // Per-frame rearm upkeep of one ship (also players' ships, from the game
 // frame).
 void ai_rearm_frame(object *objp, ai_info *aip, float frametime);
+// Clears the rearm progress of a record: the next rearm starts afresh.
+void ai_rearm_progress_reset(ai_info *aip);
+// Seconds until the support ship reaches the ship of this record; -1 when
+// none is coming.
+int support_ship_eta(const ai_info *aip);
 
 // Keeps the object in place at the dock point it shares with its partner.
 void ai_dock_hold(object *objp, object *partner);
