@@ -26,6 +26,9 @@ static int Player_wash_sound = -1;
 // on it (summed over the thrusters at the last measurement).
 static int Wash_check_stamp[MAX_SHIPS];
 static vec3d Wash_turn_axis[MAX_SHIPS];
+// The object signature the two belong to: a new ship in the record starts
+// afresh (measured at once).
+static int Wash_signature[MAX_SHIPS];
 
 void shipfx_engine_wash_level_init()
 {
@@ -34,6 +37,7 @@ void shipfx_engine_wash_level_init()
     for (int i = 0; i < MAX_SHIPS; i++) {
         Wash_check_stamp[i] = 1;
         Wash_turn_axis[i] = {0.0f, 0.0f, 0.0f};
+        Wash_signature[i] = 0;
     }
 }
 
@@ -154,6 +158,11 @@ void shipfx_engine_wash(ship *shipp)
     const int shipnum = (int)(shipp - Ships);
     if (shipnum < 0 || shipnum >= MAX_SHIPS) {
         return;
+    }
+    if (Wash_signature[shipnum] != objp->signature) {
+        Wash_signature[shipnum] = objp->signature;
+        Wash_check_stamp[shipnum] = 1;
+        Wash_turn_axis[shipnum] = {0.0f, 0.0f, 0.0f};
     }
     const int until = timestamp_until(Wash_check_stamp[shipnum]);
     if (until >= 0) {

@@ -55,12 +55,16 @@ inline void write_fx_tables(testworld::TestWorld &world)
                                  "eye hull at 0 0.5 2\n");
     // Box 100 x 60 x 400: the stern at z -200, one thruster of radius 20
     // there facing back.
-    world.model("fxbig.tof", "version 2117\n"
-                             "submodel hull\n  box 100 60 400\nend\n"
-                             "detail hull\n"
-                             "special $engine01 at 0 0 -190 radius 10 properties \"$special=subsystem\"\n"
-                             "thruster_bank engine $engine01\n  point 0 0 -200 normal 0 0 -1 radius 20\nend\n"
-                             "eye hull at 0 0 150\n");
+    const std::string big_model = "version 2117\n"
+                                  "submodel hull\n  box 100 60 400\nend\n"
+                                  "detail hull\n"
+                                  "special $engine01 at 0 0 -190 radius 10 properties \"$special=subsystem\"\n"
+                                  "thruster_bank engine $engine01\n  point 0 0 -200 normal 0 0 -1 radius 20\nend\n"
+                                  "eye hull at 0 0 150\n";
+    world.model("fxbig.tof", big_model);
+    // The same hull for the class whose engine names a wash type: a model
+    // keeps the wash types of the first class that loads it.
+    world.model("fxflat.tof", big_model);
     // Keys in the order the class reader takes them: flight, warps, hull,
     // flags, AI and afterburner, subsystems.
     const std::string fighter = "$TOF file: fxfighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
@@ -94,7 +98,9 @@ inline void write_fx_tables(testworld::TestWorld &world)
     t += "$Name: Fx Capital\n" + big + big_hull("capital") + "$Subsystem: engine01, 300, 0.0\n";
     t += "$Name: Fx Titan\n" + big + big_hull("supercap") + "$Subsystem: engine01, 300, 0.0\n";
     t += "$Name: Fx Cruiser\n" + big + big_hull("cruiser") + "$Subsystem: engine01, 300, 0.0\n";
-    t += "$Name: Fx Flat Cruiser\n" + big + big_hull("cruiser") + "$Subsystem: engine01, 300, 0.0\n$Engine Wash: Flat\n";
+    std::string flat = big;
+    flat.replace(flat.find("fxbig.tof"), 9, "fxflat.tof");
+    t += "$Name: Fx Flat Cruiser\n" + flat + big_hull("cruiser") + "$Subsystem: engine01, 300, 0.0\n$Engine Wash: Flat\n";
     t += "$Name: Fx Portal\n" + big + big_hull("ambrith") + "$Subsystem: engine01, 300, 0.0\n";
     t += "#End\n";
     world.table("ships.tbl", t);

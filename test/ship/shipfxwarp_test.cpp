@@ -110,7 +110,7 @@ TEST_F(ShipFxWarp, WarpInOpensThenFliesOutAtWarpSpeed)
     EXPECT_NEAR(timestamp_until(s->warp_end_time), 3000, 40);
 
     // Stage 2 lasts the warp time; then the ship is simply flying.
-    world.step(92);
+    world.step(90);  // 2970 ms
     EXPECT_TRUE(s->flags & SHIP_ARRIVING_STAGE_2);
     world.step(2);
     EXPECT_FALSE(s->flags & SHIP_ARRIVING);
