@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -352,7 +353,11 @@ protected:
         icon.type = type;
         icon.ship_class = 0;
         icon.team = 0;
-        stage_icons_[&s].push_back(icon);
+        std::vector<brief_icon> &list = stage_icons_[&s];
+        if (list.empty()) {
+            list.reserve(128);  // references handed out stay valid
+        }
+        list.push_back(icon);
         s.icons = stage_icons_[&s].data();
         s.num_icons = (int)stage_icons_[&s].size();
         return s.icons[s.num_icons - 1];
@@ -718,6 +723,178 @@ TEST_F(BriefMapTest, StageCountText)
     EXPECT_EQ((int)c->args[0], 479);
     EXPECT_EQ((int)c->args[1], 385);
     game_mode = GM_NORMAL;
+}
+
+// ---------------------------------------------------------------- map drawing
+
+// The bitmaps drawn as alpha bitmaps: "handle@x,y" with "m" when mirrored.
+std::vector<std::string> alpha_bitmaps()
+{
+    std::vector<std::string> out;
+    int handle = -1;
+    for (const recorded_call &call : recording_renderer::calls()) {
+        if (call.name == "gf_set_bitmap") {
+            handle = (int)call.args[0];
+        } else if (call.name == "gf_alpha_bitmap") {
+            out.push_back(std::to_string(handle) + "@" + std::to_string((int)call.args[0]) + "," +
+                          std::to_string((int)call.args[1]) + (call.args[3] != 0.0 ? "m" : ""));
+        }
+    }
+    return out;
+}
+
+TEST_F(BriefMapTest, MapDrawsGridIconsLabelsLinesAndHighlights)
+{
+    player pilot;
+    memset(&pilot, 0, sizeof(pilot));
+    SAFE_STRCPY(pilot.callsign, "Nadir");
+    player *saved_player = Player;
+    Player = &pilot;
+
+    brief_stage &s0 = add_stage("Stage text.");
+    brief_icon &a = add_icon(s0, 1, v(0, 0, 0));
+    SAFE_STRCPY(a.label, "Alpha");
+    a.flags |= BRIEF_ICON_HIGHLIGHT;
+    s0.icons[0].highlight_anim = Species[0].icon_highlight_anims[1];
+    brief_icon &b = add_icon(s0, 2, v(20, 0, 0), 22);
+    b.flags |= BRIEF_ICON_MIRROR;
+    add_icon(s0, 3, v(-20, 0, 0), 40);  // no such type: drawn as nothing
+    std::vector<brief_line> lines = {{0, 1}, {0, 7}};
+    s0.lines = lines.data();
+    s0.num_lines = 2;
+    show(0, 0);
+
+    recording_renderer::clear();
+    brief_camera_move(0.1f, 0);
+    brief_map_render(0, 0.1f);
+    const recorded_call *clip = recording_renderer::last("gf_set_clip");
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->describe(), "gf_set_clip(20, 148, 554, 230, 1)");
+    EXPECT_GT(recording_renderer::count("gf_vertex_line"), 20);
+    EXPECT_EQ(recording_renderer::count("gf_reset_clip"), 1);
+
+    // Looking straight down from 100 with forward on the map screen-up: the
+    // origin at the map's centre, +x to the right.
+    std::vector<std::string> drawn = alpha_bitmaps();
+    ASSERT_EQ(drawn.size(), 2u) << testing::PrintToString(drawn);
+    const brief_icon &da = s0.icons[0];
+    const brief_icon &db = s0.icons[1];
+    EXPECT_NEAR(da.x + 8, 297, 1);
+    EXPECT_NEAR(da.y + 6, 263, 1);
+    EXPECT_GT(db.x, da.x);
+    EXPECT_EQ(db.y, da.y);
+    EXPECT_EQ(da.w, 16);
+    EXPECT_EQ(da.h, 12);
+    EXPECT_EQ(drawn[0], std::to_string(icon_handle_) + "@" + std::to_string(da.x) + "," + std::to_string(da.y));
+    EXPECT_EQ(drawn[1], std::to_string(icon_handle_) + "@" + std::to_string(db.x) + "," + std::to_string(db.y) + "m");
+    // Labels centred above the icons; type 22 shows the player's callsign.
+    std::vector<std::string> labels;
+    for (const recorded_call &call : recording_renderer::calls()) {
+        if (call.name == "gf_string") {
+            labels.push_back(call.text + "@" + std::to_string((int)call.args[1]));
+        }
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Alpha@" + std::to_string(da.y - 16),
+                                                "Nadir@" + std::to_string(db.y - 16)}));
+    // The camera has arrived (a cut): the line within the stage is drawn,
+    // the one naming no icon of it skipped.
+    EXPECT_EQ(recording_renderer::count("gf_line"), 1);
+    EXPECT_EQ(s0.icons[0].flags & BRIEF_ICON_HIGHLIGHT_ANIM_ON, 0);
+
+    // Two seconds of text later the highlight starts around the icon.
+    Brief_text_wipe_time = 2.5f;
+    brief_map_render(0, 0.1f);
+    EXPECT_NE(s0.icons[0].flags & BRIEF_ICON_HIGHLIGHT_ANIM_ON, 0);
+    EXPECT_EQ(Brief_stage_shown, 1);
+    EXPECT_EQ(s0.icons[0].hold_x, da.x + 8 - 10);
+    EXPECT_EQ(s0.icons[0].hold_y, da.y + 6 - 10);
+    recording_renderer::clear();
+    brief_map_render(0, 0.1f);
+    drawn = alpha_bitmaps();
+    // Raised by half the font height and 2 for the label.
+    const std::string ring = std::to_string(fade_handle_) + "@" + std::to_string(s0.icons[0].hold_x) + "," +
+                             std::to_string(s0.icons[0].hold_y - 10);
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), ring), drawn.end()) << testing::PrintToString(drawn);
+
+    Player = saved_player;
+}
+
+TEST_F(BriefMapTest, NewIconsFadeInBeforeTheirBitmapAndOldOnesFadeOut)
+{
+    brief_stage &s0 = add_stage("A");
+    add_icon(s0, 1, v(0, 0, 0));
+    add_icon(s0, 2, v(20, 0, 0));
+    brief_stage &s1 = add_stage("B");
+    add_icon(s1, 1, v(0, 0, 0));
+    add_icon(s1, 3, v(-20, 0, 0));
+    show(0, 0);
+    show(1, 1000);
+    ASSERT_EQ(Num_brief_fade_icons, 1);
+
+    recording_renderer::clear();
+    brief_camera_move(0.1f, 1);
+    brief_map_render(1, 0.1f);
+    std::vector<std::string> drawn = alpha_bitmaps();
+    // The old icon's fade, the kept icon's bitmap and the new icon's fade.
+    ASSERT_EQ(drawn.size(), 3u) << testing::PrintToString(drawn);
+    EXPECT_EQ(drawn[0].rfind(std::to_string(fade_handle_) + "@", 0), 0u);
+    EXPECT_EQ(drawn[1].rfind(std::to_string(icon_handle_) + "@", 0), 0u);
+    EXPECT_EQ(drawn[2].rfind(std::to_string(fade_handle_) + "@", 0), 0u);
+    // Once the fades have run (0.5 s) the new icon shows as a bitmap.
+    for (int i = 0; i < 6; i++) {
+        brief_camera_move(0.1f, 1);
+        brief_map_render(1, 0.1f);
+    }
+    EXPECT_EQ(s1.icons[1].flags & BRIEF_ICON_FADING_IN, 0);
+    recording_renderer::clear();
+    brief_map_render(1, 0.1f);
+    drawn = alpha_bitmaps();
+    ASSERT_EQ(drawn.size(), 2u) << testing::PrintToString(drawn);
+    EXPECT_EQ(drawn[1].rfind(std::to_string(icon_handle_) + "@", 0), 0u);
+}
+
+TEST_F(BriefMapTest, MovingIconGlidesOnTheCameraClock)
+{
+    brief_stage &s0 = add_stage("A");
+    add_icon(s0, 1, v(0, 0, 0));
+    brief_stage &s1 = add_stage("B");
+    add_icon(s1, 1, v(40, 0, 0));
+    show(0, 0);
+    brief_map_render(0, 0.0f);
+    const int x0 = s0.icons[0].x;
+    show(1, 2000);
+    std::vector<int> xs;
+    for (int i = 0; i < 5; i++) {
+        brief_camera_move(0.5f, 1);
+        brief_map_render(1, 0.5f);
+        xs.push_back(s1.icons[0].x - x0);
+    }
+    // 40 units in 2 s on the profile: 5, 20, 35, 40 units; the last frame
+    // stays there.
+    ASSERT_GT(xs[3], 0);
+    const float per_unit = (float)xs[3] / 40.0f;
+    EXPECT_NEAR(xs[0], 5 * per_unit, 1.0);
+    EXPECT_NEAR(xs[1], 20 * per_unit, 1.0);
+    EXPECT_NEAR(xs[2], 35 * per_unit, 1.0);
+    EXPECT_EQ(xs[4], xs[3]);
+}
+
+TEST_F(BriefMapTest, IconSizeAndHighlightClearing)
+{
+    int w = 0, h = 0;
+    EXPECT_EQ(brief_get_icon_size(&w, &h, 3, 0), 1);
+    EXPECT_EQ(w, 16);
+    EXPECT_EQ(h, 12);
+    EXPECT_EQ(brief_get_icon_size(&w, &h, 35, 0), 0);
+    EXPECT_EQ(brief_get_icon_size(&w, &h, -1, 0), 0);
+    EXPECT_EQ(brief_get_icon_size(&w, &h, 3, 57), 0);
+
+    brief_stage &s0 = add_stage("A");
+    brief_icon &a = add_icon(s0, 1, v(0, 0, 0));
+    a.flags = BRIEF_ICON_HIGHLIGHT | BRIEF_ICON_HIGHLIGHT_ANIM_ON | BRIEF_ICON_MIRROR;
+    brief_clear_icon_highlight_anims(0);
+    EXPECT_EQ(s0.icons[0].flags, BRIEF_ICON_HIGHLIGHT | BRIEF_ICON_MIRROR);
+    brief_clear_icon_highlight_anims(5);
 }
 
 }  // namespace
