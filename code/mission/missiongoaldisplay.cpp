@@ -336,9 +336,7 @@ int goal_screen_scroll_offset()
 
 void goal_screen_exit()
 {
-    if (Snds_iface && GOAL_SND_EXIT < Num_interface_sounds) {
-        snd_play(&Snds_iface[GOAL_SND_EXIT], 0.0f, 1.0f);
-    }
+    gamesnd_play_interface_sound(GOAL_SND_EXIT);
     gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
 }
 
@@ -402,9 +400,19 @@ static void goal_scroll_down()
 void goal_screen_do_frame(float /*frametime*/)
 {
     const int k = Goal_window.process();
+    // The arrow keys are also the scroll buttons' hotkeys, which press the
+    // buttons: one press scrolls one line.
     switch (k) {
-    case KEY_UP: goal_scroll_up(); break;
-    case KEY_DOWN: goal_scroll_down(); break;
+    case KEY_UP:
+        if (!Goal_buttons[GOAL_BUTTON_SCROLL_UP].pressed()) {
+            goal_scroll_up();
+        }
+        break;
+    case KEY_DOWN:
+        if (!Goal_buttons[GOAL_BUTTON_SCROLL_DOWN].pressed()) {
+            goal_scroll_down();
+        }
+        break;
     case KEY_ESC: goal_screen_exit(); break;
     default: break;
     }

@@ -14,6 +14,7 @@
 #include "mission/missionparse.h"
 #include "ui/ui.h"
 
+#include <cstdio>
 #include <cstring>
 
 #define LOAD_DIALOG_MAX_FILES 256
@@ -113,8 +114,16 @@ static void load_apply_filter(int filter)
         const int campaign = filter - 2;
         if (campaign >= 0 && campaign < Campaign_list_count && Campaign_list_files[campaign]) {
             // A file the reader cannot read leaves the names of the last read.
-            mission_campaign_read_mission_list(Campaign_list_files[campaign], Load_campaign_missions,
-                                               &Load_num_campaign_missions);
+            // The list holds names without their extension; the reader wants
+            // the file's name.
+            char file[CF_MAX_FILENAME_LENGTH + 4];
+            const char *name = Campaign_list_files[campaign];
+            if (strchr(name, '.')) {
+                SAFE_STRCPY(file, name);
+            } else {
+                snprintf(file, sizeof(file), "%s.cc2", name);
+            }
+            mission_campaign_read_mission_list(file, Load_campaign_missions, &Load_num_campaign_missions);
         }
         int count = Load_num_campaign_missions;
         if (count < 0) {

@@ -9,12 +9,14 @@
 #include "mission/missionparse.h"
 #include "support/warning_sink.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+using techtest::Input;
 using uitest::at;
 using uitest::key_in;
 using uitest::press_at;
@@ -88,10 +90,11 @@ TEST_F(GoalScreenTest, ScrollsWithinTheLinesWithSoundsAndRefusals)
     EXPECT_EQ(goal_screen_scroll_offset(), Goal_display.num_lines - visible);
     EXPECT_EQ(sounds(key_in(SDLK_DOWN)), (std::vector<int>{10}));
     EXPECT_EQ(goal_screen_scroll_offset(), Goal_display.num_lines - visible);
-    // The scroll-up button (its hot spot on the mask) goes back one line.
+    // The scroll-up button (its hot spot on the mask; it repeats, so it acts
+    // as it goes down) goes back one line.
     sounds(at(500, 300, 100));
-    sounds(press_at(500, 300));
-    EXPECT_EQ(sounds(release_at(500, 300)), (std::vector<int>{9}));
+    EXPECT_EQ(sounds(press_at(500, 300)), (std::vector<int>{9}));
+    sounds(release_at(500, 300));
     EXPECT_EQ(goal_screen_scroll_offset(), Goal_display.num_lines - visible - 1);
     EXPECT_TRUE(take_events().empty());
 }

@@ -19,6 +19,7 @@
 
 namespace {
 
+using techtest::Input;
 using uitest::at;
 using uitest::key_in;
 using uitest::press_at;
@@ -166,6 +167,7 @@ TEST_F(LoadDialogTest, CampaignFilterListsTheCampaignsMissions)
     open();
     // Entries: "All campaigns", "Player Missions", then the campaigns by
     // file name. The first click focuses the filter, the held one picks.
+    ASSERT_EQ(Campaign_list_count, 2);
     click(FILTER_X, item_y(2));
     EXPECT_EQ(press_ok(), (std::vector<int>{GS_EVENT_START_GAME}));
     EXPECT_STREQ(Current_mission_filename, "f1.cv2");
@@ -198,18 +200,22 @@ TEST_F(LoadDialogTest, CancelAndEscapeReturnToTheMainMenu)
     EXPECT_EQ(Current_mission_filename[0], '\0');
 }
 
-TEST_F(LoadDialogTest, NameTooLongForTheMissionNameIsRefused)
+// The file layer lists names of up to 31 characters with their extension,
+// and those start; a longer file is never offered, so no cut name can start
+// another file.
+TEST_F(LoadDialogTest, NamesUpToTheMissionNameLengthOnly)
 {
-    const std::string long_name(40, 'x');
-    testutil::write_file(game() + "/data/missions/" + long_name + ".cv2", "#Mission Info\n");
+    const std::string longest(27, 'x');
+    const std::string too_long(40, 'y');
+    for (const std::string &name : {longest, too_long}) {
+        testutil::write_file(game() + "/data/missions/" + name + ".cv2", "#Mission Info\n");
+    }
     rescan();
     Num_recent_missions = 0;
     open();
     step(key_in(SDLK_END));
-    testutil::WarningRecorder w;
-    EXPECT_TRUE(press_ok().empty());
-    EXPECT_EQ(Current_mission_filename[0], '\0');
-    EXPECT_TRUE(w.contains(long_name)) << w.joined();
+    EXPECT_EQ(press_ok(), (std::vector<int>{GS_EVENT_START_GAME}));
+    EXPECT_EQ(std::string(Current_mission_filename), longest);
 }
 
 }  // namespace
