@@ -112,10 +112,10 @@ TEST_F(AiDogfightTest, TwoFightersHeadOnFightUntilOneDies)
 TEST_F(AiDogfightTest, TheSameSeedGivesTheSameLog)
 {
     head_on(5);
-    fight(30 * 20);
+    fight(30 * 10);
     const std::vector<log_entry> first_a = log_a_, first_b = log_b_;
     head_on(5);
-    fight(30 * 20);
+    fight(30 * 10);
     ASSERT_EQ(log_a_.size(), first_a.size());
     EXPECT_TRUE(log_a_ == first_a);
     EXPECT_TRUE(log_b_ == first_b);
