@@ -218,6 +218,16 @@ struct ai_info {
     ship_subsys *target_subsys;  // targeted subsystem, null none
     ship_subsys *prev_target_subsys;
     int target_subsys_obj;
+    // The player's record only: the HUD's view of the target. Distance
+    // measured each frame, what the previous frame's change check saw, and
+    // the trends (1 falling, 0 rising, 2 steady).
+    float target_distance;
+    int last_target;
+    ship_subsys *last_target_subsys;
+    float last_target_distance;
+    float last_target_speed;
+    int target_distance_trend;
+    int target_speed_trend;
     float aspect_lock_age;
     int support_obj;
     int support_sig;
