@@ -542,6 +542,12 @@ int hud_target_hidden_from_sensors(const object *objp)
     if (!objp) {
         return 0;
     }
+    // A ship flagged hidden from sensors shows on no sensor, whatever the
+    // AWACS coverage.
+    const ship *shipp = objp->type == OBJ_SHIP ? ship_of_object(objp) : nullptr;
+    if (shipp && (shipp->flags & SHIP_HIDDEN_FROM_SENSORS)) {
+        return 1;
+    }
     if (!Player_ship) {
         return 0;
     }
