@@ -26,8 +26,6 @@
 
 #include <cmath>
 
-int Nebula_sec_range = 0;
-
 CONSOLE_COMMAND(nebula_sec_range, "Toggles Nebula_sec_range")
 {
     console_standard_bool("nebula_sec_range", "Nebula_sec_range", &Nebula_sec_range);

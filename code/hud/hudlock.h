@@ -14,7 +14,8 @@ struct weapon_class_info;
 #define HUD_SND_MISSILE_LOCKING 0
 #define HUD_SND_MISSILE_LOCKED 1
 
-// Console switch: in a full-nebula mission secondaries lock at 80% range.
+// Console switch (defined with the AI's weapon ranges): in a full-nebula
+// mission secondaries lock at 80% range.
 extern int Nebula_sec_range;
 
 // Level start of the lock state (loads the lock animations once per run).
