@@ -345,6 +345,13 @@ void ai_ship_class_assigned(object *objp, int ai_index);
 // level outside 0..4.
 const char *ai_skill_level_name(int level, int localised);
 
+// The subsystem type (SUBSYSTEM_ENGINE .. SUBSYSTEM_ACTIVATION) a name
+// stands for: one containing "engine", "radar", "turret" or "navigation"
+// (case counts), or beginning with "communication", "weapons", "sensors",
+// "solar", "gas" or "activator" (case ignored); SUBSYSTEM_UNKNOWN for any
+// other name or null.
+int ai_subsystem_type_from_name(const char *name);
+
 // Pools a goal-target name: an entry equal without regard to case is reused,
 // else the name is added. Returns the pooled copy (valid until the pool is
 // emptied) and writes its index; a null name, or a new name with the pool
