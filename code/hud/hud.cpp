@@ -946,20 +946,3 @@ void hud_draw_2d(float frametime)
     }
     hud_ping_text_draw();
 }
-
-void hud_draw_corner_brackets(int x1, int y1, int x2, int y2, int thick)
-{
-    ENGINE_STUB();
-    const int w = (x2 - x1) / 4, h = (y2 - y1) / 4;
-    const int passes = thick ? 2 : 1;
-    for (int i = 0; i < passes; i++) {
-        gr_screen.gf_line(x1 + i, y1, x1 + i, y1 + h, true);
-        gr_screen.gf_line(x1, y1 + i, x1 + w, y1 + i, true);
-        gr_screen.gf_line(x2 - i, y1, x2 - i, y1 + h, true);
-        gr_screen.gf_line(x2 - w, y1 + i, x2, y1 + i, true);
-        gr_screen.gf_line(x1 + i, y2 - h, x1 + i, y2, true);
-        gr_screen.gf_line(x1, y2 - i, x1 + w, y2 - i, true);
-        gr_screen.gf_line(x2 - i, y2 - h, x2 - i, y2, true);
-        gr_screen.gf_line(x2 - w, y2 - i, x2, y2 - i, true);
-    }
-}

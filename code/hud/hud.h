@@ -244,9 +244,4 @@ void hud_voice_status_draw();
 void hud_status_mission_init();
 void hud_status_page_in();
 
-// Four corner brackets, a quarter of the width and height long, around the
-// base-resolution rectangle (x1, y1)-(x2, y2) in the current colour; thick
-// draws them two pixels wide.
-void hud_draw_corner_brackets(int x1, int y1, int x2, int y2, int thick);
-
 #endif

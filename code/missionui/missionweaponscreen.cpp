@@ -14,7 +14,7 @@
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
-#include "hud/hud.h"
+#include "hud/hudbrackets.h"
 #include "io/key.h"
 #include "lighting/lighting.h"
 #include "localization/localize.h"
