@@ -60,7 +60,7 @@ public:
     const std::vector<report_line> &report() const { return report_; }
     std::string report_text() const;
     // Lines whose text starts with prefix ("event", "goal", "log", "message",
-    // "ship", "game").
+    // "hud", "ship", "game").
     std::vector<report_line> lines(const std::string &prefix) const;
     bool saw(const std::string &text) const;
 
@@ -83,6 +83,7 @@ private:
     size_t events_seen_ = 0;
     int log_seen_ = 0;
     int messages_seen_ = 0;
+    int hud_lines_seen_ = 0;
     int frame_ = 0;
     bool started_ = false;
     bool player_ai_ = false;
