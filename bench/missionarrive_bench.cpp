@@ -81,7 +81,7 @@ std::vector<int> waiting_cues()
 {
     std::vector<int> cues;
     for (parse_object *p = Arrival_list.next; p && p != &Arrival_list; p = p->next) {
-        if (p->wingnum < 0) {
+        if (p->wing < 0) {
             cues.push_back(p->arrival_cue);
         }
     }
