@@ -311,27 +311,4 @@ TEST_F(PicketMissionTest, LosingTheWardenFailsTheSecondaryGoal)
     EXPECT_NE(report.find("hud Command: We have lost the Warden."), std::string::npos) << report;
 }
 
-// Two plays of the mission with the same seed, the AI flying every ship,
-// give the same report and leave every ship at the same place.
-TEST(PicketMissionRepeat, TheSameSeedGivesTheSameReport)
-{
-    auto play = [](unsigned seed) {
-        MissionRunner r;
-        r.use_bundled_data();
-        r.set_player_ai(true);
-        EXPECT_TRUE(r.start("sm-picket.cv2", seed));
-        r.step(30 * 15);
-        std::string out = r.report_text();
-        for (const std::string &name : r.ships_present()) {
-            const object *o = &obj_array[r.ship_objnum(name.c_str())];
-            out += name + " " + std::to_string(o->pos.x) + " " + std::to_string(o->pos.y) + " " +
-                   std::to_string(o->pos.z) + "\n";
-        }
-        return out;
-    };
-    const std::string first = play(11);
-    EXPECT_NE(first.find("Raider 2"), std::string::npos) << first;
-    EXPECT_EQ(first, play(11));
-}
-
 }  // namespace

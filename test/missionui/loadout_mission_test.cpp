@@ -4,7 +4,10 @@
 // with the loadout invariants checked after every step.
 #include "loadout_fixture.h"
 
+#include "mission/mission_fixture.h"
 #include "support/mission_runner.h"
+
+#include "gamesequence/gamesequence.h"
 
 #include <vector>
 
@@ -176,6 +179,45 @@ TEST_F(LoadoutMissionTest, PicketWeaponPoolAndTheWingsBanks)
     EXPECT_LT(Cur_weapon_pool[hornet], 160);
     EXPECT_EQ(Cur_wing_slots[0].weapon_class[0], red);
     EXPECT_EQ(Cur_wing_slots[0].weapon_count[0], 1);
+}
+
+// The commit on our mission's ships, then two replays: the same file with
+// the same "$Modified:" gets the kept loadout back, an edited one does not.
+TEST_F(LoadoutMissionTest, CommitOnOurMissionAndTheReplays)
+{
+    start("sm-picket.cv2");
+    // As the screen drops them: the slot bits follow the moves.
+    ASSERT_EQ(ss_apply_drop(3, -1, heron, 1, -1, 0), 1);
+    ASSERT_EQ(ss_apply_drop(0, 2, -1, -1, kestrel, 0), 1);
+    gameseq_init();
+    const int pending = gameseq_get_pending_event_count();
+    loadout_commit();
+    ASSERT_EQ(gameseq_get_pending_event_count(), pending + 1) << "the commit was refused";
+
+    EXPECT_EQ(Ships[ship_find_by_name("Alpha 2", 0)].ship_class, heron);
+    EXPECT_LT(ship_find_by_name("Alpha 3", 0), 0);
+    EXPECT_GE(ship_find_exited_ship_by_name("Alpha 3"), 0);
+    EXPECT_STREQ(Stored_loadout.mission_filename, Current_mission_filename);
+    EXPECT_STREQ(Stored_loadout.mission_modified, "12/17/26 at 10:00:00");
+    const std::string mission_text = testutil::read_file(runner.world().tree().file("data/missions/sm-picket.cv2"));
+    ASSERT_FALSE(mission_text.empty());
+
+    auto replay = [&](const std::string &text) {
+        MissionRunner again;
+        again.use_bundled_data();
+        again.mission("sm-picket.cv2", text);
+        EXPECT_TRUE(again.start("sm-picket.cv2"));
+        common_apply_stored_loadout();
+        const int alpha2 = ship_find_by_name("Alpha 2", 0);
+        const std::string seen = std::to_string(alpha2 >= 0 ? Ships[alpha2].ship_class : -1) + " " +
+                                 std::to_string(ship_find_by_name("Alpha 3", 0) >= 0);
+        common_clear_team_pointers();
+        return seen;
+    };
+    EXPECT_EQ(replay(mission_text), std::to_string(heron) + " 0");
+    EXPECT_EQ(replay(missiontest::edit(mission_text, "$Modified: 12/17/26 at 10:00:00",
+                                       "$Modified: 12/18/26 at 09:00:00")),
+              std::to_string(kestrel) + " 1");
 }
 
 }  // namespace

@@ -202,7 +202,9 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     game_mode = GM_NORMAL | GM_IN_MISSION;
     mission_not_started = 0;
     // In flight now, as the game's own road leaves it after the briefing:
-    // messages are heard and shown from here on.
+    // messages are heard and shown from here on. What the start posted is
+    // handled first (a change of state drops queued events).
+    gameseq_process_events();
     gameseq_set_state(GS_STATE_GAME_PLAY);
     hud_lines_seen_ = Hud_message_line_requests;
     set_player_ai(player_ai_ || (Mission_info.flags & MISSION_FLAG_PLAYER_START_AI));

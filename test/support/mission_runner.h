@@ -7,9 +7,9 @@
 //
 // At any frame a test reads what happened as a time-stamped report: events
 // (status, result, count, satisfied and finish times), goals (status,
-// validity), mission-log entries, messages queued and played, the ships
-// present, arrived, departed and destroyed, and the game events the mission
-// posted. Two runs with the same seed give the same report.
+// validity), mission-log entries, messages queued and played with the HUD
+// lines they print, the ships present, arrived, departed and destroyed, and
+// the game events the mission posted. Two runs with the same seed give the same report.
 #ifndef TEST_SUPPORT_MISSION_RUNNER_H
 #define TEST_SUPPORT_MISSION_RUNNER_H
 

@@ -55,7 +55,8 @@ TEST(Missionrun, RefusesBadCommandLinesAndMissingMissions)
     }
     const auto r = tooltest::run_tool("missionrun", {"no-such-mission.cv2"});
     EXPECT_EQ(r.exit_status, 1) << r.out << r.err;
-    EXPECT_NE(r.err.find("no-such-mission.cv2 did not start"), std::string::npos) << r.err;
+    // The mission reader's fatal error names the file.
+    EXPECT_NE(r.err.find("Couldn't open mission 'no-such-mission.cv2'"), std::string::npos) << r.err;
 }
 
 }  // namespace

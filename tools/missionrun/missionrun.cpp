@@ -9,7 +9,8 @@
 // The report lists, one line each with frame and mission time, the events,
 // goals, log entries, messages queued and played, HUD lines, ships present
 // and gone, and the game events posted. Exit status 0 when the mission
-// started, 1 when it did not, 2 for a bad command line.
+// started, 1 when it did not (a file the reader cannot open is its fatal
+// error, on stderr), 2 for a bad command line.
 #include "support/mission_runner.h"
 
 #include <cstdio>
