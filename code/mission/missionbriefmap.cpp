@@ -94,7 +94,10 @@ void brief_icons_parse()
         reset_parse();
         required_string("#Start");
         while (required_string_either("#End", "$Name:")) {
-            Verify(num_icons < max_icons);
+            if (num_icons >= max_icons) {
+                mem_free(names);
+                Verify(num_icons < max_icons);
+            }
             icon_names &n = names[num_icons];
             required_string("$Name:");
             stuff_string(n.bitmap, STUFF_NAME, sizeof(n.bitmap));
