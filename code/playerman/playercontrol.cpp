@@ -521,6 +521,11 @@ void player_sounds_stop_all()
     ENGINE_STUB();
 }
 
+void player_stop_scan_sound()
+{
+    ENGINE_STUB();
+}
+
 void player_controls_setup()
 {
     ENGINE_STUB();
