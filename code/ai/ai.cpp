@@ -2,6 +2,7 @@
 // the steering primitive.
 
 #include "ai/ai.h"
+#include "ai/aichase.h"
 
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
@@ -383,6 +384,44 @@ const char *ai_skill_level_name(int level, int localised)
         return XSTR(SKILL_LEVEL_NAMES[level], SKILL_LEVEL_XSTR_FIRST + level);
     }
     return SKILL_LEVEL_NAMES[level];
+}
+
+// Placeholder of the AI goal module's reader (it keeps the whole rule); the
+// goal module's own definition replaces it.
+int ai_subsystem_type_from_name(const char *name)
+{
+    ENGINE_STUB();
+    if (!name) {
+        return SUBSYSTEM_UNKNOWN;
+    }
+    static const struct {
+        const char *word;
+        int type;
+    } CONTAINED[] = {
+        {"engine", SUBSYSTEM_ENGINE},
+        {"radar", SUBSYSTEM_RADAR},
+        {"turret", SUBSYSTEM_TURRET},
+        {"navigation", SUBSYSTEM_NAVIGATION},
+    };
+    static const struct {
+        const char *word;
+        int type;
+    } PREFIXES[] = {
+        {"communication", SUBSYSTEM_COMMUNICATION}, {"weapons", SUBSYSTEM_WEAPONS},
+        {"sensors", SUBSYSTEM_SENSORS},             {"solar", SUBSYSTEM_SOLAR},
+        {"gas", SUBSYSTEM_GAS_COLLECT},             {"activator", SUBSYSTEM_ACTIVATION},
+    };
+    for (const auto &entry : CONTAINED) {
+        if (strstr(name, entry.word)) {
+            return entry.type;
+        }
+    }
+    for (const auto &entry : PREFIXES) {
+        if (!strncasecmp(name, entry.word, strlen(entry.word))) {
+            return entry.type;
+        }
+    }
+    return SUBSYSTEM_UNKNOWN;
 }
 
 const char *ai_goal_name_store(const char *name, int *index)
@@ -977,13 +1016,47 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 
 
 
-void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
+// Placeholders of the big-ship tactics and the steering around big ships
+// and the player, until they are built.
+
+void ai_broadside_chase()
+{
+    ENGINE_STUB();
+}
+
+void ai_big_ship_chase()
+{
+    ENGINE_STUB();
+}
+
+int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time)
 {
     ENGINE_STUB();
     (void)objp;
+    (void)ignore_objp;
     (void)aip;
-    // Until the AI's lead computation exists, aim where the enemy is.
-    *out = enemy ? enemy->pos : objp->pos;
+    (void)goal_point;
+    (void)time;
+    return 0;
+}
+
+int ai_avoid_player(object *objp, const vec3d *goal_point)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)goal_point;
+    return 0;
+}
+
+int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_class)
+{
+    ENGINE_STUB();
+    // Until the limit on missiles homing on one target exists, every launch
+    // is allowed.
+    (void)shooter_objnum;
+    (void)target_objnum;
+    (void)weapon_class;
+    return 1;
 }
 
 
@@ -1031,17 +1104,6 @@ void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float
     }
 }
 
-int ai_stealth_target_visibility(object *viewer, object *target)
-{
-    ENGINE_STUB();
-    // Until sighting exists only the sensors count.
-    const ship *vship = ship_of_object(viewer);
-    if (!vship || !target) {
-        return 0;
-    }
-    return awacs_get_visibility(target, vship) ? 2 : 0;
-}
-
 bool ai_abort_rearm(object *objp)
 {
     ENGINE_STUB();
@@ -1073,25 +1135,10 @@ int ai_request_rearm(object *objp)
 
 // Behaviour handlers of the modes, until each is built.
 
-void ai_chase()
-{
-    ENGINE_STUB();
-}
-
 void ai_chase_without_enemy(object *objp)
 {
     ENGINE_STUB();
     (void)objp;
-}
-
-void ai_evade()
-{
-    ENGINE_STUB();
-}
-
-void ai_evade_weapon()
-{
-    ENGINE_STUB();
 }
 
 void ai_stay_near()

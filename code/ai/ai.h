@@ -218,6 +218,16 @@ struct ai_info {
     ship_subsys *target_subsys;  // targeted subsystem, null none
     ship_subsys *prev_target_subsys;
     int target_subsys_obj;
+    // The player's record only: the HUD's view of the target. Distance
+    // measured each frame, what the previous frame's change check saw, and
+    // the trends (1 falling, 0 rising, 2 steady).
+    float target_distance;
+    int last_target;
+    ship_subsys *last_target_subsys;
+    float last_target_distance;
+    float last_target_speed;
+    int target_distance_trend;
+    int target_speed_trend;
     float aspect_lock_age;
     int support_obj;
     int support_sig;
@@ -340,6 +350,13 @@ void ai_ship_class_assigned(object *objp, int ai_index);
 // "Very Easy" .. "Insane" (localised when localised is non-zero); null for a
 // level outside 0..4.
 const char *ai_skill_level_name(int level, int localised);
+
+// The subsystem type (SUBSYSTEM_ENGINE .. SUBSYSTEM_ACTIVATION) a name
+// stands for: one containing "engine", "radar", "turret" or "navigation"
+// (case counts), or beginning with "communication", "weapons", "sensors",
+// "solar", "gas" or "activator" (case ignored); SUBSYSTEM_UNKNOWN for any
+// other name or null.
+int ai_subsystem_type_from_name(const char *name);
 
 // Pools a goal-target name: an entry equal without regard to case is reused,
 // else the name is added. Returns the pooled copy (valid until the pool is

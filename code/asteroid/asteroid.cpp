@@ -80,3 +80,8 @@ void asteroid_throw_frame()
 {
     ENGINE_STUB();
 }
+
+void asteroid_target_closest_threat()
+{
+    ENGINE_STUB();
+}

@@ -689,21 +689,3 @@ CONSOLE_COMMAND(change_mission_goal, "Change the mission goal")
     }
     Mission_goals[goal_index].status = status;
 }
-
-// ---- objectives screen (placeholders until the screen is built) -------------
-
-void goal_screen_init()
-{
-    ENGINE_STUB();
-}
-
-void goal_screen_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void goal_screen_close()
-{
-    ENGINE_STUB();
-}

@@ -260,3 +260,9 @@ void send_support_ship_update(object *requester, object *support, int code)
     (void)support;
     (void)code;
 }
+
+void multi_send_ship_departed(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}

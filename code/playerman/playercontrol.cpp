@@ -554,6 +554,15 @@ void player_sounds_stop_all()
     Player->scan_sound = -1;
 }
 
+void player_stop_scan_sound()
+{
+    if (!Player || Player->scan_sound == -1) {
+        return;
+    }
+    snd_stop(Player->scan_sound);
+    Player->scan_sound = -1;
+}
+
 void player_controls_setup()
 {
     ENGINE_STUB();

@@ -142,6 +142,8 @@ void player_sounds_stop_all();
 // started once, stopped once.
 void player_start_repair_sound();
 void player_stop_repair_sound();
+// Stops the cargo-scan loop when it plays.
+void player_stop_scan_sound();
 
 // Once at start-up: the player's control set-up; a second call does nothing.
 void player_controls_setup();

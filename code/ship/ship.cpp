@@ -47,9 +47,3 @@ int ship_is_shield_up(const object *obj, int quadrant)
     return total > floor;
 }
 
-float ship_get_warpout_speed(const object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    return 0.0f;
-}

@@ -344,6 +344,9 @@ struct ship {
     int disrupted_types;  // bit per subsystem type
     int disrupted_check_stamp;
     int create_time;  // ms, unique among live ships
+    // Per player slot (12): the subsystem that player last targeted on this
+    // ship, restored when the ship becomes its target again; null none.
+    ship_subsys *remembered_subsys[12];
     int large_ship_blowup_index;  // -1 none
     // Electrical arcs: end points in the ship's frame, the end time of each
     // (0 = inactive), their types and the time of the next arc.
