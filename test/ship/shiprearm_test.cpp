@@ -394,6 +394,34 @@ TEST_F(ShipQuerySmallTest, SupportOnTheWayOnlyWhileItTravels)
     EXPECT_EQ(support_ship_eta(saip), -1);
 }
 
+TEST_F(ShipQuerySmallTest, NewAiClassTakesItsSkillValuesAndBecomesTheClassDefault)
+{
+    const int objnum = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Pilot");
+    ASSERT_GE(objnum, 0);
+    const int elite = ai_class_lookup("Elite");
+    ASSERT_GE(elite, 0);
+    const int saved_skill = game_skill_level;
+    const int kestrel = world.ship_of(objnum)->ship_class;
+    const int saved_default = Ship_classes[kestrel].ai_class;
+    game_skill_level = 3;
+    ship_set_ai_class(world.obj(objnum)->instance, elite);
+    const ai_info *aip = world.ai_of(objnum);
+    EXPECT_EQ(aip->ai_class, elite);
+    EXPECT_EQ(world.ship_of(objnum)->weapons.ai_class, elite);
+    EXPECT_FLOAT_EQ(aip->accuracy, Ai_classes[elite].accuracy[3]);
+    EXPECT_FLOAT_EQ(aip->evasion, Ai_classes[elite].evasion[3]);
+    EXPECT_FLOAT_EQ(aip->courage, Ai_classes[elite].courage[3]);
+    EXPECT_FLOAT_EQ(aip->patience, Ai_classes[elite].patience[3]);
+    EXPECT_EQ(Ship_classes[kestrel].ai_class, elite);  // later Kestrels start with it
+
+    // Unknown classes and ships change nothing.
+    ship_set_ai_class(world.obj(objnum)->instance, Num_ai_classes);
+    ship_set_ai_class(-1, 0);
+    EXPECT_EQ(aip->ai_class, elite);
+    game_skill_level = saved_skill;
+    Ship_classes[kestrel].ai_class = saved_default;
+}
+
 }  // namespace
 
 // The eye of a model with an eye point, on our generated fighter.
