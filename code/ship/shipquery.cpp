@@ -6,6 +6,7 @@
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
+#include "hud/hud.h"
 #include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
 #include "mission/missionlog.h"
@@ -21,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+// Docking submodes up to this one still have an approach to estimate.
+#define AIS_DOCK_ETA_LAST_SUBMODE 25
 
 // Most wing ships the player-wing picker collects before it chooses.
 #define SHIP_RANDOM_WING_CANDIDATES 30
@@ -811,6 +815,11 @@ char *ship_get_eta_text(char *buf, const ship *shipp, int buf_size)
         }
         const float slow = 0.9f * speed;
         ship_format_eta(buf, buf_size, dist / (slow > current ? slow : current));
+        return buf;
+    }
+    // Still approaching its dock partner: the HUD's docking estimate.
+    if (aip->mode == AI_MODE_DOCK && aip->submode <= AIS_DOCK_ETA_LAST_SUBMODE) {
+        ship_format_eta(buf, buf_size, (float)hud_support_eta_seconds(shipp->objnum));
         return buf;
     }
     return nullptr;

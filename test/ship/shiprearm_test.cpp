@@ -422,6 +422,29 @@ TEST_F(ShipQuerySmallTest, NewAiClassTakesItsSkillValuesAndBecomesTheClassDefaul
     Ship_classes[kestrel].ai_class = saved_default;
 }
 
+TEST_F(ShipQuerySmallTest, EtaTextOfADockingShipIsTheHudsEstimate)
+{
+    const int served = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Served");
+    const int support = world.create_ship("Ferry", {0.0f, 0.0f, 1500.0f}, nullptr, 0, "Support 1");
+    ASSERT_GE(served, 0);
+    ASSERT_GE(support, 0);
+    ai_info *aip = world.ai_of(support);
+    aip->mode = AI_MODE_DOCK;
+    aip->submode = 21;
+    aip->goal_obj = served;
+    const int seconds = hud_support_eta_seconds(support);
+    ASSERT_GT(seconds, 0);
+    char want[16];
+    snprintf(want, sizeof(want), "%02d:%02d", seconds / 60, seconds % 60);
+    char buf[SHIP_ETA_TEXT_LENGTH];
+    const char *text = ship_get_eta_text(buf, world.ship_of(support));
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, want);
+    // Past the approach (the final docking steps): no estimate.
+    aip->submode = 26;
+    EXPECT_EQ(ship_get_eta_text(buf, world.ship_of(support)), nullptr);
+}
+
 }  // namespace
 
 // The eye of a model with an eye point, on our generated fighter.
