@@ -147,6 +147,9 @@ void mission_parse_goals()
 
 void mission_goals_level_init()
 {
+    // A level that was never closed (a mission started over) still owns
+    // its events' objective texts.
+    mission_goals_level_close();
     Num_goals = 0;
     for (mission_goal &goal : Mission_goals) {
         goal.status = GOAL_INCOMPLETE;
