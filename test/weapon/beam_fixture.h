@@ -24,12 +24,12 @@ namespace beamtest {
 // A beam class; extra goes after "+Range:" (sections and more).
 inline std::string beam_class(const std::string &name, float damage, float mass, int type, float life, int warmup,
                               int warmdown, const std::string &info = "", float shield_factor = 1.0f,
-                              float energy = 0.0f)
+                              float energy = 0.0f, const std::string &flags = "\"beam\"")
 {
     return "$Name: " + name + "\n$Mass: " + std::to_string(mass) + "\n$Velocity: 1000\n$Damage: " +
            std::to_string(damage) + "\n$Shield Factor: " + std::to_string(shield_factor) +
            "\n$Lifetime: 1\n$Energy Consumed: " + std::to_string(energy) +
-           "\n$Flags: ( \"beam\" )\n$BeamInfo:\n+Type: " + std::to_string(type) + "\n+Life: " + std::to_string(life) +
+           "\n$Flags: ( " + flags + " )\n$BeamInfo:\n+Type: " + std::to_string(type) + "\n+Life: " + std::to_string(life) +
            "\n+Warmup: " + std::to_string(warmup) + "\n+Warmdown: " + std::to_string(warmdown) +
            "\n+Radius: 4\n+Miss Factor: 1 2 3 4 5\n" + info +
            "$Section:\n+Width: 2\n+Texture: beamtex\n+Flicker: 0\n+Tile Factor: 1 0\n";
@@ -52,6 +52,8 @@ inline std::string beam_weapons()
     t += beam_class("Fixed Beam", 10, 0, 4, 1.0f, 0, 0, "+Range: 3000\n");
     t += beam_class("Shrink Beam", 10, 0, 0, 2.0f, 0, 0, "+ShrinkFactor: 0.25\n+ShrinkPct: 2\n+Range: 3000\n");
     t += beam_class("Long Beam", 10, 0, 0, 30.0f, 0, 0, "+Range: 3000\n");
+    t += beam_class("Shield Beam", 10, 0, 0, 30.0f, 0, 0, "+Range: 3000\n", 1.0f, 0.0f,
+                    "\"beam\" \"no pierce shields\"");
     t += beam_class("Heavy Beam", 200, 0, 0, 30.0f, 0, 0, "+Range: 3000\n");
     t += beam_class("Soft Push", 100, 100, 0, 30.0f, 0, 0, "+Range: 3000\n");
     t += beam_class("Hard Push", 200, 100, 0, 30.0f, 0, 0, "+Range: 3000\n");
@@ -169,6 +171,17 @@ public:
     int fire(const char *weapon, int target)
     {
         beam_fire_info fi = request(weapon, target);
+        return beam_fire(&fi);
+    }
+    // Fired with a plan that never misses: the beam runs through the
+    // target's centre.
+    int fire_exact(const char *weapon, int target)
+    {
+        beam_fire_info fi = request(weapon, target);
+        beam_shot_plan plan;
+        memset(&plan, 0, sizeof(plan));
+        plan.shot_count = 1;
+        fi.plan_override = &plan;
         return beam_fire(&fi);
     }
     beam_instance *beam(int objnum) { return beam_of_object(&obj_array[objnum]); }

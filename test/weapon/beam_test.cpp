@@ -57,7 +57,7 @@ TEST_F(BeamTest, FireRefusalsLeaveNothingBehind)
         {"class past the table", [](beam_fire_info &fi) { fi.weapon_class = Num_weapon_types; }},
         {"class without beam flag", [&](beam_fire_info &fi) { fi.weapon_class = cls("Plain Laser"); }},
         {"shooter not a ship", [&](beam_fire_info &fi) { fi.shooter = &obj_array[missile]; }},
-        {"target below the turret", [&](beam_fire_info &fi) {
+        {"target below the turret", [&](beam_fire_info &) {
              obj_array[fighter].pos = {0.0f, -500.0f, 60.0f};
          }},
         {"turret destroyed", [&](beam_fire_info &fi) { fi.turret->current_hits = 0.0f; }},
