@@ -36,10 +36,11 @@ trap 'rm -rf "$work"' EXIT
 "$convert" -size 256x1 gradient:'#000000'-'#a0b4dc' +antialias -colors 64 -type Palette "PCX:$out/BriefingPalette.pcx"
 
 # cut NAME BACKGROUND X Y W H FRAME_X FRAME_Y FRAME_W FRAME_H: a cut of the
-# background with a frame drawn in it (frame relative to the cut).
+# background (which keeps the stage or scroll buttons drawn on it) with a
+# dark framed box in it (frame relative to the cut).
 cut() {
     "$convert" "$out/$2.pcx" -crop "${5}x${6}+${3}+${4}" +repage +antialias \
-        -fill none -stroke '#5a78a0' -strokewidth 2 \
+        -fill '#0a1420' -stroke '#5a78a0' -strokewidth 2 \
         -draw "rectangle $7,$8 $(($7 + $9)),$(($8 + ${10}))" +dither -colors 200 -type Palette "PCX:$out/$1.pcx"
 }
 # Map frame (19, 147, 555, 232) / (30, 235, 888, 371); text box (28, 399,

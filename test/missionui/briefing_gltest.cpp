@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <thread>
 #include <cstdint>
 #include <cstdio>
@@ -39,14 +40,14 @@ const int ANIM_X = 294, ANIM_Y = 513, ANIM_W = 200, ANIM_H = 120;
 const int TEXT_X = 46, TEXT_Y = 637, TEXT_W = 630, TEXT_H = 120;
 const int VIEW_X = 337, VIEW_Y = 253, VIEW_W = 345, VIEW_H = 252;
 
-// Pixels of the rectangle brighter than the grey of the box's background.
+// Pixels of the rectangle well brighter than the box's dark background.
 int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
 {
     int n = 0;
     for (int py = y; py < y + h; py++) {
         for (int px = x; px < x + w; px++) {
             const gltest::rgb c = shot.at(px, py);
-            if (c.r + c.g + c.b > 450) {
+            if (c.r + c.g + c.b > 240) {
                 n++;
             }
         }
@@ -158,10 +159,14 @@ protected:
         }
         return false;
     }
+    // A press held over a frame and then released.
     void click(int x, int y)
     {
         screen_->move(x, y);
-        screen_->click();
+        screen_->mouse_down();
+        screen_->screenshot();
+        screen_->mouse_up();
+        screen_->screenshot();
         screen_->move(1010, 760);
     }
 
@@ -208,6 +213,7 @@ TEST_F(RealWindowBriefing, FromTheCommandBriefingThroughTheBriefingIntoTheMissio
     const gltest::tga_image shown = screen_->screenshot();
     ASSERT_TRUE(shown.ok);
     last_text = bright_pixels(shown, TEXT_X, TEXT_Y, TEXT_W, TEXT_H);
+
     EXPECT_GT(last_text, 200) << "the stage text";
     EXPECT_LT(first_text, last_text) << "the text is revealed over time";
     EXPECT_GT(screentest::Driver::share_near(shown, 29, 235, 890, 2, MAP_FRAME, 20), 0.5) << "the map's frame";
@@ -239,7 +245,6 @@ TEST_F(RealWindowBriefing, FromTheCommandBriefingThroughTheBriefingIntoTheMissio
     ASSERT_TRUE(screen_->wait_for_output("heading", 20)) << screen_->report();
     const gltest::tga_image a = screen_->screenshot();
     const std::string heading_a = last_line_with(screen_->output(), "heading");
-    gltest::tga_image b;
     ASSERT_TRUE(screen_->wait_for_shot(
         [&](const gltest::tga_image &shot) {
             return changed_pixels(a, shot, VIEW_X, VIEW_Y, VIEW_W, VIEW_H) > 50;
@@ -257,12 +262,11 @@ TEST_F(RealWindowBriefing, FromTheCommandBriefingThroughTheBriefingIntoTheMissio
     screen_->key("ctrl+Return");
     ASSERT_TRUE(screen_->wait_for_output("state " + std::to_string(STATE_GAME_PLAY) + "\n", 60))
         << screen_->report();
-    ASSERT_TRUE(screen_->wait_for_shot(
-        [](const gltest::tga_image &shot) {
-            return screentest::Driver::share_near(shot, 29, 235, 890, 2, MAP_FRAME, 20) < 0.1;
-        },
-        30))
-        << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("game shot", 60)) << screen_->report();
+    const gltest::tga_image game = gltest::read_tga(screen_->user_folder() + "/screenshots/gameplay.tga");
+    ASSERT_TRUE(game.ok);
+    EXPECT_LT(screentest::Driver::share_near(game, 29, 235, 890, 2, MAP_FRAME, 20), 0.1) << "no briefing map";
+    EXPECT_LT(bright_pixels(game, TEXT_X, TEXT_Y, TEXT_W, TEXT_H), last_text / 2) << "no briefing text";
 }
 
 }  // namespace

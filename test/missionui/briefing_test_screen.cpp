@@ -12,9 +12,12 @@
 //   "stage shown" once the briefing's stage has fully shown, with
 //   "icon <n> <type> <x> <y> <w> <h>" for each icon of the stage on screen,
 //   "closeup <label>" / "closeup none" when the icon close-up opens or
-//   closes, and "heading <radians>" while it is open, every 10 frames.
+//   closes, "heading <radians>" while it is open, every 10 frames, and
+//   "game shot" once the game-play state has finished a frame and its
+//   picture is written as "screenshots/gameplay.tga" in the user folder.
 
 #include "anim/packunpack.h"
+#include "graphics/2d.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
@@ -118,6 +121,7 @@ int screen_main(const char *cmdline)
 
     seen s;
     bool first = true;
+    int game_frames = 0;
     for (;;) {
         game_set_frametime(gameseq_get_state());
         const int now = gameseq_process_events();
@@ -125,6 +129,10 @@ int screen_main(const char *cmdline)
         if (first) {
             printf("screen up\n");
             first = false;
+        }
+        if (now == GS_STATE_GAME_PLAY && ++game_frames == 2) {
+            gr_screen.gf_screenshot("gameplay");
+            printf("game shot\n");
         }
         if (now == GS_STATE_MAIN_MENU || now == GS_STATE_QUIT_GAME) {
             printf("left\n");
