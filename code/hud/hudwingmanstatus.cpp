@@ -178,6 +178,11 @@ void hud_wingman_status_refresh()
 
 void hud_wingman_gauge_init()
 {
+    // Once per run; pieces whose bitmaps were released since are loaded
+    // again rather than drawn through stale handles.
+    if (Wingman_anims_loaded && bm_get_info(Wingman_first_frame[0]) < 0) {
+        Wingman_anims_loaded = 0;
+    }
     if (!Wingman_anims_loaded) {
         const int res = wingman_res();
         for (int i = 0; i < WINGMAN_ANIMS; i++) {
