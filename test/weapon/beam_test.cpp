@@ -591,8 +591,13 @@ TEST_F(BeamTest, TargetingLaserFiresAtOnceAndDrainsEnergy)
     EXPECT_NEAR(b->start_pos.z, expected_start.z, 1e-3f);
     EXPECT_NEAR(b->end_pos.z - b->start_pos.z, 1000.0f, 1e-2f);
 
+    // A twin without a laser shows what the ship's own recharge adds.
+    const int twin = world.create_ship("Beam Fighter", {300.0f, 500.0f, 60.0f}, nullptr, 0);
+    ASSERT_GE(twin, 0);
+    world.hold_throttle(twin, 0.0f);
+    world.ship_of(twin)->weapon_energy = 10.0f;
     world.step(10, 0.01f);
-    EXPECT_NEAR(shooter->weapon_energy, 10.0f - 3.0f, 0.05f);
+    EXPECT_NEAR(world.ship_of(twin)->weapon_energy - shooter->weapon_energy, 3.0f, 0.05f);
     shooter->weapon_energy = -1.0f;
     world.step(1, 0.01f);
     EXPECT_NE(b->warmdown_end, -1);
