@@ -357,8 +357,11 @@ void hud_draw_offscreen_indicator(vertex *target_point, const vec3d *tpos, float
     clip_line(&p0, &p1, (ubyte)(p0->codes | p1->codes), 0);
     r3d_project_vertex(p0);
     r3d_project_vertex(p1);
-    const bool overflow = (p0->flags & PF_OVERFLOW) != 0;
-    const float far_sx = p0->sx, far_sy = p0->sy;
+    // The clipper puts the end inside the view first: the far end is the
+    // other one, whichever way round the segment came back.
+    const vertex *far_end = p0 == &eye_v ? p1 : p0;
+    const bool overflow = (far_end->flags & PF_OVERFLOW) != 0;
+    const float far_sx = far_end->sx, far_sy = far_end->sy;
     for (vertex *p : {p0, p1}) {
         if (p->flags & PF_TEMP_POINT) {
             clip_free_temp_point(p);

@@ -122,22 +122,32 @@ TEST_F(TargetingFrame, AHostileAheadIsBracketedWithItsDistance)
     ASSERT_EQ(model_screen_bounding_box(world.ship_of(hostile)->model_num, &t->orient, &t->pos, &x1, &y1, &x2, &y2),
               0);
     r3d_end_frame(__FILE__, __LINE__);
-    x1 -= 5;
-    y1 -= 5;
-    x2 += 5;
-    y2 += 5;
+    // A box this small is drawn at the brackets' minimum size of 20 pixels.
+    if (x2 - x1 < 20) {
+        const int grow = (20 - (x2 - x1)) / 2;
+        x1 -= grow;
+        x2 += grow;
+    }
+    if (y2 - y1 < 20) {
+        const int grow = (20 - (y2 - y1)) / 2;
+        y1 -= grow;
+        y2 += grow;
+    }
 
     const std::vector<gltest::rgb> px = frame();
     ASSERT_EQ(px.size(), (size_t)(w * h));
-    // A stroke starts at each corner of the widened box.
-    EXPECT_GT(lit_in(px, x1 - 1, y1 - 1, x1 + 3, y1 + 1), 0) << x1 << "," << y1;
-    EXPECT_GT(lit_in(px, x2 - 3, y1 - 1, x2 + 1, y1 + 1), 0) << x2 << "," << y1;
-    EXPECT_GT(lit_in(px, x1 - 1, y2 - 1, x1 + 3, y2 + 1), 0) << x1 << "," << y2;
-    EXPECT_GT(lit_in(px, x2 - 3, y2 - 1, x2 + 1, y2 + 1), 0) << x2 << "," << y2;
-    // The middle of the top edge stays clear: brackets, not a box.
-    EXPECT_EQ(lit_in(px, (x1 + x2) / 2 - 1, y1 - 1, (x1 + x2) / 2 + 1, y1 + 1), 0);
+    // A stroke at each corner of the box.
+    EXPECT_GT(lit_in(px, x1 - 4, y1 - 4, x1 + 4, y1 + 4), 0) << x1 << "," << y1;
+    EXPECT_GT(lit_in(px, x2 - 4, y1 - 4, x2 + 4, y1 + 4), 0) << x2 << "," << y1;
+    EXPECT_GT(lit_in(px, x1 - 4, y2 - 4, x1 + 4, y2 + 4), 0) << x1 << "," << y2;
+    EXPECT_GT(lit_in(px, x2 - 4, y2 - 4, x2 + 4, y2 + 4), 0) << x2 << "," << y2;
+    // The middle of the top and left edges stays clear: brackets, not a box.
+    EXPECT_EQ(lit_in(px, (x1 + x2) / 2 - 1, y1 - 3, (x1 + x2) / 2 + 1, y1 + 3), 0);
+    EXPECT_EQ(lit_in(px, x1 - 3, (y1 + y2) / 2 - 1, x1 + 3, (y1 + y2) / 2 + 1), 0);
     // The distance number sits below the bottom-right corner, right-aligned.
     EXPECT_GT(lit_in(px, x2 - 30, y2 + 3, x2 + 3, y2 + 16), 0);
+    // Nothing else in the view around the box.
+    EXPECT_EQ(lit_in(px, x2 + 10, 0, w - 1, h - 1), 0);
     // Nothing at the screen edges.
     EXPECT_EQ(lit_in(px, 0, 0, 12, h - 1), 0);
 }
