@@ -7,7 +7,7 @@
 //   "stages <n>" and "screen up" once the first frame is drawn,
 //   "stage <n>" when a stage is shown,
 //   "arrived <stage>" once the camera has reached the stage's view, then
-//   "icon <label> <x> <y> <w> <h>" for each icon drawn and
+//   "icon <x> <y> <w> <h> <label>" for each icon drawn and
 //   "text lines <n>",
 //   "left" at the end.
 
@@ -17,6 +17,7 @@
 #include "io/key.h"
 #include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
+#include "osapi/osapi.h"
 #include "playerman/player.h"
 
 #include <cstdio>
@@ -24,10 +25,11 @@
 
 namespace {
 
-void show_stage(int stage)
+// The first stage is cut to, the others flown to over their camera time.
+void show_stage(int stage, bool first)
 {
     const brief_stage &bs = Briefing->stages[stage];
-    brief_set_new_stage(&bs.camera_pos, &bs.camera_orient, bs.camera_time, stage);
+    brief_set_new_stage(&bs.camera_pos, &bs.camera_orient, first ? 0 : bs.camera_time, stage);
     printf("stage %d\n", stage);
 }
 
@@ -56,7 +58,7 @@ int screen_main(const char *cmdline)
     brief_init_map();
     Brief_current_stage = -1;
     int stage = 0;
-    show_stage(stage);
+    show_stage(stage, true);
 
     const int res = gr_screen.res == GR_1024 ? 1 : 0;
     // Where the briefing screen puts its text box.
@@ -65,13 +67,14 @@ int screen_main(const char *cmdline)
     bool reported = false;
     const float frametime = 1.0f / 30.0f;
     for (;;) {
+        os_poll();
         const int k = game_poll();
         if (k == KEY_ESC) {
             break;
         }
         if (k == KEY_RIGHT && stage + 1 < Briefing->num_stages) {
             stage++;
-            show_stage(stage);
+            show_stage(stage, false);
             reported = false;
         }
         gr_screen.gf_clear();
@@ -91,7 +94,7 @@ int screen_main(const char *cmdline)
             const brief_stage &bs = Briefing->stages[stage];
             for (int i = 0; i < bs.num_icons; i++) {
                 const brief_icon &icon = bs.icons[i];
-                printf("icon %s %d %d %d %d\n", icon.label[0] ? icon.label : "-", icon.x, icon.y, icon.w, icon.h);
+                printf("icon %d %d %d %d %s\n", icon.x, icon.y, icon.w, icon.h, icon.label[0] ? icon.label : "-");
             }
             printf("text lines %d\n", Num_brief_text_lines[0]);
         }
