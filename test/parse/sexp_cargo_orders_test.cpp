@@ -280,4 +280,13 @@ TEST_F(SexpCargoOrdersTest, OperatorValueByName)
     EXPECT_EQ(sexp_operator_value_by_name(nullptr), 0);
 }
 
+TEST_F(SexpCargoOrdersTest, EveryOperatorHasHelp)
+{
+    for (int op : {OP_SET_CARGO, OP_TRANSFER_CARGO, OP_EXCHANGE_CARGO, OP_SEND_MESSAGE, OP_SEND_RANDOM_MESSAGE, OP_CLEAR_GOALS, OP_ADD_GOAL, OP_CHANGE_AI_CLASS}) {
+        const char *help = sexp_operator_help_text(op);
+        ASSERT_NE(help, nullptr) << std::hex << op;
+        EXPECT_GT(strlen(help), 40u) << std::hex << op;
+    }
+}
+
 }  // namespace

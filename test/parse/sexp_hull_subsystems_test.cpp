@@ -8,8 +8,8 @@
 #include "object/objectdock.h"
 #include "support/warning_sink.h"
 
-#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -283,6 +283,15 @@ TEST_F(SexpHullSubsystemsTest, CargoNoDepleteOnlyOnLargeShips)
     EXPECT_EQ(ship_at(alpha1).cargo1, 2);
     EXPECT_TRUE(warnings.contains("Trying to make non BIG or HUGE ship Alpha 1 with non-depletable cargo."))
         << warnings.joined();
+}
+
+TEST_F(SexpHullSubsystemsTest, EveryOperatorHasHelp)
+{
+    for (int op : {OP_SABOTAGE_SUBSYSTEM, OP_REPAIR_SUBSYSTEM, OP_SET_SUBSYSTEM_STRENGTH, OP_SUBSYS_SET_RANDOM, OP_SHIP_GUARDIAN_THRESHOLD, OP_SHIP_SUBSYS_GUARDIAN_THRESHOLD, OP_JETTISON_CARGO_DELAY, OP_CARGO_NO_DEPLETE}) {
+        const char *help = sexp_operator_help_text(op);
+        ASSERT_NE(help, nullptr) << std::hex << op;
+        EXPECT_GT(strlen(help), 40u) << std::hex << op;
+    }
 }
 
 }  // namespace

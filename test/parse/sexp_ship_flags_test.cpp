@@ -11,6 +11,7 @@
 #include "object/objectdock.h"
 #include "support/warning_sink.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -291,6 +292,30 @@ TEST_F(SexpShipFlagsTest, ClassChangeMatchesAWaitingShipByExactName)
     const int enemy = class_of("Test Enemy");
     run("( change-ship-class \"Test Fighter\" \"beta 1\" )", true);
     EXPECT_EQ(pobj("Beta 1").ship_class, enemy);
+}
+
+TEST_F(SexpShipFlagsTest, GlowPointsOfEveryBank)
+{
+    const int hauler = spawn("Test Freighter", "Hauler", {0.0f, 0.0f, 500.0f});
+    ship &s = ship_at(hauler);
+    ASSERT_EQ(s.glow_bank_active_count, 2);
+    run("( deactivate-glow-points \"Hauler\" )", true);
+    EXPECT_EQ(s.glow_bank_active[0], 0);
+    EXPECT_EQ(s.glow_bank_active[1], 0);
+    // A dying ship still switches its lights.
+    s.flags |= SHIP_DYING;
+    run("( activate-glow-points \"Hauler\" \"Alpha 1\" )", true);
+    EXPECT_EQ(s.glow_bank_active[0], 1);
+    EXPECT_EQ(s.glow_bank_active[1], 1);
+}
+
+TEST_F(SexpShipFlagsTest, EveryOperatorHasHelp)
+{
+    for (int op : {OP_PROTECT_SHIP, OP_UNPROTECT_SHIP, OP_BEAM_PROTECT_SHIP, OP_BEAM_UNPROTECT_SHIP, OP_BREAK_WARP, OP_FIX_WARP, OP_NEVER_WARP, OP_ALLOW_WARP, OP_SHIP_INVULNERABLE, OP_SHIP_VULNERABLE, OP_SHIELDS_ON, OP_SHIELDS_OFF, OP_SHIP_VAPORIZE, OP_SHIP_NO_VAPORIZE, OP_COLLIDE_INVISIBLE, OP_DONT_COLLIDE_INVISIBLE, OP_SHIP_TARGETABLE_AS_BOMB, OP_SHIP_UNTARGETABLE_AS_BOMB, OP_SHIP_INVISIBLE, OP_SHIP_VISIBLE, OP_SHIP_STEALTHY, OP_SHIP_UNSTEALTHY, OP_FRIENDLY_STEALTH_INVISIBLE, OP_FRIENDLY_STEALTH_VISIBLE, OP_DISABLE_BUILTIN_MESSAGES, OP_ENABLE_BUILTIN_MESSAGES, OP_SHIP_GUARDIAN, OP_SHIP_NO_GUARDIAN, OP_SHIP_VANISH, OP_SPECIAL_WARPOUT_NAME, OP_SET_SCANNED, OP_SET_UNSCANNED, OP_ACTIVATE_GLOW_POINTS, OP_DEACTIVATE_GLOW_POINTS, OP_CHANGE_SHIP_CLASS}) {
+        const char *help = sexp_operator_help_text(op);
+        ASSERT_NE(help, nullptr) << std::hex << op;
+        EXPECT_GT(strlen(help), 40u) << std::hex << op;
+    }
 }
 
 }  // namespace

@@ -222,4 +222,13 @@ TEST_F(SexpWeaponChangesTest, TurretGrowsOneBankAtMost)
     run_rows(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
+TEST_F(SexpWeaponChangesTest, EveryOperatorHasHelp)
+{
+    for (int op : {OP_SET_PRIMARY_AMMO, OP_SET_SECONDARY_AMMO, OP_SET_PRIMARY_WEAPON, OP_SET_SECONDARY_WEAPON, OP_TURRET_CHANGE_WEAPON}) {
+        const char *help = sexp_operator_help_text(op);
+        ASSERT_NE(help, nullptr) << std::hex << op;
+        EXPECT_GT(strlen(help), 40u) << std::hex << op;
+    }
+}
+
 }  // namespace
