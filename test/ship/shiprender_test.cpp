@@ -5,11 +5,16 @@
 
 #include "shiprender_fixture.h"
 
+#include "gamesnd/gamesnd.h"
 #include "model/modelthrust.h"
 #include "nebula/neb.h"
 #include "network/multi.h"
 #include "object/objectdock.h"
+#include "object/objectsnd.h"
 #include "physics/physics.h"
+#include "../sound/sound_fixture.h"
+#include "sound/ds.h"
+#include "sound/sound.h"
 #include "ship/shield.h"
 #include "weapon/weapon.h"
 
@@ -447,6 +452,115 @@ protected:
     }
     int thruster_bitmap = -1;
 };
+
+// A thruster's start, loop and stop sounds on the real sound layer (null
+// output): the start sound plays when it comes on, the loop takes over once
+// the start sound has played, and going off drops the loop and plays the
+// stop sound.
+class ThrusterSounds : public ManThrusters {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        // The sounds are in place before the fixture starts the file layer.
+        std::filesystem::create_directories(tree.file("data/sounds"));
+        sndtest::sox_tone(tree.file("data/sounds/mt_start.wav"), 22050, 1, 16, 0.5);
+        sndtest::sox_tone(tree.file("data/sounds/mt_loop.wav"), 22050, 1, 16, 1.0);
+        sndtest::sox_tone(tree.file("data/sounds/mt_stop.wav"), 22050, 1, 16, 0.25);
+        ManThrusters::SetUp();
+        Cmdline_nosound = 0;
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+        saved_snds_ = Snds;
+        saved_count_ = Num_game_sounds;
+        const char *names[3] = {"mt_start.wav", "mt_loop.wav", "mt_stop.wav"};
+        for (int i = 0; i < 3; i++) {
+            game_sound_entry &e = entries_[i];
+            memset(&e, 0, sizeof(e));
+            e.sig = i;
+            snprintf(e.filename, sizeof(e.filename), "%s", names[i]);
+            e.default_volume = 1.0f;
+            e.min = 100;
+            e.max = 1000;
+            e.id = -1;
+            e.id_sig = -1;
+            ASSERT_GE(snd_load(&e), 0) << names[i];
+        }
+        Snds = entries_;
+        Num_game_sounds = 3;
+        obj_snd_level_init();
+        Obj_snd_enabled = 1;
+        one_thruster(MT_FORWARD, 2.0f, 10.0f);
+        man_thruster &mt = Ship_classes[ship_at(objnum).ship_class].maneuver_thrusters[0];
+        mt.start_snd = 0;
+        mt.loop_snd = 1;
+        mt.stop_snd = 2;
+    }
+    void TearDown() override
+    {
+        obj_snd_level_close();
+        Snds = saved_snds_;
+        Num_game_sounds = saved_count_;
+        snd_close();
+        Loaded_sounds.clear();
+        ManThrusters::TearDown();
+    }
+    // Whether the device is playing the game sound of that index.
+    bool playing(int index)
+    {
+        for (int ch = 0; ch < Ds_channel_count; ch++) {
+            if (ds_is_channel_playing(ch) && ds_channel_sound_id(ch) == entries_[index].id_sig) {
+                return true;
+            }
+        }
+        return false;
+    }
+    game_sound_entry entries_[3];
+    game_sound_entry *saved_snds_ = nullptr;
+    int saved_count_ = 0;
+};
+
+TEST_F(ThrusterSounds, StartThenLoopThenStop)
+{
+    object *o = &obj_array[objnum];
+    ship &s = ship_at(objnum);
+    const int start_ms = snd_get_duration(entries_[0].id);
+    ASSERT_GT(start_ms, 400);
+
+    // Coming on: the start sound, no loop yet.
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z};
+    render();
+    EXPECT_NE(s.thruster_start_time[0], 0);
+    EXPECT_TRUE(playing(0));
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+
+    // Still on before the start sound ends: no loop; once it has played, the
+    // loop is attached to the ship, and only once.
+    timestamp_set_ticker(1000 + start_ms / 2);
+    render();
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+    timestamp_set_ticker(1000 + start_ms + 10);
+    render();
+    const int loop = s.thruster_loop_sound[0];
+    EXPECT_GE(loop, 0);
+    render();
+    EXPECT_EQ(s.thruster_loop_sound[0], loop);
+    EXPECT_FALSE(playing(2));
+
+    // Going off: the loop leaves, the stop sound plays.
+    o->phys_info.desired_vel = {0.0f, 0.0f, 0.0f};
+    render();
+    EXPECT_EQ(s.thruster_start_time[0], 0);
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+    EXPECT_TRUE(playing(2));
+
+    // Without a start sound the loop is attached as it comes on.
+    Ship_classes[s.ship_class].maneuver_thrusters[0].start_snd = -1;
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z};
+    render();
+    EXPECT_GE(s.thruster_loop_sound[0], 0);
+}
 
 TEST_F(ManThrusters, StrengthFollowsTheFirstRuleThatApplies)
 {
