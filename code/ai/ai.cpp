@@ -988,15 +988,6 @@ void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
 
 // ------------------------------------------------------------ placeholders
 
-void ai_ship_hit(object *ship_obj, object *other_obj, const vec3d *hitpos, int quadrant, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)hitpos;
-    (void)quadrant;
-    (void)hit_normal;
-}
 
 
 void ai_ship_leaving(object *objp)
@@ -1005,11 +996,6 @@ void ai_ship_leaving(object *objp)
     (void)objp;
 }
 
-void ai_ship_gone(int shipnum)
-{
-    ENGINE_STUB();
-    (void)shipnum;
-}
 
 void ai_undock_dying_ship(object *objp)
 {

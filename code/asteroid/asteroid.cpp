@@ -80,3 +80,10 @@ void asteroid_throw_frame()
 {
     ENGINE_STUB();
 }
+
+int asteroid_endangered_ship(const object *asteroid_objp)
+{
+    ENGINE_STUB();
+    (void)asteroid_objp;
+    return -1;
+}

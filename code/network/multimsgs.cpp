@@ -260,3 +260,10 @@ void send_support_ship_update(object *requester, object *support, int code)
     (void)support;
     (void)code;
 }
+
+void send_ai_state_update(object *objp, int code)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)code;
+}
