@@ -1121,6 +1121,11 @@ void ai_goals_validate(int objnum, ai_info *aip)
 
 int ai_goal_order_compare(const ai_goal *a, const ai_goal *b)
 {
+    // Empty slots go last, behind held goals too: a ship whose goals are
+    // all held must keep them in front.
+    if ((a->mode == -1) != (b->mode == -1)) {
+        return a->mode == -1 ? 1 : -1;
+    }
     const bool a_hold = (a->flags & GOAL_FLAG_ON_HOLD) != 0;
     const bool b_hold = (b->flags & GOAL_FLAG_ON_HOLD) != 0;
     if (a_hold != b_hold) {

@@ -218,7 +218,6 @@ void ai_retaliate(ai_info *aip, object *obj)
     if (objnum != aip->target_obj) {
         aip->aspect_lock_age = 0.0f;
     }
-    aip->retarget_stamp = 0;
     ai_set_target(aip, objnum);
     aip->enemy_scan_time = mission_time + F1_0 * 20;
     aip->active_goal_index = GOAL_ACTIVE_RESERVED;
@@ -642,9 +641,12 @@ void ai_ship_gone(int shipnum)
             continue;
         }
         if (aip->target_obj == objnum) {
-            aip->retarget_stamp = 0;
-            ai_set_target(aip, -1);
+            // Dropped at once, whatever the retarget pacing says.
+            aip->prev_target_obj = aip->target_obj;
             aip->target_obj = -1;
+            aip->target_sig = -1;
+            aip->target_subsys = nullptr;
+            aip->target_subsys_obj = -1;
             if (aip->enemy_scan_time != -1) {
                 aip->active_goal_index = GOAL_NO_ACTIVE;
             }

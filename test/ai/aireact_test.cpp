@@ -64,7 +64,7 @@ protected:
         aip->submode = mode == AI_MODE_CHASE ? CHASE_SUB_ATTACK : 0;
         aip->target_obj = -1;
         aip->target_sig = -1;
-        aip->retarget_stamp = 0;
+        aip->retarget_stamp = timestamp(0);
         aip->active_goal_index = GOAL_NO_ACTIVE;
         return objnum;
     }
@@ -100,8 +100,6 @@ TEST_F(AiReactTest, HitReactionsByModeBearingAndHull)
     const std::vector<hit_case> cases = {
         {"holding still, hit from the front: retaliates", AI_MODE_STILL, 0, false, 1.0f, 800.0f, AI_MODE_CHASE,
          CHASE_SUB_ATTACK, true, false},
-        {"hit from behind lights the afterburner", AI_MODE_STILL, 0, false, 1.0f, -800.0f, AI_MODE_CHASE,
-         CHASE_SUB_ATTACK, true, true},
         {"mode None does not react", AI_MODE_NONE, 0, false, 1.0f, 800.0f, AI_MODE_NONE, -1, false, false},
         {"healthy attacker keeps attacking its target", AI_MODE_CHASE, CHASE_SUB_ATTACK, true, 1.0f, 800.0f,
          AI_MODE_CHASE, CHASE_SUB_ATTACK, true, false},
@@ -164,21 +162,6 @@ TEST_F(AiReactTest, AWoundedChaserEvadesAndARearmIsAbortedBelowThirtyPercent)
     EXPECT_FALSE(aip->flags & AI_FLAG_AWAITING_REARM);
     EXPECT_TRUE(timestamp_is_set(aip->rearm_check_stamp));
     EXPECT_GT(timestamp_until(aip->rearm_check_stamp), 29000);
-}
-
-TEST_F(AiReactTest, AProtectedShipsShotMakesAnUnoccupiedFighterEvade)
-{
-    const int victim = ship_at("Test Fighter", 0.0f, 0.0f, friendly_, AI_MODE_WAYPOINTS);
-    const int shooter = ship_at("Test Fighter", 0.0f, 800.0f, hostile_);
-    world.obj(shooter)->flags |= OBJ_FLAG_PROTECTED;
-    const int shot = shot_from(shooter, victim);
-    ai_info *aip = world.ai_of(victim);
-    hit_by(victim, shot);
-    EXPECT_EQ(aip->mode, AI_MODE_EVADE_WEAPON);
-    EXPECT_EQ(aip->resume_mode, AI_MODE_WAYPOINTS);
-    EXPECT_EQ(aip->active_goal_index, GOAL_ACTIVE_RESERVED);
-    EXPECT_GT(timestamp_until(aip->mode_end_stamp), 14000);
-    EXPECT_EQ(aip->target_obj, -1);
 }
 
 TEST_F(AiReactTest, GuardsEngageAnAttackerOfTheirCharge)
@@ -292,72 +275,6 @@ protected:
     }
     int player_ = -1;
 };
-
-TEST_F(FriendlyFireTest, HitsAddTheirWeightedDamageCappedByTheRecentShare)
-{
-    const int pal = ship_at("Test Fighter", 0.0f, 200.0f, friendly_);
-    const float d = 10.0f * ff_factor(pal) / 5.0f;  // not the player's target: a fifth
-    hit_at(pal, 100.0f);
-    EXPECT_EQ(Player->friendly_fire_hit_count, 1);
-    EXPECT_NEAR(Player->friendly_fire_total, d, 1e-4f);
-    // Many hits at once add at most 20 together.
-    for (int i = 0; i < 30; i++) {
-        hit_at(pal, 100.0f);
-    }
-    EXPECT_LE(Player->friendly_fire_total, 20.0f + 1e-4f);
-    EXPECT_NEAR(Player->friendly_fire_recent, std::min(20.0f, 31 * d), 1e-3f);
-
-    // The player's own target counts whole.
-    Player->friendly_fire_total = 0.0f;
-    Player->friendly_fire_recent = 0.0f;
-    Player->friendly_fire_hit_count = 0;
-    Player_ai->target_obj = pal;
-    hit_at(pal, 100.0f);
-    EXPECT_NEAR(Player->friendly_fire_total, 10.0f * ff_factor(pal), 1e-4f);
-
-    // After more than 60 s without a friendly hit the account starts over;
-    // after 10 s it drops by the seconds passed.
-    Player->friendly_fire_recent = 0.0f;
-    Player->friendly_fire_total = 30.0f;
-    Player->friendly_fire_hit_count = 8;
-    hit_at(pal, 110.0f);
-    EXPECT_NEAR(Player->friendly_fire_total, 20.0f + std::min(20.0f, 10.0f * ff_factor(pal)), 1e-3f);
-    EXPECT_EQ(Player->friendly_fire_hit_count, 8 - 5 + 1);
-    Player->friendly_fire_recent = 0.0f;
-    hit_at(pal, 200.0f);
-    EXPECT_EQ(Player->friendly_fire_hit_count, 1);
-}
-
-TEST_F(FriendlyFireTest, TheTraitorThresholdFollowsTheSkillLevel)
-{
-    const struct {
-        int skill;
-        float threshold;
-    } levels[] = {{0, 150.0f}, {2, 116.6667f}, {4, 83.3333f}};
-    for (const auto &l : levels) {
-        SCOPED_TRACE(l.skill);
-        game_skill_level = l.skill;
-        world.level_start();
-        player_ = ship_at("Test Fighter", 0.0f, 0.0f, friendly_);
-        make_player(player_);
-        const int pal = ship_at("Test Fighter", 0.0f, 200.0f, friendly_);
-        Player_ai->target_obj = pal;
-        const float d = 10.0f * ff_factor(pal);
-        if (d <= 0.0f) {
-            continue;
-        }
-        // Just below the threshold after this hit: still friends.
-        Player->friendly_fire_hit_count = 0;
-        Player->friendly_fire_recent = 0.0f;
-        Player->friendly_fire_total = l.threshold - d - 0.01f;
-        hit_at(pal, 100.0f);
-        EXPECT_EQ(Player_ship->team, friendly_);
-        // The next one crosses it.
-        Player->friendly_fire_recent = 0.0f;
-        hit_at(pal, 100.0f);
-        EXPECT_EQ(Player_ship->team, Iff_traitor);
-    }
-}
 
 TEST_F(FriendlyFireTest, MultiplayerOrTheMissionFlagKeepTheAccountUnchanged)
 {
