@@ -122,6 +122,40 @@ battle build_battle()
     return b;
 }
 
+// 400 fighters in 200 dogfights: each pair 400 apart head-on and attacking
+// each other, the pairs on a grid 1500 apart so that they stay apart.
+battle build_dogfights()
+{
+    battle b;
+    b.world = std::make_unique<testworld::TestWorld>();
+    b.world->use_bundled_data();
+    b.world->start();
+    b.world->level_start(5);
+    awacs_level_init();
+    matrix facing[2];
+    matrix_set_identity(&facing[0]);
+    matrix_set_identity(&facing[1]);
+    facing[1].fvec.z = -1.0f;
+    facing[1].rvec.x = -1.0f;
+    for (int pair = 0; pair < MAX_SHIPS / 2; pair++) {
+        const float x = (float)(pair % 15) * 1500.0f;
+        const float y = (float)(pair / 15) * 1500.0f;
+        const int a = b.world->create_ship("Kestrel", {x, y, 0.0f}, &facing[0], 0);
+        const int c = b.world->create_ship("Heron", {x, y, 400.0f}, &facing[1], 1);
+        if (a >= 0 && c >= 0) {
+            ai_start_attack(&obj_array[a], &obj_array[c], 0, 0);
+            ai_start_attack(&obj_array[c], &obj_array[a], 0, 0);
+        }
+        b.ships.push_back(a);
+        b.ships.push_back(c);
+    }
+    for (int objnum : b.ships) {
+        const ship *s = b.world->ship_of(objnum);
+        b.ai_index.push_back(s ? s->ai_index : -1);
+    }
+    return b;
+}
+
 // Keeps the weapons in flight topped up: lasers from fighters toward the
 // other team.
 void top_up_weapons(const battle &b)
@@ -144,9 +178,9 @@ void top_up_weapons(const battle &b)
     obj_merge_created_list();
 }
 
-void run_battle(benchmark::State &state, bool ai_on)
+void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_battle)
 {
-    battle b = build_battle();
+    battle b = build();
     if (!ai_on) {
         for (int objnum : b.ships) {
             ship *s = b.world->ship_of(objnum);
@@ -214,5 +248,19 @@ void BM_BattleStepAiOn(benchmark::State &state)
     run_battle(state, true);
 }
 BENCHMARK(BM_BattleStepAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Pairs in dogfights: the chase, its manoeuvres and firing decisions of
+// every ship each frame, against the same world without AI.
+void BM_DogfightPairsAiOff(benchmark::State &state)
+{
+    run_battle(state, false, build_dogfights);
+}
+BENCHMARK(BM_DogfightPairsAiOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_DogfightPairsAiOn(benchmark::State &state)
+{
+    run_battle(state, true, build_dogfights);
+}
+BENCHMARK(BM_DogfightPairsAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the steering primitive.
 
 #include "ai/ai.h"
+#include "ai/aichase.h"
 
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
@@ -346,6 +347,7 @@ void ai_object_init(object *obj)
 
     aip->ignore_end_stamp = timestamp(1);
     aip->rearm_check_stamp = timestamp(1);
+    ai_rearm_progress_reset(aip);
     aip->primary_reselect_stamp = timestamp(1);
     aip->shield_balance_stamp = timestamp(1);
     aip->retarget_stamp = timestamp(1);
@@ -969,20 +971,54 @@ void ai_start_warp_out(object *objp, ai_info *aip)
 void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 {
     ENGINE_STUB();
-    (void)docker;
-    (void)dockee;
+    // Only the link itself until docking is built.
+    dock_unlink_objects(docker, dockee);
 }
 
 
 
 
-void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
+// Placeholders of the big-ship tactics and the steering around big ships
+// and the player, until they are built.
+
+void ai_broadside_chase()
+{
+    ENGINE_STUB();
+}
+
+void ai_big_ship_chase()
+{
+    ENGINE_STUB();
+}
+
+int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time)
 {
     ENGINE_STUB();
     (void)objp;
+    (void)ignore_objp;
     (void)aip;
-    // Until the AI's lead computation exists, aim where the enemy is.
-    *out = enemy ? enemy->pos : objp->pos;
+    (void)goal_point;
+    (void)time;
+    return 0;
+}
+
+int ai_avoid_player(object *objp, const vec3d *goal_point)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)goal_point;
+    return 0;
+}
+
+int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_class)
+{
+    ENGINE_STUB();
+    // Until the limit on missiles homing on one target exists, every launch
+    // is allowed.
+    (void)shooter_objnum;
+    (void)target_objnum;
+    (void)weapon_class;
+    return 1;
 }
 
 
@@ -1016,17 +1052,6 @@ void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float
     }
 }
 
-int ai_stealth_target_visibility(object *viewer, object *target)
-{
-    ENGINE_STUB();
-    // Until sighting exists only the sensors count.
-    const ship *vship = ship_of_object(viewer);
-    if (!vship || !target) {
-        return 0;
-    }
-    return awacs_get_visibility(target, vship) ? 2 : 0;
-}
-
 bool ai_abort_rearm(object *objp)
 {
     ENGINE_STUB();
@@ -1058,25 +1083,10 @@ int ai_request_rearm(object *objp)
 
 // Behaviour handlers of the modes, until each is built.
 
-void ai_chase()
-{
-    ENGINE_STUB();
-}
-
 void ai_chase_without_enemy(object *objp)
 {
     ENGINE_STUB();
     (void)objp;
-}
-
-void ai_evade()
-{
-    ENGINE_STUB();
-}
-
-void ai_evade_weapon()
-{
-    ENGINE_STUB();
 }
 
 void ai_stay_near()

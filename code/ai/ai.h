@@ -218,6 +218,16 @@ struct ai_info {
     ship_subsys *target_subsys;  // targeted subsystem, null none
     ship_subsys *prev_target_subsys;
     int target_subsys_obj;
+    // The player's record only: the HUD's view of the target. Distance
+    // measured each frame, what the previous frame's change check saw, and
+    // the trends (1 falling, 0 rising, 2 steady).
+    float target_distance;
+    int last_target;
+    ship_subsys *last_target_subsys;
+    float last_target_distance;
+    float last_target_speed;
+    int target_distance_trend;
+    int target_speed_trend;
     float aspect_lock_age;
     int support_obj;
     int support_sig;
@@ -233,6 +243,12 @@ struct ai_info {
     int ignore_end_stamp;
     int depart_stamp;
     int rearm_check_stamp;
+    // Rearm progress while docked with a support ship: set when the next
+    // frame starts the first load of the secondaries (primaries), and the
+    // stamp after which a finished rearm lets go (0 not yet set).
+    int rearm_secondary_start;
+    int rearm_primary_start;
+    int rearm_done_stamp;
     int primary_reselect_stamp;
     int small_ship_check_stamp;
     int enemy_search_stamp;
@@ -335,6 +351,13 @@ void ai_ship_class_assigned(object *objp, int ai_index);
 // level outside 0..4.
 const char *ai_skill_level_name(int level, int localised);
 
+// The subsystem type (SUBSYSTEM_ENGINE .. SUBSYSTEM_ACTIVATION) a name
+// stands for: one containing "engine", "radar", "turret" or "navigation"
+// (case counts), or beginning with "communication", "weapons", "sensors",
+// "solar", "gas" or "activator" (case ignored); SUBSYSTEM_UNKNOWN for any
+// other name or null.
+int ai_subsystem_type_from_name(const char *name);
+
 // Pools a goal-target name: an entry equal without regard to case is reused,
 // else the name is added. Returns the pooled copy (valid until the pool is
 // emptied) and writes its index; a null name, or a new name with the pool
@@ -394,6 +417,11 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
 // Per-frame rearm upkeep of one ship (also players' ships, from the game
 // frame).
 void ai_rearm_frame(object *objp, ai_info *aip, float frametime);
+// Clears the rearm progress of a record: the next rearm starts afresh.
+void ai_rearm_progress_reset(ai_info *aip);
+// Seconds until the support ship reaches the ship of this record; -1 when
+// none is coming.
+int support_ship_eta(const ai_info *aip);
 
 // Keeps the object in place at the dock point it shares with its partner.
 void ai_dock_hold(object *objp, object *partner);

@@ -87,3 +87,8 @@ int asteroid_endangered_ship(const object *asteroid_objp)
     (void)asteroid_objp;
     return -1;
 }
+
+void asteroid_target_closest_threat()
+{
+    ENGINE_STUB();
+}

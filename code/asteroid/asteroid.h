@@ -82,6 +82,9 @@ void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, 
 
 // Once per frame: throws asteroids at big ships.
 void asteroid_throw_frame();
+// Makes the closest asteroid heading for a ship the player's target;
+// nothing when none is.
+void asteroid_target_closest_threat();
 
 // Object number of the ship the asteroid object flies at; -1 none.
 int asteroid_endangered_ship(const object *asteroid_objp);

@@ -258,6 +258,7 @@ void game_level_init(int seed)
     Game_mp_self_destruct_done = 0;
 
     GAME_CALL(shipfx_engine_wash_level_init());
+    GAME_CALL(shipfx_fire_light_init());
     GAME_CALL(starfield_level_clear(1));
     GAME_CALL(neb2_level_init());
     GAME_CALL(lightning_level_init());

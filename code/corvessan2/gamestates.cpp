@@ -60,6 +60,7 @@
 #include "playerman/playercontrol.h"
 #include "popup/popup.h"
 #include "popup/popupdead.h"
+#include "ship/afterburner.h"
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 #include "sound/audiostr.h"
@@ -1169,6 +1170,8 @@ void game_unpause_on_focus_gain()
 void game_stop_looped_sounds()
 {
     player_sounds_stop_all();
+    afterburner_silence();
+    shipfx_stop_engine_wash_sound();
     obj_snd_stop_all();
     if (game_subspace_ambient_left != -1) {
         snd_stop(game_subspace_ambient_left);

@@ -3,6 +3,9 @@
 
 #include "hud/hudets.h"
 
+float Ets_level_fractions[ETS_LEVEL_COUNT] = {0.0f,   0.0833f, 0.167f, 0.25f,  0.333f, 0.417f, 0.5f,
+                                              0.583f, 0.667f,  0.75f,  0.833f, 0.9167f, 1.0f};
+
 void ets_increase(object *objp, int system)
 {
     ENGINE_STUB();

@@ -13,6 +13,11 @@ struct player;
 #define ETS_SHIELDS 1
 #define ETS_ENGINES 2
 
+// The share of power each energy-transfer level 0..12 gives (level 4, one
+// third, is the normal one).
+#define ETS_LEVEL_COUNT 13
+extern float Ets_level_fractions[ETS_LEVEL_COUNT];
+
 // Raise or lower one energy-transfer level of the ship.
 void ets_increase(object *objp, int system);
 void ets_decrease(object *objp, int system);

@@ -8,6 +8,20 @@
 #include "globalincs/pstypes.h"
 
 struct object;
+struct ship;
+
+// Ship flags that make a ship untargetable: dying, departing or arriving by
+// warp, exploding, hidden from sensors.
+#define HUD_TARGET_EXCLUDE_DEFAULT 0x54004800u
+extern uint Hud_target_exclude_flags;
+
+#define HUD_TRANSMIT_RING_SIZE 10  // ships that sent the last messages
+#define HUD_RETICLE_POOL_SIZE 50   // reticle candidates held at once
+#define HUD_LIVE_TURRET_MAX 200    // live turrets offered on one ship
+#define HUD_SENSORS_MIN_STRENGTH 0.2f
+// Game sounds of targeting.
+#define HUD_SND_TARGET_ACQUIRED 8
+#define HUD_SND_TARGET_FAIL 28
 
 // 1 when the player cannot see the object on the sensors; 0 for a null one.
 int hud_target_hidden_from_sensors(const object *objp);
@@ -50,6 +64,16 @@ void hud_target_newest_ship();
 void hud_cycle_live_turret(int next, int automatic, int only_at_player);
 void hud_cycle_hostile_bomb(object *ship_obj, int next);
 
+// The ship's remembered subsystem (slot Player_num) becomes the targeted
+// one; none clears the targeted subsystem. Nothing for a null ship.
+void hud_restore_remembered_subsys(ship *shipp);
+// Docking or undocking of objp: flashes the target monitor's docked line
+// when objp is the docked target.
+void hud_note_target_docked(object *objp);
+// Local EMP: a random untargetable-flag-free ship becomes the target (the
+// player's own ship clears it); an invisible one changes nothing.
+void hud_target_random_ship();
+
 // Hotkey target sets 0-7: select the set's next member, add or remove an
 // object (with how it was chosen), and empty a set.
 void hud_target_hotkey_select(int set);
@@ -68,6 +92,8 @@ void hotkey_sets_validate();
 void hud_auto_target_check();
 void hud_auto_pick_turret();
 void hud_target_change_check();
+// Level start of the indicator state (lead, lock, warning timers).
+void hud_targeting_indicators_init();
 // Indicator colours (rebuilt with the HUD colours).
 void hud_targeting_colors_init();
 // Off-screen indicator for a rotated vertex and world point at a distance.
@@ -80,6 +106,48 @@ void hud_show_sender_bracket();
 void hud_show_hotkey_set_brackets();
 void hud_show_targeting_gauges(float frametime, int with_brackets);
 void hud_show_remote_detonate_brackets();
+// Brackets around an object's projected box in the current colour, with
+// its distance (and the targeted-subsystem brackets for a ship).
+void hud_show_target_brackets(object *objp);
+// A filled triangle in base-resolution coordinates, either winding.
+void hud_draw_filled_triangle(int x1, int y1, int x2, int y2, int x3, int y3);
+// The primary bank whose weapons reach farthest (only the current bank
+// unless linked; ballistic banks need ammunition); its range in *range_out.
+// -1 and 0 when none reaches.
+int hud_best_primary_range(float *range_out);
+// Where to aim at a target point moving at target_vel, distance away, for a
+// bank of bank_speed, refined with the current primary's speed; the target
+// point itself for a still target or a primary speed of 0.
+void hud_lead_position(const vec3d *target_point, const vec3d *target_vel, float distance, float bank_speed,
+                       float primary_speed, vec3d *out);
+// Milliseconds between incoming-missile beeps for the closest missile at
+// distance; -1 (no beep) from 1500 on.
+int hud_missile_beep_interval(float distance);
+
+// The off-screen indicator's edge point: edge, base-resolution point on it
+// and half bar length h.
+#define HUD_OFFSCREEN_LEFT 0
+#define HUD_OFFSCREEN_RIGHT 1
+#define HUD_OFFSCREEN_TOP 2
+#define HUD_OFFSCREEN_BOTTOM 3
+struct hud_offscreen_shape {
+    int edge;
+    float x, y;
+    float h;
+};
+// From k (dot of the player's forward vector with the direction from the
+// object to the player) and the clipped screen point: 1 with the shape, 0
+// when the point lies inside the screen.
+int hud_offscreen_indicator_shape(float k, float sx, float sy, hud_offscreen_shape *shape);
+
+// Set by the targeting pass while the target lies inside the reticle
+// circle, and by the hotkey brackets while the target is a bracketed member
+// of the selected set.
+extern int Hud_target_in_reticle;
+extern int Hud_hotkey_target_on_screen;
+// Where the lead indicator was last placed (world space).
+extern vec3d Hud_lead_position;
+
 // Weapon and energy gauges of the 2-D pass, and their page-in.
 void hud_show_afterburner_gauge();
 void hud_show_weapons_gauge();
@@ -88,7 +156,6 @@ void hud_show_weapon_energy_gauge();
 void hud_show_auto_icons();
 void hud_targeting_page_in();
 
-struct ship;
 // State of the ship's communications: 2 working, 1 damaged, 0 destroyed or
 // disrupted (with show_message the HUD then says so); 2 for a null ship.
 int hud_comm_state(ship *shipp, int show_message);

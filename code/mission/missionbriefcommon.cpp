@@ -4,6 +4,7 @@
 #include "mission/missionbriefcommon.h"
 
 #include "corvessan2/corvessan2.h"
+#include "globalincs/alphacolors.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
@@ -135,9 +136,19 @@ void debrief_reset()
     Debriefing = nullptr;
 }
 
-void brief_icons_parse()
+color *brief_text_color(int code)
 {
-    ENGINE_STUB();
+    switch (code) {
+    case 1: return &alpha_color_white;
+    case 2: return &alpha_color_red;
+    case 3: return &alpha_color_green;
+    case 4: return &alpha_color_sea_green;
+    case 5: return &alpha_color_blue;
+    case 6: return &Brief_color_green;
+    case 7: return &Brief_color_red;
+    case 8: return &Brief_color_legacy_neutral;
+    default: return &alpha_color_silver;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -143,8 +143,158 @@ extern int Brief_stage_elapsed;
 // The player's option to hear briefing voices (a pilot setting); 1 by default.
 extern int Briefing_voice_enabled;
 
-// Reads "icons.tbl", the briefing map icons of every species.
+// ---------------------------------------------------------------------------
+// Briefing map, icons and stage text (missionbriefmap.cpp).
+//
+// The map is a 3-D view over a ground grid: the camera flies from stage to
+// stage, icons present in both stages glide, icons only in the old stage fade
+// out, icons only in the new one fade in. Icon types outside 0..34 and lines
+// naming icons outside their stage are never used as indices: such an icon
+// is drawn as nothing and such a line is skipped.
+
+// Icon types of one species' icon arrays.
+#define BRIEF_ICON_TYPES 35
+// Icon types whose label is the player's callsign.
+#define BRIEF_ICON_TYPE_PLAYER_WING 22
+#define BRIEF_ICON_TYPE_PLAYER_SHIP 24
+
+// Moving and fading icons of one stage change.
+#define MAX_MOVE_ICONS 10
+#define MAX_FADING_ICONS 30
+
+// Lines of one grid line set.
+#define MAX_GRID_LINES 201
+
+// Wrapped stage text: lines and characters per line.
+#define MAX_BRIEF_LINES 50
+#define MAX_BRIEF_LINE_LEN 256
+
+// Stage text colour codes (brief_color_text_init).
+#define BRIEF_TEXT_WHITE 1
+#define BRIEF_NUM_TEXT_COLORS 9
+
+struct brief_grid {
+    int nrows, ncols;
+    vec3d center;
+    matrix gmatrix;        // right, up = forward x right, forward (unit)
+    float square_size;
+    vec3d plane_normal;    // the grid's up vector
+    float plane_d;         // -(center . up)
+    // Lines along forward (ncols + 1) and along right (nrows + 1), then the
+    // outer grid every 10 squares (built, not drawn).
+    int num_fwd_lines, num_right_lines, num_outer_fwd_lines, num_outer_right_lines;
+    vec3d fwd_start[MAX_GRID_LINES], fwd_end[MAX_GRID_LINES];
+    vec3d right_start[MAX_GRID_LINES], right_end[MAX_GRID_LINES];
+    vec3d outer_fwd_start[MAX_GRID_LINES], outer_fwd_end[MAX_GRID_LINES];
+    vec3d outer_right_start[MAX_GRID_LINES], outer_right_end[MAX_GRID_LINES];
+};
+
+struct brief_icon_move {
+    int used;
+    int id;
+    vec3d start, finish, current;
+    vec3d direction;       // unit, start to finish
+    float total_dist;
+    float accel;           // 4 x distance / time squared
+    float total_time;      // seconds
+    float peak_speed;      // 2 x distance / time
+    int reached;
+    float last_dist;
+    brief_icon_move *next; // creation order
+};
+
+struct brief_fade_icon {
+    hud_anim_record fade_anim;
+    vec3d pos;
+    int team;
+};
+
+struct brief_map_rect {
+    int left, right, top, bottom;
+};
+
+extern brief_map_rect Brief_map_rect;
+extern brief_grid Brief_grid;
+
+// Camera of the map view and its move toward the target.
+extern vec3d Current_cam_pos, Target_cam_pos, Start_cam_pos;
+extern matrix Current_cam_orient, Target_cam_orient;
+extern float Cam_move_total, Cam_move_elapsed;
+extern vec3d Cam_dir;
+extern float Cam_dist, Cam_peak_speed, Cam_accel, Cam_last_dist;
+extern vec3d Cam_rot_vel, Cam_rot_max_vel, Cam_rot_accel;
+extern int Cam_reached_target, Cam_move_done;
+extern int Start_highlight_anims;
+
+// Moving icons in creation order (null when none) out of a pool of 10, and
+// the fading-out icons.
+extern brief_icon_move *Brief_move_icons;
+extern brief_icon_move Brief_move_icon_pool[MAX_MOVE_ICONS];
+extern brief_fade_icon Brief_fade_icons[MAX_FADING_ICONS];
+extern int Num_brief_fade_icons;
+
+// The wrapped stage text of each stream: plain lines, coloured lines
+// (character and colour code), characters per coloured line.
+struct brief_colored_char {
+    char letter;
+    ubyte color;
+};
+extern char Brief_text_raw_lines[MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
+extern brief_colored_char Brief_text_colored[MAX_TEXT_STREAMS][MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
+extern int Brief_text_line_chars[MAX_TEXT_STREAMS][MAX_BRIEF_LINES];
+extern int Brief_text_max_line_chars;
+extern int Brief_text_wipe_active;
+// The briefing screen's first shown text line; a stage change resets it.
+extern int Brief_top_line;
+// The highlight sound of the stage shown, -1 none.
+extern int Brief_highlight_sound;
+
+// The colour record of a stage text colour code (0 for a code out of range).
+color *brief_text_color(int code);
+
+// Reads "icons.tbl", the briefing map icons of every species. A parse error,
+// more entries than 35 per species or a species without entries ends the
+// program.
 void brief_icons_parse();
+
+// The map frame of the screen's base resolution.
+void brief_init_map_coords();
+// At briefing screen start, with Briefing set: grid around stage 0's camera,
+// icon images loaded and primed, no stage shown.
+void brief_init_map();
+// Builds the grid: rows and columns are kept within 1..200.
+void brief_create_grid(brief_grid *grid, const vec3d *forward, const vec3d *right, const vec3d *center, int nrows,
+                       int ncols, float square_size);
+// Fits the grid's square size and centre to the eye; unless forced nothing
+// is rebuilt when neither changes.
+void brief_modify_grid(brief_grid *grid, const vec3d *eye_pos, const matrix *eye_orient, int force);
+// Shows stage (beyond the briefing's stages: the no-stage text), the camera
+// flying there in time ms; nothing for the stage shown now.
+void brief_set_new_stage(const vec3d *pos, const matrix *orient, int time, int stage);
+// The icon moves from current_stage to new_stage over time seconds; returns
+// the number of moving icons.
+int brief_set_move_list(int new_stage, int current_stage, float time);
+// Starts the camera move to the target over time ms (0: a cut).
+void brief_camera_move_to(const vec3d *pos, const matrix *orient, int time);
+// One camera step of frametime seconds.
+void brief_camera_move(float frametime, int stage);
+// Draws the map of stage (nothing for a stage beyond the briefing).
+void brief_map_render(int stage, float frametime);
+// Wraps text to width pixels (at most 50 lines) into stream and colours it
+// by its tags; restarts the wipe. Returns the line count. Null text: none.
+int brief_color_text_init(const char *text, int width, int stream);
+// Draws the stream's lines from first_line within height h; 1 in the frame
+// the wipe has finished (2 s after the text started), else 0.
+int brief_render_text(int first_line, int x, int y, int h, float frametime, int stream, int line_spacing);
+// "Stage %d of %d".
+void brief_render_stage_count(int stage, int count);
+// Size of the icon bitmap for the type and ship class; 0 with no size when
+// there is none.
+int brief_get_icon_size(int *w, int *h, int type, int ship_class);
+// Clears the highlight animation mark on the stage's icons.
+void brief_clear_icon_highlight_anims(int stage);
+// Unloads the first frames of every species' icon images.
+void brief_unload_anims();
 
 // At game and level start: the briefing map colours, and frees every
 // briefing and debriefing.

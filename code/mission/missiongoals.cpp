@@ -147,6 +147,9 @@ void mission_parse_goals()
 
 void mission_goals_level_init()
 {
+    // A level that was never closed (a mission started over) still owns
+    // its events' objective texts.
+    mission_goals_level_close();
     Num_goals = 0;
     for (mission_goal &goal : Mission_goals) {
         goal.status = GOAL_INCOMPLETE;
@@ -688,22 +691,4 @@ CONSOLE_COMMAND(change_mission_goal, "Change the mission goal")
         return;
     }
     Mission_goals[goal_index].status = status;
-}
-
-// ---- objectives screen (placeholders until the screen is built) -------------
-
-void goal_screen_init()
-{
-    ENGINE_STUB();
-}
-
-void goal_screen_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void goal_screen_close()
-{
-    ENGINE_STUB();
 }

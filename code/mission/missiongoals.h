@@ -174,6 +174,54 @@ void mission_events_mark_all_true();
 // Every goal of the type complete, then the HUD says so.
 void mission_goals_mark_type_complete(int type);
 
+// ---- objectives display (missiongoaldisplay.cpp) --------------------------
+//
+// One display state shared by the briefing, the message log and the
+// objectives screen (one of them open at a time). Its lines point into the
+// goals' messages and stay valid until the goals are read again; a goal's
+// icon follows its status at every draw.
+
+#define GOAL_DISPLAY_MAX_LINES 200
+// Goals one list shows; more valid goals of one kind are left out with a
+// developer warning.
+#define GOAL_DISPLAY_MAX_PER_LIST 15
+#define GOAL_DISPLAY_NUM_ICONS 3
+#define GOAL_DISPLAY_ICON_COMPLETE 0
+#define GOAL_DISPLAY_ICON_INCOMPLETE 1
+#define GOAL_DISPLAY_ICON_FAILED 2
+
+struct goal_display_list {
+    int count;
+    mission_goal *goals[GOAL_DISPLAY_MAX_PER_LIST];
+    int line_offsets[GOAL_DISPLAY_MAX_PER_LIST];  // first line in the buffer
+    int line_spans[GOAL_DISPLAY_MAX_PER_LIST];    // number of lines
+};
+
+struct goal_display_state {
+    int num_lines;
+    int line_lengths[GOAL_DISPLAY_MAX_LINES];       // 0 for a blank line
+    const char *line_starts[GOAL_DISPLAY_MAX_LINES];
+    goal_display_list lists[3];  // by GOAL_TYPE_
+    int icon_x, text_x, top_y, width, height;  // base-resolution pixels
+    int icons[GOAL_DISPLAY_NUM_ICONS];  // "ObjComp", "ObjIncomp", "ObjFail"; -1 none
+    int full_warned;
+};
+extern goal_display_state Goal_display;
+
+// Sets the area (icon column x, top y, width from the icon column, height),
+// selects the goals (the local player's team in a team-versus-team game),
+// builds the lines and loads the status icons. Returns the line count; lines
+// beyond 200 are not shown (developer warning). A goal of an unknown type
+// ends the program.
+int mission_goals_display_init(int x, int y, int w, int h);
+// Draws the lines that fit from first_line and the status icons of the goals
+// at that scroll position.
+void mission_goals_display_draw(int first_line);
+// The three status icons with their names (message log screen).
+void mission_goals_display_legend();
+// Releases the status icons.
+void mission_goals_display_close();
+
 // ---- objectives screen -----------------------------------------------------
 
 // Opens the objectives screen.
@@ -182,5 +230,9 @@ void goal_screen_init();
 void goal_screen_do_frame(float frametime);
 // Closes the objectives screen.
 void goal_screen_close();
+// Leaves the objectives screen with its sound.
+void goal_screen_exit();
+// The screen's first shown line.
+int goal_screen_scroll_offset();
 
 #endif

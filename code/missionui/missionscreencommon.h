@@ -121,7 +121,9 @@ void loadout_commit();
 #define COMMON_WEAPON_SCREEN 3
 #define NUM_COMMON_SCREENS 3
 
-// Screen id of the interface animations the ship and weapon screens play.
+// Screen ids of the interface animations the briefing map and the ship and
+// weapon screens play.
+#define ON_BRIEFING_SELECT 1
 #define ON_SHIP_SELECT 2
 
 // The six common buttons, in table order.

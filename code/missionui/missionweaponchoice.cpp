@@ -1,8 +1,8 @@
 // The weapon loadout rules: marks, bank sizes, the four moves, the default
 // loadout and its reconciliation with the pool, Apply to wing, the team
 // set-up and Reset, the server's check of a client's request, and the
-// conversions between slots, ships and waiting ships. The screen itself keeps
-// placeholder bodies until it is built.
+// conversions between slots, ships and waiting ships. The screen itself is in
+// missionweaponscreen.cpp.
 
 #include "missionui/missionweaponchoice.h"
 
@@ -95,17 +95,6 @@ int rounded_quotient(int capacity, float cargo_size)
     return (int)((float)capacity / cargo_size + 0.5f);
 }
 
-// The weapon's name as shown in a message (translated in German).
-void shown_weapon_name(int w, char *out, size_t size)
-{
-    char name[32];
-    SAFE_STRCPY(name, weapon_ok(w) ? Weapon_classes[w].name : "");
-    if (Lcl_current_lang == LCL_GERMAN) {
-        lcl_translate_weapon_name(name, (int)sizeof(name));
-    }
-    engine_strlcpy(out, name, size);
-}
-
 // The net player whose move is being carried out (-1 this machine's own):
 // a refusal shows its popup only to the player who made the move.
 int Move_requester = -1;
@@ -116,7 +105,7 @@ void restriction_popup(int w)
         return;
     }
     char name[32];
-    shown_weapon_name(w, name, sizeof(name));
+    wl_weapon_display_name(w, name, sizeof(name));
     char text[160];
     snprintf(text, sizeof(text), XSTR("This bank is unable to carry %s weaponry", -1), name);
     popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s", text);
@@ -168,7 +157,9 @@ void refresh_allowed()
     }
 }
 
-void choose_shown_weapon()
+}  // namespace
+
+void wl_choose_shown_weapon()
 {
     if (Wl_shown_weapon >= 0 || !Cur_wing_slots) {
         return;
@@ -192,6 +183,8 @@ void choose_shown_weapon()
         }
     }
 }
+
+namespace {
 
 // The mission team's weapon pool copied into the current pool.
 void fill_pool_from_mission(int team)
@@ -237,28 +230,6 @@ subsys_status *pilot_entry(const parse_object *p)
 
 }  // namespace
 
-void weapon_select_init()
-{
-    ENGINE_STUB();
-}
-
-void weapon_select_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void weapon_select_close()
-{
-    ENGINE_STUB();
-    Wl_inited = 0;
-}
-
-void wl_release_unopened()
-{
-    ENGINE_STUB();
-}
-
 void wl_forget_icons()
 {
     if (!Wl_inited) {
@@ -271,6 +242,16 @@ void wl_set_team_icons(int team)
     if (team >= 0 && team < MAX_LOADOUT_TEAMS) {
         Wl_icons = Wl_team_icons[team];
     }
+}
+
+void wl_weapon_display_name(int w, char *out, size_t size)
+{
+    char name[32];
+    SAFE_STRCPY(name, weapon_ok(w) ? Weapon_classes[w].name : "");
+    if (Lcl_current_lang == LCL_GERMAN) {
+        lcl_translate_weapon_name(name, (int)sizeof(name));
+    }
+    engine_strlcpy(out, name, size);
 }
 
 // ---------------------------------------------------------------------------
@@ -575,14 +556,6 @@ int wl_handle_move_request(int player, int from_bank, int from_list, int to_bank
 // ---------------------------------------------------------------------------
 // Apply to wing
 
-void wl_drop_on_list()
-{
-    if (Wl_carried_class >= 0 && bank_ok(Wl_carried_from_bank) && slot_ok(Wl_carried_from_slot)) {
-        wl_request_move(Wl_carried_from_bank, -1, -1, Wl_carried_class, Wl_carried_from_slot, -1, false);
-    }
-    clear_carry();
-}
-
 void wl_apply_to_wing()
 {
     if (!pools_ready()) {
@@ -618,7 +591,7 @@ void wl_apply_to_wing()
             char ship_name[NAME_LENGTH];
             ss_slot_display_name(wing, p, ship_name, (int)sizeof(ship_name));
             char weapon_name[32];
-            shown_weapon_name(w, weapon_name, sizeof(weapon_name));
+            wl_weapon_display_name(w, weapon_name, sizeof(weapon_name));
             char *msg = messages[p][b];
             if (!wl_ship_may_carry(dst->ship_class, w)) {
                 snprintf(msg, WL_MESSAGE_LEN, XSTR("%s is unable to carry %s weaponry", -1), ship_name, weapon_name);
@@ -825,15 +798,26 @@ void wl_init_team(int team)
     common_set_team_pointers(team);
     fill_pool_from_mission(team);
     wl_rebuild_lists();
+    wl_overhead_cache_reset();
     for (weapon_icon &icon : Wl_team_icons[team]) {
         for (int &f : icon.frames) {
             f = -1;
         }
-        icon.still = -1;
-        icon.model_num = -1;
-        icon.selection_anim = nullptr;
-        icon.selection_anim_instance = nullptr;
+        icon.still_bitmap = -1;
+        icon.model = -1;
+        icon.animation = nullptr;
+        icon.instance = nullptr;
         icon.allowed = 0;
+    }
+    for (int w = 0; w < LOADOUT_WEAPON_POOL_SIZE; w++) {
+        if (weapon_ok(w) && Cur_weapon_pool[w] > 0) {
+            wl_load_icon(w);
+        }
+    }
+    for (int w = 0; w < LOADOUT_WEAPON_POOL_SIZE; w++) {
+        if (weapon_ok(w) && Cur_weapon_pool[w] > 0 && Weapon_classes[w].anim_name[0]) {
+            wl_load_anim(w);
+        }
     }
     fill_slot_banks();
 }
@@ -882,7 +866,7 @@ void wl_common_init()
     wl_init_team(Common_team);
     wl_select_default_slot();
     clear_carry();
-    choose_shown_weapon();
+    wl_choose_shown_weapon();
 }
 
 void wl_reset_loadout()
@@ -895,7 +879,7 @@ void wl_reset_loadout()
     fill_slot_banks();
     wl_select_default_slot();
     clear_carry();
-    choose_shown_weapon();
+    wl_choose_shown_weapon();
 }
 
 void wl_rebuild_after_restore()

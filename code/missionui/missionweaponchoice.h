@@ -25,15 +25,17 @@ struct parse_object;
 #define WL_SOUND_PLACED 2
 #define WL_SOUND_RETURNED 3
 
-// One weapon class's icon record (per team).
+// One weapon class's icon record (per team). Frames 0-3 are drawn by state
+// (normal, highlighted, selected, not allowed); 4 and 5 are kept when the
+// file has them.
 #define WL_ICON_FRAMES 6
 struct weapon_icon {
-    int frames[WL_ICON_FRAMES];  // -1 none
-    int still;                   // -1 none
-    int model_num;               // -1 none
-    anim *selection_anim;
-    anim_instance *selection_anim_instance;
-    int allowed;  // 1 when the selected slot's class may carry the weapon
+    int frames[WL_ICON_FRAMES];  // bitmap handles, -1 none
+    int still_bitmap;            // -1 none
+    int model;                   // model number, -1 none
+    int allowed;                 // 1 when the selected slot's class may carry the weapon
+    anim *animation;             // the "$Anim:" animation, null none
+    anim_instance *instance;     // its playing instance, null none
 };
 extern weapon_icon Wl_team_icons[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
 extern weapon_icon *Wl_icons;
@@ -56,7 +58,9 @@ extern int Wl_carried_from_bank;
 extern int Wl_carried_from_slot;
 extern int Wl_inited;
 
-// Opens the weapon loadout screen (enter function of its state).
+// Opens the weapon loadout screen (enter function of its state; the frame
+// calls it too while the screen is not open). A missing region mask is
+// fatal.
 void weapon_select_init();
 // One frame of the weapon loadout screen; frametime in seconds.
 void weapon_select_do_frame(float frametime);
@@ -109,7 +113,9 @@ int wl_handle_move_request(int player, int from_bank, int from_list, int to_bank
 // Copies the selected slot's banks to the other usable ships of its wing,
 // reporting what could not be copied in one popup.
 void wl_apply_to_wing();
-// Drops what is carried back on the list and clears the carry record.
+// Drops what is carried anywhere but on a bank: weapons from a bank go back
+// to the pool; a list weapon moved away from its pick-up point plays
+// interface sound 3. The carry record is cleared.
 void wl_drop_on_list();
 
 // The loadout class sc gets in slot (all outputs -1 for sc -1).
@@ -123,6 +129,9 @@ void wl_common_init();
 // The Reset button (single player only).
 void wl_reset_loadout();
 void wl_select_default_slot();
+// When no weapon is shown: the class of slot 0's first bank the class has
+// (possibly -1), else the first primary, else the first secondary entry.
+void wl_choose_shown_weapon();
 // After a stored loadout replaced the pool: rebuilds the weapon lists from
 // it (the slots are left alone).
 void wl_rebuild_after_restore();
@@ -140,5 +149,119 @@ int wl_apply_slot_to_object(int objnum, const loadout_slot *slot);
 void wl_get_parse_object_weapons(int pobj, int sc, int weapons[MAX_SHIP_WEAPONS], int counts[MAX_SHIP_WEAPONS]);
 // A slot's banks into a waiting ship's mission entry (percentages).
 void wl_set_parse_object_weapons(parse_object *pobj, const loadout_slot *slot);
+
+// ---------------------------------------------------------------------------
+// The screen (missionweaponscreen.cpp)
+
+// Mask regions of the screen.
+#define WL_FIRST_SECONDARY_ROW_REGION 10  // 10-13: secondary list rows 4-7
+#define WL_FIRST_SLOT_REGION 14           // 14-25: wing slots 0-11
+#define WL_FIRST_PRIMARY_ROW_REGION 28    // 28-31: primary list rows 0-3
+#define WL_FIRST_BANK_REGION 32           // 32-38: bank boxes 0-6
+#define WL_NUM_REGIONS 33
+
+// Screen buttons (Wl_buttons order).
+#define WL_BUTTON_PRIMARY_DOWN 0
+#define WL_BUTTON_PRIMARY_UP 1
+#define WL_BUTTON_SECONDARY_DOWN 2
+#define WL_BUTTON_SECONDARY_UP 3
+#define WL_BUTTON_RESET 4
+#define WL_BUTTON_CAPTURE 5
+#define WL_BUTTON_LOCK 6
+#define WL_BUTTON_APPLY 7
+#define WL_NUM_BUTTONS 8
+
+// Icons and bank boxes are 56 x 24; lists show four rows each.
+#define WL_ICON_W 56
+#define WL_ICON_H 24
+#define WL_VISIBLE_ROWS 4
+
+// Interface sounds of the screen.
+#define WL_SOUND_SCROLLED 9
+#define WL_SOUND_REFUSED 10
+#define WL_SOUND_ANIM 22
+
+// Screen state: 1 when the wide layout ("b" background) is in use; the list
+// row (0-7), bank and wing slot under the mouse and the bank a carried
+// weapon would go to (-1 none); the region under the mouse when the left
+// button last went down; the mouse at pick-up and the carried icon's offset
+// from it (interface pixels).
+extern int Wl_wide_layout;
+extern int Wl_hot_row;
+extern int Wl_hot_bank;
+extern int Wl_hot_slot;
+extern int Wl_target_bank;
+extern int Wl_pressed_region;
+extern int Wl_pickup_x, Wl_pickup_y;
+extern int Wl_carry_offset_x, Wl_carry_offset_y;
+
+// The overhead view: per ship class the overhead bitmap and model (-1 none)
+// and an animation with its instance (never loaded here; released at close).
+struct wl_overhead_entry {
+    int bitmap;
+    int model;
+    anim *animation;
+    anim_instance *instance;
+};
+extern wl_overhead_entry Wl_overhead_cache[LOADOUT_SHIP_POOL_SIZE];
+// The class drawn last (-1 after init) and how it is drawn: 0 the overhead
+// bitmap, 1 the model from straight above, 2 the model turning, -1 undecided.
+extern int Wl_overhead_class;
+extern int Wl_overhead_mode;
+extern float Wl_overhead_angle;
+
+// The weapon shown on the right: the class whose animation instance is
+// current (-1 none), the turning model's angle, and the description rows
+// (0-1 the title, 2-6 the description; 49 characters each) with the typing
+// clock in seconds.
+#define WL_DESC_ROWS 7
+#define WL_DESC_ROW_LEN 50
+extern int Wl_anim_weapon;
+extern float Wl_weapon_model_angle;
+extern char Wl_desc_rows[WL_DESC_ROWS][WL_DESC_ROW_LEN];
+extern float Wl_desc_elapsed;
+extern int Wl_desc_done;
+
+// Clears every overhead cache entry (the team set-up).
+void wl_overhead_cache_reset();
+
+// Frame steps (see weapon_select_do_frame).
+void wl_create_buttons();
+void wl_button_pressed(int index);
+void wl_pick_from_list(int row);
+void wl_pick_from_bank(int bank);
+// The mouse over bank box `bank`: 1 when a drop there used the release
+// (the region is then ignored for the rest of the frame).
+int wl_bank_region_step(int bank);
+// 1 when the carried weapons were moved to bank `bank`; 0 when refused or
+// when the mouse never left the pick-up point (the carry then ends).
+int wl_drop_on_bank(int bank);
+
+// The selected slot's ship seen from above, its bank lines and its name.
+void render_overhead_view(float frametime);
+// The bank boxes of slot (-1: nothing) and the icons in them.
+void wl_draw_banks(int slot);
+
+// Loads class w's icon: its "$Icon:" frames, else its model (a non-laser
+// weapon without icon or tech model loads "$Model file:", failure fatal).
+void wl_load_icon(int w);
+// Loads class w's "$Anim:" animation ("2_" form first at 1024x768).
+void wl_load_anim(int w);
+// Draws class w's icon at (x, y) in the state given by the hot row or bank
+// (row 0-7 or bank 0-6, else -1) and by selected_test against the shown
+// weapon; with show_count, count at its left. Nothing while no slot is
+// selected.
+void wl_draw_icon(int w, int x, int y, int count, bool show_count, int row, int bank, int selected_test);
+// Draws min(count, 9999) in grey, right-aligned 4 pixels left of x.
+void wl_draw_count(int count, int x, int y);
+// Fills the description rows from the shown weapon and restarts the typing.
+void wl_format_description();
+// Draws the description rows, typing them in over 1.5 s.
+void wl_draw_description(float frametime);
+// Shows class w: restarts the description and starts its animation
+// (interface sound 22) unless it is shown by its model.
+void wl_start_weapon_anim(int w);
+// The name shown for weapon w (translated in German) into out.
+void wl_weapon_display_name(int w, char *out, size_t size);
 
 #endif

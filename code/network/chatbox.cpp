@@ -14,3 +14,8 @@ int chatbox_handle_input(int key)
     ENGINE_STUB();
     return key;
 }
+
+void chatbox_draw()
+{
+    ENGINE_STUB();
+}

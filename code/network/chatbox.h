@@ -10,5 +10,7 @@ void chatbox_destroy();
 // Processes the chat box's window when it is open and returns the key left
 // over; without an open chat box returns key unchanged (-1: none read).
 int chatbox_handle_input(int key);
+// Draws the open chat box and its lines; nothing when none is open.
+void chatbox_draw();
 
 #endif

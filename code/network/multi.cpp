@@ -4,10 +4,12 @@
 #include "network/multi.h"
 
 #include "corvessan2/corvessan2.h"
+#include "object/object.h"
 
 net_player net_players[MAX_NET_PLAYERS];
 net_player *local_net_player = nullptr;
 netgame_info netgame;
+int teamplay_scores[MULTI_TEAM_COUNT];
 
 bool multi_is_server()
 {
@@ -69,8 +71,15 @@ void multi_render_netstats()
 
 int multi_player_index_by_object(const object *obj)
 {
-    ENGINE_STUB();
-    (void)obj;
+    if (!obj || obj < obj_array || obj >= obj_array + MAX_OBJECTS) {
+        return -1;
+    }
+    const int objnum = (int)(obj - obj_array);
+    for (int i = 0; i < MAX_NET_PLAYERS; i++) {
+        if ((net_players[i].flags & NPF_CONNECTED) && net_players[i].objnum == objnum) {
+            return i;
+        }
+    }
     return -1;
 }
 

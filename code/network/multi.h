@@ -82,6 +82,11 @@ extern net_player net_players[MAX_NET_PLAYERS];
 extern net_player *local_net_player;
 extern netgame_info netgame;
 
+// Teams of a team-versus-team game.
+#define MULTI_TEAM_COUNT 2
+// The points of team 0 and team 1 in the running mission (kept on the server).
+extern int teamplay_scores[MULTI_TEAM_COUNT];
+
 // On the server of a team game, adds points (may be negative) to the team's
 // score; otherwise nothing.
 void teamplay_add_score(int points, int team);

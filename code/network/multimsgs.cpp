@@ -267,3 +267,9 @@ void send_ai_state_update(object *objp, int code)
     (void)objp;
     (void)code;
 }
+
+void multi_send_ship_departed(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}

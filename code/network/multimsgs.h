@@ -120,6 +120,8 @@ void send_wing_wave_create(int wingnum, int count, int arrived_before);
 void send_reinforcement_ready(int index);
 // Server: the support queue changed for a requester (code 7 added, 8 left).
 void send_support_ship_update(object *requester, object *support, int code);
+// Host: tells the clients that a ship leaves the mission.
+void multi_send_ship_departed(object *objp);
 
 // Codes of send_ai_state_update.
 #define AI_STATE_UPDATE_DOCKED 1

@@ -46,3 +46,19 @@ int teamselect_is_own_unlocked_slot(int slot, int player)
     (void)player;
     return 0;
 }
+
+int teamselect_local_team_locked()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void teamselect_lock_pressed()
+{
+    ENGINE_STUB();
+}
+
+void teamselect_commit_pressed()
+{
+    ENGINE_STUB();
+}

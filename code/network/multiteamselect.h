@@ -26,4 +26,12 @@ int teamselect_slot_disabled(int slot, int player);
 // 1 when the player's team is not locked and the slot is the player's own.
 int teamselect_is_own_unlocked_slot(int slot, int player);
 
+// 1 when the local player's team has locked its choices.
+int teamselect_local_team_locked();
+// The Lock button of the team select, briefing and weapon screens.
+void teamselect_lock_pressed();
+// The commit checks of the team select, briefing and weapon screens; ends in
+// the common commit when they pass.
+void teamselect_commit_pressed();
+
 #endif

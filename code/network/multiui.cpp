@@ -106,3 +106,8 @@ void multi_common_unload_icons()
 {
     ENGINE_STUB();
 }
+
+void multi_common_render_voice_icon()
+{
+    ENGINE_STUB();
+}

@@ -57,5 +57,7 @@ void multi_sync_close();
 // Unloads every loaded multiplayer icon (program shutdown); nothing on a
 // standalone server.
 void multi_common_unload_icons();
+// Draws the voice-chat status mark of the multiplayer screens.
+void multi_common_render_voice_icon();
 
 #endif

@@ -225,4 +225,9 @@ struct collide_hooks {
 extern collide_hooks Collide_hooks;
 void collide_hooks_reset();
 
+// Whether a, moved on for t seconds at its velocity, passes within
+// radius_scale x (both radii) of b's present position (a still a tests
+// where it is). radius_scale 0 asks the full ship collision test.
+bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
+
 #endif

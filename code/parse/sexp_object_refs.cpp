@@ -57,21 +57,11 @@ int sexp_op_distance_ship_subsystem(int node, int, int)
     if (shipnum < 0) {
         return SEXP_RESULT_NOT_YET;
     }
-    ship *shipp = &Ships[shipnum];
-    ship_subsys *found = nullptr;
-    for (ship_subsys *ss = shipp->subsys_list.next; ss && ss != &shipp->subsys_list; ss = ss->next) {
-        if (ss->system_info && !name_cmp_ignore_plural(subsys_name, ss->system_info->name)) {
-            found = ss;
-            break;
-        }
-    }
-    if (!found) {
-        // A ship that changed class may lack the subsystem the formula names.
-        Warning("sexp_get_subsystem_world_pos could not find subsystem '%s'", subsys_name);
+    // A ship that changed class may lack the subsystem the formula names.
+    vec3d pos;
+    if (!sexp_get_subsystem_world_pos(&Ships[shipnum], subsys_name, &pos)) {
         return SEXP_RESULT_NOT_YET;
     }
-    vec3d pos;
-    hud_subsys_world_pos(&obj_array[shipp->objnum], found, &pos);
     return sexp_least_over_ref(ref, [&](object *o) { return (int)vec3d_dist_quick(&pos, &o->pos); });
 }
 

@@ -16,6 +16,8 @@
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "object/objectdock.h"
+#include "parse/textutil.h"
+#include "playerman/player.h"
 #include "parse/sexp.h"
 #include "ship/ship.h"
 #include "sound/audiostr.h"
@@ -70,10 +72,61 @@ static ship *sexp_ship_of_node(const ship_obj *so)
     return ship_of_object(&obj_array[so->objnum]);
 }
 
+int sexp_ship_name_gone(const char *name)
+{
+    if (!name) {
+        return 0;
+    }
+    return mission_log_get_time(LOG_SHIP_DESTROYED, name, nullptr, nullptr) ||
+           mission_log_get_time(LOG_SHIP_DEPARTED, name, nullptr, nullptr);
+}
+
+ship_subsys *sexp_find_subsystem(ship *shipp, const char *name)
+{
+    if (!shipp || !name) {
+        return nullptr;
+    }
+    for (ship_subsys *ss = shipp->subsys_list.next; ss && ss != &shipp->subsys_list; ss = ss->next) {
+        if (ss->system_info && !name_cmp_ignore_plural(name, ss->system_info->name)) {
+            return ss;
+        }
+    }
+    return nullptr;
+}
+
+int sexp_get_subsystem_world_pos(ship *shipp, const char *name, vec3d *out)
+{
+    ship_subsys *ss = sexp_find_subsystem(shipp, name);
+    if (!ss || shipp->objnum < 0 || shipp->objnum >= MAX_OBJECTS) {
+        Warning("sexp_get_subsystem_world_pos could not find subsystem '%s'", name ? name : "");
+        return 0;
+    }
+    hud_subsys_world_pos(&obj_array[shipp->objnum], ss, out);
+    return 1;
+}
+
+player *sexp_player_of_object(const object *obj)
+{
+    if (!obj) {
+        return nullptr;
+    }
+    if (game_is_multiplayer()) {
+        const int index = multi_player_index_by_object(obj);
+        return index >= 0 && index < MAX_NET_PLAYERS ? net_players[index].pilot : nullptr;
+    }
+    return obj == player_obj ? Player : nullptr;
+}
+
 int sexp_find_living_ship(const char *name)
 {
     int shipnum = ship_find_by_name(name, 0);
     return (shipnum >= 0 && !(Ships[shipnum].flags & SHIP_DYING)) ? shipnum : -1;
+}
+
+ship *sexp_living_ship(const char *name)
+{
+    const int shipnum = sexp_find_living_ship(name);
+    return shipnum >= 0 ? &Ships[shipnum] : nullptr;
 }
 
 void sexp_resolve_object_ref(sexp_object_ref *ref, const char *name)

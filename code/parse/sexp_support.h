@@ -46,12 +46,34 @@ struct sexp_object_ref {
 
 // Slot of the ship of that name that is present and not dying, or -1.
 int sexp_find_living_ship(const char *name);
+// The record of that ship (its object number is a valid object), or null.
+ship *sexp_living_ship(const char *name);
 
 // Fills ref for name, asking in this order: the mission log (destroyed or
 // departed: gone), "<any team>" (the first ship of that team), a living ship,
 // a ship still to arrive, a wing whose leader is present, a waypoint object
 // named "path:point". A null name resolves to nothing.
 void sexp_resolve_object_ref(sexp_object_ref *ref, const char *name);
+
+// 1 when the mission log says the ship of that name was destroyed or has
+// departed; 0 otherwise (also for a null name).
+int sexp_ship_name_gone(const char *name);
+
+// The first subsystem of the ship whose name matches, ignoring case and one
+// trailing "s"; null when there is none (or for a null ship or name).
+struct ship_subsys;
+ship_subsys *sexp_find_subsystem(ship *shipp, const char *name);
+
+// World position of the ship's subsystem of that name into *out: 1, or 0
+// with a developer warning when the ship has no such subsystem (a ship whose
+// class was changed may lack what the formula names).
+int sexp_get_subsystem_world_pos(ship *shipp, const char *name, vec3d *out);
+
+// The player record of whoever flies the ship object: in a multiplayer game
+// the net player flying it, in single player the local player when it is
+// the player's own ship; null otherwise.
+struct player;
+player *sexp_player_of_object(const object *obj);
 
 // Calls visit(object *) on the object of every present ship of a wing, and
 // of every ship of a team in ship-list order.

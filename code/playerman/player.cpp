@@ -16,6 +16,9 @@ void player_init()
     Player->flags |= PLAYER_FLAG_IN_USE;
     Player->mission_failures = 0;
     Player->show_skip_popup = 1;
+    // No loop playing yet.
+    Player->repair_sound = -1;
+    Player->scan_sound = -1;
 }
 
 int player_is_multi_pilot(const player *pl)

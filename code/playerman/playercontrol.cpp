@@ -516,9 +516,51 @@ void player_death_text_show()
     ENGINE_STUB();
 }
 
+// Game sound of the looping repair noise while a support ship works on the
+// player's ship.
+#define PLAYER_REPAIR_SOUND 35
+
+void player_start_repair_sound()
+{
+    if (!Player || Player->repair_sound != -1) {
+        return;
+    }
+    if (Snds && PLAYER_REPAIR_SOUND < Num_game_sounds) {
+        Player->repair_sound = snd_play_looping(&Snds[PLAYER_REPAIR_SOUND], 0.0f, -1, -1, 1.0f);
+    }
+}
+
+void player_stop_repair_sound()
+{
+    if (!Player || Player->repair_sound == -1) {
+        return;
+    }
+    snd_stop(Player->repair_sound);
+    Player->repair_sound = -1;
+}
+
 void player_sounds_stop_all()
 {
-    ENGINE_STUB();
+    if (!Player) {
+        return;
+    }
+    if (Player->repair_sound >= 0) {
+        snd_stop(Player->repair_sound);
+    }
+    if (Player->scan_sound >= 0) {
+        snd_stop(Player->scan_sound);
+    }
+    Player->repair_sound = -1;
+    Player->scan_sound = -1;
+}
+
+void player_stop_scan_sound()
+{
+    if (!Player || Player->scan_sound == -1) {
+        return;
+    }
+    snd_stop(Player->scan_sound);
+    Player->scan_sound = -1;
 }
 
 void player_controls_setup()
@@ -552,6 +594,8 @@ void player_controls_level_reset()
         Player->wingman_death_msg_count = 0;
         Player->wingman_death_msg_timestamp = 1;
         Player->chatter_timestamp = 1;
+        Player->repair_sound = -1;
+        Player->scan_sound = -1;
     }
     Viewer_mode = 0;
     free_look_angles = {0.0f, 0.0f, 0.0f};

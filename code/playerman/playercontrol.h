@@ -138,6 +138,12 @@ void player_flags_restore();
 void player_death_text_show();
 // Stops the player's repair and cargo-scan loops.
 void player_sounds_stop_all();
+// The looping repair sound while a support ship repairs the player's ship:
+// started once, stopped once.
+void player_start_repair_sound();
+void player_stop_repair_sound();
+// Stops the cargo-scan loop when it plays.
+void player_stop_scan_sound();
 
 // Once at start-up: the player's control set-up; a second call does nothing.
 void player_controls_setup();

@@ -28,13 +28,6 @@ ship *ship_of_object(const object *obj)
     return &Ships[obj->instance];
 }
 
-void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
-{
-    ENGINE_STUB();
-    *eye_pos = obj->pos;
-    *eye_orient = obj->orient;
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
@@ -54,9 +47,3 @@ int ship_is_shield_up(const object *obj, int quadrant)
     return total > floor;
 }
 
-float ship_get_warpout_speed(const object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    return 0.0f;
-}

@@ -344,6 +344,9 @@ struct ship {
     int disrupted_types;  // bit per subsystem type
     int disrupted_check_stamp;
     int create_time;  // ms, unique among live ships
+    // Per player slot (12): the subsystem that player last targeted on this
+    // ship, restored when the ship becomes its target again; null none.
+    ship_subsys *remembered_subsys[12];
     int large_ship_blowup_index;  // -1 none
     // Electrical arcs: end points in the ship's frame, the end time of each
     // (0 = inactive), their types and the time of the next arc.
@@ -827,6 +830,25 @@ int ship_class_with_texture(int bitmap);
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.
 void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj);
+// Turns an eye orientation by the slew's pitch, then its heading.
+void ship_eye_apply_view_angles(matrix *orient, const angles *slew);
+// 2 when a heat- or aspect-homing missile homes on the object; 1 when a ship
+// targeting it holds a lock and is within its secondary's range; else 0.
+int ship_threat_level(const object *objp);
+// Dock-group walk visit: stops at a ship arriving or leaving by warp and
+// records it in the walk's results.
+struct dock_walk_info;
+void ship_dock_group_warping_check(object *objp, dock_walk_info *info);
+// Lets a docked object go: the undock bookkeeping, the log entry and a push
+// away from the ship.
+void ship_jettison_docked(object *objp, object *docked_objp);
+// True when a support ship is on its way to the ship.
+bool ship_support_on_way(const ship *shipp);
+// One frame of rearming and repairing while docked with a support ship; 1
+// when finished.
+int ship_rearm_repair_step(object *objp, float frametime);
+// Seconds a full rearm and repair of the ship would take.
+float ship_estimate_rearm_time(object *objp);
 
 // Slot of the in-use ship with that name (case ignored; start objects count
 // only with include_start set); -1 for none or a null name. Slots are

@@ -8,6 +8,15 @@
 
 struct ship;
 
+// Mission flag bit: contrails outside a nebula, none inside one.
+#ifndef MISSION_FLAG_TOGGLE_SHIP_TRAILS
+#define MISSION_FLAG_TOGGLE_SHIP_TRAILS 0x20
+#endif
+
+// True when the mission shows contrails: exactly one of the full-nebula and
+// the trail-toggle mission flags is set.
+bool contrails_allowed();
+
 // A new ship has no trails: every trail handle cleared.
 void contrail_ship_init(ship *shipp);
 // The ship is gone: its trails are told and its handles cleared.

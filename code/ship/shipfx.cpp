@@ -1,36 +1,15 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// Ship effects still to be built (break-up, debris, sparks and arcs, sun
+// shadows): each keeps the contract in its header with the simplest honest
+// body. The warps live in shipfxwarp.cpp, the engine wash in
+// shipfxwash.cpp, the fire lights and the cloak in shipfxcloak.cpp.
 
 #include "ship/shipfx.h"
 #include "weapon/shockwave.h"
 #include "ship/ship.h"
 
-void shipfx_start_warp_out(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-void shipfx_fire_light_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
 void shipfx_split_level_init()
 {
     ENGINE_STUB();
-}
-
-void shipfx_engine_wash_level_init()
-{
-    ENGINE_STUB();
-}
-
-void shipfx_engine_wash(ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
 }
 
 void shipfx_arcs_frame(ship *shipp)
@@ -45,52 +24,6 @@ void shipfx_emit_spark_particles(int shipnum, int spark, float frametime)
     (void)shipnum;
     (void)spark;
     (void)frametime;
-}
-
-void shipfx_cloak_step(ship *shipp, float frametime)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)frametime;
-}
-
-void shipfx_cloak_pending(ship *shipp, int delay_ms, int new_direction)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)delay_ms;
-    (void)new_direction;
-}
-
-void shipfx_fire_light_start(object *objp, ship *shipp, const vec3d *gun_point, const vec3d *dir, int secondary,
-                             int weapon_class)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)shipp;
-    (void)gun_point;
-    (void)dir;
-    (void)secondary;
-    (void)weapon_class;
-}
-
-void shipfx_warp_in_step(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-void shipfx_warp_out_step(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-void shipfx_start_warp_in(object *objp)
-{
-    ENGINE_STUB();
-    // Until the warp effect is built a ship simply appears where it is.
-    (void)objp;
 }
 
 void shipfx_subsys_destroyed_effects(object *objp, ship *shipp, ship_subsys *ss, const vec3d *exp_center)
@@ -151,13 +84,6 @@ bool shipfx_in_sun_shadow(const object *objp)
     ENGINE_STUB();
     (void)objp;
     return false;
-}
-
-void shipfx_fire_light_apply(object *objp, ship *shipp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)shipp;
 }
 
 void shipfx_render_split_ship(object *objp)

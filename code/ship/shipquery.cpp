@@ -6,10 +6,15 @@
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
+#include "hud/hud.h"
 #include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
+#include "mission/missionlog.h"
 #include "mission/missionparse.h"
+#include "network/multi.h"
+#include "object/objectdock.h"
 #include "parse/sexp.h"
+#include "playerman/playercontrol.h"
 #include "ship/shield.h"
 
 #include <cstdio>
@@ -17,6 +22,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+
+// Docking submodes up to this one still have an approach to estimate.
+#define AIS_DOCK_ETA_LAST_SUBMODE 25
 
 // Most wing ships the player-wing picker collects before it chooses.
 #define SHIP_RANDOM_WING_CANDIDATES 30
@@ -606,6 +614,114 @@ void ship_process_pre(object *obj, float frametime)
     (void)frametime;
 }
 
+// --------------------------------------------------------------- eye and view
+
+void ship_eye_apply_view_angles(matrix *orient, const angles *slew)
+{
+    const angles pitch = {slew->p, 0.0f, 0.0f};
+    const angles heading = {0.0f, 0.0f, slew->h};
+    matrix_rotate_by_angles(orient, &pitch);
+    matrix_rotate_by_angles(orient, &heading);
+    matrix_orthogonalize(orient);
+}
+
+void ship_get_eye(vec3d *eye_pos, matrix *eye_orient, object *obj)
+{
+    *eye_pos = obj->pos;
+    *eye_orient = obj->orient;
+    const ship *shipp = ship_of_object(obj);
+    const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
+    if (!pm || pm->eye_count <= 0) {
+        return;
+    }
+    const model_eye *eye = &pm->eyes[0];
+    model_submodel_point_to_world(eye_pos, &eye->position, shipp->model_num, eye->parent, &obj->orient, &obj->pos);
+    if (obj == viewer_obj) {
+        if (!(Viewer_mode & VM_LOOK_DIRECTIONS)) {
+            ship_eye_apply_view_angles(eye_orient, &free_look_angles);
+        } else {
+            viewer_mode_adjust_orientation(eye_orient);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- threats
+
+int ship_threat_level(const object *objp)
+{
+    if (!objp) {
+        return 0;
+    }
+    // The weapon table, not the object list: a missile launched this frame
+    // is not on the object list yet.
+    for (int i = 0; i < MAX_WEAPONS; i++) {
+        const weapon_instance *wp = &Weapons[i];
+        if (wp->weapon_info_index < 0 || wp->weapon_info_index >= MAX_WEAPON_TYPES || wp->homing_object != objp ||
+            wp->objnum < 0 || wp->objnum >= MAX_OBJECTS || (obj_array[wp->objnum].flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
+            continue;
+        }
+        const weapon_class_info *wip = &Weapon_classes[wp->weapon_info_index];
+        if (wip->subtype == WP_MISSILE && (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT))) {
+            return 2;
+        }
+    }
+    const int objnum = OBJ_INDEX(objp);
+    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        const object *attacker = &obj_array[so->objnum];
+        const ship *shipp = ship_of_object(attacker);
+        if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+            continue;
+        }
+        const ai_info *aip = &Ai_info[shipp->ai_index];
+        if (aip->target_obj != objnum || aip->aspect_lock_age <= 0.1f) {
+            continue;
+        }
+        if (vec3d_dist(&attacker->pos, &objp->pos) < ship_get_secondary_weapon_range(shipp)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------- docked groups
+
+void ship_dock_group_warping_check(object *objp, dock_walk_info *info)
+{
+    const ship *shipp = ship_of_object(objp);
+    if (shipp && (shipp->flags & (SHIP_ARRIVING_STAGE_1 | SHIP_ARRIVING_STAGE_2 | SHIP_DEPART_WARP))) {
+        info->results.bool_value = true;
+        info->results.objp_value = objp;
+        info->stop = true;
+    }
+}
+
+void ship_jettison_docked(object *objp, object *docked_objp)
+{
+    const ship *shipp = ship_of_object(objp);
+    const ship *docked = ship_of_object(docked_objp);
+    ai_do_objects_undocked_stuff(objp, docked_objp);
+    mission_log_add_entry(LOG_SHIP_UNDOCKED, shipp ? shipp->ship_name : "", docked ? docked->ship_name : "", -1);
+
+    vec3d away;
+    vec3d_sub(&away, &docked_objp->pos, &objp->pos);
+    vec3d impulse = away;
+    vec3d_scale(&impulse, 100.0f);
+    vec3d point = away;
+    vec3d_normalize_quiet(&point);
+    ship_apply_whack(&impulse, &point, docked_objp);
+}
+
+bool ship_support_on_way(const ship *shipp)
+{
+    if ((game_mode & GM_MULTIPLAYER) && multi_is_observer()) {
+        return false;
+    }
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return false;
+    }
+    return support_ship_eta(&Ai_info[shipp->ai_index]) > 0;
+}
+
 void ship_set_ai_class(int shipnum, int ai_class)
 {
     if (shipnum < 0 || shipnum >= MAX_SHIPS || ai_class < 0 || ai_class >= Num_ai_classes) {
@@ -699,6 +815,11 @@ char *ship_get_eta_text(char *buf, const ship *shipp, int buf_size)
         }
         const float slow = 0.9f * speed;
         ship_format_eta(buf, buf_size, dist / (slow > current ? slow : current));
+        return buf;
+    }
+    // Still approaching its dock partner: the HUD's docking estimate.
+    if (aip->mode == AI_MODE_DOCK && aip->submode <= AIS_DOCK_ETA_LAST_SUBMODE) {
+        ship_format_eta(buf, buf_size, (float)hud_support_eta_seconds(shipp->objnum));
         return buf;
     }
     return nullptr;

@@ -438,7 +438,7 @@ void ship_render(object *objp)
     }
 
     dock_walk_info walk = {};
-    dock_evaluate_tree(objp, &walk, find_warping_ship);
+    dock_evaluate_tree(objp, &walk, ship_dock_group_warping_check);
     const object *warp_objp = walk.results.objp_value;
     const ship *warp_shipp = warp_objp ? ship_of_object(warp_objp) : nullptr;
 

@@ -322,16 +322,23 @@ TEST_F(AiFrameTest, WarpOutWaitsForTheDriveAndForAClearPath)
     // Once its nose points past the wall it leaves through the last
     // submodes.
     std::vector<int> seen = {aip->submode};
+    float nose_up = 0.0f;
     for (int i = 0; i < 30 * 6 && aip->submode != WARP_OUT_SUB_WARPING; i++) {
         world.step(1);
+        if (world.obj(me)) {
+            nose_up = world.obj(me)->orient.fvec.y;
+        }
         if (seen.back() != aip->submode) {
             seen.push_back(aip->submode);
         }
     }
-    EXPECT_GT(world.obj(me)->orient.fvec.y, 0.05f);
+    EXPECT_GT(nose_up, 0.05f);
     (void)wall;
     EXPECT_EQ(seen, (std::vector<int>{WARP_OUT_SUB_CLEAR_PATH, WARP_OUT_SUB_ACCELERATE, WARP_OUT_SUB_ENGAGE,
                                       WARP_OUT_SUB_WARPING}));
+    // This world has no warp-effect art: the drive engaged, the ship left at
+    // once.
+    EXPECT_TRUE(!world.obj(me) || (world.obj(me)->flags & OBJ_FLAG_SHOULD_BE_DEAD));
 }
 
 TEST_F(AiFrameTest, AcceleratingToWarpBlendsTheVelocityTowardTheWarpSpeed)

@@ -41,7 +41,8 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 // a "sounds.tbl" with no game or interface rows and empty flyby rows for
 // the built-in species, a "weapons.tbl" of one laser, a "ships.tbl" of one
 // class, an "ai.tbl" with one AI class, a "rank.tbl" of one rank and a
-// "medals.tbl" of one medal.
+// "medals.tbl" of one medal and an "icons.tbl" naming no briefing icons for
+// the three built-in species.
 const char *const START_UP_WEAPONS_TBL =
     "#Primary Weapons\n$Name: Test Laser\n$Damage: 5\n#End\n$Player Weapon Precedence: ( \"Test Laser\" )\n";
 
@@ -60,6 +61,11 @@ void write_start_up_files(const std::string &data_root)
                "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
                "#Flyby Sounds Start\n$Holmar: 0 empty\n$Holmar: 1 empty\n$Olmaran: 0 empty\n$Olmaran: 1 empty\n"
                "$Kethra: 0 empty\n$Kethra: 1 empty\n#Flyby Sounds End\n");
+    std::string icons = "#Start\n";
+    for (int i = 0; i < 35 * 3; i++) {
+        icons += "$Name: none\n$Name: none\n$Name: none\n";
+    }
+    write_file(data_root + "/data/tables/icons.tbl", icons + "#End\n");
     for (const char *name : {"cursor", "cursorweb"}) {
         const std::string out = data_root + "/data/interface/" + name + ".ani";
         write_file(out, "");

@@ -95,7 +95,8 @@ TEST_F(GameLevelTest, MissionStartRunsEveryStepInOrder)
         "shockwave_level_init", "afterburner_reset_level", "scoring_level_init", "key_level_init",
         "asteroid_level_init", "control_config_clear_used", "collide_sounds_reset", "observer_init",
         "flak_level_init", "awacs_level_init", "beam_level_init", "mflash_level_init", "ssm_level_init",
-        "supernova_level_init", "cameras_level_start", "shipfx_engine_wash_level_init", "starfield_level_clear",
+        "supernova_level_init", "cameras_level_start", "shipfx_engine_wash_level_init", "shipfx_fire_light_init",
+        "starfield_level_clear",
         "neb2_level_init", "lightning_level_init",
         // The mission itself.
         "game_busy_tick", "mission_load", "free_parse_text",

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -301,6 +302,197 @@ TEST_F(ArrivalFlowTest, TheSameSeedGivesTheSameReport)
     const std::string first = play(7);
     EXPECT_EQ(first, play(7));
     EXPECT_NE(first.find("Wolf 3"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- bay arrivals
+
+// Ships launched from a carrier's fighter bay: they wait for a carrier that
+// has not arrived, give up on one that is gone, and wait while every bay is
+// destroyed.
+TEST_F(ArrivalFlowTest, BayArrivalsWaitForTheirCarrier)
+{
+    auto from_bay = [](const char *name, const char *carrier, const char *cue_text, const char *pos) {
+        entry e = ship_entry(name, "$Arrival Location: Docking Bay\n$Arrival Anchor: " + std::string(carrier) +
+                                       "\n$Arrival Cue: " + cue_text + "\n",
+                             "Kestrel", "Friendly", pos);
+        return text(e);
+    };
+    std::string objects = player();
+    // Tender 1 comes at 3 s; its fighter is due at 1 s.
+    objects += text(ship_entry("Tender 1", cue("( has-time-elapsed 3 )"), "Tender", "Friendly", "0, 0, 1000"));
+    objects += from_bay("Early", "Tender 1", "( has-time-elapsed 1 )", "0, 0, 1000");
+    // Tender 2 leaves at 1 s, before its fighter and its wing are due.
+    objects += text(ship_entry("Tender 2", cue("( true )"), "Tender", "Friendly", "1000, 0, 1000"));
+    objects += from_bay("Late", "Tender 2", "( has-time-elapsed 2 )", "1000, 0, 1000");
+    objects += text(ship_entry("Bay A", cue("( false )"), "Kestrel", "Friendly", "1000, 0, 1000"));
+    objects += text(ship_entry("Bay B", cue("( false )"), "Kestrel", "Friendly", "1000, 0, 1000"));
+    // Tender 3's bay is shot away before its fighter is due.
+    objects += text(ship_entry("Tender 3", cue("( true )"), "Tender", "Friendly", "-1000, 0, 1000"));
+    objects += from_bay("Held", "Tender 3", "( has-time-elapsed 2 )", "-1000, 0, 1000");
+    const std::string wings =
+        wing_text("Bay", "\"Bay A\" \"Bay B\"", 2, 0,
+                  "$Arrival Location: Docking Bay\n$Arrival Anchor: Tender 2\n$Arrival Cue: ( has-time-elapsed 2 )\n");
+
+    runner.use_bundled_data();
+    shipmission::write_tender(runner.world());
+    runner.mission("bay.cv2", missiontest::mission_with(objects, wings));
+    ASSERT_TRUE(runner.start("bay.cv2"));
+    ASSERT_TRUE(present("Tender 2"));
+    ASSERT_TRUE(present("Tender 3"));
+    ship_subsys *bay = ship_find_subsys_by_name(ship_of_object(&obj_array[runner.ship_objnum("Tender 3")]),
+                                                "fighterbay01");
+    ASSERT_NE(bay, nullptr);
+    const float bay_hits = bay->current_hits;
+    bay->current_hits = 0.0f;
+
+    runner.step(30);
+    ship_vanish(&obj_array[runner.ship_objnum("Tender 2")]);
+    runner.step(30 * 2);
+    // 3 s: nothing launched yet.
+    EXPECT_FALSE(present("Early"));
+    EXPECT_FALSE(present("Late"));
+    EXPECT_FALSE(present("Held"));
+
+    runner.step(30 * 2);
+    // The carrier came: its fighter follows it out of the bay.
+    ASSERT_TRUE(present("Tender 1"));
+    EXPECT_TRUE(present("Early"));
+    EXPECT_GE(logged_at(LOG_SHIP_ARRIVED, "Early"), logged_at(LOG_SHIP_ARRIVED, "Tender 1"));
+    // The carrier that left takes its fighter and its wing's waves with it.
+    EXPECT_FALSE(present("Late"));
+    const parse_object *late = mission_find_arrival_parse_object("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_TRUE(late->flags & P_SF_CANNOT_ARRIVE);
+    const wing_record &bay_wing = Wings[wing_lookup_by_name("Bay", 1)];
+    EXPECT_TRUE(bay_wing.flags & WF_WING_GONE);
+    EXPECT_EQ(bay_wing.wave, 2);
+    EXPECT_EQ(bay_wing.departed_total, 4);
+    EXPECT_EQ(bay_wing.destroyed_total, 0);
+    // No bay works on Tender 3: its fighter waits, and comes once one does.
+    EXPECT_FALSE(present("Held"));
+    EXPECT_FALSE(mission_find_arrival_parse_object("Held")->flags & P_SF_CANNOT_ARRIVE);
+    bay = ship_find_subsys_by_name(ship_of_object(&obj_array[runner.ship_objnum("Tender 3")]), "fighterbay01");
+    bay->current_hits = bay_hits;
+    runner.step(2);
+    EXPECT_TRUE(present("Held"));
+}
+
+// ---------------------------------------------------------------- wave limits and delays
+
+TEST_F(ArrivalFlowTest, NoMoreThanSixOfAWingArePresent)
+{
+    std::string objects = player();
+    std::string names;
+    for (const char *n : {"Wolf A", "Wolf B", "Wolf C", "Wolf D"}) {
+        objects += text(ship_entry(n, cue("( false )"), "Heron", "Hostile", "0, 0, 2000"));
+        names += std::string("\"") + n + "\" ";
+    }
+    start(objects, wing_text("Wolf", names, 3, 3, cue("( true )")));
+    const wing_record &w = Wings[wing_lookup_by_name("Wolf", 1)];
+    ASSERT_EQ(w.present_count, 4);
+    ship_vanish(&obj_array[runner.ship_objnum("Wolf 1")]);
+    runner.step(3);
+    // Three present at the threshold: the next wave of four comes, cut to
+    // the three that fit beside them.
+    EXPECT_EQ(w.wave, 2);
+    EXPECT_EQ(w.present_count, 6);
+    for (const char *n : {"Wolf 5", "Wolf 6", "Wolf 7"}) {
+        EXPECT_TRUE(present(n)) << n;
+    }
+    EXPECT_FALSE(present("Wolf 8"));
+    for (int i = 0; i < MAX_SHIPS_PER_WING; i++) {
+        EXPECT_GE(w.ships[i], 0) << i;
+    }
+}
+
+// Mission time (s) at which the wing's second wave arrived after the first
+// was destroyed at 1 s, single player or as a multiplayer server.
+float second_wave_time(bool multiplayer)
+{
+    MissionRunner r;
+    r.use_bundled_data();
+    std::string objects = player();
+    objects += text(ship_entry("Wolf A", cue("( false )"), "Heron", "Hostile", "0, 0, 2000"));
+    r.mission("waves.cv2",
+              missiontest::mission_with(objects, wing_text("Wolf", "\"Wolf A\"", 2, 0, cue("( true )"),
+                                                           "+Wave Delay Min: 3\n+Wave Delay Max: 3\n")));
+    EXPECT_TRUE(r.start("waves.cv2"));
+    if (multiplayer) {
+        game_mode |= GM_MULTIPLAYER;
+        local_net_player = &net_players[0];
+        net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
+    }
+    // Frames of a whole number of milliseconds keep the game clock and the
+    // mission time in step over the long delay.
+    const float frame = 0.025f;
+    r.step(40, frame);
+    ship_vanish(&obj_array[r.ship_objnum("Wolf 1")]);
+    r.run_until([&] { return r.ship_objnum("Wolf 2") >= 0; }, 30.0f, frame);
+    float at = -1.0f;
+    for (int i = 0; i < Num_log_entries; i++) {
+        if (Mission_log[i].type == LOG_WING_ARRIVED && Mission_log[i].index == 2) {
+            at = f2fl(Mission_log[i].time);
+        }
+    }
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
+    net_players[0].flags = 0;
+    return at;
+}
+
+TEST_F(ArrivalFlowTest, WaveDelaysAreLongerInMultiplayer)
+{
+    EXPECT_NEAR(second_wave_time(false), 1.0f + 3.0f, 0.06f);
+    EXPECT_NEAR(second_wave_time(true), 1.0f + 3.0f + 7.0f, 0.06f);
+}
+
+// Arrival messages of a team game: each of the two teams hears its own
+// "Arrive Enemy" from Command, at most once in 30 s; wings of other IFFs
+// announce nothing. played_as_team is the local player's team; the times
+// the message was queued locally come back.
+std::vector<float> team_arrival_messages(int played_as_team)
+{
+    MissionRunner r;
+    r.use_bundled_data();
+    std::string objects = player();
+    objects += text(ship_entry("Red A", cue("( false )"), "Kestrel", "Friendly", "0, 0, 1000"));
+    objects += text(ship_entry("Blue A", cue("( false )"), "Heron", "Hostile", "0, 0, -1000"));
+    objects += text(ship_entry("Grey A", cue("( false )"), "Heron", "Neutral", "1000, 0, 0"));
+    objects += text(ship_entry("Red B", cue("( false )"), "Kestrel", "Friendly", "-1000, 0, 0"));
+    r.mission("teams.cv2",
+              missiontest::mission_with(objects, wing_text("Red", "\"Red A\"", 1, 0, cue("( has-time-elapsed 1 )")) +
+                                                     wing_text("Blue", "\"Blue A\"", 1, 0, cue("( has-time-elapsed 2 )")) +
+                                                     wing_text("Grey", "\"Grey A\"", 1, 0, cue("( has-time-elapsed 3 )")) +
+                                                     wing_text("Redtwo", "\"Red B\"", 1, 0, cue("( has-time-elapsed 5 )"))));
+    EXPECT_TRUE(r.start("teams.cv2"));
+    game_mode |= GM_MULTIPLAYER;
+    netgame.type_flags = NG_TYPE_TEAM;
+    local_net_player = &net_players[0];
+    net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
+    net_players[0].team = played_as_team;
+    r.step(30 * 8);
+    std::vector<float> at;
+    for (const auto &l : r.lines("message queued Arrive Enemy")) {
+        EXPECT_EQ(l.text, "message queued Arrive Enemy from Command");
+        at.push_back(l.time);
+    }
+    EXPECT_TRUE(r.ship_objnum("Grey A") >= 0) << r.report_text();
+    EXPECT_TRUE(r.ship_objnum("Red B") >= 0) << r.report_text();
+    game_mode = GM_NORMAL;
+    netgame.type_flags = 0;
+    local_net_player = nullptr;
+    net_players[0] = net_player();
+    return at;
+}
+
+TEST_F(ArrivalFlowTest, TeamGamesAnnounceArrivalsPerTeam)
+{
+    const std::vector<float> red = team_arrival_messages(0);
+    ASSERT_EQ(red.size(), 1u);
+    EXPECT_NEAR(red[0], 1.0f, 0.1f);
+    const std::vector<float> blue = team_arrival_messages(1);
+    ASSERT_EQ(blue.size(), 1u);
+    EXPECT_NEAR(blue[0], 2.0f, 0.1f);
 }
 
 }  // namespace

@@ -68,6 +68,24 @@ inline std::string text(const wing &w)
            "$Ships: ( " + w.ships + " )\n" + w.tail + "\n";
 }
 
+// An add-on class of our own beside the bundled ones: "Tender", a small
+// carrier with a fighter bay subsystem over its one bay path.
+inline void write_tender(testworld::TestWorld &world)
+{
+    world.model("tender.tof", "version 2117\n"
+                              "submodel hull\n  box 40 20 120\nend\n"
+                              "detail hull\n"
+                              "special $fighterbay01 at 0 -12 0 radius 5 properties \"$special=subsystem\"\n"
+                              "special $engine01 at 0 0 -55 radius 4 properties \"$special=subsystem\"\n"
+                              "path $bay01\n  point 0 -12 0 radius 4\n  point 0 -40 -30 radius 6\nend\n");
+    world.table("tender-shp.tbm",
+                "#Ship Classes\n$Name: Tender\n$TOF file: tender.tof\n$Density: 1\n$Damp: 0.1\n"
+                "$Rotdamp: 0.3\n$Max Velocity: 0.0, 0.0, 30.0\n$Rotation Time: 10.0, 10.0, 10.0\n"
+                "$Rear Velocity: 0.0\n$Forward accel: 4.0\n$Forward decel: 3.0\n$Shields: 0\n"
+                "$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 3000\n$Flags: ( \"transport\" )\n"
+                "$Subsystem: fighterbay01, 10, 0.0\n$Subsystem: engine01, 20, 0.0\n#End\n");
+}
+
 class ShipMissionTest : public ::testing::Test {
 public:
     void SetUp() override
@@ -106,24 +124,9 @@ public:
         ASSERT_EQ(mission_load("test"), 0);
     }
 
-    // An add-on class of our own beside the bundled ones: "Tender", a small
-    // carrier with a fighter bay subsystem over its one bay path.
+    // The add-on carrier "Tender" (shipmission::write_tender) beside the bundled classes.
     bool add_tender = false;
-    void write_tender()
-    {
-        world.model("tender.tof", "version 2117\n"
-                                  "submodel hull\n  box 40 20 120\nend\n"
-                                  "detail hull\n"
-                                  "special $fighterbay01 at 0 -12 0 radius 5 properties \"$special=subsystem\"\n"
-                                  "special $engine01 at 0 0 -55 radius 4 properties \"$special=subsystem\"\n"
-                                  "path $bay01\n  point 0 -12 0 radius 4\n  point 0 -40 -30 radius 6\nend\n");
-        world.table("tender-shp.tbm",
-                    "#Ship Classes\n$Name: Tender\n$TOF file: tender.tof\n$Density: 1\n$Damp: 0.1\n"
-                    "$Rotdamp: 0.3\n$Max Velocity: 0.0, 0.0, 30.0\n$Rotation Time: 10.0, 10.0, 10.0\n"
-                    "$Rear Velocity: 0.0\n$Forward accel: 4.0\n$Forward decel: 3.0\n$Shields: 0\n"
-                    "$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 3000\n$Flags: ( \"transport\" )\n"
-                    "$Subsystem: fighterbay01, 10, 0.0\n$Subsystem: engine01, 20, 0.0\n#End\n");
-    }
+    void write_tender() { shipmission::write_tender(world); }
 
     // Hull textures for the fighter model and one more, in the form the
     // test world's bitmap layer reads (a header line: width, height, depth).

@@ -34,6 +34,8 @@ inline void set_weapon(int w, const char *name, int subtype, float cargo, bool b
     wi.subtype = subtype;
     wi.cargo_size = cargo;
     wi.flags2 = ballistic ? WCF2_BALLISTIC : 0;
+    // Drawn as bolts: without an icon they show their names, no model.
+    wi.render_type = WEAPON_RENDER_LASER;
 }
 
 // On top of another fixture (the popup tests' set-up, for instance).

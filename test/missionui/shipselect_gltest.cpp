@@ -96,10 +96,6 @@ TEST_F(RealWindowShipSelect, DraggingAClassOntoAnEmptySlotFillsItAndLowersTheCou
     if (screen_->count_in_output("player wings 0") > 0) {
         GTEST_SKIP() << "the loaded mission has no starting wings yet";
     }
-    // The press in the real window does not start a carry yet (the screen
-    // takes drags from the headless tests); until that is found the walk
-    // below would only fail.
-    GTEST_SKIP() << "a press on a wing slot in the real window does not start a drag yet";
     // The wing's Heron in slot 1 on its normal tile, and the Kestrel's facts.
     ASSERT_TRUE(screen_->wait_for_shot(
         [](const gltest::tga_image &shot) {

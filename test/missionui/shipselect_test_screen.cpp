@@ -63,6 +63,9 @@ int screen_main(const char *cmdline)
     if (!Player) {
         Player = &Players[0];
     }
+    // A single-player pilot, as the main hall leaves it: the loadout screens
+    // read the mouse only in single-player mode.
+    game_mode = GM_NORMAL;
     strcpy(Current_mission_filename, "sm-escort");
     if (!game_start_mission()) {
         printf("mission failed\n");

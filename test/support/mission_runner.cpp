@@ -3,6 +3,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
+#include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
@@ -200,6 +201,12 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     started_ = true;
     game_mode = GM_NORMAL | GM_IN_MISSION;
     mission_not_started = 0;
+    // In flight now, as the game's own road leaves it after the briefing:
+    // messages are heard and shown from here on. What the start posted is
+    // handled first (a change of state drops queued events).
+    gameseq_process_events();
+    gameseq_set_state(GS_STATE_GAME_PLAY);
+    hud_lines_seen_ = Hud_message_line_requests;
     set_player_ai(player_ai_ || (Mission_info.flags & MISSION_FLAG_PLAYER_START_AI));
     observe();
     return true;
@@ -236,6 +243,9 @@ int MissionRunner::step(int frames, float frametime)
         timestamp_advance(frametime);
         mission_time += fl2f(frametime);
         game_simulation_frame();
+        // The whole game frame counts itself in its frame-rate meter, which
+        // the runner leaves out: the message queue waits for that count.
+        frame_count++;
         gameseq_process_events();
         frame_++;
         observe();
@@ -312,6 +322,11 @@ void MissionRunner::observe()
     scan_message_queue();
     for (; messages_seen_ < (int)Recorded_messages.size(); messages_seen_++) {
         note("message queued " + Recorded_messages[(size_t)messages_seen_]);
+    }
+    // The HUD's recording placeholder keeps the last line printed.
+    if (Hud_message_line_requests != hud_lines_seen_) {
+        hud_lines_seen_ = Hud_message_line_requests;
+        note(std::string("hud ") + Hud_message_last_line.text);
     }
     std::vector<int> playing;
     for (int i = 0; i < Num_messages_playing && i < MAX_PLAYING_MESSAGES; i++) {

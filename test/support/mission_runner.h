@@ -7,9 +7,9 @@
 //
 // At any frame a test reads what happened as a time-stamped report: events
 // (status, result, count, satisfied and finish times), goals (status,
-// validity), mission-log entries, messages queued and played, the ships
-// present, arrived, departed and destroyed, and the game events the mission
-// posted. Two runs with the same seed give the same report.
+// validity), mission-log entries, messages queued and played with the HUD
+// lines they print, the ships present, arrived, departed and destroyed, and
+// the game events the mission posted. Two runs with the same seed give the same report.
 #ifndef TEST_SUPPORT_MISSION_RUNNER_H
 #define TEST_SUPPORT_MISSION_RUNNER_H
 
@@ -60,7 +60,7 @@ public:
     const std::vector<report_line> &report() const { return report_; }
     std::string report_text() const;
     // Lines whose text starts with prefix ("event", "goal", "log", "message",
-    // "ship", "game").
+    // "hud", "ship", "game").
     std::vector<report_line> lines(const std::string &prefix) const;
     bool saw(const std::string &text) const;
 
@@ -83,6 +83,7 @@ private:
     size_t events_seen_ = 0;
     int log_seen_ = 0;
     int messages_seen_ = 0;
+    int hud_lines_seen_ = 0;
     int frame_ = 0;
     bool started_ = false;
     bool player_ai_ = false;

@@ -272,8 +272,12 @@ void check_value_gadgets(int res)
     EXPECT_TRUE(screen.wait_for_shot([&](const gltest::tga_image &) {
         return share(p.slider_x + 1, p.slider_y + 1, 3, p.thumb_h - 2, THUMB_OVER, 30) > 0.5;
     }, 20)) << "no highlighted thumb";
+    // Each step in a frame of its own: on a busy machine a press, a move and
+    // a release could otherwise reach the program in one frame.
     screen.mouse_down();
+    screen.screenshot();
     screen.move_base(p.slider_x + p.slider_w / 2, p.slider_y + p.thumb_h / 2 + 60);
+    screen.screenshot();
     screen.mouse_up();
     EXPECT_TRUE(screen.wait_for_output("moved ", 20)) << screen.report();
     EXPECT_EQ(screen.count_in_output("moved "), 1) << screen.output();
