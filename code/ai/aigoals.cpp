@@ -348,7 +348,9 @@ void ai_add_ship_goal_sexp(int node, int source, ai_info *aip)
 
 void ai_add_wing_goal_sexp(int node, int source, int wingnum)
 {
-    if (!wing_valid(wingnum)) {
+    // The mission reader gives a wing its goals before it counts the wing,
+    // so only the table's bound applies here.
+    if (wingnum < 0 || wingnum >= MAX_WINGS) {
         return;
     }
     wing_record *wingp = &Wings[wingnum];

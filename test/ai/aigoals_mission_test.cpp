@@ -58,6 +58,52 @@ protected:
     MissionRunner runner;
 };
 
+TEST_F(GoalMissionTest, AWingOrderedToChaseAShipChasesItAndMovesOnWhenItDies)
+{
+    std::string objects = text(ship_entry("Alpha 1", "Kestrel", "Friendly", "0, 0, 0", "( true )"));
+    for (const char *n : {"Blue A", "Blue B"}) {
+        objects += text(ship_entry(n, "Kestrel", "Friendly", "100, 0, 0", "( false )"));
+    }
+    objects += text(ship_entry("Bandit", "Heron", "Hostile", "0, 0, 3000", "( true )"));
+    start(objects, wing_text("Blue", "\"Blue A\" \"Blue B\"",
+                             "( goals ( ai-chase \"Bandit\" 50 ) ( ai-keep-safe-distance 10 ) )"));
+    runner.step(2);
+    const int bandit = runner.ship_objnum("Bandit");
+    ASSERT_GE(bandit, 0);
+    int wingmen = 0;
+    for (const std::string &name : runner.ships_present()) {
+        ai_info *aip = ai_of(name.c_str());
+        const ship *shipp = &Ships[aip->ship_index];
+        if (shipp->wingnum < 0) {
+            continue;
+        }
+        wingmen++;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(aip->goals[aip->active_goal_index < 0 ? 0 : aip->active_goal_index].mode, GOAL_ATTACK_SHIP);
+        EXPECT_EQ(aip->mode, AI_MODE_CHASE);
+        EXPECT_EQ(aip->target_obj, bandit);
+    }
+    EXPECT_EQ(wingmen, 2);
+
+    ship_self_destruct(&obj_array[bandit]);
+    runner.run_until([&] { return runner.ship_objnum("Bandit") < 0; }, 30.0f);
+    ASSERT_LT(runner.ship_objnum("Bandit"), 0);
+    runner.step(2);
+    for (const std::string &name : runner.ships_present()) {
+        ai_info *aip = ai_of(name.c_str());
+        if (Ships[aip->ship_index].wingnum < 0) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        EXPECT_EQ(aip->goals[0].mode, GOAL_KEEP_SAFE_DIST);
+        EXPECT_EQ(aip->active_goal_index, 0);
+        EXPECT_EQ(aip->mode, AI_MODE_SAFETY);
+        for (int i = 1; i < MAX_AI_GOALS; i++) {
+            EXPECT_EQ(aip->goals[i].mode, -1);
+        }
+    }
+}
+
 TEST_F(GoalMissionTest, AShipsOwnGoalsTakeEffectBeforeTheFirstFrame)
 {
     entry guard = ship_entry("Warden", "Kestrel", "Friendly", "200, 0, 0", "( true )");

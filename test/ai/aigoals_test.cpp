@@ -10,6 +10,7 @@
 #include "object/object.h"
 #include "parse/sexp.h"
 #include "ship/ship.h"
+#include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
@@ -594,13 +595,14 @@ TEST_F(AiGoalsTest, DefaultBehaviourByClass)
     const int buoy = ship_named("Test Buoy", "Buoy 1", 200.0f, friendly_);
     const int foe = ship_named("Test Fighter", "Bandit 1", 500.0f, hostile_);
     ai_info *f = aip_of(fighter);
-    f->enemy_search_stamp = 0;
+    // The enemy search is due now: the fighter takes the nearest enemy.
+    f->enemy_search_stamp = timestamp(0);
     f->retarget_stamp = timestamp(0);
     ai_default_behaviour(&obj_array[fighter]);
     EXPECT_EQ(f->mode, AI_MODE_CHASE);
     EXPECT_EQ(f->submode, CHASE_SUB_ATTACK);
     EXPECT_EQ(f->active_goal_index, GOAL_NO_ACTIVE);
-    (void)foe;
+    EXPECT_EQ(f->target_obj, foe);
     aip_of(support)->flags |= AI_FLAG_REARMING_OTHER;
     ai_default_behaviour(&obj_array[support]);
     EXPECT_EQ(aip_of(support)->mode, AI_MODE_SAFETY);
@@ -611,3 +613,79 @@ TEST_F(AiGoalsTest, DefaultBehaviourByClass)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ in flight
+
+class AiGoalsFlightTest : public AiGoalsTest {
+protected:
+    bool present(const char *name) { return ship_find_by_name(name, 0) >= 0; }
+};
+
+TEST_F(AiGoalsFlightTest, AWingOrderedToAttackAShipChasesItAndMovesOnWhenItDies)
+{
+    const int a = ship_named("Test Fighter", "Alpha 1", 0.0f, friendly_);
+    const int b = ship_named("Test Fighter", "Alpha 2", 60.0f, friendly_);
+    const int c = ship_named("Test Fighter", "Alpha 3", 120.0f, friendly_);
+    const int bandit = ship_named("Test Fighter", "Bandit 1", 3000.0f, hostile_);
+    const int w = make_wing("Alpha", {a, b, c}, 1, 1);
+    const std::vector<int> wing = {a, b, c};
+    for (int s : wing) {
+        ai_clear_ship_goals(aip_of(s));
+    }
+    // The low-priority order waits behind the attack.
+    ai_add_wing_goal_order(GOAL_SOURCE_ORDER_WING, GOAL_KEEP_SAFE_DIST, 0, nullptr, w);
+    ai_add_wing_goal_order(GOAL_SOURCE_ORDER_WING, GOAL_ATTACK_SHIP, 0, "Bandit 1", w);
+    world.step(2);
+    for (int s : wing) {
+        SCOPED_TRACE(world.ship_of(s)->ship_name);
+        const ai_info *aip = aip_of(s);
+        ASSERT_EQ(aip->active_goal_index, 0);
+        EXPECT_EQ(aip->goals[0].mode, GOAL_ATTACK_SHIP);
+        EXPECT_EQ(aip->goals[0].priority, 95);
+        EXPECT_EQ(aip->mode, AI_MODE_CHASE);
+        EXPECT_EQ(aip->target_obj, bandit);
+    }
+
+    ship_self_destruct(world.obj(bandit));
+    for (int i = 0; i < 60 * 30 && present("Bandit 1"); i++) {
+        world.step(1);
+    }
+    ASSERT_FALSE(present("Bandit 1"));
+    world.step(2);
+    for (int s : wing) {
+        SCOPED_TRACE(world.ship_of(s)->ship_name);
+        const ai_info *aip = aip_of(s);
+        EXPECT_EQ(aip->goals[0].mode, GOAL_KEEP_SAFE_DIST);
+        EXPECT_EQ(aip->active_goal_index, 0);
+        EXPECT_EQ(aip->mode, AI_MODE_SAFETY);
+        for (int i = 1; i < MAX_AI_GOALS; i++) {
+            EXPECT_EQ(aip->goals[i].mode, -1) << i;
+        }
+    }
+}
+
+TEST_F(AiGoalsFlightTest, AGuardEngagesAShipThatShootsItsCharge)
+{
+    const int charge = ship_named("Test Corvette", "Hauler", 0.0f, friendly_);
+    const int guard = ship_named("Test Fighter", "Warden", 600.0f, friendly_);
+    const int raider = ship_named("Test Fighter", "Raider", -1500.0f, hostile_);
+    ai_info *gaip = aip_of(guard);
+    ai_clear_ship_goals(gaip);
+    ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_GUARD_SHIP, 0, "Hauler", gaip);
+    world.step(1);
+    ASSERT_EQ(gaip->mode, AI_MODE_GUARD);
+    ASSERT_EQ(gaip->guard_obj, charge);
+
+    // A laser of the raider's hits the charge through the ship damage code.
+    const int shot = weapon_create(&world.obj(charge)->pos, nullptr, weapon_class_lookup_by_name("Test Laser"), raider);
+    ASSERT_GE(shot, 0);
+    ship_apply_local_damage(world.obj(charge), &obj_array[shot], &world.obj(charge)->pos, 1.0f, -1, 0, -1, nullptr);
+    obj_delete(shot);
+    EXPECT_EQ(gaip->mode, AI_MODE_CHASE);
+    EXPECT_EQ(gaip->target_obj, raider);
+    EXPECT_EQ(gaip->resume_mode, AI_MODE_GUARD);
+    // The guard goal stays in the list for when the fight is over.
+    EXPECT_EQ(gaip->goals[0].mode, GOAL_GUARD_SHIP);
+    world.step(2);
+    EXPECT_EQ(gaip->target_obj, raider);
+}

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -75,9 +76,10 @@ protected:
         EXPECT_GE(w, 0);
         return w;
     }
+    // hitter: a ship that rammed the victim or a weapon object.
     void hit_by(int victim, int hitter)
     {
-        ai_ship_hit(world.obj(victim), world.obj(hitter), &world.obj(victim)->pos, -1, nullptr);
+        ai_ship_hit(world.obj(victim), &obj_array[hitter], &world.obj(victim)->pos, -1, nullptr);
     }
     int saved_player_ai_ = 0;
 };
@@ -100,6 +102,8 @@ TEST_F(AiReactTest, HitReactionsByModeBearingAndHull)
     const std::vector<hit_case> cases = {
         {"holding still, hit from the front: retaliates", AI_MODE_STILL, 0, false, 1.0f, 800.0f, AI_MODE_CHASE,
          CHASE_SUB_ATTACK, true, false},
+        {"hit from behind lights the afterburner", AI_MODE_STILL, 0, false, 1.0f, -800.0f, AI_MODE_CHASE,
+         CHASE_SUB_ATTACK, true, true},
         {"mode None does not react", AI_MODE_NONE, 0, false, 1.0f, 800.0f, AI_MODE_NONE, -1, false, false},
         {"healthy attacker keeps attacking its target", AI_MODE_CHASE, CHASE_SUB_ATTACK, true, 1.0f, 800.0f,
          AI_MODE_CHASE, CHASE_SUB_ATTACK, true, false},
@@ -126,7 +130,15 @@ TEST_F(AiReactTest, HitReactionsByModeBearingAndHull)
         (void)other;
         world.obj(victim)->hull_strength = world.ship_of(victim)->ship_max_hull_strength * c.hull;
         world.ship_of(victim)->afterburner_fuel = 100.0f;
+        // A burner on the class and a pilot whose class may always use it,
+        // so that only the bearing decides.
+        ship_class_info *sci = &Ship_classes[world.ship_of(victim)->ship_class];
+        const uint saved_class_flags = sci->flags;
+        sci->flags |= SCF_AFTERBURNER;
+        aip->ai_class = ai_class_lookup("Legend");
+        ASSERT_TRUE(ai_may_use_afterburner(world.obj(victim), aip));
         hit_by(victim, attacker);
+        sci->flags = saved_class_flags;
         EXPECT_EQ(aip->mode, c.want_mode);
         if (c.want_submode >= 0) {
             EXPECT_EQ(aip->submode, c.want_submode);
@@ -137,11 +149,9 @@ TEST_F(AiReactTest, HitReactionsByModeBearingAndHull)
             EXPECT_EQ(aip->resume_submode, c.mode);
             EXPECT_EQ(aip->last_attacker_obj, attacker);
         }
+        EXPECT_EQ((world.obj(victim)->phys_info.flags & PF_AFTERBURNER_ON) != 0, c.afterburner);
         if (c.afterburner) {
-            const bool allowed = ai_may_use_afterburner(world.obj(victim), aip);
-            EXPECT_EQ((world.obj(victim)->phys_info.flags & PF_AFTERBURNER_ON) != 0, allowed);
-        } else {
-            EXPECT_FALSE(world.obj(victim)->phys_info.flags & PF_AFTERBURNER_ON);
+            EXPECT_EQ(aip->afterburner_off_time, mission_time + F1_0 / 2);
         }
     }
 }
@@ -162,6 +172,32 @@ TEST_F(AiReactTest, AWoundedChaserEvadesAndARearmIsAbortedBelowThirtyPercent)
     EXPECT_FALSE(aip->flags & AI_FLAG_AWAITING_REARM);
     EXPECT_TRUE(timestamp_is_set(aip->rearm_check_stamp));
     EXPECT_GT(timestamp_until(aip->rearm_check_stamp), 29000);
+}
+
+TEST_F(AiReactTest, AProtectedShipsShotMakesAnUnoccupiedFighterEvade)
+{
+    const int victim = ship_at("Test Fighter", 0.0f, 0.0f, friendly_, AI_MODE_WAYPOINTS);
+    const int shooter = ship_at("Test Fighter", 0.0f, 800.0f, hostile_);
+    world.obj(shooter)->flags |= OBJ_FLAG_PROTECTED;
+    const int shot = shot_from(shooter, victim);
+    ai_info *aip = world.ai_of(victim);
+    hit_by(victim, shot);
+    EXPECT_EQ(aip->mode, AI_MODE_EVADE_WEAPON);
+    EXPECT_EQ(aip->resume_mode, AI_MODE_WAYPOINTS);
+    EXPECT_EQ(aip->active_goal_index, GOAL_ACTIVE_RESERVED);
+    EXPECT_GT(timestamp_until(aip->mode_end_stamp), 14000);
+    EXPECT_EQ(aip->target_obj, -1);
+    obj_delete(shot);
+
+    // The same shot from an unprotected ship: the fighter turns on it.
+    world.obj(shooter)->flags &= ~OBJ_FLAG_PROTECTED;
+    aip->mode = AI_MODE_WAYPOINTS;
+    aip->active_goal_index = GOAL_NO_ACTIVE;
+    const int shot2 = shot_from(shooter, victim);
+    hit_by(victim, shot2);
+    EXPECT_EQ(aip->mode, AI_MODE_CHASE);
+    EXPECT_EQ(aip->target_obj, shooter);
+    obj_delete(shot2);
 }
 
 TEST_F(AiReactTest, GuardsEngageAnAttackerOfTheirCharge)
@@ -265,7 +301,8 @@ protected:
     {
         mission_time = fl2f(t);
         const int shot = shot_from(player_, victim);
-        ai_player_friendly_fire(world.obj(player_), world.obj(victim), world.obj(shot));
+        // The test world hands out ships only; the shot is a weapon object.
+        ai_player_friendly_fire(world.obj(player_), world.obj(victim), &obj_array[shot]);
         obj_delete(shot);
     }
     float ff_factor(int victim)
@@ -275,6 +312,86 @@ protected:
     }
     int player_ = -1;
 };
+
+TEST_F(FriendlyFireTest, HitsAddTheirWeightedDamageCappedByTheRecentShare)
+{
+    const int pal = ship_at("Test Fighter", 0.0f, 200.0f, friendly_);
+    ASSERT_GT(ff_factor(pal), 0.0f);
+    const float d = 10.0f * ff_factor(pal) / 5.0f;  // not the player's target: a fifth
+    hit_at(pal, 100.0f);
+    EXPECT_EQ(Player->friendly_fire_hit_count, 1);
+    EXPECT_NEAR(Player->friendly_fire_total, d, 1e-4f);
+    // Many hits at once add at most 20 together.
+    for (int i = 0; i < 30; i++) {
+        hit_at(pal, 100.0f);
+    }
+    EXPECT_LE(Player->friendly_fire_total, 20.0f + 1e-4f);
+    EXPECT_NEAR(Player->friendly_fire_recent, std::min(20.0f, 31 * d), 1e-3f);
+
+    // The player's own target counts whole.
+    Player->friendly_fire_total = 0.0f;
+    Player->friendly_fire_recent = 0.0f;
+    Player->friendly_fire_hit_count = 0;
+    Player_ai->target_obj = pal;
+    hit_at(pal, 100.0f);
+    EXPECT_NEAR(Player->friendly_fire_total, 10.0f * ff_factor(pal), 1e-4f);
+
+    // After 10 s without a friendly hit the account drops by the seconds
+    // passed and the count by half of them; after more than 60 s it starts over.
+    Player->friendly_fire_recent = 0.0f;
+    Player->friendly_fire_total = 30.0f;
+    Player->friendly_fire_hit_count = 8;
+    hit_at(pal, 110.0f);
+    EXPECT_NEAR(Player->friendly_fire_total, 20.0f + std::min(20.0f, 10.0f * ff_factor(pal)), 1e-3f);
+    EXPECT_EQ(Player->friendly_fire_hit_count, 8 - 5 + 1);
+    Player->friendly_fire_recent = 0.0f;
+    hit_at(pal, 200.0f);
+    EXPECT_EQ(Player->friendly_fire_hit_count, 1);
+    EXPECT_NEAR(Player->friendly_fire_total, std::min(20.0f, 10.0f * ff_factor(pal)), 1e-3f);
+}
+
+TEST_F(FriendlyFireTest, ABigShipsHullWeighsItsHitsDown)
+{
+    // 5000 hull: a fifth of the damage, and a fifth again off target.
+    const int big = ship_at("Test Corvette", 0.0f, 2000.0f, friendly_);
+    const float hull = world.ship_of(big)->ship_max_hull_strength;
+    ASSERT_GT(hull, 1000.0f);
+    if (ff_factor(big) <= 0.0f) {
+        GTEST_SKIP() << "the corvette's type takes no friendly-fire account";
+    }
+    Player_ai->target_obj = big;
+    hit_at(big, 100.0f);
+    EXPECT_NEAR(Player->friendly_fire_total, 10.0f * ff_factor(big) / (hull / 1000.0f), 1e-4f);
+}
+
+TEST_F(FriendlyFireTest, TheTraitorThresholdFollowsTheSkillLevel)
+{
+    const struct {
+        int skill;
+        float threshold;
+    } levels[] = {{0, 150.0f}, {2, 116.6667f}, {4, 83.3333f}};
+    for (const auto &l : levels) {
+        SCOPED_TRACE(l.skill);
+        game_skill_level = l.skill;
+        world.level_start();
+        player_ = ship_at("Test Fighter", 0.0f, 0.0f, friendly_);
+        make_player(player_);
+        const int pal = ship_at("Test Fighter", 0.0f, 200.0f, friendly_);
+        Player_ai->target_obj = pal;
+        const float d = 10.0f * ff_factor(pal);
+        ASSERT_GT(d, 0.0f);
+        // Just below the threshold after this hit: still friends.
+        Player->friendly_fire_hit_count = 0;
+        Player->friendly_fire_recent = 0.0f;
+        Player->friendly_fire_total = l.threshold - d - 0.01f;
+        hit_at(pal, 100.0f);
+        EXPECT_EQ(Player_ship->team, friendly_);
+        // The next one crosses it.
+        Player->friendly_fire_recent = 0.0f;
+        hit_at(pal, 100.0f);
+        EXPECT_EQ(Player_ship->team, Iff_traitor);
+    }
+}
 
 TEST_F(FriendlyFireTest, MultiplayerOrTheMissionFlagKeepTheAccountUnchanged)
 {
