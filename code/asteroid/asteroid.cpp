@@ -4,6 +4,7 @@
 #include "asteroid/asteroid.h"
 
 asteroid_field Asteroid_field;
+std::vector<asteroid_info> Asteroid_types;
 asteroid Asteroids[MAX_ASTEROIDS];
 
 void asteroid_delete(object *obj)

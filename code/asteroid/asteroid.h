@@ -10,6 +10,8 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
+#include <vector>
+
 struct collision_info;
 #include "object/object.h"
 
@@ -34,6 +36,16 @@ struct asteroid_field {
 };
 
 extern asteroid_field Asteroid_field;
+
+// One asteroid type of "asteroid.tbl" (only the fields read so far): its
+// name and the model files of its variants.
+#define MAX_ASTEROID_VARIANTS 3
+struct asteroid_info {
+    char name[32];
+    char pof_files[MAX_ASTEROID_VARIANTS][32];
+};
+// The asteroid types in table order; empty until the table is read.
+extern std::vector<asteroid_info> Asteroid_types;
 
 // One live asteroid (only the fields read so far).
 struct asteroid {

@@ -286,7 +286,7 @@ void enter_briefing(int state, int old_state)
 
     game_reset_time_compression();
     if (state == GS_STATE_BRIEFING) {
-        brief_init();
+        GAME_CALL(brief_init());
     } else {
         cmd_brief_init(0);
     }
@@ -530,7 +530,7 @@ void do_state_frame(int state)
         case GS_STATE_TECH_MENU: techroom_do_frame(flFrametime); break;
         case GS_STATE_TRAINING_MENU: training_menu_do_frame(flFrametime); break;
         case GS_STATE_LOAD_MISSION_MENU: mission_load_dialog_do_frame(); break;
-        case GS_STATE_BRIEFING: brief_do_frame(flFrametime); break;
+        case GS_STATE_BRIEFING: GAME_CALL(brief_do_frame(flFrametime)); break;
         case GS_STATE_SHIP_SELECT: GAME_CALL(ship_select_do_frame(flFrametime)); break;
         case GS_STATE_HUD_CONFIG: hud_config_do_frame(flFrametime); break;
         case GS_STATE_MULTI_JOIN_GAME: multi_join_game_frame(flFrametime); break;

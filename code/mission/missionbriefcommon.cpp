@@ -632,7 +632,7 @@ void brief_forget_stage()
 
 int brief_time_to_advance(int stage, float frametime)
 {
-    if (brief_get_closeup_icon() || !Player || !Player->auto_advance) {
+    if (brief_closeup_active() || !Player || !Player->auto_advance) {
         return 0;
     }
     Brief_stage_elapsed += (int)lroundf(frametime * 1000.0f);

@@ -800,7 +800,7 @@ static void brief_render_icon(int stage, int icon_num, float frametime)
         return;
     }
 
-    const int frame = (brief_get_closeup_icon() == bi && bitmap->num_frames > 1) ? 1 : 0;
+    const int frame = (brief_closeup_active() == bi && bitmap->num_frames > 1) ? 1 : 0;
     int w = 0, h = 0;
     bm_get_info(bitmap->first_frame + frame, &w, &h);
     const int bx = (int)lroundf(sx - (float)w / 2.0f);

@@ -1,24 +1,69 @@
 /*
- * The command briefing screen.
+ * The command briefing screen: up to ten stages shown before the briefing,
+ * each with a full animation, a text revealed line by line and an optional
+ * voice. Continue leads to the briefing, Escape to the main menu.
+ *
+ * Invariants callers rely on:
+ * - The stage data are always the command briefing of the team given to
+ *   cmd_brief_init (team 0 from the state machine).
+ * - Stages naming the same animation file share one loaded animation; only
+ *   the stage that loaded it frees it.
+ * - Nothing is set up for a command briefing without stages: the first
+ *   frame moves on to the briefing.
  */
 #ifndef MISSIONUI_MISSIONCMDBRIEF_H
 #define MISSIONUI_MISSIONCMDBRIEF_H
 
 #include "globalincs/pstypes.h"
 
-// Opens the command briefing (enter function of its state).
+struct anim_instance;
+
+#define CMD_BRIEF_BUTTON_FIRST_STAGE 0
+#define CMD_BRIEF_BUTTON_PREV_STAGE 1
+#define CMD_BRIEF_BUTTON_PAUSE 2
+#define CMD_BRIEF_BUTTON_NEXT_STAGE 3
+#define CMD_BRIEF_BUTTON_LAST_STAGE 4
+#define CMD_BRIEF_BUTTON_HELP 5
+#define CMD_BRIEF_BUTTON_OPTIONS 6
+#define CMD_BRIEF_BUTTON_ACCEPT 7
+#define CMD_BRIEF_BUTTON_SCROLL_UP 8
+#define CMD_BRIEF_BUTTON_SCROLL_DOWN 9
+#define NUM_CMD_BRIEF_BUTTONS 10
+
+// Screen state: set up; the stage shown; the layout (1: "CommandBriefb"
+// with the text scroll buttons, 0: "CommandBrief" without); the playing
+// animation and the stage it belongs to (-1 none); the voice playing (-1
+// none); paused; the text's 2-second moment reached; when that happened and
+// when the stage was done (timer_milliseconds, 0 none); the first text line.
+extern int Cmd_brief_inited;
+extern int Cmd_brief_stage;
+extern int Cmd_brief_wide_layout;
+extern int Cmd_brief_background;
+extern anim_instance *Cmd_brief_anim_instance;
+extern int Cmd_brief_anim_stage;
+extern int Cmd_brief_voice;
+extern int Cmd_brief_paused;
+extern int Cmd_brief_text_ready;
+extern int Cmd_brief_ready_time;
+extern int Cmd_brief_done_time;
+extern int Cmd_brief_top_line;
+extern ubyte Cmd_brief_palette[768];
+
+// Opens the command briefing of team (enter function of its state).
 void cmd_brief_init(int team);
 // One frame of the command briefing; frametime in seconds.
 void cmd_brief_do_frame(float frametime);
-// Closes the command briefing (leave function of its state).
+// Closes the command briefing (leave function of its state); nothing when
+// it is not set up.
 void cmd_brief_close();
-// Starts the current stage (animation and voice).
+// Restarts the current stage (back from the options menu).
 void cmd_brief_enter_stage();
-// Stops the current stage (animation and voice).
+// Stops the current stage's animation and voice.
 void cmd_brief_stop_stage();
-// Pauses the voice and animation.
+// Pauses the animation, the voice and the screen music (once until
+// unpaused).
 void cmd_brief_pause();
-// Resumes the voice and animation.
+// Resumes them (once after a pause).
 void cmd_brief_unpause();
 
 #endif

@@ -870,7 +870,7 @@ void common_check_keys(int key)
     const bool refused = brief_only_allow_briefing() != 0;
     switch (key) {
     case KEY_ESC:
-        if (Common_current_screen == COMMON_BRIEFING_SCREEN && brief_get_closeup_icon()) {
+        if (Common_current_screen == COMMON_BRIEFING_SCREEN && brief_closeup_active()) {
             brief_turn_off_closeup();
         } else if (game_is_multiplayer()) {
             multi_request_quit(3, -1, -1, -1);

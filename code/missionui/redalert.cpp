@@ -4,6 +4,7 @@
 #include "missionui/redalert.h"
 
 #include "cfile/cfreader.h"
+#include "mission/missionparse.h"
 #include "playerman/pilotfile.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
@@ -217,8 +218,7 @@ void red_alert_close()
 
 int red_alert_mission()
 {
-    ENGINE_STUB();
-    return 0;
+    return (Mission_info.flags & MISSION_FLAG_RED_ALERT) ? 1 : 0;
 }
 
 void red_alert_voice_pause()

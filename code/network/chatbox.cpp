@@ -19,3 +19,14 @@ void chatbox_draw()
 {
     ENGINE_STUB();
 }
+
+void chatbox_open(int mode_flags)
+{
+    ENGINE_STUB();
+    (void)mode_flags;
+}
+
+void chatbox_switch_layout()
+{
+    ENGINE_STUB();
+}

@@ -10,6 +10,12 @@ void chatbox_destroy();
 // Processes the chat box's window when it is open and returns the key left
 // over; without an open chat box returns key unchanged (-1: none read).
 int chatbox_handle_input(int key);
+// Opens the chat box in the layout the flags select (the briefing passes
+// 25); nothing while one is open.
+void chatbox_open(int mode_flags);
+// When the open chat box is in its layout with flag 0x2, rebuilds it in its
+// layout with flag 0x1.
+void chatbox_switch_layout();
 // Draws the open chat box and its lines; nothing when none is open.
 void chatbox_draw();
 

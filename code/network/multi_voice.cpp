@@ -13,3 +13,8 @@ int multi_voice_status()
     ENGINE_STUB();
     return 0;
 }
+
+void multi_voice_status_draw()
+{
+    ENGINE_STUB();
+}

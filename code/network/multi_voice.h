@@ -11,5 +11,7 @@ void multi_voice_close();
 
 // The voice state shown by the HUD: 0 none, 1 denied, 2 recording, 3 playing.
 int multi_voice_status();
+// Draws the voice-chat status mark of the mission screens at (0, 0).
+void multi_voice_status_draw();
 
 #endif

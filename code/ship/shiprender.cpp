@@ -245,15 +245,6 @@ static void ship_set_thruster_state(object *objp, ship *shipp, const ship_class_
 
 // ------------------------------------------------------------ the rest
 
-static void find_warping_ship(object *objp, dock_walk_info *info)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (shipp && (shipp->flags & (SHIP_ARRIVING_STAGE_1 | SHIP_ARRIVING_STAGE_2 | SHIP_DEPART_WARP))) {
-        info->results.objp_value = objp;
-        info->stop = true;
-    }
-}
-
 static bool wing_in_list(int wingnum, const int *list, int count)
 {
     for (int i = 0; i < count; i++) {

@@ -423,6 +423,128 @@ TEST_F(AiFrameTest, NoticingAShockwaveIsAChancePerSecondByClass)
     EXPECT_FALSE(big_aip->flags & AI_FLAG_SHOCKWAVE_SHIP);
 }
 
+// A torpedo with a blast wave warns the firer's team; a team-mate near its
+// predicted blast flees along the torpedo's line, forward or back by which
+// side of the blast it is on.
+TEST_F(AiFrameTest, ShipsFleeTheBlastOfTheirOwnTeamsTorpedo)
+{
+    const int firer = spawn("Test Fighter", 0.0f, 500.0f, 0.0f, friendly_);
+    const int ahead = spawn("Test Fighter", 0.0f, 0.0f, 100.0f, friendly_);
+    const int behind = spawn("Test Fighter", 0.0f, 0.0f, -100.0f, friendly_);
+    const int far_one = spawn("Test Fighter", 0.0f, 0.0f, 900.0f, friendly_);
+    const int foe = spawn("Test Fighter", 0.0f, 0.0f, 50.0f, hostile_);
+    const int torpedo = weapon_class_lookup_by_name("Test Torpedo");
+    ASSERT_GE(torpedo, 0);
+    weapon_class_info *wc = &Weapon_classes[torpedo];
+    const float saved_speed = wc->shockwave.speed;
+    const float saved_outer = wc->shockwave.outer_radius;
+    wc->shockwave.speed = 100.0f;
+    wc->shockwave.outer_radius = 200.0f;  // fled within 400 of the blast
+
+    // Not a blast weapon: nobody is warned.
+    ai_warn_team_of_weapon_shockwave(world.obj(firer), weapon_class_lookup_by_name("Test Rocket"));
+    EXPECT_FALSE(world.ai_of(ahead)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+
+    // A team-mate awaiting rearm is not warned, nor is the other team.
+    world.ai_of(far_one)->flags |= AI_FLAG_AWAITING_REARM;
+    ai_warn_team_of_weapon_shockwave(world.obj(firer), torpedo);
+    EXPECT_TRUE(world.ai_of(ahead)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+    EXPECT_TRUE(world.ai_of(behind)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+    EXPECT_TRUE(world.ai_of(firer)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+    EXPECT_FALSE(world.ai_of(far_one)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+    EXPECT_FALSE(world.ai_of(foe)->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+    world.ai_of(far_one)->flags &= ~AI_FLAG_AWAITING_REARM;
+    world.ai_of(far_one)->flags |= AI_FLAG_SHOCKWAVE_WEAPON;
+
+    // No blast weapon in flight: the warning is dropped.
+    {
+        vec3d point;
+        ai_info *aip = world.ai_of(ahead);
+        EXPECT_FALSE(ai_shockwave_escape_point(world.obj(ahead), aip, &point));
+        EXPECT_FALSE(aip->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+        aip->flags |= AI_FLAG_SHOCKWAVE_WEAPON;
+    }
+
+    // The torpedo at the origin, flying along +z, unguided: its blast is
+    // predicted 1 ahead of it while more than 5 s of life remain.
+    matrix forward = vmd_identity_matrix;
+    const vec3d at = {0.0f, 0.0f, 0.0f};
+    const int w = weapon_create(&at, &forward, torpedo, firer);
+    ASSERT_GE(w, 0);
+    obj_merge_created_list();
+    weapon_instance *wp = &Weapons[obj_array[w].instance];
+    wp->homing_object = &obj_used_list;
+
+    struct row {
+        int objnum;
+        float lifeleft;
+        bool flees;
+        float escape_z;
+    };
+    const row rows[] = {
+        {ahead, 10.0f, true, 50000.0f},    // ahead of the blast: on along its line
+        {behind, 10.0f, true, -50000.0f},  // more than 30 behind: back along it
+        {far_one, 10.0f, false, 0.0f},     // 900 away: outside twice the outer radius
+        // With 1 s left the blast is predicted half a unit ahead; 20.5 behind
+        // it is not yet "more than 30 behind".
+        {spawn("Test Fighter", 0.0f, 0.0f, -20.0f, friendly_), 1.0f, true, 50000.0f},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.objnum);
+        wp->lifeleft = r.lifeleft;
+        ai_info *aip = world.ai_of(r.objnum);
+        aip->flags |= AI_FLAG_SHOCKWAVE_WEAPON;
+        aip->shockwave_source_obj = -1;
+        vec3d point = {};
+        EXPECT_EQ(ai_shockwave_escape_point(world.obj(r.objnum), aip, &point), r.flees);
+        EXPECT_EQ(aip->shockwave_source_obj, w);
+        if (r.flees) {
+            EXPECT_NEAR(point.x, 0.0f, 1e-3f);
+            EXPECT_NEAR(point.z, r.escape_z, 1e-2f);
+        }
+    }
+
+    // A homing torpedo's blast is at its target ship: the ship that was out
+    // of reach of the unguided blast is now beside the predicted one.
+    wc->flags |= WCF_HOMING_HEAT;
+    wp->homing_object = world.obj(foe);
+    world.obj(foe)->pos = {0.0f, 0.0f, 800.0f};
+    {
+        ai_info *aip = world.ai_of(far_one);
+        vec3d point;
+        ASSERT_TRUE(ai_shockwave_escape_point(world.obj(far_one), aip, &point));
+        EXPECT_NEAR(point.z, 50000.0f, 1e-2f);
+        // "ahead" is now 700 from the predicted blast: out of its reach.
+        ai_info *ahead_aip = world.ai_of(ahead);
+        ahead_aip->shockwave_source_obj = -1;
+        EXPECT_FALSE(ai_shockwave_escape_point(world.obj(ahead), ahead_aip, &point));
+    }
+    wc->flags &= ~WCF_HOMING_HEAT;
+
+    // Flight taken over: the fleeing ship turns and throttles up.
+    {
+        Ai_frametime = 1.0f;
+        ai_info *aip = world.ai_of(behind);
+        aip->ai_class = 3;
+        aip->flags = AI_FLAG_SHOCKWAVE_WEAPON;
+        aip->shockwave_source_obj = -1;
+        EXPECT_TRUE(ai_avoid_shockwave(world.obj(behind), aip));
+        EXPECT_TRUE(aip->flags & AI_FLAG_SHOCKWAVE_NOTICED);
+    }
+
+    // The torpedo gone: its source no longer a weapon clears the warning.
+    obj_delete(w);
+    {
+        ai_info *aip = world.ai_of(behind);
+        vec3d point;
+        EXPECT_FALSE(ai_shockwave_escape_point(world.obj(behind), aip, &point));
+        EXPECT_FALSE(aip->flags & AI_FLAG_SHOCKWAVE_WEAPON);
+        EXPECT_EQ(aip->shockwave_source_obj, -1);
+    }
+    wc->shockwave.speed = saved_speed;
+    wc->shockwave.outer_radius = saved_outer;
+}
+
 TEST_F(AiFrameTest, DetourLegsEndAtTheirPointsOrTimeouts)
 {
     const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);

@@ -44,8 +44,8 @@ ai_info Player_ai_record;
 
 // Mission files are not read here: every mission loads. Without a data tree
 // there is no default shockwave to load either, nor the main hall's data,
-// the message table or the art of the options, key help and ship selection
-// screens: none of these screens starts.
+// the message table or the art of the options, key help, briefing and ship
+// selection screens: none of these screens starts.
 int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
@@ -56,7 +56,8 @@ int missions_load(const char *name, const char *call_text, int *result)
     if (strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0
         || strcmp(name, "gameplay_help_init") == 0 || strcmp(name, "options_menu_init") == 0
         || strcmp(name, "options_menu_do_frame") == 0 || strcmp(name, "options_menu_close") == 0
-        || strcmp(name, "ship_select_init") == 0 || strcmp(name, "ship_select_do_frame") == 0) {
+        || strcmp(name, "ship_select_init") == 0 || strcmp(name, "ship_select_do_frame") == 0
+        || strcmp(name, "brief_init") == 0 || strcmp(name, "brief_do_frame") == 0) {
         return 0;
     }
     return 1;

@@ -67,56 +67,65 @@ void check_splash(const SplashCase &c)
     const Screen want = expected_screen(1024, 768, layers);
     ASSERT_EQ(want.picture.w, 1024);
 
-    GameProcess game({"-window"}, env, dir.file("game.log"));
-    const std::string window = wait_for_window(game, 60);
-    ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
+    for (int attempt = 0;; attempt++) {
+        std::error_code gone;
+        fs::remove_all(dir.file("home"), gone);
+        fs::create_directories(dir.file("home"));
+        GameProcess game({"-window"}, env, dir.file("game.log"));
+        const std::string window = wait_for_window(game, 60);
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
-    // Start-up shows the splash and goes on to the pilot selection screen
-    // (no pilot exists yet). Once two captures a second apart agree, the
-    // screen has settled there.
-    std::string why;
-    Screen settled;
-    settled.picture = wait_until_settled(game, window, dir.file("display.png"), 60, &why);
-    ASSERT_FALSE(settled.picture.rgb.empty()) << "the screen never settled: " << why << ": " << game.report();
-    // Not the splash any more.
-    std::string splash_why;
-    EXPECT_FALSE(shows(settled.picture, want, &splash_why)) << "the splash stayed";
+        // Start-up shows the splash and goes on to the pilot selection screen
+        // (no pilot exists yet). Once two captures a second apart agree, the
+        // screen has settled there.
+        std::string why;
+        Screen settled;
+        settled.picture = wait_until_settled(game, window, dir.file("display.png"), 60, &why);
+        ASSERT_FALSE(settled.picture.rgb.empty()) << "the screen never settled: " << why << ": " << game.report();
+        // Not the splash any more.
+        std::string splash_why;
+        EXPECT_FALSE(shows(settled.picture, want, &splash_why)) << "the splash stayed";
 
-    // The game's own screenshot key: the file it writes shows the window.
-    xdotool({"windowfocus", "--sync", window});
-    xdotool({"key", "Print"});
-    const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
-    const auto key_end = Clock::now() + std::chrono::seconds(5);
-    std::string taken;
-    while (taken.empty() && Clock::now() < key_end) {
-        std::error_code ec;
-        for (const auto &entry : fs::directory_iterator(shots, ec)) {
-            if (entry.path().extension() == ".tga" && entry.file_size() == 18u + 1024u * 768u * 3u) {
-                taken = entry.path();
+        // The game's own screenshot key: the file it writes shows the window.
+        xdotool({"windowfocus", "--sync", window});
+        xdotool({"key", "Print"});
+        const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
+        const auto key_end = Clock::now() + std::chrono::seconds(5);
+        std::string taken;
+        while (taken.empty() && Clock::now() < key_end) {
+            std::error_code ec;
+            for (const auto &entry : fs::directory_iterator(shots, ec)) {
+                if (entry.path().extension() == ".tga" && entry.file_size() == 18u + 1024u * 768u * 3u) {
+                    taken = entry.path();
+                }
             }
-        }
-        pause_ms(100);
-    }
-    ASSERT_FALSE(taken.empty()) << "the screenshot key wrote no screenshot: " << game.report();
-    EXPECT_TRUE(shows(decode(taken), settled, &why)) << taken << ": " << why;
-
-    ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
-
-    // Escape ends the program from the pilot screen: the first leaves the
-    // call-sign box a new player starts in, the next quits.
-    const auto quit_end = Clock::now() + std::chrono::seconds(20);
-    for (int presses = 0; presses < 3 && game.running(); presses++) {
-        xdotool({"key", "Escape"});
-        const auto press_end = Clock::now() + std::chrono::seconds(4);
-        while (game.running() && Clock::now() < press_end) {
             pause_ms(100);
         }
+        ASSERT_FALSE(taken.empty()) << "the screenshot key wrote no screenshot: " << game.report();
+        EXPECT_TRUE(shows(decode(taken), settled, &why)) << taken << ": " << why;
+
+        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+
+        // Escape ends the program from the pilot screen: the first leaves the
+        // call-sign box a new player starts in, the next quits.
+        const auto quit_end = Clock::now() + std::chrono::seconds(20);
+        for (int presses = 0; presses < 3 && game.running(); presses++) {
+            xdotool({"key", "Escape"});
+            const auto press_end = Clock::now() + std::chrono::seconds(4);
+            while (game.running() && Clock::now() < press_end) {
+                pause_ms(100);
+            }
+        }
+        while (game.running() && Clock::now() < quit_end) {
+            pause_ms(100);
+        }
+        ASSERT_FALSE(game.running()) << "Escape did not end the program";
+        if (attempt == 0 && leak_checker_crashed(game.report())) {
+            continue;
+        }
+        EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
+        break;
     }
-    while (game.running() && Clock::now() < quit_end) {
-        pause_ms(100);
-    }
-    ASSERT_FALSE(game.running()) << "Escape did not end the program";
-    EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
 }
 
 }  // namespace
@@ -175,54 +184,63 @@ TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
         {"ALSOFT_DRIVERS", "null"},
     };
 
-    GameProcess game({"-window"}, env, dir.file("game.log"));
-    const std::string window = wait_for_window(game, 60);
-    ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
+    for (int attempt = 0;; attempt++) {
+        std::error_code gone;
+        fs::remove_all(dir.file("home"), gone);
+        fs::create_directories(dir.file("home"));
+        GameProcess game({"-window"}, env, dir.file("game.log"));
+        const std::string window = wait_for_window(game, 60);
+        ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
-    // The movie's red fills the screen.
-    bool red = false;
-    auto end = Clock::now() + std::chrono::seconds(30);
-    while (!red && Clock::now() < end) {
-        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
-        const Picture shot = capture(window, dir.file("display.png"));
-        if (shot.w == 1024 && shot.h == 768) {
-            const unsigned char *c = shot.at(512, 384), *corner = shot.at(8, 8);
-            red = c[0] > 180 && c[1] < 50 && c[2] < 50 && corner[0] > 180 && corner[1] < 50;
+        // The movie's red fills the screen.
+        bool red = false;
+        auto end = Clock::now() + std::chrono::seconds(30);
+        while (!red && Clock::now() < end) {
+            ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+            const Picture shot = capture(window, dir.file("display.png"));
+            if (shot.w == 1024 && shot.h == 768) {
+                const unsigned char *c = shot.at(512, 384), *corner = shot.at(8, 8);
+                red = c[0] > 180 && c[1] < 50 && c[2] < 50 && corner[0] > 180 && corner[1] < 50;
+            }
+            if (!red) {
+                pause_ms(200);
+            }
         }
-        if (!red) {
-            pause_ms(200);
-        }
-    }
-    ASSERT_TRUE(red) << "the start-up movie was not shown: " << game.report();
+        ASSERT_TRUE(red) << "the start-up movie was not shown: " << game.report();
 
-    xdotool({"windowfocus", "--sync", window});
-    xdotool({"key", "Escape"});
-    // The movie leaves its last frame on the screen; what shows the program
-    // has gone on is its first screen's keys: the screenshot key (which the
-    // movie ignores) writes a file, and Escape there ends the program.
-    const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
-    bool taken = false;
-    end = Clock::now() + std::chrono::seconds(20);
-    while (!taken && Clock::now() < end) {
-        ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
-        xdotool({"key", "Print"});
-        pause_ms(500);
-        std::error_code ec;
-        taken = fs::directory_iterator(shots, ec) != fs::directory_iterator();
-    }
-    // Within 20 s of a minute-long movie.
-    ASSERT_TRUE(taken) << "the movie went on after Escape: " << game.report();
-    // The first screen is the pilot screen: the first Escape leaves the
-    // call-sign box a new player starts in, the next quits.
-    for (int presses = 0; presses < 3 && game.running(); presses++) {
+        xdotool({"windowfocus", "--sync", window});
         xdotool({"key", "Escape"});
-        end = Clock::now() + std::chrono::seconds(4);
-        while (game.running() && Clock::now() < end) {
-            pause_ms(100);
+        // The movie leaves its last frame on the screen; what shows the program
+        // has gone on is its first screen's keys: the screenshot key (which the
+        // movie ignores) writes a file, and Escape there ends the program.
+        const fs::path shots = fs::path(dir.file("home")) / USER_FOLDER / "screenshots";
+        bool taken = false;
+        end = Clock::now() + std::chrono::seconds(20);
+        while (!taken && Clock::now() < end) {
+            ASSERT_TRUE(game.running()) << "the program ended: " << game.report();
+            xdotool({"key", "Print"});
+            pause_ms(500);
+            std::error_code ec;
+            taken = fs::directory_iterator(shots, ec) != fs::directory_iterator();
         }
+        // Within 20 s of a minute-long movie.
+        ASSERT_TRUE(taken) << "the movie went on after Escape: " << game.report();
+        // The first screen is the pilot screen: the first Escape leaves the
+        // call-sign box a new player starts in, the next quits.
+        for (int presses = 0; presses < 3 && game.running(); presses++) {
+            xdotool({"key", "Escape"});
+            end = Clock::now() + std::chrono::seconds(4);
+            while (game.running() && Clock::now() < end) {
+                pause_ms(100);
+            }
+        }
+        ASSERT_FALSE(game.running()) << "Escape did not end the program";
+        if (attempt == 0 && leak_checker_crashed(game.report())) {
+            continue;
+        }
+        EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
+        break;
     }
-    ASSERT_FALSE(game.running()) << "Escape did not end the program";
-    EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
 }
 
 // The loading screen of a mission start at 1024x768: the bundled background

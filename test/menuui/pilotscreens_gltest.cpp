@@ -196,29 +196,35 @@ TEST_F(RealWindowPilots, ANewPilotIsTypedInAndALaterRunSelectsIt)
         game.stop();
     }
 
-    {
+    for (int attempt = 0;; attempt++) {
         SCOPED_TRACE("second run");
-        GameProcess game(game_args(), game_env(home), dir.file("game2.log"));
-        const std::string window = wait_for_window(game, 60);
-        ASSERT_FALSE(window.empty()) << "no window: " << game.report();
-        double best = 0;
-        wait_for_look(game, window, shot_path, "2_ChoosePilot.pcx", whole, 0.8, 60, &best);
-        ASSERT_GE(best, 0.8) << "not the pilot screen: " << game.report();
+        {
+            GameProcess game(game_args(), game_env(home), dir.file("game2.log"));
+            const std::string window = wait_for_window(game, 60);
+            ASSERT_FALSE(window.empty()) << "no window: " << game.report();
+            double best = 0;
+            wait_for_look(game, window, shot_path, "2_ChoosePilot.pcx", whole, 0.8, 60, &best);
+            ASSERT_GE(best, 0.8) << "not the pilot screen: " << game.report();
 
-        // The pilot on the list's first line, then the accept button.
-        click_at(window, 183 + 30, 186 + 6);
-        pause_ms(500);
-        click_at(window, 770 + 40, 332 + 29);
-        expect_main_hall(game, window, shot_path);
-        ASSERT_FALSE(HasFatalFailure());
+            // The pilot on the list's first line, then the accept button.
+            click_at(window, 183 + 30, 186 + 6);
+            pause_ms(500);
+            click_at(window, 770 + 40, 332 + 29);
+            expect_main_hall(game, window, shot_path);
+            ASSERT_FALSE(HasFatalFailure());
 
-        // The exit door asks first; "Yes" ends the program cleanly.
-        click_at(window, 903, 630);
-        pause_ms(2000);
-        ASSERT_TRUE(game.running()) << "the program ended without asking: " << game.report();
-        xdotool({"key", "y"});
-        ASSERT_TRUE(game.wait_for_exit(30)) << "Yes did not end the program";
-        EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
+            // The exit door asks first; "Yes" ends the program cleanly.
+            click_at(window, 903, 630);
+            pause_ms(2000);
+            ASSERT_TRUE(game.running()) << "the program ended without asking: " << game.report();
+            xdotool({"key", "y"});
+            ASSERT_TRUE(game.wait_for_exit(30)) << "Yes did not end the program";
+            if (attempt == 0 && leak_checker_crashed(game.report())) {
+                continue;
+            }
+            EXPECT_EQ(game.report().rfind("exit status 0", 0), 0u) << game.report();
+        }
+        break;
     }
 }
 

@@ -162,8 +162,8 @@ TEST_F(PicketMissionTest, LoadsWithEverySectionAndPassesTheFormulaCheck)
     EXPECT_EQ(Wings[raider].ships_per_wave, 2);
     EXPECT_EQ(Starting_wings[0], wing_lookup_by_name("Alpha"));
 
-    // Briefing of two stages with icons, a debriefing for each outcome.
-    ASSERT_EQ(Briefings[0].num_stages, 2);
+    // Briefing of three stages with icons, a debriefing for each outcome.
+    ASSERT_EQ(Briefings[0].num_stages, 3);
     EXPECT_EQ(Briefings[0].stages[0].num_icons, 4);
     EXPECT_EQ(Briefings[0].stages[1].num_icons, 3);
     EXPECT_EQ(Briefings[0].stages[0].num_lines, 1);

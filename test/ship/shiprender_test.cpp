@@ -5,9 +5,16 @@
 
 #include "shiprender_fixture.h"
 
+#include "gamesnd/gamesnd.h"
 #include "model/modelthrust.h"
+#include "nebula/neb.h"
+#include "network/multi.h"
 #include "object/objectdock.h"
+#include "object/objectsnd.h"
 #include "physics/physics.h"
+#include "../sound/sound_fixture.h"
+#include "sound/ds.h"
+#include "sound/sound.h"
 #include "ship/shield.h"
 #include "weapon/weapon.h"
 
@@ -198,6 +205,204 @@ TEST_F(ShipRender, ACloakedShipDrawsUnlitWithTheCloakBitmap)
     EXPECT_FALSE(model_render_get_flags() & MRF_FORCE_BITMAP);
 }
 
+// A fighter whose finest level carries an insignia, with two coarser levels;
+// the coarsest has an insignia of its own.
+const char BADGED_MODEL[] = "version 2117\n"
+                            "submodel hull\n  box 10 20 40\nend\n"
+                            "submodel hull1\n  box 10 20 40\nend\n"
+                            "submodel hull2\n  box 10 20 40\nend\n"
+                            "detail hull hull1 hull2\n"
+                            "insignia lod 0 offset 0 10.01 0\n"
+                            "  vertex 1 0 -1\n  vertex 2 0 -1\n  vertex 2 0 1\n"
+                            "  face 0 1 2 uv 0 0 1 0 1 1\nend\n"
+                            "insignia lod 2 offset 0 10.01 0\n"
+                            "  vertex -1 0 -1\n  vertex -2 0 -1\n  vertex -2 0 1\n"
+                            "  face 0 1 2 uv 0 0 1 0 1 1\nend\n";
+
+class ShipBadges : public ShipRenderTest {
+protected:
+    void SetUp() override
+    {
+        ShipRenderTest::SetUp();
+        model("fighter.tof", FIGHTER_MODEL);
+        model("badged.tof", BADGED_MODEL);
+        image("mthrust");
+        image("squadown");
+        image("squadwing");
+        read_ships(classes(ship_class_entry("Fighter", "fighter.tof", "\"fighter\"") +
+                           ship_class_entry("Badged", "badged.tof", "\"fighter\"")));
+        objnum = create("Fighter", {0.0f, 0.0f, 0.0f});
+        badged = create("Badged", {0.0f, 0.0f, 0.0f});
+        ASSERT_GE(objnum, 0);
+        ASSERT_GE(badged, 0);
+        open_view();
+        own_squad = bm_load("squadown");
+        wing_squad = bm_load("squadwing");
+        ASSERT_GE(own_squad, 0);
+        ASSERT_GE(wing_squad, 0);
+        saved_player_ = Player;
+        saved_game_mode_ = game_mode;
+        memcpy(saved_starting_, Starting_wings, sizeof(saved_starting_));
+        memcpy(saved_tvt_, TVT_wings, sizeof(saved_tvt_));
+        for (int &w : Starting_wings) {
+            w = -1;
+        }
+        for (int &w : TVT_wings) {
+            w = -1;
+        }
+        pilot.squad_bitmap = own_squad;
+        Player = &pilot;
+        for (int w = 0; w < 3; w++) {
+            saved_logo_[w] = Wings[w].squad_logo_bitmap;
+            Wings[w].squad_logo_bitmap = -1;
+        }
+    }
+    void TearDown() override
+    {
+        for (int w = 0; w < 3; w++) {
+            Wings[w].squad_logo_bitmap = saved_logo_[w];
+        }
+        for (net_player &np : net_players) {
+            np = net_player();
+        }
+        memcpy(Starting_wings, saved_starting_, sizeof(saved_starting_));
+        memcpy(TVT_wings, saved_tvt_, sizeof(saved_tvt_));
+        game_mode = saved_game_mode_;
+        Player = saved_player_;
+        ShipRenderTest::TearDown();
+    }
+    // The squad image the model was given for the ship's draw (-1 none): the
+    // renderer takes it just before the insignia faces.
+    int drawn_insignia()
+    {
+        recording_renderer::clear();
+        ship_render(&obj_array[badged]);
+        int bitmap = -1;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_bitmap" && !c.args.empty() && (c.args[0] == own_squad || c.args[0] == wing_squad)) {
+                bitmap = (int)c.args[0];
+            }
+        }
+        return bitmap;
+    }
+    player pilot;
+    int objnum = -1;
+    int badged = -1;
+    int own_squad = -1;
+    int wing_squad = -1;
+    player *saved_player_ = nullptr;
+    int saved_game_mode_ = 0;
+    int saved_starting_[MAX_STARTING_WINGS] = {};
+    int saved_tvt_[MAX_TVT_WINGS] = {};
+    int saved_logo_[3] = {};
+};
+
+// Which squad image a ship wears: the player's on the starting and
+// team-versus-team wings, a wing's own logo elsewhere except on the player's
+// wing, nothing outside a wing; in multiplayer the image of the pilot flying it.
+TEST_F(ShipBadges, TheSquadImageAShipWearsByItsWing)
+{
+    ship &s = ship_at(badged);
+    ship &mine = ship_at(objnum);
+    struct row {
+        const char *what;
+        int wing;            // the badged ship's wing, -1 none
+        int starting;        // wing put among the starting wings, -1 none
+        int tvt;             // wing put among the team-versus-team wings, -1 none
+        int wing_logo_of;    // wing given its own logo, -1 none
+        int players_wing;    // the player's ship's wing, -1 none
+        int expect;          // 0 none, 1 the player's squad, 2 the wing's logo
+    };
+    const row rows[] = {
+        {"no wing", -1, 0, -1, 0, -1, 0},
+        {"a starting wing", 0, 0, -1, -1, -1, 1},
+        {"a starting wing with its own logo", 0, 0, -1, 0, -1, 1},
+        {"a team-versus-team wing", 1, -1, 1, -1, -1, 1},
+        {"another wing with its logo", 2, 0, -1, 2, -1, 2},
+        {"another wing without a logo", 2, 0, -1, -1, -1, 0},
+        {"the player's own wing with a logo", 2, -1, -1, 2, 2, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        s.wingnum = r.wing;
+        Starting_wings[0] = r.starting;
+        TVT_wings[0] = r.tvt;
+        for (int w = 0; w < 3; w++) {
+            Wings[w].squad_logo_bitmap = (w == r.wing_logo_of) ? wing_squad : -1;
+        }
+        mine.wingnum = r.players_wing;
+        Player_ship = r.players_wing >= 0 ? &mine : nullptr;
+        const int want = r.expect == 1 ? own_squad : r.expect == 2 ? wing_squad : -1;
+        EXPECT_EQ(drawn_insignia(), want);
+        // The model forgets it after the draw.
+        EXPECT_EQ(model_render_get_insignia_bitmap(), -1);
+    }
+    Player_ship = nullptr;
+    s.wingnum = -1;
+
+    // Multiplayer: the connected pilot flying the ship, whatever its wing.
+    game_mode = GM_MULTIPLAYER;
+    Starting_wings[0] = 0;
+    s.wingnum = 0;
+    player flier;
+    flier.squad_bitmap = wing_squad;
+    net_players[3].pilot = &flier;
+    net_players[3].objnum = badged;
+    EXPECT_EQ(drawn_insignia(), -1);  // not connected
+    net_players[3].flags = NPF_CONNECTED;
+    EXPECT_EQ(drawn_insignia(), wing_squad);
+    net_players[3].objnum = objnum;
+    EXPECT_EQ(drawn_insignia(), -1);
+    s.wingnum = -1;
+}
+
+// In a full nebula a small ship deep in the fog is drawn at its coarse
+// detail level (its coarse insignia then shows); in clear space, or out of the
+// fog, the model chooses.
+TEST_F(ShipBadges, DeepFogLocksASmallShipsCoarseDetail)
+{
+    ship &s = ship_at(badged);
+    s.wingnum = 0;
+    Starting_wings[0] = 0;
+    const int saved_mode = Neb2_render_mode;
+    struct row {
+        const char *what;
+        bool full_nebula;
+        float z;  // the ship's place; the eye is at z = -200
+        bool locked;
+    };
+    const row rows[] = {
+        {"near in the nebula", true, -190.0f, false},
+        {"far in the nebula", true, 5000.0f, true},
+        {"far in clear space", false, 5000.0f, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        Mission_info.flags = r.full_nebula ? MISSION_FLAG_FULLNEB : 0;
+        obj_array[badged].pos = {0.0f, 0.0f, r.z};
+        const float fog = neb2_object_fog_amount(&obj_array[badged]);
+        ASSERT_EQ(fog >= 0.6f, r.z > 0.0f) << fog;  // the places lie on either side of the limit
+        recording_renderer::clear();
+        ship_render(&obj_array[badged]);
+        EXPECT_EQ((model_render_get_flags() & MRF_LOCK_DETAIL) != 0, r.locked);
+        // The insignia of the level drawn: the fine level's triangle lies at
+        // positive x, the coarse level's at negative x.
+        bool after_image = false;
+        int fine = 0, coarse = 0;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_bitmap") {
+                after_image = !c.args.empty() && c.args[0] == own_squad;
+            } else if (after_image && c.name == "gf_textured_polygon" && c.args.size() > 2) {
+                (c.args[2] > 0.0 ? fine : coarse)++;
+            }
+        }
+        EXPECT_EQ(fine, r.locked ? 0 : 1);
+        EXPECT_EQ(coarse, r.locked ? 1 : 0);
+    }
+    Neb2_render_mode = saved_mode;
+    Mission_info.flags = 0;
+}
+
 // ------------------------------------------------------------ thrusters
 
 class ManThrusters : public ShipRender {
@@ -247,6 +452,115 @@ protected:
     }
     int thruster_bitmap = -1;
 };
+
+// A thruster's start, loop and stop sounds on the real sound layer (null
+// output): the start sound plays when it comes on, the loop takes over once
+// the start sound has played, and going off drops the loop and plays the
+// stop sound.
+class ThrusterSounds : public ManThrusters {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        // The sounds are in place before the fixture starts the file layer.
+        std::filesystem::create_directories(tree.file("data/sounds"));
+        sndtest::sox_tone(tree.file("data/sounds/mt_start.wav"), 22050, 1, 16, 0.5);
+        sndtest::sox_tone(tree.file("data/sounds/mt_loop.wav"), 22050, 1, 16, 1.0);
+        sndtest::sox_tone(tree.file("data/sounds/mt_stop.wav"), 22050, 1, 16, 0.25);
+        ManThrusters::SetUp();
+        Cmdline_nosound = 0;
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+        saved_snds_ = Snds;
+        saved_count_ = Num_game_sounds;
+        const char *names[3] = {"mt_start.wav", "mt_loop.wav", "mt_stop.wav"};
+        for (int i = 0; i < 3; i++) {
+            game_sound_entry &e = entries_[i];
+            memset(&e, 0, sizeof(e));
+            e.sig = i;
+            snprintf(e.filename, sizeof(e.filename), "%s", names[i]);
+            e.default_volume = 1.0f;
+            e.min = 100;
+            e.max = 1000;
+            e.id = -1;
+            e.id_sig = -1;
+            ASSERT_GE(snd_load(&e), 0) << names[i];
+        }
+        Snds = entries_;
+        Num_game_sounds = 3;
+        obj_snd_level_init();
+        Obj_snd_enabled = 1;
+        one_thruster(MT_FORWARD, 2.0f, 10.0f);
+        man_thruster &mt = Ship_classes[ship_at(objnum).ship_class].maneuver_thrusters[0];
+        mt.start_snd = 0;
+        mt.loop_snd = 1;
+        mt.stop_snd = 2;
+    }
+    void TearDown() override
+    {
+        obj_snd_level_close();
+        Snds = saved_snds_;
+        Num_game_sounds = saved_count_;
+        snd_close();
+        Loaded_sounds.clear();
+        ManThrusters::TearDown();
+    }
+    // Whether the device is playing the game sound of that index.
+    bool playing(int index)
+    {
+        for (int ch = 0; ch < Ds_channel_count; ch++) {
+            if (ds_is_channel_playing(ch) && ds_channel_sound_id(ch) == entries_[index].id_sig) {
+                return true;
+            }
+        }
+        return false;
+    }
+    game_sound_entry entries_[3];
+    game_sound_entry *saved_snds_ = nullptr;
+    int saved_count_ = 0;
+};
+
+TEST_F(ThrusterSounds, StartThenLoopThenStop)
+{
+    object *o = &obj_array[objnum];
+    ship &s = ship_at(objnum);
+    const int start_ms = snd_get_duration(entries_[0].id);
+    ASSERT_GT(start_ms, 400);
+
+    // Coming on: the start sound, no loop yet.
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z};
+    render();
+    EXPECT_NE(s.thruster_start_time[0], 0);
+    EXPECT_TRUE(playing(0));
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+
+    // Still on before the start sound ends: no loop; once it has played, the
+    // loop is attached to the ship, and only once.
+    timestamp_set_ticker(1000 + start_ms / 2);
+    render();
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+    timestamp_set_ticker(1000 + start_ms + 10);
+    render();
+    const int loop = s.thruster_loop_sound[0];
+    EXPECT_GE(loop, 0);
+    render();
+    EXPECT_EQ(s.thruster_loop_sound[0], loop);
+    EXPECT_FALSE(playing(2));
+
+    // Going off: the loop leaves, the stop sound plays.
+    o->phys_info.desired_vel = {0.0f, 0.0f, 0.0f};
+    render();
+    EXPECT_EQ(s.thruster_start_time[0], 0);
+    EXPECT_EQ(s.thruster_loop_sound[0], -1);
+    EXPECT_TRUE(playing(2));
+
+    // Without a start sound the loop is attached as it comes on.
+    Ship_classes[s.ship_class].maneuver_thrusters[0].start_snd = -1;
+    o->phys_info.desired_vel = {0.0f, 0.0f, o->phys_info.max_vel.z};
+    render();
+    EXPECT_GE(s.thruster_loop_sound[0], 0);
+}
 
 TEST_F(ManThrusters, StrengthFollowsTheFirstRuleThatApplies)
 {

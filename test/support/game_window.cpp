@@ -170,6 +170,11 @@ std::string GameProcess::report() const
     return text.str() + ", output:\n" + testutil::read_file(log_);
 }
 
+bool leak_checker_crashed(const std::string &report)
+{
+    return report.find("LeakSanitizer has encountered a fatal error") != std::string::npos;
+}
+
 ToolResult xdotool(const std::vector<std::string> &args)
 {
     testutil::ChildResult r = testutil::run_program(XDOTOOL, args, {}, "", 20);

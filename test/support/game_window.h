@@ -115,6 +115,12 @@ Picture wait_until_settled(GameProcess &game, const std::string &window, const s
 // named), for a test to add files to. Returns the root.
 std::string linked_data_root(const std::string &root, const std::string &left_out = "");
 
+// True when the sanitizer runtime's leak checker itself crashed at the
+// program's exit (its tracer took the fault while stopping the threads): the
+// leak check never ran, and the run says nothing either way about the
+// program, so the test runs it once more.
+bool leak_checker_crashed(const std::string &report);
+
 // Focuses the window and clicks at a point of it.
 void click_at(const std::string &window, int x, int y);
 
