@@ -142,8 +142,9 @@ TEST_P(HudGaugesGl, ChangingTheThrottleMovesTheLineAndTheBar)
     Player->controls.throttle_percent = 100.0f;
     player_obj->phys_info.fspeed = max;
     frame();
+    // Right of the maximum-speed text, inside the throttle line.
     const int full_line = bottom - height - 1;
-    EXPECT_GT(lit(left_x + s(30), full_line), 60);
+    EXPECT_GT(lit(left_x + s(42), full_line), 60);
     // The speed bar fills from the zero row up to full speed.
     EXPECT_GT(lit(left_x + s(16), bottom - height / 2), 60);
     const std::vector<gltest::rgb> first = pixels;
@@ -151,8 +152,8 @@ TEST_P(HudGaugesGl, ChangingTheThrottleMovesTheLineAndTheBar)
     Player->controls.throttle_percent = 0.0f;
     player_obj->phys_info.fspeed = 0.0f;
     frame();
-    EXPECT_LT(lit(left_x + s(30), full_line), 30);
-    EXPECT_GT(lit(left_x + s(30), bottom - 1), 60);
+    EXPECT_LT(lit(left_x + s(42), full_line), 30);
+    EXPECT_GT(lit(left_x + s(42), bottom - 1), 60);
     EXPECT_LT(lit(left_x + s(16), bottom - height / 2), 30);
     EXPECT_NE(first.size(), 0u);
 }
