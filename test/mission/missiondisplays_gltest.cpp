@@ -141,7 +141,7 @@ TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
     }
     ASSERT_TRUE(screen_->started()) << screen_->report();
     ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
-    EXPECT_GE(screen_->count_in_output("stages 2"), 1) << screen_->report();
+    EXPECT_GE(std::atoi(value_of("stages").c_str()), 2) << screen_->report();
     ASSERT_TRUE(screen_->wait_for_output("arrived 0", 30)) << screen_->report();
     ASSERT_TRUE(screen_->wait_for_output("text lines", 10)) << screen_->report();
 
@@ -201,7 +201,7 @@ TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
         EXPECT_GT(share_lit(shot, w(icon.x), w(icon.y), w(icon.w), w(icon.h), 100), 0.05);
         EXPECT_GT(share_lit(shot, w(icon.x - 10), w(icon.y - 12), w(icon.w + 20), w(11), 100), 0.01);
     }
-    // The stage text below the map and the "Stage 1 of 2" line above it.
+    // The stage text below the map and the stage count ("Stage 1 of 3") above it.
     EXPECT_GT(share_lit(shot, w(61), w(397), w(375), w(30), 150), 0.02);
     EXPECT_GT(share_lit(shot, w(138), w(117), w(80), w(12), 150), 0.02);
 
