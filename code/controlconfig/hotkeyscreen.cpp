@@ -18,21 +18,3 @@ void hotkey_screen_close()
 {
     ENGINE_STUB();
 }
-
-void hotkey_level_init()
-{
-    ENGINE_STUB();
-}
-
-void hotkey_mission_add(int set, int objnum, int origin)
-{
-    ENGINE_STUB();
-    (void)set;
-    (void)objnum;
-    (void)origin;
-}
-
-void hotkey_saved_clear()
-{
-    ENGINE_STUB();
-}

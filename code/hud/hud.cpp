@@ -487,13 +487,13 @@ void hud_mission_init()
     hud_targeting_level_init();
     hud_reticle_init();
     hud_shield_init();
-    hud_energy_init();
+    ets_gauge_init();
     target_monitor_init();
     hud_escort_load_frames();
     hud_status_mission_init();
     squadmsg_mission_init();
     hud_popup_timers_reset();
-    hud_wingman_status_init();
+    hud_wingman_gauge_init();
     hud_anim_prepare(&Hud_target_static, 8, gr_screen.res == GR_1024 ? 629 : 362, "TargetStatic");
     target_monitor_static_reset();
     hud_transmit_ring_reset();
@@ -512,9 +512,9 @@ void hud_mission_init()
 void hud_page_in()
 {
     hud_status_page_in();
-    hud_wingman_status_page_in();
+    hud_wingman_gauge_page_in();
     hud_escort_page_in();
-    hud_energy_page_in();
+    ets_gauge_page_in();
     missile_lock_page_in();
     hud_reticle_page_in();
     hud_shield_page_in();
@@ -588,7 +588,7 @@ void hud_frame_update()
     }
 
     hud_reticle_lists_frame();
-    hud_wingman_status_update();
+    hud_wingman_status_refresh();
     hud_hotkey_sets_purge();
     hud_escort_frame();
     hud_reticle_update(Player);
@@ -822,7 +822,7 @@ static void hud_custom_gauges_draw()
 static void hud_draw_builtin_gauges()
 {
     if (hud_gauge_drawn(HUD_GAUGE_ETS)) {
-        hud_energy_gauge_draw();
+        ets_gauge_draw();
     }
     if (hud_gauge_is_active(HUD_GAUGE_AFTERBURNER)) {
         hud_gauge_set_color(HUD_GAUGE_AFTERBURNER, -4);
@@ -867,7 +867,7 @@ static void hud_draw_builtin_gauges()
         hud_objective_notify_draw();
     }
     if (hud_gauge_is_active(HUD_GAUGE_WINGMEN_STATUS)) {
-        hud_wingman_status_draw();
+        hud_wingman_gauge_draw();
     }
     if (hud_gauge_drawn(HUD_GAUGE_KILLS)) {
         hud_kills_gauge_draw();

@@ -66,3 +66,25 @@ void hud_shield_icon_page_in(int ship_class)
     ENGINE_STUB();
     (void)ship_class;
 }
+
+void hud_shield_hit_state_reset(int player)
+{
+    ENGINE_STUB();
+    (void)player;
+}
+
+void hud_shield_icon_draw(object *objp)
+{
+    ENGINE_STUB();
+    (void)objp;
+}
+
+void hud_shield_mini_draw(object *objp, int x, int y, int x_hull_offset, int y_hull_offset)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)x;
+    (void)y;
+    (void)x_hull_offset;
+    (void)y_hull_offset;
+}

@@ -26,5 +26,13 @@ void hud_shield_draw_player();
 void hud_shield_page_in();
 // Pages in the shield icon of a ship class; nothing for a class without one.
 void hud_shield_icon_page_in(int ship_class);
+// Clears the hit flashes of the player's shield gauge (nonzero) or the
+// target's (0).
+void hud_shield_hit_state_reset(int player);
+// Draws an object's shield icon: the player's (gauge 12) or the target's.
+void hud_shield_icon_draw(object *objp);
+// Draws the target's mini shield icon with its hull number; x and y -1 for
+// the layout's position, offsets moving the hull number.
+void hud_shield_mini_draw(object *objp, int x, int y, int x_hull_offset, int y_hull_offset);
 
 #endif

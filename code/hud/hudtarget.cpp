@@ -8,11 +8,13 @@
 
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
+#include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hud.h"
 #include "hud/hudlock.h"
 #include "hud/hudmessage.h"
+#include "hud/hudshield.h"
 #include "hud/hudtargetbox.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -1405,6 +1407,8 @@ void hud_target_change_check()
             Player->current_hotkey_set = -1;
         }
         player_stop_scan_sound();
+        hud_shield_hit_state_reset(0);
+        target_monitor_new_target_flashes();
         target_monitor_flash_start(0, 1400);
         hud_gauge_popup_start(HUD_GAUGE_TARGET_HULL_SHIELD, 4000);
         Player->cargo_inspect_time = 0;
@@ -1459,42 +1463,13 @@ void hud_targeting_level_init()
     Newest_ship_stamp = timestamp(0);
     Live_turret_stamp = timestamp(0);
     hud_transmit_ring_reset();
+    hotkey_sets_level_reset();
     hud_targeting_indicators_init();
 }
 
 // ================================================================ placeholders
 // Until their owners are built: each keeps the contract in its header with
 // the simplest honest body.
-
-void hud_target_hotkey_select(int set)
-{
-    ENGINE_STUB();
-    (void)set;
-}
-
-void hud_target_hotkey_add_remove(int set, object *objp, int how_to_add)
-{
-    ENGINE_STUB();
-    (void)set;
-    (void)objp;
-    (void)how_to_add;
-}
-
-void hud_target_hotkey_clear(int set)
-{
-    ENGINE_STUB();
-    (void)set;
-}
-
-void hud_hotkey_sets_purge()
-{
-    ENGINE_STUB();
-}
-
-void hotkey_sets_validate()
-{
-    ENGINE_STUB();
-}
 
 void hud_show_afterburner_gauge()
 {

@@ -120,3 +120,27 @@ char *target_monitor_shorten_subsys_name(char *name)
     ENGINE_STUB();
     return name;
 }
+
+void target_monitor_new_target_flashes()
+{
+    ENGINE_STUB();
+}
+
+int target_monitor_draw_static(float frametime)
+{
+    ENGINE_STUB();
+    (void)frametime;
+    return 0;
+}
+
+void target_monitor_draw_distance_speed()
+{
+    ENGINE_STUB();
+}
+
+void target_monitor_draw_cargo(object *target, float frametime)
+{
+    ENGINE_STUB();
+    (void)target;
+    (void)frametime;
+}

@@ -38,5 +38,15 @@ int target_monitor_flash_expired(int index);
 void target_monitor_object_strength(const object *objp, float *shield, float *hull);
 // Shortens a subsystem name in place for narrow HUD lines; returns it.
 char *target_monitor_shorten_subsys_name(char *name);
+// The target changed: the monitor's line flashes (records 0 to 5) end.
+void target_monitor_new_target_flashes();
+// Targeting pass: the static that replaces the monitor while the sensors
+// fail; 1 while it is shown.
+int target_monitor_draw_static(float frametime);
+// Targeting pass without static: the distance and speed lines.
+void target_monitor_draw_distance_speed();
+// Targeting pass, every frame: advances the cargo scan of a ship target and
+// draws its cargo line when the monitor is on.
+void target_monitor_draw_cargo(object *target, float frametime);
 
 #endif

@@ -16,6 +16,8 @@
 #include "hud/hud.h"
 #include "hud/hudbrackets.h"
 #include "hud/hudlock.h"
+#include "hud/hudshield.h"
+#include "hud/hudtargetbox.h"
 #include "iff_defs/iff_defs.h"
 #include "jumpnode/jumpnode.h"
 #include "math/vecmat.h"
@@ -27,6 +29,7 @@
 #include "render/3d.h"
 #include "render/3dclipper.h"
 #include "ship/ship.h"
+#include "ship/shipmsg.h"
 #include "ship/shiptype.h"
 #include "sound/sound.h"
 #include "weapon/emp.h"
@@ -72,6 +75,7 @@ const int SND_MISSILE_LOCK_WARNING = 56;
 #define HUD_GAUGE_TARGET_ORIENTATION 1
 #define HUD_GAUGE_CLOSEST_ATTACKER 2
 #define HUD_GAUGE_TARGET_TRIANGLE 3
+#define HUD_GAUGE_TARGET_SHIELD 11
 #define HUD_GAUGE_OFFSCREEN 24
 #define HUD_GAUGE_OFFSCREEN_RANGE 32
 
@@ -353,8 +357,11 @@ void hud_draw_offscreen_indicator(vertex *target_point, const vec3d *tpos, float
     clip_line(&p0, &p1, (ubyte)(p0->codes | p1->codes), 0);
     r3d_project_vertex(p0);
     r3d_project_vertex(p1);
-    const bool overflow = (p0->flags & PF_OVERFLOW) != 0;
-    const float far_sx = p0->sx, far_sy = p0->sy;
+    // The clipper puts the end inside the view first: the far end is the
+    // other one, whichever way round the segment came back.
+    const vertex *far_end = p0 == &eye_v ? p1 : p0;
+    const bool overflow = (far_end->flags & PF_OVERFLOW) != 0;
+    const float far_sx = far_end->sx, far_sy = far_end->sy;
     for (vertex *p : {p0, p1}) {
         if (p->flags & PF_TEMP_POINT) {
             clip_free_temp_point(p);
@@ -680,6 +687,7 @@ static void hud_show_closest_attacker()
     if (!best || best_d > ATTACKER_TAIL_MAX_DIST) {
         return;
     }
+    ship_msg_check_six(best, best_d);
     if (best != target_object() && hud_gauge_is_active(HUD_GAUGE_CLOSEST_ATTACKER) &&
         !flash_phase_one(HUD_GAUGE_CLOSEST_ATTACKER)) {
         hud_color_for_object(best, 1);
@@ -739,6 +747,17 @@ void hud_show_targeting_gauges(float frametime, int with_brackets)
         if (hud_gauge_is_active(HUD_GAUGE_TARGET_ORIENTATION) && !Player->target_is_dying) {
             hud_color_for_object(target, flash_phase_one(HUD_GAUGE_TARGET_ORIENTATION) ? 0 : 1);
             hud_show_target_orientation(target);
+        }
+        if (hud_gauge_is_active(HUD_GAUGE_TARGET_MONITOR) && !target_monitor_draw_static(frametime)) {
+            target_monitor_draw_distance_speed();
+        }
+        target_monitor_draw_cargo(target, frametime);
+        if (hud_gauge_is_active(HUD_GAUGE_TARGET_SHIELD)) {
+            hud_shield_icon_draw(target);
+        }
+        if (hud_gauge_is_active(HUD_GAUGE_TARGET_HULL_SHIELD) &&
+            (!hud_gauge_is_popup(HUD_GAUGE_TARGET_HULL_SHIELD) || hud_gauge_popup_showing(HUD_GAUGE_TARGET_HULL_SHIELD))) {
+            hud_shield_mini_draw(target, -1, -1, 0, 0);
         }
     } else {
         Player->cargo_inspect_time = 0;

@@ -1,29 +1,69 @@
 /*
- * The wingman status gauge.
+ * The wingman status gauge (31): one column per squadron wing of the
+ * player's side (up to five), one dot per ship slot (six per wing) showing
+ * it alive (red at half hull or less), dead or departed, flashing when hit,
+ * and the wing's name abbreviated below.
+ *
+ * Gauge wings are numbered 0-4 by the squadron wing names; every operation
+ * that takes a wing and a slot ignores numbers outside 0-4 and 0-5.
  */
 #ifndef HUD_HUDWINGMANSTATUS_H
 #define HUD_HUDWINGMANSTATUS_H
 
 #include "globalincs/pstypes.h"
 
-// Flashes a slot of the wingman status gauge for 1400 ms.
+#define HUD_WINGMAN_MAX_WINGS 5
+#define HUD_WINGMAN_MAX_SLOTS 6
+
+// Slot states.
+#define HUD_WINGMAN_STATUS_NONE 0
+#define HUD_WINGMAN_STATUS_DEAD 1
+#define HUD_WINGMAN_STATUS_ALIVE 2
+#define HUD_WINGMAN_STATUS_DEPARTED 3
+
+// Period of the hull refresh, ms; length of a hit flash, ms.
+#define HUD_WINGMAN_REFRESH_MS 200
+#define HUD_WINGMAN_FLASH_MS 1400
+
+struct wingman_status {
+    int hidden;  // 1: the other team's wing in a team game
+    int in_use;  // nonzero while the wing has ships to show
+    float hull_fraction[HUD_WINGMAN_MAX_SLOTS];
+    int slot_state[HUD_WINGMAN_MAX_SLOTS];  // HUD_WINGMAN_STATUS_
+};
+
+extern wingman_status Wingman_status[HUD_WINGMAN_MAX_WINGS];
+
+// Flashes a slot for 1400 ms (the slot's ship was hit).
 void hud_wingman_status_flash_slot(int wing, int slot);
-// Marks a wingman-status slot as empty (a ship removed before the mission).
+// Empties a slot (a ship removed before the mission); the wing stays in use
+// while any slot is not empty.
 void hud_wingman_status_clear_slot(int wing, int slot);
 
-// Mission start, per-frame update, page-in and drawing of the wingmen status
-// gauge (31).
-void hud_wingman_status_init();
-void hud_wingman_status_update();
-void hud_wingman_status_page_in();
-void hud_wingman_status_draw();
+// Level start: loads the five pieces once per run (a failure warns and
+// leaves the records as they were), resets the records, hides the other
+// team's wing in a team game and refreshes.
+void hud_wingman_gauge_init();
+// Every 200 ms: the wings and slots of the present ships, their hull, and
+// dead for a hull at 0.
+void hud_wingman_status_refresh();
+void hud_wingman_gauge_page_in();
+// Draws the gauge: nothing with no wing shown, nor for a lone wing of fewer
+// than two ships.
+void hud_wingman_gauge_draw();
 
-// A slot of the gauge (gauge wing, position) shows its ship dead or departed.
+// A slot shows its ship dead, departed or alive again.
 void hud_wingman_status_set_dead(int wing, int slot);
 void hud_wingman_status_set_departed(int wing, int slot);
+void hud_wingman_status_set_alive(int wing, int slot);
 
-// A ship created from the mission takes its wingman-status slot (nothing for
-// a ship without a wing on the gauge).
+// A ship created from the mission takes its gauge wing and slot (its
+// position in the wing); nothing for a ship without a squadron wing.
 void hud_wingman_assign_ship(int shipnum);
+
+// The base-coordinate position of a dot: slot of the wing shown at column
+// `column` (0-4) when `shown` wings are drawn. False for a slot outside 0-5
+// or a column outside 0-4.
+bool hud_wingman_dot_position(int shown, int column, int slot, int *x, int *y);
 
 #endif

@@ -197,6 +197,20 @@ void send_homing_target(int weapon_index)
     (void)weapon_index;
 }
 
+void send_beam_fired(object *shooter, ship_subsys *turret, object *target, int beam_class,
+                     const beam_shot_plan *plan, bool fighter_beam)
+{
+    ENGINE_STUB();
+    // The beam-fired message is not in the protocol yet: clients see no
+    // turret beams.
+    (void)shooter;
+    (void)turret;
+    (void)target;
+    (void)beam_class;
+    (void)plan;
+    (void)fighter_beam;
+}
+
 void send_weapon_detonate(object *weapon_obj)
 {
     ENGINE_STUB();

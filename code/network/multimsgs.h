@@ -99,6 +99,13 @@ void send_homing_target(int weapon_index);
 // The server tells the clients that the weapon explodes where it is
 // (nothing on a client or for a null object).
 void send_weapon_detonate(object *weapon_obj);
+struct ship_subsys;
+struct beam_shot_plan;
+// The server tells the clients that a turret fired a beam with this shot
+// plan (nothing for a null shooter, turret or plan, or a turret that is not
+// in the shooter's subsystem list).
+void send_beam_fired(object *shooter, ship_subsys *turret, object *target, int beam_class,
+                     const beam_shot_plan *plan, bool fighter_beam);
 // The server tells the player flying the ship object that one of its
 // countermeasures drew off a missile.
 void send_countermeasure_result(int ship_objnum);

@@ -73,6 +73,11 @@ static bool sexp_valid_index(int node)
     return node >= 0 && node < Num_sexp_nodes;
 }
 
+// Every node below this index is in use, so the search for a free one starts
+// here: reading a mission builds thousands of nodes, and a search from 0 for
+// each made the read quadratic in their number.
+static int Sexp_free_search_start = 0;
+
 static void sexp_pool_resize(int count)
 {
     sexp_node *nodes = (sexp_node *)mem_realloc(Sexp_nodes, sizeof(sexp_node) * (size_t)count, 1);
@@ -84,23 +89,29 @@ static void sexp_pool_resize(int count)
     }
     Sexp_nodes = nodes;
     Num_sexp_nodes = count;
+    if (Sexp_free_search_start > count) {
+        Sexp_free_search_start = count;
+    }
 }
 
 static void sexp_pool_release()
 {
     Sexp_nodes = (sexp_node *)mem_free(Sexp_nodes);
     Num_sexp_nodes = 0;
+    Sexp_free_search_start = 0;
 }
 
 static int sexp_find_free_node()
 {
-    for (int i = 0; i < Num_sexp_nodes; i++) {
+    for (int i = Sexp_free_search_start; i < Num_sexp_nodes; i++) {
         if (Sexp_nodes[i].type == SEXP_NODE_FREE) {
+            Sexp_free_search_start = i + 1;
             return i;
         }
     }
     int slot = Num_sexp_nodes;
     sexp_pool_resize(Num_sexp_nodes + SEXP_NODE_GROWTH);
+    Sexp_free_search_start = slot + 1;
     return slot;
 }
 
@@ -145,6 +156,7 @@ static void sexp_pool_clean_up()
             Sexp_nodes[i].type = SEXP_NODE_FREE;
         }
     }
+    Sexp_free_search_start = 0;
     if (last_marked < 0) {
         sexp_pool_release();
         return;
@@ -344,6 +356,9 @@ int sexp_free_node(int node)
     }
     int count = 1;
     Sexp_nodes[node].type = SEXP_NODE_FREE;
+    if (node < Sexp_free_search_start) {
+        Sexp_free_search_start = node;
+    }
     // Each freed element unlinks itself, so the chain is re-read from first.
     int element = Sexp_nodes[node].first;
     while (sexp_valid_index(element) && element != node) {

@@ -537,22 +537,22 @@ int control_execute_action(int action, net_player *remote)
         break;
 
     case INCREASE_WEAPON:
-        GAME_CALL(ets_increase(objp, ETS_WEAPONS));
+        GAME_CALL(ets_increase_level(objp, ETS_WEAPONS));
         break;
     case INCREASE_SHIELD:
-        GAME_CALL(ets_increase(objp, ETS_SHIELDS));
+        GAME_CALL(ets_increase_level(objp, ETS_SHIELDS));
         break;
     case INCREASE_ENGINE:
-        GAME_CALL(ets_increase(objp, ETS_ENGINES));
+        GAME_CALL(ets_increase_level(objp, ETS_ENGINES));
         break;
     case DECREASE_WEAPON:
-        GAME_CALL(ets_decrease(objp, ETS_WEAPONS));
+        GAME_CALL(ets_decrease_level(objp, ETS_WEAPONS));
         break;
     case DECREASE_SHIELD:
-        GAME_CALL(ets_decrease(objp, ETS_SHIELDS));
+        GAME_CALL(ets_decrease_level(objp, ETS_SHIELDS));
         break;
     case DECREASE_ENGINE:
-        GAME_CALL(ets_decrease(objp, ETS_ENGINES));
+        GAME_CALL(ets_decrease_level(objp, ETS_ENGINES));
         break;
     case ETS_EQUALIZE:
         GAME_CALL(ets_equalize(objp));
@@ -574,10 +574,10 @@ int control_execute_action(int action, net_player *remote)
         GAME_CALL(shield_augment_quadrant(objp, 0));
         break;
     case XFER_SHIELD:
-        GAME_CALL(ets_transfer_weapon_to_shield(objp));
+        GAME_CALL(ets_transfer_weapons_to_shields(objp));
         break;
     case XFER_LASER:
-        GAME_CALL(ets_transfer_shield_to_weapon(objp));
+        GAME_CALL(ets_transfer_shields_to_weapons(objp));
         break;
     default:
         return 1;

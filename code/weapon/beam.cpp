@@ -1,127 +1,1821 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// Beam weapons: records and firing, the per-frame life cycle, collisions and
+// damage, drawing, lights and the console commands.
 
 #include "weapon/beam.h"
 
+#include "ai/ai_profiles.h"
+#include "ai/aiturret.h"
+#include "asteroid/asteroid.h"
+#include "bmpman/bmpman.h"
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "debris/debris.h"
+#include "debugconsole/console.h"
+#include "gamesnd/gamesnd.h"
+#include "graphics/2d.h"
+#include "hud/hudshield.h"
+#include "io/timer.h"
+#include "lighting/lighting.h"
+#include "math/floating.h"
+#include "mission/missionparse.h"
+#include "network/multi.h"
+#include "network/multimsgs.h"
 #include "object/objcollide.h"
+#include "object/object.h"
+#include "particle/particle.h"
+#include "playerman/player.h"
+#include "render/3d.h"
+#include "ship/shield.h"
+#include "ship/ship.h"
+#include "ship/shiptype.h"
+#include "sound/sound.h"
+#include "weapon/weapon.h"
 
-void beam_update_positions()
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
+
+beam_instance Beams[MAX_BEAMS];
+beam_instance Beams_free;
+beam_instance Beams_active;
+int Beams_active_count = 0;
+
+float Beam_whack_small = 500.0f;
+float Beam_whack_big = 1500.0f;
+float Beam_whack_damage = 150.0f;
+int Beam_particle_interval_ms = 100;
+float Beam_light_scale = 25.5f;
+float Beam_aim_factor = 1.0f;
+
+beam_light_entry Beam_lights[MAX_BEAM_LIGHTS];
+int Beam_light_count = 0;
+
+// Seconds of drawing since program start: scrolls the section textures.
+static float Beam_scroll_clock = 0.0f;
+
+// Sound that starts with every beam's firing.
+#define BEAM_START_FIRING_SOUND 124
+// Polygon flags of a beam section and of a muzzle glow.
+#define BEAM_SECTION_TMAP_FLAGS                                                                           \
+    (TMAP_HTL_3D_UNLIT | 0x40 | TMAP_FLAG_GOURAUD | TMAP_FLAG_RGB | TMAP_FLAG_CORRECT | TMAP_FLAG_TEXTURED)
+#define BEAM_GLOW_TMAP_FLAGS (TMAP_HTL_3D_UNLIT | TMAP_FLAG_TEXTURED)
+// Object flag bit tested before a beam hit makes a shield impact.
+#define OBJ_FLAG_NO_BEAM_SHIELD_IMPACT 0x40000000u
+// Half-angle of the cull cone of every beam but a slash.
+#define BEAM_CULL_CONE_RAD 0.8813906f
+
+// ---------------------------------------------------------------------------
+// Lists and small helpers
+// ---------------------------------------------------------------------------
+
+static void beam_list_clear(beam_instance *head)
 {
-    ENGINE_STUB();
+    head->next = head;
+    head->prev = head;
 }
 
-void beam_process_all()
+static void beam_list_remove(beam_instance *b)
 {
-    ENGINE_STUB();
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    b->next = b->prev = b;
 }
+
+static void beam_list_append(beam_instance *head, beam_instance *b)
+{
+    b->prev = head->prev;
+    b->next = head;
+    head->prev->next = b;
+    head->prev = b;
+}
+
+// The lists start empty even when nothing called beam_init (tools and tests
+// that run the object pass without the game's start-up).
+static void beam_lists_ready()
+{
+    if (!Beams_active.next) {
+        beam_list_clear(&Beams_active);
+    }
+    if (!Beams_free.next) {
+        beam_list_clear(&Beams_free);
+    }
+}
+
+static weapon_class_info *beam_class(const beam_instance *b)
+{
+    if (!b || b->weapon_class < 0 || b->weapon_class >= Num_weapon_types || b->weapon_class >= MAX_WEAPON_TYPES) {
+        return nullptr;
+    }
+    return &Weapon_classes[b->weapon_class];
+}
+
+static bool beam_warming_up(const beam_instance *b)
+{
+    return b->warmup_end != -1;
+}
+
+static bool beam_warming_down(const beam_instance *b)
+{
+    return b->warmdown_end != -1;
+}
+
+static bool beam_firing(const beam_instance *b)
+{
+    return b->warmup_end == -1 && b->warmdown_end == -1;
+}
+
+// A set stamp that is due: non-zero, not -1, and not later than now.
+static bool beam_stamp_reached(int stamp)
+{
+    return stamp != -1 && timestamp_passed(stamp);
+}
+
+static ship *beam_ship_of(const object *obj)
+{
+    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return nullptr;
+    }
+    return &Ships[obj->instance];
+}
+
+static bool beam_class_is_big(const ship *shipp)
+{
+    return shipp && (ship_get_class_flags(shipp) & SCF_BIG_SHIP);
+}
+
+// The shooter while it is still the ship that fired.
+static ship *beam_live_shooter(const beam_instance *b)
+{
+    if (!b->shooter || b->shooter->signature != b->shooter_sig) {
+        return nullptr;
+    }
+    return beam_ship_of(b->shooter);
+}
+
+// The model an object is tested and aimed against; -1 when it has none.
+// Debris pieces and asteroids carry no model in their records yet.
+static int beam_object_model(const object *obj)
+{
+    if (!obj) {
+        return -1;
+    }
+    switch (obj->type) {
+    case OBJ_SHIP: {
+        const ship *shipp = beam_ship_of(obj);
+        return shipp ? shipp->model_num : -1;
+    }
+    case OBJ_WEAPON:
+        if (obj->instance >= 0 && obj->instance < MAX_WEAPONS) {
+            const int wc = Weapons[obj->instance].weapon_info_index;
+            if (wc >= 0 && wc < Num_weapon_types) {
+                return Weapon_classes[wc].model_num;
+            }
+        }
+        return -1;
+    default:
+        return -1;
+    }
+}
+
+// The widest section times the width factor; -1 without a class.
+static float beam_width(const beam_instance *b)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!wip) {
+        return -1.0f;
+    }
+    float widest = -1.0f;
+    const int count = wip->beam.section_count < MAX_BEAM_SECTIONS ? wip->beam.section_count : MAX_BEAM_SECTIONS;
+    for (int i = 0; i < count; i++) {
+        if (wip->beam.sections[i].width > widest) {
+            widest = wip->beam.sections[i].width;
+        }
+    }
+    return widest * b->width_scale;
+}
+
+// Gun position and direction; a fighter beam fires along its ship's nose.
+static void beam_gun(const beam_instance *b, vec3d *pos, vec3d *dir)
+{
+    turret_get_gun_position(b->shooter, b->turret, pos, dir, 1, nullptr);
+    if (b->from_fighter && b->shooter) {
+        *dir = b->shooter->orient.fvec;
+    }
+}
+
+static game_sound_entry *beam_sound(int index)
+{
+    if (index < 0 || index >= Num_game_sounds || !Snds) {
+        return nullptr;
+    }
+    return &Snds[index];
+}
+
+static int beam_play_sound(int index, const vec3d *pos, const vec3d *listener, int looping = 0, int force = 0)
+{
+    game_sound_entry *entry = beam_sound(index);
+    if (!entry) {
+        return -1;
+    }
+    return snd_play_3d(entry, pos, listener, 0.0f, nullptr, looping, 1.0f, 0, nullptr, 1.0f, force);
+}
+
+// The point of the beam nearest the listener, clamped to its two ends.
+static void beam_nearest_point(const beam_instance *b, const vec3d *listener, vec3d *out)
+{
+    const int where = vec3d_closest_point_on_segment(listener, &b->start_pos, &b->end_pos, out, nullptr);
+    if (where < 0) {
+        *out = b->start_pos;
+    } else if (where > 0) {
+        *out = b->end_pos;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Shot plans on the wire
+// ---------------------------------------------------------------------------
+
+static ubyte *beam_put_float(ubyte *p, float f)
+{
+    uint32_t u;
+    memcpy(&u, &f, 4);
+    p[0] = (ubyte)u;
+    p[1] = (ubyte)(u >> 8);
+    p[2] = (ubyte)(u >> 16);
+    p[3] = (ubyte)(u >> 24);
+    return p + 4;
+}
+
+static const ubyte *beam_get_float(const ubyte *p, float *f)
+{
+    const uint32_t u = (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+    memcpy(f, &u, 4);
+    return p + 4;
+}
+
+int beam_shot_plan_write(ubyte *buf, const beam_shot_plan *plan)
+{
+    ubyte *p = buf;
+    for (const vec3d *v : {&plan->dir_first, &plan->dir_last}) {
+        p = beam_put_float(p, v->x);
+        p = beam_put_float(p, v->y);
+        p = beam_put_float(p, v->z);
+    }
+    p = beam_put_float(p, plan->sweep_angle);
+    *p++ = plan->shot_count;
+    for (int i = 0; i < MAX_BEAM_SHOTS; i++) {
+        p = beam_put_float(p, plan->shot_miss[i]);
+    }
+    return (int)(p - buf);
+}
+
+int beam_shot_plan_read(const ubyte *buf, int len, beam_shot_plan *plan)
+{
+    if (!buf || !plan || len < BEAM_SHOT_PLAN_WIRE_SIZE) {
+        return -1;
+    }
+    beam_shot_plan in;
+    memset(&in, 0, sizeof(in));
+    const ubyte *p = buf;
+    for (vec3d *v : {&in.dir_first, &in.dir_last}) {
+        p = beam_get_float(p, &v->x);
+        p = beam_get_float(p, &v->y);
+        p = beam_get_float(p, &v->z);
+    }
+    p = beam_get_float(p, &in.sweep_angle);
+    in.shot_count = *p++;
+    for (int i = 0; i < MAX_BEAM_SHOTS; i++) {
+        p = beam_get_float(p, &in.shot_miss[i]);
+    }
+    *plan = in;
+    return (int)(p - buf);
+}
+
+int beam_shot_plan_valid(const beam_shot_plan *plan, int type)
+{
+    if (!plan || plan->shot_count > MAX_BEAM_SHOTS) {
+        return 0;
+    }
+    // Types B and D walk the misses by shot; a count of 0 would divide by 0.
+    if (plan->shot_count == 0 && type != BEAM_A_STANDARD && type != BEAM_C_TARGETING && type != BEAM_E_FIXED) {
+        return 0;
+    }
+    const float values[] = {plan->dir_first.x,   plan->dir_first.y,   plan->dir_first.z,   plan->dir_last.x,
+                            plan->dir_last.y,    plan->dir_last.z,    plan->sweep_angle,   plan->shot_miss[0],
+                            plan->shot_miss[1],  plan->shot_miss[2],  plan->shot_miss[3],  plan->shot_miss[4]};
+    for (float v : values) {
+        if (!isfinite(v)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+// ---------------------------------------------------------------------------
 
 void beam_init()
 {
-    ENGINE_STUB();
+    beam_list_clear(&Beams_free);
+    beam_list_clear(&Beams_active);
 }
 
 void beam_level_init()
 {
-    ENGINE_STUB();
+    Beams_active_count = 0;
+    beam_list_clear(&Beams_free);
+    beam_list_clear(&Beams_active);
+    memset(Beams, 0, sizeof(Beams));
+    for (int i = 0; i < MAX_BEAMS; i++) {
+        Beams[i].objnum = -1;
+        beam_list_append(&Beams_free, &Beams[i]);
+    }
+    Beam_light_count = 0;
 }
 
 void beam_level_end()
 {
-    ENGINE_STUB();
+    beam_list_clear(&Beams_free);
+    beam_list_clear(&Beams_active);
+    Beams_active_count = 0;
+    Beam_light_count = 0;
 }
 
-void beam_render_all()
+beam_instance *beam_of_object(const object *obj)
 {
-    ENGINE_STUB();
+    if (!obj || obj->type != OBJ_BEAM || obj->instance < 0 || obj->instance >= MAX_BEAMS) {
+        return nullptr;
+    }
+    beam_instance *b = &Beams[obj->instance];
+    if (b->objnum != OBJ_INDEX(obj)) {
+        return nullptr;
+    }
+    return b;
 }
 
-int beam_pair_culled(object *beam_obj, object *other_obj)
+static beam_instance *beam_take_record()
 {
-    ENGINE_STUB();
-    (void)beam_obj;
-    (void)other_obj;
-    // No beam record exists yet, so no beam can touch anything.
+    beam_lists_ready();
+    beam_instance *b = Beams_free.next;
+    if (b == &Beams_free) {
+        return nullptr;
+    }
+    beam_list_remove(b);
+    beam_list_append(&Beams_active, b);
+    Beams_active_count++;
+    return b;
+}
+
+void beam_release(beam_instance *b)
+{
+    if (!b) {
+        return;
+    }
+    beam_list_remove(b);
+    beam_list_append(&Beams_free, b);
+    if (b->objnum >= 0) {
+        const int objnum = b->objnum;
+        b->objnum = -1;
+        if (objnum < MAX_OBJECTS && obj_array[objnum].type == OBJ_BEAM) {
+            obj_delete(objnum);
+        }
+    }
+    if (b->loop_sound != -1) {
+        snd_stop(b->loop_sound);
+        b->loop_sound = -1;
+    }
+    if (b->turret && b->turret->turret_anim_state == 2) {
+        b->turret->turret_anim_timer = timestamp(50);
+    }
+    Beams_active_count--;
+}
+
+// ---------------------------------------------------------------------------
+// Shot planning and pointing
+// ---------------------------------------------------------------------------
+
+// Rows of the slash table: first octant and corner, then the second (1 the
+// box's maximum corner, 0 its minimum).
+static const int Beam_slash_table[8][4] = {
+    {2, 1, 5, 0}, {7, 1, 0, 0}, {1, 1, 6, 0}, {6, 0, 1, 1}, {5, 0, 2, 1}, {0, 0, 7, 1}, {7, 1, 1, 0}, {6, 1, 0, 0},
+};
+
+static int beam_skill_index()
+{
+    int skill = game_skill_level;
+    if (skill < 0) {
+        skill = 0;
+    }
+    if (skill > NUM_SKILL_LEVELS - 1) {
+        skill = NUM_SKILL_LEVELS - 1;
+    }
+    return skill;
+}
+
+void beam_plan_shots(beam_instance *b, float accuracy, int shots)
+{
+    if (!b || !b->target) {
+        return;
+    }
+    const int model_num = beam_object_model(b->target);
+    const loaded_model *pm = model_num >= 0 ? model_get_polymodel(model_num) : nullptr;
+    const weapon_class_info *wip = beam_class(b);
+    if (!pm || !wip) {
+        return;
+    }
+    const float m = wip->beam.miss_factor[beam_skill_index()];
+    b->plan.shot_count = (ubyte)(shots < 0 ? 0 : (shots > MAX_BEAM_SHOTS ? MAX_BEAM_SHOTS : shots));
+
+    switch (b->type) {
+    case BEAM_B_SLASH: {
+        int row = (int)rand_float_range(0.0f, 8.0f);
+        if (row > 7) {
+            row = 7;
+        }
+        const int *r = Beam_slash_table[row];
+        vec3d local_first = r[1] ? pm->octants[r[0]].box_max : pm->octants[r[0]].box_min;
+        vec3d local_last = r[3] ? pm->octants[r[2]].box_max : pm->octants[r[2]].box_min;
+        vec3d first, last;
+        vec3d_unrotate(&first, &local_first, &b->target->orient);
+        vec3d_add_to(&first, &b->target->pos);
+        vec3d_unrotate(&last, &local_last, &b->target->orient);
+        vec3d_add_to(&last, &b->target->pos);
+        vec3d gun, dir;
+        turret_get_gun_position(b->shooter, b->turret, &gun, &dir, 1, nullptr);
+        vec3d_normalized_dir(&b->plan.dir_first, &first, &gun);
+        vec3d_normalized_dir(&b->plan.dir_last, &last, &gun);
+        float dot = vec3d_dot(&b->plan.dir_first, &b->plan.dir_last);
+        dot = dot > 1.0f ? 1.0f : (dot < -1.0f ? -1.0f : dot);
+        b->plan.sweep_angle = fabsf(acosf(dot));
+        break;
+    }
+    case BEAM_A_STANDARD:
+        b->plan.shot_miss[0] = rand_float_range(0.0f, accuracy * m + 1.0f);
+        b->plan.shot_count = 1;
+        model_submodel_two_random_points(model_num, 0, &b->plan.dir_first, &b->plan.dir_last);
+        break;
+    case BEAM_D_CHASING:
+        for (int i = 0; i < b->plan.shot_count; i++) {
+            b->plan.shot_miss[i] = rand_float_range(0.0f, powf(1.3f, (float)i) * m * accuracy + 1.0f);
+        }
+        break;
+    case BEAM_E_FIXED: {
+        vec3d gun;
+        b->plan.shot_miss[0] = 0.0000001f;
+        b->plan.shot_count = 1;
+        turret_get_gun_position(b->shooter, b->turret, &gun, &b->plan.dir_first, 1, nullptr);
+        b->plan.dir_last = b->plan.dir_first;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Moves end_pos by a random miss in the plane across the beam.
+static void beam_jitter(beam_instance *b, float miss)
+{
+    const ship *shooter = beam_live_shooter(b);
+    if (shooter) {
+        miss *= 2.0f - ship_get_subsys_type_strength(shooter, SUBSYSTEM_WEAPONS);
+    }
+    vec3d fwd;
+    vec3d_sub(&fwd, &b->end_pos, &b->start_pos);
+    if (vec3d_mag_squared(&fwd) < 1e-12f) {
+        return;
+    }
+    matrix across;
+    matrix_from_vectors(&across, &fwd, nullptr, nullptr);
+    vec3d p;
+    vec3d_rand_point_on_circle(&p, &b->end_pos, &across, miss * b->target->radius, 0);
+    vec3d d;
+    vec3d_sub(&d, &p, &b->start_pos);
+    vec3d_scale_add(&b->end_pos, &b->start_pos, &d, 2.0f);
+}
+
+int beam_point_at_target(beam_instance *b)
+{
+    if (!b) {
+        return 0;
+    }
+    if (b->target) {
+        if (beam_object_model(b->target) < 0 || !model_get_polymodel(beam_object_model(b->target))) {
+            return 0;
+        }
+    } else if (b->type != BEAM_C_TARGETING) {
+        return 0;
+    }
+    const weapon_class_info *wip = beam_class(b);
+    vec3d gun, dir;
+    if (b->type != BEAM_C_TARGETING) {
+        beam_gun(b, &gun, &dir);
+    }
+
+    switch (b->type) {
+    case BEAM_A_STANDARD: {
+        b->start_pos = gun;
+        const ship *target_ship = beam_ship_of(b->target);
+        vec3d point;
+        bool through = false;
+        if (b->target_subsys && b->target_subsys->system_info) {
+            vec3d_unrotate(&point, &b->target_subsys->system_info->position, &b->target->orient);
+            vec3d_add_to(&point, &b->target->pos);
+            through = true;
+        } else if (beam_class_is_big(target_ship)) {
+            vec3d_unrotate(&point, &b->plan.dir_first, &b->target->orient);
+            vec3d_add_to(&point, &b->target->pos);
+            through = true;
+        }
+        if (through) {
+            vec3d d;
+            vec3d_sub(&d, &point, &b->start_pos);
+            vec3d_scale_add(&b->end_pos, &b->start_pos, &d, 2.0f);
+        } else {
+            b->end_pos = b->target->pos;
+            beam_jitter(b, b->plan.shot_miss[0]);
+        }
+        break;
+    }
+    case BEAM_B_SLASH:
+        b->start_pos = gun;
+        vec3d_scale_add(&b->end_pos, &b->start_pos, &b->plan.dir_first, b->range);
+        break;
+    case BEAM_C_TARGETING:
+        if (!b->shooter) {
+            return 0;
+        }
+        vec3d_unrotate(&b->start_pos, &b->local_offset, &b->shooter->orient);
+        vec3d_add_to(&b->start_pos, &b->shooter->pos);
+        vec3d_scale_add(&b->end_pos, &b->start_pos, &b->shooter->orient.fvec, b->range);
+        break;
+    case BEAM_D_CHASING: {
+        b->start_pos = gun;
+        b->end_pos = b->target->pos;
+        int shot = b->current_shot;
+        if (shot < 0 || shot >= MAX_BEAM_SHOTS) {
+            shot = 0;
+        }
+        beam_jitter(b, b->plan.shot_miss[shot]);
+        break;
+    }
+    case BEAM_E_FIXED:
+        b->start_pos = gun;
+        vec3d_scale_add(&b->end_pos, &b->start_pos, &dir, b->range);
+        break;
+    default:
+        break;
+    }
+    (void)wip;
+
+    // Pairs are made anew along the new line.
+    if (b->objnum >= 0 && b->objnum < MAX_OBJECTS) {
+        object *obj = &obj_array[b->objnum];
+        obj_set_flags(obj, obj->flags & ~OBJ_FLAG_COLLIDES);
+        obj_set_flags(obj, obj->flags | OBJ_FLAG_COLLIDES);
+    }
     return 1;
 }
 
-// Every handler keeps its pair for the next frame without testing.
-static int beam_collide_placeholder(obj_pair *pair)
+int beam_can_fire(beam_instance *b)
 {
-    if (pair) {
-        pair->next_check_time = 1;
+    ship *shooter = beam_live_shooter(b);
+    if (!shooter) {
+        return -1;
     }
-    return 0;
+    if (b->type == BEAM_C_TARGETING) {
+        if (shooter->weapon_energy < 0.0f) {
+            if (b->bank >= 0 && b->bank < MAX_SHIP_PRIMARY_BANKS) {
+                shooter->weapons.next_primary_fire_stamp[b->bank] = timestamp(2000);
+            }
+            if (b->shooter == player_obj) {
+                ship_primary_fail_feedback();
+            }
+            return 0;
+        }
+        return 1;
+    }
+    if (!b->turret || b->turret->current_hits <= 0.0f || ship_subsys_disrupted(b->turret)) {
+        return -1;
+    }
+    vec3d gun, g;
+    beam_gun(b, &gun, &g);
+    vec3d d;
+    vec3d_sub(&d, &b->end_pos, &b->start_pos);
+    vec3d_normalize_quiet(&d);
+    const float fov = b->turret->system_info ? b->turret->system_info->turret_fov : -1.0f;
+    return vec3d_dot(&d, &g) < fov ? 0 : 1;
 }
 
-int beam_collide_ship(obj_pair *pair)
+// ---------------------------------------------------------------------------
+// Firing
+// ---------------------------------------------------------------------------
+
+static bool beam_class_index_ok(int wc)
 {
-    ENGINE_STUB();
-    return beam_collide_placeholder(pair);
+    return (unsigned)wc < MAX_WEAPON_TYPES && wc < Num_weapon_types && (Weapon_classes[wc].flags & WCF_BEAM);
 }
 
-int beam_collide_weapon(obj_pair *pair)
+// The type a beam fired with this request takes.
+static int beam_type_for(const beam_fire_info *fi)
 {
-    ENGINE_STUB();
-    return beam_collide_placeholder(pair);
+    int type = Weapon_classes[fi->weapon_class].beam.type;
+    if (fi->from_fighter) {
+        type = BEAM_C_TARGETING;
+    }
+    if (fi->target_subsys && type != BEAM_C_TARGETING) {
+        type = BEAM_A_STANDARD;
+    }
+    if (type == BEAM_D_CHASING) {
+        const ship *target_ship = beam_ship_of(fi->target);
+        if (target_ship) {
+            const int st = Ship_classes[target_ship->ship_class].ship_type;
+            if (st >= 0 && st < (int)Ship_types.size() && (Ship_types[st].weapon_flags & STI_WEAP_BEAMS_EASILY_HIT)) {
+                type = BEAM_A_STANDARD;
+            }
+        }
+    }
+    return type;
 }
 
-int beam_collide_debris(obj_pair *pair)
+// Fills the parts both fire operations share.
+static void beam_fill_common(beam_instance *b, const beam_fire_info *fi)
 {
-    ENGINE_STUB();
-    return beam_collide_placeholder(pair);
+    const weapon_class_info *wip = &Weapon_classes[fi->weapon_class];
+    const ship *shooter = beam_ship_of(fi->shooter);
+    b->objnum = -1;
+    b->weapon_class = fi->weapon_class;
+    b->shooter = fi->shooter;
+    b->shooter_sig = fi->shooter->signature;
+    b->hit_count = 0;
+    b->prev_hit_count = 0;
+    b->loop_sound = -1;
+    b->local_offset = fi->local_offset;
+    b->state_flags = 0;
+    b->current_shot = 0;
+    b->width_scale = 1.0f;
+    b->team = (sbyte)(shooter ? shooter->team : 0);
+    b->range = wip->beam.range;
+    b->from_fighter = fi->from_fighter;
+    b->bank = fi->bank;
+    b->next_particle_time = -1;
+    memset(&b->plan, 0, sizeof(b->plan));
+    b->start_pos = fi->shooter->pos;
+    b->end_pos = fi->shooter->pos;
 }
 
-int beam_collide_asteroid(obj_pair *pair)
+static int beam_create_object(beam_instance *b, int parent)
 {
-    ENGINE_STUB();
-    return beam_collide_placeholder(pair);
+    const vec3d zero = {0.0f, 0.0f, 0.0f};
+    return obj_create(OBJ_BEAM, parent, (int)(b - Beams), nullptr, &zero, 1.0f, OBJ_FLAG_COLLIDES);
 }
 
 int beam_fire(beam_fire_info *fire_info)
 {
-    ENGINE_STUB();
-    (void)fire_info;
-    return -1;
+    if (!fire_info || Beams_active_count >= MAX_BEAMS) {
+        return -1;
+    }
+    object *target = fire_info->target;
+    if (!fire_info->from_fighter) {
+        if (!target || (target->type != OBJ_SHIP && target->type != OBJ_WEAPON && target->type != OBJ_DEBRIS &&
+                        target->type != OBJ_ASTEROID)) {
+            return -1;
+        }
+    }
+    if (!beam_class_index_ok(fire_info->weapon_class) || !beam_ship_of(fire_info->shooter)) {
+        return -1;
+    }
+    const int type = beam_type_for(fire_info);
+    // A plan that came over the network is checked before anything is taken.
+    if (fire_info->plan_override && !beam_shot_plan_valid(fire_info->plan_override, type)) {
+        return -1;
+    }
+    beam_instance *b = beam_take_record();
+    if (!b) {
+        return -1;
+    }
+    const weapon_class_info *wip = &Weapon_classes[fire_info->weapon_class];
+    beam_fill_common(b, fire_info);
+    b->warmup_end = -1;
+    b->warmdown_end = -1;
+    b->turret = fire_info->turret;
+    b->turret_local_pos = (fire_info->turret && fire_info->turret->system_info)
+                              ? fire_info->turret->system_info->position
+                              : vec3d{0.0f, 0.0f, 0.0f};
+    b->time_left = b->time_total = wip->beam.life;
+    b->target = target;
+    b->target_subsys = fire_info->target_subsys;
+    b->target_sig = target ? target->signature : 0;
+    b->type = type;
+
+    if (fire_info->plan_override) {
+        b->plan = *fire_info->plan_override;
+    } else {
+        beam_plan_shots(b, fire_info->accuracy, wip->beam.shots);
+    }
+
+    const int objnum = beam_create_object(b, -1);
+    if (objnum < 0) {
+        beam_release(b);
+        return -1;
+    }
+    b->objnum = objnum;
+    // A target whose model is unknown leaves nothing to aim at: no beam.
+    if (!beam_point_at_target(b) || beam_can_fire(b) != 1) {
+        beam_release(b);
+        return -1;
+    }
+
+    if (game_is_multiplayer() && multi_is_server()) {
+        send_beam_fired(fire_info->shooter, fire_info->turret, target, fire_info->weapon_class, &b->plan,
+                        fire_info->from_fighter);
+    }
+    b->warmup_end = timestamp(wip->beam.warmup);
+    if (!game_is_standalone()) {
+        beam_play_sound(wip->beam.warmup_snd, &b->start_pos, &r3d_view_position);
+    }
+    return objnum;
 }
 
-int beam_last_hit_count(int beam_objnum)
+int beam_fire_targeting_laser(beam_fire_info *fire_info, int warmup_end, int warmdown_end, float time_left,
+                              float time_total)
 {
-    ENGINE_STUB();
-    (void)beam_objnum;
-    return -1;
+    if (!fire_info || Beams_active_count >= MAX_BEAMS || !beam_class_index_ok(fire_info->weapon_class) ||
+        !beam_ship_of(fire_info->shooter) || Weapon_classes[fire_info->weapon_class].beam.type != BEAM_C_TARGETING) {
+        return -1;
+    }
+    beam_instance *b = beam_take_record();
+    if (!b) {
+        return -1;
+    }
+    beam_fill_common(b, fire_info);
+    b->warmup_end = warmup_end;
+    b->warmdown_end = warmdown_end;
+    b->time_left = time_left;
+    b->time_total = time_total;
+    b->turret = nullptr;
+    b->turret_local_pos = vec3d{0.0f, 0.0f, 0.0f};
+    b->target = nullptr;
+    b->target_subsys = nullptr;
+    b->target_sig = 0;
+    b->type = BEAM_C_TARGETING;
+
+    const int objnum = beam_create_object(b, OBJ_INDEX(fire_info->shooter));
+    if (objnum < 0) {
+        beam_release(b);
+        return -1;
+    }
+    b->objnum = objnum;
+    beam_point_at_target(b);
+    return objnum;
 }
 
-int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
-{
-    ENGINE_STUB();
-    (void)beam_objnum;
-    (void)index;
-    (void)hit_objnum;
-    (void)result;
-    return 0;
-}
-
-void beam_pause_sounds()
-{
-    ENGINE_STUB();
-    // No beam plays a looping sound yet: nothing to silence.
-}
-
-void beam_unpause_sounds()
-{
-    ENGINE_STUB();
-}
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
 
 int beam_shooter_objnum(const object *beam_obj)
 {
-    ENGINE_STUB();
-    (void)beam_obj;
-    return -1;
+    if (!beam_obj || beam_obj->type != OBJ_BEAM || beam_obj->instance < 0 || beam_obj->instance >= MAX_BEAMS) {
+        return -1;
+    }
+    const beam_instance *b = &Beams[beam_obj->instance];
+    if (!b->shooter || b->shooter->signature != b->shooter_sig) {
+        return -1;
+    }
+    return OBJ_INDEX(b->shooter);
 }
 
 int beam_weapon_class(const object *beam_obj)
 {
-    ENGINE_STUB();
-    (void)beam_obj;
+    if (!beam_obj || beam_obj->type != OBJ_BEAM || beam_obj->instance < 0 || beam_obj->instance >= MAX_BEAMS) {
+        return -1;
+    }
+    return Beams[beam_obj->instance].weapon_class;
+}
+
+static beam_instance *beam_of_objnum(int objnum)
+{
+    if (objnum < 0 || objnum >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    return beam_of_object(&obj_array[objnum]);
+}
+
+int beam_last_hit_count(int beam_objnum)
+{
+    const beam_instance *b = beam_of_objnum(beam_objnum);
+    return b ? b->prev_hit_count : -1;
+}
+
+int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+{
+    const beam_instance *b = beam_of_objnum(beam_objnum);
+    if (!b || index < 0 || index >= b->prev_hit_count) {
+        return 0;
+    }
+    if (hit_objnum) {
+        *hit_objnum = b->prev_hits[index].objnum;
+    }
+    if (result) {
+        *result = &b->prev_hits[index].result;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Movement and life cycle
+// ---------------------------------------------------------------------------
+
+static void beam_stretch_to_range(beam_instance *b)
+{
+    vec3d d;
+    vec3d_sub(&d, &b->end_pos, &b->start_pos);
+    if (vec3d_normalize_quiet(&d) > 0.0f) {
+        vec3d_scale_add(&b->end_pos, &b->start_pos, &d, b->range);
+    }
+}
+
+static void beam_move_slash(beam_instance *b)
+{
+    vec3d dir = b->plan.dir_first;
+    if (vec3d_dot(&b->plan.dir_first, &b->plan.dir_last) < 0.999999999f && b->time_total > 0.0f) {
+        vec3d_slerp_toward(&dir, &b->plan.dir_first, &b->plan.dir_last,
+                           (b->time_total - b->time_left) / b->time_total);
+    }
+    vec3d_scale_add(&b->end_pos, &b->start_pos, &dir, b->range);
+    if (isnan(b->end_pos.x) || isnan(b->end_pos.y) || isnan(b->end_pos.z)) {
+        vec3d_scale_add(&b->end_pos, &b->start_pos, &b->plan.dir_first, b->range);
+    }
+}
+
+static void beam_move_chasing(beam_instance *b)
+{
+    const int n = b->plan.shot_count;
+    if (n < 1 || b->time_total <= 0.0f) {
+        b->state_flags &= ~BEAM_BETWEEN_SHOTS;
+        beam_stretch_to_range(b);
+        return;
+    }
+    const float segment = b->time_total / (float)n;
+    const float elapsed = b->time_total - b->time_left;
+    int k = (int)(elapsed / segment);
+    if (k > n - 1) {
+        k = n - 1;
+    }
+    if (k < 0) {
+        k = 0;
+    }
+    if (k != b->current_shot) {
+        b->current_shot = k;
+        beam_point_at_target(b);
+    }
+    b->state_flags &= ~BEAM_BETWEEN_SHOTS;
+    if ((float)k * segment + 0.5f * segment < elapsed) {
+        b->state_flags |= BEAM_BETWEEN_SHOTS;
+    }
+    beam_stretch_to_range(b);
+}
+
+void beam_update_positions()
+{
+    beam_lists_ready();
+    Beam_light_count = 0;
+    for (beam_instance *b = Beams_active.next; b != &Beams_active; b = b->next) {
+        b->hit_count = 0;
+        vec3d gun, dir;
+        switch (b->type) {
+        case BEAM_A_STANDARD:
+            beam_gun(b, &gun, &dir);
+            b->start_pos = gun;
+            if (beam_firing(b)) {
+                beam_stretch_to_range(b);
+            }
+            break;
+        case BEAM_B_SLASH:
+            beam_gun(b, &gun, &dir);
+            b->start_pos = gun;
+            if (beam_firing(b)) {
+                beam_move_slash(b);
+            }
+            break;
+        case BEAM_C_TARGETING: {
+            ship *shooter = beam_ship_of(b->shooter);
+            if (b->shooter) {
+                vec3d_unrotate(&b->start_pos, &b->local_offset, &b->shooter->orient);
+                vec3d_add_to(&b->start_pos, &b->shooter->pos);
+                vec3d_scale_add(&b->end_pos, &b->start_pos, &b->shooter->orient.fvec, b->range);
+            }
+            const weapon_class_info *wip = beam_class(b);
+            if (shooter && wip) {
+                shooter->weapon_energy -= wip->energy_consumed * flFrametime;
+            }
+            break;
+        }
+        case BEAM_D_CHASING:
+            beam_gun(b, &gun, &dir);
+            b->start_pos = gun;
+            if (beam_firing(b)) {
+                beam_move_chasing(b);
+            }
+            break;
+        case BEAM_E_FIXED:
+            beam_gun(b, &gun, &dir);
+            b->start_pos = gun;
+            if (beam_firing(b)) {
+                vec3d_scale_add(&b->end_pos, &b->start_pos, &dir, b->range);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+static void beam_start_warmdown(beam_instance *b)
+{
+    const weapon_class_info *wip = beam_class(b);
+    b->warmdown_end = timestamp(wip ? wip->beam.warmdown : 0);
+    if (wip) {
+        beam_play_sound(wip->beam.warmdown_snd, &b->start_pos, &r3d_view_position);
+    }
+    if (b->loop_sound != -1) {
+        snd_stop(b->loop_sound);
+        b->loop_sound = -1;
+    }
+}
+
+int beam_begin_firing(beam_instance *b)
+{
+    b->warmup_end = -1;
+    if (b->type == BEAM_A_STANDARD || b->type == BEAM_D_CHASING) {
+        beam_point_at_target(b);
+    }
+    const int r = beam_can_fire(b);
+    if (r == -1) {
+        return 0;
+    }
+    if (r == 0) {
+        beam_start_warmdown(b);
+        return 1;
+    }
+    const weapon_class_info *wip = beam_class(b);
+    if (b->loop_sound == -1 && wip && beam_sound(wip->beam.beam_snd)) {
+        b->loop_sound = beam_play_sound(wip->beam.beam_snd, &b->start_pos, &r3d_view_position, 1, 1);
+        beam_play_sound(BEAM_START_FIRING_SOUND, &b->start_pos, &r3d_view_position);
+    }
+    return 1;
+}
+
+void beam_process_all()
+{
+    beam_lists_ready();
+    beam_instance *next;
+    for (beam_instance *b = Beams_active.next; b != &Beams_active; b = next) {
+        next = b->next;
+        const int r = beam_can_fire(b);
+        if (beam_warming_up(b)) {
+            if (r < 0) {
+                beam_release(b);
+            } else if (b->warmup_end != 0 && beam_stamp_reached(b->warmup_end)) {
+                if (!beam_begin_firing(b)) {
+                    beam_release(b);
+                }
+                beam_add_light(b, b->shooter ? OBJ_INDEX(b->shooter) : -1, 0, nullptr);
+            }
+            continue;
+        }
+        if (beam_warming_down(b)) {
+            if (r < 0 || (b->warmdown_end != 0 && beam_stamp_reached(b->warmdown_end))) {
+                beam_release(b);
+            }
+            continue;
+        }
+
+        beam_add_light(b, b->shooter ? OBJ_INDEX(b->shooter) : -1, 0, nullptr);
+        b->time_left -= flFrametime;
+        const weapon_class_info *wip = beam_class(b);
+        if (wip && b->time_left <= b->time_total * wip->beam.shrink_factor) {
+            b->state_flags |= BEAM_SHRINKING;
+        }
+        if ((b->state_flags & BEAM_SHRINKING) && wip) {
+            b->width_scale -= wip->beam.shrink_pct * flFrametime;
+            if (b->width_scale < 0.1f) {
+                b->width_scale = 0.1f;
+            }
+        }
+        if (r == -1) {
+            beam_release(b);
+        } else if (r == 0 || b->time_left <= 0.0f) {
+            beam_start_warmdown(b);
+        } else {
+            beam_apply_hits(b);
+            if (b->loop_sound != -1 && wip) {
+                vec3d near;
+                beam_nearest_point(b, &r3d_view_position, &near);
+                game_sound_entry *entry = beam_sound(wip->beam.beam_snd);
+                if (entry) {
+                    snd_update_3d_position(b->loop_sound, entry, &near);
+                }
+            }
+        }
+    }
+    beam_apply_lights();
+}
+
+void beam_pause_sounds()
+{
+    beam_lists_ready();
+    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+        if (b->loop_sound != -1) {
+            snd_set_volume(b->loop_sound, 0.0f);
+        }
+    }
+}
+
+void beam_unpause_sounds()
+{
+    beam_lists_ready();
+    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+        const weapon_class_info *wip = beam_class(b);
+        game_sound_entry *entry = wip ? beam_sound(wip->beam.beam_snd) : nullptr;
+        if (b->loop_sound != -1 && entry) {
+            vec3d near;
+            beam_nearest_point(b, &r3d_view_position, &near);
+            snd_update_3d_position(b->loop_sound, entry, &near);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Collisions
+// ---------------------------------------------------------------------------
+
+// Cone limit (cosine) and near distance of the cull test for the other object.
+static void beam_cull_values(const beam_instance *b, const object *other, float *cone, float *near_dist)
+{
+    const float c = b->type == BEAM_B_SLASH ? vec3d_dot(&b->plan.dir_first, &b->plan.dir_last)
+                                            : cosf(BEAM_CULL_CONE_RAD);
+    switch (other->type) {
+    case OBJ_WEAPON:
+        *cone = 1.0f - 1.5f * (1.0f - c);
+        *near_dist = 300.0f;
+        return;
+    case OBJ_SHIP:
+        if (beam_class_is_big(beam_ship_of(other))) {
+            *cone = 1.0f - 1.25f * (1.0f - c);
+            *near_dist = 1.3f * other->radius;
+        } else {
+            *cone = 1.0f - 1.5f * (1.0f - c);
+            *near_dist = 300.0f;
+        }
+        return;
+    case OBJ_DEBRIS:
+    case OBJ_ASTEROID:
+        *cone = 1.0f - 1.1f * (1.0f - c);
+        *near_dist = 50.0f;
+        return;
+    default:
+        *cone = 1.0f;
+        *near_dist = 0.0f;
+        return;
+    }
+}
+
+int beam_pair_culled(object *beam_obj, object *other_obj)
+{
+    beam_instance *b = beam_of_object(beam_obj);
+    const weapon_class_info *wip = beam_class(b);
+    if (!b || !wip || !other_obj || other_obj->instance < 0) {
+        return 1;
+    }
+    if (vec3d_dist(&b->start_pos, &other_obj->pos) - other_obj->radius > wip->beam.range) {
+        return 1;
+    }
+    if (other_obj->type == OBJ_WEAPON) {
+        const int wc = other_obj->instance < MAX_WEAPONS ? Weapons[other_obj->instance].weapon_info_index : -1;
+        if (wc >= 0 && wc < Num_weapon_types && Weapon_classes[wc].subtype == WEAPON_SUBTYPE_PRIMARY) {
+            return 1;
+        }
+    }
+    if (other_obj->type == OBJ_DEBRIS) {
+        // Debris records do not tell hull pieces apart yet: a piece without a
+        // model is never hit, so no pair is needed.
+        return 1;
+    }
+    float cone, near_dist;
+    beam_cull_values(b, other_obj, &cone, &near_dist);
+    vec3d u, v;
+    vec3d_normalized_dir(&u, &other_obj->pos, &b->start_pos);
+    vec3d_normalized_dir(&v, &b->end_pos, &b->start_pos);
+    if (vec3d_dot(&u, &v) >= cone) {
+        return 0;
+    }
+    return vec3d_dist_squared(&b->start_pos, &other_obj->pos) > near_dist * near_dist ? 1 : 0;
+}
+
+// The common start of the pair handlers: 0 to retain untested, 1 to drop,
+// -1 to go on testing.
+static int beam_pair_start(obj_pair *pair, beam_instance **out, int *model_out)
+{
+    if (!pair) {
+        return 0;
+    }
+    beam_instance *b = beam_of_object(pair->a);
+    if (!b) {
+        return 1;
+    }
+    if (!beam_firing(b) || (b->state_flags & BEAM_BETWEEN_SHOTS)) {
+        pair->next_check_time = timestamp(0);
+        return 0;
+    }
+    object *other = pair->b;
+    if (!other || other == b->shooter || other->instance < 0) {
+        return 1;
+    }
+    const int model_num = beam_object_model(other);
+    if (model_num < 0 || !model_get_polymodel(model_num)) {
+        return 1;
+    }
+    *out = b;
+    *model_out = model_num;
     return -1;
+}
+
+static void beam_model_query(model_collision_query *mc, int model_num, const object *obj, const vec3d *p0,
+                             const vec3d *p1, int flags, float radius)
+{
+    memset(mc, 0, sizeof(*mc));
+    mc->model_num = model_num;
+    mc->submodel_num = -1;
+    mc->orientation = &obj->orient;
+    mc->position = &obj->pos;
+    mc->ray_start = p0;
+    mc->ray_end = p1;
+    mc->flags = flags;
+    mc->sphere_radius = radius;
+}
+
+// One hull ray test for weapons, debris and asteroids.
+static int beam_collide_simple(obj_pair *pair, bool light)
+{
+    beam_instance *b = nullptr;
+    int model_num = -1;
+    const int start = beam_pair_start(pair, &b, &model_num);
+    if (start >= 0) {
+        return start;
+    }
+    object *other = pair->b;
+    model_collision_query mc;
+    beam_model_query(&mc, model_num, other, &b->start_pos, &b->end_pos, MC_TEST_MODEL, 0.0f);
+    if (model_collide(&mc) && mc.hit_count > 0) {
+        beam_add_hit(b, other, &mc, -1, 0);
+    }
+    if (light) {
+        beam_add_light(b, OBJ_INDEX(other), 1, nullptr);
+    }
+    pair->next_check_time = timestamp(0);
+    return 0;
+}
+
+int beam_collide_weapon(obj_pair *pair)
+{
+    return beam_collide_simple(pair, false);
+}
+
+int beam_collide_debris(obj_pair *pair)
+{
+    return beam_collide_simple(pair, true);
+}
+
+int beam_collide_asteroid(obj_pair *pair)
+{
+    return beam_collide_simple(pair, true);
+}
+
+static bool beam_player_warping_out()
+{
+    return Player && Player->control_mode != 0;
+}
+
+int beam_collide_ship(obj_pair *pair)
+{
+    if (pair && pair->b && pair->b == player_obj && beam_player_warping_out()) {
+        pair->next_check_time = timestamp(0);
+        return 0;
+    }
+    beam_instance *b = nullptr;
+    int model_num = -1;
+    const int start = beam_pair_start(pair, &b, &model_num);
+    if (start >= 0) {
+        return start;
+    }
+    object *ship_obj = pair->b;
+    ship *shipp = beam_ship_of(ship_obj);
+    if (!shipp) {
+        return 1;
+    }
+    const weapon_class_info *wip = beam_class(b);
+    const loaded_model *pm = model_get_polymodel(model_num);
+    const float w = beam_width(b);
+
+    vec3d d;
+    vec3d_normalized_dir(&d, &b->end_pos, &b->start_pos);
+    vec3d p0 = b->start_pos;
+    vec3d p1 = b->end_pos;
+    int hits = 0;
+    int exit_pass = 0;
+    for (;;) {
+        const bool sphere = w > 0.4f * ship_obj->radius;
+        const int shape = sphere ? MC_SWEPT_SPHERE : 0;
+        const float radius = wip ? 0.5f * w : -0.5f;
+        const bool shield = wip && !(wip->flags2 & WCF2_PIERCE_SHIELDS) && obj_get_shield_strength(ship_obj) > 0.0f &&
+                            wip->shield_factor >= 0.0f && pm->shield_vertex_count > 0 && pm->shield_face_count > 0;
+        model_collision_query mc;
+        beam_model_query(&mc, model_num, ship_obj, &p0, &p1, (shield ? MC_TEST_SHIELD : MC_TEST_MODEL) | shape,
+                         radius);
+        int hit = model_collide(&mc);
+        int quadrant = -1;
+        if (hit && (shield || (!(ship_obj->flags & OBJ_FLAG_NO_SHIELDS) && wip &&
+                               !(wip->flags2 & WCF2_PIERCE_SHIELDS) &&
+                               (Ship_classes[shipp->ship_class].flags2 & SCF2_SURFACE_SHIELDS)))) {
+            quadrant = shield_point_quadrant(&mc.hit_local);
+        }
+        if (hit && shield && quadrant >= 0 && quadrant < 4 &&
+            ship_obj->shield_quadrant[quadrant] < 2.0f * wip->damage * wip->shield_factor) {
+            // The shield gives way: the hull behind it is tested at once.
+            beam_model_query(&mc, model_num, ship_obj, &p0, &p1, MC_TEST_MODEL | shape, radius);
+            hit = model_collide(&mc);
+        }
+        if (hit && mc.hit_count > 0) {
+            beam_add_hit(b, ship_obj, &mc, quadrant, exit_pass);
+            hits++;
+            if (exit_pass) {
+                vec3d_sub(&p0, &mc.hit_world, &d);
+            } else {
+                vec3d_add(&p0, &mc.hit_world, &d);
+            }
+        } else if (exit_pass) {
+            break;
+        } else {
+            exit_pass = 1;
+            p0 = b->end_pos;
+            p1 = b->start_pos;
+        }
+        const ship *still = beam_ship_of(ship_obj);
+        if (!still || !wip || ship_obj->hull_strength >= BEAM_PIERCE_FACTOR * wip->damage ||
+            hits > MAX_BEAM_HITS_PER_SHIP - 1) {
+            break;
+        }
+    }
+    beam_add_light(b, OBJ_INDEX(ship_obj), 1, nullptr);
+    pair->next_check_time = timestamp(0);
+    return 0;
+}
+
+// Keeps only what is used later of a collision result.
+static void beam_keep_result(model_collision_query *dst, const model_collision_query *src, const beam_instance *b)
+{
+    memset(dst, 0, sizeof(*dst));
+    dst->model_num = src->model_num;
+    dst->submodel_num = -1;
+    dst->hit_count = src->hit_count;
+    dst->hit_local = src->hit_local;
+    dst->hit_world = src->hit_world;
+    dst->hit_shield_face = src->hit_shield_face;
+    dst->hit_submodel = src->hit_submodel;
+    // Hits from the entry and the exit passes are measured from different
+    // ends: along the beam they are ordered by their distance from its start.
+    const float len = vec3d_dist(&b->start_pos, &b->end_pos);
+    dst->hit_distance = len > 0.0f ? vec3d_dist(&b->start_pos, &src->hit_world) / len : src->hit_distance;
+}
+
+static int beam_hit_quadrant(const model_collision_query *result, int quadrant)
+{
+    if (result->hit_shield_face >= 0 || quadrant >= 0) {
+        return quadrant >= 0 ? quadrant : shield_point_quadrant(&result->hit_local);
+    }
+    return -1;
+}
+
+void beam_add_hit(beam_instance *b, object *hit_obj, const model_collision_query *result, int quadrant, int exit_flag)
+{
+    if (!b || !hit_obj || !result) {
+        return;
+    }
+    const bool shield_hit = result->hit_shield_face >= 0;
+    if (b->hit_count < MAX_BEAM_HITS) {
+        beam_hit_record *h = &b->hits[b->hit_count++];
+        memset(h, 0, sizeof(*h));
+        h->objnum = OBJ_INDEX(hit_obj);
+        beam_keep_result(&h->result, result, b);
+        h->is_exit = exit_flag;
+        h->quadrant = beam_hit_quadrant(result, quadrant);
+        h->next_damage = -1;
+        if (h->quadrant >= 0 && shield_hit && !(hit_obj->flags & OBJ_FLAG_NO_BEAM_SHIELD_IMPACT)) {
+            shield_hit_add_point(OBJ_INDEX(hit_obj), result->hit_shield_face, &result->hit_local);
+            hud_shield_quadrant_hit(hit_obj, h->quadrant);
+        }
+        return;
+    }
+    // Full: the farthest stored hit gives way.
+    int farthest = 0;
+    for (int i = 1; i < MAX_BEAM_HITS; i++) {
+        if (b->hits[i].result.hit_distance > b->hits[farthest].result.hit_distance) {
+            farthest = i;
+        }
+    }
+    beam_hit_record *h = &b->hits[farthest];
+    memset(h, 0, sizeof(*h));
+    h->objnum = OBJ_INDEX(hit_obj);
+    beam_keep_result(&h->result, result, b);
+    h->is_exit = exit_flag;
+    h->quadrant = beam_hit_quadrant(result, quadrant);
+    h->next_damage = -1;
+}
+
+int beam_hit_compare(const void *a, const void *b)
+{
+    const float da = ((const beam_hit_record *)a)->result.hit_distance;
+    const float db = ((const beam_hit_record *)b)->result.hit_distance;
+    return da < db ? -1 : (da > db ? 1 : 0);
+}
+
+void beam_apply_whack(beam_instance *b, object *ship_obj, const vec3d *local_hit)
+{
+    const ship *shipp = beam_ship_of(ship_obj);
+    const weapon_class_info *wip = beam_class(b);
+    if (!b || !shipp || !local_hit || !wip || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return;
+    }
+    float strength = wip->mass;
+    if (strength == 0.0f) {
+        return;
+    }
+    if (strength == 100.0f) {
+        strength = wip->damage < Beam_whack_damage ? Beam_whack_small : Beam_whack_big;
+    }
+    vec3d nearest;
+    vec3d_closest_point_on_segment(&ship_obj->pos, &b->start_pos, &b->end_pos, &nearest, nullptr);
+    vec3d impulse;
+    vec3d_sub(&impulse, &ship_obj->pos, &nearest);
+    vec3d_normalize_quiet(&impulse);
+    vec3d_scale(&impulse, strength);
+    ship_apply_whack(&impulse, local_hit, ship_obj);
+}
+
+static bool beam_is_client()
+{
+    return game_is_multiplayer() && !multi_is_server();
+}
+
+void beam_apply_hits(beam_instance *b)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!b || b->hit_count < 1 || !wip) {
+        return;
+    }
+    const float w = beam_width(b);
+    qsort(b->hits, (size_t)b->hit_count, sizeof(beam_hit_record), beam_hit_compare);
+
+    beam_hit_record applied[MAX_BEAM_HITS];
+    int applied_count = 0;
+    object *beam_obj = (b->objnum >= 0 && b->objnum < MAX_OBJECTS) ? &obj_array[b->objnum] : nullptr;
+    for (int i = 0; i < b->hit_count; i++) {
+        const beam_hit_record *hit = &b->hits[i];
+        if (hit->objnum < 0 || hit->objnum >= MAX_OBJECTS) {
+            continue;
+        }
+        object *obj = &obj_array[hit->objnum];
+        if (obj->type == OBJ_NONE || obj->instance < 0 || beam_object_model(obj) < 0) {
+            continue;
+        }
+        beam_add_light(b, hit->objnum, 2, &hit->result.hit_world);
+
+        beam_hit_record *rec = &applied[applied_count++];
+        *rec = *hit;
+        rec->signature = obj->signature;
+        rec->next_damage = -1;
+        bool first_contact = true;
+        for (int k = 0; k < b->prev_hit_count; k++) {
+            if (b->prev_hits[k].objnum == hit->objnum && b->prev_hits[k].signature == obj->signature) {
+                rec->next_damage = b->prev_hits[k].next_damage;
+                first_contact = false;
+                break;
+            }
+        }
+        bool damage_due = false;
+        if (rec->next_damage == -1 || beam_stamp_reached(rec->next_damage)) {
+            rec->next_damage = timestamp(BEAM_DAMAGE_TIME);
+            damage_due = wip->damage > 0.0f;
+        }
+        if (first_contact) {
+            beam_play_sound(wip->impact_snd, &hit->result.hit_world, &r3d_eye_position);
+        }
+        if (damage_due) {
+            if (wip->impact_explosion >= 0) {
+                const int bitmap = weapon_expl_get_bitmap(wip->impact_explosion, &hit->result.hit_world,
+                                                          wip->impact_explosion_radius);
+                const vec3d still = {0.0f, 0.0f, 0.0f};
+                particle_create(&hit->result.hit_world, &still, 0.0f, wip->impact_explosion_radius, 5, bitmap);
+            }
+            switch (obj->type) {
+            case OBJ_WEAPON:
+                if (!beam_is_client()) {
+                    weapon_impact(obj, nullptr, &obj->pos);
+                }
+                break;
+            case OBJ_SHIP: {
+                ship *shipp = beam_ship_of(obj);
+                if (!hit->is_exit && shipp) {
+                    float damage = wip->damage;
+                    if (shipp->team == b->team && Mission_info.ai_profile) {
+                        const float cap = Mission_info.ai_profile->max_beam_friendly_fire[beam_skill_index()];
+                        if (damage > cap) {
+                            damage = cap;
+                        }
+                    }
+                    ship_apply_local_damage(obj, beam_obj, &hit->result.hit_world, damage, hit->quadrant, 1, -1,
+                                            nullptr);
+                }
+                if (beam_ship_of(obj)) {
+                    vec3d offset, local;
+                    vec3d_sub(&offset, &hit->result.hit_world, &obj->pos);
+                    vec3d_rotate(&local, &offset, &obj->orient);
+                    beam_apply_whack(b, obj, &local);
+                }
+                break;
+            }
+            case OBJ_DEBRIS:
+                debris_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
+                break;
+            case OBJ_ASTEROID:
+                if (!beam_is_client()) {
+                    asteroid_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        // The beam ends at the first object it cannot pass.
+        const bool is_ship = obj->type == OBJ_SHIP && obj->instance >= 0 && obj->instance < MAX_SHIPS;
+        if (w <= 0.4f * obj->radius && (!is_ship || BEAM_PIERCE_FACTOR * wip->damage <= obj->hull_strength)) {
+            b->end_pos = hit->result.hit_world;
+            break;
+        }
+    }
+    memcpy(b->prev_hits, applied, sizeof(beam_hit_record) * (size_t)applied_count);
+    b->prev_hit_count = applied_count;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+
+static void beam_place_vertex(vertex *v, const vec3d *pos)
+{
+    if (Cmdline_nohtl) {
+        r3d_rotate_vertex(v, pos);
+    } else {
+        r3d_transfer_vertex(v, pos);
+    }
+    r3d_project_vertex(v);
+}
+
+void beam_render_one(const beam_params *params, const vec3d *start, const vec3d *end, float width_factor)
+{
+    if (!params || !start || !end || vec3d_equal(start, end)) {
+        return;
+    }
+    vec3d d;
+    vec3d_normalized_dir(&d, end, start);
+    const float length = vec3d_dist(start, end);
+    if (gr_screen.gf_set_cull) {
+        gr_screen.gf_set_cull(false);
+    }
+    const int count = params->section_count < MAX_BEAM_SECTIONS ? params->section_count : MAX_BEAM_SECTIONS;
+    for (int s = 0; s < count; s++) {
+        const beam_section_params *sec = &params->sections[s];
+        if (sec->texture < 0 || sec->width <= 0.0f) {
+            continue;
+        }
+        const float f = rand_float_range(1.0f - sec->flicker, 1.0f + sec->flicker);
+        vec3d side_start, side_end, to_eye;
+        vec3d_normalized_dir(&to_eye, &r3d_eye_position, start);
+        vec3d_cross(&side_start, &d, &to_eye);
+        vec3d_normalize_quiet(&side_start);
+        vec3d_normalized_dir(&to_eye, &r3d_eye_position, end);
+        vec3d_cross(&side_end, &d, &to_eye);
+        vec3d_normalize_quiet(&side_end);
+        const float half_start = 0.5f * f * sec->width * width_factor;
+        const float half_end = 0.5f * f * f * sec->width * width_factor;
+
+        vec3d p[4];
+        vec3d_scale_add(&p[0], start, &side_start, -half_start);
+        vec3d_scale_add(&p[1], end, &side_end, -half_end);
+        vec3d_scale_add(&p[2], end, &side_end, half_end);
+        vec3d_scale_add(&p[3], start, &side_start, half_start);
+        vertex verts[4];
+        memset(verts, 0, sizeof(verts));
+        vertex *list[4];
+        for (int i = 0; i < 4; i++) {
+            beam_place_vertex(&verts[i], &p[i]);
+            list[i] = &verts[i];
+        }
+
+        float t = sec->tile_factor;
+        if (sec->tile_type == 1) {
+            // A section without a usable tile length is stretched once.
+            t = (sec->tile_factor > 0.0f && sec->width > 0.0f) ? length / (0.5f * sec->width) / sec->tile_factor
+                                                               : 1.0f;
+        }
+        const float u0 = sec->translation * Beam_scroll_clock;
+        verts[0].u = u0;
+        verts[0].v = 0.0f;
+        verts[1].u = u0 + t;
+        verts[1].v = 0.0f;
+        verts[2].u = u0 + t;
+        verts[2].v = 1.0f;
+        verts[3].u = u0;
+        verts[3].v = 1.0f;
+
+        float a = params->range != 0.0f ? 255.0f * (1.0f - length / params->range) : 255.0f;
+        a = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
+        for (int i = 0; i < 4; i++) {
+            const ubyte c = (i == 0 || i == 3) ? 255 : (ubyte)a;
+            verts[i].r = verts[i].g = verts[i].b = verts[i].a = c;
+        }
+        int frame = 0;
+        if (sec->frames >= 2 && sec->fps > 0) {
+            frame = (timestamp_now() / sec->fps) % sec->frames;
+        }
+        gr_screen.gf_set_bitmap(sec->texture + frame, GR_ALPHABLEND_FILTER, GR_BITBLT_MODE_NORMAL, 0.9999f);
+        r3d_draw_poly(4, list, BEAM_SECTION_TMAP_FLAGS);
+    }
+    if (gr_screen.gf_set_cull) {
+        gr_screen.gf_set_cull(true);
+    }
+}
+
+void beam_render_muzzle_glow(beam_instance *b)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!wip || wip->beam.muzzle_glow < 0) {
+        return;
+    }
+    const beam_params *bp = &wip->beam;
+    float p;
+    float k = 1.0f;
+    if (beam_warming_up(b)) {
+        p = bp->warmup > 0 ? (float)(bp->warmup - timestamp_until(b->warmup_end)) / (float)bp->warmup : 1.0f;
+    } else if (beam_warming_down(b)) {
+        p = bp->warmdown > 0 ? 1.0f - (float)(bp->warmdown - timestamp_until(b->warmdown_end)) / (float)bp->warmdown
+                             : 0.0f;
+    } else {
+        p = 1.0f;
+        k = rand_float_range(0.9f, 1.0f);
+    }
+    const float r = k * p * bp->muzzle_radius;
+    if (r <= 0.0f) {
+        return;
+    }
+    vertex v;
+    memset(&v, 0, sizeof(v));
+    beam_place_vertex(&v, &b->start_pos);
+    int frame = 0;
+    if (bp->muzzle_glow_frames > 1 && bp->muzzle_glow_fps > 0) {
+        frame = (timestamp_now() / bp->muzzle_glow_fps) % bp->muzzle_glow_frames;
+    }
+    gr_screen.gf_set_bitmap(bp->muzzle_glow + frame, GR_ALPHABLEND_FILTER, GR_BITBLT_MODE_NORMAL, 0.8f * p);
+    r3d_draw_bitmap(&v, 0, r, BEAM_GLOW_TMAP_FLAGS, 0.0f);
+    if (p > 0.3f) {
+        r3d_draw_bitmap(&v, 0, 0.75f * r, BEAM_GLOW_TMAP_FLAGS, 0.25f * r);
+    }
+    if (p > 0.5f) {
+        r3d_draw_bitmap(&v, 0, 0.45f * r, BEAM_GLOW_TMAP_FLAGS, 0.55f * r);
+    }
+    if (p > 0.7f) {
+        r3d_draw_bitmap(&v, 0, 0.25f * r, BEAM_GLOW_TMAP_FLAGS, 0.75f * r);
+    }
+}
+
+void beam_spawn_warmup_particles(beam_instance *b)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!wip || !beam_warming_up(b) || wip->beam.particle_ani < 0 || !b->shooter) {
+        return;
+    }
+    if (b->next_particle_time != -1 && !beam_stamp_reached(b->next_particle_time)) {
+        return;
+    }
+    const beam_params *bp = &wip->beam;
+    b->next_particle_time = timestamp(Beam_particle_interval_ms);
+    const int n = (int)rand_float_range(0.0f, (float)bp->particle_count);
+    vec3d normal = {0.0f, 0.0f, 1.0f};
+    if (b->turret && b->turret->system_info) {
+        normal = b->turret->system_info->turret_normal;
+    }
+    matrix emit;
+    matrix_from_vectors(&emit, &normal, nullptr, nullptr);
+    const float T = (float)bp->warmup / 1000.0f + bp->life;
+    for (int i = 0; i < n; i++) {
+        vec3d dir;
+        vec3d_rand_in_cone(&dir, &emit.fvec, bp->particle_angle, &emit);
+        vec3d local;
+        vec3d_scale_add(&local, &b->turret_local_pos, &dir, bp->muzzle_radius * rand_float_range(0.75f, 0.9f));
+        vec3d world, world_dir;
+        vec3d_unrotate(&world, &local, &b->shooter->orient);
+        vec3d_add_to(&world, &b->shooter->pos);
+        vec3d_unrotate(&world_dir, &dir, &b->shooter->orient);
+        const float life = rand_float_range(0.5f * T, 0.7f * T);
+        const float speed = life > 0.0f ? bp->muzzle_radius / life * rand_float_range(0.85f, 1.2f) : 0.0f;
+        vec3d vel;
+        vec3d_copy_scale(&vel, &world_dir, -speed);
+        particle_create(&world, &vel, life, bp->particle_radius, 1, bp->particle_ani, -1.0f, nullptr, true);
+    }
+}
+
+void beam_render_all()
+{
+    beam_lists_ready();
+    Beam_scroll_clock += flFrametime;
+    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+        const weapon_class_info *wip = beam_class(b);
+        if (beam_firing(b) && !(b->state_flags & BEAM_BETWEEN_SHOTS)) {
+            // The first firing frame draws nothing.
+            if (b->time_left < b->time_total - 0.0001f && wip) {
+                beam_render_one(&wip->beam, &b->start_pos, &b->end_pos, b->width_scale);
+                beam_render_muzzle_glow(b);
+                beam_spawn_warmup_particles(b);
+            }
+        } else {
+            beam_render_muzzle_glow(b);
+            beam_spawn_warmup_particles(b);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lights
+// ---------------------------------------------------------------------------
+
+void beam_add_light(beam_instance *b, int objnum, int source, const vec3d *point)
+{
+    if (Beam_light_count >= MAX_BEAM_LIGHTS) {
+        return;
+    }
+    beam_light_entry *e = &Beam_lights[Beam_light_count++];
+    e->beam = b;
+    e->objnum = objnum;
+    e->source = (ubyte)source;
+    e->point = point ? *point : vec3d{0.0f, 0.0f, 0.0f};
+}
+
+static void beam_light_colour(const weapon_class_info *wip, float *r, float *g, float *b)
+{
+    *r = wip->laser_color_1.red / 255.0f;
+    *g = wip->laser_color_1.green / 255.0f;
+    *b = wip->laser_color_1.blue / 255.0f;
+}
+
+static float beam_light_flicker(const weapon_class_info *wip)
+{
+    const float flicker = wip->beam.section_count > 0 ? wip->beam.sections[0].flicker : 0.0f;
+    return rand_float_range(1.0f - flicker, 1.0f + flicker);
+}
+
+void beam_light_point(beam_instance *b, object *objp, const vec3d *point)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!b || !objp || !wip) {
+        return;
+    }
+    const float f = beam_light_flicker(wip);
+    const float radius = beam_width(b) * Beam_light_scale * f;
+    vec3d where;
+    if (point) {
+        where = *point;
+    } else {
+        float dist = 0.0f;
+        vec3d_closest_point_on_segment(&objp->pos, &b->start_pos, &b->end_pos, &where, &dist);
+        if (dist > radius) {
+            return;
+        }
+    }
+    float r, g, bl;
+    beam_light_colour(wip, &r, &g, &bl);
+    light_add_point_for_object(&where, radius * 0.0001f, radius, 1.0f, r, g, bl, OBJ_INDEX(objp), 0.0f, 0.0f, 0.0f,
+                               false);
+}
+
+void beam_light_tube(beam_instance *b, object *objp, const vec3d *start, const vec3d *end)
+{
+    const weapon_class_info *wip = beam_class(b);
+    if (!b || !objp || !wip) {
+        return;
+    }
+    const float f = beam_light_flicker(wip);
+    const float w = beam_width(b);
+    float r, g, bl;
+    beam_light_colour(wip, &r, &g, &bl);
+    light_add_tube_segment(start, end, 1.0f, w * Beam_light_scale * f, 0.1f * f, r, g, bl, OBJ_INDEX(objp), 0.0f,
+                           0.0f, 0.0f, false);
+}
+
+void beam_apply_lights()
+{
+    for (int i = 0; i < Beam_light_count; i++) {
+        beam_light_entry *e = &Beam_lights[i];
+        beam_instance *b = e->beam;
+        const weapon_class_info *wip = beam_class(b);
+        if (!b || !wip || e->objnum < 0 || e->objnum >= MAX_OBJECTS) {
+            continue;
+        }
+        object *objp = &obj_array[e->objnum];
+        vec3d dir, point;
+        switch (e->source) {
+        case 1:
+            if (objp->type == OBJ_ASTEROID || objp->type == OBJ_DEBRIS) {
+                beam_light_point(b, objp, nullptr);
+            } else if (objp->type == OBJ_SHIP) {
+                if (beam_class_is_big(beam_ship_of(objp))) {
+                    beam_light_tube(b, objp, &b->start_pos, &b->end_pos);
+                } else {
+                    beam_light_point(b, objp, nullptr);
+                }
+            }
+            break;
+        case 0:
+            vec3d_normalized_dir(&dir, &b->end_pos, &b->start_pos);
+            vec3d_scale_add(&point, &b->start_pos, &dir, 4.0f * wip->beam.muzzle_radius);
+            beam_light_point(b, objp, &point);
+            break;
+        case 2:
+            vec3d_normalized_dir(&dir, &b->start_pos, &e->point);
+            vec3d_scale_add(&point, &e->point, &dir, 5.0f * wip->beam.muzzle_radius);
+            beam_light_point(b, objp, &point);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Console commands
+// ---------------------------------------------------------------------------
+
+static void beam_console_float(float *value)
+{
+    if (console_process) {
+        console_get_arg(CONSOLE_ARG_FLOAT | CONSOLE_ARG_INT);
+        *value = (console_arg_type & CONSOLE_ARG_INT) ? (float)console_arg_int : console_arg_float;
+    }
+}
+
+CONSOLE_COMMAND(b_whack_small, "")
+{
+    beam_console_float(&Beam_whack_small);
+}
+
+CONSOLE_COMMAND(b_whack_big, "")
+{
+    beam_console_float(&Beam_whack_big);
+}
+
+CONSOLE_COMMAND(b_whack_damage, "")
+{
+    beam_console_float(&Beam_whack_damage);
+}
+
+CONSOLE_COMMAND(h_time, "")
+{
+    if (console_process) {
+        console_get_arg(CONSOLE_ARG_INT);
+        Beam_particle_interval_ms = console_arg_int;
+    }
+}
+
+CONSOLE_COMMAND(blight, "")
+{
+    beam_console_float(&Beam_light_scale);
+}
+
+CONSOLE_COMMAND(b_aim, "")
+{
+    beam_console_float(&Beam_aim_factor);
+}
+
+CONSOLE_COMMAND(beam_list, "")
+{
+    if (!console_process) {
+        return;
+    }
+    int n = 1;
+    for (int i = 0; i < Num_weapon_types && i < MAX_WEAPON_TYPES; i++) {
+        if (Weapon_classes[i].flags & WCF_BEAM) {
+            console_printf("Beam %d : %s\n", n++, Weapon_classes[i].name);
+        }
+    }
 }

@@ -80,10 +80,11 @@ for r in 19 17 15 14 13 12 12 12; do
 done
 "$convert" "$@" -colorspace Gray -depth 8 "PGM:$frames/iconh_ring.pgm"
 
-# Objective status icons.
+# Objective status icons. A picture of greys alone would be written as a
+# three-plane PCX whatever the type asked for: the ring is a cool grey.
 "$convert" -size 16x16 xc:black +antialias -fill none -stroke '#40d040' -strokewidth 3 \
     -draw "polyline 2,8 6,13 14,3" -type Palette -colors 8 "$out/ObjComp.pcx"
-"$convert" -size 16x16 xc:black +antialias -fill none -stroke '#a0a0a0' -strokewidth 2 \
+"$convert" -size 16x16 xc:black +antialias -fill none -stroke '#a0a4b0' -strokewidth 2 \
     -draw "circle 8,8 8,2" -type Palette -colors 8 "$out/ObjIncomp.pcx"
 "$convert" -size 16x16 xc:black +antialias -fill none -stroke '#e03030' -strokewidth 3 \
     -draw "line 3,3 13,13 line 13,3 3,13" -type Palette -colors 8 "$out/ObjFail.pcx"

@@ -745,8 +745,7 @@ std::vector<std::string> alpha_bitmaps()
 
 TEST_F(BriefMapTest, MapDrawsGridIconsLabelsLinesAndHighlights)
 {
-    player pilot;
-    memset(&pilot, 0, sizeof(pilot));
+    player pilot{};
     SAFE_STRCPY(pilot.callsign, "Nadir");
     player *saved_player = Player;
     Player = &pilot;

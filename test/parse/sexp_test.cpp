@@ -327,7 +327,19 @@ TEST_F(SexpPoolTest, BuildTakesLowestFreeSlotGrowsByHundredAndCutsLongText)
     int b = atom("13");
     sexp_free_node(a);
     EXPECT_EQ(atom("14"), a);
-    (void)b;
+    // Two holes, freed high first and low first: the lower is taken first.
+    const int c = atom("15");
+    const int d = atom("16");
+    for (const bool high_first : {true, false}) {
+        SCOPED_TRACE(high_first);
+        sexp_free_node(high_first ? d : b);
+        sexp_free_node(high_first ? b : d);
+        EXPECT_EQ(atom("17"), b);
+        EXPECT_EQ(atom("18"), d);
+        EXPECT_EQ(atom("19"), d + 1);
+        sexp_free_node(d + 1);
+    }
+    (void)c;
     while (used_nodes() < 100) {
         atom("x");
     }

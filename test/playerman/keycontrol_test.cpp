@@ -396,7 +396,7 @@ TEST_F(KeyHandling, ActionTableSweep)
         {HUD_TARGETBOX_TOGGLE_WIREFRAME, 1, "gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE)"},
         {INCREASE_SHIELD, 1, "hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS)"},
         {SHIELD_XFER_LEFT, 1, "shield_augment_quadrant(objp, 3)"},
-        {XFER_LASER, 1, "ets_transfer_shield_to_weapon(objp)"},
+        {XFER_LASER, 1, "ets_transfer_shields_to_weapons(objp)"},
         {NAV_CYCLE, 1, "nav_select_next()"},
         {SHOW_DAMAGE_POPUP, 1, nullptr},
         {FIRE_PRIMARY, 1, nullptr},
@@ -632,7 +632,7 @@ TEST_F(KeyHandling, MultiplayerClientLeavesShipActionsForTheServer)
     frame();
     EXPECT_TRUE(bit(INCREASE_WEAPON));
     EXPECT_TRUE(bit(MAX_THROTTLE));
-    EXPECT_EQ(count("ets_increase"), 0);
+    EXPECT_EQ(count("ets_increase_level"), 0);
 
     // The collected set, without the local-only actions, is what is sent.
     uint sent[ACTION_BIT_WORDS] = {0, 0, 0, 0};
@@ -648,7 +648,7 @@ TEST_F(KeyHandling, MultiplayerClientLeavesShipActionsForTheServer)
     client.objnum = 0;
     executing_remote_actions = 1;
     EXPECT_EQ(control_execute_action(INCREASE_WEAPON, &client), 1);
-    EXPECT_TRUE(called("ets_increase(objp, ETS_WEAPONS)"));
+    EXPECT_TRUE(called("ets_increase_level(objp, ETS_WEAPONS)"));
     EXPECT_TRUE(called("multi_apply_player_ship_settings(remote ? remote : local_net_player)"));
     EXPECT_EQ(control_execute_action(MAX_THROTTLE, &client), 0);
     client.flags |= NPF_RESPAWNING;

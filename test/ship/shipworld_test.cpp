@@ -144,6 +144,10 @@ TEST_F(FixtureWorld, ShieldTransfersAndRepairRunInTheFrame)
 {
     const int objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f});
     object *o = world.obj(objnum);
+    // Shield level 0 and no energy rebalance: the energy transfer system
+    // recharges nothing, so only the transfer moves shield energy.
+    world.ship_of(objnum)->ets_shield_level = 0;
+    world.ship_of(objnum)->ets_ai_timer = 0;
     obj_set_shield_strength(o, 100.0f);
     world.ship_of(objnum)->target_shield_transfer = 24.0f;
     ship_subsys *engine = world.ship_of(objnum)->subsys_list.next;

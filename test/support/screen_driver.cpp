@@ -151,6 +151,16 @@ void Driver::click(int button)
     xdotool({"click", std::to_string(button)});
 }
 
+void Driver::double_click(int button)
+{
+    // One xdotool run, so that the two presses come within the toolkit's
+    // double-click time; each press and release is held long enough for a
+    // frame of its own.
+    const std::string b = std::to_string(button);
+    xdotool({"mousedown", b, "sleep", "0.05", "mouseup", b, "sleep", "0.05", "mousedown", b, "sleep", "0.05", "mouseup",
+             b});
+}
+
 void Driver::mouse_down(int button)
 {
     xdotool({"mousedown", std::to_string(button)});

@@ -110,6 +110,8 @@ public:
     void move_base(int x, int y) { move(base_to_window(x), base_to_window(y)); }
     // Clicks (press and release) the mouse button (1 left, 3 right).
     void click(int button = 1);
+    // Two clicks in one quick run (a double-click for the toolkit).
+    void double_click(int button = 1);
     void mouse_down(int button = 1);
     void mouse_up(int button = 1);
     // An X key name ("Escape", "Return", "space", "h", "ctrl+a").

@@ -17,6 +17,7 @@
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
 #include "support/test_util.h"
+#include "weapon/beam.h"
 #include "weapon/flak.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/trails.h"
@@ -151,6 +152,7 @@ void TestWorld::level_start(unsigned seed)
     ship_level_init();
     weapon_level_init();
     flak_level_init();
+    beam_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }

@@ -1,0 +1,167 @@
+// The targeting pass drawn by the real OpenGL renderer at 640x480: a hostile
+// fighter ahead gets corner brackets around its projected box with its
+// distance below them; a hostile behind gets the off-screen indicator at
+// the screen edge.
+
+#include "hud/hudtarget.h"
+
+#include "ai/ai.h"
+#include "bmpman/bmpman.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
+#include "localization/localize.h"
+#include "mission/missionparse.h"
+#include "model/model.h"
+#include "object/object.h"
+#include "playerman/player.h"
+#include "render/3d.h"
+#include "support/gl_test_util.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TargetingFrame : public ::testing::Test {
+protected:
+    testworld::TestWorld world;
+    int me = -1;
+    int hostile = -1;
+    const int w = 640, h = 480;
+
+    void SetUp() override
+    {
+        testworld::write_fixture_tables(world);
+        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
+        for (const char *folder : {"hud", "fonts", "players"}) {
+            fs::create_directories(world.tree().file(std::string("data/") + folder));
+            fs::copy(built / folder, world.tree().file(std::string("data/") + folder),
+                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        }
+        ASSERT_TRUE(world.start());
+        world.level_start();
+        me = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
+        hostile = world.create_ship("Test Enemy", {0.0f, 0.0f, 200.0f}, nullptr, 1, "Enemy 1");
+        ASSERT_GE(me, 0);
+        ASSERT_GE(hostile, 0);
+        Player = &Players[0];
+        Player_num = 0;
+        Player->flags = 0;
+        Player->target_is_dying = 0;
+        player_obj = world.obj(me);
+        Player_ship = world.ship_of(me);
+        Player_ai = world.ai_of(me);
+        viewer_obj = player_obj;
+        Viewer_mode = 0;
+        Detail_toggles = ~0;
+        game_mode = GM_NORMAL;
+        Mission_info.flags = 0;
+        game_skill_level = 2;
+        lcl_special_chars = 127;
+        Hud_offset_x = Hud_offset_y = 0.0f;
+    }
+    void TearDown() override
+    {
+        font_close();
+        gltest::stop_window();
+    }
+    void start()
+    {
+        gltest::start_window(w, h, 0);
+        bm_init();
+        font_init();
+        gr_set_font(0);
+        hud_config_defaults();
+        hud_mission_init();
+        ai_set_target(Player_ai, hostile);
+    }
+    // The targeting pass over a cleared screen, read back before the flip.
+    std::vector<gltest::rgb> frame()
+    {
+        gr_screen.gf_set_clear_color(0, 0, 0);
+        gr_screen.gf_reset_clip();
+        gr_screen.gf_clear();
+        r3d_start_frame(0, __FILE__, __LINE__);
+        r3d_set_view_matrix(&player_obj->pos, &player_obj->orient, 1.0f);
+        hud_show_targeting_gauges(1.0f / 30.0f, 1);
+        r3d_end_frame(__FILE__, __LINE__);
+        return gltest::read_back_buffer();
+    }
+    static bool lit(const gltest::rgb &p) { return p.r + p.g + p.b > 90; }
+    // Lit pixels in a box (screen coordinates, clamped).
+    int lit_in(const std::vector<gltest::rgb> &px, int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); y++) {
+            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); x++) {
+                n += lit(px[(size_t)y * (size_t)w + (size_t)x]) ? 1 : 0;
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(TargetingFrame, AHostileAheadIsBracketedWithItsDistance)
+{
+    start();
+    // Where the box projects, measured the way the pass measures it.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    r3d_start_frame(0, __FILE__, __LINE__);
+    r3d_set_view_matrix(&player_obj->pos, &player_obj->orient, 1.0f);
+    const object *t = world.obj(hostile);
+    ASSERT_EQ(model_screen_bounding_box(world.ship_of(hostile)->model_num, &t->orient, &t->pos, &x1, &y1, &x2, &y2),
+              0);
+    r3d_end_frame(__FILE__, __LINE__);
+    // A box this small is drawn at the brackets' minimum size of 20 pixels.
+    if (x2 - x1 < 20) {
+        const int grow = (20 - (x2 - x1)) / 2;
+        x1 -= grow;
+        x2 += grow;
+    }
+    if (y2 - y1 < 20) {
+        const int grow = (20 - (y2 - y1)) / 2;
+        y1 -= grow;
+        y2 += grow;
+    }
+
+    const std::vector<gltest::rgb> px = frame();
+    ASSERT_EQ(px.size(), (size_t)(w * h));
+    // A stroke at each corner of the box.
+    EXPECT_GT(lit_in(px, x1 - 4, y1 - 4, x1 + 4, y1 + 4), 0) << x1 << "," << y1;
+    EXPECT_GT(lit_in(px, x2 - 4, y1 - 4, x2 + 4, y1 + 4), 0) << x2 << "," << y1;
+    EXPECT_GT(lit_in(px, x1 - 4, y2 - 4, x1 + 4, y2 + 4), 0) << x1 << "," << y2;
+    EXPECT_GT(lit_in(px, x2 - 4, y2 - 4, x2 + 4, y2 + 4), 0) << x2 << "," << y2;
+    // The middle of the top and left edges stays clear: brackets, not a box.
+    EXPECT_EQ(lit_in(px, (x1 + x2) / 2 - 1, y1 - 3, (x1 + x2) / 2 + 1, y1 + 3), 0);
+    EXPECT_EQ(lit_in(px, x1 - 3, (y1 + y2) / 2 - 1, x1 + 3, (y1 + y2) / 2 + 1), 0);
+    // The distance number sits below the bottom-right corner, right-aligned.
+    EXPECT_GT(lit_in(px, x2 - 30, y2 + 3, x2 + 3, y2 + 16), 0);
+    // Nothing else in the view around the box.
+    EXPECT_EQ(lit_in(px, x2 + 10, 0, w - 1, h - 1), 0);
+    // Nothing at the screen edges.
+    EXPECT_EQ(lit_in(px, 0, 0, 12, h - 1), 0);
+}
+
+TEST_F(TargetingFrame, AHostileBehindGetsTheOffscreenIndicatorAtTheEdge)
+{
+    start();
+    world.obj(hostile)->pos = {-300.0f, 0.0f, -200.0f};
+    const std::vector<gltest::rgb> px = frame();
+    ASSERT_EQ(px.size(), (size_t)(w * h));
+    // The indicator sits on the left edge; the centre of the view is clear.
+    EXPECT_GT(lit_in(px, 0, 0, 20, h - 1), 0);
+    EXPECT_EQ(lit_in(px, w / 2 - 60, h / 2 - 60, w / 2 + 60, h / 2 + 60), 0);
+    EXPECT_EQ(lit_in(px, w - 20, 0, w - 1, h - 1), 0);
+}
+
+}  // namespace

@@ -1,0 +1,460 @@
+// Beam collisions and damage: damage ticks against the frame rate, where a
+// beam stops and where it pierces, hit records, shields, the friendly-fire
+// cap, pushes and the cull cone; then drawing, lights and the console
+// commands.
+#include "weapon/beam_fixture.h"
+
+#include "debugconsole/console.h"
+#include "graphics/2d.h"
+#include "lighting/lighting.h"
+#include "render/3d.h"
+#include "support/recording_renderer.h"
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+using beamtest::BeamTest;
+
+namespace {
+
+std::string console_text()
+{
+    std::string out;
+    for (int r = 0; r <= Console_text_row; r++) {
+        out += Console_text[r];
+        if (r < Console_text_row) {
+            out += "\n";
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Hull lost at 100 ms past each 170 ms step of a beam held on the fighter,
+// stepped at the frame time given.
+static std::vector<float> losses_at(BeamTest &t, float frametime)
+{
+    t.world.level_start();
+    t.make_pair();
+    const float hull0 = obj_array[t.fighter].hull_strength;
+    const int start = timestamp_now();
+    EXPECT_GE(t.fire_exact("Long Beam", t.fighter), 0);
+    std::vector<float> out;
+    int next_sample = 100;
+    while (next_sample <= 100 + 170 * 8) {
+        t.world.step(1, frametime);
+        if (timestamp_now() - start >= next_sample) {
+            out.push_back(hull0 - obj_array[t.fighter].hull_strength);
+            next_sample += 170;
+        }
+    }
+    return out;
+}
+
+TEST_F(BeamTest, DamageEvery170MsWhateverTheFrameRate)
+{
+    const std::vector<float> fast = losses_at(*this, 0.005f);
+    const std::vector<float> mid = losses_at(*this, 0.010f);
+    const std::vector<float> slow = losses_at(*this, 0.017f);
+    ASSERT_EQ(fast.size(), 9u);
+    ASSERT_GT(fast[0], 0.0f);
+    for (size_t k = 0; k < fast.size(); k++) {
+        // One tick per 170 ms: the first on first contact.
+        EXPECT_NEAR(fast[k], (float)(k + 1) * fast[0], 1e-2f) << k;
+        EXPECT_NEAR(mid[k], fast[k], 1e-2f) << k;
+        EXPECT_NEAR(slow[k], fast[k], 1e-2f) << k;
+    }
+    EXPECT_NEAR(fast[0], 10.0f, 1e-3f);
+}
+
+TEST_F(BeamTest, AWeakBeamStopsAtTheFirstHullHit)
+{
+    make_pair();
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    world.step(3, 0.01f);
+    EXPECT_EQ(beam_last_hit_count(objnum), 1);
+    int hit = -1;
+    const model_collision_query *result = nullptr;
+    ASSERT_EQ(beam_last_hit(objnum, 0, &hit, &result), 1);
+    EXPECT_EQ(hit, fighter);
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->hit_world.y, 499.0f, 1e-2f);  // the underside of the 2 unit high hull
+    EXPECT_EQ(result->orientation, nullptr);           // no pointer of the request is kept
+    EXPECT_NEAR(beam(objnum)->end_pos.y, 499.0f, 1e-2f);
+    EXPECT_EQ(beam_last_hit(objnum, 1, &hit, &result), 0);
+}
+
+TEST_F(BeamTest, APiercingBeamHitsEntryAndExitAndDamagesOnce)
+{
+    make_pair();
+    const float hull0 = obj_array[fighter].hull_strength;
+    const int objnum = fire_exact("Heavy Beam", fighter);  // 200 x 8.82 > 1000 hull
+    ASSERT_GE(objnum, 0);
+    world.step(3, 0.01f);
+    beam_instance *b = beam(objnum);
+    ASSERT_EQ(beam_last_hit_count(objnum), 2);
+    EXPECT_EQ(b->prev_hits[0].is_exit, 0);
+    EXPECT_EQ(b->prev_hits[1].is_exit, 1);
+    EXPECT_NEAR(b->prev_hits[0].result.hit_world.y, 499.0f, 1e-2f);
+    EXPECT_NEAR(b->prev_hits[1].result.hit_world.y, 501.0f, 1e-2f);
+    // Passes on to its full range; the exit hole deals no damage.
+    EXPECT_GT(b->end_pos.y, 3000.0f);
+    EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, 200.0f, 1e-2f);
+}
+
+TEST_F(BeamTest, TheEleventhHitReplacesTheFarthest)
+{
+    make_pair();
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    b->start_pos = {0.0f, 0.0f, 0.0f};
+    b->end_pos = {0.0f, 1000.0f, 0.0f};
+    b->hit_count = 0;
+    auto add_at = [&](float y) {
+        model_collision_query mc;
+        memset(&mc, 0, sizeof(mc));
+        mc.hit_count = 1;
+        mc.hit_world = {0.0f, y, 0.0f};
+        mc.hit_shield_face = -1;
+        beam_add_hit(b, &obj_array[fighter], &mc, -1, 0);
+    };
+    for (int i = 10; i >= 1; i--) {
+        add_at(10.0f * (float)i);
+    }
+    ASSERT_EQ(b->hit_count, MAX_BEAM_HITS);
+    add_at(5.0f);    // replaces 100
+    add_at(200.0f);  // farther still, but replaces the farthest kept (90)
+    ASSERT_EQ(b->hit_count, MAX_BEAM_HITS);
+    qsort(b->hits, (size_t)b->hit_count, sizeof(beam_hit_record), beam_hit_compare);
+    const float expected[] = {5, 10, 20, 30, 40, 50, 60, 70, 80, 200};
+    for (int i = 0; i < MAX_BEAM_HITS; i++) {
+        EXPECT_NEAR(b->hits[i].result.hit_world.y, expected[i], 1e-3f) << i;
+        EXPECT_NEAR(b->hits[i].result.hit_distance, expected[i] / 1000.0f, 1e-5f) << i;
+    }
+}
+
+TEST_F(BeamTest, ABeamPiercesAStrongShieldByDefault)
+{
+    make_pair("Shield Fighter");
+    object *f = &obj_array[fighter];
+    for (float &q : f->shield_quadrant) {
+        q = 100.0f;
+    }
+    const float hull0 = f->hull_strength;
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    world.step(3, 0.01f);
+    beam_instance *b = beam(objnum);
+    ASSERT_GE(b->prev_hit_count, 1);
+    EXPECT_EQ(b->prev_hits[0].result.hit_shield_face, -1);
+    EXPECT_NEAR(b->prev_hits[0].result.hit_world.y, 499.0f, 1e-2f);
+    EXPECT_NEAR(hull0 - f->hull_strength, 10.0f, 1e-2f);
+}
+
+TEST_F(BeamTest, FriendlyFireIsCappedByTheProfile)
+{
+    make_pair("Beam Fighter", 1);  // on the cruiser's team
+    ASSERT_NE(Mission_info.ai_profile, nullptr);
+    Mission_info.ai_profile->max_beam_friendly_fire[2] = 3.0f;
+    Mission_info.ai_profile->max_beam_friendly_fire[4] = 7.0f;
+    struct cap_case {
+        int skill;
+        float expected;
+    };
+    for (const cap_case &c : {cap_case{2, 3.0f}, cap_case{4, 7.0f}}) {
+        game_skill_level = c.skill;
+        const float hull0 = obj_array[fighter].hull_strength;
+        const int objnum = fire_exact("Long Beam", fighter);
+        ASSERT_GE(objnum, 0);
+        world.step(3, 0.01f);
+        EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, c.expected, 1e-2f) << c.skill;
+        beam_release(beam(objnum));
+    }
+}
+
+TEST_F(BeamTest, WhackStrengthByMassAndDamage)
+{
+    make_pair();
+    struct whack_case {
+        const char *weapon;
+        float expected;  // impulse
+    };
+    const whack_case cases[] = {
+        {"Long Beam", 0.0f},    // mass 0: no push
+        {"Own Push", 40.0f},    // its own mass
+        {"Soft Push", 500.0f},  // mass 100, damage below 150
+        {"Hard Push", 1500.0f}, // mass 100, damage 150 or more
+    };
+    const float ship_mass = obj_array[fighter].phys_info.mass;
+    ASSERT_GT(ship_mass, 0.0f);
+    // A fighter beside the beam line is pushed away from it, by strength /
+    // mass.
+    for (const whack_case &c : cases) {
+        object *f = &obj_array[fighter];
+        f->pos = {0.0f, 500.0f, 60.0f};
+        const int objnum = fire(c.weapon, fighter);
+        ASSERT_GE(objnum, 0) << c.weapon;
+        beam_instance *b = beam(objnum);
+        b->start_pos = {-3.0f, 0.0f, 60.0f};
+        b->end_pos = {-3.0f, 3000.0f, 60.0f};
+        f->phys_info.vel = {0.0f, 0.0f, 0.0f};
+        const vec3d centre = {0.0f, 0.0f, 0.0f};
+        beam_apply_whack(b, f, &centre);
+        EXPECT_NEAR(f->phys_info.vel.x, c.expected / ship_mass, 1e-3f * (1.0f + c.expected / ship_mass)) << c.weapon;
+        EXPECT_NEAR(f->phys_info.vel.y, 0.0f, 1e-4f) << c.weapon;
+        beam_release(b);
+    }
+    // Console values change the default pushes.
+    console_run_line("b_whack_small 250");
+    object *f = &obj_array[fighter];
+    const int objnum = fire("Soft Push", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    b->start_pos = {-3.0f, 0.0f, 60.0f};
+    b->end_pos = {-3.0f, 3000.0f, 60.0f};
+    f->phys_info.vel = {0.0f, 0.0f, 0.0f};
+    const vec3d centre = {0.0f, 0.0f, 0.0f};
+    beam_apply_whack(b, f, &centre);
+    EXPECT_NEAR(f->phys_info.vel.x, 250.0f / ship_mass, 1e-3f * (1.0f + 250.0f / ship_mass));
+    Beam_whack_small = 500.0f;
+}
+
+TEST_F(BeamTest, CullConeByDirectionAndKind)
+{
+    make_pair();
+    const int big = world.create_ship("Beam Cruiser", {0.0f, 0.0f, 5000.0f}, nullptr, 0);
+    ASSERT_GE(big, 0);
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    b->start_pos = {0.0f, 0.0f, 0.0f};
+    b->end_pos = {0.0f, 3000.0f, 0.0f};
+    const float deg = 3.14159265f / 180.0f;
+    struct cone_case {
+        const char *what;
+        int objnum;
+        float angle_deg;  // from the beam's direction
+        float dist;
+        int culled;
+    };
+    // Small ships: cone limit 1 - 1.5 (1 - cos 50.5 deg) = 0.454 (63 deg),
+    // near 300. Big ships: 0.545 (57 deg), near 1.3 x radius.
+    const float big_near = 1.3f * obj_array[big].radius;
+    const cone_case cases[] = {
+        {"ahead", fighter, 0.0f, 1000.0f, 0},
+        {"small, inside the cone", fighter, 60.0f, 1000.0f, 0},
+        {"small, outside the cone", fighter, 66.0f, 1000.0f, 1},
+        {"small, outside but near", fighter, 120.0f, 250.0f, 0},
+        {"small, behind", fighter, 180.0f, 1000.0f, 1},
+        {"big, inside the cone", big, 55.0f, 2000.0f, 0},
+        {"big, outside the cone", big, 60.0f, big_near + 400.0f, 1},
+        {"big, outside but near", big, 120.0f, big_near - 10.0f, 0},
+        {"beyond the range", fighter, 0.0f, 3100.0f + 10.0f, 1},
+    };
+    for (const cone_case &c : cases) {
+        object *o = &obj_array[c.objnum];
+        const vec3d saved = o->pos;
+        o->pos = {c.dist * sinf(c.angle_deg * deg), c.dist * cosf(c.angle_deg * deg), 0.0f};
+        EXPECT_EQ(beam_pair_culled(&obj_array[objnum], o), c.culled) << c.what;
+        o->pos = saved;
+    }
+    // No pairs with lasers; a missile is tested like a small ship.
+    vec3d ahead = {0.0f, 500.0f, 0.0f};
+    const int laser = weapon_create(&ahead, nullptr, cls("Plain Laser"), -1);
+    const int missile = weapon_create(&ahead, nullptr, cls("Slow Missile"), -1);
+    ASSERT_GE(laser, 0);
+    ASSERT_GE(missile, 0);
+    EXPECT_EQ(beam_pair_culled(&obj_array[objnum], &obj_array[laser]), 1);
+    EXPECT_EQ(beam_pair_culled(&obj_array[objnum], &obj_array[missile]), 0);
+    // Something that is no beam is always culled.
+    EXPECT_EQ(beam_pair_culled(&obj_array[fighter], &obj_array[missile]), 1);
+}
+
+TEST_F(BeamTest, ABeamDestroysAMissileItCrosses)
+{
+    make_pair();
+    vec3d above = {0.0f, 300.0f, 60.0f};
+    const int missile = weapon_create(&above, nullptr, cls("Slow Missile"), -1);
+    ASSERT_GE(missile, 0);
+    const int sig = obj_array[missile].signature;
+    ASSERT_GE(fire_exact("Long Beam", fighter), 0);
+    world.step(3, 0.01f);
+    const bool gone = obj_array[missile].signature != sig || obj_array[missile].type != OBJ_WEAPON ||
+                      (obj_array[missile].flags & OBJ_FLAG_SHOULD_BE_DEAD) ||
+                      Weapons[obj_array[missile].instance].lifeleft <= 0.0f;
+    EXPECT_TRUE(gone);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing, lights and console commands
+// ---------------------------------------------------------------------------
+
+class BeamDrawTest : public BeamTest {
+protected:
+    void SetUp() override
+    {
+        BeamTest::SetUp();
+        recording_renderer::install();
+        gr_init_screen(GR_640, GR_STUB, 400, 400);
+        while (r3d_instance_depth > 0) {
+            r3d_done_instance(0);
+        }
+        clip_points_in_use = 0;
+        r3d_start_frame(1, __FILE__, __LINE__);
+        // From the side, looking along +z at the line above the turret.
+        const vec3d eye = {0.0f, 300.0f, -1500.0f};
+        r3d_set_view_matrix(&eye, &vmd_identity_matrix, 1.0f);
+        recording_renderer::clear();
+    }
+    void TearDown() override
+    {
+        while (r3d_frame_depth() > 0) {
+            r3d_end_frame(__FILE__, __LINE__);
+        }
+        BeamTest::TearDown();
+    }
+};
+
+TEST_F(BeamDrawTest, TheFirstFiringFrameDrawsNothingThenSectionsAndGlow)
+{
+    make_pair();
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    b->time_left = b->time_total;
+    b->warmup_end = -1;
+    recording_renderer::clear();
+    beam_render_all();
+    EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
+
+    world.step(2, 0.01f);
+    ASSERT_LT(b->time_left, b->time_total);
+    recording_renderer::clear();
+    beam_render_all();
+    const std::vector<std::string> names = recording_renderer::names();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], "gf_set_cull");
+    EXPECT_EQ(recording_renderer::calls()[0].args[0], 0.0);
+    const recorded_call *bitmap = recording_renderer::last("gf_set_bitmap");
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NEAR(bitmap->args.back(), 0.9999, 1e-4);
+    EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 1);  // one section
+    EXPECT_EQ(recording_renderer::last("gf_set_cull")->args[0], 1.0);
+}
+
+TEST_F(BeamDrawTest, SectionFadesAndTilesAlongItsLength)
+{
+    make_pair();
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    const weapon_class_info *wip = &Weapon_classes[cls("Long Beam")];
+    beam_params params = wip->beam;
+    params.sections[0].flicker = 0.0f;
+    params.sections[0].translation = 0.0f;
+    const vec3d start = {0.0f, 0.0f, 0.0f};
+    const vec3d end = {0.0f, 1500.0f, 0.0f};  // half the range
+
+    struct tile_case {
+        const char *what;
+        float tile_factor;
+        int tile_type;
+        float expected_u;
+    };
+    const tile_case cases[] = {
+        {"stretched twice", 2.0f, 0, 2.0f},
+        {"repeated by length", 5.0f, 1, 1500.0f / (0.5f * 2.0f) / 5.0f},
+        {"no tile length: drawn once", 0.0f, 1, 1.0f},
+        {"negative tile length: drawn once", -3.0f, 1, 1.0f},
+    };
+    for (const tile_case &c : cases) {
+        params.sections[0].tile_factor = c.tile_factor;
+        params.sections[0].tile_type = c.tile_type;
+        recording_renderer::clear();
+        beam_render_one(&params, &start, &end, 1.0f);
+        const recorded_call *poly = recording_renderer::last("gf_textured_polygon");
+        ASSERT_NE(poly, nullptr) << c.what;
+        ASSERT_EQ(poly->verts.size(), 4u) << c.what;
+        // Vertex order: start -, end -, end +, start +.
+        EXPECT_NEAR(poly->verts[0].u, 0.0f, 1e-4f) << c.what;
+        EXPECT_NEAR(poly->verts[1].u, c.expected_u, 1e-3f) << c.what;
+        EXPECT_TRUE(isfinite(poly->verts[1].u)) << c.what;
+        EXPECT_EQ(poly->verts[0].a, 255) << c.what;
+        EXPECT_NEAR(poly->verts[1].a, 127, 1) << c.what;  // 255 x (1 - 1500 / 3000)
+        EXPECT_EQ(poly->verts[0].v, 0.0f);
+        EXPECT_EQ(poly->verts[3].v, 1.0f);
+    }
+    // Range 0: fully opaque at the far end.
+    params.range = 0.0f;
+    recording_renderer::clear();
+    beam_render_one(&params, &start, &end, 1.0f);
+    ASSERT_NE(recording_renderer::last("gf_textured_polygon"), nullptr);
+    EXPECT_EQ(recording_renderer::last("gf_textured_polygon")->verts[1].a, 255);
+    // Nothing for equal ends or no parameters.
+    recording_renderer::clear();
+    beam_render_one(&params, &start, &start, 1.0f);
+    beam_render_one(nullptr, &start, &end, 1.0f);
+    EXPECT_TRUE(recording_renderer::calls().empty());
+}
+
+TEST_F(BeamTest, LightListOfAFiringBeam)
+{
+    make_pair();
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    world.step(3, 0.01f);
+    // A muzzle entry for the shooter, the fighter touched, and the hit point.
+    bool muzzle = false, touched = false, point = false;
+    for (int i = 0; i < Beam_light_count; i++) {
+        const beam_light_entry &e = Beam_lights[i];
+        EXPECT_EQ(e.beam, beam(objnum));
+        muzzle |= e.source == 0 && e.objnum == cruiser;
+        touched |= e.source == 1 && e.objnum == fighter;
+        point |= e.source == 2 && e.objnum == fighter && fabsf(e.point.y - 499.0f) < 0.01f;
+    }
+    EXPECT_TRUE(muzzle);
+    EXPECT_TRUE(touched);
+    EXPECT_TRUE(point);
+    // The list is capped at 100 entries.
+    for (int i = 0; i < 2 * MAX_BEAM_LIGHTS; i++) {
+        beam_add_light(beam(objnum), fighter, 1, nullptr);
+    }
+    EXPECT_EQ(Beam_light_count, MAX_BEAM_LIGHTS);
+    // The first pass of the next frame empties it.
+    beam_update_positions();
+    EXPECT_EQ(Beam_light_count, 0);
+}
+
+TEST_F(BeamTest, ConsoleCommandsSetTheirValuesAndListTheBeams)
+{
+    struct set_case {
+        const char *line;
+        float *value;
+        float expected;
+    };
+    const set_case cases[] = {
+        {"b_whack_small 600", &Beam_whack_small, 600.0f}, {"b_whack_big 1700.5", &Beam_whack_big, 1700.5f},
+        {"b_whack_damage 90", &Beam_whack_damage, 90.0f}, {"blight 12.5", &Beam_light_scale, 12.5f},
+        {"b_aim 0.5", &Beam_aim_factor, 0.5f},
+    };
+    for (const set_case &c : cases) {
+        const float saved = *c.value;
+        EXPECT_EQ(console_run_line(c.line), CONSOLE_RUN_DONE) << c.line;
+        EXPECT_FLOAT_EQ(*c.value, c.expected) << c.line;
+        *c.value = saved;
+    }
+    EXPECT_EQ(console_run_line("h_time 250"), CONSOLE_RUN_DONE);
+    EXPECT_EQ(Beam_particle_interval_ms, 250);
+    Beam_particle_interval_ms = 100;
+
+    console_text_clear();
+    console_run_line("beam_list");
+    const std::string text = console_text();
+    EXPECT_NE(text.find("Beam 1 : Aim Beam"), std::string::npos) << text;
+    EXPECT_NE(text.find("Beam 2 : Slash Beam"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Plain Laser"), std::string::npos) << text;
+}
