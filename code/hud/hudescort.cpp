@@ -14,6 +14,13 @@ void hud_escort_clear()
     ENGINE_STUB();
 }
 
+void hud_escort_add_ship(object *objp, int quiet)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)quiet;
+}
+
 void hud_escort_add_or_remove(int objnum, int quiet)
 {
     ENGINE_STUB();

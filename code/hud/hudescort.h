@@ -11,6 +11,10 @@ void hud_escort_rebuild(int show);
 
 // Empties the escort list.
 void hud_escort_clear();
+struct object;
+// Puts the ship object on the list (quiet: without the HUD's notice); a ship
+// already on it stays once.
+void hud_escort_add_ship(object *objp, int quiet);
 // Adds the object to the list, or removes it when it is on it.
 void hud_escort_add_or_remove(int objnum, int quiet);
 // Targets the next ship of the list.

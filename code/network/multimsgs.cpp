@@ -144,6 +144,14 @@ void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, 
     (void)weapon_class;
 }
 
+void send_ai_class_set(ushort net_signature, const char *subsys_name, int ai_class)
+{
+    ENGINE_STUB();
+    (void)net_signature;
+    (void)subsys_name;
+    (void)ai_class;
+}
+
 void send_primary_fired(ship *shipp, int bank_mask)
 {
     ENGINE_STUB();

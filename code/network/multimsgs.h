@@ -82,6 +82,9 @@ void send_ship_iff_change(ushort net_signature, int team);
 // primary, 1 secondary), bank, ammunition, rearm limit (-1 none) and weapon
 // class (-1 unchanged).
 void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class);
+// The server tells every player that the ship with this network signature,
+// or its subsystem of that name (null: the ship itself), has a new AI class.
+void send_ai_class_set(ushort net_signature, const char *subsys_name, int ai_class);
 
 struct ship;
 struct object;

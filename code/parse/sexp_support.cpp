@@ -348,6 +348,18 @@ void sexp_vanish_object(object *obj, dock_walk_info *info)
 
 // ---- bank ammunition --------------------------------------------------------------
 
+int sexp_bank_full_load(int weapon_class, int capacity, int rounded)
+{
+    if (weapon_class < 0 || weapon_class >= MAX_WEAPON_TYPES) {
+        return -1;
+    }
+    const float size = Weapon_classes[weapon_class].cargo_size;
+    if (size <= 0.0f) {
+        return -1;
+    }
+    return rounded ? (int)((float)capacity / size + 0.5f) : (int)((float)capacity / size);
+}
+
 // The ship in slot shipnum when the slot is in use with a valid object.
 static ship *sexp_ammo_ship(int shipnum)
 {
@@ -378,16 +390,15 @@ static void sexp_set_bank_ammo(int shipnum, int bank, int ammo, int rearm_limit,
     if (weapon < 0 || weapon >= MAX_WEAPON_TYPES) {
         return;
     }
-    const weapon_class_info &wip = Weapon_classes[weapon];
-    if (!secondary && wip.flags2 == 0) {
-        return;
-    }
-    // A weapon without a round size has no count of rounds to set.
-    if (wip.cargo_size <= 0.0f) {
+    if (!secondary && Weapon_classes[weapon].flags2 == 0) {
         return;
     }
     int capacity = secondary ? sw->secondary_bank_capacity[bank] : sw->primary_bank_capacity[bank];
-    int full = secondary ? (int)((float)capacity / wip.cargo_size) : (int)((float)capacity / wip.cargo_size + 0.5f);
+    int full = sexp_bank_full_load(weapon, capacity, !secondary);
+    // A weapon without a round size has no count of rounds to set.
+    if (full < 0) {
+        return;
+    }
 
     int *bank_ammo = secondary ? &sw->secondary_bank_ammo[bank] : &sw->primary_bank_ammo[bank];
     int *bank_limit = secondary ? &sw->secondary_bank_start_ammo[bank] : &sw->primary_bank_start_ammo[bank];

@@ -121,6 +121,12 @@ void sexp_send_one_message(const char *name, const char *who_from, const char *p
 struct dock_walk_info;
 void sexp_vanish_object(object *obj, dock_walk_info *info);
 
+// Rounds of the weapon class that fill a bank of capacity cargo units:
+// rounded to the nearest with rounded set (a ship's primary banks), else
+// cut toward zero. -1 for a class outside the table or one whose rounds take
+// no room.
+int sexp_bank_full_load(int weapon_class, int capacity, int rounded);
+
 // Sets a bank's ammunition (at most the bank's full load) and, unless
 // rearm_limit is negative, its rearm limit (the same bound). Nothing for a
 // ship index not in use, a bad bank or a negative amount; a primary bank
@@ -128,6 +134,10 @@ void sexp_vanish_object(object *obj, dock_walk_info *info);
 // when this machine is the server.
 void sexp_set_primary_ammo(int shipnum, int bank, int ammo, int rearm_limit, int send);
 void sexp_set_secondary_ammo(int shipnum, int bank, int ammo, int rearm_limit, int send);
+
+// Value of the first operator named text (case ignored), or 0 for none or a
+// null text: the AI's goal code tells goal operators apart by it.
+int sexp_operator_value_by_name(const char *text);
 
 // The stream of "play-sound-from-file", -1 none.
 extern int Sexp_sound_stream;
