@@ -386,44 +386,6 @@ const char *ai_skill_level_name(int level, int localised)
     return SKILL_LEVEL_NAMES[level];
 }
 
-// Placeholder of the AI goal module's reader (it keeps the whole rule); the
-// goal module's own definition replaces it.
-int ai_subsystem_type_from_name(const char *name)
-{
-    ENGINE_STUB();
-    if (!name) {
-        return SUBSYSTEM_UNKNOWN;
-    }
-    static const struct {
-        const char *word;
-        int type;
-    } CONTAINED[] = {
-        {"engine", SUBSYSTEM_ENGINE},
-        {"radar", SUBSYSTEM_RADAR},
-        {"turret", SUBSYSTEM_TURRET},
-        {"navigation", SUBSYSTEM_NAVIGATION},
-    };
-    static const struct {
-        const char *word;
-        int type;
-    } PREFIXES[] = {
-        {"communication", SUBSYSTEM_COMMUNICATION}, {"weapons", SUBSYSTEM_WEAPONS},
-        {"sensors", SUBSYSTEM_SENSORS},             {"solar", SUBSYSTEM_SOLAR},
-        {"gas", SUBSYSTEM_GAS_COLLECT},             {"activator", SUBSYSTEM_ACTIVATION},
-    };
-    for (const auto &entry : CONTAINED) {
-        if (strstr(name, entry.word)) {
-            return entry.type;
-        }
-    }
-    for (const auto &entry : PREFIXES) {
-        if (!strncasecmp(name, entry.word, strlen(entry.word))) {
-            return entry.type;
-        }
-    }
-    return SUBSYSTEM_UNKNOWN;
-}
-
 const char *ai_goal_name_store(const char *name, int *index)
 {
     if (index) {
@@ -1062,15 +1024,6 @@ int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_cla
 
 // ------------------------------------------------------------ placeholders
 
-void ai_ship_hit(object *ship_obj, object *other_obj, const vec3d *hitpos, int quadrant, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)ship_obj;
-    (void)other_obj;
-    (void)hitpos;
-    (void)quadrant;
-    (void)hit_normal;
-}
 
 
 void ai_ship_leaving(object *objp)
@@ -1079,11 +1032,6 @@ void ai_ship_leaving(object *objp)
     (void)objp;
 }
 
-void ai_ship_gone(int shipnum)
-{
-    ENGINE_STUB();
-    (void)shipnum;
-}
 
 void ai_undock_dying_ship(object *objp)
 {

@@ -494,6 +494,9 @@ void ai_undock_dying_ship(object *objp);
 #define SAFETY_SUB_PICK_SPOT 41
 #define SAFETY_SUB_GO_TO_SPOT 42
 #define SAFETY_SUB_HOLD_SPOT 43
+// Guard submodes that keep station.
+#define GUARD_SUB_STATION 101
+#define GUARD_SUB_HOLD 104
 #define WARP_OUT_SUB_START 300
 #define WARP_OUT_SUB_CLEAR_PATH 301
 #define WARP_OUT_SUB_ACCELERATE 302
@@ -721,6 +724,25 @@ int ai_stealth_target_visibility(object *viewer, object *target);
 // Calls off the rearm the ship waits for or receives; false when there was
 // none.
 bool ai_abort_rearm(object *objp);
+
+// Rearm link reason codes.
+#define REARM_STARTED 1
+#define REARM_ENDED 2
+#define REARM_REQUESTED 4
+#define REARM_ABORTED 5
+#define REARM_PAUSED 6
+#define REARM_SUPPORT_ASSIGNED 9
+#define REARM_SUPPORT_GONE 10
+#define REARM_COMPLETE 11
+// Updates the rearm link between a served ship and its support ship (may
+// be null) for the reason code.
+void ai_rearm_link_update(object *served, object *support, int code);
+// A ship leaving through or coming out of a fighter bay lets its doors go.
+void bay_doors_release(ship *shipp);
+// A small ship rammed by a big ship flies a detour around it.
+void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const vec3d *hit_normal);
+// A strafing ship hit by a turret's weapon may target that turret.
+void ai_maybe_target_turret(object *objp, object *weapon_objp);
 
 
 #endif

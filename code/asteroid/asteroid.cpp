@@ -82,6 +82,13 @@ void asteroid_throw_frame()
     ENGINE_STUB();
 }
 
+int asteroid_endangered_ship(const object *asteroid_objp)
+{
+    ENGINE_STUB();
+    (void)asteroid_objp;
+    return -1;
+}
+
 void asteroid_target_closest_threat()
 {
     ENGINE_STUB();

@@ -98,4 +98,7 @@ void asteroid_throw_frame();
 // nothing when none is.
 void asteroid_target_closest_threat();
 
+// Object number of the ship the asteroid object flies at; -1 none.
+int asteroid_endangered_ship(const object *asteroid_objp);
+
 #endif

@@ -591,7 +591,7 @@ void hud_frame_update()
     hud_wingman_status_refresh();
     hud_hotkey_sets_purge();
     hud_escort_frame();
-    hud_reticle_update(Player);
+    hud_reticle_update_threats(Player);
     hud_shield_update();
 
     // A loaded secondary that waits a second or more keeps the weapons gauge up.
@@ -701,7 +701,7 @@ static void hud_offscreen_pass(float frametime, int with_brackets)
     if (Hud_messages_only) {
         return;
     }
-    hud_reticle_3d_step();
+    hud_draw_nav_marker();
     hud_show_hotkey_set_brackets();
     hud_show_targeting_gauges(frametime, with_brackets);
     hud_show_remote_detonate_brackets();

@@ -38,3 +38,8 @@ void training_messages_kill()
 {
     ENGINE_STUB();
 }
+
+void mission_mark_training_failed()
+{
+    ENGINE_STUB();
+}

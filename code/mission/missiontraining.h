@@ -27,4 +27,7 @@ void training_message_expand(char *out, int out_size, const char *text);
 // Stops the training voice and clears the training messages.
 void training_messages_kill();
 
+// Sets the mark that the training mission failed.
+void mission_mark_training_failed();
+
 #endif

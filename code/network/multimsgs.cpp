@@ -283,6 +283,13 @@ void send_support_ship_update(object *requester, object *support, int code)
     (void)code;
 }
 
+void send_ai_state_update(object *objp, int code)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)code;
+}
+
 void multi_send_ship_departed(object *objp)
 {
     ENGINE_STUB();

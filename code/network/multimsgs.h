@@ -133,4 +133,12 @@ void send_support_ship_update(object *requester, object *support, int code);
 // Host: tells the clients that a ship leaves the mission.
 void multi_send_ship_departed(object *objp);
 
+// Codes of send_ai_state_update.
+#define AI_STATE_UPDATE_DOCKED 1
+#define AI_STATE_UPDATE_UNDOCKED 2
+#define AI_STATE_UPDATE_ACTIVE_GOAL 3
+// Server: tells the clients that the ship docked, undocked or took a new
+// active goal (code above). Nothing for a ship that is leaving or dying.
+void send_ai_state_update(object *objp, int code);
+
 #endif

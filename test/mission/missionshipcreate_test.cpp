@@ -205,7 +205,10 @@ TEST_F(ShipFromMissionTest, CopiedFieldsAndTheAiRecord)
     ASSERT_GE(veteran, 0);
     EXPECT_EQ(aip->ai_class, veteran);
     EXPECT_EQ(s->weapons.ai_class, veteran);
-    EXPECT_EQ(aip->mode, AI_MODE_NONE);
+    // Created without goals, a fighter falls back on attacking; the
+    // behaviour the file names stays its default mode.
+    ASSERT_TRUE(Ship_classes[s->ship_class].flags & SCF_FIGHTER);
+    EXPECT_EQ(aip->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip->default_mode, AI_MODE_NONE);
     EXPECT_FLOAT_EQ(world.obj(objnum)->hull_strength, Ship_classes[s->ship_class].max_hull_strength);
 }

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <thread>
 #include <cstdint>
 #include <cstdio>

@@ -542,9 +542,9 @@ TEST_F(BriefCloseupTest, TheHeadingStepIsCappedPerFrame)
         {1, 1.0f, 0.15f},
         {33, 0.5f, 0.15f},
     };
+    brief_icon icon;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
-        brief_icon icon;
         memset(&icon, 0, sizeof(icon));
         icon.type = c.type;
         icon.ship_class = shipseltest::MALLARD;

@@ -5,6 +5,7 @@
 #include "globalincs/systemvars.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"
+#include "math/staticrand.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
@@ -63,11 +64,19 @@ void scan_message_queue()
 // Mission starts on the game's own road with a fixed seed: the runner's seed
 // replaces the level's clock seed right before the mission is read, and the
 // loading screen and the failure popup (which need a display) are left out.
+// The generators that live for the whole process (the shift register, the
+// seeded table filled from the C generator) start over as well, so that a
+// second mission in one test process plays like the first.
 int runner_observer(const char *name, const char *call_text, int *result)
 {
     (void)result;
     if (!strcmp(name, "mission_load")) {
         srand(Runner_seed);
+        // The shift register runs through all its states: turn it until it
+        // stands at its seed again, so its next value is its first.
+        while (rand_lfsr() != 1) {
+        }
+        seeded_rand_table_filled = 0;
     }
     if (!strcmp(name, "game_loading_screen_start") || !strcmp(name, "game_loading_screen_close") ||
         !strcmp(name, "popup")) {
