@@ -7,6 +7,7 @@
 #include "brief_fixture.h"
 
 #include "cmdline/cmdline.h"
+#include "mission/missioncampaign.h"
 #include "model/model.h"
 #include "asteroid/asteroid.h"
 #include "parse/sexp.h"
@@ -316,6 +317,73 @@ TEST_F(BriefScreenTest, SkipTrainingAsksFirstAndThenLeavesTheMission)
             EXPECT_TRUE(events.empty());
         }
     }
+}
+
+// In a campaign's mission loop the Exit Loop button (at the Skip Training
+// button's place) asks first; "Yes" leaves the loop and starts the campaign's
+// next mission from the loop's re-entry, "No" stays. Outside a loop the
+// button is not there.
+class BriefExitLoopTest : public BriefScreenTest {
+protected:
+    void SetUp() override
+    {
+        BriefScreenTest::SetUp();
+        saved_mode_ = game_mode;
+        saved_loop_ = Campaign.loop_enabled;
+        saved_next_ = Campaign.next_mission;
+        saved_current_ = Campaign.current_mission;
+        saved_reentry_ = Campaign.loop_reentry;
+        game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
+        Campaign.loop_reentry = 3;
+        Campaign.current_mission = 5;
+        Campaign.next_mission = 6;
+    }
+    void TearDown() override
+    {
+        BriefScreenTest::TearDown();
+        game_mode = saved_mode_;
+        Campaign.loop_enabled = saved_loop_;
+        Campaign.next_mission = saved_next_;
+        Campaign.current_mission = saved_current_;
+        Campaign.loop_reentry = saved_reentry_;
+    }
+    // Clicks the button's place and answers the popup if one comes; the
+    // state events of the click.
+    std::vector<int> click_and_answer(SDLKey answer)
+    {
+        brief_step(uitest::at(600, 10));
+        brief_step(uitest::press_at(600, 10));
+        take_events();
+        run({uitest::key_in(answer)}, [&]() { brief_step(uitest::release_at(600, 10)); });
+        return take_events();
+    }
+    int saved_mode_ = 0, saved_loop_ = 0, saved_next_ = 0, saved_current_ = 0, saved_reentry_ = 0;
+};
+
+TEST_F(BriefExitLoopTest, InALoopItAsksFirstAndThenLeavesTheLoop)
+{
+    Campaign.loop_enabled = 1;
+    add_stage("Loop.");
+    open_briefing();
+    brief_step(uitest::at(600, 300));
+    EXPECT_TRUE(click_and_answer(SDLK_n).empty());
+    EXPECT_EQ(Campaign.loop_enabled, 1);
+    const std::vector<int> events = click_and_answer(SDLK_y);
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), GS_EVENT_START_GAME);
+    EXPECT_EQ(Campaign.loop_enabled, 0);
+    EXPECT_EQ(Campaign.next_mission, 3);
+    EXPECT_EQ(Campaign.current_mission, -1);
+}
+
+TEST_F(BriefExitLoopTest, OutsideALoopTheButtonIsNotThere)
+{
+    Campaign.loop_enabled = 0;
+    add_stage("No loop.");
+    open_briefing();
+    brief_step(uitest::at(600, 300));
+    EXPECT_TRUE(click_and_answer(SDLK_y).empty());
+    EXPECT_EQ(Campaign.next_mission, 6);
 }
 
 TEST_F(BriefScreenTest, CommitKeyCommitsTheLoadout)

@@ -6,6 +6,7 @@
 #include "parse/sexp_action_fixture.h"
 
 #include "ai/ai.h"
+#include "ai/aigoals.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "mission/missionlog.h"
@@ -287,6 +288,50 @@ TEST_F(SexpCargoOrdersTest, EveryOperatorHasHelp)
         ASSERT_NE(help, nullptr) << std::hex << op;
         EXPECT_GT(strlen(help), 40u) << std::hex << op;
     }
+}
+
+// Goals given and taken away by the mission: a ship's, a wing's (and its
+// ships'), names of nothing passed over.
+TEST_F(SexpCargoOrdersTest, GoalsAddedAndClearedOnShipsAndWings)
+{
+    auto goals_of = [](const ai_goal *goals, int source) {
+        int n = 0;
+        for (int i = 0; i < MAX_AI_GOALS; i++) {
+            if (goals[i].mode != -1 && goals[i].source == source) {
+                n++;
+            }
+        }
+        return n;
+    };
+    ai_goal *alpha1_goals = Ai_info[ship_at(alpha1).ai_index].goals;
+    ai_goal *alpha2_goals = Ai_info[ship_at(alpha2).ai_index].goals;
+    // A ship's goal comes from the mission's ship orders.
+    run("( add-goal \"Alpha 1\" ( ai-chase \"Enemy 1\" 50 ) )");
+    ASSERT_EQ(goals_of(alpha1_goals, GOAL_SOURCE_MISSION_SHIP), 1);
+    EXPECT_EQ(goals_of(alpha2_goals, GOAL_SOURCE_MISSION_SHIP), 0);
+    for (int i = 0; i < MAX_AI_GOALS; i++) {
+        if (alpha1_goals[i].mode != -1) {
+            EXPECT_EQ(alpha1_goals[i].priority, 50);
+            ASSERT_TRUE(alpha1_goals[i].target_name);
+            EXPECT_STREQ(alpha1_goals[i].target_name, "Enemy 1");
+        }
+    }
+    // A wing's goal goes to its ships, and to the wing's own list only while
+    // waves of it are still to come.
+    run("( add-goal \"Alpha\" ( ai-chase \"Enemy 1\" 40 ) )");
+    const bool waves_left = Wings[0].waves - Wings[0].wave >= 1;
+    EXPECT_EQ(goals_of(Wings[0].ai_goals, GOAL_SOURCE_MISSION_WING), waves_left ? 1 : 0);
+    EXPECT_EQ(goals_of(alpha2_goals, GOAL_SOURCE_MISSION_WING), 1);
+    // Names of nothing here are passed over.
+    run("( add-goal \"Gamma\" ( ai-chase \"Enemy 1\" 40 ) )");
+    EXPECT_EQ(goals_of(Wings[1].ai_goals, GOAL_SOURCE_MISSION_WING), 0);
+
+    run("( clear-goals \"Alpha 1\" )");
+    EXPECT_EQ(goals_of(alpha1_goals, GOAL_SOURCE_MISSION_SHIP) + goals_of(alpha1_goals, GOAL_SOURCE_MISSION_WING), 0);
+    EXPECT_EQ(goals_of(alpha2_goals, GOAL_SOURCE_MISSION_WING), 1);
+    run("( clear-goals \"Alpha\" \"Beta 1\" )");
+    EXPECT_EQ(goals_of(alpha2_goals, GOAL_SOURCE_MISSION_WING), 0);
+    EXPECT_EQ(goals_of(Wings[0].ai_goals, GOAL_SOURCE_MISSION_WING), 0);
 }
 
 }  // namespace
