@@ -79,6 +79,11 @@ static const parse_flag_effect Parse_flag_effects[] = {
     {P_SF_STEALTH, 0, SHIP2_STEALTH, 0, 0},
     {P_SF_DONT_COLLIDE_INVISIBLE, 0, SHIP2_DONT_COLLIDE_INVISIBLE, 0, 0},
     {P_SF_DOCK_LEADER, SHIP_DOCK_LEADER, 0, 0, 0},
+    // Set by the mission's formulas on a ship that has not arrived yet.
+    {0x400000, SHIP_VAPORIZE, 0, 0, 0},
+    {0x1000000, 0, SHIP2_FRIENDLY_STEALTH_INVISIBLE, 0, 0},
+    {0x20000000, SHIP_WARP_BROKEN, 0, 0, 0},
+    {0x40000000, SHIP_WARP_NEVER, 0, 0, 0},
 };
 
 static const parse_flag_effect Parse_flag2_effects[] = {

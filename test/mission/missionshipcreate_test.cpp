@@ -133,6 +133,38 @@ TEST_F(ShipFromMissionTest, EveryFlagOfBothTablesSetsItsShipObjectAndAiBits)
     EXPECT_EQ(ship_of(objnum_of("F19"))->special_warp_objnum, -1);
 }
 
+// What the mission's formulas set on a ship still waiting to arrive
+// ("ship-vaporize", "friendly-stealth-invisible", "break-warp", "never-warp"
+// mark its parse object) reaches the ship when it arrives.
+TEST_F(ShipFromMissionTest, StateSetBeforeArrivalReachesTheShip)
+{
+    load(text(entry{"Plain"}) + text(entry{"Late"}));
+    const int plain = create("Plain");
+    ASSERT_GE(plain, 0);
+    struct row {
+        uint parse_bit;
+        uint ship_flags;
+        uint ship_flags2;
+    };
+    const row rows[] = {
+        {0x400000, SHIP_VAPORIZE, 0},
+        {0x1000000, 0, SHIP2_FRIENDLY_STEALTH_INVISIBLE},
+        {0x20000000, SHIP_WARP_BROKEN, 0},
+        {0x40000000, SHIP_WARP_NEVER, 0},
+    };
+    uint all = 0, want = ship_of(plain)->flags, want2 = ship_of(plain)->flags2;
+    for (const row &r : rows) {
+        all |= r.parse_bit;
+        want |= r.ship_flags;
+        want2 |= r.ship_flags2;
+    }
+    pobj("Late")->flags |= all;
+    const int late = create("Late");
+    ASSERT_GE(late, 0);
+    EXPECT_EQ(ship_of(late)->flags, want);
+    EXPECT_EQ(ship_of(late)->flags2, want2);
+}
+
 TEST_F(ShipFromMissionTest, ClassDerivedAndLeaderBitsAndShieldlessShips)
 {
     load(text(entry{"Fighter"}) + text(entry{"Box", "Coffer"}) + text(entry{"Start"}));
