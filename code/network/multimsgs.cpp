@@ -295,3 +295,10 @@ void multi_send_ship_departed(object *objp)
     ENGINE_STUB();
     (void)objp;
 }
+
+void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
+{
+    ENGINE_STUB();
+    (void)stage_counts;
+    (void)stage_lists;
+}

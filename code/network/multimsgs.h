@@ -141,4 +141,7 @@ void multi_send_ship_departed(object *objp);
 // active goal (code above). Nothing for a ship that is leaving or dying.
 void send_ai_state_update(object *objp, int code);
 
+// Server: sends each team's debriefing stage count and stage indices.
+void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);
+
 #endif

@@ -111,3 +111,45 @@ void multi_common_render_voice_icon()
 {
     ENGINE_STUB();
 }
+
+void multi_stats_debrief_init()
+{
+    ENGINE_STUB();
+}
+
+void multi_stats_debrief_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_close()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_accept_request()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_replay_request()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_leave_request()
+{
+    ENGINE_STUB();
+}
+
+int multi_stats_debrief_choice()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void pilot_info_popup_frame(int net_player_index)
+{
+    ENGINE_STUB();
+    (void)net_player_index;
+}

@@ -60,4 +60,16 @@ void multi_common_unload_icons();
 // Draws the voice-chat status mark of the multiplayer screens.
 void multi_common_render_voice_icon();
 
+// The multiplayer side of the debriefing screen: set-up, one frame, close,
+// the accept, replay and leave requests, and the host's choice (1 accepted).
+void multi_stats_debrief_init();
+void multi_stats_debrief_frame();
+void multi_debrief_close();
+void multi_debrief_accept_request();
+void multi_debrief_replay_request();
+void multi_debrief_leave_request();
+int multi_stats_debrief_choice();
+// One frame of the pilot information popup for that net player.
+void pilot_info_popup_frame(int net_player_index);
+
 #endif

@@ -52,3 +52,11 @@ void multi_netsig_set(ushort value, int kind)
         Netsig_counters[kind] = value;
     }
 }
+
+void multi_kick_player_reason(int net_player_index, int ban, int reason)
+{
+    ENGINE_STUB();
+    (void)net_player_index;
+    (void)ban;
+    (void)reason;
+}

@@ -26,4 +26,8 @@ ushort multi_netsig_peek(int kind);
 // Sets the counter of a kind.
 void multi_netsig_set(ushort value, int kind);
 
+// Server: removes the net player from the game (ban set: refused at the next
+// join) for the reason code.
+void multi_kick_player_reason(int net_player_index, int ban, int reason);
+
 #endif

@@ -1,0 +1,612 @@
+// The debriefing screen headless: the screen entered and left through the
+// game states' own enter and leave steps, scripted keys and clicks, popups
+// answered through the popup input hook, a pilot written to and read back
+// from its file in the temporary HOME. The statistics counted once on every
+// road through the screen, stage choice, text lines and their limits,
+// recommendations, voice names, "traitor.tbl".
+#include "brief_fixture.h"
+
+#include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
+#include "iff_defs/iff_defs.h"
+#include "mission/missioncampaign.h"
+#include "mission/missiongoals.h"
+#include "missionui/missiondebrief.h"
+#include "object/object.h"
+#include "parse/parselo.h"
+#include "parse/sexp.h"
+#include "playerman/pilotfile.h"
+#include "stats/medals.h"
+#include "stats/scoring.h"
+#include "support/test_util.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace loadouttest;
+using brieftest::BriefTest;
+using brieftest::has;
+using uitest::Input;
+
+const char *const TRAITOR_TBL = "#Debriefing_info\n"
+                                "$Num stages: 1\n"
+                                "$Formula: ( true )\n"
+                                "$multi text\n"
+                                "You fired on your own side.\n"
+                                "$end_multi_text\n"
+                                "$Voice: traitor.ogg\n"
+                                "$Recommendation text:\n"
+                                "Find another line of work.\n"
+                                "$end_multi_text\n";
+
+// The campaign of the campaign roads: m1 leads on to m2, or back to itself.
+std::string campaign_file(bool back_to_itself)
+{
+    return std::string("$Name: Drill Run\n$Type: single\n$Mission: m1.cv2\n+Formula: ( next-mission \"") +
+           (back_to_itself ? "m1.cv2" : "m2.cv2") + "\" )\n$Mission: m2.cv2\n+Formula: ( end-of-campaign )\n#End\n";
+}
+
+class DebriefTest : public BriefTest {
+protected:
+    void SetUp() override
+    {
+        BriefTest::SetUp();
+        const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
+        const std::string to = game() + "/data/interface";
+        for (const auto &entry : std::filesystem::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            for (const char *p : {"DB_", "2_DB_", "Debrief", "2_Debrief"}) {
+                if (name.rfind(p, 0) == 0) {
+                    std::filesystem::copy_file(entry.path(), to + "/" + name,
+                                               std::filesystem::copy_options::overwrite_existing);
+                }
+            }
+        }
+        write_game_file("data/tables/traitor.tbl", TRAITOR_TBL);
+        debrief_reset_state();
+        sexp_init();
+        debriefs_free();
+        for (debriefing &d : Debriefings) {
+            d.num_stages = 0;
+        }
+        mission_campaign_init();
+        Mission_info.flags = 0;
+        strcpy(Current_mission_filename, "drill.cv2");
+        Num_goals = 0;
+        Num_mission_events = 0;
+        Player_ship = nullptr;
+        strcpy(Player->callsign, "Wren");
+        Player->mission_failures = 0;
+        Player->show_skip_popup = 1;
+        scoring_clear(&Player->stats);
+        scoring_level_init(&Player->stats);
+        help_overlay_set_state(HELP_DEBRIEF, 0);
+    }
+    void TearDown() override
+    {
+        debrief_reset_state();
+        debriefs_free();
+        mission_campaign_clear();
+        Mission_info.flags = 0;
+        Player_ship = nullptr;
+        BriefTest::TearDown();
+    }
+
+    void write_game_file(const std::string &rel, const std::string &contents)
+    {
+        testutil::write_file(game() + "/" + rel, contents);
+        rescan();
+    }
+
+    // A stage of team 0's debriefing, owned as the mission reader owns it.
+    debrief_stage &add_debrief_stage(const char *text, bool shown = true, const char *voice = "",
+                                     const char *recommendation = nullptr)
+    {
+        debriefing &d = Debriefings[0];
+        debrief_stage &st = d.stages[d.num_stages++];
+        memset(&st, 0, sizeof(st));
+        st.formula = shown ? Sexp_locked_true : Sexp_locked_false;
+        st.text = dup(text);
+        st.recommendation_text = dup(recommendation);
+        strncpy(st.voice, voice, sizeof(st.voice) - 1);
+        return st;
+    }
+    static char *dup(const char *text)
+    {
+        if (!text) {
+            return nullptr;
+        }
+        char *c = (char *)mem_alloc(strlen(text) + 1);
+        strcpy(c, text);
+        return c;
+    }
+
+    // The state machine's steps into and out of the screen.
+    void enter_from(int old_state)
+    {
+        game_enter_state(old_state, GS_STATE_DEBRIEF);
+        take_events();
+    }
+    void leave_to(int new_state) { game_leave_state(GS_STATE_DEBRIEF, new_state); }
+
+    void step(const Input &in)
+    {
+        const float dt = (float)in.dt_ms / 1000.0f;
+        frame([dt]() { debrief_do_frame(dt); }, in);
+    }
+    std::vector<int> step_sounds(const Input &in, const std::vector<int> &watch = {4, 5, 7, 9, 10, 14, 15, 18})
+    {
+        const float dt = (float)in.dt_ms / 1000.0f;
+        return sounds_of([dt]() { debrief_do_frame(dt); }, in, watch);
+    }
+    // A click at a base-resolution point over five frames; the sounds heard.
+    std::vector<int> click(int x, int y)
+    {
+        std::vector<int> heard;
+        for (const Input &in : {uitest::at(x, y), uitest::press_at(x, y), uitest::at(x, y), uitest::release_at(x, y),
+                                uitest::at(x, y)}) {
+            const std::vector<int> s = step_sounds(in);
+            heard.insert(heard.end(), s.begin(), s.end());
+        }
+        return heard;
+    }
+    // One frame whose popup (if any) gets the answer key.
+    void step_answering(const Input &in, SDLKey answer)
+    {
+        run({uitest::key_in(answer)}, [&]() { step(in); });
+    }
+
+    // A mission of kills and hits whose numbers the all-time record shows.
+    void fly_mission()
+    {
+        scoring_record &s = Player->stats;
+        s.score = 400;
+        s.kills[KESTREL] = 3;
+        s.kill_count = 3;
+        s.kill_count_valid = 3;
+        s.missions_flown = 2;
+        s.primary_shots_fired = 100;
+        s.mission_score = 60;
+        s.mission_kills[HERON] = 2;
+        s.mission_kill_count = 2;
+        s.mission_kill_count_valid = 2;
+        s.mission_primary_shots_fired = 40;
+        s.mission_primary_shots_hit = 10;
+    }
+
+    void load_campaign(bool back_to_itself)
+    {
+        write_game_file("data/missions/drill.cc2", campaign_file(back_to_itself));
+        ASSERT_EQ(mission_campaign_load("drill", Player, 0), 0);
+        ASSERT_EQ(mission_campaign_advance(), 0);
+        game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
+    }
+
+    static int stage_index(const char *text)
+    {
+        for (int i = 0; i < Debrief_num_stages; i++) {
+            if (Debrief_stages[i]->text && !strcmp(Debrief_stages[i]->text, text)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    static std::vector<std::string> lines()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < Debrief_num_text_lines; i++) {
+            out.push_back(Debrief_text_lines[i] ? Debrief_text_lines[i] : "");
+        }
+        return out;
+    }
+};
+
+// ---------------------------------------------------------------------------
+// The statistics counted once
+
+struct Road {
+    const char *name;
+    bool campaign;
+    bool back_to_itself;
+    std::function<void()> walk;  // from the open screen to its leaving
+    bool counted;
+};
+
+// Outside a campaign (a mission of the ready room) nothing is kept, accepted
+// or not.
+TEST_F(DebriefTest, TheMissionsStatisticsReachThePilotsRecordOnceOrNotAtAll)
+{
+    const Input accept = techtest::ctrl_key(SDLK_RETURN);
+    const std::vector<Road> roads = {
+        {"accept outside a campaign", false, false,
+         [&]() {
+             step(accept);
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_MAIN_MENU});
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         false},
+        {"replay", false, false,
+         [&]() {
+             click(20, 440);
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_BRIEFING});
+             leave_to(GS_STATE_BRIEFING);
+         },
+         false},
+        {"escape", false, false,
+         [&]() {
+             step(uitest::key_in(SDLK_ESCAPE));
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         false},
+        {"medals then accept", true, false,
+         [&]() {
+             leave_to(GS_STATE_VIEW_MEDALS);
+             enter_from(GS_STATE_VIEW_MEDALS);
+             step(accept);
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         true},
+        {"options and back, escape", false, false,
+         [&]() {
+             leave_to(GS_STATE_OPTIONS_MENU);
+             enter_from(GS_STATE_OPTIONS_MENU);
+             step(uitest::key_in(SDLK_ESCAPE));
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         false},
+        {"options and back twice, accept", true, false,
+         [&]() {
+             for (int i = 0; i < 2; i++) {
+                 leave_to(GS_STATE_OPTIONS_MENU);
+                 enter_from(GS_STATE_OPTIONS_MENU);
+             }
+             step(accept);
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         true},
+        {"campaign accept", true, false,
+         [&]() {
+             step(accept);
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_GAME});
+             EXPECT_EQ(Campaign.current_mission, 1);
+             leave_to(GS_STATE_BRIEFING);
+         },
+         true},
+        {"campaign escape, yes", true, false,
+         [&]() {
+             step_answering(uitest::key_in(SDLK_ESCAPE), SDLK_y);
+             EXPECT_EQ(take_events(), (std::vector<int>{GS_EVENT_MAIN_MENU, GS_EVENT_END_GAME}));
+             EXPECT_EQ(Campaign.current_mission, 1);
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         true},
+        {"campaign escape, retry later", true, false,
+         [&]() {
+             step_answering(uitest::key_in(SDLK_ESCAPE), SDLK_n);
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
+             EXPECT_EQ(Campaign.current_mission, 0);
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         false},
+        {"must replay: accept refused, flight deck", true, true,
+         [&]() {
+             step_answering(accept, SDLK_f);
+             EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
+             leave_to(GS_STATE_MAIN_MENU);
+         },
+         false},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        game_mode = GM_NORMAL;
+        scoring_clear(&Player->stats);
+        scoring_level_init(&Player->stats);
+        fly_mission();
+        if (road.campaign) {
+            load_campaign(road.back_to_itself);
+        }
+        scoring_record expected = Player->stats;
+        if (road.counted) {
+            scoring_accept_record(&expected);
+        }
+        add_debrief_stage("The convoy got through.");
+        enter_from(GS_STATE_GAME_PLAY);
+        ASSERT_TRUE(Debrief_inited);
+        road.walk();
+        EXPECT_FALSE(Debrief_inited);
+
+        const scoring_record &got = Player->stats;
+        EXPECT_EQ(got.score, expected.score);
+        EXPECT_EQ(got.kills[KESTREL], expected.kills[KESTREL]);
+        EXPECT_EQ(got.kills[HERON], expected.kills[HERON]);
+        EXPECT_EQ(got.kill_count, expected.kill_count);
+        EXPECT_EQ(got.kill_count_valid, expected.kill_count_valid);
+        EXPECT_EQ(got.missions_flown, expected.missions_flown);
+        EXPECT_EQ(got.primary_shots_fired, expected.primary_shots_fired);
+        EXPECT_EQ(got.primary_shots_hit, expected.primary_shots_hit);
+
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
+        mission_campaign_clear();
+        take_events();
+    }
+}
+
+TEST_F(DebriefTest, MustReplayHidesAcceptRaisesTheFailuresAndEscapeAsksToReturn)
+{
+    load_campaign(true);
+    add_debrief_stage("Try again.");
+    Player->mission_failures = 1;
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_must_replay, 1);
+    EXPECT_EQ(Player->mission_failures, 2);
+    // Escape: the must-replay question; "&No" keeps the screen.
+    step_answering(uitest::key_in(SDLK_ESCAPE), SDLK_n);
+    EXPECT_TRUE(take_events().empty());
+    step_answering(uitest::key_in(SDLK_ESCAPE), SDLK_y);
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
+    // The refusal's third choice replays.
+    step_answering(techtest::ctrl_key(SDLK_RETURN), SDLK_r);
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_BRIEFING});
+    leave_to(GS_STATE_MAIN_MENU);
+
+    // A mission that counts sets the failures back to 0.
+    mission_campaign_clear();
+    load_campaign(false);
+    add_debrief_stage("Well flown.");
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_must_replay, 0);
+    EXPECT_EQ(Player->mission_failures, 0);
+}
+
+TEST_F(DebriefTest, TheFifthFailureOffersTheSkipOncePerVisit)
+{
+    load_campaign(true);
+    add_debrief_stage("Again.");
+    Player->mission_failures = 4;
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Player->mission_failures, 5);
+    // "Don't Show Me This Again" switches the offer off.
+    const popuptest::PopupRun r =
+        run({uitest::key_in(SDLK_TAB), uitest::key_in(SDLK_TAB), uitest::key_in(SDLK_RETURN)},
+            [&]() { step(uitest::wait(10)); });
+    EXPECT_GT(r.frames, 0);
+    EXPECT_EQ(Player->show_skip_popup, 0);
+    EXPECT_EQ(Debrief_skip_offer_done, 1);
+    const popuptest::PopupRun again = run({}, [&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(again.frames, 1);  // only the screen's own flip
+}
+
+TEST_F(DebriefTest, AMissionWithoutDebriefingIsAcceptedOnTheFirstFrameWithoutTheSound)
+{
+    Mission_info.flags |= MISSION_FLAG_TOGGLE_DEBRIEFING;
+    fly_mission();
+    enter_from(GS_STATE_GAME_PLAY);
+    const std::vector<int> heard = step_sounds(uitest::wait(10), {7});
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_MAIN_MENU});
+    EXPECT_EQ(Debrief_accepted, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Stages and text
+
+TEST_F(DebriefTest, TrueStagesInOrderWithTheAwardStagesFirst)
+{
+    add_debrief_stage("First true.");
+    add_debrief_stage("False.", false);
+    add_debrief_stage("Second true.");
+    const int saved_ranks = Num_ranks;
+    Num_ranks = 3;
+    for (int r = 0; r < 3; r++) {
+        snprintf(Ranks[r].name, sizeof(Ranks[r].name), "Rank %d", r);
+        Ranks[r].points = r * 100000;
+    }
+    strcpy(Ranks[1].promotion_voice_base, "promo.ogg");
+    // Promotions stand only in a campaign.
+    load_campaign(false);
+    Player->stats.mission_promotion = 1;
+    enter_from(GS_STATE_GAME_PLAY);
+    Num_ranks = saved_ranks;
+    ASSERT_EQ(Debrief_num_stages, 3);
+    EXPECT_EQ(Debrief_stages[0], &Debrief_promotion_stage);
+    EXPECT_EQ(Debrief_promotion_rank, 1);
+    EXPECT_EQ(stage_index("First true."), 1);
+    EXPECT_EQ(stage_index("Second true."), 2);
+    EXPECT_EQ(stage_index("False."), -1);
+}
+
+TEST_F(DebriefTest, NoTrueStageShowsTheNoDebriefingLine)
+{
+    add_debrief_stage("Hidden.", false);
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    const std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    bool found = false;
+    for (const uitest::DrawnText &t : drawn) {
+        found = found || t.text == "No Debriefing for mission: drill.cv2";
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(Debrief_num_text_lines, 0);
+}
+
+TEST_F(DebriefTest, RecommendationsToggleWithTheDefaultLineAfterTheLastStage)
+{
+    add_debrief_stage("One.");
+    add_debrief_stage("Two.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"One.", "", "Two."}));
+    // The Recommendations button by its place.
+    std::vector<int> heard = click(30, 468);
+    EXPECT_TRUE(has(heard, 18));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"One.", "", "Two.", "", "We have no recommendations for you."}));
+    EXPECT_EQ(Debrief_text_kinds[4], DEBRIEF_TEXT_RECOMMENDATION);
+    click(30, 468);
+    EXPECT_EQ(lines(), (std::vector<std::string>{"One.", "", "Two."}));
+}
+
+TEST_F(DebriefTest, AStagesOwnRecommendationFollowsItsText)
+{
+    add_debrief_stage("One.", true, "", "Watch your six.");
+    add_debrief_stage("Two.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    Debrief_show_recommendations = 1;
+    debrief_rebuild_text();
+    EXPECT_EQ(lines(), (std::vector<std::string>{"One.", "", "Watch your six.", "", "Two."}));
+}
+
+TEST_F(DebriefTest, TextLinesStopAtSixtyPerTextAndTwoHundredInAll)
+{
+    std::string long_text;
+    for (int i = 0; i < 70; i++) {
+        long_text += "Line " + std::to_string(i) + "\n";
+    }
+    for (int s = 0; s < 5; s++) {
+        add_debrief_stage(long_text.c_str());
+    }
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_num_text_lines, DEBRIEF_MAX_TEXT_LINES);
+    const std::vector<std::string> l = lines();
+    EXPECT_EQ(l[0], "Line 0");
+    EXPECT_EQ(l[59], "Line 59");
+    EXPECT_EQ(l[60], "");  // the blank line between stages
+    EXPECT_EQ(l[61], "Line 0");
+    // Scrolling down stops at the last line.
+    const int visible = 303 / gr_get_font_height();
+    Debrief_text_offset = DEBRIEF_MAX_TEXT_LINES - visible;
+    const std::vector<int> heard = step_sounds(uitest::key_in(SDLK_DOWN));
+    EXPECT_TRUE(has(heard, 10));
+    EXPECT_EQ(Debrief_text_offset, DEBRIEF_MAX_TEXT_LINES - visible);
+}
+
+TEST_F(DebriefTest, StageTextsAreDrawnAsTheyAreNotAsFormats)
+{
+    add_debrief_stage("Hits: 100%s %n %d");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    ASSERT_EQ(Debrief_num_text_lines, 1);
+    const std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    bool found = false;
+    for (const uitest::DrawnText &t : drawn) {
+        found = found || t.text == "Hits: 100%s %n %d";
+    }
+    EXPECT_TRUE(found);
+}
+
+// ---------------------------------------------------------------------------
+// Voice names
+
+TEST_F(DebriefTest, VoiceNamesWithAndWithoutTheirPersonaFiles)
+{
+    load_campaign(false);
+    Campaign.missions[Campaign.current_mission].debrief_persona_index = 3;
+    write_game_file("data/voice/debriefing/3_found.ogg", "x");
+    struct Case {
+        const char *name;
+        int plain;
+        const char *want;
+    } cases[] = {
+        {"found.ogg", 0, "3_found.ogg"},
+        {"found.ogg", 1, "3_found.ogg"},
+        {"absent.ogg", 1, "absent.ogg"},
+        {"absent.ogg", 0, "9_absent.ogg"},
+        // 31 characters: fits plain, not with "9_" in front.
+        {"abcdefghijklmnopqrstuvwxyz1.ogg", 1, "abcdefghijklmnopqrstuvwxyz1.ogg"},
+        {"abcdefghijklmnopqrstuvwxyz1.ogg", 0, ""},
+    };
+    for (const Case &c : cases) {
+        char out[BRIEF_VOICE_LENGTH];
+        memset(out, 'z', sizeof(out));
+        debrief_voice_file_name(out, c.name, c.plain);
+        EXPECT_STREQ(out, c.want) << c.name << " " << c.plain;
+    }
+    // Without a persona the plain rules hold.
+    Campaign.missions[Campaign.current_mission].debrief_persona_index = 0;
+    char out[BRIEF_VOICE_LENGTH];
+    debrief_voice_file_name(out, "found.ogg", 0);
+    EXPECT_STREQ(out, "9_found.ogg");
+}
+
+// ---------------------------------------------------------------------------
+// "traitor.tbl"
+
+TEST_F(DebriefTest, ATraitorSeesTheFirstTraitorStageOnlyAndCannotAccept)
+{
+    std::string table = TRAITOR_TBL;
+    table.replace(table.find("$Num stages: 1"), 14, "$Num stages: 3");
+    write_game_file("data/tables/traitor.tbl", table);
+    load_campaign(false);
+    add_debrief_stage("The mission's own stage.");
+    const int saved_traitor = Iff_traitor;
+    Iff_traitor = 2;
+    Ships[0].team = 2;
+    Player_ship = &Ships[0];
+    fly_mission();
+    const int score_before = Player->stats.score;
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Traitor_parsed, 1);
+    EXPECT_EQ(Traitor_debriefing.num_stages, 3);
+    EXPECT_EQ(Debrief_turned_traitor, 1);
+    ASSERT_EQ(Debrief_num_stages, 1);
+    EXPECT_STREQ(Debrief_stages[0]->text, "You fired on your own side.");
+    EXPECT_STREQ(Debrief_stages[0]->voice, "traitor.ogg");
+    EXPECT_STREQ(Debrief_stages[0]->recommendation_text, "Find another line of work.");
+    // The mission's numbers were cleared: nothing to fold in.
+    EXPECT_EQ(Player->stats.score, score_before);
+    // Accept is refused; "Return to Debriefing" stays.
+    step_answering(techtest::ctrl_key(SDLK_RETURN), SDLK_d);
+    EXPECT_TRUE(take_events().empty());
+    step(uitest::key_in(SDLK_ESCAPE));
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
+    leave_to(GS_STATE_MAIN_MENU);
+    EXPECT_EQ(Player->stats.score, score_before);
+
+    // The table is read once per run.
+    write_game_file("data/tables/traitor.tbl", "garbage");
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_STREQ(Debrief_stages[0]->text, "You fired on your own side.");
+    leave_to(GS_STATE_MAIN_MENU);
+    Player_ship = nullptr;
+    Ships[0].team = 0;
+    Iff_traitor = saved_traitor;
+}
+
+TEST_F(DebriefTest, TheBundledTraitorTableReads)
+{
+    write_game_file("data/tables/traitor.tbl",
+                    testutil::read_file(std::string(SOURCE_ROOT_DIR) + "/data/tables/traitor.tbl"));
+    debrief_traitor_init();
+    EXPECT_EQ(Traitor_parsed, 1);
+    EXPECT_EQ(Traitor_debriefing.num_stages, 1);
+    ASSERT_NE(Traitor_debriefing.stages[0].text, nullptr);
+    EXPECT_NE(std::string(Traitor_debriefing.stages[0].text).find("own fleet"), std::string::npos);
+    EXPECT_EQ(sexp_eval(Traitor_debriefing.stages[0].formula), 1);
+}
+
+TEST_F(DebriefTest, AMissingOrBrokenTraitorTableIsFatal)
+{
+    const std::string path = game() + "/data/tables/traitor.tbl";
+    for (const char *contents : {(const char *)nullptr, "#Debriefing_info\n$Formula: ( true )\n"}) {
+        SCOPED_TRACE(contents ? "broken" : "missing");
+        std::filesystem::remove(path);
+        if (contents) {
+            testutil::write_file(path, contents);
+        }
+        rescan();
+        const testutil::ChildResult r = testutil::run_in_child([] {
+            Cmdline_noparseerrors = 1;
+            debrief_traitor_init();
+        });
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find("Unable to parse traitor.tbl!  Code = "), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
