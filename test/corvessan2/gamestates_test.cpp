@@ -129,6 +129,23 @@ protected:
         return gameseq_process_events();
     }
 
+    // Entering the debriefing loads its mask and, in single player,
+    // "traitor.tbl": a data tree with the bundled ones (and the font every
+    // window reads).
+    static void fill_debriefing_tree(bmtest::GameTree &tree)
+    {
+        for (const char *name : {"interface/Debrief-m.pcx", "fonts/font01.bf", "tables/traitor.tbl"}) {
+            testutil::write_file(tree.file(std::string("data/") + name),
+                                 testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/" + name));
+        }
+    }
+    static void start_debriefing_tree(bmtest::GameTree &tree)
+    {
+        fill_debriefing_tree(tree);
+        tree.start();
+        bm_init();
+    }
+
     // A multiplayer machine with the clock stopped as initialisation leaves it.
     void go_multiplayer(uint flags)
     {
@@ -231,8 +248,7 @@ TEST_F(GameStatesTest, SequencesOfPostsAndPasses)
     }
     // Every window reads the interface font; a missing one takes a font
     // slot each time.
-    testutil::write_file(tree.file("data/fonts/font01.bf"),
-                         testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/fonts/font01.bf"));
+    fill_debriefing_tree(tree);
     tree.start();
     bm_init();
     for (const Scenario &sc : scenarios) {
@@ -418,6 +434,8 @@ TEST_F(GameStatesTest, DeathStates)
 
 TEST_F(GameStatesTest, MultiplayerDeathUsesTheWallClockAndClosesForTheDebriefing)
 {
+    bmtest::GameTree tree;
+    start_debriefing_tree(tree);
     go_multiplayer(NPF_SERVER);
     pass({GS_EVENT_MULTI_MISSION_SYNC});
     pass({GS_EVENT_ENTER_GAME});
@@ -478,6 +496,8 @@ TEST_F(GameStatesTest, MainHallResetsCompressionAndStopsTheNetworkStep)
 
 TEST_F(GameStatesTest, DebriefingOfTheShippedCampaignsEnd)
 {
+    bmtest::GameTree tree;
+    start_debriefing_tree(tree);
     pass({GS_EVENT_MAIN_MENU});
     Campaign_end_after_supernova = 1;
     game_mode |= GM_CAMPAIGN_MODE;
@@ -494,6 +514,8 @@ TEST_F(GameStatesTest, DebriefingOfTheShippedCampaignsEnd)
 
 TEST_F(GameStatesTest, WarpOutStages)
 {
+    bmtest::GameTree tree;
+    start_debriefing_tree(tree);
     // The ship looks along +x with its up along +y.
     Player_object.orient.rvec = {0.0f, 0.0f, -1.0f};
     Player_object.orient.uvec = {0.0f, 1.0f, 0.0f};

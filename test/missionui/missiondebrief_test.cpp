@@ -16,6 +16,8 @@
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "playerman/pilotfile.h"
+#include "bmpman/bmpman.h"
+#include "graphics/font.h"
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "support/test_util.h"
@@ -171,6 +173,7 @@ protected:
         s.primary_shots_fired = 100;
         s.mission_score = 60;
         s.mission_kills[HERON] = 2;
+        s.mission_valid_kills[HERON] = 2;
         s.mission_kill_count = 2;
         s.mission_kill_count_valid = 2;
         s.mission_primary_shots_fired = 40;
@@ -498,6 +501,252 @@ TEST_F(DebriefTest, StageTextsAreDrawnAsTheyAreNotAsFormats)
         found = found || t.text == "Hits: 100%s %n %d";
     }
     EXPECT_TRUE(found);
+}
+
+// ---------------------------------------------------------------------------
+// Statistics pages
+
+bool drew(const std::vector<uitest::DrawnText> &drawn, const std::string &text)
+{
+    for (const uitest::DrawnText &t : drawn) {
+        if (t.text == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(DebriefTest, TheStatisticsTabPagesThroughFourPagesWithTheirNumbers)
+{
+    fly_mission();
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(Debrief_num_stats_pages, 1);
+    for (const uitest::DrawnText &t : drawn) {
+        EXPECT_EQ(t.text.find(" of "), std::string::npos) << t.text;
+    }
+
+    step(uitest::key_in(SDLK_TAB));
+    drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(Debrief_current_tab, 1);
+    EXPECT_EQ(Debrief_num_stats_pages, 4);
+    EXPECT_EQ(Debrief_stats_page, 0);
+    EXPECT_TRUE(drew(drawn, "1 of 4"));
+    EXPECT_TRUE(drew(drawn, "Mission Time"));
+    EXPECT_TRUE(drew(drawn, "Wren"));
+
+    // Page 1: the mission's kills by class.
+    std::vector<int> heard = step_sounds(uitest::key_in(SDLK_RIGHT));
+    EXPECT_TRUE(has(heard, 14));
+    drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(Debrief_stats_page, 1);
+    EXPECT_TRUE(drew(drawn, "2 of 4"));
+    EXPECT_TRUE(drew(drawn, "Mission Kills by Ship Type"));
+    ASSERT_EQ(Debrief_kill_list.size(), 1u);
+    EXPECT_STREQ(Debrief_kill_list[0].name, "Heron:");
+    EXPECT_EQ(Debrief_kill_list[0].count, 2);
+    EXPECT_EQ(Debrief_num_text_lines, 3);
+    EXPECT_TRUE(drew(drawn, "Heron:"));
+    EXPECT_TRUE(drew(drawn, "2"));
+
+    // Shift+Right: the last page, all-time kills (the mission is folded in
+    // while the screen is open).
+    step(techtest::shift_key_in(SDLK_RIGHT));
+    drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(Debrief_stats_page, 3);
+    EXPECT_TRUE(drew(drawn, "All-time Kills by Ship Type"));
+    ASSERT_EQ(Debrief_kill_list.size(), 2u);
+    EXPECT_STREQ(Debrief_kill_list[0].name, "Kestrel:");
+    EXPECT_EQ(Debrief_kill_list[0].count, 3);
+    EXPECT_STREQ(Debrief_kill_list[1].name, "Heron:");
+
+    // Right on the last page is refused and keeps it.
+    heard = step_sounds(uitest::key_in(SDLK_RIGHT));
+    EXPECT_TRUE(has(heard, 15));
+    EXPECT_EQ(Debrief_stats_page, 3);
+    heard = step_sounds(techtest::shift_key_in(SDLK_LEFT));
+    EXPECT_TRUE(has(heard, 14));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_stats_page, 0);
+}
+
+TEST_F(DebriefTest, KillPagesWithoutKillsSaySo)
+{
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::key_in(SDLK_TAB));
+    step(uitest::key_in(SDLK_RIGHT));
+    std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(Debrief_num_text_lines, 2);
+    EXPECT_TRUE(drew(drawn, "(No ship kills this mission)"));
+    step(techtest::shift_key_in(SDLK_RIGHT));
+    drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    EXPECT_TRUE(drew(drawn, "(No ship kills)"));
+}
+
+// ---------------------------------------------------------------------------
+// Awards
+
+class DebriefAwardTest : public DebriefTest {
+protected:
+    void SetUp() override
+    {
+        DebriefTest::SetUp();
+        saved_medals_ = Medals;
+        saved_num_medals_ = Num_medals;
+        saved_ranks_ = Num_ranks;
+        Medals.assign(18, medal_stuff());
+        for (int m = 0; m < 18; m++) {
+            snprintf(Medals[m].name, sizeof(Medals[m].name), "Medal %d", m);
+        }
+        strcpy(Medals[5].name, "Ace");
+        Medals[5].badge_kills = 20;
+        Medals[5].badge_index = 0;
+        strcpy(Medals[5].voice_file, "ace.ogg");
+        Medals[5].promotion_text = dup("Twenty kills.");
+        Num_medals = 18;
+        Num_ranks = 3;
+        for (int r = 0; r < 3; r++) {
+            snprintf(Ranks[r].name, sizeof(Ranks[r].name), "Rank %d", r);
+            Ranks[r].points = r * 100000;
+            Ranks[r].promotion_text = nullptr;
+        }
+        strcpy(Ranks[1].promotion_voice_base, "promo.ogg");
+        const std::string dir = game() + "/data/interface/";
+        for (const char *name : {"DebriefAward", "DebriefMedal02", "DebriefRank02", "DebriefBadge01", "DebriefWings01",
+                                 "DebriefCrest"}) {
+            // Any picture will do: the medals screen's rank insignia.
+            std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/interface/rank01.pcx",
+                                       dir + name + ".pcx", std::filesystem::copy_options::overwrite_existing);
+        }
+        rescan();
+        load_campaign(false);
+        const int probe = bm_load("DebriefMedal02");
+        EXPECT_GE(probe, 0);
+        if (probe >= 0) {
+            bm_release(probe);
+        }
+    }
+    void TearDown() override
+    {
+        debrief_reset_state();
+        Medals = saved_medals_;
+        Num_medals = saved_num_medals_;
+        Num_ranks = saved_ranks_;
+        DebriefTest::TearDown();
+    }
+    static std::string loaded_name(int handle)
+    {
+        if (handle < 0) {
+            return "";
+        }
+        char name[64] = "";
+        bm_get_filename(handle, name);
+        return name;
+    }
+
+    std::vector<medal_stuff> saved_medals_;
+    int saved_num_medals_ = 0;
+    int saved_ranks_ = 0;
+};
+
+TEST_F(DebriefAwardTest, AwardImagesByMedalRankAndBadge)
+{
+    struct Case {
+        const char *what;
+        int medal, promotion, badge, held;
+        int scoring_record::*unused;
+        std::vector<std::string> images;  // medal, rank, badge, wings, crest
+        bool shown;
+    } cases[] = {
+        {"medal", 2, -1, -1, 0, nullptr, {"DebriefMedal02", "", "", "", ""}, true},
+        {"promotion", -1, 1, -1, 0, nullptr, {"", "DebriefRank02", "", "", ""}, true},
+        {"badge", -1, -1, 5, 0, nullptr, {"", "", "DebriefBadge01", "", ""}, true},
+        {"wings held twice", 13, -1, -1, 1, nullptr, {"", "", "", "DebriefWings01", ""}, true},
+        {"wings held once: no picture", 13, -1, -1, 0, nullptr, {"", "", "", "", ""}, false},
+        {"crest", 17, -1, -1, 0, nullptr, {"", "", "", "", "DebriefCrest"}, true},
+        {"nothing", -1, -1, -1, 0, nullptr, {"", "", "", "", ""}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scoring_level_init(&Player->stats);
+        Player->stats.medal_counts[13] = c.held;
+        Player->stats.mission_medal = c.medal;
+        Player->stats.mission_promotion = c.promotion;
+        Player->stats.mission_badge = c.badge;
+        if (c.badge >= 0) {
+            Player->stats.medal_counts[c.badge] = 1;
+        }
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        auto base = [](const std::string &n) {
+            const size_t dot = n.find('.');
+            return dot == std::string::npos ? n : n.substr(0, dot);
+        };
+        EXPECT_STRCASEEQ(base(loaded_name(Debrief_medal_bitmap)).c_str(), c.images[0].c_str());
+        EXPECT_STRCASEEQ(base(loaded_name(Debrief_rank_bitmap)).c_str(), c.images[1].c_str());
+        EXPECT_STRCASEEQ(base(loaded_name(Debrief_badge_bitmap)).c_str(), c.images[2].c_str());
+        EXPECT_STRCASEEQ(base(loaded_name(Debrief_wings_bitmap)).c_str(), c.images[3].c_str());
+        EXPECT_STRCASEEQ(base(loaded_name(Debrief_crest_bitmap)).c_str(), c.images[4].c_str());
+        EXPECT_EQ(Debrief_awards_shown, c.shown ? 1 : 0);
+        leave_to(GS_STATE_MAIN_MENU);
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
+        mission_campaign_clear();
+        load_campaign(false);
+        Player->stats.medal_counts[13] = 0;
+        Player->stats.medal_counts[5] = 0;
+    }
+}
+
+TEST_F(DebriefAwardTest, APromotionAndABadgeGiveFourLinesAndTheirStagesFirst)
+{
+    Player->stats.mission_promotion = 1;
+    Player->stats.mission_badge = 5;
+    Player->stats.medal_counts[5] = 1;
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_award_text_num_lines, 4);
+    EXPECT_STREQ(Debrief_award_text[0], "Rank 1");
+    EXPECT_STREQ(Debrief_award_text[1], "");
+    EXPECT_STREQ(Debrief_award_text[2], "Ace");
+    EXPECT_STREQ(Debrief_award_text[3], "");
+    ASSERT_EQ(Debrief_num_stages, 3);
+    EXPECT_EQ(Debrief_stages[0], &Debrief_promotion_stage);
+    EXPECT_EQ(Debrief_stages[1], &Debrief_badge_stage);
+    EXPECT_STREQ(Debrief_badge_stage.text, "Twenty kills.");
+    // Neither voice file exists with a persona: the "9_" names.
+    EXPECT_STREQ(Debrief_promotion_stage.voice, "9_promo.ogg");
+    EXPECT_STREQ(Debrief_badge_stage.voice, "9_ace.ogg");
+    // Without a medal picture the lines are centred in the wider box.
+    const std::vector<uitest::DrawnText> drawn = uitest::texts_drawn_by([&]() { step(uitest::wait(10)); });
+    bool centred = false;
+    for (const uitest::DrawnText &t : drawn) {
+        if (t.text == "Ace") {
+            int w = 0, h = 0;
+            gr_get_string_size(&w, &h, "Ace");
+            centred = t.x == 416 + (203 - w) / 2;
+        }
+    }
+    EXPECT_TRUE(centred);
+}
+
+TEST_F(DebriefAwardTest, ALongAwardNameWrapsOntoTheLineAfterABlank)
+{
+    strcpy(Medals[2].name, "Order of the Long Patrol Star");
+    Player->stats.mission_medal = 2;
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_award_text_num_lines, 2);
+    const std::string first = Debrief_award_text[0];
+    const std::string second = Debrief_award_text[1];
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second[0], ' ');
+    EXPECT_EQ(first + second, "Order of the Long Patrol Star");
+    int w = 0, h = 0;
+    gr_get_string_size(&w, &h, first.c_str());
+    EXPECT_LE(w, 203);
 }
 
 // ---------------------------------------------------------------------------
