@@ -5,12 +5,13 @@
 #   briefvoices.sh OUTDIR
 # OUTDIR/briefing gets picket_brief2.ogg (1.5 s, the briefing's second
 # stage); OUTDIR/command_briefings gets picket_cb1.ogg (1 s, the command briefing's
-# first stage).
+# first stage); OUTDIR/debriefing gets picket_debrief1.ogg (2 s, the
+# debriefing's first stage).
 set -eu
 out=$1
 sox=${SOX:-sox}
 oggenc=${OGGENC:-oggenc}
-mkdir -p "$out/briefing" "$out/command_briefings"
+mkdir -p "$out/briefing" "$out/command_briefings" "$out/debriefing"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,3 +23,4 @@ voice() {
 }
 voice "$out/briefing/picket_brief2.ogg" 1.5 330
 voice "$out/command_briefings/picket_cb1.ogg" 1.0 262
+voice "$out/debriefing/picket_debrief1.ogg" 2.0 294

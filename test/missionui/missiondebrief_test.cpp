@@ -20,6 +20,8 @@
 #include "graphics/font.h"
 #include "stats/medals.h"
 #include "stats/scoring.h"
+#include "sound/audiostr.h"
+#include "support/stream_recorder.h"
 #include "support/test_util.h"
 
 #include <cstring>
@@ -664,12 +666,13 @@ TEST_F(DebriefAwardTest, AwardImagesByMedalRankAndBadge)
         {"promotion", -1, 1, -1, 0, nullptr, {"", "DebriefRank02", "", "", ""}, true},
         {"badge", -1, -1, 5, 0, nullptr, {"", "", "DebriefBadge01", "", ""}, true},
         {"wings held twice", 13, -1, -1, 1, nullptr, {"", "", "", "DebriefWings01", ""}, true},
-        {"wings held once: no picture", 13, -1, -1, 0, nullptr, {"", "", "", "", ""}, false},
+        {"wings held once", 13, -1, -1, 0, nullptr, {"", "", "", "DebriefWings00", ""}, true},
         {"crest", 17, -1, -1, 0, nullptr, {"", "", "", "", "DebriefCrest"}, true},
         {"nothing", -1, -1, -1, 0, nullptr, {"", "", "", "", ""}, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        scoring_clear(&Player->stats);
         scoring_level_init(&Player->stats);
         Player->stats.medal_counts[13] = c.held;
         Player->stats.mission_medal = c.medal;
@@ -781,6 +784,41 @@ TEST_F(DebriefTest, VoiceNamesWithAndWithoutTheirPersonaFiles)
     char out[BRIEF_VOICE_LENGTH];
     debrief_voice_file_name(out, "found.ogg", 0);
     EXPECT_STREQ(out, "9_found.ogg");
+}
+
+// ---------------------------------------------------------------------------
+// Our data
+
+TEST_F(DebriefTest, TheBundledDataHasTheAwardPicturesAndTheMissionsVoice)
+{
+    const std::string dir = std::string(TEST_BINARY_DIR) + "/data/";
+    for (const char *prefix : {"", "2_"}) {
+        std::vector<std::string> names = {"DebriefSingle", "DebriefMulti", "Debrief-m", "PleaseWait", "DebriefAward",
+                                          "DebriefWings00", "DebriefWings01", "DebriefCrest"};
+        for (int r = 1; r <= 10; r++) {
+            char n[32];
+            snprintf(n, sizeof(n), "DebriefRank%.2d", r);
+            names.push_back(n);
+        }
+        for (int b = 1; b <= 3; b++) {
+            char n[32];
+            snprintf(n, sizeof(n), "DebriefBadge%.2d", b);
+            names.push_back(n);
+        }
+        for (int m = 0; m < 17; m++) {
+            if (m != DEBRIEF_WINGS_MEDAL) {
+                char n[32];
+                snprintf(n, sizeof(n), "DebriefMedal%.2d", m);
+                names.push_back(n);
+            }
+        }
+        for (const std::string &n : names) {
+            EXPECT_TRUE(testutil::file_exists(dir + "interface/" + prefix + n + ".pcx")) << prefix << n;
+        }
+    }
+    EXPECT_TRUE(testutil::file_exists(dir + "voice/debriefing/picket_debrief1.ogg"));
+    const std::string mission = testutil::read_file(dir + "missions/sm-picket.cv2");
+    EXPECT_NE(mission.find("$Voice: picket_debrief1.ogg"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
