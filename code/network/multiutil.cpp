@@ -1,5 +1,7 @@
 #include "network/multiutil.h"
 
+#include "network/multi.h"
+
 ushort multi_header_checksum(const ubyte *data, int length)
 {
     uint sum1 = 0;
@@ -59,4 +61,11 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)net_player_index;
     (void)ban;
     (void)reason;
+}
+
+int multi_may_send_squad_message(const net_player *pl)
+{
+    ENGINE_STUB();
+    // Until the netgame's squad-message rule is built: anyone connected may.
+    return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }

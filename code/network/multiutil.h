@@ -29,5 +29,8 @@ void multi_netsig_set(ushort value, int kind);
 // Server: removes the net player from the game (ban set: refused at the next
 // join) for the reason code.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
+struct net_player;
+// 1 when the participant may give squad orders under the netgame's rule.
+int multi_may_send_squad_message(const net_player *pl);
 
 #endif
