@@ -371,6 +371,9 @@ int red_alert_check_status()
     if (!timestamp_passed(Red_alert_new_mission_timestamp)) {
         return 1;
     }
+    // The end runs once: a second poll before the state changes must not
+    // close the campaign mission again (that would skip the next one).
+    Red_alert_new_mission_timestamp = timestamp(-1);
     if (game_mode & GM_CAMPAIGN_MODE) {
         red_alert_store_wingman_status();
         mission_goals_fail_unresolved();

@@ -95,7 +95,8 @@ protected:
     void press(int x, int y)
     {
         step(uitest::at(x, y));
-        heard_ = step_sounds(uitest::click_at(x, y));
+        step(uitest::press_at(x, y));
+        heard_ = step_sounds(uitest::release_at(x, y));
     }
 
     campaign_info saved_campaign_;

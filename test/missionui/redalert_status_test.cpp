@@ -51,6 +51,13 @@ protected:
     void SetUp() override
     {
         world.use_bundled_data();
+        // A short tone for the orders sound, in place before the file
+        // layer indexes the folder.
+        std::filesystem::create_directories(world.tree().file("data/sounds"));
+        const testutil::ChildResult tone = testutil::run_program(
+            "/usr/bin/sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", "-e", "unsigned-integer",
+                             world.tree().file("data/sounds/tone.wav"), "synth", "0.1", "sine", "440"});
+        ASSERT_EQ(tone.exit_status, 0) << tone.err;
         ASSERT_TRUE(world.start());
         world.level_start();
         timestamp_set_ticker(100000);
@@ -77,6 +84,7 @@ protected:
     }
     void TearDown() override
     {
+        memset(Wingman_status, 0, sizeof(Wingman_status));
         game_mode = saved_mode_;
         Red_alert_num_slots = 0;
         Red_alert_new_mission_timestamp = 0;
@@ -174,7 +182,9 @@ TEST_F(RedAlertStatusTest, TheOperatorStartsTheCountdownAndGuardsThePlayer)
     EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_END_GAME});
     EXPECT_EQ(Red_alert_num_slots, 0);
 
-    // A mission read clears it.
+    // A mission read clears a countdown under way.
+    red_alert_start_mission();
+    EXPECT_EQ(red_alert_check_status(), 1);
     red_alert_clear();
     EXPECT_EQ(red_alert_check_status(), 0);
 }
@@ -191,6 +201,9 @@ TEST_F(RedAlertStatusTest, InACampaignTheEndStoresTheWingmenAndStartsTheNextMiss
     EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_GAME});
     EXPECT_EQ(Red_alert_num_slots, 2);
     EXPECT_STREQ(Red_alert_precursor_mission, "first.cv2");
+    // A second poll in the same frame does not end the mission again.
+    EXPECT_EQ(red_alert_check_status(), 0);
+    EXPECT_TRUE(take_events().empty());
 }
 
 TEST_F(RedAlertStatusTest, TheOrdersSoundPlaysOnce)
@@ -198,12 +211,6 @@ TEST_F(RedAlertStatusTest, TheOrdersSoundPlaysOnce)
     if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
         setenv("ALSOFT_DRIVERS", "null", 1);
     }
-    std::filesystem::create_directories(world.tree().file("data/sounds"));
-    const std::string tone = world.tree().file("data/sounds/tone.wav");
-    const testutil::ChildResult r = testutil::run_program(
-        "/usr/bin/sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", "-e", "unsigned-integer", tone, "synth", "0.1",
-                         "sine", "440"});
-    ASSERT_EQ(r.exit_status, 0) << r.err;
     const int saved_nosound = Cmdline_nosound;
     Cmdline_nosound = 0;
     gamesnd_init_tables();
@@ -211,6 +218,8 @@ TEST_F(RedAlertStatusTest, TheOrdersSoundPlaysOnce)
     game_sound_entry *e = &Snds[SND_ORDERS];
     SAFE_STRCPY(e->filename, "tone.wav");
     e->default_volume = 1.0f;
+    e->min = 0;
+    e->max = 100000;
     e->id = -1;
     e->id_sig = -1;
     ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);

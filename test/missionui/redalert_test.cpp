@@ -56,9 +56,7 @@ protected:
     void TearDown() override
     {
         red_alert_close();
-        if (Red_alert_inited == 0) {
-            common_select_close();
-        }
+        common_clear_team_pointers();
         game_mode = saved_mode_;
         Mission_info.flags = 0;
         BriefTest::TearDown();
@@ -80,16 +78,38 @@ protected:
         const float dt = (float)in.dt_ms / 1000.0f;
         return sounds_of([dt]() { red_alert_do_frame(dt); }, in, {10});
     }
-    // The title's string call since the last clear; null when none.
-    static const recorded_call *title_call()
+    // The colour the title was last drawn in: the string slot is wrapped
+    // so that it notes the current colour of each title it draws.
+    static color &title_colour()
     {
-        const recorded_call *found = nullptr;
-        for (const recorded_call &c : recording_renderer::calls()) {
-            if (c.text == "Incoming Transmission") {
-                found = &c;
-            }
+        static color c;
+        return c;
+    }
+    static int &titles_drawn()
+    {
+        static int n = 0;
+        return n;
+    }
+    static void (*&recorded_string())(int, int, const char *, bool)
+    {
+        static void (*fn)(int, int, const char *, bool) = nullptr;
+        return fn;
+    }
+    static void noting_string(int x, int y, const char *text, bool resize)
+    {
+        if (text && !strcmp(text, "Incoming Transmission")) {
+            title_colour() = gr_screen.current_color;
+            titles_drawn()++;
         }
-        return found;
+        recorded_string()(x, y, text, resize);
+    }
+    void note_titles()
+    {
+        if (gr_screen.gf_string != noting_string) {
+            recorded_string() = gr_screen.gf_string;
+            gr_screen.gf_string = noting_string;
+        }
+        titles_drawn() = 0;
     }
     static bool text_drawn(const std::string &t)
     {
@@ -120,13 +140,12 @@ TEST_F(RedAlertScreenTest, TheTitlePulsesBetweenBlackAndRedEveryHalfSecond)
         SCOPED_TRACE(r.flash_time);
         Red_alert_flash_time = r.flash_time;
         Red_alert_flash_up = r.up;
-        recording_renderer::clear();
+        note_titles();
         red_alert_blit_title(0.0f);
-        const recorded_call *c = title_call();
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->current_color.red, r.red);
-        EXPECT_EQ(c->current_color.green, 0);
-        EXPECT_EQ(c->current_color.alpha, 255);
+        ASSERT_EQ(titles_drawn(), 1);
+        EXPECT_EQ(title_colour().red, r.red);
+        EXPECT_EQ(title_colour().green, 0);
+        EXPECT_EQ(title_colour().alpha, 255);
         EXPECT_EQ(gr_screen.current_color.red, 105);
     }
 
@@ -136,11 +155,10 @@ TEST_F(RedAlertScreenTest, TheTitlePulsesBetweenBlackAndRedEveryHalfSecond)
     Red_alert_flash_up = 0;
     std::vector<int> reds;
     for (int i = 0; i < 9; i++) {
-        recording_renderer::clear();
+        note_titles();
         step(uitest::wait(125));
-        const recorded_call *c = title_call();
-        ASSERT_NE(c, nullptr);
-        reds.push_back(c->current_color.red);
+        ASSERT_EQ(titles_drawn(), 1);
+        reds.push_back(title_colour().red);
     }
     EXPECT_EQ(reds, (std::vector<int>{255, 127, 0, 127, 255, 127, 0, 127, 255}));
 }
@@ -206,7 +224,8 @@ TEST_F(RedAlertScreenTest, ContinueAndCtrlEnterEnterTheMissionWithThePointerCent
         mouse_set_pos(5, 5);
         if (how == 0) {
             step(uitest::at(CONTINUE_X, CONTINUE_Y));
-            step(uitest::click_at(CONTINUE_X, CONTINUE_Y));
+            step(uitest::press_at(CONTINUE_X, CONTINUE_Y));
+            step(uitest::release_at(CONTINUE_X, CONTINUE_Y));
         } else {
             step(techtest::ctrl_key(SDLK_RETURN));
         }
@@ -225,7 +244,8 @@ TEST_F(RedAlertScreenTest, ReplayOutsideACampaignIsRefused)
     add_stage("Orders.");
     open();
     step(uitest::at(REPLAY_X, REPLAY_Y));
-    const std::vector<int> heard = step_sounds(uitest::click_at(REPLAY_X, REPLAY_Y));
+    step(uitest::press_at(REPLAY_X, REPLAY_Y));
+    const std::vector<int> heard = step_sounds(uitest::release_at(REPLAY_X, REPLAY_Y));
     EXPECT_TRUE(has(heard, 10));
     EXPECT_TRUE(take_events().empty());
 }
@@ -270,6 +290,7 @@ TEST_F(RedAlertScreenTest, AMissionWithoutBriefingCommitsOnTheFirstFrameWithoutD
     EXPECT_TRUE(has(take_events(), GS_EVENT_ENTER_GAME));
     EXPECT_FALSE(text_drawn("Incoming Transmission"));
     EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_string"), 0);
 }
 
 TEST_F(RedAlertScreenTest, ASecondInitDoesNothingAndCloseWithoutInitIsHarmless)

@@ -72,7 +72,6 @@ void record(int slot, const arg_list &args = arg_list())
     call.args = args.values;
     call.text = args.text;
     call.verts = args.verts;
-    call.current_color = gr_screen.current_color;
     Calls.push_back(call);
 }
 

@@ -22,8 +22,6 @@ struct recorded_call {
     // Whole copies of the vertices handed to gf_vertex_line,
     // gf_stretch_bitmap and gf_textured_polygon, in order.
     std::vector<vertex> verts;
-    // gr_screen's current colour when the call was made.
-    color current_color;
     // "name(a, b, ...)" with the text in quotes first when there is one.
     std::string describe() const;
 };
