@@ -36,8 +36,17 @@ int target_monitor_flash_is_bright(int index);
 int target_monitor_flash_expired(int index);
 // The object's shield and hull fractions (0..1); either out may be null.
 void target_monitor_object_strength(const object *objp, float *shield, float *hull);
-// Shortens a subsystem name in place for narrow HUD lines; returns it.
+// Buffer size target_monitor_shorten_subsys_name may write into.
+#define TBOX_SUBSYS_NAME_SIZE 32
+// Replaces a subsystem name whole, in place, by its short form for narrow
+// HUD lines in the current language (unchanged when no rule matches);
+// returns it. The buffer holds at least TBOX_SUBSYS_NAME_SIZE characters.
+// Null gives null.
 char *target_monitor_shorten_subsys_name(char *name);
+struct ship_weapon;
+// The generic name of a turret by the weapons in its banks ("Beam turret",
+// "Missile lnchr", ...), into outstr of size characters.
+void target_monitor_turret_name(const ship_weapon *swp, char *outstr, int size);
 // The target changed: the monitor's line flashes (records 0 to 5) end.
 void target_monitor_new_target_flashes();
 // Targeting pass: the static that replaces the monitor while the sensors
