@@ -54,6 +54,28 @@ void target_monitor_new_target_flashes();
 int target_monitor_draw_static(float frametime);
 // Targeting pass without static: the distance and speed lines.
 void target_monitor_draw_distance_speed();
+// Hull percentage of a fraction: rounded, and 1 rather than 0 while any
+// hull is left.
+int target_monitor_hull_pct(float hull);
+// Subsystem percentage: rounded, 1 rather than 0 while any strength is left;
+// 0 for a maximum of 0 or less.
+int target_monitor_subsys_pct(float hits, float max_hits);
+// Integrity status: 0 "dis" (disabled or engines disrupted), 1 "ok" above
+// 0.9, 2 "dmg" above 0.2, else 3 "crt".
+int target_monitor_integrity_status(float integrity, int disabled);
+struct ship;
+// The class line of a ship: its alternate type name, else its class name
+// cut before a " (" or "#" suffix (translated in German).
+void target_monitor_class_text(const ship *shipp, char *out, int size);
+// The name line of a ship: empty for an enemy wing ship under "-merova".
+void target_monitor_name_text(const ship *shipp, char *out, int size);
+// "d: %.0f" and "s: %.0f" with the trend's suffix ("+" rising 0, "-" falling
+// 1, none steady); speeds up to 1.0 take no suffix.
+void target_monitor_distance_text(float distance, int trend, char *out, int size);
+void target_monitor_speed_text(float speed, int trend, char *out, int size);
+// The sensor static's step of one frame (skill, disruption, strength); 1
+// while the static replaces the monitor. Loops its sound while on.
+int target_monitor_static_update();
 // Targeting pass, every frame: advances the cargo scan of a ship target and
 // draws its cargo line when the monitor is on.
 void target_monitor_draw_cargo(object *target, float frametime);

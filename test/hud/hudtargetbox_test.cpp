@@ -141,6 +141,52 @@ TEST_F(TargetMonitorServices, SubsystemNamesAreReplacedWholePerLanguage)
     EXPECT_EQ(target_monitor_shorten_subsys_name(nullptr), nullptr);
 }
 
+TEST_F(TargetMonitorServices, PercentagesNeverShowZeroWhileAnythingIsLeft)
+{
+    struct pct_case {
+        float fraction;
+        int pct;
+    };
+    const pct_case hull[] = {{1.0f, 100}, {0.996f, 100}, {0.994f, 99}, {0.004f, 1}, {0.0f, 0}, {-0.5f, 0}};
+    for (const pct_case &c : hull) {
+        EXPECT_EQ(target_monitor_hull_pct(c.fraction), c.pct) << c.fraction;
+    }
+    EXPECT_EQ(target_monitor_subsys_pct(50.0f, 100.0f), 50);
+    EXPECT_EQ(target_monitor_subsys_pct(0.1f, 100.0f), 1);
+    EXPECT_EQ(target_monitor_subsys_pct(0.0f, 100.0f), 0);
+    EXPECT_EQ(target_monitor_subsys_pct(5.0f, 0.0f), 0);
+}
+
+TEST_F(TargetMonitorServices, IntegrityWordsAndTrendSuffixes)
+{
+    EXPECT_EQ(target_monitor_integrity_status(1.0f, 1), 0);
+    EXPECT_EQ(target_monitor_integrity_status(0.91f, 0), 1);
+    EXPECT_EQ(target_monitor_integrity_status(0.9f, 0), 2);
+    EXPECT_EQ(target_monitor_integrity_status(0.21f, 0), 2);
+    EXPECT_EQ(target_monitor_integrity_status(0.2f, 0), 3);
+
+    struct text_case {
+        float value;
+        int trend;
+        const char *distance;
+        const char *speed;
+    };
+    const text_case cases[] = {
+        {250.4f, 0, "d: 250+", "s: 250+"},
+        {250.6f, 1, "d: 251-", "s: 251-"},
+        {12.0f, 2, "d: 12", "s: 12"},
+        {1.0f, 0, "d: 1+", "s: 1"},  // speeds up to 1.0 carry no trend
+        {0.0f, 1, "d: 0-", "s: 0"},
+    };
+    for (const text_case &c : cases) {
+        char buf[64];
+        target_monitor_distance_text(c.value, c.trend, buf, sizeof(buf));
+        EXPECT_STREQ(buf, c.distance);
+        target_monitor_speed_text(c.value, c.trend, buf, sizeof(buf));
+        EXPECT_STREQ(buf, c.speed);
+    }
+}
+
 class TurretNames : public TargetMonitorServices {
 protected:
     void SetUp() override
