@@ -336,8 +336,8 @@ void target_monitor_draw_cargo(object *target, float frametime)
 int target_monitor_hull_pct(float hull)
 {
     int pct = (int)(hull * 100.0f + 0.5f);
-    if (pct <= 0 && hull > 0.0f) {
-        pct = 1;
+    if (pct <= 0) {
+        pct = hull > 0.0f ? 1 : 0;
     }
     return pct;
 }
