@@ -649,11 +649,11 @@ static void tbox_ship(object *target)
         return;
     }
     const ship_class_info *sip = &Ship_classes[shipp->ship_class];
-    if (Detail.targetview_model) {
+    if (Detail.target_view_model) {
         const int model = sip->target_model_num >= 0 ? sip->target_model_num : sip->model_num;
         const int *textures = sip->target_model_num >= 0 ? nullptr : shipp->ship_replacement_textures;
         ship_set_model_instance(target);
-        tbox_model_view(target, &player_obj->pos, &player_obj->orient.vec.uvec, model, -sip->closeup_position.z,
+        tbox_model_view(target, &player_obj->pos, &player_obj->orient.uvec, model, -sip->closeup_position.z,
                         sip->closeup_zoom, 0x2010140, textures, &target->orient);
         ship_clear_model_instance(target);
     }

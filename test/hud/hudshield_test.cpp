@@ -276,17 +276,19 @@ TEST_F(ShieldWorld, AClassWithoutAnIconGetsOneDrawnFromItsModel)
     set_quads(enemy(), m, m, 0.05f, m);  // the rear band is too weak to show
     recording_renderer::clear();
     hud_shield_icon_draw(enemy());
-    // Three bands of two lines per column or row: top 112 columns, left and
-    // right 54 rows each.
-    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 2 * (112 + 54 + 54));
-    const std::vector<std::string> names = recording_renderer::names();
-    int model_calls = 0;
-    for (const std::string &n : names) {
-        if (n.find("render") != std::string::npos || n.find("tmapper") != std::string::npos) {
-            model_calls++;
+    // Three bands of two lines per column or row: top and bottom 112
+    // columns, left 54 rows (display index 2, the rear, is too weak).
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 2 * (112 + 54 + 112));
+    // The model is drawn into a 112 x 93 box with a projection of its own.
+    bool box_clip = false;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_set_clip" && c.args.size() >= 4 && (int)c.args[2] == 112 && (int)c.args[3] == 93) {
+            box_clip = true;
         }
     }
-    EXPECT_GT(model_calls, 0) << "the model is drawn into the box";
+    EXPECT_TRUE(box_clip);
+    EXPECT_GT(recording_renderer::count("gf_set_projection"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_set_projection"), recording_renderer::count("gf_end_projection"));
     // The first top-band line starts at the layout's target position.
     const recorded_call *first = nullptr;
     for (const recorded_call &c : recording_renderer::calls()) {
