@@ -52,3 +52,16 @@ void hud_escort_page_in()
 {
     ENGINE_STUB();
 }
+
+int hud_escort_num_ships()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+int hud_escort_ship_objnum(int index)
+{
+    ENGINE_STUB();
+    (void)index;
+    return -1;
+}
