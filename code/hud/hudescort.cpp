@@ -654,16 +654,3 @@ void hud_escort_render()
     escort_frame_draw(ESCORT_ANIM_LAST, x + (int)Hud_offset_x, y + (int)Hud_offset_y);
     escort_row(n - 1, x, y);
 }
-
-int hud_escort_num_ships()
-{
-    ENGINE_STUB();
-    return 0;
-}
-
-int hud_escort_ship_objnum(int index)
-{
-    ENGINE_STUB();
-    (void)index;
-    return -1;
-}

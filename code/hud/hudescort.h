@@ -68,9 +68,4 @@ void hud_escort_frame();
 void hud_escort_render();
 void hud_escort_page_in();
 
-// The number of entries of the escort list.
-int hud_escort_num_ships();
-// The object number of entry index; -1 when the entry's ship is gone.
-int hud_escort_ship_objnum(int index);
-
 #endif
