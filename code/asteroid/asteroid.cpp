@@ -89,6 +89,13 @@ int asteroid_endangered_ship(const object *asteroid_objp)
     return -1;
 }
 
+float asteroid_time_to_impact(const object *asteroid_objp)
+{
+    ENGINE_STUB();
+    (void)asteroid_objp;
+    return -1.0f;
+}
+
 void asteroid_target_closest_threat()
 {
     ENGINE_STUB();

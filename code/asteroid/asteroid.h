@@ -100,5 +100,8 @@ void asteroid_target_closest_threat();
 
 // Object number of the ship the asteroid object flies at; -1 none.
 int asteroid_endangered_ship(const object *asteroid_objp);
+// Seconds until the asteroid strikes the ship it flies at; -1 when it will
+// not.
+float asteroid_time_to_impact(const object *asteroid_objp);
 
 #endif

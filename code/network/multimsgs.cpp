@@ -295,3 +295,20 @@ void multi_send_ship_departed(object *objp)
     ENGINE_STUB();
     (void)objp;
 }
+
+void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+    (void)turret_index;
+    (void)weapon_objnum;
+}
+
+void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum, float flak_range)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+    (void)turret_index;
+    (void)weapon_objnum;
+    (void)flak_range;
+}
