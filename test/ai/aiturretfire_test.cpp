@@ -337,3 +337,41 @@ TEST_F(TurretTest, CruiserDefendsItselfInTheRunningWorld)
     // The belly turret cannot see it through its half space.
     EXPECT_EQ(shots_of(bottom), 0);
 }
+
+// Our own capital ship from the game's data set against a fighter of the
+// other team.
+TEST(TurretDataSet, BastionTurretsEngageAHostileFighter)
+{
+    testworld::TestWorld world;
+    world.use_bundled_data();
+    ASSERT_TRUE(world.start());
+    world.level_start();
+    const int saved_skill = game_skill_level;
+    game_skill_level = 2;
+    const int friendly = iff_lookup_by_name("Friendly");
+    const int hostile = iff_lookup_by_name("Hostile");
+    ASSERT_GE(friendly, 0);
+    ASSERT_GE(hostile, 0);
+    const int bastion = world.create_ship("Bastion", {0, 0, 0}, nullptr, friendly, "Bastion 1");
+    const int fighter = world.create_ship("Kestrel", {0, 450, 0}, nullptr, hostile, "Bandit 1");
+    ASSERT_GE(bastion, 0);
+    ASSERT_GE(fighter, 0);
+    world.hold_throttle(fighter, 0.0f);
+    const float hull = world.obj(fighter)->hull_strength;
+    const ship *shipp = world.ship_of(bastion);
+    int engaged = 0;
+    for (int i = 0; i < 20 * 30 && world.obj(fighter) && world.obj(fighter)->hull_strength >= hull; i++) {
+        world.step(1);
+        engaged = 0;
+        for (const ship_subsys *ss = shipp->subsys_list.next; ss != &shipp->subsys_list; ss = ss->next) {
+            if (ss->system_info && ss->system_info->type == SUBSYSTEM_TURRET && ss->turret_enemy_objnum == fighter) {
+                engaged++;
+            }
+        }
+    }
+    // The upper turrets took the fighter and their lasers hurt it.
+    EXPECT_GE(engaged, 1);
+    ASSERT_NE(world.obj(fighter), nullptr);
+    EXPECT_LT(world.obj(fighter)->hull_strength, hull);
+    game_skill_level = saved_skill;
+}
