@@ -312,3 +312,31 @@ void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum
     (void)weapon_objnum;
     (void)flak_range;
 }
+
+void send_squad_order(int kind, int index, int order)
+{
+    ENGINE_STUB();
+    (void)kind;
+    (void)index;
+    (void)order;
+}
+
+int multi_squad_msg_send_ship(int shipnum, int order, const ai_info *ordering_aip, int net_player)
+{
+    ENGINE_STUB();
+    (void)shipnum;
+    (void)order;
+    (void)ordering_aip;
+    (void)net_player;
+    return 0;
+}
+
+int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_aip, int net_player)
+{
+    ENGINE_STUB();
+    (void)wingnum;
+    (void)order;
+    (void)ordering_aip;
+    (void)net_player;
+    return 0;
+}

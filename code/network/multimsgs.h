@@ -146,4 +146,14 @@ void send_ai_state_update(object *objp, int code);
 void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum);
 void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 
+struct ai_info;
+// A client sends a squad order to the server (packet 0xA5): kind 1 ship, 2
+// wing, 3 all fighters (no index), 4 reinforcement, with the network
+// signature of its target and the index of its targeted subsystem.
+void send_squad_order(int kind, int index, int order);
+// Server: passes an order for a ship (a wing) flown by a human player on to
+// that player; 1 when it did, else 0.
+int multi_squad_msg_send_ship(int shipnum, int order, const ai_info *ordering_aip, int net_player);
+int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_aip, int net_player);
+
 #endif

@@ -1,5 +1,7 @@
 #include "network/multiutil.h"
 
+#include "network/multi.h"
+
 ushort multi_header_checksum(const ubyte *data, int length)
 {
     uint sum1 = 0;
@@ -51,4 +53,11 @@ void multi_netsig_set(ushort value, int kind)
     if (kind >= MULTI_SIG_SHIP && kind <= MULTI_SIG_DEBRIS) {
         Netsig_counters[kind] = value;
     }
+}
+
+int multi_may_send_squad_message(const net_player *pl)
+{
+    ENGINE_STUB();
+    // Until the netgame's squad-message rule is built: anyone connected may.
+    return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }

@@ -26,4 +26,8 @@ ushort multi_netsig_peek(int kind);
 // Sets the counter of a kind.
 void multi_netsig_set(ushort value, int kind);
 
+struct net_player;
+// 1 when the participant may give squad orders under the netgame's rule.
+int multi_may_send_squad_message(const net_player *pl);
+
 #endif

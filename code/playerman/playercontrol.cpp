@@ -669,3 +669,10 @@ float player_weapons_range()
     ENGINE_STUB();
     return Player_ship ? ship_get_secondary_weapon_range(Player_ship) : 0.0f;
 }
+
+void player_next_chatter_timestamp()
+{
+    if (Player) {
+        Player->all_alone_timestamp = timestamp(30000);
+    }
+}

@@ -157,6 +157,9 @@ void player_praise_check();
 
 // Once per simulation frame, after the praise: the all-alone message.
 void player_all_alone_check();
+// Puts the all-alone notice off by 30 seconds (the player is calling
+// reinforcements).
+void player_next_chatter_timestamp();
 
 // Level start: clears the control record and the view state.
 void player_controls_level_reset();

@@ -3,6 +3,11 @@
 
 #include "weapon/emp.h"
 
+#include "graphics/font.h"
+
+#include <cstdarg>
+#include <cstdio>
+
 void emp_level_init()
 {
     ENGINE_STUB();
@@ -53,4 +58,28 @@ void emp_jitter_position(int *x, int *y)
     ENGINE_STUB();
     (void)x;
     (void)y;
+}
+
+void emp_hud_string(int x, int y, int text_id, const char *text)
+{
+    ENGINE_STUB();
+    // Without EMP effects the text is drawn as it is.
+    (void)text_id;
+    if (text) {
+        gr_printf(x, y, "%s", text);
+    }
+}
+
+void emp_hud_printf(int x, int y, int text_id, const char *format, ...)
+{
+    ENGINE_STUB();
+    if (!format) {
+        return;
+    }
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    emp_hud_string(x, y, text_id, text);
 }

@@ -43,5 +43,9 @@ bool emp_gauge_visible();
 // While EMP is active, moves the position by a random amount within the
 // intensity's reach.
 void emp_jitter_position(int *x, int *y);
+// Draws HUD text that EMP scrambles (per text identifier) and shakes while
+// it acts on the player; outside EMP the text as it is.
+void emp_hud_string(int x, int y, int text_id, const char *text);
+void emp_hud_printf(int x, int y, int text_id, const char *format, ...) ENGINE_PRINTF(4, 5);
 
 #endif

@@ -1,0 +1,362 @@
+// The squad-message menu as a state machine driven by key presses through
+// the key layer, on the game clock, with ship and wing lists from the test
+// world, drawn through the recording renderer with a test font.
+
+#include "squad_fixture.h"
+
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "hud/hud.h"
+#include "iff_defs/iff_defs.h"
+#include "io/key.h"
+#include "localization/localize.h"
+
+#include <algorithm>
+
+namespace {
+
+using squadtest::SquadWorld;
+
+std::vector<std::string> &drawn()
+{
+    static std::vector<std::string> list;
+    return list;
+}
+void (*Saved_string)(int, int, const char *, bool) = nullptr;
+void string_spy(int x, int y, const char *text, bool resize)
+{
+    drawn().push_back(text);
+    Saved_string(x, y, text, resize);
+}
+
+class SquadMenu : public SquadWorld {
+protected:
+    void SetUp() override
+    {
+        SquadWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        static bool keys_ready = false;
+        if (!keys_ready) {
+            key_init();
+            keys_ready = true;
+        }
+        key_flush();
+        saved_font_ = Current_font;
+        test_font_.w = 6;
+        test_font_.h = 10;
+        Current_font = &test_font_;
+        Saved_string = gr_screen.gf_string;
+        gr_screen.gf_string = string_spy;
+        game_skill_level = 1;
+        timestamp_set_ticker(100000);
+        squadmsg_mission_init();
+    }
+    void TearDown() override
+    {
+        gr_screen.gf_string = Saved_string;
+        Current_font = saved_font_;
+        key_flush();
+        SquadWorld::TearDown();
+    }
+    // A key pressed and released before the next frame, offered to the menu
+    // as the key handling does. Whether the menu took it.
+    int press(int key)
+    {
+        key_record_event(key, 1, 0);
+        const int taken = squadmsg_shortcut_key(key);
+        key_record_event(key, 0, 0);
+        return taken;
+    }
+    // One frame after ms of game time.
+    int frame(int ms = 30)
+    {
+        timestamp_set_ticker(timestamp_now() + ms);
+        drawn().clear();
+        if (!(Player->flags & PLAYER_FLAG_MSG_MENU)) {
+            return 0;
+        }
+        return squadmsg_frame();
+    }
+    bool open() const { return (Player->flags & PLAYER_FLAG_MSG_MENU) != 0; }
+    bool has(const std::string &text) const
+    {
+        return std::find(drawn().begin(), drawn().end(), text) != drawn().end();
+    }
+    std::vector<std::string> item_texts() const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < Squadmsg_num_items; i++) {
+            out.push_back(Squadmsg_menu_items[i].text);
+        }
+        return out;
+    }
+    std::vector<int> active() const
+    {
+        std::vector<int> out;
+        for (int i = 0; i < Squadmsg_num_items; i++) {
+            out.push_back(Squadmsg_menu_items[i].active);
+        }
+        return out;
+    }
+    int item_of(const std::string &text) const
+    {
+        for (int i = 0; i < Squadmsg_num_items; i++) {
+            if (text == Squadmsg_menu_items[i].text) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The key of item i on the page shown.
+    static int item_key(int i)
+    {
+        const int slot = i % SQUADMSG_ITEMS_PER_PAGE;
+        return slot == 9 ? KEY_0 : KEY_1 + slot;
+    }
+
+    font test_font_ = {};
+    font *saved_font_ = nullptr;
+};
+
+TEST_F(SquadMenu, FromTheTypeListThroughAShipToItsOrder)
+{
+    target(enemy);
+    squadmsg_toggle();
+    ASSERT_TRUE(open());
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_TYPE);
+    frame();
+    EXPECT_TRUE(has("Message What"));
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Ships", "Wings", "All Fighters", "Reinforcements",
+                                                      "Rearm/Repair Subsys", "Abort Rearm"}));
+    // No reinforcements and no support ship in this mission.
+    EXPECT_EQ(active(), (std::vector<int>{1, 1, 1, 0, 0, 0}));
+    EXPECT_TRUE(has("1.") && has("6.") && has("Ships"));
+
+    // A refused item leaves the menu as it is.
+    EXPECT_EQ(press(KEY_4), 1);
+    frame();
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_TYPE);
+
+    EXPECT_EQ(press(KEY_1), 1);
+    frame();
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIPS);
+    frame();
+    EXPECT_TRUE(has("Select Ship"));
+    // Our ships that take orders, not the player, not the enemy.
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Alpha 2", "Alpha 3", "Beta 1", "Beta 2", "Tanker"}));
+
+    press(KEY_3);  // Beta 1
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIP_ORDERS);
+    EXPECT_EQ(Squadmsg_instance, beta[0]);
+    frame();
+    EXPECT_TRUE(has("What Command"));
+    const int destroy = item_of("Destroy my target");
+    const int protect = item_of("Protect my target");
+    ASSERT_GE(destroy, 0);
+    ASSERT_GE(protect, 0);
+    EXPECT_EQ(Squadmsg_menu_items[destroy].active, 1);
+    EXPECT_EQ(Squadmsg_menu_items[protect].active, 0);  // the target is hostile
+
+    clear_goals();
+    press(item_key(destroy));
+    frame();
+    EXPECT_FALSE(open());
+    ASSERT_EQ(goals_of(beta[0]).size(), 1u);
+    EXPECT_EQ(goals_of(beta[0])[0].mode, GOAL_ATTACK_SHIP);
+}
+
+TEST_F(SquadMenu, ListsLeaveOutDyingDepartingSilentAndOtherTeamShips)
+{
+    Ships[alpha[1]].flags |= SHIP_DYING;
+    Ships[alpha[2]].flags |= SHIP_DEPART_WARP;
+    Ships[tanker].orders_accepted = 0;
+    EXPECT_EQ(squadmsg_count_ships(0), 2);  // Beta 1 and 2
+    Ships[beta[0]].team = 1;
+    EXPECT_EQ(squadmsg_count_ships(0), 1);
+
+    // Wings: the starting wings first; the player's wing counts while it has
+    // others in it; an enemy-led wing does not.
+    squadmsg_toggle();
+    Squadmsg_mode = SQUADMSG_STATE_WINGS;
+    Squadmsg_num_items = -1;
+    frame();
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Alpha"}));  // Beta's leader changed sides
+    Ships[beta[0]].team = 0;
+    Squadmsg_num_items = -1;
+    frame();
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Alpha", "Beta"}));
+    Wings[0].present_count = 1;
+    EXPECT_EQ(squadmsg_count_wings(0), 1);
+    Wings[0].present_count = 3;
+    Wings[1].flags |= WF_WING_DEPARTING;
+    EXPECT_EQ(squadmsg_count_wings(0), 1);
+}
+
+TEST_F(SquadMenu, TwelveShipsPageWithPageDownAndKeyTwoPicksTheTwelfth)
+{
+    for (int i = 0; i < 7; i++) {
+        make_ship(("Extra " + std::to_string(i + 1)).c_str(), 0, -1, 1000.0f + 50.0f * i, 0.0f);
+    }
+    squadmsg_toggle();
+    frame();
+    press(KEY_1);
+    frame();
+    frame();
+    ASSERT_EQ(Squadmsg_num_items, 12);
+    EXPECT_TRUE(has("[pgdn]"));
+    EXPECT_FALSE(has("[pgup]"));
+    EXPECT_TRUE(has("0."));  // the tenth line is numbered 0
+
+    EXPECT_EQ(press(KEY_PAGEDOWN), 1);
+    frame();
+    EXPECT_EQ(Squadmsg_first_item, 10);
+    frame();  // keys are read after the drawing: the new page shows next
+    EXPECT_TRUE(has("[pgup]"));
+    EXPECT_FALSE(has("[pgdn]"));
+    EXPECT_TRUE(has(Squadmsg_menu_items[10].text));
+    EXPECT_TRUE(has(Squadmsg_menu_items[11].text));
+    EXPECT_FALSE(has(Squadmsg_menu_items[0].text));
+    // No third item on this page: the key does nothing.
+    press(KEY_3);
+    frame();
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIPS);
+
+    const int twelfth = Squadmsg_menu_items[11].instance;
+    press(KEY_2);
+    frame();
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIP_ORDERS);
+    EXPECT_EQ(Squadmsg_instance, twelfth);
+}
+
+TEST_F(SquadMenu, ItClosesAfterEightSecondsWithoutUseOrATargetChange)
+{
+    squadmsg_toggle();
+    frame();
+    frame(SQUADMSG_TIMEOUT_MS - 100);
+    EXPECT_TRUE(open());
+    // A key renews the time-out.
+    press(KEY_1);
+    EXPECT_EQ(frame(), 1);
+    frame(SQUADMSG_TIMEOUT_MS - 100);
+    EXPECT_TRUE(open());
+    // So does a new target.
+    target(enemy);
+    EXPECT_EQ(frame(), 1);
+    frame(SQUADMSG_TIMEOUT_MS - 100);
+    EXPECT_TRUE(open());
+    EXPECT_EQ(frame(), 0);
+    frame(200);
+    EXPECT_FALSE(open());
+}
+
+TEST_F(SquadMenu, KeysStayTakenForAMomentAfterTheMenuClosesAndOthersPassThrough)
+{
+    // Keys that are not menu keys are never taken; nothing is taken while
+    // the menu is closed and no choice was made.
+    key_record_event(KEY_3, 1, 0);
+    EXPECT_EQ(squadmsg_shortcut_key(KEY_3), 0);
+    key_record_event(KEY_3, 0, 0);
+
+    squadmsg_toggle();
+    frame();
+    EXPECT_EQ(press(KEY_Q), 0);
+    press(KEY_1);
+    frame();
+    press(KEY_1);  // Alpha 2
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIP_ORDERS);
+    frame();
+    press(item_key(item_of("Form on my wing")));
+    frame();
+    ASSERT_FALSE(open());
+
+    // "3" held right after the choice is eaten, until 300 ms have passed.
+    key_record_event(KEY_3, 1, 0);
+    EXPECT_EQ(squadmsg_shortcut_key(KEY_3), 1);
+    timestamp_set_ticker(timestamp_now() + SQUADMSG_KEY_EAT_MS - 50);
+    EXPECT_EQ(squadmsg_shortcut_key(KEY_3), 1);
+    timestamp_set_ticker(timestamp_now() + 60);
+    EXPECT_EQ(squadmsg_shortcut_key(KEY_3), 0);
+    key_record_event(KEY_3, 0, 0);
+}
+
+TEST_F(SquadMenu, AnOrderChosenInAdvanceLimitsTheKindsAndIsGivenAtOnce)
+{
+    target(enemy);
+    squadmsg_shortcut(SQUAD_ORDER_ATTACK);
+    ASSERT_TRUE(open());
+    frame();
+    EXPECT_EQ(active(), (std::vector<int>{1, 1, 1, 0, 0, 0}));
+    EXPECT_TRUE(has("Destroy my target"));  // named on the bottom line
+    press(KEY_1);
+    frame();
+    frame();
+    clear_goals();
+    press(item_key(item_of("Beta 2")));
+    frame();
+    EXPECT_FALSE(open());
+    ASSERT_EQ(goals_of(beta[1]).size(), 1u);
+    EXPECT_STREQ(goals_of(beta[1])[0].target_name, "Enemy 1");
+
+    // "Capture my target" starts in the ship list.
+    squadmsg_shortcut(SQUAD_ORDER_CAPTURE);
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIPS);
+    squadmsg_toggle();
+}
+
+TEST_F(SquadMenu, ATraitorSeesEveryKindDimAndBrokenCommsDimTheAddressees)
+{
+    squadmsg_toggle();
+    Player_ship->team = Iff_traitor;
+    frame();
+    EXPECT_EQ(active(), (std::vector<int>(6, 0)));
+    EXPECT_TRUE(has("No valid items"));
+    Player_ship->team = 0;
+
+    // Broken communications.
+    ship_subsys_info &comm = Player_ship->subsys_info[SUBSYSTEM_COMMUNICATION];
+    comm.num = 1;
+    comm.total_hits = 10.0f;
+    comm.current_hits = 0.0f;
+    frame();
+    EXPECT_EQ(active()[0], 0);
+    EXPECT_EQ(active()[1], 0);
+    EXPECT_EQ(active()[2], 0);
+    comm.current_hits = 10.0f;
+    frame();
+    EXPECT_EQ(active()[0], 1);
+
+    // With broken comms an order key does not open the menu.
+    squadmsg_toggle();
+    ASSERT_FALSE(open());
+    comm.current_hits = 0.0f;
+    squadmsg_shortcut(SQUAD_ORDER_ATTACK);
+    EXPECT_FALSE(open());
+}
+
+TEST_F(SquadMenu, ShipOrderPagesHoldAcrossFrames)
+{
+    // A ship whose type offers every order: 16 items, two pages.
+    const int type = ship_get_class_type(&Ships[beta[0]]);
+    ASSERT_GE(type, 0);
+    const int saved = Ship_types[type].ai_player_orders;
+    Ship_types[type].ai_player_orders = 0xffff;
+    squadmsg_toggle();
+    Squadmsg_mode = SQUADMSG_STATE_SHIP_ORDERS;
+    Squadmsg_instance = beta[0];
+    frame();
+    const int count = Squadmsg_num_items;
+    ASSERT_GT(count, SQUADMSG_ITEMS_PER_PAGE);
+    press(KEY_PAGEDOWN);
+    frame();
+    frame();
+    frame();
+    EXPECT_EQ(Squadmsg_first_item, SQUADMSG_ITEMS_PER_PAGE);
+    EXPECT_TRUE(has(Squadmsg_menu_items[SQUADMSG_ITEMS_PER_PAGE].text));
+    Ship_types[type].ai_player_orders = saved;
+}
+
+}  // namespace
