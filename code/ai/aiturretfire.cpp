@@ -768,10 +768,14 @@ void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
     // 15: the next fire check.
     if (fired) {
         int earliest = 0;
-        for (int b = 0; b < TURRET_MAX_BANKS; b++) {
-            const int stamp = *bank_stamp(sw, b);
-            if (stamp > 1 && (earliest == 0 || stamp < earliest)) {
-                earliest = stamp;
+        const int *stamps[2] = {sw->next_primary_fire_stamp, sw->next_secondary_fire_stamp};
+        const int counts[2] = {MAX_SHIP_PRIMARY_BANKS, MAX_SHIP_SECONDARY_BANKS};
+        for (int kind = 0; kind < 2; kind++) {
+            for (int i = 0; i < counts[kind]; i++) {
+                const int stamp = stamps[kind][i];
+                if (stamp > 1 && (earliest == 0 || stamp < earliest)) {
+                    earliest = stamp;
+                }
             }
         }
         if (earliest > 0) {

@@ -114,6 +114,18 @@ const char TURRET_AI[] = "#AI Classes\n"
                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
                          "#End\n";
 
+// Weapons in flight that the turret fired.
+inline int turret_shots_of(const ship_subsys *ss)
+{
+    int n = 0;
+    for (int i = 0; i < MAX_WEAPONS; i++) {
+        if (Weapons[i].weapon_info_index >= 0 && Weapons[i].objnum >= 0 && Weapons[i].turret_subsys == ss) {
+            n++;
+        }
+    }
+    return n;
+}
+
 class TurretTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -191,16 +203,7 @@ protected:
     }
     void turret_frame(ship_subsys *ss) { turret_ai_frame(world.ship_of(cruiser), ss, cruiser); }
     // Weapons in flight that the turret fired.
-    static int shots_of(const ship_subsys *ss)
-    {
-        int n = 0;
-        for (int i = 0; i < MAX_WEAPONS; i++) {
-            if (Weapons[i].weapon_info_index >= 0 && Weapons[i].objnum >= 0 && Weapons[i].turret_subsys == ss) {
-                n++;
-            }
-        }
-        return n;
-    }
+    static int shots_of(const ship_subsys *ss) { return turret_shots_of(ss); }
     void top_pos(vec3d *pos, vec3d *fvec)
     {
         turret_world_position_and_normal(world.obj(cruiser), top->system_info, pos, fvec);
