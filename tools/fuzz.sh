@@ -124,7 +124,7 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz; do
+        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz redalert_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -479,6 +479,26 @@ make_seeds() {
     { bytes 3; le16 "$(wc -c <"$material/v13.csg")"; cat "$material/v13.csg" "$material/v13.css"; } \
         >"$out/seed-v13-stats"
     { bytes 1; le16 "$(wc -c <"$material/v13.csg")"; cat "$material/v13.csg"; } >"$out/seed-v13"
+
+    # Red-alert blocks on their own, built by the tests' independent
+    # generator: each pilot form and the campaign form with lists of every
+    # kind (full, short, missing).
+    out="$root/fuzz/corpus/redalert_fuzz"
+    redalertgen="$root/test/support/redalertgen.py"
+    python3 "$redalertgen" pilot-index "$material/ra141.bin" '{"precursor":"m1","records":[{"name":"Alpha 2",
+        "hull":40.0,"class":1,"banks":[[0,1],[-1,-1],[-1,-1],[1,6],[-1,-1],[-1,-1],[-1,-1]]},
+        {"name":"Alpha 3","hull":0.0,"class":-1}]}'
+    python3 "$redalertgen" pilot "$material/ra142.bin" '{"precursor":"m1","records":[{"name":"Alpha 2",
+        "hull":40.0,"class":"Heron","banks":[["Lancer",1],["",-1],["",-1],["Hornet Pod",6],["",-1],["",-1],
+        ["",-1]]},{"name":"Alpha 3","hull":0.0,"class":""}]}'
+    python3 "$redalertgen" campaign "$material/racs.bin" '{"precursor":"m1","records":[{"name":"Alpha 2",
+        "hull":40.0,"class":1,"banks":[[0,1],[-1,-1],[-1,-1],[1,6],[-1,-1],[-1,-1],[-1,-1]]},
+        {"name":"Alpha 3","hull":0.0,"class":7}]}'
+    { bytes 0 0; cat "$material/ra141.bin"; } >"$out/seed-pilot141"
+    { bytes 2 0; cat "$material/ra142.bin"; } >"$out/seed-pilot142"
+    { bytes 1 35; cat "$material/racs.bin"; } >"$out/seed-campaign"
+    { bytes 1 17; cat "$material/racs.bin"; } >"$out/seed-campaign-short"
+    { bytes 1 255; cat "$material/racs.bin"; } >"$out/seed-campaign-nolists"
 
     rm -rf "$material"
     echo "seeds written to fuzz/corpus/"

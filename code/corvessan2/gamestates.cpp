@@ -562,7 +562,7 @@ void do_state_frame(int state)
         case GS_STATE_RED_ALERT: red_alert_do_frame(flFrametime); break;
         case GS_STATE_GAMEPLAY_HELP: gameplay_help_do_frame(flFrametime); break;
         case GS_STATE_END_DEMO: gameseq_post_event(GS_EVENT_MAIN_MENU); break;
-        case GS_STATE_LOOP_BRIEF: loop_brief_do_frame(); break;
+        case GS_STATE_LOOP_BRIEF: loop_brief_do_frame(flFrametime); break;
         case GS_STATE_NET_CHAT: online_lobby_frame(); break;
         case GS_STATE_LAB: lab_do_frame(flFrametime); break;
         case GS_STATE_STORYBOOK: fiction_viewer_do_frame(flFrametime); break;

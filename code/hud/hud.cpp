@@ -486,7 +486,7 @@ void hud_mission_init()
     hud_message_init();
     hud_targeting_level_init();
     hud_reticle_init();
-    hud_shield_init();
+    hud_shield_gauges_init();
     ets_gauge_init();
     target_monitor_init();
     hud_escort_load_frames();
@@ -517,7 +517,7 @@ void hud_page_in()
     ets_gauge_page_in();
     missile_lock_page_in();
     hud_reticle_page_in();
-    hud_shield_page_in();
+    hud_shield_mini_page_in();
     squadmsg_page_in();
     hud_targeting_page_in();
     target_monitor_page_in();
@@ -592,7 +592,7 @@ void hud_frame_update()
     hud_hotkey_sets_purge();
     hud_escort_frame();
     hud_reticle_update_threats(Player);
-    hud_shield_update();
+    hud_shield_hit_tick();
 
     // A loaded secondary that waits a second or more keeps the weapons gauge up.
     if (hud_gauge_is_popup(HUD_GAUGE_WEAPONS)) {
@@ -873,7 +873,7 @@ static void hud_draw_builtin_gauges()
         hud_kills_gauge_draw();
     }
     if (hud_gauge_is_active(HUD_GAUGE_PLAYER_SHIELD)) {
-        hud_shield_draw_player();
+        hud_shield_icon_draw(player_obj);
     }
     mission_training_render();
     if (game_is_multiplayer()) {

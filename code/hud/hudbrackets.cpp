@@ -355,3 +355,10 @@ void hud_draw_subsys_brackets()
 }
 
 void hud_brackets_stub() {}
+
+void hud_show_object_brackets(object *objp, vertex *projected)
+{
+    ENGINE_STUB();
+    (void)objp;
+    (void)projected;
+}

@@ -41,4 +41,9 @@ void hud_draw_subsys_brackets();
 // Does nothing.
 void hud_brackets_stub();
 
+struct object;
+struct vertex;
+// Target brackets around an object on screen, from its projected vertex.
+void hud_show_object_brackets(object *objp, vertex *projected);
+
 #endif

@@ -264,20 +264,6 @@ void ets_transfer_shields_to_weapons(object *objp)
     }
 }
 
-void shield_equalize(object *objp, player *pl)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)pl;
-}
-
-void shield_augment_quadrant(object *objp, int quadrant)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)quadrant;
-}
-
 // ---------------------------------------------------------------- per frame
 
 float ets_speed_cap(int level, float max_speed, float oclk_speed)

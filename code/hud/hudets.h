@@ -52,10 +52,6 @@ void ets_equalize(object *objp);
 // without weapons or shields.
 void ets_transfer_weapons_to_shields(object *objp);
 void ets_transfer_shields_to_weapons(object *objp);
-// Spreads the shield strength equally over the four quadrants.
-void shield_equalize(object *objp, player *pl);
-// Moves shield strength into one quadrant (1 forward, 2 rear, 3 left, 0 right).
-void shield_augment_quadrant(object *objp, int quadrant);
 
 // Set-up of a new ship or one that changed class: a full weapon reserve, the
 // AI tick 500 ms ahead, and the default split.

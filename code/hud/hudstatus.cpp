@@ -377,7 +377,7 @@ void hud_objective_notify_draw()
 
 void hud_orders_download_draw()
 {
-    if (!red_alert_in_progress() || Objective_frames.first < 0 || hud_subspace_notice_state() ||
+    if (!red_alert_check_status() || Objective_frames.first < 0 || hud_subspace_notice_state() ||
         hud_objective_notice_running()) {
         return;
     }

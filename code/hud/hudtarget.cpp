@@ -808,7 +808,7 @@ void hud_auto_target_check()
     if (current_target()) {
         return;
     }
-    asteroid_target_closest_threat();
+    asteroid_target_nearest_threat();
 }
 
 void hud_cycle_live_turret(int next, int automatic, int only_at_player)

@@ -36,8 +36,17 @@ int target_monitor_flash_is_bright(int index);
 int target_monitor_flash_expired(int index);
 // The object's shield and hull fractions (0..1); either out may be null.
 void target_monitor_object_strength(const object *objp, float *shield, float *hull);
-// Shortens a subsystem name in place for narrow HUD lines; returns it.
+// Buffer size target_monitor_shorten_subsys_name may write into.
+#define TBOX_SUBSYS_NAME_SIZE 32
+// Replaces a subsystem name whole, in place, by its short form for narrow
+// HUD lines in the current language (unchanged when no rule matches);
+// returns it. The buffer holds at least TBOX_SUBSYS_NAME_SIZE characters.
+// Null gives null.
 char *target_monitor_shorten_subsys_name(char *name);
+struct ship_weapon;
+// The generic name of a turret by the weapons in its banks ("Beam turret",
+// "Missile lnchr", ...), into outstr of size characters.
+void target_monitor_turret_name(const ship_weapon *swp, char *outstr, int size);
 // The target changed: the monitor's line flashes (records 0 to 5) end.
 void target_monitor_new_target_flashes();
 // Targeting pass: the static that replaces the monitor while the sensors
@@ -45,6 +54,28 @@ void target_monitor_new_target_flashes();
 int target_monitor_draw_static(float frametime);
 // Targeting pass without static: the distance and speed lines.
 void target_monitor_draw_distance_speed();
+// Hull percentage of a fraction: rounded, and 1 rather than 0 while any
+// hull is left.
+int target_monitor_hull_pct(float hull);
+// Subsystem percentage: rounded, 1 rather than 0 while any strength is left;
+// 0 for a maximum of 0 or less.
+int target_monitor_subsys_pct(float hits, float max_hits);
+// Integrity status: 0 "dis" (disabled or engines disrupted), 1 "ok" above
+// 0.9, 2 "dmg" above 0.2, else 3 "crt".
+int target_monitor_integrity_status(float integrity, int disabled);
+struct ship;
+// The class line of a ship: its alternate type name, else its class name
+// cut before a " (" or "#" suffix (translated in German).
+void target_monitor_class_text(const ship *shipp, char *out, int size);
+// The name line of a ship: empty for an enemy wing ship under "-merova".
+void target_monitor_name_text(const ship *shipp, char *out, int size);
+// "d: %.0f" and "s: %.0f" with the trend's suffix ("+" rising 0, "-" falling
+// 1, none steady); speeds up to 1.0 take no suffix.
+void target_monitor_distance_text(float distance, int trend, char *out, int size);
+void target_monitor_speed_text(float speed, int trend, char *out, int size);
+// The sensor static's step of one frame (skill, disruption, strength); 1
+// while the static replaces the monitor. Loops its sound while on.
+int target_monitor_static_update();
 // Targeting pass, every frame: advances the cargo scan of a ship target and
 // draws its cargo line when the monitor is on.
 void target_monitor_draw_cargo(object *target, float frametime);

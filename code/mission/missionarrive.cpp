@@ -288,7 +288,8 @@ static void create_as_wreck(parse_object *pobj, int objnum)
             continue;
         }
         // A wreck stays: it is no hull debris that may be removed early.
-        piece->flags &= ~DEBRIS_EXPIRE;
+        debris_unlink_hull_piece(piece);
+        piece->time_left = -1.0f;
         if (piece->objnum < 0 || piece->objnum >= MAX_OBJECTS) {
             continue;
         }

@@ -1098,7 +1098,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
             pm->flags &= ~MISSION_FLAG_RED_ALERT;
         }
     }
-    red_alert_reset_timer();
+    red_alert_clear();
     if (optional_string("+Scramble:")) {
         int scramble = 0;
         stuff_int(&scramble);

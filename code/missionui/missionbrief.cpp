@@ -1080,7 +1080,7 @@ int brief_setup_closeup(brief_icon *icon)
         Brief_closeup_icon = nullptr;
         return -1;
     case ICON_TYPE_ASTEROID:
-        model_file = (!Asteroid_types.empty()) ? Asteroid_types[0].pof_files[0] : "";
+        model_file = (!Asteroid_info.empty()) ? Asteroid_info[0].model_files[0] : "";
         strncpy(Brief_closeup_label, XSTR("asteroid", 431), sizeof(Brief_closeup_label) - 1);
         Brief_closeup_eye = {0.0f, 0.0f, -334.0f};
         break;

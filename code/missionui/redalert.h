@@ -64,26 +64,56 @@ void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, 
 // Copies a block into the stored records.
 void red_alert_commit_block(const red_alert_block *block);
 
-// Opens the red-alert screen (enter function of its state).
-void red_alert_init();
-// Sets the red-alert timer to "never".
-void red_alert_reset_timer();
-// One frame of the red-alert screen; frametime in seconds.
-void red_alert_do_frame(float frametime);
-// Closes the red-alert screen (leave function of its state).
-void red_alert_close();
 // Nonzero when the current mission carries the red-alert flag.
 int red_alert_mission();
-// Pauses the red-alert voice.
-void red_alert_voice_pause();
-// Resumes the red-alert voice.
-void red_alert_voice_unpause();
-
-// Applies the stored red-alert wingman status to the mission (campaign
-// mode only).
+// Sets the red-alert countdown to "never" (every mission-info read).
+void red_alert_clear();
+// The mission's "red-alert": while the player flies a living ship, its hull
+// is kept above 1 %, the 4-second countdown starts and the incoming-orders
+// sound plays. Nothing otherwise.
+void red_alert_start_mission();
+// 0 when no red alert is under way, else 1. When the countdown has run out
+// it also ends the mission: in a campaign the wingmen are stored, the
+// mission closed as accepted and the next one started; outside, the game
+// ends. Polled every frame by the HUD.
+int red_alert_check_status();
+// Stores the living marked ships (player starting wings, red-alert carry;
+// not in their death roll), then the exited carry ships, 32 at most.
+void red_alert_store_wingman_status();
+// Puts the stored status back onto the marked ships of the same names
+// (campaign mode only) and removes the marked ships no living record names.
 void red_alert_restore_wingman_status();
+struct ship;
+// Removes one ship from the mission as the restore does: dead in the
+// wingman gauge, exited as removed, deleted, out of its wing.
+void red_alert_delete_ship(ship *shipp);
 
-// 1 while the red-alert countdown runs.
-int red_alert_in_progress();
+// The red alert screen: init and close pair up (a second init does
+// nothing); the frame takes the frame time in seconds.
+void red_alert_init();
+void red_alert_do_frame(float frametime);
+void red_alert_close();
+// Pause and resume the screen's voice when it has started.
+void red_alert_voice_pause();
+void red_alert_voice_unpause();
+// 0 Replay Previous Mission, 1 Continue; other values do nothing.
+void red_alert_button_pressed(int button);
+// Draws the pulsing "Incoming Transmission" title and advances its pulse.
+void red_alert_blit_title(float frametime);
+
+#define RED_ALERT_BUTTON_REPLAY 0
+#define RED_ALERT_BUTTON_CONTINUE 1
+#define RED_ALERT_NUM_BUTTONS 2
+
+// Screen state: inited flag, voice stream (-1 none) and whether it was
+// started; the title pulse, kept from one visit to the next.
+extern int Red_alert_inited;
+extern int Red_alert_voice;
+extern int Red_alert_voice_started;
+extern int Red_alert_flash_up;
+extern float Red_alert_flash_time;
+
+// Countdown end (timestamp), 0 when no red alert is under way.
+extern int Red_alert_new_mission_timestamp;
 
 #endif

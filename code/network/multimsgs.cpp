@@ -79,6 +79,37 @@ void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
     (void)strike;
 }
 
+void send_debris_state(object *debris_obj, int code)
+{
+    ENGINE_STUB();
+    (void)debris_obj;
+    (void)code;
+}
+
+void send_asteroid_fragment(object *child_obj, object *parent_obj, int type, const vec3d *direction)
+{
+    ENGINE_STUB();
+    (void)child_obj;
+    (void)parent_obj;
+    (void)type;
+    (void)direction;
+}
+
+void send_asteroid_moved(object *asteroid_obj)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+}
+
+void send_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
+{
+    ENGINE_STUB();
+    (void)asteroid_obj;
+    (void)other_obj;
+    (void)hitpos;
+    (void)damage;
+}
+
 void send_mission_message(int msgnum, const char *who_from, int priority, int timing, int source, int builtin_type,
                           int target, int team)
 {

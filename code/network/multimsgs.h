@@ -62,6 +62,17 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
 // client.
 void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike);
 
+struct object;
+// The server's debris update (code 1 after a hit the piece survived, 3 when
+// it is destroyed) to every client.
+void send_debris_state(object *debris_obj, int code);
+// The server's asteroid notices to every client: a fragment made (direction
+// null = zero), an asteroid moved (wrapped or thrown), a hit (other object
+// and hit point may be null).
+void send_asteroid_fragment(object *child_obj, object *parent_obj, int type, const vec3d *direction);
+void send_asteroid_moved(object *asteroid_obj);
+void send_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
+
 struct ship;
 // A ship's cargo was revealed or hidden again on this machine: the others
 // are told (the server tells every eligible player).

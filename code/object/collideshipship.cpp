@@ -408,6 +408,90 @@ static void collide_sweep_heavy(collision_info *info, const vec3d *start, const 
     }
 }
 
+// A turn of less than 30 degrees in one frame: the heavy object's rotating
+// frame is used for debris and asteroid contacts.
+#define COLLIDE_TARGET_ROTATING_LIMIT 0.27415570616722107f
+
+int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_model, int target_submodel,
+                                float max_rel_speed)
+{
+    object *heavy = info->heavy;
+    object *light = info->light;
+
+    vec3d start;
+    vec3d end;
+    vec3d_sub(&start, &light->last_pos, &heavy->last_pos);
+    vec3d_sub(&end, &light->pos, &heavy->pos);
+
+    const float turn_sq = vec3d_mag_squared(&heavy->phys_info.rotvel) * flFrametime * flFrametime;
+    if (turn_sq < COLLIDE_TARGET_ROTATING_LIMIT && flFrametime > 0.0f) {
+        info->rotating_frame = 1;
+        vec3d in_last_frame;
+        vec3d_rotate(&in_last_frame, &start, &heavy->last_orient);
+        vec3d_unrotate(&start, &in_last_frame, &heavy->orient);
+        vec3d_sub(&info->light_rel_vel, &end, &start);
+        vec3d_scale(&info->light_rel_vel, 1.0f / flFrametime);
+        if (max_rel_speed > 0.0f && vec3d_mag(&info->light_rel_vel) > max_rel_speed) {
+            info->rotating_frame = 0;
+            vec3d_sub(&info->light_rel_vel, &light->phys_info.vel, &heavy->phys_info.vel);
+        }
+    } else {
+        info->rotating_frame = 0;
+        vec3d_sub(&info->light_rel_vel, &light->phys_info.vel, &heavy->phys_info.vel);
+    }
+
+    if (light->type == OBJ_SHIP) {
+        // The target is the heavier: the ship's core sphere swept against it.
+        const ship *ls = ship_of_object(light);
+        model_collision_query mc;
+        memset(&mc, 0, sizeof(mc));
+        mc.model_num = target_model;
+        mc.submodel_num = target_submodel;
+        mc.orientation = &heavy->orient;
+        mc.position = &vmd_zero_vector;
+        mc.ray_start = &start;
+        mc.ray_end = &end;
+        mc.sphere_radius = ls ? model_get_core_radius(ls->model_num) : light->radius;
+        mc.flags = MC_TEST_MODEL | MC_SWEPT_SPHERE | (target_submodel >= 0 ? MC_ONE_SUBMODEL : 0);
+        if (!Collide_hooks.model_collide(&mc)) {
+            return 0;
+        }
+        collide_copy_hit_info(info, &mc, 0);
+        if (!mc.hit_on_edge) {
+            if (target_submodel >= 0) {
+                vec3d_unrotate(&info->normal, &mc.hit_normal, &heavy->orient);
+            } else {
+                model_submodel_dir_rotate(&info->normal, &mc.hit_normal, target_model, mc.hit_submodel,
+                                          &heavy->orient);
+            }
+        }
+        vec3d delta;
+        vec3d_sub(&delta, &end, &start);
+        vec3d_scale_add(&info->light_contact_pos, &start, &delta, mc.hit_distance);
+    } else {
+        // The ship is the heavier: the target's sphere swept against the
+        // ship, its rotating submodels each in their own frame.
+        ship_set_model_instance(heavy);
+        collide_sweep_heavy(info, &start, &end, MC_TEST_MODEL | MC_SWEPT_SPHERE, light->radius);
+        ship_clear_model_instance(heavy);
+        if (info->hit_time >= FLT_MAX) {
+            return 0;
+        }
+    }
+
+    info->heavy_contact_pos = vmd_zero_vector;
+    info->heavy_lever = info->hit_point;
+    vec3d_sub(&info->light_lever, &info->hit_point, &info->light_contact_pos);
+    if (info->edge_hit) {
+        vec3d_copy_scale(&info->normal, &info->light_lever, -1.0f);
+        vec3d_normalize(&info->normal);
+    }
+    if (hitpos) {
+        vec3d_add(hitpos, &heavy->pos, &info->heavy_lever);
+    }
+    return 1;
+}
+
 // Keeps two friendly small ships that touch moving apart: a kick across the
 // line of their centres, or else along their relative motion.
 static void collide_kick(collision_info *info)

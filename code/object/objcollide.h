@@ -159,6 +159,14 @@ void collide_impulse(collision_info *info);
 // The contact test of two ships with impulse and kicks; 1 on contact with
 // the world contact point in contact_point.
 int collide_ship_ship_check(collision_info *info, vec3d *contact_point);
+// The contact of a debris piece or an asteroid (the target: its model, and
+// one submodel alone or -1 for the whole model) with a ship, the pair record
+// holding the heavier and the lighter of the two. The rotating frame of the
+// heavy object is dropped when the relative speed in it exceeds
+// max_rel_speed (0: never). 1 with the record filled and the world contact
+// point in hitpos; 0 without contact.
+int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_model, int target_submodel,
+                                float max_rel_speed);
 // Collision sounds at the contact point.
 void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_objp, int player_involved);
 // Shield quadrant of a world point on the object.

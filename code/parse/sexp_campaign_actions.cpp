@@ -4,6 +4,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "mission/missioncampaign.h"
+#include "missionui/redalert.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
@@ -57,7 +58,14 @@ static int sexp_op_allow_class(int node, int, int op_value)
     return 1;
 }
 
+static int sexp_op_red_alert(int, int, int)
+{
+    red_alert_start_mission();
+    return 1;
+}
+
 static const sexp_body_row Sexp_campaign_action_bodies[] = {
+    {OP_RED_ALERT, sexp_op_red_alert},
     {OP_NEXT_MISSION, sexp_op_next_mission},
     {OP_END_OF_CAMPAIGN, sexp_op_end_of_campaign},
     {OP_ALLOW_SHIP, sexp_op_allow_class},

@@ -17,6 +17,7 @@
 #include "hud/hudescort.h"
 #include "hud/hudets.h"
 #include "hud/hudmessage.h"
+#include "hud/hudshield.h"
 #include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
@@ -559,7 +560,7 @@ int control_execute_action(int action, net_player *remote)
         GAME_CALL(game_sound(SND_ENERGY_TRANS));
         break;
     case SHIELD_EQUALIZE:
-        GAME_CALL(shield_equalize(objp, Player));
+        GAME_CALL(shield_equalize_quadrants(objp, Player));
         break;
     case SHIELD_XFER_TOP:
         GAME_CALL(shield_augment_quadrant(objp, 1));

@@ -264,7 +264,7 @@ void ship_page_in()
             continue;
         }
         ship_class_info *sip = &Ship_classes[i];
-        hud_shield_icon_page_in(i);
+        hud_shield_class_page_in(i);
         ship_page_in_class_model(i);
         ship_page_in_textures(sip->model_num, i);
         for (int b = 0; b < sip->primary_bank_count && b < MAX_SHIP_PRIMARY_BANKS; b++) {

@@ -1213,7 +1213,7 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("$Shield_icon:")) {
         char name[NAME_LENGTH];
         stuff_string(name, STUFF_NAME, (int)sizeof(name));
-        hud_shield_icon_register(index, name);
+        hud_shield_register_icon(index, name);
     }
     if (optional_string("$Ship_icon:")) {
         stuff_string(sip->ship_icon, STUFF_NAME, (int)sizeof(sip->ship_icon));

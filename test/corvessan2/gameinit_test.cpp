@@ -61,6 +61,20 @@ void write_start_up_files(const std::string &data_root)
                "#Game Sounds Start\n#Game Sounds End\n#Interface Sounds Start\n#Interface Sounds End\n"
                "#Flyby Sounds Start\n$Holmar: 0 empty\n$Holmar: 1 empty\n$Olmaran: 0 empty\n$Olmaran: 1 empty\n"
                "$Kethra: 0 empty\n$Kethra: 1 empty\n#Flyby Sounds End\n");
+    // Asteroid types: three rocks, then three wreckage types per species.
+    std::string asteroids = "#Asteroid Types\n";
+    const char *const kinds[] = {"Asteroid", "Holmar", "Olmaran", "Kethra"};
+    for (const char *kind : kinds) {
+        for (int size = 0; size < 3; size++) {
+            asteroids += std::string("$Name: ") + kind + " " + std::to_string(size) +
+                         "\n$TOF file1: none\n$TOF file2: none\n" +
+                         (kind == kinds[0] ? "$TOF file3: none\n" : "") +
+                         "$Detail distance: (0)\n$Max Speed: 1\n$Expl inner rad: 0\n$Expl outer rad: 0\n"
+                         "$Expl damage: 0\n$Expl blast: 0\n$Hitpoints: 1\n";
+        }
+    }
+    write_file(data_root + "/data/tables/asteroid.tbl",
+               asteroids + "#End\n$Impact Explosion: none\n$Impact Explosion Radius: 0\n");
     std::string icons = "#Start\n";
     for (int i = 0; i < 35 * 3; i++) {
         icons += "$Name: none\n$Name: none\n$Name: none\n";

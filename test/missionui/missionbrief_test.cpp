@@ -447,7 +447,7 @@ protected:
     void TearDown() override
     {
         Cmdline_merova = 0;
-        Asteroid_types.clear();
+        Asteroid_info.clear();
         BriefTest::TearDown();
     }
     // The screen point of icon i of the current stage (its middle): icons
@@ -519,8 +519,8 @@ TEST_F(BriefCloseupTest, ClicksOffTheIconsOrOnTheStageButtonsOpenNothing)
 
 TEST_F(BriefCloseupTest, ModelEyeAndTurnPerIconType)
 {
-    Asteroid_types.emplace_back();
-    strcpy(Asteroid_types[0].pof_files[0], "mallard.tof");
+    Asteroid_info.emplace_back();
+    strcpy(Asteroid_info[0].model_files[0], "mallard.tof");
     struct Case {
         int type;
         const char *label;

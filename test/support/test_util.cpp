@@ -150,6 +150,17 @@ ChildResult run_in_child(const std::function<void()> &body)
     fflush(stderr);
     pid_t pid = fork();
     if (pid == 0) {
+        // The child is a copy of a process whose other threads (sound mixer,
+        // timers) are gone, possibly holding locks. The exit handlers
+        // registered before the fork would tear those down and can block
+        // for ever, so the child ends with its status right after the
+        // handlers it registered itself, with its output flushed.
+        on_exit(
+            [](int status, void *) {
+                fflush(nullptr);
+                _exit(status);
+            },
+            nullptr);
         dup2(out_pipe[1], STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         close(out_pipe[0]);

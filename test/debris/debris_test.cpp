@@ -1,0 +1,372 @@
+// Ship debris in the headless test world: chips and hull pieces made from
+// ships, the hull-debris cap with its eviction, lifetimes, arcs and the
+// distance cull over frames, hits until a piece explodes (not on a
+// multiplayer client), the collision test against weapons and ships, and the
+// chips a destroyed cruiser throws.
+
+#include "../ship/ship_damage_fixture.h"
+
+#include "debris/debris.h"
+#include "io/timer.h"
+#include "model/model.h"
+#include "object/objcollide.h"
+#include "render/3d.h"
+#include "ship/ship.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Three shards, each its own submodel.
+const char GENERIC_DEBRIS_MODEL[] = "version 2117\n"
+                                    "submodel a\n  box 1 1 2\nend\n"
+                                    "submodel b\n  box 2 0.5 1\nend\n"
+                                    "submodel c\n  pyramid 1 1 1\nend\n"
+                                    "detail a\n";
+
+class DebrisTest : public shipdmgtest::ShipDamageTest {
+protected:
+    void SetUp() override
+    {
+        world.model("debris01.tof", GENERIC_DEBRIS_MODEL);
+        world.model("debris02.tof", GENERIC_DEBRIS_MODEL);
+        ShipDamageTest::SetUp();
+        debris_level_init();
+        r3d_eye_position = vmd_zero_vector;
+        matrix_set_identity(&r3d_eye_matrix);
+        Debris_model = model_load("debris01.tof");
+        Debris_vaporize_model = model_load("debris02.tof");
+        Debris_num_submodels = model_get_polymodel(Debris_model)->submodel_count;
+        mission_time = 0;
+    }
+    void TearDown() override
+    {
+        ShipDamageTest::TearDown();
+        debris_level_init();
+    }
+
+    debris_piece *piece(const object *obj) { return &Debris_pieces[obj->instance]; }
+    // A hull piece of the ship's hull submodel.
+    object *hull_piece(int ship)
+    {
+        return debris_create(o(ship), s(ship)->model_num, 0, &o(ship)->pos, &o(ship)->pos, 1, 1.0f);
+    }
+    // Deletes every object marked dead, as the object world's sweep does.
+    void sweep()
+    {
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            if (obj_array[i].type != OBJ_NONE && (obj_array[i].flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
+                obj_delete(i);
+            }
+        }
+    }
+};
+
+// Chips: made only near the eye (twice as far for a vaporized ship), from
+// the generic model, short-lived and not colliding; the hull strength is an
+// eighth of the ship's.
+TEST_F(DebrisTest, SmallDebrisNearTheEyeOnly)
+{
+    const int ship = make("Dmg Fighter");
+    const vec3d near_pos = {0.0f, 0.0f, 150.0f};
+    const vec3d far_pos = {0.0f, 0.0f, 300.0f};
+    EXPECT_EQ(debris_create(o(ship), -1, -1, &far_pos, &far_pos, 0, 1.0f), nullptr);
+    EXPECT_EQ(Num_debris, 0);
+
+    object *chip = debris_create(o(ship), -1, -1, &near_pos, &o(ship)->pos, 0, 1.0f);
+    ASSERT_NE(chip, nullptr);
+    const debris_piece *db = piece(chip);
+    EXPECT_EQ(chip->type, OBJ_DEBRIS);
+    EXPECT_EQ(db->flags, DEBRIS_USED);
+    EXPECT_EQ(db->hull_piece, 0);
+    EXPECT_EQ(db->model_num, Debris_model);
+    EXPECT_GE(db->submodel_num, 0);
+    EXPECT_LT(db->submodel_num, 3);
+    EXPECT_GE(db->time_left, 0.1f);
+    EXPECT_LT(db->time_left, 2.1f);
+    EXPECT_EQ(db->arc_interval, 0);
+    EXPECT_EQ(chip->flags & OBJ_FLAG_COLLIDES, 0u);
+    EXPECT_FLOAT_EQ(chip->hull_strength, 0.125f * s(ship)->ship_max_hull_strength);
+    EXPECT_EQ(db->team, s(ship)->team);
+    EXPECT_EQ(db->ship_objnum, ship);
+    EXPECT_EQ(chip->parent, ship);
+    // Pushed away from the explosion centre at 10 to 29 times the force.
+    EXPECT_GT(chip->phys_info.vel.z, 9.0f);
+    EXPECT_LT(chip->phys_info.vel.z, 30.0f);
+    EXPECT_EQ(Num_debris, 1);
+
+    // Vaporized: the distance counts half, the lifetime triples.
+    s(ship)->flags |= SHIP_VAPORIZE;
+    object *vapour = debris_create(o(ship), -1, -1, &far_pos, &o(ship)->pos, 0, 1.0f);
+    ASSERT_NE(vapour, nullptr);
+    EXPECT_EQ(piece(vapour)->model_num, Debris_vaporize_model);
+    EXPECT_GE(piece(vapour)->time_left, 0.3f);
+}
+
+// Without the generic model there are no generic pieces (and no division by
+// a zero submodel count).
+TEST_F(DebrisTest, NoGenericModelNoGenericPieces)
+{
+    const int ship = make("Dmg Fighter");
+    Debris_model = -1;
+    Debris_num_submodels = 0;
+    const vec3d pos = {0.0f, 0.0f, 10.0f};
+    EXPECT_EQ(debris_create(o(ship), -1, -1, &pos, nullptr, 0, 1.0f), nullptr);
+    EXPECT_EQ(debris_create(o(ship), -1, -1, &pos, nullptr, 1, 1.0f), nullptr);
+    for (const debris_piece &db : Debris_pieces) {
+        EXPECT_EQ(db.flags, 0);
+    }
+}
+
+// Hull pieces collide, have hull strength, mass from their box, and join the
+// hull-debris list only when the ship is smaller than 50.
+TEST_F(DebrisTest, HullPiecesAndTheList)
+{
+    const int fighter = make("Dmg Fighter");
+    const int cruiser = make("Dmg Cruiser", false, 0, {0.0f, 0.0f, 2000.0f});
+    ASSERT_LT(o(fighter)->radius, 50.0f);
+    ASSERT_GE(o(cruiser)->radius, 50.0f);
+
+    object *small = hull_piece(fighter);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(piece(small)->hull_piece, 1);
+    EXPECT_NE(small->flags & OBJ_FLAG_COLLIDES, 0u);
+    EXPECT_NE(piece(small)->flags & DEBRIS_EXPIRE, 0);
+    EXPECT_EQ(Num_hull_debris, 1);
+    // Box 4 x 2 x 10: mass 4.65 (0.12 x 80)^(2/3).
+    EXPECT_NEAR(small->phys_info.mass, 4.65f * std::pow(9.6f, 2.0f / 3.0f), 1e-3f);
+    EXPECT_NEAR(small->phys_info.I_body_inv.rvec.x, 12.0f / (small->phys_info.mass * (4.0f + 100.0f)), 1e-6f);
+    EXPECT_TRUE(piece(small)->time_left == -1.0f ||
+                (piece(small)->time_left >= 0.5f && piece(small)->time_left < 2.5f));
+
+    object *big = hull_piece(cruiser);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(piece(big)->flags & DEBRIS_EXPIRE, 0);
+    EXPECT_EQ(Num_hull_debris, 1);
+
+    // Deleting the objects takes them off the list and frees the records.
+    obj_delete(OBJ_INDEX(small));
+    obj_delete(OBJ_INDEX(big));
+    EXPECT_EQ(Num_hull_debris, 0);
+    EXPECT_EQ(Num_debris, 0);
+    for (const debris_piece &db : Debris_pieces) {
+        EXPECT_EQ(db.flags, 0);
+    }
+}
+
+// With 64 pieces on the list the oldest is destroyed for a new one; while its
+// record is still taken the new piece is refused, after the sweep it is made.
+TEST_F(DebrisTest, HullListEvictsTheOldest)
+{
+    const int ship = make("Dmg Fighter");
+    std::vector<object *> pieces;
+    for (int i = 0; i < MAX_HULL_DEBRIS; i++) {
+        mission_time = (fix)(i + 1) * F1_0;
+        object *p = hull_piece(ship);
+        ASSERT_NE(p, nullptr) << i;
+        pieces.push_back(p);
+    }
+    EXPECT_EQ(Num_hull_debris, 64);
+    // The oldest is not the first on the list.
+    piece(pieces[5])->time_created = 0;
+
+    mission_time = 100 * F1_0;
+    EXPECT_EQ(hull_piece(ship), nullptr);
+    EXPECT_NE(pieces[5]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    EXPECT_EQ(pieces[0]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+
+    sweep();
+    EXPECT_EQ(Num_hull_debris, 63);
+    object *fresh = hull_piece(ship);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(Num_hull_debris, 64);
+    // The next eviction takes the next oldest, not the dying one again.
+    EXPECT_EQ(pieces[0]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// A limited piece counts down and explodes; an unlimited one stays; a piece
+// far from the player dies soon after its first distance check, which falls
+// 40 to 42 seconds after creation.
+TEST_F(DebrisTest, LifetimesAndTheDistanceCull)
+{
+    const int ship = make("Dmg Fighter", true);
+    object *chip = debris_create(o(ship), -1, -1, &o(ship)->pos, nullptr, 0, 1.0f);
+    object *hull = hull_piece(ship);
+    ASSERT_NE(chip, nullptr);
+    ASSERT_NE(hull, nullptr);
+    piece(chip)->time_left = 0.5f;
+    piece(hull)->time_left = -1.0f;
+    piece(hull)->arc_interval = 0;
+    for (int i = 0; i < 10; i++) {
+        debris_process(chip, 0.1f);
+        debris_process(hull, 0.1f);
+    }
+    EXPECT_NE(chip->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+
+    // The first check is relative to the creation.
+    const int created_at = timestamp_now();
+    EXPECT_GE(piece(hull)->distance_check_time, created_at + 40000);
+    EXPECT_LE(piece(hull)->distance_check_time, created_at + 42000);
+
+    // Near the player: the next check is ten seconds on.
+    timestamp_set_ticker(created_at + 42001);
+    debris_process(hull, 0.01f);
+    EXPECT_EQ(piece(hull)->distance_check_time, created_at + 42001 + 10000);
+    EXPECT_FLOAT_EQ(piece(hull)->time_left, -1.0f);
+
+    // Far from it: 0.1 s to live.
+    o(ship)->pos = {0.0f, 0.0f, 20000.0f};
+    timestamp_set_ticker(created_at + 52001);
+    debris_process(hull, 0.01f);
+    EXPECT_FLOAT_EQ(piece(hull)->time_left, 0.1f);
+    debris_process(hull, 0.2f);
+    EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// Arcs of an arcing hull piece: groups start on their timestamps, take only
+// free slots and are freed when they end; none start after the arc end time.
+TEST_F(DebrisTest, ArcsOverFrames)
+{
+    const int ship = make("Dmg Fighter", true);
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    debris_piece *db = piece(hull);
+    db->arc_interval = 1000;
+    db->arc_end_time = 0;
+    db->time_left = -1.0f;
+    db->next_arc_time = timestamp(1);
+
+    int seen_active = 0;
+    int starts = 0;
+    int last_interval = db->arc_interval;
+    for (int frame = 0; frame < 300; frame++) {
+        timestamp_set_ticker(timestamp_now() + 33);
+        debris_process(hull, 0.033f);
+        int active = 0;
+        for (int i = 0; i < MAX_DEBRIS_ARCS; i++) {
+            active += db->arc_end[i] != 0;
+        }
+        seen_active = std::max(seen_active, active);
+        if (db->arc_interval != last_interval) {
+            EXPECT_EQ(db->arc_interval, last_interval + 100);
+            last_interval = db->arc_interval;
+            starts++;
+        }
+    }
+    EXPECT_GE(starts, 3);
+    EXPECT_GE(seen_active, 1);
+    EXPECT_LE(seen_active, MAX_DEBRIS_ARCS);
+
+    // Past the arc end time nothing starts; running arcs end.
+    db->arc_end_time = timestamp(1);
+    timestamp_set_ticker(timestamp_now() + 2000);
+    const int interval = db->arc_interval;
+    for (int frame = 0; frame < 100; frame++) {
+        timestamp_set_ticker(timestamp_now() + 33);
+        debris_process(hull, 0.033f);
+    }
+    EXPECT_EQ(db->arc_interval, interval);
+    for (int i = 0; i < MAX_DEBRIS_ARCS; i++) {
+        EXPECT_EQ(db->arc_end[i], 0);
+    }
+}
+
+// Shots lower the hull strength until the piece explodes; a negative damage
+// does not heal it; a multiplayer client changes nothing.
+TEST_F(DebrisTest, HitsUntilThePieceExplodes)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    const float start = hull->hull_strength;
+    ASSERT_GT(start, 20.0f);
+    const vec3d at = {1.0f, 0.0f, 0.0f};
+
+    debris_hit(hull, nullptr, &at, -50.0f);
+    EXPECT_FLOAT_EQ(hull->hull_strength, start);
+
+    become_client();
+    debris_hit(hull, nullptr, &at, 10.0f);
+    EXPECT_FLOAT_EQ(hull->hull_strength, start);
+    leave_multiplayer();
+
+    debris_hit(hull, nullptr, &at, 10.0f);
+    EXPECT_FLOAT_EQ(hull->hull_strength, start - 10.0f);
+    EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    debris_hit(hull, nullptr, &at, start);
+    EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// A weapon's path of this frame is tested against the piece's own submodel.
+TEST_F(DebrisTest, WeaponRayAgainstThePiece)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    const int shooter = make("Dmg Fighter", false, 1, {0.0f, 0.0f, -100.0f});
+    const int shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    object *w = o(shot);
+
+    struct Case {
+        const char *name;
+        vec3d from, to;
+        int hits;
+    } cases[] = {
+        {"through the middle", {0.0f, 0.0f, -20.0f}, {0.0f, 0.0f, 20.0f}, 1},
+        {"beside it", {10.0f, 0.0f, -20.0f}, {10.0f, 0.0f, 20.0f}, 0},
+        {"stops short", {0.0f, 0.0f, -20.0f}, {0.0f, 0.0f, -8.0f}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w->last_pos = c.from;
+        w->pos = c.to;
+        vec3d hit = {99.0f, 99.0f, 99.0f};
+        const int n = debris_collision_test(hull, w, &hit, nullptr);
+        EXPECT_EQ(n > 0, c.hits > 0);
+        if (c.hits) {
+            EXPECT_NEAR(hit.z, -5.0f, 0.01f);
+        }
+    }
+}
+
+// A ship flying into a heavy piece: the ship's core sphere is swept against
+// the piece and the contact is written out.
+TEST_F(DebrisTest, ShipAgainstAPiece)
+{
+    const int cruiser = make("Dmg Cruiser", false, 0, {0.0f, 0.0f, 0.0f});
+    object *wreck = hull_piece(cruiser);
+    ASSERT_NE(wreck, nullptr);
+    wreck->phys_info.mass = 1e6f;
+    wreck->last_pos = wreck->pos;
+    wreck->phys_info.vel = vmd_zero_vector;
+    wreck->phys_info.rotvel = vmd_zero_vector;
+    wreck->last_orient = wreck->orient;
+
+    const int fighter = make("Dmg Fighter", false, 0, {0.0f, 0.0f, -130.0f});
+    object *f = o(fighter);
+    f->last_pos = {0.0f, 0.0f, -130.0f};
+    f->pos = {0.0f, 0.0f, -110.0f};
+    f->phys_info.vel = {0.0f, 0.0f, 600.0f};
+
+    collision_info info;
+    collide_info_clear(&info, wreck, f);
+    vec3d hit;
+    ASSERT_EQ(debris_collision_test(wreck, f, &hit, &info), 1);
+    EXPECT_NEAR(hit.z, -120.0f, 0.5f);
+    EXPECT_NEAR(info.normal.z, -1.0f, 0.01f);
+
+    // Moving away: no contact.
+    f->last_pos = {0.0f, 0.0f, -140.0f};
+    f->pos = {0.0f, 0.0f, -160.0f};
+    collide_info_clear(&info, wreck, f);
+    EXPECT_EQ(debris_collision_test(wreck, f, &hit, &info), 0);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The escort list in the headless test world: ordering by priority and
+// name, merges that keep hit flashes, the list limit and its message,
+// frame maintenance, next-escort targeting and the rows drawn through the
+// recording renderer.
+
+#include "hud/hudescort.h"
+
+#include "ai/ai.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "hud/hud.h"
+#include "hud/hudmessage.h"
+#include "hud/hudparse.h"
+#include "io/timer.h"
+#include "object/object.h"
+#include "playerman/player.h"
+#include "ship/ship.h"
+#include "support/recording_renderer.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testworld::TestWorld;
+
+class EscortWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testworld::write_fixture_tables(world);
+        ASSERT_TRUE(world.start());
+        world.level_start();
+        timestamp_set_ticker(100000);
+        player_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
+        ASSERT_GE(player_objnum, 0);
+        Player = &Players[0];
+        Player_num = 0;
+        Player->flags = 0;
+        player_obj = world.obj(player_objnum);
+        Player_ship = world.ship_of(player_objnum);
+        Player_ai = world.ai_of(player_objnum);
+        ai_set_target(Player_ai, -1);
+        Max_escort_ships = 3;
+        hud_escort_clear();
+        Hud_message_line_requests = 0;
+        Hud_message_last_line.text[0] = 0;
+    }
+    void TearDown() override
+    {
+        hud_escort_clear();
+        player_obj = nullptr;
+        Player_ship = nullptr;
+        Player_ai = nullptr;
+    }
+    // A ship on the player's team flagged for the escort list.
+    int flagged(const char *name, int priority)
+    {
+        const int objnum = world.create_ship("Test Fighter", {(float)(made_++) * 50.0f, 100.0f, 0.0f}, nullptr, 0, name);
+        EXPECT_GE(objnum, 0) << name;
+        ship *shipp = world.ship_of(objnum);
+        shipp->escort_priority = priority;
+        shipp->flags |= SHIP_ESCORT;
+        return objnum;
+    }
+    std::vector<std::string> listed()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < hud_escort_num_ships(); i++) {
+            const int objnum = hud_escort_ship_objnum(i);
+            out.push_back(objnum >= 0 ? world.ship_of(objnum)->ship_name : "?");
+        }
+        return out;
+    }
+
+    TestWorld world;
+    int player_objnum = -1;
+    int made_ = 0;
+};
+
+TEST_F(EscortWorld, TheListOrdersByPriorityThenNameAndStopsAtItsMaximum)
+{
+    flagged("Delta", 10);
+    flagged("charlie", 20);
+    flagged("Bravo", 20);
+    flagged("Echo", 5);
+    hud_escort_rebuild(1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bravo", "charlie", "Delta"}));
+
+    // Adding a fifth ship with the key: the list is full.
+    const int foxtrot = world.create_ship("Test Fighter", {0.0f, 300.0f, 0.0f}, nullptr, 0, "Foxtrot");
+    world.ship_of(foxtrot)->escort_priority = 1;
+    hud_escort_add_or_remove(foxtrot, 0);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bravo", "charlie", "Delta"}));
+    EXPECT_STREQ(Hud_message_last_line.text, "Escort list is full with 3 ships");
+    EXPECT_NE(world.ship_of(foxtrot)->flags & SHIP_ESCORT, 0u);
+
+    // Quietly (a ship arriving with the flag): no message.
+    Hud_message_last_line.text[0] = 0;
+    const int golf = world.create_ship("Test Fighter", {0.0f, 400.0f, 0.0f}, nullptr, 0, "Golf");
+    hud_escort_add_or_remove(golf, 1);
+    EXPECT_STREQ(Hud_message_last_line.text, "");
+
+    // A higher priority pushes into the list.
+    const int alpha = world.create_ship("Test Fighter", {0.0f, 500.0f, 0.0f}, nullptr, 0, "Apex");
+    world.ship_of(alpha)->escort_priority = 30;
+    hud_escort_add_or_remove(alpha, 0);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Apex", "Bravo", "charlie"}));
+    EXPECT_STREQ(Hud_message_last_line.text, "");
+
+    // The key on a listed ship removes it and clears its flag; the next
+    // flagged ship fills the gap.
+    hud_escort_add_or_remove(alpha, 0);
+    EXPECT_EQ(world.ship_of(alpha)->flags & SHIP_ESCORT, 0u);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bravo", "charlie", "Delta"}));
+
+    // Clearing keeps the flags: the next addition brings them back.
+    hud_escort_clear();
+    EXPECT_EQ(hud_escort_num_ships(), 0);
+    hud_escort_add_ship(world.obj(golf), 1);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Bravo", "charlie", "Delta"}));
+}
+
+TEST_F(EscortWorld, AFullCandidateListRefusesTheNewShip)
+{
+    Max_escort_ships = MAX_COMPLETE_ESCORT_LIST;
+    for (int i = 0; i < MAX_COMPLETE_ESCORT_LIST; i++) {
+        flagged(("Ship " + std::to_string(i)).c_str(), 10);
+    }
+    hud_escort_rebuild(1);
+    ASSERT_EQ(hud_escort_num_ships(), MAX_COMPLETE_ESCORT_LIST);
+    const int extra = world.create_ship("Test Fighter", {0.0f, 900.0f, 0.0f}, nullptr, 0, "Extra");
+    world.ship_of(extra)->escort_priority = 99;
+    hud_escort_add_or_remove(extra, 0);
+    EXPECT_EQ(world.ship_of(extra)->flags & SHIP_ESCORT, 0u);
+    EXPECT_EQ(hud_escort_num_ships(), MAX_COMPLETE_ESCORT_LIST);
+    EXPECT_STREQ(Hud_message_last_line.text, "Escort list is full with 20 ships");
+}
+
+TEST_F(EscortWorld, HitFlashesSurviveMergesAndGoneShipsLeave)
+{
+    const int bravo = flagged("Bravo", 20);
+    const int delta = flagged("Delta", 10);
+    hud_escort_rebuild(1);
+    hud_escort_ship_hit(world.obj(delta), -1);
+    hud_escort_ship_hit(world.obj(bravo), 1);
+    EXPECT_TRUE(timestamp_is_set(Escort_ships[1].hit.hit_timers[SHIELD_HIT_HULL]));
+    EXPECT_FALSE(timestamp_passed(Escort_ships[1].hit.hit_timers[SHIELD_HIT_HULL]));
+    const int delta_hull_timer = Escort_ships[1].hit.hit_timers[SHIELD_HIT_HULL];
+    // The front quadrant is display slot 0.
+    EXPECT_FALSE(timestamp_passed(Escort_ships[0].hit.hit_timers[0]));
+
+    // A new ship sorts in front; each ship keeps its own flash.
+    const int apex = flagged("Apex", 30);
+    hud_escort_add_ship(world.obj(apex), 1);
+    ASSERT_EQ(listed(), (std::vector<std::string>{"Apex", "Bravo", "Delta"}));
+    EXPECT_EQ(Escort_ships[2].hit.hit_timers[SHIELD_HIT_HULL], delta_hull_timer);
+    EXPECT_FALSE(timestamp_passed(Escort_ships[1].hit.hit_timers[0]));
+    EXPECT_EQ(Escort_ships[0].hit.hit_timers[SHIELD_HIT_HULL], 1);
+
+    // A ship hidden from sensors leaves on the next frame and loses its flag.
+    world.ship_of(bravo)->flags |= SHIP_HIDDEN_FROM_SENSORS;
+    hud_escort_frame();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Apex", "Delta"}));
+    EXPECT_EQ(world.ship_of(bravo)->flags & SHIP_ESCORT, 0u);
+    // A ship marked for deletion leaves too.
+    world.obj(apex)->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
+    hud_escort_frame();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Delta"}));
+    EXPECT_EQ(Escort_ships[0].hit.hit_timers[SHIELD_HIT_HULL], delta_hull_timer);
+
+    // A reused object number is caught by the signature.
+    Escort_ships[0].obj_signature += 1;
+    EXPECT_EQ(hud_escort_ship_objnum(0), -1);
+    EXPECT_EQ(hud_escort_ship_objnum(5), -1);
+}
+
+TEST_F(EscortWorld, NextEscortTargetWrapsAround)
+{
+    const int a = flagged("Able", 3);
+    const int b = flagged("Baker", 2);
+    hud_escort_load_frames();
+    Max_escort_ships = 3;
+    hud_escort_rebuild(1);
+    std::vector<int> targets;
+    for (int i = 0; i < 3; i++) {
+        hud_escort_target_next_entry();
+        targets.push_back(Player_ai->target_obj);
+    }
+    EXPECT_EQ(targets, (std::vector<int>{a, b, a}));
+    // An empty list changes nothing.
+    hud_escort_clear();
+    hud_escort_target_next_entry();
+    EXPECT_EQ(Player_ai->target_obj, a);
+}
+
+TEST_F(EscortWorld, RowsShowNameHullAndStatusAndTheHitRowBlinks)
+{
+    const int bravo = flagged("Bravo", 20);
+    const int delta = flagged("Delta", 10);
+    const int echo = flagged("Echo", 5);
+    ship *d = world.ship_of(delta);
+    world.obj(bravo)->hull_strength = world.ship_of(bravo)->ship_max_hull_strength * 0.996f;
+    world.obj(delta)->hull_strength = d->ship_max_hull_strength * 0.994f;
+    world.obj(echo)->hull_strength = world.ship_of(echo)->ship_max_hull_strength * 0.001f;
+    d->flags |= SHIP_DISABLED;
+    hud_escort_rebuild(1);
+    recording_renderer::install();
+    hud_escort_render();
+
+    struct text_at {
+        std::string text;
+        int x, y;
+    };
+    std::vector<text_at> texts;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_string") {
+            texts.push_back({c.text, (int)c.args[0], (int)c.args[1]});
+        }
+    }
+    const int *top = Current_hud_layout.coords[HG_ESCORT_LIST];
+    const int *start = Current_hud_layout.coords[HG_ESCORT_LIST_START];
+    const int *step = Current_hud_layout.coords[HG_ESCORT_SHIP_STEP];
+    const int *last = Current_hud_layout.coords[HG_ESCORT_LAST_SHIP_STEP];
+    const int *name = Current_hud_layout.coords[HG_ESCORT_SHIP_NAME];
+    const int *hull = Current_hud_layout.coords[HG_ESCORT_SHIP_HULL];
+    const int *status = Current_hud_layout.coords[HG_ESCORT_SHIP_STATUS];
+    const int x0 = top[0] + start[0], y0 = top[1] + start[1];
+    const int y1 = y0 + step[1], y2 = y1 + last[1];
+    const int ox = (int)Hud_offset_x, oy = (int)Hud_offset_y;
+    ASSERT_EQ(texts.size(), 8u);
+    EXPECT_EQ(texts[0].text, Current_hud_layout.escort_header);
+    EXPECT_EQ(texts[1].text, "Bravo");
+    EXPECT_EQ(texts[1].y, y0 + name[1] + oy);
+    EXPECT_EQ(texts[2].text, "100");  // 99.6 % rounds up, no shift
+    EXPECT_EQ(texts[2].x, x0 + hull[0] + ox);
+    EXPECT_EQ(texts[3].text, "D");
+    EXPECT_EQ(texts[3].x, x0 + status[0] + ox);
+    EXPECT_EQ(texts[3].y, y1 + status[1] + oy);
+    EXPECT_EQ(texts[4].text, "Delta");
+    EXPECT_EQ(texts[5].text, "99");  // shifted 2 pixels right
+    EXPECT_EQ(texts[5].x, x0 + hull[0] + 2 + ox);
+    EXPECT_EQ(texts[6].text, "Echo");
+    EXPECT_EQ(texts[6].y, y2 + name[1] + oy);
+    EXPECT_EQ(texts[7].text, "1");  // a sliver of hull never shows 0
+
+    // A hull hit blinks only that row, in 200 ms phases for 1400 ms.
+    hud_escort_ship_hit(world.obj(delta), -1);
+    std::vector<int> phases;
+    for (int t = 0; t < 1600; t += 200) {
+        hud_escort_render();
+        phases.push_back((Escort_ships[1].hit.bright_flags >> SHIELD_HIT_HULL) & 1);
+        EXPECT_EQ(Escort_ships[0].hit.bright_flags, 0);
+        timestamp_set_ticker(timestamp_now() + 200);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 1}));
+    recording_renderer::clear();
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// The shield gauges in the headless test world: hit blinks of the player's
+// and the target's icons over the game clock, brightness codes, the shield
+// controls with their costs and timers, the icon registry and the icon
+// drawn from the model for a class without an animation.
+
+#include "hud/hudshield.h"
+
+#include "ai/ai.h"
+#include "corvessan2/corvessan2.h"
+#include "hud/hud.h"
+#include "hud/hudescort.h"
+#include "hud/hudparse.h"
+#include "hud/hudtargetbox.h"
+#include "io/timer.h"
+#include "model/model.h"
+#include "object/object.h"
+#include "playerman/player.h"
+#include "ship/ship.h"
+#include "support/recording_renderer.h"
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testworld::TestWorld;
+
+class ShieldWorld : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testworld::write_fixture_tables(world);
+        ASSERT_TRUE(world.start());
+        world.level_start();
+        timestamp_set_ticker(100000);
+        player_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
+        enemy_objnum = world.create_ship("Test Enemy", {0.0f, 0.0f, 300.0f}, nullptr, 1, "Bandit 1");
+        ASSERT_GE(player_objnum, 0);
+        ASSERT_GE(enemy_objnum, 0);
+        Player = &Players[0];
+        Player_num = 0;
+        Player->flags = 0;
+        Player->shield_equalize_timer = 1;
+        player_obj = world.obj(player_objnum);
+        Player_ship = world.ship_of(player_objnum);
+        Player_ai = world.ai_of(player_objnum);
+        ai_set_target(Player_ai, -1);
+        hud_shield_hit_state_reset(1);
+        hud_shield_hit_state_reset(0);
+        target_monitor_init();
+        Num_escort_ships = 0;
+    }
+    void TearDown() override
+    {
+        player_obj = nullptr;
+        Player_ship = nullptr;
+        Player_ai = nullptr;
+    }
+    static void advance_ms(int ms) { timestamp_set_ticker(timestamp_now() + ms); }
+    object *player() { return world.obj(player_objnum); }
+    object *enemy() { return world.obj(enemy_objnum); }
+    static void set_quads(object *o, float r, float f, float b, float l)
+    {
+        o->shield_quadrant[0] = r;
+        o->shield_quadrant[1] = f;
+        o->shield_quadrant[2] = b;
+        o->shield_quadrant[3] = l;
+    }
+    static std::vector<float> quads(const object *o)
+    {
+        return {o->shield_quadrant[0], o->shield_quadrant[1], o->shield_quadrant[2], o->shield_quadrant[3]};
+    }
+
+    TestWorld world;
+    int player_objnum = -1;
+    int enemy_objnum = -1;
+};
+
+TEST_F(ShieldWorld, AHitOnTheFrontBlinksTheTopSegmentUntil300msAfter)
+{
+    hud_shield_quadrant_hit(player(), 1);
+    hud_shield_hit_state *s = &Hud_player_shield_hits;
+    EXPECT_EQ(s->hit_flags, 1 << 0);  // quadrant 1 is display index 0
+    // The segment starts hidden (bright) and flips every 200 ms until the
+    // hit runs out 300 ms later.
+    std::vector<int> phases;
+    for (int t = 0; t < 300; t += 50) {
+        phases.push_back(hud_shield_blink_step(s, 0));
+        advance_ms(50);
+    }
+    EXPECT_EQ(phases, (std::vector<int>{1, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(hud_shield_blink_step(s, 0), 0);
+    hud_shield_hit_tick();
+    EXPECT_EQ(s->hit_flags, 0);
+    EXPECT_EQ(s->bright_flags, 0);
+
+    // Right and left map to display indexes 1 and 3; the rear stays 2.
+    for (int q : {0, 2, 3}) {
+        hud_shield_quadrant_hit(player(), q);
+    }
+    EXPECT_EQ(s->hit_flags, (1 << 1) | (1 << 2) | (1 << 3));
+    // The target's gauge heard nothing.
+    EXPECT_EQ(Hud_target_shield_hits.hit_flags, 0);
+}
+
+TEST_F(ShieldWorld, AHullHitOnTheTargetFlashesTheMonitorsHullLine)
+{
+    // Not the target yet: no state changes.
+    hud_shield_quadrant_hit(enemy(), -1);
+    EXPECT_EQ(Hud_target_shield_hits.hit_flags, 0);
+    EXPECT_TRUE(target_monitor_flash_expired(2));
+
+    ai_set_target(Player_ai, enemy_objnum);
+    ASSERT_EQ(Player_ai->target_obj, enemy_objnum);
+    hud_shield_quadrant_hit(enemy(), -1);
+    EXPECT_EQ(Hud_target_shield_hits.hit_flags, 1 << SHIELD_HIT_HULL);
+    EXPECT_EQ(Hud_player_shield_hits.hit_flags, 0);
+    EXPECT_FALSE(target_monitor_flash_expired(2));
+    advance_ms(1401);
+    EXPECT_TRUE(target_monitor_flash_expired(2));
+
+    // A new target clears the target's blinking.
+    hud_shield_quadrant_hit(enemy(), 2);
+    hud_shield_hit_state_reset(0);
+    EXPECT_EQ(Hud_target_shield_hits.hit_flags, 0);
+    EXPECT_EQ(Hud_target_shield_hits.hit_timers[2], 1);
+
+    // Non-ships and bad quadrants are ignored.
+    hud_shield_quadrant_hit(nullptr, 0);
+    hud_shield_quadrant_hit(enemy(), 4);
+    EXPECT_EQ(Hud_target_shield_hits.hit_flags, 0);
+}
+
+TEST(ShieldBrightness, CodesByStrengthAndLevel)
+{
+    struct brightness_case {
+        float s, m;
+        int level;
+        int large, mini;
+    };
+    const brightness_case cases[] = {
+        {100.0f, 100.0f, 8, 15, 8},  // a full quadrant at the default level
+        {50.0f, 100.0f, 8, 7, 4},
+        {0.09f, 100.0f, 8, -1, -1},  // below 0.1: not drawn
+        {0.1f, 100.0f, 8, 0, 0},
+        {100.0f, 100.0f, 13, 15, 13},
+        {60.0f, 100.0f, 13, 10, 8},
+        {150.0f, 100.0f, 13, 15, 15},  // held within 0..15
+        {100.0f, 0.0f, 8, -1, -1},
+    };
+    for (const brightness_case &c : cases) {
+        EXPECT_EQ(hud_shield_icon_brightness(c.s, c.m, c.level), c.large) << c.s << "/" << c.m << " level " << c.level;
+        EXPECT_EQ(hud_shield_mini_brightness(c.s, c.m, c.level), c.mini) << c.s << "/" << c.m << " level " << c.level;
+    }
+}
+
+TEST_F(ShieldWorld, EqualizeCostsTwoPercentOncePerSecond)
+{
+    object *o = player();
+    const float m = obj_get_max_shield_quad(o);
+    ASSERT_GT(m, 0.0f);
+    set_quads(o, 10.0f, 40.0f, 20.0f, 30.0f);
+    shield_equalize_quadrants(o, Player);
+    for (float q : quads(o)) {
+        EXPECT_NEAR(q, 100.0f * 0.98f / 4.0f, 1e-4f);
+    }
+    // A second press within the second costs nothing.
+    advance_ms(500);
+    set_quads(o, 0.0f, 50.0f, 0.0f, 50.0f);
+    shield_equalize_quadrants(o, Player);
+    EXPECT_EQ(quads(o), (std::vector<float>{25.0f, 25.0f, 25.0f, 25.0f}));
+    // After it the cost is back.
+    advance_ms(600);
+    set_quads(o, 0.0f, 50.0f, 0.0f, 50.0f);
+    shield_equalize_quadrants(o, Player);
+    EXPECT_NEAR(o->shield_quadrant[0], 24.5f, 1e-4f);
+    // Equal quadrants cost nothing and start no timer.
+    advance_ms(2000);
+    set_quads(o, 20.0f, 20.0f, 20.0f, 20.0f);
+    shield_equalize_quadrants(o, Player);
+    EXPECT_EQ(quads(o), (std::vector<float>{20.0f, 20.0f, 20.0f, 20.0f}));
+    EXPECT_TRUE(timestamp_passed(Player->shield_equalize_timer));
+    // A timer far ahead (more than 1100 ms) does not make the press free.
+    Player->shield_equalize_timer = timestamp(5000);
+    set_quads(o, 0.0f, 40.0f, 0.0f, 0.0f);
+    shield_equalize_quadrants(o, Player);
+    EXPECT_NEAR(o->shield_quadrant[2], 9.8f, 1e-4f);
+    // No shields, no player record: nothing.
+    set_quads(o, 0.0f, 40.0f, 0.0f, 0.0f);
+    shield_equalize_quadrants(o, nullptr);
+    o->flags |= OBJ_FLAG_NO_SHIELDS;
+    shield_equalize_quadrants(o, Player);
+    EXPECT_EQ(quads(o), (std::vector<float>{0.0f, 40.0f, 0.0f, 0.0f}));
+}
+
+TEST_F(ShieldWorld, AugmentTakesFromTheOtherQuadrantsInProportion)
+{
+    object *o = player();
+    const ship *shipp = world.ship_of(player_objnum);
+    const float m = obj_get_max_shield_quad(o);
+    const float max = shipp->ship_max_shield_strength;
+    ASSERT_FLOAT_EQ(m, max / 4.0f);
+    const float a = 0.083f * max;
+
+    set_quads(o, 40.0f, 10.0f, 20.0f, 40.0f);
+    shield_augment_quadrant(o, 1);
+    const float f = a / 100.0f;
+    EXPECT_NEAR(o->shield_quadrant[1], 10.0f + a, 1e-3f);
+    EXPECT_NEAR(o->shield_quadrant[0], 40.0f * (1.0f - f), 1e-3f);
+    EXPECT_NEAR(o->shield_quadrant[2], 20.0f * (1.0f - f), 1e-3f);
+    EXPECT_NEAR(o->shield_quadrant[3], 40.0f * (1.0f - f), 1e-3f);
+
+    // Near the top only the room left moves.
+    set_quads(o, m, m - 5.0f, m, m);
+    shield_augment_quadrant(o, 1);
+    EXPECT_NEAR(o->shield_quadrant[1], m, 1e-3f);
+    EXPECT_NEAR(o->shield_quadrant[0] + o->shield_quadrant[2] + o->shield_quadrant[3], 3.0f * m - 5.0f, 1e-3f);
+
+    // A full quadrant, or one above its maximum, gives and takes nothing.
+    for (float front : {m, m + 10.0f}) {
+        set_quads(o, 10.0f, front, 10.0f, 10.0f);
+        shield_augment_quadrant(o, 1);
+        EXPECT_EQ(quads(o), (std::vector<float>{10.0f, front, 10.0f, 10.0f}));
+    }
+    // Empty other quadrants: nothing moves.
+    set_quads(o, 0.0f, 5.0f, 0.0f, 0.0f);
+    shield_augment_quadrant(o, 1);
+    EXPECT_EQ(quads(o), (std::vector<float>{0.0f, 5.0f, 0.0f, 0.0f}));
+    // The others cannot give more than they have.
+    set_quads(o, 1.0f, 0.0f, 1.0f, 1.0f);
+    shield_augment_quadrant(o, 1);
+    EXPECT_NEAR(o->shield_quadrant[1], 3.0f, 1e-4f);
+    EXPECT_EQ(o->shield_quadrant[0], 0.0f);
+    shield_augment_quadrant(o, 4);
+    shield_augment_quadrant(nullptr, 1);
+}
+
+TEST_F(ShieldWorld, TheRegistryHoldsEightyNames)
+{
+    const int base = hud_shield_icon_count();
+    ASSERT_LE(base, MAX_SHIELD_ICONS);
+    hud_shield_register_icon(0, "shieldA");
+    const int a = Ship_classes[0].shield_icon;
+    EXPECT_STREQ(hud_shield_icon_name(a), "shieldA");
+    hud_shield_register_icon(1, "SHIELDa");
+    EXPECT_EQ(Ship_classes[1].shield_icon, a);
+    for (int i = hud_shield_icon_count(); i < MAX_SHIELD_ICONS; i++) {
+        hud_shield_register_icon(1, ("filler" + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(hud_shield_icon_count(), MAX_SHIELD_ICONS);
+    EXPECT_EQ(Ship_classes[1].shield_icon, MAX_SHIELD_ICONS - 1);
+    hud_shield_register_icon(0, "one too many");
+    EXPECT_EQ(Ship_classes[0].shield_icon, a);
+    EXPECT_EQ(hud_shield_icon_count(), MAX_SHIELD_ICONS);
+    EXPECT_EQ(hud_shield_icon_name(MAX_SHIELD_ICONS), nullptr);
+}
+
+TEST_F(ShieldWorld, AClassWithoutAnIconGetsOneDrawnFromItsModel)
+{
+    ship *target = world.ship_of(enemy_objnum);
+    ship_class_info *sip = &Ship_classes[target->ship_class];
+    sip->shield_icon = -1;
+    ai_set_target(Player_ai, enemy_objnum);
+    recording_renderer::install();
+
+    // Without the "generate icon" flag there is nothing to draw.
+    sip->flags2 &= ~SCF2_GENERATE_ICON;
+    hud_shield_icon_draw(enemy());
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 0);
+
+    sip->flags2 |= SCF2_GENERATE_ICON;
+    const float m = obj_get_max_shield_quad(enemy());
+    set_quads(enemy(), m, m, 0.05f, m);  // the rear band is too weak to show
+    recording_renderer::clear();
+    hud_shield_icon_draw(enemy());
+    // Three bands of two lines per column or row: top and bottom 112
+    // columns, left 54 rows (display index 2, the rear, is too weak).
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 2 * (112 + 54 + 112));
+    // The model is drawn into a 112 x 93 box with a projection of its own.
+    bool box_clip = false;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_set_clip" && c.args.size() >= 4 && (int)c.args[2] == 112 && (int)c.args[3] == 93) {
+            box_clip = true;
+        }
+    }
+    EXPECT_TRUE(box_clip);
+    EXPECT_GT(recording_renderer::count("gf_set_projection"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_set_projection"), recording_renderer::count("gf_end_projection"));
+    // The first top-band line starts at the layout's target position.
+    const recorded_call *first = nullptr;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_gradient_line") {
+            first = &c;
+            break;
+        }
+    }
+    ASSERT_NE(first, nullptr);
+    const int *pos = Current_hud_layout.coords[HG_TARGET_SHIELD];
+    EXPECT_EQ((int)first->args[0], pos[0]);
+    EXPECT_EQ((int)first->args[1], pos[1] + 3);
+    EXPECT_EQ((int)first->args[3], pos[1] + 13);
+}
+
+}  // namespace
