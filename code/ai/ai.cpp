@@ -1010,16 +1010,6 @@ int ai_avoid_player(object *objp, const vec3d *goal_point)
     return 0;
 }
 
-int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_class)
-{
-    ENGINE_STUB();
-    // Until the limit on missiles homing on one target exists, every launch
-    // is allowed.
-    (void)shooter_objnum;
-    (void)target_objnum;
-    (void)weapon_class;
-    return 1;
-}
 
 
 // ------------------------------------------------------------ placeholders
@@ -1041,16 +1031,6 @@ void ai_undock_dying_ship(object *objp)
 
 
 
-void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov)
-{
-    ENGINE_STUB();
-    (void)attacker;
-    (void)fov;
-    // Until attack points exist, the attacker aims at the centre.
-    if (enemy && out) {
-        *out = enemy->pos;
-    }
-}
 
 bool ai_abort_rearm(object *objp)
 {
@@ -1150,10 +1130,3 @@ bool ai_formation_fly()
     return true;
 }
 
-void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
-{
-    ENGINE_STUB();
-    (void)shipp;
-    (void)ss;
-    (void)parent_objnum;
-}

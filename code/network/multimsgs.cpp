@@ -334,6 +334,23 @@ void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
     (void)stage_lists;
 }
 
+void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+    (void)turret_index;
+    (void)weapon_objnum;
+}
+
+void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum, float flak_range)
+{
+    ENGINE_STUB();
+    (void)ship_objnum;
+    (void)turret_index;
+    (void)weapon_objnum;
+    (void)flak_range;
+}
+
 void send_squad_order(int kind, int index, int order)
 {
     ENGINE_STUB();

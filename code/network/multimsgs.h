@@ -151,6 +151,11 @@ void multi_send_ship_departed(object *objp);
 // Server: tells the clients that the ship docked, undocked or took a new
 // active goal (code above). Nothing for a ship that is leaving or dying.
 void send_ai_state_update(object *objp, int code);
+// Server: a turret (index in its ship's subsystem list) of the ship on
+// ship_objnum fired the weapon object; the flak variant carries the shell's
+// detonation range.
+void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum);
+void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 
 // Server: sends each team's debriefing stage count and stage indices.
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);

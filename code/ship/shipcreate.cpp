@@ -397,6 +397,7 @@ static void ship_subsys_setup(ship_subsys *ss, model_subsystem_info *def, const 
     ss->turret_next_fire_check = timestamp(1 + rand() % 500);
     ss->turret_enemy_objnum = -1;
     ss->turret_enemy_signature = -1;
+    ss->turret_decay_weapon = -1;
     ss->turret_last_fire_direction = def->turret_normal;
     ss->turret_attack_point_timer = timestamp(0);
     for (int i = 0; i < 3; i++) {

@@ -111,3 +111,12 @@ void flak_create_muzzle_flash(const vec3d *pos, const vec3d *dir, const physics_
     (void)shooter_phys;
     (void)weapon_class;
 }
+
+void flak_jitter_aim(vec3d *dir, float dist, float weapon_strength)
+{
+    ENGINE_STUB();
+    // Until the aim error exists, flak flies where it is pointed.
+    (void)dir;
+    (void)dist;
+    (void)weapon_strength;
+}

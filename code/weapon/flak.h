@@ -49,5 +49,8 @@ void flak_maybe_detonate(object *weapon_obj);
 // The muzzle flash of a flak gun at pos firing along dir.
 void flak_create_muzzle_flash(const vec3d *pos, const vec3d *dir, const physics_info *shooter_phys,
                               int weapon_class);
+// Spoils a flak turret's unit firing direction dir for a target dist away,
+// by the weapons strength 0..1.
+void flak_jitter_aim(vec3d *dir, float dist, float weapon_strength);
 
 #endif

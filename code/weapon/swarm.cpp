@@ -20,6 +20,15 @@ void turret_swarm_volley_frame(int shipnum)
     (void)shipnum;
 }
 
+void turret_swarm_start(int parent_objnum, ship_subsys *turret, int weapon_class)
+{
+    ENGINE_STUB();
+    // Until turret volleys exist, a swarm turret launches nothing.
+    (void)parent_objnum;
+    (void)turret;
+    (void)weapon_class;
+}
+
 void ship_cscrew_volley_frame(int shipnum)
 {
     ENGINE_STUB();

@@ -6,12 +6,18 @@
 
 #include "globalincs/pstypes.h"
 
+struct object;
+struct ship_subsys;
+
 // Drops turret swarm records whose ships are gone (acts every 5000 ms).
 void turret_swarm_prune();
 
 // The queued swarm missiles of ship shipnum and of its turrets (per frame).
 void ship_swarm_volley_frame(int shipnum);
 void turret_swarm_volley_frame(int shipnum);
+// Starts a swarm volley of the class from the turret of the ship on
+// parent_objnum; its missiles leave one by one in later frames.
+void turret_swarm_start(int parent_objnum, ship_subsys *turret, int weapon_class);
 // The queued corkscrew missiles of ship shipnum (per frame).
 void ship_cscrew_volley_frame(int shipnum);
 

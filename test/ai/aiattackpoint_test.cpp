@@ -1,0 +1,149 @@
+// Attack points on a big ship's hull (sampled on the generated cruiser, hit
+// and missed rays, renewal times, turning with the enemy) and attack paths.
+
+#include "ai/turret_fixture.h"
+
+#include <cmath>
+
+using turrettest::TurretTest;
+
+namespace {
+
+matrix looking(const vec3d &forward)
+{
+    matrix m;
+    matrix_set_forward(&m, &forward, 0, 0);
+    return m;
+}
+
+}  // namespace
+
+TEST_F(TurretTest, AttackPointLiesOnTheHullFacingTheAttacker)
+{
+    object *enemy = world.obj(cruiser);
+    const vec3d attacker = {0, 300, 0};
+    const vec3d down = {0, -1, 0};
+    for (int i = 0; i < 10; i++) {
+        vec3d world_pt, local, normal;
+        ai_big_ship_attack_point(enemy, &attacker, &down, &world_pt, &local, 0.8f, 99999.0f, &normal);
+        // The top of the hull (20) or of the top turret (22), seen from above.
+        EXPECT_GE(world_pt.y, 19.9f) << i;
+        EXPECT_LE(world_pt.y, 23.1f) << i;
+        EXPECT_NEAR(normal.y, 1.0f, 1e-3f) << i;
+        EXPECT_NEAR(local.y, world_pt.y, 1e-3f);
+    }
+}
+
+TEST_F(TurretTest, AttackPointRayThatMissesGivesTheCentre)
+{
+    // From inside the hull every surface faces away: the ray cast along the
+    // attacker's forward vector meets nothing.
+    object *enemy = world.obj(cruiser);
+    const vec3d attacker = enemy->pos;
+    const vec3d up = {0, 1, 0};
+    vec3d world_pt = {1, 1, 1}, local = {1, 1, 1}, normal = {1, 1, 1};
+    ai_big_ship_attack_point(enemy, &attacker, &up, &world_pt, &local, 2.0f, 99999.0f, &normal);
+    if (vec3d_mag(&normal) == 0.0f) {
+        EXPECT_EQ(vec3d_mag(&local), 0.0f);
+        EXPECT_EQ(vec3d_dist(&world_pt, &enemy->pos), 0.0f);
+    } else {
+        // A two-sided hit from inside: on the hull straight above.
+        EXPECT_NEAR(world_pt.y, 20.0f, 3.1f);
+    }
+}
+
+TEST_F(TurretTest, TurretAttackPointIsRenewedEvery2To2Point5SecondsAndTurnsWithTheEnemy)
+{
+    const int enemy = spawn("T Cruiser", 0, 800, 60, hostile_);
+    object *eobj = world.obj(enemy);
+    vec3d pos, fvec;
+    top_pos(&pos, &fvec);
+    ASSERT_TRUE(timestamp_passed(top->turret_attack_point_timer));
+    vec3d first;
+    turret_big_ship_attack_point(eobj, top, &pos, &fvec, &first, 0.0f, 5000.0f);
+    const int wait = timestamp_until(top->turret_attack_point_timer);
+    EXPECT_GE(wait, 2000);
+    EXPECT_LE(wait, 2499);
+    // The belly of the enemy, seen from below.
+    EXPECT_NEAR(first.y, 800.0f - 20.0f, 3.1f);
+    // Kept between renewals, and carried with the enemy as it turns.
+    vec3d again;
+    turret_big_ship_attack_point(eobj, top, &pos, &fvec, &again, 0.0f, 5000.0f);
+    EXPECT_LT(vec3d_dist(&again, &first), 1e-3f);
+    eobj->orient = looking({1, 0, 0});
+    turret_big_ship_attack_point(eobj, top, &pos, &fvec, &again, 0.0f, 5000.0f);
+    vec3d expect;
+    vec3d_unrotate(&expect, &top->turret_attack_point, &eobj->orient);
+    vec3d_add_to(&expect, &eobj->pos);
+    EXPECT_LT(vec3d_dist(&again, &expect), 1e-3f);
+    // A timer of 0 keeps the point for good.
+    top->turret_attack_point_timer = 0;
+    world.step(90);
+    turret_big_ship_attack_point(eobj, top, &pos, &fvec, &again, 0.0f, 5000.0f);
+    EXPECT_EQ(top->turret_attack_point_timer, 0);
+}
+
+TEST_F(TurretTest, ShipAttackerKeepsItsPointUntilTheStampPasses)
+{
+    const int fighter = spawn("T Fighter", 0, 400, 60, hostile_);
+    object *fobj = world.obj(fighter);
+    fobj->orient = looking({0, -1, 0});
+    ai_info *aip = world.ai_of(fighter);
+    aip->attack_point_stamp = timestamp(0);
+    vec3d out;
+    ai_attacker_attack_point(world.obj(cruiser), fobj, &out, 0.8f);
+    EXPECT_GE(out.y, 19.9f);
+    EXPECT_LE(out.y, 23.1f);
+    EXPECT_NEAR(aip->attack_normal.y, 1.0f, 1e-3f);
+    const int wait = timestamp_until(aip->attack_point_stamp);
+    EXPECT_GE(wait, 2000);
+    EXPECT_LE(wait, 2499);
+    // The stored point follows the enemy's motion.
+    world.obj(cruiser)->pos.x += 50.0f;
+    vec3d moved;
+    ai_attacker_attack_point(world.obj(cruiser), fobj, &moved, 0.8f);
+    EXPECT_NEAR(moved.x, out.x + 50.0f, 1e-3f);
+    EXPECT_NEAR(moved.y, out.y, 1e-3f);
+}
+
+TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
+{
+    const int bomber = spawn("T Bomber", 0, 400, 60, hostile_);
+    ai_info *aip = world.ai_of(bomber);
+    Ai_cur_objp = world.obj(bomber);
+    aip->target_obj = cruiser;
+    aip->target_subsys = nullptr;
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    // The engine of the generated cruiser has no approach path.
+    ship_subsys *engine = ship_find_subsys_by_name(world.ship_of(cruiser), "engine01");
+    ASSERT_NE(engine, nullptr);
+    aip->target_subsys = engine;
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
+    // A path that has reached its last point ends and clears the flag.
+    engine->system_info->path_index = 0;
+    aip->flags |= AI_FLAG_ATTACK_PATH;
+    aip->path_first = 0;
+    aip->path_count = 3;
+    aip->path_current = 2;
+    aip->attack_path_end_dist = 5;
+    aip->attack_path_stamp = timestamp(100000);
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
+    EXPECT_EQ(aip->attack_path_end_dist, -1);
+    EXPECT_EQ(aip->path_first, -1);
+    // Part way along, the ship follows the path (its goal is the target).
+    aip->path_first = 0;
+    aip->path_count = 3;
+    aip->path_current = 0;
+    aip->goal_obj = cruiser;
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);
+    // With another goal the mode is set aside for this frame.
+    aip->goal_obj = -1;
+    aip->mode = AI_MODE_CHASE;
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);
+    EXPECT_EQ(aip->mode, AI_MODE_NONE);
+    EXPECT_EQ(aip->resume_mode, AI_MODE_CHASE);
+    engine->system_info->path_index = -2;
+    Ai_cur_objp = nullptr;
+}

@@ -1,0 +1,377 @@
+// Turret aiming and firing: the lead, gun points, bank rules by weapon
+// kind, the next-fire delay table, homing saturation, tracking decay, and
+// the cruiser defending itself in a running world.
+
+#include "ai/turret_fixture.h"
+
+#include "math/floating.h"
+
+#include <cmath>
+
+using turrettest::TurretTest;
+
+namespace {
+
+// A profile with chosen fire-delay scales and in-range times.
+ai_profile test_profile(float friendly_scale, float hostile_scale)
+{
+    ai_profile p{};
+    for (int i = 0; i < AI_PROFILE_LEVELS; i++) {
+        p.friendly_fire_delay_scale[i] = friendly_scale;
+        p.hostile_fire_delay_scale[i] = hostile_scale;
+        p.ai_in_range_time[i] = 0.0f;
+        p.max_missiles_locked_on_player[i] = 1;
+    }
+    return p;
+}
+
+}  // namespace
+
+TEST_F(TurretTest, LeadGrowsWithTrackingTime)
+{
+    object *parent = world.obj(cruiser);
+    const vec3d gun = {0, 21, 60};
+    const vec3d aim = {0, 521, 60};
+    const vec3d vel = {10, 0, 0};
+    vec3d out;
+    // No tracking: the aim point itself.
+    turret_predict_target_position(&out, &gun, parent, &aim, &vel, 500.0f, 0.0f);
+    EXPECT_NEAR(out.x, 0.0f, 1e-3f);
+    // Below the 2 s limit: velocity x t x distance from the ship's centre /
+    // weapon speed.
+    const float d = vec3d_dist_quick(&parent->pos, &aim);
+    turret_predict_target_position(&out, &gun, parent, &aim, &vel, 500.0f, 1.5f);
+    EXPECT_NEAR(out.x, 10.0f * 1.5f * d / 500.0f, 1e-2f);
+    EXPECT_NEAR(out.y, 521.0f, 1e-3f);
+    // At and above the limit: the true intercept (accuracy 1: no error).
+    turret_predict_target_position(&out, &gun, parent, &aim, &vel, 500.0f, 3.0f);
+    const float t = ai_intercept_time(&gun, &vel, &aim, 500.0f);
+    EXPECT_NEAR(out.x, 10.0f * t, 1e-2f);
+    EXPECT_NEAR(out.y, 521.0f, 1e-3f);
+    // A weapon speed below 1 counts as 1.
+    turret_predict_target_position(&out, &gun, parent, &aim, &vel, 0.0f, 1.0f);
+    EXPECT_NEAR(out.x, 10.0f * d, 1e-1f);
+}
+
+TEST_F(TurretTest, InaccurateCrewsMissAtFullTracking)
+{
+    world.ai_of(cruiser)->accuracy = 0.5f;
+    const vec3d gun = {0, 21, 60};
+    const vec3d aim = {0, 521, 60};
+    const vec3d still = {0, 0, 0};
+    vec3d out;
+    // k = 1 above twice the limit: the error is (1 - 0.5) x 4 = 2 units.
+    turret_predict_target_position(&out, &gun, world.obj(cruiser), &aim, &still, 500.0f, 5.0f);
+    EXPECT_NEAR(vec3d_dist(&out, &aim), 2.0f, 1e-3f);
+    // At the limit k = 3: 6 units.
+    turret_predict_target_position(&out, &gun, world.obj(cruiser), &aim, &still, 500.0f, 2.0f);
+    EXPECT_NEAR(vec3d_dist(&out, &aim), 6.0f, 1e-3f);
+}
+
+TEST_F(TurretTest, GunPointsCycleAndBarrelDirection)
+{
+    object *parent = world.obj(cruiser);
+    vec3d p0, p1, p2, dir;
+    top->turret_gun_counter = 0;
+    turret_get_gun_position(parent, top, &p0, &dir, 1, nullptr);
+    top->turret_gun_counter = 1;
+    turret_get_gun_position(parent, top, &p1, &dir, 1, nullptr);
+    top->turret_gun_counter = 2;
+    turret_get_gun_position(parent, top, &p2, &dir, 1, nullptr);
+    // Barrel at (0, 23, 60) at rest, points one unit to either side.
+    EXPECT_NEAR(p0.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(p1.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(p2.x, -1.0f, 1e-3f);
+    EXPECT_NEAR(p0.y, 23.0f, 1e-3f);
+    EXPECT_NEAR(p0.z, 60.0f, 1e-3f);
+    // The barrel's normal is up at rest.
+    EXPECT_NEAR(dir.y, 1.0f, 1e-4f);
+    // Turned about its barrel axis by 90 degrees the barrel points along z.
+    top->barrel_instance.angles.p = 3.14159265f / 2.0f;
+    turret_get_gun_position(parent, top, &p0, &dir, 1, nullptr);
+    EXPECT_NEAR(std::fabs(dir.z), 1.0f, 1e-3f);
+    EXPECT_NEAR(dir.y, 0.0f, 1e-3f);
+    // Toward a target point: the unit direction from the gun.
+    const vec3d target = {-1, 23, 560};
+    top->barrel_instance.angles.p = 0.0f;
+    top->turret_gun_counter = 0;
+    turret_get_gun_position(parent, top, &p0, &dir, 0, &target);
+    EXPECT_NEAR(dir.z, 1.0f, 1e-4f);
+    // The turret's position and normal in the world turn with the ship.
+    vec3d pos, normal;
+    matrix turned = vmd_identity_matrix;
+    turned.uvec = {0, 0, 1};
+    turned.fvec = {0, -1, 0};
+    parent->orient = turned;
+    turret_world_position_and_normal(parent, top->system_info, &pos, &normal);
+    EXPECT_NEAR(pos.z, 21.0f, 1e-3f);
+    EXPECT_NEAR(pos.y, -60.0f, 1e-3f);
+    EXPECT_NEAR(normal.z, 1.0f, 1e-4f);
+}
+
+TEST_F(TurretTest, BankRulesByWeaponKind)
+{
+    // Fire-down-normals makes the barrel's own direction count: at rest it
+    // points up, so a target off to the side gives a low dot.
+    top->system_info->flags |= MSS_FIRE_DOWN_NORMALS;
+    top->system_info->turret_turn_rate = 0.0f;
+    struct Case {
+        const char *weapon;
+        vec3d target;
+        bool fires;
+    } cases[] = {
+        {"T Laser", {60, 21, 60}, true},     // within 75: fires whatever the barrel
+        {"T Heat", {60, 21, 60}, false},     // heat missiles need 50 or a dot above 0.7
+        {"T Heat", {40, 21, 60}, true},
+        {"T Laser", {0, 521, 60}, true},     // straight up the barrel
+        {"T Laser", {500, 121, 60}, false},  // far and off the barrel
+        {"T Aspect", {0, 521, 60}, false},   // lock time not reached
+    };
+    for (const Case &c : cases) {
+        world.level_start();
+        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        top->system_info->flags |= MSS_FIRE_DOWN_NORMALS;
+        arm(top, c.weapon);
+        const int enemy = spawn("T Fighter", c.target.x, c.target.y, c.target.z, hostile_);
+        top->turret_enemy_objnum = enemy;
+        top->turret_enemy_signature = world.obj(enemy)->signature;
+        top->turret_next_fire_check = timestamp(0);
+        top->turret_next_target_check = timestamp(100000);
+        top->turret_tracking_time = 0.0f;
+        turret_frame(top);
+        EXPECT_EQ(shots_of(top) > 0, c.fires) << c.weapon << " at " << c.target.x << "," << c.target.y;
+    }
+    top->system_info->flags &= ~MSS_FIRE_DOWN_NORMALS;
+}
+
+TEST_F(TurretTest, AspectMissileFiresOnceTrackedLongEnough)
+{
+    arm(top, "T Aspect");  // min lock time 10: the lock needs 5 s of tracking
+    const int enemy = spawn("T Fighter", 0, 521, 60, hostile_);
+    top->turret_enemy_objnum = enemy;
+    top->turret_enemy_signature = world.obj(enemy)->signature;
+    top->turret_next_target_check = timestamp(1000000);
+    int checks = 0;
+    while (shots_of(top) == 0 && checks < 10) {
+        top->turret_next_fire_check = timestamp(0);
+        top->weapons.next_secondary_fire_stamp[0] = timestamp(0);
+        turret_frame(top);
+        checks++;
+    }
+    // Each check adds 2 x 1.0 s: 2, 4, 6 (clamped to 5): the third fires.
+    EXPECT_EQ(checks, 3);
+    EXPECT_FLOAT_EQ(top->turret_tracking_time, 5.0f);
+}
+
+TEST_F(TurretTest, TrackingDecaysByTheLastFiredClassAndNeverReadsClassMinusOne)
+{
+    arm(top, "T Laser");
+    EXPECT_EQ(top->turret_decay_weapon, -1);  // as every new turret
+    // Nothing fired yet and nothing to shoot: no decay, no fault.
+    top->turret_tracking_time = 3.0f;
+    top->turret_next_fire_check = timestamp(0);
+    top->turret_next_target_check = timestamp(1000000);
+    turret_frame(top);
+    EXPECT_FLOAT_EQ(top->turret_tracking_time, 3.0f);
+    // After a laser shot (fire wait 0.5) a check without a shot takes 2 s.
+    const int enemy = spawn("T Fighter", 0, 521, 60, hostile_);
+    top->turret_enemy_objnum = enemy;
+    top->turret_enemy_signature = world.obj(enemy)->signature;
+    top->turret_next_fire_check = timestamp(0);
+    turret_frame(top);
+    ASSERT_GT(shots_of(top), 0);
+    EXPECT_FLOAT_EQ(top->turret_tracking_time, 4.0f);
+    EXPECT_EQ(top->turret_decay_weapon, wclass("T Laser"));
+    // Far off a barrel that cannot turn: a check without a shot.
+    top->system_info->flags |= MSS_FIRE_DOWN_NORMALS;
+    const float turn_rate = top->system_info->turret_turn_rate;
+    top->system_info->turret_turn_rate = 0.0f;
+    world.obj(enemy)->pos = {500, 121, 60};
+    top->weapons.next_primary_fire_stamp[0] = timestamp(0);
+    top->turret_next_fire_check = timestamp(0);
+    const int before = shots_of(top);
+    turret_frame(top);
+    EXPECT_EQ(shots_of(top), before);
+    EXPECT_FLOAT_EQ(top->turret_tracking_time, 2.0f);
+    // A protected enemy is dropped and the tracking starts again.
+    world.obj(enemy)->flags |= OBJ_FLAG_PROTECTED;
+    top->weapons.next_primary_fire_stamp[0] = timestamp(0);
+    top->turret_next_fire_check = timestamp(0);
+    turret_frame(top);
+    EXPECT_EQ(top->turret_enemy_objnum, -1);
+    EXPECT_FLOAT_EQ(top->turret_tracking_time, 0.0f);
+    top->system_info->flags &= ~MSS_FIRE_DOWN_NORMALS;
+    top->system_info->turret_turn_rate = turn_rate;
+}
+
+TEST_F(TurretTest, BeamOnlyTurretWithoutBeamFreeDoesNothing)
+{
+    arm(top, "T Beam");
+    const int enemy = spawn("T Fighter", 0, 300, 60, hostile_);
+    top->turret_next_fire_check = timestamp(0);
+    top->turret_next_target_check = timestamp(0);
+    const angles before = top->base_instance.angles;
+    for (int i = 0; i < 3; i++) {
+        turret_frame(top);
+    }
+    EXPECT_EQ(top->turret_enemy_objnum, -1);
+    EXPECT_EQ(top->base_instance.angles.h, before.h);
+    top->turret_flags |= TURRET_FLAG_BEAMS_FREE;
+    turret_frame(top);
+    EXPECT_EQ(top->turret_enemy_objnum, enemy);
+}
+
+TEST_F(TurretTest, NextFireDelayTable)
+{
+    ai_profile profile = test_profile(2.0f, 3.0f);
+    Mission_info.ai_profile = &profile;
+    ai_info *aip = world.ai_of(cruiser);
+    const int classes = Num_ai_classes;
+    const int cls = aip->ai_class;
+    const float tail100 = (float)(classes - cls - 1) * 100.0f;
+    const float tail40 = (float)(classes - cls - 1) * 40.0f;
+    // The cruiser is on the player's team for the friendly rows.
+    ship player_ship_record = *world.ship_of(cruiser);
+    player_ship_record.team = friendly_;
+    Player_ship = &player_ship_record;
+    struct Case {
+        const char *weapon;
+        int team;
+        float base;
+        bool exact;
+    } cases[] = {
+        {"T Laser", 0, 2.0f * 500.0f + tail100, false},          // friendly: F
+        {"T Laser", 1, 3.0f * 500.0f + tail100, false},          // hostile: H
+        {"T Flak", 1, 0.5f * 3.0f * 400.0f + tail40, false},     // flak, hostile
+        {"T Flak", 0, 0.5f * 2.0f * 400.0f + tail40, false},
+        {"T Huge", 1, 2.0f * 3000.0f + tail100, false},          // huge: F whatever the team
+        {"T Same", 1, 500.0f, true},                             // same turret cooldown: exact
+    };
+    for (const Case &c : cases) {
+        world.ship_of(cruiser)->team = c.team == 0 ? friendly_ : hostile_;
+        const int wcls = wclass(c.weapon);
+        const int bank = Weapon_classes[wcls].subtype == WEAPON_SUBTYPE_SECONDARY ? 3 : 0;
+        for (int i = 0; i < 20; i++) {
+            turret_set_next_fire_timestamp(bank, wcls, top, aip);
+            const int stamp = bank == 0 ? top->weapons.next_primary_fire_stamp[0]
+                                        : top->weapons.next_secondary_fire_stamp[0];
+            const int delay = timestamp_until(stamp);
+            if (c.exact) {
+                EXPECT_EQ(delay, (int)c.base) << c.weapon;
+            } else {
+                EXPECT_GE(delay, (int)(c.base * 0.9f) - 1) << c.weapon << " team " << c.team;
+                EXPECT_LT(delay, (int)(c.base * 1.1f) + 1) << c.weapon << " team " << c.team;
+            }
+        }
+    }
+}
+
+TEST_F(TurretTest, HomingSaturation)
+{
+    const int heat = wclass("T Heat");
+    const int laser = wclass("T Laser");
+    const int fighter = spawn("T Fighter", 0, 500, 60, hostile_);
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, -1, heat), 1);
+    // Four missiles of 50 damage each on a 1000-hull fighter: more are
+    // allowed while their damage stays below the hull.
+    for (int i = 0; i < 4; i++) {
+        const vec3d p = {(float)(i * 10), 100, 60};
+        const int w = weapon_create(&p, nullptr, heat, cruiser);
+        ASSERT_GE(w, 0);
+        Weapons[obj_array[w].instance].homing_object = world.obj(fighter);
+    }
+    obj_merge_created_list();
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, fighter, heat), 1);
+    world.obj(fighter)->hull_strength = 150.0f;
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, fighter, heat), 0);
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, fighter, laser), 1);  // not homing
+    // A beam at a beam-protected ship is refused.
+    world.obj(fighter)->flags |= OBJ_FLAG_BEAM_PROTECTED;
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, fighter, wclass("T Beam")), 0);
+}
+
+TEST_F(TurretTest, HomingAtThePlayerFollowsTheSkillWindowAndTheProfileLimit)
+{
+    ai_profile profile = test_profile(1.0f, 1.0f);
+    Mission_info.ai_profile = &profile;
+    const int heat = wclass("T Heat");
+    const int player = spawn("T Fighter", 0, 500, 60, hostile_);
+    world.obj(player)->flags |= OBJ_FLAG_PLAYER_SHIP;
+    // At skill 4 every window is open; at skill 0 only one in seven.
+    game_skill_level = 4;
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, player, heat), 1);
+    game_skill_level = 0;
+    int open = 0;
+    for (int tens = 0; tens < 70; tens++) {
+        mission_time = i2f(tens * 10);
+        open += ai_homing_fire_allowed(cruiser, player, heat);
+    }
+    EXPECT_EQ(open, 10);
+    // Two missiles already on the player: above the limit of one.
+    game_skill_level = 4;
+    for (int i = 0; i < 2; i++) {
+        const vec3d p = {(float)(i * 10), 100, 60};
+        const int w = weapon_create(&p, nullptr, heat, cruiser);
+        ASSERT_GE(w, 0);
+        Weapons[obj_array[w].instance].homing_object = world.obj(player);
+    }
+    obj_merge_created_list();
+    EXPECT_EQ(ai_homing_fire_allowed(cruiser, player, heat), 0);
+    mission_time = 0;
+}
+
+TEST_F(TurretTest, CruiserDefendsItselfInTheRunningWorld)
+{
+    // Both turrets: lasers above, and a fighter of the other team flying
+    // over the cruiser.
+    const int fighter = spawn("T Fighter", 0, 400, 60, hostile_);
+    world.hold_throttle(fighter, 0.0f);
+    int fired = 0;
+    for (int i = 0; i < 300 && fired == 0; i++) {
+        world.step(1);
+        fired = shots_of(top);
+    }
+    EXPECT_GT(fired, 0);
+    EXPECT_EQ(top->turret_enemy_objnum, fighter);
+    // The belly turret cannot see it through its half space.
+    EXPECT_EQ(shots_of(bottom), 0);
+}
+
+// Our own capital ship from the game's data set against a fighter of the
+// other team.
+TEST(TurretDataSet, BastionTurretsEngageAHostileFighter)
+{
+    testworld::TestWorld world;
+    world.use_bundled_data();
+    ASSERT_TRUE(world.start());
+    world.level_start();
+    const int saved_skill = game_skill_level;
+    game_skill_level = 2;
+    const int friendly = iff_lookup_by_name("Friendly");
+    const int hostile = iff_lookup_by_name("Hostile");
+    ASSERT_GE(friendly, 0);
+    ASSERT_GE(hostile, 0);
+    const int bastion = world.create_ship("Bastion", {0, 0, 0}, nullptr, friendly, "Bastion 1");
+    const int fighter = world.create_ship("Kestrel", {0, 450, 0}, nullptr, hostile, "Bandit 1");
+    ASSERT_GE(bastion, 0);
+    ASSERT_GE(fighter, 0);
+    world.hold_throttle(fighter, 0.0f);
+    const ship *shipp = world.ship_of(bastion);
+    int engaged = 0;
+    int shots = 0;
+    for (int i = 0; i < 20 * 30 && shots == 0; i++) {
+        world.step(1);
+        engaged = 0;
+        for (const ship_subsys *ss = shipp->subsys_list.next; ss != &shipp->subsys_list; ss = ss->next) {
+            if (ss->system_info && ss->system_info->type == SUBSYSTEM_TURRET && ss->turret_enemy_objnum == fighter) {
+                engaged++;
+                shots += turrettest::turret_shots_of(ss);
+            }
+        }
+    }
+    // The upper turrets took the fighter and fired their lasers at it.
+    EXPECT_GE(engaged, 1);
+    EXPECT_GT(shots, 0);
+    game_skill_level = saved_skill;
+}
