@@ -1525,45 +1525,27 @@ static void squadmsg_type_menu()
     }
 }
 
-static void squadmsg_ship_menu()
+// The ship and wing menus: the list counted on entry, a chosen item ordered at
+// once when the menu was opened for a shortcut order, else its orders menu.
+static void squadmsg_target_menu(int (*count)(int), const char *title, int (*order)(int, int, int, int),
+                                 int orders_state)
 {
     if (Squadmsg_num_items == -1) {
         Squadmsg_num_items = 0;
-        squadmsg_count_ships(1);
+        count(1);
     }
-    squadmsg_draw_menu(XSTR("Select Ship", 317));
+    squadmsg_draw_menu(title);
     const int k = squadmsg_get_key();
     if (k < 0) {
         return;
     }
-    const int shipnum = Squadmsg_menu_items[k].instance;
+    const int instance = Squadmsg_menu_items[k].instance;
     if (Squadmsg_shortcut_command >= 0) {
-        squadmsg_order_ship(shipnum, Squadmsg_shortcut_command, 1, -1);
+        order(instance, Squadmsg_shortcut_command, 1, -1);
         squadmsg_toggle();
     } else {
-        Squadmsg_instance = shipnum;
-        set_state(SQUADMSG_STATE_SHIP_ORDERS);
-    }
-}
-
-static void squadmsg_wing_menu()
-{
-    if (Squadmsg_num_items == -1) {
-        Squadmsg_num_items = 0;
-        squadmsg_count_wings(1);
-    }
-    squadmsg_draw_menu(XSTR("Select Wing", 318));
-    const int k = squadmsg_get_key();
-    if (k < 0) {
-        return;
-    }
-    const int wingnum = Squadmsg_menu_items[k].instance;
-    if (Squadmsg_shortcut_command >= 0) {
-        squadmsg_order_wing(wingnum, Squadmsg_shortcut_command, 1, -1);
-        squadmsg_toggle();
-    } else {
-        Squadmsg_instance = wingnum;
-        set_state(SQUADMSG_STATE_WING_ORDERS);
+        Squadmsg_instance = instance;
+        set_state(orders_state);
     }
 }
 
@@ -1756,10 +1738,12 @@ int squadmsg_frame()
         squadmsg_type_menu();
         break;
     case SQUADMSG_STATE_SHIPS:
-        squadmsg_ship_menu();
+        squadmsg_target_menu(squadmsg_count_ships, XSTR("Select Ship", 317), squadmsg_order_ship,
+                             SQUADMSG_STATE_SHIP_ORDERS);
         break;
     case SQUADMSG_STATE_WINGS:
-        squadmsg_wing_menu();
+        squadmsg_target_menu(squadmsg_count_wings, XSTR("Select Wing", 318), squadmsg_order_wing,
+                             SQUADMSG_STATE_WING_ORDERS);
         break;
     case SQUADMSG_STATE_SHIP_ORDERS:
         squadmsg_ship_order_menu();
