@@ -60,6 +60,8 @@ protected:
         ASSERT_TRUE(screen_->wait_for_output("carrying " + carrying, 20)) << screen_->report();
         screen_->move((x + tx) / 2, (y + ty) / 2);
         screen_->move(tx, ty);
+        // Rest over the target for a frame before letting go, as a hand does.
+        screen_->screenshot();
         screen_->mouse_up();
         ASSERT_TRUE(screen_->wait_for_output("carrying none", 20)) << screen_->report();
     }

@@ -63,6 +63,10 @@ protected:
         ASSERT_TRUE(screen_->wait_for_output("carrying " + carrying, 20)) << screen_->report();
         screen_->move((x + tx) / 2, (y + ty) / 2);
         screen_->move(tx, ty);
+        // Rest over the target for a frame (a screenshot's worth) before
+        // letting go, as a hand does: under a loaded machine the screen can
+        // otherwise take the release before it has drawn the pointer there.
+        screen_->screenshot();
         screen_->mouse_up();
         ASSERT_TRUE(screen_->wait_for_output("carrying none", 20)) << screen_->report();
         screen_->move(AWAY_X, AWAY_Y);
