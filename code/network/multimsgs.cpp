@@ -351,6 +351,14 @@ void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum
     (void)flak_range;
 }
 
+void send_emp_effect(ushort net_sig, float intensity, float time)
+{
+    ENGINE_STUB();
+    (void)net_sig;
+    (void)intensity;
+    (void)time;
+}
+
 void send_squad_order(int kind, int index, int order)
 {
     ENGINE_STUB();

@@ -156,6 +156,9 @@ void send_ai_state_update(object *objp, int code);
 // detonation range.
 void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum);
 void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
+// Server: the ship with network signature net_sig was put under EMP with
+// this intensity and duration (seconds).
+void send_emp_effect(ushort net_sig, float intensity, float time);
 
 // Server: sends each team's debriefing stage count and stage indices.
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);

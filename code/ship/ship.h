@@ -395,6 +395,15 @@ struct ship {
     // Queued swarm and corkscrew missiles still to launch (bytes that wrap).
     ubyte swarm_missiles_left;
     ubyte cscrew_missiles_left;
+    // Timestamps of the next swarm and corkscrew launch of a volley (1 at
+    // creation: the first may leave at once).
+    int swarm_next_fire;
+    int cscrew_next_fire;
+    int swarm_path_counter;  // swarm missiles fired so far (picks weave patterns)
+    int turret_swarm_count;  // turret swarm volley records in use
+    // EMP: intensity 0..0.998 of a full pulse (-1 none) and its loss per second.
+    float emp_intensity;
+    float emp_decrease;
     // An AWACS ship's damage reports already sent (75% and 25% hull).
     ubyte awacs_warning_75;
     ubyte awacs_warning_25;
@@ -936,9 +945,10 @@ void ship_firing_level_init();
 int ship_is_tagged(const object *objp);
 // Tags ship shipnum: levels 1 and 2 set their time left (seconds), level 3
 // calls a subspace-missile strike of index ssm_index from start onto
-// target. The first tag of a ship records the mission time.
+// target whose missiles fly for team (the shooter's; -1 none). The first tag
+// of a ship records the mission time.
 void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *target, const vec3d *start,
-                    int ssm_index);
+                    int ssm_index, int team = -1);
 // Pushes the turret's next-fire time stamp delay_ms beyond the later of now
 // and its current stamp; nothing for a null subsystem.
 void ship_subsys_delay_turret_fire(ship_subsys *ss, int delay_ms);

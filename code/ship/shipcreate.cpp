@@ -652,6 +652,12 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->large_ship_blowup_index = -1;
     shipp->awacs_warning_75 = 0;
     shipp->awacs_warning_25 = 0;
+    shipp->swarm_next_fire = 1;
+    shipp->cscrew_next_fire = 1;
+    shipp->swarm_path_counter = 0;
+    shipp->turret_swarm_count = 0;
+    shipp->emp_intensity = -1.0f;
+    shipp->emp_decrease = 0.0f;
     shipp->death_roll_snd = -1;
     shipp->explosion_snd_handles[0] = -1;
     shipp->explosion_snd_handles[1] = -1;

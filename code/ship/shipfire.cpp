@@ -1178,7 +1178,7 @@ int ship_is_tagged(const object *objp)
 }
 
 void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *target, const vec3d *start,
-                    int ssm_index)
+                    int ssm_index, int team)
 {
     if (shipnum < 0 || shipnum >= MAX_SHIPS || Ships[shipnum].objnum < 0) {
         return;
@@ -1196,7 +1196,7 @@ void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *tar
         break;
     case 3:
         hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", XSTR("Firing artillery", 1570));
-        ssm_create(target, start, ssm_index, nullptr);
+        ssm_create(target, start, ssm_index, nullptr, team);
         break;
     default:
         break;
@@ -1285,7 +1285,7 @@ void ship_process_targeting_lasers()
             vec3d world;
             vec3d_unrotate(&world, &aip->artillery_lock_pos, &target->orient);
             vec3d_add(&world, &world, &target->pos);
-            ssm_create(&world, &objp->pos, 0, nullptr);
+            ssm_create(&world, &objp->pos, 0, nullptr, shipp->team);
             aip->artillery_lock_time = 0.0f;
         }
     }

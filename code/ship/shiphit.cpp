@@ -1000,7 +1000,7 @@ void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *h
             const object *parent = ship_hit_live_object(other_obj->parent, other_obj->parent_sig);
             const vec3d *start = parent ? &parent->pos : &other_obj->pos;
             ship_apply_tag(ship_obj->instance, wip->tag_level, wip->tag_time, hitpos,
-                           start, wip->ssm_index);
+                           start, wip->ssm_index, parent ? obj_team(parent) : -1);
         }
     }
 

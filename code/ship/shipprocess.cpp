@@ -19,6 +19,7 @@
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
 #include "weapon/beam.h"
+#include "weapon/corkscrew.h"
 #include "weapon/emp.h"
 #include "weapon/swarm.h"
 #include "weapon/weapon.h"

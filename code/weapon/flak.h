@@ -18,6 +18,15 @@ struct flak_info {
 };
 
 #define MAX_FLAK_INFO 350
+#define FLAK_MIN_RANGE 10.0f
+
+// Console settings: the detonation range error, the aim error, the muzzle
+// flash radius (nothing reads it) and the shot counter of the muzzle flash
+// (every third flak shot flashes).
+extern float Flak_range_error;
+extern float Flak_aim_error;
+extern float Flak_muzzle_flash_radius;
+extern int Flak_muzzle_flash_counter;
 extern flak_info Flak[MAX_FLAK_INFO];
 // The flak explosion animation "flk2", -1 until loaded.
 extern int Flak_explosion_bitmap;
@@ -43,6 +52,8 @@ void flak_set_detonation_range(object *weapon_obj, const vec3d *start, float ran
 // Chooses and stores the detonation range of a new shell fired from start
 // at a target predicted at target_pos, by the weapons strength 0..1.
 void flak_pick_range(object *weapon_obj, const vec3d *start, const vec3d *target_pos, float weapon_strength);
+// The detonation range of a flak shell; 0 for anything else.
+float flak_get_range(object *weapon_obj);
 // Bursts the shell once it has flown its detonation range (every frame,
 // before the move).
 void flak_maybe_detonate(object *weapon_obj);

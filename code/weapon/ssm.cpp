@@ -1,28 +1,359 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// Subspace missile strikes: "ssm.tbl", the strikes in progress and their
+// plans on the wire.
 
 #include "weapon/ssm.h"
 
+#include "ai/ai.h"
+#include "cfile/cfile.h"
+#include "corvessan2/corvessan2.h"
+#include "fireball/fireballs.h"
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "io/timer.h"
+#include "math/floating.h"
+#include "object/object.h"
+#include "parse/parselo.h"
+#include "weapon/weapon.h"
+
+#include <cstring>
+#include <strings.h>
+
+ssm_info Ssm_info[MAX_SSM_TYPES];
+int Ssm_info_count = 0;
+ssm_strike Ssm_strikes[MAX_SSM_STRIKES];
+ssm_strike Ssm_strikes_free;
+ssm_strike Ssm_strikes_active;
+int Ssm_strike_count = 0;
+
+// Reads one entry after its "$SSM:" into *s.
+static void ssm_parse_entry(ssm_info *s)
+{
+    memset(s, 0, sizeof(*s));
+    stuff_string(s->name, STUFF_NAME, (int)sizeof(s->name));
+    char weapon_name[SSM_NAME_LEN];
+    required_string("+Weapon:");
+    stuff_string(weapon_name, STUFF_NAME, (int)sizeof(weapon_name));
+    required_string("+Count:");
+    stuff_int(&s->count);
+    required_string("+WarpRadius:");
+    stuff_float(&s->warp_radius);
+    required_string("+WarpTime:");
+    stuff_float(&s->warp_time);
+    required_string("+Radius:");
+    stuff_float(&s->radius);
+    required_string("+Offset:");
+    stuff_float(&s->offset);
+    if (s->count > MAX_SSM_COUNT) {
+        // A strike record holds only so many missiles.
+        parse_error_report(0, "Subspace missile strike \"%s\" asks for %d missiles; %d is the most.\n", s->name,
+                           s->count, MAX_SSM_COUNT);
+        s->count = MAX_SSM_COUNT;
+    }
+    s->weapon_class = weapon_class_index(weapon_name);
+}
+
 void ssm_init()
 {
-    ENGINE_STUB();
+    Ssm_info_count = 0;
+    // A data set without strikes simply has none.
+    if (!cf_exists_in_search_path("ssm.tbl", CF_TYPE_ANY)) {
+        return;
+    }
+    try {
+        read_file_text("ssm.tbl", CF_TYPE_ANY);
+        reset_parse();
+        for (;;) {
+            ignore_white_space();
+            if (optional_string("#end")) {
+                break;
+            }
+            if (!optional_string("$SSM:")) {
+                // Neither an entry nor the end: say what is there and stop,
+                // keeping the types read so far.
+                char found[33];
+                if (*parse_ptr == PARSE_EOF_CHAR || *parse_ptr == '\0') {
+                    std::snprintf(found, sizeof(found), "%s", "end of file");
+                } else {
+                    copy_to_next_white(found, parse_ptr, (int)sizeof(found) - 1);
+                }
+                parse_error_report(1, "Expected \"$SSM:\" or \"#end\" in ssm.tbl, found [%s].\n", found);
+                break;
+            }
+            ssm_info entry;
+            ssm_parse_entry(&entry);
+            // Entries past the table's capacity are read and dropped; one
+            // naming no weapon class leaves its slot to the next entry.
+            if (Ssm_info_count < MAX_SSM_TYPES) {
+                Ssm_info[Ssm_info_count] = entry;
+                if (entry.weapon_class >= 0) {
+                    Ssm_info_count++;
+                }
+            }
+        }
+    } catch (const parse_abort_exception &abort) {
+        Warning(PARSE_ABORT_MESSAGE, "ssm.tbl", abort.code);
+    }
+}
+
+int ssm_lookup_by_name(const char *name)
+{
+    if (!name) {
+        return -1;
+    }
+    for (int i = 0; i < Ssm_info_count; i++) {
+        if (!strcasecmp(Ssm_info[i].name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+static void ssm_list_unlink(ssm_strike *s)
+{
+    s->prev->next = s->next;
+    s->next->prev = s->prev;
+    s->next = s->prev = s;
+}
+
+static void ssm_list_append(ssm_strike *head, ssm_strike *s)
+{
+    s->prev = head->prev;
+    s->next = head;
+    head->prev->next = s;
+    head->prev = s;
 }
 
 void ssm_level_init()
 {
-    ENGINE_STUB();
+    Ssm_strike_count = 0;
+    Ssm_strikes_free.next = Ssm_strikes_free.prev = &Ssm_strikes_free;
+    Ssm_strikes_active.next = Ssm_strikes_active.prev = &Ssm_strikes_active;
+    for (ssm_strike &s : Ssm_strikes) {
+        s.next = s.prev = &s;
+        ssm_list_append(&Ssm_strikes_free, &s);
+    }
+}
+
+static bool ssm_type_valid(int index)
+{
+    return index >= 0 && index < Ssm_info_count;
+}
+
+void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ssm_strike_plan *plan, int team)
+{
+    if (Ssm_strike_count >= MAX_SSM_STRIKES || !target || !start) {
+        return;
+    }
+    // A received plan carries its own type index: it must name a type too.
+    if (!ssm_type_valid(ssm_index) || (plan && !ssm_type_valid(plan->ssm_index))) {
+        return;
+    }
+    if (Ssm_strikes_free.next == &Ssm_strikes_free) {
+        return;
+    }
+    ssm_strike *s = Ssm_strikes_free.next;
+    ssm_list_unlink(s);
+    ssm_list_append(&Ssm_strikes_active, s);
+    Ssm_strike_count++;
+
+    if (plan) {
+        s->plan = *plan;
+    } else {
+        memset(&s->plan, 0, sizeof(s->plan));
+        const ssm_info *si = &Ssm_info[ssm_index];
+        vec3d dir;
+        vec3d_normalized_dir(&dir, target, start);
+        matrix orient;
+        matrix_from_vectors(&orient, &dir, nullptr, nullptr);
+        s->plan.ssm_index = ssm_index;
+        s->plan.target_pos = *target;
+        for (int i = 0; i < si->count && i < MAX_SSM_COUNT; i++) {
+            s->plan.delay_time[i] = timestamp((int)rand_float_range(-199.0f, 1000.0f) + 200);
+            vec3d_rand_point_on_circle(&s->plan.start_pos[i], start, &orient, si->radius, 1);
+            vec3d_add_scaled(&s->plan.start_pos[i], &dir, si->offset);
+        }
+    }
+    for (int i = 0; i < MAX_SSM_COUNT; i++) {
+        s->done[i] = 0;
+        s->warp_objnum[i] = -1;
+    }
+    s->team = team;
+}
+
+static void ssm_release(ssm_strike *s)
+{
+    ssm_list_unlink(s);
+    ssm_list_append(&Ssm_strikes_free, s);
+    Ssm_strike_count--;
+}
+
+// One missile of the strike leaves its hole, flying for the strike's team.
+static void ssm_launch(const ssm_strike *s, const ssm_info *si, int i, const matrix *orient)
+{
+    const int objnum = weapon_create(&s->plan.start_pos[i], orient, si->weapon_class, -1, -1, 1, 0);
+    if (objnum >= 0 && obj_array[objnum].type == OBJ_WEAPON) {
+        Weapons[obj_array[objnum].instance].team = s->team;
+    }
 }
 
 void ssm_process()
 {
-    ENGINE_STUB();
+    // Launching may free objects; the walk keeps its next strike first.
+    for (ssm_strike *s = Ssm_strikes_active.next; s != &Ssm_strikes_active;) {
+        ssm_strike *next = s->next;
+        if (!ssm_type_valid(s->plan.ssm_index) || Ssm_info[s->plan.ssm_index].count <= 0) {
+            ssm_release(s);
+            s = next;
+            continue;
+        }
+        const ssm_info *si = &Ssm_info[s->plan.ssm_index];
+        const int count = si->count < MAX_SSM_COUNT ? si->count : MAX_SSM_COUNT;
+        bool all_done = true;
+        for (int i = 0; i < count; i++) {
+            if (s->done[i]) {
+                continue;
+            }
+            all_done = false;
+            vec3d dir;
+            vec3d_normalized_dir(&dir, &s->plan.target_pos, &s->plan.start_pos[i]);
+            matrix orient;
+            matrix_from_vectors(&orient, &dir, nullptr, nullptr);
+            if (s->warp_objnum[i] < 0) {
+                const int delay = s->plan.delay_time[i];
+                if (delay <= 0 || !timestamp_passed(delay)) {
+                    continue;
+                }
+                s->warp_objnum[i] = fireball_create(&s->plan.start_pos[i], FIREBALL_WARP, -1, si->warp_radius, 0,
+                                                    nullptr, si->warp_time, -1, &orient);
+                if (s->warp_objnum[i] < 0) {
+                    // No hole can open (no warp effect, no free object):
+                    // the missile comes through at once rather than never.
+                    ssm_launch(s, si, i, &orient);
+                    s->done[i] = 1;
+                }
+                continue;
+            }
+            object *hole = &obj_array[s->warp_objnum[i]];
+            // A hole whose object went away early counts as half through.
+            if (hole->type != OBJ_FIREBALL || 1.0f - fireball_life_left_fraction(hole) >= 0.5f) {
+                ssm_launch(s, si, i, &orient);
+                s->done[i] = 1;
+            }
+        }
+        if (all_done) {
+            ssm_release(s);
+        }
+        s = next;
+    }
 }
 
-void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ssm_strike_plan *plan)
+void ssm_hud_prepare() {}
+
+void ssm_hud_draw() {}
+
+void ssm_hud_debug_lock()
 {
-    ENGINE_STUB();
-    (void)target;
-    (void)start;
-    (void)ssm_index;
-    (void)plan;
+    if (!Player_ai || Player_ai->artillery_objnum < 0) {
+        return;
+    }
+    gr_set_color(185, 185, 255);
+    gr_printf(10, 50, "%f", Player_ai->artillery_lock_time);
+}
+
+// Little-endian field writers and readers of the wire form.
+static void ssm_put_int(ubyte **p, int value)
+{
+    const uint32_t v = (uint32_t)value;
+    for (int i = 0; i < 4; i++) {
+        *(*p)++ = (ubyte)(v >> (8 * i));
+    }
+}
+
+static void ssm_put_float(ubyte **p, float value)
+{
+    uint32_t v;
+    memcpy(&v, &value, sizeof(v));
+    ssm_put_int(p, (int)v);
+}
+
+static int ssm_get_int(const ubyte **p)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; i++) {
+        v |= (uint32_t)(*(*p)++) << (8 * i);
+    }
+    return (int)v;
+}
+
+static float ssm_get_float(const ubyte **p)
+{
+    const uint32_t v = (uint32_t)ssm_get_int(p);
+    float f;
+    memcpy(&f, &v, sizeof(f));
+    return f;
+}
+
+static void ssm_put_vec(ubyte **p, const vec3d *v)
+{
+    ssm_put_float(p, v->x);
+    ssm_put_float(p, v->y);
+    ssm_put_float(p, v->z);
+}
+
+static void ssm_get_vec(const ubyte **p, vec3d *v)
+{
+    v->x = ssm_get_float(p);
+    v->y = ssm_get_float(p);
+    v->z = ssm_get_float(p);
+}
+
+int ssm_plan_write(const ssm_strike_plan *plan, ubyte *buf, int size)
+{
+    if (!plan || !buf || size < SSM_PLAN_WIRE_SIZE) {
+        return 0;
+    }
+    ubyte *p = buf;
+    for (int i = 0; i < MAX_SSM_COUNT; i++) {
+        // A stamp is this machine's clock: send what is left of it (0 for
+        // an unused slot, at least 1 for one that is due).
+        const int stamp = plan->delay_time[i];
+        int left = 0;
+        if (stamp > 0) {
+            left = timestamp_passed(stamp) ? 1 : timestamp_until(stamp);
+        }
+        ssm_put_int(&p, left);
+    }
+    for (int i = 0; i < MAX_SSM_COUNT; i++) {
+        ssm_put_vec(&p, &plan->start_pos[i]);
+    }
+    ssm_put_int(&p, plan->ssm_index);
+    ssm_put_vec(&p, &plan->target_pos);
+    return (int)(p - buf);
+}
+
+int ssm_plan_read(ssm_strike_plan *plan, const ubyte *buf, int size)
+{
+    if (!plan || !buf || size < SSM_PLAN_WIRE_SIZE) {
+        return 0;
+    }
+    ssm_strike_plan in;
+    const ubyte *p = buf;
+    for (int i = 0; i < MAX_SSM_COUNT; i++) {
+        // No strike waits longer than its longest random delay.
+        int left = ssm_get_int(&p);
+        if (left > SSM_MAX_DELAY_MS) {
+            left = SSM_MAX_DELAY_MS;
+        }
+        in.delay_time[i] = left > 0 ? timestamp(left) : 0;
+    }
+    for (int i = 0; i < MAX_SSM_COUNT; i++) {
+        ssm_get_vec(&p, &in.start_pos[i]);
+    }
+    in.ssm_index = ssm_get_int(&p);
+    ssm_get_vec(&p, &in.target_pos);
+    if (!ssm_type_valid(in.ssm_index)) {
+        return 0;
+    }
+    *plan = in;
+    return (int)(p - buf);
 }

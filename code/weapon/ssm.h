@@ -1,5 +1,12 @@
 /*
- * Subspace missile strikes from "ssm.tbl".
+ * Subspace missile strikes: types read from "ssm.tbl", and the strikes in
+ * progress, whose warp holes open around a point and each launch one missile
+ * at the target.
+ *
+ * Invariants callers rely on:
+ * - At most MAX_SSM_TYPES types, MAX_SSM_STRIKES strikes at once and
+ *   MAX_SSM_COUNT missiles per strike; a type's count never exceeds the last.
+ * - An active strike always names a type below Ssm_info_count.
  */
 #ifndef WEAPON_SSM_H
 #define WEAPON_SSM_H
@@ -7,20 +14,82 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 
-// At start-up: reads "ssm.tbl".
+#define MAX_SSM_TYPES 10
+#define MAX_SSM_STRIKES 10
+#define MAX_SSM_COUNT 10
+#define SSM_NAME_LEN 32
+#define SSM_MAX_DELAY_MS 1199  // a hole opens 1 to 1199 ms after the start
+
+struct ssm_info {
+    char name[SSM_NAME_LEN];  // matched without regard to case
+    int count;                // missiles (and warp holes) per strike
+    int weapon_class;
+    float warp_radius;
+    float warp_time;          // seconds
+    float radius;             // the ring on which the holes open
+    float offset;             // the ring's shift towards the target
+};
+
+// What decides a strike.
+struct ssm_strike_plan {
+    int delay_time[MAX_SSM_COUNT];  // timestamps at which each hole opens
+    vec3d start_pos[MAX_SSM_COUNT]; // the hole positions
+    int ssm_index;
+    vec3d target_pos;
+};
+
+struct ssm_strike {
+    int warp_objnum[MAX_SSM_COUNT];  // -1 before the hole opens
+    int done[MAX_SSM_COUNT];         // 1 once its missile left
+    ssm_strike_plan plan;
+    int team;                        // team of the missiles, -1 none
+    ssm_strike *next, *prev;
+};
+
+extern ssm_info Ssm_info[MAX_SSM_TYPES];
+extern int Ssm_info_count;
+extern ssm_strike Ssm_strikes[MAX_SSM_STRIKES];
+extern ssm_strike Ssm_strikes_free;    // sentinels of the two lists
+extern ssm_strike Ssm_strikes_active;
+extern int Ssm_strike_count;
+
+// At start-up: reads "ssm.tbl" (any path type). A text that is neither an
+// entry nor the end, or a missing "#end", is reported and ends the reading
+// with the types read so far; a count above MAX_SSM_COUNT is capped with a
+// warning.
 void ssm_init();
+// The index of the type with that name (case ignored); -1 none or null.
+int ssm_lookup_by_name(const char *name);
 
 // Level start: no strike active.
 void ssm_level_init();
 
-// Once per frame: opens the warp holes and creates the strike weapons due.
+// Starts a strike of type ssm_index from around start onto target whose
+// missiles fly for team (-1 none). plan: a received strike to copy (its
+// own type index must name a type), null to make one. Nothing when all
+// strikes are in use, a position is missing or the index names no type.
+void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ssm_strike_plan *plan, int team);
+
+// Once per frame: opens the warp holes and launches the missiles due, and
+// releases the strikes that are done.
 void ssm_process();
 
-struct ssm_strike_plan;
+// The HUD's target gauges: the first two draw nothing; the last prints the
+// player's artillery lock time while one builds.
+void ssm_hud_prepare();
+void ssm_hud_draw();
+void ssm_hud_debug_lock();
 
-// Starts a strike of type ssm_index from around start onto target (plan:
-// a received strike to copy, null to make one); nothing when all strikes are
-// in use, a position is missing or the index is outside the types.
-void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ssm_strike_plan *plan);
+// A plan on the wire: every field little-endian, the delays as
+// milliseconds after the strike's start (now), so another machine's clock
+// can rebuild them.
+#define SSM_PLAN_WIRE_SIZE (MAX_SSM_COUNT * 4 + MAX_SSM_COUNT * 12 + 4 + 12)
+// Writes the plan into buf (at least SSM_PLAN_WIRE_SIZE bytes); returns the
+// bytes written, 0 when buf is too small.
+int ssm_plan_write(const ssm_strike_plan *plan, ubyte *buf, int size);
+// Reads a plan written by ssm_plan_write, rebuilding the delays on this
+// machine's clock (a delay is at most SSM_MAX_DELAY_MS); returns the bytes
+// read, 0 when size is too small or the type index names no type.
+int ssm_plan_read(ssm_strike_plan *plan, const ubyte *buf, int size);
 
 #endif
