@@ -99,11 +99,17 @@ void swarm_steer(object *objp, float frame_time)
         s->target_objnum = -1;
     }
     const bool homing = has_target && f2fl(mission_time - wp->creation_time) > SWARM_HOMING_AGE;
+    // The homing step stores no aim point against a small target: weave
+    // about the target itself then, not about the world's origin.
+    vec3d homing_pos = wp->homing_pos;
+    if (has_target && vec3d_equal(&homing_pos, &vmd_zero_vector)) {
+        homing_pos = wp->homing_object->pos;
+    }
 
     if (s->next_change == 0 || !timestamp_passed(s->next_change)) {
         if (homing) {
             if (s->last_dist < SWARM_STRAIGHT_DIST) {
-                s->steer_point = wp->homing_pos;
+                s->steer_point = homing_pos;
             } else {
                 vec3d_add(&s->steer_point, &s->aim_point, &s->shift);
             }
@@ -132,7 +138,7 @@ void swarm_steer(object *objp, float frame_time)
         }
         s->next_change = timestamp(s->change_interval);
         if (homing) {
-            s->aim_point = wp->homing_pos;
+            s->aim_point = homing_pos;
             s->ring_uvec = objp->orient.uvec;
             s->ring_rvec = objp->orient.rvec;
             s->weave_angle = swarm_weave_angle(s->change_interval, objp->phys_info.speed);

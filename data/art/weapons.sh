@@ -7,8 +7,8 @@
 # Writes 8-bit palette PCX files into MAPSDIR: laser_red, laser_green (64x16
 # bolts), laserglow_red (32x32); into FRAMESDIR the frames for anigen:
 # expl_small.ppm (64x64), expl_small_1.ppm (32x32), five frames each,
-# mflash_blob.ppm (32x32, three frames) and shockwave01.ppm (64x64, eight
-# frames).
+# mflash_blob.ppm (32x32, three frames), shockwave01.ppm (64x64, eight
+# frames) and flk2.ppm (32x32, five frames: the flak burst).
 set -eu
 maps=$1
 frames=$2
@@ -67,5 +67,17 @@ for step in "6 #fff8e0" "10 #ffe8b0" "14 #ffd080" "18 #e0a060" "21 #b07040" "24 
     "$convert" -size 64x64 xc:black -fill none -stroke "$colour" -strokewidth 3 \
         -draw "circle 32,32 32,$((32 - r))" -blur 0x1 "$work/shockwave_$i.ppm"
     cat "$work/shockwave_$i.ppm" >>"$frames/shockwave01.ppm"
+    i=$((i + 1))
+done
+
+# The flak burst: a puff of orange fire that turns to grey smoke.
+: >"$frames/flk2.ppm"
+i=0
+for step in "5 #ffe0a0" "9 #ffa040" "12 #c07040" "14 #807060" "15 #403830"; do
+    r=${step%% *}
+    colour=${step#* }
+    "$convert" -size 32x32 xc:black -fill "$colour" -draw "circle 16,16 16,$((16 - r))" -blur 0x2 \
+        "$work/flak_$i.ppm"
+    cat "$work/flak_$i.ppm" >>"$frames/flk2.ppm"
     i=$((i + 1))
 done

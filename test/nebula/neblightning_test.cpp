@@ -52,18 +52,60 @@ protected:
         image("boltcore");
         image("boltglow");
         Mission_info.flags |= MISSION_FLAG_FULLNEB;
-        Emp_area_requests = 0;
         Game_flash_red = Game_flash_green = Game_flash_blue = 0.0f;
         timestamp_set_ticker(1000);
     }
     void TearDown() override
     {
+        if (witness_placed_) {
+            obj_array[WITNESS_OBJ] = saved_obj_;
+            Ship_objs[0] = saved_node_;
+            Ship_obj_list = saved_list_;
+            Ships[0].objnum = saved_objnum_;
+            Ships[0].ai_index = saved_ai_index_;
+            witness_placed_ = false;
+        }
         lightning_level_init();
         Num_bolt_types = Num_storm_types = 0;
         Game_flash_red = Game_flash_green = Game_flash_blue = 0.0f;
         timestamp_reset();
         NebulaTest::TearDown();
     }
+    // A fighter (ship 0, of class 0) standing at pos as the only ship of the
+    // ship list: a strike's pulse shows on its EMP intensity.
+    void place_pulse_witness(const vec3d &pos)
+    {
+        if (!witness_placed_) {
+            saved_obj_ = obj_array[WITNESS_OBJ];
+            saved_node_ = Ship_objs[0];
+            saved_list_ = Ship_obj_list;
+            saved_objnum_ = Ships[0].objnum;
+            saved_ai_index_ = Ships[0].ai_index;
+            witness_placed_ = true;
+        }
+        object *o = &obj_array[WITNESS_OBJ];
+        *o = object();
+        o->type = OBJ_SHIP;
+        o->instance = 0;
+        o->pos = pos;
+        Ships[0].objnum = WITNESS_OBJ;
+        Ships[0].ai_index = -1;
+        Ships[0].emp_intensity = -1.0f;
+        Ships[0].emp_decrease = 0.0f;
+        ship_obj *so = &Ship_objs[0];
+        so->objnum = WITNESS_OBJ;
+        so->flags = 1;
+        so->next = so->prev = &Ship_obj_list;
+        Ship_obj_list.next = Ship_obj_list.prev = so;
+    }
+    static constexpr int WITNESS_OBJ = MAX_OBJECTS - 1;
+    bool witness_placed_ = false;
+    object saved_obj_;
+    ship_obj saved_node_;
+    ship_obj saved_list_;
+    int saved_objnum_ = -1;
+    int saved_ai_index_ = -1;
+
     void read(const std::string &text)
     {
         table("lightning.tbl", text);
@@ -562,6 +604,8 @@ TEST_F(StrikeTest, ThreeStrikesThunderAndPulseOnceAndFlashEachStrike)
 {
     const vec3d a = {0.0f, 0.0f, 220.0f};
     const vec3d b = {0.0f, 0.0f, 420.0f};
+    // 100 off the bolt's midpoint, half way out of the pulse's reach.
+    place_pulse_witness({0.0f, 100.0f, 320.0f});
     srand(43);
     lightning_bolt_create(0, &a, &b);
     ASSERT_EQ(used_bolts(), 1);
@@ -572,12 +616,10 @@ TEST_F(StrikeTest, ThreeStrikesThunderAndPulseOnceAndFlashEachStrike)
     EXPECT_GT(recording_renderer::count("gf_textured_polygon"), 0);
     EXPECT_GT(Game_flash_red, 0.05f);
     EXPECT_EQ(thunder_levels(), std::vector<int>{ds_volume_level(0.45f)});
-    ASSERT_EQ(Emp_area_requests, 1);
-    EXPECT_FLOAT_EQ(Emp_last_area_request.centre.z, 320.0f);
-    EXPECT_FLOAT_EQ(Emp_last_area_request.inner, 0.0f);
-    EXPECT_FLOAT_EQ(Emp_last_area_request.outer, 200.0f);
-    EXPECT_FLOAT_EQ(Emp_last_area_request.intensity, 20.0f);
-    EXPECT_FLOAT_EQ(Emp_last_area_request.time, 5.0f);
+    // The pulse (strength 20 for 5 s, no inner radius, reach 200 = the
+    // bolt's length) gives the witness half of it: 10 / 500 for 2.5 s.
+    EXPECT_FLOAT_EQ(Ships[0].emp_intensity, 0.02f);
+    EXPECT_FLOAT_EQ(Ships[0].emp_decrease, 0.02f / 2.5f);
 
     // Later frames of the strike: drawn without flash.
     frame(1499);
@@ -592,7 +634,7 @@ TEST_F(StrikeTest, ThreeStrikesThunderAndPulseOnceAndFlashEachStrike)
     frame(1501);
     EXPECT_GT(Game_flash_red, 0.05f);
     EXPECT_EQ(thunder_levels().size(), 1u);
-    EXPECT_EQ(Emp_area_requests, 1);
+    EXPECT_FLOAT_EQ(Ships[0].emp_intensity, 0.02f);
 
     frame(2000);
     EXPECT_EQ(Bolts[0].strikes_left, 1);
@@ -602,7 +644,7 @@ TEST_F(StrikeTest, ThreeStrikesThunderAndPulseOnceAndFlashEachStrike)
     frame(2500);
     EXPECT_EQ(used_bolts(), 0);
     EXPECT_EQ(Num_bolt_nodes_used, 0);
-    EXPECT_EQ(Emp_area_requests, 1);
+    EXPECT_FLOAT_EQ(Ships[0].emp_intensity, 0.02f);
 }
 
 TEST_F(StrikeTest, ThunderVolumeByTheNearestNode)
@@ -649,7 +691,7 @@ TEST_F(StrikeTest, FlashByScreenPositionAndNothingWhenUnseen)
     // A bolt behind the eye is drawn at nothing on screen: no flash, no
     // thunder, no pulse, also not on its later frames.
     clear_bolts();
-    Emp_area_requests = 0;
+    place_pulse_witness({0.0f, 100.0f, -320.0f});
     snd_stop_all();
     const vec3d a = {0.0f, 0.0f, -220.0f};
     const vec3d b = {0.0f, 0.0f, -420.0f};
@@ -657,7 +699,7 @@ TEST_F(StrikeTest, FlashByScreenPositionAndNothingWhenUnseen)
     frame(1000);
     EXPECT_EQ(Game_flash_red, 0.0f);
     EXPECT_TRUE(thunder_levels().empty());
-    EXPECT_EQ(Emp_area_requests, 0);
+    EXPECT_EQ(Ships[0].emp_intensity, -1.0f);
 
     // Nothing is drawn or advanced without a storm or outside the nebula.
     Storm = nullptr;

@@ -10,7 +10,9 @@
 #include "hud/hud.h"
 #include "weapon/emp.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>

@@ -4,15 +4,19 @@
 
 #include "weapon_flight_world.h"
 
+#include "ai/ai.h"
+#include "cfile/cfile.h"
 #include "debugconsole/console.h"
 #include "particle/particle.h"
 #include "ship/ship.h"
 #include "weapon/flak.h"
 #include "weapon/muzzleflash.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace flighttest {
@@ -156,6 +160,7 @@ TEST_F(FlakTest, EveryThirdShotFlashesAndTheCounterWraps)
                      {"--fps", "15"});
     world.tree().write("data/tables/mflash.tbl", "#Muzzle flash types\n$Mflash:\n+name: FlakFlash\n"
                                                  "+blob_name: flakflash\n+blob_offset: 0\n+blob_radius: 2\n#end\n");
+    cf_build_file_index(nullptr);  // the lookups know the files indexed at start
     Muzzle_flash_types.clear();
     mflash_init();
     mflash_page_in(true);
@@ -183,13 +188,60 @@ TEST_F(FlakTest, EveryThirdShotFlashesAndTheCounterWraps)
     EXPECT_EQ(Flak_muzzle_flash_counter, 7);
     Weapon_classes[wc_flak].flags |= WCF_MUZZLE_FLASH;
 
+    // 9999 is a multiple of three and flashes; the count then starts again
+    // at 0, which flashes too.
     Flak_muzzle_flash_counter = 9999;
     flak_create_muzzle_flash(&vmd_zero_vector, &dir, &pi, wc_flak);
     EXPECT_EQ(Flak_muzzle_flash_counter, 0);
-    flak_create_muzzle_flash(&vmd_zero_vector, &dir, &pi, wc_flak);  // 0 flashes again
     EXPECT_EQ(Particles.size(), 4u);
+    flak_create_muzzle_flash(&vmd_zero_vector, &dir, &pi, wc_flak);
+    EXPECT_EQ(Particles.size(), 5u);
+    EXPECT_EQ(Flak_muzzle_flash_counter, 1);
     mflash_level_close();
     Particles.clear();
+}
+
+TEST_F(FlakTest, ShellsFromAShipsGunBurstNearAFighter)
+{
+    srand(2);
+    const int shooter = ship_at({0.0f, 0.0f, 0.0f}, 0);
+    const int target = ship_at({0.0f, 0.0f, 300.0f}, 1);
+    world.ai_of(shooter)->mode = AI_MODE_PLAY_DEAD;
+    world.hold_throttle(target, 0.0f);
+    ship *sp = world.ship_of(shooter);
+    sp->weapons.primary_bank_weapons[0] = cls("Flak Shell");
+    sp->weapons.current_primary_bank = 0;
+    sp->weapons.next_primary_fire_stamp[0] = 1;
+    world.ai_of(shooter)->target_obj = target;
+    world.ai_of(shooter)->target_sig = o(target)->signature;
+    ASSERT_GT(ship_fire_primary_weapons(o(shooter), 0, 1), 0);
+
+    const int flak = cls("Flak Shell");
+    std::map<int, vec3d> last_pos;  // by signature
+    std::map<int, int> last_frame;
+    for (int frame = 1; frame <= 60; frame++) {
+        world.step(1, 0.05f);
+        int alive = 0;
+        for (int i = 0; i < MAX_WEAPONS; i++) {
+            if (Weapons[i].objnum < 0 || Weapons[i].weapon_info_index != flak) {
+                continue;
+            }
+            const object *shell = &obj_array[Weapons[i].objnum];
+            last_pos[shell->signature] = shell->pos;
+            last_frame[shell->signature] = frame;
+            alive++;
+        }
+        if (alive == 0 && !last_pos.empty()) {
+            break;
+        }
+    }
+    ASSERT_EQ(last_pos.size(), 2u);  // one shell from each gun point
+    for (const auto &entry : last_pos) {
+        // Within the range error (and a frame's flight) of the target, well
+        // before the shell's life of 2 s would end.
+        EXPECT_LE(std::fabs(entry.second.z - 300.0f), 65.0f + 10.0f + 6.0f);
+        EXPECT_LT(last_frame[entry.first], 38);
+    }
 }
 
 std::string console_all_text()
