@@ -1079,29 +1079,9 @@ void ai_guard()
     ENGINE_STUB();
 }
 
-void ai_waypoints()
-{
-    ENGINE_STUB();
-}
-
 void ai_dock_mode()
 {
     ENGINE_STUB();
-}
-
-void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)goal_objnum;
-    (void)path_num;
-    (void)attack_path;
-}
-
-float ai_path_follow()
-{
-    ENGINE_STUB();
-    return 0.0f;
 }
 
 void ai_strafe()
@@ -1115,11 +1095,6 @@ void ai_bay_emerge()
 }
 
 void ai_bay_depart()
-{
-    ENGINE_STUB();
-}
-
-void ai_fly_to_ship()
 {
     ENGINE_STUB();
 }
