@@ -1465,38 +1465,5 @@ void hud_targeting_level_init()
     hud_transmit_ring_reset();
     hotkey_sets_level_reset();
     hud_targeting_indicators_init();
-}
-
-// ================================================================ placeholders
-// Until their owners are built: each keeps the contract in its header with
-// the simplest honest body.
-
-void hud_show_afterburner_gauge()
-{
-    ENGINE_STUB();
-}
-
-void hud_show_weapons_gauge()
-{
-    ENGINE_STUB();
-}
-
-void hud_show_countermeasure_gauge()
-{
-    ENGINE_STUB();
-}
-
-void hud_show_weapon_energy_gauge()
-{
-    ENGINE_STUB();
-}
-
-void hud_show_auto_icons()
-{
-    ENGINE_STUB();
-}
-
-void hud_targeting_page_in()
-{
-    ENGINE_STUB();
+    hud_weapon_gauges_level_init();
 }

@@ -6,6 +6,7 @@
 #define HUD_HUDTARGET_H
 
 #include "globalincs/pstypes.h"
+#include "hud/hudweapons.h"
 
 struct object;
 struct ship;
@@ -148,13 +149,8 @@ extern int Hud_hotkey_target_on_screen;
 // Where the lead indicator was last placed (world space).
 extern vec3d Hud_lead_position;
 
-// Weapon and energy gauges of the 2-D pass, and their page-in.
-void hud_show_afterburner_gauge();
-void hud_show_weapons_gauge();
-void hud_show_countermeasure_gauge();
-void hud_show_weapon_energy_gauge();
-void hud_show_auto_icons();
-void hud_targeting_page_in();
+// The weapon and energy gauges of the 2-D pass and their page-in live in
+// hud/hudweapons.h.
 
 // State of the ship's communications: 2 working, 1 damaged, 0 destroyed or
 // disrupted (with show_message the HUD then says so); 2 for a null ship.

@@ -27,11 +27,6 @@
 int cheats_enabled = 0;
 int Debug_infinite_ammo = 0;
 int Debug_cmeasures_enabled = 1;
-angles free_look_angles = {0.0f, 0.0f, 0.0f};
-angles free_look_rate = {0.0f, 0.0f, 0.0f};
-angles external_camera_angles = {0.0f, 0.0f, 0.0f};
-float external_camera_distance = 0.0f;
-float chase_camera_distance = 0.0f;
 
 // The last throttle percent taken from the absolute throttle axis; far away
 // at start, so the first reading is always taken.
@@ -499,59 +494,60 @@ void player_toggle_speed_match(const char *no_target_text, const char *off_text,
     show(on_text);
 }
 
-// ---- Player state around a flight (not built yet) ----
+// ---- Level start ----
 
-void player_flags_save()
+void player_controls_level_reset()
 {
-    ENGINE_STUB();
-}
-
-void player_flags_restore()
-{
-    ENGINE_STUB();
-}
-
-void player_death_text_show()
-{
-    ENGINE_STUB();
-}
-
-// Game sound of the looping repair noise while a support ship works on the
-// player's ship.
-#define PLAYER_REPAIR_SOUND 35
-
-void player_start_repair_sound()
-{
-    if (!Player || Player->repair_sound != -1) {
-        return;
+    if (Player) {
+        Player->controls = flight_controls();
     }
-    if (Snds && PLAYER_REPAIR_SOUND < Num_game_sounds) {
-        Player->repair_sound = snd_play_looping(&Snds[PLAYER_REPAIR_SOUND], 0.0f, -1, -1, 1.0f);
-    }
-}
+    free_look_angles = {0.0f, 0.0f, 0.0f};
+    external_camera_angles = {0.0f, 0.0f, 0.0f};
+    external_camera_distance = 0.0f;
+    Viewer_mode = 0;
+    player_obj = nullptr;
+    Player_ship = nullptr;
+    Player_ai = nullptr;
+    player_ai_controlled = 0;
+    axes_poll_timestamp = -1;
+    afterburner_key_down = 0;
 
-void player_stop_repair_sound()
-{
-    if (!Player || Player->repair_sound == -1) {
-        return;
+    if (Player) {
+        player *pl = Player;
+        pl->flags = pl->saved_flags | PLAYER_FLAG_IN_USE;
+        pl->ai_target_objnum = 0;
+        pl->ai_attack_weight = 0.0f;
+        pl->ai_target_signature = 0;
+        pl->ai_last_order_timestamp = 0;
+        pl->control_mode = 0;
+        // The ship code's radio pacing: timers "at once", counts cleared.
+        pl->check6_test_timestamp = 1;
+        pl->check6_next_timestamp = 1;
+        pl->check6_count = 0;
+        pl->repair_sound = -1;
+        pl->scan_sound = -1;
+        pl->praise_count = 0;
+        pl->praise_delay_timestamp = 1;
+        pl->praise_pending_timestamp = 0;
+        pl->ask_help_count = 0;
+        pl->ask_help_timestamp = 1;
+        pl->wingman_death_msg_count = 0;
+        pl->wingman_death_msg_timestamp = 1;
+        pl->chatter_timestamp = 1;
+        pl->cargo_inspect_time = 0;
+        pl->target_is_dying = -1;
+        pl->target_screen_x = -1;
+        pl->target_screen_y = -1;
+        pl->lock_in_cone = -1;
+        pl->lock_subsys = nullptr;
+        pl->lock_subsys_parent = -1;
+        pl->lock_on_centre = 0;
+        pl->killer_objtype = -1;
+        pl->killer_weapon_index = -1;
+        pl->killer_parent_name[0] = '\0';
+        pl->death_message[0] = '\0';
     }
-    snd_stop(Player->repair_sound);
-    Player->repair_sound = -1;
-}
-
-void player_sounds_stop_all()
-{
-    if (!Player) {
-        return;
-    }
-    if (Player->repair_sound >= 0) {
-        snd_stop(Player->repair_sound);
-    }
-    if (Player->scan_sound >= 0) {
-        snd_stop(Player->scan_sound);
-    }
-    Player->repair_sound = -1;
-    Player->scan_sound = -1;
+    player_all_alone_level_reset();
 }
 
 void player_stop_scan_sound()
@@ -568,43 +564,6 @@ void player_controls_setup()
     ENGINE_STUB();
 }
 
-void player_praise_check()
-{
-    ENGINE_STUB();
-}
-
-void player_all_alone_check()
-{
-    ENGINE_STUB();
-}
-
-void player_controls_level_reset()
-{
-    // The flight step's part of the level reset; the notices' part is not
-    // built yet.
-    ENGINE_STUB();
-    if (Player) {
-        Player->controls = flight_controls();
-        // The ship code's radio pacing: timers "at once", counts cleared.
-        Player->check6_test_timestamp = 1;
-        Player->check6_next_timestamp = 1;
-        Player->check6_count = 0;
-        Player->ask_help_count = 0;
-        Player->ask_help_timestamp = 1;
-        Player->wingman_death_msg_count = 0;
-        Player->wingman_death_msg_timestamp = 1;
-        Player->chatter_timestamp = 1;
-        Player->repair_sound = -1;
-        Player->scan_sound = -1;
-    }
-    Viewer_mode = 0;
-    free_look_angles = {0.0f, 0.0f, 0.0f};
-    external_camera_angles = {0.0f, 0.0f, 0.0f};
-    external_camera_distance = 0.0f;
-    axes_poll_timestamp = -1;
-    afterburner_key_down = 0;
-}
-
 // ---- Developer keys (not built yet) ----
 
 void cheat_code_key(int key)
@@ -617,62 +576,4 @@ void key_debug_keys(int key)
 {
     ENGINE_STUB();
     (void)key;
-}
-
-// ---- Views (not built yet) ----
-
-void view_slew_update(angles *view, angles *rate, float min, float max, int free_look, float frametime)
-{
-    ENGINE_STUB();
-    (void)view;
-    (void)rate;
-    (void)min;
-    (void)max;
-    (void)free_look;
-    (void)frametime;
-}
-
-void external_camera_controls(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void view_direction_keys()
-{
-    ENGINE_STUB();
-}
-
-void view_direction_name_show()
-{
-    ENGINE_STUB();
-}
-
-void viewer_mode_adjust_orientation(matrix *orient)
-{
-    ENGINE_STUB();
-    (void)orient;
-}
-
-void player_new_pilot_flags(player *pl)
-{
-    if (!pl) {
-        return;
-    }
-    pl->flags |= PLAYER_FLAG_AUTO_TARGET;
-    pl->saved_flags |= PLAYER_FLAG_AUTO_TARGET;
-    pl->auto_advance = 1;
-}
-
-float player_weapons_range()
-{
-    ENGINE_STUB();
-    return Player_ship ? ship_get_secondary_weapon_range(Player_ship) : 0.0f;
-}
-
-void player_next_chatter_timestamp()
-{
-    if (Player) {
-        Player->all_alone_timestamp = timestamp(30000);
-    }
 }

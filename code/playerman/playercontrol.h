@@ -99,34 +99,59 @@ void hotkey_function_keys(int key);
 
 // ---- Developer keys ----
 
-// Every key code (0 included) of the flight and the menus: the cheat codes.
+// Every key code (0 included) of the flight and the menus: the cheat codes,
+// recognised from the last 17 characters typed. In a multiplayer game no code
+// is recognised and cheats_enabled is cleared.
 void cheat_code_key(int key);
-// A key code with the developer bit.
+// A key code with the developer bit; nothing in a multiplayer game.
 void key_debug_keys(int key);
+// Swaps the player object's physics with the alternative flight model and
+// back, with its HUD message.
+void physics_style_toggle();
+// 1 while the player's ship flies the alternative physics.
+extern int physics_style_alt;
+// Switches the event music to the next (+1) or previous (-1) soundtrack,
+// with its HUD message.
+void debug_next_soundtrack(int direction);
 
 // ---- Views ----
 
-// Slews a view by the turn and pitch keys and the axes, limited to min..max.
+// Slews a view by the turn and pitch keys (a sixteenth of the held time per
+// frame on the rate) and the axes; rates stay within -1..1 radian per second,
+// the view's pitch and heading within min..max. Null does nothing. In
+// external view without free_look nothing moves while the camera is locked.
 void view_slew_update(angles *view, angles *rate, float min, float max, int free_look, float frametime);
-// The external camera's keys, every frame in external view.
+// The external camera's keys, every frame in external view: orbit, centring,
+// distance (never below 0, scaled by camera_speed); angles wrap at +-pi.
 void external_camera_controls(float frametime);
-// The look-direction keys (hat), every frame.
+// The look-direction keys (hat), every frame: sets at most one look bit.
 void view_direction_keys();
 
-// Every frame from the eye computation: the name of the view direction.
+// Every frame from the eye computation: shows the look direction's name
+// briefly, except in external, slewed or chase view.
 void view_direction_name_show();
 
-// Turns a view orientation for the top, rear, left or right view.
+// Turns a view orientation for the top, rear, left or right view (the first
+// look bit set in Viewer_mode); unchanged without one. Null does nothing.
 void viewer_mode_adjust_orientation(matrix *orient);
 
+// The local player's eye as the multiplayer frame reports it. Leaves both
+// untouched without a player object, on a standalone server or outside a
+// mission. While dead it moves the dead camera (and a blown-up wreck).
+void player_view_eye(vec3d *pos, matrix *orient);
+
 // The view state of the player's cameras: the free-look slew and its rate,
-// the external camera's orbit and extra distance, and the chase camera's
-// extra distance.
+// the external camera's orbit, its rate and extra distance, and the chase
+// camera's extra distance. The rates and the chase distance carry over from
+// one mission to the next.
 extern angles free_look_angles;
 extern angles free_look_rate;
 extern angles external_camera_angles;
+extern angles external_camera_rate;
 extern float external_camera_distance;
 extern float chase_camera_distance;
+// Factor on the external camera's zoom speed (console "camera_speed"), 1 at start.
+extern float camera_speed;
 
 // ---- Player state around a flight ----
 
@@ -134,16 +159,33 @@ extern float chase_camera_distance;
 void player_flags_save();
 // Puts the remembered player settings back.
 void player_flags_restore();
-// Shows the single-player death message.
+// Shows the single-player death message for 30 seconds, building it first
+// when the player record holds none.
 void player_death_text_show();
+// Composes pl's death_message from its killer fields (bounded to the field;
+// names are arguments, never part of the format). Null does nothing.
+void player_death_text_build(player *pl);
 // Stops the player's repair and cargo-scan loops.
 void player_sounds_stop_all();
 // The looping repair sound while a support ship repairs the player's ship:
 // started once, stopped once.
 void player_start_repair_sound();
 void player_stop_repair_sound();
-// Stops the cargo-scan loop when it plays.
+// The looping cargo-scan sound: started once while a scan runs, stopped
+// when it ends or the target changes.
+void player_start_scan_sound();
 void player_stop_scan_sound();
+
+// ---- Cargo inspection ----
+
+// Writes the target monitor's cargo line for the player's current target
+// into out (at least 256 characters) and advances the scan by frametime
+// seconds. Returns 0 when the target gets no cargo line (out is then empty),
+// else 1. On large ships (or with the mission's toggle) the targeted
+// subsystem is scanned instead.
+int player_cargo_scan_text(float frametime, char *out);
+// The same for the targeted subsystem.
+int player_subsys_scan_text(float frametime, char *out);
 
 // Once at start-up: the player's control set-up; a second call does nothing.
 void player_controls_setup();
@@ -161,8 +203,13 @@ void player_all_alone_check();
 // reinforcements).
 void player_next_chatter_timestamp();
 
-// Level start: clears the control record and the view state.
+// Level start: clears the control record, the view state, the player
+// object pointers and the mission part of the player record; the
+// remembered settings become the flags.
 void player_controls_level_reset();
+// The all-alone notice's part of the level start: its first-frame check
+// runs again and its done bit is cleared.
+void player_all_alone_level_reset();
 
 // The reach of the player's weapons: the larger of the best primary range and
 // the current secondary's range; 0 without a player ship.

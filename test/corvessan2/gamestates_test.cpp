@@ -50,6 +50,12 @@ int missions_load(const char *name, const char *call_text, int *result)
 {
     (void)call_text;
     if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
+        if (strcmp(name, "mission_load") == 0) {
+            // The level start forgot the player's ship; the mission would
+            // have made it.
+            player_obj = &Player_object;
+            Player_ai = &Player_ai_record;
+        }
         *result = 0;
         return 0;
     }
@@ -422,7 +428,9 @@ TEST_F(GameStatesTest, DeathStates)
     EXPECT_TRUE(game_mode & GM_DEAD_BLEW_UP);
     EXPECT_EQ(death_popup_timestamp, now + 2500);
     EXPECT_EQ(death_popup_wall_time, -1);
-    EXPECT_EQ(Player->flags, 0x10);
+    // Auto targeting is off; the all-alone notice has finished meanwhile (the
+    // player flies with nobody).
+    EXPECT_EQ(Player->flags, 0x10 | PLAYER_FLAG_ALONE_DONE);
     EXPECT_EQ(Player_ai->target_obj, -1);
     EXPECT_EQ(Viewing_other_notice, 0);
 

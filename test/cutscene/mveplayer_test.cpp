@@ -138,11 +138,17 @@ TEST_F(MvePlayerTest, SkipKeysAreReadAfterAShownFrame)
     key_flush();
 }
 
-// A flip that takes as long as a slow display.
+// A flip that takes as long as a slow display, on a clock of the test's own
+// so that a loaded machine cannot stretch it.
 int Slow_flip_ms = 0;
+uint32_t Slow_clock_ms = 0;
+uint32_t slow_clock()
+{
+    return Slow_clock_ms;
+}
 void slow_flip()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(Slow_flip_ms));
+    Slow_clock_ms += (uint32_t)Slow_flip_ms;
 }
 
 TEST_F(MvePlayerTest, ASlowDisplaySkipsTheFramesItsTimeCovers)
@@ -150,12 +156,15 @@ TEST_F(MvePlayerTest, ASlowDisplaySkipsTheFramesItsTimeCovers)
     // Frames every 40 ms and a display that takes 90 ms (over two intervals):
     // after each shown frame the next two are decoded but not shown.
     timer_init();
+    Slow_clock_ms = 1000;
+    timer_set_ms_source(slow_clock);
     Slow_flip_ms = 90;
     gr_screen.gf_flip = slow_flip;
     mvestream *s = open("slow", flat_mve(16, 2, 2, std::vector<int>(10, 0x102030), 25));
     ASSERT_NE(s, nullptr);
     mve_init();
     mve_play(s);
+    timer_set_ms_source(nullptr);
     const mve_player_info info = mve_get_player_info();
     EXPECT_EQ(info.frames_decoded, 10);
     EXPECT_EQ(info.frames_shown, 4);  // frames 1, 4, 7 and 10

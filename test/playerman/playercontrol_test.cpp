@@ -47,9 +47,9 @@ protected:
             Num_ship_classes = 1;
             raised_class_count_ = true;
         }
+        player_controls_level_reset();
         make_player_ship();
         player_obj->phys_info.max_vel.z = 100.0f;
-        player_controls_level_reset();
         // Every held-time measurement starts now.
         for (int code = 0; code < NUM_KEYS; code++) {
             key_down_fraction(code);

@@ -4,6 +4,7 @@
 // read back from the message queue.
 #include "support/test_world.h"
 
+#include "ai/ai.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
@@ -90,8 +91,18 @@ protected:
         Campaign.filename[0] = '\0';
     }
 
-    // The pacing fields as the level start leaves them (the real reset).
-    static void player_controls_level_reset_fields() { player_controls_level_reset(); }
+    // The pacing fields as the level start leaves them (the real reset); the
+    // reset also forgets the player's ship, which these tests keep flying.
+    static void player_controls_level_reset_fields()
+    {
+        object *objp = player_obj;
+        ship *shipp = Player_ship;
+        ai_info *aip = Player_ai;
+        player_controls_level_reset();
+        player_obj = objp;
+        Player_ship = shipp;
+        Player_ai = aip;
+    }
 
     ship *wingman() { return world.ship_of(wingman_objnum); }
     object *wingman_obj() { return world.obj(wingman_objnum); }
