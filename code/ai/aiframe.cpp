@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
+#include "ai/ainav.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "iff_defs/iff_defs.h"
@@ -219,8 +220,7 @@ struct ai_hooks_init {
 
 void ai_path_points_reset()
 {
-    // The path-point store arrives with path following; until then only
-    // the waypoint objects are made anew.
+    Ai_path_points_top = 0;
     Ai_waypoint_objects_ready = false;
 }
 

@@ -336,6 +336,54 @@ TEST_F(HotkeySets, ThePlayersSetsAreSavedAfterFifteenSecondsAndRestoredNextLevel
     EXPECT_EQ(Hotkey_saved.count, 0);
 }
 
+TEST_F(HotkeySets, ARestartBeforeFifteenSecondsGetsOnlyTheEntriesStillPending)
+{
+    // A saved list from an earlier attempt: "A" in set 0, "B" in set 3 and
+    // the player's own ship's name in set 1.
+    Hotkey_saved = {};
+    const char *saved[][2] = {{"A", "0"}, {"B", "3"}, {"Alpha 1", "1"}};
+    for (const auto &e : saved) {
+        hotkey_saved_entry &entry = Hotkey_saved.entries[Hotkey_saved.count++];
+        entry.set = e[1][0] - '0';
+        SAFE_STRCPY(entry.ship_name, e[0]);
+    }
+    // Attempt two: only "A" is there at the start.
+    const int a = make("A", 100);
+    hotkey_level_init();
+    EXPECT_EQ(members(0), (std::vector<int>{a}));
+    EXPECT_TRUE(members(1).empty());  // never the player's own ship
+    EXPECT_EQ(Hotkey_saved.entries[0].set, -1);
+    EXPECT_EQ(Hotkey_saved.entries[1].set, 3);
+
+    // Restarted at 5 s: "A" and "B" both present, a mission hotkey on "C".
+    timestamp_advance(5.0f);
+    world.level_start();
+    player_objnum = make("Alpha 1", 0, 0);
+    player_obj = o(player_objnum);
+    Player_ship = world.ship_of(player_objnum);
+    Player_ai = world.ai_of(player_objnum);
+    hud_targeting_level_init();
+    make("A", 100);
+    const int b = make("B", 200), c = make("C", 300);
+    world.ship_of(c)->hotkey = 6;
+    hotkey_level_init();
+    EXPECT_TRUE(members(0).empty());  // spent in the aborted attempt
+    EXPECT_EQ(members(3), (std::vector<int>{b}));
+    EXPECT_TRUE(members(6).empty());  // a saved list keeps the mission's hotkeys out
+    EXPECT_EQ(Hotkey_saved.count, 3);
+}
+
+TEST_F(HotkeySets, AStandaloneServerKeepsNoSets)
+{
+    const int a = make("A", 100);
+    game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
+    add(0, a);
+    game_mode = GM_NORMAL;
+    EXPECT_TRUE(members(0).empty());
+    add(0, a);
+    EXPECT_EQ(members(0), (std::vector<int>{a}));
+}
+
 TEST_F(HotkeySets, ATargetOutsideTheSelectedSetForgetsTheSet)
 {
     const int a = make("A", 100), b = make("B", 200), outsider = make("Outsider", 300);

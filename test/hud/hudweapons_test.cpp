@@ -52,6 +52,19 @@ void capture_string(int x, int y, const char *text, bool resize)
     Recording_string(x, y, text, resize);
 }
 
+// The alpha of the colour current at each image section drawn.
+std::vector<int> &section_alphas()
+{
+    static std::vector<int> a;
+    return a;
+}
+void (*Recording_section)(int, int, int, int, int, int, bool, bool) = nullptr;
+void capture_section(int x, int y, int w, int h, int sx, int sy, bool resize, bool mirror)
+{
+    section_alphas().push_back(gr_screen.current_color.alpha);
+    Recording_section(x, y, w, h, sx, sy, resize, mirror);
+}
+
 // One image drawn: its bitmap, where, and the rows of a section.
 struct drawn_image {
     int bitmap;
@@ -99,6 +112,8 @@ protected:
         Mission_info.flags = 0;
         Recording_string = gr_screen.gf_string;
         gr_screen.gf_string = capture_string;
+        Recording_section = gr_screen.gf_alpha_bitmap_section;
+        gr_screen.gf_alpha_bitmap_section = capture_section;
         use_res(GR_640);
 
         const int objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
@@ -170,6 +185,7 @@ protected:
     {
         recording_renderer::clear();
         texts().clear();
+        section_alphas().clear();
         f();
     }
     std::vector<drawn_image> images() const
@@ -520,6 +536,36 @@ TEST_F(WeaponGauges, AFlashingLineIsDimThenBright)
     EXPECT_GT(bright, normal);
 }
 
+TEST_F(WeaponGauges, TheGaugeFlashPhaseNamesTheBrightLine)
+{
+    banks({"Test Laser", "Test Laser"}, {"Test Missile"});
+    level_init();
+    auto alpha_at = [](int y) {
+        for (const drawn_text &t : texts()) {
+            if (t.text == "Test Laser" && t.y == y) {
+                return t.alpha;
+            }
+        }
+        return -1;
+    };
+    draw(hud_show_weapons_gauge);
+    const int normal = alpha_at(285);
+    ASSERT_EQ(alpha_at(297), normal);
+    hud_gauge_flash_start(HUD_GAUGE_WEAPONS);
+    const int phase = hud_gauge_flash_state(HUD_GAUGE_WEAPONS);
+    ASSERT_TRUE(phase == 0 || phase == 1);
+    draw(hud_show_weapons_gauge);
+    const int named = alpha_at(phase ? 297 : 285);
+    const int other = alpha_at(phase ? 285 : 297);
+    EXPECT_GT(named, normal);
+    // The other lines follow the gauge's flash: bright in phase 1, dim in 0.
+    if (phase) {
+        EXPECT_EQ(other, named);
+    } else {
+        EXPECT_LT(other, normal);
+    }
+}
+
 // ---------------------------------------------------------------- energy bars
 
 TEST_F(WeaponGauges, WeaponEnergyBarAndPercentageByFraction)
@@ -575,6 +621,28 @@ TEST_F(WeaponGauges, WeaponEnergyBarAndPercentageByFraction)
     sip->max_weapon_energy = 0.0f;
     draw(hud_show_weapon_energy_gauge);
     EXPECT_TRUE(recording_renderer::calls().empty());
+}
+
+TEST_F(WeaponGauges, TheEnergyBarBrightensWhileAPrimaryLineFlashesBright)
+{
+    banks({"Test Laser", "Test Laser"}, {"Test Missile"});
+    sp->weapon_energy = sip->max_weapon_energy * 0.5f;
+    level_init();
+    draw(hud_show_weapon_energy_gauge);
+    ASSERT_EQ(section_alphas().size(), 2u);
+    const int normal = section_alphas()[1];
+    // A secondary line's flash leaves the bar alone.
+    hud_start_weapon_flash(2);
+    timestamp_advance(0.2f);
+    draw(hud_show_weapon_energy_gauge);
+    EXPECT_EQ(section_alphas()[1], normal);
+    // The second primary line: dim first (the bar stays), then bright.
+    hud_start_weapon_flash(1);
+    draw(hud_show_weapon_energy_gauge);
+    EXPECT_EQ(section_alphas()[1], normal);
+    timestamp_advance(0.2f);
+    draw(hud_show_weapon_energy_gauge);
+    EXPECT_GT(section_alphas()[1], normal);
 }
 
 TEST_F(WeaponGauges, TheBallisticFormShowsEnergyAndOneAmmunitionBarPerGun)
