@@ -1,5 +1,5 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// The HUD configuration record, its defaults, the gauge names and the
+// colour files. The screen that edits it is in hudconfigscreen.cpp.
 
 #include "hud/hudconfig.h"
 
@@ -66,22 +66,6 @@ int hud_gauge_find_by_mission_name(const char *name)
         }
     }
     return -1;
-}
-
-void hud_config_init()
-{
-    ENGINE_STUB();
-}
-
-void hud_config_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void hud_config_close()
-{
-    ENGINE_STUB();
 }
 
 hud_settings Hud_settings = {0xFFFFFFFFu, 0x67u, 0u, 0u, 4, 7, 2, 0, 0, {}};
