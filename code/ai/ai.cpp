@@ -924,8 +924,7 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 
 
 
-// Placeholders of the big-ship tactics and the steering around big ships
-// and the player, until they are built.
+// Placeholders of the big-ship tactics, until they are built.
 
 void ai_broadside_chase()
 {
@@ -935,25 +934,6 @@ void ai_broadside_chase()
 void ai_big_ship_chase()
 {
     ENGINE_STUB();
-}
-
-int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)ignore_objp;
-    (void)aip;
-    (void)goal_point;
-    (void)time;
-    return 0;
-}
-
-int ai_avoid_player(object *objp, const vec3d *goal_point)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)goal_point;
-    return 0;
 }
 
 
