@@ -6,6 +6,9 @@
 #include "mission/ship_mission_fixture.h"
 #include "support/mission_runner.h"
 
+#include "../ui/ui_fixture.h"
+
+#include "controlconfig/controlsconfig.h"
 #include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudtarget.h"
@@ -283,6 +286,29 @@ TEST_F(HotkeyScreen, AtMostTwoHundredLines)
         hotkey_screen_handle_key(KEY_DOWN);
     }
     EXPECT_EQ(Hotkey_selected_line, HOTKEY_MAX_LINES - 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HotkeyScreen, OpensDrawsAndClosesWithoutItsArt)
+{
+    MissionRunner runner;
+    fly(runner, screen_mission("", "+Hotkey: 3\n"));
+    Hotkey_current_set = 3;
+    hotkey_screen_init();
+    std::vector<std::string> texts;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([]() { hotkey_screen_do_frame(1.0f / 30.0f); })) {
+        texts.push_back(t.text);
+    }
+    hotkey_screen_close();
+    auto has = [&](const std::string &s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    EXPECT_TRUE(has("Friendly ships"));
+    EXPECT_TRUE(has("Enemy ships"));
+    EXPECT_TRUE(has("Alpha 2"));
+    EXPECT_TRUE(has(key_name_table[KEY_F8])) << "the current set's key in the title and on Alpha 2's line";
+    EXPECT_EQ(set_names(3), names{"Alpha 2"}) << "closing without accept leaves the real sets";
 }
 
 }  // namespace
