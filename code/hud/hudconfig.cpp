@@ -45,7 +45,7 @@ const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
 
 const int Hud_color_presets[HUD_COLOR_PRESET_COUNT][3] = {{0, 255, 0}, {67, 123, 203}, {255, 197, 0}};
 
-const float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
+float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
 
 const char *hud_config_gauge_name(int gauge)
 {
