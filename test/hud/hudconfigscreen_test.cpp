@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -478,6 +479,85 @@ TEST_F(HudConfigScreen, WithoutFilesPreviousAndNextDoNothing)
     click(button_at(HC_FILE_PREV));
     EXPECT_TRUE(same_settings(Hud_settings, before));
     EXPECT_EQ(HC_current_file, -1);
+}
+
+// One picture drawn by the screen: where, and the colour current for it.
+struct DrawnPicture {
+    int x, y;
+    int r, g, b, a;
+};
+std::vector<DrawnPicture> *Picture_sink = nullptr;
+void (*Picture_inner)(int, int, bool, bool) = nullptr;
+
+TEST_F(HudConfigScreen, PicturesAreDrawnByStateSelectionHoverAndPreset)
+{
+    const int gauges[] = {0, 6, 7, 8};
+    for (int g : gauges) {
+        ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/" + Hud_config_regions[0][g].file_name + ".pcx",
+                                          40, 20, "#20c040"));
+    }
+    rescan();
+    open();
+    for (int g : gauges) {
+        ASSERT_GE(Hud_config_regions[0][g].bitmap, 0) << g;
+        EXPECT_EQ(Hud_config_regions[0][g].frames_loaded, 1);
+    }
+    // The pictures of one frame with the pointer at p, by gauge.
+    auto pictures = [this](Point p) {
+        std::vector<DrawnPicture> out;
+        Picture_sink = &out;
+        Picture_inner = gr_screen.gf_alpha_bitmap;
+        gr_screen.gf_alpha_bitmap = [](int x, int y, bool resize, bool mirror) {
+            const color &c = gr_screen.current_color;
+            Picture_sink->push_back({x, y, c.red, c.green, c.blue, c.alpha});
+            Picture_inner(x, y, resize, mirror);
+        };
+        frame(uitest::at(p.x, p.y));
+        frame(uitest::at(p.x, p.y));
+        gr_screen.gf_alpha_bitmap = Picture_inner;
+        Picture_sink = nullptr;
+        std::map<int, DrawnPicture> by_gauge;
+        for (const DrawnPicture &d : out) {
+            for (int g = 0; g < NUM_HUD_GAUGES; g++) {
+                if (Hud_config_regions[0][g].x == d.x && Hud_config_regions[0][g].y == d.y) {
+                    by_gauge[g] = d;
+                }
+            }
+        }
+        return by_gauge;
+    };
+    auto expect = [](const DrawnPicture &d, int r, int g, int b, int a) {
+        EXPECT_EQ(d.r, r);
+        EXPECT_EQ(d.g, g);
+        EXPECT_EQ(d.b, b);
+        EXPECT_EQ(d.a, a);
+    };
+    const Point away{630, 470};
+
+    std::map<int, DrawnPicture> seen = pictures(away);
+    ASSERT_EQ(seen.size(), 4u);
+    expect(seen[7], 0, 255, 0, 150);
+    expect(seen[0], 200, 0, 0, 150);  // IFF-coloured: red
+
+    click(region_at(7));
+    click(region_at(6));
+    click(button_at(HC_GAUGE_OFF));
+    click(region_at(7));
+    seen = pictures(region_at(8));
+    expect(seen[7], 0, 255, 0, 255);    // selected
+    expect(seen[8], 0, 255, 0, 200);    // under the pointer
+    expect(seen[6], 127, 127, 127, 64); // off
+
+    click(button_at(HC_AMBER));
+    seen = pictures(away);
+    expect(seen[7], 255, 197, 0, 255);
+    expect(seen[8], 255, 197, 0, 150);
+    expect(seen[0], 200, 0, 0, 150);
+
+    click(button_at(HC_SELECT_ALL));
+    seen = pictures(away);
+    expect(seen[8], 255, 197, 0, 255);
+    expect(seen[0], 200, 0, 0, 255);
 }
 
 TEST_F(HudConfigScreen, CloseReleasesPicturesAndResetsPopupTimers)

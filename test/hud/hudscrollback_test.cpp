@@ -14,6 +14,7 @@
 #include "hud/hudmessage.h"
 #include "mission/missionlog.h"
 #include "network/multi.h"
+#include "sound/audiostr.h"
 #include "support/recording_renderer.h"
 
 #include <string>
@@ -371,6 +372,23 @@ TEST_F(ScrollbackScreen, TimesSpeakersAndMarkersAreDrawn)
     }
     EXPECT_TRUE(underlined);
     EXPECT_TRUE(marker);
+}
+
+TEST_F(ScrollbackScreen, AudioStreamsPauseWhileShownAndResumeAfter)
+{
+    sndtest::sox_tone(sound_file("music.wav"), 22050, 1, 16, 3.0);
+    rescan();
+    audio_stream_init();
+    const int stream = audio_stream_open("music.wav", 1);
+    ASSERT_GE(stream, 0);
+    audio_stream_play(stream, 1.0f, 1);
+    open();
+    EXPECT_EQ(audio_stream_is_paused(stream), 1);
+    frame(wait(10));
+    close();
+    EXPECT_EQ(audio_stream_is_paused(stream), 0);
+    audio_stream_close(stream, 0);
+    audio_stream_shutdown();
 }
 
 }  // namespace
