@@ -54,6 +54,7 @@ protected:
     void TearDown() override
     {
         jumpnode_level_close();
+        node_ = nullptr;  // freed with the level's nodes
         Num_storm_types = 0;
         Storm = nullptr;
         Placed_bitmaps.clear();
