@@ -404,7 +404,6 @@ int sexp_read_quoted_string(char *dest, int size);
 
 #define SEXP_VARIABLE_FREE 0x80
 #define SEXP_VARIABLE_IN_USE 0x100
-#define SEXP_VARIABLE_MODIFIED 0x200
 #define SEXP_VARIABLE_NUMBER 0x10
 #define SEXP_VARIABLE_STRING 0x20
 #define SEXP_VARIABLE_BLOCK 7

@@ -5,6 +5,7 @@
 
 #include "../bmpman/bm_test_util.h"
 #include "starfield/starfield.h"
+#include "parse/sexp_support.h"
 #include "support/warning_sink.h"
 
 #include <cmath>

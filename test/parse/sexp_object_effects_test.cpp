@@ -12,6 +12,9 @@
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
 #include "network/multi.h"
+#include "parse/scripting.h"
+#include "starfield/starfield.h"
+#include "parse/sexp_support.h"
 #include "support/warning_sink.h"
 
 #include <cmath>
