@@ -901,60 +901,6 @@ int ai_acquire_depart_path(object *objp, int carrier_objnum, int allowed_mask)
     return 0;
 }
 
-void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object_formation)
-{
-    ENGINE_STUB();
-    // Without the player's wing scale, which comes with formation flying.
-    if (!out || !leader_objp) {
-        return;
-    }
-    const int b = slot % 10;
-    const int h = slot / 10;
-    int r = 4;
-    int s = 10;
-    if (b < 1) {
-        r = 1;
-        s = 1;
-    } else if (b < 3) {
-        r = 2;
-        s = 3;
-    } else if (b < 6) {
-        r = 3;
-        s = 6;
-    }
-    const float k = 1.2747549f;
-    vec3d offset;
-    offset.x = ((float)(r + b - s) - (float)(r - 1) * 0.5f) / k;
-    offset.y = ((float)h * 2.25f + (float)(r - 1)) * 0.25f / k;
-    offset.z = ((float)(r - 1) + (float)h * 0.5f) * -0.75f / k;
-
-    float largest = leader_objp->radius;
-    const ship *leader = ship_of_object(leader_objp);
-    const int leader_wing = (leader && leader->ai_index >= 0) ? Ai_info[leader->ai_index].wing_index : -1;
-    const int leader_objnum = OBJ_INDEX(leader_objp);
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *o = &obj_array[so->objnum];
-        const ship *sp = ship_of_object(o);
-        if (!sp || sp->ai_index < 0) {
-            continue;
-        }
-        const ai_info *aip = &Ai_info[sp->ai_index];
-        const bool member = object_formation ? aip->goal_obj == leader_objnum
-                                             : (leader_wing >= 0 && aip->wing_index == leader_wing);
-        if (member && o->radius > largest) {
-            largest = o->radius;
-        }
-    }
-    float spacing = 3.0f * largest + 15.0f;
-    if (spacing < 50.0f) {
-        spacing = 50.0f;
-    }
-    vec3d_scale(&offset, (leader_objp->phys_info.speed / 70.0f + 1.0f) * spacing);
-    vec3d world;
-    vec3d_unrotate(&world, &offset, &leader_objp->orient);
-    vec3d_add(out, &leader_objp->pos, &world);
-}
-
 void ai_start_warp_out(object *objp, ai_info *aip)
 {
     ENGINE_STUB();
@@ -978,8 +924,7 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 
 
 
-// Placeholders of the big-ship tactics and the steering around big ships
-// and the player, until they are built.
+// Placeholders of the big-ship tactics, until they are built.
 
 void ai_broadside_chase()
 {
@@ -989,25 +934,6 @@ void ai_broadside_chase()
 void ai_big_ship_chase()
 {
     ENGINE_STUB();
-}
-
-int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)ignore_objp;
-    (void)aip;
-    (void)goal_point;
-    (void)time;
-    return 0;
-}
-
-int ai_avoid_player(object *objp, const vec3d *goal_point)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)goal_point;
-    return 0;
 }
 
 
@@ -1063,22 +989,6 @@ int ai_request_rearm(object *objp)
 
 // Behaviour handlers of the modes, until each is built.
 
-void ai_chase_without_enemy(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-void ai_stay_near()
-{
-    ENGINE_STUB();
-}
-
-void ai_guard()
-{
-    ENGINE_STUB();
-}
-
 void ai_dock_mode()
 {
     ENGINE_STUB();
@@ -1097,11 +1007,5 @@ void ai_bay_emerge()
 void ai_bay_depart()
 {
     ENGINE_STUB();
-}
-
-bool ai_formation_fly()
-{
-    ENGINE_STUB();
-    return true;
 }
 

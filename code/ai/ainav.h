@@ -86,6 +86,10 @@ void ai_heaviest_wing_object_cb(object *objp, dock_walk_info *info);
 
 // ----------------------------------------------------------------- guarding
 
+// The patrol position along a big ship of the given length whose box
+// starts at zmin, for the guard with that object number at mission time
+// time: redrawn every 2^(e + 6) seconds, e = floor(log2(length / 1000)).
+float ai_guard_patrol_position(int objnum, float zmin, float length, fix time);
 // Patrol of a guard around a guarded ship of radius over 500.
 void ai_guard_big_ship();
 // The ship's position along big_objp's forward axis; out: the axis point

@@ -17,7 +17,6 @@
 #include "object/objcollide.h"
 #include "object/object.h"
 #include "object/objectdock.h"
-#include "playerman/player.h"
 #include "ship/ship.h"
 
 #include <cmath>
@@ -805,8 +804,8 @@ bool fly_to_point(object *objp, ship *shipp, ai_info *aip, const vec3d *target)
     }
     if (carried) {
         vec3d ahead = objp->pos;
-        if (Player && Player->objnum >= 0 && Player->objnum < MAX_OBJECTS) {
-            vec3d_add_scaled(&ahead, &obj_array[Player->objnum].phys_info.vel, 1000.0f);
+        if (player_obj) {
+            vec3d_add_scaled(&ahead, &player_obj->phys_info.vel, 1000.0f);
         }
         ai_turn_towards_point(&ahead, objp, flFrametime, turn_time, has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
                               nullptr, 0);

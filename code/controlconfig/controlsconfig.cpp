@@ -324,13 +324,21 @@ void control_bindings_reset_defaults()
         Control_config[i].joy_id = Control_config[i].joy_default;
     }
     for (int a = 0; a < CONTROL_AXIS_COUNT; a++) {
-        int axis = Joy_axis_binding_defaults[a];
-        if (a >= AXIS_BANK && (axis < 0 || axis >= JOY_NUM_AXES || !joy_axis_exists[axis])) {
-            axis = -1;
-        }
-        Joy_axis_binding[a] = axis;
+        Joy_axis_binding[a] = control_axis_default_binding(a);
         Joy_axis_invert[a] = Joy_axis_invert_defaults[a];
     }
+}
+
+int control_axis_default_binding(int axis)
+{
+    if (axis < 0 || axis >= CONTROL_AXIS_COUNT) {
+        return -1;
+    }
+    int joy_axis = Joy_axis_binding_defaults[axis];
+    if (axis >= AXIS_BANK && (joy_axis < 0 || joy_axis >= JOY_NUM_AXES || !joy_axis_exists[joy_axis])) {
+        joy_axis = -1;
+    }
+    return joy_axis;
 }
 
 void control_axes_read(int *turn, int *pitch, int *bank, int *abs_throttle, int *rel_throttle)
@@ -427,27 +435,4 @@ const char *control_action_text(int action)
         return XSTR(item->text, CONTROL_XSTR_BASE + action);
     }
     return item->text;
-}
-
-// ---- The control configuration screen (not built yet) ----
-
-void control_config_init()
-{
-    ENGINE_STUB();
-}
-
-void control_config_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void control_config_close()
-{
-    ENGINE_STUB();
-}
-
-void control_config_frame_reset()
-{
-    ENGINE_STUB();
 }

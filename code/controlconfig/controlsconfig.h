@@ -218,6 +218,9 @@ void control_bindings_clear();
 // Every binding and the axis binding back to the defaults; bank and both
 // throttles stay unbound when the joystick lacks their default axis.
 void control_bindings_reset_defaults();
+// The joystick axis control axis axis reads by default: -1 for bank and both
+// throttles when the joystick lacks that axis, and for an axis out of range.
+int control_axis_default_binding(int axis);
 // The five control axes read from the joystick now (any pointer may be null):
 // turn, pitch, bank and relative throttle -65536..65536, absolute throttle
 // 0..65536; 0 for an unbound axis.
@@ -273,8 +276,12 @@ const char *control_binding_text(const char *action_name);
 void control_config_init();
 // One frame of the control configuration screen; frametime in seconds.
 void control_config_do_frame(float frametime);
-// Closes the control configuration screen (leave function of its state).
+// Closes the control configuration screen (leave function of its state):
+// the pilot file is saved, after accept and cancel alike.
 void control_config_close();
+// Puts the bindings back as they were when the screen opened and returns to
+// the previous state (used when the screens over a game are closed).
+void control_config_discard_and_exit();
 
 // Per-frame reset of the controls screen's flag.
 void control_config_frame_reset();

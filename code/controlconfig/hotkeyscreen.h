@@ -1,5 +1,12 @@
 /*
- * The hotkey assignment screen.
+ * The hotkey assignment screen: the mission's friendly and enemy ships and
+ * wings, each line showing the keys of the sets it belongs to, edited as a
+ * working copy (Hotkey_edit_bits) that replaces the real sets only on accept.
+ *
+ * Invariants callers rely on:
+ * - At most HOTKEY_MAX_LINES lines; headings are never edited.
+ * - A wing's expanded flag (HOTKEY_WING_EXPANDED in its flags) survives the
+ *   screen's close.
  */
 #ifndef CONTROLCONFIG_HOTKEYSCREEN_H
 #define CONTROLCONFIG_HOTKEYSCREEN_H
@@ -12,6 +19,51 @@ void hotkey_screen_init();
 void hotkey_screen_do_frame(float frametime);
 // Closes the hotkey assignment screen (leave function of its state).
 void hotkey_screen_close();
+
+#define HOTKEY_MAX_LINES 200
+#define HOTKEY_LIST_BUTTONS 42
+#define HOTKEY_NUM_SETS 8
+// Wing flag: the wing is listed with its ships under it.
+#define HOTKEY_WING_EXPANDED 0x40
+
+#define LINE_HEADING 1
+#define LINE_WING 2
+#define LINE_SHIP 3
+#define LINE_WING_MEMBER 4
+
+struct hotkey_line {
+    const char *label;
+    int type;   // LINE_ value
+    int index;  // wing for LINE_WING, ship for LINE_SHIP and LINE_WING_MEMBER, 0 for headings
+    int y;      // pixel offset within the list
+};
+
+// Working copy of the sets, one word per ship slot: bit j = in set j.
+extern int Hotkey_edit_bits[400];
+extern hotkey_line Hotkey_lines[HOTKEY_MAX_LINES];
+extern int Num_hotkey_lines;
+extern int Hotkey_selected_line;
+extern int Hotkey_scroll_offset;
+// The set the edit keys act on; kept between visits.
+extern int Hotkey_current_set;
+
+// Appends the heading of the friendly (enemy false) or enemy ships of the
+// IFF attack mask and its sorted lines; returns the y below them (y
+// unchanged when no ship slot carries such a team).
+int hotkey_build_team_list(int mask, int y, bool enemy);
+// Empties and rebuilds both lists from the mission's ships and wings.
+void hotkey_build_listing();
+// Hotkey_edit_bits from the player's real sets.
+void hotkey_fill_edit_bits();
+// Scrolls one line down (fail sound at the end).
+void hotkey_scroll_down();
+// The action of table button 0-9; other values do nothing.
+void hotkey_button_pressed(int button);
+// Acts on one key code of the screen's key table.
+void hotkey_screen_handle_key(int key);
+// The sets (bits) a line stands for: a ship's bits, or the AND over a
+// wing's current ships but the player's (all bits when none).
+int hotkey_line_bits(int line);
 
 // ---------------------------------------------------------------- hotkey sets
 // The local player's eight target sets live in its player record (sentinels

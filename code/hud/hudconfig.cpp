@@ -1,5 +1,5 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// The HUD configuration record, its defaults, the gauge names and the
+// colour files. The screen that edits it is in hudconfigscreen.cpp.
 
 #include "hud/hudconfig.h"
 
@@ -45,7 +45,7 @@ const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
 
 const int Hud_color_presets[HUD_COLOR_PRESET_COUNT][3] = {{0, 255, 0}, {67, 123, 203}, {255, 197, 0}};
 
-const float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
+float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
 
 const char *hud_config_gauge_name(int gauge)
 {
@@ -66,22 +66,6 @@ int hud_gauge_find_by_mission_name(const char *name)
         }
     }
     return -1;
-}
-
-void hud_config_init()
-{
-    ENGINE_STUB();
-}
-
-void hud_config_do_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void hud_config_close()
-{
-    ENGINE_STUB();
 }
 
 hud_settings Hud_settings = {0xFFFFFFFFu, 0x67u, 0u, 0u, 4, 7, 2, 0, 0, {}};

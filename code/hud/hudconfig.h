@@ -50,8 +50,8 @@ int hud_config_gauge_popup(int gauge);
 // colours; a malformed file keeps what was read before the fault.
 void hud_config_color_file_read(const char *name);
 #define RR_COUNT 3
-// The radar ranges in metres, by radar_range.
-extern const float Radar_ranges[RR_COUNT];
+// The radar ranges in metres, by radar_range; missions may change the last.
+extern float Radar_ranges[RR_COUNT];
 // "2000 M", "10,000 M", "infinity" for ranges 0-2 (localised); null for
 // others.
 const char *hud_radar_range_name(int range);

@@ -470,20 +470,3 @@ void hud_message_window_draw()
     hud_clip_full_with_offsets();
 }
 
-// ---------------------------------------------------------------- scroll-back screen
-
-void scrollback_screen_init()
-{
-    ENGINE_STUB();
-}
-
-void scrollback_screen_frame(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void scrollback_screen_close()
-{
-    ENGINE_STUB();
-}

@@ -25,6 +25,7 @@
 #include "network/multi.h"
 #include "object/objectdock.h"
 #include "playerman/player.h"
+#include "playerman/playercontrol.h"
 #include "render/3d.h"
 #include "sound/sound.h"
 #include "weapon/emp.h"
@@ -112,7 +113,14 @@ void target_monitor_new_target_flashes()
 
 void target_monitor_scan_sound()
 {
-    ENGINE_STUB();
+    if (!Player) {
+        return;
+    }
+    if (Player->cargo_inspect_time < 1) {
+        player_stop_scan_sound();
+    } else {
+        player_start_scan_sound();
+    }
 }
 
 void target_monitor_flash_start(int index, int ms)
@@ -322,13 +330,6 @@ void target_monitor_turret_name(const ship_weapon *swp, char *outstr, int size)
         name = XSTR("Laser turret", 1568);
     }
     std::snprintf(outstr, size, "%s", name);
-}
-
-void target_monitor_draw_cargo(object *target, float frametime)
-{
-    ENGINE_STUB();
-    (void)target;
-    (void)frametime;
 }
 
 // ---------------------------------------------------------------- texts
@@ -862,6 +863,49 @@ void target_monitor_draw_distance_speed()
     target_monitor_speed_text(speed, Player_ai->target_speed_trend, text, sizeof(text));
     hud_text_fix_ones(text);
     tbox_text_at(TB_SPEED, text);
+}
+
+void target_monitor_draw_cargo(object *target, float frametime)
+{
+    if (!target || target->type != OBJ_SHIP) {
+        return;
+    }
+    // Asked every frame, shown or not: the question drives the scan.
+    char text[256];
+    if (!player_cargo_scan_text(frametime, text) || !hud_gauge_is_active(HUD_GAUGE_TARGET_MONITOR)) {
+        return;
+    }
+    if (Player && Player->cargo_inspect_time > 0) {
+        target_monitor_flash_start(1, 1400);
+    }
+    if (hud_gauge_flash_state(HUD_GAUGE_TARGET_MONITOR) == 1) {
+        hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -3);
+    } else {
+        target_monitor_flash_color(1, 0);
+    }
+    tbox_text_at(TB_CARGO, text);
+    hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
+}
+
+int target_monitor_subsys_screen_pos(object *target, int *sx, int *sy)
+{
+    ENGINE_STUB();
+    // The in-view value only; the screen point is not projected yet.
+    if (sx) {
+        *sx = 0;
+    }
+    if (sy) {
+        *sy = 0;
+    }
+    if (!target || !Player || !Player_ai || !Player_ai->target_subsys) {
+        return -1;
+    }
+    if (Player->target_subsys_in_view != -1) {
+        return Player->target_subsys_in_view;
+    }
+    vec3d pos;
+    hud_subsys_world_pos(target, Player_ai->target_subsys, &pos);
+    return ship_subsys_in_line_of_sight(target, Player_ai->target_subsys, &r3d_eye_position, &pos, 0) ? 1 : 0;
 }
 
 void target_monitor_static_reset()

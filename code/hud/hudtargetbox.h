@@ -79,5 +79,8 @@ int target_monitor_static_update();
 // Targeting pass, every frame: advances the cargo scan of a ship target and
 // draws its cargo line when the monitor is on.
 void target_monitor_draw_cargo(object *target, float frametime);
+// The targeted subsystem's screen point (base coordinates) in *sx, *sy and
+// its in-view value: 1 in view, 0 hidden, -1 without a targeted subsystem.
+int target_monitor_subsys_screen_pos(object *target, int *sx, int *sy);
 
 #endif

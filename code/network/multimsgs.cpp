@@ -385,3 +385,8 @@ int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_ai
     (void)net_player;
     return 0;
 }
+
+void send_force_end_mission()
+{
+    ENGINE_STUB();
+}

@@ -173,4 +173,8 @@ void send_squad_order(int kind, int index, int order);
 int multi_squad_msg_send_ship(int shipnum, int order, const ai_info *ordering_aip, int net_player);
 int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_aip, int net_player);
 
+// On the server, tells every other player that the mission has ended; a
+// client does nothing.
+void send_force_end_mission();
+
 #endif

@@ -24,7 +24,6 @@
 
 #include <cmath>
 
-int cheats_enabled = 0;
 int Debug_infinite_ammo = 0;
 int Debug_cmeasures_enabled = 1;
 
@@ -548,32 +547,4 @@ void player_controls_level_reset()
         pl->death_message[0] = '\0';
     }
     player_all_alone_level_reset();
-}
-
-void player_stop_scan_sound()
-{
-    if (!Player || Player->scan_sound == -1) {
-        return;
-    }
-    snd_stop(Player->scan_sound);
-    Player->scan_sound = -1;
-}
-
-void player_controls_setup()
-{
-    ENGINE_STUB();
-}
-
-// ---- Developer keys (not built yet) ----
-
-void cheat_code_key(int key)
-{
-    ENGINE_STUB();
-    (void)key;
-}
-
-void key_debug_keys(int key)
-{
-    ENGINE_STUB();
-    (void)key;
 }

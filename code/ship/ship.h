@@ -1010,6 +1010,10 @@ void ship_hide_cargo(ship *shipp, int from_network);
 // The same for a subsystem's cargo (logged unless it is none or "nothing").
 void ship_subsys_reveal_cargo(ship *shipp, ship_subsys *ss, int from_network);
 void ship_subsys_hide_cargo(ship *shipp, ship_subsys *ss, int from_network);
+// 1 when a subsystem of that (model) name can hold cargo: the name contains
+// "nav", "comm", "engines", "fighter", "sensors" or "weapons" (case as
+// written); else 0, also for null.
+int subsys_name_allows_cargo(const char *name);
 // One frame of a rotating subsystem: triggered movements, rotation with the
 // firing bank, stepped or continuous turning.
 void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss);

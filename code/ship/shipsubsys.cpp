@@ -443,6 +443,19 @@ void ship_subsys_hide_cargo(ship *shipp, ship_subsys *ss, int from_network)
     ss->flags &= ~SSF_CARGO_REVEALED;
 }
 
+int subsys_name_allows_cargo(const char *name)
+{
+    if (!name) {
+        return 0;
+    }
+    for (const char *word : {"nav", "comm", "engines", "fighter", "sensors", "weapons"}) {
+        if (strstr(name, word)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // --------------------------------------------------------------- rotation
 
 void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss)

@@ -318,6 +318,8 @@ TEST_F(ShipDeathTest, ThePreDeathExplosionComesOnceBeforeTheEnd)
         const int f = make("Dmg Breaker", false, 1);
         const int near = make("Dmg Fighter", false, 0, {0.0f, 15.0f, 0.0f});
         o(near)->flags |= OBJ_FLAG_NO_SHIELDS;
+        // It holds its place, so that the blast finds it where it was put.
+        ai(near)->mode = AI_MODE_STILL;
         const int shipnum = o(f)->instance;
         ship_start_death_roll(o(f), 0.0f);
         int times = 0;
