@@ -80,10 +80,11 @@ static int sexp_op_set_object_speed(int node, int, int op_value)
         *vector_axis(&desired, axis) = speed;
         return 1;
     }
+    // Into the object's frame, one component replaced, back into the world.
     vec3d in_frame;
-    vec3d_unrotate(&in_frame, &desired, &obj->orient);
+    vec3d_rotate(&in_frame, &desired, &obj->orient);
     *vector_axis(&in_frame, axis) = speed;
-    vec3d_rotate(&desired, &in_frame, &obj->orient);
+    vec3d_unrotate(&desired, &in_frame, &obj->orient);
     return 1;
 }
 

@@ -94,24 +94,19 @@ protected:
 
 TEST_F(SexpObjectEffectsTest, SpeedsInTheWorldAndTheObjectFrame)
 {
-    // Heading 90 degrees: the ship's forward is world +x, its right world -z.
-    matrix turned;
-    const angles heading = {0.0f, 0.0f, VM_HALF_PI};
-    matrix_from_angles(&turned, &heading);
     struct speed_case {
         const char *formula;
         float x, y, z;
     };
-    const speed_case cases[] = {
+    const speed_case world_cases[] = {
         {"( set-object-speed-x \"Alpha 1\" 50 )", 50, 2, 3},
         {"( set-object-speed-y \"Alpha 1\" -7 )", 1, -7, 3},
         {"( set-object-speed-z \"Alpha 1\" 40 ( false ) )", 1, 2, 40},
-        // In its own frame the ship's forward (z) is world x, its up world y.
-        {"( set-object-speed-z \"Alpha 1\" 50 ( true ) )", 50, 2, 3},
-        {"( set-object-speed-y \"Alpha 1\" 9 ( true ) )", 1, 9, 3},
-        {"( set-object-speed-x \"Alpha 1\" 5 ( true ) )", 1, 2, -5},
     };
-    for (const speed_case &c : cases) {
+    matrix turned;
+    const angles heading = {0.3f, 0.0f, VM_HALF_PI};
+    matrix_from_angles(&turned, &heading);
+    for (const speed_case &c : world_cases) {
         SCOPED_TRACE(c.formula);
         fresh();
         object &o = obj_named("Alpha 1");
@@ -119,6 +114,31 @@ TEST_F(SexpObjectEffectsTest, SpeedsInTheWorldAndTheObjectFrame)
         o.phys_info.desired_vel = {1.0f, 2.0f, 3.0f};
         run(c.formula);
         expect_vec(o.phys_info.desired_vel, c.x, c.y, c.z);
+    }
+    // In the object's frame: the component along that axis of the ship
+    // becomes the speed, the other two stay.
+    struct frame_case {
+        const char *formula;
+        int axis;  // 0 right, 1 up, 2 forward
+    };
+    const frame_case frame_cases[] = {
+        {"( set-object-speed-x \"Alpha 1\" 25 ( true ) )", 0},
+        {"( set-object-speed-y \"Alpha 1\" 25 ( true ) )", 1},
+        {"( set-object-speed-z \"Alpha 1\" 25 ( true ) )", 2},
+    };
+    for (const frame_case &c : frame_cases) {
+        SCOPED_TRACE(c.formula);
+        fresh();
+        object &o = obj_named("Alpha 1");
+        o.orient = turned;
+        const vec3d before = {1.0f, 2.0f, 3.0f};
+        o.phys_info.desired_vel = before;
+        run(c.formula);
+        const vec3d *axes[3] = {&o.orient.rvec, &o.orient.uvec, &o.orient.fvec};
+        for (int a = 0; a < 3; a++) {
+            const float want = a == c.axis ? 25.0f : vec3d_dot(&before, axes[a]);
+            EXPECT_NEAR(vec3d_dot(&o.phys_info.desired_vel, axes[a]), want, 1e-3f) << "axis " << a;
+        }
     }
 }
 
