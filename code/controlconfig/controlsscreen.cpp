@@ -837,9 +837,10 @@ void control_config_do_frame(float frametime)
     if (Cc_binding || Cc_searching) {
         os_poll();
         const int key = game_poll();
-        Cc_window.set_ignore_gadgets(1);
+        // The key belongs to the capture: the window runs without it, and
+        // the disabled buttons keep quiet when clicked.
+        Cc_window.mute_disabled_feedback = 1;
         Cc_window.process(0);
-        Cc_window.set_ignore_gadgets(0);
         if (help_overlay_active(HELP_CONTROL) && (key || mouse_down(MOUSE_LEFT_BUTTON))) {
             help_overlay_set_state(HELP_CONTROL, 0);
         } else {
@@ -903,6 +904,9 @@ void control_config_close()
 
 void control_config_frame_reset()
 {
-    // The screen keeps no one-frame flag of its own: the window's one-frame
-    // flag is set and cleared inside the capture frame.
+    // The window's one-frame flag, set by a capture frame; processing the
+    // window clears it too, this covers a frame that never got that far.
+    if (Cc_window_open) {
+        Cc_window.mute_disabled_feedback = 0;
+    }
 }

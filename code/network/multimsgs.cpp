@@ -57,6 +57,13 @@ void send_mission_log_entry(int entry_index)
     (void)entry_index;
 }
 
+void send_mission_variable_set(int index, const char *value)
+{
+    ENGINE_STUB();
+    (void)index;
+    (void)value;
+}
+
 void send_mission_goal_status(int goal_index, int status, int valid)
 {
     ENGINE_STUB();

@@ -42,6 +42,10 @@ void multi_send_player_stats(net_player *pl, int sub_code, int unused);
 // The server sends entry entry_index of the mission log to every client.
 void send_mission_log_entry(int entry_index);
 
+// Server: sends the new value text of mission variable index to every
+// client. Nothing without a local net player or on a client.
+void send_mission_variable_set(int index, const char *value);
+
 struct object;
 // Server: tells the clients that a ship of no wing arrived (support: it is
 // the arriving support ship).

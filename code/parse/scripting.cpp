@@ -27,6 +27,26 @@ bool script_run_override(script_host *host, script_hook *hook)
     return false;
 }
 
+bool script_eval_string(script_host *host, const char *text, const char *format, void *out, const char *chunk_name)
+{
+    ENGINE_STUB();
+    (void)host;
+    (void)text;
+    (void)format;
+    (void)out;
+    (void)chunk_name;
+    return false;
+}
+
+// Until the Lua state exists this host has none, so mission text runs
+// nowhere rather than with the full libraries.
+script_host *script_mission_host()
+{
+    ENGINE_STUB();
+    static script_host mission_host = {0};
+    return &mission_host;
+}
+
 void script_unload_images(script_host *host)
 {
     ENGINE_STUB();

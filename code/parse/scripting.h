@@ -41,6 +41,16 @@ bool script_run_override(script_host *host, script_hook *hook);
 // Releases every cached script image and empties the cache.
 void script_unload_images(script_host *host);
 
+// Compiles and runs text in host under chunk_name. With a format ("|i": one
+// integer) and out, the text's results are read into out, which keeps its
+// value when the text returns nothing. False when the text fails to run.
+bool script_eval_string(script_host *host, const char *text, const char *format, void *out, const char *chunk_name);
+
+// The host for script text that comes from a mission file (which another
+// player may have sent): an environment without io, os, package, require,
+// loadlib, dofile, loadfile and debug. Never null.
+script_host *script_mission_host();
+
 // Starts the script system: the Lua state, "scripting.html" when requested
 // by "-output_scripting", then the hooks of "scripting.tbl". Called once.
 void script_init();

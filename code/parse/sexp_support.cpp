@@ -434,3 +434,29 @@ void sexp_sound_level_close()
         Sexp_sound_stream = -1;
     }
 }
+
+// ---- variables ----------------------------------------------------------------------
+
+int sexp_variable_slot_of_node(int node, const char *op_name)
+{
+    if (node < 0 || !(Sexp_nodes[node].type & SEXP_NODE_VARIABLE)) {
+        Warning("%s: argument is not a variable; nothing done\n", op_name);
+        return -1;
+    }
+    const int slot = sexp_text_to_int(Sexp_nodes[node].text);
+    if (slot < 0 || slot >= MAX_SEXP_VARIABLES || !(Sexp_variables[slot].type & SEXP_VARIABLE_IN_USE)) {
+        Warning("%s: variable slot %d is not in use; nothing done\n", op_name, slot);
+        return -1;
+    }
+    return slot;
+}
+
+void sexp_set_variable_text(int slot, const char *text)
+{
+    sexp_variable &v = Sexp_variables[slot];
+    snprintf(v.text, sizeof(v.text), "%s", text ? text : "");
+    v.type |= SEXP_VARIABLE_MODIFIED;
+    if (game_is_multiplayer() && multi_is_server() && (v.type & SEXP_VARIABLE_NETWORK)) {
+        send_mission_variable_set(slot, v.text);
+    }
+}

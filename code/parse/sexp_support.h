@@ -139,6 +139,18 @@ void sexp_set_secondary_ammo(int shipnum, int bank, int ammo, int rearm_limit, i
 // null text: the AI's goal code tells goal operators apart by it.
 int sexp_operator_value_by_name(const char *text);
 
+// Variable type bit: changed by a formula since the mission started.
+#define SEXP_VARIABLE_MODIFIED 0x200
+
+// Slot of the mission variable a variable atom names: 0..99 and in use;
+// -1 (with a developer warning naming op_name) for any other node, so that a
+// mission cannot make an operator write outside the variable table.
+int sexp_variable_slot_of_node(int node, const char *op_name);
+
+// Sets a variable's value text, marks it modified and, on the server of a
+// multiplayer game, sends a network variable's new value to every player.
+void sexp_set_variable_text(int slot, const char *text);
+
 // The stream of "play-sound-from-file", -1 none.
 extern int Sexp_sound_stream;
 

@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "math/staticrand.h"
 #include "object/object.h"
+#include "object/objectdock.h"
 #include "ship/ship.h"
 
 #include <cmath>
@@ -255,6 +256,73 @@ TEST_F(FormationTest, ShipWithWorkingEnginesTakesTheLeadAndTheWingIsReordered)
     // The new leader flies its own mode.
     Ai_cur_objp = world.obj(second);
     EXPECT_TRUE(ai_formation_fly());
+}
+
+TEST_F(FormationTest, DockedWingmenLetTheHeaviestOfTheirWingFly)
+{
+    const int lead = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int light = spawn("Test Fighter", 0.0f, 0.0f, -600.0f, friendly_);
+    const int heavy = spawn("Test Fighter", 0.0f, 0.0f, -620.0f, friendly_);
+    const int other = spawn("Test Fighter", 0.0f, 0.0f, -640.0f, hostile_);
+    make_wing({lead, light, heavy});
+    for (int o : {lead, light, heavy}) {
+        fly_waypoints_in_formation(o);
+    }
+    world.obj(light)->phys_info.mass = 10.0f;
+    world.obj(heavy)->phys_info.mass = 30.0f;
+    world.obj(other)->phys_info.mass = 500.0f;  // heavier, but of no wing
+    dock_link_objects(world.obj(light), 0, world.obj(heavy), 0);
+    dock_link_objects(world.obj(heavy), 1, world.obj(other), 0);
+
+    dock_walk_info info = {};
+    info.params.int_value = 0;
+    dock_evaluate_tree(world.obj(light), &info, ai_heaviest_wing_object_cb);
+    EXPECT_EQ(info.results.objp_value, world.obj(heavy));
+
+    const matrix before = world.obj(light)->orient;
+    Ai_cur_objp = world.obj(light);
+    world.ai_of(light)->last_throttle = 0.123f;
+    EXPECT_FALSE(ai_formation_fly());
+    EXPECT_EQ(world.ai_of(light)->last_throttle, 0.123f);
+    EXPECT_EQ(memcmp(&before, &world.obj(light)->orient, sizeof(before)), 0);
+    Ai_cur_objp = world.obj(heavy);
+    EXPECT_FALSE(ai_formation_fly());
+    EXPECT_EQ(world.ai_of(heavy)->last_throttle, 1.0f);  // far from its slot
+
+    // Equal masses: the higher signature flies.
+    world.obj(light)->phys_info.mass = 30.0f;
+    info = {};
+    dock_evaluate_tree(world.obj(light), &info, ai_heaviest_wing_object_cb);
+    const object *expected = world.obj(light)->signature > world.obj(heavy)->signature ? world.obj(light)
+                                                                                        : world.obj(heavy);
+    EXPECT_EQ(info.results.objp_value, expected);
+
+    dock_unlink_objects(world.obj(heavy), world.obj(other));
+    dock_unlink_objects(world.obj(light), world.obj(heavy));
+}
+
+TEST_F(FormationTest, FollowerTurnsTowardTheLeadersOrientationWithoutBanking)
+{
+    const int lead = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int mate = spawn("Test Fighter", 0.0f, 0.0f, -100.0f, friendly_);
+    make_wing({lead, mate});
+    fly_waypoints_in_formation(lead);
+    fly_waypoints_in_formation(mate);
+    freeze_turns(mate);
+    // The wingman is rolled 30 degrees against its leader.
+    object *m = world.obj(mate);
+    const float roll = 30.0f * 3.14159265f / 180.0f;
+    const vec3d fwd = v3(0.0f, 0.0f, 1.0f);
+    const vec3d up = v3(sinf(roll), cosf(roll), 0.0f);
+    matrix_from_vectors(&m->orient, &fwd, &up, nullptr);
+    m->phys_info.rotvel = v3(0.0f, 0.0f, 0.7f);
+    const float before = vec3d_dot(&world.obj(lead)->orient.uvec, &m->orient.uvec);
+    Ai_cur_objp = m;
+    for (int i = 0; i < 10; i++) {
+        ai_formation_fly();
+        EXPECT_EQ(m->phys_info.rotvel.z, 0.0f);
+    }
+    EXPECT_GT(vec3d_dot(&world.obj(lead)->orient.uvec, &m->orient.uvec), before);
 }
 
 TEST_F(FormationTest, ObjectFormationSlotsCountShipsAheadAndFollowTheLeadersWaypoint)

@@ -796,6 +796,39 @@ TEST_F(WaypointTest, WingIsHeldToNinetyPercentOfItsSlowestMemberOrTheCap)
     EXPECT_NEAR(aip->last_throttle * 75.0f, 20.0f, 0.01f);
 }
 
+TEST_F(WaypointTest, ThrottleFromDistanceAndHeadingBySize)
+{
+    // Nearly still and facing the waypoint straight on (k = 1 beyond 250,
+    // k = 0.2 when facing away at range): a small ship asks for d / 5, any
+    // other ship for d / 10, as a share of its current top speed.
+    struct Case {
+        const char *what;
+        const char *cls;
+        float dist;
+        bool facing;
+        float speed;
+    };
+    const Case cases[] = {
+        {"fighter, straight on", "Kestrel", 300.0f, true, 300.0f / 5.0f},
+        {"capital ship, straight on", "Bastion", 300.0f, true, 300.0f / 10.0f},
+        {"fighter facing away", "Kestrel", 300.0f, false, 300.0f * 0.2f / 5.0f},
+        {"fighter closer in", "Kestrel", 200.0f, true, 200.0f / 5.0f},
+    };
+    for (const Case &c : cases) {
+        world.level_start();
+        Num_waypoint_lists = 1;
+        const int f = world.create_ship(c.cls, {0.0f, 0.0f, -5000.0f}, nullptr, 0, "Mover");
+        ASSERT_GE(f, 0) << c.what;
+        Waypoint_lists[0].waypoints[0] = v3(0.0f, 0.0f, -5000.0f + (c.facing ? c.dist : -c.dist));
+        put_on_list(f, 1);
+        ai_info *aip = world.ai_of(f);
+        aip->path_prev_dot = -1.0f;
+        Ai_cur_objp = world.obj(f);
+        ai_waypoints();
+        EXPECT_NEAR(aip->last_throttle * world.ship_of(f)->current_max_speed, c.speed, 0.01f) << c.what;
+    }
+}
+
 TEST_F(WaypointTest, TurnTimeGrowsWithTheWing)
 {
     // Same ship, same goal: the wing of four turns less in one frame.

@@ -230,7 +230,15 @@ TEST_F(ControlsScreen, BindingThroughTheScreen)
     Cc_selected_line = control_config_line_of(FIRE_PRIMARY);
     frame(uitest::key_in(SDLK_RETURN));  // Bind
     ASSERT_TRUE(Cc_binding);
-    // While binding the blinking "?" stands in the message box.
+    // Cancel capture is the one button that answers while binding.
+    EXPECT_TRUE(Cc_buttons[CC_CANCEL_BIND_BUTTON].enabled());
+    EXPECT_FALSE(Cc_buttons[CC_ACCEPT_BUTTON].enabled());
+    frame(uitest::key_in(SDLK_ESCAPE));
+    EXPECT_FALSE(Cc_binding);
+    EXPECT_STREQ(Cc_message, "Canceled");
+    EXPECT_EQ(gameseq_get_pending_event_count(), 0) << "Esc while binding does not leave the screen";
+    frame(uitest::key_in(SDLK_RETURN));
+    ASSERT_TRUE(Cc_binding);
     frame(uitest::key_in(SDLK_k));
     EXPECT_FALSE(Cc_binding);
     EXPECT_EQ(Control_config[FIRE_PRIMARY].key_id, KEY_K);

@@ -4,6 +4,7 @@
 // arrive), with the level's "Free" camera made by the camera module and
 // stepped over frames by it.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "camera/camera.h"
 #include "corvessan2/corvessan2.h"
@@ -248,14 +249,8 @@ TEST_F(SexpCamera, FadeOutAndTimeCompression)
 
 TEST_F(SexpCamera, HelpRowsForEveryOperator)
 {
-    for (const char *name : {"set-camera-position", "set-camera-rotation", "set-camera-facing",
-                             "set-camera-facing-object", "show-subtitle", "fade-out", "set-time-compression"}) {
-        const int row = sexp_operator_index(name);
-        ASSERT_GE(row, 0) << name;
-        const char *help = sexp_operator_help_text(Sexp_operators[row].value);
-        ASSERT_NE(help, nullptr) << name;
-        EXPECT_EQ(std::string(help).rfind(name, 0), 0u) << name;
-    }
+    sexptest::expect_help_rows({"set-camera-position", "set-camera-rotation", "set-camera-facing",
+                                "set-camera-facing-object", "show-subtitle", "fade-out", "set-time-compression"});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // ship classes, two weapon classes, two medals, two intelligence entries and
 // the single-player pilot "Alpha".
 #include "mission/campaign_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "network/multi.h"
 #include "parse/parse_test_util.h"
@@ -344,16 +345,10 @@ TEST_F(SexpCampaignActions, DeathMessageAndSupernova)
 
 TEST_F(SexpCampaignActions, HelpRowsForEveryOperator)
 {
-    for (const char *name : {"end-mission", "force-jump", "end-campaign", "red-alert", "next-mission",
-                             "grant-promotion", "grant-medal", "allow-ship", "allow-weapon", "tech-add-ships",
-                             "tech-add-weapons", "tech-add-intel", "tech-reset-to-default", "set-death-message",
-                             "supernova-start", "scramble-messages", "unscramble-messages"}) {
-        const int row = sexp_operator_index(name);
-        ASSERT_GE(row, 0) << name;
-        const char *help = sexp_operator_help_text(Sexp_operators[row].value);
-        ASSERT_NE(help, nullptr) << name;
-        EXPECT_EQ(std::string(help).rfind(name, 0), 0u) << name;
-    }
+    sexptest::expect_help_rows({"end-mission", "force-jump", "end-campaign", "red-alert", "next-mission",
+                                "grant-promotion", "grant-medal", "allow-ship", "allow-weapon", "tech-add-ships",
+                                "tech-add-weapons", "tech-add-intel", "tech-reset-to-default", "set-death-message",
+                                "supernova-start", "scramble-messages", "unscramble-messages"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,18 @@ protected:
         }
     }
 };
+
+// Every named operator has a help row that starts with its name.
+inline void expect_help_rows(std::initializer_list<const char *> names)
+{
+    for (const char *name : names) {
+        const int row = sexp_operator_index(name);
+        ASSERT_GE(row, 0) << name;
+        const char *help = sexp_operator_help_text(Sexp_operators[row].value);
+        ASSERT_NE(help, nullptr) << name;
+        EXPECT_EQ(std::string(help).rfind(name, 0), 0u) << name;
+    }
+}
 
 }  // namespace sexptest
 

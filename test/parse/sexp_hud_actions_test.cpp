@@ -5,6 +5,7 @@
 // fades, time compression and the environment; and on a game tree with the
 // sound layer open on OpenAL's null output for the sound-file stream.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 #include "sound/sound_fixture.h"
 
 #include "cmdline/cmdline.h"
@@ -53,6 +54,7 @@ protected:
     void TearDown() override
     {
         jumpnode_level_close();
+        node_ = nullptr;  // freed with the level's nodes
         Num_storm_types = 0;
         Storm = nullptr;
         Placed_bitmaps.clear();
@@ -311,18 +313,13 @@ TEST_F(SexpHudActions, JumpNodeModelsAreLoadedByPlainNameOnly)
 
 TEST_F(SexpHudActions, HelpRowsForEveryOperator)
 {
-    for (const char *name :
-         {"hud-disable", "hud-disable-except-messages", "hud-set-text", "hud-set-text-num", "hud-set-coords",
-          "hud-set-frame", "radar-set-max-range", "set-cutscene-bars", "unset-cutscene-bars", "fade-in", "set-fov",
-          "reset-fov", "reset-camera", "lock-perspective", "reset-time-compression", "change-soundtrack",
-          "play-sound-from-file", "close-sound-from-file", "mission-set-nebula", "remove-background-bitmap",
-          "remove-sun-bitmap", "nebula-change-storm", "show-jumpnode", "hide-jumpnode", "set-jumpnode-model"}) {
-        const int row = sexp_operator_index(name);
-        ASSERT_GE(row, 0) << name;
-        const char *help = sexp_operator_help_text(Sexp_operators[row].value);
-        ASSERT_NE(help, nullptr) << name;
-        EXPECT_EQ(std::string(help).rfind(name, 0), 0u) << name;
-    }
+    sexptest::expect_help_rows({"hud-disable", "hud-disable-except-messages", "hud-set-text", "hud-set-text-num",
+                                "hud-set-coords", "hud-set-frame", "radar-set-max-range", "set-cutscene-bars",
+                                "unset-cutscene-bars", "fade-in", "set-fov", "reset-fov", "reset-camera",
+                                "lock-perspective", "reset-time-compression", "change-soundtrack",
+                                "play-sound-from-file", "close-sound-from-file", "mission-set-nebula",
+                                "remove-background-bitmap", "remove-sun-bitmap", "nebula-change-storm",
+                                "show-jumpnode", "hide-jumpnode", "set-jumpnode-model"});
 }
 
 // ---- the sound-file stream ----------------------------------------------------------

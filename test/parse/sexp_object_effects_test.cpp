@@ -1,0 +1,388 @@
+// Object, variable, script and effect operators on the action world: speeds
+// in world and object frames, wings and teams moved and turned as one,
+// variables of both kinds (and the slots a mission must not reach), script
+// text without a script host, poof masks, gauge colours, table sounds and
+// the skybox model.
+#include "parse/sexp_action_fixture.h"
+
+#include "corvessan2/corvessan2.h"
+#include "gamesnd/gamesnd.h"
+#include "hud/hudparse.h"
+#include "math/vecmat.h"
+#include "mission/missionparse.h"
+#include "nebula/neb.h"
+#include "network/multi.h"
+#include "parse/scripting.h"
+#include "starfield/starfield.h"
+#include "parse/sexp_support.h"
+#include "support/warning_sink.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+extern int Background_model;
+
+namespace {
+
+using sexpaction::ActionWorldTest;
+
+class SexpObjectEffectsTest : public ActionWorldTest {
+protected:
+    void SetUp() override
+    {
+        // A skybox model of its own (a model in use by ships must not be
+        // unloaded with the skybox) and one custom gauge.
+        world.model("testsky.tof", "version 2117\nsubmodel hull\n  box 10 10 10\nend\ndetail hull\n"
+                                   "shield box 11 11 11\n");
+        world.table("beacon-hdg.tbm", "#Custom Gauges\n$Name: Beacon\n+Default640X: 5\n+Default640Y: 6\n#End\n");
+        ActionWorldTest::SetUp();
+        std::memcpy(saved_variables, Sexp_variables, sizeof(saved_variables));
+        std::memcpy(saved_poof_names, Neb2_poof_names, sizeof(saved_poof_names));
+        saved_poof_flags = Neb2_poof_flags;
+        saved_regen = Neb2_regen;
+        saved_frametime = flFrametime;
+        saved_layout_colors[0] = Current_hud_layout.custom_colors[0];
+    }
+    void TearDown() override
+    {
+        std::memcpy(Sexp_variables, saved_variables, sizeof(saved_variables));
+        std::memcpy(Neb2_poof_names, saved_poof_names, sizeof(saved_poof_names));
+        Neb2_poof_flags = saved_poof_flags;
+        Neb2_regen = saved_regen;
+        flFrametime = saved_frametime;
+        Current_hud_layout.custom_colors[0] = saved_layout_colors[0];
+        starfield_set_background_model(nullptr, nullptr);
+        ActionWorldTest::TearDown();
+    }
+    void fresh()
+    {
+        sexp_init();
+        restore_world();
+        restore_actions();
+        reset_facts();
+    }
+    // Slot becomes a variable in use of that kind with that value.
+    static void variable(int slot, const char *name, int kind, const char *value)
+    {
+        sexp_variable &v = Sexp_variables[slot];
+        v.type = SEXP_VARIABLE_IN_USE | kind;
+        snprintf(v.name, sizeof(v.name), "%s", name);
+        snprintf(v.text, sizeof(v.text), "%s", value);
+    }
+    // The formula read and evaluated once; its result.
+    int eval(const char *formula)
+    {
+        const int node = read(formula);
+        EXPECT_GE(node, 0) << formula;
+        return sexp_eval(node);
+    }
+    static void expect_vec(const vec3d &v, float x, float y, float z)
+    {
+        EXPECT_NEAR(v.x, x, 1e-3f);
+        EXPECT_NEAR(v.y, y, 1e-3f);
+        EXPECT_NEAR(v.z, z, 1e-3f);
+    }
+
+    sexp_variable saved_variables[MAX_SEXP_VARIABLES];
+    char saved_poof_names[NEB2_MAX_POOFS][NEB2_NAME_LEN];
+    int saved_poof_flags = 0;
+    int saved_regen = 0;
+    float saved_frametime = 0.0f;
+    color saved_layout_colors[1];
+};
+
+TEST_F(SexpObjectEffectsTest, SpeedsInTheWorldAndTheObjectFrame)
+{
+    struct speed_case {
+        const char *formula;
+        float x, y, z;
+    };
+    const speed_case world_cases[] = {
+        {"( set-object-speed-x \"Alpha 1\" 50 )", 50, 2, 3},
+        {"( set-object-speed-y \"Alpha 1\" -7 )", 1, -7, 3},
+        {"( set-object-speed-z \"Alpha 1\" 40 ( false ) )", 1, 2, 40},
+    };
+    matrix turned;
+    const angles heading = {0.3f, 0.0f, VM_HALF_PI};
+    matrix_from_angles(&turned, &heading);
+    for (const speed_case &c : world_cases) {
+        SCOPED_TRACE(c.formula);
+        fresh();
+        object &o = obj_named("Alpha 1");
+        o.orient = turned;
+        o.phys_info.desired_vel = {1.0f, 2.0f, 3.0f};
+        run(c.formula);
+        expect_vec(o.phys_info.desired_vel, c.x, c.y, c.z);
+    }
+    // In the object's frame: the component along that axis of the ship
+    // becomes the speed, the other two stay.
+    struct frame_case {
+        const char *formula;
+        int axis;  // 0 right, 1 up, 2 forward
+    };
+    const frame_case frame_cases[] = {
+        {"( set-object-speed-x \"Alpha 1\" 25 ( true ) )", 0},
+        {"( set-object-speed-y \"Alpha 1\" 25 ( true ) )", 1},
+        {"( set-object-speed-z \"Alpha 1\" 25 ( true ) )", 2},
+    };
+    for (const frame_case &c : frame_cases) {
+        SCOPED_TRACE(c.formula);
+        fresh();
+        object &o = obj_named("Alpha 1");
+        o.orient = turned;
+        const vec3d before = {1.0f, 2.0f, 3.0f};
+        o.phys_info.desired_vel = before;
+        run(c.formula);
+        const vec3d *axes[3] = {&o.orient.rvec, &o.orient.uvec, &o.orient.fvec};
+        for (int a = 0; a < 3; a++) {
+            const float want = a == c.axis ? 25.0f : vec3d_dot(&before, axes[a]);
+            EXPECT_NEAR(vec3d_dot(&o.phys_info.desired_vel, axes[a]), want, 1e-3f) << "axis " << a;
+        }
+    }
+}
+
+TEST_F(SexpObjectEffectsTest, SpeedOfAWingOrTeamChangesOnlyItsFirstShip)
+{
+    obj_named("Alpha 1").phys_info.desired_vel = {0.0f, 0.0f, 0.0f};
+    obj_named("Alpha 2").phys_info.desired_vel = {0.0f, 0.0f, 0.0f};
+    run("( set-object-speed-z \"Alpha\" 30 )");
+    EXPECT_FLOAT_EQ(obj_named("Alpha 1").phys_info.desired_vel.z, 30.0f);
+    EXPECT_FLOAT_EQ(obj_named("Alpha 2").phys_info.desired_vel.z, 0.0f);
+    run("( set-object-speed-z \"<any Friendly>\" 60 )");
+    EXPECT_FLOAT_EQ(obj_named("Alpha 1").phys_info.desired_vel.z, 60.0f);
+    EXPECT_FLOAT_EQ(obj_named("Alpha 2").phys_info.desired_vel.z, 0.0f);
+    // A ship still to arrive has nothing to change.
+    run("( set-object-speed-z \"Beta 1\" 60 )");
+}
+
+TEST_F(SexpObjectEffectsTest, PositionMovesWingsAndTeamsRigidly)
+{
+    const vec3d enemy_before = obj_named("Enemy 1").pos;
+    run("( set-object-position \"Alpha\" 10 20 30 )");
+    expect_vec(obj_named("Alpha 1").pos, 10, 20, 30);
+    expect_vec(obj_named("Alpha 2").pos, 10, 20, 130);
+    expect_vec(obj_named("Enemy 1").pos, enemy_before.x, enemy_before.y, enemy_before.z);
+
+    run("( set-object-position \"<any Friendly>\" 0 0 -50 )");
+    expect_vec(obj_named("Alpha 1").pos, 0, 0, -50);
+    expect_vec(obj_named("Alpha 2").pos, 0, 0, 50);
+
+    run("( set-object-position \"Alpha 2\" 5 5 5 )");
+    expect_vec(obj_named("Alpha 1").pos, 0, 0, -50);
+    expect_vec(obj_named("Alpha 2").pos, 5, 5, 5);
+}
+
+TEST_F(SexpObjectEffectsTest, FacingAtOnceForShipsWingsAndObjects)
+{
+    run("( set-object-facing \"Alpha 1\" 100 0 0 )");
+    expect_vec(obj_named("Alpha 1").orient.fvec, 1, 0, 0);
+
+    // Every ship of the wing turns toward the same point.
+    run("( set-object-facing \"Alpha\" 0 100 50 )");
+    vec3d to_point = {0.0f, 100.0f, 50.0f};
+    vec3d_normalize(&to_point);
+    expect_vec(obj_named("Alpha 1").orient.fvec, to_point.x, to_point.y, to_point.z);
+    to_point = {0.0f, 100.0f, -50.0f};
+    vec3d_normalize(&to_point);
+    expect_vec(obj_named("Alpha 2").orient.fvec, to_point.x, to_point.y, to_point.z);
+
+    // Toward another object's position.
+    obj_named("Enemy 1").pos = {0.0f, -300.0f, 0.0f};
+    run("( set-object-facing-object \"Alpha 1\" \"Enemy 1\" )");
+    expect_vec(obj_named("Alpha 1").orient.fvec, 0, -1, 0);
+
+    // A ship still waiting to arrive gives nothing to face.
+    const matrix before = obj_named("Alpha 1").orient;
+    run("( set-object-facing-object \"Alpha 1\" \"Beta 1\" )");
+    EXPECT_EQ(std::memcmp(&before, &obj_named("Alpha 1").orient, sizeof(before)), 0);
+}
+
+TEST_F(SexpObjectEffectsTest, FacingOverATurnTimeTurnsAShareEachFrame)
+{
+    flFrametime = 0.05f;
+    object &o = obj_named("Alpha 1");
+    const int node = read("( set-object-facing \"Alpha 1\" 1000 0 0 3000 )");
+    ASSERT_GE(node, 0);
+    sexp_eval(node);
+    // One frame turns part of the way, not all of it.
+    EXPECT_LT(o.orient.fvec.x, 0.9f);
+    for (int frame = 0; frame < 400 && o.orient.fvec.x < 0.999f; frame++) {
+        sexp_eval(node);
+    }
+    EXPECT_GT(o.orient.fvec.x, 0.99f);
+}
+
+TEST_F(SexpObjectEffectsTest, ModifyVariableOfBothKinds)
+{
+    struct variable_case {
+        int kind;
+        const char *before;
+        const char *formula;
+        const char *after;
+    };
+    const variable_case cases[] = {
+        {SEXP_VARIABLE_NUMBER, "0", "( modify-variable @Count[0] ( + 2 3 ) )", "5"},
+        {SEXP_VARIABLE_NUMBER, "7", "( modify-variable @Count[0] ( - @Count[0] 10 ) )", "-3"},
+        {SEXP_VARIABLE_NUMBER, "7", "( modify-variable @Count[0] 12 )", "12"},
+        {SEXP_VARIABLE_STRING, "old", "( modify-variable \"@Count[x]\" \"Hello there\" )", "Hello there"},
+        // A string variable takes the text as written, not its value.
+        {SEXP_VARIABLE_STRING, "old", "( modify-variable \"@Count[x]\" \"( + 1 2 )\" )", "( + 1 2 )"},
+    };
+    for (const variable_case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        fresh();
+        variable(4, "Count", c.kind, c.before);
+        run(c.formula, true);
+        EXPECT_STREQ(Sexp_variables[4].text, c.after);
+        EXPECT_TRUE(Sexp_variables[4].type & SEXP_VARIABLE_MODIFIED);
+    }
+}
+
+TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
+{
+    variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
+    game_mode |= GM_MULTIPLAYER;
+    net_players[0].flags = NPF_CONNECTED;
+    net_player *saved_local = local_net_player;
+    local_net_player = &net_players[0];
+    run("( modify-variable @Shared[0] 9 )", true);
+    EXPECT_STREQ(Sexp_variables[2].text, "1");
+    EXPECT_FALSE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+
+    net_players[0].flags |= NPF_SERVER;
+    run("( modify-variable @Shared[0] 9 )", true);
+    EXPECT_STREQ(Sexp_variables[2].text, "9");
+    EXPECT_TRUE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+    local_net_player = saved_local;
+}
+
+TEST_F(SexpObjectEffectsTest, ModifyVariableRefusesSlotsAMissionMustNotReach)
+{
+    testutil::WarningRecorder warnings;
+    variable(0, "Count", SEXP_VARIABLE_NUMBER, "1");
+    // Not a variable at all: the text names slot 0, which must stay.
+    run("( modify-variable \"0\" 5 )", true);
+    EXPECT_STREQ(Sexp_variables[0].text, "1");
+    // An unknown name gives slot -1; out of range and free slots likewise.
+    run("( modify-variable @Nobody[0] 5 )", true);
+    const int node = read("( modify-variable @Count[0] 5 )");
+    ASSERT_GE(node, 0);
+    const int arg = Sexp_nodes[node].rest;
+    for (const char *slot : {"100", "-1", "99999999", "57"}) {
+        SCOPED_TRACE(slot);
+        snprintf(Sexp_nodes[arg].text, TOKEN_LENGTH, "%s", slot);
+        EXPECT_EQ(sexp_eval(node), 1);
+    }
+    EXPECT_STREQ(Sexp_variables[0].text, "1");
+    EXPECT_FALSE(Sexp_variables[57].type & SEXP_VARIABLE_MODIFIED);
+    EXPECT_EQ((int)warnings.messages().size(), 6) << warnings.joined();
+
+    // A slot in use of neither kind is refused with a warning.
+    warnings.clear();
+    variable(3, "Block", 0, "x");
+    snprintf(Sexp_nodes[arg].text, TOKEN_LENGTH, "3");
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_STREQ(Sexp_variables[3].text, "x");
+    EXPECT_TRUE(warnings.contains("neither a number nor a string")) << warnings.joined();
+}
+
+TEST_F(SexpObjectEffectsTest, ScriptTextWithoutAHostFailsWithTheWarning)
+{
+    testutil::WarningRecorder warnings;
+    EXPECT_EQ(eval("( script-eval \"x = 1\" )"), -1);
+    EXPECT_TRUE(warnings.contains("sexp-script-eval failed to evaluate string \"x = 1\"; check your syntax"))
+        << warnings.joined();
+    warnings.clear();
+    EXPECT_EQ(eval("( script-eval-num \"2 + 3\" )"), -1);
+    EXPECT_TRUE(warnings.contains("\"2 + 3\"")) << warnings.joined();
+    // The string form cannot work: a warning and -1 instead of ending the program.
+    warnings.clear();
+    EXPECT_EQ(eval("( script-eval-string \"return 'a'\" )"), -1);
+    EXPECT_TRUE(warnings.contains("no string return type")) << warnings.joined();
+    // Mission text goes to its own host, never the program's.
+    EXPECT_NE(script_mission_host(), &Script_host);
+}
+
+TEST_F(SexpObjectEffectsTest, PoofMaskBitsByName)
+{
+    for (int k = 0; k < NEB2_MAX_POOFS; k++) {
+        snprintf(Neb2_poof_names[k], NEB2_NAME_LEN, "poof%d", k);
+    }
+    struct poof_case {
+        int before;
+        const char *formula;
+        int after;
+        int regen;
+    };
+    const poof_case cases[] = {
+        {0, "( nebula-toggle-poof \"poof0\" ( true ) )", 0x1, 1},
+        {0, "( nebula-toggle-poof \"POOF5\" ( true ) )", 0x20, 1},
+        {0x3f, "( nebula-toggle-poof \"poof2\" ( false ) )", 0x3b, 1},
+        {0x4, "( nebula-toggle-poof \"poof2\" ( true ) )", 0x4, 1},
+        {0x3f, "( nebula-toggle-poof \"poof9\" ( false ) )", 0x3f, 0},
+    };
+    for (const poof_case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        Neb2_poof_flags = c.before;
+        Neb2_regen = 0;
+        run(c.formula, true);
+        EXPECT_EQ(Neb2_poof_flags, c.after);
+        EXPECT_EQ(Neb2_regen, c.regen);
+    }
+}
+
+TEST_F(SexpObjectEffectsTest, GaugeColourOfALayoutGauge)
+{
+    const int saved_custom = Hud_custom_gauge_count;
+    const int saved_defs = Hud_gauge_def_count;
+    if (!hud_gauge_def_find("Beacon")) {
+        hud_gauges_parse_table("beacon-hdg.tbm");
+    }
+    const hud_gauge_def *beacon = hud_gauge_def_find("Beacon");
+    ASSERT_NE(beacon, nullptr);
+    ASSERT_GE(beacon->custom, 0);
+    color &c = Current_hud_layout.custom_colors[beacon->custom];
+    c.alpha = 77;
+    run("( hud-set-color \"beacon\" 10 20 300 )", true);
+    EXPECT_EQ(c.red, 10);
+    EXPECT_EQ(c.green, 20);
+    EXPECT_EQ(c.blue, 300 & 0xff);
+    EXPECT_EQ(c.alpha, 77);
+    // An unknown gauge changes nothing.
+    run("( hud-set-color \"No Such Gauge\" 1 2 3 )", true);
+    EXPECT_EQ(c.red, 10);
+    Hud_custom_gauge_count = saved_custom;
+    Hud_gauge_def_count = saved_defs;
+}
+
+TEST_F(SexpObjectEffectsTest, TableSoundsOutsideTheTablePlayNothing)
+{
+    // Indices a mission may carry: none may reach outside the sound table.
+    for (const char *index : {"-1", "99999", "2147483647"}) {
+        const std::string formula = std::string("( play-sound-from-table 0 0 10 ") + index + " )";
+        SCOPED_TRACE(formula);
+        run(formula.c_str(), true);
+    }
+    const std::string past_end = "( play-sound-from-table 0 0 10 " + std::to_string(Num_game_sounds) + " )";
+    run(past_end.c_str(), true);
+    if (Num_game_sounds > 0) {
+        run("( play-sound-from-table 0 0 10 0 )", true);
+    }
+}
+
+TEST_F(SexpObjectEffectsTest, SkyboxModelByNameAndTheMissionsOwn)
+{
+    run("( set-skybox-model \"testsky.tof\" )", true);
+    EXPECT_GE(Background_model, 0);
+    // "default" stands for the mission's skybox model: here none.
+    Mission_info.skybox_model[0] = '\0';
+    run("( set-skybox-model \"DEFAULT\" )", true);
+    EXPECT_EQ(Background_model, -1);
+    snprintf(Mission_info.skybox_model, NAME_LENGTH, "testsky.tof");
+    run("( set-skybox-model \"default\" )", true);
+    EXPECT_GE(Background_model, 0);
+    Mission_info.skybox_model[0] = '\0';
+}
+
+}  // namespace
