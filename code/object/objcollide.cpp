@@ -206,7 +206,10 @@ static int Pair_reserve_ready = 0;  // records of the reserve made ready so far
 // Growth blocks of an earlier pool, kept by a reset for the next level's
 // growth: memory the process already touched costs no page faults, which
 // at level start are most of the price of pairing a battle.
-static std::vector<obj_pair_block> Pair_spare_blocks;
+// Held through a pointer that is never destroyed: a vector freed among the
+// static destructors at exit would drop the last reference to the kept
+// blocks before the leak check of a sanitizer build looks for them.
+static std::vector<obj_pair_block> &Pair_spare_blocks = *new std::vector<obj_pair_block>();
 #define PAIR_RESERVE_STEP 4
 
 // The live list's last pair (the header while the list is empty).
