@@ -148,7 +148,8 @@ void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ss
     if (!ssm_type_valid(ssm_index) || (plan && !ssm_type_valid(plan->ssm_index))) {
         return;
     }
-    if (Ssm_strikes_free.next == &Ssm_strikes_free) {
+    // Before the first level start the lists are not linked yet.
+    if (!Ssm_strikes_free.next || Ssm_strikes_free.next == &Ssm_strikes_free) {
         return;
     }
     ssm_strike *s = Ssm_strikes_free.next;
@@ -198,6 +199,10 @@ static void ssm_launch(const ssm_strike *s, const ssm_info *si, int i, const mat
 
 void ssm_process()
 {
+    // Before the first level start the lists are not linked yet.
+    if (!Ssm_strikes_active.next) {
+        return;
+    }
     // Launching may free objects; the walk keeps its next strike first.
     for (ssm_strike *s = Ssm_strikes_active.next; s != &Ssm_strikes_active;) {
         ssm_strike *next = s->next;

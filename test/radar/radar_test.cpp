@@ -636,8 +636,10 @@ TEST_F(RadarWorld, TheBrightRangeIsTheWeaponRangeRefreshedOnceASecond)
     EXPECT_FLOAT_EQ(Radar_bright_range, 2000.0f);
     EXPECT_EQ(list_of(1, RADAR_BLIP_NORMAL_SHIP).size(), 1u);
 
-    // Out of missiles: no reach, 1500 stands in, but only a second later.
+    // Out of missiles and without guns: no reach, 1500 stands in, but only a
+    // second later.
     Player_ship->weapons.secondary_bank_ammo[0] = 0;
+    Player_ship->weapons.num_primary_banks = 0;
     advance_ms(999);
     radar_frame_start();
     radar_add_contact(world.obj(enemy));

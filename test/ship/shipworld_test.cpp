@@ -1,6 +1,7 @@
 // Ships in the headless test world: created from the bundled data set and
 // from fixture tables, flying under physics with their per-frame step.
 
+#include "ai/ai.h"
 #include "support/test_world.h"
 
 #include "physics/physics.h"
@@ -36,6 +37,8 @@ TEST(ShipWorld, BundledShipsAreCreatedAndFly)
     EXPECT_EQ(world.ship_of(heron)->team, 1);
     EXPECT_GT(world.obj(kestrel)->phys_info.mass, 0.0f);
 
+    // The Heron is told to hold still: an idle fighter would circle.
+    world.ai_of(heron)->mode = AI_MODE_STILL;
     world.hold_throttle(kestrel, 1.0f);
     world.step(30);
     EXPECT_GT(world.obj(kestrel)->pos.z, 1.0f);
