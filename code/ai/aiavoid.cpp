@@ -19,15 +19,6 @@
 
 namespace {
 
-ai_info *record_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    return &Ai_info[shipp->ai_index];
-}
-
 // A sphere of the given radius swept from start to end against the top
 // submodel of the big ship's detail-0 model; true with the nearest hit point.
 bool swept_hit(object *big_objp, const vec3d *start, const vec3d *end, float radius, vec3d *hit)
@@ -176,7 +167,7 @@ int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec
 
 int ai_check_player_in_path(object *objp, const vec3d *goal_point)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     object *player = player_obj;
     if (!aip || !goal_point || !player || player == objp) {
         return 0;
@@ -224,7 +215,7 @@ int ai_check_player_in_path(object *objp, const vec3d *goal_point)
 
 int ai_avoid_player(object *objp, const vec3d *goal_point)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!aip) {
         return 0;
     }

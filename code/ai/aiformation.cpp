@@ -44,15 +44,6 @@ CONSOLE_COMMAND(wing_y_scale, "")
 
 namespace {
 
-ai_info *record_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    return &Ai_info[shipp->ai_index];
-}
-
 float class_speed(const ship *shipp)
 {
     if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
@@ -125,7 +116,7 @@ void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object
     const int leader_objnum = OBJ_INDEX(leader_objp);
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
         const object *o = &obj_array[so->objnum];
-        const ai_info *aip = record_of(o);
+        const ai_info *aip = ai_nav_record_of(o);
         if (!aip) {
             continue;
         }
@@ -191,7 +182,7 @@ bool formation_slot(object *objp, ship *shipp, ai_info *aip, int *slot_out, obje
         }
         int slot = 1;
         for (object *o = obj_used_list.next; o && o != &obj_used_list && o != objp; o = o->next) {
-            const ai_info *other = record_of(o);
+            const ai_info *other = ai_nav_record_of(o);
             if (other && (other->flags & AI_FLAG_OBJECT_FORMATION) && other->goal_obj == aip->goal_obj) {
                 slot++;
             }
@@ -253,7 +244,7 @@ bool ai_formation_fly()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return true;
     }
@@ -274,7 +265,7 @@ bool ai_formation_fly()
         return true;
     }
     const ship *lship = ship_of_object(leader);
-    const ai_info *laip = record_of(leader);
+    const ai_info *laip = ai_nav_record_of(leader);
     if (aip->mode == AI_MODE_WAYPOINTS && laip) {
         aip->waypoint_list = laip->waypoint_list;
         aip->waypoint_repeat = laip->waypoint_repeat;
@@ -399,7 +390,7 @@ void ai_guard()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return;
     }
@@ -555,7 +546,7 @@ void ai_guard_big_ship()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip || aip->guard_obj < 0 || aip->guard_obj >= MAX_OBJECTS) {
         return;
     }
@@ -637,7 +628,7 @@ void ai_stay_near()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return;
     }
@@ -708,7 +699,7 @@ const object *ignored_object(ai_info *aip)
 void ai_chase_without_enemy(object *objp)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return;
     }

@@ -19,6 +19,9 @@
 struct object;
 struct dock_walk_info;
 
+// The AI record of a ship object; null for other objects and bad indices.
+ai_info *ai_nav_record_of(const object *objp);
+
 #define MAX_AI_PATH_POINTS 1000
 // A path is built only after compaction when fewer entries than this are
 // free.

@@ -27,9 +27,7 @@
 ai_path_point Ai_path_points[MAX_AI_PATH_POINTS];
 int Ai_path_points_top = 0;
 
-namespace {
-
-ai_info *record_of(const object *objp)
+ai_info *ai_nav_record_of(const object *objp)
 {
     const ship *shipp = ship_of_object(objp);
     if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
@@ -37,6 +35,8 @@ ai_info *record_of(const object *objp)
     }
     return &Ai_info[shipp->ai_index];
 }
+
+namespace {
 
 float turn_time_of(const ship *shipp)
 {
@@ -113,7 +113,7 @@ void pool_compact()
     static bool marked[MAX_AI_PATH_POINTS];
     memset(marked, 0, sizeof(marked));
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const ai_info *aip = record_of(&obj_array[so->objnum]);
+        const ai_info *aip = ai_nav_record_of(&obj_array[so->objnum]);
         if (!aip || aip->path_count <= 0 || aip->path_first < 0) {
             continue;
         }
@@ -131,7 +131,7 @@ void pool_compact()
     }
     Ai_path_points_top = kept;
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        ai_info *aip = record_of(&obj_array[so->objnum]);
+        ai_info *aip = ai_nav_record_of(&obj_array[so->objnum]);
         if (!aip || aip->path_count <= 0 || aip->path_first < 0 || aip->path_first >= MAX_AI_PATH_POINTS) {
             continue;
         }
@@ -349,7 +349,7 @@ int ai_path_add_model_points(object *goal_objp, int model_path, int step, int co
 
 bool ai_build_path(object *objp, object *goal_objp, int path_num, int attack_path)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     const loaded_model *pm = model_of_ship(goal_objp);
     if (!aip || !pm || !pm->paths || path_num < 0 || path_num >= pm->path_count ||
         pm->paths[path_num].point_count <= 0) {
@@ -403,7 +403,7 @@ bool ai_build_path(object *objp, object *goal_objp, int path_num, int attack_pat
 
 bool ai_build_reverse_path(object *objp, object *goal_objp, int path_num, int count)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     const loaded_model *pm = model_of_ship(goal_objp);
     if (!aip || !pm || !pm->paths || path_num < 0 || path_num >= pm->path_count) {
         return false;
@@ -433,7 +433,7 @@ void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path)
     }
     object *goal_objp = &obj_array[goal_objnum];
     const ship *gship = ship_of_object(goal_objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!gship || !aip) {
         return;
     }
@@ -621,7 +621,7 @@ float ai_path_follow()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return 0.0f;
     }
@@ -739,7 +739,7 @@ float wing_speed_limit(object *objp, const ship *shipp, const ai_info *aip)
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
         object *o = &obj_array[so->objnum];
         const ship *s = ship_of_object(o);
-        const ai_info *other = record_of(o);
+        const ai_info *other = ai_nav_record_of(o);
         if (!s || !other || other->mode != AI_MODE_WAYPOINTS || other->wing_index != aip->wing_index) {
             continue;
         }
@@ -866,7 +866,7 @@ void ai_waypoints()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return;
     }
@@ -917,7 +917,7 @@ void ai_fly_to_ship()
 {
     object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
         return;
     }
