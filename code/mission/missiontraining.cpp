@@ -235,9 +235,9 @@ static void training_unbound_control(const char *action_name)
                                         "before you can continue with your training.",
                                         shown));
     if (choice == 1) {
-        gameseq_post_event(GS_EVENT_END_GAME);
+        GAME_CALL(gameseq_post_event(GS_EVENT_END_GAME));
     } else if (choice == 0) {
-        gameseq_post_event(GS_EVENT_CONTROL_CONFIG);
+        GAME_CALL(gameseq_post_event(GS_EVENT_CONTROL_CONFIG));
     }
 }
 
@@ -828,9 +828,7 @@ static void training_message_box_draw()
             memcpy(text, piece, len);
             text[len] = '\0';
             gr_screen.gf_string(line_x, line_y, text, true);
-            int w = 0;
-            gr_get_string_size(&w, nullptr, text);
-            line_x += w;
+            line_x += split_text_width(text);
             piece = piece_end;
             training_set_markup_color(markup_state_at(piece));
         }
