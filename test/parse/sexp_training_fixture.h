@@ -1,8 +1,9 @@
 // The world of the training operator tests: the query operators' mission
 // world with "Alpha 1" as the player's ship (object, ship and AI record), the
-// ticker under the test's control, no control action used, an empty training
-// context and target trackers that have never seen a target. Everything the
-// rows change on these records is put back afterwards.
+// ticker under the test's control, the default key bindings with no control
+// action used, an empty training context and target trackers that have never
+// seen a target. Everything the rows change on these records is put back
+// afterwards.
 #ifndef TEST_PARSE_SEXP_TRAINING_FIXTURE_H
 #define TEST_PARSE_SEXP_TRAINING_FIXTURE_H
 
@@ -31,6 +32,7 @@ protected:
         saved_frametime = flFrametime;
         play_as(alpha1);
         timestamp_set_ticker(START_TICKER);
+        control_bindings_reset_defaults();
         control_config_clear_used();
         Training_context = {0, -1, 0.0f, 0, -1, 0, 0, 0, 0};
         forget_trackers();
