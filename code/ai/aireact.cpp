@@ -821,20 +821,3 @@ void bay_doors_release(ship *shipp)
     ENGINE_STUB();
     (void)shipp;
 }
-
-void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)big_objp;
-    (void)hit_pos;
-    (void)hit_normal;
-}
-
-void ai_maybe_target_turret(object *objp, object *weapon_objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_objp;
-}
-
