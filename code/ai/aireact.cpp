@@ -743,7 +743,7 @@ void ai_player_friendly_fire(object *attacker_objp, object *hit_objp, object *we
             if (Player_ship) {
                 ship_set_subsys_type_strength(Player_ship, SUBSYSTEM_WEAPONS, 0.0f);
             }
-            mission_mark_training_failed();
+            training_fail();
             mission_do_departure(hit_objp);
             gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_START_FORCED);
         } else if (since_warning > 4.0f) {
