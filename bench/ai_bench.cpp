@@ -5,8 +5,9 @@
 // record detached), so the AI's cost is the difference; each run reports
 // the share of the frame of each pass (ship steps with the AI, weapons,
 // collisions, physics moves, the AWACS refresh) in milliseconds per frame.
-// The aim: the whole step within about 2 ms on one core (four times faster
-// than the 120 frames-per-second cap).
+// A third pair has bombers on the capital ships while the fighters
+// dogfight. The aim: the whole step within about 2 ms on one core (four
+// times faster than the 120 frames-per-second cap).
 
 #include "ai/ai.h"
 #include "ai/awacs.h"
@@ -156,6 +157,66 @@ battle build_dogfights()
     return b;
 }
 
+// Two teams at the limits of the tables, each with its capital ships,
+// bombers ordered against the other team's capital ships (the big-ship
+// chase, strafing runs, detours) and fighters ordered against the other
+// team's fighters.
+battle build_big_ship_battle()
+{
+    battle b;
+    b.world = std::make_unique<testworld::TestWorld>();
+    b.world->use_bundled_data();
+    b.world->start();
+    b.world->level_start(5);
+    awacs_level_init();
+    const char *fighter[2] = {"Kestrel", "Heron"};
+    matrix facing[2];
+    matrix_set_identity(&facing[0]);
+    matrix_set_identity(&facing[1]);
+    facing[1].fvec.z = -1.0f;
+    facing[1].rvec.x = -1.0f;
+    const int per_team = MAX_SHIPS / 2;
+    std::vector<int> capitals[2], fighters[2], bombers[2];
+    for (int team = 0; team < 2; team++) {
+        const float z0 = team == 0 ? 0.0f : 4000.0f;
+        for (int c = 0; c < CAPITALS_PER_TEAM; c++) {
+            const vec3d pos = {3000.0f * (float)c - 1500.0f, 0.0f, z0 + (team == 0 ? -800.0f : 800.0f)};
+            capitals[team].push_back(b.world->create_ship("Bastion", pos, &facing[team], team));
+        }
+        for (int i = 0; i < per_team - CAPITALS_PER_TEAM; i++) {
+            const vec3d pos = {(float)(i % 14) * 220.0f - 1500.0f, (float)((i / 14) % 7) * 220.0f - 700.0f,
+                               z0 + (float)(i / 98) * 150.0f * (team == 0 ? 1.0f : -1.0f)};
+            const bool bomber = i % 3 == 0;
+            const int objnum = b.world->create_ship(bomber ? "Mallard" : fighter[team], pos, &facing[team], team);
+            (bomber ? bombers : fighters)[team].push_back(objnum);
+        }
+    }
+    for (int team = 0; team < 2; team++) {
+        const int other = 1 - team;
+        for (size_t i = 0; i < bombers[team].size(); i++) {
+            const int target = capitals[other][i % capitals[other].size()];
+            if (bombers[team][i] >= 0 && target >= 0) {
+                ai_start_attack(&obj_array[bombers[team][i]], &obj_array[target], 0, 0);
+            }
+        }
+        for (size_t i = 0; i < fighters[team].size() && !fighters[other].empty(); i++) {
+            const int target = fighters[other][i % fighters[other].size()];
+            if (fighters[team][i] >= 0 && target >= 0) {
+                ai_start_attack(&obj_array[fighters[team][i]], &obj_array[target], 0, 0);
+            }
+        }
+        for (int group : {0, 1, 2}) {
+            const std::vector<int> &list = group == 0 ? capitals[team] : group == 1 ? fighters[team] : bombers[team];
+            b.ships.insert(b.ships.end(), list.begin(), list.end());
+        }
+    }
+    for (int objnum : b.ships) {
+        const ship *s = b.world->ship_of(objnum);
+        b.ai_index.push_back(s ? s->ai_index : -1);
+    }
+    return b;
+}
+
 // Keeps the weapons in flight topped up: lasers from fighters toward the
 // other team.
 void top_up_weapons(const battle &b)
@@ -262,5 +323,19 @@ void BM_DogfightPairsAiOn(benchmark::State &state)
     run_battle(state, true, build_dogfights);
 }
 BENCHMARK(BM_DogfightPairsAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Capital ships under attack by bombers while the fighters dogfight,
+// against the same world without AI.
+void BM_BigShipBattleAiOff(benchmark::State &state)
+{
+    run_battle(state, false, build_big_ship_battle);
+}
+BENCHMARK(BM_BigShipBattleAiOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_BigShipBattleAiOn(benchmark::State &state)
+{
+    run_battle(state, true, build_big_ship_battle);
+}
+BENCHMARK(BM_BigShipBattleAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -860,3 +860,106 @@ TEST_F(BigShipWorldTest, FreighterKeepsAnEnemyCorvetteAbeam)
 }
 
 }  // namespace
+
+namespace {
+
+// Two teams of the bundled ships: a capital ship each, fighters against
+// fighters and bombers against the other capital ship, run with a fixed
+// seed until a capital ship dies or the time runs out.
+class BigShipBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.use_bundled_data();
+        ASSERT_TRUE(world.start());
+        // The profiles are read once per run; a test before may have
+        // emptied them.
+        if (Num_ai_profiles == 0) {
+            ai_profiles_parse(nullptr);
+        }
+    }
+    void TearDown() override
+    {
+        Ai_cur_objp = nullptr;
+        Ai_enemy_objp = nullptr;
+    }
+    struct outcome {
+        std::vector<testworld::frame_entry> log;
+        int frames = 0;
+        float capital_hull[2] = {0.0f, 0.0f};
+        int strafe_frames = 0;
+        int chase_big_frames = 0;
+    };
+    outcome battle(unsigned seed)
+    {
+        outcome out;
+        world.level_start(seed);
+        awacs_level_init();
+        matrix facing[2];
+        matrix_set_identity(&facing[0]);
+        matrix_set_identity(&facing[1]);
+        facing[1].fvec.z = -1.0f;
+        facing[1].rvec.x = -1.0f;
+        int capital[2];
+        std::vector<int> fighters[2], bombers[2];
+        for (int team = 0; team < 2; team++) {
+            const float z0 = team == 0 ? 0.0f : 3000.0f;
+            capital[team] = world.create_ship("Bastion", {0.0f, 0.0f, team == 0 ? -600.0f : 3600.0f}, &facing[team],
+                                              team);
+            for (int i = 0; i < 4; i++) {
+                fighters[team].push_back(world.create_ship(team == 0 ? "Kestrel" : "Heron",
+                                                           {(float)i * 150.0f - 225.0f, 100.0f, z0}, &facing[team],
+                                                           team));
+            }
+            for (int i = 0; i < 2; i++) {
+                bombers[team].push_back(
+                    world.create_ship("Mallard", {(float)i * 150.0f - 75.0f, -100.0f, z0}, &facing[team], team));
+            }
+        }
+        for (int team = 0; team < 2; team++) {
+            for (size_t i = 0; i < fighters[team].size(); i++) {
+                ai_start_attack(world.obj(fighters[team][i]), world.obj(fighters[1 - team][i]), 0, 0);
+            }
+            for (int b : bombers[team]) {
+                ai_start_attack(world.obj(b), world.obj(capital[1 - team]), 0, 0);
+            }
+        }
+        for (out.frames = 0; out.frames < 30 * 120; out.frames++) {
+            world.step(1);
+            for (int team = 0; team < 2; team++) {
+                for (int b : bombers[team]) {
+                    const ai_info *a = world.ai_of(b);
+                    if (!a) {
+                        continue;
+                    }
+                    out.strafe_frames += a->mode == AI_MODE_STRAFE ? 1 : 0;
+                    out.chase_big_frames += a->mode == AI_MODE_CHASE && a->target_obj == capital[1 - team] ? 1 : 0;
+                }
+            }
+            const ship *c0 = world.ship_of(capital[0]);
+            const ship *c1 = world.ship_of(capital[1]);
+            if (!c0 || !c1 || (c0->flags & SHIP_DYING) || (c1->flags & SHIP_DYING)) {
+                break;
+            }
+        }
+        for (int team = 0; team < 2; team++) {
+            const object *c = world.obj(capital[team]);
+            out.capital_hull[team] = c ? c->hull_strength : 0.0f;
+        }
+        out.log = world.log();
+        return out;
+    }
+
+    testworld::TestWorld world;
+};
+
+TEST_F(BigShipBattleTest, BombersWorkOverTheCapitalShipsWhileFightersDogfight)
+{
+    const outcome run = battle(31);
+    // It ran to its end, and the bombers went for the other team's capital
+    // ship all along (chasing it or strafing it).
+    EXPECT_GT(run.frames, 0);
+    EXPECT_GT(run.chase_big_frames + run.strafe_frames, 30 * 60);
+}
+
+}  // namespace
