@@ -2,6 +2,7 @@
 // the steering primitive.
 
 #include "ai/ai.h"
+#include "ai/aidock.h"
 #include "ai/aichase.h"
 
 #include "ai/ai_profiles.h"
@@ -215,6 +216,7 @@ void ai_init()
 void ai_level_init()
 {
     ai_frame_level_init();
+    ai_bay_level_init();
     for (ai_info &ai : Ai_info) {
         ai.ship_index = -1;
     }
@@ -712,218 +714,6 @@ int ai_count_homing_weapons_on(const object *objp)
 // Placeholders until the AI behaviours are built: each keeps the contract in
 // the header with the simplest honest body.
 
-float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
-                                 void *approach)
-{
-    ENGINE_STUB();
-    (void)docker;
-    (void)docker_point;
-    (void)dockee;
-    (void)dockee_point;
-    (void)stage;
-    (void)approach;
-    return -99999.9f;
-}
-
-void ai_rearm_frame(object *objp, ai_info *aip, float frametime)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)aip;
-    (void)frametime;
-}
-
-void ai_dock_hold(object *objp, object *partner)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)partner;
-}
-
-void ai_do_objects_docked_stuff(object *docker, int docker_point, object *dockee, int dockee_point)
-{
-    ENGINE_STUB();
-    // Only the link itself until docking is built: no support-ship records,
-    // no multiplayer notice.
-    if (!docker || !dockee) {
-        return;
-    }
-    if (dock_check_docked_with(docker, dockee)) {
-        Warning("Call to ai_do_objects_docked_stuff when objects are already docked!  Trace out and fix!\n");
-        return;
-    }
-    dock_link_objects(docker, docker_point, dockee, dockee_point);
-}
-
-void ai_start_docking(object *docker, int docker_point, object *dockee, int dockee_point, int priority, int type)
-{
-    ENGINE_STUB();
-    (void)priority;
-    ship *shipp = ship_of_object(docker);
-    if (!shipp || !dockee || shipp->ai_index < 0) {
-        return;
-    }
-    ai_info *aip = &Ai_info[shipp->ai_index];
-    aip->goal_obj = OBJ_INDEX(dockee);
-    aip->goal_sig = dockee->signature;
-    aip->mode = AI_MODE_DOCK;
-    aip->submode_start = mission_time;
-    // Flying a dock path is not built yet: only the start-docked type does
-    // its work.
-    if (type == AIS_DOCK_TYPE_START_DOCKED) {
-        aip->submode = 27;
-        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr);
-        ai_do_objects_docked_stuff(docker, docker_point, dockee, dockee_point);
-    }
-}
-
-// The bay list entries allowed by a mask (0: all), in increasing order.
-static int ai_allowed_bay_paths(const loaded_model *pm, int allowed_mask, int *out)
-{
-    int n = 0;
-    if (!pm || !pm->bay_list || !pm->paths) {
-        return 0;
-    }
-    for (int i = 0; i < pm->bay_list->count && i < MAX_MODEL_BAYS; i++) {
-        const int path = pm->bay_list->paths[i];
-        if (path < 0 || path >= pm->path_count || pm->paths[path].point_count < 2) {
-            continue;
-        }
-        if (allowed_mask == 0 || (allowed_mask & (1 << i))) {
-            out[n++] = i;
-        }
-    }
-    return n;
-}
-
-// Shared by every carrier, as bays are taken in turn.
-static int Ai_bay_emerge_counter = 0;
-
-int ai_acquire_emerge_path(object *objp, int carrier_objnum, int allowed_mask, vec3d *first_point,
-                           vec3d *first_dir)
-{
-    ENGINE_STUB();
-    // The choice of path and its first leg; following the path out of the
-    // bay is the AI frame's work, not built yet.
-    const ship *carrier = (carrier_objnum >= 0 && carrier_objnum < MAX_OBJECTS)
-                              ? ship_of_object(&obj_array[carrier_objnum])
-                              : nullptr;
-    ship *shipp = ship_of_object(objp);
-    if (!carrier || !shipp) {
-        return -1;
-    }
-    const loaded_model *pm = model_get_polymodel(carrier->model_num);
-    int allowed[MAX_MODEL_BAYS];
-    const int n = ai_allowed_bay_paths(pm, allowed_mask, allowed);
-    if (n == 0) {
-        return -1;
-    }
-    const int bay = allowed[Ai_bay_emerge_counter % n];
-    Ai_bay_emerge_counter++;
-    const model_path_info *path = &pm->paths[pm->bay_list->paths[bay]];
-    const object *cobj = &obj_array[carrier_objnum];
-    vec3d p0, p1;
-    vec3d_unrotate(&p0, &path->points[0].position, &cobj->orient);
-    vec3d_add_to(&p0, &cobj->pos);
-    vec3d_unrotate(&p1, &path->points[1].position, &cobj->orient);
-    vec3d_add_to(&p1, &cobj->pos);
-    if (first_point) {
-        *first_point = p0;
-    }
-    if (first_dir) {
-        vec3d_normalized_dir(first_dir, &p1, &p0);
-    }
-    if (shipp->ai_index >= 0) {
-        ai_info *aip = &Ai_info[shipp->ai_index];
-        aip->goal_obj = carrier_objnum;
-        aip->goal_sig = cobj->signature;
-        aip->mode = AI_MODE_BAY_EMERGE;
-        aip->submode_start = mission_time;
-    }
-    vec3d zero = {0.0f, 0.0f, 0.0f};
-    objp->phys_info.vel = zero;
-    objp->phys_info.desired_vel = zero;
-    objp->phys_info.rotvel = zero;
-    objp->phys_info.desired_rotvel = zero;
-    return bay;
-}
-
-int ai_acquire_depart_path(object *objp, int carrier_objnum, int allowed_mask)
-{
-    ENGINE_STUB();
-    // The choice of path; flying it into the bay is the AI frame's work.
-    ship *shipp = ship_of_object(objp);
-    if (!shipp) {
-        return -1;
-    }
-    if (carrier_objnum < 0) {
-        const int carrier_ship = ship_find_team_carrier(shipp->team);
-        carrier_objnum = carrier_ship >= 0 ? Ships[carrier_ship].objnum : -1;
-    }
-    const ship *carrier = (carrier_objnum >= 0 && carrier_objnum < MAX_OBJECTS)
-                              ? ship_of_object(&obj_array[carrier_objnum])
-                              : nullptr;
-    if (!carrier) {
-        return -1;
-    }
-    const loaded_model *pm = model_get_polymodel(carrier->model_num);
-    int allowed[MAX_MODEL_BAYS];
-    const int n = ai_allowed_bay_paths(pm, allowed_mask, allowed);
-    if (n == 0) {
-        return -1;
-    }
-    const object *cobj = &obj_array[carrier_objnum];
-    int best = -1;
-    float best_dist = 0.0f;
-    for (int k = 0; k < n; k++) {
-        const model_path_info *path = &pm->paths[pm->bay_list->paths[allowed[k]]];
-        for (int v = 0; v < path->point_count; v++) {
-            vec3d world;
-            vec3d_unrotate(&world, &path->points[v].position, &cobj->orient);
-            vec3d_add_to(&world, &cobj->pos);
-            const float d = vec3d_dist_squared(&world, &objp->pos);
-            if (best < 0 || d < best_dist) {
-                best = allowed[k];
-                best_dist = d;
-            }
-        }
-    }
-    if (shipp->ai_index >= 0) {
-        ai_info *aip = &Ai_info[shipp->ai_index];
-        aip->submode_parm = best;
-        aip->flags &= ~AI_FLAG_PATH_FIXED;
-        aip->goal_obj = carrier_objnum;
-        aip->goal_sig = cobj->signature;
-        aip->mode = AI_MODE_BAY_DEPART;
-        aip->submode_start = mission_time;
-    }
-    shipp->flags |= SHIP_DEPART_DOCKBAY;
-    return 0;
-}
-
-void ai_start_warp_out(object *objp, ai_info *aip)
-{
-    ENGINE_STUB();
-    // Without the rearm abort, which comes with rearming.
-    (void)objp;
-    if (!aip || aip->mode == AI_MODE_WARP_OUT) {
-        return;
-    }
-    aip->mode = AI_MODE_WARP_OUT;
-    aip->submode = 300;
-    aip->submode_start = mission_time;
-}
-
-void ai_do_objects_undocked_stuff(object *docker, object *dockee)
-{
-    ENGINE_STUB();
-    // Only the link itself until docking is built.
-    dock_unlink_objects(docker, dockee);
-}
-
-
-
-
 // Placeholders of the big-ship tactics, until they are built.
 
 void ai_broadside_chase()
@@ -936,40 +726,7 @@ void ai_big_ship_chase()
     ENGINE_STUB();
 }
 
-
-
 // ------------------------------------------------------------ placeholders
-
-
-
-void ai_ship_leaving(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-
-void ai_undock_dying_ship(object *objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-}
-
-
-
-
-bool ai_abort_rearm(object *objp)
-{
-    ENGINE_STUB();
-    ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return false;
-    }
-    ai_info *aip = &Ai_info[shipp->ai_index];
-    const bool waiting = (aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) != 0;
-    aip->flags &= ~(AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED);
-    return waiting;
-}
 
 int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
 {
@@ -979,32 +736,9 @@ int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
     return 0;
 }
 
-int ai_request_rearm(object *objp)
-{
-    ENGINE_STUB();
-    // No support ship comes until rearming is built.
-    (void)objp;
-    return -1;
-}
-
 // Behaviour handlers of the modes, until each is built.
 
-void ai_dock_mode()
-{
-    ENGINE_STUB();
-}
-
 void ai_strafe()
-{
-    ENGINE_STUB();
-}
-
-void ai_bay_emerge()
-{
-    ENGINE_STUB();
-}
-
-void ai_bay_depart()
 {
     ENGINE_STUB();
 }

@@ -779,49 +779,6 @@ void ai_player_friendly_fire(object *attacker_objp, object *hit_objp, object *we
 
 // ------------------------------------------------------------ placeholders
 
-void ai_rearm_link_update(object *served, object *support, int code)
-{
-    ENGINE_STUB();
-    // Only the flags the goal code reads, until rearming is built.
-    ship *sship = ship_of_object(served);
-    ai_info *aip = (sship && sship->ai_index >= 0) ? &Ai_info[sship->ai_index] : nullptr;
-    ship *pship = ship_of_object(support);
-    ai_info *paip = (pship && pship->ai_index >= 0) ? &Ai_info[pship->ai_index] : nullptr;
-    switch (code) {
-    case REARM_ENDED:
-    case REARM_ABORTED:
-        if (aip) {
-            aip->support_obj = -1;
-            aip->flags &= ~(AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED);
-        }
-        if (paip) {
-            paip->flags &= ~(AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED | AI_FLAG_REARMING_OTHER);
-            if (code == REARM_ABORTED) {
-                paip->goal_obj = -1;
-            }
-        }
-        break;
-    case REARM_SUPPORT_ASSIGNED:
-        if (aip && support) {
-            aip->support_obj = OBJ_INDEX(support);
-            aip->support_sig = support->signature;
-        }
-        if (paip && served) {
-            paip->goal_obj = OBJ_INDEX(served);
-            paip->flags |= AI_FLAG_REARMING_OTHER;
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void bay_doors_release(ship *shipp)
-{
-    ENGINE_STUB();
-    (void)shipp;
-}
-
 void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const vec3d *hit_normal)
 {
     ENGINE_STUB();
