@@ -714,32 +714,7 @@ int ai_count_homing_weapons_on(const object *objp)
 // Placeholders until the AI behaviours are built: each keeps the contract in
 // the header with the simplest honest body.
 
-// Placeholders of the big-ship tactics, until they are built.
-
-void ai_broadside_chase()
-{
-    ENGINE_STUB();
-}
-
-void ai_big_ship_chase()
-{
-    ENGINE_STUB();
-}
-
 // ------------------------------------------------------------ placeholders
 
-int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_objnum;
-    return 0;
-}
-
 // Behaviour handlers of the modes, until each is built.
-
-void ai_strafe()
-{
-    ENGINE_STUB();
-}
 
