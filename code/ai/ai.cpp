@@ -709,12 +709,3 @@ int ai_count_homing_weapons_on(const object *objp)
     }
     return count;
 }
-
-// -------------------------------------------------------------------------
-// Placeholders until the AI behaviours are built: each keeps the contract in
-// the header with the simplest honest body.
-
-// ------------------------------------------------------------ placeholders
-
-// Behaviour handlers of the modes, until each is built.
-

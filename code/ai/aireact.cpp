@@ -776,6 +776,3 @@ void ai_player_friendly_fire(object *attacker_objp, object *hit_objp, object *we
         Player_ship->team = Iff_traitor;
     }
 }
-
-// ------------------------------------------------------------ placeholders
-
