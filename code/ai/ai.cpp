@@ -924,18 +924,6 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee)
 
 
 
-// Placeholders of the big-ship tactics, until they are built.
-
-void ai_broadside_chase()
-{
-    ENGINE_STUB();
-}
-
-void ai_big_ship_chase()
-{
-    ENGINE_STUB();
-}
-
 
 
 // ------------------------------------------------------------ placeholders
@@ -971,14 +959,6 @@ bool ai_abort_rearm(object *objp)
     return waiting;
 }
 
-int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_objnum;
-    return 0;
-}
-
 int ai_request_rearm(object *objp)
 {
     ENGINE_STUB();
@@ -990,11 +970,6 @@ int ai_request_rearm(object *objp)
 // Behaviour handlers of the modes, until each is built.
 
 void ai_dock_mode()
-{
-    ENGINE_STUB();
-}
-
-void ai_strafe()
 {
     ENGINE_STUB();
 }

@@ -4,6 +4,7 @@
 // Ai_enemy_objp of the running AI frame.
 
 #include "ai/ai.h"
+#include "ai/aibigship.h"
 #include "ai/aichase.h"
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
@@ -87,16 +88,6 @@ void formation_turn(const vec3d *goal, object *objp, ai_info *aip, float bank = 
     turn_to(goal, objp, bank);
 }
 
-// The right vector that keeps the wings level while flying along w.
-vec3d level_right(const vec3d *w)
-{
-    vec3d r = {w->z, 0.0f, -w->x};
-    if (vec3d_mag_squared(&r) < 0.001f) {
-        r.y = 1.0f;
-    }
-    return r;
-}
-
 void set_speed(ai_info *aip, const ship *shipp, float speed)
 {
     const float top = shipp ? shipp->current_max_speed : 0.0f;
@@ -132,15 +123,6 @@ fix seeded_burn_end(const object *objp)
     return fix_after(SECOND + seeded_rand_int(OBJ_INDEX(objp)) / 4);
 }
 
-void refresh_predicted(ai_info *aip, const object *enemy)
-{
-    if ((int32_t)mission_time >= (int32_t)aip->predict_stamp) {
-        aip->predicted_enemy_pos = enemy->pos;
-        const ai_profile *p = Mission_info.ai_profile;
-        aip->predict_stamp = fix_after(p ? p->predict_position_delay[chase_skill()] : 0);
-    }
-}
-
 void enter(ai_info *aip, int submode)
 {
     aip->submode = submode;
@@ -173,18 +155,7 @@ bool pursues(const ship *pursuer, const ship *enemy)
     return false;
 }
 
-bool any_secondary_loaded(const ship *shipp)
-{
-    const ship_weapon *sw = &shipp->weapons;
-    for (int i = 0; i < sw->num_secondary_banks && i < MAX_SHIP_SECONDARY_BANKS; i++) {
-        if (sw->secondary_bank_ammo[i] > 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void aspect_lock(object *objp, ai_info *aip, object *enemy, float dist, float real_dot, bool hidden)
+void aspect_lock(ai_info *aip, object *enemy, const vec3d *dir, float dist, bool hidden)
 {
     const ship *eship = ship_of_object(enemy);
     if ((eship && (eship->flags & SHIP_HIDDEN_FROM_SENSORS)) || hidden) {
@@ -192,40 +163,7 @@ void aspect_lock(object *objp, ai_info *aip, object *enemy, float dist, float re
         aip->flags &= ~AI_FLAG_SEEKING_LOCK;
         return;
     }
-    ship *shipp = ship_of_object(objp);
-    const ship_weapon *sw = &shipp->weapons;
-    const int bank = sw->current_secondary_bank;
-    if (bank < 0 || bank >= sw->num_secondary_banks || bank >= MAX_SHIP_SECONDARY_BANKS) {
-        return;
-    }
-    const int cls = sw->secondary_bank_weapons[bank];
-    const weapon_class_info *wc = (cls >= 0 && cls < MAX_WEAPON_TYPES) ? &Weapon_classes[cls] : nullptr;
-    if (!any_secondary_loaded(shipp) || !wc || !(wc->flags & WCF_HOMING_ASPECT)) {
-        aip->target_locked = 0;
-        aip->aspect_lock_age = 0.0f;
-        aip->flags &= ~AI_FLAG_SEEKING_LOCK;
-        return;
-    }
-    const float r = enemy->radius;
-    const float lock_dist = r >= 100.0f ? 200.0f : 300.0f - r;
-    if (dist > lock_dist) {
-        aip->flags |= AI_FLAG_SEEKING_LOCK;
-    } else {
-        aip->flags &= ~AI_FLAG_SEEKING_LOCK;
-    }
-    aip->target_locked = 0;
-    if (real_dot > 0.9f - 0.5f * r / (dist + r)) {
-        aip->aspect_lock_age += Ai_frametime;
-        if (aip->aspect_lock_age >= wc->min_lock_time) {
-            aip->aspect_lock_age = wc->min_lock_time;
-            aip->target_locked = 1;
-        }
-    } else {
-        aip->aspect_lock_age -= 2.0f * Ai_frametime;
-        if (aip->aspect_lock_age < 0.0f) {
-            aip->aspect_lock_age = 0.0f;
-        }
-    }
+    ai_update_aspect_lock(aip, dir, dist, enemy->radius);
 }
 
 // The stealth sight table.
@@ -431,7 +369,7 @@ void ai_chase()
     }
 
     // 5. Remembered position.
-    refresh_predicted(aip, enemy);
+    ai_known_enemy_position(objp, enemy, aip, nullptr, nullptr);
     ai_chase_view v = {};
     v.dist = vec3d_dist_quick(&objp->pos, &aip->predicted_enemy_pos);
     vec3d vec_to_enemy;
@@ -447,7 +385,7 @@ void ai_chase()
     }
 
     // 7. Aspect lock.
-    aspect_lock(objp, aip, enemy, v.dist, real_dot, hidden);
+    aspect_lock(aip, enemy, &vec_to_enemy, v.dist, hidden);
 
     // 8. Aim point.
     vec3d aim;
@@ -595,9 +533,8 @@ void ai_chase_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float
     if (dist <= 500.0f) {
         turn_to(&goal, objp, bank_rate, gun);
     } else {
-        vec3d w;
-        vec3d_normalized_dir(&w, aim, &objp->pos);
-        const vec3d right = level_right(&w);
+        vec3d right;
+        ai_level_right_vector(&right, aim, &objp->pos);
         turn_to(&goal, objp, bank_rate, gun, &right);
     }
     ai_attack_set_speed(aip, dist, a, b);
@@ -802,7 +739,7 @@ void ai_chase_avoid()
         aip->stealth_known_vel = enemy->phys_info.vel;
         aip->stealth_known_stamp = timestamp_now();
     }
-    refresh_predicted(aip, enemy);
+    ai_known_enemy_position(objp, enemy, aip, nullptr, nullptr);
     vec3d v;
     const float d = vec3d_normalized_dir(&v, &aip->predicted_enemy_pos, &objp->pos);
     const float f = -vec3d_dot(&objp->orient.fvec, &v);
@@ -877,7 +814,7 @@ void ai_evade()
     if (!enemy || !aip || !sip) {
         return;
     }
-    refresh_predicted(aip, enemy);
+    ai_known_enemy_position(objp, enemy, aip, nullptr, nullptr);
     const vec3d e = aip->predicted_enemy_pos;
     ai_set_throttle(aip, ai_evade_throttle(objp));
     if (more_than(aip->submode_start, SECOND / 2) && sip->afterburner_fuel > 0.0f && fuel_test(objp)) {

@@ -96,10 +96,6 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
 
 // ----------------------------------------------------- later behaviour parts
 
-// Chase of a ship whose type attempts broadsides.
-void ai_broadside_chase();
-// Chase against a big ship.
-void ai_big_ship_chase();
 // 1 while the ship steers around a big ship on its way to goal_point (null:
 // none) within time seconds, ignoring ignore_objp; 0 otherwise.
 int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time);

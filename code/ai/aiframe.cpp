@@ -4,6 +4,7 @@
 // self-destruction of disabled ships, departures, subsystem turning).
 
 #include "ai/ai.h"
+#include "ai/aibigship.h"
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"
@@ -576,6 +577,9 @@ void ai_mode_dispatch(ai_info *aip)
         Ai_hooks.path_follow();
         break;
     }
+    case AI_MODE_BIG_SHIP:
+        ai_big_ship_mode();
+        break;
     case AI_MODE_SAFETY:
         ai_safety(objp, aip);
         break;

@@ -743,7 +743,7 @@ void ai_player_friendly_fire(object *attacker_objp, object *hit_objp, object *we
             if (Player_ship) {
                 ship_set_subsys_type_strength(Player_ship, SUBSYSTEM_WEAPONS, 0.0f);
             }
-            mission_mark_training_failed();
+            training_fail();
             mission_do_departure(hit_objp);
             gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_START_FORCED);
         } else if (since_warning > 4.0f) {
@@ -821,20 +821,3 @@ void bay_doors_release(ship *shipp)
     ENGINE_STUB();
     (void)shipp;
 }
-
-void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const vec3d *hit_normal)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)big_objp;
-    (void)hit_pos;
-    (void)hit_normal;
-}
-
-void ai_maybe_target_turret(object *objp, object *weapon_objp)
-{
-    ENGINE_STUB();
-    (void)objp;
-    (void)weapon_objp;
-}
-

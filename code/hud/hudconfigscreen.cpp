@@ -319,7 +319,12 @@ void save_file()
         return;
     }
     if (!name[0]) {
-        std::snprintf(name, sizeof(name), "hud_%d", HC_num_files + 1);
+        // The count can name a listed file (another was removed, or one
+        // came with the data): never write over it.
+        int n = HC_num_files + 1;
+        do {
+            std::snprintf(name, sizeof(name), "hud_%d", n++);
+        } while (file_index(name) >= 0);
     }
     file_append(name);
     hud_config_color_file_write(name);

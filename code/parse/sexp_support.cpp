@@ -8,6 +8,8 @@
 #include "globalincs/pstypes.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
+#include "io/timer.h"
+#include "math/floating.h"
 #include "math/vecmat.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
@@ -458,5 +460,27 @@ void sexp_set_variable_text(int slot, const char *text)
     v.type |= SEXP_VARIABLE_MODIFIED;
     if (game_is_multiplayer() && multi_is_server() && (v.type & SEXP_VARIABLE_NETWORK)) {
         send_mission_variable_set(slot, v.text);
+    }
+}
+
+void sexp_for_named_subsystems(int ship_node, void (*change)(ship_subsys *ss, void *data), void *data)
+{
+    ship *shipp = sexp_living_ship(sexp_node_text(ship_node));
+    if (!shipp || !change) {
+        return;
+    }
+    for (int n = ship_node >= 0 ? Sexp_nodes[ship_node].rest : -1; n >= 0; n = Sexp_nodes[n].rest) {
+        ship_subsys *ss = ship_find_subsys_by_name(shipp, sexp_node_text(n));
+        if (!ss) {
+            break;
+        }
+        change(ss, data);
+    }
+}
+
+void sexp_turret_delay_first_shot(ship_subsys *ss)
+{
+    if (ss) {
+        ss->turret_next_fire_check = timestamp((int)rand_float_range(50.0f, 4000.0f));
     }
 }

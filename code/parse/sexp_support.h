@@ -151,6 +151,15 @@ int sexp_variable_slot_of_node(int node, const char *op_name);
 // multiplayer game, sends a network variable's new value to every player.
 void sexp_set_variable_text(int slot, const char *text);
 
+// The living ship named at ship_node, then each subsystem named after it in
+// order, up to the first name the ship does not have: calls change(ss, data)
+// for each. Nothing for a ship that is not here.
+void sexp_for_named_subsystems(int ship_node, void (*change)(ship_subsys *ss, void *data), void *data);
+
+// A freed turret's first shot waits a random 50 to 4000 ms, so that turrets
+// freed together do not all fire on the same frame.
+void sexp_turret_delay_first_shot(ship_subsys *ss);
+
 // The stream of "play-sound-from-file", -1 none.
 extern int Sexp_sound_stream;
 

@@ -5,6 +5,7 @@
 #include "ship/ship.h"
 
 #include "ai/ai.h"
+#include "ai/aibigship.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hud.h"
 #include "iff_defs/iff_defs.h"
@@ -689,19 +690,10 @@ bool ship_dumbfire_threat(const ship *shipp)
     if (!shipp || (game_is_multiplayer() && multi_is_observer())) {
         return false;
     }
-    if (shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO || shipp->objnum < 0 || shipp->objnum >= MAX_OBJECTS) {
+    if (shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
         return false;
     }
-    ai_info *aip = &Ai_info[shipp->ai_index];
-    const int w = aip->threat_weapon_obj;
-    if (w < 0 || w >= MAX_OBJECTS) {
-        return false;
-    }
-    if (obj_array[w].signature != aip->threat_weapon_sig || obj_array[w].type != OBJ_WEAPON) {
-        aip->threat_weapon_obj = -1;
-        return false;
-    }
-    return ai_weapon_time_to_reach(&obj_array[shipp->objnum], &obj_array[w]) > 0.0f;
+    return ai_threat_weapon_time(&Ai_info[shipp->ai_index]) > 0.0f;
 }
 
 // ------------------------------------------------------------- docked groups

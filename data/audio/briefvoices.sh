@@ -4,7 +4,8 @@
 #
 #   briefvoices.sh OUTDIR
 # OUTDIR/briefing gets picket_brief2.ogg (1.5 s, the briefing's second
-# stage); OUTDIR/command_briefings gets picket_cb1.ogg (1 s, the command briefing's
+# stage) and alert_orders.ogg (1.2 s, the orders of the campaign's red
+# alert); OUTDIR/command_briefings gets picket_cb1.ogg (1 s, the command briefing's
 # first stage); OUTDIR/debriefing gets picket_debrief1.ogg (2 s, the
 # debriefing's first stage).
 set -eu
@@ -22,5 +23,6 @@ voice() {
     "$oggenc" -Q -o "$1" "$work/v.wav"
 }
 voice "$out/briefing/picket_brief2.ogg" 1.5 330
+voice "$out/briefing/alert_orders.ogg" 1.2 392
 voice "$out/command_briefings/picket_cb1.ogg" 1.0 262
 voice "$out/debriefing/picket_debrief1.ogg" 2.0 294

@@ -7,6 +7,7 @@
 #include "hud/hudconfigscreen.h"
 
 #include "../popup/popup_fixture.h"
+#include "support/test_util.h"
 
 #include "cfile/cfile.h"
 #include "gamesequence/gamesequence.h"
@@ -405,6 +406,29 @@ TEST_F(HudConfigScreen, SavingNamesListsAndTheFileLimit)
     // A listed name still saves.
     save_as("alpha");
     EXPECT_TRUE(saved("alpha.hcf"));
+}
+
+TEST_F(HudConfigScreen, AnEmptyNameNeverWritesOverAListedFile)
+{
+    // Two listed, one of them already "hud_3": the new file is the next
+    // free number, and the listed one keeps its colours.
+    write_hcf("hud_2", 1);
+    write_hcf("hud_3", 2);
+    rescan();
+    open();
+    ASSERT_EQ(HC_num_files, 2);
+    const std::string before = testutil::read_file(players() + "/hud_3.hcf");
+    click(region_at(7));
+    click(button_at(HC_RED_UP));
+    save_as("");
+    EXPECT_TRUE(saved("hud_4.hcf"));
+    EXPECT_EQ(testutil::read_file(players() + "/hud_3.hcf"), before);
+    EXPECT_EQ(HC_num_files, 3);
+    EXPECT_STREQ(HC_filenames[2], "hud_4");
+    // Once more: hud_4 is taken now as well.
+    save_as("");
+    EXPECT_TRUE(saved("hud_5.hcf"));
+    EXPECT_EQ(HC_num_files, 4);
 }
 
 TEST_F(HudConfigScreen, NamesWithPathCharactersAreRefusedWithAPopup)

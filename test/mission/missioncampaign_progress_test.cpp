@@ -331,7 +331,8 @@ namespace {
 // The campaign we ship, read from the data set with its own missions: the
 // training leads to the depot, whose goal picks the strike or the fallback,
 // with the drifting freighter offered as a side trip; the depot grants the
-// Mallard when its goal is held.
+// Mallard when its goal is held. The strike ends in a red alert whose
+// recall mission follows it before the end.
 TEST_F(CampaignTest, BundledCampaignBranchesAndOffersItsLoop)
 {
     set_ship_classes({"Kestrel", "Heron", "Mallard"}, {true, true, true});
@@ -339,7 +340,7 @@ TEST_F(CampaignTest, BundledCampaignBranchesAndOffersItsLoop)
     const std::string folder = std::string(SOURCE_ROOT_DIR) + "/data/missions/";
     std::vector<std::pair<std::string, std::string>> files;
     for (const char *name : {"Corvessan2.cc2", "nw-training.cv2", "nw-depot.cv2", "nw-strike.cv2",
-                             "nw-fallback.cv2", "nw-freighter.cv2"}) {
+                             "nw-fallback.cv2", "nw-freighter.cv2", "nw-recall.cv2"}) {
         const std::string text = testutil::read_file(folder + name);
         ASSERT_FALSE(text.empty()) << name;
         files.push_back({name, text});
@@ -349,7 +350,7 @@ TEST_F(CampaignTest, BundledCampaignBranchesAndOffersItsLoop)
     // A new pilot finds it.
     EXPECT_EQ(mission_campaign_load_for_player(Player), 0);
     EXPECT_STREQ(Campaign.name, "Night Watch");
-    ASSERT_EQ(Campaign.num_missions, 5);
+    ASSERT_EQ(Campaign.num_missions, 6);
     EXPECT_EQ(Campaign.ships_allowed[2], 0);  // the Mallard is earned
     EXPECT_EQ(Campaign.weapons_allowed[2], 0);
     campaign_list_build(0, 1, 0);
@@ -394,11 +395,18 @@ TEST_F(CampaignTest, BundledCampaignBranchesAndOffersItsLoop)
         EXPECT_STREQ(Current_mission_filename, held ? "nw-strike.cv2" : "nw-fallback.cv2");
         EXPECT_EQ(Campaign.loop_enabled, 0);
 
+        if (held) {
+            mission_campaign_store_goals_events();
+            mission_campaign_eval_next();
+            mission_campaign_mission_over(1);
+            EXPECT_STREQ(Current_mission_filename, "nw-recall.cv2");
+        }
+
         mission_campaign_store_goals_events();
         mission_campaign_eval_next();
         EXPECT_EQ(Campaign.next_mission, -1);
         mission_campaign_mission_over(1);
-        EXPECT_EQ(Campaign.num_missions_completed, 4);
+        EXPECT_EQ(Campaign.num_missions_completed, held ? 5 : 4);
         std::remove(single_path("Alpha.Corvessan2.cs2").c_str());
     }
 }

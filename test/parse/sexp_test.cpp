@@ -238,17 +238,18 @@ int test_body(int node, int, int op_value)
 TEST(SexpRegistry, RegisteredBodyIsFoundByRowAndValueAndTwiceIsFatal)
 {
     auto r = testutil::run_in_child([] {
-        const sexp_body_row rows[] = {{OP_KAMIKAZE, test_body}, {OP_NOT_KAMIKAZE, test_body}};
+        // Two operators that no family gives a body: the AI goals.
+        const sexp_body_row rows[] = {{OP_AI_CHASE, test_body}, {OP_AI_CHASE_WING, test_body}};
         sexp_register_operator_bodies(rows, 2);
-        sexp_op_body body = sexp_operator_body(sexp_operator_index("not-kamikaze"));
-        printf("found=%d same=%d\n", body ? body(1, -1, OP_NOT_KAMIKAZE) == 1 + OP_NOT_KAMIKAZE : -1,
-               sexp_operator_body(OP_KAMIKAZE) == body ? 1 : 0);
+        sexp_op_body body = sexp_operator_body(sexp_operator_index("ai-chase-wing"));
+        printf("found=%d same=%d\n", body ? body(1, -1, OP_AI_CHASE_WING) == 1 + OP_AI_CHASE_WING : -1,
+               sexp_operator_body(OP_AI_CHASE) == body ? 1 : 0);
         fflush(stdout);
         sexp_register_operator_bodies(rows, 1);
     });
     EXPECT_NE(r.out.find("found=1 same=1"), std::string::npos) << r.out;
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find("Operator 'kamikaze' has two bodies."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Operator 'ai-chase' has two bodies."), std::string::npos) << r.err;
 }
 
 // ---- pool ----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
+#include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
@@ -24,6 +25,7 @@
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <strings.h>
 
 namespace missionrunner {
 
@@ -197,18 +199,35 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         Player->objnum = -1;
     }
     snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", filename.c_str());
+    if (!campaign_.empty()) {
+        if (mission_campaign_load(campaign_.c_str(), Player, 0) != 0) {
+            ADD_FAILURE() << "campaign " << campaign_ << " did not load";
+            return false;
+        }
+        Campaign.current_mission = -1;
+        for (int i = 0; i < Campaign.num_missions; i++) {
+            if (!strcasecmp(Campaign.missions[i].name, filename.c_str())) {
+                Campaign.current_mission = i;
+            }
+        }
+        if (Campaign.current_mission < 0) {
+            ADD_FAILURE() << filename << " is not a mission of " << campaign_;
+            return false;
+        }
+    }
     gameseq_init();
     gameseq_set_dispatch(&Recording_dispatch);
     Posted_events = &posted_events_;
     Game_call_observer = runner_observer;
-    game_mode = GM_NORMAL;
+    const int mode = GM_NORMAL | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
+    game_mode = mode;
     const int ok = game_start_mission();
     if (!ok) {
         ADD_FAILURE() << "mission " << filename << " did not start";
         return false;
     }
     started_ = true;
-    game_mode = GM_NORMAL | GM_IN_MISSION;
+    game_mode = mode | GM_IN_MISSION;
     mission_not_started = 0;
     // In flight now, as the game's own road leaves it after the briefing:
     // messages are heard and shown from here on. What the start posted is

@@ -48,6 +48,9 @@ public:
     // The player's ship flown by the AI (the mission flag "player's ship
     // under AI control") or holding its position (the default).
     void set_player_ai(bool on);
+    // Before start: play the mission as the current mission of the campaign
+    // file (read before the mission, as the game does), in campaign mode.
+    void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
 
     // Runs frames of frametime seconds; stops early when until returns true
     // after a frame. The number of frames run.
@@ -87,6 +90,7 @@ private:
     int frame_ = 0;
     bool started_ = false;
     bool player_ai_ = false;
+    std::string campaign_;
 };
 
 // Messages sent through the queue so far, oldest first (the runner records

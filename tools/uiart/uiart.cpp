@@ -18,9 +18,17 @@
 //   dots Base X Y W H LEVELS HOTSPOT a level bar: LEVELS frames (Base0000 on)
 //                                    of LEVELS dots W / LEVELS wide, frame i
 //                                    with dots 0 to i lit
+//   picture Base X Y W H HOTSPOT Label
+//                                    an alpha-only picture (Base.pcx): a
+//                                    thick outline and the label, white on
+//                                    black, each pixel's index its grey level
+//                                    in 16 steps (0-15, the range of
+//                                    alpha-only bitmaps); the background
+//                                    shows its outline dimly
 //
 // FRAMES lists the frame numbers to draw, as digits: "12" for a screen
-// button (highlighted and pressed), "0123" where all four are loaded. Each
+// button (highlighted and pressed), "0123" where all four are loaded, and 4
+// for a fifth frame (a button that can show a warning). Each
 // frame is a flat picture in its state's colour with the label, written as
 // Base0001.pcx and so on. The background shows every button in its normal
 // state with its label (screen buttons load no normal frame). The mask is an
@@ -30,6 +38,7 @@
 //
 // Pictures are drawn by ImageMagick; nothing else is read but the font.
 
+#include "../common/image_io.h"
 #include "../common/tool_common.h"
 
 #include <fstream>
@@ -54,6 +63,13 @@ struct Region {
     int hotspot = 0;
 };
 
+struct Picture {
+    std::string base;
+    Rect r;
+    int hotspot = 0;
+    std::string label;
+};
+
 struct Dots {
     std::string base;
     Rect r;
@@ -68,16 +84,20 @@ struct Resolution {
     std::vector<Button> buttons;
     std::vector<Region> regions;
     std::vector<Dots> dots;
+    std::vector<Picture> pictures;
 };
 
-// Frame colours: normal, highlighted, pressed, disabled. Tests read them
+// Frame colours: normal, highlighted, pressed, disabled, warning. Tests read them
 // back from screenshots; keep them far apart and away from pure green (the
 // transparent colour).
 // Every picture has a colour that is not grey, so that ImageMagick writes
 // it with a palette (a grey one would become a grey-scale file).
-const char *const FRAME_FILL[4] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64"};
-const char *const FRAME_TEXT[4] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0"};
-const char *const FRAME_EDGE[4] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c"};
+const int FRAME_STATES = 5;
+const char *const FRAME_FILL[FRAME_STATES] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64", "#a03cb4"};
+const char *const FRAME_TEXT[FRAME_STATES] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0", "#ffffff"};
+const char *const FRAME_EDGE[FRAME_STATES] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c", "#e0a0f0"};
+// The dim outline of an alpha-only picture on the background.
+const char *const PICTURE_OUTLINE = "#2a4a3a";
 // Level bars: the track and its unlit and lit dots.
 const char *const DOTS_TRACK = "#141e2a";
 const char *const DOTS_UNLIT = "#2c4058";
@@ -194,8 +214,8 @@ std::vector<Resolution> read_description(const std::string &path)
             }
             b.frames = word("frames");
             for (char c : b.frames) {
-                if (c < '0' || c > '3') {
-                    tool_fail("%s: frames are digits 0 to 3", where.c_str());
+                if (c < '0' || c >= '0' + FRAME_STATES) {
+                    tool_fail("%s: frames are digits 0 to %d", where.c_str(), FRAME_STATES - 1);
                 }
             }
             b.label = rest();
@@ -210,6 +230,16 @@ std::vector<Resolution> read_description(const std::string &path)
             }
             d.hotspot = hotspot();
             res.dots.push_back(d);
+        } else if (kind == "picture") {
+            Picture p;
+            p.base = word("a base name");
+            p.r = rect();
+            p.hotspot = hotspot();
+            if (p.hotspot == res.mask_fill) {
+                tool_fail("%s: hot spot %d equals the fill", where.c_str(), p.hotspot);
+            }
+            p.label = rest();
+            res.pictures.push_back(p);
         } else if (kind == "region") {
             Region g;
             g.r = rect();
@@ -311,6 +341,9 @@ void write_mask(const Resolution &res, const std::string &path)
     for (const Dots &d : res.dots) {
         fill(pixels, res.w, res.h, d.r, d.hotspot);
     }
+    for (const Picture &p : res.pictures) {
+        fill(pixels, res.w, res.h, p.r, p.hotspot);
+    }
     // Index 0 black; the others in colours a person can tell apart.
     uint8_t palette[768];
     for (int i = 0; i < 256; i++) {
@@ -389,6 +422,9 @@ struct Painter {
             for (const Region &g : res.regions) {
                 a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
             }
+            for (const Picture &p : res.pictures) {
+                a.insert(a.end(), {"-fill", "none", "-stroke", PICTURE_OUTLINE, "-draw", rect_draw(p.r), "+stroke"});
+            }
             for (const Dots &d : res.dots) {
                 const std::vector<std::string> blk = dots_frame(d, 0);
                 a.insert(a.end(), blk.begin(), blk.end());
@@ -425,9 +461,68 @@ struct Painter {
                 a.insert(a.end(), blk.begin(), blk.end());
             }
         }
+        // Pictures go out as grey images first; their palette files are
+        // written below, index by index.
+        const std::string grey_dir = res.pictures.empty() ? std::string() : tool_make_temp_dir();
+        std::vector<std::string> grey_files;
+        for (const Picture &p : res.pictures) {
+            const std::vector<std::string> blk = picture_grey(res, p, grey_dir + "/" + p.base + ".pgm");
+            a.insert(a.end(), blk.begin(), blk.end());
+            grey_files.push_back(p.base + ".pgm");
+        }
         a.insert(a.end(), {"+dither", "-colors", "200", "-type", "Palette"});
         a.push_back(res.background.empty() ? "null:" : "PCX:" + out_dir + "/" + res.background + ".pcx");
         run(a);
+        for (const Picture &p : res.pictures) {
+            write_alpha_picture(grey_dir + "/" + p.base + ".pgm", out_dir + "/" + p.base + ".pcx");
+        }
+        if (!grey_dir.empty()) {
+            tool_remove_tree(grey_dir, grey_files);
+        }
+    }
+
+    // An alpha-only picture as a grey image written to grey_path, as convert
+    // arguments inside parentheses: a three-pixel white outline (the whole
+    // picture when it is too small for one) and the label.
+    std::vector<std::string> picture_grey(const Resolution &res, const Picture &p, const std::string &grey_path) const
+    {
+        const Rect whole = {0, 0, p.r.w, p.r.h};
+        std::vector<std::string> a = {"(", "-size", geometry(p.r), "xc:black", "+antialias", "-stroke", "none",
+                                      "-fill", "white", "-draw", rect_draw(whole)};
+        if (p.r.w > 8 && p.r.h > 8) {
+            a.insert(a.end(), {"-fill", "black", "-draw", rect_draw({3, 3, p.r.w - 6, p.r.h - 6})});
+        }
+        a.push_back("-antialias");
+        const int points = std::min(label_points(res, p.r), p.r.h - 6);
+        if (!p.label.empty() && points >= 6) {
+            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(points), "-fill", "white", "-gravity",
+                               "center", "-annotate", "+0+0", p.label, "+gravity"});
+        }
+        a.insert(a.end(), {"-colorspace", "gray", "-depth", "8", "-write", "PGM:" + grey_path, "+delete", ")"});
+        return a;
+    }
+
+    // The grey image as an 8-bit PCX whose indices are the grey levels in
+    // 16 steps over a grey palette.
+    static void write_alpha_picture(const std::string &grey_path, const std::string &pcx_path)
+    {
+        std::vector<ToolImage> images;
+        image_load_file(grey_path, images);
+        if (images.size() != 1) {
+            tool_fail("%s: expected one image", grey_path.c_str());
+        }
+        const ToolImage &img = images[0];
+        std::vector<uint8_t> pixels((size_t)img.width * img.height);
+        for (int y = 0; y < img.height; y++) {
+            for (int x = 0; x < img.width; x++) {
+                pixels[(size_t)y * img.width + x] = (uint8_t)((img.pixel(x, y)[0] * 15 + 127) / 255);
+            }
+        }
+        uint8_t palette[768] = {};
+        for (int i = 0; i < 16; i++) {
+            palette[i * 3 + 0] = palette[i * 3 + 1] = palette[i * 3 + 2] = (uint8_t)(i * 17);
+        }
+        tool_write_file(pcx_path, encode_pcx8(img.width, img.height, pixels, palette));
     }
 };
 

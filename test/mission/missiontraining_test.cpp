@@ -1,0 +1,692 @@
+// Training missions: the directives list as frame sequences under a
+// controllable ticker (the 3000 ms delay, key lines, the "Training failed"
+// filter, the window shifting with keep and old lines), its drawing through
+// the recording renderer, the instructor's message queue, start timing,
+// markup, voices through recorded sound and stream calls, the token
+// expansion as a table, killing and failing.
+#include "parse/sexp_training_fixture.h"
+
+#include "controlconfig/controlsconfig.h"
+#include "gamesequence/gamesequence.h"
+#include "globalincs/alphacolors.h"
+#include "graphics/font.h"
+#include "hud/hud.h"
+#include "mission/missiongoals.h"
+#include "mission/missionmessage.h"
+#include "mission/missionparse.h"
+#include "mission/missiontraining.h"
+#include "parse/parse_test_util.h"
+#include "parse/textutil.h"
+#include "ship/ship.h"
+#include "support/recording_renderer.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sexpstatus::secs;
+using sexptraining::START_TICKER;
+
+// One string drawn, with the colour current when it was drawn.
+struct drawn_text {
+    int x, y;
+    std::string text;
+    int r, g, b;
+};
+std::vector<drawn_text> Drawn;
+void record_string(int x, int y, const char *text, bool)
+{
+    const color &c = gr_screen.current_color;
+    Drawn.push_back({x, y, text ? text : "", c.red, c.green, c.blue});
+}
+// Six pixels a character, so that wrapping does not hang on a font.
+void measure_six(int *w, int *h, const char *text, int len)
+{
+    int n = 0;
+    while (text && text[n] && n < len) {
+        n++;
+    }
+    if (w) {
+        *w = 6 * n;
+    }
+    if (h) {
+        *h = 10;
+    }
+}
+
+// Sound, stream, popup and state calls made by the training module, with
+// the results the test chose.
+struct call_record {
+    std::string name;
+    std::string text;
+};
+std::vector<call_record> Calls;
+int Voice_playing = 1;
+int Popup_choice = -1;
+int observe(const char *name, const char *call_text, int *result)
+{
+    const std::string n = name;
+    if (n == "snd_load") {
+        *result = 4;
+    } else if (n == "snd_play_raw") {
+        *result = 11;
+    } else if (n == "audio_stream_open") {
+        *result = 2;
+    } else if (n == "snd_is_playing" || n == "audio_stream_is_playing") {
+        *result = Voice_playing;
+    } else if (n == "popup") {
+        *result = Popup_choice;
+    } else if (n != "audio_stream_play" && n != "audio_stream_close" && n != "snd_stop" &&
+               n != "gameseq_post_event") {
+        return 1;
+    }
+    Calls.push_back({n, call_text});
+    return 0;
+}
+int count_calls(const char *name)
+{
+    int n = 0;
+    for (const call_record &c : Calls) {
+        n += c.name == name;
+    }
+    return n;
+}
+
+class MissionTrainingTest : public sexptraining::TrainingWorldTest {
+protected:
+    void SetUp() override
+    {
+        // Voice files of both sizes, there before the file system starts.
+        for (const auto &voice : {std::make_pair("short.wav", 2000),
+                                  std::make_pair("long.wav", TRAINING_VOICE_STREAM_BYTES + 1),
+                                  std::make_pair("none_long.wav", TRAINING_VOICE_STREAM_BYTES + 10)}) {
+            world.tree().write(std::string("data/voice/training/") + voice.first,
+                               std::string((size_t)voice.second, 'v'));
+        }
+        sexptraining::TrainingWorldTest::SetUp();
+        saved_events.save(&Mission_events);
+        saved_num_events = Num_mission_events;
+        saved_num_messages = Num_messages;
+        saved_num_waves = Num_message_waves;
+        saved_game_type = Mission_info.game_type;
+        Num_mission_events = 0;
+        alpha_colors_init();
+        recording_renderer::install();
+        saved_string = gr_screen.gf_string;
+        gr_screen.gf_string = record_string;
+        split_text_set_measure(measure_six);
+        saved_font = Current_font;
+        test_font.h = 10;
+        Current_font = &test_font;
+        Drawn.clear();
+        Calls.clear();
+        Voice_playing = 1;
+        Popup_choice = -1;
+        Game_call_observer = observe;
+        mission_training_init();
+    }
+    void TearDown() override
+    {
+        training_messages_kill();
+        Game_call_observer = nullptr;
+        split_text_set_measure(nullptr);
+        Current_font = saved_font;
+        gr_screen.gf_string = saved_string;
+        for (int i = 0; i < Num_mission_events; i++) {
+            mem_free(Mission_events[i].objective_text);
+            if (Mission_events[i].objective_key_text) {
+                mem_free(Mission_events[i].objective_key_text);
+            }
+        }
+        saved_events.restore();
+        Num_mission_events = saved_num_events;
+        Num_messages = saved_num_messages;
+        Num_message_waves = saved_num_waves;
+        Mission_info.game_type = saved_game_type;
+        sexptraining::TrainingWorldTest::TearDown();
+    }
+
+public:
+    // A current event with a directive, current since the ticker.
+    int add_event(const char *name, const char *text, const char *key_text = nullptr, int since = START_TICKER)
+    {
+        const int i = Num_mission_events++;
+        mission_event &e = Mission_events[i];
+        std::memset(&e, 0, sizeof(e));
+        std::strcpy(e.name, name);
+        e.formula = 0;
+        e.repeat_count = 1;
+        e.team = -1;
+        e.flags = EVENT_FLAG_CURRENT;
+        e.objective_text = mem_strdup(text);
+        e.objective_key_text = key_text ? mem_strdup(key_text) : nullptr;
+        e.current_since = since;
+        return i;
+    }
+    static void satisfy(int i, double at)
+    {
+        Mission_events[i].result = 1;
+        Mission_events[i].satisfied_time = secs(at);
+    }
+    static void fail(int i, double at)
+    {
+        Mission_events[i].formula = -1;
+        Mission_events[i].result = 0;
+        Mission_events[i].satisfied_time = secs(at);
+    }
+    static std::vector<int> frame_at(int ticker, double seconds = 0)
+    {
+        timestamp_set_ticker(ticker);
+        mission_time = secs(seconds);
+        mission_training_frame();
+        return std::vector<int>(Training_obj_lines, Training_obj_lines + Training_obj_num_lines);
+    }
+    static void add_message(const char *name, const char *text)
+    {
+        parsetest::start_parse(std::string("$Name: ") + name + "\n$Message: " + text + "\n");
+        message_parse();
+    }
+    static int message_index(const char *name)
+    {
+        for (int i = 0; i < Num_messages; i++) {
+            if (!strcmp(Messages[i].name, name)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    static void render_at(int ticker)
+    {
+        timestamp_set_ticker(ticker);
+        Drawn.clear();
+        mission_training_render();
+    }
+    static std::string expand(const char *text, int size = TRAINING_MESSAGE_LENGTH)
+    {
+        std::vector<char> out(size, '\x7f');
+        training_message_expand(out.data(), size, text);
+        return out.data();
+    }
+    // The voice file as the message's wave.
+    static int give_voice(int message, const char *filename)
+    {
+        const int w = Num_message_waves++;
+        std::memset(&Message_waves[w], 0, sizeof(Message_waves[w]));
+        std::strcpy(Message_waves[w].name, filename);
+        Message_waves[w].num = -1;
+        Messages[message].wave_info = w;
+        return w;
+    }
+
+    sexpquery::saved_bytes<mission_event[MAX_MISSION_EVENTS]> saved_events;
+    int saved_num_events = 0;
+    int saved_num_messages = 0;
+    int saved_num_waves = 0;
+    int saved_game_type = 0;
+    void (*saved_string)(int, int, const char *, bool) = nullptr;
+    font test_font = {};
+    font *saved_font = nullptr;
+};
+
+// ---------------------------------------------------------------- directives
+
+TEST_F(MissionTrainingTest, CurrentDirectiveShowsAfterThreeSecondsWithItsKeyLine)
+{
+    const int e = add_event("Target", "Target the drone", "Press $Target Next Ship$", 0);
+    // The first status report stamps when it became current.
+    EXPECT_TRUE(frame_at(START_TICKER).empty());
+    EXPECT_EQ(Mission_events[e].current_since, START_TICKER);
+    EXPECT_TRUE(frame_at(START_TICKER + 3000).empty());
+    EXPECT_EQ(frame_at(START_TICKER + 3001), (std::vector<int>{e, e | TRAINING_LINE_KEY}));
+
+    // Satisfied: the key line goes, the directive stays.
+    satisfy(e, 10);
+    EXPECT_EQ(frame_at(START_TICKER + 4000, 11), (std::vector<int>{e}));
+
+    // Inactive events and events without a directive text are never listed.
+    const int quiet = add_event("Quiet", "");
+    Mission_events[quiet].flags = 0;
+    const int untitled = add_event("Untitled", "");
+    (void)untitled;
+    EXPECT_EQ(frame_at(START_TICKER + 9000, 11), (std::vector<int>{e}));
+}
+
+TEST_F(MissionTrainingTest, AfterFailureOnlyTrainingFailedDirectivesAreListed)
+{
+    const int fly = add_event("Fly", "Fly to the buoy");
+    const int failed = add_event("training failed: shot", "Do not shoot the instructor");
+    EXPECT_EQ(frame_at(START_TICKER + 5000), (std::vector<int>{fly, failed}));
+    training_fail();
+    EXPECT_EQ(frame_at(START_TICKER + 5000), (std::vector<int>{failed}));
+    // The next level start forgets the failure.
+    mission_training_init();
+    EXPECT_EQ(Training_failed, 0);
+    EXPECT_EQ(frame_at(START_TICKER + 5000), (std::vector<int>{fly, failed}));
+}
+
+TEST_F(MissionTrainingTest, ListIsOrderedByWhenEachBecameCurrent)
+{
+    const int late = add_event("Late", "Second", nullptr, START_TICKER + 200);
+    const int early = add_event("Early", "First", "Press $Target Next Ship$", START_TICKER + 100);
+    EXPECT_EQ(frame_at(START_TICKER + 5000), (std::vector<int>{early, early | TRAINING_LINE_KEY, late}));
+}
+
+TEST_F(MissionTrainingTest, HiddenCurrentLinesMoveIntoTheWindow)
+{
+    // Seven current lines, oldest first: the two hidden ones enter the
+    // window at its top and the bottom two drop out.
+    std::vector<int> e;
+    for (int i = 0; i < 7; i++) {
+        e.push_back(add_event(("E" + std::to_string(i)).c_str(), "Do it", nullptr, START_TICKER + i));
+    }
+    const std::vector<int> lines = frame_at(START_TICKER + 5000, 100);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(std::vector<int>(lines.begin() + 2, lines.end()), (std::vector<int>{e[0], e[1], e[2], e[3], e[4]}));
+}
+
+TEST_F(MissionTrainingTest, OldLinesGiveWayAndFailedLinesStay)
+{
+    std::vector<int> e;
+    for (int i = 0; i < 7; i++) {
+        e.push_back(add_event(("E" + std::to_string(i)).c_str(), "Do it", nullptr, START_TICKER + i));
+    }
+    // The shown five were satisfied long ago; the hidden two are current.
+    for (int i = 2; i < 7; i++) {
+        satisfy(e[i], 10);
+    }
+    std::vector<int> lines = frame_at(START_TICKER + 5000, 100);
+    ASSERT_EQ(lines.size(), 7u);
+    // Both current lines are shown, in order, in place of old ones.
+    EXPECT_EQ(std::vector<int>(lines.begin() + 2, lines.end()), (std::vector<int>{e[0], e[1], e[4], e[5], e[6]}));
+
+    // A satisfied line younger than 5 s is kept where it is.
+    satisfy(e[0], 97);
+    satisfy(e[1], 90);
+    lines = frame_at(START_TICKER + 5000, 100);
+    EXPECT_EQ(std::vector<int>(lines.begin() + 2, lines.end()), (std::vector<int>{e[0], e[3], e[4], e[5], e[6]}));
+
+    // A failed line in the window stays whatever its age; a hidden current
+    // line pushes the bottom line out instead.
+    satisfy(e[0], 10);
+    satisfy(e[1], 10);
+    Mission_events[e[0]].result = 0;  // current again
+    fail(e[2], 10);
+    lines = frame_at(START_TICKER + 5000, 100);
+    EXPECT_EQ(std::vector<int>(lines.begin() + 2, lines.end()), (std::vector<int>{e[0], e[2], e[3], e[4], e[5]}));
+}
+
+TEST_F(MissionTrainingTest, FullListDropsItsFirstLine)
+{
+    for (int i = 0; i < MAX_TRAINING_OBJ_LINES + 3; i++) {
+        add_event(("E" + std::to_string(i)).c_str(), "Do it", nullptr, START_TICKER + i);
+        satisfy(i, 10);
+    }
+    const std::vector<int> lines = frame_at(START_TICKER + 5000, 100);
+    ASSERT_EQ(lines.size(), (size_t)MAX_TRAINING_OBJ_LINES);
+    EXPECT_EQ(lines.front(), 3);
+    EXPECT_EQ(lines.back(), MAX_TRAINING_OBJ_LINES + 2);
+}
+
+// ---------------------------------------------------------------- drawing
+
+const drawn_text *find_drawn(const std::string &text)
+{
+    for (const drawn_text &d : Drawn) {
+        if (d.text == text) {
+            return &d;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(MissionTrainingTest, DirectivesAreDrawnInTheirStateColours)
+{
+    Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    const int current = add_event("Current", "Fly on", "Use $Target Next Ship$");
+    const int done = add_event("Done", "Shoot the drone");
+    const int failed = add_event("Failed", "Keep the drone");
+    Mission_events[done].count = 3;
+    satisfy(done, 10);
+    fail(failed, 10);
+    (void)current;
+    frame_at(START_TICKER + 5000, 11);
+    ASSERT_EQ(Training_obj_num_lines, 4);
+
+    // 0.1 s after it was satisfied the done line is light blue, 0.3 s after
+    // white, 2.0 s after light blue for good.
+    struct blink_case {
+        double seconds;
+        int r, g, b;
+    };
+    const blink_case blinks[] = {
+        {10.1, 185, 185, 255}, {10.3, 255, 255, 255}, {10.5, 185, 185, 255}, {11.7, 185, 185, 255}, {11.9, 255, 255, 255},
+        {12.0, 185, 185, 255}, {15.0, 185, 185, 255},
+    };
+    for (const blink_case &b : blinks) {
+        SCOPED_TRACE(b.seconds);
+        mission_time = secs(b.seconds);
+        render_at(START_TICKER + 5000);
+        const drawn_text *d = find_drawn("Shoot the drone [3]");
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->r, b.r);
+        EXPECT_EQ(d->g, b.g);
+        EXPECT_EQ(d->b, b.b);
+    }
+    ASSERT_NE(find_drawn("directives"), nullptr);
+    const drawn_text *cur = find_drawn("Fly on");
+    const drawn_text *key = find_drawn("Use T");
+    const drawn_text *red = find_drawn("Keep the drone");
+    ASSERT_NE(cur, nullptr);
+    ASSERT_NE(key, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ((std::vector<int>{cur->r, cur->g, cur->b}), (std::vector<int>{255, 255, 255}));
+    EXPECT_EQ((std::vector<int>{key->r, key->g, key->b}), (std::vector<int>{50, 190, 50}));
+    EXPECT_EQ((std::vector<int>{red->r, red->g, red->b}), (std::vector<int>{200, 0, 0}));
+}
+
+TEST_F(MissionTrainingTest, LongDirectiveWrapsOnceAt167Pixels)
+{
+    Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    // 6 pixels a character: 27 characters fit in 167 pixels.
+    add_event("Long", "Fly through every buoy of the path in order please");
+    frame_at(START_TICKER + 5000);
+    render_at(START_TICKER + 5000);
+    const drawn_text *first = find_drawn("Fly through every buoy of");
+    const drawn_text *rest = find_drawn("the path in order please");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_EQ(rest->x - first->x, 12);
+    EXPECT_GT(rest->y, first->y);
+}
+
+// ---------------------------------------------------------------- messages
+
+TEST_F(MissionTrainingTest, QueueKeepsFortyAndNamesNone)
+{
+    for (int i = 0; i < MAX_TRAINING_MESSAGE_QUEUE + 5; i++) {
+        training_message_queue_add("hello", timestamp(1000), -1);
+    }
+    EXPECT_EQ(Training_message_queue_count, MAX_TRAINING_MESSAGE_QUEUE);
+    EXPECT_EQ(Training_message_queue[0].message, message_index("Hello"));
+    training_messages_kill();
+    training_message_queue_add("No Such Message", 1, -1);
+    EXPECT_EQ(Training_message_queue_count, 0);
+    training_message_queue_add("NONE", 1, -1);
+    ASSERT_EQ(Training_message_queue_count, 1);
+    EXPECT_EQ(Training_message_queue[0].message, -1);
+    EXPECT_EQ(Training_message_queue[0].special_text, nullptr);
+}
+
+TEST_F(MissionTrainingTest, MessagesStartWhenDueAndStayByTheirLength)
+{
+    add_message("Twenty", "abcdefghijklmnopqrst");
+    const int T = START_TICKER;
+    timestamp_set_ticker(T);
+    training_message_queue_add("Twenty", timestamp(500), -1);
+    render_at(T + 499);
+    EXPECT_EQ(Training_message_queue_count, 1);
+    EXPECT_EQ(Training_message_visible, 0);
+    render_at(T + 500);
+    EXPECT_EQ(Training_message_queue_count, 0);
+    EXPECT_STREQ(Training_buf, "abcdefghijklmnopqrst");
+    // 1000 ms plus 150 ms a character.
+    EXPECT_EQ(Training_message_end, T + 500 + 4000);
+    EXPECT_EQ(Training_message_visible, 1);
+    ASSERT_NE(find_drawn("abcdefghijklmnopqrst"), nullptr);
+    render_at(T + 4499);
+    EXPECT_EQ(Training_message_visible, 1);
+    render_at(T + 4500);
+    EXPECT_EQ(Training_message_visible, 0);
+    EXPECT_TRUE(Drawn.empty());
+
+    // A given length in seconds.
+    training_message_queue_add("Hello", timestamp(0), 5);
+    render_at(T + 5000);
+    EXPECT_STREQ(Training_buf, "Hello.");
+    EXPECT_EQ(Training_message_end, T + 5000 + 5000);
+
+    // "none" clears the box at once.
+    training_message_queue_add("none", timestamp(0), -1);
+    render_at(T + 5100);
+    EXPECT_EQ(Training_message_lines, 0);
+    EXPECT_EQ(Training_message_visible, 0);
+}
+
+TEST_F(MissionTrainingTest, MessagesWaitWhileTheInstructorDiesOrTrainingFailed)
+{
+    std::strcpy(ship_at(alpha2).ship_name, "Instructor");
+    ship_at(alpha2).flags |= SHIP_DYING;
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER + 10);
+    EXPECT_EQ(Training_message_queue_count, 1);
+    ship_at(alpha2).flags &= ~SHIP_DYING;
+    ship_at(alpha2).flags |= SHIP_DEPART_WARP;
+    render_at(START_TICKER + 20);
+    EXPECT_EQ(Training_message_queue_count, 1);
+    ship_at(alpha2).flags &= ~SHIP_DEPART_WARP;
+    training_fail();
+    render_at(START_TICKER + 30);
+    EXPECT_EQ(Training_message_queue_count, 1);
+    Training_failed = 0;
+    render_at(START_TICKER + 40);
+    EXPECT_EQ(Training_message_queue_count, 0);
+    EXPECT_EQ(Training_message_visible, 1);
+    // After a failure the box is no longer drawn.
+    training_fail();
+    render_at(START_TICKER + 50);
+    EXPECT_EQ(Training_message_visible, 0);
+}
+
+TEST_F(MissionTrainingTest, MarkupIsStrippedAndSwitchesColour)
+{
+    add_message("Marked", "Press <b>fire</B> now");
+    training_message_queue_add("Marked", timestamp(0), -1);
+    render_at(START_TICKER);
+    EXPECT_STREQ(Training_buf, "Press fire now");
+    EXPECT_EQ(Training_markup[0].position, Training_buf + 6);
+    EXPECT_EQ(Training_markup[0].state, 1);
+    EXPECT_EQ(Training_markup[1].position, Training_buf + 10);
+    EXPECT_EQ(Training_markup[1].state, 0);
+    EXPECT_EQ(Training_markup[2].position, nullptr);
+    const drawn_text *before = find_drawn("Press ");
+    const drawn_text *bold = find_drawn("fire");
+    const drawn_text *after = find_drawn(" now");
+    ASSERT_NE(before, nullptr);
+    ASSERT_NE(bold, nullptr);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ((std::vector<int>{before->r, before->g, before->b}), (std::vector<int>{185, 185, 255}));
+    EXPECT_EQ((std::vector<int>{bold->r, bold->g, bold->b}), (std::vector<int>{105, 105, 105}));
+    EXPECT_EQ((std::vector<int>{after->r, after->g, after->b}), (std::vector<int>{185, 185, 255}));
+    EXPECT_EQ(bold->x - before->x, 36);
+    // The history gets the expanded text with its tags.
+    EXPECT_EQ(before->y, after->y);
+}
+
+TEST_F(MissionTrainingTest, TagsBeyondTwentyAreRemovedButNotRecorded)
+{
+    std::string text;
+    for (int i = 0; i < 15; i++) {
+        text += "<b>x</b>";
+    }
+    add_message("Tags", text.c_str());
+    training_message_queue_add("Tags", timestamp(0), -1);
+    render_at(START_TICKER);
+    EXPECT_STREQ(Training_buf, "xxxxxxxxxxxxxxx");
+    for (int i = 0; i < TRAINING_MAX_MARKUP; i++) {
+        EXPECT_EQ(Training_markup[i].position, Training_buf + (i + 1) / 2) << i;
+        EXPECT_EQ(Training_markup[i].state, i % 2 ? 0 : 1) << i;
+    }
+}
+
+int action_named(const char *text)
+{
+    for (int i = 0; i < CONTROL_ACTION_COUNT; i++) {
+        if (!strcmp(Control_config[i].text, text)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST_F(MissionTrainingTest, ExpansionTable)
+{
+    const int primary = action_named("Fire Primary Weapon");
+    const int secondary = action_named("Fire Secondary Weapon");
+    ASSERT_GE(primary, 0);
+    ASSERT_GE(secondary, 0);
+    // Primary fire on its button only, secondary fire on nothing.
+    Control_config[primary].key_id = -1;
+    Control_config[primary].joy_id = 0;
+    Control_config[secondary].key_id = -1;
+    Control_config[secondary].joy_id = -1;
+    Training_context.goal_waypoint = 2;
+    const std::string button = joy_button_name_table[0];
+    const std::string long_name(40, 'a');
+
+    struct expand_case {
+        std::string text;
+        std::string expected;
+    };
+    const expand_case cases[] = {
+        {"Press $Target Next Ship$ now", "Press T now"},
+        {"Press $target next ship$", "Press T"},
+        {"Fire with $Fire Primary Weapon$", "Fire with " + button},
+        {"Launch with $Fire Secondary Weapon$.", "Launch with none."},
+        {"Waypoint #wp# next", "Waypoint 3 next"},
+        {"#xx# and #wp", "#xx# and #wp"},
+        {"$Not An Action$ stays", "$Not An Action$ stays"},
+        {"Costs $5", "Costs $5"},
+        {"$" + long_name + "$ too", "$" + long_name + "$ too"},
+        {"", ""},
+    };
+    for (const expand_case &c : cases) {
+        EXPECT_EQ(expand(c.text.c_str()), c.expected) << c.text;
+    }
+    EXPECT_EQ(count_calls("popup"), 0);
+
+    // Cut at the buffer's end, always terminated.
+    EXPECT_EQ(expand("Press $Target Next Ship$ now", 8), "Press T");
+    const std::string many(600, 'a');
+    EXPECT_EQ(expand(many.c_str()), many.substr(0, TRAINING_MESSAGE_LENGTH - 1));
+
+    // In a training mission an unbound control stops the expansion with the
+    // popup: bind posts the control screen, abort ends the game.
+    Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    EXPECT_EQ(expand("Press $Target Next Ship$ now"), "Press T now");
+    Popup_choice = 0;
+    EXPECT_EQ(expand("Launch with $Fire Secondary Weapon$ now"), "Launch with ");
+    ASSERT_EQ(count_calls("popup"), 1);
+    EXPECT_NE(Calls[0].text.find("&Bind Control"), std::string::npos);
+    EXPECT_NE(Calls[0].text.find("&Abort mission"), std::string::npos);
+    ASSERT_EQ(count_calls("gameseq_post_event"), 1);
+    EXPECT_NE(Calls[1].text.find("GS_EVENT_CONTROL_CONFIG"), std::string::npos);
+    Calls.clear();
+    Popup_choice = 1;
+    EXPECT_EQ(expand("$Fire Secondary Weapon$"), "");
+    ASSERT_EQ(count_calls("gameseq_post_event"), 1);
+    EXPECT_NE(Calls[1].text.find("GS_EVENT_END_GAME"), std::string::npos);
+    Calls.clear();
+    Popup_choice = -1;
+    EXPECT_EQ(expand("$Fire Secondary Weapon$"), "");
+    EXPECT_EQ(count_calls("gameseq_post_event"), 0);
+}
+
+// ---------------------------------------------------------------- voices
+
+TEST_F(MissionTrainingTest, ShortVoicePlaysAsASoundAndHoldsTheText)
+{
+    const int hello = message_index("Hello");
+    const int wave = give_voice(hello, "short.wav");
+    training_message_queue_add("Hello", timestamp(0), 9);
+    render_at(START_TICKER);
+    EXPECT_EQ(count_calls("snd_load"), 1);
+    EXPECT_EQ(count_calls("snd_play_raw"), 1);
+    EXPECT_EQ(Training_voice, wave);
+    EXPECT_EQ(Training_voice_is_stream, 0);
+    EXPECT_EQ(Training_voice_handle, 11);
+    EXPECT_EQ(Message_waves[wave].num, 4);
+    // The text stays while the voice plays, then 2000 ms more.
+    EXPECT_EQ(Training_message_end, 0);
+    render_at(START_TICKER + 60000);
+    EXPECT_EQ(Training_message_visible, 1);
+    Voice_playing = 0;
+    render_at(START_TICKER + 61000);
+    EXPECT_EQ(Training_message_end, START_TICKER + 63000);
+    render_at(START_TICKER + 63000);
+    EXPECT_EQ(Training_message_visible, 0);
+
+    // The loaded sound is played again without loading.
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER + 64000);
+    EXPECT_EQ(count_calls("snd_load"), 1);
+    EXPECT_EQ(count_calls("snd_play_raw"), 2);
+    EXPECT_EQ(count_calls("snd_stop"), 1);
+}
+
+TEST_F(MissionTrainingTest, LongVoiceStreams)
+{
+    const int hello = message_index("Hello");
+    const int wave = give_voice(hello, "long.wav");
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER);
+    EXPECT_EQ(count_calls("audio_stream_open"), 1);
+    EXPECT_EQ(count_calls("audio_stream_play"), 1);
+    EXPECT_EQ(count_calls("snd_load"), 0);
+    EXPECT_EQ(Training_voice, wave);
+    EXPECT_EQ(Training_voice_is_stream, 1);
+    EXPECT_EQ(Training_voice_handle, 2);
+    EXPECT_EQ(Training_message_end, 0);
+    Voice_playing = 0;
+    render_at(START_TICKER + 7000);
+    EXPECT_EQ(Training_message_end, START_TICKER + 9000);
+
+    // Stopping closes the stream.
+    EXPECT_EQ(training_message_play_voice(-1), -1);
+    EXPECT_EQ(count_calls("audio_stream_close"), 1);
+    EXPECT_EQ(Training_voice, -1);
+}
+
+TEST_F(MissionTrainingTest, VoiceNamedNoneIsNotOpenedAndMissingVoiceUsesTheText)
+{
+    const int hello = message_index("Hello");
+    give_voice(hello, "none_long.wav");
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER);
+    EXPECT_EQ(count_calls("audio_stream_open"), 0);
+    EXPECT_EQ(Training_voice_is_stream, 1);
+    EXPECT_EQ(Training_voice_handle, -1);
+    // Nothing plays: the text ends 2000 ms later.
+    EXPECT_EQ(Training_message_end, START_TICKER + 2000);
+
+    give_voice(hello, "missing.wav");
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER + 3000);
+    EXPECT_EQ(Training_message_end, START_TICKER + 3000 + 1000 + 150 * 6);
+}
+
+// ---------------------------------------------------------------- kill
+
+TEST_F(MissionTrainingTest, KillEmptiesEverything)
+{
+    add_event("Fly", "Fly on");
+    frame_at(START_TICKER + 5000);
+    ASSERT_EQ(Training_obj_num_lines, 1);
+    // A queued message with a variable keeps its own text until killed.
+    training_message_queue_add("Hello", timestamp(100000), -1);
+    training_message_queue_add("Hello", timestamp(0), -1);
+    render_at(START_TICKER + 5000);
+    ASSERT_GT(Training_message_lines, 0);
+    training_messages_kill();
+    EXPECT_EQ(Training_message_queue_count, 0);
+    EXPECT_EQ(Training_obj_num_lines, 0);
+    EXPECT_EQ(Training_message_lines, 0);
+    EXPECT_STREQ(Training_buf, "");
+    EXPECT_EQ(Training_voice, -1);
+    render_at(START_TICKER + 5001);
+    EXPECT_EQ(Training_message_visible, 0);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The red alert of our bundled campaign in a real window: the red alert
+// program flies "nw-strike" under the test display with the screen-test
+// driver at the 1024x768 interface until its red alert; the red alert
+// screen of "nw-recall" comes up with its title pulsing red, and its
+// Continue button enters the recall with Alpha wing's hull as stored.
+
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// 1024x768 places: the orders text box (x 52, w 785) with the title row
+// above it at y 200; the Continue button's hot spot (96 x 70 at 920, 691).
+const int TITLE_X = 52, TITLE_Y = 150, TITLE_W = 785, TITLE_H = 50;
+const int CONTINUE_X = 920 + 48, CONTINUE_Y = 691 + 35;
+
+// Pixels of the rectangle that are plainly red.
+int red_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
+{
+    int n = 0;
+    for (int py = y; py < y + h; py++) {
+        for (int px = x; px < x + w; px++) {
+            const gltest::rgb c = shot.at(px, py);
+            if (c.r > 150 && c.g < 70 && c.b < 70) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+// "<prefix> <name> <value>" lines of the output: name to value.
+std::map<std::string, float> values_after(const std::string &out, const std::string &prefix)
+{
+    std::map<std::string, float> found;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(prefix + " ", 0) != 0) {
+            continue;
+        }
+        const size_t last = line.rfind(' ');
+        found[line.substr(prefix.size() + 1, last - prefix.size() - 1)] = std::strtof(line.c_str() + last + 1, nullptr);
+    }
+    return found;
+}
+
+class RealWindowRedAlert : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string skip = screentest::skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        screentest::Options opt;
+        opt.res = 1;
+        opt.program = screentest::test_program("redalert_test_screen");
+        screen_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(screen_->started()) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
+        screen_->move(1010, 300);
+    }
+    void TearDown() override
+    {
+        if (screen_ && screen_->running()) {
+            screen_->stop();
+        }
+    }
+
+    std::unique_ptr<screentest::Driver> screen_;
+};
+
+TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFliesTheRecall)
+{
+    ASSERT_TRUE(screen_->wait_for_output("committed", 60)) << screen_->report();
+    // Four seconds into the strike the orders come, four more and the red
+    // alert screen of the next mission is up.
+    ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 90)) << screen_->report();
+
+    // The title pulses: some pictures show it in full red, others dark.
+    int most = 0, least = 1 << 30;
+    for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
+        const gltest::tga_image shot = screen_->screenshot(10);
+        ASSERT_TRUE(shot.ok) << screen_->report();
+        const int n = red_pixels(shot, TITLE_X, TITLE_Y, TITLE_W, TITLE_H);
+        most = std::max(most, n);
+        least = std::min(least, n);
+    }
+    EXPECT_GT(most, 100) << screen_->report();
+    EXPECT_LT(least * 3, most) << screen_->report();
+
+    const std::map<std::string, float> stored = values_after(screen_->output(), "stored");
+    for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
+        ASSERT_EQ(stored.count(name), 1u) << name << "\n" << screen_->report();
+    }
+    // Alpha 2 came back from the strike scarred.
+    EXPECT_LT(stored.at("Alpha 2"), stored.at("Alpha 1"));
+
+    // A press held over a frame of the program, then the release.
+    screen_->move(CONTINUE_X, CONTINUE_Y);
+    bool flying = false;
+    for (int tries = 0; tries < 3 && !flying; tries++) {
+        screen_->mouse_down();
+        screen_->screenshot(10);
+        screen_->mouse_up();
+        flying = screen_->wait_for_output("flying nw-recall", 20);
+    }
+    ASSERT_TRUE(flying) << screen_->report();
+    const std::map<std::string, float> flown = values_after(screen_->output(), "ship");
+    for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
+        ASSERT_EQ(flown.count(name), 1u) << name << "\n" << screen_->report();
+        EXPECT_NEAR(flown.at(name), stored.at(name), 0.01f) << name;
+    }
+}
+
+}  // namespace
