@@ -45,6 +45,13 @@ protected:
         world.hold_throttle(fighter, 0.0f);
         beam_turret = ship_find_subsys_by_name(world.ship_of(bastion), "turret05");
         ASSERT_NE(beam_turret, nullptr);
+        // The gun turrets stand down: only the beam touches the fighter.
+        for (ship_subsys *ss = world.ship_of(bastion)->subsys_list.next; ss != &world.ship_of(bastion)->subsys_list;
+             ss = ss->next) {
+            if (ss != beam_turret) {
+                ss->turret_flags |= TURRET_FLAG_LOCKED;
+            }
+        }
     }
     void TearDown() override { game_skill_level = saved_skill_; }
 
@@ -144,7 +151,7 @@ TEST_F(BundledBeamTest, TheBeamTurretFiresOnlyOnceItsBeamsAreFreed)
     // Held fast: the fighter stays in the turret's sight whatever it does.
     const auto beams_fired = [&](int frames) {
         int fired = 0;
-        for (int f = 0; f < frames && fired == 0; f++) {
+        for (int f = 0; f < frames && fired == 0 && world.obj(fighter); f++) {
             world.obj(fighter)->pos = {0, 600, -100};
             world.step(1);
             fired = Beams_active_count;
