@@ -176,10 +176,13 @@ void loop_brief_do_frame(float frametime)
     }
     Loop_brief_window.draw();
 
+    // The animation goes before the text: under the OpenGL renderer an
+    // interface bitmap drawn after a string does not show. The two do not
+    // overlap, so the order changes nothing else.
+    anim_render_all(GS_STATE_LOOP_BRIEF, frametime);
     const int *box = TEXT_BOX[res];
     brief_render_text(0, box[0], box[1], box[3], frametime, 0, 1);
 
-    anim_render_all(GS_STATE_LOOP_BRIEF, frametime);
     gr_flip();
 }
 

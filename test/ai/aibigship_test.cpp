@@ -18,11 +18,12 @@
 
 namespace {
 
-// A freighter (a broadside type) and a transport on the big model.
+// A freighter (a broadside type) on a long thin model of its own, and a
+// transport on the big model.
 const char *const Extra_classes =
     "#Ship Classes\n"
-    "$Name: Test Freighter\n$TOF file: aibig.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
-    "$Max Velocity: 0.0, 0.0, 20.0\n$Rotation Time: 30.0, 30.0, 40.0\n$Rear Velocity: 0.0\n"
+    "$Name: Test Freighter\n$TOF file: aifreighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+    "$Max Velocity: 0.0, 0.0, 40.0\n$Rotation Time: 20.0, 20.0, 30.0\n$Rear Velocity: 0.0\n"
     "$Forward accel: 10.0\n$Forward decel: 10.0\n$Shields: 0\n$Power Output: 2.0\n$Max Weapon Eng: 100\n"
     "$Hitpoints: 5000\n$Flags: ( \"freighter\" )\n$AI Class: Legend\n"
     "$Name: Test Transport\n$TOF file: aibig.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
@@ -36,6 +37,10 @@ protected:
     void SetUp() override
     {
         world.table("bigship-shp.tbm", Extra_classes);
+        world.model("aifreighter.tof", "version 2117\n"
+                                       "submodel hull\n  box 100 60 1600\nend\n"
+                                       "detail hull\n"
+                                       "eye hull at 0 0 500\n");
         ChaseWorld::SetUp();
         saved_nebula_ = Nebula_sec_range;
         std::memset(Current_mission_filename, 0, sizeof(Current_mission_filename));
@@ -619,8 +624,8 @@ TEST_F(BigShipTest, BroadsidePointsForChosenGeometry)
     EXPECT_FLOAT_EQ(wanted, 2.0f * 50.0f + 1000.0f);  // the box is 100 wide
     EXPECT_NEAR(current, 500.0f, 0.01f);
 
-    // Running alongside a target making 10 of the freighter's 20.
-    set_velocity(other, {0.0f, 0.0f, 10.0f});
+    // Running alongside a target making 20 of the freighter's 40.
+    set_velocity(other, {0.0f, 0.0f, 20.0f});
     vec3d p;
     float throttle;
     ai_broadside_parallel_point(&p, f, o, &throttle);
@@ -762,6 +767,96 @@ TEST_F(BroadsideTest, ConfiguredStopCaseClearsGoalsOnlyWhenBothNamesMatch)
         EXPECT_EQ(aip()->mode == AI_MODE_NONE, r.stops) << r.mission << "/" << r.configured_mission;
         EXPECT_EQ(aip()->submode, r.stops ? CHASE_SUB_BROADSIDE_APPROACH : CHASE_SUB_BROADSIDE_CIRCLE);
     }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- test world
+
+namespace {
+
+class BigShipWorldTest : public BigShipTest {
+protected:
+    // Frames until the fighter's hull or the box is touched; the closest
+    // the fighter came to the box.
+    float closest_to_box(int fighter, int big)
+    {
+        const ship *b = world.ship_of(big);
+        const object *f = world.obj(fighter);
+        const object *o = world.obj(big);
+        if (!b || !f || !o) {
+            return -1.0f;
+        }
+        return model_distance_to_bbox(b->model_num, -1, &o->orient, &o->pos, &f->pos);
+    }
+};
+
+TEST_F(BigShipWorldTest, FighterClosesOnACorvetteFiresWithinRangeAndKeepsOffTheHull)
+{
+    world.level_start(21);
+    awacs_level_init();
+    const int fighter = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int corvette = spawn("Test Corvette", 0.0f, 0.0f, 2500.0f, hostile_);
+    ai_start_attack(world.obj(fighter), world.obj(corvette), 0, 0);
+    const float hull0 = world.obj(corvette)->hull_strength;
+    float closest = 1e9f;
+    int first_hit_frame = -1;
+    float dist_at_first_hit = 0.0f;
+    for (int f = 0; f < 30 * 45; f++) {
+        world.step(1);
+        const float d = closest_to_box(fighter, corvette);
+        ASSERT_GE(d, 0.0f);
+        closest = std::fmin(closest, d);
+        EXPECT_GT(d, 0.0f) << "inside the hull at frame " << f;
+        if (first_hit_frame < 0 && world.obj(corvette)->hull_strength < hull0) {
+            first_hit_frame = f;
+            dist_at_first_hit = vec3d_dist(&world.obj(fighter)->pos, &world.obj(corvette)->pos);
+        }
+    }
+    // It closed in, and its lasers (1000 of reach) hit from within range.
+    EXPECT_LT(closest, 600.0f);
+    ASSERT_GE(first_hit_frame, 0);
+    EXPECT_LT(dist_at_first_hit, 1000.0f + world.obj(corvette)->radius);
+    EXPECT_LT(world.obj(corvette)->hull_strength, hull0 - 100.0f);
+    // Never rammed the hull.
+    EXPECT_FLOAT_EQ(world.obj(fighter)->hull_strength, world.ship_of(fighter)->ship_max_hull_strength);
+}
+
+TEST_F(BigShipWorldTest, FreighterKeepsAnEnemyCorvetteAbeam)
+{
+    world.level_start(22);
+    awacs_level_init();
+    const int freighter = spawn("Test Freighter", 0.0f, 0.0f, 0.0f, friendly_);
+    const int corvette = spawn("Test Corvette", 500.0f, 0.0f, 3000.0f, hostile_);
+    ai_start_attack(world.obj(freighter), world.obj(corvette), 0, 0);
+    std::vector<int> submodes;
+    int abeam_frames = 0, parallel_frames = 0;
+    for (int f = 0; f < 30 * 120; f++) {
+        world.step(1);
+        const ai_info *a = world.ai_of(freighter);
+        if (submodes.empty() || submodes.back() != a->submode) {
+            submodes.push_back(a->submode);
+        }
+        if (a->submode == CHASE_SUB_BROADSIDE_PARALLEL) {
+            parallel_frames++;
+            const object *o = world.obj(freighter);
+            vec3d to;
+            vec3d_normalized_dir(&to, &world.obj(corvette)->pos, &o->pos);
+            abeam_frames += std::fabs(vec3d_dot(&to, &o->orient.fvec)) < 0.5f ? 1 : 0;
+        }
+    }
+    ASSERT_GE(submodes.size(), 3u);
+    EXPECT_EQ(submodes[0], CHASE_SUB_BROADSIDE_APPROACH);
+    EXPECT_NE(std::find(submodes.begin(), submodes.end(), CHASE_SUB_BROADSIDE_CIRCLE), submodes.end());
+    EXPECT_NE(std::find(submodes.begin(), submodes.end(), CHASE_SUB_BROADSIDE_PARALLEL), submodes.end());
+    EXPECT_GT(parallel_frames, 0);
+    EXPECT_GT(abeam_frames, parallel_frames / 2) << abeam_frames << " of " << parallel_frames;
+    // Alongside at about the wanted distance from its axis.
+    vec3d n;
+    float wanted, current;
+    ai_broadside_lateral(world.obj(freighter), world.obj(corvette), &n, &wanted, &current);
+    EXPECT_GT(current, 0.9f * wanted);
+    EXPECT_LT(current, 1.1f * wanted);
 }
 
 }  // namespace

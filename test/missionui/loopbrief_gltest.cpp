@@ -1,0 +1,133 @@
+// The loop briefing of our bundled campaign in a real window: the loop
+// briefing program offers the side trip after "nw-depot" under the test
+// display with the screen-test driver at the 1024x768 interface. The
+// drifting freighter's animation plays with its beacon blinking, the
+// offer's text is drawn, and Accept goes on to the freighter while Decline
+// keeps the campaign's road.
+
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+// 1024x768 places: the animation (200 x 120 at 167, 491), the text box, and
+// the buttons' hot spots (Decline 64 x 56 at 846, 699; Accept 96 x 64 at
+// 920, 693).
+const int ANIM_X = 167, ANIM_Y = 491, ANIM_W = 200, ANIM_H = 120;
+const int TEXT_X = 40, TEXT_Y = 171, TEXT_W = 945, TEXT_H = 60;
+const int DECLINE_X = 846 + 32, DECLINE_Y = 699 + 28;
+const int ACCEPT_X = 920 + 48, ACCEPT_Y = 693 + 32;
+
+int changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, int x, int y, int w, int h)
+{
+    int n = 0;
+    for (int py = y; py < y + h; py++) {
+        for (int px = x; px < x + w; px++) {
+            const gltest::rgb p = a.at(px, py), q = b.at(px, py);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
+{
+    int n = 0;
+    for (int py = y; py < y + h; py++) {
+        for (int px = x; px < x + w; px++) {
+            const gltest::rgb c = shot.at(px, py);
+            if (c.r + c.g + c.b > 200) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+class RealWindowLoopBrief : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string skip = screentest::skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        screentest::Options opt;
+        opt.res = 1;
+        opt.program = screentest::test_program("loopbrief_test_screen");
+        screen_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(screen_->started()) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output("loop nw-freighter.cv2 anim lb_derelict", 60)) << screen_->report();
+        screen_->move(1010, 300);
+    }
+    void TearDown() override
+    {
+        // A failed test leaves its last screenshot beside the build for a look.
+        if (HasFailure() && screen_ && screen_->last_shot().ok) {
+            const gltest::tga_image &shot = screen_->last_shot();
+            std::string ppm = "P6 " + std::to_string(shot.width) + " " + std::to_string(shot.height) + " 255\n";
+            for (const gltest::rgb &p : shot.pixels) {
+                ppm += (char)p.r;
+                ppm += (char)p.g;
+                ppm += (char)p.b;
+            }
+            const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+            testutil::write_file(std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." + info->name() +
+                                     ".ppm",
+                                 ppm);
+        }
+        if (screen_ && screen_->running()) {
+            screen_->stop();
+        }
+    }
+    // A press held over a frame of the program, then the release, until
+    // the program reports text.
+    bool press_until(int x, int y, const std::string &text)
+    {
+        screen_->move(x, y);
+        for (int tries = 0; tries < 3; tries++) {
+            screen_->mouse_down();
+            screen_->screenshot(10);
+            screen_->mouse_up();
+            if (screen_->wait_for_output(text, 20)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::unique_ptr<screentest::Driver> screen_;
+};
+
+TEST_F(RealWindowLoopBrief, TheAnimationPlaysTheTextShowsAndAcceptEntersTheLoop)
+{
+    // The text is drawn in the box; the beacon blinks in the animation.
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [](const gltest::tga_image &shot) { return bright_pixels(shot, TEXT_X, TEXT_Y, TEXT_W, TEXT_H) > 200; }, 30))
+        << screen_->report();
+    const gltest::tga_image first = screen_->last_shot();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [&first](const gltest::tga_image &shot) {
+            return changed_pixels(first, shot, ANIM_X, ANIM_Y, ANIM_W, ANIM_H) > 20;
+        },
+        20))
+        << screen_->report();
+
+    ASSERT_TRUE(press_until(ACCEPT_X, ACCEPT_Y, "next ")) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("next nw-freighter.cv2"), 1) << screen_->report();
+}
+
+TEST_F(RealWindowLoopBrief, DeclineKeepsTheCampaignsRoad)
+{
+    ASSERT_TRUE(press_until(DECLINE_X, DECLINE_Y, "next ")) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("next nw-fallback.cv2"), 1) << screen_->report();
+}
+
+}  // namespace
