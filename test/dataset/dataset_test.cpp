@@ -20,6 +20,7 @@
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"
 #include "weapon/muzzleflash.h"
+#include "weapon/flak.h"
 #include "weapon/weapon.h"
 #include "bundled_data.h"
 #include "support/test_util.h"
@@ -298,26 +299,36 @@ TEST(BundledData, WeaponTablesAndTheirArtLoad)
         mflash_init();
         weapon_init();
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
-        ASSERT_EQ(Num_weapon_types, 8);
-        const char *const order[] = {"Red Laser",    "Green Laser", "Rail Gun",    "Turret Laser",
-                                     "Hornet Missile", "Lance Missile", "Dart Rocket", "Flare"};
+        const char *const order[] = {"Red Laser",         "Green Laser",    "Rail Gun",      "Turret Laser",
+                                     "Flak Cannon",       "Hornet Missile", "Lance Missile", "Dart Rocket",
+                                     "Swarm Missile",     "Corkscrew Missile", "EMP Bomb",   "Artillery Tag",
+                                     "Strike Torpedo",    "Flare"};
+        const int classes = (int)(sizeof(order) / sizeof(order[0]));
+        ASSERT_EQ(Num_weapon_types, classes);
         for (int i = 0; i < Num_weapon_types; i++) {
             const weapon_class_info &w = Weapon_classes[i];
             EXPECT_STREQ(w.name, order[i]);
             EXPECT_EQ(w.render_type, WEAPON_RENDER_LASER) << w.name;
             EXPECT_GE(w.laser_bitmap, 0) << w.name;
+            if (!(w.flags & WCF_COUNTERMEASURE)) {
+                EXPECT_EQ(w.impact_explosion, 0) << w.name;
+            }
         }
-        EXPECT_EQ(Default_countermeasure_class, 7);
+        EXPECT_EQ(Default_countermeasure_class, classes - 1);
         EXPECT_GE(Weapon_classes[0].laser_glow, 0);
-        for (int i = 4; i <= 6; i++) {
-            EXPECT_GE(Weapon_classes[i].trail.bitmap, 0) << Weapon_classes[i].name;
-            EXPECT_EQ(Weapon_classes[i].impact_explosion, 0) << Weapon_classes[i].name;
+        for (const char *trailed : {"Hornet Missile", "Lance Missile", "Dart Rocket", "Swarm Missile", "Strike Torpedo"}) {
+            const int i = weapon_class_lookup_by_name(trailed);
+            ASSERT_GE(i, 0) << trailed;
+            EXPECT_GE(Weapon_classes[i].trail.bitmap, 0) << trailed;
         }
         EXPECT_EQ(Weapon_classes[0].muzzle_flash, 0);
         ASSERT_EQ(Weapon_explosions.size(), 1u);
         EXPECT_EQ(Weapon_explosions[0].lod_count, 2);
         mflash_page_in(true);
         EXPECT_GE(Muzzle_flash_types[0].blobs[0].anim_bitmap, 0);
+        flak_level_init();
+        EXPECT_GE(Flak_explosion_bitmap, 0) << "the flak burst animation";
+        flak_level_end();
         EXPECT_EQ(Num_player_weapon_precedence, 6);
         EXPECT_EQ(Player_weapon_precedence[0], 1);
     });

@@ -139,7 +139,7 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
             EXPECT_GT(sc.max_hull_strength, 0.0f) << sc.name;
         }
 
-        EXPECT_EQ(Num_weapon_types, 8);
+        EXPECT_EQ(Num_weapon_types, 14);
         const weapon_class_info *laser = weapon_class("Red Laser");
         const weapon_class_info *gun = weapon_class("Rail Gun");
         const weapon_class_info *turret = weapon_class("Turret Laser");
