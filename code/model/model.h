@@ -847,6 +847,10 @@ void model_find_octant(const vec3d *pnt, int model_num, const matrix *orient, co
 // origin and zero normals.
 void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *point1, vec3d *point2,
                                       vec3d *normal1 = nullptr, vec3d *normal2 = nullptr);
+// The same pick made with the seeded generator from seed and seed + 1, so
+// every machine given the same seed gets the same two vertices; the common
+// random source is not drawn.
+void model_submodel_two_seeded_points(int model_num, int submodel_num, int seed, vec3d *point1, vec3d *point2);
 // Distance from a world point to a submodel's bounding box (submodel < 0: the
 // detail-0 root) when the model stands at pos with orient; 0 inside, and 0
 // for a bad model or submodel number.

@@ -6,6 +6,7 @@
 #include "debugconsole/console.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
+#include "math/staticrand.h"
 #include "model/model.h"
 #include "model/modelchunk.h"
 #include "model/modelthrust.h"
@@ -234,8 +235,12 @@ void draw_dock_points(const loaded_model *pm, bool htl)
 // ---------------------------------------------------------------------------
 // Queries
 
-void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *point1, vec3d *point2, vec3d *normal1,
-                                      vec3d *normal2)
+// The two vertices picked by two draws of a random source (each (draw >> 5)
+// mod the vertex count); the draws are made only when there is a vertex.
+typedef int (*vertex_draw_fn)(void *ctx);
+
+static void model_submodel_two_points_drawn(int model_num, int submodel_num, vec3d *point1, vec3d *point2,
+                                            vec3d *normal1, vec3d *normal2, vertex_draw_fn draw, void *ctx)
 {
     *point1 = vmd_zero_vector;
     *point2 = vmd_zero_vector;
@@ -266,8 +271,8 @@ void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *po
     }
     // Vertex i's first normal directly follows its position (a vertex without
     // normals reads the next vertex's position there, as the data lie).
-    const int a = (rand_counted() >> 5) % def.vertex_count;
-    const int b = (rand_counted() >> 5) % def.vertex_count;
+    const int a = (draw(ctx) >> 5) % def.vertex_count;
+    const int b = (draw(ctx) >> 5) % def.vertex_count;
     const ubyte *pa = nullptr;
     const ubyte *pb = nullptr;
     const ubyte *p = def.data;
@@ -290,6 +295,32 @@ void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *po
     if (normal2 && pb + 24 <= end) {
         *normal2 = model_chunk_vec(pb + 12);
     }
+}
+
+static int model_draw_common(void *)
+{
+    return rand_counted();
+}
+
+// Successive seeds of the seeded generator, kept non-negative for the
+// vertex pick.
+static int model_draw_seeded(void *ctx)
+{
+    int *seed = (int *)ctx;
+    return seeded_rand_int((*seed)++) & 0x7FFFFFFF;
+}
+
+void model_submodel_two_random_points(int model_num, int submodel_num, vec3d *point1, vec3d *point2, vec3d *normal1,
+                                      vec3d *normal2)
+{
+    model_submodel_two_points_drawn(model_num, submodel_num, point1, point2, normal1, normal2, model_draw_common,
+                                    nullptr);
+}
+
+void model_submodel_two_seeded_points(int model_num, int submodel_num, int seed, vec3d *point1, vec3d *point2)
+{
+    model_submodel_two_points_drawn(model_num, submodel_num, point1, point2, nullptr, nullptr, model_draw_seeded,
+                                    &seed);
 }
 
 float model_distance_to_bbox(int model_num, int submodel_num, const matrix *orient, const vec3d *pos,

@@ -348,12 +348,14 @@ struct ship {
     // ship, restored when the ship becomes its target again; null none.
     ship_subsys *remembered_subsys[12];
     int large_ship_blowup_index;  // -1 none
+    // First network signature of its hull debris pieces (multiplayer), 0 none.
+    ushort debris_net_sig;
     // Electrical arcs: end points in the ship's frame, the end time of each
     // (0 = inactive), their types and the time of the next arc.
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
-    ubyte arc_type[MAX_SHIP_ARCS];
-    int arc_next_time;
+    ubyte arc_kind[MAX_SHIP_ARCS];
+    int next_arc_stamp;  // 0 = not scheduled
     trail *trail_handles[MAX_SHIP_TRAIL_HANDLES];  // live contrails
     float tag_left;        // seconds, -1 none
     int time_first_tagged;

@@ -650,6 +650,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     shipp->persona_index = -1;
     shipp->hull_shield_override = -1;
     shipp->large_ship_blowup_index = -1;
+    shipp->debris_net_sig = 0;
     shipp->awacs_warning_75 = 0;
     shipp->awacs_warning_25 = 0;
     shipp->swarm_next_fire = 1;
@@ -664,7 +665,7 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     for (int i = 0; i < MAX_SHIP_ARCS; i++) {
         shipp->arc_end_stamp[i] = timestamp(-1);
     }
-    shipp->arc_next_time = timestamp(-1);
+    shipp->next_arc_stamp = 0;
     shipp->tag_left = -1.0f;
     shipp->time_first_tagged = 0;
     shipp->level2_tag_left = -1.0f;

@@ -834,7 +834,7 @@ void ship_dying_frame(object *objp, int shipnum)
                 return;  // the halves still burn
             }
         } else {
-            shipfx_debris_burst(objp, shipp->model_num, -1, 20, &objp->pos);
+            shipfx_debris_burst(objp, shipp->model_num, 0, 20, &objp->pos);
         }
         shipp->blow_up_time = timestamp(-1);
         ship_dying_remove(objp, shipnum);

@@ -1,7 +1,8 @@
 /*
  * Ship effects: warp-in and warp-out, engine wash, weapon-fire light
- * flashes, the cloak state, and (still to be built) break-up, debris,
- * sparks, arcs and sun shadows.
+ * flashes, the cloak state, the break-apart of big ships with their death
+ * shockwaves, debris and subsystem destruction, damage sparks and electrical
+ * arcs, and the sun and shadow ray tests.
  *
  * Invariants callers rely on:
  * - A warp-in moves a ship through SHIP_ARRIVING_STAGE_1 (the effect opens)
@@ -13,6 +14,11 @@
  *   the state events instead), or is cancelled by SHIP_DISABLED.
  * - The wash, fire-light and cloak steps only read and write the ship they
  *   are given (and the fire-light table); none creates or deletes objects.
+ * - A breaking ship keeps its object until shipfx_split_frame reports the
+ *   end; its entry in Split_ships is addressed only through the ship's
+ *   large_ship_blowup_index and is free again after that report.
+ * - Sparks, arcs and the debris effects create fireballs, particles and
+ *   debris objects but never delete an object.
  */
 #ifndef SHIP_SHIPFX_H
 #define SHIP_SHIPFX_H
@@ -20,7 +26,11 @@
 #include "globalincs/pstypes.h"
 #include "object/object.h"
 
+#include <vector>
+
 struct ship;
+struct ship_subsys;
+struct shockwave_params;
 
 // Warp directions of shipfx_get_warp_time and shipfx_warp_effect_radius.
 #define WD_WARP_IN 0
@@ -108,31 +118,107 @@ void shipfx_cloak_pending(ship *shipp, int delay_ms, int new_direction);
 // Advances the ship's cloak stages (per frame) and its cloak texture drift.
 void shipfx_cloak_step(ship *shipp, float frametime);
 
+// ---------------------------------------------------------------------------
+// Break-apart of big ships and their death shockwaves
+
+// One half of a breaking ship: it drifts on its own physics while a burning
+// cut eats through it.
+struct split_ship_half {
+    int parent_obj;          // the dying ship's object
+    float remaining_length;  // of the half beyond the cut; used up below 0
+    matrix orient;
+    physics_info phys;
+    vec3d centre;            // world position of the half's centre
+    vec3d offset;            // from that centre to the ship's origin, half axes
+    vec3d clip_normal;       // half axes: +z front half, -z rear half
+    float cut;               // the cut along the ship's z axis
+    float cut_speed;         // positive front half, negative rear half
+    // Per debris submodel of the model (in its debris list order): 0 not in
+    // this half, 1 attached, 2 released.
+    std::vector<ubyte> submodel_state;
+    int explosion_stamp;     // next fireball at the cut; 0 none
+};
+
+// One breaking ship; an entry with in_use 0 is reused before the list grows.
+struct split_ship {
+    int in_use;
+    split_ship_half half[2];  // 0 front, 1 rear
+    int flash_stamp;
+    int flash_done;
+    int sound_handles[2];     // the two alternating explosion sounds
+};
+
+// The breaking ships, addressed by the ship's large_ship_blowup_index.
+extern std::vector<split_ship> Split_ships;
+// "bs_exp_fire_low": explosion fireballs of the cut at low resolution (1).
+extern int Bs_exp_fire_low;
+// "bs_exp_fire_time_mult": scales the time between two of those fireballs
+// (0.1 to 5, default 1).
+extern float Bs_exp_fire_time_mult;
+
 // Level start: empties the list of ships breaking up.
 void shipfx_split_level_init();
-
-// Electrical arcs of a damaged ship (per frame).
-void shipfx_arcs_frame(ship *shipp);
-// The particles of one damage spark of ship shipnum (spark -1: a random one).
-void shipfx_emit_spark_particles(int shipnum, int spark, float frametime);
-
-struct ship_subsys;
-struct shockwave_params;
-// A destroyed subsystem: its submodel blown off with its live debris.
-void shipfx_subsys_destroyed_effects(object *objp, ship *shipp, ship_subsys *ss, const vec3d *exp_center);
-// The model (or one submodel, -1 the hull) blown into count debris pieces.
-void shipfx_debris_burst(object *objp, int model_num, int submodel_num, int count, const vec3d *exp_center);
-// Breaks a dying ship into two halves; returns 1.
+// Breaks a dying ship object into two halves, sets the ship's
+// large_ship_blowup_index and blows off its live debris; returns 1 (0 for an
+// object that is not a ship with a model).
 int shipfx_break_apart(object *objp);
-// One frame of a breaking ship; 1 once both halves are used up.
+// One frame of a breaking ship; 1 once both halves are used up (the entry is
+// then free), else 0. A ship without a valid entry answers 1.
 int shipfx_split_frame(ship *shipp, float frametime);
-// A death explosion sound at pos through one of the two handles.
+// A death explosion sound at pos through one of the two handles (-1: free);
+// a busy slot is reused only after its sound has played long enough.
 void shipfx_split_sound(float radius, const vec3d *pos, int sound_handles[2]);
-// True when the ship object lies in a sun's shadow.
-bool shipfx_in_sun_shadow(const object *objp);
-// Draws the halves of a breaking ship instead of the whole ship.
+// Draws the halves of a breaking ship instead of the whole ship (between the
+// start and end of a 3-D frame); ends the user clip plane.
 void shipfx_render_split_ship(object *objp);
-// The death shockwaves of a ship from the request.
+// The chain of death shockwaves along the ship's length from the request;
+// nothing without a request or for a class whose shockwave count is 0.
 void shipfx_death_shockwaves(ship *shipp, const shockwave_params *sw);
+
+// ---------------------------------------------------------------------------
+// Debris and subsystem destruction
+
+// The submodel (0 the hull: its hull debris first) blown into count small
+// pieces between random vertex pairs; in multiplayer the picks come from a
+// generator keyed by the object's network signature so every peer agrees.
+void shipfx_debris_burst(object *objp, int model_num, int submodel_num, int count, const vec3d *exp_center);
+// Every hull debris submodel of the model becomes a debris piece (force 3.0),
+// and the live debris is blown off once.
+void shipfx_create_hull_debris(object *objp, int model_num, const vec3d *exp_center);
+// Blows off the live debris of every subsystem not yet blown off.
+void shipfx_blow_off_all_live_debris(object *objp);
+// Blows off the live debris under one subsystem's submodel with the spin it
+// had; nothing when the submodel has none.
+void shipfx_blow_off_subsys_debris(object *objp, ship *shipp, ship_subsys *ss, const vec3d *exp_center,
+                                   float exp_force);
+// A destroyed subsystem: its sparks end, 50 small pieces, its live debris
+// blown off and a fireball.
+void shipfx_subsys_destroyed_effects(object *objp, ship *shipp, ship_subsys *ss, const vec3d *exp_center);
+
+// ---------------------------------------------------------------------------
+// Damage sparks and electrical arcs
+
+// "particle_width", "particle_num", "particle_life": scale the damage spew of
+// ships larger than radius 20 (0 to 5, default 1.2).
+extern float Particle_width;
+extern float Particle_number;
+extern float Particle_life;
+
+// The particles of one damage spark of ship shipnum: the impact spew of the
+// new spark index, or (spark -1) the damage spew of a random one. Sets the
+// ship's next_spark_time. Nothing for a bad ship or a class without sparks.
+void shipfx_emit_spark_particles(int shipnum, int spark);
+// Electrical arcs of a damaged, EMP-struck or disrupted ship (per frame).
+void shipfx_arcs_frame(ship *shipp);
+
+// ---------------------------------------------------------------------------
+// Sun and shadow tests
+
+// 1 when a ship other than ignore, or a hull debris piece, lies between the
+// point and global light sun (within 10 x its radius); 0 otherwise and for
+// a sun index without a light.
+int shipfx_sun_blocked(const vec3d *point, const object *ignore, int sun);
+// 1 when another ship blocks any global light from the object's position.
+int shipfx_in_ship_shadow(const object *objp);
 
 #endif

@@ -195,7 +195,7 @@ static void ship_fill_spark(ship *shipp, int slot, const vec3d *pos, int submode
     shipp->hit_sparks[slot].pos = *pos;
     shipp->hit_sparks[slot].submodel_num = submodel;
     shipp->hit_sparks[slot].end_time = 0;
-    shipfx_emit_spark_particles((int)(shipp - Ships), slot, 0.0f);
+    shipfx_emit_spark_particles((int)(shipp - Ships), slot);
     if (slot == 0) {
         shipp->next_spark_time = timestamp(0);
     }

@@ -394,7 +394,7 @@ void ship_process_post(object *obj, float frametime)
         }
         if (obj != viewer_obj) {
             if (shipp->next_spark_time != 0 && timestamp_passed(shipp->next_spark_time)) {
-                shipfx_emit_spark_particles(num, -1, frametime);
+                shipfx_emit_spark_particles(num, -1);
             }
             shipfx_arcs_frame(shipp);
         }

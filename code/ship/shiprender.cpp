@@ -434,14 +434,14 @@ void ship_render(object *objp)
     const ship *warp_shipp = warp_objp ? ship_of_object(warp_objp) : nullptr;
 
     if (!warp_shipp || !(warp_shipp->flags & SHIP_ARRIVING_STAGE_1)) {
-        light_set_in_shadow(Ship_shadows && shipfx_in_sun_shadow(objp) ? 1 : 0);
+        light_set_in_shadow(Ship_shadows && shipfx_in_ship_shadow(objp) ? 1 : 0);
         ship_set_model_instance(objp);
 
         if (vec3d_dist(&r3d_eye_position, &objp->pos) < SHIP_ARC_VIEW_RADII * objp->radius) {
             for (int i = 0; i < MAX_SHIP_ARCS; i++) {
                 if (timestamp_is_set(shipp->arc_end_stamp[i])) {
                     model_submodel_add_arc(shipp->model_num, -1, &shipp->arc_ends[i][0], &shipp->arc_ends[i][1],
-                                           shipp->arc_type[i]);
+                                           shipp->arc_kind[i]);
                 }
             }
         }

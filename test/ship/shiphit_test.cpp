@@ -416,7 +416,9 @@ TEST_F(ShipDamageTest, HullHitsMakeSparksUpToTheLimit)
     ASSERT_EQ(s(f)->num_hit_sparks, 1);
     EXPECT_EQ(s(f)->hit_sparks[0].submodel_num, -1);
     EXPECT_NEAR(s(f)->hit_sparks[0].pos.y, 1.0f, 1e-4f);
-    EXPECT_EQ(s(f)->hit_sparks[0].end_time, 0);
+    // A fighter at nearly full hull: its spark dies out after about 2.8 s.
+    EXPECT_GE(timestamp_until(s(f)->hit_sparks[0].end_time), 1900);
+    EXPECT_LE(timestamp_until(s(f)->hit_sparks[0].end_time), 3700);
     // At full limit the count stays.
     ship_apply_local_damage(o(f), nullptr, &hit, 1.0f, -1, 1);
     EXPECT_EQ(s(f)->num_hit_sparks, 1);
