@@ -7,6 +7,7 @@
 #include "ai/aiturret.h"
 
 #include "ai/ai.h"
+#include "ai/ainav.h"
 #include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "math/floating.h"
@@ -242,15 +243,22 @@ int ai_attack_path_to_subsys(int check_facing)
     }
 
     if (aip->path_count > 0) {
+        // Distance to the path's second-to-last point, the last one before
+        // the subsystem itself.
+        float d = 0.0f;
+        const int near_end = aip->path_first + aip->path_count - 2;
+        if (near_end >= 0 && near_end < MAX_AI_PATH_POINTS) {
+            d = vec3d_dist_quick(&objp->pos, &Ai_path_points[near_end].pos);
+        }
         const bool good = looked && in_sight && facing > h;
         const bool at_end = aip->path_first + aip->path_count - 1 <= aip->path_current;
-        if (at_end || good) {
+        if (at_end || d < (float)aip->attack_path_end_dist || good) {
             if (aip->flags & AI_FLAG_ATTACK_PATH) {
                 ai_clear_attack_path(aip);
             }
             return 0;
         }
-        if (aip->path_first != -1) {
+        if (d > (float)aip->attack_path_end_dist && aip->path_first != -1) {
             if (aip->goal_obj == aip->target_obj) {
                 ai_path_follow();
                 return 1;

@@ -11,6 +11,7 @@
 #include "math/vecmat.h"
 #include "model/model.h"
 #include "model/modelchunk.h"
+#include "model/modeloctant.h"
 
 #include <cfloat>
 
@@ -247,9 +248,16 @@ static void mc_collide_shield()
     const bool sphere = (q->flags & MC_SWEPT_SPHERE) != 0;
     float best = FLT_MAX;
 
+    vec3d outer_min, outer_max;
+    model_shield_outer_box(pm, &outer_min, &outer_max);
+    if (!mc_ray_meets_box(&outer_min, &outer_max, nullptr)) {
+        return;
+    }
     for (int o = 0; o < 8; o++) {
         const model_octant *oct = &pm->octants[o];
-        if (!mc_ray_meets_box(&oct->box_min, &oct->box_max, nullptr)) {
+        vec3d box_min, box_max;
+        model_octant_box_within(pm, o, &outer_min, &outer_max, &box_min, &box_max);
+        if (!mc_ray_meets_box(&box_min, &box_max, nullptr)) {
             continue;
         }
         for (int k = 0; k < oct->shield_face_count; k++) {
@@ -433,11 +441,12 @@ static void mc_collide_submodel(int s, const matrix *orient, const vec3d *pos)
     vec3d_sub(&Mc.local_dir, &Mc.local_end, &Mc.local_start);
 
     if (pm->detail_level_count > 0 && s == pm->detail_level_roots[0]) {
-        if (!mc_ray_meets_box(&pm->box_min, &pm->box_max, nullptr)) {
-            return;
-        }
+        // The shield mesh reaches past the hull's box: it has its own box test.
         if ((q->flags & MC_TEST_SHIELD) && pm->shield_face_count > 0) {
             mc_collide_shield();
+            return;
+        }
+        if (!mc_ray_meets_box(&pm->box_min, &pm->box_max, nullptr)) {
             return;
         }
     }

@@ -1,10 +1,12 @@
 // Model octants: the model's box split in eight at its centre, each listing
-// the shield faces with a vertex inside it and the hull polygons (of the
+// the shield faces with a vertex inside it (the octant grown out to the
+// shield mesh) and the hull polygons (of the
 // detail-0 root only) whose centre lies inside it.
 
 #include "model/model.h"
 #include "model/modelchunk.h"
 #include "model/modelinterp.h"
+#include "model/modeloctant.h"
 
 namespace {
 
@@ -117,19 +119,35 @@ bool recompute_centres(ubyte *block, int size, int offset)
     return it.stop != MODEL_CHUNK_STOP_AT_UNKNOWN;
 }
 
-void octant_box(const loaded_model *pm, int i, vec3d *mn, vec3d *mx)
+}  // namespace
+
+void model_shield_outer_box(const loaded_model *pm, vec3d *outer_min, vec3d *outer_max)
+{
+    *outer_min = pm->box_min;
+    *outer_max = pm->box_max;
+    for (int v = 0; v < pm->shield_vertex_count && pm->shield_vertices; v++) {
+        const vec3d *p = &pm->shield_vertices[v];
+        outer_min->x = p->x < outer_min->x ? p->x : outer_min->x;
+        outer_min->y = p->y < outer_min->y ? p->y : outer_min->y;
+        outer_min->z = p->z < outer_min->z ? p->z : outer_min->z;
+        outer_max->x = p->x > outer_max->x ? p->x : outer_max->x;
+        outer_max->y = p->y > outer_max->y ? p->y : outer_max->y;
+        outer_max->z = p->z > outer_max->z ? p->z : outer_max->z;
+    }
+}
+
+void model_octant_box_within(const loaded_model *pm, int i, const vec3d *outer_min, const vec3d *outer_max,
+                             vec3d *box_min, vec3d *box_max)
 {
     vec3d centre;
     vec3d_avg(&centre, &pm->box_min, &pm->box_max);
-    mn->x = (i & 4) ? centre.x : pm->box_min.x;
-    mx->x = (i & 4) ? pm->box_max.x : centre.x;
-    mn->y = (i & 2) ? centre.y : pm->box_min.y;
-    mx->y = (i & 2) ? pm->box_max.y : centre.y;
-    mn->z = (i & 1) ? centre.z : pm->box_min.z;
-    mx->z = (i & 1) ? pm->box_max.z : centre.z;
+    box_min->x = (i & 4) ? centre.x : outer_min->x;
+    box_max->x = (i & 4) ? outer_max->x : centre.x;
+    box_min->y = (i & 2) ? centre.y : outer_min->y;
+    box_max->y = (i & 2) ? outer_max->y : centre.y;
+    box_min->z = (i & 1) ? centre.z : outer_min->z;
+    box_max->z = (i & 1) ? outer_max->z : centre.z;
 }
-
-}  // namespace
 
 void model_octants_create(loaded_model *pm)
 {
@@ -145,12 +163,17 @@ void model_octants_create(loaded_model *pm)
         recompute_centres(root->data, root->data_size, 0);
     }
 
+    vec3d outer_min, outer_max;
+    model_shield_outer_box(pm, &outer_min, &outer_max);
     for (int i = 0; i < 8; i++) {
         model_octant *oct = &pm->octants[i];
         memset((void *)oct, 0, sizeof(*oct));
-        octant_box(pm, i, &oct->box_min, &oct->box_max);
+        model_octant_box_within(pm, i, &pm->box_min, &pm->box_max, &oct->box_min, &oct->box_max);
+        vec3d shield_min, shield_max;
+        model_octant_box_within(pm, i, &outer_min, &outer_max, &shield_min, &shield_max);
 
-        // Shield faces with at least one vertex inside (bounds included).
+        // Shield faces with at least one vertex inside the octant grown to
+        // the shield (bounds included).
         int faces = 0;
         for (int pass = 0; pass < 2; pass++) {
             int n = 0;
@@ -158,7 +181,7 @@ void model_octants_create(loaded_model *pm)
                 const model_shield_face *face = &pm->shield_faces[f];
                 bool inside = false;
                 for (int k = 0; k < 3 && !inside; k++) {
-                    inside = point_in_box(&pm->shield_vertices[face->vertices[k]], &oct->box_min, &oct->box_max);
+                    inside = point_in_box(&pm->shield_vertices[face->vertices[k]], &shield_min, &shield_max);
                 }
                 if (inside) {
                     if (pass == 1) {

@@ -152,14 +152,38 @@ static ship *beam_live_shooter(const beam_instance *b)
     return beam_ship_of(b->shooter);
 }
 
+// A hull piece's record; null for small debris, which beams never touch.
+static const debris_piece *beam_hull_debris_of(const object *obj)
+{
+    if (!obj || obj->type != OBJ_DEBRIS || obj->instance < 0 || obj->instance >= MAX_DEBRIS_PIECES) {
+        return nullptr;
+    }
+    const debris_piece *db = &Debris_pieces[obj->instance];
+    return ((db->flags & DEBRIS_USED) && db->hull_piece) ? db : nullptr;
+}
+
 // The model an object is tested and aimed against; -1 when it has none.
-// Debris pieces and asteroids carry no model in their records yet.
 static int beam_object_model(const object *obj)
 {
     if (!obj) {
         return -1;
     }
     switch (obj->type) {
+    case OBJ_DEBRIS: {
+        const debris_piece *db = beam_hull_debris_of(obj);
+        return db ? db->model_num : -1;
+    }
+    case OBJ_ASTEROID: {
+        if (obj->instance < 0 || obj->instance >= MAX_ASTEROIDS) {
+            return -1;
+        }
+        const asteroid *ast = &Asteroids[obj->instance];
+        if (!(ast->flags & AF_USED) || ast->type_index < 0 || ast->type_index >= (int)Asteroid_info.size() ||
+            ast->variant < 0 || ast->variant >= MAX_ASTEROID_VARIANTS) {
+            return -1;
+        }
+        return Asteroid_info[ast->type_index].model_numbers[ast->variant];
+    }
     case OBJ_SHIP: {
         const ship *shipp = beam_ship_of(obj);
         return shipp ? shipp->model_num : -1;
@@ -1098,9 +1122,7 @@ int beam_pair_culled(object *beam_obj, object *other_obj)
             return 1;
         }
     }
-    if (other_obj->type == OBJ_DEBRIS) {
-        // Debris records do not tell hull pieces apart yet: a piece without a
-        // model is never hit, so no pair is needed.
+    if (other_obj->type == OBJ_DEBRIS && !beam_hull_debris_of(other_obj)) {
         return 1;
     }
     float cone, near_dist;
@@ -1168,6 +1190,13 @@ static int beam_collide_simple(obj_pair *pair, bool light)
     object *other = pair->b;
     model_collision_query mc;
     beam_model_query(&mc, model_num, other, &b->start_pos, &b->end_pos, MC_TEST_MODEL, 0.0f);
+    // A hull piece shares its ship's model: only its own submodel is the
+    // piece, the rest of the model is not there.
+    const debris_piece *db = beam_hull_debris_of(other);
+    if (db) {
+        mc.submodel_num = db->submodel_num;
+        mc.flags |= MC_ONE_SUBMODEL;
+    }
     if (model_collide(&mc) && mc.hit_count > 0) {
         beam_add_hit(b, other, &mc, -1, 0);
     }

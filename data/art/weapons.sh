@@ -8,7 +8,9 @@
 # bolts), laserglow_red (32x32); into FRAMESDIR the frames for anigen:
 # expl_small.ppm (64x64), expl_small_1.ppm (32x32), five frames each,
 # mflash_blob.ppm (32x32, three frames), shockwave01.ppm (64x64, eight
-# frames) and flk2.ppm (32x32, five frames: the flak burst).
+# frames) and flk2.ppm (32x32, five frames: the flak burst); into MAPSDIR
+# also the beam's two sections (64x32: across the strip a bright band that
+# fades to its edges, the same all along it) and its muzzle glow (64x64).
 set -eu
 maps=$1
 frames=$2
@@ -81,3 +83,11 @@ for step in "5 #ffe0a0" "9 #ffa040" "12 #c07040" "14 #807060" "15 #403830"; do
     cat "$work/flak_$i.ppm" >>"$frames/flk2.ppm"
     i=$((i + 1))
 done
+
+# The beam: a wide orange glow, a narrow white-hot core and the muzzle glow.
+# shellcheck disable=SC2086
+"$convert" -size 64x32 xc:black -fill '#ff7020' -draw "rectangle 0,9 63,22" -blur 0x4 $pcx "PCX:$maps/beam_glow.pcx"
+# shellcheck disable=SC2086
+"$convert" -size 64x32 xc:black -fill '#fff4d0' -draw "rectangle 0,13 63,18" -blur 0x2 $pcx "PCX:$maps/beam_core.pcx"
+# shellcheck disable=SC2086
+"$convert" -size 64x64 radial-gradient:'#ffc080'-black $pcx "PCX:$maps/beam_muzzle.pcx"

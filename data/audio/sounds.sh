@@ -47,6 +47,11 @@ pcm beep.wav 22050 1 8 0.1 sine 880 fade 0 0.1 0.04 vol 0.5
 
 # Weapons, hits and explosions.
 pcm laser.wav 22050 1 16 0.25 sine 1800:300 fade 0 0.25 0.15 vol 0.6
+# The beam: a rising charge, a steady hum that loops without a seam (110
+# whole periods in its second) and a falling discharge.
+pcm beam_up.wav 22050 1 16 1.5 sine 80:600 fade 0.2 1.5 0.1 vol 0.5
+pcm beam_loop.wav 22050 1 16 1.0 square 110 vol 0.3
+pcm beam_down.wav 22050 1 16 0.8 sine 600:60 fade 0 0.8 0.5 vol 0.5
 adpcm hit.wav 22050 1 0.2 whitenoise fade 0 0.2 0.18 vol 0.6
 vorbis missile.ogg 22050 1 0.6 pinknoise sine 400:900 fade 0.05 0.6 0.3 vol 0.5
 vorbis explosion.ogg 22050 2 1.2 brownnoise fade 0 1.2 1.0 vol 0.9

@@ -3,6 +3,8 @@
 
 #include "ai/turret_fixture.h"
 
+#include "ai/ainav.h"
+
 #include <cmath>
 
 using turrettest::TurretTest;
@@ -144,6 +146,26 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
     EXPECT_EQ(ai_attack_path_to_subsys(1), 1);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
     EXPECT_EQ(aip->resume_mode, AI_MODE_CHASE);
+    // Within the end distance (5) of the path's second-to-last point the
+    // path ends too, whatever point the ship is flying to.
+    aip->mode = AI_MODE_CHASE;
+    aip->goal_obj = cruiser;
+    aip->flags |= AI_FLAG_ATTACK_PATH;
+    aip->attack_path_end_dist = 5;
+    aip->path_first = 0;
+    aip->path_count = 3;
+    aip->path_current = 0;
+    Ai_path_points[0].pos = {0, 1000, 0};
+    Ai_path_points[1].pos = world.obj(bomber)->pos;
+    Ai_path_points[1].pos.x += 6.0f;
+    Ai_path_points[2].pos = {0, 0, 0};
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);  // 6 away: still flying it
+    EXPECT_TRUE(aip->flags & AI_FLAG_ATTACK_PATH);
+    Ai_path_points[1].pos.x -= 2.0f;
+    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);  // 4 away: done
+    EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
+    EXPECT_EQ(aip->path_first, -1);
+    EXPECT_EQ(aip->path_count, 0);
     engine->system_info->path_index = -2;
     Ai_cur_objp = nullptr;
 }

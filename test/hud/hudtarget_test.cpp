@@ -311,7 +311,9 @@ TEST_F(TargetWorld, LiveTurretsRankBeamsFlakMissilesThenDistanceAndSkipTheDead)
     ship_subsys *t2 = ship_find_subsys_by_name(cs, "turret02");
     ship_subsys *t3 = ship_find_subsys_by_name(cs, "turret03");
     ship_subsys *t4 = ship_find_subsys_by_name(cs, "turret04");
-    ASSERT_TRUE(t1 && t2 && t3 && t4);
+    ship_subsys *t5 = ship_find_subsys_by_name(cs, "turret05");
+    ASSERT_TRUE(t1 && t2 && t3 && t4 && t5);
+    t5->current_hits = 0.0f;  // the ship's own beam turret: dead, never offered
     const int beam = weapon_class("Turret Laser");
     const int flak = weapon_class("Red Laser");
     add_weapon_flags(beam, WCF_BEAM);

@@ -510,7 +510,7 @@ TEST_F(ShipFromMissionTest, FreeBeamsGiveEveryTurretAStartWithinItsRange)
         return out;
     };
     const std::vector<int> first = stamps("With", 11);
-    ASSERT_EQ(first.size(), 4u);
+    ASSERT_EQ(first.size(), 5u);  // four gun turrets and the beam turret
     for (int ms : first) {
         EXPECT_GE(ms, 50);
         EXPECT_LE(ms, 4000);

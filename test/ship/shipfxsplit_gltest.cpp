@@ -4,6 +4,8 @@
 
 #include "support/test_world.h"
 
+#include "bmpman/bm_test_util.h"
+
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "bmpman/bmpman.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -58,11 +61,14 @@ TEST(ShipFxSplitFrame, EachHalfIsClippedAtItsOwnCut)
                           "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
                           "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n#End\n");
     world.table("weapons.tbl", "#Primary Weapons\n$Name: Test Laser\n$Velocity: 300\n$Damage: 10\n$Lifetime: 2\n"
-                               "#End\n");
-    // A light grey hull 100 x 60 x 400 without texture.
-    world.model("glsplit.tof", "version 2117\n"
-                               "submodel hull\n  box 100 60 400 color 220 220 220\nend\n"
+                               "#End\n$Player Weapon Precedence: ( \"Test Laser\" )\n");
+    // A light grey hull 100 x 60 x 400.
+    world.model("glsplit.tof", "version 2117\ntexture hullgrey\n"
+                               "submodel hull\n  box 100 60 400 texture 0\nend\n"
                                "detail hull\n");
+    std::filesystem::create_directories(world.tree().file("data/maps"));
+    bmtest::run_convert({"-size", "16x16", "xc:rgb(220,220,220)", "-alpha", "off", "-type", "TrueColor", "-depth",
+                         "8", "-orient", "TopLeft", world.tree().file("data/maps/hullgrey.tga")});
     world.table("ships.tbl", "#Ship Classes\n$Name: Gl Breaker\n$TOF file: glsplit.tof\n$Density: 1\n"
                              "$Max Velocity: 0.0, 0.0, 20.0\n$Rotation Time: 30.0, 30.0, 40.0\n"
                              "$Shields: 0\n$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 5000\n"
@@ -70,6 +76,7 @@ TEST(ShipFxSplitFrame, EachHalfIsClippedAtItsOwnCut)
 
     Cmdline_nohtl = 0;
     Cmdline_noibx = 1;
+    Cmdline_jpgtga = 1;  // the texture is a TGA file
     world.tree().start();
     gltest::start_window(W, H, 0, 32);
     bm_init();
@@ -158,4 +165,5 @@ TEST(ShipFxSplitFrame, EachHalfIsClippedAtItsOwnCut)
     shipfx_split_level_init();
     gltest::stop_window();
     Cmdline_noibx = 0;
+    Cmdline_jpgtga = 0;
 }

@@ -227,8 +227,8 @@ TEST_F(ShipSubsysTest, BestSubsystemWeighsAttackersAndSight)
     EXPECT_EQ(ship_get_best_subsys_of_type(s, SUBSYSTEM_TURRET, &below), t1);
     EXPECT_EQ(ship_get_subsys_by_index(s, -SUBSYSTEM_TURRET, &below), t1);
 
-    // All turrets gone: none.
-    for (ship_subsys *t : {t1, t2, t3, t4}) {
+    // All turrets gone (the beam turret too): none.
+    for (ship_subsys *t : {t1, t2, t3, t4, named(bastion, "turret05")}) {
         t->current_hits = 0.0f;
     }
     ship_recalc_subsys_strengths(s);

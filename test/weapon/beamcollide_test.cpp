@@ -4,6 +4,8 @@
 // commands.
 #include "weapon/beam_fixture.h"
 
+#include "asteroid/asteroid.h"
+#include "debris/debris.h"
 #include "debugconsole/console.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
@@ -288,6 +290,197 @@ TEST_F(BeamTest, ABeamDestroysAMissileItCrosses)
                       (obj_array[missile].flags & OBJ_FLAG_SHOULD_BE_DEAD) ||
                       Weapons[obj_array[missile].instance].lifeleft <= 0.0f;
     EXPECT_TRUE(gone);
+}
+
+TEST_F(BeamTest, AStrongShieldStopsABeamThatDoesNotPierceShields)
+{
+    // Shield box 5 x 3 x 11 around the 4 x 2 x 10 hull: the shield's
+    // underside is at 498.5, the hull's at 499. The shield gives way below
+    // 2 x damage x shield factor = 20 in the quadrant hit; what it still
+    // holds takes the damage first.
+    struct shield_case {
+        const char *what;
+        float quadrant_strength;
+        bool on_shield;
+        float hit_y;
+        bool hull_damaged;
+    };
+    const shield_case cases[] = {
+        {"strong shield: the beam stops on it", 100.0f, true, 498.5f, false},
+        {"still strong after a tick", 30.0f, true, 498.5f, false},
+        {"weak shield gives way to the hull", 19.0f, false, 499.0f, false},
+        {"no shield left", 0.0f, false, 499.0f, true},
+    };
+    make_pair("Shield Fighter");
+    // Off the centre line, which runs along the diagonal shared by the two
+    // triangles of the shield's underside.
+    obj_array[fighter].pos = {0.7f, 500.0f, 60.4f};
+    for (const shield_case &c : cases) {
+        object *f = &obj_array[fighter];
+        for (float &q : f->shield_quadrant) {
+            q = c.quadrant_strength;
+        }
+        const float hull0 = f->hull_strength;
+        const int objnum = fire_exact("Shield Beam", fighter);
+        ASSERT_GE(objnum, 0) << c.what;
+        beam_instance *b = beam(objnum);
+        world.step(3, 0.01f);
+        ASSERT_EQ(b->prev_hit_count, 1) << c.what;
+        const beam_hit_record &h = b->prev_hits[0];
+        EXPECT_EQ(h.objnum, fighter) << c.what;
+        EXPECT_EQ(h.result.hit_shield_face >= 0, c.on_shield) << c.what;
+        EXPECT_NEAR(h.result.hit_world.y, c.hit_y, 1e-2f) << c.what;
+        EXPECT_NEAR(b->end_pos.y, c.hit_y, 1e-2f) << c.what;
+        if (c.quadrant_strength > 0.0f) {
+            // The quadrant hit is kept and its shield took the damage.
+            ASSERT_GE(h.quadrant, 0) << c.what;
+            ASSERT_LT(h.quadrant, 4) << c.what;
+            EXPECT_LT(f->shield_quadrant[h.quadrant], c.quadrant_strength) << c.what;
+        }
+        if (c.hull_damaged) {
+            EXPECT_LT(f->hull_strength, hull0) << c.what;
+        } else {
+            EXPECT_FLOAT_EQ(f->hull_strength, hull0) << c.what;
+        }
+        beam_release(b);
+    }
+}
+
+// The beam tests' world with an asteroid type whose rock is a sphere of
+// radius 10.
+class BeamRockTest : public BeamTest {
+protected:
+    void SetUp() override
+    {
+        world.model("beamrock.tof", "version 2117\nsubmodel rock\n  sphere 10 segments 8 rings 6\nend\ndetail rock\n");
+        BeamTest::SetUp();
+        const int rock = model_load("beamrock.tof");
+        ASSERT_GE(rock, 0);
+        Asteroid_info.clear();
+        asteroid_info info;
+        memset(&info, 0, sizeof(info));
+        snprintf(info.name, sizeof(info.name), "rock");
+        info.speed_limit = 1000.0f;
+        info.hit_points = 1000.0f;
+        for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
+            info.model_numbers[v] = rock;
+            info.models[v] = model_get_polymodel(rock);
+        }
+        Asteroid_info.push_back(info);
+        Asteroids_enabled = 1;
+        asteroid_level_init();
+        memset(&Asteroid_field, 0, sizeof(Asteroid_field));
+        Asteroid_field.box_min = {-5000.0f, -5000.0f, -5000.0f};
+        Asteroid_field.box_max = {5000.0f, 5000.0f, 5000.0f};
+        Asteroid_field.content_slots[0] = 0;
+        Asteroid_field.content_slots[1] = Asteroid_field.content_slots[2] = -1;
+    }
+    void TearDown() override
+    {
+        Asteroid_info.clear();
+        BeamTest::TearDown();
+    }
+
+public:
+    // An object held still with identity orientation at pos.
+    static void hold(object *obj, const vec3d &pos)
+    {
+        obj->pos = pos;
+        obj->last_pos = pos;
+        matrix_set_identity(&obj->orient);
+        obj->phys_info.vel = vmd_zero_vector;
+        obj->phys_info.desired_vel = vmd_zero_vector;
+        obj->phys_info.rotvel = vmd_zero_vector;
+        obj->phys_info.desired_rotvel = vmd_zero_vector;
+    }
+    int rock_at(const vec3d &pos)
+    {
+        object *obj = asteroid_create(&Asteroid_field, 0, 0);
+        EXPECT_NE(obj, nullptr);
+        if (!obj) {
+            return -1;
+        }
+        hold(obj, pos);
+        return OBJ_INDEX(obj);
+    }
+};
+
+TEST_F(BeamRockTest, AnAsteroidInTheWayIsHitAndStopsTheBeam)
+{
+    make_pair();
+    const int rock = rock_at({0.0f, 300.0f, 60.0f});
+    ASSERT_GE(rock, 0);
+    const float rock_hull0 = obj_array[rock].hull_strength;
+    const float fighter_hull0 = obj_array[fighter].hull_strength;
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    EXPECT_EQ(beam_pair_culled(&obj_array[objnum], &obj_array[rock]), 0);
+    world.step(3, 0.01f);
+    int hit = -1;
+    const model_collision_query *result = nullptr;
+    ASSERT_EQ(beam_last_hit_count(objnum), 1);
+    ASSERT_EQ(beam_last_hit(objnum, 0, &hit, &result), 1);
+    EXPECT_EQ(hit, rock);
+    // The rock's surface, seen from below (a sphere of 8 segments lies a
+    // little inside the radius).
+    EXPECT_GT(result->hit_world.y, 289.0f);
+    EXPECT_LT(result->hit_world.y, 292.0f);
+    EXPECT_NEAR(beam(objnum)->end_pos.y, result->hit_world.y, 1e-3f);
+    EXPECT_NEAR(rock_hull0 - obj_array[rock].hull_strength, 10.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(obj_array[fighter].hull_strength, fighter_hull0);
+}
+
+TEST_F(BeamRockTest, BeamsAreFiredAtAsteroids)
+{
+    make_pair();
+    const int rock = rock_at({0.0f, 400.0f, 60.0f});
+    ASSERT_GE(rock, 0);
+    // A chasing beam stays a chasing beam at an asteroid; its plan is made
+    // from the rock's model and it ends beyond the rock.
+    const int chase = fire("Chase Beam", rock);
+    ASSERT_GE(chase, 0);
+    beam_instance *b = beam(chase);
+    EXPECT_EQ(b->type, BEAM_D_CHASING);
+    EXPECT_EQ(b->plan.shot_count, 3);
+    EXPECT_GT(b->end_pos.y, 400.0f);
+    beam_release(b);
+    // An aimed beam at the rock damages it.
+    const float hull0 = obj_array[rock].hull_strength;
+    ASSERT_GE(fire_exact("Long Beam", rock), 0);
+    world.step(3, 0.01f);
+    EXPECT_NEAR(hull0 - obj_array[rock].hull_strength, 10.0f, 1e-2f);
+}
+
+TEST_F(BeamRockTest, HullDebrisIsHitButSmallDebrisIsNeverPaired)
+{
+    make_pair();
+    const int donor = world.create_ship("Beam Fighter", {0.0f, 0.0f, 3000.0f}, nullptr, 0);
+    ASSERT_GE(donor, 0);
+    object *piece = debris_create(&obj_array[donor], world.ship_of(donor)->model_num, 0, &obj_array[donor].pos,
+                                  nullptr, 1, 1.0f);
+    ASSERT_NE(piece, nullptr);
+    hold(piece, {0.0f, 300.0f, 60.0f});
+    const int piece_num = OBJ_INDEX(piece);
+    const float piece_hull0 = piece->hull_strength;
+    const float fighter_hull0 = obj_array[fighter].hull_strength;
+    const int objnum = fire_exact("Long Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    EXPECT_EQ(beam_pair_culled(&obj_array[objnum], piece), 0);
+    world.step(3, 0.01f);
+    int hit = -1;
+    const model_collision_query *result = nullptr;
+    ASSERT_EQ(beam_last_hit(objnum, 0, &hit, &result), 1);
+    EXPECT_EQ(hit, piece_num);
+    // The underside of the 2 unit high piece.
+    EXPECT_NEAR(result->hit_world.y, 299.0f, 1e-2f);
+    EXPECT_NEAR(piece_hull0 - obj_array[piece_num].hull_strength, 10.0f, 1e-2f);
+    EXPECT_FLOAT_EQ(obj_array[fighter].hull_strength, fighter_hull0);
+
+    // A small piece is not hull debris: no pair is made.
+    debris_piece *db = &Debris_pieces[piece->instance];
+    db->hull_piece = 0;
+    EXPECT_EQ(beam_pair_culled(&obj_array[objnum], piece), 1);
+    db->hull_piece = 1;
 }
 
 // ---------------------------------------------------------------------------
