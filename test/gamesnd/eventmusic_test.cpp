@@ -4,6 +4,8 @@
 // layer and the bundled soundtrack.
 
 #include "gamesnd/eventmusic.h"
+#include "parse/parse_test_util.h"
+#include "parse/sexp.h"
 
 #include "iff_defs/iff_defs.h"
 #include "mission/missiongoals.h"
@@ -760,6 +762,23 @@ TEST_F(EventMusic, SoundtrackChangeStepAndTexts)
     EXPECT_FLOAT_EQ(Volume_calls[0].first, 0.3f);
     EXPECT_EQ(Volume_calls[0].second, ASF_EVENTMUSIC);
     EXPECT_FLOAT_EQ(Event_music_volume, 0.5f);
+}
+
+// The mission's "change-soundtrack" operator switches through the same step.
+TEST_F(EventMusic, TheMissionLanguageSwitchesTheSoundtrackByName)
+{
+    Num_soundtracks = 2;
+    Soundtracks[1] = Soundtracks[0];
+    SAFE_STRCPY(Soundtracks[1].name, "Second");
+    start_level();
+    sexp_init();
+    parsetest::start_parse("( change-soundtrack \"second\" )");
+    const int node = sexp_parse_from_text();
+    ASSERT_GE(node, 0);
+    EXPECT_EQ(sexp_eval(node), 1);
+    EXPECT_EQ(Current_soundtrack, 1);
+    EXPECT_EQ(current(), "NRML_1");
+    event_music_level_close();
 }
 
 // The real stream layer on OpenAL's null output with the bundled soundtrack:
