@@ -11,8 +11,10 @@
 #include "object/object.h"
 #include "ship/ship.h"
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "debris/debris.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
@@ -507,32 +509,36 @@ static void tbox_frame_section(int frame, int x, int y, int w, int h, int sy)
     gr_screen.gf_alpha_bitmap_section(x + (int)Hud_offset_x, y + (int)Hud_offset_y, w, h, 0, sy, true, false);
 }
 
-// The target's model in the monitor's viewport, seen from the player's ship.
-static void tbox_model_view(const object *target, const vec3d *from, const vec3d *up, int model_num, float distance,
-                            float zoom, uint flags, const int *replacement_textures, const matrix *model_orient)
+// The monitor's 3-D view: a camera at the origin looking from `from` towards
+// `to` with the given up vector. Returns the forward direction; the drawing
+// goes between this and tbox_view_end.
+struct tbox_view {
+    int saved_w, saved_h;
+    int htl;
+    vec3d forward;
+};
+
+static tbox_view tbox_view_begin(const vec3d *to, const vec3d *from, const vec3d *up, float zoom)
 {
-    if (model_num < 0 || !player_obj) {
-        return;
-    }
+    tbox_view v;
     const int *vp = Tbox_viewport[tbox_res()];
-    const int saved_w = gr_screen.clip_width;
-    const int saved_h = gr_screen.clip_height;
+    v.saved_w = gr_screen.clip_width;
+    v.saved_h = gr_screen.clip_height;
     gr_screen.clip_width = vp[2];
     gr_screen.clip_height = vp[3];
     r3d_start_frame(1, __FILE__, __LINE__);
     hud_view_state_save_restore(1);
-    vec3d forward;
-    if (vec3d_normalized_dir(&forward, &target->pos, from) <= 0.0f) {
-        forward = {0.0f, 0.0f, 1.0f};
+    if (vec3d_normalized_dir(&v.forward, to, from) <= 0.0f) {
+        v.forward = {0.0f, 0.0f, 1.0f};
     }
     matrix view;
     vec3d up_copy = *up;
-    matrix_from_vectors(&view, &forward, &up_copy, nullptr);
+    matrix_from_vectors(&view, &v.forward, &up_copy, nullptr);
     r3d_set_view_matrix(&vmd_zero_vector, &view, zoom);
     model_set_locked_detail_level(1);
     hud_clip_with_offsets(vp[0], vp[1], vp[2], vp[3]);
-    const int htl = !Cmdline_nohtl;
-    if (htl) {
+    v.htl = !Cmdline_nohtl;
+    if (v.htl) {
         if (gr_screen.gf_set_projection) {
             gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, gr_view_near, gr_view_far);
         }
@@ -540,9 +546,12 @@ static void tbox_model_view(const object *target, const vec3d *from, const vec3d
             gr_screen.gf_set_view(&r3d_eye_position, &r3d_eye_matrix);
         }
     }
-    vec3d pos = {forward.x * distance, forward.y * distance, forward.z * distance};
-    model_render(model_num, model_orient, &pos, flags, -1, -1, replacement_textures);
-    if (htl) {
+    return v;
+}
+
+static void tbox_view_end(const tbox_view &v)
+{
+    if (v.htl) {
         if (gr_screen.gf_end_view) {
             gr_screen.gf_end_view();
         }
@@ -552,9 +561,62 @@ static void tbox_model_view(const object *target, const vec3d *from, const vec3d
     }
     r3d_end_frame(__FILE__, __LINE__);
     hud_view_state_save_restore(0);
-    gr_screen.clip_width = saved_w;
-    gr_screen.clip_height = saved_h;
+    gr_screen.clip_width = v.saved_w;
+    gr_screen.clip_height = v.saved_h;
     hud_clip_full_with_offsets();
+}
+
+// The point `distance` ahead of the view's camera.
+static vec3d tbox_view_point(const tbox_view &v, float distance)
+{
+    return {v.forward.x * distance, v.forward.y * distance, v.forward.z * distance};
+}
+
+// A model (or one of its submodels, submodel >= 0) in the monitor's
+// viewport, `distance` ahead, seen from `from` looking at `to`; lod >= 0
+// locks the detail level.
+static void tbox_model_view(const vec3d *to, const vec3d *from, const vec3d *up, int model_num, float distance,
+                            float zoom, uint flags, const int *replacement_textures, const matrix *model_orient,
+                            int submodel = -1, int lod = -1)
+{
+    if (model_num < 0 || !player_obj) {
+        return;
+    }
+    const tbox_view v = tbox_view_begin(to, from, up, zoom);
+    if (lod >= 0) {
+        model_set_locked_detail_level(lod);
+    }
+    const vec3d pos = tbox_view_point(v, distance);
+    if (submodel >= 0) {
+        model_render_submodel(model_num, submodel, model_orient, &pos, flags, -1, replacement_textures);
+    } else {
+        model_render(model_num, model_orient, &pos, flags, -1, -1, replacement_textures);
+    }
+    tbox_view_end(v);
+}
+
+// The weapon's 3-D view: a homing weapon the player fired shows what it
+// homes on, seen from the weapon; any other weapon shows itself.
+static void tbox_weapon_view(const object *target, const weapon_instance *wp, const weapon_class_info *wip)
+{
+    const object *homed = wp->homing_object;
+    const bool homing = (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && homed && homed != &obj_used_list;
+    const ship *homed_ship = homing ? ship_of_object(homed) : nullptr;
+    if (homed_ship && player_obj && target->parent == OBJ_INDEX(player_obj)) {
+        const ship_class_info *hsip = &Ship_classes[homed_ship->ship_class];
+        const int model = hsip->target_model_num >= 0 ? hsip->target_model_num : hsip->model_num;
+        const int *textures = hsip->target_model_num >= 0 ? nullptr : homed_ship->ship_replacement_textures;
+        tbox_model_view(&homed->pos, &target->pos, &target->orient.uvec, model,
+                        vec3d_dist(&homed->pos, &target->pos), View_zoom / 3.0f, 0x2012140, textures,
+                        &homed->orient);
+        return;
+    }
+    if (wip->model_num < 0) {
+        return;
+    }
+    model_reset_instance(wip->model_num);
+    tbox_model_view(&target->pos, &player_obj->pos, &player_obj->orient.uvec, wip->model_num, 2.0f * target->radius,
+                    View_zoom / 3.0f, 0x2012140, nullptr, &target->orient, -1, wip->target_lod);
 }
 
 // The integrity bar and its status text; disabled draws only the empty bar.
@@ -654,7 +716,7 @@ static void tbox_ship(object *target)
         const int model = sip->target_model_num >= 0 ? sip->target_model_num : sip->model_num;
         const int *textures = sip->target_model_num >= 0 ? nullptr : shipp->ship_replacement_textures;
         ship_set_model_instance(target);
-        tbox_model_view(target, &player_obj->pos, &player_obj->orient.uvec, model, -sip->closeup_position.z,
+        tbox_model_view(&target->pos, &player_obj->pos, &player_obj->orient.uvec, model, -sip->closeup_position.z,
                         sip->closeup_zoom, 0x2010140, textures, &target->orient);
         ship_clear_model_instance(target);
     }
@@ -757,6 +819,9 @@ static void tbox_weapon(const object *target)
         return;
     }
     const weapon_class_info *wip = &Weapon_classes[wp->weapon_info_index];
+    if (Detail.target_view_model && player_obj) {
+        tbox_weapon_view(target, wp, wip);
+    }
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     tbox_frame_draw(TBOX_ANIM_VIEW, 1, tbox_point(TB_BACKGROUND)[0], tbox_point(TB_BACKGROUND)[1]);
     tbox_integrity(target, 1);
@@ -779,8 +844,41 @@ static void tbox_weapon(const object *target)
     }
 }
 
+// The model of a debris piece (its one submodel) or of an asteroid, -1
+// when there is none.
+static int tbox_piece_model(const object *target, int *submodel)
+{
+    *submodel = -1;
+    if (target->type == OBJ_DEBRIS) {
+        if (target->instance < 0 || target->instance >= MAX_DEBRIS_PIECES) {
+            return -1;
+        }
+        const debris_piece *db = &Debris_pieces[target->instance];
+        *submodel = db->submodel_num;
+        return db->submodel_num >= 0 ? db->model_num : -1;
+    }
+    if (target->instance < 0 || target->instance >= MAX_ASTEROIDS) {
+        return -1;
+    }
+    const asteroid *ast = &Asteroids[target->instance];
+    if (ast->type_index < 0 || ast->type_index >= (int)Asteroid_info.size() || ast->variant < 0 ||
+        ast->variant >= MAX_ASTEROID_VARIANTS) {
+        return -1;
+    }
+    return Asteroid_info[ast->type_index].model_numbers[ast->variant];
+}
+
 static void tbox_debris_or_asteroid(const object *target)
 {
+    if (Detail.target_view_model && player_obj) {
+        int submodel = -1;
+        const int model = tbox_piece_model(target, &submodel);
+        if (model >= 0) {
+            model_reset_instance(model);
+            tbox_model_view(&target->pos, &player_obj->pos, &player_obj->orient.uvec, model, 2.0f * target->radius,
+                            0.5f, 0x2000140, nullptr, &target->orient, submodel);
+        }
+    }
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     tbox_frame_draw(TBOX_ANIM_VIEW, 1, tbox_point(TB_BACKGROUND)[0], tbox_point(TB_BACKGROUND)[1]);
     tbox_integrity(target, 1);
@@ -799,6 +897,12 @@ static void tbox_jump_node(const object *target)
             ai_set_target(Player_ai, -1);
         }
         return;
+    }
+    if (Detail.target_view_model && player_obj) {
+        const tbox_view v = tbox_view_begin(&target->pos, &player_obj->pos, &player_obj->orient.uvec, 0.5f);
+        const vec3d pos = tbox_view_point(v, 4.0f * target->radius);
+        jumpnode_render(node, &pos, &vmd_zero_vector);
+        tbox_view_end(v);
     }
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     tbox_frame_draw(TBOX_ANIM_VIEW, 1, tbox_point(TB_BACKGROUND)[0], tbox_point(TB_BACKGROUND)[1]);
