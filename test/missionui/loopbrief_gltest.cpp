@@ -23,32 +23,10 @@ const int TEXT_X = 40, TEXT_Y = 171, TEXT_W = 945, TEXT_H = 60;
 const int DECLINE_X = 846 + 32, DECLINE_Y = 699 + 28;
 const int ACCEPT_X = 920 + 48, ACCEPT_Y = 693 + 32;
 
-int changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, int x, int y, int w, int h)
+// Pixels of the text's grey, well brighter than the panel behind it.
+bool text_grey(const gltest::rgb &c)
 {
-    int n = 0;
-    for (int py = y; py < y + h; py++) {
-        for (int px = x; px < x + w; px++) {
-            const gltest::rgb p = a.at(px, py), q = b.at(px, py);
-            if (p.r != q.r || p.g != q.g || p.b != q.b) {
-                n++;
-            }
-        }
-    }
-    return n;
-}
-
-int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
-{
-    int n = 0;
-    for (int py = y; py < y + h; py++) {
-        for (int px = x; px < x + w; px++) {
-            const gltest::rgb c = shot.at(px, py);
-            if (c.r + c.g + c.b > 200) {
-                n++;
-            }
-        }
-    }
-    return n;
+    return c.r + c.g + c.b > 200;
 }
 
 class RealWindowLoopBrief : public ::testing::Test {
@@ -110,12 +88,15 @@ TEST_F(RealWindowLoopBrief, TheAnimationPlaysTheTextShowsAndAcceptEntersTheLoop)
 {
     // The text is drawn in the box; the beacon blinks in the animation.
     ASSERT_TRUE(screen_->wait_for_shot(
-        [](const gltest::tga_image &shot) { return bright_pixels(shot, TEXT_X, TEXT_Y, TEXT_W, TEXT_H) > 200; }, 30))
+        [](const gltest::tga_image &shot) {
+            return screentest::Driver::count_where(shot, TEXT_X, TEXT_Y, TEXT_W, TEXT_H, text_grey) > 200;
+        },
+        30))
         << screen_->report();
     const gltest::tga_image first = screen_->last_shot();
     ASSERT_TRUE(screen_->wait_for_shot(
         [&first](const gltest::tga_image &shot) {
-            return changed_pixels(first, shot, ANIM_X, ANIM_Y, ANIM_W, ANIM_H) > 20;
+            return screentest::Driver::changed_pixels(first, shot, ANIM_X, ANIM_Y, ANIM_W, ANIM_H) > 20;
         },
         20))
         << screen_->report();

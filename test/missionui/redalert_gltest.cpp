@@ -23,19 +23,10 @@ namespace {
 const int TITLE_X = 52, TITLE_Y = 150, TITLE_W = 785, TITLE_H = 50;
 const int CONTINUE_X = 920 + 48, CONTINUE_Y = 691 + 35;
 
-// Pixels of the rectangle that are plainly red.
-int red_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
+// Pixels that are plainly red.
+bool plain_red(const gltest::rgb &c)
 {
-    int n = 0;
-    for (int py = y; py < y + h; py++) {
-        for (int px = x; px < x + w; px++) {
-            const gltest::rgb c = shot.at(px, py);
-            if (c.r > 150 && c.g < 70 && c.b < 70) {
-                n++;
-            }
-        }
-    }
-    return n;
+    return c.r > 150 && c.g < 70 && c.b < 70;
 }
 
 // "<prefix> <name> <value>" lines of the output: name to value.
@@ -92,7 +83,7 @@ TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFlie
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
         const gltest::tga_image shot = screen_->screenshot(10);
         ASSERT_TRUE(shot.ok) << screen_->report();
-        const int n = red_pixels(shot, TITLE_X, TITLE_Y, TITLE_W, TITLE_H);
+        const int n = screentest::Driver::count_where(shot, TITLE_X, TITLE_Y, TITLE_W, TITLE_H, plain_red);
         most = std::max(most, n);
         least = std::min(least, n);
     }

@@ -246,6 +246,35 @@ double Driver::share_near(const gltest::tga_image &shot, int x, int y, int w, in
     return total ? (double)close / (double)total : 0.0;
 }
 
+int Driver::count_where(const gltest::tga_image &shot, int x, int y, int w, int h,
+                        const std::function<bool(const gltest::rgb &)> &pred)
+{
+    int n = 0;
+    for (int yy = y; yy < y + h; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+            if (xx >= 0 && yy >= 0 && xx < shot.width && yy < shot.height && pred(shot.at(xx, yy))) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+int Driver::changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, int x, int y, int w, int h)
+{
+    int n = 0;
+    for (int yy = y; yy < y + h; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+            if (xx < 0 || yy < 0 || xx >= a.width || yy >= a.height || xx >= b.width || yy >= b.height) {
+                continue;
+            }
+            const gltest::rgb p = a.at(xx, yy), q = b.at(xx, yy);
+            n += (p.r != q.r || p.g != q.g || p.b != q.b) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 bool Driver::running()
 {
     if (pid_ <= 0) {

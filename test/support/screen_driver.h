@@ -130,6 +130,11 @@ public:
     // The share (0 to 1) of the rectangle's pixels near the colour.
     static double share_near(const gltest::tga_image &shot, int x, int y, int w, int h, const gltest::rgb &want,
                              int tolerance = 12);
+    // The number of the rectangle's pixels that pred accepts.
+    static int count_where(const gltest::tga_image &shot, int x, int y, int w, int h,
+                           const std::function<bool(const gltest::rgb &)> &pred);
+    // The number of the rectangle's pixels that differ between two shots.
+    static int changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, int x, int y, int w, int h);
     const gltest::tga_image &last_shot() const { return last_shot_; }
 
     // --- The program ---
