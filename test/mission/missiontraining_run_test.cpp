@@ -40,7 +40,15 @@ protected:
         control_config_clear_used();
         ASSERT_TRUE(runner.start("tr-basics.cv2", 1));
     }
-    void TearDown() override { training_messages_kill(); }
+    void TearDown() override
+    {
+        training_messages_kill();
+        // The mission's events and goals go with it: the fixtures of later
+        // tests read their own mission into empty tables.
+        mission_goals_level_close();
+        Num_mission_events = 0;
+        Num_goals = 0;
+    }
 
     // The directive texts listed now, key lines marked "key: ".
     static std::vector<std::string> directives()

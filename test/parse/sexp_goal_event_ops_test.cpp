@@ -30,13 +30,16 @@ protected:
         saved_num_events = Num_mission_events;
         saved_num_messages = Num_messages;
         saved_current_event = Current_event_index;
-        // A second event under the first one's name, pending until a row says.
-        mission_event &second = Mission_events[1];
-        std::memset(&second, 0, sizeof(second));
-        std::strcpy(second.name, "meet up");
-        second.formula = 0;
-        second.repeat_count = 1;
-        second.team = -1;
+        // Two events of one name (the second spelt in other case), pending
+        // until a row says otherwise.
+        for (int i = 0; i < 2; i++) {
+            mission_event &e = Mission_events[i];
+            std::memset(&e, 0, sizeof(e));
+            std::strcpy(e.name, i ? "meet up" : "Meet Up");
+            e.formula = 0;
+            e.repeat_count = 1;
+            e.team = -1;
+        }
         Num_mission_events = 2;
     }
     void TearDown() override
