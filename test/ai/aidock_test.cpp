@@ -11,8 +11,10 @@
 #include "ai/ainav.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
+#include "hud/hudsquadmsg.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "object/objectdock.h"
@@ -709,6 +711,39 @@ TEST_F(RearmTest, AWaitingShipGivesUpAfterNinetySeconds)
     world.ship_of(fighter)->team = Iff_traitor;
     ai_rearm_frame(world.obj(fighter), faip, flFrametime);
     EXPECT_FALSE(faip->flags & AI_FLAG_AWAITING_REARM);
+}
+
+// The player's rearm call and its abort through the squad messages: the
+// support ship is sent, the call and the abort are logged.
+TEST_F(RearmTest, ThePlayersCallAndAbortThroughTheSquadMessages)
+{
+    const int ferry = make_support();
+    empty_secondaries();
+    object *saved_player = player_obj;
+    player_obj = world.obj(fighter);
+    messages_init();
+    ASSERT_GT(Num_builtin_messages, 0);
+    const int queued_before = Num_messages_queued;
+    squadmsg_request_rearm(0, world.obj(fighter));
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    EXPECT_TRUE(faip->flags & AI_FLAG_AWAITING_REARM);
+    EXPECT_TRUE(saip->flags & AI_FLAG_REARMING_OTHER);
+    EXPECT_EQ(log_count(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1"), 1);
+    bool on_way = false;
+    for (int i = queued_before; i < Num_messages_queued; i++) {
+        on_way = on_way || Message_queue[i].builtin_type == MESSAGE_ON_WAY;
+    }
+    EXPECT_TRUE(on_way);
+    // A second call while the support ship is coming is not logged again.
+    squadmsg_request_rearm(0, world.obj(fighter));
+    EXPECT_EQ(log_count(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1"), 1);
+
+    squadmsg_abort_rearm(0, world.obj(fighter));
+    player_obj = saved_player;
+    EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
+    EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
+    EXPECT_EQ(log_count(LOG_PLAYER_ABORTED_REARM, "Alpha 1"), 1);
 }
 
 // ------------------------------------------------------------------ bays
