@@ -16,7 +16,7 @@
 
 #include <cstring>
 
-// A beam fired on command does not miss.
+// A beam fired on command takes the least miss its class allows.
 #define FIRE_BEAM_ACCURACY 0.000001f
 
 // One full turn in radians, as the rotation code counts it.
