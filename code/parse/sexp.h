@@ -272,6 +272,10 @@ void sexp_register_operator_bodies(const sexp_body_row *rows, int count);
 void sexp_register_help_texts(const sexp_help_text *rows, int count);
 // The body of an operator given as row index or value, or null.
 sexp_op_body sexp_operator_body(int op);
+// Puts body in place of the operator's current one (given by value) and
+// returns the one it had, so that a stand-in can be put back; an unknown
+// value changes nothing and gives null.
+sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body);
 
 // ---- the evaluator ----------------------------------------------------------------
 

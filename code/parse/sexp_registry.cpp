@@ -25,6 +25,17 @@ void sexp_register_operator_bodies(const sexp_body_row *rows, int count)
     }
 }
 
+sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body)
+{
+    const int row = sexp_operator_row_of_value(value);
+    if (row < 0) {
+        return nullptr;
+    }
+    const sexp_op_body old = Sexp_operator_bodies[row];
+    Sexp_operator_bodies[row] = body;
+    return old;
+}
+
 void sexp_register_help_texts(const sexp_help_text *rows, int count)
 {
     for (int i = 0; i < count; i++) {

@@ -300,7 +300,8 @@ TEST(BundledData, WeaponTablesAndTheirArtLoad)
         weapon_init();
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
         const char *const order[] = {"Red Laser",         "Green Laser",    "Rail Gun",      "Turret Laser",
-                                     "Flak Cannon",       "Hornet Missile", "Lance Missile", "Dart Rocket",
+                                     "Flak Cannon",       "Harrow Beam",    "Hornet Missile", "Lance Missile",
+                                     "Dart Rocket",
                                      "Swarm Missile",     "Corkscrew Missile", "EMP Bomb",   "Artillery Tag",
                                      "Strike Torpedo",    "Flare"};
         const int classes = (int)(sizeof(order) / sizeof(order[0]));
@@ -308,8 +309,10 @@ TEST(BundledData, WeaponTablesAndTheirArtLoad)
         for (int i = 0; i < Num_weapon_types; i++) {
             const weapon_class_info &w = Weapon_classes[i];
             EXPECT_STREQ(w.name, order[i]);
-            EXPECT_EQ(w.render_type, WEAPON_RENDER_LASER) << w.name;
-            EXPECT_GE(w.laser_bitmap, 0) << w.name;
+            if (w.subtype != WEAPON_SUBTYPE_BEAM) {
+                EXPECT_EQ(w.render_type, WEAPON_RENDER_LASER) << w.name;
+                EXPECT_GE(w.laser_bitmap, 0) << w.name;
+            }
             if (!(w.flags & WCF_COUNTERMEASURE)) {
                 EXPECT_EQ(w.impact_explosion, 0) << w.name;
             }

@@ -139,7 +139,7 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
             EXPECT_GT(sc.max_hull_strength, 0.0f) << sc.name;
         }
 
-        EXPECT_EQ(Num_weapon_types, 14);
+        EXPECT_EQ(Num_weapon_types, 15);
         const weapon_class_info *laser = weapon_class("Red Laser");
         const weapon_class_info *gun = weapon_class("Rail Gun");
         const weapon_class_info *turret = weapon_class("Turret Laser");
@@ -336,6 +336,7 @@ TEST(BundledShips, CapitalShipModelHasTurretsBaysDocksAndBreaksApart)
         EXPECT_GT(pm->radius, 200.0f);
 
         const int turret_laser = weapon_class_lookup_by_name("Turret Laser");
+        const int beam = weapon_class_lookup_by_name("Harrow Beam");
         int turrets = 0;
         for (int k = 0; k < sc.subsystem_count; k++) {
             const model_subsystem_info &sub = sc.subsystems[k];
@@ -345,13 +346,15 @@ TEST(BundledShips, CapitalShipModelHasTurretsBaysDocksAndBreaksApart)
             SCOPED_TRACE(sub.subobj_name);
             turrets++;
             EXPECT_GE(sub.subobj_num, 0);
-            EXPECT_GE(sub.turret_firing_point_count, 2);
+            // Four gun turrets with paired barrels and one beam turret.
+            const bool beam_turret = !strcmp(sub.subobj_name, "turret05");
+            EXPECT_GE(sub.turret_firing_point_count, beam_turret ? 1 : 2);
             EXPECT_GE(sub.turret_barrel_submodel, 0);
             EXPECT_GT(sub.turret_turn_rate, 0.0f);
             EXPECT_NEAR(vec3d_mag(&sub.turret_normal), 1.0f, 1e-4f);
-            EXPECT_EQ(sub.primary_banks[0], turret_laser);
+            EXPECT_EQ(sub.primary_banks[0], beam_turret ? beam : turret_laser);
         }
-        EXPECT_EQ(turrets, 4);
+        EXPECT_EQ(turrets, 5);
 
         for (const NamedSubsystem &n :
              {NamedSubsystem{"engine01", SUBSYSTEM_ENGINE}, NamedSubsystem{"sensors", SUBSYSTEM_SENSORS},

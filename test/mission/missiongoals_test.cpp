@@ -43,15 +43,12 @@ int stand_in_directive_count(int, int, int)
     return 0;
 }
 
-void register_stand_in_operator()
-{
-    static bool registered = false;
-    if (!registered) {
-        const sexp_body_row row = {OP_SPECIAL_CHECK, stand_in_directive_count};
-        sexp_register_operator_bodies(&row, 1);
-        registered = true;
-    }
-}
+// The stand-in takes the place of the real body for one test.
+struct StandInOperator {
+    StandInOperator() : real(sexp_swap_operator_body(OP_SPECIAL_CHECK, stand_in_directive_count)) {}
+    ~StandInOperator() { sexp_swap_operator_body(OP_SPECIAL_CHECK, real); }
+    sexp_op_body real;
+};
 
 class GoalsTest : public missiontest::MissionTest {
 protected:
@@ -415,7 +412,7 @@ TEST_F(GoalsTest, TrainingMissionsRunTheFullPassEvery500Ms)
 
 TEST_F(GoalsTest, WavePauseShowsCurrentFor7SecondsThenSatisfied)
 {
-    register_stand_in_operator();
+    StandInOperator stand_in;
     ASSERT_EQ(load_logic(event_entry("( special-check 0 )", "+Objective: Destroy the wing")), 0);
     const mission_event &e = Mission_events[0];
     Stand_in_count = DIRECTIVE_WAVE_PAUSE;
@@ -438,7 +435,7 @@ TEST_F(GoalsTest, WavePauseShowsCurrentFor7SecondsThenSatisfied)
 
 TEST_F(GoalsTest, NewWaveEndsThePauseAndCountsShow)
 {
-    register_stand_in_operator();
+    StandInOperator stand_in;
     ASSERT_EQ(load_logic(event_entry("( special-check 0 )", "+Objective: Destroy the wing")), 0);
     const mission_event &e = Mission_events[0];
     // One outstanding ship does not show while the count is 0.
