@@ -190,7 +190,10 @@ TEST_F(SexpShipFlagsTest, VanishTakesTheDockedGroup)
     EXPECT_TRUE(obj_at(freighter).flags & OBJ_FLAG_SHOULD_BE_DEAD);
     EXPECT_TRUE(ship_at(freighter).flags2 & SHIP2_VANISHED);
     EXPECT_FALSE(obj_at(alpha2).flags & OBJ_FLAG_SHOULD_BE_DEAD);
-    dock_unlink_objects(&obj_at(alpha1), &obj_at(freighter));
+    // Leaving ships keep dead links to their partners until they are deleted,
+    // which this world never does: let go of every link here.
+    dock_release_object(&obj_at(alpha1));
+    dock_release_object(&obj_at(freighter));
 }
 
 TEST_F(SexpShipFlagsTest, VanishDoesNothingInMultiplayerOrForGoneNames)
