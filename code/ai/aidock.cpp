@@ -535,18 +535,19 @@ int dock_blocker(object *docker, object *partner, const ai_info *aip, bool big_o
                                  OBJ_INDEX(docker), OBJ_INDEX(partner), big_only ? 1 : 0);
 }
 
-void clear_blocked(object *partner)
+// Whether a ship blocks the docker's way this frame; the partner's "dock
+// blocked" flag is renewed to say so.
+bool dock_way_blocked(object *docker, object *partner, const ai_info *aip, bool big_only)
 {
+    const bool blocked = dock_blocker(docker, partner, aip, big_only) >= 0;
     if (ai_info *paip = ai_nav_record_of(partner)) {
-        paip->flags &= ~AI_FLAG_DOCK_BLOCKED;
+        if (blocked) {
+            paip->flags |= AI_FLAG_DOCK_BLOCKED;
+        } else {
+            paip->flags &= ~AI_FLAG_DOCK_BLOCKED;
+        }
     }
-}
-
-void set_blocked(object *partner)
-{
-    if (ai_info *paip = ai_nav_record_of(partner)) {
-        paip->flags |= AI_FLAG_DOCK_BLOCKED;
-    }
+    return blocked;
 }
 
 ai_goal *active_goal(ai_info *aip)
@@ -622,9 +623,7 @@ void ai_dock_mode()
         if (!partner) {
             break;
         }
-        clear_blocked(partner);
-        if (dock_blocker(docker, partner, aip, true) >= 0) {
-            set_blocked(partner);
+        if (dock_way_blocked(docker, partner, aip, true)) {
             if (ai_avoid_big_ship(docker, partner, aip, &partner->pos, 7.0f)) {
                 break;
             }
@@ -653,9 +652,7 @@ void ai_dock_mode()
         if (!partner) {
             break;
         }
-        clear_blocked(partner);
-        if (dock_blocker(docker, partner, aip, false) >= 0) {
-            set_blocked(partner);
+        if (dock_way_blocked(docker, partner, aip, false)) {
             ai_set_throttle(aip, 0.0f);
             set_submode(aip, DOCK_SUB_FOLLOW_PATH);
             break;
@@ -674,9 +671,7 @@ void ai_dock_mode()
         if (!partner) {
             break;
         }
-        clear_blocked(partner);
-        if (dock_blocker(docker, partner, aip, false) >= 0) {
-            set_blocked(partner);
+        if (dock_way_blocked(docker, partner, aip, false)) {
             ai_set_throttle(aip, 0.0f);
             set_submode(aip, DOCK_SUB_ALIGN);
             break;
