@@ -3,6 +3,8 @@
 
 #include "parse/scripting.h"
 
+#include <cstring>
+
 script_host Script_host;
 
 script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
@@ -27,23 +29,29 @@ bool script_run_override(script_host *host, script_hook *hook)
     return false;
 }
 
+script_eval_placeholder_record Script_eval_placeholder = {0, nullptr, "", "", "", false, false, 0};
+
 bool script_eval_string(script_host *host, const char *text, const char *format, void *out, const char *chunk_name)
 {
     ENGINE_STUB();
-    (void)host;
-    (void)text;
-    (void)format;
-    (void)out;
-    (void)chunk_name;
-    return false;
+    script_eval_placeholder_record &rec = Script_eval_placeholder;
+    rec.calls++;
+    rec.host = host;
+    SAFE_STRCPY(rec.text, text ? text : "");
+    SAFE_STRCPY(rec.format, format ? format : "");
+    SAFE_STRCPY(rec.chunk_name, chunk_name ? chunk_name : "");
+    if (rec.ok && rec.has_result && out && format && !strcmp(format, "|i")) {
+        *static_cast<int *>(out) = rec.result;
+    }
+    return rec.ok;
 }
 
-// Until the Lua state exists this host has none, so mission text runs
-// nowhere rather than with the full libraries.
+// Until the Lua state exists this host has none; it is marked restricted so
+// that the host, once built, gives mission text the reduced environment.
 script_host *script_mission_host()
 {
     ENGINE_STUB();
-    static script_host mission_host = {0};
+    static script_host mission_host = {0, 1};
     return &mission_host;
 }
 

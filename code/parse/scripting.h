@@ -17,7 +17,8 @@ struct script_hook {
 };
 
 struct script_host {
-    int lua_flag;  // 1 while a Lua state is attached
+    int lua_flag;    // 1 while a Lua state is attached
+    int restricted;  // 1: text runs without io, os, package, require, loadlib, dofile, loadfile, debug
 };
 
 extern script_host Script_host;
@@ -48,8 +49,24 @@ bool script_eval_string(script_host *host, const char *text, const char *format,
 
 // The host for script text that comes from a mission file (which another
 // player may have sent): an environment without io, os, package, require,
-// loadlib, dofile, loadfile and debug. Never null.
+// loadlib, dofile, loadfile and debug (its restricted flag set). Never null.
 script_host *script_mission_host();
+
+// Until the Lua state exists script_eval_string runs no text: it keeps the
+// request here (host, text cut to the buffer, format, chunk name, a count of
+// calls) and answers with ok, writing result to a "|i" request's out when
+// has_result is set. At program start it answers false: the text failed.
+struct script_eval_placeholder_record {
+    int calls;
+    const script_host *host;
+    char text[256];
+    char format[8];
+    char chunk_name[32];
+    bool ok;
+    bool has_result;
+    int result;
+};
+extern script_eval_placeholder_record Script_eval_placeholder;
 
 // Starts the script system: the Lua state, "scripting.html" when requested
 // by "-output_scripting", then the hooks of "scripting.tbl". Called once.
