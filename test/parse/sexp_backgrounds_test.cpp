@@ -2,6 +2,7 @@
 // our own: angles, scales and divisions converted and clamped, the variable
 // given the new instance's index, and the names, variables and slots refused.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "../bmpman/bm_test_util.h"
 #include "starfield/starfield.h"
@@ -156,6 +157,11 @@ TEST_F(SexpBackgroundsTest, SlotsOutsideTheTableAreRefused)
         EXPECT_TRUE(warnings.contains("not in use")) << warnings.joined();
         EXPECT_TRUE(Placed_suns.empty());
     }
+}
+
+TEST_F(SexpBackgroundsTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"add-background-bitmap", "add-sun-bitmap"});
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 // ship classes, two weapon classes, two medals, two intelligence entries and
 // the single-player pilot "Alpha".
 #include "mission/campaign_fixture.h"
+#include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
 
+#include "io/timer.h"
+#include "missionui/redalert.h"
 #include "network/multi.h"
 #include "parse/parse_test_util.h"
 #include "starfield/starfield.h"
@@ -341,6 +344,54 @@ TEST_F(SexpCampaignActions, DeathMessageAndSupernova)
         {nullptr, "( supernova-start 30 )", [](W &) { EXPECT_FALSE(Supernova_active); }},
     };
     run_rows(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
+// "red-alert" on the action world, whose player flies "Alpha 1".
+class SexpRedAlert : public sexpaction::ActionWorldTest {
+protected:
+    void SetUp() override
+    {
+        ActionWorldTest::SetUp();
+        gameseq_init();
+        red_alert_clear();
+    }
+    void TearDown() override
+    {
+        red_alert_clear();
+        gameseq_init();
+        ActionWorldTest::TearDown();
+    }
+};
+
+TEST_F(SexpRedAlert, StartsTheCountdownOnlyWhileThePlayerLives)
+{
+    make_player(alpha1);
+    ship_at(alpha1).ship_guardian_threshold = 0;
+    run("( red-alert )");
+    // Under way: the player's hull is held and the countdown runs.
+    EXPECT_EQ(ship_at(alpha1).ship_guardian_threshold, 1);
+    EXPECT_EQ(red_alert_check_status(), 1);
+    EXPECT_EQ(W::last_event(), -1);
+    // Outside a campaign the game ends once the four seconds have run.
+    timestamp_advance(4.1f);
+    EXPECT_EQ(red_alert_check_status(), 1);
+    EXPECT_EQ(W::last_event(), GS_EVENT_END_GAME);
+    EXPECT_EQ(red_alert_check_status(), 0);
+
+    // A dead player starts nothing.
+    red_alert_clear();
+    restore_world();
+    make_player(alpha1);
+    obj_at(alpha1).hull_strength = 0.0f;
+    ship_at(alpha1).ship_guardian_threshold = 0;
+    run("( red-alert )");
+    EXPECT_EQ(red_alert_check_status(), 0);
+    EXPECT_EQ(ship_at(alpha1).ship_guardian_threshold, 0);
+    // Nor does a game without a player's ship.
+    restore_world();
+    player_obj = nullptr;
+    run("( red-alert )");
+    EXPECT_EQ(red_alert_check_status(), 0);
 }
 
 TEST_F(SexpCampaignActions, HelpRowsForEveryOperator)

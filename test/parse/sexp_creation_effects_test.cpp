@@ -3,14 +3,19 @@
 // target, immediate falloff damage and push at chosen distances, warp holes
 // of each type and shape in the real fireball table, and the warnings.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "fireball/fireballs.h"
+#include "io/timer.h"
+#include "weapon/emp.h"
+#include "weapon/shockwave.h"
 #include "math/vecmat.h"
 #include "object/object.h"
 #include "ship/ship.h"
 #include "support/warning_sink.h"
 #include "weapon/weapon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -23,6 +28,10 @@ class SexpCreationEffectsTest : public ActionWorldTest {
 protected:
     void SetUp() override
     {
+        // A missile of our own that homes on what it is locked on to.
+        world.table("homer-wep.tbm", "#Secondary Weapons\n$Name: Test Homer\n$Velocity: 100\n$Damage: 10\n"
+                                     "$Lifetime: 10\n$Homing: YES\n+Type: ASPECT\n+Turn Time: 1.0\n"
+                                     "+View Cone: 360\n#End\n");
         ActionWorldTest::SetUp();
         std::memcpy(saved_types, Fireball_types, sizeof(saved_types));
         // The fireball slots as a level start leaves them.
@@ -30,8 +39,10 @@ protected:
             fb.objnum = -1;
         }
         Num_fireballs = 0;
-        // Both warp types defined with one level of detail, without art.
-        for (int type : {FIREBALL_WARP, FIREBALL_AMBRITH_WARP}) {
+        // The warp and explosion types defined with one level of detail,
+        // without art.
+        for (int type : {FIREBALL_WARP, FIREBALL_AMBRITH_WARP, FIREBALL_EXPLOSION_MEDIUM, FIREBALL_EXPLOSION_LARGE1,
+                         FIREBALL_EXPLOSION_LARGE2}) {
             fireball_type &t = Fireball_types[type];
             t.lod_count = 1;
             t.lod[0].bitmap_id = -1;
@@ -182,6 +193,137 @@ TEST_F(SexpCreationEffectsTest, WeaponsHomeOnlyOnALivingTarget)
     EXPECT_TRUE(warnings.contains("weapon type 'Water Balloon' does not exist")) << warnings.joined();
 }
 
+// The weapon made by the last formula run: the one weapon object not in before.
+static object *new_weapon(const std::vector<object *> &before, const std::vector<object *> &after)
+{
+    for (object *o : after) {
+        if (std::find(before.begin(), before.end(), o) == before.end()) {
+            return o;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(SexpCreationEffectsTest, AHomingMissileTurnsTowardItsLivingTarget)
+{
+    // Both fly along +x (heading 90) from the same point; Enemy 1 is ahead
+    // along +z. Only the one given a living target turns toward it.
+    struct homing_case {
+        const char *formula;
+        bool homes;
+    };
+    const homing_case cases[] = {
+        {"( weapon-create \"Alpha 1\" \"Test Homer\" 0 0 700 0 0 90 \"Enemy 1\" \"weapons\" )", true},
+        {"( weapon-create \"Alpha 1\" \"Test Homer\" 0 0 700 0 0 90 \"Beta 1\" )", false},
+    };
+    for (const homing_case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        const std::vector<object *> before = objects_of(OBJ_WEAPON);
+        run(c.formula, true);
+        object *made = new_weapon(before, objects_of(OBJ_WEAPON));
+        ASSERT_NE(made, nullptr);
+        const int objnum = OBJ_INDEX(made);
+        const int signature = made->signature;
+        EXPECT_NEAR(made->orient.fvec.x, 1.0f, 1e-4f);
+        const weapon_instance &w = Weapons[made->instance];
+        if (c.homes) {
+            EXPECT_EQ(w.homing_object, &obj_at(enemy1));
+            EXPECT_EQ(w.homing_subsys, subsys("Enemy 1", "weapons"));
+            EXPECT_EQ(w.target_num, enemy1);
+        } else {
+            EXPECT_EQ(w.homing_object, &obj_used_list);
+            EXPECT_EQ(w.homing_subsys, nullptr);
+        }
+        world.step(15);
+        ASSERT_EQ(obj_array[objnum].signature, signature);
+        const vec3d &fvec = obj_array[objnum].orient.fvec;
+        if (c.homes) {
+            EXPECT_GT(fvec.z, 0.1f);
+        } else {
+            EXPECT_NEAR(fvec.x, 1.0f, 1e-3f);
+            EXPECT_NEAR(fvec.z, 0.0f, 1e-3f);
+        }
+        obj_delete(objnum);
+        obj_merge_created_list();
+    }
+}
+
+TEST_F(SexpCreationEffectsTest, ExplosionTypesMakeTheirFireballs)
+{
+    struct fireball_case {
+        const char *args;  // size, inner, outer, speed, type
+        int type;          // -1: no fireball
+    };
+    const fireball_case cases[] = {
+        {"20 10 30 0 0", FIREBALL_EXPLOSION_MEDIUM},
+        {"20 10 30 0 1", FIREBALL_EXPLOSION_LARGE1},
+        {"20 10 30 0 2", FIREBALL_EXPLOSION_LARGE2},
+        // Without a size or either radius nothing shows.
+        {"0 10 30 0 1", -1},
+        {"20 0 30 0 1", -1},
+        {"20 10 0 0 1", -1},
+    };
+    for (const fireball_case &c : cases) {
+        SCOPED_TRACE(c.args);
+        for (fireball &fb : Fireballs) {
+            if (fb.objnum >= 0) {
+                obj_delete(fb.objnum);
+            }
+        }
+        obj_merge_created_list();
+        const std::string formula = std::string("( explosion-effect 5 6 -7 0 0 ") + c.args + " -1 )";
+        run(formula.c_str(), true);
+        const fireball *fb = the_fireball();
+        if (c.type < 0) {
+            EXPECT_EQ(fb, nullptr);
+            continue;
+        }
+        ASSERT_NE(fb, nullptr);
+        EXPECT_EQ(fb->type, c.type);
+        EXPECT_EQ(fireball_count(), 1);
+        const object &o = obj_array[fb->objnum];
+        EXPECT_FLOAT_EQ(o.pos.x, 5.0f);
+        EXPECT_FLOAT_EQ(o.pos.y, 6.0f);
+        EXPECT_FLOAT_EQ(o.pos.z, -7.0f);
+        EXPECT_FLOAT_EQ(o.radius, 20.0f);
+        EXPECT_EQ(o.parent, -1);
+    }
+}
+
+TEST_F(SexpCreationEffectsTest, AnElectromagneticPulseReachesShipsWithinTheOuterRadius)
+{
+    struct emp_case {
+        const char *formula;
+        float share;  // of the full intensity Enemy 1 (z = 1000) gets; 0 none
+    };
+    const emp_case cases[] = {
+        // Enemy 1 inside the inner radius, then between the radii, then beyond.
+        {"( explosion-effect 0 0 950 0 0 0 100 300 0 0 -1 50 10 )", 1.0f},
+        {"( explosion-effect 0 0 850 0 0 0 100 300 0 0 -1 50 10 )", 0.5f},
+        {"( explosion-effect 0 0 650 0 0 0 100 300 0 0 -1 50 10 )", 0.0f},
+        // Without a duration or an intensity there is no pulse.
+        {"( explosion-effect 0 0 950 0 0 0 100 300 0 0 -1 50 )", 0.0f},
+        {"( explosion-effect 0 0 950 0 0 0 100 300 0 0 -1 0 10 )", 0.0f},
+    };
+    for (const emp_case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        restore_world();
+        ship &enemy = ship_at(enemy1);
+        enemy.emp_intensity = -1.0f;
+        enemy.emp_decrease = 0.0f;
+        const float hull_before = obj_at(enemy1).hull_strength;
+        run(c.formula, true);
+        if (c.share > 0.0f) {
+            EXPECT_NEAR(enemy.emp_intensity, 50.0f * c.share / EMP_FULL_PULSE, 1e-4f);
+            EXPECT_NEAR(enemy.emp_decrease, enemy.emp_intensity / (10.0f * c.share), 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(enemy.emp_intensity, -1.0f);
+        }
+        // A pulse without damage hurts nothing.
+        EXPECT_EQ(obj_at(enemy1).hull_strength, hull_before);
+    }
+}
+
 TEST_F(SexpCreationEffectsTest, ImmediateDamageFallsOffBetweenTheRadiiAndPushesFully)
 {
     // Enemy 1 sits at z = 1000; the blast is set off at chosen distances
@@ -217,6 +359,74 @@ TEST_F(SexpCreationEffectsTest, ImmediateDamageFallsOffBetweenTheRadiiAndPushesF
     }
     // Nothing visible was made without a size.
     EXPECT_EQ(fireball_count(), 0);
+}
+
+// The explosion world with the default shockwave's animation.
+class SexpShockwaveTest : public SexpCreationEffectsTest {
+protected:
+    void SetUp() override
+    {
+        bmtest::make_ani(world.tree(), "data/effects/shockwave01.ani", 8, 8, {{200, 100, 50}, {180, 90, 40}},
+                         {"--fps", "20"});
+        SexpCreationEffectsTest::SetUp();
+        Shockwave_default_loaded = 0;
+        Shockwave_types.clear();
+        shockwave_level_init();
+    }
+    // Frames of 1/30 s for the shockwaves alone.
+    static void step_shockwaves(int frames)
+    {
+        for (int f = 0; f < frames; f++) {
+            timestamp_advance(1.0f / 30.0f);
+            shockwave_move_all(1.0f / 30.0f);
+        }
+    }
+    void TearDown() override
+    {
+        shockwave_level_close();
+        Shockwave_default_loaded = 0;
+        Shockwave_types.clear();
+        SexpCreationEffectsTest::TearDown();
+    }
+};
+
+TEST_F(SexpShockwaveTest, ASpeedOfOneOrMoreSpreadsTheDamageAsAShockwave)
+{
+    quadrants(enemy1, 0, 0, 0, 0);
+    object &enemy = obj_at(enemy1);
+    const float hull_before = enemy.hull_strength;
+    // Enemy 1 (z = 1000) is 100 from the blast.
+    run("( explosion-effect 0 0 900 100 40 0 50 300 100 0 -1 )", true);
+    const std::vector<object *> waves = objects_of(OBJ_SHOCKWAVE);
+    ASSERT_EQ(waves.size(), 1u);
+    const object &o = *waves[0];
+    const shockwave_record &sw = Shockwaves[o.instance];
+    EXPECT_EQ(o.parent, -1);
+    EXPECT_FLOAT_EQ(o.pos.z, 900.0f);
+    EXPECT_FLOAT_EQ(sw.inner_radius, 50.0f);
+    EXPECT_FLOAT_EQ(sw.outer_radius, 300.0f);
+    EXPECT_FLOAT_EQ(sw.damage, 100.0f);
+    EXPECT_FLOAT_EQ(sw.blast, 40.0f);
+    EXPECT_FLOAT_EQ(sw.speed, 100.0f);
+    EXPECT_EQ(sw.flags, SW_SHIP_DEATH | SW_USED);
+    EXPECT_EQ(sw.damage_type, -1);
+    for (float a : {sw.rotation.x, sw.rotation.y, sw.rotation.z}) {
+        EXPECT_GE(a, 0.0f);
+        EXPECT_LE(a, 6.2517695f);
+    }
+    // Nothing is hurt until the wave gets there.
+    EXPECT_EQ(enemy.hull_strength, hull_before);
+    step_shockwaves(15);  // the wave is 50 out
+    EXPECT_EQ(enemy.hull_strength, hull_before);
+    step_shockwaves(30);  // 150 out: it has passed Enemy 1
+    EXPECT_LT(enemy.hull_strength, hull_before);
+
+    // A speed below 1 hurts at once and leaves no shockwave.
+    const float hull_now = enemy.hull_strength;
+    const size_t waves_before = objects_of(OBJ_SHOCKWAVE).size();
+    run("( explosion-effect 0 0 900 100 40 0 50 300 0 0 -1 )", true);
+    EXPECT_LT(enemy.hull_strength, hull_now);
+    EXPECT_EQ(objects_of(OBJ_SHOCKWAVE).size(), waves_before);
 }
 
 TEST_F(SexpCreationEffectsTest, ExplosionTypeOutOfRangeDoesNothing)
@@ -293,6 +503,11 @@ TEST_F(SexpCreationEffectsTest, WarpHolesRefusedWithTheirWarnings)
         EXPECT_EQ(fireball_count(), 0);
         EXPECT_EQ(warnings.count(c.warning), 1) << warnings.joined();
     }
+}
+
+TEST_F(SexpCreationEffectsTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"ship-create", "weapon-create", "explosion-effect", "warp-effect"});
 }
 
 }  // namespace

@@ -15,12 +15,14 @@
 #include "hud/hudparse.h"
 #include "jumpnode/jumpnode.h"
 #include "mission/missionparse.h"
+#include "nebula/neb.h"
 #include "nebula/neblightning.h"
 #include "parse/sexp_support.h"
 #include "sound/audiostr.h"
 #include "starfield/starfield.h"
 
 #include <cmath>
+#include <filesystem>
 #include <cstring>
 #include <unistd.h>
 
@@ -297,6 +299,90 @@ TEST_F(SexpHudActions, EnvironmentAndJumpNodes)
     run_hud_rows(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
+// The nebula switch loads the dust set of the new sky, so this world has
+// both dust sets' animations (one made, copied under each name).
+class SexpHudNebula : public SexpHudActions {
+protected:
+    void SetUp() override
+    {
+        bmtest::make_ani(world.tree(), "data/effects/debris01.ani", 4, 4, {{200, 200, 200}, {90, 90, 90}});
+        for (const char *name : {"debris02", "debris03", "debris04", "Neb01-64"}) {
+            std::filesystem::copy_file(world.tree().file("data/effects/debris01.ani"),
+                                       world.tree().file(std::string("data/effects/") + name + ".ani"));
+        }
+        SexpHudActions::SetUp();
+        saved_nohtl_ = Cmdline_nohtl;
+        saved_nomotiondebris_ = Cmdline_nomotiondebris;
+        saved_alpha_ = Hud_toggle_text_alpha;
+        saved_contrast_ = Hud_contrast;
+        Cmdline_nohtl = 0;
+        Cmdline_nomotiondebris = 0;
+    }
+    void TearDown() override
+    {
+        for (auto &set : Dust_sets) {
+            for (dust_clip &clip : set) {
+                if (clip.bitmap >= 0) {
+                    bm_release(clip.bitmap);
+                }
+                clip.bitmap = -1;
+                clip.frame_count = 0;
+            }
+        }
+        Dust_set_current = Dust_sets[DUST_SET_NORMAL];
+        Dust_set_loaded = 0;
+        Neb2_render_mode = NEB2_RENDER_NONE;
+        Neb2_regen = 0;
+        Cmdline_nohtl = saved_nohtl_;
+        Cmdline_nomotiondebris = saved_nomotiondebris_;
+        Hud_toggle_text_alpha = saved_alpha_;
+        Hud_contrast = saved_contrast_;
+        SexpHudActions::TearDown();
+    }
+
+    int saved_nohtl_ = 0;
+    int saved_nomotiondebris_ = 0;
+    int saved_alpha_ = 0;
+    int saved_contrast_ = 0;
+};
+
+TEST_F(SexpHudNebula, MissionSetNebulaSwitchesTheFullNebulaAndItsDust)
+{
+    static const action_row rows[] = {
+        {nullptr, "( mission-set-nebula 1 )",
+         [](W &) {
+             EXPECT_TRUE(Mission_info.flags & MISSION_FLAG_FULLNEB);
+             EXPECT_EQ(Neb2_render_mode, NEB2_RENDER_HTL);
+             EXPECT_EQ(Neb2_regen, 1);
+             EXPECT_EQ(Hud_contrast, 1);
+             EXPECT_EQ(Dust_set_current, Dust_sets[DUST_SET_NEBULA]);
+             EXPECT_EQ(Dust_set_loaded, 2);
+             EXPECT_GE(Dust_set_current[0].bitmap, 0);
+         }},
+        // Any number above 0 means on; a formula is evaluated.
+        {nullptr, "( mission-set-nebula ( + 1 6 ) )",
+         [](W &) {
+             EXPECT_TRUE(Mission_info.flags & MISSION_FLAG_FULLNEB);
+             EXPECT_EQ(Dust_set_loaded, 2);
+         }},
+        {[](W &) { starfield_set_nebula(1); }, "( mission-set-nebula 0 )",
+         [](W &) {
+             EXPECT_FALSE(Mission_info.flags & MISSION_FLAG_FULLNEB);
+             EXPECT_EQ(Neb2_render_mode, NEB2_RENDER_NONE);
+             EXPECT_EQ(Hud_contrast, 0);
+             EXPECT_EQ(Dust_set_current, Dust_sets[DUST_SET_NORMAL]);
+             EXPECT_EQ(Dust_set_loaded, 1);
+             EXPECT_EQ(Dust_sets[DUST_SET_NEBULA][0].bitmap, -1);
+         }},
+        {[](W &) { starfield_set_nebula(1); }, "( mission-set-nebula -3 )",
+         [](W &) {
+             EXPECT_FALSE(Mission_info.flags & MISSION_FLAG_FULLNEB);
+             EXPECT_EQ(Dust_set_loaded, 1);
+         }},
+    };
+    run_hud_rows(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
 TEST_F(SexpHudActions, JumpNodeModelsAreLoadedByPlainNameOnly)
 {
     reset_view();
@@ -386,6 +472,16 @@ TEST_F(SexpSoundFile, PlayReplaceAndClose)
     // Nothing open: closing again does nothing.
     EXPECT_EQ(eval("( close-sound-from-file ( true ) )"), 1);
     EXPECT_EQ(Sexp_sound_stream, -1);
+
+    // Closed with fading: the operator lets go of it at once and the stream
+    // fades out before it closes.
+    EXPECT_EQ(eval("( play-sound-from-file \"first.wav\" )"), 1);
+    const int third = Sexp_sound_stream;
+    ASSERT_GE(third, 0);
+    EXPECT_EQ(eval("( close-sound-from-file ( true ) )"), 1);
+    EXPECT_EQ(Sexp_sound_stream, -1);
+    EXPECT_EQ(Audio_streams[third].fading, 1);
+    EXPECT_EQ(Audio_streams[third].close_after_fade, 1);
 }
 
 TEST_F(SexpSoundFile, MissingFilesPathsAndMusicOff)

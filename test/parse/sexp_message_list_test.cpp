@@ -2,6 +2,7 @@
 // cumulative delays through the real message queue, negative delays, and an
 // incomplete last group.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "io/timer.h"
 #include "mission/missionmessage.h"
@@ -103,6 +104,11 @@ TEST_F(SexpMessageListTest, IncompleteLastGroupIsWarnedAboutAfterTheCompleteOnes
         EXPECT_EQ(warnings.count("Detected incomplete parameter list in sexp-send-message-list"), 1)
             << warnings.joined();
     }
+}
+
+TEST_F(SexpMessageListTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"send-message-list"});
 }
 
 }  // namespace

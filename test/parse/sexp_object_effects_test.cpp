@@ -1,9 +1,10 @@
 // Object, variable, script and effect operators on the action world: speeds
 // in world and object frames, wings and teams moved and turned as one,
 // variables of both kinds (and the slots a mission must not reach), script
-// text without a script host, poof masks, gauge colours, table sounds and
-// the skybox model.
+// text through the script host's recording placeholder, poof masks, gauge
+// colours, table sounds and the skybox model.
 #include "parse/sexp_action_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
@@ -287,21 +288,64 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableRefusesSlotsAMissionMustNotReach)
     EXPECT_TRUE(warnings.contains("neither a number nor a string")) << warnings.joined();
 }
 
-TEST_F(SexpObjectEffectsTest, ScriptTextWithoutAHostFailsWithTheWarning)
+TEST_F(SexpObjectEffectsTest, ScriptTextThroughTheRecordingHost)
 {
+    // The host's placeholder answers what a row chooses and keeps the request.
+    struct script_case {
+        const char *formula;
+        bool ok;
+        bool has_result;
+        int result;
+        int value;             // the operator's answer
+        const char *format;    // asked of the host
+        const char *chunk;     // debug name asked of the host
+        const char *text;      // handed to the host
+        bool warned;
+    };
+    const script_case cases[] = {
+        {"( script-eval \"x = 1\" )", true, false, 0, -1, "", "SEXP-OPR_NULL", "x = 1", false},
+        // A script that runs answers -1 however it ends.
+        {"( script-eval \"return 5\" )", true, true, 5, -1, "", "SEXP-OPR_NULL", "return 5", false},
+        {"( script-eval \"x = \" )", false, false, 0, -1, "", "SEXP-OPR_NULL", "x = ", true},
+        {"( script-eval-num \"return 2 + 3\" )", true, true, 5, 5, "|i", "SEXP-OPR_NUMBER", "return 2 + 3", false},
+        {"( script-eval-num \"return -40\" )", true, true, -40, -40, "|i", "SEXP-OPR_NUMBER", "return -40", false},
+        // Nothing returned: -1.
+        {"( script-eval-num \"y = 2\" )", true, false, 0, -1, "|i", "SEXP-OPR_NUMBER", "y = 2", false},
+        // A failing script: the warning and -1, whatever the host held.
+        {"( script-eval-num \"return (\" )", false, true, 9, -1, "|i", "SEXP-OPR_NUMBER", "return (", true},
+    };
+    const script_eval_placeholder_record saved = Script_eval_placeholder;
+    for (const script_case &c : cases) {
+        SCOPED_TRACE(c.formula);
+        testutil::WarningRecorder warnings;
+        Script_eval_placeholder = script_eval_placeholder_record();
+        Script_eval_placeholder.ok = c.ok;
+        Script_eval_placeholder.has_result = c.has_result;
+        Script_eval_placeholder.result = c.result;
+        EXPECT_EQ(eval(c.formula), c.value);
+        EXPECT_EQ(Script_eval_placeholder.calls, 1);
+        EXPECT_STREQ(Script_eval_placeholder.text, c.text);
+        EXPECT_STREQ(Script_eval_placeholder.format, c.format);
+        EXPECT_STREQ(Script_eval_placeholder.chunk_name, c.chunk);
+        // Mission text goes to the restricted host, never the program's.
+        ASSERT_NE(Script_eval_placeholder.host, nullptr);
+        EXPECT_NE(Script_eval_placeholder.host, &Script_host);
+        EXPECT_EQ(Script_eval_placeholder.host, script_mission_host());
+        EXPECT_EQ(Script_eval_placeholder.host->restricted, 1);
+        const std::string warning =
+            std::string("sexp-script-eval failed to evaluate string \"") + c.text + "\"; check your syntax";
+        EXPECT_EQ(warnings.contains(warning), c.warned) << warnings.joined();
+    }
+
+    // The string form cannot work: a warning and -1 instead of ending the
+    // program, and nothing is run.
+    Script_eval_placeholder = script_eval_placeholder_record();
+    Script_eval_placeholder.ok = true;
     testutil::WarningRecorder warnings;
-    EXPECT_EQ(eval("( script-eval \"x = 1\" )"), -1);
-    EXPECT_TRUE(warnings.contains("sexp-script-eval failed to evaluate string \"x = 1\"; check your syntax"))
-        << warnings.joined();
-    warnings.clear();
-    EXPECT_EQ(eval("( script-eval-num \"2 + 3\" )"), -1);
-    EXPECT_TRUE(warnings.contains("\"2 + 3\"")) << warnings.joined();
-    // The string form cannot work: a warning and -1 instead of ending the program.
-    warnings.clear();
     EXPECT_EQ(eval("( script-eval-string \"return 'a'\" )"), -1);
     EXPECT_TRUE(warnings.contains("no string return type")) << warnings.joined();
-    // Mission text goes to its own host, never the program's.
-    EXPECT_NE(script_mission_host(), &Script_host);
+    EXPECT_EQ(Script_eval_placeholder.calls, 0);
+    Script_eval_placeholder = saved;
 }
 
 TEST_F(SexpObjectEffectsTest, PoofMaskBitsByName)
@@ -383,6 +427,14 @@ TEST_F(SexpObjectEffectsTest, SkyboxModelByNameAndTheMissionsOwn)
     run("( set-skybox-model \"default\" )", true);
     EXPECT_GE(Background_model, 0);
     Mission_info.skybox_model[0] = '\0';
+}
+
+TEST_F(SexpObjectEffectsTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"set-object-speed-x", "set-object-speed-y", "set-object-speed-z", "set-object-position",
+                                "set-object-facing", "set-object-facing-object", "modify-variable", "script-eval",
+                                "script-eval-num", "script-eval-string", "nebula-toggle-poof", "hud-set-color",
+                                "play-sound-from-table", "set-skybox-model"});
 }
 
 }  // namespace
