@@ -14,21 +14,14 @@ static const int FICTION_BUTTON_GAP = 10;
 const char *const Fiction_viewer_story =
     "The Long Watch at Kessary Light\n"
     "\n"
-    "\tFor eleven days the picket had seen nothing but the slow turn of the gas "
-    "giant below and the blink of the old beacon on its moon. The crew of the "
-    "tender Marrow Wren counted the hours in coffee and card games, and the "
-    "pilots slept in their flight suits because nobody believed the quiet would "
-    "last.\n"
-    "\tOn the twelfth day the beacon went dark. No alarm followed it, no "
-    "distress call, only a silence on the relay band where the keeper's "
-    "hourly tone should have been. Commander Ysolde Tarn read the log twice, "
-    "then ordered every fighter fuelled and every gunner to the racks.\n"
-    "\tThe keeper had been a cautious man. He had left his last message in the "
-    "beacon's memory rather than on the open band: three words, a bearing and "
-    "a count of hulls that did not match anything in the fleet's registry. "
-    "Tarn folded the printout into her sleeve and climbed to the launch deck.\n"
-    "\tWhatever waited beyond the moon had been patient for eleven days. The "
-    "picket would not make it wait a twelfth.\n";
+    "\tFor eleven days the picket saw nothing but the slow turn of the gas giant "
+    "and the blink of the old beacon on its moon. The pilots slept in their "
+    "flight suits; nobody believed the quiet would last.\n"
+    "\tOn the twelfth day the beacon went dark. No alarm followed, no distress "
+    "call, only silence where the keeper's hourly tone should have been. "
+    "Commander Tarn read the log twice, then ordered every fighter fuelled.\n"
+    "\tThe keeper had left one last message in the beacon's memory: a bearing, "
+    "and a count of hulls that matched nothing in the fleet's registry.\n";
 
 void fiction_viewer_continue(Button *)
 {

@@ -4,6 +4,7 @@
 #include "../lab/skingui_fixture.h"
 
 #include "missionui/fictionviewer.h"
+#include "parse/textutil.h"
 
 #include <algorithm>
 #include <cstring>
@@ -126,6 +127,27 @@ TEST_F(FictionViewerTest, WiderButtonsPushTheFollowingOnesRight)
         EXPECT_EQ(object("Options")->rect.x1, w1 + 10 + w2 + 10);
         fiction_viewer_close();
     }
+}
+
+TEST_F(FictionViewerTest, TheBundledSkinWindowHoldsTheWholeStory)
+{
+    read_root_table(testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/tables/interface.tbl"));
+    ASSERT_TRUE(Gui_root.class_info_read);
+    fiction_viewer_init();
+    ASSERT_NE(Fiction_viewer_screen->skin, nullptr);
+    GUIObject *window = object("Fiction viewer");
+    EXPECT_EQ(window->rect.x1, 50);
+    EXPECT_EQ(window->rect.y1, 50);
+    // It stays inside the smaller interface's screen.
+    EXPECT_LT(window->rect.x2, 640);
+    EXPECT_LT(window->rect.y2, 480);
+    Text *content = static_cast<Text *>(window->first_child());
+    const int avail = window->client_rect.x2 - window->client_rect.x1;
+    int lengths[GUI_TEXT_MAX_LINES];
+    const char *starts[GUI_TEXT_MAX_LINES];
+    const int all_lines = split_text_into_lines(Fiction_viewer_story, avail, lengths, starts, GUI_TEXT_MAX_LINES);
+    EXPECT_EQ(content->line_count, all_lines);
+    EXPECT_LE(content->rect.x2, window->client_rect.x2);
 }
 
 TEST_F(FictionViewerTest, ContinueLeadsToTheCommandBriefingOptionsToTheOptionsAndHelpDoesNothing)
