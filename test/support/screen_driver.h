@@ -119,7 +119,7 @@ public:
     void mouse_up(int button = 1);
     // An X key name ("Escape", "Return", "space", "h", "ctrl+a").
     void key(const std::string &keysym);
-    // A key held down until key_up (for the flight controls).
+    // The key held down until key_up (for controls that act while held).
     void key_down(const std::string &keysym);
     void key_up(const std::string &keysym);
     void type(const std::string &text);
