@@ -1,13 +1,18 @@
 // The target monitor and the shield icons drawn by the real OpenGL renderer
 // at both base resolutions, with the bundled HUD art and an enemy of our
 // fighter class targeted straight ahead: the monitor's frame appears at its
-// built-in position with its integrity bar, and the player's and the target's shield icons (drawn from the model, as our
+// built-in position with the target's model rendered inside its view, and
+// the player's and the target's shield icons (drawn from the model, as our
 // class has no icon of its own) appear at their layout positions.
 
 #include "hud/hudtargetbox.h"
 #include "hud/hudshield.h"
 
 #include "ai/ai.h"
+#include "ai/ai_profiles.h"
+#include "iff_defs/iff_defs.h"
+#include "species_defs/species_defs.h"
+#include "weapon/weapon.h"
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "model/model.h"
@@ -61,15 +66,23 @@ protected:
         Cmdline_jpgtga = 1;
         Cmdline_nohtl = 0;
         Cmdline_noibx = 1;
-        ASSERT_TRUE(world.start());
         res = GetParam();
         w = res ? 1024 : 640;
         h = res ? 768 : 480;
-        // The models are loaded again under the real renderer.
+        // The tables and models are read under the real renderer, so the
+        // models' buffers are its own.
+        world.tree().start();
         gltest::start_window(w, h, res);
         bm_init();
         model_init();
+        iff_init();
+        species_parse_table(nullptr);
+        weapon_init();
+        ai_free_classes();
+        ai_parse_table();
+        ai_profiles_init();
         ship_init_tables();
+        ASSERT_GT(Num_ship_classes, 0);
         world.level_start();
         timestamp_set_ticker(100000);
         const int objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
@@ -155,20 +168,30 @@ protected:
     std::vector<gltest::rgb> pixels;
 };
 
-TEST_P(TargetMonitorGl, TheMonitorFrameAndTheShieldIconsSitAtTheirPositions)
+TEST_P(TargetMonitorGl, TheMonitorShowsItsFrameAndTheTargetModelAndTheShieldIconsSitAtTheirPositions)
 {
     // The monitor's 3-D view (131 x 112) and the frame drawn from the
     // background position.
-    const int vx = 8, vy = res ? 629 : 362, vw = 131;
+    const int vx = 8, vy = res ? 629 : 362, vw = 131, vh = 112;
     const int bx = 5, by = res ? 590 : 319;
 
+    // Without the view's detail switch the view holds only the faint
+    // background.
+    Detail.target_view_model = 0;
+    frame();
+    const int view_without_model = bright_in(vx + 10, vy + 10, vw - 20, vh - 20);
+    EXPECT_LT(lit(vx + vw / 2, vy + vh / 2), 60);
+
+    Detail.target_view_model = 1;
     frame();
     // The frame's left edge inside the background and the line across it.
     EXPECT_GT(lit(bx, by + 100), 60);
     EXPECT_GT(lit(bx + 70, by + 40), 60);
     // The integrity bar, full, right of the view.
-    EXPECT_GT(lit(res ? 140 : 140, (res ? 642 : 371) + 44), 60);
-    // Nothing right of the monitor above the shield icons.
+    EXPECT_GT(lit(140, (res ? 642 : 371) + 44), 60);
+    // The target's grey hull in the middle of the view, and only inside it.
+    EXPECT_GT(lit(vx + vw / 2, vy + vh / 2), 300);
+    EXPECT_GT(bright_in(vx + 10, vy + 10, vw - 20, vh - 20), view_without_model + 200);
     EXPECT_EQ(bright_in(vx + vw + 30, vy - 60, 40, 40), 0);
 
     // The shield icons at "$Player Shield:" and "$Target Shield:" (112 x 93
