@@ -102,7 +102,9 @@ void target_monitor_init()
 {
     for (tbox_anim &a : Tbox_anims) {
         const int index = (int)(&a - Tbox_anims);
-        if (a.tried) {
+        // Once per run; again only when the bitmap manager has been started
+        // afresh and the frames are gone.
+        if (a.tried && (a.first_frame < 0 || bm_get_info(a.first_frame) >= 0)) {
             continue;
         }
         a.tried = 1;
