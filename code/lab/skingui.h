@@ -370,23 +370,128 @@ public:
 
 #define GUI_TEXT_MAX_LINES 100
 
-// A block of text wrapped to its width; framed with GUI_STYLE_VARIANT.
+// Kinds of the variable a Text is bound to (low bits of save_kind).
+#define GUI_TEXT_SAVE_INT 1
+#define GUI_TEXT_SAVE_SHORT 2
+#define GUI_TEXT_SAVE_FLOAT 8
+#define GUI_TEXT_SAVE_UBYTE 16
+#define GUI_TEXT_SAVE_KIND_MASK 0xFF
+// When a bound Text stores its value: on Enter, or after every typed key.
+#define GUI_TEXT_STORE_ON_ENTER 0x200000
+#define GUI_TEXT_STORE_EACH_KEY 0x800000
+
+// A block of text wrapped to its width. With GUI_STYLE_VARIANT it is framed
+// and editable, and may be bound to a variable that Enter (or every key)
+// stores into when the value lies within the bounds.
 class Text : public GUIObject {
 public:
     std::string text;
     int line_count;
     int line_lengths[GUI_TEXT_MAX_LINES];
     int line_starts[GUI_TEXT_MAX_LINES];  // offsets into text
+    int save_kind;       // GUI_TEXT_SAVE_* plus the store trigger, 0 unbound
+    void *save_target;   // the bound variable
+    int save_max, save_min;              // bounds of the integer kinds
+    float save_max_float, save_min_float;  // bounds of the float kind
 
     Text(const char *name, const char *content, int x, int y, int width = -1, int height = -1, int style = 0);
 
-    // Replaces the content and re-lays the text and its ancestors.
+    // Replaces the content (an integer in decimal, a float with "%f") and
+    // re-lays the text and its ancestors.
     void set_text(const char *content);
+    void set_text(int value);
+    void set_text(float value);
+    // Binds the field to a variable with inclusive bounds; trigger is
+    // GUI_TEXT_STORE_ON_ENTER or GUI_TEXT_STORE_EACH_KEY (other values store
+    // only through store_value). The text is not changed. A short's bounds
+    // are cut to 16 bits.
+    void set_save_location(int *target, int trigger, int max, int min);
+    void set_save_location(short *target, int trigger, int max, int min);
+    void set_save_location(float *target, int trigger, float max, float min);
+    void set_save_location(ubyte *target, int trigger, int max, int min);
+    // Parses the text by the bound kind and stores it when within bounds;
+    // false when out of bounds or not bound.
+    bool store_value();
+    // Shows the bound variable's value; an unbound field keeps its text.
+    void Load();
 
     void draw(float frametime) override;
     int refresh_size() override;
     int mouse_down(float frametime) override;
     int key_press(float frametime) override;
+};
+
+class Checkbox;
+typedef void (*gui_checkbox_fn)(Checkbox *checkbox);
+
+// A box with a label; its mark is checked, or a bit of a bound flags word.
+class Checkbox : public GUIObject {
+public:
+    std::string text;
+    gui_checkbox_fn function;
+    int *flags_word;  // null: not bound
+    int flag_bit;
+    gui_rect box_rect;
+    bool checked;
+    int box_state;  // 0 normal, 1 mouse over the box, 2 held on the box
+
+    Checkbox(const char *name, int x, int y, gui_checkbox_fn function = nullptr, int width = -1, int height = -1,
+             int style = 0);
+
+    // Whether the mark shows: the bound bit, else checked.
+    bool is_checked() const;
+
+    void draw(float frametime) override;
+    int refresh_size() override;
+    void move_by(int dx, int dy) override;
+    int mouse_over(float frametime) override;
+    int mouse_down(float frametime) override;
+    int mouse_up(float frametime) override;
+    int mouse_out(float frametime) override;
+};
+
+class Tree;
+typedef void (*gui_tree_fn)(Tree *tree);
+
+// One item of a Tree; owns its child items.
+class TreeItem : public LinkedList {
+public:
+    std::string name;
+    gui_tree_fn function;
+    int data;
+    bool visible;
+    bool open;
+    gui_rect item_rect;  // -1s while not visible
+    TreeItem *parent_item;
+    LinkedList child_items;
+
+    TreeItem(const char *name = "", int data = 0, gui_tree_fn function = nullptr, TreeItem *parent = nullptr);
+    // Deletes the children from last to first and unlinks.
+    ~TreeItem() override;
+
+    TreeItem *first_child_item() const;
+};
+
+// A hierarchy of text items opened, closed and selected with the mouse.
+class Tree : public GUIObject {
+public:
+    TreeItem items;  // its child_items are the top-level items
+    TreeItem *selected_item;
+    TreeItem *hot_item;
+
+    Tree(const char *name, int x, int y, int unused = 0, int width = -1, int height = -1, int style = 0);
+
+    // Appends an item under parent (null: top level) and re-lays the tree.
+    // The tree owns the item.
+    TreeItem *add_item(TreeItem *parent, const char *name, int data = 0, bool unused = false,
+                       gui_tree_fn function = nullptr);
+
+    void draw(float frametime) override;
+    int refresh_size() override;
+    void move_by(int dx, int dy) override;
+    int mouse_over(float frametime) override;
+    int mouse_down(float frametime) override;
+    int mouse_up(float frametime) override;
 };
 
 #endif

@@ -6,9 +6,11 @@
 #include "bmpman/bmpman.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
+#include "io/key.h"
 #include "parse/textutil.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 // The kit's colours.
@@ -543,7 +545,8 @@ int ImageAnim::refresh_size()
 // ---------------------------------------------------------------- Text
 
 Text::Text(const char *text_name, const char *content, int x, int y, int width, int height, int text_style)
-    : GUIObject(text_name, x, y, width, height, text_style), text(content ? content : ""), line_count(0)
+    : GUIObject(text_name, x, y, width, height, text_style), text(content ? content : ""), line_count(0),
+      save_kind(0), save_target(nullptr), save_max(0), save_min(0), save_max_float(0.0f), save_min_float(0.0f)
 {
     type = GUI_TYPE_TEXT;
     memset(line_lengths, 0, sizeof(line_lengths));
@@ -555,6 +558,103 @@ void Text::set_text(const char *content)
     text = content ? content : "";
     if (refresh_size() != GUI_NOT_HANDLED && parent) {
         parent->OnRefreshSize();
+    }
+}
+
+void Text::set_text(int value)
+{
+    set_text(std::to_string(value).c_str());
+}
+
+void Text::set_text(float value)
+{
+    char shown[64];
+    snprintf(shown, sizeof(shown), "%f", value);
+    set_text(shown);
+}
+
+// The store trigger bits a set_save_location call keeps.
+static int gui_text_trigger(int trigger)
+{
+    if (trigger == GUI_TEXT_STORE_ON_ENTER || trigger == GUI_TEXT_STORE_EACH_KEY) {
+        return trigger;
+    }
+    return 0;
+}
+
+void Text::set_save_location(int *target, int trigger, int max, int min)
+{
+    save_kind = GUI_TEXT_SAVE_INT | gui_text_trigger(trigger);
+    save_target = target;
+    save_max = max;
+    save_min = min;
+}
+
+void Text::set_save_location(short *target, int trigger, int max, int min)
+{
+    save_kind = GUI_TEXT_SAVE_SHORT | gui_text_trigger(trigger);
+    save_target = target;
+    save_max = (short)max;
+    save_min = (short)min;
+}
+
+void Text::set_save_location(float *target, int trigger, float max, float min)
+{
+    save_kind = GUI_TEXT_SAVE_FLOAT | gui_text_trigger(trigger);
+    save_target = target;
+    save_max_float = max;
+    save_min_float = min;
+}
+
+void Text::set_save_location(ubyte *target, int trigger, int max, int min)
+{
+    save_kind = GUI_TEXT_SAVE_UBYTE | gui_text_trigger(trigger);
+    save_target = target;
+    save_max = max;
+    save_min = min;
+}
+
+bool Text::store_value()
+{
+    if (!save_target) {
+        return false;
+    }
+    const int kind = save_kind & GUI_TEXT_SAVE_KIND_MASK;
+    if (kind == GUI_TEXT_SAVE_FLOAT) {
+        const float value = (float)atof(text.c_str());
+        if (value < save_min_float || value > save_max_float) {
+            return false;
+        }
+        *(float *)save_target = value;
+        return true;
+    }
+    const int value = atoi(text.c_str());
+    if (value < save_min || value > save_max) {
+        return false;
+    }
+    switch (kind) {
+    case GUI_TEXT_SAVE_INT: *(int *)save_target = value; return true;
+    case GUI_TEXT_SAVE_SHORT: *(short *)save_target = (short)value; return true;
+    case GUI_TEXT_SAVE_UBYTE: *(ubyte *)save_target = (ubyte)value; return true;
+    default: return false;
+    }
+}
+
+void Text::Load()
+{
+    const int kind = save_kind & GUI_TEXT_SAVE_KIND_MASK;
+    if (!save_target || kind == 0) {
+        Warning("Unknown type (or no type) given in Text::Load() - nothing happened.");
+        return;
+    }
+    switch (kind) {
+    case GUI_TEXT_SAVE_INT: set_text(*(const int *)save_target); break;
+    case GUI_TEXT_SAVE_SHORT: set_text((int)*(const short *)save_target); break;
+    case GUI_TEXT_SAVE_FLOAT: set_text(*(const float *)save_target); break;
+    case GUI_TEXT_SAVE_UBYTE: set_text((int)*(const ubyte *)save_target); break;
+    default:
+        Warning("Unknown type (or no type) given in Text::Load() - nothing happened.");
+        break;
     }
 }
 
@@ -636,7 +736,184 @@ int Text::mouse_down(float)
     return GUI_HANDLED;
 }
 
+// The character a key types: keypad keys give their own, others the
+// keyboard's (shifted with Shift); 255 for none.
+static int gui_key_char(int key)
+{
+    switch (key & KEY_MASK) {
+    case KEY_PAD0: return '0';
+    case KEY_PAD1: return '1';
+    case KEY_PAD2: return '2';
+    case KEY_PAD3: return '3';
+    case KEY_PAD4: return '4';
+    case KEY_PAD5: return '5';
+    case KEY_PAD6: return '6';
+    case KEY_PAD7: return '7';
+    case KEY_PAD8: return '8';
+    case KEY_PAD9: return '9';
+    case KEY_PADPERIOD: return '.';
+    case KEY_PADMINUS: return '-';
+    case KEY_PADPLUS: return '+';
+    case KEY_PADMULTIPLY: return '*';
+    case KEY_PADDIVIDE: return '/';
+    default: return key_to_ascii(key);
+    }
+}
+
+// Whether a field of the bound kind takes the character.
+static bool gui_text_accepts(int kind, int ch)
+{
+    const bool digit = ch >= '0' && ch <= '9';
+    switch (kind) {
+    case GUI_TEXT_SAVE_INT:
+    case GUI_TEXT_SAVE_SHORT: return digit || ch == '-';
+    case GUI_TEXT_SAVE_FLOAT: return digit || ch == '.' || ch == '-';
+    case GUI_TEXT_SAVE_UBYTE: return digit;
+    default: return digit || ch == ' ' || (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    }
+}
+
+// Hands the focus to the parent and brings the parent's chain forward.
+static void gui_text_leave(Text *field)
+{
+    if (field->parent) {
+        field->parent->bring_to_front();
+    } else if (field->root) {
+        field->root->focus = nullptr;
+    }
+}
+
 int Text::key_press(float)
 {
-    return GUI_NOT_HANDLED;
+    if (!(style & GUI_STYLE_VARIANT) || !root) {
+        return GUI_NOT_HANDLED;
+    }
+    const int key = root->key;
+    if (key == KEY_BACKSP) {
+        if (!text.empty()) {
+            text.pop_back();
+        }
+    } else if (key == KEY_ENTER && (save_kind & GUI_TEXT_STORE_ON_ENTER)) {
+        if (store_value()) {
+            gui_text_leave(this);
+        } else {
+            Load();
+        }
+    } else if (key == KEY_ESC) {
+        Load();
+        gui_text_leave(this);
+    } else {
+        const int ch = gui_key_char(key);
+        if (ch < 32 || ch > 126) {
+            return GUI_NOT_HANDLED;
+        }
+        if (!gui_text_accepts(save_kind & GUI_TEXT_SAVE_KIND_MASK, ch)) {
+            return GUI_NOT_HANDLED;
+        }
+        text.push_back((char)ch);
+        if (save_kind & GUI_TEXT_STORE_EACH_KEY) {
+            store_value();
+        }
+    }
+    if (refresh_size() != GUI_NOT_HANDLED && parent) {
+        parent->OnRefreshSize();
+    }
+    return GUI_HANDLED;
+}
+
+// ---------------------------------------------------------------- Checkbox
+
+Checkbox::Checkbox(const char *box_name, int x, int y, gui_checkbox_fn fn, int width, int height, int box_style)
+    : GUIObject(box_name, x, y, width, height, box_style), text(box_name ? box_name : ""), function(fn),
+      flags_word(nullptr), flag_bit(0), box_rect{0, 0, 0, 0}, checked(false), box_state(0)
+{
+    type = GUI_TYPE_CHECKBOX;
+}
+
+bool Checkbox::is_checked() const
+{
+    return flags_word ? (*flags_word & flag_bit) != 0 : checked;
+}
+
+int Checkbox::refresh_size()
+{
+    int tw, th, xw, xh;
+    gr_get_string_size(&tw, &th, text.c_str());
+    gr_get_string_size(&xw, &xh, "X");
+    box_rect = {rect.x1, rect.y1, rect.x1 + xw, rect.y1 + xh};
+    if (!(style & GUI_STYLE_FIXED_WIDTH)) {
+        rect.x2 = rect.x1 + tw + xw;
+    }
+    if (!(style & GUI_STYLE_FIXED_HEIGHT)) {
+        rect.y2 = rect.y1 + th + xh + 2;
+    }
+    return GUI_HANDLED;
+}
+
+void Checkbox::draw(float)
+{
+    if (box_state == 1) {
+        gui_set_white();
+    } else if (box_state == 2) {
+        gui_set_light_blue();
+    } else {
+        gui_set_grey();
+    }
+    gui_draw_rect_outline(box_rect.x1, box_rect.y1, box_rect.x2, box_rect.y2, false);
+    if (is_checked()) {
+        gr_screen.gf_string(box_rect.x1, box_rect.y1, "X", false);
+    }
+    gui_set_grey();
+    gr_screen.gf_string(box_rect.x2 + 2, box_rect.y1, text.c_str(), false);
+}
+
+void Checkbox::move_by(int dx, int dy)
+{
+    gui_shift_rect(&box_rect, dx, dy);
+}
+
+int Checkbox::mouse_over(float)
+{
+    if (root && gui_inside(box_rect, root->mouse_x, root->mouse_y)) {
+        box_state = 1;
+    }
+    return GUI_HANDLED;
+}
+
+int Checkbox::mouse_down(float)
+{
+    bring_to_front();
+    if (root && gui_inside(box_rect, root->mouse_x, root->mouse_y)) {
+        box_state = 2;
+    }
+    return GUI_HANDLED;
+}
+
+int Checkbox::mouse_up(float)
+{
+    if (!root || !gui_inside(box_rect, root->mouse_x, root->mouse_y)) {
+        return GUI_HANDLED;
+    }
+    box_state = 1;
+    if (function) {
+        function(this);
+    }
+    if (flags_word) {
+        if (*flags_word & flag_bit) {
+            *flags_word &= ~flag_bit;
+            checked = false;
+        } else {
+            *flags_word |= flag_bit;
+            checked = true;
+        }
+    } else {
+        checked = !checked;
+    }
+    return GUI_HANDLED;
+}
+
+int Checkbox::mouse_out(float)
+{
+    box_state = 0;
+    return GUI_HANDLED;
 }
