@@ -87,6 +87,9 @@ struct Options {
     std::string data_root;
     std::map<std::string, std::string> env;  // added; an empty value removes
     int start_timeout_s = 60;
+    // A HOME of the test's (kept after the driver, so that a later start
+    // finds the files of an earlier one); default: a fresh temporary one.
+    std::string home;
 };
 
 class Driver {
@@ -116,6 +119,9 @@ public:
     void mouse_up(int button = 1);
     // An X key name ("Escape", "Return", "space", "h", "ctrl+a").
     void key(const std::string &keysym);
+    // The key held down until key_up (for controls that act while held).
+    void key_down(const std::string &keysym);
+    void key_up(const std::string &keysym);
     void type(const std::string &text);
 
     // --- Screenshots ---
@@ -154,12 +160,14 @@ public:
     // Status and output, for failure messages.
     std::string report();
 
-    const std::string &home() const { return home_.path(); }
-    // The program's user folder under the temporary HOME.
+    // The HOME the program runs with.
+    const std::string &home() const { return home_dir_; }
+    // The program's user folder under that HOME.
     std::string user_folder() const;
 
 private:
     testutil::TempDir home_;
+    std::string home_dir_;
     std::unique_ptr<DataRoot> own_root_;
     int res_ = 0;
     std::string log_;
