@@ -579,31 +579,6 @@ void game_flash_update()
     }
 }
 
-namespace {
-// True when a ship other than the viewer's stands between the eye and a sun
-// in direction dir.
-bool sun_hidden_by_object(const vec3d *dir)
-{
-    vec3d far_point = r3d_eye_position;
-    vec3d_add_scaled(&far_point, dir, 1.0f);
-    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
-        if (obj->type != OBJ_SHIP || obj == viewer_obj || (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
-            continue;
-        }
-        vec3d to_obj;
-        vec3d_sub(&to_obj, &obj->pos, &r3d_eye_position);
-        if (vec3d_dot(&to_obj, dir) <= 0.0f) {
-            continue;  // behind the eye
-        }
-        vec3d hit;
-        if (ray_sphere_intersect(&hit, &r3d_eye_position, &far_point, &obj->pos, obj->radius)) {
-            return true;
-        }
-    }
-    return false;
-}
-}  // namespace
-
 void game_sun_glare_frame(float frame_seconds)
 {
     const int num_suns = GAME_QUERY(starfield_count(1, 0));
@@ -637,7 +612,9 @@ void game_sun_glare_frame(float frame_seconds)
                 if (r3d_rotate_vertex(&v, &far_point)) {
                     continue;  // not in view
                 }
-                if (sun_hidden_by_object(&dir)) {
+                // Ships and hull debris between the eye and the sun hide its
+                // glare; the viewer's own ship never does.
+                if (GAME_QUERY(shipfx_sun_blocked(&r3d_eye_position, viewer_obj, i))) {
                     continue;
                 }
                 const float dot = vec3d_dot(&dir, &r3d_eye_matrix.fvec);

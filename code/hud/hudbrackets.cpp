@@ -358,7 +358,7 @@ void hud_brackets_stub() {}
 
 void hud_show_object_brackets(object *objp, vertex *projected)
 {
-    ENGINE_STUB();
-    (void)objp;
+    // The target brackets project the object's own box.
     (void)projected;
+    hud_show_target_brackets(objp);
 }

@@ -6,6 +6,8 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "hud/hud.h"
+#include "hud/hudbrackets.h"
+#include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "object/object.h"
@@ -15,6 +17,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
+#include "species_defs/species_defs.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
@@ -40,11 +43,6 @@
 #include <cstring>
 #include <vector>
 
-void hud_targetbox_toggle_wireframe()
-{
-    ENGINE_STUB();
-}
-
 static int Tbox_flash_end[TBOX_FLASH_COUNT];
 static int Tbox_flash_next[TBOX_FLASH_COUNT];
 static uint Tbox_flash_bright = 0;
@@ -61,6 +59,9 @@ struct tbox_anim {
     int tried;        // the load was attempted this run
 };
 static tbox_anim Tbox_anims[TBOX_NUM_ANIMS] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
+
+// The monitor shows its model as a wireframe instead of filled.
+static int Tbox_wireframe = 0;
 
 // The sensor static: on flag, next toggle (0 not running), looping sound.
 #define TBOX_SND_STATIC 48
@@ -79,11 +80,31 @@ static void tbox_flashes_end(int first, int last)
     Tbox_last_integrity = -1;
 }
 
+void hud_targetbox_toggle_wireframe()
+{
+    Tbox_wireframe = !Tbox_wireframe;
+}
+
+int hud_targetbox_wireframe()
+{
+    return Tbox_wireframe;
+}
+
+// The model the monitor shows for a ship: its class's target model when it
+// has one, else the ship's own.
+static int tbox_ship_model(const ship *shipp)
+{
+    const ship_class_info *sip = &Ship_classes[shipp->ship_class];
+    return sip->target_model_num >= 0 ? sip->target_model_num : shipp->model_num;
+}
+
 void target_monitor_init()
 {
     for (tbox_anim &a : Tbox_anims) {
         const int index = (int)(&a - Tbox_anims);
-        if (a.tried) {
+        // Once per run; again only when the bitmap manager has been started
+        // afresh and the frames are gone.
+        if (a.tried && (a.first_frame < 0 || bm_get_info(a.first_frame) >= 0)) {
             continue;
         }
         a.tried = 1;
@@ -572,15 +593,21 @@ static vec3d tbox_view_point(const tbox_view &v, float distance)
     return {v.forward.x * distance, v.forward.y * distance, v.forward.z * distance};
 }
 
+static void tbox_subsys_brackets(object *target);
+
 // A model (or one of its submodels, submodel >= 0) in the monitor's
 // viewport, `distance` ahead, seen from `from` looking at `to`; lod >= 0
-// locks the detail level.
+// locks the detail level. A ship target (brackets) gets its targeted
+// subsystem bracketed inside the view.
 static void tbox_model_view(const vec3d *to, const vec3d *from, const vec3d *up, int model_num, float distance,
                             float zoom, uint flags, const int *replacement_textures, const matrix *model_orient,
-                            int submodel = -1, int lod = -1)
+                            int submodel = -1, int lod = -1, object *brackets = nullptr)
 {
     if (model_num < 0 || !player_obj) {
         return;
+    }
+    if (Tbox_wireframe) {
+        flags |= MRF_NO_POLYS | (Cmdline_nohtl ? MRF_OUTLINE_NO_COLOR : MRF_HW_WIREFRAME);
     }
     const tbox_view v = tbox_view_begin(to, from, up, zoom);
     if (lod >= 0) {
@@ -592,7 +619,36 @@ static void tbox_model_view(const vec3d *to, const vec3d *from, const vec3d *up,
     } else {
         model_render(model_num, model_orient, &pos, flags, -1, -1, replacement_textures);
     }
+    if (brackets && Player_ai && Player_ai->target_subsys == Player_ai->last_target_subsys) {
+        // The subsystem is found where the view drew the ship.
+        const vec3d real_pos = brackets->pos;
+        brackets->pos = pos;
+        tbox_subsys_brackets(brackets);
+        brackets->pos = real_pos;
+    }
     tbox_view_end(v);
+}
+
+// Brackets 20 x 20 around the targeted subsystem in the monitor's view:
+// square when in view, a diamond when hidden.
+static void tbox_subsys_brackets(object *target)
+{
+    int sx = 0, sy = 0;
+    const int in_view = target_monitor_subsys_screen_pos(target, &sx, &sy);
+    if (in_view == -1) {
+        return;
+    }
+    const ship_subsys *ss = Player_ai->target_subsys;
+    if (ss->current_hits <= 0.0f && ss->max_hits > 0.01f) {
+        gr_set_color_record(iff_get_color(IFF_COLOR_MESSAGE, 1));
+    } else {
+        hud_color_for_object(target, 1);
+    }
+    if (in_view) {
+        hud_draw_square_brackets(sx - 10, sy - 10, sx + 10, sy + 10, 0);
+    } else {
+        hud_draw_diamond_brackets(sx - 10, sy - 10, sx + 10, sy + 10, 0);
+    }
 }
 
 // The weapon's 3-D view: a homing weapon the player fired shows what it
@@ -604,11 +660,10 @@ static void tbox_weapon_view(const object *target, const weapon_instance *wp, co
     const ship *homed_ship = homing ? ship_of_object(homed) : nullptr;
     if (homed_ship && player_obj && target->parent == OBJ_INDEX(player_obj)) {
         const ship_class_info *hsip = &Ship_classes[homed_ship->ship_class];
-        const int model = hsip->target_model_num >= 0 ? hsip->target_model_num : hsip->model_num;
         const int *textures = hsip->target_model_num >= 0 ? nullptr : homed_ship->ship_replacement_textures;
-        tbox_model_view(&homed->pos, &target->pos, &target->orient.uvec, model,
+        tbox_model_view(&homed->pos, &target->pos, &target->orient.uvec, tbox_ship_model(homed_ship),
                         vec3d_dist(&homed->pos, &target->pos), View_zoom / 3.0f, 0x2012140, textures,
-                        &homed->orient);
+                        &homed->orient, -1, hsip->target_model_lod);
         return;
     }
     if (wip->model_num < 0) {
@@ -713,11 +768,11 @@ static void tbox_ship(object *target)
     }
     const ship_class_info *sip = &Ship_classes[shipp->ship_class];
     if (Detail.target_view_model) {
-        const int model = sip->target_model_num >= 0 ? sip->target_model_num : sip->model_num;
         const int *textures = sip->target_model_num >= 0 ? nullptr : shipp->ship_replacement_textures;
         ship_set_model_instance(target);
-        tbox_model_view(&target->pos, &player_obj->pos, &player_obj->orient.uvec, model, -sip->closeup_position.z,
-                        sip->closeup_zoom, 0x2010140, textures, &target->orient);
+        tbox_model_view(&target->pos, &player_obj->pos, &player_obj->orient.uvec, tbox_ship_model(shipp),
+                        -sip->closeup_position.z, sip->closeup_zoom, 0x2010140, textures, &target->orient, -1,
+                        sip->target_model_lod, target);
         ship_clear_model_instance(target);
     }
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
@@ -868,6 +923,38 @@ static int tbox_piece_model(const object *target, int *submodel)
     return Asteroid_info[ast->type_index].model_numbers[ast->variant];
 }
 
+void target_monitor_asteroid_name_text(const object *target, char *out, int size)
+{
+    if (!out || size <= 0) {
+        return;
+    }
+    std::snprintf(out, size, "%s", "asteroid");
+    if (!target || target->type != OBJ_ASTEROID || target->instance < 0 || target->instance >= MAX_ASTEROIDS) {
+        return;
+    }
+    const int type = Asteroids[target->instance].type_index;
+    const int species = type / 3 - 1;
+    if (type >= 3 && species < (int)Species.size()) {
+        std::snprintf(out, size, "%s debris", Species[species].species_name);
+    }
+}
+
+void target_monitor_debris_class_text(const object *target, char *out, int size)
+{
+    if (!out || size <= 0) {
+        return;
+    }
+    out[0] = '\0';
+    if (!target || target->type != OBJ_DEBRIS || target->instance < 0 || target->instance >= MAX_DEBRIS_PIECES) {
+        return;
+    }
+    const int ship_class = Debris_pieces[target->instance].ship_class;
+    if (ship_class >= 0 && ship_class < Num_ship_classes) {
+        std::snprintf(out, size, "%s", Ship_classes[ship_class].name);
+        tbox_cut_suffix(out);
+    }
+}
+
 static void tbox_debris_or_asteroid(const object *target)
 {
     if (Detail.target_view_model && player_obj) {
@@ -882,16 +969,25 @@ static void tbox_debris_or_asteroid(const object *target)
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     tbox_frame_draw(TBOX_ANIM_VIEW, 1, tbox_point(TB_BACKGROUND)[0], tbox_point(TB_BACKGROUND)[1]);
     tbox_integrity(target, 1);
+    char text[64];
     if (target->type == OBJ_DEBRIS) {
         tbox_text_at(TB_NAME, XSTR("debris", 348));
-    } else {
-        tbox_text_at(TB_NAME, "asteroid");
+        target_monitor_debris_class_text(target, text, sizeof(text));
+        tbox_text_at(TB_CLASS, text);
+        return;
+    }
+    target_monitor_asteroid_name_text(target, text, sizeof(text));
+    tbox_text_at(TB_NAME, text);
+    const float impact = asteroid_time_to_impact(target);
+    if (impact >= 0.0f) {
+        std::snprintf(text, sizeof(text), "impact: %.1f sec", impact);
+        tbox_text_at(TB_CLASS, text);
     }
 }
 
 static void tbox_jump_node(const object *target)
 {
-    jump_node *node = jumpnode_find_containing(target);
+    jump_node *node = target->jnp ? target->jnp : jumpnode_find_containing(target);
     if (!node || (node->flags & JN_HIDE)) {
         if (Player_ai) {
             ai_set_target(Player_ai, -1);
@@ -993,23 +1089,49 @@ void target_monitor_draw_cargo(object *target, float frametime)
 
 int target_monitor_subsys_screen_pos(object *target, int *sx, int *sy)
 {
-    ENGINE_STUB();
-    // The in-view value only; the screen point is not projected yet.
     if (sx) {
         *sx = 0;
     }
     if (sy) {
         *sy = 0;
     }
-    if (!target || !Player || !Player_ai || !Player_ai->target_subsys) {
+    if (!target || !Player_ai || !Player_ai->target_subsys) {
         return -1;
     }
-    if (Player->target_subsys_in_view != -1) {
-        return Player->target_subsys_in_view;
-    }
+    ship_subsys *ss = Player_ai->target_subsys;
     vec3d pos;
-    hud_subsys_world_pos(target, Player_ai->target_subsys, &pos);
-    return ship_subsys_in_line_of_sight(target, Player_ai->target_subsys, &r3d_eye_position, &pos, 0) ? 1 : 0;
+    hud_subsys_world_pos(target, ss, &pos);
+    int in_view;
+    if (Player && Player->target_subsys_in_view != -1) {
+        in_view = Player->target_subsys_in_view;
+    } else {
+        in_view = ship_subsys_in_line_of_sight(target, ss, &r3d_eye_position, &pos, 0) ? 1 : 0;
+    }
+    // The monitor draws a ship around its model's auto-centre point.
+    const ship *shipp = target->type == OBJ_SHIP ? ship_of_object(target) : nullptr;
+    if (shipp) {
+        const loaded_model *pm = model_get_polymodel(tbox_ship_model(shipp));
+        if (pm && (pm->flags & MODEL_FLAG_AUTOCENTRE)) {
+            vec3d shift;
+            vec3d_unrotate(&shift, &pm->autocentre, &target->orient);
+            vec3d_sub(&pos, &pos, &shift);
+        }
+    }
+    vertex v = {};
+    r3d_rotate_vertex(&v, &pos);
+    r3d_project_vertex(&v);
+    if ((v.flags & PF_PROJECTED) && !(v.flags & PF_OVERFLOW)) {
+        int x = (int)v.sx;
+        int y = (int)v.sy;
+        gr_unsize_screen_pos(&x, &y);
+        if (sx) {
+            *sx = x;
+        }
+        if (sy) {
+            *sy = y;
+        }
+    }
+    return in_view;
 }
 
 void target_monitor_static_reset()

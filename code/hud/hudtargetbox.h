@@ -6,8 +6,11 @@
 
 #include "globalincs/pstypes.h"
 
-// Flips the target monitor between its model view and its wireframe view.
+// Flips the target monitor between its model view and its wireframe view
+// (held for the run).
 void hud_targetbox_toggle_wireframe();
+// 1 while the monitor shows its models as wireframes.
+int hud_targetbox_wireframe();
 
 struct object;
 // The target monitor's flash timers: 14 records, each flashing while its end
@@ -79,8 +82,16 @@ int target_monitor_static_update();
 // Targeting pass, every frame: advances the cargo scan of a ship target and
 // draws its cargo line when the monitor is on.
 void target_monitor_draw_cargo(object *target, float frametime);
+// The name line of an asteroid: "<species> debris" for the ship-debris
+// types (3 and above), else "asteroid".
+void target_monitor_asteroid_name_text(const object *target, char *out, int size);
+// The class line of a debris piece: the class name, suffix cut, of the ship
+// it came from; empty when that class is unknown.
+void target_monitor_debris_class_text(const object *target, char *out, int size);
 // The targeted subsystem's screen point (base coordinates) in *sx, *sy and
 // its in-view value: 1 in view, 0 hidden, -1 without a targeted subsystem.
+// The point is projected in the current 3-D view (0, 0 when it does not
+// project).
 int target_monitor_subsys_screen_pos(object *target, int *sx, int *sy);
 
 #endif

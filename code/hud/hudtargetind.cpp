@@ -7,6 +7,8 @@
 #include "hud/hudtarget.h"
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
+#include "debris/debris.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "bmpman/bmpman.h"
@@ -439,6 +441,7 @@ void hud_show_target_brackets(object *objp)
         return;
     }
     int model_num = -1;
+    int submodel = -1;
     switch (objp->type) {
     case OBJ_SHIP: {
         const ship *shipp = ship_of_object(objp);
@@ -454,6 +457,21 @@ void hud_show_target_brackets(object *objp)
     case OBJ_JUMP_NODE:
         model_num = objp->jnp ? objp->jnp->modelnum : -1;
         break;
+    case OBJ_DEBRIS:
+        if (objp->instance >= 0 && objp->instance < MAX_DEBRIS_PIECES) {
+            model_num = Debris_pieces[objp->instance].model_num;
+            submodel = Debris_pieces[objp->instance].submodel_num;
+        }
+        break;
+    case OBJ_ASTEROID:
+        if (objp->instance >= 0 && objp->instance < MAX_ASTEROIDS) {
+            const asteroid *ast = &Asteroids[objp->instance];
+            if (ast->type_index >= 0 && ast->type_index < (int)Asteroid_info.size() && ast->variant >= 0 &&
+                ast->variant < MAX_ASTEROID_VARIANTS) {
+                model_num = Asteroid_info[ast->type_index].model_numbers[ast->variant];
+            }
+        }
+        break;
     default:
         break;
     }
@@ -461,8 +479,10 @@ void hud_show_target_brackets(object *objp)
         return;
     }
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    if (model_screen_bounding_box(model_num, &objp->orient, &objp->pos, &x1, &y1, &x2, &y2) != 0 ||
-        !box_on_screen(x1, y1, x2, y2)) {
+    const int box = submodel >= 0 ? model_submodel_screen_bounding_box(model_num, submodel, &objp->orient, &objp->pos,
+                                                                        &x1, &y1, &x2, &y2)
+                                  : model_screen_bounding_box(model_num, &objp->orient, &objp->pos, &x1, &y1, &x2, &y2);
+    if (box != 0 || !box_on_screen(x1, y1, x2, y2)) {
         if (objp->type == OBJ_SHIP) {
             return;
         }

@@ -1,20 +1,83 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// The fiction viewer: three buttons in a row, an image and a window holding
+// the story, all on one kit screen; the kit runs its events and drawing.
 
 #include "missionui/fictionviewer.h"
 
+#include "gamesequence/gamesequence.h"
+#include "lab/skingui.h"
+
+GUIScreen *Fiction_viewer_screen = nullptr;
+
+// The gap between neighbouring buttons of the row.
+static const int FICTION_BUTTON_GAP = 10;
+
+const char *const Fiction_viewer_story =
+    "The Long Watch at Kessary Light\n"
+    "\n"
+    "\tFor eleven days the picket saw nothing but the slow turn of the gas giant "
+    "and the blink of the old beacon on its moon. The pilots slept in their "
+    "flight suits; nobody believed the quiet would last.\n"
+    "\tOn the twelfth day the beacon went dark. No alarm followed, no distress "
+    "call, only silence where the keeper's hourly tone should have been. "
+    "Commander Tarn read the log twice, then ordered every fighter fuelled.\n"
+    "\tThe keeper had left one last message in the beacon's memory: a bearing, "
+    "and a count of hulls that matched nothing in the fleet's registry.\n";
+
+void fiction_viewer_continue(Button *)
+{
+    gameseq_post_event(GS_EVENT_CMD_BRIEF);
+}
+
+void fiction_viewer_help(Button *) {}
+
+void fiction_viewer_options(Button *)
+{
+    gameseq_post_event(GS_EVENT_OPTIONS_MENU);
+}
+
+// Adds a button to the screen; the x of the next one in the row, 10 units
+// after its right edge (x itself when the screen refused it).
+static int fiction_viewer_add_button(const char *caption, int x, gui_button_fn action)
+{
+    GUIObject *added = Fiction_viewer_screen->add(new Button(caption, x, 0, action));
+    if (!added) {
+        return x;
+    }
+    return x + (added->rect.x2 - added->rect.x1) + FICTION_BUTTON_GAP;
+}
+
 void fiction_viewer_init()
 {
-    ENGINE_STUB();
+    if (Fiction_viewer_screen) {
+        fiction_viewer_close();
+    }
+    Fiction_viewer_screen = Gui_root.add_screen(new GUIScreen("Storybook"));
+
+    int x = fiction_viewer_add_button("Continue", 0, fiction_viewer_continue);
+    x = fiction_viewer_add_button("Help", x, fiction_viewer_help);
+    fiction_viewer_add_button("Options", x, fiction_viewer_options);
+
+    Fiction_viewer_screen->add(new ImageAnim("Image", "boom", 90, 100));
+
+    GUIObject *window = Fiction_viewer_screen->add(new Window("Fiction viewer", 50, 50, -1, -1,
+                                                              GUI_STYLE_FIXED_POSITION | GUI_STYLE_VARIANT));
+    if (window) {
+        Text *content = new Text("Content", Fiction_viewer_story, 0, 0);
+        if (!window->add_child(content)) {
+            delete content;
+        }
+    }
 }
 
 void fiction_viewer_do_frame(float frametime)
 {
-    ENGINE_STUB();
-    (void)frametime;
+    Gui_root.frame(frametime, true, true);
 }
 
 void fiction_viewer_close()
 {
-    ENGINE_STUB();
+    if (Fiction_viewer_screen) {
+        delete Fiction_viewer_screen;
+        Fiction_viewer_screen = nullptr;
+    }
 }

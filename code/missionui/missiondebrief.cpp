@@ -725,8 +725,9 @@ void skip_offer()
                                   "next mission.",
                                   1472));
     if (choice == 1) {
+        // The campaign posts the one event that leads on (briefing, loop
+        // briefing or main hall).
         mission_campaign_skip_mission(1);
-        gameseq_post_event(GS_EVENT_START_GAME);
     } else if (choice == 2) {
         Player->show_skip_popup = 0;
     }

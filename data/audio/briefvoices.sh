@@ -7,7 +7,8 @@
 # stage) and alert_orders.ogg (1.2 s, the orders of the campaign's red
 # alert); OUTDIR/command_briefings gets picket_cb1.ogg (1 s, the command briefing's
 # first stage); OUTDIR/debriefing gets picket_debrief1.ogg (2 s, the
-# debriefing's first stage).
+# debriefing's first stage) and fallback_debrief1.ogg (2 s at 620 Hz, far from
+# every music track, the debriefing of the campaign's last mission).
 set -eu
 out=$1
 sox=${SOX:-sox}
@@ -26,3 +27,4 @@ voice "$out/briefing/picket_brief2.ogg" 1.5 330
 voice "$out/briefing/alert_orders.ogg" 1.2 392
 voice "$out/command_briefings/picket_cb1.ogg" 1.0 262
 voice "$out/debriefing/picket_debrief1.ogg" 2.0 294
+voice "$out/debriefing/fallback_debrief1.ogg" 2.0 620

@@ -1,14 +1,23 @@
-// The target monitor's 3-D view of a weapon, through the recording renderer
-// in the test world: a homing missile the player fired shows the ship it
-// homes on (a 3-D frame with its own projection, the view state put back
-// afterwards); a weapon without a model and not homing for the player shows
-// no view; the view's detail switch turns it off.
+// The target monitor's 3-D views through the recording renderer in the test
+// world: a homing missile the player fired shows the ship it homes on (a 3-D
+// frame with its own projection, the view state put back afterwards); a
+// weapon without a model and not homing for the player shows no view; the
+// view's detail switch turns it off. Debris, asteroids and jump nodes get
+// their own views and lines; a ship's targeted subsystem is bracketed inside
+// the view; the wireframe switch draws the model as lines.
 
 #include "hud/hudtargetbox.h"
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
+#include "cmdline/cmdline.h"
+#include "debris/debris.h"
+#include "jumpnode/jumpnode.h"
+#include "model/model.h"
+#include "species_defs/species_defs.h"
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
+#include "hud/hudbrackets.h"
 #include "io/timer.h"
 #include "playerman/player.h"
 #include "render/3d.h"
@@ -18,6 +27,11 @@
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -49,6 +63,14 @@ protected:
     }
     void TearDown() override
     {
+        if (Player) {
+            Player->target_subsys_in_view = -1;
+        }
+        if (hud_targetbox_wireframe()) {
+            hud_targetbox_toggle_wireframe();
+        }
+        jumpnode_level_close();
+        Asteroid_info.clear();
         if (missile_class >= 0) {
             Weapon_classes[missile_class].flags = saved_flags;
         }
@@ -79,6 +101,50 @@ protected:
     {
         recording_renderer::install();
         target_monitor_render();
+    }
+
+    // The texts drawn by the last render, in order.
+    static std::vector<std::string> texts()
+    {
+        std::vector<std::string> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_string") {
+                out.push_back(c.text);
+            }
+        }
+        return out;
+    }
+    static bool drew(const std::string &text)
+    {
+        for (const std::string &t : texts()) {
+            if (t == text) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // A model instance was placed `distance` straight ahead of the view's
+    // camera (the targets here lie straight ahead of the player).
+    static bool placed_ahead(float distance)
+    {
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_start_instance" && c.args.size() >= 3 && std::fabs(c.args[0]) < 0.01 &&
+                std::fabs(c.args[1]) < 0.01 && std::fabs(c.args[2] - distance) < 0.01) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // A 3-D view was drawn whole: projection and view set and ended in pairs,
+    // the eye back where it was.
+    void expect_one_view(const vec3d &eye_before)
+    {
+        EXPECT_EQ(recording_renderer::count("gf_set_projection"), 1);
+        EXPECT_EQ(recording_renderer::count("gf_end_projection"), 1);
+        EXPECT_EQ(recording_renderer::count("gf_set_view"), recording_renderer::count("gf_end_view"));
+        EXPECT_EQ(r3d_eye_position.x, eye_before.x);
+        EXPECT_EQ(r3d_eye_position.y, eye_before.y);
+        EXPECT_EQ(r3d_eye_position.z, eye_before.z);
     }
 
     TestWorld world;
@@ -116,6 +182,224 @@ TEST_F(TargetMonitorView, AWeaponWithoutAModelOrNotThePlayersShowsNoView)
     ASSERT_GE(missile(enemy_objnum, true), 0);
     render();
     EXPECT_EQ(recording_renderer::count("gf_set_projection"), 0);
+}
+
+TEST_F(TargetMonitorView, ADebrisPieceShowsItsSubmodelAndTheClassItCameFrom)
+{
+    object *enemy = world.obj(enemy_objnum);
+    const ship *enemy_ship = world.ship_of(enemy_objnum);
+    const vec3d pos = {0.0f, 0.0f, 200.0f};
+    object *piece = debris_create(enemy, enemy_ship->model_num, 0, &pos, nullptr, 1, 1.0f);
+    ASSERT_NE(piece, nullptr);
+    ai_set_target(Player_ai, OBJ_INDEX(piece));
+    const vec3d eye_before = r3d_eye_position;
+    render();
+    expect_one_view(eye_before);
+    EXPECT_TRUE(placed_ahead(2.0f * piece->radius));
+    EXPECT_TRUE(drew("debris"));
+    EXPECT_TRUE(drew("Test Enemy"));
+}
+
+TEST_F(TargetMonitorView, AnAsteroidShowsItsModelItsKindAndItsImpactTime)
+{
+    const int rock = model_load("testfighter.tof");
+    ASSERT_GE(rock, 0);
+    Asteroid_info.clear();
+    for (int type = 0; type < 6; type++) {
+        asteroid_info info;
+        memset(&info, 0, sizeof(info));
+        snprintf(info.name, sizeof(info.name), "type %d", type);
+        info.speed_limit = 1000.0f;
+        info.hit_points = 100.0f;
+        for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
+            info.model_numbers[v] = rock;
+            info.models[v] = model_get_polymodel(rock);
+        }
+        Asteroid_info.push_back(info);
+    }
+    Asteroids_enabled = 1;
+    asteroid_level_init();
+    asteroid_field &f = Asteroid_field;
+    memset(&f, 0, sizeof(f));
+    f.box_min = {-1000.0f, -1000.0f, -1000.0f};
+    f.box_max = {1000.0f, 1000.0f, 1000.0f};
+    f.content_slots[0] = 0;
+    f.content_slots[1] = f.content_slots[2] = -1;
+    object *obj = asteroid_create(&f, 0, 0);
+    ASSERT_NE(obj, nullptr);
+    obj->pos = {0.0f, 0.0f, 400.0f};
+    ai_set_target(Player_ai, OBJ_INDEX(obj));
+    const vec3d eye_before = r3d_eye_position;
+    render();
+    expect_one_view(eye_before);
+    EXPECT_TRUE(placed_ahead(2.0f * obj->radius));
+    EXPECT_TRUE(drew("asteroid"));
+    for (const std::string &t : texts()) {
+        EXPECT_EQ(t.find("impact"), std::string::npos) << "not on a collision course: " << t;
+    }
+
+    // The asteroid code brackets a threatening rock on the main view.
+    recording_renderer::install();
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+    hud_show_object_brackets(obj, nullptr);
+    r3d_end_frame(__FILE__, __LINE__);
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 8);
+
+    // Ship-debris types name their species: type 4 is the second of the
+    // first species.
+    Species.clear();
+    Species.resize(2);
+    std::strcpy(Species[0].species_name, "Terran");
+    std::strcpy(Species[1].species_name, "Other");
+    char name[64];
+    struct name_case {
+        int type;
+        const char *want;
+    };
+    for (const name_case &c : {name_case{0, "asteroid"}, name_case{2, "asteroid"}, name_case{3, "Terran debris"},
+                               name_case{5, "Terran debris"}, name_case{6, "Other debris"},
+                               name_case{9, "asteroid"}}) {
+        Asteroids[obj->instance].type_index = c.type;
+        target_monitor_asteroid_name_text(obj, name, sizeof(name));
+        EXPECT_STREQ(name, c.want) << "type " << c.type;
+    }
+    Asteroids[obj->instance].type_index = 0;
+    Species.clear();
+}
+
+TEST_F(TargetMonitorView, AJumpNodeShowsItsModelNameAndDistanceAndAHiddenOneIsDropped)
+{
+    const vec3d pos = {0.0f, 0.0f, 500.0f};
+    jump_node *node = new jump_node(&pos);
+    jumpnode_set_model(node, "testfighter.tof", 0);
+    ASSERT_GE(node->modelnum, 0);
+    std::strcpy(node->name, "Gate");
+    ASSERT_GE(node->objnum, 0);
+    ai_set_target(Player_ai, node->objnum);
+    const vec3d eye_before = r3d_eye_position;
+    render();
+    expect_one_view(eye_before);
+    EXPECT_TRUE(drew("Gate"));
+    bool distance = false;
+    for (const std::string &t : texts()) {
+        distance = distance || t.rfind("d: ", 0) == 0;
+    }
+    EXPECT_TRUE(distance);
+
+    node->flags |= JN_HIDE;
+    render();
+    EXPECT_EQ(Player_ai->target_obj, -1);
+    EXPECT_EQ(recording_renderer::count("gf_set_projection"), 0);
+}
+
+TEST_F(TargetMonitorView, TheTargetedSubsystemIsBracketedInsideTheShipView)
+{
+    ship *enemy_ship = world.ship_of(enemy_objnum);
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    ai_set_target(Player_ai, enemy_objnum);
+    Player_ai->target_subsys = weapons;
+    Player_ai->target_subsys_obj = enemy_objnum;
+
+    // Changed this frame: no brackets yet.
+    Player_ai->last_target_subsys = nullptr;
+    render();
+    const int lines_changed = recording_renderer::count("gf_line");
+
+    // Settled and in view: square brackets in the view; hidden: the diamond
+    // (which strokes diagonals).
+    struct bracket_case {
+        int in_view;
+        bool diagonal;
+    };
+    for (const bracket_case &c : {bracket_case{1, false}, bracket_case{0, true}}) {
+        Player_ai->last_target_subsys = weapons;
+        Player->target_subsys_in_view = c.in_view;
+        const vec3d real_pos = world.obj(enemy_objnum)->pos;
+        render();
+        EXPECT_GT(recording_renderer::count("gf_line"), lines_changed) << "in view " << c.in_view;
+        bool any_diagonal = false;
+        for (const recorded_call &call : recording_renderer::calls()) {
+            if (call.name == "gf_line" && call.args[0] != call.args[2] && call.args[1] != call.args[3]) {
+                any_diagonal = true;
+            }
+        }
+        EXPECT_EQ(any_diagonal, c.diagonal) << "in view " << c.in_view;
+        // The ship is put back where it flies.
+        EXPECT_EQ(world.obj(enemy_objnum)->pos.z, real_pos.z);
+    }
+}
+
+TEST_F(TargetMonitorView, TheSubsystemScreenPointIsProjectedInTheCurrentView)
+{
+    ship *enemy_ship = world.ship_of(enemy_objnum);
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    object *enemy = world.obj(enemy_objnum);
+    int sx = -5, sy = -5;
+    Player_ai->target_subsys = nullptr;
+    EXPECT_EQ(target_monitor_subsys_screen_pos(enemy, &sx, &sy), -1);
+    EXPECT_EQ(sx, 0);
+    EXPECT_EQ(sy, 0);
+
+    Player_ai->target_subsys = weapons;
+    recording_renderer::install();
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+    // The weapons point (0, 0, 3) of a ship straight ahead lands in the
+    // middle of the screen; one off to the right lands right of it.
+    Player->target_subsys_in_view = 1;
+    EXPECT_EQ(target_monitor_subsys_screen_pos(enemy, &sx, &sy), 1);
+    EXPECT_NEAR(sx, gr_screen.max_w_unscaled / 2, 1);
+    EXPECT_NEAR(sy, gr_screen.max_h_unscaled / 2, 1);
+    Player->target_subsys_in_view = 0;
+    enemy->pos.x = 50.0f;
+    int sx_right = 0, sy_right = 0;
+    EXPECT_EQ(target_monitor_subsys_screen_pos(enemy, &sx_right, &sy_right), 0);
+    EXPECT_GT(sx_right, sx);
+    EXPECT_NEAR(sy_right, sy, 1);
+    enemy->pos.x = 0.0f;
+    r3d_end_frame(__FILE__, __LINE__);
+}
+
+TEST_F(TargetMonitorView, TheWireframeSwitchDrawsTheShipAsLines)
+{
+    ai_set_target(Player_ai, enemy_objnum);
+    auto fill_modes = []() {
+        std::vector<int> modes;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_fill_mode") {
+                modes.push_back((int)c.args[0]);
+            }
+        }
+        return modes;
+    };
+    render();
+    ASSERT_FALSE(fill_modes().empty());
+    for (int mode : fill_modes()) {
+        EXPECT_NE(mode, 1);
+    }
+    hud_targetbox_toggle_wireframe();
+    EXPECT_EQ(hud_targetbox_wireframe(), 1);
+    render();
+    bool wire = false;
+    for (int mode : fill_modes()) {
+        wire = wire || mode == 1;
+    }
+    EXPECT_TRUE(wire);
+    hud_targetbox_toggle_wireframe();
+    EXPECT_EQ(hud_targetbox_wireframe(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
+#include "support/wave_output.h"
 
 #include <gtest/gtest.h>
 
@@ -91,15 +92,10 @@ protected:
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
         }
-        wave_ = wave_dir_.path() + "/heard.wav";
-        testutil::write_file(wave_dir_.path() + "/al.conf",
-                             "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n"
-                             "[wave]\nfile=" + wave_ + "\n");
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("briefing_test_screen");
-        opt.env["ALSOFT_CONF"] = wave_dir_.path() + "/al.conf";
-        opt.env["ALSOFT_DRIVERS"] = "";
+        wave_.apply(opt);
         screen_ = std::make_unique<screentest::Driver>(opt);
         ASSERT_TRUE(screen_->started()) << screen_->report();
         ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
@@ -112,41 +108,7 @@ protected:
         }
     }
 
-    // The samples OpenAL wrote so far (left channel), read past the header.
-    std::vector<int16_t> heard() const
-    {
-        const std::string bytes = testutil::read_file(wave_);
-        std::vector<int16_t> out;
-        for (size_t i = 44; i + 4 <= bytes.size(); i += 4) {
-            int16_t v;
-            memcpy(&v, bytes.data() + i, 2);
-            out.push_back(v);
-        }
-        return out;
-    }
-    // Whether some tenth of a second of what was heard is a loud tone near
-    // freq (by its zero crossings).
-    bool heard_tone(double freq) const
-    {
-        const std::vector<int16_t> s = heard();
-        const size_t window = 4410;
-        for (size_t start = 0; start + window <= s.size(); start += window / 2) {
-            double energy = 0;
-            int crossings = 0;
-            for (size_t i = start; i < start + window; i++) {
-                energy += (double)s[i] * s[i];
-                if (i > start && ((s[i - 1] < 0) != (s[i] < 0))) {
-                    crossings++;
-                }
-            }
-            const double rms = std::sqrt(energy / window);
-            const double f = crossings / 2.0 / 0.1;
-            if (rms > 1500 && std::fabs(f - freq) < freq * 0.1) {
-                return true;
-            }
-        }
-        return false;
-    }
+    bool heard_tone(double freq) const { return wave_.heard_tone(freq); }
     // Polls the output until text occurs at least n times.
     bool wait_count(const std::string &text, int n, int timeout_s)
     {
@@ -169,8 +131,7 @@ protected:
         screen_->move(1010, 760);
     }
 
-    testutil::TempDir wave_dir_;
-    std::string wave_;
+    screentest::WaveOutput wave_;
     std::unique_ptr<screentest::Driver> screen_;
 };
 

@@ -21,11 +21,16 @@
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "sound/audiostr.h"
+#include "sound/sound_fixture.h"
 #include "support/stream_recorder.h"
+#include "gamesnd/eventmusic.h"
 #include "support/test_util.h"
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -386,6 +391,146 @@ TEST_F(DebriefTest, TheFifthFailureOffersTheSkipOncePerVisit)
     EXPECT_EQ(again.frames, 1);  // only the screen's own flip
 }
 
+// "Advance To The Next Mission": the campaign's skip posts the one event that
+// leads on; the screen adds none of its own.
+TEST_F(DebriefTest, AdvancingPastTheMissionPostsOneEvent)
+{
+    load_campaign(true);
+    add_debrief_stage("Again.");
+    Player->mission_failures = 4;
+    enter_from(GS_STATE_GAME_PLAY);
+    run({uitest::key_in(SDLK_TAB), uitest::key_in(SDLK_RETURN)}, [&]() { step(uitest::wait(10)); });
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_GAME});
+    EXPECT_EQ(Player->mission_failures, 0);
+    leave_to(GS_STATE_BRIEFING);
+}
+
+// The mission exempt from the skip offer is the setting the death popup
+// reads too; empty, no mission is exempt.
+TEST_F(DebriefTest, TheExemptMissionIsNeverOfferedTheSkip)
+{
+    const std::string saved = Campaign_skip_exempt_mission;
+    for (const char *exempt : {"m1.cv2", ""}) {
+        SCOPED_TRACE(exempt);
+        debrief_reset_state();
+        mission_campaign_clear();
+        load_campaign(true);
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
+        add_debrief_stage("Again.");
+        strcpy(Campaign_skip_exempt_mission, exempt);
+        Player->mission_failures = 4;
+        Player->show_skip_popup = 1;
+        enter_from(GS_STATE_GAME_PLAY);
+        const popuptest::PopupRun r = run({uitest::key_in(SDLK_RETURN)}, [&]() { step(uitest::wait(10)); });
+        // The screen's own flip, and with the offer the popup's frames too.
+        if (exempt[0]) {
+            EXPECT_EQ(r.frames, 1);
+        } else {
+            EXPECT_GT(r.frames, 1);
+        }
+        EXPECT_EQ(Debrief_skip_offer_done, 1);
+        leave_to(GS_STATE_MAIN_MENU);
+        take_events();
+    }
+    strcpy(Campaign_skip_exempt_mission, saved.c_str());
+}
+
+// In a campaign Replay asks first (452): Cancel stays, Replay goes back to
+// the briefing with the statistics backed out.
+TEST_F(DebriefTest, ReplayInACampaignAsksFirst)
+{
+    load_campaign(false);
+    fly_mission();
+    const scoring_record before = Player->stats;
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    // The button's action (the click itself is on the "replay" road above).
+    run({uitest::key_in(SDLK_c)}, [&]() { debrief_replay_pressed(); });
+    EXPECT_TRUE(take_events().empty());
+    EXPECT_TRUE(Debrief_inited);
+    run({uitest::key_in(SDLK_r)}, [&]() { debrief_replay_pressed(); });
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_BRIEFING});
+    leave_to(GS_STATE_BRIEFING);
+    EXPECT_EQ(Player->stats.score, before.score);
+    EXPECT_EQ(Player->stats.missions_flown, before.missions_flown);
+    EXPECT_EQ(Player->stats.kills[HERON], before.kills[HERON]);
+}
+
+// The screen music by the result: 3 when the mission must be replayed, 1
+// when every goal is complete, 2 otherwise.
+TEST_F(DebriefTest, TheMusicFollowsTheResult)
+{
+    const int saved_nomusic = Cmdline_nomusic;
+    const int saved_tracks = Num_menu_music_tracks;
+    int saved_music[NUM_SCORES];
+    memcpy(saved_music, Mission_music, sizeof(saved_music));
+    Cmdline_nomusic = 0;
+    Num_menu_music_tracks = NUM_SCORES;
+    for (int i = 0; i < NUM_SCORES; i++) {
+        Menu_music_tracks[i].flags = MENU_MUSIC_VALID;
+        snprintf(Menu_music_tracks[i].filename, MUSIC_NAME_LENGTH, "slot%d.ogg", i);
+        Mission_music[i] = i;
+    }
+    struct Case {
+        const char *what;
+        bool must_replay;
+        int goal_status;  // -1: no goal
+        const char *want;
+    } cases[] = {
+        {"must replay", true, GOAL_COMPLETE, "slot3.ogg"},
+        {"all goals complete", false, GOAL_COMPLETE, "slot1.ogg"},
+        {"no goals", false, -1, "slot1.ogg"},
+        {"a goal failed", false, GOAL_FAILED, "slot2.ogg"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::StreamRecorder streams;
+        mission_campaign_clear();
+        load_campaign(c.must_replay);
+        Num_goals = 0;
+        if (c.goal_status >= 0) {
+            Num_goals = 1;
+            Mission_goals[0].type = GOAL_TYPE_PRIMARY;
+            Mission_goals[0].status = c.goal_status;
+        }
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        for (int i = 0; i < 30; i++) {
+            step(uitest::wait(100));
+        }
+        const std::vector<testutil::StreamRecorder::Call> opened = streams.of("open");
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0].file, c.want);
+        leave_to(GS_STATE_MAIN_MENU);
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
+        take_events();
+    }
+    Num_goals = 0;
+    Cmdline_nomusic = saved_nomusic;
+    Num_menu_music_tracks = saved_tracks;
+    memcpy(Mission_music, saved_music, sizeof(saved_music));
+}
+
+// The loop offer: the campaign's description (or the placeholder) and the
+// question, cut to the buffer's size.
+TEST_F(DebriefTest, TheLoopOfferTextIsCutToItsBuffer)
+{
+    char big[256];
+    debrief_loop_offer_text(big, sizeof(big), "A side trip.");
+    EXPECT_STREQ(big, "A side trip.\n\n\nDo you want to play the optional mission?");
+    debrief_loop_offer_text(big, sizeof(big), nullptr);
+    EXPECT_EQ(std::string(big).rfind("<No Mission Loop Description Available>", 0), 0u);
+    char small[8];
+    memset(small, 'x', sizeof(small));
+    debrief_loop_offer_text(small, sizeof(small), std::string(500, 'd').c_str());
+    EXPECT_STREQ(small, "ddddddd");
+    char one[1] = {'x'};
+    debrief_loop_offer_text(one, 1, "A side trip.");
+    EXPECT_EQ(one[0], '\0');
+}
+
 TEST_F(DebriefTest, AMissionWithoutDebriefingIsAcceptedOnTheFirstFrameWithoutTheSound)
 {
     Mission_info.flags |= MISSION_FLAG_TOGGLE_DEBRIEFING;
@@ -489,6 +634,36 @@ TEST_F(DebriefTest, TextLinesStopAtSixtyPerTextAndTwoHundredInAll)
     const std::vector<int> heard = step_sounds(uitest::key_in(SDLK_DOWN));
     EXPECT_TRUE(has(heard, 10));
     EXPECT_EQ(Debrief_text_offset, DEBRIEF_MAX_TEXT_LINES - visible);
+}
+
+// A mission variable in a stage text takes its value, however much longer
+// than the name it is.
+TEST_F(DebriefTest, MissionVariablesInStageTextsTakeTheirValues)
+{
+    const std::string value(300, 'w');
+    sexp_variable &v = Sexp_variables[0];
+    v.type = SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_STRING;
+    strcpy(v.name, "who");
+    strcpy(v.text, "Wren");
+    add_debrief_stage("Well flown, $who.");
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_num_stages, 1);
+    EXPECT_STREQ(Debrief_stages[0]->text, "Well flown, Wren.");
+    leave_to(GS_STATE_MAIN_MENU);
+    debrief_reset_state();
+    debriefs_free();
+    Debriefings[0].num_stages = 0;
+
+    // A value longer than the stage's own text.
+    engine_strlcpy(v.text, value.c_str(), sizeof(v.text));
+    const std::string want = "Hi $who";
+    add_debrief_stage(want.c_str());
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_num_stages, 1);
+    EXPECT_EQ(std::string(Debrief_stages[0]->text), "Hi " + std::string(v.text));
+    leave_to(GS_STATE_MAIN_MENU);
+    v.type = SEXP_VARIABLE_FREE;
+    v.name[0] = v.text[0] = '\0';
 }
 
 TEST_F(DebriefTest, StageTextsAreDrawnAsTheyAreNotAsFormats)
@@ -752,6 +927,34 @@ TEST_F(DebriefAwardTest, ALongAwardNameWrapsOntoTheLineAfterABlank)
     EXPECT_LE(w, 203);
 }
 
+// A stage list of 20 stages and both award stages: every stage keeps its
+// voice, the award stages' included.
+TEST_F(DebriefAwardTest, TwentyTwoStagesAllKeepTheirVoices)
+{
+    std::filesystem::create_directories(game() + "/data/voice/debriefing");
+    for (const char *name : {"v.wav", "9_promo.wav", "9_ace.wav"}) {
+        sndtest::sox_tone(game() + "/data/voice/debriefing/" + name, 22050, 1, 16, 0.1);
+    }
+    rescan();
+    strcpy(Ranks[1].promotion_voice_base, "promo.wav");
+    strcpy(Medals[5].voice_file, "ace.wav");
+    Player->stats.mission_promotion = 1;
+    Player->stats.mission_badge = 5;
+    Player->stats.medal_counts[5] = 1;
+    for (int i = 0; i < MAX_DEBRIEF_STAGES; i++) {
+        add_debrief_stage("Stage.", true, "v.wav");
+    }
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_num_stages, MAX_DEBRIEF_STAGES + 2);
+    EXPECT_STREQ(Debrief_stages[0]->voice, "9_promo.wav");
+    EXPECT_STREQ(Debrief_stages[1]->voice, "9_ace.wav");
+    for (int i = 0; i < Debrief_num_stages; i++) {
+        EXPECT_GE(Debrief_voices[i], 0) << i;
+    }
+    leave_to(GS_STATE_MAIN_MENU);
+    audio_stream_shutdown();
+}
+
 // ---------------------------------------------------------------------------
 // Voice names
 
@@ -784,6 +987,60 @@ TEST_F(DebriefTest, VoiceNamesWithAndWithoutTheirPersonaFiles)
     char out[BRIEF_VOICE_LENGTH];
     debrief_voice_file_name(out, "found.ogg", 0);
     EXPECT_STREQ(out, "9_found.ogg");
+}
+
+// Voice timing on the test clock: the first voice 1200 ms after the first
+// entry, each further one 400 ms after the previous ended; the pause holds
+// the playing voice.
+TEST_F(DebriefTest, VoicesStartAfterTheFirstEntryAndFollowEachOtherAfterAGap)
+{
+    std::filesystem::create_directories(game() + "/data/voice/debriefing");
+    sndtest::sox_tone(game() + "/data/voice/debriefing/first.wav", 22050, 1, 16, 0.3);
+    sndtest::sox_tone(game() + "/data/voice/debriefing/second.wav", 22050, 1, 16, 0.3);
+    rescan();
+    add_debrief_stage("First.", true, "first.wav");
+    add_debrief_stage("Second.", true, "second.wav");
+    enter_from(GS_STATE_GAME_PLAY);
+    ASSERT_EQ(Debrief_num_stages, 2);
+    const int first = Debrief_voices[0], second = Debrief_voices[1];
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+
+    // Frames of 100 ms; the first frame enters the debriefing tab.
+    auto until = [this](const std::function<bool()> &pred, int max_frames) {
+        for (int i = 1; i <= max_frames; i++) {
+            step(uitest::wait(100));
+            if (pred()) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const int started = until([first]() { return audio_stream_is_playing(first) != 0; }, 30);
+    ASSERT_GT(started, 0);
+    EXPECT_GE((started - 1) * 100, DEBRIEF_FIRST_VOICE_DELAY_MS);
+    EXPECT_LE((started - 1) * 100, DEBRIEF_FIRST_VOICE_DELAY_MS + 100);
+    EXPECT_FALSE(audio_stream_is_playing(second));
+
+    // The first ends (in real time); the second follows the gap later.
+    for (int i = 0; i < 1000 && audio_stream_is_playing(first); i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_FALSE(audio_stream_is_playing(first));
+    const int followed = until([second]() { return audio_stream_is_playing(second) != 0; }, 30);
+    ASSERT_GT(followed, 0);
+    EXPECT_GE((followed - 1) * 100, DEBRIEF_VOICE_GAP_MS);
+    EXPECT_LE((followed - 1) * 100, DEBRIEF_VOICE_GAP_MS + 100);
+
+    // Paused, the voice holds; a second pause changes nothing; unpaused it
+    // goes on.
+    debrief_pause_voice();
+    debrief_pause_voice();
+    EXPECT_FALSE(audio_stream_is_playing(second));
+    debrief_unpause_voice();
+    EXPECT_TRUE(audio_stream_is_playing(second));
+    leave_to(GS_STATE_MAIN_MENU);
+    audio_stream_shutdown();
 }
 
 // ---------------------------------------------------------------------------

@@ -235,6 +235,18 @@ protected:
         const int i = s(objnum)->large_ship_blowup_index;
         return i >= 0 && i < (int)Split_ships.size() ? &Split_ships[(size_t)i] : nullptr;
     }
+    // The ship's submodel of that name; a failure and -1 when it has none.
+    int submodel_named(int objnum, const char *name)
+    {
+        const loaded_model *pm = model_get_polymodel(s(objnum)->model_num);
+        for (int i = 0; i < pm->submodel_count; i++) {
+            if (!strcmp(pm->submodels[i].name, name)) {
+                return i;
+            }
+        }
+        ADD_FAILURE() << name;
+        return -1;
+    }
     // Advances the game clock by ms without running the world.
     static void advance_ms(int ms) { timestamp_set_ticker(timestamp_now() + ms); }
 

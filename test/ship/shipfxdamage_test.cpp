@@ -60,17 +60,6 @@ protected:
         }
         return out;
     }
-    int submodel_named(int objnum, const char *name)
-    {
-        const loaded_model *pm = model_get_polymodel(s(objnum)->model_num);
-        for (int i = 0; i < pm->submodel_count; i++) {
-            if (!strcmp(pm->submodels[i].name, name)) {
-                return i;
-            }
-        }
-        ADD_FAILURE() << name;
-        return -1;
-    }
 
 private:
     int saved_particle_amount_ = 3;

@@ -176,6 +176,16 @@ void Driver::key(const std::string &keysym)
     xdotool({"key", keysym});
 }
 
+void Driver::key_down(const std::string &keysym)
+{
+    xdotool({"keydown", keysym});
+}
+
+void Driver::key_up(const std::string &keysym)
+{
+    xdotool({"keyup", keysym});
+}
+
 void Driver::type(const std::string &text)
 {
     xdotool({"type", text});

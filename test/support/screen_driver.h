@@ -116,6 +116,9 @@ public:
     void mouse_up(int button = 1);
     // An X key name ("Escape", "Return", "space", "h", "ctrl+a").
     void key(const std::string &keysym);
+    // The key held down until key_up (for controls that act while held).
+    void key_down(const std::string &keysym);
+    void key_up(const std::string &keysym);
     void type(const std::string &text);
 
     // --- Screenshots ---

@@ -1,0 +1,240 @@
+// The screens met in and after flight, in a real window on the bundled data
+// (1024x768 interface): the last mission of our campaign run by its own
+// program with the screen-test driver. Pause shows the frozen scene with
+// "Paused"; F1 shows the key help pages; a destroyed player ship (the
+// developer keys knock it down) brings up the death popup, whose first
+// choice restarts the mission. Ending the mission with the subspace drive
+// (Alt+J) enters the debriefing: its stage text is drawn and its voice heard
+// on OpenAL's wave output, the statistics tab shows its page, and Accept
+// returns to the main hall with the mission counted once in the pilot's
+// save file.
+
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+#include "support/wave_output.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// 1024x768 places: the centre box where "Paused" is drawn over the
+// "PleaseWait" plate; the debriefing's text box; its statistics tab button.
+const int PAUSED_X = 432, PAUSED_Y = 364, PAUSED_W = 160, PAUSED_H = 40;
+const int DEBRIEF_TEXT_X = 69, DEBRIEF_TEXT_Y = 224, DEBRIEF_TEXT_W = 535, DEBRIEF_TEXT_H = 485;
+const int STATS_TAB[2] = {10 + 24, 33 + 14};
+// The grey of "Paused".
+const gltest::rgb PAUSED_GREY = {105, 105, 105};
+
+// Pixels of the rectangle well brighter than a dark background.
+int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
+{
+    return screentest::Driver::count_where(shot, x, y, w, h,
+                                           [](const gltest::rgb &c) { return c.r + c.g + c.b > 240; });
+}
+
+class RealWindowInFlight : public ::testing::Test {
+protected:
+    void start(bool wave_output, const std::vector<std::string> &args = {})
+    {
+        const std::string skip = screentest::skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        screentest::Options opt;
+        opt.res = 1;
+        opt.program = screentest::test_program("inflight_test_screen");
+        opt.args = args;
+        if (wave_output) {
+            wave_.apply(opt);
+        }
+        screen_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(screen_->started()) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
+        screen_->move(1010, 760);
+        // The mission's command briefing and briefing: Ctrl+Enter goes on
+        // until the flight starts.
+        for (int i = 0; i < 60 && screen_->count_in_output("flying 1\n") == 0; i++) {
+            if (!screen_->running()) {
+                break;
+            }
+            screen_->key("ctrl+Return");
+            wait_for_count("flying 1\n", 1, 2);
+        }
+        ASSERT_TRUE(screen_->wait_for_output("flying 1\n", 30)) << screen_->report();
+    }
+    void TearDown() override
+    {
+        if (screen_ && screen_->running()) {
+            screen_->stop();
+        }
+    }
+
+    bool wait_for_count(const std::string &text, int n, int timeout_s)
+    {
+        for (int i = 0; i < timeout_s * 20; i++) {
+            if (screen_->count_in_output(text) >= n) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return screen_->count_in_output(text) >= n;
+    }
+    void click(int x, int y)
+    {
+        screen_->move(x, y);
+        screen_->mouse_down();
+        screen_->screenshot();
+        screen_->mouse_up();
+        screen_->screenshot();
+        screen_->move(1010, 760);
+    }
+
+    screentest::WaveOutput wave_;
+    std::unique_ptr<screentest::Driver> screen_;
+};
+
+TEST_F(RealWindowInFlight, PauseKeyHelpAndTheDeathPopupThatRestarts)
+{
+    // The developer keys (with the key left of 1 held) need the command
+    // line's developer switch.
+    start(false, {"-ktitpwlczdq"});
+    if (IsSkipped()) {
+        return;
+    }
+    for (int i = 0; i < 5; i++) {
+        screen_->screenshot();
+    }
+
+    // Pause: the last frame frozen under the plate with "Paused"; two
+    // shots a second apart are the same picture.
+    screen_->key("Pause");
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_GAME_PAUSED", 20)) << screen_->report();
+    EXPECT_TRUE(screen_->wait_for_output("pause mode 0", 5)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [](const gltest::tga_image &shot) {
+            return screentest::Driver::share_near(shot, PAUSED_X, PAUSED_Y, PAUSED_W, PAUSED_H, PAUSED_GREY, 20) >
+                   0.01;
+        },
+        10))
+        << "\"Paused\" is drawn: " << screen_->report();
+    const gltest::tga_image paused_a = screen_->last_shot();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const gltest::tga_image paused_b = screen_->screenshot();
+    ASSERT_TRUE(paused_b.ok);
+    EXPECT_EQ(screentest::Driver::changed_pixels(paused_a, paused_b, 0, 0, 1024, 768), 0) << "the scene is frozen";
+    screen_->key("Pause");
+    ASSERT_TRUE(wait_for_count("state GS_STATE_GAME_PLAY\n", 2, 20)) << screen_->report();
+
+    // F1: the key help's first page of nine, its text drawn; Tab turns the
+    // page; Escape goes back to the flight.
+    screen_->key("F1");
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_GAMEPLAY_HELP", 20)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("help page 1 of 9\n", 10)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [](const gltest::tga_image &shot) { return bright_pixels(shot, 0, 0, 1024, 768) > 500; }, 10))
+        << "the help page's text";
+    const gltest::tga_image page1 = screen_->last_shot();
+    screen_->key("Tab");
+    ASSERT_TRUE(screen_->wait_for_output("help page 2 of 9\n", 10)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            return screentest::Driver::changed_pixels(page1, shot, 0, 0, 1024, 768) > 200;
+        },
+        10))
+        << "the second page shows other lines";
+    screen_->key("Escape");
+    ASSERT_TRUE(wait_for_count("state GS_STATE_GAME_PLAY\n", 3, 20)) << screen_->report();
+
+    // The ship knocked down until it blows up; the death popup comes up
+    // over the scene, and its first choice (Enter) restarts the mission.
+    const gltest::tga_image alive = screen_->screenshot();
+    for (int i = 0; i < 120 && screen_->count_in_output("dead\n") == 0 && screen_->running(); i++) {
+        screen_->key("grave+alt+k");
+        if (i % 10 == 9) {
+            screen_->screenshot();
+        }
+    }
+    ASSERT_TRUE(screen_->wait_for_output("dead\n", 20)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("death popup up", 30)) << screen_->report();
+    const gltest::tga_image popup = screen_->screenshot();
+    ASSERT_TRUE(popup.ok);
+    EXPECT_GT(screentest::Driver::changed_pixels(alive, popup, 0, 0, 1024, 768), 1000);
+    screen_->key("Return");
+    ASSERT_TRUE(screen_->wait_for_output("death popup down", 20)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("flying 2\n", 60)) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("state GS_STATE_DEBRIEF"), 0);
+    EXPECT_EQ(screen_->count_in_output("state GS_STATE_MAIN_MENU"), 0);
+}
+
+TEST_F(RealWindowInFlight, TheSubspaceJumpEndsTheMissionIntoTheDebriefingAndAcceptCountsIt)
+{
+    start(true);
+    if (IsSkipped()) {
+        return;
+    }
+    // Some shots of the primary weapon (held Ctrl) for the record.
+    screen_->key_down("Control_L");
+    for (int i = 0; i < 4; i++) {
+        screen_->screenshot();
+    }
+    screen_->key_up("Control_L");
+    screen_->screenshot();
+    screen_->key("alt+j");
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_DEBRIEF", 90)) << screen_->report();
+    const size_t debrief_from = wave_.count();
+
+    // The mission's one stage, its text drawn in the text box.
+    EXPECT_EQ(screen_->count_in_output("debrief stage The convoy reached the fleet"), 1) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("debrief tab 0", 10)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [](const gltest::tga_image &shot) {
+            return bright_pixels(shot, DEBRIEF_TEXT_X, DEBRIEF_TEXT_Y, DEBRIEF_TEXT_W, DEBRIEF_TEXT_H) > 300;
+        },
+        10))
+        << "the stage text";
+    const int stage_text = bright_pixels(screen_->last_shot(), DEBRIEF_TEXT_X, DEBRIEF_TEXT_Y, DEBRIEF_TEXT_W,
+                                         DEBRIEF_TEXT_H);
+
+    // The stage's voice (a 2 s tone at 620 Hz, no music's pitch) is heard.
+    ASSERT_TRUE(screen_->wait_for_output("debrief voice 0 playing", 20)) << screen_->report();
+    bool tone = false;
+    for (int i = 0; i < 50 && !tone; i++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        tone = wave_.heard_tone(620.0, debrief_from);
+    }
+    EXPECT_TRUE(tone) << "the debriefing voice on the wave output";
+
+    // The statistics tab: its first page replaces the stage text.
+    click(STATS_TAB[0], STATS_TAB[1]);
+    ASSERT_TRUE(screen_->wait_for_output("debrief tab 1 page 0", 10)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            const int n = bright_pixels(shot, DEBRIEF_TEXT_X, DEBRIEF_TEXT_Y, DEBRIEF_TEXT_W, DEBRIEF_TEXT_H);
+            return n > 300 && n != stage_text;
+        },
+        10))
+        << "the statistics page";
+
+    // Accept: the campaign's last mission leads to the main hall; the save
+    // file holds the mission's shots once, and the mission completed.
+    unsigned shots = 0;
+    const std::string out = screen_->output();
+    const size_t at = out.find("mission shots ");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(sscanf(out.c_str() + at, "mission shots %u", &shots), 1);
+    EXPECT_GT(shots, 0u) << "the primary weapon fired";
+    screen_->key("ctrl+Return");
+    ASSERT_TRUE(screen_->wait_for_output("left\n", 60)) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("state GS_STATE_MAIN_MENU"), 1) << screen_->report();
+    EXPECT_EQ(screen_->count_in_output("saved shots " + std::to_string(shots) + " missions 1\n"), 1)
+        << screen_->report();
+}
+
+}  // namespace
