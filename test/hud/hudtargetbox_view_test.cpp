@@ -402,4 +402,119 @@ TEST_F(TargetMonitorView, TheWireframeSwitchDrawsTheShipAsLines)
     EXPECT_EQ(hud_targetbox_wireframe(), 0);
 }
 
+TEST_F(TargetMonitorView, TheShipLinesFollowTheTargetsState)
+{
+    object *enemy = world.obj(enemy_objnum);
+    ship *enemy_ship = world.ship_of(enemy_objnum);
+    ship_class_info *sip = &Ship_classes[enemy_ship->ship_class];
+    char saved_class_name[sizeof(sip->name)];
+    std::memcpy(saved_class_name, sip->name, sizeof(saved_class_name));
+    const int saved_wing = enemy_ship->wingnum;
+    const int saved_merova = Cmdline_merova;
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    ai_set_target(Player_ai, enemy_objnum);
+    auto fixed = [](const char *text) {
+        char buf[32];
+        std::snprintf(buf, sizeof(buf), "%s", text);
+        hud_text_fix_ones(buf);
+        return std::string(buf);
+    };
+
+    struct line_case {
+        const char *what;
+        float hull;          // fraction of the maximum
+        int disabled;        // the ship's disabled flag
+        int engines_out;     // engines disrupted
+        int merova_wing;     // "-merova" on and the ship in a wing
+        const char *class_name;
+        float subsys_hits;   // < 0: no subsystem targeted
+        std::vector<std::string> shown;
+        std::vector<std::string> hidden;
+    };
+    const line_case cases[] = {
+        {"healthy", 1.0f, 0, 0, 0, "Test Enemy", -1.0f, {"Bandit 1", "Test Enemy", fixed("100%")}, {"DISABLED", "DISRUPTED"}},
+        {"a sliver of hull shows 1%", 0.004f, 0, 0, 0, "Test Enemy", -1.0f, {fixed("1%")}, {"0%"}},
+        {"half hull", 0.5f, 0, 0, 0, "Test Enemy", -1.0f, {"50%"}, {}},
+        {"disabled", 1.0f, 1, 0, 0, "Test Enemy", -1.0f, {"DISABLED"}, {"DISRUPTED"}},
+        {"engines disrupted", 1.0f, 0, 1, 0, "Test Enemy", -1.0f, {"DISRUPTED"}, {"DISABLED"}},
+        {"enemy wing under -merova", 1.0f, 0, 0, 1, "Test Enemy", -1.0f, {"Test Enemy"}, {"Bandit 1"}},
+        {"class suffix cut", 1.0f, 0, 0, 0, "Test Enemy (Variant)", -1.0f, {"Test Enemy"}, {"Test Enemy (Variant)"}},
+        {"class tag cut", 1.0f, 0, 0, 0, "Test Enemy#2", -1.0f, {"Test Enemy"}, {"Test Enemy#2"}},
+        {"subsystem at 40%", 1.0f, 0, 0, 0, "Test Enemy", 8.0f, {"weapons", "40%"}, {}},
+        {"subsystem destroyed", 1.0f, 0, 0, 0, "Test Enemy", 0.0f, {"weapons", "0%"}, {}},
+    };
+    for (const line_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        enemy->hull_strength = enemy_ship->ship_max_hull_strength * c.hull;
+        enemy_ship->flags = c.disabled ? (enemy_ship->flags | SHIP_DISABLED) : (enemy_ship->flags & ~SHIP_DISABLED);
+        enemy_ship->disrupted_types = c.engines_out ? (1 << SUBSYSTEM_ENGINE) : 0;
+        Cmdline_merova = c.merova_wing;
+        enemy_ship->wingnum = c.merova_wing ? 0 : saved_wing;
+        std::snprintf(sip->name, sizeof(sip->name), "%s", c.class_name);
+        Player_ai->target_subsys = c.subsys_hits >= 0.0f ? weapons : nullptr;
+        Player_ai->last_target_subsys = Player_ai->target_subsys;
+        if (c.subsys_hits >= 0.0f) {
+            weapons->max_hits = 20.0f;
+            weapons->current_hits = c.subsys_hits;
+        }
+        render();
+        for (const std::string &t : c.shown) {
+            EXPECT_TRUE(drew(t)) << "missing " << t;
+        }
+        for (const std::string &t : c.hidden) {
+            EXPECT_FALSE(drew(t)) << "unexpected " << t;
+        }
+    }
+    std::memcpy(sip->name, saved_class_name, sizeof(saved_class_name));
+    enemy_ship->wingnum = saved_wing;
+    enemy_ship->flags &= ~SHIP_DISABLED;
+    enemy_ship->disrupted_types = 0;
+    Cmdline_merova = saved_merova;
+    Player_ai->target_subsys = nullptr;
+}
+
+TEST_F(TargetMonitorView, ADestroyedSubsystemBlinksUntil1400msAfterItIsLetGo)
+{
+    ship *enemy_ship = world.ship_of(enemy_objnum);
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    ai_set_target(Player_ai, enemy_objnum);
+    Player_ai->target_subsys = weapons;
+    weapons->max_hits = 20.0f;
+    weapons->current_hits = 0.0f;
+    // Restarted every frame while targeted.
+    for (int frame = 0; frame < 10; frame++) {
+        timestamp_set_ticker(timestamp_now() + 500);
+        render();
+        EXPECT_FALSE(target_monitor_flash_expired(4)) << "frame " << frame;
+    }
+    // Let go after the last frame: 1400 ms more.
+    Player_ai->target_subsys = nullptr;
+    timestamp_set_ticker(timestamp_now() + 1300);
+    render();
+    EXPECT_FALSE(target_monitor_flash_expired(4));
+    timestamp_set_ticker(timestamp_now() + 200);
+    EXPECT_TRUE(target_monitor_flash_expired(4));
+
+    // A subsystem that cannot be destroyed never blinks.
+    target_monitor_new_target_flashes();
+    Player_ai->target_subsys = weapons;
+    weapons->max_hits = 0.01f;
+    render();
+    EXPECT_FALSE(drew("0%"));
+    EXPECT_TRUE(target_monitor_flash_expired(4));
+    Player_ai->target_subsys = nullptr;
+}
+
 }  // namespace
