@@ -396,10 +396,11 @@ static int barracks_select_pilot()
             return -1;
         }
         if (pilot_file_read(name, barracks_single(), Barracks_player) == 0) {
-            barracks_init_stats(&Barracks_player->stats);
+            // A single-player pilot's statistics live in its campaign save.
             if (!Barracks_mode) {
                 mission_campaign_load_for_player(Barracks_player);
             }
+            barracks_init_stats(&Barracks_player->stats);
             Barracks_pic_index = barracks_image_index(Barracks_player->pilot_image, Pilot_images, Num_pilot_images);
             Barracks_squad_index = barracks_image_index(Barracks_player->squad_image, Squad_images, Num_squad_images);
             return 0;

@@ -368,20 +368,27 @@ TEST(OpenGLProfiler, TimerBarDrawsTheFrameAtTheTop)
     gltest::start_window(320, 240);
     gr_screen.gf_set_clear_color(0, 0, 0);
     gr_screen.gf_clear();
+    int64_t before = 0, t0 = 0, t1 = 0, after = 0;
+    hires_counter_read(&before);
     opengl_profile_frame_start();
-    int64_t t0 = 0, t1 = 0;
     hires_counter_read(&t0);
     do {
         hires_counter_read(&t1);
     } while (t1 - t0 < 20000);  // 20 ms of section 0: about 222 of 480 units
     opengl_profile_draw();
+    hires_counter_read(&after);
     const auto px = gltest::read_back_buffer();
     auto at = [&](int x, int y) { return px[(size_t)(y * 320 + x)]; };
     // Row 0 starts 5 pixels down and is 0.005 of the height (1.2 pixels) high.
     EXPECT_TRUE(gltest::near(at(3, 5), {255, 0, 0}));
     EXPECT_TRUE(gltest::near(at(3, 2), {0, 0, 0}));
     EXPECT_TRUE(gltest::near(at(3, 9), {0, 0, 0}));
-    EXPECT_TRUE(gltest::near(at(315, 5), {0, 0, 0}));  // under half the width
+    // The bar measures wall time: a busy machine can hold the process off
+    // long enough to fill the row, so the row's end is only checked when the
+    // frame really lasted well under a row (480 units, about 43 ms).
+    if (after - before < 35000) {
+        EXPECT_TRUE(gltest::near(at(315, 5), {0, 0, 0}));
+    }
     gltest::stop_window();
     Cmdline_timerbar = 0;
 }

@@ -335,3 +335,41 @@ TEST_F(Barracks, UnreadablePilotLeavesNoCurrentPilot)
 }
 
 }  // namespace
+
+namespace {
+
+// A single-player pilot's statistics are kept in its campaign save: the
+// barracks shows them as saved, for the current pilot and for one chosen on
+// its list.
+TEST_F(Barracks, ShowsTheStatisticsOfThePilotsCampaignSave)
+{
+    testutil::write_file(game() + "/data/missions/Corvessan2.cc2",
+                         "$Name: Ours\n$Type: single\n+Description:\nOne.\n$end_multi_text\n\n"
+                         "$Mission: one.cv2\n+Main Hall: 0\n\n#End\n");
+    rescan();
+    for (const char *callsign : {"ace", "boss"}) {
+        make_pilot(callsign, false, 100);
+        Player_num = 0;
+        Player = &Players[0];
+        ASSERT_EQ(pilot_file_read(callsign, 1, Player), 0);
+        ASSERT_EQ(mission_campaign_load("Corvessan2.cc2", Player, 0), 0);
+        Player->stats.primary_shots_fired = callsign[0] == 'a' ? 7 : 9;
+        Player->stats.assists = 3;
+        ASSERT_EQ(mission_campaign_save(), 0);
+    }
+    Campaign.filename[0] = '\0';
+
+    open("ace");
+    ASSERT_GE(Barracks_stats_count, 16);
+    EXPECT_STREQ(Barracks_stats_labels[2], "Primary weapon shots:");
+    EXPECT_STREQ(Barracks_stats_values[2], "7");
+    EXPECT_STREQ(Barracks_stats_values[15], "3");
+
+    frame(key_in(SDLK_DOWN));
+    frame(key_in(SDLK_RETURN));
+    EXPECT_STREQ(Players[0].callsign, "boss");
+    ASSERT_GE(Barracks_stats_count, 16);
+    EXPECT_STREQ(Barracks_stats_values[2], "9");
+}
+
+}  // namespace

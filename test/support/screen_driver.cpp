@@ -96,7 +96,8 @@ Driver::Driver(const Options &options)
             root = bundled_root();
         }
     }
-    const std::string home = home_.file("home");
+    home_dir_ = options.home.empty() ? home_.file("home") : options.home;
+    const std::string &home = home_dir_;
     fs::create_directories(fs::path(home) / USER_FOLDER);
     testutil::write_file(home + "/" + USER_FOLDER + "/cv2_core.ini",
                          "[Default]\nVideocardCv2core=OGL -(" + std::to_string(width_) + "x" +
@@ -193,7 +194,7 @@ void Driver::type(const std::string &text)
 
 std::string Driver::user_folder() const
 {
-    return home_.file("home") + "/" + USER_FOLDER;
+    return home_dir_ + "/" + USER_FOLDER;
 }
 
 gltest::tga_image Driver::screenshot(int timeout_s)

@@ -87,6 +87,9 @@ struct Options {
     std::string data_root;
     std::map<std::string, std::string> env;  // added; an empty value removes
     int start_timeout_s = 60;
+    // A HOME of the test's (kept after the driver, so that a later start
+    // finds the files of an earlier one); default: a fresh temporary one.
+    std::string home;
 };
 
 class Driver {
@@ -157,12 +160,14 @@ public:
     // Status and output, for failure messages.
     std::string report();
 
-    const std::string &home() const { return home_.path(); }
-    // The program's user folder under the temporary HOME.
+    // The HOME the program runs with.
+    const std::string &home() const { return home_dir_; }
+    // The program's user folder under that HOME.
     std::string user_folder() const;
 
 private:
     testutil::TempDir home_;
+    std::string home_dir_;
     std::unique_ptr<DataRoot> own_root_;
     int res_ = 0;
     std::string log_;

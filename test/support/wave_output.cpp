@@ -35,7 +35,7 @@ size_t WaveOutput::count() const
     return samples().size();
 }
 
-double WaveOutput::rms(size_t from, size_t to) const
+double WaveOutput::tone_level(double freq, size_t from, size_t to) const
 {
     const std::vector<int16_t> s = samples();
     if (to > s.size()) {
@@ -44,11 +44,17 @@ double WaveOutput::rms(size_t from, size_t to) const
     if (from >= to) {
         return 0.0;
     }
-    double energy = 0;
+    // Goertzel's single-bin transform.
+    const double w = 2.0 * M_PI * freq / RATE;
+    const double coeff = 2.0 * std::cos(w);
+    double s1 = 0, s2 = 0;
     for (size_t i = from; i < to; i++) {
-        energy += (double)s[i] * s[i];
+        const double s0 = (double)s[i] + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
     }
-    return std::sqrt(energy / (double)(to - from));
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2.0 * std::sqrt(power > 0 ? power : 0) / (double)(to - from);
 }
 
 bool WaveOutput::heard_tone(double freq, size_t from) const

@@ -27,8 +27,9 @@ public:
     std::vector<int16_t> samples() const;
     // How many samples were written so far.
     size_t count() const;
-    // The root mean square of samples [from, to) (0 for an empty range).
-    double rms(size_t from, size_t to) const;
+    // The amplitude of the freq component of samples [from, to) (0 for an
+    // empty range): a full-scale sine at freq gives about 32767.
+    double tone_level(double freq, size_t from, size_t to) const;
     // Whether some tenth of a second from sample "from" on is a loud tone
     // (RMS over 1500) near freq, judged by its zero crossings.
     bool heard_tone(double freq, size_t from = 0) const;
