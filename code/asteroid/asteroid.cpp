@@ -709,7 +709,8 @@ static void asteroid_throw_one(int thrown)
 
 void asteroid_throw_frame()
 {
-    if (Num_asteroids <= 0 || Asteroid_field.field_mode != 0) {
+    // The master alone throws; its clients hear of each throw.
+    if (Num_asteroids <= 0 || Asteroid_field.field_mode != 0 || (game_is_multiplayer() && !multi_is_server())) {
         return;
     }
     Asteroid_throw_objnum = asteroid_pick_throw_target();

@@ -3,6 +3,9 @@
 
 #include "network/multimsgs.h"
 
+int Multi_notices_sent[MULTI_NOTICE_KINDS];
+int Multi_last_debris_state_code = 0;
+
 void send_netplayer_update(net_player *target)
 {
     ENGINE_STUB();
@@ -90,7 +93,8 @@ void send_debris_state(object *debris_obj, int code)
 {
     ENGINE_STUB();
     (void)debris_obj;
-    (void)code;
+    Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE]++;
+    Multi_last_debris_state_code = code;
 }
 
 void send_asteroid_fragment(object *child_obj, object *parent_obj, int type, const vec3d *direction)
@@ -100,12 +104,14 @@ void send_asteroid_fragment(object *child_obj, object *parent_obj, int type, con
     (void)parent_obj;
     (void)type;
     (void)direction;
+    Multi_notices_sent[MULTI_NOTICE_ASTEROID_FRAGMENT]++;
 }
 
 void send_asteroid_moved(object *asteroid_obj)
 {
     ENGINE_STUB();
     (void)asteroid_obj;
+    Multi_notices_sent[MULTI_NOTICE_ASTEROID_MOVED]++;
 }
 
 void send_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
@@ -115,6 +121,7 @@ void send_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hit
     (void)other_obj;
     (void)hitpos;
     (void)damage;
+    Multi_notices_sent[MULTI_NOTICE_ASTEROID_HIT]++;
 }
 
 void send_mission_message(int msgnum, const char *who_from, int priority, int timing, int source, int builtin_type,

@@ -5,15 +5,25 @@
 
 #include "../ship/ship_damage_fixture.h"
 
+#include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
+#include "debugconsole/console.h"
+#include "fireball/fireballs.h"
+#include "hud/hudescort.h"
+#include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "model/model.h"
+#include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "object/objcollide.h"
+#include "particle/particle.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+
+#include "../fireball/fireball_standin.h"
+#include "../sound/played_sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +40,12 @@ protected:
     void SetUp() override
     {
         world.model("rock.tof", ROCK_MODEL);
+        fbtest::write_standin_art(world.tree());
         ShipDamageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        fireball_types.define({FIREBALL_ASTEROID});
         rock_model = model_load("rock.tof");
         ASSERT_GE(rock_model, 0);
         rock_radius = model_get_radius(rock_model);
@@ -60,6 +75,7 @@ protected:
     {
         Asteroid_info.clear();
         Asteroids_enabled = 1;
+        fireball_types.restore();
         ShipDamageTest::TearDown();
     }
 
@@ -87,8 +103,44 @@ protected:
         return out;
     }
 
+    // A large rock at pos drifting with vel (its desired velocity too), its
+    // checks not yet due.
+    object *rock_at(const vec3d &pos, const vec3d &vel = {0.0f, 0.0f, 0.0f}, int type = 2)
+    {
+        object *obj = asteroid_create(&Asteroid_field, type, 0);
+        EXPECT_NE(obj, nullptr);
+        if (obj) {
+            obj->pos = obj->last_pos = pos;
+            obj->phys_info.vel = obj->phys_info.desired_vel = vel;
+            rec(obj)->next_wrap_check = timestamp(100000);
+            rec(obj)->next_target_check = timestamp(100000);
+        }
+        return obj;
+    }
+    // The fireball objects in use whose parent is the object.
+    std::vector<object *> fireballs_of(const object *parent)
+    {
+        std::vector<object *> out;
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            if (obj_array[i].type == OBJ_FIREBALL && obj_array[i].parent == OBJ_INDEX(parent)) {
+                out.push_back(&obj_array[i]);
+            }
+        }
+        return out;
+    }
+    static std::string console_screen()
+    {
+        std::string out;
+        for (int r = 0; r <= Console_text_row; r++) {
+            out += Console_text[r];
+            out += "\n";
+        }
+        return out;
+    }
+
     int rock_model = -1;
     float rock_radius = 0.0f;
+    fbtest::StandinTypes fireball_types;
 };
 
 // Positions in the box and out of the inner box; speed, mass and hull by
@@ -158,6 +210,32 @@ TEST_F(AsteroidTest, CreationRefusals)
     EXPECT_EQ(Num_asteroids, 0);
     for (const asteroid &a : Asteroids) {
         EXPECT_EQ(a.flags, 0);
+    }
+}
+
+// With every object taken no asteroid is made and its record is given back,
+// so that one can be made as soon as an object is free again.
+TEST_F(AsteroidTest, NoFreeObjectGivesTheRecordBack)
+{
+    std::vector<int> points;
+    for (int objnum; (objnum = obj_create(OBJ_POINT, -1, 0, nullptr, &vmd_zero_vector, 1.0f, 0)) >= 0;) {
+        points.push_back(objnum);
+    }
+    ASSERT_FALSE(points.empty());
+    for (int i = 0; i < MAX_ASTEROIDS + 5; i++) {
+        ASSERT_EQ(asteroid_create(&Asteroid_field, 2, 0), nullptr);
+    }
+    EXPECT_EQ(Num_asteroids, 0);
+    for (const asteroid &a : Asteroids) {
+        EXPECT_EQ(a.flags, 0);
+    }
+    obj_delete(points.back());
+    object *obj = asteroid_create(&Asteroid_field, 2, 0);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->instance, 0);
+    EXPECT_EQ(Num_asteroids, 1);
+    for (size_t i = 0; i + 1 < points.size(); i++) {
+        obj_delete(points[i]);
     }
 }
 
@@ -279,6 +357,23 @@ TEST_F(AsteroidTest, WrapDecisions)
         obj_delete(OBJ_INDEX(obj));
     }
     ai(hunter)->target_obj = -1;
+
+    // Strictly inside the inner box counts as leaving the field: the rock is
+    // moved out through the nearer face on every axis.
+    field_reset();
+    Asteroid_field.has_inner_box = 1;
+    Asteroid_field.inner_box_min = {-200.0f, -200.0f, -200.0f};
+    Asteroid_field.inner_box_max = {200.0f, 200.0f, 200.0f};
+    object *inner = rock_at({-150.0f, 50.0f, -100.0f}, {1.0f, 0.0f, 0.0f});
+    ASSERT_NE(inner, nullptr);
+    rec(inner)->next_wrap_check = timestamp(0);
+    asteroid_process(inner);
+    EXPECT_NEAR(inner->pos.x, 250.0f, 1e-3f);
+    EXPECT_NEAR(inner->pos.y, -350.0f, 1e-3f);
+    EXPECT_NEAR(inner->pos.z, 300.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(inner->phys_info.vel.x, 1.0f);
+    obj_delete(OBJ_INDEX(inner));
+    field_reset();
 
     // A still field never wraps.
     Asteroid_field.field_mode = 1;
@@ -541,6 +636,354 @@ TEST_F(AsteroidTest, WeaponRayAndTheSwitch)
     w->pos = {0.0f, 0.0f, 30.0f};
     Asteroids_enabled = 0;
     EXPECT_EQ(asteroid_collision_test(obj, w, &hit, nullptr), 0);
+}
+
+// The endangered ship is the last escorted big ship on the asteroid's path
+// that is neither dying, warping out nor hostile to the player; none in a
+// dogfight; a ship whose signature changed is forgotten.
+TEST_F(AsteroidTest, EndangeredShipIsTheLastEscortOnThePath)
+{
+    ASSERT_TRUE(iff_attacks(0, 1));
+    ASSERT_FALSE(iff_attacks(0, 0));
+    make("Dmg Fighter", true, 0, {3000.0f, 0.0f, 0.0f});
+    const int saved_max = Max_escort_ships;
+    Max_escort_ships = 5;
+    hud_escort_clear();
+    for (int i = 0; i < 5; i++) {
+        const int c = make("Dmg Cruiser", false, 0, {0.0f, 0.0f, -1000.0f + 500.0f * (float)i});
+        hud_escort_add_ship(o(c), 1);
+    }
+    ASSERT_EQ(hud_escort_num_ships(), 5);
+    std::vector<int> listed;
+    for (int i = 0; i < 5; i++) {
+        listed.push_back(hud_escort_ship_objnum(i));
+        ASSERT_GE(listed.back(), 0);
+    }
+    Asteroid_field.box_min.z = -3000.0f;
+    object *obj = rock_at({0.0f, 0.0f, -2000.0f}, {0.0f, 0.0f, 200.0f});
+    ASSERT_NE(obj, nullptr);
+    auto check = [&]() {
+        rec(obj)->next_target_check = timestamp(0);
+        asteroid_process(obj);
+        return asteroid_endangered_ship(obj);
+    };
+
+    EXPECT_EQ(check(), listed[4]);
+    EXPECT_EQ(rec(obj)->endangered_sig, o(listed[4])->signature);
+    s(listed[4])->flags |= SHIP_DYING;
+    EXPECT_EQ(check(), listed[3]);
+    s(listed[3])->team = 1;
+    EXPECT_EQ(check(), listed[2]);
+    s(listed[2])->flags |= SHIP_DEPART_WARP;
+    EXPECT_EQ(check(), listed[1]);
+    o(listed[1])->pos.x = 2000.0f;
+    EXPECT_EQ(check(), listed[0]);
+    // Flying away from all of them.
+    obj->phys_info.desired_vel.z = -200.0f;
+    EXPECT_EQ(check(), -1);
+    obj->phys_info.desired_vel.z = 200.0f;
+
+    // A ship that is no longer the one marked is dropped at the next frame.
+    EXPECT_EQ(check(), listed[0]);
+    rec(obj)->endangered_sig = o(listed[0])->signature + 1;
+    asteroid_process(obj);
+    EXPECT_EQ(asteroid_endangered_ship(obj), -1);
+
+    become_server(NG_TYPE_DOGFIGHT);
+    EXPECT_EQ(check(), -1);
+    leave_multiplayer();
+
+    hud_escort_clear();
+    Max_escort_ships = saved_max;
+}
+
+// The targeting key picks the endangering asteroid nearest the player; with
+// none, the target stays.
+TEST_F(AsteroidTest, NearestThreatBecomesThePlayersTarget)
+{
+    const int player = make("Dmg Fighter", true, 0, {0.0f, 0.0f, 0.0f});
+    const int cruiser = make("Dmg Cruiser", false, 0, {0.0f, 0.0f, 3000.0f});
+    object *far_rock = rock_at({0.0f, 0.0f, 300.0f});
+    object *near_rock = rock_at({0.0f, 0.0f, -100.0f});
+    object *harmless = rock_at({0.0f, 0.0f, 20.0f});
+    ASSERT_TRUE(far_rock && near_rock && harmless);
+    rec(far_rock)->endangered_objnum = cruiser;
+    rec(near_rock)->endangered_objnum = cruiser;
+    ai_set_target(Player_ai, -1);
+
+    asteroid_target_nearest_threat();
+    EXPECT_EQ(Player_ai->target_obj, OBJ_INDEX(near_rock));
+    rec(near_rock)->endangered_objnum = -1;
+    asteroid_target_nearest_threat();
+    EXPECT_EQ(Player_ai->target_obj, OBJ_INDEX(far_rock));
+    rec(far_rock)->endangered_objnum = -1;
+    asteroid_target_nearest_threat();
+    EXPECT_EQ(Player_ai->target_obj, OBJ_INDEX(far_rock));
+    (void)player;
+}
+
+// A killed rock: one asteroid fireball of its radius (half as large again
+// for a large rock), moving with it; the break-up comes after a fifth of
+// the fireball's life.
+TEST_F(AsteroidTest, KillingHitMakesTheFireballAndSetsTheBreakUp)
+{
+    const struct {
+        int type;
+        float scale;
+    } cases[] = {{2, 1.5f}, {1, 1.0f}, {0, 1.0f}, {5, 1.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        object *obj = rock_at({0.0f, 0.0f, 0.0f}, {0.0f, 3.0f, 0.0f}, c.type);
+        ASSERT_NE(obj, nullptr);
+        asteroid_hit(obj, nullptr, nullptr, 1e6f);
+        const std::vector<object *> balls = fireballs_of(obj);
+        ASSERT_EQ(balls.size(), 1u);
+        EXPECT_NEAR(balls[0]->radius, c.scale * obj->radius, 1e-3f);
+        EXPECT_FLOAT_EQ(balls[0]->phys_info.vel.y, 3.0f);
+        const int life_ms = (int)(fireball_life_left(balls[0]) * 1000.0f);
+        EXPECT_GT(life_ms, 0);
+        EXPECT_EQ(rec(obj)->break_up_time, timestamp(life_ms / 5));
+        // Without a hit point the killing blow lands a unit from the centre.
+        EXPECT_NEAR(vec3d_dist(&rec(obj)->last_hit_pos, &obj->pos), 1.0f, 1e-3f);
+        obj_delete(OBJ_INDEX(balls[0]));
+        obj_delete(OBJ_INDEX(obj));
+    }
+}
+
+// The table's impact explosion shows where a weapon without one of its own
+// strikes a rock that survives; not for the killing hit, other weapons,
+// ships, or a table without one.
+TEST_F(AsteroidTest, ImpactExplosionOnlyForWeaponsWithoutTheirOwn)
+{
+    const int saved_ani = Asteroid_impact_explosion_ani;
+    const float saved_radius = Asteroid_impact_explosion_radius;
+    const int saved_enabled = particles_enabled;
+    Asteroid_impact_explosion_ani = 5;
+    Asteroid_impact_explosion_radius = 2.5f;
+    particles_enabled = 1;
+    Particles.clear();
+
+    const int shooter = make("Dmg Fighter", false, 1, {0.0f, 0.0f, -100.0f});
+    const int shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    weapon_class_info &cls = Weapon_classes[Weapons[o(shot)->instance].weapon_info_index];
+    const int saved_impact = cls.impact_explosion;
+    cls.impact_explosion = -1;
+    object *obj = rock_at({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(obj, nullptr);
+    const vec3d at = {0.0f, 0.0f, -rock_radius};
+
+    asteroid_hit(obj, o(shot), &at, 1.0f);
+    ASSERT_EQ(Particles.size(), 1u);
+    EXPECT_EQ(Particles[0].type, PARTICLE_BITMAP);
+    EXPECT_EQ(Particles[0].bitmap, 5);
+    EXPECT_FLOAT_EQ(Particles[0].radius, 2.5f);
+    EXPECT_FLOAT_EQ(Particles[0].pos.z, -rock_radius);
+    EXPECT_FLOAT_EQ(vec3d_mag(&Particles[0].velocity), 0.0f);
+    EXPECT_EQ(Particles[0].attached_objnum, -1);
+
+    struct {
+        const char *name;
+        int weapon_impact;
+        int table_ani;
+        bool by_ship;
+        float damage;
+    } const none_cases[] = {
+        {"weapon with its own", 3, 5, false, 1.0f},
+        {"no table explosion", -1, -1, false, 1.0f},
+        {"a ship", -1, 5, true, 1.0f},
+        {"the killing hit", -1, 5, false, 1e6f},
+    };
+    for (const auto &c : none_cases) {
+        SCOPED_TRACE(c.name);
+        cls.impact_explosion = c.weapon_impact;
+        Asteroid_impact_explosion_ani = c.table_ani;
+        asteroid_hit(obj, c.by_ship ? o(shooter) : o(shot), &at, c.damage);
+        EXPECT_EQ(Particles.size(), 1u);
+    }
+
+    cls.impact_explosion = saved_impact;
+    Particles.clear();
+    particles_enabled = saved_enabled;
+    Asteroid_impact_explosion_ani = saved_ani;
+    Asteroid_impact_explosion_radius = saved_radius;
+}
+
+// In a multiplayer game the server sends a notice for each hit, fragment,
+// wrap and throw; a client sends none, still takes the damage, but makes no
+// fragments, wraps nothing and throws nothing.
+TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
+{
+    const int cruiser = make("Dmg Cruiser", false, 0, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(Mission_info.ai_profile, nullptr);
+    Mission_info.ai_profile->max_incoming_asteroids[2] = 5;
+    Asteroid_field.initial_count = 1;
+    const vec3d out_of_box = {1100.0f, 0.0f, -500.0f};
+
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        memset(Multi_notices_sent, 0, sizeof(Multi_notices_sent));
+        if (server) {
+            become_server(0);
+        } else {
+            become_client();
+        }
+        object *parent = rock_at({0.0f, 0.0f, 500.0f});
+        ASSERT_NE(parent, nullptr);
+        const float hull = parent->hull_strength;
+        asteroid_hit(parent, nullptr, nullptr, 1.0f);
+        EXPECT_FLOAT_EQ(parent->hull_strength, hull - 1.0f);
+        asteroid_hit(parent, nullptr, nullptr, 1e6f);
+        ASSERT_NE(rec(parent)->break_up_time, 0);
+        timestamp_set_ticker(timestamp_now() + 5000);
+        const size_t before = rocks().size();
+        asteroid_break_up_check(parent);
+        const int children = (int)rocks().size() - ((int)before - 1);
+
+        object *wanderer = rock_at(out_of_box);
+        ASSERT_NE(wanderer, nullptr);
+        rec(wanderer)->next_wrap_check = timestamp(0);
+        asteroid_process(wanderer);
+
+        Next_asteroid_throw = timestamp(0);
+        const size_t before_throw = rocks().size();
+        asteroid_throw_frame();
+        const int thrown = (int)(rocks().size() - before_throw);
+
+        if (server) {
+            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_HIT], 2);
+            EXPECT_GE(children, 2);
+            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_FRAGMENT], children);
+            EXPECT_NE(wanderer->pos.x, out_of_box.x);
+            EXPECT_EQ(thrown, 1);
+            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_MOVED], 2);
+        } else {
+            EXPECT_EQ(children, 0);
+            EXPECT_FLOAT_EQ(wanderer->pos.x, out_of_box.x);
+            EXPECT_EQ(thrown, 0);
+            for (int n : Multi_notices_sent) {
+                EXPECT_EQ(n, 0);
+            }
+        }
+        EXPECT_NE(parent->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+        for (object *obj : rocks()) {
+            obj_delete(OBJ_INDEX(obj));
+        }
+        obj_delete(OBJ_INDEX(parent));
+        leave_multiplayer();
+    }
+    (void)cruiser;
+}
+
+// Through the world's own collision pass: a laser striking a rock takes its
+// damage off the rock's hull and is spent; a fighter flying into a rock
+// damages both.
+TEST_F(AsteroidTest, WeaponsAndShipsStrikeRocksInTheWorld)
+{
+    object *target = rock_at({0.0f, 0.0f, 0.0f});
+    ASSERT_NE(target, nullptr);
+    const float hull = target->hull_strength;
+    const int shooter = make("Dmg Fighter", false, 1, {0.0f, 0.0f, -100.0f});
+    const int shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    const int shot_sig = o(shot)->signature;
+    world.step(30);
+    EXPECT_FLOAT_EQ(target->hull_strength, hull - 10.0f);
+    EXPECT_TRUE(o(shot)->type != OBJ_WEAPON || o(shot)->signature != shot_sig);
+
+    const int rammer = make("Dmg Fighter", false, 0, {0.0f, 0.0f, 95.0f});
+    object *hard_rock = rock_at({0.0f, 0.0f, 120.0f});
+    ASSERT_NE(hard_rock, nullptr);
+    const float rock_hull = hard_rock->hull_strength;
+    // The ship's damage may land on its shield or its hull.
+    auto ship_strength = [&]() {
+        const object *f = o(rammer);
+        return f->hull_strength + f->shield_quadrant[0] + f->shield_quadrant[1] + f->shield_quadrant[2] +
+               f->shield_quadrant[3];
+    };
+    const float ship_before = ship_strength();
+    world.hold_throttle(rammer, 1.0f);
+    world.step(60);
+    EXPECT_LT(hard_rock->hull_strength, rock_hull);
+    EXPECT_LT(ship_strength(), ship_before);
+    world.release_controls(rammer);
+}
+
+// The console switch: no argument toggles, on and off set; help and status
+// print their texts; while off no rock drifts or is made.
+TEST_F(AsteroidTest, ConsoleSwitch)
+{
+    Asteroids_enabled = 1;
+    EXPECT_EQ(console_run_line("asteroids"), CONSOLE_RUN_DONE);
+    EXPECT_EQ(Asteroids_enabled, 0);
+    console_run_line("asteroids");
+    EXPECT_EQ(Asteroids_enabled, 1);
+    console_run_line("asteroids off");
+    EXPECT_EQ(Asteroids_enabled, 0);
+    console_text_clear();
+    console_run_line("status asteroids");
+    EXPECT_NE(console_screen().find("asteroids are OFF"), std::string::npos) << console_screen();
+    console_run_line("asteroids on");
+    EXPECT_EQ(Asteroids_enabled, 1);
+    console_text_clear();
+    console_run_line("help asteroids");
+    EXPECT_NE(console_screen().find("Usage: asteroids [bool]"), std::string::npos) << console_screen();
+    EXPECT_NE(console_screen().find("Turns asteroid system on/off.  If nothing passed, then toggles it."),
+              std::string::npos);
+
+    object *obj = rock_at({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
+    ASSERT_NE(obj, nullptr);
+    obj->phys_info.desired_vel = {0.0f, 0.0f, 30.0f};
+    console_run_line("asteroids false");
+    asteroid_pre_move(obj);
+    EXPECT_FLOAT_EQ(obj->phys_info.vel.z, 0.0f);
+    Asteroid_field.initial_count = 5;
+    asteroid_create_field();
+    EXPECT_EQ(rocks().size(), 1u);
+    console_run_line("asteroids true");
+    asteroid_pre_move(obj);
+    EXPECT_FLOAT_EQ(obj->phys_info.vel.z, 30.0f * flFrametime);
+}
+
+// Rocks heard through the sound layer on OpenAL's null output.
+class AsteroidSounds : public AsteroidTest {
+protected:
+    void SetUp() override
+    {
+        sndtest::write_played_tone(world.tree());
+        AsteroidTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(sndtest::open_played_sounds({62, 63}));
+    }
+    void TearDown() override
+    {
+        sndtest::close_played_sounds();
+        AsteroidTest::TearDown();
+    }
+};
+
+// A destroyed rock of size class large sounds 62, the others 63; once only.
+TEST_F(AsteroidSounds, ExplosionSoundBySizeClass)
+{
+    const struct {
+        int type;
+        int sound;
+    } cases[] = {{2, 62}, {1, 63}, {0, 63}, {5, 62}, {4, 63}, {3, 63}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        object *obj = rock_at({0.0f, 0.0f, 50.0f}, {0.0f, 0.0f, 0.0f}, c.type);
+        ASSERT_NE(obj, nullptr);
+        sndtest::take_played_sounds({62, 63});
+        asteroid_hit(obj, nullptr, nullptr, 1.0f);
+        EXPECT_TRUE(sndtest::take_played_sounds({62, 63}).empty());
+        asteroid_hit(obj, nullptr, nullptr, 1e6f);
+        EXPECT_EQ(sndtest::take_played_sounds({62, 63}), std::vector<int>{c.sound});
+        asteroid_hit(obj, nullptr, nullptr, 1e6f);
+        EXPECT_TRUE(sndtest::take_played_sounds({62, 63}).empty());
+        obj_delete(OBJ_INDEX(obj));
+    }
 }
 
 }  // namespace

@@ -7,11 +7,20 @@
 #include "../ship/ship_damage_fixture.h"
 
 #include "debris/debris.h"
+#include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "model/model.h"
+#include "network/multimsgs.h"
 #include "object/objcollide.h"
+#include "object/objectsnd.h"
+#include "particle/particle.h"
+#include "radar/radarsetup.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/shipfx.h"
+
+#include "../fireball/fireball_standin.h"
+#include "../sound/played_sounds.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +28,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -35,7 +45,12 @@ protected:
     {
         world.model("debris01.tof", GENERIC_DEBRIS_MODEL);
         world.model("debris02.tof", GENERIC_DEBRIS_MODEL);
+        fbtest::write_standin_art(world.tree());
         ShipDamageTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        fireball_types.define({FIREBALL_EXPLOSION_LARGE1, FIREBALL_EXPLOSION_LARGE2});
         debris_level_init();
         r3d_eye_position = vmd_zero_vector;
         matrix_set_identity(&r3d_eye_matrix);
@@ -48,6 +63,7 @@ protected:
     {
         ShipDamageTest::TearDown();
         debris_level_init();
+        fireball_types.restore();
     }
 
     debris_piece *piece(const object *obj) { return &Debris_pieces[obj->instance]; }
@@ -65,6 +81,7 @@ protected:
             }
         }
     }
+    fbtest::StandinTypes fireball_types;
 };
 
 // Chips: made only near the eye (twice as far for a vaporized ship), from
@@ -157,6 +174,53 @@ TEST_F(DebrisTest, HullPiecesAndTheList)
     for (const debris_piece &db : Debris_pieces) {
         EXPECT_EQ(db.flags, 0);
     }
+}
+
+// Without a free object no piece is made and the record is given back; a
+// ship of tiny radius still makes a hull piece (its arc window is empty); a
+// vaporized ship's unlimited piece stays unlimited.
+TEST_F(DebrisTest, EdgesOfCreation)
+{
+    const int ship = make("Dmg Fighter");
+    std::vector<int> points;
+    for (int objnum; (objnum = obj_create(OBJ_POINT, -1, 0, nullptr, &vmd_zero_vector, 1.0f, 0)) >= 0;) {
+        points.push_back(objnum);
+    }
+    ASSERT_FALSE(points.empty());
+    for (int i = 0; i < MAX_DEBRIS_PIECES + 5; i++) {
+        ASSERT_EQ(hull_piece(ship), nullptr);
+    }
+    EXPECT_EQ(Num_debris, 0);
+    EXPECT_EQ(Num_hull_debris, 0);
+    for (const debris_piece &db : Debris_pieces) {
+        EXPECT_EQ(db.flags, 0);
+    }
+    for (int objnum : points) {
+        obj_delete(objnum);
+    }
+
+    o(ship)->radius = 1e-4f;
+    object *speck = hull_piece(ship);
+    ASSERT_NE(speck, nullptr);
+    EXPECT_EQ(piece(speck)->arc_end_time, timestamp(0));
+    o(ship)->radius = 5.0f;
+
+    s(ship)->flags |= SHIP_VAPORIZE;
+    bool unlimited = false;
+    for (int i = 0; i < 40; i++) {
+        object *p = hull_piece(ship);
+        ASSERT_NE(p, nullptr);
+        const float t = piece(p)->time_left;
+        if (t < 0.0f) {
+            EXPECT_FLOAT_EQ(t, -3.0f);
+            unlimited = true;
+        } else {
+            EXPECT_GE(t, 1.5f);
+            EXPECT_LT(t, 7.5f);
+        }
+        obj_delete(OBJ_INDEX(p));
+    }
+    EXPECT_TRUE(unlimited);
 }
 
 // With 64 pieces on the list the oldest is destroyed for a new one; while its
@@ -277,6 +341,36 @@ TEST_F(DebrisTest, ArcsOverFrames)
     }
 }
 
+// Active arcs are handed to the piece's submodel only when the eye is within
+// 50 radii of the piece.
+TEST_F(DebrisTest, ArcsAreDrawnOnlyNearTheEye)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    debris_piece *db = piece(hull);
+    db->arc_end[0] = timestamp(1000);
+    db->arc_end[3] = timestamp(1000);
+    db->arc_points[0][0] = {0.0f, 0.0f, 1.0f};
+    db->arc_points[0][1] = {0.0f, 0.0f, -1.0f};
+    db->arc_points[3][0] = {1.0f, 0.0f, 0.0f};
+    db->arc_points[3][1] = {-1.0f, 0.0f, 0.0f};
+    const submodel_info &sm = model_get_polymodel(db->model_num)->submodels[db->submodel_num];
+
+    struct {
+        float radii;
+        int arcs;
+    } const cases[] = {{49.0f, 2}, {51.0f, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.radii);
+        r3d_eye_position = hull->pos;
+        r3d_eye_position.z += c.radii * hull->radius;
+        debris_render(hull);
+        EXPECT_EQ(sm.arc_count, c.arcs);
+    }
+    r3d_eye_position = vmd_zero_vector;
+}
+
 // Shots lower the hull strength until the piece explodes; a negative damage
 // does not heal it; a multiplayer client changes nothing.
 TEST_F(DebrisTest, HitsUntilThePieceExplodes)
@@ -367,6 +461,292 @@ TEST_F(DebrisTest, ShipAgainstAPiece)
     f->pos = {0.0f, 0.0f, -160.0f};
     collide_info_clear(&info, wreck, f);
     EXPECT_EQ(debris_collision_test(wreck, f, &hit, &info), 0);
+}
+
+// In a multiplayer game the server reports a hit that a piece survived
+// (code 1) and a destroyed hull piece (code 3); a client's hit shows sparks
+// and reports nothing.
+TEST_F(DebrisTest, MultiplayerNoticesComeFromTheServerOnly)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    const vec3d at = {1.0f, 0.0f, 0.0f};
+    const int saved_amount = Detail.particle_amount;
+    const int saved_enabled = particles_enabled;
+    Detail.particle_amount = 3;
+    particles_enabled = 1;
+    Particles.clear();
+    memset(Multi_notices_sent, 0, sizeof(Multi_notices_sent));
+
+    become_client();
+    debris_hit(hull, nullptr, &at, 1e6f);
+    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 0);
+    EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    EXPECT_FALSE(Particles.empty());
+    for (const particle &p : Particles) {
+        EXPECT_EQ(p.type, PARTICLE_FIRE);
+    }
+
+    become_server(0);
+    debris_hit(hull, nullptr, &at, 1.0f);
+    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 1);
+    EXPECT_EQ(Multi_last_debris_state_code, 1);
+    debris_hit(hull, nullptr, &at, 1e6f);
+    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 2);
+    EXPECT_EQ(Multi_last_debris_state_code, 3);
+    EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+
+    // Chips die without a word.
+    const vec3d near_pos = {0.0f, 0.0f, 20.0f};
+    object *chip = debris_create(o(ship), -1, -1, &near_pos, nullptr, 0, 1.0f);
+    ASSERT_NE(chip, nullptr);
+    debris_hit(chip, nullptr, &at, 1e6f);
+    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 2);
+    leave_multiplayer();
+
+    Particles.clear();
+    Detail.particle_amount = saved_amount;
+    particles_enabled = saved_enabled;
+}
+
+std::vector<int> Radar_offered;
+void record_radar_contact(object *obj)
+{
+    Radar_offered.push_back(OBJ_INDEX(obj));
+}
+
+// Hull pieces are offered to the radar every frame, chips never; the looping
+// debris sound is attached to a hull piece two seconds after its creation.
+TEST_F(DebrisTest, HullPiecesReachTheRadarAndTheirSound)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    const vec3d near_pos = {0.0f, 0.0f, 20.0f};
+    object *chip = debris_create(o(ship), -1, -1, &near_pos, nullptr, 0, 1.0f);
+    ASSERT_NE(hull, nullptr);
+    ASSERT_NE(chip, nullptr);
+    piece(hull)->time_left = -1.0f;
+    piece(chip)->time_left = 100.0f;
+
+    const radar_mode_functions saved_radar = Radar_mode_functions;
+    Radar_mode_functions.radar_add_contact = record_radar_contact;
+    // Attaching needs no sound device: the records are what is checked.
+    const int saved_objsnd = Obj_snd_enabled;
+    obj_snd_level_init();
+    Obj_snd_enabled = 1;
+    Radar_offered.clear();
+
+    const int created = timestamp_now();
+    for (int frame = 0; frame < 3; frame++) {
+        debris_process(hull, 0.01f);
+        debris_process(chip, 0.01f);
+    }
+    EXPECT_EQ(Radar_offered, std::vector<int>(3, OBJ_INDEX(hull)));
+    EXPECT_EQ(hull->objsnd_num[0], -1);
+
+    timestamp_set_ticker(created + 1999);
+    debris_process(hull, 0.01f);
+    EXPECT_EQ(hull->objsnd_num[0], -1);
+    timestamp_set_ticker(created + 2000);
+    debris_process(hull, 0.01f);
+    ASSERT_GE(hull->objsnd_num[0], 0);
+    EXPECT_EQ(Obj_snd_records[hull->objsnd_num[0]].id, 31);
+    EXPECT_EQ(piece(hull)->ambient_sound_time, 0);
+    // Attached once only.
+    debris_process(hull, 0.01f);
+    EXPECT_EQ(hull->objsnd_num[1], -1);
+    EXPECT_EQ(chip->objsnd_num[0], -1);
+
+    obj_snd_delete(OBJ_INDEX(hull));
+    obj_snd_level_init();
+    Obj_snd_enabled = saved_objsnd;
+    Radar_mode_functions = saved_radar;
+}
+
+// Debris heard through the sound layer on OpenAL's null output.
+class DebrisSounds : public DebrisTest {
+protected:
+    void SetUp() override
+    {
+        sndtest::write_played_tone(world.tree());
+        DebrisTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(sndtest::open_played_sounds(entries()));
+    }
+    void TearDown() override
+    {
+        sndtest::close_played_sounds();
+        DebrisTest::TearDown();
+    }
+    static std::vector<int> entries() { return {88, 139, 140, 141, 142, 143}; }
+    std::vector<int> played() { return sndtest::take_played_sounds(entries()); }
+};
+
+// A destroyed hull piece makes its fireball either way but is heard only
+// when it is more than two seconds old; a chip makes neither.
+TEST_F(DebrisSounds, DeathSoundOnlyForPiecesOlderThanTwoSeconds)
+{
+    const int ship = make("Dmg Fighter");
+    struct {
+        float age;
+        std::vector<int> sounds;
+    } const cases[] = {{0.5f, {}}, {2.0f, {}}, {2.5f, {88}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.age);
+        mission_time = fl2f(10.0f);
+        object *hull = hull_piece(ship);
+        ASSERT_NE(hull, nullptr);
+        mission_time = fl2f(10.0f + c.age);
+        debris_explode(hull, piece(hull));
+        EXPECT_EQ(played(), c.sounds);
+        int fireballs = 0;
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            if (obj_array[i].type == OBJ_FIREBALL && obj_array[i].parent == OBJ_INDEX(hull)) {
+                fireballs++;
+                EXPECT_NEAR(obj_array[i].radius, 1.75f * hull->radius, 1e-3f);
+                obj_delete(i);
+            }
+        }
+        EXPECT_EQ(fireballs, 1);
+        EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+        sweep();
+    }
+    const vec3d near_pos = {0.0f, 0.0f, 20.0f};
+    object *chip = debris_create(o(ship), -1, -1, &near_pos, nullptr, 0, 1.0f);
+    ASSERT_NE(chip, nullptr);
+    mission_time = fl2f(100.0f);
+    debris_explode(chip, piece(chip));
+    EXPECT_TRUE(played().empty());
+    EXPECT_NE(chip->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// Each group of arcs crackles with the sound of its arcs' life: 139 for
+// 100 ms, 140 up to 250, 141 up to 500, 142 up to 750, 143 beyond.
+TEST_F(DebrisSounds, ArcSoundFollowsTheArcLife)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    debris_piece *db = piece(hull);
+    db->time_left = -1.0f;
+    db->arc_end_time = 0;
+    std::set<int> heard;
+    for (int group = 0; group < 60; group++) {
+        for (int &end : db->arc_end) {
+            end = 0;
+        }
+        db->arc_interval = 1000;
+        db->next_arc_time = timestamp(0);
+        played();
+        debris_process(hull, 0.01f);
+        int life = -1;
+        int started = 0;
+        for (int end : db->arc_end) {
+            if (end != 0) {
+                EXPECT_TRUE(life < 0 || life == end - timestamp_now());
+                life = end - timestamp_now();
+                started++;
+            }
+        }
+        ASSERT_GE(started, 1);
+        ASSERT_LE(started, 3);
+        ASSERT_GE(life, 100);
+        ASSERT_LE(life, 1000);
+        const int expected = life <= 100 ? 139 : life <= 250 ? 140 : life <= 500 ? 141 : life <= 750 ? 142 : 143;
+        EXPECT_EQ(played(), std::vector<int>{expected}) << life;
+        heard.insert(expected);
+    }
+    EXPECT_GE(heard.size(), 3u);
+
+    // With every slot busy no arc starts, and the crackle is still heard.
+    for (int &end : db->arc_end) {
+        end = timestamp(5000);
+    }
+    db->next_arc_time = timestamp(0);
+    played();
+    debris_process(hull, 0.01f);
+    EXPECT_EQ(played().size(), 1u);
+    for (int end : db->arc_end) {
+        EXPECT_EQ(end, timestamp(5000));
+    }
+}
+
+// Our ships destroyed in the world, drawn every frame as the game does: the
+// capital ship breaks in two and its halves drop hull pieces of its own
+// model; vaporized, it leaves a cloud of chips of the generic model near the
+// eye; the fighter bursts into chips.
+TEST(DebrisOfOurShips, DestroyedShipsThrowChipsAndHullPieces)
+{
+    testworld::TestWorld world;
+    world.use_bundled_data();
+    ASSERT_TRUE(world.start());
+    struct {
+        const char *ship_class;
+        bool vaporize;
+        size_t min_chips, min_hull_pieces;
+    } const cases[] = {
+        {"Bastion", false, 0, 1},
+        {"Bastion", true, 5, 0},
+        // Our fighter's model names no debris submodels: chips only.
+        {"Kestrel", false, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.ship_class) + (c.vaporize ? " vaporized" : ""));
+        world.level_start();
+        timestamp_set_ticker(100000);
+        debris_level_init();
+        debris_page_in();
+        ASSERT_GE(Debris_model, 0);
+        ASSERT_GT(Debris_num_submodels, 1);
+
+        const int objnum = world.create_ship(c.ship_class, {0.0f, 0.0f, 0.0f}, nullptr, 1);
+        ASSERT_GE(objnum, 0);
+        const int sig = obj_array[objnum].signature;
+        const int model = Ships[obj_array[objnum].instance].model_num;
+        r3d_eye_position = obj_array[objnum].pos;
+        matrix_set_identity(&r3d_eye_matrix);
+        if (c.vaporize) {
+            Ships[obj_array[objnum].instance].flags |= SHIP_VAPORIZE;
+        }
+        ship_kill(&obj_array[objnum], nullptr, 0.0f, 0);
+
+        std::set<int> chips, hull_pieces;
+        int gone_at = -1;
+        for (int frame = 0; frame < 1500 && (gone_at < 0 || frame < gone_at + 60); frame++) {
+            if (obj_array[objnum].type == OBJ_SHIP && obj_array[objnum].signature == sig) {
+                shipfx_render_split_ship(&obj_array[objnum]);
+            } else if (gone_at < 0) {
+                gone_at = frame;
+            }
+            world.step(1);
+            for (int i = 0; i < MAX_OBJECTS; i++) {
+                const object &obj = obj_array[i];
+                if (obj.type != OBJ_DEBRIS) {
+                    continue;
+                }
+                const debris_piece &db = Debris_pieces[obj.instance];
+                ASSERT_TRUE(db.flags & DEBRIS_USED);
+                EXPECT_EQ(db.ship_objnum, objnum);
+                if (db.hull_piece) {
+                    EXPECT_EQ(db.model_num, model);
+                    hull_pieces.insert(obj.signature);
+                } else {
+                    EXPECT_EQ(db.model_num, c.vaporize ? Debris_vaporize_model : Debris_model);
+                    chips.insert(obj.signature);
+                }
+            }
+        }
+        EXPECT_FALSE(obj_array[objnum].type == OBJ_SHIP && obj_array[objnum].signature == sig);
+        EXPECT_GE(hull_pieces.size(), c.min_hull_pieces);
+        EXPECT_GE(chips.size(), c.min_chips);
+        if (c.min_chips == 0) {
+            EXPECT_TRUE(chips.empty());
+        }
+    }
+    debris_level_init();
 }
 
 }  // namespace
