@@ -14,6 +14,7 @@
 #include "parse/parselo.h"
 
 #include <cstring>
+#include <memory>
 
 GUIRoot Gui_root;
 
@@ -791,12 +792,12 @@ void gui_parse_interface_table(GUIRoot *root, const char *filename)
         // The first section is read into the head record itself.
         if (root->class_info.read()) {
             for (;;) {
-                ScreenClassInfoEntry *section = new ScreenClassInfoEntry;
+                // Owned here until linked: an abandoned parse leaves mid-read.
+                std::unique_ptr<ScreenClassInfoEntry> section(new ScreenClassInfoEntry);
                 if (!section->read()) {
-                    delete section;
                     break;
                 }
-                section->list_insert_front(&root->class_info);
+                section.release()->list_insert_front(&root->class_info);
             }
         }
     } catch (const parse_abort_exception &) {
