@@ -513,6 +513,30 @@ TEST_F(DebriefTest, TheMusicFollowsTheResult)
     memcpy(Mission_music, saved_music, sizeof(saved_music));
 }
 
+// Accept in a campaign mission with a loop offers the loop briefing; the
+// mission counts once.
+TEST_F(DebriefTest, AcceptOffersTheCampaignsLoop)
+{
+    write_game_file("data/missions/loop.cc2",
+                    "$Name: Loop Run\n$Type: single\n$Mission: m1.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n"
+                    "+Mission Loop:\n+Mission Loop Text:\nA side trip.\n$end_multi_text\n"
+                    "+Formula: ( next-mission \"m3.cv2\" )\n$Mission: m2.cv2\n+Formula: ( end-of-campaign )\n"
+                    "$Mission: m3.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n#End\n");
+    ASSERT_EQ(mission_campaign_load("loop", Player, 0), 0);
+    ASSERT_EQ(mission_campaign_advance(), 0);
+    game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
+    fly_mission();
+    scoring_record expected = Player->stats;
+    scoring_accept_record(&expected);
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(techtest::ctrl_key(SDLK_RETURN));
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_LOOP_BRIEF});
+    leave_to(GS_STATE_LOOP_BRIEF);
+    EXPECT_EQ(Player->stats.score, expected.score);
+    EXPECT_EQ(Player->stats.missions_flown, expected.missions_flown);
+}
+
 // The loop offer: the campaign's description (or the placeholder) and the
 // question, cut to the buffer's size.
 TEST_F(DebriefTest, TheLoopOfferTextIsCutToItsBuffer)

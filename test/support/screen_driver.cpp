@@ -144,7 +144,10 @@ Driver::~Driver()
 
 void Driver::move(int x, int y)
 {
-    xdotool({"mousemove", "--window", window_, "--sync", std::to_string(x), std::to_string(y)});
+    // Without --sync: it waits for the pointer to move and so hangs when the
+    // pointer is there already (the game puts it back where it was on some
+    // screens). The server handles the move before the next command's input.
+    xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
 }
 
 void Driver::click(int button)
