@@ -123,6 +123,17 @@ std::vector<int> read_formulas()
     return tops;
 }
 
+// One frame's pass over the conditions; kept out of line so that a profiler
+// can count one call per frame.
+__attribute__((noinline)) int evaluate_frame(const std::vector<int> &tops)
+{
+    int true_count = 0;
+    for (int top : tops) {
+        true_count += sexp_result_is_true(sexp_eval(top));
+    }
+    return true_count;
+}
+
 void BM_MissionLanguageConditionsPerFrame(benchmark::State &state)
 {
     const std::vector<int> tops = read_formulas();
@@ -133,10 +144,7 @@ void BM_MissionLanguageConditionsPerFrame(benchmark::State &state)
     mission_time = i2f(FRAME_SECONDS);
     int last_true = 0;
     for (auto _ : state) {
-        int true_count = 0;
-        for (int top : tops) {
-            true_count += sexp_result_is_true(sexp_eval(top));
-        }
+        const int true_count = evaluate_frame(tops);
         last_true = true_count;
         benchmark::DoNotOptimize(true_count);
     }

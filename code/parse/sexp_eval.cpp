@@ -13,7 +13,9 @@
 #include <strings.h>
 #include <vector>
 
-int sexp_text_to_int(const char *text)
+// The decimal reading of sexp_text_to_int, inlined into the evaluator's
+// literal path: most literals are read every frame.
+static inline int sexp_decimal_value(const char *text)
 {
     if (!text) {
         return 0;
@@ -56,6 +58,11 @@ int sexp_text_to_int(const char *text)
         return INT_MIN;
     }
     return (int)v;
+}
+
+int sexp_text_to_int(const char *text)
+{
+    return sexp_decimal_value(text);
 }
 
 // Value text of a variable in use named exactly name, or null.
@@ -111,14 +118,14 @@ static inline bool sexp_plain_text(const sexp_node &n)
 
 int sexp_eval_num(int node)
 {
-    if (node < 0 || node >= Num_sexp_nodes) {
+    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
         return 0;
     }
     const sexp_node &n = Sexp_nodes[node];
     if (n.first >= 0) {
         return sexp_eval(node, -1);
     }
-    return sexp_text_to_int(sexp_plain_text(n) ? n.text : sexp_node_text(node));
+    return sexp_decimal_value(sexp_plain_text(n) ? n.text : sexp_node_text(node));
 }
 
 // ---- operator lookup -------------------------------------------------------------
@@ -170,23 +177,34 @@ struct operator_lookup {
     unsigned hashes[LOOKUP_SLOTS];
     bool starts[256];  // first bytes of operator names, either case: numbers miss at once
     // Each row's name with its terminator, zero-padded to a node's text
-    // buffer, so that a memo is confirmed by a few word compares.
-    std::vector<std::array<uint64_t, TOKEN_LENGTH / 8>> padded;
-    std::vector<unsigned char> name_bytes;  // name length plus the terminator
+    // buffer, and masks covering exactly those bytes: a memo is confirmed by
+    // four masked word compares, whatever follows the node text's terminator.
+    struct padded_name {
+        uint64_t words[TOKEN_LENGTH / 8];
+        uint64_t masks[TOKEN_LENGTH / 8];
+    };
+    std::vector<padded_name> names;
     operator_lookup()
     {
         static_assert(TOKEN_LENGTH % 8 == 0, "node texts are compared a word at a time");
-        padded.resize((size_t)Num_sexp_operators);
-        name_bytes.resize((size_t)Num_sexp_operators);
+        names.resize((size_t)Num_sexp_operators);
         for (int row = 0; row < Num_sexp_operators; row++) {
+            padded_name &p = names[(size_t)row];
             const char *name = Sexp_operators[row].text;
-            size_t bytes = strlen(name) + 1;
+            const size_t bytes = strlen(name) + 1;
+            unsigned char word_bytes[TOKEN_LENGTH] = {};
+            unsigned char mask_bytes[TOKEN_LENGTH] = {};
             if (bytes > TOKEN_LENGTH) {
-                bytes = 0;  // never equal to a node's text: looked up in full
+                // No node text can hold this name: a node text always has
+                // its terminator, so all bytes 0xff never match.
+                memset(word_bytes, 0xff, sizeof(word_bytes));
+                memset(mask_bytes, 0xff, sizeof(mask_bytes));
             } else {
-                memcpy(padded[(size_t)row].data(), name, bytes);
+                memcpy(word_bytes, name, bytes);
+                memset(mask_bytes, 0xff, bytes);
             }
-            name_bytes[(size_t)row] = (unsigned char)bytes;
+            memcpy(p.words, word_bytes, sizeof(p.words));
+            memcpy(p.masks, mask_bytes, sizeof(p.masks));
         }
         for (short &r : rows) {
             r = -1;
@@ -220,31 +238,14 @@ struct operator_lookup {
     // Exactly equal to the row's name; node_text is a whole node text buffer.
     bool is_row_name(int row, const char *node_text) const
     {
-        const size_t bytes = name_bytes[(size_t)row];
-        if (!bytes) {
-            return false;
-        }
-        const uint64_t *name = padded[(size_t)row].data();
-        const size_t full = bytes / 8;
-        for (size_t i = 0; i < full; i++) {
+        const padded_name &p = names[(size_t)row];
+        uint64_t diff = 0;
+        for (int i = 0; i < TOKEN_LENGTH / 8; i++) {
             uint64_t word;
             memcpy(&word, node_text + 8 * i, 8);
-            if (word != name[i]) {
-                return false;
-            }
+            diff |= (word ^ p.words[i]) & p.masks[i];
         }
-        const size_t rem = bytes % 8;
-        if (rem) {
-            uint64_t word;
-            memcpy(&word, node_text + 8 * full, 8);
-            const uint64_t mask = (~(uint64_t)0) >> (64 - 8 * rem);
-            uint64_t want;
-            memcpy(&want, reinterpret_cast<const unsigned char *>(name) + 8 * full, 8);
-            if ((word & mask) != want) {
-                return false;
-            }
-        }
-        return true;
+        return diff == 0;
     }
     int find(const char *text) const
     {
@@ -360,7 +361,9 @@ static int sexp_fix_negative_result(int op, int r)
     return r;
 }
 
-static int sexp_record_result(int node, int r)
+// The rare steps of recording, kept out of the hot path: the codes and the
+// negative plain results.
+static int sexp_record_code(int node, int r)
 {
     sexp_node &n = Sexp_nodes[node];
     if (r == SEXP_STICKY_TRUE) {
@@ -382,37 +385,36 @@ static int sexp_record_result(int node, int r)
         n.value = SEXP_RESULT_UNKNOWN;
         return r;
     }
-    if (r < 0) {
-        r = sexp_fix_negative_result(node, r);
-    }
+    r = sexp_fix_negative_result(node, r);
     Sexp_nodes[node].value = r ? 1 : 0;
+    return r;
+}
+
+static inline int sexp_record_result(int node, int r)
+{
+    // Every code is negative: a result of 0 or more is a plain value.
+    if (r < 0) {
+        return sexp_record_code(node, r);
+    }
+    int &value = Sexp_nodes[node].value;
+    if (value == SEXP_RESULT_NOT_YET) {
+        value = SEXP_RESULT_UNKNOWN;
+        return r;
+    }
+    value = r ? 1 : 0;
     return r;
 }
 
 // ---- entry -----------------------------------------------------------------------
 
-int sexp_eval(int node, int referenced_condition)
+// An operator atom or literal that is in the pool and not sticky.
+static int sexp_eval_atom(int node, int referenced_condition)
 {
-    if (node < 0 || node >= Num_sexp_nodes) {
-        return 0;
-    }
-    sexp_node &n = Sexp_nodes[node];
-    if (n.value == SEXP_STICKY_TRUE) {
-        return 1;
-    }
-    if (n.value == SEXP_STICKY_FALSE) {
-        return 0;
-    }
-    if (n.first >= 0) {
-        int child = n.first;
-        int r = sexp_eval(child, -1);
-        Sexp_nodes[node].value = Sexp_nodes[child].value;
-        return r;
-    }
+    const sexp_node &n = Sexp_nodes[node];
     const char *text = sexp_plain_text(n) ? n.text : sexp_node_text(node);
     int row = find_operator_row(node, text);
     if (row < 0) {
-        return sexp_eval_num(node);
+        return sexp_decimal_value(text);
     }
     int op_value = Sexp_operators[row].value;
     sexp_op_body body = sexp_operator_body(row);
@@ -439,4 +441,26 @@ int sexp_eval(int node, int referenced_condition)
     // The body may grow the pool: no reference into it is held across.
     int r = body(arg, condition, op_value);
     return sexp_record_result(node, r);
+}
+
+int sexp_eval(int node, int referenced_condition)
+{
+    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
+        return 0;
+    }
+    const sexp_node &n = Sexp_nodes[node];
+    const int value = n.value;
+    if (value == SEXP_STICKY_TRUE) {
+        return 1;
+    }
+    if (value == SEXP_STICKY_FALSE) {
+        return 0;
+    }
+    const int child = n.first;
+    if (child < 0) {
+        return sexp_eval_atom(node, referenced_condition);
+    }
+    int r = sexp_eval(child, -1);
+    Sexp_nodes[node].value = Sexp_nodes[child].value;
+    return r;
 }
