@@ -12,6 +12,7 @@
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "io/timer.h"
+#include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -258,6 +260,83 @@ TEST_F(EscortWorld, RowsShowNameHullAndStatusAndTheHitRowBlinks)
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 1}));
     recording_renderer::clear();
+}
+
+// A dogfight game lists the players instead of the flagged ships: the
+// connected ones that are not observers, most kills first (equal counts keep
+// their table order), each row with its hull and kills, or the kills alone
+// for a player without a ship.
+TEST_F(EscortWorld, DogfightRowsListThePlayersByKills)
+{
+    const int saved_mode = game_mode;
+    const uint saved_type = netgame.type_flags;
+    net_player saved_players[MAX_NET_PLAYERS];
+    for (int i = 0; i < MAX_NET_PLAYERS; i++) {
+        saved_players[i] = net_players[i];
+        net_players[i] = net_player();
+    }
+    const int wing = flagged("Wing", 50);  // ignored in a dogfight
+    const int second_ship = world.create_ship("Test Fighter", {0.0f, 200.0f, 0.0f}, nullptr, 1, "Red 1");
+    ASSERT_GE(second_ship, 0);
+    world.obj(second_ship)->hull_strength = world.ship_of(second_ship)->ship_max_hull_strength * 0.426f;
+
+    struct pilot_case {
+        const char *callsign;
+        int kills;
+        uint flags;
+        int objnum;
+    };
+    const pilot_case pilots[] = {
+        {"Ash", 2, NPF_CONNECTED, player_objnum},
+        {"Birch", 5, NPF_CONNECTED, second_ship},
+        {"Watcher", 9, NPF_CONNECTED | NPF_OBSERVER, -1},
+        {"Cedar", 2, NPF_CONNECTED, -1},
+        {"Gone", 7, 0, -1},
+    };
+    for (int i = 0; i < (int)(sizeof(pilots) / sizeof(pilots[0])); i++) {
+        player *pl = &Players[i + 1];
+        std::snprintf(pl->callsign, sizeof(pl->callsign), "%s", pilots[i].callsign);
+        pl->stats.mission_kill_count_valid = pilots[i].kills;
+        net_players[i].flags = pilots[i].flags;
+        net_players[i].pilot = pl;
+        net_players[i].objnum = pilots[i].objnum;
+        net_players[i].player_id = (short)(100 + i);
+    }
+    game_mode = GM_MULTIPLAYER;
+    netgame.type_flags = NG_TYPE_DOGFIGHT;
+    hud_escort_rebuild(1);
+    ASSERT_EQ(hud_escort_num_ships(), 3);
+
+    recording_renderer::install();
+    hud_escort_render();
+    std::vector<std::string> texts;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_string") {
+            texts.push_back(c.text);
+        }
+    }
+    const float ash_pct = world.obj(player_objnum)->hull_strength / Player_ship->ship_max_hull_strength * 100.0f;
+    const std::string ash_row = "(" + std::to_string((int)ash_pct) + "%) 2";
+    EXPECT_EQ(texts, (std::vector<std::string>{Current_hud_layout.escort_header, "Birch", "(42%) 5", "Ash", ash_row,
+                                               "Cedar", "2"}));
+    // Flagging, removing and hits do nothing to a dogfight list.
+    hud_escort_add_or_remove(wing, 1);
+    hud_escort_ship_hit(world.obj(second_ship), -1);
+    EXPECT_EQ(hud_escort_num_ships(), 3);
+
+    // A player that leaves drops out.
+    net_players[1].flags = 0;
+    hud_escort_remove_net_player(101);
+    EXPECT_EQ(hud_escort_num_ships(), 2);
+
+    game_mode = saved_mode;
+    netgame.type_flags = saved_type;
+    for (int i = 0; i < MAX_NET_PLAYERS; i++) {
+        net_players[i] = saved_players[i];
+    }
+    for (int i = 1; i <= 5; i++) {
+        Players[i].stats.mission_kill_count_valid = 0;
+    }
 }
 
 }  // namespace
