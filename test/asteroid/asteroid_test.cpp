@@ -241,6 +241,49 @@ TEST_F(AsteroidTest, NoFreeObjectGivesTheRecordBack)
 
 // The field's contents: large rocks of the allowed variants; debris weighted
 // 8/4/1 by size; nothing for a field without usable types or while off.
+// Page-in fetches the models of what the field can make: for rocks, the
+// chosen variants of the three sizes; for ship debris, variant 0 of each
+// chosen type up to the first empty slot; nothing without a field.
+TEST_F(AsteroidTest, PageInFetchesOnlyTheFieldsModels)
+{
+    struct page_case {
+        const char *name;
+        int initial_count;
+        int contents;
+        int slots[MAX_ACTIVE_DEBRIS_TYPES];
+        const char *want;  // per type, per variant: 1 fetched, 0 not
+    };
+    const page_case cases[] = {
+        {"no field", 0, FIELD_CONTENTS_ASTEROIDS, {0, 1, 2}, "000 000 000 000 000 000"},
+        {"rock variants 0 and 2", 10, FIELD_CONTENTS_ASTEROIDS, {0, -1, 2}, "101 101 101 000 000 000"},
+        {"debris up to the first gap", 10, FIELD_CONTENTS_SHIP_DEBRIS, {4, -1, 5}, "000 000 000 000 100 000"},
+        {"debris types out of the table", 10, FIELD_CONTENTS_SHIP_DEBRIS, {3, 99, -7}, "000 000 000 100 000 000"},
+    };
+    for (const page_case &c : cases) {
+        for (asteroid_info &info : Asteroid_info) {
+            for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
+                info.models[v] = nullptr;
+            }
+        }
+        Asteroid_field.initial_count = c.initial_count;
+        Asteroid_field.contents = c.contents;
+        for (int j = 0; j < MAX_ACTIVE_DEBRIS_TYPES; j++) {
+            Asteroid_field.content_slots[j] = c.slots[j];
+        }
+        asteroid_page_in();
+        std::string got;
+        for (const asteroid_info &info : Asteroid_info) {
+            if (!got.empty()) {
+                got += ' ';
+            }
+            for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
+                got += info.models[v] == model_get_polymodel(rock_model) ? '1' : '0';
+            }
+        }
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+}
+
 TEST_F(AsteroidTest, FieldContents)
 {
     Asteroid_field.initial_count = 30;

@@ -18,6 +18,8 @@
 #include "render/3d.h"
 #include "ship/ship.h"
 #include "ship/shipfx.h"
+#include "species_defs/species_defs.h"
+#include "support/warning_sink.h"
 
 #include "../fireball/fireball_standin.h"
 #include "../sound/played_sounds.h"
@@ -138,6 +140,28 @@ TEST_F(DebrisTest, NoGenericModelNoGenericPieces)
     for (const debris_piece &db : Debris_pieces) {
         EXPECT_EQ(db.flags, 0);
     }
+}
+
+// Page-in loads both generic models and every species' debris texture; a
+// texture that cannot be loaded is named in a warning and left unloaded.
+TEST_F(DebrisTest, PageInLoadsTheModelsAndWarnsOfAMissingSpeciesTexture)
+{
+    const std::vector<species_info> saved = Species;
+    Species.resize(1);
+    std::snprintf(Species[0].species_name, sizeof(Species[0].species_name), "Ourkind");
+    std::snprintf(Species[0].debris_texture.filename, sizeof(Species[0].debris_texture.filename), "nosuchwreck");
+    Species[0].debris_texture.bitmap = 7;
+    Debris_model = Debris_vaporize_model = -1;
+    Debris_num_submodels = 0;
+    testutil::WarningRecorder warnings;
+    debris_page_in();
+    EXPECT_GE(Debris_model, 0);
+    EXPECT_GE(Debris_vaporize_model, 0);
+    EXPECT_EQ(Debris_num_submodels, model_get_polymodel(Debris_model)->submodel_count);
+    EXPECT_EQ(Species[0].debris_texture.bitmap, -1);
+    EXPECT_EQ(warnings.count("Couldn't load species Ourkind debris\ntexture, 'nosuchwreck'\n"), 1)
+        << warnings.joined();
+    Species = saved;
 }
 
 // Hull pieces collide, have hull strength, mass from their box, and join the

@@ -102,6 +102,42 @@ protected:
         recording_renderer::install();
         target_monitor_render();
     }
+    // An asteroid of a small field at `pos`; the first call sets up six
+    // asteroid types on the fixture fighter's model.
+    object *rock_at(const vec3d &pos)
+    {
+        if (Asteroid_info.empty()) {
+            const int rock = model_load("testfighter.tof");
+            if (rock < 0) {
+                return nullptr;
+            }
+            for (int type = 0; type < 6; type++) {
+                asteroid_info info;
+                memset(&info, 0, sizeof(info));
+                snprintf(info.name, sizeof(info.name), "type %d", type);
+                info.speed_limit = 1000.0f;
+                info.hit_points = 100.0f;
+                for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
+                    info.model_numbers[v] = rock;
+                    info.models[v] = model_get_polymodel(rock);
+                }
+                Asteroid_info.push_back(info);
+            }
+            Asteroids_enabled = 1;
+            asteroid_level_init();
+            asteroid_field &f = Asteroid_field;
+            memset(&f, 0, sizeof(f));
+            f.box_min = {-1000.0f, -1000.0f, -1000.0f};
+            f.box_max = {1000.0f, 1000.0f, 1000.0f};
+            f.content_slots[0] = 0;
+            f.content_slots[1] = f.content_slots[2] = -1;
+        }
+        object *obj = asteroid_create(&Asteroid_field, 0, 0);
+        if (obj) {
+            obj->pos = pos;
+        }
+        return obj;
+    }
 
     // The texts drawn by the last render, in order.
     static std::vector<std::string> texts()
@@ -202,32 +238,8 @@ TEST_F(TargetMonitorView, ADebrisPieceShowsItsSubmodelAndTheClassItCameFrom)
 
 TEST_F(TargetMonitorView, AnAsteroidShowsItsModelItsKindAndItsImpactTime)
 {
-    const int rock = model_load("testfighter.tof");
-    ASSERT_GE(rock, 0);
-    Asteroid_info.clear();
-    for (int type = 0; type < 6; type++) {
-        asteroid_info info;
-        memset(&info, 0, sizeof(info));
-        snprintf(info.name, sizeof(info.name), "type %d", type);
-        info.speed_limit = 1000.0f;
-        info.hit_points = 100.0f;
-        for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
-            info.model_numbers[v] = rock;
-            info.models[v] = model_get_polymodel(rock);
-        }
-        Asteroid_info.push_back(info);
-    }
-    Asteroids_enabled = 1;
-    asteroid_level_init();
-    asteroid_field &f = Asteroid_field;
-    memset(&f, 0, sizeof(f));
-    f.box_min = {-1000.0f, -1000.0f, -1000.0f};
-    f.box_max = {1000.0f, 1000.0f, 1000.0f};
-    f.content_slots[0] = 0;
-    f.content_slots[1] = f.content_slots[2] = -1;
-    object *obj = asteroid_create(&f, 0, 0);
+    object *obj = rock_at({0.0f, 0.0f, 400.0f});
     ASSERT_NE(obj, nullptr);
-    obj->pos = {0.0f, 0.0f, 400.0f};
     ai_set_target(Player_ai, OBJ_INDEX(obj));
     const vec3d eye_before = r3d_eye_position;
     render();
@@ -515,6 +527,38 @@ TEST_F(TargetMonitorView, ADestroyedSubsystemBlinksUntil1400msAfterItIsLetGo)
     EXPECT_FALSE(drew("0%"));
     EXPECT_TRUE(target_monitor_flash_expired(4));
     Player_ai->target_subsys = nullptr;
+}
+
+// Only rocks that endanger a ship are bracketed on the main view, and not
+// the one the player already targets (its own target brackets show it) nor
+// one behind the eye.
+TEST_F(TargetMonitorView, RocksEndangeringAShipAreBracketedOnTheMainView)
+{
+    object *ahead = rock_at({0.0f, 0.0f, 400.0f});
+    object *behind = rock_at({0.0f, 0.0f, -400.0f});
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(behind, nullptr);
+    ai_set_target(Player_ai, -1);
+    auto brackets = [&]() {
+        recording_renderer::install();
+        r3d_start_frame(1, __FILE__, __LINE__);
+        r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+        asteroid_mark_endangering();
+        r3d_end_frame(__FILE__, __LINE__);
+        return recording_renderer::count("gf_gradient_line");
+    };
+    EXPECT_EQ(brackets(), 0) << "no rock endangers anything";
+
+    Asteroids[ahead->instance].endangered_objnum = enemy_objnum;
+    Asteroids[behind->instance].endangered_objnum = enemy_objnum;
+    EXPECT_EQ(brackets(), 8) << "the rock ahead, four corners of two lines each";
+
+    ai_set_target(Player_ai, OBJ_INDEX(ahead));
+    EXPECT_EQ(brackets(), 0) << "the targeted rock is left to the target brackets";
+
+    ai_set_target(Player_ai, -1);
+    Asteroids[ahead->instance].endangered_objnum = -1;
+    EXPECT_EQ(brackets(), 0) << "the rock behind the eye is not projected";
 }
 
 }  // namespace
