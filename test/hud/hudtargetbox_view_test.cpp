@@ -13,6 +13,7 @@
 #include "cmdline/cmdline.h"
 #include "debris/debris.h"
 #include "jumpnode/jumpnode.h"
+#include "object/objectdock.h"
 #include "model/model.h"
 #include "species_defs/species_defs.h"
 #include "globalincs/systemvars.h"
@@ -559,6 +560,93 @@ TEST_F(TargetMonitorView, RocksEndangeringAShipAreBracketedOnTheMainView)
     ai_set_target(Player_ai, -1);
     Asteroids[ahead->instance].endangered_objnum = -1;
     EXPECT_EQ(brackets(), 0) << "the rock behind the eye is not projected";
+}
+
+// The extra box names the one ship the target is docked with, or counts
+// them when there are more; the scan lines cross the view while the cargo
+// is being scanned (a second pair with "-dualscanlines"); a rock on a
+// collision course with a ship shows its time to impact.
+TEST_F(TargetMonitorView, DockingScanLinesAndImpactTimeLines)
+{
+    object *enemy = world.obj(enemy_objnum);
+    ai_set_target(Player_ai, enemy_objnum);
+    const int tug = world.create_ship("Test Enemy", {0.0f, 20.0f, 300.0f}, nullptr, 1, "Tug 1");
+    const int barge = world.create_ship("Test Enemy", {0.0f, -20.0f, 300.0f}, nullptr, 1, "Barge 1");
+    ASSERT_GE(tug, 0);
+    ASSERT_GE(barge, 0);
+    render();
+    for (const std::string &t : texts()) {
+        EXPECT_EQ(t.rfind("Docked", 0), std::string::npos) << "not docked: " << t;
+    }
+    dock_link_objects(enemy, 0, world.obj(tug), 0);
+    render();
+    EXPECT_TRUE(drew("Docked: Tug 1"));
+    dock_link_objects(enemy, 1, world.obj(barge), 0);
+    render();
+    EXPECT_TRUE(drew("Docked: 2 objects"));
+    EXPECT_FALSE(drew("Docked: Tug 1"));
+    dock_unlink_objects(enemy, world.obj(barge));
+    dock_unlink_objects(enemy, world.obj(tug));
+
+    // Scan lines: one horizontal and one vertical line per pair, placed by
+    // the share of the class's scan time already spent.
+    ship_class_info *sip = &Ship_classes[world.ship_of(enemy_objnum)->ship_class];
+    const int saved_scan_time = sip->scan_time;
+    const int saved_dual = Cmdline_dualscanlines;
+    sip->scan_time = 2000;
+    auto long_lines = []() {
+        std::vector<const recorded_call *> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_line" && c.args.size() >= 4 &&
+                (std::fabs(c.args[2] - c.args[0]) >= 100.0 || std::fabs(c.args[3] - c.args[1]) >= 100.0)) {
+                out.push_back(&c);
+            }
+        }
+        return out;
+    };
+    struct scan_case {
+        int inspect_ms;
+        int dual;
+        size_t lines;
+    };
+    for (const scan_case &c : {scan_case{0, 0, 0}, scan_case{500, 0, 2}, scan_case{500, 1, 4}, scan_case{1500, 1, 4}}) {
+        Player->cargo_inspect_time = c.inspect_ms;
+        Cmdline_dualscanlines = c.dual;
+        render();
+        EXPECT_EQ(long_lines().size(), c.lines) << c.inspect_ms << " ms, dual " << c.dual;
+    }
+    // Further into the scan, the first horizontal line lies lower.
+    Cmdline_dualscanlines = 0;
+    Player->cargo_inspect_time = 500;
+    render();
+    const double early_y = long_lines().at(0)->args[1];
+    Player->cargo_inspect_time = 1500;
+    render();
+    EXPECT_GT(long_lines().at(0)->args[1], early_y);
+    Player->cargo_inspect_time = 0;
+    Cmdline_dualscanlines = saved_dual;
+    sip->scan_time = saved_scan_time;
+
+    // A rock 400 m ahead flying at the player at 50 m/s strikes in under
+    // 8 s; the same rock drifting sideways has no impact line.
+    object *rock = rock_at({0.0f, 0.0f, 400.0f});
+    ASSERT_NE(rock, nullptr);
+    ai_set_target(Player_ai, OBJ_INDEX(rock));
+    rock->phys_info.vel = rock->phys_info.desired_vel = {0.0f, 0.0f, -50.0f};
+    Asteroids[rock->instance].endangered_objnum = player_objnum;
+    Asteroids[rock->instance].endangered_sig = world.obj(player_objnum)->signature;
+    const float impact = asteroid_time_to_impact(rock);
+    ASSERT_GT(impact, 0.0f);
+    EXPECT_LT(impact, 8.0f);
+    render();
+    char want[32];
+    std::snprintf(want, sizeof(want), "impact: %.1f sec", impact);
+    EXPECT_TRUE(drew(want)) << want;
+    rock->phys_info.vel = rock->phys_info.desired_vel = {50.0f, 0.0f, 0.0f};
+    render();
+    for (const std::string &t : texts()) {
+        EXPECT_EQ(t.find("impact"), std::string::npos) << "off course: " << t;
+    }
 }
 
 }  // namespace
