@@ -9,10 +9,12 @@
 #include "hud/hudtargetbox.h"
 
 #include "ai/ai.h"
+#include "ai/aigoals.h"
 #include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
 #include "debris/debris.h"
 #include "jumpnode/jumpnode.h"
+#include "mission/missionparse.h"
 #include "object/objectdock.h"
 #include "model/model.h"
 #include "species_defs/species_defs.h"
@@ -647,6 +649,67 @@ TEST_F(TargetMonitorView, DockingScanLinesAndImpactTimeLines)
     for (const std::string &t : texts()) {
         EXPECT_EQ(t.find("impact"), std::string::npos) << "off course: " << t;
     }
+}
+
+// A friendly ship flying waypoints shows its orders and the time to the
+// end of its path at the larger of its speed and 90% of its top speed; a
+// ship at rest shows "Unknown", and one off its path no time at all.
+TEST_F(TargetMonitorView, AFriendOnWaypointsShowsItsOrdersAndTimeToTheEnd)
+{
+    const int friend_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 300.0f}, nullptr, 0, "Alpha 2");
+    ASSERT_GE(friend_objnum, 0);
+    ship *friend_ship = world.ship_of(friend_objnum);
+    ai_info *aip = world.ai_of(friend_objnum);
+    const int saved_lists = Num_waypoint_lists;
+    const waypoint_list saved_path = Waypoint_lists[0];
+    waypoint_list &path = Waypoint_lists[0];
+    std::snprintf(path.name, sizeof(path.name), "Path");
+    path.count = 2;
+    path.waypoints[0] = {0.0f, 0.0f, 1000.0f};
+    path.waypoints[1] = {0.0f, 0.0f, 2000.0f};
+    Num_waypoint_lists = 1;
+    aip->goals[0].mode = GOAL_WAYPOINTS;
+    aip->goals[0].target_name = "Path";
+    aip->waypoint_list = 0;
+    aip->waypoint_index = 0;
+    aip->waypoint_speed_cap = -1;
+    friend_ship->current_max_speed = 70.0f;
+    ai_set_target(Player_ai, friend_objnum);
+
+    // 700 m to the first point and 1000 more to the last.
+    struct eta_case {
+        int mode;
+        float speed;
+        const char *want;  // null: no time line
+    };
+    const eta_case cases[] = {
+        {AI_MODE_WAYPOINTS, 70.0f, "time to: 00:24"},   // 1700 / 70
+        {AI_MODE_WAYPOINTS, 20.0f, "time to: 00:26"},   // 1700 / 63
+        {AI_MODE_WAYPOINTS, 170.0f, "time to: 00:10"},  // 1700 / 170
+        {AI_MODE_WAYPOINTS, 0.0f, "time to: Unknown"},
+        {AI_MODE_NONE, 70.0f, nullptr},
+    };
+    for (const eta_case &c : cases) {
+        SCOPED_TRACE(c.speed);
+        aip->mode = c.mode;
+        world.obj(friend_objnum)->phys_info.speed = c.speed;
+        render();
+        EXPECT_TRUE(drew("waypoints"));
+        bool any_time = false;
+        for (const std::string &t : texts()) {
+            any_time = any_time || t.rfind("time to", 0) == 0;
+        }
+        if (c.want) {
+            EXPECT_TRUE(drew(c.want)) << c.want;
+        } else {
+            EXPECT_FALSE(any_time);
+        }
+    }
+    aip->goals[0].mode = -1;
+    aip->goals[0].target_name = nullptr;
+    aip->mode = AI_MODE_NONE;
+    Waypoint_lists[0] = saved_path;
+    Num_waypoint_lists = saved_lists;
 }
 
 }  // namespace
