@@ -148,8 +148,8 @@ TEST_F(NightWatchTest, DepotLoadsItsCastWingsStagesAndVoices)
     start("nw-depot.cv2");
     ASSERT_NE(Player_ship, nullptr);
     EXPECT_STREQ(Player_ship->ship_name, "Alpha 1");
-    EXPECT_EQ(runner.ships_present(), (std::vector<std::string>{"Depot 2", "Alpha 1", "Alpha 2", "Alpha 3"}));
-    EXPECT_EQ(Ship_classes[Ships[ship_find_by_name("Depot 2", 0)].ship_class].name, std::string("Coffer"));
+    EXPECT_EQ(runner.ships_present(), (std::vector<std::string>{"Depot 1", "Alpha 1", "Alpha 2", "Alpha 3"}));
+    EXPECT_EQ(Ship_classes[Ships[ship_find_by_name("Depot 1", 0)].ship_class].name, std::string("Coffer"));
 
     // The player's wing of three answers orders; the raiders wait for
     // their cue.
@@ -213,7 +213,7 @@ TEST_F(NightWatchTest, DepotHeldWhenTheRaidersDieWhileItStands)
     const std::string report = runner.report_text();
 
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_COMPLETE) << report;
-    EXPECT_TRUE(present("Depot 2"));
+    EXPECT_TRUE(present("Depot 1"));
     EXPECT_TRUE(event_true("Mallard granted")) << report;
     EXPECT_FALSE(event_true("Depot lost")) << report;
     EXPECT_EQ(debriefing_shown(), std::vector<int>{0});
@@ -228,7 +228,7 @@ TEST_F(NightWatchTest, DepotLostFailsTheGoalAndTheRaidersDyingAfterDoesNotMendIt
 {
     start("nw-depot.cv2");
     wait_for_the_raiders();
-    kill("Depot 2");
+    kill("Depot 1");
     ASSERT_TRUE(wait_for([&] { return event_true("Depot lost"); }, 30.0f)) << runner.report_text();
     runner.step(30 * 2);
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_FAILED) << runner.report_text();
@@ -243,7 +243,35 @@ TEST_F(NightWatchTest, DepotLostFailsTheGoalAndTheRaidersDyingAfterDoesNotMendIt
     EXPECT_FALSE(event_true("Mallard granted")) << report;
     EXPECT_FALSE(event_true("Depot safe")) << report;
     EXPECT_EQ(debriefing_shown(), std::vector<int>{1});
-    EXPECT_TRUE(runner.saw("hud Command: We have lost Depot 2. Alpha, fall back.")) << report;
+    EXPECT_TRUE(runner.saw("hud Command: We have lost Depot 1. Alpha, fall back.")) << report;
+}
+
+// Every mission of the campaign has at least a briefing stage and a
+// debriefing stage with text, every voice they name is in the data set, and
+// each names our soundtrack and briefing track.
+TEST(NightWatchCampaign, EveryMissionHasSpokenBriefingAndDebriefingStages)
+{
+    for (const char *mission : {"nw-training.cv2", "nw-depot.cv2", "nw-strike.cv2", "nw-fallback.cv2",
+                                "nw-freighter.cv2", "nw-recall.cv2"}) {
+        SCOPED_TRACE(mission);
+        MissionRunner runner;
+        runner.use_bundled_data();
+        ASSERT_TRUE(runner.start(mission, 1)) << runner.report_text();
+        EXPECT_STREQ(Mission_info.event_music, "Outpost");
+        EXPECT_STREQ(Mission_info.briefing_music, "Briefing");
+        ASSERT_GE(Briefings[0].num_stages, 1);
+        ASSERT_GE(Debriefings[0].num_stages, 1);
+        for (int i = 0; i < Briefings[0].num_stages; i++) {
+            const brief_stage &st = Briefings[0].stages[i];
+            EXPECT_TRUE(st.text && st.text[0]) << "briefing stage " << i;
+            EXPECT_TRUE(cf_exists_in_search_path(st.voice, CF_TYPE_VOICE_BRIEFINGS)) << st.voice;
+        }
+        for (int i = 0; i < Debriefings[0].num_stages; i++) {
+            const debrief_stage &st = Debriefings[0].stages[i];
+            EXPECT_TRUE(st.text && st.text[0]) << "debriefing stage " << i;
+            EXPECT_TRUE(cf_exists_in_search_path(st.voice, CF_TYPE_VOICE_DEBRIEFINGS)) << st.voice;
+        }
+    }
 }
 
 }  // namespace
