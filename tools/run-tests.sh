@@ -94,7 +94,7 @@ run_suite() {
         echo "$name: $result"
         # ctest's own lines for a run that did not pass ("***Failed",
         # "***Timeout", "***Exception", "Not Run").
-        grep -E "Test +#[0-9]+: .*(\*\*\*|Not Run)" "$log" | sed 's/^/    /' || true
+        grep -E "Test +#[0-9]+: .*(\*\*\*(Failed|Timeout|Exception)|Not Run)" "$log" | sed 's/^/    /' || true
     } >>"$summary"
 }
 
