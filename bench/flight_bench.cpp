@@ -5,14 +5,14 @@
 // window from the settings file, sound on OpenAL), a new pilot is made, and
 // our bundled mission with the fullest cast is read through game_start_mission
 // (the mission loader with its level set-up; its wall time is reported as
-// "load_s"). The game-play state then runs frame by frame through the state
-// machine, as the main loop does: every frame takes the events of a script of
-// keys (full throttle, targeting, turning and pitching, primaries held in
-// bursts, a missile now and then) pushed as SDL key events, so the controls
-// go through the same path as a player's keyboard; objects, AI, collisions,
-// the mission's events, the HUD and all rendering run as in the game. The
-// flight first runs until the whole cast has arrived, then the measured
-// frames follow. The frame cap is off ("-no_fps_capping") and the "-fps"
+// "load_s", that of game_init as "init_s"). The game-play state then runs
+// frame by frame through the state machine, as the main loop does: every
+// frame takes the events of a script of keys (full throttle, targeting,
+// turning and pitching, primaries held in bursts, a missile now and then)
+// pushed as SDL key events, so the controls go through the same path as a
+// player's keyboard; objects, AI, collisions, the mission's events, the HUD
+// and all rendering run as in the game. The flight first runs until the
+// whole cast has arrived, then the measured frames follow. The frame cap is off ("-no_fps_capping") and the "-fps"
 // meter is drawn, as a player asking for the figure would see it.
 //
 // It needs an X display and the bundled data set (the game_data target, in
@@ -86,6 +86,7 @@ int ships_present()
 struct FlightGame {
     std::string error;
     std::string home;
+    double init_s = 0.0;
     double load_s = 0.0;
     bool in_flight = false;
 
@@ -140,7 +141,9 @@ struct FlightGame {
             error = "the command line was refused";
             return;
         }
+        const Clock::time_point init_start = Clock::now();
         game_init();
+        init_s = seconds_since(init_start);
         game_clock_pause();
         if (!gr_inited || gr_screen.max_w != 1024 || gr_screen.max_h != 768) {
             error = "the game did not open a 1024x768 OpenGL window";
@@ -293,6 +296,7 @@ void BM_FlightScripted(benchmark::State &state)
         return;
     }
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["init_s"] = g.init_s;
     state.counters["load_s"] = g.load_s;
     state.counters["ships"] = (double)cast;
     state.counters["ships_least"] = (double)least;
