@@ -247,8 +247,9 @@ TEST_F(NightWatchTest, DepotLostFailsTheGoalAndTheRaidersDyingAfterDoesNotMendIt
 }
 
 // Every mission of the campaign has at least a briefing stage and a
-// debriefing stage with text, every voice they name is in the data set, and
-// each names our soundtrack and briefing track.
+// debriefing stage with text, every voice they and the mission's own
+// messages name is in the data set, and each names our soundtrack and
+// briefing track.
 TEST(NightWatchCampaign, EveryMissionHasSpokenBriefingAndDebriefingStages)
 {
     for (const char *mission : {"nw-training.cv2", "nw-depot.cv2", "nw-strike.cv2", "nw-fallback.cv2",
@@ -270,6 +271,11 @@ TEST(NightWatchCampaign, EveryMissionHasSpokenBriefingAndDebriefingStages)
             const debrief_stage &st = Debriefings[0].stages[i];
             EXPECT_TRUE(st.text && st.text[0]) << "debriefing stage " << i;
             EXPECT_TRUE(cf_exists_in_search_path(st.voice, CF_TYPE_VOICE_DEBRIEFINGS)) << st.voice;
+        }
+        for (int i = Num_builtin_messages; i < Num_messages; i++) {
+            const int w = Messages[i].wave_info;
+            ASSERT_TRUE(w >= 0 && w < Num_message_waves) << Messages[i].name << " has no voice";
+            EXPECT_TRUE(cf_exists_in_search_path(Message_waves[w].name)) << Message_waves[w].name;
         }
     }
 }
