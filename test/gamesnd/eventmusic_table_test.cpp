@@ -298,7 +298,11 @@ TEST_F(MusicTable, UnreadableTableIsFatal)
     start_files();
     // Parse errors tolerated: the parse goes on until it is abandoned.
     Cmdline_noparseerrors = 1;
+    // The sound layer's threads are running: a forked child could inherit a
+    // lock one of them holds and hang, so the child is a fresh run instead.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(event_music_init(), ::testing::ExitedWithCode(1), "Unable to parse music.tbll!  Code = 2.");
+    GTEST_FLAG_SET(death_test_style, "fast");
 }
 
 }  // namespace
