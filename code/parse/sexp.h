@@ -319,6 +319,13 @@ int sexp_eval_atom(int node, int referenced_condition);
 int sexp_eval_list(int node);
 int sexp_eval_literal(int node);
 
+// SEXP_STICKY_FALSE or SEXP_STICKY_TRUE, in one compare.
+inline bool sexp_value_is_sticky(int value)
+{
+    static_assert(SEXP_STICKY_TRUE == SEXP_STICKY_FALSE + 1, "the sticky codes are neighbours");
+    return (unsigned)(value - SEXP_STICKY_FALSE) <= 1u;
+}
+
 // Inline, so that a body's argument goes straight to the atom step: most
 // arguments are a list whose first element is an unsettled operator atom.
 inline int sexp_eval(int node, int referenced_condition)
@@ -327,11 +334,8 @@ inline int sexp_eval(int node, int referenced_condition)
         return 0;
     }
     const sexp_node &n = Sexp_nodes[node];
-    if (n.value == SEXP_STICKY_TRUE) {
-        return 1;
-    }
-    if (n.value == SEXP_STICKY_FALSE) {
-        return 0;
+    if (sexp_value_is_sticky(n.value)) {
+        return n.value == SEXP_STICKY_TRUE;
     }
     const int child = n.first;
     if (child < 0) {
@@ -339,7 +343,7 @@ inline int sexp_eval(int node, int referenced_condition)
     }
     if ((unsigned)child < (unsigned)Num_sexp_nodes) {
         const sexp_node &c = Sexp_nodes[child];
-        if (c.first < 0 && c.value != SEXP_STICKY_TRUE && c.value != SEXP_STICKY_FALSE) {
+        if (c.first < 0 && !sexp_value_is_sticky(c.value)) {
             const int r = sexp_eval_atom(child, -1);
             // The step may have grown the pool: index it afresh.
             Sexp_nodes[node].value = Sexp_nodes[child].value;

@@ -127,9 +127,6 @@ static inline bool sexp_plain_text(const sexp_node &n)
 
 int sexp_eval_literal(int node)
 {
-    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
-        return 0;
-    }
     const sexp_node &n = Sexp_nodes[node];
     return sexp_decimal_value(sexp_plain_text(n) ? n.text : sexp_node_text(node));
 }
@@ -176,26 +173,42 @@ bool same_name(const char *a, const char *b)
     }
 }
 
+// Each row's name with its terminator, zero-padded to a node's text buffer,
+// and masks covering exactly those bytes: a memo is confirmed by a masked
+// compare of the words the name covers, whatever follows the node text's
+// terminator. Filled with the lookup below.
+struct padded_name {
+    uint64_t words[TOKEN_LENGTH / 8];
+    uint64_t masks[TOKEN_LENGTH / 8];
+    int count;  // words the name covers; the masks of the others are 0
+};
+padded_name Row_names[SEXP_MAX_ROW_INDEX + 1];
+
+// Exactly equal to the row's name; node_text is a whole node text buffer.
+inline bool is_row_name(int row, const char *node_text)
+{
+    const padded_name &p = Row_names[row];
+    uint64_t word;
+    memcpy(&word, node_text, 8);
+    uint64_t diff = (word ^ p.words[0]) & p.masks[0];
+    for (int i = 1; i < p.count; i++) {
+        memcpy(&word, node_text + 8 * i, 8);
+        diff |= (word ^ p.words[i]) & p.masks[i];
+    }
+    return diff == 0;
+}
+
 // Every evaluation looks its atom up here, literals included, so a miss must
 // be cheap: the full hash is kept beside the row and compared first.
 struct operator_lookup {
     short rows[LOOKUP_SLOTS];
     unsigned hashes[LOOKUP_SLOTS];
     bool starts[256];  // first bytes of operator names, either case: numbers miss at once
-    // Each row's name with its terminator, zero-padded to a node's text
-    // buffer, and masks covering exactly those bytes: a memo is confirmed by
-    // four masked word compares, whatever follows the node text's terminator.
-    struct padded_name {
-        uint64_t words[TOKEN_LENGTH / 8];
-        uint64_t masks[TOKEN_LENGTH / 8];
-        int count;  // words the name covers; the masks of the others are 0
-    };
-    padded_name names[SEXP_MAX_ROW_INDEX + 1];
     operator_lookup()
     {
         static_assert(TOKEN_LENGTH % 8 == 0, "node texts are compared a word at a time");
         for (int row = 0; row < Num_sexp_operators; row++) {
-            padded_name &p = names[row];
+            padded_name &p = Row_names[row];
             const char *name = Sexp_operators[row].text;
             const size_t bytes = strlen(name) + 1;
             unsigned char word_bytes[TOKEN_LENGTH] = {};
@@ -242,19 +255,6 @@ struct operator_lookup {
             rows[slot] = (short)row;
             hashes[slot] = h;
         }
-    }
-    // Exactly equal to the row's name; node_text is a whole node text buffer.
-    bool is_row_name(int row, const char *node_text) const
-    {
-        const padded_name &p = names[row];
-        uint64_t word;
-        memcpy(&word, node_text, 8);
-        uint64_t diff = (word ^ p.words[0]) & p.masks[0];
-        for (int i = 1; i < p.count; i++) {
-            memcpy(&word, node_text + 8 * i, 8);
-            diff |= (word ^ p.words[i]) & p.masks[i];
-        }
-        return diff == 0;
     }
     int find(const char *text) const
     {
@@ -313,9 +313,9 @@ inline int memo_row(int node, const char *own_text)
     if ((size_t)node >= Num_memos) {
         return -1;
     }
-    // A memo is only set once the lookup is built.
+    // A memo is only set once the names are filled.
     const int memo = Memos[(size_t)node];
-    return memo >= 0 && Lookup->is_row_name(memo, own_text) ? memo : -1;
+    return memo >= 0 && is_row_name(memo, own_text) ? memo : -1;
 }
 
 int find_operator_row(int node, const char *text)
