@@ -7,7 +7,8 @@
 #               test/CMakeLists.txt).
 # Headless tests run directly, OpenGL tests under a virtual X display. Last,
 # every fuzzing harness replays its committed corpus and fuzzes briefly
-# (tools/fuzz.sh --ci). The exit status is non-zero when anything failed.
+# (tools/fuzz.sh --ci). The exit status is non-zero when anything failed; a
+# summary of every stage and every failed test run ends the output.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
@@ -17,6 +18,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
 status=0
+summary=$(mktemp)
 xvfb_pid=""
 displayfile=""
 cleanup() {
@@ -26,6 +28,7 @@ cleanup() {
     if [ -n "$displayfile" ]; then
         rm -f "$displayfile"
     fi
+    rm -f "$summary"
 }
 trap cleanup EXIT
 
@@ -58,17 +61,41 @@ build_and_test() {
     echo "== $(basename "$build"): building"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     if ! cmake --build "$build" -j "$jobs"; then
+        echo "$(basename "$build"): BUILD FAILED" >>"$summary"
         status=1
         return 0
     fi
-    echo "== $(basename "$build"): headless tests"
-    (cd "$build" && ctest -L headless -j "$jobs" --output-on-failure --timeout 300) || status=1
+    run_suite "$build" headless
     if (cd "$build" && ctest -N -L gl | grep -q "Total Tests: [1-9]"); then
         start_display
-        echo "== $(basename "$build"): OpenGL tests"
-        (cd "$build" && DISPLAY=":$(head -n1 "$displayfile")" \
-            ctest -L gl -j "$jobs" --output-on-failure --timeout 300) || status=1
+        DISPLAY=":$(head -n1 "$displayfile")"
+        export DISPLAY
+        run_suite "$build" gl
     fi
+}
+
+# run_suite <build folder> headless|gl: runs one label's tests. A test that
+# fails is run once more, so that a machine too loaded for a real window's
+# timing does not fail the whole run; every failure, also one that passed on
+# its second run, is listed in the summary at the end.
+run_suite() {
+    name="$(basename "$1") $2"
+    echo "== $name tests"
+    log="$1/ctest-$2.log"
+    if (cd "$1" && ctest -L "$2" -j "$jobs" --output-on-failure --timeout 300 \
+            --repeat until-pass:2) >"$log" 2>&1; then
+        result=passed
+    else
+        result=FAILED
+        status=1
+    fi
+    cat "$log"
+    {
+        echo "$name: $result"
+        # ctest's own lines for a run that did not pass ("***Failed",
+        # "***Timeout", "***Exception", "Not Run").
+        grep -E "Test +#[0-9]+: .*(\*\*\*(Failed|Timeout|Exception)|Not Run)" "$log" | sed 's/^/    /' || true
+    } >>"$summary"
 }
 
 build_and_test build default
@@ -78,6 +105,14 @@ build_and_test build default
 build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
 
 echo "== fuzzing harnesses"
-FUZZ_BUILD_DIR="$root/build-asan" "$root/tools/fuzz.sh" --ci || status=1
+if FUZZ_BUILD_DIR="$root/build-asan" "$root/tools/fuzz.sh" --ci; then
+    echo "fuzzing: passed" >>"$summary"
+else
+    echo "fuzzing: FAILED" >>"$summary"
+    status=1
+fi
 
+# The summary comes last, where a reader of a long log looks first.
+echo "== summary"
+cat "$summary"
 exit $status

@@ -417,8 +417,10 @@ TEST(FrameCapWait, TheRealWaitTakesTheCapWithoutHoldingTheProcessor)
     Cmdline_no_fps_capping = 0;
     game_mode = 0;
     game_reset_time_compression();
-    last_frame_time = timer_fixed_seconds();
+    // The start is read before the frame's base: a process held off between
+    // the two reads would otherwise see a shorter wait than the cap.
     const int start = timer_milliseconds();
+    last_frame_time = timer_fixed_seconds();
     const testutil::WaitCost cost = testutil::measure_wait([] { game_set_frametime(GS_STATE_MAIN_MENU); });
     // The cap is 0x10000 / 5 = 13107 (199.99 ms): the wait is 199 ms on the
     // tick count from the frame's base.

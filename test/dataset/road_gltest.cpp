@@ -202,23 +202,21 @@ protected:
         game_->move(1010, 300);
     }
     // Waits for the uncovered main hall. A popup (the new pilot's tip) takes
-    // every key, the screenshot key among them: when two screenshots in a
-    // row do not come, Enter closes it.
+    // every key, the screenshot key among them: when a screenshot does not
+    // come, Enter closes it (over the hall, with the pointer on no door,
+    // Enter does nothing).
     bool reach_main_hall(int timeout_s)
     {
         // The game may put the pointer back over a door, which Enter opens.
         game_->move(1010, 300);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-        int missed = 0;
         while (std::chrono::steady_clock::now() < end && game_->running()) {
             const gltest::tga_image shot = game_->screenshot(1);
             if (shot.ok && main_hall(shot)) {
                 return true;
             }
-            missed = shot.ok ? 0 : missed + 1;
-            if (missed >= 2) {
+            if (!shot.ok) {
                 game_->key("Return");
-                missed = 0;
             }
         }
         return false;

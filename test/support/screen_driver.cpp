@@ -1,5 +1,6 @@
 #include "support/screen_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,9 @@ const char *const WINDOW_CAPTION = "Merovane: Zorevoze";
 const char *const USER_FOLDER = "Library/MRV Zorevoze";
 
 using Clock = std::chrono::steady_clock;
+
+// How long a screenshot may take before the key is pressed again.
+const int SCREENSHOT_REPRESS_MS = 500;
 
 void pause_ms(int ms)
 {
@@ -200,23 +204,56 @@ std::string Driver::user_folder() const
     return home_dir_ + "/" + USER_FOLDER;
 }
 
+// The finished screenshots of the game in the folder ("screenNNNN.tga" at
+// full size), highest number last; a file still being written is left out.
+static std::vector<fs::path> finished_game_shots(const std::string &folder, uintmax_t full_size)
+{
+    std::vector<fs::path> shots;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 14 || name.compare(0, 6, "screen") != 0 || name.compare(10, 4, ".tga") != 0 ||
+            name.find_first_not_of("0123456789", 6) != 10) {
+            continue;
+        }
+        std::error_code size_ec;
+        if (fs::file_size(it->path(), size_ec) == full_size && !size_ec) {
+            shots.push_back(it->path());
+        }
+    }
+    std::sort(shots.begin(), shots.end());
+    return shots;
+}
+
 gltest::tga_image Driver::screenshot(int timeout_s)
 {
-    char name[32];
-    snprintf(name, sizeof(name), "screen%.4i.tga", shots_taken_);
-    const std::string path = user_folder() + "/screenshots/" + name;
+    // A press can be lost (the program flushes its keys when a screen
+    // starts, a busy frame may drop it) or come late. The key is pressed
+    // again while no picture comes, and pictures of earlier presses that
+    // came after their wait ended are stale: they go first.
+    const std::string folder = user_folder() + "/screenshots";
     const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
-    key("Print");
+    std::error_code ec;
+    for (const fs::path &stale : finished_game_shots(folder, full)) {
+        fs::remove(stale, ec);
+    }
     const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    auto next_press = Clock::now();
     while (Clock::now() < end && running()) {
-        std::error_code ec;
-        if (fs::file_size(path, ec) == full && !ec) {
+        if (Clock::now() >= next_press) {
+            key("Print");
+            next_press = Clock::now() + std::chrono::milliseconds(SCREENSHOT_REPRESS_MS);
+        }
+        const std::vector<fs::path> shots = finished_game_shots(folder, full);
+        if (!shots.empty()) {
             shots_taken_++;
-            last_shot_ = gltest::read_tga(path);
-            fs::remove(path, ec);
+            last_shot_ = gltest::read_tga(shots.back().string());
+            for (const fs::path &shot : shots) {
+                fs::remove(shot, ec);
+            }
             return last_shot_;
         }
-        pause_ms(50);
+        pause_ms(20);
     }
     return gltest::tga_image();
 }

@@ -125,8 +125,9 @@ public:
     void type(const std::string &text);
 
     // --- Screenshots ---
-    // Presses Print Screen and waits (up to timeout_s) for the new file; a
-    // picture that is not ok() when none came.
+    // Presses Print Screen (again every half second while no picture comes: a
+    // press may be lost) and waits up to timeout_s for a new file; a picture
+    // that is not ok() when none came.
     gltest::tga_image screenshot(int timeout_s = 10);
     // Takes screenshots until pred accepts one or the time runs out; the
     // last one is kept in last_shot().

@@ -1,0 +1,115 @@
+// The frame-rate meter on the real OpenGL renderer with the bundled font:
+// with "-fps" each frame's call draws "FPS: ..." in the HUD's light green at
+// the left of the screen, near (20, 100); without it nothing is drawn and the
+// text is still kept.
+
+#include "bmpman/bm_test_util.h"
+#include "bmpman/bmpman.h"
+#include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/font.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
+#include "support/gl_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class FrameRateMeterScreen : public ::testing::Test {
+protected:
+    bmtest::GameTree tree;
+    const int w = 640, h = 480;
+
+    void SetUp() override
+    {
+        const fs::path built = fs::path(TEST_BINARY_DIR) / "data" / "fonts";
+        fs::create_directories(tree.file("data/fonts"));
+        fs::copy(built, tree.file("data/fonts"), fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        tree.start();
+        gltest::start_window(w, h, 0);
+        bm_init();
+        font_init();
+        gr_set_font(0);
+        hud_config_defaults();
+        hud_colors_init();
+        frame_count = 0;
+        Cmdline_fps = 0;
+    }
+    void TearDown() override
+    {
+        Cmdline_fps = 0;
+        font_close();
+        gltest::stop_window();
+    }
+    // One frame of 50 ms steps: the screen cleared, then the meter.
+    std::vector<gltest::rgb> frame()
+    {
+        gr_screen.gf_set_clear_color(0, 0, 0);
+        gr_screen.gf_reset_clip();
+        gr_screen.gf_clear();
+        flRealframetime = 0.05f;
+        game_frame_rate_meter();
+        return gltest::read_back_buffer();
+    }
+    // Lit pixels inside the rectangle, and how many of them are green over
+    // red and blue.
+    struct Lit {
+        int all = 0, green = 0;
+    };
+    Lit lit(const std::vector<gltest::rgb> &pixels, int x0, int y0, int x1, int y1) const
+    {
+        Lit n;
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) {
+                const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
+                if (p.r + p.g + p.b > 60) {
+                    n.all++;
+                    n.green += (p.g > p.r && p.g > p.b) ? 1 : 0;
+                }
+            }
+        }
+        return n;
+    }
+};
+
+TEST_F(FrameRateMeterScreen, TheFpsOptionDrawsTheRateInGreenAtTheLeftAndNothingWithoutIt)
+{
+    struct Case {
+        int option;
+        bool drawn;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE("-fps " + std::to_string(c.option));
+        Cmdline_fps = c.option;
+        // Enough frames to fill the meter's ring: the text is a steady 20.
+        std::vector<gltest::rgb> pixels;
+        for (int i = 0; i < 20; i++) {
+            pixels = frame();
+        }
+        ASSERT_EQ(pixels.size(), (size_t)(w * h));
+        EXPECT_STREQ(game_frame_rate_text(), "FPS: 20.0");
+
+        const Lit text = lit(pixels, 15, 95, 140, 115);
+        if (c.drawn) {
+            EXPECT_GT(text.all, 30);
+            EXPECT_GT(text.green, text.all * 9 / 10);
+        } else {
+            EXPECT_EQ(text.all, 0);
+        }
+        // Nothing anywhere else.
+        EXPECT_EQ(lit(pixels, 0, 0, w, 90).all, 0);
+        EXPECT_EQ(lit(pixels, 0, 120, w, h).all, 0);
+        EXPECT_EQ(lit(pixels, 150, 90, w, 120).all, 0);
+    }
+}
+
+}  // namespace
