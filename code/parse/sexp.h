@@ -272,6 +272,9 @@ void sexp_register_operator_bodies(const sexp_body_row *rows, int count);
 void sexp_register_help_texts(const sexp_help_text *rows, int count);
 // The body of an operator given as row index or value, or null.
 sexp_op_body sexp_operator_body(int op);
+// Bodies by row of the operator table (null: none). Written only through the
+// registry functions; the evaluator reads it on every evaluation.
+extern sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
 // Puts body in place of the operator's current one (given by value) and
 // returns the one it had, so that a stand-in can be put back; an unknown
 // value changes nothing and gives null.
@@ -284,7 +287,7 @@ sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body);
 // recorded in the node's value (a code, or the truth summary 0 or 1).
 // referenced_condition is -1 except from the argument forms of "when" and
 // "every-time", and is handed on only to the argument-list operators.
-int sexp_eval(int node, int referenced_condition = -1);
+inline int sexp_eval(int node, int referenced_condition = -1);
 // Text of an argument: null for a negative index; "<argument>" replaced by
 // the current argument's text (or the value of a variable it names, also in
 // its "@name[...]" form); a variable atom's value (empty for a slot that is
@@ -293,7 +296,7 @@ const char *sexp_node_text(int node);
 // Numeric value of an argument: 0 for a negative index; a list evaluated; a
 // literal's text read as a decimal (leading blanks, sign, digits; 0 when
 // none; clamped to the int range).
-int sexp_eval_num(int node);
+inline int sexp_eval_num(int node);
 // A text read by the same decimal rules.
 int sexp_text_to_int(const char *text);
 // Argument lists: empties Sexp_true_arguments, tests every valid candidate
@@ -306,6 +309,59 @@ int sexp_tree_has_argument(int node);
 inline int sexp_result_is_true(int r)
 {
     return r == 1 || r == SEXP_STICKY_TRUE;
+}
+
+// Steps of sexp_eval and sexp_eval_num kept out of line; call those two.
+// sexp_eval_atom: an atom in the pool that is not sticky. sexp_eval_list: a
+// list node in the pool that is not sticky. sexp_eval_literal: an atom in
+// the pool read as a decimal.
+int sexp_eval_atom(int node, int referenced_condition);
+int sexp_eval_list(int node);
+int sexp_eval_literal(int node);
+
+// SEXP_STICKY_FALSE or SEXP_STICKY_TRUE, in one compare.
+inline bool sexp_value_is_sticky(int value)
+{
+    static_assert(SEXP_STICKY_TRUE == SEXP_STICKY_FALSE + 1, "the sticky codes are neighbours");
+    return (unsigned)(value - SEXP_STICKY_FALSE) <= 1u;
+}
+
+// Inline, so that a body's argument goes straight to the atom step: most
+// arguments are a list whose first element is an unsettled operator atom.
+inline int sexp_eval(int node, int referenced_condition)
+{
+    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
+        return 0;
+    }
+    const sexp_node &n = Sexp_nodes[node];
+    if (sexp_value_is_sticky(n.value)) {
+        return n.value == SEXP_STICKY_TRUE;
+    }
+    const int child = n.first;
+    if (child < 0) {
+        return sexp_eval_atom(node, referenced_condition);
+    }
+    if ((unsigned)child < (unsigned)Num_sexp_nodes) {
+        const sexp_node &c = Sexp_nodes[child];
+        if (c.first < 0 && !sexp_value_is_sticky(c.value)) {
+            const int r = sexp_eval_atom(child, -1);
+            // The step may have grown the pool: index it afresh.
+            Sexp_nodes[node].value = Sexp_nodes[child].value;
+            return r;
+        }
+    }
+    return sexp_eval_list(node);
+}
+
+inline int sexp_eval_num(int node)
+{
+    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
+        return 0;
+    }
+    if (Sexp_nodes[node].first >= 0) {
+        return sexp_eval(node, -1);
+    }
+    return sexp_eval_literal(node);
 }
 
 // ---- the syntax checker ---------------------------------------------------------

@@ -20,15 +20,24 @@ static inline int sexp_decimal_value(const char *text)
     if (!text) {
         return 0;
     }
-    // One or two plain digits: most literals and variable values.
+    // Up to nine plain digits and nothing else: most literals and variable
+    // values, one digit the most common. Nine digits stay in the int range.
     const unsigned d0 = (unsigned)((unsigned char)text[0] - '0');
     if (d0 < 10) {
         if (!text[1]) {
             return (int)d0;
         }
-        const unsigned d1 = (unsigned)((unsigned char)text[1] - '0');
-        if (d1 < 10 && !text[2]) {
-            return (int)(d0 * 10 + d1);
+        unsigned plain = d0;
+        int i = 1;
+        for (; i < 9; i++) {
+            const unsigned d = (unsigned)((unsigned char)text[i] - '0');
+            if (d >= 10) {
+                break;
+            }
+            plain = plain * 10 + d;
+        }
+        if (!text[i]) {
+            return (int)plain;
         }
     }
     const char *p = text;
@@ -116,15 +125,9 @@ static inline bool sexp_plain_text(const sexp_node &n)
     return Sexp_current_argument < 0 && !(n.type & SEXP_NODE_VARIABLE);
 }
 
-int sexp_eval_num(int node)
+int sexp_eval_literal(int node)
 {
-    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
-        return 0;
-    }
     const sexp_node &n = Sexp_nodes[node];
-    if (n.first >= 0) {
-        return sexp_eval(node, -1);
-    }
     return sexp_decimal_value(sexp_plain_text(n) ? n.text : sexp_node_text(node));
 }
 
@@ -170,26 +173,42 @@ bool same_name(const char *a, const char *b)
     }
 }
 
+// Each row's name with its terminator, zero-padded to a node's text buffer,
+// and masks covering exactly those bytes: a memo is confirmed by a masked
+// compare of the words the name covers, whatever follows the node text's
+// terminator. Filled with the lookup below.
+struct padded_name {
+    uint64_t words[TOKEN_LENGTH / 8];
+    uint64_t masks[TOKEN_LENGTH / 8];
+    int count;  // words the name covers; the masks of the others are 0
+};
+padded_name Row_names[SEXP_MAX_ROW_INDEX + 1];
+
+// Exactly equal to the row's name; node_text is a whole node text buffer.
+inline bool is_row_name(int row, const char *node_text)
+{
+    const padded_name &p = Row_names[row];
+    uint64_t word;
+    memcpy(&word, node_text, 8);
+    uint64_t diff = (word ^ p.words[0]) & p.masks[0];
+    for (int i = 1; i < p.count; i++) {
+        memcpy(&word, node_text + 8 * i, 8);
+        diff |= (word ^ p.words[i]) & p.masks[i];
+    }
+    return diff == 0;
+}
+
 // Every evaluation looks its atom up here, literals included, so a miss must
 // be cheap: the full hash is kept beside the row and compared first.
 struct operator_lookup {
     short rows[LOOKUP_SLOTS];
     unsigned hashes[LOOKUP_SLOTS];
     bool starts[256];  // first bytes of operator names, either case: numbers miss at once
-    // Each row's name with its terminator, zero-padded to a node's text
-    // buffer, and masks covering exactly those bytes: a memo is confirmed by
-    // four masked word compares, whatever follows the node text's terminator.
-    struct padded_name {
-        uint64_t words[TOKEN_LENGTH / 8];
-        uint64_t masks[TOKEN_LENGTH / 8];
-    };
-    std::vector<padded_name> names;
     operator_lookup()
     {
         static_assert(TOKEN_LENGTH % 8 == 0, "node texts are compared a word at a time");
-        names.resize((size_t)Num_sexp_operators);
         for (int row = 0; row < Num_sexp_operators; row++) {
-            padded_name &p = names[(size_t)row];
+            padded_name &p = Row_names[row];
             const char *name = Sexp_operators[row].text;
             const size_t bytes = strlen(name) + 1;
             unsigned char word_bytes[TOKEN_LENGTH] = {};
@@ -199,9 +218,11 @@ struct operator_lookup {
                 // its terminator, so all bytes 0xff never match.
                 memset(word_bytes, 0xff, sizeof(word_bytes));
                 memset(mask_bytes, 0xff, sizeof(mask_bytes));
+                p.count = TOKEN_LENGTH / 8;
             } else {
                 memcpy(word_bytes, name, bytes);
                 memset(mask_bytes, 0xff, bytes);
+                p.count = (int)((bytes + 7) / 8);
             }
             memcpy(p.words, word_bytes, sizeof(p.words));
             memcpy(p.masks, mask_bytes, sizeof(p.masks));
@@ -234,18 +255,6 @@ struct operator_lookup {
             rows[slot] = (short)row;
             hashes[slot] = h;
         }
-    }
-    // Exactly equal to the row's name; node_text is a whole node text buffer.
-    bool is_row_name(int row, const char *node_text) const
-    {
-        const padded_name &p = names[(size_t)row];
-        uint64_t diff = 0;
-        for (int i = 0; i < TOKEN_LENGTH / 8; i++) {
-            uint64_t word;
-            memcpy(&word, node_text + 8 * i, 8);
-            diff |= (word ^ p.words[i]) & p.masks[i];
-        }
-        return diff == 0;
     }
     int find(const char *text) const
     {
@@ -282,23 +291,42 @@ inline const operator_lookup &the_lookup()
 // name, so a text that changed (or a slot reused by another formula) is
 // looked up afresh: the answer is always the lookup's answer for the text.
 std::vector<short> Memos;
+size_t Num_memos = 0;  // Memos.size(), read on every evaluation
 
-int find_operator_row(int node, const char *text)
+__attribute__((noinline)) int find_operator_row_afresh(int node, const char *text)
 {
     if (text != Sexp_nodes[node].text) {
         return the_lookup().find(text);  // an argument's or variable's text
     }
-    std::vector<short> &table = Memos;
-    if ((size_t)node >= table.size()) {
-        table.resize((size_t)Num_sexp_nodes, (short)-1);
+    if ((size_t)node >= Memos.size()) {
+        Memos.resize((size_t)Num_sexp_nodes, (short)-1);
+        Num_memos = Memos.size();
     }
-    short &memo = table[(size_t)node];
-    if (memo >= 0 && the_lookup().is_row_name(memo, text)) {
-        return memo;
-    }
-    int row = the_lookup().find(text);
-    memo = (short)row;
+    const int row = the_lookup().find(text);
+    Memos[(size_t)node] = (short)row;
     return row;
+}
+
+// The memo's row when the node's own text is still exactly its name, or -1.
+inline int memo_row(int node, const char *own_text)
+{
+    if ((size_t)node >= Num_memos) {
+        return -1;
+    }
+    // A memo is only set once the names are filled.
+    const int memo = Memos[(size_t)node];
+    return memo >= 0 && is_row_name(memo, own_text) ? memo : -1;
+}
+
+int find_operator_row(int node, const char *text)
+{
+    if (text == Sexp_nodes[node].text) {
+        const int memo = memo_row(node, text);
+        if (memo >= 0) {
+            return memo;
+        }
+    }
+    return find_operator_row_afresh(node, text);
 }
 }  // namespace
 
@@ -363,7 +391,7 @@ static int sexp_fix_negative_result(int op, int r)
 
 // The rare steps of recording, kept out of the hot path: the codes and the
 // negative plain results.
-static int sexp_record_code(int node, int r)
+static __attribute__((noinline)) int sexp_record_code(int node, int r)
 {
     sexp_node &n = Sexp_nodes[node];
     if (r == SEXP_STICKY_TRUE) {
@@ -407,60 +435,78 @@ static inline int sexp_record_result(int node, int r)
 
 // ---- entry -----------------------------------------------------------------------
 
-// An operator atom or literal that is in the pool and not sticky.
-static int sexp_eval_atom(int node, int referenced_condition)
+// The three argument-list operators that take their own atom, and the
+// three that take the referenced condition, are neighbours in value.
+static_assert(OP_ANY_OF + 1 == OP_EVERY_OF && OP_EVERY_OF + 1 == OP_RANDOM_OF && OP_RANDOM_OF + 1 == OP_RANDOM_MULTIPLE_OF &&
+                  OP_RANDOM_MULTIPLE_OF + 1 == OP_NUMBER_OF && OP_NUMBER_OF + 1 == OP_IN_SEQUENCE,
+              "the argument-list operators are one run of values");
+
+static __attribute__((noinline, noreturn)) void sexp_missing_body(const char *text)
 {
-    const sexp_node &n = Sexp_nodes[node];
-    const char *text = sexp_plain_text(n) ? n.text : sexp_node_text(node);
-    int row = find_operator_row(node, text);
-    if (row < 0) {
-        return sexp_decimal_value(text);
-    }
-    int op_value = Sexp_operators[row].value;
-    sexp_op_body body = sexp_operator_body(row);
+    Error("Looking for SEXP operator, found '%s'.\n", text);
+}
+
+// Runs the operator of row found for the atom node (whose text is text) and
+// records its result.
+static inline int sexp_run_operator(int node, int row, const char *text, int referenced_condition)
+{
+    const int op_value = Sexp_operators[row].value;
+    const sexp_op_body body = Sexp_operator_bodies[row];
     if (!body) {
-        Error("Looking for SEXP operator, found '%s'.\n", text);
+        sexp_missing_body(text);
     }
-    int arg = n.rest;
+    int arg = Sexp_nodes[node].rest;
     int condition = -1;
-    switch (op_value) {
-    case OP_RANDOM_OF:
-    case OP_RANDOM_MULTIPLE_OF:
-    case OP_IN_SEQUENCE:
-        arg = node;
-        condition = referenced_condition;
-        break;
-    case OP_ANY_OF:
-    case OP_EVERY_OF:
-    case OP_NUMBER_OF:
-        condition = referenced_condition;
-        break;
-    default:
-        break;
+    if ((unsigned)(op_value - OP_ANY_OF) <= (unsigned)(OP_IN_SEQUENCE - OP_ANY_OF)) {
+        switch (op_value) {
+        case OP_RANDOM_OF:
+        case OP_RANDOM_MULTIPLE_OF:
+        case OP_IN_SEQUENCE:
+            arg = node;
+            condition = referenced_condition;
+            break;
+        default:  // "any-of", "every-of", "number-of"
+            condition = referenced_condition;
+            break;
+        }
     }
     // The body may grow the pool: no reference into it is held across.
-    int r = body(arg, condition, op_value);
+    const int r = body(arg, condition, op_value);
     return sexp_record_result(node, r);
 }
 
-int sexp_eval(int node, int referenced_condition)
+// An atom whose text is not its own, or whose memo does not hold.
+static __attribute__((noinline)) int sexp_eval_atom_afresh(int node, int referenced_condition)
 {
-    if ((unsigned)node >= (unsigned)Num_sexp_nodes) {
-        return 0;
-    }
     const sexp_node &n = Sexp_nodes[node];
-    const int value = n.value;
-    if (value == SEXP_STICKY_TRUE) {
-        return 1;
+    const char *text = sexp_plain_text(n) ? n.text : sexp_node_text(node);
+    const int row = find_operator_row(node, text);
+    if (row < 0) {
+        // No operator: a literal read as a number, nothing recorded.
+        return sexp_decimal_value(text);
     }
-    if (value == SEXP_STICKY_FALSE) {
+    return sexp_run_operator(node, row, text, referenced_condition);
+}
+
+int sexp_eval_atom(int node, int referenced_condition)
+{
+    const sexp_node &n = Sexp_nodes[node];
+    if (sexp_plain_text(n)) {
+        const int row = memo_row(node, n.text);
+        if (row >= 0) {
+            return sexp_run_operator(node, row, n.text, referenced_condition);
+        }
+    }
+    return sexp_eval_atom_afresh(node, referenced_condition);
+}
+
+int sexp_eval_list(int node)
+{
+    const int child = Sexp_nodes[node].first;
+    if ((unsigned)child >= (unsigned)Num_sexp_nodes) {
         return 0;
     }
-    const int child = n.first;
-    if (child < 0) {
-        return sexp_eval_atom(node, referenced_condition);
-    }
-    int r = sexp_eval(child, -1);
+    const int r = sexp_eval(child, -1);
     Sexp_nodes[node].value = Sexp_nodes[child].value;
     return r;
 }

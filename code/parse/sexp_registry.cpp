@@ -8,8 +8,7 @@
 sexp_help_text Sexp_help_texts[MAX_SEXP_HELP_TEXTS];
 int Num_sexp_help_texts = 0;
 
-// Bodies by row of the operator table.
-static sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
+sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
 
 void sexp_register_operator_bodies(const sexp_body_row *rows, int count)
 {

@@ -62,6 +62,19 @@ TEST_F(SexpEvalTest, ListNodeCopiesItsChildsValue)
     EXPECT_EQ(sexp_eval(list), 5);
     EXPECT_EQ(Sexp_nodes[list].value, 1);
     EXPECT_EQ(Sexp_nodes[Sexp_nodes[list].first].value, 1);
+
+    // A settled first element answers for the list and hands on its mark.
+    int settled = read("( not ( true ) )");
+    int true_list = arg(settled, 0);
+    EXPECT_EQ(sexp_eval(true_list), 1);
+    EXPECT_EQ(Sexp_nodes[true_list].value, SEXP_STICKY_TRUE);
+
+    // A list whose first element is itself a list.
+    int outer = sexp_build_node("", SEXP_NODE_LIST, SEXP_SUB_LIST, list, -1);
+    Sexp_nodes[list].value = SEXP_RESULT_UNKNOWN;
+    EXPECT_EQ(sexp_eval(outer), 5);
+    EXPECT_EQ(Sexp_nodes[outer].value, 1);
+    EXPECT_EQ(Sexp_nodes[list].value, 1);
 }
 
 TEST_F(SexpEvalTest, RecordingRoutesOfTheResultCodes)
@@ -207,7 +220,9 @@ TEST_F(SexpEvalTest, NumbersFollowTheDecimalRules)
     } rows[] = {
         {"42", 42}, {"  -17x", -17}, {"+8", 8}, {"abc", 0}, {"", 0}, {"-", 0},
         {"2147483647", INT_MAX}, {"-2147483648", INT_MIN}, {"99999999999999999999", INT_MAX},
-        {"-99999999999999999999", INT_MIN}, {"\t 3 4", 3},
+        {"-99999999999999999999", INT_MIN}, {"\t 3 4", 3}, {"7", 7}, {"123456789", 123456789},
+        {"1234567890", 1234567890}, {"2147483648", INT_MAX}, {"0000000001", 1}, {"007", 7}, {"12 ", 12},
+        {"1000x", 1000},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(sexp_text_to_int(row.text), row.value) << row.text;
@@ -250,6 +265,30 @@ TEST_F(SexpEvalTest, ChangedOperatorTextIsLookedUpAgain)
     sexp_init();
     int again = read("( * 5 6 )");
     EXPECT_EQ(sexp_eval(again), 30);
+}
+
+TEST_F(SexpEvalTest, LongOperatorNamesAreComparedWhole)
+{
+    // Texts that agree with a long name in its first bytes and differ later,
+    // or stop early: only the whole name is that operator.
+    int op = read("( has-time-elapsed 3 )");
+    mission_time = i2f(10);
+    const struct {
+        const char *text;
+        int result;
+        int value;  // an unknown text is a literal and records nothing
+    } steps[] = {
+        {"has-time-elapsed", 1, SEXP_STICKY_TRUE}, {"has-time-elapsex", 0, SEXP_RESULT_UNKNOWN},
+        {"has-time-elapsed", 1, SEXP_STICKY_TRUE}, {"has-time", 0, SEXP_RESULT_UNKNOWN},
+        {"HAS-TIME-ELAPSED", 1, SEXP_STICKY_TRUE}, {"has-time-elapsed-", 0, SEXP_RESULT_UNKNOWN},
+        {"has-time-elapsed", 1, SEXP_STICKY_TRUE},
+    };
+    for (const auto &step : steps) {
+        snprintf(Sexp_nodes[op].text, sizeof(Sexp_nodes[op].text), "%s", step.text);
+        Sexp_nodes[op].value = SEXP_RESULT_UNKNOWN;
+        EXPECT_EQ(sexp_eval(op), step.result) << step.text;
+        EXPECT_EQ(Sexp_nodes[op].value, step.value) << step.text;
+    }
 }
 
 TEST_F(SexpEvalTest, OperatorWithoutBodyEndsTheProgram)
