@@ -1,9 +1,10 @@
-// Our campaign's first two missions, "nw-training" and "nw-depot", read
+// Our campaign's missions "nw-training", "nw-depot" and "nw-fallback", read
 // from the built data set by the real reader and played headless by the
 // mission runner: the cast and wings, the briefing and debriefing stages
-// with their spoken voices present in the data, the music, and the depot's
-// goal "Hold the depot" (which picks the campaign's branch) resolved both
-// ways by the mission's own formulas. Kills go through the ships' death
+// with their spoken voices present in the data, the music, the depot's
+// goal "Hold the depot" (which picks the campaign's branch) and the
+// fallback's "Cover the convoy" resolved both ways by the missions' own
+// formulas. Kills go through the ships' death
 // path so the tests hold whatever the fighters' own skill is.
 #include "support/mission_runner.h"
 
@@ -244,6 +245,102 @@ TEST_F(NightWatchTest, DepotLostFailsTheGoalAndTheRaidersDyingAfterDoesNotMendIt
     EXPECT_FALSE(event_true("Depot safe")) << report;
     EXPECT_EQ(debriefing_shown(), std::vector<int>{1});
     EXPECT_TRUE(runner.saw("hud Command: We have lost Depot 1. Alpha, fall back.")) << report;
+}
+
+TEST_F(NightWatchTest, FallbackLoadsItsCastWingsStagesAndVoices)
+{
+    start("nw-fallback.cv2");
+    ASSERT_NE(Player_ship, nullptr);
+    EXPECT_STREQ(Player_ship->ship_name, "Alpha 1");
+    EXPECT_EQ(runner.ships_present(), (std::vector<std::string>{"Convoy 1", "Alpha 1", "Alpha 2"}));
+    EXPECT_EQ(Ship_classes[Ships[ship_find_by_name("Convoy 1", 0)].ship_class].name, std::string("Coffer"));
+
+    const int alpha = wing_lookup_by_name("Alpha", 1);
+    ASSERT_GE(alpha, 0);
+    EXPECT_EQ(Starting_wings[0], alpha);
+    EXPECT_EQ(Wings[alpha].present_count, 2);
+    const int hunter = wing_lookup_by_name("Hunter", 1);
+    ASSERT_GE(hunter, 0);
+    EXPECT_EQ(Wings[hunter].ships_per_wave, 2);
+    EXPECT_EQ(Wings[hunter].present_count, 0);
+
+    // The briefing and the convoy's debriefing stage are kept as they were,
+    // with the debriefing's tone; the stage for a lost convoy is spoken.
+    ASSERT_EQ(Briefings[0].num_stages, 1);
+    expect_voices({"nw_fallback_brief1.ogg"}, {Briefings[0].stages[0].voice}, CF_TYPE_VOICE_BRIEFINGS);
+    ASSERT_EQ(Debriefings[0].num_stages, 2);
+    ASSERT_NE(Debriefings[0].stages[0].text, nullptr);
+    EXPECT_EQ(std::string(Debriefings[0].stages[0].text).rfind("The convoy reached the fleet", 0), 0u);
+    expect_voices({"fallback_debrief1.ogg", "nw_fallback_debrief2.ogg"},
+                  {Debriefings[0].stages[0].voice, Debriefings[0].stages[1].voice}, CF_TYPE_VOICE_DEBRIEFINGS);
+    EXPECT_STREQ(Mission_info.event_music, "Outpost");
+    EXPECT_STREQ(Mission_info.briefing_music, "Briefing");
+
+    std::vector<std::string> voices;
+    for (int i = Num_builtin_messages; i < Num_messages; i++) {
+        const int w = Messages[i].wave_info;
+        ASSERT_TRUE(w >= 0 && w < Num_message_waves) << Messages[i].name;
+        voices.push_back(Message_waves[w].name);
+    }
+    expect_voices({"nw_convoy_orders.ogg", "nw_hunters_inbound.ogg", "nw_convoy_safe.ogg", "nw_convoy_lost.ogg"},
+                  voices, CF_TYPE_ANY);
+
+    ASSERT_EQ(Num_goals, 1);
+    EXPECT_STREQ(Mission_goals[0].name, "Cover the convoy");
+    EXPECT_EQ(Mission_goals[0].type & GOAL_TYPE_MASK, GOAL_TYPE_PRIMARY);
+    EXPECT_EQ(Mission_goals[0].status, GOAL_INCOMPLETE);
+}
+
+TEST_F(NightWatchTest, FallbackConvoyCoveredWhenTheHuntersDieAndThenItJumps)
+{
+    start("nw-fallback.cv2");
+    // The orders at 3 s, the hunters 5 s after them.
+    ASSERT_TRUE(wait_for([&] { return present("Hunter A") && present("Hunter B"); }, 30.0f)) << runner.report_text();
+    const mission_event *orders = event("Convoy orders");
+    ASSERT_TRUE(orders && orders->formula < 0);
+    EXPECT_NEAR(f2fl(orders->satisfied_time), 3.0f, 0.1f);
+    EXPECT_NEAR(runner.time(), 8.0f, 0.5f);
+    EXPECT_EQ(goal("Cover the convoy")->status, GOAL_INCOMPLETE);
+
+    for (const char *name : {"Hunter A", "Hunter B"}) {
+        kill(name);
+    }
+    ASSERT_TRUE(wait_for([&] { return event_true("Convoy safe"); }, 30.0f)) << runner.report_text();
+    EXPECT_EQ(goal("Cover the convoy")->status, GOAL_COMPLETE) << runner.report_text();
+    // The convoy leaves a few seconds after the goal.
+    ASSERT_TRUE(wait_for([&] { return !present("Convoy 1"); }, 40.0f)) << runner.report_text();
+    const std::string report = runner.report_text();
+    fix departed = 0;
+    EXPECT_TRUE(mission_log_get_time(LOG_SHIP_DEPARTED, "Convoy 1", nullptr, &departed)) << report;
+    EXPECT_EQ(goal("Cover the convoy")->status, GOAL_COMPLETE) << report;
+    EXPECT_FALSE(event_true("Convoy lost")) << report;
+    EXPECT_EQ(debriefing_shown(), std::vector<int>{0});
+    for (const char *line : {"message queued Convoy Orders from Command", "message queued Hunters Inbound from Command",
+                             "message playing Convoy Safe",
+                             "hud Command: The hunters are gone. Convoy 1, jump when ready. Good work, Alpha."}) {
+        EXPECT_TRUE(runner.saw(line)) << line << "\n" << report;
+    }
+}
+
+TEST_F(NightWatchTest, FallbackConvoyLostFailsTheGoalForGood)
+{
+    start("nw-fallback.cv2");
+    ASSERT_TRUE(wait_for([&] { return present("Hunter A") && present("Hunter B"); }, 30.0f)) << runner.report_text();
+    kill("Convoy 1");
+    ASSERT_TRUE(wait_for([&] { return event_true("Convoy lost"); }, 30.0f)) << runner.report_text();
+    runner.step(30 * 2);
+    EXPECT_EQ(goal("Cover the convoy")->status, GOAL_FAILED) << runner.report_text();
+
+    for (const char *name : {"Hunter A", "Hunter B"}) {
+        kill(name);
+    }
+    ASSERT_TRUE(wait_for([&] { return event_true("Destroy the hunters"); }, 30.0f)) << runner.report_text();
+    runner.step(30 * 5);
+    const std::string report = runner.report_text();
+    EXPECT_EQ(goal("Cover the convoy")->status, GOAL_FAILED) << report;
+    EXPECT_FALSE(event_true("Convoy safe")) << report;
+    EXPECT_EQ(debriefing_shown(), std::vector<int>{1});
+    EXPECT_TRUE(runner.saw("hud Command: We have lost Convoy 1. Alpha, come home.")) << report;
 }
 
 // Every mission of the campaign has at least a briefing stage and a
