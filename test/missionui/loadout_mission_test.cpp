@@ -220,4 +220,26 @@ TEST_F(LoadoutMissionTest, CommitOnOurMissionAndTheReplays)
               std::to_string(kestrel) + " 1");
 }
 
+// A mission whose player flies in a wing hands its ships their guns from the
+// mission's weapons pool: a mission without one sends the player out
+// unarmed, so every such mission of ours must carry one.
+TEST_F(LoadoutMissionTest, OurWingMissionsArmThePlayerThroughTheLoadout)
+{
+    for (const char *mission : {"nw-depot.cv2", "nw-fallback.cv2", "sm-picket.cv2", "sm-escort.cv2"}) {
+        SCOPED_TRACE(mission);
+        start(mission);
+        gameseq_init();
+        const int pending = gameseq_get_pending_event_count();
+        loadout_commit();
+        ASSERT_EQ(gameseq_get_pending_event_count(), pending + 1) << "the commit was refused";
+        const int alpha1 = ship_find_by_name("Alpha 1", 0);
+        ASSERT_GE(alpha1, 0);
+        EXPECT_GE(Ships[alpha1].weapons.primary_bank_weapons[0], 0);
+        clear_loadout();
+        common_clear_team_pointers();
+        Ship_select_num_wings = 0;
+        Wl_inited = 0;
+    }
+}
+
 }  // namespace
