@@ -12,12 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +159,9 @@ std::vector<int16_t> wave_samples(const std::string &path, int *channels, int *r
         const std::string id = bytes.substr(at, 4);
         const size_t size = u32(at + 4);
         if (id == "fmt ") {
+            if (at + 24 > bytes.size()) {
+                break;  // a header still being written
+            }
             *channels = (int)u16(at + 10);
             *rate = (int)u32(at + 12);
             bits = (int)u16(at + 22);
@@ -205,11 +210,19 @@ TEST_F(RealWindowMainHall, TheHumAndTheMusicAreHeard)
     testutil::write_file(conf, "[general]\ndrivers=wave\nsample-type=int16\n[wave]\nfile=" + wav + "\n");
     start(1, {}, {{"ALSOFT_CONF", conf}, {"ALSOFT_DRIVERS", "wave"}});
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
-    // A few seconds in the hall, then out through the exit popup.
+    // A few seconds in the hall (until the device has written two seconds
+    // of sound), then out through the exit popup.
     screen_->move(win(620), win(10));
     screen_->screenshot();
-    screen_->screenshot();
-    screen_->screenshot();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        int c = 0, r = 0;
+        const size_t heard = wave_samples(wav, &c, &r).size();
+        if ((c > 0 && r > 0 && heard > (size_t)(2 * r * c)) || std::chrono::steady_clock::now() > deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     click_base(EXIT);
     ASSERT_TRUE(screen_->wait_for_output("popup up", 30)) << screen_->report();
     screen_->key("y");
