@@ -211,7 +211,16 @@ TEST_F(RealWindowBriefing, FromTheCommandBriefingThroughTheBriefingIntoTheMissio
         },
         20))
         << "the close-up's model turns";
-    EXPECT_NE(last_line_with(screen_->output(), "heading"), heading_a);
+    // The heading is printed every ten frames, so a shot can change before
+    // the next line comes: wait for a line with another heading.
+    bool turned = false;
+    for (int i = 0; i < 20 * 20 && !turned; i++) {
+        turned = last_line_with(screen_->output(), "heading") != heading_a;
+        if (!turned) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+    EXPECT_TRUE(turned) << "the close-up's heading stays " << heading_a;
 
     // The stage's voice (a 330 Hz tone) plays 2 s into its text.
     ASSERT_TRUE(wait_count("voice done", 2, 30)) << screen_->report();
