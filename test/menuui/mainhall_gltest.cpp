@@ -91,8 +91,14 @@ protected:
         screen_->move(win(620), win(10));
         // The deck with the barracks door closed, no description.
         const int px = win(BARRACKS.x + 12), py = win(BARRACKS.y + 30);
-        ASSERT_TRUE(screen_->wait_for_colour(px, py, DOOR_PANEL, 30, 16)) << screen_->report();
-        EXPECT_EQ(band_text(screen_->last_shot()), 0);
+        // The pointer can start over another region, and a shot can come
+        // before the game has seen it move: wait for the empty band.
+        const bool closed = screen_->wait_for_shot(
+            [&](const gltest::tga_image &shot) {
+                return gltest::near(shot.at(px, py), DOOR_PANEL, 16) && band_text(shot) == 0;
+            },
+            30);
+        ASSERT_TRUE(closed) << "band text " << band_text(screen_->last_shot()) << "\n" << screen_->report();
 
         screen_->move(win(BARRACKS.cx()), win(BARRACKS.cy()));
         // Open: the panels have slid away from the lit opening.
