@@ -191,14 +191,17 @@ protected:
         opt.home = home();
         game_ = std::make_unique<screentest::Driver>(opt);
     }
-    // A press held over a frame of the program, then the release; the
-    // pointer then leaves for a corner where it covers nothing checked.
+    // A press held over a frame of the program, then the release, seen in a
+    // frame before the pointer leaves for a corner where it covers nothing
+    // checked (a release seen away from the gadget is no click). A popup the
+    // press opens takes the screenshot key: then the short wait just ends.
     void press(int x, int y)
     {
         game_->move(x, y);
         game_->mouse_down();
         game_->screenshot(5);
         game_->mouse_up();
+        game_->screenshot(1);
         game_->move(1010, 300);
     }
     // Waits for the uncovered main hall. A popup (the new pilot's tip) takes

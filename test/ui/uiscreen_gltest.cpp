@@ -323,7 +323,10 @@ void check_value_gadgets(int res)
     EXPECT_TRUE(screen.wait_for_output("level 0", 20)) << screen.report();
     screen.move_base(p.dots_x + 8 * p.dot_w + 2, p.dots_y + p.dots_h + 40);
     EXPECT_TRUE(screen.wait_for_output("level 8", 20)) << screen.report();
+    // The release in a frame before the move away: seen together, the drag
+    // would follow the pointer to the rest place and end at level 0.
     screen.mouse_up();
+    screen.screenshot();
     screen.move_base(rest_x, rest_y);
     EXPECT_TRUE(screen.wait_for_shot([&](const gltest::tga_image &) { return lit_dots() == 9; }, 20))
         << "lit dots: " << lit_dots();
