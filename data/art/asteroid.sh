@@ -19,8 +19,9 @@ pcx="-colorspace sRGB -colors 256 -type Palette"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Grey-brown stone with darker pits.
-"$convert" -size 64x64 plasma:#6a5a48-#3a3028 -blur 0x1 \
+# Grey-brown stone with darker pits (seeded, so that every build draws the
+# same rock).
+"$convert" -seed 23 -size 64x64 plasma:#6a5a48-#3a3028 -blur 0x1 \
     -fill '#2a2218' -draw "circle 14,18 14,22" -draw "circle 44,40 44,46" -draw "circle 30,52 30,55" \
     $pcx "$maps/rock.pcx"
 
