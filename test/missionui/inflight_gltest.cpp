@@ -179,11 +179,10 @@ TEST_F(RealWindowInFlight, TheSubspaceJumpEndsTheMissionIntoTheDebriefingAndAcce
     if (IsSkipped()) {
         return;
     }
-    // Some shots of the primary weapon (held Ctrl) for the record.
+    // Some shots of the primary weapon (held Ctrl) for the record. The
+    // screenshot key does nothing while Ctrl is held, so the hold is timed.
     screen_->key_down("Control_L");
-    for (int i = 0; i < 4; i++) {
-        screen_->screenshot();
-    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     screen_->key_up("Control_L");
     screen_->screenshot();
     screen_->key("alt+j");
