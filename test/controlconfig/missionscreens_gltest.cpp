@@ -155,6 +155,7 @@ TEST_F(RealWindowMissionScreens, HotkeyScreenByMouse)
     EXPECT_EQ(white_pixels(screen_->screenshot(), warden_now.y), 0);
     screen_->move(HK_NAME_X + 10, warden_now.y + 4);
     screen_->double_click();
+    screen_->screenshot();  // a frame sees the clicks before the pointer leaves
     screen_->move(1010, 760);
     ASSERT_TRUE(screen_->wait_for_shot(
         [&](const gltest::tga_image &shot) { return white_pixels(shot, warden_now.y) > 10; }, 10))
@@ -177,6 +178,7 @@ TEST_F(RealWindowMissionScreens, HotkeyScreenByMouse)
         << screen_->report();
     screen_->move(HK_NAME_X + 10, again.y + 4);
     screen_->double_click();
+    screen_->screenshot();  // a frame sees the clicks before the pointer leaves
     screen_->move(1010, 760);
     ASSERT_TRUE(screen_->wait_for_shot(
         [&](const gltest::tga_image &shot) { return white_pixels(shot, again.y) == 0; }, 10))
