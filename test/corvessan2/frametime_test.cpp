@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -417,6 +419,11 @@ TEST(FrameCapWait, TheRealWaitTakesTheCapWithoutHoldingTheProcessor)
     Cmdline_no_fps_capping = 0;
     game_mode = 0;
     game_reset_time_compression();
+    // A base of 0 means "no frame yet" (a first frame of 1/30 s), and the
+    // clock reads 0 in its first millisecond: wait that out.
+    while (timer_fixed_seconds() == 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     // The start is read before the frame's base: a process held off between
     // the two reads would otherwise see a shorter wait than the cap.
     const int start = timer_milliseconds();
