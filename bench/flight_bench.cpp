@@ -38,6 +38,8 @@
 #include "ship/ship.h"
 #include "support/sdl_input.h"
 
+#include "bench_bundled.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -83,45 +85,16 @@ int ships_present()
 
 // The game brought up in a window, a pilot made and the mission loaded,
 // once per process. error is empty when all is ready.
-struct FlightGame {
-    std::string error;
-    std::string home;
+struct FlightGame : benchutil::BundledHome {
     double init_s = 0.0;
     double load_s = 0.0;
     bool in_flight = false;
 
     FlightGame()
     {
-        namespace fs = std::filesystem;
-        const char *display = getenv("DISPLAY");
-        if (!display || !display[0]) {
-            error = "no X display: run under xvfb-run (see the head of bench/flight_bench.cpp)";
+        if (!open("flight_bench.cpp", "Flight", std::string("missions/") + FLIGHT_MISSION, "cv2flightbench", false)) {
             return;
         }
-        if (gr_inited) {
-            error = "the renderer is already open: run the flight benchmarks on their own (--benchmark_filter=Flight)";
-            return;
-        }
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (n <= 0) {
-            error = "cannot find the benchmark's own folder";
-            return;
-        }
-        exe[n] = '\0';
-        const fs::path build = fs::path(exe).parent_path().parent_path();
-        if (!fs::exists(build / "data" / "missions" / FLIGHT_MISSION)) {
-            error = "no bundled data set in " + (build / "data").string() + ": build the game_data target";
-            return;
-        }
-        std::string templ = "/tmp/cv2flightbench.XXXXXX";
-        if (!mkdtemp(templ.data())) {
-            error = "cannot make a temporary HOME";
-            return;
-        }
-        home = templ;
-        const std::string user = home + "/Library/MRV Zorevoze";
-        fs::create_directories(user);
         // The game takes its window size from the settings file.
         FILE *ini = fopen((user + "/cv2_core.ini").c_str(), "w");
         if (!ini) {
@@ -178,14 +151,6 @@ struct FlightGame {
         }
         in_flight = gameseq_get_state() == GS_STATE_GAME_PLAY && player_obj;
         return in_flight;
-    }
-
-    ~FlightGame()
-    {
-        if (!home.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(home, ec);
-        }
     }
 };
 

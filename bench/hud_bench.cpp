@@ -2,7 +2,9 @@
 // on the real OpenGL renderer (run under a virtual display), beside an empty
 // clear-and-flip loop at the same resolution measured in the same run. The
 // difference per frame is the HUD's cost. Without a display both report an
-// error and measure nothing.
+// error and measure nothing. Run them on their own:
+//   xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp -noreset"
+//       build/bench/engine_bench --benchmark_filter='Hud|^BM_ClearAndFlip'
 
 #include "hud/hud.h"
 
@@ -17,22 +19,32 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "playerman/player.h"
+#include "bench_bundled.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
+// The bundled data and the temporary HOME, kept to the process's end, which
+// removes the HOME.
+benchutil::BundledHome &hud_files()
+{
+    static benchutil::BundledHome files;
+    return files;
+}
+
+// Why the window did not open, for the skip message.
+const char *hud_skip_reason()
+{
+    return hud_files().error.empty() ? "the window did not open" : hud_files().error.c_str();
+}
 
 // The renderer in a 1024 x 768 window over the build's bundled data, with
-// HOME in a temporary folder; null-safe to call again.
+// HOME in a temporary folder; safe to call again.
 bool hud_bench_window()
 {
     static int state = 0;  // 0 not tried, 1 open, -1 failed
@@ -40,33 +52,15 @@ bool hud_bench_window()
         return state > 0;
     }
     state = -1;
-    if (!std::getenv("DISPLAY")) {
-        return false;
-    }
-    char exe[PATH_MAX] = {};
-    if (readlink("/proc/self/exe", exe, sizeof(exe) - 1) <= 0) {
-        return false;
-    }
-    // The benchmark program lives in <build>/bench; the data in <build>/data.
-    const fs::path root = fs::path(exe).parent_path().parent_path();
-    char home[] = "/tmp/cv2hudbench.XXXXXX";
-    if (!mkdtemp(home)) {
-        return false;
-    }
-    setenv("HOME", home, 1);
-    if (cfile_init((root / "cv2.exe").c_str()) != 0) {
+    if (!hud_files().open_files("hud_bench.cpp", "Hud|^BM_ClearAndFlip", "fonts/font01.bf", "cv2hudbench", false)) {
         return false;
     }
     Cmdline_window = 1;
     Cmdline_nograb = 1;
-    gr_screen = screen_info();
-    gr_init_screen(GR_1024, GR_OPENGL, 1024, 768);
-    gr_screen.bits_per_pixel = 32;
-    gr_screen.bytes_per_pixel = 4;
-    gr_screen.rendering_to_texture = -1;
+    // Through gr_init, as the game opens it, so that a later benchmark's
+    // gr_init in the same process closes this window first.
+    gr_init(GR_1024, GR_OPENGL, 32, 1024, 768);
     gr_init_color(&gr_screen.current_color, 0, 0, 0);
-    gr_opengl_init();
-    bm_init();
     font_init();
     gr_set_font(0);
     timestamp_reset();
@@ -98,7 +92,7 @@ void clear_screen()
 void BM_ClearAndFlip(benchmark::State &state)
 {
     if (!hud_bench_window()) {
-        state.SkipWithError("no display");
+        state.SkipWithError(hud_skip_reason());
         return;
     }
     for (auto _ : state) {
@@ -112,7 +106,7 @@ BENCHMARK(BM_ClearAndFlip)->Unit(benchmark::kMillisecond);
 void BM_HudUpdateAndDraw(benchmark::State &state)
 {
     if (!hud_bench_window()) {
-        state.SkipWithError("no display");
+        state.SkipWithError(hud_skip_reason());
         return;
     }
     for (auto _ : state) {

@@ -19,6 +19,8 @@
 #include "particle/particle.h"
 #include "render/3d.h"
 
+#include "bench_bundled.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -35,47 +37,13 @@ const int PARTICLE_COUNT = 4000;
 
 // The window, the file layer on the bundled data and the particle
 // animations, made once per process. error is empty when all is ready.
-struct ParticleWindow {
-    std::string error;
-    std::string home;
+struct ParticleWindow : benchutil::BundledHome {
     int fire = -1;
     int fire_frames = 0;
 
     ParticleWindow()
     {
-        namespace fs = std::filesystem;
-        const char *display = getenv("DISPLAY");
-        if (!display || !display[0]) {
-            error = "no X display: run under xvfb-run (see the head of bench/particle_bench.cpp)";
-            return;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-            error = std::string("SDL video did not start: ") + SDL_GetError();
-            return;
-        }
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (n <= 0) {
-            error = "cannot find the benchmark's own folder";
-            return;
-        }
-        exe[n] = '\0';
-        const fs::path build = fs::path(exe).parent_path().parent_path();
-        if (!fs::exists(build / "data" / "effects" / "particleexp01.ani")) {
-            error = "no bundled particle art in " + (build / "data").string() + ": build the game_data target";
-            return;
-        }
-        std::string templ = "/tmp/cv2partbench.XXXXXX";
-        if (!mkdtemp(templ.data())) {
-            error = "cannot make a temporary HOME";
-            return;
-        }
-        home = templ;
-        fs::create_directories(home + "/Library/MRV Zorevoze");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("CV2_DATA_ROOT");
-        if (cfile_init((build / "cv2.exe").c_str()) != 0) {
-            error = "the file layer did not start";
+        if (!open_files("particle_bench.cpp", "Particle", "effects/particleexp01.ani", "cv2partbench", true)) {
             return;
         }
         Cmdline_window = 1;
@@ -88,14 +56,6 @@ struct ParticleWindow {
             error = "the particle animations did not load";
         }
         Detail.particle_amount = 4;
-    }
-
-    ~ParticleWindow()
-    {
-        if (!home.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(home, ec);
-        }
     }
 };
 

@@ -31,6 +31,8 @@
 #include "species_defs/species_defs.h"
 #include "weapon/weapon.h"
 
+#include "bench_bundled.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -48,53 +50,12 @@ const int SHIP_COUNT = 50;
 
 // The window, the file layer on the bundled data, the tables and 50 ships,
 // made once per process. error is empty when all is ready.
-struct ShipsWindow {
-    std::string error;
-    std::string home;
+struct ShipsWindow : benchutil::BundledHome {
     std::vector<int> objnums;
 
     ShipsWindow()
     {
-        namespace fs = std::filesystem;
-        const char *display = getenv("DISPLAY");
-        if (!display || !display[0]) {
-            error = "no X display: run under xvfb-run (see the head of bench/shiprender_bench.cpp)";
-            return;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-            error = std::string("SDL video did not start: ") + SDL_GetError();
-            return;
-        }
-        char driver[32] = "";
-        SDL_VideoDriverName(driver, sizeof(driver));
-        if (std::string(driver) != "x11") {
-            error = std::string("SDL video driver is '") + driver + "', not x11: unset SDL_VIDEODRIVER";
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return;
-        }
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (n <= 0) {
-            error = "cannot find the benchmark's own folder";
-            return;
-        }
-        exe[n] = '\0';
-        const fs::path build = fs::path(exe).parent_path().parent_path();
-        if (!fs::exists(build / "data" / "tables" / "ships.tbl")) {
-            error = "no bundled data set in " + (build / "data").string() + ": build the game_data target";
-            return;
-        }
-        std::string templ = "/tmp/cv2shipbench.XXXXXX";
-        if (!mkdtemp(templ.data())) {
-            error = "cannot make a temporary HOME";
-            return;
-        }
-        home = templ;
-        fs::create_directories(home + "/Library/MRV Zorevoze");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("CV2_DATA_ROOT");
-        if (cfile_init((build / "cv2.exe").c_str()) != 0) {
-            error = "the file layer did not start";
+        if (!open_files("shiprender_bench.cpp", "Ships", "tables/ships.tbl", "cv2shipbench", true)) {
             return;
         }
 
@@ -147,14 +108,6 @@ struct ShipsWindow {
         vec3d dir = {-0.3f, 0.7f, -0.6f};
         vec3d_normalize(&dir);
         light_add_directional(&dir, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, true);
-    }
-
-    ~ShipsWindow()
-    {
-        if (!home.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(home, ec);
-        }
     }
 };
 

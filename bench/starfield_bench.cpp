@@ -22,6 +22,8 @@
 #include "render/3d.h"
 #include "starfield/starfield.h"
 
+#include "bench_bundled.h"
+
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -37,55 +39,11 @@ const int SCREEN_H = 768;
 
 // The window, the file layer on the bundled data and the sky, made once per
 // process and kept until it exits. error is empty when all is ready.
-struct SkyWindow {
-    std::string error;
-    std::string home;
+struct SkyWindow : benchutil::BundledHome {
 
     SkyWindow()
     {
-        namespace fs = std::filesystem;
-        const char *display = getenv("DISPLAY");
-        if (!display || !display[0]) {
-            error = "no X display: run under xvfb-run (see the head of bench/starfield_bench.cpp)";
-            return;
-        }
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) < 0) {
-            error = std::string("SDL video did not start: ") + SDL_GetError();
-            return;
-        }
-        char driver[32] = "";
-        SDL_VideoDriverName(driver, sizeof(driver));
-        if (std::string(driver) != "x11") {
-            error = std::string("SDL video driver is '") + driver + "', not x11: unset SDL_VIDEODRIVER";
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-            return;
-        }
-
-        // <build>/bench/engine_bench: the data set is <build>/data.
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
-        if (n <= 0) {
-            error = "cannot find the benchmark's own folder";
-            return;
-        }
-        exe[n] = '\0';
-        const fs::path build = fs::path(exe).parent_path().parent_path();
-        if (!fs::exists(build / "data" / "tables" / "stars.tbl")) {
-            error = "no bundled data set in " + (build / "data").string() + ": build the game_data target";
-            return;
-        }
-
-        std::string templ = "/tmp/cv2skybench.XXXXXX";
-        if (!mkdtemp(templ.data())) {
-            error = "cannot make a temporary HOME";
-            return;
-        }
-        home = templ;
-        fs::create_directories(home + "/Library/MRV Zorevoze");
-        setenv("HOME", home.c_str(), 1);
-        unsetenv("CV2_DATA_ROOT");
-        if (cfile_init((build / "cv2.exe").c_str()) != 0) {
-            error = "the file layer did not start";
+        if (!open_files("starfield_bench.cpp", "Sky", "tables/stars.tbl", "cv2skybench", true)) {
             return;
         }
 
@@ -102,14 +60,6 @@ struct SkyWindow {
         Num_stars = MAX_STARS;
         Detail.star_count = 4;
         Detail_toggles = ~0;
-    }
-
-    ~SkyWindow()
-    {
-        if (!home.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(home, ec);
-        }
     }
 };
 
