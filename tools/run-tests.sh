@@ -75,15 +75,17 @@ build_and_test() {
 }
 
 # run_suite <build folder> headless|gl: runs one label's tests. A test that
-# fails is run once more, so that a machine too loaded for a real window's
-# timing does not fail the whole run; every failure, also one that passed on
-# its second run, is listed in the summary at the end.
+# fails is run up to twice more, so that a machine too loaded for a real
+# window's timing, or the leak checker's own tracer crashing at a program's
+# exit (now and then, in the sanitizer build's window programs), does not fail
+# the whole run; every failure, also one that passed on a later run, is
+# listed in the summary at the end.
 run_suite() {
     name="$(basename "$1") $2"
     echo "== $name tests"
     log="$1/ctest-$2.log"
     if (cd "$1" && ctest -L "$2" -j "$jobs" --output-on-failure --timeout 300 \
-            --repeat until-pass:2) >"$log" 2>&1; then
+            --repeat until-pass:3) >"$log" 2>&1; then
         result=passed
     else
         result=FAILED
