@@ -57,8 +57,8 @@ bool hud_bench_window()
     }
     Cmdline_window = 1;
     Cmdline_nograb = 1;
-    // Through gr_init, as the game opens it, so that a later benchmark's
-    // gr_init in the same process closes this window first.
+    // Through gr_init, as the game opens it: gr_inited then tells the other
+    // window benchmarks in this process that the renderer is taken.
     gr_init(GR_1024, GR_OPENGL, 32, 1024, 768);
     gr_init_color(&gr_screen.current_color, 0, 0, 0);
     font_init();
