@@ -7,13 +7,16 @@
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -74,6 +77,13 @@ protected:
         screen_->mouse_up();
         screen_->screenshot();
         screen_->move(1010, 760);
+    }
+    // The toolkit takes any second press within its double-click time for
+    // a double click, wherever it lands: a click that must count alone waits
+    // that time out after the one before.
+    static void wait_out_double_click()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(UI_MOUSE_DBL_CLICK_MS + 100));
     }
     bool wait_for_count(const std::string &text, int count)
     {
@@ -150,9 +160,15 @@ TEST_F(RealWindowMissionScreens, HotkeyScreenByMouse)
     EXPECT_GT(warden_now.index, warden.index);
 
     // A double click puts the ship into the current set (F5): its line
-    // turns white with the set's key.
+    // turns white with the set's key. The single click before it must not
+    // be one.
+    wait_out_double_click();
     click(HK_NAME_X + 10, warden_now.y + 4);
+    // A picture is of the last frame finished before the key: the second
+    // one shows a frame drawn after the pointer left the line.
+    screen_->screenshot();
     EXPECT_EQ(white_pixels(screen_->screenshot(), warden_now.y), 0);
+    wait_out_double_click();
     screen_->move(HK_NAME_X + 10, warden_now.y + 4);
     screen_->double_click();
     screen_->screenshot();  // a frame sees the clicks before the pointer leaves

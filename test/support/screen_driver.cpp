@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 // How long a screenshot may take before the key is pressed again.
 const int SCREENSHOT_REPRESS_MS = 500;
+// How long a screenshot waits for the pictures of earlier presses still
+// unanswered before it presses the key itself.
+const int SCREENSHOT_DRAIN_MS = 1500;
 
 void pause_ms(int ms)
 {
@@ -103,6 +106,12 @@ Driver::Driver(const Options &options)
     home_dir_ = options.home.empty() ? home_.file("home") : options.home;
     const std::string &home = home_dir_;
     fs::create_directories(fs::path(home) / USER_FOLDER);
+    // The program numbers its pictures from 0 again (the settings file is
+    // written anew below): pictures of an earlier run would pass for new.
+    {
+        std::error_code ec;
+        fs::remove_all(fs::path(home) / USER_FOLDER / "screenshots", ec);
+    }
     testutil::write_file(home + "/" + USER_FOLDER + "/cv2_core.ini",
                          "[Default]\nVideocardCv2core=OGL -(" + std::to_string(width_) + "x" +
                              std::to_string(height_) + ")x16 bit\n\n");
@@ -205,10 +214,11 @@ std::string Driver::user_folder() const
 }
 
 // The finished screenshots of the game in the folder ("screenNNNN.tga" at
-// full size), highest number last; a file still being written is left out.
-static std::vector<fs::path> finished_game_shots(const std::string &folder, uintmax_t full_size)
+// full size) with their numbers, lowest first; a file still being written is
+// left out.
+static std::vector<std::pair<int, fs::path>> finished_game_shots(const std::string &folder, uintmax_t full_size)
 {
-    std::vector<fs::path> shots;
+    std::vector<std::pair<int, fs::path>> shots;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -218,7 +228,7 @@ static std::vector<fs::path> finished_game_shots(const std::string &folder, uint
         }
         std::error_code size_ec;
         if (fs::file_size(it->path(), size_ec) == full_size && !size_ec) {
-            shots.push_back(it->path());
+            shots.emplace_back(std::stoi(name.substr(6, 4)), it->path());
         }
     }
     std::sort(shots.begin(), shots.end());
@@ -228,33 +238,64 @@ static std::vector<fs::path> finished_game_shots(const std::string &folder, uint
 gltest::tga_image Driver::screenshot(int timeout_s)
 {
     // A press can be lost (the program flushes its keys when a screen
-    // starts, a busy frame may drop it) or come late. The key is pressed
-    // again while no picture comes, and pictures of earlier presses that
-    // came after their wait ended are stale: they go first.
+    // starts, a popup takes every key, a busy frame may drop it) or come
+    // late, so the key is pressed again while no picture comes. A late
+    // picture of an earlier call's press shows a frame from before the input
+    // sent since, so it must not answer this call: the program numbers its
+    // pictures in the order it handles the presses, so pictures of presses
+    // still unanswered are waited out first (for a while: such a press may
+    // have been lost) and then only a higher number answers.
     const std::string folder = user_folder() + "/screenshots";
     const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
     std::error_code ec;
-    for (const fs::path &stale : finished_game_shots(folder, full)) {
-        fs::remove(stale, ec);
+    // Takes the finished pictures off the folder; the number of those above
+    // the highest seen before, and the newest of them.
+    auto collect = [&](gltest::tga_image *newest) {
+        int count = 0;
+        for (const auto &shot : finished_game_shots(folder, full)) {
+            if (shot.first > last_shot_number_) {
+                count++;
+                last_shot_number_ = shot.first;
+                if (newest) {
+                    *newest = gltest::read_tga(shot.second.string());
+                }
+            }
+            fs::remove(shot.second, ec);
+        }
+        return count;
+    };
+    const auto drain_end = Clock::now() + std::chrono::milliseconds(SCREENSHOT_DRAIN_MS);
+    while (presses_unanswered_ > 0 && Clock::now() < drain_end && running()) {
+        presses_unanswered_ -= std::min(presses_unanswered_, collect(nullptr));
+        if (presses_unanswered_ > 0) {
+            pause_ms(20);
+        }
     }
+    presses_unanswered_ = 0;
+    collect(nullptr);
+
     const auto end = Clock::now() + std::chrono::seconds(timeout_s);
     auto next_press = Clock::now();
+    int presses = 0;
     while (Clock::now() < end && running()) {
         if (Clock::now() >= next_press) {
             key("Print");
+            presses++;
             next_press = Clock::now() + std::chrono::milliseconds(SCREENSHOT_REPRESS_MS);
         }
-        const std::vector<fs::path> shots = finished_game_shots(folder, full);
-        if (!shots.empty()) {
+        gltest::tga_image newest;
+        const int came = collect(&newest);
+        if (came > 0) {
             shots_taken_++;
-            last_shot_ = gltest::read_tga(shots.back().string());
-            for (const fs::path &shot : shots) {
-                fs::remove(shot, ec);
-            }
+            last_shot_ = newest;
+            // Presses after the one pictured may still bring a picture.
+            presses_unanswered_ = std::max(0, presses - came);
             return last_shot_;
         }
         pause_ms(20);
     }
+    // The presses of a call that got no picture were taken by a popup or a
+    // screen's flush (or the program is stuck): they are not waited for.
     return gltest::tga_image();
 }
 

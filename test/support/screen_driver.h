@@ -179,6 +179,11 @@ private:
     int width_ = 0, height_ = 0;
     int shots_taken_ = 0;
     gltest::tga_image last_shot_;
+    // The highest picture number seen, and how many presses of the last
+    // answered screenshot may still bring a picture (an upper bound: a lost
+    // press counts).
+    int last_shot_number_ = -1;
+    int presses_unanswered_ = 0;
 };
 
 }  // namespace screentest
