@@ -16,6 +16,7 @@
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
 #include "parse/sexp_support.h"
+#include "support/network_sends.h"
 #include "support/warning_sink.h"
 
 #include <cmath>
@@ -242,6 +243,14 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableOfBothKinds)
 
 TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
 {
+    testutil::NetworkSends sends;
+    variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
+    variable(3, "Own", SEXP_VARIABLE_STRING, "a");
+    // Alone, a network variable changes and nothing is sent.
+    run("( modify-variable @Shared[0] 4 )", true);
+    EXPECT_STREQ(Sexp_variables[2].text, "4");
+    EXPECT_TRUE(sends.calls().empty());
+
     variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
     game_mode |= GM_MULTIPLAYER;
     net_players[0].flags = NPF_CONNECTED;
@@ -250,11 +259,19 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
     run("( modify-variable @Shared[0] 9 )", true);
     EXPECT_STREQ(Sexp_variables[2].text, "1");
     EXPECT_FALSE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+    EXPECT_TRUE(sends.calls().empty());  // a client neither changes nor sends
 
+    // The server sends the network variable's new text, and only that one.
     net_players[0].flags |= NPF_SERVER;
     run("( modify-variable @Shared[0] 9 )", true);
     EXPECT_STREQ(Sexp_variables[2].text, "9");
     EXPECT_TRUE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+    run("( modify-variable \"@Own[a]\" \"b\" )", true);
+    EXPECT_STREQ(Sexp_variables[3].text, "b");
+    ASSERT_EQ(sends.calls().size(), 1u);
+    EXPECT_EQ(sends.calls()[0].op, "mission_variable_set");
+    EXPECT_EQ(sends.calls()[0].index, 2);
+    EXPECT_EQ(sends.calls()[0].value, "9");
     local_net_player = saved_local;
 }
 
