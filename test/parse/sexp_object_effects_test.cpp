@@ -18,9 +18,12 @@
 #include "parse/sexp_support.h"
 #include "support/network_sends.h"
 #include "support/warning_sink.h"
+#include "sound/sound_fixture.h"
+#include "render/3d.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 extern int Background_model;
@@ -417,18 +420,89 @@ TEST_F(SexpObjectEffectsTest, GaugeColourOfALayoutGauge)
     Hud_gauge_def_count = saved_defs;
 }
 
-TEST_F(SexpObjectEffectsTest, TableSoundsOutsideTheTablePlayNothing)
-{
-    // Indices a mission may carry: none may reach outside the sound table.
-    for (const char *index : {"-1", "99999", "2147483647"}) {
-        const std::string formula = std::string("( play-sound-from-table 0 0 10 ") + index + " )";
-        SCOPED_TRACE(formula);
-        run(formula.c_str(), true);
+// Table sounds through the sound layer on OpenAL's null output: the second
+// and the last game sound get files of their own, so that a channel names
+// the sound it plays.
+class SexpTableSoundsTest : public SexpObjectEffectsTest {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        Cmdline_nosound = 0;
+        gamesnd_init_tables();
+        std::filesystem::create_directories(world.tree().file("data/sounds"));
+        for (int n : {1, Num_game_sounds - 1}) {
+            const std::string name = "table" + std::to_string(n) + ".wav";
+            SAFE_STRCPY(Snds[n].filename, name.c_str());
+            Snds[n].default_volume = 0.8f;
+            Snds[n].min = 10;
+            Snds[n].max = 1000;
+            Snds[n].id = -1;
+            Snds[n].id_sig = -1;
+            sndtest::sox_tone(world.tree().file("data/sounds/" + name), 11025, 1, 16, 1.5);
+        }
+        SexpObjectEffectsTest::SetUp();
+        saved_eye = r3d_eye_position;
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
     }
-    const std::string past_end = "( play-sound-from-table 0 0 10 " + std::to_string(Num_game_sounds) + " )";
-    run(past_end.c_str(), true);
-    if (Num_game_sounds > 0) {
-        run("( play-sound-from-table 0 0 10 0 )", true);
+    void TearDown() override
+    {
+        r3d_eye_position = saved_eye;
+        snd_close();
+        Loaded_sounds.clear();
+        gamesnd_init_tables();
+        SexpObjectEffectsTest::TearDown();
+    }
+    // Channels playing game sound n; every playing channel for n = -1.
+    static int playing(int n)
+    {
+        int count = 0;
+        for (int i = 0; i < Ds_channel_count; i++) {
+            if (!ds_is_channel_playing(i)) {
+                continue;
+            }
+            if (n < 0 || (Snds[n].id_sig >= 0 && Ds_channels[i].snd_id == Snds[n].id_sig)) {
+                count++;
+            }
+        }
+        return count;
+    }
+
+    vec3d saved_eye = {};
+};
+
+TEST_F(SexpTableSoundsTest, OneSoundAtThePointOrNoneOutsideTheTable)
+{
+    ASSERT_GT(Num_game_sounds, 2);
+    const int last = Num_game_sounds - 1;
+    const struct {
+        std::string formula;
+        vec3d eye;
+        int sound;  // the game sound heard once, -1 none
+    } rows[] = {
+        {"( play-sound-from-table 0 0 10 1 )", {0.0f, 0.0f, 0.0f}, 1},
+        {"( play-sound-from-table 0 0 10 " + std::to_string(last) + " )", {0.0f, 0.0f, 0.0f}, last},
+        // The point is heard from the view: 10 away from an eye far out.
+        {"( play-sound-from-table 0 0 5010 1 )", {0.0f, 0.0f, 5000.0f}, 1},
+        {"( play-sound-from-table 0 0 5010 1 )", {0.0f, 0.0f, 0.0f}, -1},
+        // Indices a mission may carry that lie outside the table.
+        {"( play-sound-from-table 0 0 10 -1 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 99999 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 " + std::to_string(Num_game_sounds) + " )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 2147483647 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 -2147483648 )", {0.0f, 0.0f, 0.0f}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.formula);
+        snd_stop_all();
+        r3d_eye_position = row.eye;
+        run(row.formula.c_str(), true);
+        if (row.sound >= 0) {
+            EXPECT_EQ(playing(row.sound), 1);
+        }
+        EXPECT_EQ(playing(-1), row.sound >= 0 ? 1 : 0);
     }
 }
 
