@@ -14,6 +14,7 @@
 #include "parse/parse_test_util.h"
 #include "starfield/starfield.h"
 #include "stats/medals.h"
+#include "stats/scoring.h"
 #include "supernova/supernova.h"
 #include "mission/missionmessage.h"
 
@@ -393,6 +394,18 @@ TEST_F(SexpRedAlert, StartsTheCountdownOnlyWhileThePlayerLives)
     player_obj = nullptr;
     run("( red-alert )");
     EXPECT_EQ(red_alert_check_status(), 0);
+}
+
+TEST_F(SexpCampaignActions, DeathMessageNamesThePlayersRank)
+{
+    const int saved_rank = Player->stats.rank;
+    const rank_info saved = Ranks[2];
+    std::strcpy(Ranks[2].name, "Lieutenant");
+    Player->stats.rank = 2;
+    EXPECT_EQ(sexp_eval(read("( set-death-message \"$rank $callsign fell\" )")), 1);
+    EXPECT_STREQ(Player->death_message, "Lieutenant Alpha fell");
+    Ranks[2] = saved;
+    Player->stats.rank = saved_rank;
 }
 
 TEST_F(SexpCampaignActions, OnlyTheHostTakesTheOtherPlayersAlongAtTheEnd)
