@@ -192,6 +192,16 @@ TEST_F(SexpObjectEffectsTest, FacingAtOnceForShipsWingsAndObjects)
     vec3d_normalize(&to_point);
     expect_vec(obj_named("Alpha 2").orient.fvec, to_point.x, to_point.y, to_point.z);
 
+    // Every ship of a team likewise (Alpha 1 at the origin, Alpha 2 at z 100);
+    // the other team's ship keeps its facing.
+    const matrix enemy_before = obj_named("Enemy 1").orient;
+    run("( set-object-facing \"<any Friendly>\" -100 0 100 )");
+    to_point = {-100.0f, 0.0f, 100.0f};
+    vec3d_normalize(&to_point);
+    expect_vec(obj_named("Alpha 1").orient.fvec, to_point.x, to_point.y, to_point.z);
+    expect_vec(obj_named("Alpha 2").orient.fvec, -1, 0, 0);
+    EXPECT_EQ(std::memcmp(&enemy_before, &obj_named("Enemy 1").orient, sizeof(enemy_before)), 0);
+
     // Toward another object's position.
     obj_named("Enemy 1").pos = {0.0f, -300.0f, 0.0f};
     run("( set-object-facing-object \"Alpha 1\" \"Enemy 1\" )");
