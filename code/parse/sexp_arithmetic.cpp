@@ -323,7 +323,11 @@ static int sexp_op_rand(int node, int, int op_value)
     } else if (seed > 0) {
         srand((unsigned)seed);
         int n = rand();
-        sexp_keep_number(seed_node, n % 2147483647 + 1);
+        // Only an atom seed is replaced: a formula giving the seed is
+        // evaluated afresh on every pass.
+        if (Sexp_nodes[seed_node].first < 0) {
+            sexp_keep_number(seed_node, n % 2147483647 + 1);
+        }
     }
     return result;
 }

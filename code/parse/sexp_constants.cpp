@@ -179,6 +179,10 @@ static const sexp_help_text Sexp_constants_help[] = {
      "Mission time (Status operator)\r\n\tWhole seconds since the mission started.\r\n\r\n"
      "Returns a number.  Takes no arguments."},
     {OP_DO_NOTHING, "Do-nothing (Action operator)\r\n\tDoes nothing.\r\n\r\nTakes no arguments."},
+    {OP_REMOVE_GOAL,
+     "Remove goal (Action operator)\r\n\tKept so that older missions still read; it has no effect and the "
+     "order stays.\r\n\r\nTakes 2 arguments...\r\n\t1:\tName of the ship or wing.\r\n\t2:\tThe order (an AI "
+     "goal operator)."},
 };
 
 void sexp_family_constants_register()

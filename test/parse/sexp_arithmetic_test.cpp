@@ -139,6 +139,13 @@ TEST_F(SexpArithmeticTest, RandMultipleReseeds)
     EXPECT_EQ(sexp_eval(v), ra);
     EXPECT_STREQ(Sexp_nodes[arg(v, 2)].text, "4");
     EXPECT_STREQ(Sexp_variables[4].text, "7");
+
+    // A formula seed is evaluated again on every pass: each starts from 7.
+    int f = read("( rand-multiple 1 1000000 ( + 6 1 ) )");
+    for (int pass = 0; pass < 3; pass++) {
+        EXPECT_EQ(sexp_eval(f), ra) << pass;
+        EXPECT_NE(Sexp_nodes[arg(f, 2)].value, SEXP_NUMBER_FIXED) << pass;
+    }
 }
 
 TEST_F(SexpArithmeticTest, AndInSequenceLatchesAndBreaksForGood)

@@ -6,12 +6,16 @@
 
 #include "../bmpman/bm_test_util.h"
 #include "starfield/starfield.h"
+#include "network/multi.h"
 #include "parse/sexp_support.h"
+#include "support/network_sends.h"
 #include "support/warning_sink.h"
 
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +29,9 @@ protected:
     {
         world.table("stars.tbl", "$Bitmap: Planet01\n$Bitmap: Planet02\n#end\n"
                                  "$Sun: SunA\n$Sunglow: GlowA\n$SunRGBI: 1 1 1 1\n#end\n#end\n#end\n");
+        // A bitmap and a sun whose images are nowhere: adding them fails.
+        world.table("unpainted-str.tbm", "$Bitmap: Unpainted\n#end\n"
+                                         "$Sun: Dark\n$Sunglow: GlowA\n$SunRGBI: 1 1 1 1\n#end\n#end\n#end\n");
         for (const char *n : {"Planet01", "Planet02", "SunA", "GlowA"}) {
             world.tree().write(std::string("data/maps/") + n + ".tga", bmtest::header_text(16, 16, 16));
         }
@@ -32,6 +39,9 @@ protected:
         std::memcpy(saved_variables, Sexp_variables, sizeof(saved_variables));
         if (starfield_find_bitmap("Planet01") < 0) {
             starfield_parse_table("stars.tbl");
+        }
+        if (starfield_find_bitmap("Unpainted") < 0) {
+            starfield_parse_table("unpainted-str.tbm");
         }
         starfield_clear_placed();
         variable(6, "Slot", SEXP_VARIABLE_NUMBER, "-1");
@@ -157,6 +167,74 @@ TEST_F(SexpBackgroundsTest, SlotsOutsideTheTableAreRefused)
         EXPECT_TRUE(warnings.contains("not in use")) << warnings.joined();
         EXPECT_TRUE(Placed_suns.empty());
     }
+}
+
+TEST_F(SexpBackgroundsTest, AFailedAddWarnsAndLeavesTheVariableSet)
+{
+    const struct {
+        const char *formula;
+        const char *warning;
+    } cases[] = {
+        {"( add-background-bitmap \"Unpainted\" 0 0 0 100 100 1 1 @Slot[0] )",
+         "Unable to add starfield bitmap: 'Unpainted'!"},
+        {"( add-sun-bitmap \"Dark\" 0 0 0 100 @Slot[0] )", "Unable to add sun: 'Dark'!"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.formula);
+        starfield_clear_placed();
+        variable(6, "Slot", SEXP_VARIABLE_NUMBER, "-1");
+        testutil::WarningRecorder warnings;
+        run(c.formula, true);
+        EXPECT_TRUE(warnings.contains(c.warning)) << warnings.joined();
+        EXPECT_TRUE(Placed_bitmaps.empty());
+        EXPECT_TRUE(Placed_suns.empty());
+        // The index the instance would have had.
+        EXPECT_STREQ(Sexp_variables[6].text, "0");
+        EXPECT_TRUE(Sexp_variables[6].type & SEXP_VARIABLE_MODIFIED);
+    }
+}
+
+TEST_F(SexpBackgroundsTest, TheServerSendsANetworkIndexVariable)
+{
+    variable(8, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "-1");
+    net_player *saved_local = local_net_player;
+    const struct {
+        const char *what;
+        bool multiplayer;
+        int flags;
+        const char *formula;
+        std::vector<std::pair<int, std::string>> sent;
+    } cases[] = {
+        {"alone", false, 0, "( add-background-bitmap \"Planet01\" 0 0 0 100 100 1 1 @Shared[0] )", {}},
+        {"client", true, NPF_CONNECTED, "( add-background-bitmap \"Planet01\" 0 0 0 100 100 1 1 @Shared[0] )", {}},
+        {"server", true, NPF_CONNECTED | NPF_SERVER,
+         "( add-background-bitmap \"Planet01\" 0 0 0 100 100 1 1 @Shared[0] )", {{8, "0"}}},
+        {"server, sun", true, NPF_CONNECTED | NPF_SERVER, "( add-sun-bitmap \"SunA\" 0 0 0 100 @Shared[0] )",
+         {{8, "0"}}},
+        // A plain variable stays on the server.
+        {"server, own variable", true, NPF_CONNECTED | NPF_SERVER,
+         "( add-background-bitmap \"Planet01\" 0 0 0 100 100 1 1 @Slot[0] )", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        starfield_clear_placed();
+        if (c.multiplayer) {
+            game_mode |= GM_MULTIPLAYER;
+        } else {
+            game_mode &= ~GM_MULTIPLAYER;
+        }
+        net_players[0].flags = c.flags;
+        local_net_player = &net_players[0];
+        testutil::NetworkSends sends;
+        run(c.formula, true);
+        std::vector<std::pair<int, std::string>> sent;
+        for (const auto &call : sends.of("mission_variable_set")) {
+            sent.push_back({call.index, call.value});
+        }
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(sends.calls().size(), c.sent.size());
+    }
+    local_net_player = saved_local;
 }
 
 TEST_F(SexpBackgroundsTest, HelpRowsForEveryOperator)

@@ -24,6 +24,7 @@ class SexpCamera : public ActionWorldTest {
 protected:
     void SetUp() override
     {
+        world.tree().write("data/maps/face.tga", bmtest::header_text(16, 16, 16));
         ActionWorldTest::SetUp();
         fresh();
     }
@@ -189,6 +190,16 @@ TEST_F(SexpCamera, SubtitlesTakeTheirDefaultsAndColourRules)
             EXPECT_EQ(s.text_y, 20);
         }
     }
+    // The image by name; an empty name gives none.
+    fresh();
+    run("( show-subtitle 10 20 \"Hello\" 3000 \"face\" )");
+    EXPECT_STREQ(last_subtitle().image_filename, "face");
+    EXPECT_GE(last_subtitle().image_id, 0);
+    fresh();
+    run("( show-subtitle 10 20 \"Hello\" 3000 \"\" )");
+    EXPECT_STREQ(last_subtitle().image_filename, "");
+    EXPECT_LT(last_subtitle().image_id, 0);
+
     // Subtitles are appended in order.
     fresh();
     run("( show-subtitle 0 0 \"One\" 1000 )");

@@ -6,6 +6,7 @@
 #include "mission/campaign_fixture.h"
 #include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
+#include "support/network_sends.h"
 
 #include "io/timer.h"
 #include "missionui/redalert.h"
@@ -13,6 +14,7 @@
 #include "parse/parse_test_util.h"
 #include "starfield/starfield.h"
 #include "stats/medals.h"
+#include "stats/scoring.h"
 #include "supernova/supernova.h"
 #include "mission/missionmessage.h"
 
@@ -392,6 +394,43 @@ TEST_F(SexpRedAlert, StartsTheCountdownOnlyWhileThePlayerLives)
     player_obj = nullptr;
     run("( red-alert )");
     EXPECT_EQ(red_alert_check_status(), 0);
+}
+
+TEST_F(SexpCampaignActions, DeathMessageNamesThePlayersRank)
+{
+    const int saved_rank = Player->stats.rank;
+    const rank_info saved = Ranks[2];
+    std::strcpy(Ranks[2].name, "Lieutenant");
+    Player->stats.rank = 2;
+    EXPECT_EQ(sexp_eval(read("( set-death-message \"$rank $callsign fell\" )")), 1);
+    EXPECT_STREQ(Player->death_message, "Lieutenant Alpha fell");
+    Ranks[2] = saved;
+    Player->stats.rank = saved_rank;
+}
+
+TEST_F(SexpCampaignActions, OnlyTheHostTakesTheOtherPlayersAlongAtTheEnd)
+{
+    const struct {
+        const char *what;
+        void (*setup)(W &w);
+        size_t sends;
+    } rows[] = {
+        {"single player", nullptr, 0},
+        {"host", [](W &w) { w.multiplayer(true); }, 1},
+        {"host of a dogfight", [](W &w) { w.multiplayer(true, MISSION_TYPE_MULTI_DOGFIGHT); }, 1},
+        {"client", [](W &w) { w.multiplayer(false); }, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh();
+        if (row.setup) {
+            row.setup(*this);
+        }
+        testutil::NetworkSends sends;
+        EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
+        EXPECT_EQ(sends.of("force_end_mission").size(), row.sends);
+        EXPECT_EQ(sends.calls().size(), row.sends);
+    }
 }
 
 TEST_F(SexpCampaignActions, HelpRowsForEveryOperator)

@@ -172,6 +172,15 @@ TEST_F(SexpConditionalsTest, InitEmptiesTheArgumentState)
     Sexp_current_argument = arg(node, 0);
     EXPECT_EQ(sexp_test_arguments(arg(node, 0), -1), 0);
     EXPECT_EQ(Sexp_current_argument, -1);
+
+    // State left behind by a mission that ended mid-test: two true
+    // candidates listed and a current argument still set.
+    int list = read("( any-of \"A\" \"B\" )");
+    int condition = read("( true )");
+    ASSERT_EQ(sexp_test_arguments(arg(list, 0), condition), 2);
+    ASSERT_NE(Sexp_true_arguments, nullptr);
+    ASSERT_NE(Sexp_true_arguments->next, nullptr);
+    Sexp_current_argument = arg(list, 1);
     sexp_init();
     EXPECT_EQ(Sexp_current_argument, -1);
     EXPECT_EQ(Sexp_true_arguments, nullptr);

@@ -81,7 +81,7 @@ TEST_F(SexpConstantsTest, HelpRows)
                        OP_DO_NOTHING, OP_AND, OP_OR, OP_NOT, OP_AND_IN_SEQUENCE, OP_EQUALS, OP_GREATER_THAN,
                        OP_LESS_THAN, OP_PLUS, OP_MINUS, OP_MUL, OP_DIV, OP_MOD, OP_RAND, OP_RAND_MULTIPLE, OP_WHEN,
                        OP_WHEN_ARGUMENT, OP_EVERY_TIME, OP_EVERY_TIME_ARGUMENT, OP_ANY_OF, OP_EVERY_OF, OP_NUMBER_OF,
-                       OP_RANDOM_OF, OP_RANDOM_MULTIPLE_OF, OP_IN_SEQUENCE};
+                       OP_RANDOM_OF, OP_RANDOM_MULTIPLE_OF, OP_IN_SEQUENCE, OP_REMOVE_GOAL};
     for (int op : ops) {
         const char *help = sexp_operator_help_text(op);
         ASSERT_NE(help, nullptr) << op;

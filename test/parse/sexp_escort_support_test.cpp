@@ -6,6 +6,7 @@
 // anchor list; AWACS radius and primitive-sensor range read back by the
 // AWACS code.
 #include "parse/sexp_capital_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "hud/hudescort.h"
 #include "mission/missionlog.h"
@@ -483,6 +484,17 @@ TEST_F(SexpEscortSupportTest, PrimitiveSensorRangeIsReadBackByTheAwacsCode)
     W::log_at(0.5, LOG_SHIP_DEPARTED, "Alpha 1");
     run("( primitive-sensors-set-range \"Alpha 1\" 100 )");
     EXPECT_EQ(viewer.primitive_sensor_range, 2500);
+}
+
+TEST_F(SexpEscortSupportTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"kamikaze", "not-kamikaze", "ship-tag", "activate-glow-point-bank",
+                                "deactivate-glow-point-bank", "add-remove-escort", "damaged-escort-priority",
+                                "damaged-escort-priority-all", "set-support-ship", "awacs-set-radius",
+                                "primitive-sensors-set-range"});
+    const int untag = sexp_operator_index("ship-untag");
+    ASSERT_GE(untag, 0);
+    EXPECT_EQ(sexp_operator_help_text(Sexp_operators[untag].value), nullptr);
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ TEST_F(SexpEvalTest, NegativeResultsInPositiveSlotsAreNegated)
         {"( has-time-elapsed ( - 0 30 ) )", 30 << 16, 1, SEXP_STICKY_TRUE},
         {"( + ( - 0 30 ) 40 )", 0, 10, 1},
         {"( - 0 30 )", 0, -30, 1},
+        // A clause's condition heads a chain of its own: no slot, kept as it is.
+        {"( cond ( ( - 0 5 ) ( do-nothing ) ) )", 0, -5, 1},
         {"( abs ( min -4 7 ) )", 0, 4, 1},
     };
     check_rows(rows, sizeof(rows) / sizeof(rows[0]));
@@ -293,14 +295,25 @@ TEST_F(SexpEvalTest, LongOperatorNamesAreComparedWhole)
 
 TEST_F(SexpEvalTest, OperatorWithoutBodyEndsTheProgram)
 {
-    auto r = testutil::run_in_child([] {
-        sexp_init();
-        parsetest::start_parse("( ai-chase \"Alpha 1\" 50 )");
-        int node = sexp_parse_from_text();
-        sexp_eval(node);
-    });
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find("Looking for SEXP operator, found 'ai-chase'.\n"), std::string::npos) << r.err;
+    // An AI goal, and the list form of a ship's initial goals.
+    const struct {
+        const char *formula;
+        const char *message;
+    } rows[] = {
+        {"( ai-chase \"Alpha 1\" 50 )", "Looking for SEXP operator, found 'ai-chase'.\n"},
+        {"( goals ( ai-chase \"Alpha 1\" 50 ) )", "Looking for SEXP operator, found 'goals'.\n"},
+    };
+    for (const auto &row : rows) {
+        const char *formula = row.formula;
+        auto r = testutil::run_in_child([formula] {
+            sexp_init();
+            parsetest::start_parse(formula);
+            int node = sexp_parse_from_text();
+            sexp_eval(node);
+        });
+        EXPECT_EQ(r.exit_status, 1) << formula;
+        EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

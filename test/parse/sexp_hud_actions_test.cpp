@@ -2,7 +2,8 @@
 // and evaluated by the real mission language: on the action world (with a
 // custom HUD gauge "Beacon" from a gauge table, a jump node, two storms and
 // placed background bitmaps and suns) for the HUD, the view, cutscene bars,
-// fades, time compression and the environment; and on a game tree with the
+// fades, time compression and the environment; through the event-music code
+// on a recording stream layer for the soundtrack; and on a game tree with the
 // sound layer open on OpenAL's null output for the sound-file stream.
 #include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
@@ -15,11 +16,13 @@
 #include "hud/hudparse.h"
 #include "jumpnode/jumpnode.h"
 #include "mission/missionparse.h"
+#include "gamesnd/eventmusic.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
 #include "parse/sexp_support.h"
 #include "sound/audiostr.h"
 #include "starfield/starfield.h"
+#include "support/stream_recorder.h"
 
 #include <cmath>
 #include <filesystem>
@@ -406,6 +409,92 @@ TEST_F(SexpHudActions, HelpRowsForEveryOperator)
                                 "play-sound-from-file", "close-sound-from-file", "mission-set-nebula",
                                 "remove-background-bitmap", "remove-sun-bitmap", "nebula-change-storm",
                                 "show-jumpnode", "hide-jumpnode", "set-jumpnode-model"});
+}
+
+// ---- the soundtrack --------------------------------------------------------------
+
+// Two soundtracks of two patterns each, played through a recording stream
+// layer by the real event-music code.
+class SexpSoundtrack : public sexptest::EvalTest {
+protected:
+    void SetUp() override
+    {
+        EvalTest::SetUp();
+        Num_soundtracks = 2;
+        const char *const names[] = {"Calm", "Storm"};
+        for (int t = 0; t < 2; t++) {
+            soundtrack_entry &st = Soundtracks[t];
+            memset(&st, 0, sizeof(st));
+            snprintf(st.name, sizeof(st.name), "%s", names[t]);
+            st.num_patterns = MAX_PATTERNS;
+            for (int p = 0; p < MAX_PATTERNS; p++) {
+                if (p < 2) {
+                    snprintf(st.pattern_fnames[p], sizeof(st.pattern_fnames[p]), "%s-%d.ogg", names[t], p);
+                } else {
+                    snprintf(st.pattern_fnames[p], sizeof(st.pattern_fnames[p]), "none.ogg");
+                }
+                Pattern_num_measures[t][p] = 3.0f;
+                Pattern_samples_per_measure[t][p] = 1000;
+            }
+        }
+        Cmdline_nomusic = 0;
+        Event_music_inited = 1;
+        Event_music_enabled = 1;
+        Event_music_level_inited = 0;
+        Event_music_begun = 0;
+        Current_soundtrack = -1;
+    }
+    void TearDown() override
+    {
+        event_music_level_close();
+        Event_music_level_inited = 0;
+        Event_music_inited = 0;
+        Event_music_enabled = 1;
+        Num_soundtracks = 0;
+        Current_soundtrack = -1;
+        EvalTest::TearDown();
+    }
+    // The opens (by file) and closes (by handle) since the last look.
+    std::vector<std::string> opened_and_closed()
+    {
+        std::vector<std::string> out;
+        for (const auto &c : streams.calls()) {
+            if (c.op == "open") {
+                out.push_back("open " + c.file);
+            } else if (c.op == "close") {
+                out.push_back("close " + std::to_string(c.handle));
+            }
+        }
+        streams.clear();
+        return out;
+    }
+
+    testutil::StreamRecorder streams;
+};
+
+TEST_F(SexpSoundtrack, ChangeSoundtrackSwitchesTheMissionsMusic)
+{
+    using list = std::vector<std::string>;
+    event_music_level_init(0);
+    EXPECT_EQ(opened_and_closed(), (list{"open Calm-0.ogg", "open Calm-1.ogg"}));
+
+    // Names match without case; the old patterns close first.
+    EXPECT_EQ(sexp_eval(read("( change-soundtrack \"storm\" )")), 1);
+    EXPECT_EQ(Current_soundtrack, 1);
+    EXPECT_EQ(opened_and_closed(), (list{"close 0", "close 1", "open Storm-0.ogg", "open Storm-1.ogg"}));
+
+    // A name of no soundtrack ("<no music>" among them) keeps the current one.
+    EXPECT_EQ(sexp_eval(read("( change-soundtrack \"<no music>\" )")), 1);
+    EXPECT_EQ(Current_soundtrack, 1);
+    EXPECT_EQ(opened_and_closed(), (list{"close 2", "close 3", "open Storm-0.ogg", "open Storm-1.ogg"}));
+
+    // With the music off nothing is opened or closed.
+    event_music_level_close();
+    Event_music_enabled = 0;
+    streams.clear();
+    EXPECT_EQ(sexp_eval(read("( change-soundtrack \"Calm\" )")), 1);
+    EXPECT_EQ(Current_soundtrack, 1);
+    EXPECT_TRUE(streams.calls().empty());
 }
 
 // ---- the sound-file stream ----------------------------------------------------------

@@ -16,10 +16,14 @@
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
 #include "parse/sexp_support.h"
+#include "support/network_sends.h"
 #include "support/warning_sink.h"
+#include "sound/sound_fixture.h"
+#include "render/3d.h"
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 extern int Background_model;
@@ -188,6 +192,16 @@ TEST_F(SexpObjectEffectsTest, FacingAtOnceForShipsWingsAndObjects)
     vec3d_normalize(&to_point);
     expect_vec(obj_named("Alpha 2").orient.fvec, to_point.x, to_point.y, to_point.z);
 
+    // Every ship of a team likewise (Alpha 1 at the origin, Alpha 2 at z 100);
+    // the other team's ship keeps its facing.
+    const matrix enemy_before = obj_named("Enemy 1").orient;
+    run("( set-object-facing \"<any Friendly>\" -100 0 100 )");
+    to_point = {-100.0f, 0.0f, 100.0f};
+    vec3d_normalize(&to_point);
+    expect_vec(obj_named("Alpha 1").orient.fvec, to_point.x, to_point.y, to_point.z);
+    expect_vec(obj_named("Alpha 2").orient.fvec, -1, 0, 0);
+    EXPECT_EQ(std::memcmp(&enemy_before, &obj_named("Enemy 1").orient, sizeof(enemy_before)), 0);
+
     // Toward another object's position.
     obj_named("Enemy 1").pos = {0.0f, -300.0f, 0.0f};
     run("( set-object-facing-object \"Alpha 1\" \"Enemy 1\" )");
@@ -242,6 +256,14 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableOfBothKinds)
 
 TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
 {
+    testutil::NetworkSends sends;
+    variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
+    variable(3, "Own", SEXP_VARIABLE_STRING, "a");
+    // Alone, a network variable changes and nothing is sent.
+    run("( modify-variable @Shared[0] 4 )", true);
+    EXPECT_STREQ(Sexp_variables[2].text, "4");
+    EXPECT_TRUE(sends.calls().empty());
+
     variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
     game_mode |= GM_MULTIPLAYER;
     net_players[0].flags = NPF_CONNECTED;
@@ -250,11 +272,19 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
     run("( modify-variable @Shared[0] 9 )", true);
     EXPECT_STREQ(Sexp_variables[2].text, "1");
     EXPECT_FALSE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+    EXPECT_TRUE(sends.calls().empty());  // a client neither changes nor sends
 
+    // The server sends the network variable's new text, and only that one.
     net_players[0].flags |= NPF_SERVER;
     run("( modify-variable @Shared[0] 9 )", true);
     EXPECT_STREQ(Sexp_variables[2].text, "9");
     EXPECT_TRUE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
+    run("( modify-variable \"@Own[a]\" \"b\" )", true);
+    EXPECT_STREQ(Sexp_variables[3].text, "b");
+    ASSERT_EQ(sends.calls().size(), 1u);
+    EXPECT_EQ(sends.calls()[0].op, "mission_variable_set");
+    EXPECT_EQ(sends.calls()[0].index, 2);
+    EXPECT_EQ(sends.calls()[0].value, "9");
     local_net_player = saved_local;
 }
 
@@ -400,18 +430,89 @@ TEST_F(SexpObjectEffectsTest, GaugeColourOfALayoutGauge)
     Hud_gauge_def_count = saved_defs;
 }
 
-TEST_F(SexpObjectEffectsTest, TableSoundsOutsideTheTablePlayNothing)
-{
-    // Indices a mission may carry: none may reach outside the sound table.
-    for (const char *index : {"-1", "99999", "2147483647"}) {
-        const std::string formula = std::string("( play-sound-from-table 0 0 10 ") + index + " )";
-        SCOPED_TRACE(formula);
-        run(formula.c_str(), true);
+// Table sounds through the sound layer on OpenAL's null output: the second
+// and the last game sound get files of their own, so that a channel names
+// the sound it plays.
+class SexpTableSoundsTest : public SexpObjectEffectsTest {
+protected:
+    void SetUp() override
+    {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        Cmdline_nosound = 0;
+        gamesnd_init_tables();
+        std::filesystem::create_directories(world.tree().file("data/sounds"));
+        for (int n : {1, Num_game_sounds - 1}) {
+            const std::string name = "table" + std::to_string(n) + ".wav";
+            SAFE_STRCPY(Snds[n].filename, name.c_str());
+            Snds[n].default_volume = 0.8f;
+            Snds[n].min = 10;
+            Snds[n].max = 1000;
+            Snds[n].id = -1;
+            Snds[n].id_sig = -1;
+            sndtest::sox_tone(world.tree().file("data/sounds/" + name), 11025, 1, 16, 1.5);
+        }
+        SexpObjectEffectsTest::SetUp();
+        saved_eye = r3d_eye_position;
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
     }
-    const std::string past_end = "( play-sound-from-table 0 0 10 " + std::to_string(Num_game_sounds) + " )";
-    run(past_end.c_str(), true);
-    if (Num_game_sounds > 0) {
-        run("( play-sound-from-table 0 0 10 0 )", true);
+    void TearDown() override
+    {
+        r3d_eye_position = saved_eye;
+        snd_close();
+        Loaded_sounds.clear();
+        gamesnd_init_tables();
+        SexpObjectEffectsTest::TearDown();
+    }
+    // Channels playing game sound n; every playing channel for n = -1.
+    static int playing(int n)
+    {
+        int count = 0;
+        for (int i = 0; i < Ds_channel_count; i++) {
+            if (!ds_is_channel_playing(i)) {
+                continue;
+            }
+            if (n < 0 || (Snds[n].id_sig >= 0 && Ds_channels[i].snd_id == Snds[n].id_sig)) {
+                count++;
+            }
+        }
+        return count;
+    }
+
+    vec3d saved_eye = {};
+};
+
+TEST_F(SexpTableSoundsTest, OneSoundAtThePointOrNoneOutsideTheTable)
+{
+    ASSERT_GT(Num_game_sounds, 2);
+    const int last = Num_game_sounds - 1;
+    const struct {
+        std::string formula;
+        vec3d eye;
+        int sound;  // the game sound heard once, -1 none
+    } rows[] = {
+        {"( play-sound-from-table 0 0 10 1 )", {0.0f, 0.0f, 0.0f}, 1},
+        {"( play-sound-from-table 0 0 10 " + std::to_string(last) + " )", {0.0f, 0.0f, 0.0f}, last},
+        // The point is heard from the view: 10 away from an eye far out.
+        {"( play-sound-from-table 0 0 5010 1 )", {0.0f, 0.0f, 5000.0f}, 1},
+        {"( play-sound-from-table 0 0 5010 1 )", {0.0f, 0.0f, 0.0f}, -1},
+        // Indices a mission may carry that lie outside the table.
+        {"( play-sound-from-table 0 0 10 -1 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 99999 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 " + std::to_string(Num_game_sounds) + " )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 2147483647 )", {0.0f, 0.0f, 0.0f}, -1},
+        {"( play-sound-from-table 0 0 10 -2147483648 )", {0.0f, 0.0f, 0.0f}, -1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.formula);
+        snd_stop_all();
+        r3d_eye_position = row.eye;
+        run(row.formula.c_str(), true);
+        if (row.sound >= 0) {
+            EXPECT_EQ(playing(row.sound), 1);
+        }
+        EXPECT_EQ(playing(-1), row.sound >= 0 ? 1 : 0);
     }
 }
 

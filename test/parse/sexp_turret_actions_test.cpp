@@ -5,6 +5,7 @@
 // good-rearm time, the player's AI switch and AI goals handed over and
 // cleared.
 #include "parse/sexp_capital_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "ai/aigoals.h"
 #include "corvessan2/corvessan2.h"
@@ -304,6 +305,22 @@ TEST_F(SexpTurretActionsTest, GoalsAreHandedToTheAiUnevaluatedAndCleared)
     run("( clear-wing-goals \"Nowing\" )", true);
     run("( clear-ship-goals \"Nobody\" )", true);
     EXPECT_EQ(goals_on(cap, "Enemy 1"), 1);
+}
+
+TEST_F(SexpTurretActionsTest, HelpRowsForEveryOperator)
+{
+    // The goal-list operators have none (the AI reads the goals themselves).
+    sexptest::expect_help_rows({"beam-free-all", "beam-lock-all", "turret-free-all", "turret-lock-all",
+                                "turret-tagged-only", "turret-tagged-clear", "beam-lock", "turret-lock",
+                                "turret-tagged-specific", "turret-tagged-clear-specific", "ship-subsys-targetable",
+                                "ship-subsys-untargetable", "self-destruct", "activate-glow-maps",
+                                "deactivate-glow-maps", "cap-waypoint-speed", "good-rearm-time", "player-use-ai",
+                                "player-not-use-ai"});
+    for (const char *name : {"add-ship-goal", "add-wing-goal", "clear-ship-goals", "clear-wing-goals"}) {
+        const int row = sexp_operator_index(name);
+        ASSERT_GE(row, 0) << name;
+        EXPECT_EQ(sexp_operator_help_text(Sexp_operators[row].value), nullptr) << name;
+    }
 }
 
 }  // namespace

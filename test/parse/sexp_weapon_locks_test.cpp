@@ -4,12 +4,14 @@
 // first-shot delays, beams fired on command that hit a fighter, turret
 // target orders, and rotating subsystems locked, reversed and timed.
 #include "parse/sexp_capital_fixture.h"
+#include "parse/sexp_eval_test_util.h"
 
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "weapon/beam.h"
 
 #include <cmath>
+#include <set>
 #include <string>
 
 namespace {
@@ -95,6 +97,46 @@ TEST_F(SexpWeaponLocksTest, BankLocksOnPresentShipsStopTheirFiring)
     EXPECT_GT(ship_fire_primary_weapons(&a1, 0, 1), 0);
     run("( lock-secondary-weapon \"Alpha 1\" )");
     EXPECT_EQ(ship_fire_secondary_weapon(&a1, 0), 0);
+}
+
+TEST_F(SexpWeaponLocksTest, LockedPrimariesHoldTheFireOfAnAiShipOnTheAttack)
+{
+    // "Alpha 2", flown by its AI, is ordered onto "Enemy 1", held still
+    // ahead of it; every shot it fires in three seconds is counted. The
+    // fixture's laser is made fast enough for the AI to find its target in
+    // range (the tables are read afresh for every test). The AI launches no
+    // missile at this range, so the secondary lock is shown by the direct
+    // firing above.
+    Weapon_classes[weapon_of("Test Laser")].max_speed = 500.0f;
+    obj_named("Enemy 1").pos = {0.0f, 0.0f, 400.0f};
+    for (const char *name : {"Alpha 1", "Enemy 1", "Capital 1"}) {
+        world.hold_throttle(ship_named(name).objnum, 0.0f);
+    }
+    const int attacker = ship_named("Alpha 2").objnum;
+    run("( add-ship-goal \"Alpha 2\" ( ai-chase \"Enemy 1\" 89 ) )");
+    std::set<std::pair<int, int>> shots;  // weapon object and signature
+    auto fly = [&](int frames) {
+        shots.clear();
+        for (int f = 0; f < frames; f++) {
+            world.step(1);
+            for (int i = 0; i < MAX_OBJECTS; i++) {
+                if (obj_array[i].type == OBJ_WEAPON && obj_array[i].parent == attacker) {
+                    shots.insert({i, obj_array[i].signature});
+                }
+            }
+        }
+        return (int)shots.size();
+    };
+
+    run("( lock-primary-weapon \"Alpha 2\" )");
+    EXPECT_EQ(fly(90), 0);
+    // On the attack all along: only the lock held its fire.
+    const ai_info &aip = Ai_info[ship_named("Alpha 2").ai_index];
+    EXPECT_EQ(aip.target_obj, ship_named("Enemy 1").objnum);
+    EXPECT_EQ(aip.submode, CHASE_SUB_ATTACK);
+
+    run("( unlock-primary-weapon \"Alpha 2\" )");
+    EXPECT_GT(fly(90), 0);
 }
 
 TEST_F(SexpWeaponLocksTest, AShipLockedBeforeItArrivesArrivesUnlocked)
@@ -348,6 +390,15 @@ TEST_F(SexpWeaponLocksTest, TurnTimeIsTheAtomTextNotAFormula)
     run("( rotating-subsys-set-turn-time \"Capital 1\" \"radar01\" ( + 1000 1000 ) )", true);
     EXPECT_FLOAT_EQ(radar->base_instance.current_rate, 0.25f);
     EXPECT_FLOAT_EQ(radar->base_instance.desired_rate, 0.75f);
+}
+
+TEST_F(SexpWeaponLocksTest, HelpRowsForEveryOperator)
+{
+    sexptest::expect_help_rows({"lock-primary-weapon", "unlock-primary-weapon", "lock-secondary-weapon",
+                                "unlock-secondary-weapon", "turret-free", "beam-free", "fire-beam",
+                                "ship-turret-target-order", "turret-set-target-order", "lock-rotating-subsystem",
+                                "free-rotating-subsystem", "reverse-rotating-subsystem",
+                                "rotating-subsys-set-turn-time"});
 }
 
 }  // namespace
