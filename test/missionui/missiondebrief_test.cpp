@@ -695,6 +695,91 @@ TEST_F(DebriefTest, MissionVariablesInStageTextsTakeTheirValues)
     v.name[0] = v.text[0] = '\0';
 }
 
+// Up and Down move the text a line at a time (sound 9, refused with 10 at
+// either end); "More" in dark red under the box while lines remain below
+// it. Stage lines are grey, recommendation lines red.
+TEST_F(DebriefTest, TheTextScrollsLineByLineWithMoreBelowWhileLinesRemain)
+{
+    std::string long_text;
+    for (int i = 0; i < 50; i++) {
+        long_text += "Line " + std::to_string(i) + "\n";
+    }
+    add_debrief_stage(long_text.c_str());
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    ASSERT_EQ(Debrief_num_text_lines, 50);
+    const int visible = 303 / gr_get_font_height();
+    ASSERT_LT(visible, 50);
+    auto more_drawn = [&]() {
+        for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+            if (t.text == "More") {
+                EXPECT_EQ(std::vector<int>({t.r, t.g, t.b}), std::vector<int>({126, 6, 6}));
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(more_drawn());
+
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_UP)), 10)) << "already at the top";
+    EXPECT_EQ(Debrief_text_offset, 0);
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_DOWN)), 9));
+    EXPECT_EQ(Debrief_text_offset, 1);
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_UP)), 9));
+    EXPECT_EQ(Debrief_text_offset, 0);
+
+    // At the last line nothing remains below.
+    Debrief_text_offset = 50 - visible - 1;
+    EXPECT_TRUE(more_drawn());
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_DOWN)), 9));
+    EXPECT_EQ(Debrief_text_offset, 50 - visible);
+    EXPECT_FALSE(more_drawn());
+
+    // The colours of the two kinds of line.
+    click(30, 468);  // Recommendations
+    Debrief_text_offset = Debrief_num_text_lines - 1;
+    bool red = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        if (t.text == "We have no recommendations for you.") {
+            red = t.r == 200 && t.g == 0 && t.b == 0;
+        }
+    }
+    EXPECT_TRUE(red);
+    Debrief_text_offset = 0;
+    bool grey = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        if (t.text == "Line 0") {
+            grey = t.r == 105 && t.g == 105 && t.b == 105;
+        }
+    }
+    EXPECT_TRUE(grey);
+}
+
+// Tab and Shift+Tab go round the two tabs; the Options button opens the
+// options screen over the debriefing.
+TEST_F(DebriefTest, TabsGoRoundBothWaysAndOptionsOpensItsScreen)
+{
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0);
+    step(techtest::shift_key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 1) << "Shift+Tab from the first tab wraps to the last";
+    step(techtest::shift_key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0);
+    step(uitest::key_in(SDLK_TAB));
+    step(uitest::key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0) << "Tab from the last tab wraps to the first";
+
+    take_events();
+    const std::vector<int> heard = click(550, 467);
+    EXPECT_TRUE(has(heard, 5));
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_OPTIONS_MENU});
+}
+
 TEST_F(DebriefTest, StageTextsAreDrawnAsTheyAreNotAsFormats)
 {
     add_debrief_stage("Hits: 100%s %n %d");
@@ -904,6 +989,26 @@ TEST_F(DebriefAwardTest, AwardImagesByMedalRankAndBadge)
         load_campaign(false);
         Player->stats.medal_counts[13] = 0;
         Player->stats.medal_counts[5] = 0;
+    }
+}
+
+// The Medals button is there only with an award, and opens the medals
+// screen (the debriefing stays open under it).
+TEST_F(DebriefAwardTest, TheMedalsButtonOnlyWithAnAward)
+{
+    for (bool medal : {true, false}) {
+        SCOPED_TRACE(medal ? "a medal" : "no award");
+        Player->stats.mission_medal = medal ? 2 : -1;
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        ASSERT_EQ(Debrief_awards_shown, medal ? 1 : 0);
+        take_events();
+        const std::vector<int> heard = click(628, 240);
+        EXPECT_EQ(has(heard, 5), medal);
+        EXPECT_EQ(take_events(), medal ? std::vector<int>{GS_EVENT_VIEW_MEDALS} : std::vector<int>{});
+        leave_to(GS_STATE_MAIN_MENU);
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
     }
 }
 
@@ -1334,6 +1439,43 @@ TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayout)
     enter_from(GS_STATE_GAME_PLAY);
     EXPECT_EQ(net_.count("chatbox_open"), 1);
     EXPECT_EQ(net_.count("chatbox_open 25"), 1);
+}
+
+// A client waits for the server's stage list with "Please Wait"; the list
+// names stages of the local team's debriefing by index, and an index that
+// names none (negative, or past the stages) is left out.
+TEST_F(DebriefMultiTest, AClientWaitsForTheServersStagesAndTakesOnlyThoseThatExist)
+{
+    net_players[0].flags = NPF_CONNECTED;
+    add_debrief_stage("Zero.");
+    add_debrief_stage("One.");
+    add_debrief_stage("Two.");
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    bool waiting = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        waiting = waiting || t.text == "Please Wait";
+    }
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(Debrief_num_text_lines, 0);
+
+    const int indices[] = {2, -1, 3, 40, 0};
+    debrief_set_multi_clients_stages(5, indices);
+    ASSERT_EQ(Debrief_num_stages, 2);
+    EXPECT_STREQ(Debrief_stages[0]->text, "Two.");
+    EXPECT_STREQ(Debrief_stages[1]->text, "Zero.");
+    EXPECT_EQ(Debrief_voices_opened, 0);
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_voices_opened, 1);
+    step(uitest::wait(10));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two.", "", "Zero."}));
+
+    // A count below one: no stages, but they have come.
+    debrief_set_multi_clients_stages(0, indices);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    EXPECT_EQ(Debrief_stages_received, 1);
+    debrief_set_multi_clients_stages(-3, indices);
+    EXPECT_EQ(Debrief_num_stages, 0);
 }
 
 // The server evaluates each team's stages; in a campaign the clients get
