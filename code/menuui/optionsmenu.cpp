@@ -704,6 +704,13 @@ void options_read_sliders()
         Joy_dead_zone = pos;
         gamesnd_play_interface_sound(OPTIONS_SOUND_CHANGE);
     }
+    // A locked skill belongs to the game (in multiplayer its host sets it):
+    // the disabled slider only shows it and must not put back the value it
+    // was opened with.
+    if (skill_locked()) {
+        opt_slider(SLIDER_SKILL).level = game_skill_level;
+        return;
+    }
     pos = opt_slider(SLIDER_SKILL).level;
     if (pos != game_skill_level) {
         game_skill_level = pos;

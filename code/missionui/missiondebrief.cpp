@@ -38,6 +38,7 @@
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "stats/stats.h"
+#include "tracker/tracker.h"
 #include "ui/ui.h"
 
 #include <cstdio>
@@ -132,6 +133,9 @@ const int SND_PAGE = 14;
 const int SND_PAGE_REFUSED = 15;
 const int SND_TOGGLE = 18;
 const int SND_OPTIONS = 5;
+
+// The chat box's layout flags on this screen (the briefing's layout too).
+const int DEBRIEF_CHATBOX_LAYOUT = 25;
 
 // Tries to open a stage voice in single player.
 const int VOICE_OPEN_TRIES = 6;
@@ -784,6 +788,80 @@ void list_click()
     gamesnd_play_interface_sound(SND_TOGGLE);
 }
 
+void tracker_chat_line(const char *text)
+{
+    multi_show_chat_line(text, 0, 0);
+}
+
+void tracker_stats_tossed()
+{
+    tracker_chat_line(XSTR("<stats have been tossed>", 851));
+    Tracker_stats_stored = 0;
+}
+
+// Multiplayer: the local pilot's statistics stored with the online tracker
+// when the game counts for it (tracker in use and connected, more than one
+// player, valid tables and mission); what became of them is told in chat
+// lines only, and the debriefing goes on whatever the tracker answers.
+void store_stats_with_tracker()
+{
+    uint checksum = 0;
+    if (!cf_checksum_file_crc32(cf_add_ext(Current_mission_filename, ".cv2"), &checksum, -1, CF_TYPE_MISSIONS)) {
+        checksum = 0;
+    }
+    if (!Tracker_in_use) {
+        tracker_stats_tossed();
+        return;
+    }
+    int mission_valid = 0;
+    if (Tracker_connected) {
+        mission_valid = tracker_check_mission(Current_mission_filename, checksum) ? 1 : 0;
+        if (!Tracker_in_use) {
+            tracker_stats_tossed();
+            return;
+        }
+    }
+    if (!Tracker_connected || multi_count_players() <= 1 || game_tables_invalid() || !mission_valid) {
+        tracker_stats_tossed();
+        return;
+    }
+
+    switch (tracker_send_pilot_update(Tracker_session_id, Player)) {
+    case TRACKER_PILOT_ACCEPTED:
+        tracker_chat_line(XSTR("<stats have been accepted>", 850));
+        Tracker_stats_stored = 1;
+        break;
+    case TRACKER_PILOT_INVALID:
+        tracker_chat_line(XSTR("<stats have been tossed>", 851));
+        tracker_chat_line("WARNING: Your pilot was invalid, this is a serious error, possible data corruption");
+        Tracker_stats_stored = 0;
+        break;
+    case TRACKER_PILOT_LOGIN_NEEDED: {
+        const int session = tracker_login();
+        if (session != -1) {
+            Tracker_session_id = session;
+        }
+        if (session != -1 && tracker_send_pilot_update(session, Player) == TRACKER_PILOT_ACCEPTED) {
+            tracker_chat_line(XSTR("<stats have been accepted>", 850));
+            Tracker_stats_stored = 1;
+        } else {
+            tracker_stats_tossed();
+        }
+        break;
+    }
+    case TRACKER_PILOT_TIMEOUT:
+        tracker_chat_line("<Did not receive response from server within timeout period>");
+        tracker_chat_line("<Your stats may not have been stored>");
+        tracker_chat_line("<This is not a critical error>");
+        Tracker_stats_stored = 1;
+        break;
+    default:
+        tracker_chat_line("Unknown Stats Store Request Reply");
+        break;
+    }
+    GetPlayerData(Tracker_session_id, Player);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -981,6 +1059,10 @@ void debrief_multi_server_stages()
                 lists[t][counts[t]++] = i;
             }
         }
+    }
+    // The clients take their debriefing from the campaign's state.
+    if (campaign_mode()) {
+        send_campaign_mission_status();
     }
     send_debrief_info(counts, lists);
 }
@@ -1235,7 +1317,7 @@ void debrief_ui_init()
         Debrief_background_bitmap = bm_load(BACKGROUNDS_SINGLE[res]);
     } else {
         chatbox_destroy();
-        chatbox_open(0);
+        chatbox_open(DEBRIEF_CHATBOX_LAYOUT);
         Debrief_background_bitmap = bm_load(BACKGROUNDS_MULTI[res]);
         const int *rect = PLAYER_LIST_RECT[res];
         Debrief_list_button.create(&Debrief_window, "", rect[0], rect[1], rect[2], rect[3], 0, 1);
@@ -1295,6 +1377,10 @@ void debrief_init()
 
     for (int &v : Debrief_voices) {
         v = -1;
+    }
+
+    if (multiplayer()) {
+        store_stats_with_tracker();
     }
 
     Debrief_stats_player = Player;

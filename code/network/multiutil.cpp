@@ -63,6 +63,14 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)reason;
 }
 
+void multi_show_chat_line(const char *text, int from_player, int mode)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)from_player;
+    (void)mode;
+}
+
 int multi_may_send_squad_message(const net_player *pl)
 {
     ENGINE_STUB();

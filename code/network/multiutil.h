@@ -29,6 +29,9 @@ void multi_netsig_set(ushort value, int kind);
 // Server: removes the net player from the game (ban set: refused at the next
 // join) for the reason code.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
+// Shows a line of text in the chat box (on the HUD during a mission), as
+// said by that net player (0 with mode 0: a line of the game's own).
+void multi_show_chat_line(const char *text, int from_player, int mode);
 struct net_player;
 // 1 when the participant may give squad orders under the netgame's rule.
 int multi_may_send_squad_message(const net_player *pl);

@@ -18,3 +18,40 @@ void tracker_read_settings()
     SAFE_STRCPY(tracker_password, settings_read_string(SETTINGS_TRACKER_SECTION, SETTINGS_PASSWORD_KEY, ""));
     SAFE_STRCPY(tracker_squad_name, settings_read_string(SETTINGS_TRACKER_SECTION, "SquadName", ""));
 }
+
+// The tracker client is not built yet: it is never in use, and the requests
+// below are placeholders that reach no tracker.
+int Tracker_in_use = 0;
+int Tracker_connected = 0;
+int Tracker_session_id = -1;
+int Tracker_stats_stored = 0;
+
+int tracker_check_mission(const char *filename, uint checksum)
+{
+    ENGINE_STUB();
+    (void)filename;
+    (void)checksum;
+    return 0;
+}
+
+int tracker_send_pilot_update(int session_id, const player *pl)
+{
+    ENGINE_STUB();
+    (void)session_id;
+    (void)pl;
+    return TRACKER_PILOT_TIMEOUT;
+}
+
+int tracker_login()
+{
+    ENGINE_STUB();
+    return -1;
+}
+
+int GetPlayerData(int session_id, player *pl)
+{
+    ENGINE_STUB();
+    (void)session_id;
+    (void)pl;
+    return 0;
+}

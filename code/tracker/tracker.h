@@ -1,6 +1,7 @@
 /*
- * The online tracker's login values, read from the settings file at game
- * start-up (section "TQO").
+ * The online tracker: its login values, read from the settings file at game
+ * start-up (section "TQO"), and the client's state and requests that the
+ * multiplayer screens use.
  *
  * Invariants callers rely on:
  * - The texts are always terminated and hold at most TRACKER_FIELD_LEN
@@ -27,5 +28,33 @@ extern int tracker_player_id;
 // moved there) and the squad name; sets the player id to -1. Missing values
 // give 0 and empty texts; longer texts are cut to TRACKER_FIELD_LEN.
 void tracker_read_settings();
+
+struct player;
+
+// The tracker client's state: whether the game is played through the
+// tracker, whether its socket is connected, the login session (-1 none) and
+// whether the last statistics store was accepted (1) or tossed (0).
+extern int Tracker_in_use;
+extern int Tracker_connected;
+extern int Tracker_session_id;
+extern int Tracker_stats_stored;
+
+// Replies of tracker_send_pilot_update.
+#define TRACKER_PILOT_ACCEPTED 0
+#define TRACKER_PILOT_INVALID 1
+#define TRACKER_PILOT_LOGIN_NEEDED 2
+#define TRACKER_PILOT_TIMEOUT (-1)
+
+// Asks the tracker whether the mission file with that CRC-32 is a valid
+// one; nonzero when valid. May clear Tracker_in_use when the link goes.
+int tracker_check_mission(const char *filename, uint checksum);
+// Sends the pilot's statistics under the session; one of the
+// TRACKER_PILOT_ replies (another value for an answer it cannot read).
+int tracker_send_pilot_update(int session_id, const player *pl);
+// Logs in again with the login values; the new session id, or -1.
+int tracker_login();
+// Fetches the pilot's statistics from the tracker into its record; nonzero
+// when they came.
+int GetPlayerData(int session_id, player *pl);
 
 #endif

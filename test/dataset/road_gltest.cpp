@@ -8,11 +8,14 @@
 // Each screen is recognised in the game's own screenshots by its known
 // regions and colours. Afterwards the pilot file and the campaign save are
 // read back through the game's readers with the mission recorded, and a
-// second start lists the pilot and enters the hall with it.
+// second start lists the pilot, enters the hall with it and shows its
+// statistics in the barracks. A second road takes a pilot whose campaign
+// stands at the strike through its red alert into the recall.
 
 #include "cfile/cfile.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
+#include "missionui/redalert.h"
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
 #include "support/screen_driver.h"
@@ -20,12 +23,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -101,6 +106,36 @@ bool debriefing(const gltest::tga_image &s, int tab)
     return share(s, {14, 6 + 32 * tab, 10, 14}, TAB_RED) > 0.9 && share(s, {925, 697, 30, 15}, BUTTON_BLUE) > 0.9;
 }
 
+// The red alert screen: its title row above the orders box, counted in
+// plainly red pixels (it pulses between full red and dark).
+int red_alert_title_red(const gltest::tga_image &s)
+{
+    return screentest::Driver::count_where(s, 52, 150, 785, 50,
+                                           [](const gltest::rgb &c) { return c.r > 150 && c.g < 70 && c.b < 70; });
+}
+
+// The barracks: the Single tab lit red beside the blue Multi one at the
+// top, and the pilot's all-time statistics drawn (a value on the line of
+// the primary shots).
+const Rect PRIMARY_SHOTS_VALUE = {286, 375, 60, 12};
+const Rect SECONDARY_SHOTS_VALUE = {286, 447, 60, 12};
+
+bool barracks(const gltest::tga_image &s)
+{
+    const Rect &v = PRIMARY_SHOTS_VALUE;
+    return share(s, {525, 5, 55, 25}, TAB_RED) > 0.9 && share(s, {600, 5, 60, 25}, BUTTON_BLUE) > 0.9 &&
+           screentest::Driver::count_where(s, v.x, v.y, v.w, v.h, [](const gltest::rgb &c) {
+               return c.r > 60 && c.g > 60 && c.b > 60;
+           }) > 5;
+}
+
+// The red alert screen: its blue Replay and Continue buttons in the bottom
+// corners.
+bool red_alert_screen(const gltest::tga_image &s)
+{
+    return share(s, {10, 720, 50, 35}, BUTTON_BLUE) > 0.9 && share(s, {930, 700, 75, 50}, BUTTON_BLUE) > 0.9;
+}
+
 // ---- The files, through the game's own readers ----
 
 struct SavedRoad {
@@ -112,59 +147,123 @@ struct SavedRoad {
     int goal_status = -1;
     std::string next;
     unsigned primary_shots = 0;
+    // The wingmen of the campaign save's red-alert block: name to hull.
+    std::map<std::string, float> red_alert;
+};
+
+// The game's file layer on the bundled data with the user folder under
+// home, for the life of the object, with the pilot of that call sign read
+// into a record of its own as the current player (read() < 0: no pilot).
+class UserFiles {
+public:
+    UserFiles(const std::string &home, const char *callsign)
+    {
+        const char *old = getenv("HOME");
+        had_home_ = old != nullptr;
+        old_home_ = old ? old : "";
+        const char *old_root = getenv("CV2_DATA_ROOT");
+        had_root_ = old_root != nullptr;
+        old_root_ = old_root ? old_root : "";
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("CV2_DATA_ROOT");
+        cwd_ = fs::current_path();
+        open_ = cfile_init((std::string(TEST_BINARY_DIR) + "/cv2.exe").c_str(), nullptr) == 0;
+        saved_player_ = Player;
+        pilot_.reset(new player());
+        pilot_->squad_bitmap = -1;
+        Player = pilot_.get();
+        if (open_) {
+            read_ = pilot_file_read(callsign, 1, pilot_.get());
+        }
+    }
+    ~UserFiles()
+    {
+        mission_campaign_clear();
+        Player = saved_player_;
+        if (open_) {
+            cfile_exit();
+        }
+        fs::current_path(cwd_);
+        if (had_home_) {
+            setenv("HOME", old_home_.c_str(), 1);
+        } else {
+            unsetenv("HOME");
+        }
+        if (had_root_) {
+            setenv("CV2_DATA_ROOT", old_root_.c_str(), 1);
+        }
+    }
+    UserFiles(const UserFiles &) = delete;
+    UserFiles &operator=(const UserFiles &) = delete;
+
+    bool open() const { return open_; }
+    int read() const { return read_; }
+    player *pilot() { return pilot_.get(); }
+
+private:
+    bool had_home_ = false, had_root_ = false, open_ = false;
+    std::string old_home_, old_root_;
+    fs::path cwd_;
+    player *saved_player_ = nullptr;
+    std::unique_ptr<player> pilot_;
+    int read_ = -1;
 };
 
 // Reads the pilot and its campaign save from the game's user folder under
-// home with the file layer on the bundled data.
-SavedRoad read_back(const std::string &home)
+// home.
+SavedRoad read_back(const std::string &home, const char *callsign = CALLSIGN)
 {
     SavedRoad out;
-    const char *old = getenv("HOME");
-    const std::string old_home = old ? old : "";
-    const char *old_root = getenv("CV2_DATA_ROOT");
-    const std::string old_root_value = old_root ? old_root : "";
-    setenv("HOME", home.c_str(), 1);
-    unsetenv("CV2_DATA_ROOT");
-    const fs::path cwd = fs::current_path();
-    if (cfile_init((std::string(TEST_BINARY_DIR) + "/cv2.exe").c_str(), nullptr) == 0) {
-        player *saved_player = Player;
-        std::unique_ptr<player> p(new player());
-        p->squad_bitmap = -1;
-        Player = p.get();
-        out.pilot_read = pilot_file_read(CALLSIGN, 1, p.get());
-        for (int i = 0; i < Num_recent_missions && i < MAX_RECENT_MISSIONS; i++) {
-            out.recent += std::string(Recent_missions[i]) + " ";
-        }
-        out.campaign_loaded = mission_campaign_load("Corvessan2.cc2", p.get(), 1);
-        for (int i = 0; i < Campaign.num_missions; i++) {
-            const campaign_mission &m = Campaign.missions[i];
-            if (m.name && !std::strcmp(m.name, "nw-training.cv2")) {
-                out.completed = m.completed;
-                if (m.num_goals > 0 && m.goals) {
-                    out.goal = m.goals[0].name;
-                    out.goal_status = m.goals[0].status;
-                }
+    UserFiles files(home, callsign);
+    if (!files.open()) {
+        return out;
+    }
+    player *p = files.pilot();
+    out.pilot_read = files.read();
+    for (int i = 0; i < Num_recent_missions && i < MAX_RECENT_MISSIONS; i++) {
+        out.recent += std::string(Recent_missions[i]) + " ";
+    }
+    Red_alert_num_slots = 0;
+    out.campaign_loaded = mission_campaign_load("Corvessan2.cc2", p, 1);
+    for (int i = 0; i < Red_alert_num_slots && i < MAX_RED_ALERT_SLOTS; i++) {
+        out.red_alert[Red_alert_wingman_status[i].name] = Red_alert_wingman_status[i].hull;
+    }
+    Red_alert_num_slots = 0;
+    for (int i = 0; i < Campaign.num_missions; i++) {
+        const campaign_mission &m = Campaign.missions[i];
+        if (m.name && !std::strcmp(m.name, "nw-training.cv2")) {
+            out.completed = m.completed;
+            if (m.num_goals > 0 && m.goals) {
+                out.goal = m.goals[0].name;
+                out.goal_status = m.goals[0].status;
             }
         }
-        if (Campaign.next_mission >= 0 && Campaign.next_mission < Campaign.num_missions &&
-            Campaign.missions[Campaign.next_mission].name) {
-            out.next = Campaign.missions[Campaign.next_mission].name;
-        }
-        out.primary_shots = p->stats.primary_shots_fired;
-        mission_campaign_clear();
-        Player = saved_player;
-        cfile_exit();
     }
-    fs::current_path(cwd);
-    if (old) {
-        setenv("HOME", old_home.c_str(), 1);
-    } else {
-        unsetenv("HOME");
+    if (Campaign.next_mission >= 0 && Campaign.next_mission < Campaign.num_missions &&
+        Campaign.missions[Campaign.next_mission].name) {
+        out.next = Campaign.missions[Campaign.next_mission].name;
     }
-    if (old_root) {
-        setenv("CV2_DATA_ROOT", old_root_value.c_str(), 1);
-    }
+    out.primary_shots = p->stats.primary_shots_fired;
     return out;
+}
+
+// Moves the pilot's campaign save on to the mission of that file name, as
+// the save of a pilot who flew there would stand; false when the pilot, the
+// campaign or the mission is missing or the save cannot be written.
+bool move_campaign_to(const std::string &home, const char *callsign, const char *mission)
+{
+    UserFiles files(home, callsign);
+    if (!files.open() || files.read() != 0 || mission_campaign_load("Corvessan2.cc2", files.pilot(), 1) != 0) {
+        return false;
+    }
+    for (int i = 0; i < Campaign.num_missions; i++) {
+        if (Campaign.missions[i].name && !std::strcmp(Campaign.missions[i].name, mission)) {
+            Campaign.prev_mission = Campaign.next_mission;
+            Campaign.next_mission = i;
+            return mission_campaign_save() == 0;
+        }
+    }
+    return false;
 }
 
 class RealWindowRoad : public ::testing::Test {
@@ -238,6 +337,17 @@ protected:
         }
         return false;
     }
+    // From the hall to the barracks and back; the barracks' picture.
+    gltest::tga_image visit_barracks()
+    {
+        press(136, 400);
+        gltest::tga_image shot;
+        if (wait(barracks, 30)) {
+            shot = game_->last_shot();
+        }
+        game_->key("Escape");
+        return shot;
+    }
     // Quits through the hall's exit door and its question.
     void quit_from_main_hall()
     {
@@ -257,6 +367,7 @@ protected:
 
 TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefingAndTheNextStartKnowsIt)
 {
+    gltest::tga_image fresh_barracks;
     {
         SCOPED_TRACE("first start");
         start();
@@ -268,6 +379,10 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
         game_->key("Return");
         ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
         EXPECT_TRUE(fs::exists(game_->user_folder() + "/data/players/single/" + CALLSIGN + ".pl2"));
+        // The new pilot's statistics in the barracks: all naught.
+        fresh_barracks = visit_barracks();
+        ASSERT_TRUE(fresh_barracks.ok) << "not the barracks: " << game_->report();
+        ASSERT_TRUE(reach_main_hall(30)) << "not back in the main hall: " << game_->report();
 
         // The ready-room door starts the campaign's first mission.
         press(408, 376);
@@ -353,8 +468,87 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
             << "the pilot is not listed: " << game_->report();
         game_->key("Return");
         ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+
+        // The barracks show the statistics the mission left: the shots
+        // fired changed from the new pilot's naught, the secondary shots
+        // (none fired) drawn as before.
+        const gltest::tga_image flown = visit_barracks();
+        ASSERT_TRUE(flown.ok) << "not the barracks: " << game_->report();
+        const Rect &p = PRIMARY_SHOTS_VALUE;
+        const Rect &q = SECONDARY_SHOTS_VALUE;
+        EXPECT_GT(screentest::Driver::changed_pixels(fresh_barracks, flown, p.x, p.y, p.w, p.h), 5)
+            << "the primary shots are drawn as a new pilot's";
+        EXPECT_EQ(screentest::Driver::changed_pixels(fresh_barracks, flown, q.x, q.y, q.w, q.h), 0);
+        ASSERT_TRUE(reach_main_hall(30)) << "not back in the main hall: " << game_->report();
         quit_from_main_hall();
     }
+}
+
+// The red alert of our campaign in the built game: a pilot whose campaign
+// save stands at the strike (written through the game's own writer, as a
+// pilot who flew there has it) starts it from the ready-room door; the
+// strike's red alert cuts it short, the recall's red alert screen comes up
+// with its title pulsing red, Continue flies the recall, and the campaign
+// save written at the red alert keeps the wingmen as it found them.
+TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenIntoTheRecall)
+{
+    const char *const callsign = "Alert";
+    {
+        SCOPED_TRACE("the pilot is made");
+        start();
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+        quit_from_main_hall();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    ASSERT_TRUE(move_campaign_to(home(), callsign, "nw-strike.cv2"));
+
+    start();
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    press(408, 376);
+    ASSERT_TRUE(wait(briefing, 60)) << "not the strike's briefing: " << game_->report();
+    press(962, 719);
+    ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+
+    // Four seconds in the orders come, four more and the next mission's red
+    // alert screen is up; its title pulses: some pictures full red, others
+    // dark.
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
+                     60))
+        << "no red alert screen: " << game_->report();
+    int most = 0, least = 1 << 30;
+    for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
+        const gltest::tga_image shot = game_->screenshot(10);
+        ASSERT_TRUE(shot.ok) << game_->report();
+        ASSERT_TRUE(red_alert_screen(shot)) << "the red alert screen went";
+        most = std::max(most, red_alert_title_red(shot));
+        least = std::min(least, red_alert_title_red(shot));
+    }
+    EXPECT_GT(most, 100);
+    EXPECT_LT(least * 3, most);
+
+    // Continue enters the recall.
+    press(968, 726);
+    ASSERT_TRUE(wait(in_flight, 60)) << "not flying the recall: " << game_->report();
+    game_->stop();
+
+    const SavedRoad saved = read_back(home(), callsign);
+    EXPECT_EQ(saved.pilot_read, 0);
+    EXPECT_EQ(saved.campaign_loaded, 0);
+    EXPECT_EQ(saved.next, "nw-recall.cv2");
+    for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
+        ASSERT_EQ(saved.red_alert.count(name), 1u) << name;
+    }
+    // Alpha 2 left the strike scarred.
+    EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Our options screen in a real window: from the main hall F2 opens it; the
 // brightness keys write "GammaD3D" into the user's settings file (a virtual
-// display has no gamma ramps, and that is no error); the Detail tab's preset
-// buttons move the level bars in the screenshot; Accept returns to the hall.
+// display has no gamma ramps, and that is no error); each of the Detail
+// tab's preset buttons moves all eight level bars to its values in the
+// screenshot; Accept returns to the hall.
 // Dragging the music slider changes the hall's music as OpenAL's wave output
 // records it.
 
+#include "globalincs/systemvars.h"
 #include "support/screen_driver.h"
 #include "support/test_util.h"
 #include "support/wave_output.h"
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -21,6 +25,22 @@ namespace {
 // Level bar colours of our art (tools/uiart).
 const gltest::rgb DOT_LIT = {0x46, 0xc8, 0xd2};
 const gltest::rgb DOT_UNLIT = {0x2c, 0x40, 0x58};
+
+// The Detail tab's eight level bars at 640x480: the left edge and top of
+// each (five dots 20 pixels apart) and the setting it shows.
+struct DetailBar {
+    int x, y;
+    int detail_levels::*value;
+};
+const DetailBar DETAIL_BARS[8] = {
+    {21, 71, &detail_levels::model_detail_distance}, {21, 119, &detail_levels::nebula_detail},
+    {21, 166, &detail_levels::effects_detail},       {21, 212, &detail_levels::particle_amount},
+    {21, 260, &detail_levels::debris_amount},        {21, 307, &detail_levels::shield_effects},
+    {21, 354, &detail_levels::star_count},           {518, 212, &detail_levels::lighting},
+};
+// The preset buttons' centres (Low to Very High).
+const int PRESET_BUTTON_X = 625;
+const int PRESET_BUTTON_Y[DETAIL_NUM_PRESETS] = {84, 104, 122, 141};
 
 class RealWindowOptions : public ::testing::Test {
 protected:
@@ -60,13 +80,66 @@ protected:
         const std::string path = screen_->user_folder() + "/cv2_core.ini";
         return testutil::read_file(path);
     }
+    // Polls the settings file until it holds the text.
+    bool wait_for_settings(const std::string &text, int timeout_s = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+        while (settings().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end || !screen_->running()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    // Whether every level bar of the shot shows the preset's value (dots up
+    // to it lit, the rest unlit); what differs goes to why.
+    bool bars_show(const gltest::tga_image &shot, const detail_levels &preset, std::string *why) const
+    {
+        std::ostringstream out;
+        for (int bar = 0; bar < 8; bar++) {
+            const DetailBar &b = DETAIL_BARS[bar];
+            for (int dot = 0; dot < 5; dot++) {
+                const int x = screen_->base_to_window(b.x + 20 * dot + 10);
+                const int y = screen_->base_to_window(b.y + 8);
+                const gltest::rgb want = dot <= preset.*b.value ? DOT_LIT : DOT_UNLIT;
+                if (!gltest::near(shot.at(x, y), want, 12)) {
+                    out << "bar " << bar << " dot " << dot << "; ";
+                }
+            }
+        }
+        *why = out.str();
+        return why->empty();
+    }
 
-    // The level of the hall's music (our 196 Hz track) over the next second.
+    // The level of the hall's music (our 196 Hz track) over the next second
+    // of sound the program writes; -1 when it writes none within 20 s.
     double music_level_of_next_second()
     {
         const size_t from = wave_.count();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        return wave_.tone_level(196.0, from, wave_.count());
+        const size_t to = from + screentest::WaveOutput::RATE;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (wave_.count() < to) {
+            if (std::chrono::steady_clock::now() > end || !screen_->running()) {
+                return -1.0;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return wave_.tone_level(196.0, from, to);
+    }
+    // The music's level, second after second, until pred accepts it (a
+    // stream's volume reaches what it plays within its next buffers) or
+    // timeout_s of sound have been measured; the last level measured.
+    double music_level_once(const std::function<bool(double)> &pred, int timeout_s = 10)
+    {
+        double level = -1.0;
+        for (int second = 0; second < timeout_s; second++) {
+            level = music_level_of_next_second();
+            if (level < 0.0 || pred(level)) {
+                break;
+            }
+        }
+        return level;
     }
 
     screentest::WaveOutput wave_;
@@ -81,24 +154,22 @@ TEST_F(RealWindowOptions, BrightnessPresetsAndBackToTheHall)
     screen_->move_base(320, 470);
 
     screen_->key("period");
-    screen_->screenshot();
     screen_->key("period");
-    screen_->screenshot();
-    EXPECT_NE(settings().find("GammaD3D=1.10\n"), std::string::npos) << settings();
+    EXPECT_TRUE(wait_for_settings("GammaD3D=1.10\n")) << settings();
     screen_->key("comma");
-    screen_->screenshot();
-    EXPECT_NE(settings().find("GammaD3D=1.05\n"), std::string::npos) << settings();
+    EXPECT_TRUE(wait_for_settings("GammaD3D=1.05\n")) << settings();
     EXPECT_TRUE(screen_->running()) << screen_->report();
 
-    // The Detail tab: Low lights the first star dot only, Very High all five.
+    // The Detail tab: each preset moves every bar to its own value.
     click_base(200, 15);
-    const int x0 = screen_->base_to_window(31), x4 = screen_->base_to_window(111);
-    const int y = screen_->base_to_window(362);
-    click_base(625, 84);
-    EXPECT_TRUE(screen_->wait_for_colour(x4, y, DOT_UNLIT, 10)) << screen_->report();
-    EXPECT_TRUE(screen_->wait_for_colour(x0, y, DOT_LIT, 10));
-    click_base(625, 141);
-    EXPECT_TRUE(screen_->wait_for_colour(x4, y, DOT_LIT, 10)) << screen_->report();
+    for (int preset : {0, 3, 1, 2}) {
+        SCOPED_TRACE(preset);
+        click_base(PRESET_BUTTON_X, PRESET_BUTTON_Y[preset]);
+        std::string why;
+        EXPECT_TRUE(screen_->wait_for_shot(
+            [&](const gltest::tga_image &shot) { return bars_show(shot, Detail_presets[preset], &why); }, 10))
+            << why << screen_->report();
+    }
 
     click_base(600, 450);
     EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 30)) << screen_->report();
@@ -117,9 +188,7 @@ TEST_F(RealWindowOptions, TheMusicSliderChangesTheMusicHeard)
     screen_->key("F2");
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_OPTIONS_MENU", 30)) << screen_->report();
     screen_->move_base(320, 470);
-    screen_->screenshot();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const double at_start = music_level_of_next_second();
+    const double at_start = music_level_once([](double level) { return level > 300.0; });
     ASSERT_GT(at_start, 300.0) << "the hall's music is heard";
 
     auto drag = [&](int from_dot, int to_dot) {
@@ -134,14 +203,12 @@ TEST_F(RealWindowOptions, TheMusicSliderChangesTheMusicHeard)
         screen_->mouse_up();
         screen_->screenshot();
         screen_->move_base(320, 470);
-        // The stream's level follows within its next buffers.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
     };
     drag(5, 0);
-    const double silenced = music_level_of_next_second();
+    const double silenced = music_level_once([&](double level) { return level < at_start / 10; });
     EXPECT_LT(silenced, at_start / 10) << "at the first dot (start " << at_start << ")";
     drag(0, 9);
-    const double full = music_level_of_next_second();
+    const double full = music_level_once([&](double level) { return level > at_start * 1.2; });
     EXPECT_GT(full, at_start * 1.2) << "at the last dot (start " << at_start << ")";
     EXPECT_TRUE(screen_->running()) << screen_->report();
 }

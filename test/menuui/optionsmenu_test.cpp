@@ -21,8 +21,11 @@
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
 #include "popup/popup.h"
+#include "popup/popupdead.h"
+#include "sound/ds.h"
 #include "sound/sound.h"
 #include "support/flip_hook.h"
+#include "support/stream_recorder.h"
 
 #include <cmath>
 #include <cstring>
@@ -206,6 +209,83 @@ TEST_F(OptionsMenu, ASliderChangeSoundsOnce)
     EXPECT_FALSE(sounded(18, [&] { click(mouse_dot(1)); })) << "no change, no sound";
 }
 
+// The voice slider plays interface sound 30 as a sample of the new volume;
+// a second move before it ends stops it and plays it anew, so that one
+// sample at a time is heard.
+TEST_F(OptionsMenu, TheVoiceSliderPlaysItsTestSoundOnceAtATime)
+{
+    sndtest::sox_tone(sound_file("voice.wav"), 22050, 1, 16, 3.0);
+    std::string iface;
+    for (int i = 0; i < MIN_INTERFACE_SOUNDS; i++) {
+        iface += "$Name: " + std::to_string(i) + (i == 30 ? " voice.wav" : " fail.wav") + ", 0, 0.8, 0\n";
+    }
+    testutil::write_file(game() + "/data/tables/sounds.tbl",
+                         "#Game Sounds Start\n$Name: 0 fail.wav, 0, 0.5, 0\n#Game Sounds End\n"
+                         "#Interface Sounds Start\n" + iface + "#Interface Sounds End\n"
+                         "#Flyby Sounds Start\n#Flyby Sounds End\n");
+    rescan();
+    gamesnd_close();
+    gamesnd_parse_soundstbl();
+    auto samples_playing = [] {
+        int n = 0;
+        const int id = Snds_iface[30].id;
+        for (int ch = 0; id >= 0 && ch < Ds_channel_count; ch++) {
+            if (ds_is_channel_playing(ch) && ds_channel_sound_id(ch) == Loaded_sounds[(size_t)id].sig) {
+                n++;
+            }
+        }
+        return n;
+    };
+    open();
+    EXPECT_EQ(samples_playing(), 0);
+    click(voice_dot(3));
+    EXPECT_EQ(samples_playing(), 1);
+    click(voice_dot(6));
+    EXPECT_EQ(samples_playing(), 1) << "the first sample is stopped for the second";
+    click(voice_dot(6));
+    EXPECT_EQ(samples_playing(), 1) << "no move, no new sample";
+    click(effects_dot(2));
+    EXPECT_EQ(samples_playing(), 1) << "only the voice slider plays it";
+    EXPECT_FLOAT_EQ(Master_voice_volume, 6.0f / 9.0f);
+}
+
+// Music: a volume above 0 switches the event music on at once; Accept with
+// the volume at 0 closes it for the level.
+TEST_F(OptionsMenu, MusicAtNoughtIsClosedAtAcceptAndAnyVolumeSwitchesItOn)
+{
+    testutil::StreamRecorder streams;
+    struct Case {
+        const char *what;
+        std::vector<int> dots;
+        bool enabled_after_moves;
+        bool level_open_after_accept;
+    };
+    const std::vector<Case> cases = {
+        {"turned up", {3}, true, true},
+        {"turned down to nought", {3, 0}, true, false},
+        {"left at a volume", {}, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        gameseq_init();
+        Event_music_level_inited = 1;
+        Event_music_enabled = 0;
+        Current_soundtrack = -1;
+        open();
+        for (int dot : c.dots) {
+            click(music_dot(dot));
+        }
+        EXPECT_EQ(Event_music_enabled != 0, c.enabled_after_moves);
+        click(ACCEPT);
+        EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
+        EXPECT_EQ(Event_music_level_inited != 0, c.level_open_after_accept);
+        close();
+        Event_music_volume = 0.5f;
+    }
+    Event_music_level_inited = 0;
+    Event_music_enabled = 0;
+}
+
 TEST_F(OptionsMenu, OpeningTakesTheValuesAsTheyAre)
 {
     // Volumes between two positions stay as they are until their slider
@@ -348,6 +428,10 @@ TEST_F(OptionsMenu, BrightnessStepsClampAndWriteTheSettingsFile)
         {"to the bottom", 0.15f, SDLK_COMMA, 0.1f, 18, "GammaD3D=0.10"},
         {"at the bottom", 0.1f, SDLK_COMMA, 0.1f, 10, "GammaD3D=0.10"},
     };
+    // The renderer's gamma operation, recorded.
+    static std::vector<float> gammas;
+    void (*const saved_gamma)(float) = gr_screen.gf_set_gamma;
+    gr_screen.gf_set_gamma = [](float g) { gammas.push_back(g); };
     open();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -355,12 +439,16 @@ TEST_F(OptionsMenu, BrightnessStepsClampAndWriteTheSettingsFile)
         std::filesystem::remove(path);
         mem_free(path);
         game_gamma = c.start;
+        gammas.clear();
         EXPECT_TRUE(sounded(c.sound, [&] { frame(key_in(c.key)); }));
         EXPECT_NEAR(game_gamma, c.expected, 1e-5);
+        ASSERT_EQ(gammas.size(), 1u) << "the brightness reaches the display at once, clamped or not";
+        EXPECT_NEAR(gammas[0], c.expected, 1e-5);
         EXPECT_NE(settings_text().find(std::string("[Default]\n") + c.written + "\n"), std::string::npos)
             << settings_text();
         EXPECT_EQ(settings_read_string(nullptr, "GammaD3D", ""), std::string(c.written).substr(9));
     }
+    gr_screen.gf_set_gamma = saved_gamma;
 }
 
 TEST_F(OptionsMenu, BrightnessIsWrittenWithAPointWhateverTheLocale)
@@ -473,15 +561,47 @@ TEST_F(OptionsMenu, SkillLevelLocks)
     const std::vector<Case> cases = {
         {"front end", GM_NORMAL, false, false},
         {"in a mission", GM_NORMAL | GM_IN_MISSION, false, true},
+        {"in a mission with the death popup up", GM_NORMAL | GM_IN_MISSION, true, false},
         {"multiplayer", GM_MULTIPLAYER, false, true},
+        {"multiplayer with the death popup up", GM_MULTIPLAYER | GM_IN_MISSION, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         game_mode = c.mode;
         game_skill_level = 2;
+        if (c.dead_popup) {
+            popupdead_start();
+            ASSERT_TRUE(popupdead_is_active());
+        }
         open();
         click(skill_dot(4));
         EXPECT_EQ(game_skill_level, c.locked ? 2 : 4);
+        close();
+        if (c.dead_popup) {
+            popupdead_close();
+        }
+    }
+}
+
+// In multiplayer the skill level is the game's, set by its host: Escape
+// leaves it as it is now, while in single player it puts back the skill
+// the screen opened with.
+TEST_F(OptionsMenu, EscapePutsTheSkillBackInSinglePlayerOnly)
+{
+    for (int mode : {GM_NORMAL, GM_MULTIPLAYER}) {
+        SCOPED_TRACE(mode == GM_NORMAL ? "single player" : "multiplayer");
+        game_mode = mode;
+        game_skill_level = 2;
+        open();
+        if (mode == GM_NORMAL) {
+            click(skill_dot(4));
+        } else {
+            game_skill_level = 4;  // the host's choice arrives
+        }
+        frame(wait(10));
+        EXPECT_EQ(game_skill_level, 4);
+        frame(key_in(SDLK_ESCAPE));
+        EXPECT_EQ(game_skill_level, mode == GM_NORMAL ? 2 : 4);
         close();
     }
 }

@@ -3,7 +3,9 @@
 // answered through the popup input hook, a pilot written to and read back
 // from its file in the temporary HOME. The statistics counted once on every
 // road through the screen, stage choice, text lines and their limits,
-// recommendations, voice names, "traitor.tbl".
+// recommendations, voice names, "traitor.tbl"; in multiplayer the store
+// with the online tracker and its chat lines, seen through the network
+// recorder.
 #include "brief_fixture.h"
 
 #include "cfile/cfile.h"
@@ -22,8 +24,11 @@
 #include "stats/scoring.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
+#include "support/network_recorder.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
+#include "network/multi.h"
+#include "tracker/tracker.h"
 #include "support/test_util.h"
 
 #include <chrono>
@@ -690,6 +695,91 @@ TEST_F(DebriefTest, MissionVariablesInStageTextsTakeTheirValues)
     v.name[0] = v.text[0] = '\0';
 }
 
+// Up and Down move the text a line at a time (sound 9, refused with 10 at
+// either end); "More" in dark red under the box while lines remain below
+// it. Stage lines are grey, recommendation lines red.
+TEST_F(DebriefTest, TheTextScrollsLineByLineWithMoreBelowWhileLinesRemain)
+{
+    std::string long_text;
+    for (int i = 0; i < 50; i++) {
+        long_text += "Line " + std::to_string(i) + "\n";
+    }
+    add_debrief_stage(long_text.c_str());
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    ASSERT_EQ(Debrief_num_text_lines, 50);
+    const int visible = 303 / gr_get_font_height();
+    ASSERT_LT(visible, 50);
+    auto more_drawn = [&]() {
+        for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+            if (t.text == "More") {
+                EXPECT_EQ(std::vector<int>({t.r, t.g, t.b}), std::vector<int>({126, 6, 6}));
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(more_drawn());
+
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_UP)), 10)) << "already at the top";
+    EXPECT_EQ(Debrief_text_offset, 0);
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_DOWN)), 9));
+    EXPECT_EQ(Debrief_text_offset, 1);
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_UP)), 9));
+    EXPECT_EQ(Debrief_text_offset, 0);
+
+    // At the last line nothing remains below.
+    Debrief_text_offset = 50 - visible - 1;
+    EXPECT_TRUE(more_drawn());
+    EXPECT_TRUE(has(step_sounds(uitest::key_in(SDLK_DOWN)), 9));
+    EXPECT_EQ(Debrief_text_offset, 50 - visible);
+    EXPECT_FALSE(more_drawn());
+
+    // The colours of the two kinds of line.
+    click(30, 468);  // Recommendations
+    Debrief_text_offset = Debrief_num_text_lines - 1;
+    bool red = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        if (t.text == "We have no recommendations for you.") {
+            red = t.r == 200 && t.g == 0 && t.b == 0;
+        }
+    }
+    EXPECT_TRUE(red);
+    Debrief_text_offset = 0;
+    bool grey = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        if (t.text == "Line 0") {
+            grey = t.r == 105 && t.g == 105 && t.b == 105;
+        }
+    }
+    EXPECT_TRUE(grey);
+}
+
+// Tab and Shift+Tab go round the two tabs; the Options button opens the
+// options screen over the debriefing.
+TEST_F(DebriefTest, TabsGoRoundBothWaysAndOptionsOpensItsScreen)
+{
+    add_debrief_stage("Done.");
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0);
+    step(techtest::shift_key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 1) << "Shift+Tab from the first tab wraps to the last";
+    step(techtest::shift_key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0);
+    step(uitest::key_in(SDLK_TAB));
+    step(uitest::key_in(SDLK_TAB));
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_current_tab, 0) << "Tab from the last tab wraps to the first";
+
+    take_events();
+    const std::vector<int> heard = click(550, 467);
+    EXPECT_TRUE(has(heard, 5));
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_OPTIONS_MENU});
+}
+
 TEST_F(DebriefTest, StageTextsAreDrawnAsTheyAreNotAsFormats)
 {
     add_debrief_stage("Hits: 100%s %n %d");
@@ -899,6 +989,26 @@ TEST_F(DebriefAwardTest, AwardImagesByMedalRankAndBadge)
         load_campaign(false);
         Player->stats.medal_counts[13] = 0;
         Player->stats.medal_counts[5] = 0;
+    }
+}
+
+// The Medals button is there only with an award, and opens the medals
+// screen (the debriefing stays open under it).
+TEST_F(DebriefAwardTest, TheMedalsButtonOnlyWithAnAward)
+{
+    for (bool medal : {true, false}) {
+        SCOPED_TRACE(medal ? "a medal" : "no award");
+        Player->stats.mission_medal = medal ? 2 : -1;
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        ASSERT_EQ(Debrief_awards_shown, medal ? 1 : 0);
+        take_events();
+        const std::vector<int> heard = click(628, 240);
+        EXPECT_EQ(has(heard, 5), medal);
+        EXPECT_EQ(take_events(), medal ? std::vector<int>{GS_EVENT_VIEW_MEDALS} : std::vector<int>{});
+        leave_to(GS_STATE_MAIN_MENU);
+        debriefs_free();
+        Debriefings[0].num_stages = 0;
     }
 }
 
@@ -1175,6 +1285,221 @@ TEST_F(DebriefTest, AMissingOrBrokenTraitorTableIsFatal)
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_NE(r.err.find("Unable to parse traitor.tbl!  Code = "), std::string::npos) << r.err;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Multiplayer: the statistics store with the online tracker, the chat box
+
+class DebriefMultiTest : public DebriefTest {
+protected:
+    void SetUp() override
+    {
+        DebriefTest::SetUp();
+        write_game_file("data/missions/drill.cv2", MISSION_BYTES);
+        game_mode = GM_MULTIPLAYER;
+        net_players[0] = net_player();
+        net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+        net_players[0].pilot = Player;
+        local_net_player = &net_players[0];
+        netgame = netgame_info();
+        saved_tables_ = {weapons_tbl_checksummed, tables_checked, Modular_tables_loaded, tracker_enabled};
+        weapons_tbl_checksummed = 1;
+        tables_checked = 1;
+        Modular_tables_loaded = 0;
+        tracker_enabled = 0;
+        Tracker_in_use = 1;
+        Tracker_connected = 1;
+        Tracker_session_id = 7;
+        Tracker_stats_stored = -1;
+        net_.players = 2;
+    }
+    void TearDown() override
+    {
+        if (Debrief_inited) {
+            leave_to(GS_STATE_MAIN_MENU);
+        }
+        weapons_tbl_checksummed = saved_tables_[0];
+        tables_checked = saved_tables_[1];
+        Modular_tables_loaded = saved_tables_[2];
+        tracker_enabled = saved_tables_[3];
+        Tracker_in_use = 0;
+        Tracker_connected = 0;
+        Tracker_session_id = -1;
+        Tracker_stats_stored = 0;
+        net_players[0] = net_player();
+        local_net_player = nullptr;
+        game_mode = GM_NORMAL;
+        DebriefTest::TearDown();
+    }
+
+    static uint mission_crc()
+    {
+        return cf_crc32_update(0, (const ubyte *)MISSION_BYTES, (int)strlen(MISSION_BYTES));
+    }
+
+    static constexpr const char *MISSION_BYTES = "#Mission Info\n$Name: Drill\n#End\n";
+    testutil::NetworkRecorder net_;
+    std::vector<int> saved_tables_;
+};
+
+// Every road through the store: what the tracker is asked, the chat lines
+// the player reads and the stored flag left behind.
+TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCountsAndTheChatSaysWhatBecameOfThem)
+{
+    const std::string accepted = "<stats have been accepted>";
+    const std::string tossed = "<stats have been tossed>";
+    const std::string check = "check_mission drill.cv2 " + std::to_string(mission_crc());
+    struct Case {
+        const char *name;
+        std::function<void(testutil::NetworkRecorder &)> set_up;
+        std::vector<std::string> calls;  // the tracker's, without the chat lines
+        std::vector<std::string> chat;
+        int stored;
+        int session_after;
+    };
+    const std::vector<Case> cases = {
+        {"tracker not in use", [](testutil::NetworkRecorder &) { Tracker_in_use = 0; }, {}, {tossed}, 0, 7},
+        {"socket not connected", [](testutil::NetworkRecorder &) { Tracker_connected = 0; }, {}, {tossed}, 0, 7},
+        {"the tracker went during the check",
+         [](testutil::NetworkRecorder &r) { r.drop_tracker_on_check = true; }, {check}, {tossed}, 0, 7},
+        {"mission not valid", [](testutil::NetworkRecorder &r) { r.mission_valid = 0; }, {check}, {tossed}, 0, 7},
+        {"only one player", [](testutil::NetworkRecorder &r) { r.players = 1; }, {check}, {tossed}, 0, 7},
+        {"tables not valid", [](testutil::NetworkRecorder &) { Modular_tables_loaded = 1; }, {check}, {tossed}, 0, 7},
+        {"accepted", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_ACCEPTED}; },
+         {check, "pilot_update 7", "player_data 7"}, {accepted}, 1, 7},
+        {"invalid pilot", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_INVALID}; },
+         {check, "pilot_update 7", "player_data 7"},
+         {tossed, "WARNING: Your pilot was invalid, this is a serious error, possible data corruption"}, 0, 7},
+        {"login again, then accepted",
+         [](testutil::NetworkRecorder &r) {
+             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED, TRACKER_PILOT_ACCEPTED};
+             r.login_session = 9;
+         },
+         {check, "pilot_update 7", "login", "pilot_update 9", "player_data 9"}, {accepted}, 1, 9},
+        {"login again fails",
+         [](testutil::NetworkRecorder &r) {
+             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED};
+             r.login_session = -1;
+         },
+         {check, "pilot_update 7", "login", "player_data 7"}, {tossed}, 0, 7},
+        {"login again, then invalid",
+         [](testutil::NetworkRecorder &r) {
+             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED, TRACKER_PILOT_INVALID};
+             r.login_session = 9;
+         },
+         {check, "pilot_update 7", "login", "pilot_update 9", "player_data 9"}, {tossed}, 0, 9},
+        {"no reply in time", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_TIMEOUT}; },
+         {check, "pilot_update 7", "player_data 7"},
+         {"<Did not receive response from server within timeout period>", "<Your stats may not have been stored>",
+          "<This is not a critical error>"},
+         1, 7},
+        {"a reply of no known kind", [](testutil::NetworkRecorder &r) { r.pilot_replies = {5}; },
+         {check, "pilot_update 7", "player_data 7"}, {"Unknown Stats Store Request Reply"}, -1, 7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Tracker_in_use = 1;
+        Tracker_connected = 1;
+        Tracker_session_id = 7;
+        Tracker_stats_stored = -1;
+        Modular_tables_loaded = 0;
+        net_.reset();
+        net_.players = 2;
+        c.set_up(net_);
+        enter_from(GS_STATE_GAME_PLAY);
+        std::vector<std::string> tracker_calls;
+        for (const std::string &call : net_.calls()) {
+            for (const char *op : {"check_mission", "pilot_update", "login", "player_data"}) {
+                if (call == op || call.rfind(std::string(op) + " ", 0) == 0) {
+                    tracker_calls.push_back(call);
+                }
+            }
+        }
+        EXPECT_EQ(tracker_calls, c.calls);
+        EXPECT_EQ(net_.chat_lines(), c.chat);
+        EXPECT_EQ(Tracker_stats_stored, c.stored);
+        EXPECT_EQ(Tracker_session_id, c.session_after);
+        // The debriefing goes on whatever the tracker said.
+        EXPECT_EQ(Debrief_inited, 1);
+        leave_to(GS_STATE_MAIN_MENU);
+    }
+}
+
+TEST_F(DebriefMultiTest, ASinglePlayerDebriefingNeitherTalksToTheTrackerNorOpensAChatBox)
+{
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(net_.calls(), std::vector<std::string>{});
+    EXPECT_EQ(Tracker_stats_stored, -1);
+}
+
+TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayout)
+{
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(net_.count("chatbox_open"), 1);
+    EXPECT_EQ(net_.count("chatbox_open 25"), 1);
+}
+
+// A client waits for the server's stage list with "Please Wait"; the list
+// names stages of the local team's debriefing by index, and an index that
+// names none (negative, or past the stages) is left out.
+TEST_F(DebriefMultiTest, AClientWaitsForTheServersStagesAndTakesOnlyThoseThatExist)
+{
+    net_players[0].flags = NPF_CONNECTED;
+    add_debrief_stage("Zero.");
+    add_debrief_stage("One.");
+    add_debrief_stage("Two.");
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    bool waiting = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        waiting = waiting || t.text == "Please Wait";
+    }
+    EXPECT_TRUE(waiting);
+    EXPECT_EQ(Debrief_num_text_lines, 0);
+
+    const int indices[] = {2, -1, 3, 40, 0};
+    debrief_set_multi_clients_stages(5, indices);
+    ASSERT_EQ(Debrief_num_stages, 2);
+    EXPECT_STREQ(Debrief_stages[0]->text, "Two.");
+    EXPECT_STREQ(Debrief_stages[1]->text, "Zero.");
+    EXPECT_EQ(Debrief_voices_opened, 0);
+    step(uitest::wait(10));
+    EXPECT_EQ(Debrief_voices_opened, 1);
+    step(uitest::wait(10));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Two.", "", "Zero."}));
+
+    // A count below one: no stages, but they have come.
+    debrief_set_multi_clients_stages(0, indices);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    EXPECT_EQ(Debrief_stages_received, 1);
+    debrief_set_multi_clients_stages(-3, indices);
+    EXPECT_EQ(Debrief_num_stages, 0);
+}
+
+// The server evaluates each team's stages; in a campaign the clients get
+// the campaign's mission status before the lists.
+TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACampaign)
+{
+    add_debrief_stage("Shown first.");
+    add_debrief_stage("Not shown.", false);
+    add_debrief_stage("Shown second.");
+    const int saved_teams = Num_teams;
+    Num_teams = 1;
+    for (bool campaign : {false, true}) {
+        SCOPED_TRACE(campaign ? "campaign" : "single mission");
+        game_mode = GM_MULTIPLAYER | (campaign ? GM_CAMPAIGN_MODE : 0);
+        net_.clear();
+        debrief_multi_server_stages();
+        std::vector<std::string> want;
+        if (campaign) {
+            want.push_back("campaign_status");
+        }
+        want.push_back("debrief_info 2:0:2 0");
+        EXPECT_EQ(net_.calls(), want);
+    }
+    Num_teams = saved_teams;
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 #include "../ui/ui_sound_fixture.h"
 
 #include "bmpman/bmpman.h"
+#include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
+#include "playerman/player.h"
 #include "popup/popup.h"
 #include "sound/audiostr.h"
 #include "support/recording_renderer.h"
@@ -179,6 +181,36 @@ TEST_F(MissionPause, ViewerKeysAndTheViewPutBack)
     frame(key_in(SDLK_TAB));
     EXPECT_TRUE(hud_is_hidden());
     pause_close();
+}
+
+// Keypad / asks for the view from the target and keypad * for the next
+// target, through their control actions, in the viewer pause only.
+TEST_F(MissionPause, KeypadKeysCarryOutTheirControlActionsInTheViewerPauseOnly)
+{
+    player *const saved_player = Player;
+    Player = &Players[0];
+    struct Case {
+        SDLKey key;
+        int action;
+    };
+    for (int mode : {PAUSE_TYPE_VIEWER, PAUSE_TYPE_NORMAL}) {
+        for (const Case &c : {Case{SDLK_KP_DIVIDE, VIEW_OTHER_SHIP}, Case{SDLK_KP_MULTIPLY, TARGET_NEXT}}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << ", action " << c.action);
+            pause_set_paused(mode);
+            pause_init();
+            frame(wait(10));
+            Control_config[VIEW_OTHER_SHIP].last_used = -1;
+            Control_config[TARGET_NEXT].last_used = -1;
+            frame(key_in(c.key));
+            const int other = c.action == VIEW_OTHER_SHIP ? TARGET_NEXT : VIEW_OTHER_SHIP;
+            EXPECT_EQ(Control_config[c.action].last_used != -1, mode == PAUSE_TYPE_VIEWER);
+            EXPECT_EQ(Control_config[other].last_used, -1);
+            // No target: the view stays the player's.
+            EXPECT_EQ(Viewer_mode, 0);
+            pause_close();
+        }
+    }
+    Player = saved_player;
 }
 
 TEST_F(MissionPause, EachViewerPauseSavesTheViewAfresh)

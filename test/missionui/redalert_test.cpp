@@ -166,7 +166,8 @@ TEST_F(RedAlertScreenTest, TheTitlePulsesBetweenBlackAndRedEveryHalfSecond)
 TEST_F(RedAlertScreenTest, TheTextAppearsAfterItsDelayAndTheVoiceOnlyOnceItIsShown)
 {
     std::filesystem::create_directories(game() + "/data/voice/briefing");
-    sndtest::sox_tone(game() + "/data/voice/briefing/ra_orders.wav", 22050, 1, 16, 0.3);
+    // Long enough to be still playing when the pause hooks run.
+    sndtest::sox_tone(game() + "/data/voice/briefing/ra_orders.wav", 22050, 1, 16, 3.0);
     rescan();
     brief_stage &st = add_stage("Jump at once.");
     strcpy(st.voice, "ra_orders.wav");
@@ -193,8 +194,14 @@ TEST_F(RedAlertScreenTest, TheTextAppearsAfterItsDelayAndTheVoiceOnlyOnceItIsSho
     EXPECT_GE(frames * 100 + 150, 2000);
     EXPECT_LE(frames * 100 + 150, 2500);
 
+    // The game's pause hooks pause the orders and let them go on.
+    const int voice = Red_alert_voice;
+    EXPECT_EQ(audio_stream_is_paused(voice), 0);
     red_alert_voice_pause();
+    EXPECT_EQ(audio_stream_is_paused(voice), 1);
     red_alert_voice_unpause();
+    EXPECT_EQ(audio_stream_is_paused(voice), 0);
+    EXPECT_EQ(audio_stream_is_playing(voice), 1);
     red_alert_close();
     EXPECT_EQ(Red_alert_voice, -1);
     audio_stream_shutdown();

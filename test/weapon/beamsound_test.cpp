@@ -4,6 +4,7 @@
 #include "weapon/beam_fixture.h"
 
 #include "gamesnd/gamesnd.h"
+#include "missionui/missionpause.h"
 #include "render/3d.h"
 #include "sound/ds.h"
 #include "sound/sound.h"
@@ -145,6 +146,32 @@ TEST_F(BeamSoundTest, TheLoopStartsWithTheFiringFollowsTheViewAndStopsAtTheWarmD
     EXPECT_EQ(b->loop_sound, -1);
     EXPECT_EQ(snd_is_playing(loop), 0);
     EXPECT_GE(Snds[WARMDOWN_SND].id, 0);
+}
+
+// The pause screen silences a firing beam's loop for as long as it is up,
+// in either kind of pause.
+TEST_F(BeamSoundTest, ThePauseScreenSilencesTheLoopUntilItCloses)
+{
+    make_pair();
+    r3d_view_position = {300.0f, 250.0f, 60.0f};
+    const int objnum = fire("Aim Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    world.step(56, 0.01f);
+    const int loop = b->loop_sound;
+    ASSERT_NE(loop, -1);
+    const float heard = gain_of(loop);
+    ASSERT_GT(heard, 0.0f);
+    for (int mode : {PAUSE_TYPE_NORMAL, PAUSE_TYPE_VIEWER}) {
+        SCOPED_TRACE(mode);
+        pause_set_paused(mode);
+        pause_init();
+        EXPECT_EQ(gain_of(loop), 0.0f);
+        EXPECT_EQ(snd_is_playing(loop), 1);
+        pause_close();
+        EXPECT_NEAR(gain_of(loop), heard, 1e-4f);
+    }
+    pause_set_paused(PAUSE_TYPE_NORMAL);
 }
 
 TEST_F(BeamSoundTest, AReleasedBeamStopsItsLoop)

@@ -1,0 +1,190 @@
+#include "support/network_recorder.h"
+
+#include "globalincs/pstypes.h"
+#include "tracker/tracker.h"
+
+#include <cstdio>
+
+// The wrapped functions, by their linker names (test/CMakeLists.txt lists
+// the same names for --wrap): each __wrap_ is what the engine's callers
+// reach, each __real_ the engine's own function.
+extern "C" {
+void __real__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
+int __real__Z19multi_count_playersv();
+int __real__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
+int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
+int __real__Z13tracker_loginv();
+int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
+void __real__Z12chatbox_openi(int mode_flags);
+void __real__Z28send_campaign_mission_statusv();
+void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+
+void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
+int __wrap__Z19multi_count_playersv();
+int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
+int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
+int __wrap__Z13tracker_loginv();
+int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
+void __wrap__Z12chatbox_openi(int mode_flags);
+void __wrap__Z28send_campaign_mission_statusv();
+void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+}
+
+namespace testutil {
+
+NetworkRecorder *NetworkRecorder::current_ = nullptr;
+
+struct NetworkRecorderAccess {
+    static NetworkRecorder *current() { return NetworkRecorder::current_; }
+    static void log(const std::string &call) { NetworkRecorder::current_->calls_.push_back(call); }
+};
+
+NetworkRecorder::NetworkRecorder()
+{
+    current_ = this;
+}
+
+NetworkRecorder::~NetworkRecorder()
+{
+    current_ = nullptr;
+}
+
+void NetworkRecorder::reset()
+{
+    calls_.clear();
+    players = -1;
+    mission_valid = 1;
+    drop_tracker_on_check = false;
+    pilot_replies.clear();
+    login_session = -1;
+}
+
+std::vector<std::string> NetworkRecorder::chat_lines() const
+{
+    std::vector<std::string> out;
+    for (const std::string &c : calls_) {
+        if (c.rfind("chat ", 0) == 0) {
+            out.push_back(c.substr(5));
+        }
+    }
+    return out;
+}
+
+int NetworkRecorder::count(const std::string &op) const
+{
+    int n = 0;
+    for (const std::string &c : calls_) {
+        if (c == op || c.rfind(op + " ", 0) == 0) {
+            n++;
+        }
+    }
+    return n;
+}
+
+}  // namespace testutil
+
+using testutil::NetworkRecorderAccess;
+
+void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode)
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z20multi_show_chat_linePKcii(text, from_player, mode);
+        return;
+    }
+    NetworkRecorderAccess::log(std::string("chat ") + (text ? text : "(null)"));
+}
+
+int __wrap__Z19multi_count_playersv()
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (!r || r->players < 0) {
+        return __real__Z19multi_count_playersv();
+    }
+    return r->players;
+}
+
+int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum)
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (!r) {
+        return __real__Z21tracker_check_missionPKcj(filename, checksum);
+    }
+    NetworkRecorderAccess::log(std::string("check_mission ") + (filename ? filename : "(null)") + " " +
+                               std::to_string(checksum));
+    if (r->drop_tracker_on_check) {
+        Tracker_in_use = 0;
+    }
+    return r->mission_valid;
+}
+
+int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl)
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (!r) {
+        return __real__Z25tracker_send_pilot_updateiPK6player(session_id, pl);
+    }
+    NetworkRecorderAccess::log("pilot_update " + std::to_string(session_id));
+    if (r->pilot_replies.empty()) {
+        return TRACKER_PILOT_TIMEOUT;
+    }
+    const int reply = r->pilot_replies.front();
+    r->pilot_replies.pop_front();
+    return reply;
+}
+
+int __wrap__Z13tracker_loginv()
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (!r) {
+        return __real__Z13tracker_loginv();
+    }
+    NetworkRecorderAccess::log("login");
+    return r->login_session;
+}
+
+int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl)
+{
+    if (!NetworkRecorderAccess::current()) {
+        return __real__Z13GetPlayerDataiP6player(session_id, pl);
+    }
+    NetworkRecorderAccess::log("player_data " + std::to_string(session_id));
+    return 1;
+}
+
+void __wrap__Z12chatbox_openi(int mode_flags)
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z12chatbox_openi(mode_flags);
+        return;
+    }
+    NetworkRecorderAccess::log("chatbox_open " + std::to_string(mode_flags));
+    __real__Z12chatbox_openi(mode_flags);
+}
+
+void __wrap__Z28send_campaign_mission_statusv()
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z28send_campaign_mission_statusv();
+        return;
+    }
+    NetworkRecorderAccess::log("campaign_status");
+    __real__Z28send_campaign_mission_statusv();
+}
+
+void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20])
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z17send_debrief_infoPKiPA20_S_(stage_counts, stage_lists);
+        return;
+    }
+    // Each team's count and then its stage indices.
+    std::string call = "debrief_info";
+    for (int team = 0; team < 2; team++) {
+        call += " " + std::to_string(stage_counts[team]);
+        for (int i = 0; i < stage_counts[team] && i < 20; i++) {
+            call += ":" + std::to_string(stage_lists[team][i]);
+        }
+    }
+    NetworkRecorderAccess::log(call);
+    __real__Z17send_debrief_infoPKiPA20_S_(stage_counts, stage_lists);
+}

@@ -1,0 +1,57 @@
+// A recorder for the calls that the screens make into the multiplayer and
+// online-tracker services (whose owners may still be placeholders): chat
+// lines, the chat box's layout, the tracker's requests and the debriefing's
+// packets. The engine_tests program is linked with the linker's --wrap on
+// these functions (test/CMakeLists.txt): while a recorder exists, each call
+// is logged and answered with the replies it was given; without one, the
+// calls go to the engine's own functions unchanged. One at a time.
+#ifndef TEST_SUPPORT_NETWORK_RECORDER_H
+#define TEST_SUPPORT_NETWORK_RECORDER_H
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+class NetworkRecorder {
+public:
+    NetworkRecorder();
+    ~NetworkRecorder();
+    NetworkRecorder(const NetworkRecorder &) = delete;
+    NetworkRecorder &operator=(const NetworkRecorder &) = delete;
+
+    // Every call in order, as "name arguments" ("check_mission m.cv2 1234",
+    // "pilot_update 7", "login", "player_data 7", "chat <text>",
+    // "chatbox_open 25", "campaign_status", and "debrief_info 2:0:3 0" for
+    // each team's stage count with its stage indices).
+    const std::vector<std::string> &calls() const { return calls_; }
+    // The text of every chat line shown, in order.
+    std::vector<std::string> chat_lines() const;
+    // The calls whose name is op.
+    int count(const std::string &op) const;
+    void clear() { calls_.clear(); }
+    // clear() and the replies back to their defaults.
+    void reset();
+
+    // Replies. multi_count_players answers players (the engine's own count
+    // while it is below 0; not logged). tracker_check_mission answers mission_valid and, with
+    // drop_tracker_on_check, clears Tracker_in_use first (the link went
+    // while asking). tracker_send_pilot_update answers the next of
+    // pilot_replies (a time-out once they run out). tracker_login answers
+    // login_session.
+    int players = -1;
+    int mission_valid = 1;
+    bool drop_tracker_on_check = false;
+    std::deque<int> pilot_replies;
+    int login_session = -1;
+
+private:
+    friend struct NetworkRecorderAccess;
+    static NetworkRecorder *current_;
+    std::vector<std::string> calls_;
+};
+
+}  // namespace testutil
+
+#endif
