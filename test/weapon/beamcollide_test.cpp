@@ -108,6 +108,84 @@ TEST_F(BeamTest, APiercingBeamHitsEntryAndExitAndDamagesOnce)
     EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, 200.0f, 1e-2f);
 }
 
+TEST_F(BeamTest, APiercingBeamRecordsAtMostSixHitsOnOneShip)
+{
+    // Stacks of thin plates above the turret: the beam meets each plate's
+    // underside on the way in and its top on the way back.
+    struct layer_case {
+        const char *ship_class;
+        int hits;
+        int entry_hits;
+    };
+    const layer_case cases[] = {
+        {"Layer 2", 4, 2},  // every hole, in and out
+        {"Layer 4", 6, 4},  // all four in, only two of the four out
+        {"Layer 8", 6, 6},  // the cap is reached before the exit pass
+    };
+    for (const layer_case &c : cases) {
+        world.level_start();
+        make_pair(c.ship_class);
+        const float hull0 = obj_array[fighter].hull_strength;
+        const int objnum = fire_exact("Pierce Beam", fighter);  // 20 x 8.82 > hull 150
+        ASSERT_GE(objnum, 0) << c.ship_class;
+        world.step(3, 0.01f);
+        beam_instance *b = beam(objnum);
+        ASSERT_EQ(beam_last_hit_count(objnum), c.hits) << c.ship_class;
+        int entries = 0;
+        float last_y = -1.0f;
+        for (int i = 0; i < b->prev_hit_count; i++) {
+            const beam_hit_record &h = b->prev_hits[i];
+            EXPECT_EQ(h.objnum, fighter) << c.ship_class;
+            entries += h.is_exit == 0;
+            // Applied nearest first along the beam.
+            EXPECT_GT(h.result.hit_world.y, last_y) << c.ship_class << " hit " << i;
+            last_y = h.result.hit_world.y;
+        }
+        EXPECT_EQ(entries, c.entry_hits) << c.ship_class;
+        // The beam passes on to its range; exit holes push but deal nothing.
+        EXPECT_GT(b->end_pos.y, 3000.0f) << c.ship_class;
+        EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, 20.0f * (float)c.entry_hits, 1e-2f) << c.ship_class;
+    }
+}
+
+TEST_F(BeamTest, AWideBeamSweepsASphereAndIsNotStoppedByAFighter)
+{
+    // The beam runs 3.5 off the fighter's centre line, beyond its 2 unit
+    // half width: a ray misses, a sphere of radius 5 does not.
+    struct wide_case {
+        const char *weapon;
+        int hits;
+        int exit_hits;
+    };
+    const wide_case cases[] = {
+        {"Long Beam", 0, 0},   // width 2: a ray
+        {"Wide Beam", 1, 0},   // weak: no exit is looked for, yet it is not stopped
+        {"Wide Heavy", 2, 1},  // pierces: in and out
+    };
+    for (const wide_case &c : cases) {
+        world.level_start();
+        make_pair();
+        const float hull0 = obj_array[fighter].hull_strength;
+        const int objnum = fire_exact(c.weapon, fighter);
+        ASSERT_GE(objnum, 0) << c.weapon;
+        world.step(1, 0.01f);  // points anew as it starts firing, then holds its line
+        obj_array[fighter].pos.x = 3.5f;
+        world.step(2, 0.01f);
+        beam_instance *b = beam(objnum);
+        ASSERT_EQ(beam_last_hit_count(objnum), c.hits) << c.weapon;
+        int exits = 0;
+        for (int i = 0; i < b->prev_hit_count; i++) {
+            EXPECT_EQ(b->prev_hits[i].objnum, fighter) << c.weapon;
+            exits += b->prev_hits[i].is_exit;
+        }
+        EXPECT_EQ(exits, c.exit_hits) << c.weapon;
+        EXPECT_GT(b->end_pos.y, 3000.0f) << c.weapon;
+        EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, c.hits > 0 ? Weapon_classes[cls(c.weapon)].damage : 0.0f,
+                    1e-2f)
+            << c.weapon;
+    }
+}
+
 TEST_F(BeamTest, TheEleventhHitReplacesTheFarthest)
 {
     make_pair();
