@@ -807,3 +807,23 @@ TEST(TurretDataSet, SubsystemChoiceAgainstTheBastion)
     EXPECT_NEAR(rating, best, 1e-5f);
     EXPECT_NEAR(rating, 1.2f, 1e-3f);
 }
+
+TEST_F(TurretTest, AWellPlacedSubsystemPutsTheNextSearchFurtherOff)
+{
+    arm(top, "T Laser");
+    // The enemy cruiser's belly turret faces ours: a rating b above 0.5
+    // puts the next search 1000 + 2000 b ms away.
+    const int enemy = spawn("T Cruiser", 0, 600, 60, hostile_);
+    for (int i = 0; i < 2; i++) {  // the first acquires and ends the frame
+        top->turret_next_fire_check = timestamp(0);
+        top->turret_next_target_check = timestamp(0);
+        turret_frame(top);
+    }
+    ASSERT_EQ(top->turret_enemy_objnum, enemy);
+    float b = 0.0f;
+    ship_subsys *expected = turret_pick_enemy_subsys(world.obj(cruiser), top, world.obj(enemy), &b);
+    ASSERT_NE(expected, nullptr);
+    ASSERT_GT(b, 0.5f);
+    EXPECT_EQ(top->turret_enemy_subsys, expected);
+    EXPECT_EQ(timestamp_until(top->turret_next_target_check), (int)(1000.0f + 2000.0f * b));
+}
