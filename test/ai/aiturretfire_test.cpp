@@ -384,7 +384,9 @@ TEST(TurretDataSet, BastionTurretsEngageAHostileFighter)
 TEST_F(TurretTest, DeadDisruptedLockedOrUnarmedTurretsDoNothing)
 {
     // A fighter off to the side: a working turret takes it, turns its base
-    // toward it and fires.
+    // toward it (by its turn rate over the frame time) and fires.
+    const float saved_frametime = flFrametime;
+    flFrametime = 1.0f / 30.0f;
     const int enemy = spawn("T Fighter", 200, 400, 60, hostile_);
     struct Case {
         const char *what;
@@ -415,6 +417,7 @@ TEST_F(TurretTest, DeadDisruptedLockedOrUnarmedTurretsDoNothing)
         EXPECT_EQ(top->base_instance.angles.h != before.h, c.acts) << c.what;
         EXPECT_EQ(shots_of(top) > 0, c.acts) << c.what;
     }
+    flFrametime = saved_frametime;
 }
 
 TEST_F(TurretTest, SpawnWeaponsGoIntoCrowdsOfSmallShips)
