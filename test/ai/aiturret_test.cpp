@@ -6,6 +6,7 @@
 #include "asteroid/asteroid.h"
 #include "debugconsole/console.h"
 #include "model/model.h"
+#include "ship/shiptype.h"
 
 #include <string.h>
 
@@ -826,4 +827,48 @@ TEST_F(TurretTest, AWellPlacedSubsystemPutsTheNextSearchFurtherOff)
     ASSERT_GT(b, 0.5f);
     EXPECT_EQ(top->turret_enemy_subsys, expected);
     EXPECT_EQ(timestamp_until(top->turret_next_target_check), (int)(1000.0f + 2000.0f * b));
+}
+
+TEST_F(TurretTest, ShipsTurretsMayNotAttackAreNoCandidates)
+{
+    arm(top, "T Laser");
+    vec3d pos, fvec;
+    top_pos(&pos, &fvec);
+    const int fighter = spawn("T Fighter", 0, 300, 60, hostile_);
+    ship *shipp = world.ship_of(fighter);
+    ship_class_info *sip = &Ship_classes[shipp->ship_class];
+    const int type = sip->ship_type;
+    ASSERT_GE(type, 0);
+    ASSERT_LT(type, (int)Ship_types.size());
+    struct Case {
+        const char *what;
+        uint class_flags_off;
+        uint ship_flags_on;
+        uint object_flags_on;
+        int type_ai_flags_off;
+    } cases[] = {
+        {"a candidate", 0, 0, 0, 0},
+        {"its class does not collide", SCF_COLLIDES, 0, 0, 0},
+        {"passing through the warp effect", 0, SHIP_ARRIVING_STAGE_1, 0, 0},
+        {"emerged, the effect still closing", 0, SHIP_ARRIVING_STAGE_2, 0, 0},
+        {"protected", 0, 0, OBJ_FLAG_PROTECTED, 0},
+        {"its ship type is not one turrets attack", 0, 0, 0, STI_AI_TURRETS_ATTACK},
+    };
+    for (const Case &c : cases) {
+        const uint class_flags = sip->flags;
+        const uint ship_flags = shipp->flags;
+        const uint object_flags = world.obj(fighter)->flags;
+        const int type_flags = Ship_types[(size_t)type].ai_flags;
+        sip->flags &= ~c.class_flags_off;
+        shipp->flags |= c.ship_flags_on;
+        world.obj(fighter)->flags |= c.object_flags_on;
+        Ship_types[(size_t)type].ai_flags &= ~c.type_ai_flags_off;
+        const bool candidate = c.class_flags_off == 0 && c.ship_flags_on == 0 && c.object_flags_on == 0 &&
+                               c.type_ai_flags_off == 0;
+        EXPECT_EQ(turret_select_target(top, cruiser, &pos, &fvec, -1, 0.0f), candidate ? fighter : -1) << c.what;
+        sip->flags = class_flags;
+        shipp->flags = ship_flags;
+        world.obj(fighter)->flags = object_flags;
+        Ship_types[(size_t)type].ai_flags = type_flags;
+    }
 }
