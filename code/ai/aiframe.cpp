@@ -1114,7 +1114,8 @@ void ai_process_subsystems(int objnum)
             return;
         }
         if (psub->type == SUBSYSTEM_TURRET) {
-            if (ss->turret_anim_state == 1 && timestamp_passed(ss->turret_anim_timer)) {
+            // An open firing animation closes once no shot has held it open.
+            if (ss->turret_anim_state == 2 && timestamp_passed(ss->turret_anim_timer)) {
                 for (int i = 0; i < psub->triggered_rotation_count; i++) {
                     const triggered_rotation *entry = &psub->triggered_rotations[i];
                     if (entry->type == ANIM_TRIGGER_TURRET_FIRING) {

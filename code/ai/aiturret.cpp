@@ -592,10 +592,8 @@ ship_subsys *turret_pick_enemy_subsys(object *parent, ship_subsys *turret, objec
         step = 1;
     }
     if (step > 1) {
-        start = (int)(rand_float01() * (float)(n % step + 1));
-        if (start > n % step) {
-            start = n % step;
-        }
+        // The samples begin at a random offset below n mod step.
+        start = (int)rand_float_range(0.0f, (float)(n % step));
     }
     vec3d turret_pos;
     turret_world_position_and_normal(parent, turret->system_info, &turret_pos, nullptr);

@@ -118,3 +118,60 @@ TEST(AttackPathWorld, ABomberFliesTheApproachPathToTheCapitalShipsSensors)
     EXPECT_GT(world.ship_of(bomber)->ship_max_hull_strength, 0.0f);
     EXPECT_FLOAT_EQ(bobj->hull_strength, world.ship_of(bomber)->ship_max_hull_strength);
 }
+
+// The same attack flown by the big-ship chase itself, as the AI frame runs
+// it for a bomber that attacks a subsystem of a big ship.
+TEST(AttackPathWorld, TheBigShipChaseTakesAndLeavesTheAttackPath)
+{
+    testworld::TestWorld world;
+    world.use_bundled_data();
+    for (const char *name : {"hull_capital", "hull_dark", "hull_bomber"}) {
+        world.tree().write(std::string("data/maps/") + name + ".tga", bmtest::header_text(16, 16, 16));
+    }
+    ASSERT_TRUE(world.start());
+    world.level_start();
+    const int friendly = iff_lookup_by_name("Friendly");
+    const int hostile = iff_lookup_by_name("Hostile");
+    const int bastion = world.create_ship("Bastion", {0, 0, 0}, nullptr, friendly, "Bastion 1");
+    const int bomber = world.create_ship("Mallard", {0, -200, 100}, nullptr, hostile, "Bomber 1");
+    ASSERT_GE(bastion, 0);
+    ASSERT_GE(bomber, 0);
+    world.hold_throttle(bastion, 0.0f);
+    ship_subsys *sensors = ship_find_subsys_by_name(world.ship_of(bastion), "sensors");
+    ASSERT_NE(sensors, nullptr);
+    for (ship_subsys *ss = world.ship_of(bastion)->subsys_list.next; ss != &world.ship_of(bastion)->subsys_list;
+         ss = ss->next) {
+        ss->turret_flags |= TURRET_FLAG_LOCKED;
+    }
+    ai_info *aip = world.ai_of(bomber);
+    aip->mode = AI_MODE_CHASE;
+    aip->submode = CHASE_SUB_ATTACK;
+    aip->target_obj = bastion;
+    aip->target_sig = world.obj(bastion)->signature;
+    aip->target_subsys = sensors;
+    aip->target_subsys_obj = bastion;
+    aip->goal_obj = bastion;
+    aip->attack_path_stamp = timestamp(0);
+
+    int taken_at = -1, left_at = -1;
+    for (int f = 0; f < 180 * 30 && left_at < 0; f++) {
+        world.step(1);
+        const bool on_path = (aip->flags & AI_FLAG_ATTACK_PATH) != 0;
+        if (on_path && taken_at < 0) {
+            taken_at = world.frame();
+            EXPECT_EQ(aip->path_model_path, sensors->system_info->path_index);
+        } else if (!on_path && taken_at >= 0) {
+            left_at = world.frame();
+        }
+    }
+    ASSERT_GT(taken_at, 0) << "the bomber never took the attack path";
+    EXPECT_LE(taken_at, 3 * 30);
+    ASSERT_GT(left_at, 0) << "the bomber never left its attack path";
+    EXPECT_EQ(aip->attack_path_end_dist, -1);
+    const object *bobj = world.obj(bomber);
+    vec3d q;
+    vec3d_unrotate(&q, &sensors->system_info->position, &world.obj(bastion)->orient);
+    vec3d_add_to(&q, &world.obj(bastion)->pos);
+    EXPECT_TRUE(ship_subsys_in_line_of_sight(world.obj(bastion), sensors, &bobj->pos, &q, 1));
+    EXPECT_FLOAT_EQ(bobj->hull_strength, world.ship_of(bomber)->ship_max_hull_strength);
+}

@@ -5,7 +5,10 @@
 
 #include "ai/ainav.h"
 
+#include <stdlib.h>
+
 #include <cmath>
+#include <functional>
 
 using turrettest::TurretTest;
 
@@ -168,4 +171,116 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
     EXPECT_EQ(aip->path_count, 0);
     engine->system_info->path_index = -2;
     Ai_cur_objp = nullptr;
+}
+
+// How many values of the random source fn draws.
+static int draws_used(const std::function<void()> &fn)
+{
+    srand(77);
+    fn();
+    const int next = rand();
+    srand(77);
+    for (int m = 0; m < 100000; m++) {
+        if (rand() == next) {
+            return m;
+        }
+    }
+    return -1;
+}
+
+TEST_F(TurretTest, AttackPointSamplesFewerVerticesTheFartherTheAttacker)
+{
+    // A ball of radius 100: every octant holds two dozen faces.
+    const int ball = spawn("T Ball", -3000, 0, 0, hostile_);
+    object *enemy = world.obj(ball);
+    const float r = enemy->radius;
+    ASSERT_NEAR(r, 100.0f, 1.0f);
+    const vec3d down = {0, -1, 0};
+    struct Case {
+        float radii;  // attacker's distance from the centre
+        int draws;    // 4 octants x tries
+    } cases[] = {
+        {0.5f, 16}, {1.5f, 12}, {2.5f, 8}, {3.5f, 4}, {5.0f, 4}, {12.0f, 4},
+    };
+    for (const Case &c : cases) {
+        const vec3d attacker = {-3000.0f, c.radii * r, 0.0f};
+        vec3d world_pt, local, normal;
+        // No vertex can pass a cosine above 1: every try is taken.
+        const int n = draws_used(
+            [&]() { ai_big_ship_attack_point(enemy, &attacker, &down, &world_pt, &local, 1.0f, 99999.0f, &normal); });
+        EXPECT_EQ(n, c.draws) << c.radii << " radii";
+    }
+    // Seen from five radii every vertex lies within 12 degrees of the
+    // centre: the first sample is good enough (cosine above (0.8 + 1) / 2)
+    // and ends the sampling.
+    const vec3d far_attacker = {-3000.0f, 5.0f * r, 0.0f};
+    vec3d world_pt, local, normal;
+    EXPECT_EQ(draws_used([&]() {
+                  ai_big_ship_attack_point(enemy, &far_attacker, &down, &world_pt, &local, 0.8f, 99999.0f, &normal);
+              }),
+              1);
+    EXPECT_NEAR(vec3d_dist(&world_pt, &enemy->pos), r, 2.0f);  // on the ball, toward the attacker
+    EXPECT_GT(world_pt.y, 90.0f);
+}
+
+TEST_F(TurretTest, AttackPointRayThroughAGapMissesAndGivesTheCentre)
+{
+    // Two pods 40 apart: the line from above through the centre meets
+    // neither.
+    const int twin = spawn("T Twin", 3000, 0, 0, hostile_);
+    object *enemy = world.obj(twin);
+    const vec3d attacker = {3000, 300, 0};
+    const vec3d down = {0, -1, 0};
+    vec3d world_pt = {1, 1, 1}, local = {1, 1, 1}, normal = {1, 1, 1};
+    // Nothing nearer than 1: the centre is chosen and the ray misses.
+    ai_big_ship_attack_point(enemy, &attacker, &down, &world_pt, &local, 0.0f, 1.0f, &normal);
+    EXPECT_EQ(vec3d_mag(&local), 0.0f);
+    EXPECT_EQ(vec3d_mag(&normal), 0.0f);
+    EXPECT_EQ(vec3d_dist(&world_pt, &enemy->pos), 0.0f);
+    // Any vertex in reach: the ray meets the top of a pod.
+    ai_big_ship_attack_point(enemy, &attacker, &down, &world_pt, &local, 0.0f, 99999.0f, &normal);
+    EXPECT_NEAR(world_pt.y, 10.0f, 1e-2f);
+    EXPECT_GT(std::fabs(world_pt.x - 3000.0f), 19.9f);
+    EXPECT_NEAR(normal.y, 1.0f, 1e-3f);
+    EXPECT_NEAR(local.y, 10.0f, 1e-2f);
+}
+
+TEST_F(TurretTest, AMissKeepsAShipsPointButNotAWeapons)
+{
+    const int twin = spawn("T Twin", 3000, 0, 0, hostile_);
+    object *enemy = world.obj(twin);
+    const int fighter = spawn("T Fighter", 3000, 300, 0, friendly_);
+    object *fobj = world.obj(fighter);
+    fobj->orient = looking({0, -1, 0});
+    ai_info *aip = world.ai_of(fighter);
+    // A hit first: a point on a pod's top.
+    aip->attack_point_stamp = 1;
+    vec3d out;
+    ai_attacker_attack_point(enemy, fobj, &out, 0.8f);
+    const vec3d kept_point = aip->attack_point;
+    const vec3d kept_normal = aip->attack_normal;
+    ASSERT_NEAR(kept_point.y, 10.0f, 1e-2f);
+    ASSERT_NEAR(kept_normal.y, 1.0f, 1e-3f);
+    // Renewed with a cone no vertex fits: the ray through the gap misses.
+    // The ship keeps its point and normal; the new stamp stands.
+    aip->attack_point_stamp = 1;
+    ai_attacker_attack_point(enemy, fobj, &out, 2.0f);
+    EXPECT_LT(vec3d_dist(&aip->attack_point, &kept_point), 1e-5f);
+    EXPECT_LT(vec3d_dist(&aip->attack_normal, &kept_normal), 1e-5f);
+    EXPECT_GE(timestamp_until(aip->attack_point_stamp), 2000);
+    EXPECT_LE(timestamp_until(aip->attack_point_stamp), 2499);
+    EXPECT_LT(vec3d_dist(&out, &enemy->pos), 1e-3f);  // this time's answer: the centre
+
+    // A weapon stores whatever comes, a miss too.
+    const vec3d above = {3000, 300, 0};
+    matrix down = looking({0, -1, 0});
+    const int missile = weapon_create(&above, &down, wclass("T Heat"), fighter);
+    ASSERT_GE(missile, 0);
+    weapon_instance *wp = &Weapons[obj_array[missile].instance];
+    wp->attack_point = {5, 5, 5};
+    wp->attack_point_stamp = 1;
+    ai_attacker_attack_point(enemy, &obj_array[missile], &out, 2.0f);
+    EXPECT_EQ(vec3d_mag(&wp->attack_point), 0.0f);
+    EXPECT_GE(timestamp_until(wp->attack_point_stamp), 2000);
+    EXPECT_LE(timestamp_until(wp->attack_point_stamp), 2499);
 }

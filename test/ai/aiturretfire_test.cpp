@@ -5,6 +5,11 @@
 #include "ai/turret_fixture.h"
 
 #include "math/floating.h"
+#include "model/model.h"
+#include "network/multi.h"
+#include "object/objectdock.h"
+
+#include <string.h>
 
 #include <cmath>
 
@@ -374,4 +379,324 @@ TEST(TurretDataSet, BastionTurretsEngageAHostileFighter)
     EXPECT_GE(engaged, 1);
     EXPECT_GT(shots, 0);
     game_skill_level = saved_skill;
+}
+
+TEST_F(TurretTest, DeadDisruptedLockedOrUnarmedTurretsDoNothing)
+{
+    // A fighter off to the side: a working turret takes it, turns its base
+    // toward it (by its turn rate over the frame time) and fires.
+    const float saved_frametime = flFrametime;
+    flFrametime = 1.0f / 30.0f;
+    const int enemy = spawn("T Fighter", 200, 400, 60, hostile_);
+    struct Case {
+        const char *what;
+        void (*spoil)(ship_subsys *ss);
+        bool acts;
+    } cases[] = {
+        {"working", [](ship_subsys *) {}, true},
+        {"hit points below 0", [](ship_subsys *ss) { ss->current_hits = -1.0f; }, false},
+        {"disrupted", [](ship_subsys *ss) { ss->disruption_timestamp = timestamp(5000); }, false},
+        {"locked", [](ship_subsys *ss) { ss->turret_flags |= TURRET_FLAG_LOCKED; }, false},
+        {"no weapons", [](ship_subsys *ss) { ss->weapons.num_primary_banks = 0; }, false},
+    };
+    for (const Case &c : cases) {
+        world.level_start();
+        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        const int target = spawn("T Fighter", 200, 400, 60, hostile_);
+        ASSERT_EQ(target, enemy);
+        arm(top, "T Laser");
+        c.spoil(top);
+        const angles before = top->base_instance.angles;
+        for (int i = 0; i < 3; i++) {
+            top->turret_next_fire_check = timestamp(0);
+            top->turret_next_target_check = timestamp(0);
+            turret_frame(top);
+        }
+        EXPECT_EQ(top->turret_enemy_objnum == target, c.acts) << c.what;
+        EXPECT_EQ(top->base_instance.angles.h != before.h, c.acts) << c.what;
+        EXPECT_EQ(shots_of(top) > 0, c.acts) << c.what;
+    }
+    flFrametime = saved_frametime;
+}
+
+TEST_F(TurretTest, SpawnWeaponsGoIntoCrowdsOfSmallShips)
+{
+    arm(top, "T Spawn");
+    vec3d pos, fvec;
+    top_pos(&pos, &fvec);
+    // Hostile fighters within 1500 of the turret; the rest far away. No
+    // enemy is needed.
+    int fighters[3];
+    for (int i = 0; i < 3; i++) {
+        fighters[i] = spawn("T Fighter", 0, 300.0f + 100.0f * (float)i, 60, hostile_);
+        world.hold_throttle(fighters[i], 0.0f);
+    }
+    struct Case {
+        int near;
+        int min_fired, max_fired;  // of 200 fire checks
+    } cases[] = {
+        {3, 200, 200},
+        {2, 5, 40},  // one in ten
+        {1, 0, 0},
+    };
+    srand(4);
+    for (const Case &c : cases) {
+        for (int i = 0; i < 3; i++) {
+            world.obj(fighters[i])->pos = i < c.near ? vec3d{0.0f, 300.0f + 100.0f * (float)i, 60.0f}
+                                                     : vec3d{0.0f, 5000.0f + 100.0f * (float)i, 60.0f};
+        }
+        EXPECT_EQ(ai_count_hostile_fighters_near(iff_get_attack_mask(friendly_), &pos, 1500.0f), c.near);
+        int fired = 0;
+        for (int k = 0; k < 200; k++) {
+            top->turret_enemy_objnum = -1;
+            top->turret_next_target_check = timestamp(1000000);
+            top->turret_next_fire_check = timestamp(0);
+            top->weapons.next_secondary_fire_stamp[0] = timestamp(0);
+            const int before = shots_of(top);
+            turret_frame(top);
+            if (shots_of(top) > before) {
+                fired++;
+            } else {
+                // Not fired: the next check waits at least a second.
+                EXPECT_GE(timestamp_until(top->turret_next_fire_check), 1000) << c.near;
+            }
+        }
+        EXPECT_GE(fired, c.min_fired) << c.near;
+        EXPECT_LE(fired, c.max_fired) << c.near;
+        for (int i = 0; i < MAX_WEAPONS; i++) {
+            if (Weapons[i].weapon_info_index >= 0 && Weapons[i].objnum >= 0 && Weapons[i].turret_subsys == top) {
+                obj_delete(Weapons[i].objnum);
+            }
+        }
+    }
+}
+
+TEST_F(TurretTest, LeadStaysLinearLongerAgainstThePlayersTeam)
+{
+    ai_profile profile = test_profile(1.0f, 1.0f);
+    for (float &t : profile.ai_in_range_time) {
+        t = 3.0f;
+    }
+    Mission_info.ai_profile = &profile;
+    object *parent = world.obj(cruiser);
+    const vec3d gun = {0, 21, 60};
+    const vec3d aim = {0, 521, 60};
+    const vec3d vel = {10, 0, 0};
+    const float d = vec3d_dist_quick(&parent->pos, &aim);
+    const float linear = 10.0f * 4.0f * d / 500.0f;
+    const float intercept = 10.0f * ai_intercept_time(&gun, &vel, &aim, 500.0f);
+    ASSERT_GT(std::fabs(linear - intercept), 1.0f);
+    struct Case {
+        const char *what;
+        int player_team;  // -1: no player
+        float expected_x;
+    } cases[] = {
+        {"no player: the limit is 2 s", -1, intercept},
+        {"the player on the cruiser's side: 2 s", friendly_, intercept},
+        {"the player on a side the cruiser attacks: 2 + 3 s", hostile_, linear},
+    };
+    for (const Case &c : cases) {
+        player_obj = nullptr;
+        if (c.player_team >= 0) {
+            player_obj = world.obj(spawn("T Fighter", 3000, 0, 0, c.player_team));
+        }
+        vec3d out;
+        turret_predict_target_position(&out, &gun, parent, &aim, &vel, 500.0f, 4.0f);
+        EXPECT_NEAR(out.x, c.expected_x, 1e-2f) << c.what;
+        EXPECT_NEAR(out.y, 521.0f, 1e-3f) << c.what;
+    }
+}
+
+TEST_F(TurretTest, DamagedWeaponsSpreadTheAimAnewEveryFourSeconds)
+{
+    arm(top, "T Laser");
+    const int enemy = spawn("T Fighter", 0, 521, 60, hostile_);
+    object *eobj = world.obj(enemy);
+    ship *shipp = world.ship_of(cruiser);
+    vec3d pos, fvec;
+    top_pos(&pos, &fvec);
+    top->turret_enemy_objnum = enemy;
+    top->turret_tracking_time = 0.0f;  // no lead: the aim point itself
+    auto aim_at = [&](float seconds) {
+        mission_time = (fix)(seconds * 65536.0f);
+        vec3d predicted;
+        turret_aim(shipp, cruiser, top, world.obj(cruiser), eobj, &predicted, &fvec);
+        return predicted;
+    };
+    // Intact enough (0.7 and above): on the enemy.
+    ship_set_subsys_type_strength(shipp, SUBSYSTEM_WEAPONS, 0.8f);
+    vec3d p = aim_at(1.0f);
+    EXPECT_LT(vec3d_dist(&p, &eobj->pos), 1e-3f);
+    // At 0.4: off by (1 - 0.4) x 1.5 radii, the same within a 4-second
+    // stretch, another in the next.
+    ship_set_subsys_type_strength(shipp, SUBSYSTEM_WEAPONS, 0.4f);
+    const vec3d a = aim_at(0.5f);
+    const vec3d b = aim_at(3.9f);
+    const vec3d c = aim_at(4.1f);
+    EXPECT_NEAR(vec3d_dist(&a, &eobj->pos), 0.6f * 1.5f * eobj->radius, 1e-3f);
+    EXPECT_NEAR(vec3d_dist(&c, &eobj->pos), 0.6f * 1.5f * eobj->radius, 1e-3f);
+    EXPECT_LT(vec3d_dist(&a, &b), 1e-4f);
+    EXPECT_GT(vec3d_dist(&a, &c), 0.05f * eobj->radius);
+    mission_time = 0;
+}
+
+TEST_F(TurretTest, AnEnemyDockedWithTheShipOrBeingDockedWithIsDropped)
+{
+    arm(top, "T Laser");
+    const int enemy = spawn("T Fighter", 0, 421, 60, hostile_);
+    const int other = spawn("T Fighter", 3000, 421, 60, hostile_);
+    ai_info *aip = world.ai_of(cruiser);
+    struct Case {
+        const char *what;
+        bool docked;
+        int dock_goal;  // -1: not docking
+        bool kept;
+    } cases[] = {
+        {"docked with the cruiser", true, -1, false},
+        {"the ship the cruiser docks with", false, enemy, false},
+        {"the cruiser docks with another", false, other, true},
+        {"nothing to do with docking", false, -1, true},
+    };
+    for (const Case &c : cases) {
+        if (c.docked) {
+            dock_link_objects(world.obj(cruiser), 0, world.obj(enemy), 0);
+        }
+        const int saved_mode = aip->mode;
+        if (c.dock_goal >= 0) {
+            aip->mode = AI_MODE_DOCK;
+            aip->goal_obj = c.dock_goal;
+        }
+        top->turret_enemy_objnum = enemy;
+        top->turret_enemy_signature = world.obj(enemy)->signature;
+        top->turret_next_target_check = timestamp(1000000);
+        top->turret_next_fire_check = timestamp(0);
+        top->weapons.next_primary_fire_stamp[0] = timestamp(0);
+        const int before = shots_of(top);
+        turret_frame(top);
+        EXPECT_EQ(top->turret_enemy_objnum == enemy, c.kept) << c.what;
+        EXPECT_EQ(shots_of(top) > before, c.kept) << c.what;
+        if (c.docked) {
+            dock_unlink_objects(world.obj(cruiser), world.obj(enemy));
+        }
+        aip->mode = saved_mode;
+        aip->goal_obj = -1;
+    }
+}
+
+TEST_F(TurretTest, NextFireDelayInTeamGamesAndByAiClass)
+{
+    ai_profile profile = test_profile(2.0f, 3.0f);
+    Mission_info.ai_profile = &profile;
+    ai_info *aip = world.ai_of(cruiser);
+    ASSERT_EQ(Num_ai_classes, 2);
+    // A hostile cruiser: outside team games its crews take the hostile
+    // scale H = 3; in team games every crew takes F = 2.
+    ship player_ship_record = *world.ship_of(cruiser);
+    player_ship_record.team = friendly_;
+    Player_ship = &player_ship_record;
+    world.ship_of(cruiser)->team = hostile_;
+    const int saved_mode = game_mode;
+    const uint saved_flags = netgame.type_flags;
+    struct Case {
+        const char *what;
+        bool multiplayer;
+        uint type_flags;
+        const char *weapon;
+        int ai_class;
+        float base;
+    } cases[] = {
+        {"team game (0x2), flak", true, 0x2, "T Flak", 1, 0.5f * 2.0f * 400.0f},
+        {"team game (0x4), laser", true, 0x4, "T Laser", 1, 2.0f * 500.0f},
+        {"team game, laser, the lower class", true, 0x4, "T Laser", 0, 2.0f * 500.0f + 100.0f},
+        {"team game, flak, the lower class", true, 0x2, "T Flak", 0, 0.5f * 2.0f * 400.0f + 40.0f},
+        {"dogfight: the hostile scale", true, 0x8, "T Laser", 1, 3.0f * 500.0f},
+        {"single player, the lower class", false, 0x4, "T Laser", 0, 3.0f * 500.0f + 100.0f},
+        {"single player, flak, the lower class", false, 0x4, "T Flak", 0, 0.5f * 3.0f * 400.0f + 40.0f},
+    };
+    const int saved_class = aip->ai_class;
+    for (const Case &c : cases) {
+        game_mode = c.multiplayer ? GM_MULTIPLAYER : GM_NORMAL;
+        netgame.type_flags = c.type_flags;
+        aip->ai_class = c.ai_class;
+        const int wcls = wclass(c.weapon);
+        for (int i = 0; i < 20; i++) {
+            turret_set_next_fire_timestamp(0, wcls, top, aip);
+            const int delay = timestamp_until(top->weapons.next_primary_fire_stamp[0]);
+            EXPECT_GE(delay, (int)(c.base * 0.9f) - 1) << c.what;
+            EXPECT_LT(delay, (int)(c.base * 1.1f) + 1) << c.what;
+        }
+    }
+    aip->ai_class = saved_class;
+    game_mode = saved_mode;
+    netgame.type_flags = saved_flags;
+}
+
+TEST_F(TurretTest, TheFiringAnimationOpensBeforeTheFirstShot)
+{
+    arm(top, "T Laser");
+    model_subsystem_info *tp = top->system_info;
+    // The turret's definition gets the opening for this test only.
+    struct restore {
+        model_subsystem_info *tp;
+        model_subsystem_info saved;
+        ~restore()
+        {
+            tp->flags = saved.flags;
+            tp->triggered_rotation_count = saved.triggered_rotation_count;
+            tp->triggered_rotations = saved.triggered_rotations;
+        }
+    } restore_definition{tp, *tp};
+    triggered_rotation opening;
+    memset(&opening, 0, sizeof(opening));
+    opening.type = ANIM_TRIGGER_TURRET_FIRING;
+    opening.subtype = -1;
+    opening.instance = -1;
+    opening.time = 600;
+    opening.start_sound = opening.loop_sound = opening.end_sound = -1;
+    opening.angle = {0.0f, 0.0f, 0.5f};
+    opening.velocity = {0.0f, 0.0f, 1.0f};
+    opening.acceleration = {0.0f, 0.0f, 4.0f};
+    tp->flags |= MSS_TRIGGERED;
+    tp->triggered_rotation_count = 1;
+    tp->triggered_rotations = &opening;
+
+    const int enemy = spawn("T Fighter", 0, 421, 60, hostile_);
+    top->turret_enemy_objnum = enemy;
+    top->turret_enemy_signature = world.obj(enemy)->signature;
+    top->turret_next_target_check = timestamp(1000000);
+    top->turret_next_fire_check = timestamp(0);
+    turret_frame(top);
+    // Opening: no shot until its time is up.
+    EXPECT_EQ(top->turret_anim_state, 1);
+    const int open_at = top->turret_anim_timer;
+    ASSERT_GT(timestamp_until(open_at), 0);
+    int first_shot = -1;
+    for (int f = 0; f < 120 && first_shot < 0; f++) {
+        world.step(1, 0.01f);
+        top->turret_next_fire_check = timestamp(0);
+        turret_frame(top);
+        if (shots_of(top) > 0) {
+            first_shot = timestamp_now();
+        } else if (!timestamp_passed(open_at)) {
+            EXPECT_EQ(top->turret_anim_state, 1) << f;
+        }
+    }
+    ASSERT_GE(first_shot, 0);
+    EXPECT_GE(first_shot, open_at);
+    // Open now; the shot holds it open a little longer.
+    EXPECT_EQ(top->turret_anim_state, 2);
+    EXPECT_GT(timestamp_until(top->turret_anim_timer), 0);
+    EXPECT_LE(timestamp_until(top->turret_anim_timer), 100);
+    // No more shots: the ship's frame closes it once the timer has passed.
+    top->turret_flags |= TURRET_FLAG_LOCKED;
+    const int close_at = top->turret_anim_timer;
+    for (int f = 0; f < 30 && top->turret_anim_state != 0; f++) {
+        world.step(1, 0.01f);
+        if (!timestamp_passed(close_at)) {
+            EXPECT_EQ(top->turret_anim_state, 2) << f;
+        }
+    }
+    EXPECT_EQ(top->turret_anim_state, 0);
+    EXPECT_TRUE(timestamp_passed(close_at));
 }

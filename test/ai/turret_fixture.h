@@ -80,6 +80,16 @@ const char TURRET_CRUISER_MODEL[] = "version 2117\n"
                                     "  point -1 0 0\n  point 1 0 0\nend\n"
                                     "turret_guns turret02 barrel turret02 normal 0 -1 0\n  point 0 0 0\nend\n";
 
+// Two pods with a gap between them: a ray through the centre meets nothing.
+const char TURRET_TWIN_MODEL[] = "version 2117\n"
+                                 "submodel hull\n  box 20 20 20 at -30 0 0\n  box 20 20 20 at 30 0 0\nend\n"
+                                 "detail hull\n";
+
+// A ball of radius 100 with two dozen faces in each octant.
+const char TURRET_BALL_MODEL[] = "version 2117\n"
+                                 "submodel hull\n  sphere 100 segments 16 rings 12\nend\n"
+                                 "detail hull\n";
+
 inline std::string turret_ship(const std::string &name, const std::string &model, const std::string &flags,
                                const std::string &rest, float hull)
 {
@@ -101,6 +111,11 @@ inline std::string turret_ships()
                      "$Subsystem: turret01, 5, 1.0\n$Default PBanks: ( \"T Laser\" )\n"
                      "$Subsystem: turret02, 5, 1.0\n$Default PBanks: ( \"T Laser\" )\n",
                      100000.0f);
+    // A small ship that carries the cruiser's turrets.
+    t += turret_ship("T Gunboat", "tgunboat.tof", "\"fighter\"",
+                     "$Subsystem: turret01, 5, 1.0\n$Default PBanks: ( \"T Laser\" )\n", 100000.0f);
+    t += turret_ship("T Twin", "ttwin.tof", "\"cruiser\"", "", 100000.0f);
+    t += turret_ship("T Ball", "tball.tof", "\"cruiser\"", "", 100000.0f);
     t += "#End\n";
     return t;
 }
@@ -134,6 +149,10 @@ protected:
         world.table("ai.tbl", TURRET_AI);
         world.model("tfighter.tof", TURRET_FIGHTER_MODEL);
         world.model("tcruiser.tof", TURRET_CRUISER_MODEL);
+        world.model("tgunboat.tof", TURRET_CRUISER_MODEL);
+        world.model("ttwin.tof", TURRET_TWIN_MODEL);
+        world.model("tball.tof", TURRET_BALL_MODEL);
+        world.model("trock.tof", "version 2117\nsubmodel rock\n  sphere 10 segments 8 rings 6\nend\ndetail rock\n");
         world.table("ships.tbl", turret_ships());
         world.tree().write("data/maps/beamtex.tga", bmtest::header_text(16, 16, 16));
         ASSERT_TRUE(world.start());

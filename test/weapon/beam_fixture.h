@@ -24,7 +24,7 @@ namespace beamtest {
 // A beam class; extra goes after "+Range:" (sections and more).
 inline std::string beam_class(const std::string &name, float damage, float mass, int type, float life, int warmup,
                               int warmdown, const std::string &info = "", float shield_factor = 1.0f,
-                              float energy = 0.0f, const std::string &flags = "\"beam\"")
+                              float energy = 0.0f, const std::string &flags = "\"beam\"", float width = 2.0f)
 {
     return "$Name: " + name + "\n$Mass: " + std::to_string(mass) + "\n$Velocity: 1000\n$Damage: " +
            std::to_string(damage) + "\n$Shield Factor: " + std::to_string(shield_factor) +
@@ -32,7 +32,7 @@ inline std::string beam_class(const std::string &name, float damage, float mass,
            "\n$Flags: ( " + flags + " )\n$BeamInfo:\n+Type: " + std::to_string(type) + "\n+Life: " + std::to_string(life) +
            "\n+Warmup: " + std::to_string(warmup) + "\n+Warmdown: " + std::to_string(warmdown) +
            "\n+Radius: 4\n+Miss Factor: 1 2 3 4 5\n" + info +
-           "$Section:\n+Width: 2\n+Texture: beamtex\n+Flicker: 0\n+Tile Factor: 1 0\n";
+           "$Section:\n+Width: " + std::to_string(width) + "\n+Texture: beamtex\n+Flicker: 0\n+Tile Factor: 1 0\n";
 }
 
 inline std::string beam_weapons()
@@ -58,6 +58,19 @@ inline std::string beam_weapons()
     t += beam_class("Soft Push", 100, 100, 0, 30.0f, 0, 0, "+Range: 3000\n");
     t += beam_class("Hard Push", 200, 100, 0, 30.0f, 0, 0, "+Range: 3000\n");
     t += beam_class("Own Push", 10, 40, 0, 30.0f, 0, 0, "+Range: 3000\n");
+    // Pierces the layered ships (20 x 8.82 above their hull of 150).
+    t += beam_class("Pierce Beam", 20, 0, 0, 30.0f, 0, 0, "+Range: 3000\n");
+    // Wider than 0.4 x the fighter's radius: a swept sphere of radius 5.
+    t += beam_class("Wide Beam", 10, 0, 0, 30.0f, 0, 0, "+Range: 3000\n", 1.0f, 0.0f, "\"beam\"", 10.0f);
+    t += beam_class("Wide Heavy", 200, 0, 0, 30.0f, 0, 0, "+Range: 3000\n", 1.0f, 0.0f, "\"beam\"", 10.0f);
+    t += beam_class("Slow Fixed", 10, 0, 4, 1.0f, 200, 300, "+Range: 3000\n");
+    // Muzzle glow and warm-up particles; red light.
+    t += "$Name: Glow Beam\n@Laser Color: 255 64 0\n$Velocity: 1000\n$Damage: 10\n$Lifetime: 1\n"
+         "$Flags: ( \"beam\" )\n$BeamInfo:\n+Type: 0\n+Life: 1\n+Warmup: 1000\n+Warmdown: 1000\n+Radius: 4\n"
+         "+PCount: 10\n+PRadius: 0.5\n+PAngle: 30\n+PAni: beamspark\n+Miss Factor: 1 2 3 4 5\n"
+         "+Muzzleglow: beamglow\n+Range: 3000\n"
+         "$Section:\n+Width: 2\n+Texture: beamtex\n+Flicker: 0\n+Tile Factor: 1 0\n"
+         "$Section:\n+Width: 3\n+Texture: beamtex\n+Flicker: 0\n+Tile Factor: 1 0\n";
     t += "#End\n$Player Weapon Precedence: ( \"Plain Laser\" )\n";
     return t;
 }
@@ -82,6 +95,17 @@ const char BEAM_CRUISER_MODEL[] = "version 2117\n"
                                   "special $weapons at 0 0 0 radius 5 properties \"$special=subsystem\"\n"
                                   "turret_guns turret01 barrel turret01-barrel normal 0 1 0\n  point 0 0 0\nend\n";
 
+// A stack of n thin plates 20 x 0.5 x 20, 4 apart along y and centred on
+// the origin: a beam from below meets n undersides and n tops.
+inline std::string beam_layer_model(int n)
+{
+    std::string t = "version 2117\nsubmodel hull\n";
+    for (int i = 0; i < n; i++) {
+        t += "  box 20 0.5 20 at 0 " + std::to_string(4.0f * (float)i - 2.0f * (float)(n - 1)) + " 0\n";
+    }
+    return t + "end\ndetail hull\n";
+}
+
 inline std::string beam_ship(const std::string &name, const std::string &model, const std::string &flags,
                              const std::string &subsystems, float hull, float shields)
 {
@@ -102,6 +126,10 @@ inline std::string beam_ships()
                    400.0f);
     t += beam_ship("Beam Cruiser", "beamcruiser.tof", "\"cruiser\"",
                    "$Subsystem: weapons, 50, 0.0\n$Subsystem: turret01, 5, 1.0\n", 100000.0f, 0.0f);
+    for (int n : {2, 4, 8}) {
+        t += beam_ship("Layer " + std::to_string(n), "beamlayer" + std::to_string(n) + ".tof", "\"fighter\"", "",
+                       150.0f, 0.0f);
+    }
     t += "#End\n";
     return t;
 }
@@ -124,8 +152,13 @@ protected:
         world.model("beamshielded.tof", BEAM_FIGHTER_MODEL);
         world.model("beamcruiser.tof", BEAM_CRUISER_MODEL);
         world.model("beammissile.tof", "version 2117\nsubmodel hull\n  box 1 1 4\nend\ndetail hull\n");
+        for (int n : {2, 4, 8}) {
+            world.model("beamlayer" + std::to_string(n) + ".tof", beam_layer_model(n));
+        }
         world.table("ships.tbl", beam_ships());
         world.tree().write("data/maps/beamtex.tga", bmtest::header_text(16, 16, 16));
+        world.tree().write("data/maps/beamglow.tga", bmtest::header_text(16, 16, 16));
+        bmtest::make_ani(world.tree(), "data/effects/beamspark.ani", 4, 4, {{255, 128, 0}});
         ASSERT_TRUE(world.start());
         world.level_start();
         game_skill_level = 2;

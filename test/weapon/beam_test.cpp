@@ -3,6 +3,7 @@
 // pass.
 #include "weapon/beam_fixture.h"
 
+#include "ai/aiturret.h"
 #include "math/floating.h"
 #include "ship/shiptype.h"
 
@@ -215,6 +216,71 @@ TEST_F(BeamTest, ShotPlansPerTypeStayWithinTheirBounds)
         EXPECT_NEAR(vec3d_mag(&pb.dir_last), 1.0f, 1e-4f);
         EXPECT_NEAR(pb.sweep_angle, acosf(std::min(1.0f, vec3d_dot(&pb.dir_first, &pb.dir_last))), 1e-3f);
         EXPECT_GE(pb.sweep_angle, 0.0f);
+    }
+}
+
+TEST_F(BeamTest, SlashPlansFollowTheSlashTableRows)
+{
+    make_pair();
+    // Off the gun's axis and turned, so that every corner lies in its own
+    // direction from the gun.
+    object *f = &obj_array[fighter];
+    f->pos = {200.0f, 500.0f, 160.0f};
+    const angles turn = {0.2f, 0.0f, 0.5f};
+    matrix_from_angles(&f->orient, &turn);
+    const int objnum = fire("Slash Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    const loaded_model *pm = model_get_polymodel(world.ship_of(fighter)->model_num);
+    ASSERT_NE(pm, nullptr);
+    vec3d gun, gun_dir;
+    turret_get_gun_position(&obj_array[cruiser], turret, &gun, &gun_dir, 1, nullptr);
+
+    // From octant and corner to octant and corner (true: the octant box's
+    // maximum corner, false: its minimum).
+    struct row {
+        int from_octant;
+        bool from_max;
+        int to_octant;
+        bool to_max;
+    };
+    const row rows[8] = {
+        {2, true, 5, false}, {7, true, 0, false}, {1, true, 6, false}, {6, false, 1, true},
+        {5, false, 2, true}, {0, false, 7, true}, {7, true, 1, false}, {6, true, 0, false},
+    };
+    auto corner_dir = [&](int octant, bool max) {
+        const vec3d local = max ? pm->octants[octant].box_max : pm->octants[octant].box_min;
+        vec3d world_pt;
+        vec3d_unrotate(&world_pt, &local, &f->orient);
+        vec3d_add_to(&world_pt, &f->pos);
+        vec3d d;
+        vec3d_normalized_dir(&d, &world_pt, &gun);
+        return d;
+    };
+    auto same = [](const vec3d &a, const vec3d &b) { return vec3d_dist(&a, &b) < 1e-5f; };
+
+    int seen[8] = {0};
+    srand(11);
+    for (int trial = 0; trial < 400; trial++) {
+        beam_plan_shots(b, 1.0f, 1);
+        int matched = -1;
+        for (int r = 0; r < 8; r++) {
+            if (same(b->plan.dir_first, corner_dir(rows[r].from_octant, rows[r].from_max)) &&
+                same(b->plan.dir_last, corner_dir(rows[r].to_octant, rows[r].to_max))) {
+                EXPECT_EQ(matched, -1) << "two rows alike";
+                matched = r;
+            }
+        }
+        ASSERT_GE(matched, 0) << "a sweep that is no row of the table, trial " << trial;
+        seen[matched]++;
+        float dot = vec3d_dot(&b->plan.dir_first, &b->plan.dir_last);
+        dot = std::min(1.0f, std::max(-1.0f, dot));
+        EXPECT_NEAR(b->plan.sweep_angle, acosf(dot), 1e-4f);
+    }
+    // Every row is drawn, each about an eighth of the time.
+    for (int r = 0; r < 8; r++) {
+        EXPECT_GT(seen[r], 20) << r;
+        EXPECT_LT(seen[r], 80) << r;
     }
 }
 
@@ -495,6 +561,7 @@ TEST_F(BeamTest, ChasingShotsAreOnForTheFirstHalfOfEachSegment)
     ASSERT_GE(objnum, 0);
     beam_instance *b = beam(objnum);
     std::vector<int> on_ms;
+    std::vector<int> off_ms;
     std::vector<int> shot_changes;
     int last_shot = b->current_shot;
     for (int f = 0; f < 300 && b->objnum >= 0 && b->warmdown_end == -1; f++) {
@@ -505,6 +572,8 @@ TEST_F(BeamTest, ChasingShotsAreOnForTheFirstHalfOfEachSegment)
         const float elapsed = b->time_total - b->time_left;
         if (!(b->state_flags & BEAM_BETWEEN_SHOTS)) {
             on_ms.push_back((int)lroundf(elapsed * 1000.0f));
+        } else {
+            off_ms.push_back((int)lroundf(elapsed * 1000.0f));
         }
         if (b->current_shot != last_shot) {
             shot_changes.push_back((int)lroundf(elapsed * 1000.0f));
@@ -516,6 +585,19 @@ TEST_F(BeamTest, ChasingShotsAreOnForTheFirstHalfOfEachSegment)
     for (int ms : on_ms) {
         const int in_segment = ms % 1000;
         EXPECT_TRUE(in_segment <= 510) << ms;
+    }
+    // Each shot is on through the first half of its segment and off through
+    // the second.
+    for (int shot = 0; shot < 3; shot++) {
+        int on_first_half = 0, off_second_half = 0;
+        for (int ms : on_ms) {
+            on_first_half += ms >= shot * 1000 && ms <= shot * 1000 + 500;
+        }
+        for (int ms : off_ms) {
+            off_second_half += ms > shot * 1000 + 510 && ms <= shot * 1000 + 1000;
+        }
+        EXPECT_GE(on_first_half, 45) << shot;
+        EXPECT_GE(off_second_half, 45) << shot;
     }
     ASSERT_EQ(shot_changes.size(), 2u);
     EXPECT_NEAR(shot_changes[0], 1000, 20);
@@ -542,6 +624,135 @@ TEST_F(BeamTest, ShrinkStartsAtItsFactorAndStopsAtATenth)
     }
     EXPECT_NEAR(shrink_started, 1.5f, 0.011f);
     EXPECT_NEAR(floor_reached - shrink_started, 0.45f, 0.011f);
+}
+
+TEST_F(BeamTest, SlashLifeSweepsFromTheFirstDirectionToTheLast)
+{
+    make_pair();
+    const int start = timestamp_now();
+    const int objnum = fire("Slash Beam", fighter);  // no warm-up, life 1 s, no warm-down
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    // A quarter turn in the x-y plane, over the fighter, inside the turret's
+    // half space.
+    const float h = sqrtf(0.5f);
+    b->plan.dir_first = {h, h, 0.0f};
+    b->plan.dir_last = {-h, h, 0.0f};
+    b->plan.sweep_angle = 3.14159265f / 2.0f;
+    const float dt = 0.01f;
+    int firing_frames = 0, released_at = -1, warmdown_at = -1;
+    float last_angle = -1.0f;
+    for (int f = 0; f < 200 && released_at < 0; f++) {
+        world.step(1, dt);
+        if (b->objnum < 0) {
+            released_at = timestamp_now() - start;
+            break;
+        }
+        if (b->warmdown_end != -1 && warmdown_at < 0) {
+            warmdown_at = timestamp_now() - start;
+        }
+        if (b->warmup_end != -1 || b->warmdown_end != -1 || b->time_left >= b->time_total) {
+            continue;
+        }
+        // This frame's positions were set before its time was taken off.
+        const float done = (b->time_total - (b->time_left + dt)) / b->time_total;
+        vec3d d;
+        vec3d_normalized_dir(&d, &b->end_pos, &b->start_pos);
+        float dot = vec3d_dot(&d, &b->plan.dir_first);
+        dot = std::min(1.0f, std::max(-1.0f, dot));
+        const float angle = acosf(dot);
+        EXPECT_NEAR(angle, done * b->plan.sweep_angle, 2e-3f) << f;
+        EXPECT_NEAR(d.z, 0.0f, 1e-4f) << f;
+        EXPECT_GT(d.y, 0.7f - 1e-3f) << f;
+        EXPECT_GE(angle, last_angle - 1e-4f) << f;  // always onward
+        last_angle = angle;
+        firing_frames++;
+    }
+    EXPECT_NEAR(firing_frames, 99, 2);
+    EXPECT_GT(last_angle, 0.97f * b->plan.sweep_angle);
+    EXPECT_NEAR(warmdown_at, 1010, 15);
+    EXPECT_NEAR(released_at, warmdown_at + 10, 10);  // no warm-down time
+    EXPECT_EQ(Beams_active_count, 0);
+}
+
+TEST_F(BeamTest, FixedBeamLifeFollowsTheGunOnlyWhileFiring)
+{
+    make_pair();
+    const int start = timestamp_now();
+    const int objnum = fire("Slow Fixed", fighter);  // warm-up 200 ms, life 1 s, warm-down 300 ms
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    // Out of the way: the beam aims at nothing and must reach its range.
+    obj_array[fighter].pos = {800.0f, -300.0f, 60.0f};
+    object *ship_obj = &obj_array[cruiser];
+    const matrix upright = ship_obj->orient;
+    // Leaned over by 0.3 rad about z: the barrel (up in the ship's frame)
+    // leans with it, still inside its half space.
+    matrix leaned;
+    const angles lean = {0.0f, 0.3f, 0.0f};
+    matrix_from_angles(&leaned, &lean);
+    auto dir_of = [&]() {
+        vec3d d;
+        vec3d_normalized_dir(&d, &b->end_pos, &b->start_pos);
+        return d;
+    };
+    int fired_at = -1, warmdown_at = -1, released_at = -1;
+    vec3d end_at_warmdown = {0.0f, 0.0f, 0.0f};
+    for (int f = 0; f < 200 && released_at < 0; f++) {
+        const int now = timestamp_now() - start;
+        ship_obj->orient = (now >= 100 && now < 150) || (now >= 300 && now < 700) || now >= 1300 ? leaned : upright;
+        const vec3d end_before = b->end_pos;
+        world.step(1, 0.01f);
+        if (b->objnum < 0) {
+            released_at = timestamp_now() - start;
+            break;
+        }
+        const bool firing = b->warmup_end == -1 && b->warmdown_end == -1;
+        if (firing && fired_at < 0) {
+            fired_at = timestamp_now() - start;
+        }
+        if (b->warmdown_end != -1 && warmdown_at < 0) {
+            warmdown_at = timestamp_now() - start;
+            end_at_warmdown = b->end_pos;
+        }
+        // The start always rides on the gun.
+        vec3d gun, gun_dir;
+        turret_get_gun_position(ship_obj, turret, &gun, &gun_dir, 1, nullptr);
+        EXPECT_LT(vec3d_dist(&b->start_pos, &gun), 1e-3f) << f;
+        if (b->warmup_end != -1) {
+            EXPECT_LT(vec3d_dist(&b->end_pos, &end_before), 1e-3f) << "warming up, frame " << f;
+        } else if (b->warmdown_end != -1 && warmdown_at < timestamp_now() - start) {
+            EXPECT_LT(vec3d_dist(&b->end_pos, &end_at_warmdown), 1e-3f) << "warming down, frame " << f;
+        } else if (firing && b->time_left < b->time_total) {
+            // Along the barrel, which points along the ship's up axis, to
+            // the full range.
+            const vec3d d = dir_of();
+            EXPECT_GT(vec3d_dot(&d, &ship_obj->orient.uvec), 1.0f - 1e-5f) << f;
+            EXPECT_NEAR(vec3d_dist(&b->start_pos, &b->end_pos), 3000.0f, 0.5f) << f;
+        }
+    }
+    EXPECT_EQ(fired_at, 200);
+    EXPECT_NEAR(warmdown_at, 1200, 15);
+    EXPECT_NEAR(released_at, warmdown_at + 300, 15);
+    EXPECT_EQ(Beams_active_count, 0);
+}
+
+TEST_F(BeamTest, ReleaseHoldsAnOpenTurretAnimationBriefly)
+{
+    make_pair();
+    struct anim_case {
+        int state;
+        bool pushed;
+    };
+    for (const anim_case &c : {anim_case{2, true}, anim_case{1, false}, anim_case{0, false}}) {
+        const int objnum = fire("Aim Beam", fighter);
+        ASSERT_GE(objnum, 0);
+        turret->turret_anim_state = c.state;
+        turret->turret_anim_timer = timestamp(5000);
+        beam_release(beam(objnum));
+        EXPECT_EQ(timestamp_until(turret->turret_anim_timer), c.pushed ? 50 : 5000) << c.state;
+    }
+    turret->turret_anim_state = 0;
 }
 
 TEST_F(BeamTest, SlashWithEqualDirectionsFiresAlongTheFirst)

@@ -9,10 +9,13 @@
 #include "debugconsole/console.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
+#include "particle/particle.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
 
 #include <math.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -106,6 +109,84 @@ TEST_F(BeamTest, APiercingBeamHitsEntryAndExitAndDamagesOnce)
     // Passes on to its full range; the exit hole deals no damage.
     EXPECT_GT(b->end_pos.y, 3000.0f);
     EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, 200.0f, 1e-2f);
+}
+
+TEST_F(BeamTest, APiercingBeamRecordsAtMostSixHitsOnOneShip)
+{
+    // Stacks of thin plates above the turret: the beam meets each plate's
+    // underside on the way in and its top on the way back.
+    struct layer_case {
+        const char *ship_class;
+        int hits;
+        int entry_hits;
+    };
+    const layer_case cases[] = {
+        {"Layer 2", 4, 2},  // every hole, in and out
+        {"Layer 4", 6, 4},  // all four in, only two of the four out
+        {"Layer 8", 6, 6},  // the cap is reached before the exit pass
+    };
+    for (const layer_case &c : cases) {
+        world.level_start();
+        make_pair(c.ship_class);
+        const float hull0 = obj_array[fighter].hull_strength;
+        const int objnum = fire_exact("Pierce Beam", fighter);  // 20 x 8.82 > hull 150
+        ASSERT_GE(objnum, 0) << c.ship_class;
+        world.step(3, 0.01f);
+        beam_instance *b = beam(objnum);
+        ASSERT_EQ(beam_last_hit_count(objnum), c.hits) << c.ship_class;
+        int entries = 0;
+        float last_y = -1.0f;
+        for (int i = 0; i < b->prev_hit_count; i++) {
+            const beam_hit_record &h = b->prev_hits[i];
+            EXPECT_EQ(h.objnum, fighter) << c.ship_class;
+            entries += h.is_exit == 0;
+            // Applied nearest first along the beam.
+            EXPECT_GT(h.result.hit_world.y, last_y) << c.ship_class << " hit " << i;
+            last_y = h.result.hit_world.y;
+        }
+        EXPECT_EQ(entries, c.entry_hits) << c.ship_class;
+        // The beam passes on to its range; exit holes push but deal nothing.
+        EXPECT_GT(b->end_pos.y, 3000.0f) << c.ship_class;
+        EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, 20.0f * (float)c.entry_hits, 1e-2f) << c.ship_class;
+    }
+}
+
+TEST_F(BeamTest, AWideBeamSweepsASphereAndIsNotStoppedByAFighter)
+{
+    // The beam runs 3.5 off the fighter's centre line, beyond its 2 unit
+    // half width: a ray misses, a sphere of radius 5 does not.
+    struct wide_case {
+        const char *weapon;
+        int hits;
+        int exit_hits;
+    };
+    const wide_case cases[] = {
+        {"Long Beam", 0, 0},   // width 2: a ray
+        {"Wide Beam", 1, 0},   // weak: no exit is looked for, yet it is not stopped
+        {"Wide Heavy", 2, 1},  // pierces: in and out
+    };
+    for (const wide_case &c : cases) {
+        world.level_start();
+        make_pair();
+        const float hull0 = obj_array[fighter].hull_strength;
+        const int objnum = fire_exact(c.weapon, fighter);
+        ASSERT_GE(objnum, 0) << c.weapon;
+        world.step(1, 0.01f);  // points anew as it starts firing, then holds its line
+        obj_array[fighter].pos.x = 3.5f;
+        world.step(2, 0.01f);
+        beam_instance *b = beam(objnum);
+        ASSERT_EQ(beam_last_hit_count(objnum), c.hits) << c.weapon;
+        int exits = 0;
+        for (int i = 0; i < b->prev_hit_count; i++) {
+            EXPECT_EQ(b->prev_hits[i].objnum, fighter) << c.weapon;
+            exits += b->prev_hits[i].is_exit;
+        }
+        EXPECT_EQ(exits, c.exit_hits) << c.weapon;
+        EXPECT_GT(b->end_pos.y, 3000.0f) << c.weapon;
+        EXPECT_NEAR(hull0 - obj_array[fighter].hull_strength, c.hits > 0 ? Weapon_classes[cls(c.weapon)].damage : 0.0f,
+                    1e-2f)
+            << c.weapon;
+    }
 }
 
 TEST_F(BeamTest, TheEleventhHitReplacesTheFarthest)
@@ -592,6 +673,319 @@ TEST_F(BeamDrawTest, SectionFadesAndTilesAlongItsLength)
     beam_render_one(&params, &start, &start, 1.0f);
     beam_render_one(nullptr, &start, &end, 1.0f);
     EXPECT_TRUE(recording_renderer::calls().empty());
+}
+
+TEST_F(BeamDrawTest, SectionsFlickerAndScroll)
+{
+    make_pair();
+    beam_params params = Weapon_classes[cls("Long Beam")].beam;
+    params.sections[0].flicker = 0.2f;
+    params.sections[0].translation = 0.5f;
+    params.sections[0].tile_factor = 1.0f;
+    params.sections[0].tile_type = 0;
+    const vec3d start = {0.0f, 0.0f, 0.0f};
+    const vec3d end = {0.0f, 1500.0f, 0.0f};
+    auto draw = [&]() {
+        recording_renderer::clear();
+        beam_render_one(&params, &start, &end, 1.0f);
+        const recorded_call *poly = recording_renderer::last("gf_textured_polygon");
+        EXPECT_NE(poly, nullptr);
+        return poly ? poly->verts : std::vector<vertex>();
+    };
+    // Width 2 at the start scaled by f in [0.8, 1.2], at the end by f x f.
+    float lowest = 2.0f, highest = 0.0f;
+    for (int i = 0; i < 40; i++) {
+        const std::vector<vertex> v = draw();
+        ASSERT_EQ(v.size(), 4u);
+        const float f = vec3d_dist(&v[0].world, &v[3].world) / 2.0f;
+        EXPECT_GE(f, 0.8f - 1e-4f);
+        EXPECT_LE(f, 1.2f + 1e-4f);
+        EXPECT_NEAR(vec3d_dist(&v[1].world, &v[2].world), 2.0f * f * f, 1e-3f);
+        lowest = std::min(lowest, f);
+        highest = std::max(highest, f);
+    }
+    EXPECT_GT(highest - lowest, 0.1f);
+    // The texture scrolls by translation x drawing time; the tile length
+    // stays.
+    const float u_before = draw()[0].u;
+    const float saved = flFrametime;
+    flFrametime = 0.5f;
+    beam_render_all();
+    flFrametime = saved;
+    const std::vector<vertex> v = draw();
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].u - u_before, 0.25f, 1e-3f);
+    EXPECT_NEAR(v[1].u - v[0].u, 1.0f, 1e-3f);
+}
+
+// A muzzle glow layer as drawn: radius and how far it was pulled from the
+// muzzle toward the viewer.
+struct glow_layer {
+    float radius;
+    float offset;
+};
+
+static std::vector<glow_layer> glow_layers(const vec3d &muzzle)
+{
+    std::vector<glow_layer> out;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name != "gf_textured_polygon" || c.verts.size() != 4) {
+            continue;
+        }
+        vec3d centre = {0.0f, 0.0f, 0.0f};
+        for (const vertex &v : c.verts) {
+            vec3d_add_to(&centre, &v.world);
+        }
+        vec3d_scale(&centre, 0.25f);
+        // Corners lie at centre +- right x R x sqrt 2 +- up x R x sqrt 2.
+        const float radius = vec3d_dist(&c.verts[0].world, &c.verts[1].world) / (2.0f * 1.4142135f);
+        out.push_back({radius, vec3d_dist(&centre, &muzzle)});
+    }
+    return out;
+}
+
+TEST_F(BeamDrawTest, MuzzleGlowGrowsWithWarmUpAndShrinksWithWarmDown)
+{
+    make_pair();
+    const int objnum = fire("Glow Beam", fighter);  // warm-up and warm-down 1000 ms, muzzle radius 4
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    const beam_params &bp = Weapon_classes[cls("Glow Beam")].beam;
+    ASSERT_GE(bp.muzzle_glow, 0);
+    struct glow_case {
+        const char *what;
+        int warmup_left;    // ms, -1 not warming up
+        int warmdown_left;  // ms, -1 not warming down
+        float progress;
+        size_t layers;
+    };
+    const glow_case cases[] = {
+        {"warm-up 20 %", 800, -1, 0.2f, 1},   {"warm-up 40 %", 600, -1, 0.4f, 2},
+        {"warm-up 60 %", 400, -1, 0.6f, 3},   {"warm-up 80 %", 200, -1, 0.8f, 4},
+        {"warm-down 20 % in", -1, 800, 0.8f, 4}, {"warm-down 80 % in", -1, 200, 0.2f, 1},
+        {"warm-up just begun", 1000, -1, 0.0f, 0},
+    };
+    const float sizes[4] = {1.0f, 0.75f, 0.45f, 0.25f};
+    const float offsets[4] = {0.0f, 0.25f, 0.55f, 0.75f};
+    for (const glow_case &c : cases) {
+        b->warmup_end = c.warmup_left >= 0 ? timestamp(c.warmup_left) : -1;
+        b->warmdown_end = c.warmdown_left >= 0 ? timestamp(c.warmdown_left) : -1;
+        recording_renderer::clear();
+        beam_render_muzzle_glow(b);
+        const std::vector<glow_layer> layers = glow_layers(b->start_pos);
+        ASSERT_EQ(layers.size(), c.layers) << c.what;
+        if (c.layers == 0) {
+            continue;
+        }
+        const recorded_call *bitmap = recording_renderer::last("gf_set_bitmap");
+        ASSERT_NE(bitmap, nullptr) << c.what;
+        EXPECT_EQ((int)bitmap->args[0], bp.muzzle_glow) << c.what;
+        EXPECT_NEAR(bitmap->args.back(), 0.8 * c.progress, 1e-3) << c.what;
+        const float r = c.progress * bp.muzzle_radius;
+        for (size_t i = 0; i < layers.size(); i++) {
+            EXPECT_NEAR(layers[i].radius, sizes[i] * r, 1e-3f) << c.what << " layer " << i;
+            EXPECT_NEAR(layers[i].offset, offsets[i] * r, 1e-3f) << c.what << " layer " << i;
+        }
+    }
+    // Firing: full progress, the size flickering between 0.9 and 1.
+    b->warmup_end = -1;
+    b->warmdown_end = -1;
+    for (int i = 0; i < 10; i++) {
+        recording_renderer::clear();
+        beam_render_muzzle_glow(b);
+        const std::vector<glow_layer> layers = glow_layers(b->start_pos);
+        ASSERT_EQ(layers.size(), 4u);
+        EXPECT_GE(layers[0].radius, 0.9f * bp.muzzle_radius - 1e-3f);
+        EXPECT_LE(layers[0].radius, bp.muzzle_radius + 1e-3f);
+        EXPECT_NEAR(recording_renderer::last("gf_set_bitmap")->args.back(), 0.8, 1e-3);
+    }
+    // A class without a glow draws none.
+    const int plain = fire("Long Beam", fighter);
+    ASSERT_GE(plain, 0);
+    recording_renderer::clear();
+    beam_render_muzzle_glow(beam(plain));
+    EXPECT_TRUE(recording_renderer::calls().empty());
+}
+
+TEST_F(BeamDrawTest, AWarmingBeamDrawsItsGlowButNoSections)
+{
+    make_pair();
+    const int objnum = fire("Glow Beam", fighter);
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    const beam_params &bp = Weapon_classes[cls("Glow Beam")].beam;
+    b->warmup_end = timestamp(200);
+    recording_renderer::clear();
+    beam_render_all();
+    int glow_bitmaps = 0, section_bitmaps = 0;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_set_bitmap") {
+            glow_bitmaps += (int)c.args[0] == bp.muzzle_glow;
+            section_bitmaps += (int)c.args[0] == bp.sections[0].texture;
+        }
+    }
+    EXPECT_EQ(glow_bitmaps, 1);
+    EXPECT_EQ(section_bitmaps, 0);
+    EXPECT_EQ(glow_layers(b->start_pos).size(), 4u);
+    // The first firing frame: nothing at all, the glow neither.
+    b->warmup_end = -1;
+    b->time_left = b->time_total;
+    recording_renderer::clear();
+    beam_render_all();
+    EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
+    // From the next on: the two sections and the four glow layers.
+    b->time_left = b->time_total - 0.01f;
+    recording_renderer::clear();
+    beam_render_all();
+    EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 2 + 4);
+}
+
+TEST_F(BeamTest, WarmUpParticlesGatherAtTheMuzzle)
+{
+    make_pair();
+    const int objnum = fire("Glow Beam", fighter);  // 10 particles at most, 30 degrees, radius 0.5
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    const beam_params &bp = Weapon_classes[cls("Glow Beam")].beam;
+    ASSERT_GE(bp.particle_ani, 0);
+    // The turret's model point on the cruiser at the origin, facing up.
+    const vec3d origin = {0.0f, 21.0f, 60.0f};
+    const vec3d normal = {0.0f, 1.0f, 0.0f};
+    const float T = 1.0f + 1.0f;  // warm-up in s + life
+    Particles.clear();
+    int bursts_with_particles = 0;
+    for (int burst = 0; burst < 20; burst++) {
+        b->next_particle_time = -1;
+        const size_t before = Particles.size();
+        beam_spawn_warmup_particles(b);
+        const size_t made = Particles.size() - before;
+        EXPECT_LT(made, (size_t)bp.particle_count);
+        bursts_with_particles += made > 0;
+        EXPECT_EQ(timestamp_until(b->next_particle_time), 100);
+        for (size_t i = before; i < Particles.size(); i++) {
+            const particle &p = Particles[i];
+            EXPECT_EQ(p.type, PARTICLE_BITMAP);
+            EXPECT_EQ(p.bitmap, bp.particle_ani);
+            EXPECT_TRUE(p.reverse);
+            EXPECT_FLOAT_EQ(p.radius, 0.5f);
+            EXPECT_EQ(p.attached_objnum, -1);
+            EXPECT_EQ(p.tracer_length, -1.0f);
+            EXPECT_GE(p.lifetime, 0.5f * T - 1e-4f);
+            EXPECT_LE(p.lifetime, 0.7f * T + 1e-4f);
+            // In the cone around the turret's normal, just off the muzzle,
+            // flying in toward it.
+            vec3d out;
+            const float dist = vec3d_normalized_dir(&out, &p.pos, &origin);
+            EXPECT_GE(dist, 0.75f * bp.muzzle_radius - 1e-3f);
+            EXPECT_LE(dist, 0.9f * bp.muzzle_radius + 1e-3f);
+            // Turned by up to 30 degrees about each of two axes across it.
+            const float c30 = cosf(30.0f * 3.14159265f / 180.0f);
+            EXPECT_GE(vec3d_dot(&out, &normal), c30 * c30 - 1e-3f);
+            vec3d in;
+            const float speed = vec3d_normalized_dir(&in, &p.velocity, &vmd_zero_vector);
+            EXPECT_LT(vec3d_dot(&in, &out), -1.0f + 1e-4f);
+            EXPECT_GE(speed, bp.muzzle_radius / p.lifetime * 0.85f - 1e-3f);
+            EXPECT_LE(speed, bp.muzzle_radius / p.lifetime * 1.2f + 1e-3f);
+        }
+    }
+    EXPECT_GT(bursts_with_particles, 10);
+    // Before the interval has passed nothing more comes; "h_time" sets it.
+    size_t before = Particles.size();
+    for (int i = 0; i < 5; i++) {
+        beam_spawn_warmup_particles(b);
+    }
+    EXPECT_EQ(Particles.size(), before);
+    console_run_line("h_time 250");
+    b->next_particle_time = -1;
+    beam_spawn_warmup_particles(b);
+    EXPECT_EQ(timestamp_until(b->next_particle_time), 250);
+    Beam_particle_interval_ms = 100;
+    // Only while warming up, and only with an animation.
+    b->warmup_end = -1;
+    b->next_particle_time = -1;
+    before = Particles.size();
+    beam_spawn_warmup_particles(b);
+    EXPECT_EQ(Particles.size(), before);
+    const int plain = fire("Aim Beam", fighter);  // warming up, no particle animation
+    ASSERT_GE(plain, 0);
+    for (int i = 0; i < 5; i++) {
+        beam(plain)->next_particle_time = -1;
+        beam_spawn_warmup_particles(beam(plain));
+    }
+    EXPECT_EQ(Particles.size(), before);
+    Particles.clear();
+}
+
+TEST_F(BeamTest, LightsOfTheLightListLightOnlyTheirObject)
+{
+    make_pair();
+    const int big = world.create_ship("Beam Cruiser", {0.0f, 1500.0f, 60.0f}, nullptr, 0);
+    ASSERT_GE(big, 0);
+    const int objnum = fire("Glow Beam", fighter);  // widest section 3, muzzle radius 4, colour 255 64 0
+    ASSERT_GE(objnum, 0);
+    beam_instance *b = beam(objnum);
+    b->start_pos = {0.0f, 23.0f, 60.0f};
+    b->end_pos = {0.0f, 3023.0f, 60.0f};
+    const float R = 3.0f * 25.5f;  // no flicker
+    struct light_case {
+        const char *what;
+        int objnum;
+        int source;
+        vec3d point;
+        int kind;  // -1: no light
+        vec3d pos;
+        float inner, outer, brightness;
+    };
+    const vec3d none = {0.0f, 0.0f, 0.0f};
+    const vec3d hit = {0.0f, 499.0f, 60.0f};
+    const light_case cases[] = {
+        {"a small ship touched: a point at the nearest point of the beam", fighter, 1, none, LIGHT_POINT,
+         {0.0f, 500.0f, 60.0f}, R * 0.0001f, R, 1.0f},
+        {"a big ship touched: a tube along the beam", big, 1, none, LIGHT_TUBE, {0.0f, 23.0f, 60.0f}, 1.0f, R, 0.1f},
+        {"the muzzle: 4 muzzle radii out along the beam", cruiser, 0, none, LIGHT_POINT, {0.0f, 23.0f + 16.0f, 60.0f},
+         R * 0.0001f, R, 1.0f},
+        {"a hit point: 5 muzzle radii back toward the gun", fighter, 2, hit, LIGHT_POINT,
+         {0.0f, 499.0f - 20.0f, 60.0f}, R * 0.0001f, R, 1.0f},
+    };
+    for (const light_case &c : cases) {
+        light_reset();
+        Beam_light_count = 0;
+        beam_add_light(b, c.objnum, c.source, c.source == 2 ? &c.point : nullptr);
+        beam_apply_lights();
+        ASSERT_EQ(light_count, 1) << c.what;
+        const light &l = lights[0];
+        EXPECT_EQ(l.kind, c.kind) << c.what;
+        EXPECT_EQ(l.only_objnum, c.objnum) << c.what;
+        EXPECT_LT(vec3d_dist(&l.pos_world, &c.pos), 1e-3f) << c.what;
+        if (c.kind == LIGHT_TUBE) {
+            EXPECT_LT(vec3d_dist(&l.pos2_world, &b->end_pos), 1e-3f) << c.what;
+        }
+        EXPECT_NEAR(l.inner_radius, c.inner, 1e-4f) << c.what;
+        EXPECT_NEAR(l.outer_radius, c.outer, 1e-3f) << c.what;
+        EXPECT_NEAR(l.brightness, c.brightness, 1e-5f) << c.what;
+        EXPECT_NEAR(l.red, 1.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(l.green, 64.0f / 255.0f, 1e-5f) << c.what;
+        EXPECT_NEAR(l.blue, 0.0f, 1e-5f) << c.what;
+    }
+    // A small ship farther from the beam than the light reaches gets none.
+    obj_array[fighter].pos = {R + 5.0f, 500.0f, 60.0f};
+    light_reset();
+    Beam_light_count = 0;
+    beam_add_light(b, fighter, 1, nullptr);
+    beam_apply_lights();
+    EXPECT_EQ(light_count, 0);
+    // The radius follows the light scale and the beam's shrinking width.
+    obj_array[fighter].pos = {0.0f, 500.0f, 60.0f};
+    console_run_line("blight 10");
+    b->width_scale = 0.5f;
+    light_reset();
+    Beam_light_count = 0;
+    beam_add_light(b, fighter, 1, nullptr);
+    beam_apply_lights();
+    ASSERT_EQ(light_count, 1);
+    EXPECT_NEAR(lights[0].outer_radius, 3.0f * 0.5f * 10.0f, 1e-4f);
+    Beam_light_scale = 25.5f;
+    light_reset();
 }
 
 TEST_F(BeamTest, LightListOfAFiringBeam)
