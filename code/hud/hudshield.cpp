@@ -270,6 +270,9 @@ int hud_shield_mini_brightness(float s, float m, int level)
     return std::clamp((int)(s / m * (float)level + 0.5f), 0, 15);
 }
 
+// The ship table's own "generate icon" flag asks for the icon drawn from the
+// model, so a class gets one only where its table row says so rather than
+// through a flag that means something else (such as the afterburner's).
 int hud_shield_uses_generated_icon(const object *objp)
 {
     const ship *shipp = objp && objp->type == OBJ_SHIP ? ship_of_object(objp) : nullptr;
