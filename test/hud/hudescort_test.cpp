@@ -1,7 +1,7 @@
 // The escort list in the headless test world: ordering by priority and
 // name, merges that keep hit flashes, the list limit and its message,
 // frame maintenance, next-escort targeting and the rows drawn through the
-// recording renderer.
+// recording renderer, their names scrambled under EMP.
 
 #include "hud/hudescort.h"
 
@@ -18,6 +18,7 @@
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
+#include "weapon/emp.h"
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,52 @@ TEST_F(EscortWorld, RowsShowNameHullAndStatusAndTheHitRowBlinks)
         timestamp_set_ticker(timestamp_now() + 200);
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 1}));
+    recording_renderer::clear();
+}
+
+// Under an EMP each row's ship name goes through the EMP text output as the
+// row's own text item (6 for the first row on), which shows another ship's
+// name; the header and the hull numbers stay as they are.
+TEST_F(EscortWorld, UnderAnEmpEachRowsNameIsScrambledAsItsOwnTextItem)
+{
+    flagged("Bravo", 20);
+    flagged("Delta", 10);
+    flagged("Echo", 5);
+    hud_escort_rebuild(1);
+    auto drawn = []() {
+        recording_renderer::install();
+        hud_escort_render();
+        std::vector<std::string> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_string") {
+                out.push_back(c.text);
+            }
+        }
+        return out;
+    };
+    emp_level_init();
+    const std::vector<std::string> plain = drawn();
+    ASSERT_EQ(plain.size(), 7u);
+    EXPECT_EQ(plain[1], "Bravo");
+    EXPECT_EQ(plain[3], "Delta");
+    EXPECT_EQ(plain[5], "Echo");
+    for (int item = 0; item < EMP_TEXT_ITEMS; item++) {
+        EXPECT_EQ(Emp_text_cache[item].change_time, -1) << "no pulse, no scrambling: item " << item;
+    }
+
+    Emp_local_intensity = EMP_INTENSITY_MAX;
+    const std::vector<std::string> scrambled = drawn();
+    ASSERT_EQ(scrambled.size(), 7u);
+    EXPECT_EQ(scrambled[0], plain[0]) << "the header";
+    for (int row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        const emp_text_entry &e = Emp_text_cache[6 + row];
+        EXPECT_NE(e.change_time, -1);
+        EXPECT_EQ(scrambled[1 + 2 * row], e.text);
+        EXPECT_EQ(scrambled[2 + 2 * row], plain[2 + 2 * row]) << "the hull number";
+    }
+    EXPECT_EQ(Emp_text_cache[9].change_time, -1) << "no fourth row";
+    emp_level_init();
     recording_renderer::clear();
 }
 

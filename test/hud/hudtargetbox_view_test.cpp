@@ -4,7 +4,8 @@
 // weapon without a model and not homing for the player shows no view; the
 // view's detail switch turns it off. Debris, asteroids and jump nodes get
 // their own views and lines; a ship's targeted subsystem is bracketed inside
-// the view; the wireframe switch draws the model as lines.
+// the view; the wireframe switch draws the model as lines; under EMP each
+// line is scrambled as its own text item.
 
 #include "hud/hudtargetbox.h"
 
@@ -27,12 +28,14 @@
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
+#include "weapon/emp.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -710,6 +713,87 @@ TEST_F(TargetMonitorView, AFriendOnWaypointsShowsItsOrdersAndTimeToTheEnd)
     aip->mode = AI_MODE_NONE;
     Waypoint_lists[0] = saved_path;
     Num_waypoint_lists = saved_lists;
+}
+
+
+// The same with the bundled HUD art, so the integrity bar and its status
+// word are drawn too.
+class TargetMonitorViewWithArt : public TargetMonitorView {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path built = std::filesystem::path(TEST_BINARY_DIR) / "data" / "hud";
+        std::filesystem::create_directories(world.tree().file("data/hud"));
+        std::filesystem::copy(built, world.tree().file("data/hud"),
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        TargetMonitorView::SetUp();
+    }
+};
+
+// Under an EMP each of the monitor's lines goes through the EMP text output
+// as its own text item and shows that item's scrambled text; the targeted
+// subsystem's name stays readable. Without a pulse the lines read plainly.
+TEST_F(TargetMonitorViewWithArt, UnderAnEmpEachLineIsScrambledAsItsOwnTextItem)
+{
+    const int friend_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 300.0f}, nullptr, 0, "Alpha 2");
+    const int tug = world.create_ship("Test Fighter", {0.0f, 20.0f, 300.0f}, nullptr, 0, "Tug 1");
+    ASSERT_GE(friend_objnum, 0);
+    ASSERT_GE(tug, 0);
+    dock_link_objects(world.obj(friend_objnum), 0, world.obj(tug), 0);
+    ship *friend_ship = world.ship_of(friend_objnum);
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = friend_ship->subsys_list.next; ss && ss != &friend_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    ai_set_target(Player_ai, friend_objnum);
+    Player_ai->target_subsys = Player_ai->last_target_subsys = weapons;
+    Player_ai->target_distance = 300.0f;
+    Player_ai->target_distance_trend = 2;
+    auto draw = [&]() {
+        render();
+        target_monitor_draw_distance_speed();
+    };
+    auto fixed = [](const char *text) {
+        char buf[32];
+        std::snprintf(buf, sizeof(buf), "%s", text);
+        hud_text_fix_ones(buf);
+        return std::string(buf);
+    };
+
+    struct line {
+        int item;
+        std::string text;
+    };
+    const line lines[] = {
+        {24, "Alpha 2"}, {18, "Test Fighter"}, {23, fixed("100%")}, {25, "ok"},
+        {15, "no orders"}, {17, "Docked: Tug 1"}, {20, fixed("d: 300")},
+    };
+    emp_level_init();
+    draw();
+    for (const line &l : lines) {
+        EXPECT_TRUE(drew(l.text)) << "without a pulse: " << l.text;
+    }
+    EXPECT_TRUE(drew("weapons"));
+
+    Emp_local_intensity = EMP_INTENSITY_MAX;
+    draw();
+    for (const line &l : lines) {
+        SCOPED_TRACE(l.text);
+        const emp_text_entry &e = Emp_text_cache[l.item];
+        EXPECT_NE(e.change_time, -1) << "item " << l.item << " was not used";
+        EXPECT_TRUE(drew(e.text)) << "item " << l.item << " shows " << e.text;
+        EXPECT_FALSE(drew(l.text));
+    }
+    EXPECT_TRUE(drew("weapons")) << "the subsystem line is not scrambled";
+    EXPECT_EQ(Emp_text_cache[16].change_time, -1) << "no time line without orders";
+
+    emp_level_init();
+    dock_unlink_objects(world.obj(friend_objnum), world.obj(tug));
+    Player_ai->target_subsys = Player_ai->last_target_subsys = nullptr;
 }
 
 }  // namespace
