@@ -1,8 +1,9 @@
 // Ship debris in the headless test world: chips and hull pieces made from
 // ships, the hull-debris cap with its eviction, lifetimes, arcs and the
 // distance cull over frames, hits until a piece explodes (not on a
-// multiplayer client), the collision test against weapons and ships, and the
-// chips a destroyed cruiser throws.
+// multiplayer client), the collision test against weapons and ships, shots
+// and a ram through the world's collision pass, and the chips a destroyed
+// cruiser throws.
 
 #include "../ship/ship_damage_fixture.h"
 
@@ -485,6 +486,80 @@ TEST_F(DebrisTest, ShipAgainstAPiece)
     f->pos = {0.0f, 0.0f, -160.0f};
     collide_info_clear(&info, wreck, f);
     EXPECT_EQ(debris_collision_test(wreck, f, &hit, &info), 0);
+}
+
+// Through the world's own collision pass: the player's laser striking a hull
+// piece takes its damage off the piece and is spent, and the hit that takes
+// the piece below zero blows it up; a fighter flying into a piece damages
+// both.
+TEST_F(DebrisTest, HullPiecesAreShotAndRammedInTheWorld)
+{
+    const int source = make("Dmg Fighter");
+    // A still hull piece at pos; the ship it came from is out of the way.
+    auto still_piece = [&](const vec3d &pos) {
+        object *piece_obj = hull_piece(source);
+        EXPECT_NE(piece_obj, nullptr);
+        if (piece_obj) {
+            piece_obj->pos = piece_obj->last_pos = pos;
+            piece_obj->phys_info.vel = piece_obj->phys_info.desired_vel = vmd_zero_vector;
+            piece_obj->phys_info.rotvel = piece_obj->phys_info.desired_rotvel = vmd_zero_vector;
+        }
+        return piece_obj;
+    };
+    object *target = still_piece({0.0f, 3.0f, 0.0f});
+    ASSERT_NE(target, nullptr);
+    o(source)->pos = o(source)->last_pos = {0.0f, 500.0f, 0.0f};
+    const int target_num = OBJ_INDEX(target);
+    const int target_sig = target->signature;
+    auto target_alive = [&]() {
+        return obj_array[target_num].type == OBJ_DEBRIS && obj_array[target_num].signature == target_sig &&
+               !(obj_array[target_num].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    };
+    const float start = target->hull_strength;
+    ASSERT_GT(start, 10.0f);
+
+    // The shots fly from the player's ship along +z at the piece's height.
+    const int shooter = make("Dmg Fighter", true, 1, {0.0f, 0.0f, -100.0f});
+    int shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    int shot_sig = o(shot)->signature;
+    world.step(30);
+    EXPECT_FLOAT_EQ(target->hull_strength, start - 10.0f);
+    EXPECT_TRUE(o(shot)->type != OBJ_WEAPON || o(shot)->signature != shot_sig) << "the shot is spent";
+
+    target->hull_strength = 15.0f;
+    shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    world.step(30);
+    EXPECT_FLOAT_EQ(target->hull_strength, 5.0f);
+    EXPECT_TRUE(target_alive());
+    shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    shot_sig = o(shot)->signature;
+    world.step(30);
+    EXPECT_FALSE(target_alive()) << "the last hit blows the piece up";
+    EXPECT_TRUE(o(shot)->type != OBJ_WEAPON || o(shot)->signature != shot_sig);
+
+    // A fighter at full throttle flies into a piece lying ahead of it.
+    const int rammer = make("Dmg Fighter", false, 0, {40.0f, 0.0f, 95.0f});
+    object *wreck = still_piece({40.0f, 0.0f, 120.0f});
+    ASSERT_NE(wreck, nullptr);
+    const int wreck_num = OBJ_INDEX(wreck);
+    const int wreck_sig = wreck->signature;
+    const float wreck_hull = wreck->hull_strength;
+    auto ship_strength = [&]() {
+        const object *f = o(rammer);
+        return f->hull_strength + f->shield_quadrant[0] + f->shield_quadrant[1] + f->shield_quadrant[2] +
+               f->shield_quadrant[3];
+    };
+    const float ship_before = ship_strength();
+    world.hold_throttle(rammer, 1.0f);
+    world.step(60);
+    const bool wreck_gone = obj_array[wreck_num].type != OBJ_DEBRIS || obj_array[wreck_num].signature != wreck_sig ||
+                            (obj_array[wreck_num].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_TRUE(wreck_gone || obj_array[wreck_num].hull_strength < wreck_hull);
+    EXPECT_LT(ship_strength(), ship_before);
+    world.release_controls(rammer);
 }
 
 // In a multiplayer game the server reports a hit that a piece survived
