@@ -82,7 +82,8 @@ protected:
         bm_init();
         model_init();
         iff_init();
-        species_parse_table(cf_exists_in_search_path("species_defs.tbl", CF_TYPE_TABLES) ? "species_defs.tbl" : nullptr);
+        const bool species = cf_exists_in_search_path("species_defs.tbl", CF_TYPE_TABLES);
+        species_parse_table(species ? "species_defs.tbl" : nullptr);
         if (cf_exists_in_search_path("armor.tbl", CF_TYPE_TABLES)) {
             armor_parse_table("armor.tbl");
         }
