@@ -21,6 +21,7 @@
 #include "species_defs/species_defs.h"
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudbrackets.h"
 #include "io/timer.h"
 #include "playerman/player.h"
@@ -571,6 +572,46 @@ TEST_F(TargetMonitorView, RocksEndangeringAShipAreBracketedOnTheMainView)
 // them when there are more; the scan lines cross the view while the cargo
 // is being scanned (a second pair with "-dualscanlines"); a rock on a
 // collision course with a ship shows its time to impact.
+// A rock that endangers a ship ahead of the player but off the screen to the
+// right gets the off-screen indicator at the right edge, level with it,
+// while that gauge (24) is shown; without the gauge, no indicator.
+TEST_F(TargetMonitorView, ARockOffTheScreenGetsTheOffscreenIndicator)
+{
+    object *aside = rock_at({900.0f, 0.0f, 300.0f});
+    ASSERT_NE(aside, nullptr);
+    Asteroids[aside->instance].endangered_objnum = enemy_objnum;
+    ai_set_target(Player_ai, -1);
+    auto edge_lines = [&]() {
+        recording_renderer::install();
+        r3d_start_frame(1, __FILE__, __LINE__);
+        r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+        asteroid_mark_endangering();
+        r3d_end_frame(__FILE__, __LINE__);
+        std::vector<recorded_call> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_line" && c.args.size() >= 4) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    };
+    const uint shown = Hud_settings.shown_mask_low;
+    Hud_settings.shown_mask_low |= 1u << 24;
+    const std::vector<recorded_call> lines = edge_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const recorded_call &c : lines) {
+        EXPECT_GT(c.args[0], 0.9 * gr_screen.max_w_unscaled) << c.describe();
+        EXPECT_EQ(c.args[0], c.args[2]) << "an upright bar";
+        EXPECT_LT(c.args[1], gr_screen.max_h_unscaled / 2.0) << c.describe();
+        EXPECT_GT(c.args[3], gr_screen.max_h_unscaled / 2.0) << c.describe();
+    }
+
+    Hud_settings.shown_mask_low &= ~(1u << 24);
+    EXPECT_TRUE(edge_lines().empty());
+    Hud_settings.shown_mask_low = shown;
+    Asteroids[aside->instance].endangered_objnum = -1;
+}
+
 TEST_F(TargetMonitorView, DockingScanLinesAndImpactTimeLines)
 {
     object *enemy = world.obj(enemy_objnum);
