@@ -9,6 +9,7 @@
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "io/timer.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,45 @@ TEST_F(EscortWorld, RowsShowNameHullAndStatusAndTheHitRowBlinks)
     }
     EXPECT_EQ(phases, (std::vector<int>{1, 0, 1, 0, 1, 0, 1, 1}));
     recording_renderer::clear();
+}
+
+// With the escort list set to pop up, adding a ship, removing one and a hit
+// on a listed ship each show it for 4 s; a hit on a ship not listed does
+// not.
+TEST_F(EscortWorld, AddsRemovalsAndHitsPopTheListUp)
+{
+    const uint popups = Hud_settings.popup_mask_low;
+    Hud_settings.popup_mask_low |= 1u << HUD_GAUGE_ESCORT;
+    const int listed = flagged("Bravo", 10);
+    const int other = world.create_ship("Test Fighter", {0.0f, 300.0f, 0.0f}, nullptr, 0, "Stranger");
+    ASSERT_GE(other, 0);
+    hud_escort_rebuild(1);
+    ASSERT_EQ(hud_escort_num_ships(), 1);
+    struct popup_case {
+        const char *what;
+        std::function<void()> act;
+        bool pops;
+    };
+    const popup_case cases[] = {
+        {"a hit on a ship not listed", [&] { hud_escort_ship_hit(world.obj(other), 1); }, false},
+        {"a hull hit on the listed ship", [&] { hud_escort_ship_hit(world.obj(listed), -1); }, true},
+        {"a shield hit on the listed ship", [&] { hud_escort_ship_hit(world.obj(listed), 2); }, true},
+        {"the other ship added", [&] { hud_escort_add_or_remove(other, 1); }, true},
+        {"the other ship removed again", [&] { hud_escort_add_or_remove(other, 1); }, true},
+    };
+    for (const popup_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        hud_popup_timers_reset();
+        ASSERT_FALSE(hud_gauge_popup_showing(HUD_GAUGE_ESCORT));
+        c.act();
+        EXPECT_EQ(hud_gauge_popup_showing(HUD_GAUGE_ESCORT) != 0, c.pops);
+        if (c.pops) {
+            EXPECT_EQ(timestamp_until(Hud_gauge_popup_timers[HUD_GAUGE_ESCORT]), 4000);
+        }
+    }
+    EXPECT_EQ(hud_escort_num_ships(), 1);
+    Hud_settings.popup_mask_low = popups;
+    hud_popup_timers_reset();
 }
 
 // Under an EMP each row's ship name goes through the EMP text output as the
