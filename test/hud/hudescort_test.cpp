@@ -353,7 +353,8 @@ TEST_F(EscortWorld, UnderAnEmpEachRowsNameIsScrambledAsItsOwnTextItem)
 // A dogfight game lists the players instead of the flagged ships: the
 // connected ones that are not observers, most kills first (equal counts keep
 // their table order), each row with its hull and kills, or the kills alone
-// for a player without a ship.
+// for a player without a ship; a player who leaves drops out and is listed
+// again on coming back.
 TEST_F(EscortWorld, DogfightRowsListThePlayersByKills)
 {
     const int saved_mode = game_mode;
@@ -416,6 +417,24 @@ TEST_F(EscortWorld, DogfightRowsListThePlayersByKills)
     net_players[1].flags = 0;
     hud_escort_remove_net_player(101);
     EXPECT_EQ(hud_escort_num_ships(), 2);
+
+    // Making sure of a player already listed leaves the list as it is, even
+    // when a rebuild would order it otherwise; one who is back but missing
+    // gets the list rebuilt.
+    auto listed_ids = []() {
+        std::vector<int> out;
+        for (int i = 0; i < hud_escort_num_ships(); i++) {
+            out.push_back(Escort_ships[i].np_id);
+        }
+        return out;
+    };
+    ASSERT_EQ(listed_ids(), (std::vector<int>{100, 103}));
+    Players[4].stats.mission_kill_count_valid = 9;  // Cedar
+    hud_escort_ensure_net_player(100);
+    EXPECT_EQ(listed_ids(), (std::vector<int>{100, 103}));
+    net_players[1].flags = NPF_CONNECTED;
+    hud_escort_ensure_net_player(101);
+    EXPECT_EQ(listed_ids(), (std::vector<int>{103, 101, 100}));
 
     game_mode = saved_mode;
     netgame.type_flags = saved_type;
