@@ -263,6 +263,26 @@ TEST_F(ShieldWorld, TheRegistryHoldsEightyNames)
     EXPECT_EQ(hud_shield_icon_name(MAX_SHIELD_ICONS), nullptr);
 }
 
+// A class whose icon animation is missing draws nothing; the draw-time load
+// is tried on every frame but reported only once per run.
+TEST_F(ShieldWorld, AMissingIconIsReportedOnceAndNothingIsDrawn)
+{
+    ship *target = world.ship_of(enemy_objnum);
+    const int saved_icon = Ship_classes[target->ship_class].shield_icon;
+    hud_shield_register_icon(target->ship_class, "shield_nowhere");
+    ai_set_target(Player_ai, enemy_objnum);
+    recording_renderer::install();
+    world.warnings().clear();
+    for (int frame = 0; frame < 3; frame++) {
+        hud_shield_icon_draw(enemy());
+    }
+    EXPECT_EQ(world.warnings().count("Could not load in the HUD shield ani: shield_nowhere\n"), 1)
+        << world.warnings().joined();
+    EXPECT_EQ(recording_renderer::count("gf_alpha_bitmap"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 0);
+    Ship_classes[target->ship_class].shield_icon = (signed char)saved_icon;
+}
+
 TEST_F(ShieldWorld, AClassWithoutAnIconGetsOneDrawnFromItsModel)
 {
     ship *target = world.ship_of(enemy_objnum);
