@@ -532,6 +532,9 @@ static void escort_text(int x, int y, const char *text)
     gr_screen.gf_string(x + (int)Hud_offset_x, y + (int)Hud_offset_y, text, true);
 }
 
+// A ship's name is scrambled under EMP as its row's own text item.
+#define ESCORT_EMP_FIRST_NAME 6
+
 // A ship row at (x, y).
 static void escort_ship_row(int index, int x, int y)
 {
@@ -568,7 +571,8 @@ static void escort_ship_row(int index, int x, int y)
     char name[NAME_LENGTH];
     std::snprintf(name, sizeof(name), "%s", shipp->ship_name);
     gr_force_fit_string(name, NAME_LENGTH - 1, 100);
-    escort_text(x + name_at[0], y + name_at[1], name);
+    emp_hud_string(x + name_at[0] + (int)Hud_offset_x, y + name_at[1] + (int)Hud_offset_y,
+                   ESCORT_EMP_FIRST_NAME + index, name);
 
     float hull = 0.0f;
     target_monitor_object_strength(objp, nullptr, &hull);

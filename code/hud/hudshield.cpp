@@ -185,7 +185,8 @@ const char *hud_shield_icon_name(int index)
 static int shield_icon_load(int index, int warn)
 {
     shield_anim *a = &Hud_shield_icon_anims[index];
-    if (a->first_frame >= 0) {
+    // Loaded, unless the bitmap manager has been started afresh since.
+    if (a->first_frame >= 0 && bm_get_info(a->first_frame) >= 0) {
         return 1;
     }
     int fps = 0;
@@ -224,10 +225,17 @@ void hud_shield_class_page_in(int ship_class)
 void hud_shield_gauges_init()
 {
     hud_shield_hit_state_clear(&Hud_player_shield_hits);
-    if (Hud_shield_inited) {
+    // Once per run; again only when the bitmap manager has been started
+    // afresh and the mini icon's frames are gone. A failed load is not
+    // tried again.
+    const int restarted = Hud_shield_mini_loaded && bm_get_info(Hud_shield_mini_anim.first_frame) < 0;
+    if (Hud_shield_inited && !restarted) {
         return;
     }
     Hud_shield_inited = 1;
+    if (restarted) {
+        Hud_shield_mini_loaded = 0;
+    }
     for (shield_anim &a : Hud_shield_icon_anims) {
         a = {-1, 0};
     }
@@ -270,6 +278,9 @@ int hud_shield_mini_brightness(float s, float m, int level)
     return std::clamp((int)(s / m * (float)level + 0.5f), 0, 15);
 }
 
+// The ship table's own "generate icon" flag asks for the icon drawn from the
+// model, so a class gets one only where its table row says so rather than
+// through a flag that means something else (such as the afterburner's).
 int hud_shield_uses_generated_icon(const object *objp)
 {
     const ship *shipp = objp && objp->type == OBJ_SHIP ? ship_of_object(objp) : nullptr;

@@ -496,15 +496,34 @@ static const int *tbox_point(int which)
     return Tbox_points[tbox_res()][which];
 }
 
-// Text at a base position moved by the HUD offsets.
+// EMP text items of the monitor's lines: each line is scrambled and shaken
+// on its own while a pulse acts on the player.
+#define TBOX_EMP_ORDERS 15
+#define TBOX_EMP_TIME 16
+#define TBOX_EMP_DOCK 17
+#define TBOX_EMP_CLASS 18
+#define TBOX_EMP_DIST 20
+#define TBOX_EMP_SPEED 21
+#define TBOX_EMP_CARGO 22
+#define TBOX_EMP_HULL 23
+#define TBOX_EMP_NAME 24
+#define TBOX_EMP_INTEGRITY 25
+
+// Text at a base position moved by the HUD offsets, untouched by EMP.
 static void tbox_text(int x, int y, const char *text)
 {
     gr_screen.gf_string(x + (int)Hud_offset_x, y + (int)Hud_offset_y, text, true);
 }
 
-static void tbox_text_at(int which, const char *text)
+// The same through the EMP text output as text item `item`.
+static void tbox_emp_text(int x, int y, int item, const char *text)
 {
-    tbox_text(tbox_point(which)[0], tbox_point(which)[1], text);
+    emp_hud_string(x + (int)Hud_offset_x, y + (int)Hud_offset_y, item, text);
+}
+
+static void tbox_text_at(int which, int item, const char *text)
+{
+    tbox_emp_text(tbox_point(which)[0], tbox_point(which)[1], item, text);
 }
 
 static void tbox_frame_draw(int anim, int frame, int x, int y)
@@ -703,7 +722,7 @@ static void tbox_integrity(const object *target, int disabled)
     static const int ids[4] = {344, 345, 346, 347};
     target_monitor_flash_color(3, 0);
     const int *tp = tbox_point(TB_INTEGRITY_TEXT);
-    tbox_text(tp[0], tp[1], XSTR(words[status], ids[status]));
+    tbox_emp_text(tp[0], tp[1], TBOX_EMP_INTEGRITY, XSTR(words[status], ids[status]));
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     if (empty > 0) {
         tbox_frame_section(0, bar[0], bar[1], w, std::min(empty, h), 0);
@@ -727,15 +746,15 @@ static void tbox_extra(const object *target, const ship *shipp)
         const char *text = ship_get_order_text(buf, shipp, sizeof(buf));
         if (text) {
             gr_force_fit_string(buf, (int)sizeof(buf) - 1, 162);
-            tbox_text_at(TB_ORDERS, buf);
+            tbox_text_at(TB_ORDERS, TBOX_EMP_ORDERS, buf);
             char eta[SHIP_ETA_TEXT_LENGTH];
             if (ship_get_eta_text(eta, shipp, sizeof(eta))) {
                 char line[64];
                 std::snprintf(line, sizeof(line), "%s%s", XSTR("time to: ", 338), eta);
-                tbox_text_at(TB_TIME, line);
+                tbox_text_at(TB_TIME, TBOX_EMP_TIME, line);
             }
         } else {
-            tbox_text_at(TB_ORDERS, XSTR("no orders", 337));
+            tbox_text_at(TB_ORDERS, TBOX_EMP_ORDERS, XSTR("no orders", 337));
         }
         drawn = 1;
     }
@@ -751,7 +770,7 @@ static void tbox_extra(const object *target, const ship *shipp)
         }
         gr_force_fit_string(line, (int)sizeof(line) - 1, 173);
         target_monitor_flash_color(5, 0);
-        tbox_text_at(TB_DOCK, line);
+        tbox_text_at(TB_DOCK, TBOX_EMP_DOCK, line);
         drawn = 1;
     }
     if (drawn) {
@@ -784,11 +803,11 @@ static void tbox_ship(object *target)
     target_monitor_name_text(shipp, text, sizeof(text));
     const int bright = hud_gauge_flash_state(HUD_GAUGE_TARGET_MONITOR) == 1 || target_monitor_flash_color(0, 0);
     hud_color_for_object(target, bright);
-    tbox_text_at(TB_NAME, text);
+    tbox_text_at(TB_NAME, TBOX_EMP_NAME, text);
 
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     target_monitor_class_text(shipp, text, 32);
-    tbox_text_at(TB_CLASS, text);
+    tbox_text_at(TB_CLASS, TBOX_EMP_CLASS, text);
 
     float hull = 0.0f;
     target_monitor_object_strength(target, nullptr, &hull);
@@ -801,7 +820,7 @@ static void tbox_ship(object *target)
     }
     int w = 0, h = 0;
     gr_get_string_size(&w, &h, text);
-    tbox_text(tbox_point(TB_HULL)[0] - w, tbox_point(TB_HULL)[1], text);
+    tbox_emp_text(tbox_point(TB_HULL)[0] - w, tbox_point(TB_HULL)[1], TBOX_EMP_HULL, text);
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
 
     const int *vp = Tbox_viewport[tbox_res()];
@@ -883,7 +902,7 @@ static void tbox_weapon(const object *target)
     char text[64];
     std::snprintf(text, sizeof(text), "%s", wip->name);
     tbox_cut_suffix(text);
-    tbox_text_at(TB_NAME, text);
+    tbox_text_at(TB_NAME, TBOX_EMP_NAME, text);
     const bool homing = (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && wp->homing_object &&
                         wp->homing_object != &obj_used_list;
     if (homing) {
@@ -895,7 +914,7 @@ static void tbox_weapon(const object *target)
         } else {
             std::snprintf(text, sizeof(text), "%s", XSTR("unknown", 349));
         }
-        tbox_text_at(TB_CLASS, text);
+        tbox_text_at(TB_CLASS, TBOX_EMP_CLASS, text);
     }
 }
 
@@ -971,17 +990,17 @@ static void tbox_debris_or_asteroid(const object *target)
     tbox_integrity(target, 1);
     char text[64];
     if (target->type == OBJ_DEBRIS) {
-        tbox_text_at(TB_NAME, XSTR("debris", 348));
+        tbox_text_at(TB_NAME, TBOX_EMP_NAME, XSTR("debris", 348));
         target_monitor_debris_class_text(target, text, sizeof(text));
-        tbox_text_at(TB_CLASS, text);
+        tbox_text_at(TB_CLASS, TBOX_EMP_CLASS, text);
         return;
     }
     target_monitor_asteroid_name_text(target, text, sizeof(text));
-    tbox_text_at(TB_NAME, text);
+    tbox_text_at(TB_NAME, TBOX_EMP_NAME, text);
     const float impact = asteroid_time_to_impact(target);
     if (impact >= 0.0f) {
         std::snprintf(text, sizeof(text), "impact: %.1f sec", impact);
-        tbox_text_at(TB_CLASS, text);
+        tbox_text_at(TB_CLASS, TBOX_EMP_CLASS, text);
     }
 }
 
@@ -1003,11 +1022,11 @@ static void tbox_jump_node(const object *target)
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
     tbox_frame_draw(TBOX_ANIM_VIEW, 1, tbox_point(TB_BACKGROUND)[0], tbox_point(TB_BACKGROUND)[1]);
     tbox_integrity(target, 1);
-    tbox_text_at(TB_NAME, node->name);
+    tbox_text_at(TB_NAME, TBOX_EMP_NAME, node->name);
     char text[64];
     std::snprintf(text, sizeof(text), XSTR("d: %.0f", 340), player_obj ? vec3d_dist_quick(&target->pos, &player_obj->pos) : 0.0f);
     hud_text_fix_ones(text);
-    tbox_text_at(TB_DIST, text);
+    tbox_text_at(TB_DIST, TBOX_EMP_DIST, text);
 }
 
 void target_monitor_render()
@@ -1052,7 +1071,7 @@ void target_monitor_draw_distance_speed()
     char text[64];
     target_monitor_distance_text(Player_ai->target_distance, Player_ai->target_distance_trend, text, sizeof(text));
     hud_text_fix_ones(text);
-    tbox_text_at(TB_DIST, text);
+    tbox_text_at(TB_DIST, TBOX_EMP_DIST, text);
     float speed = vec3d_mag(&target->phys_info.vel);
     if (speed < 0.1f) {
         speed = 0.0f;
@@ -1062,7 +1081,7 @@ void target_monitor_draw_distance_speed()
     }
     target_monitor_speed_text(speed, Player_ai->target_speed_trend, text, sizeof(text));
     hud_text_fix_ones(text);
-    tbox_text_at(TB_SPEED, text);
+    tbox_text_at(TB_SPEED, TBOX_EMP_SPEED, text);
 }
 
 void target_monitor_draw_cargo(object *target, float frametime)
@@ -1083,7 +1102,7 @@ void target_monitor_draw_cargo(object *target, float frametime)
     } else {
         target_monitor_flash_color(1, 0);
     }
-    tbox_text_at(TB_CARGO, text);
+    tbox_text_at(TB_CARGO, TBOX_EMP_CARGO, text);
     hud_gauge_set_color(HUD_GAUGE_TARGET_MONITOR, -1);
 }
 

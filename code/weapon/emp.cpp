@@ -355,7 +355,9 @@ void emp_hud_string(int x, int y, int item, const char *text)
         emp_scramble_text(buf, (int)sizeof(buf), item);
         emp_jitter_position(&x, &y);
     }
-    gr_printf(x, y, "%s", buf);
+    if (gr_screen.gf_string) {
+        gr_screen.gf_string(x, y, buf, true);
+    }
 }
 
 void emp_hud_printf(int x, int y, int item, const char *format, ...)

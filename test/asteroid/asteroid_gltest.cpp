@@ -39,6 +39,7 @@ TEST(AsteroidFrame, RocksShowWhereTheyProject)
         Asteroid_info.clear();
         asteroid_init();
         ASSERT_GE(Asteroid_info.size(), 3u);
+        EXPECT_GE(Asteroid_impact_explosion_ani, 0) << "the bundled impact flash loads";
         srand(1);
         timestamp_reset();
         timestamp_set_ticker(2);

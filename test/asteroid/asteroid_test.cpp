@@ -952,6 +952,39 @@ TEST_F(AsteroidTest, WeaponsAndShipsStrikeRocksInTheWorld)
     world.release_controls(rammer);
 }
 
+// The level's end gives every record back and marks every rock for the
+// object world's sweep, which then leaves none counted or listed; the field
+// is empty until the next mission reads one, and new rocks can be made.
+TEST_F(AsteroidTest, LevelCloseReleasesEveryRock)
+{
+    for (int i = 0; i < 5; i++) {
+        ASSERT_NE(rock_at({100.0f * (float)i, 0.0f, 500.0f}), nullptr);
+    }
+    Asteroid_field.initial_count = 5;
+    ASSERT_EQ(asteroid_count(), 5);
+    const std::vector<object *> made = rocks();
+    ASSERT_EQ(made.size(), 5u);
+
+    asteroid_level_close();
+    for (const asteroid &ast : Asteroids) {
+        EXPECT_EQ(ast.flags, 0);
+    }
+    for (const object *obj : made) {
+        EXPECT_NE(obj->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    }
+    EXPECT_EQ(Asteroid_field.initial_count, 0);
+    for (object *obj : made) {
+        obj_delete(OBJ_INDEX(obj));
+    }
+    EXPECT_EQ(asteroid_count(), 0);
+    EXPECT_EQ(Asteroid_obj_list.next, &Asteroid_obj_list);
+    EXPECT_TRUE(rocks().empty());
+
+    object *again = rock_at({0.0f, 0.0f, 500.0f});
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(asteroid_count(), 1);
+}
+
 // The console switch: no argument toggles, on and off set; help and status
 // print their texts; while off no rock drifts or is made.
 TEST_F(AsteroidTest, ConsoleSwitch)

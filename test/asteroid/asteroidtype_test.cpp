@@ -6,6 +6,7 @@
 
 #include "../bmpman/bm_test_util.h"
 
+#include "bmpman/bmpman.h"
 #include "model/model.h"
 #include "species_defs/species_defs.h"
 #include "support/test_world.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -191,17 +193,28 @@ TEST_F(AsteroidTypeTest, LoadingVariants)
     EXPECT_EQ(rock.models[1], nullptr);
 }
 
-// The bundled table passes the species check of the bundled species and
-// every model it names is in the bundled set.
+// The bundled table passes the species check of the bundled species, every
+// model it names is in the bundled set, and its impact explosion is the
+// bundled flash animation with its radius.
 TEST(AsteroidBundledData, BundledTableCoversEverySpecies)
 {
     testworld::TestWorld world;
     world.use_bundled_data();
+    const std::filesystem::path effects = std::filesystem::path(TEST_BINARY_DIR) / "data" / "effects";
+    std::filesystem::create_directories(world.tree().file("data/effects"));
+    std::filesystem::copy(effects, world.tree().file("data/effects"),
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
     ASSERT_TRUE(world.start());
     Asteroid_info.clear();
     asteroid_init();
     ASSERT_EQ(Asteroid_info.size(), 3u + 3u * Species.size());
-    EXPECT_GE(Asteroid_impact_explosion_ani, -1);
+    ASSERT_GE(Asteroid_impact_explosion_ani, 0) << "impact_flash";
+    int frames = 0, fps = 0, w = 0, h = 0;
+    ASSERT_GE(bm_get_info(Asteroid_impact_explosion_ani, &w, &h, nullptr, &frames, &fps), 0);
+    EXPECT_GE(frames, 2);
+    EXPECT_EQ(fps, 12);
+    EXPECT_GT(w, 0);
+    EXPECT_FLOAT_EQ(Asteroid_impact_explosion_radius, 4.0f);
     for (int type = 0; type < (int)Asteroid_info.size(); type++) {
         for (int v = 0; v < (type < 3 ? 3 : 2); v++) {
             asteroid_load(type, v);

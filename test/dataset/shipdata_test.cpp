@@ -8,6 +8,7 @@
 #include "gamesnd/gamesnd.h"
 #include "graphics/2d.h"
 #include "graphics/generic.h"
+#include "hud/hudshield.h"
 #include "iff_defs/iff_defs.h"
 #include "model/model.h"
 #include "ship/armor.h"
@@ -221,6 +222,38 @@ TEST(BundledShips, SpeciesAndCloakImagesLoad)
                 }
             }
         }
+        EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
+    });
+}
+
+// Every class names a shield icon of its own in the set, loaded at page-in
+// without a warning: the outline and the four segments, each filling the
+// 112 x 93 box the shield gauges place at their layout positions.
+TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
+{
+    dataset::with_files([] {
+        testutil::WarningRecorder warnings;
+        read_ship_tables();
+        ASSERT_GT(Num_ship_classes, 0);
+        std::set<std::string> names;
+        for (int i = 0; i < Num_ship_classes; i++) {
+            const ship_class_info &sc = Ship_classes[i];
+            SCOPED_TRACE(sc.name);
+            ASSERT_GE(sc.shield_icon, 0) << "no $Shield_icon:";
+            const char *name = hud_shield_icon_name(sc.shield_icon);
+            ASSERT_NE(name, nullptr);
+            names.insert(name);
+            hud_shield_class_page_in(i);
+            int frames = 0, fps = 0;
+            const int first = bm_load_animation(name, &frames, &fps, 0, CF_TYPE_ANY);
+            ASSERT_GE(first, 0) << name;
+            EXPECT_EQ(frames, 5) << name;
+            int w = 0, h = 0;
+            bm_get_info(first, &w, &h);
+            EXPECT_EQ(w, 112) << name;
+            EXPECT_EQ(h, 93) << name;
+        }
+        EXPECT_EQ((int)names.size(), Num_ship_classes);
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });
 }

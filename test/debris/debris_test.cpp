@@ -1,13 +1,15 @@
 // Ship debris in the headless test world: chips and hull pieces made from
 // ships, the hull-debris cap with its eviction, lifetimes, arcs and the
 // distance cull over frames, hits until a piece explodes (not on a
-// multiplayer client), the collision test against weapons and ships, and the
-// chips a destroyed cruiser throws.
+// multiplayer client), the collision test against weapons and ships, shots
+// and a ram through the world's collision pass, and the chips a destroyed
+// cruiser throws.
 
 #include "../ship/ship_damage_fixture.h"
 
 #include "debris/debris.h"
 #include "globalincs/systemvars.h"
+#include "graphics/grstub.h"
 #include "io/timer.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
@@ -19,6 +21,7 @@
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 #include "species_defs/species_defs.h"
+#include "support/recording_renderer.h"
 #include "support/warning_sink.h"
 
 #include "../fireball/fireball_standin.h"
@@ -30,6 +33,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -277,6 +281,56 @@ TEST_F(DebrisTest, HullListEvictsTheOldest)
     EXPECT_EQ(pieces[0]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
 }
 
+// A piece taken off the hull-debris list (a wreck placed by the mission)
+// no longer counts against the cap, also not when it is deleted later;
+// taking it off again changes nothing. A piece's team is its ship's, as the
+// object world reports it.
+TEST_F(DebrisTest, AnUnlinkedPieceStaysAndPiecesKeepTheirShipsTeam)
+{
+    const int ship = make("Dmg Fighter", false, 1);
+    std::vector<object *> pieces;
+    for (int i = 0; i < MAX_HULL_DEBRIS; i++) {
+        mission_time = (fix)(i + 1) * F1_0;
+        object *p = hull_piece(ship);
+        ASSERT_NE(p, nullptr) << i;
+        pieces.push_back(p);
+    }
+    ASSERT_EQ(Num_hull_debris, MAX_HULL_DEBRIS);
+    debris_piece *wreck = piece(pieces[0]);
+    debris_unlink_hull_piece(wreck);
+    EXPECT_EQ(wreck->flags & DEBRIS_EXPIRE, 0);
+    EXPECT_EQ(Num_hull_debris, MAX_HULL_DEBRIS - 1);
+    debris_unlink_hull_piece(wreck);
+    debris_unlink_hull_piece(nullptr);
+    EXPECT_EQ(Num_hull_debris, MAX_HULL_DEBRIS - 1);
+
+    // The second oldest, unlinked too, then deleted: counted down once.
+    const int debris_before = Num_debris;
+    debris_unlink_hull_piece(piece(pieces[1]));
+    obj_delete(OBJ_INDEX(pieces[1]));
+    EXPECT_EQ(Num_hull_debris, MAX_HULL_DEBRIS - 2);
+    EXPECT_EQ(Num_debris, debris_before - 1);
+
+    // Its record makes room for one more, and the list below its cap evicts
+    // nothing for it.
+    mission_time = 100 * F1_0;
+    ASSERT_NE(hull_piece(ship), nullptr);
+    EXPECT_EQ(Num_hull_debris, MAX_HULL_DEBRIS - 1);
+    for (size_t i = 2; i < pieces.size(); i++) {
+        EXPECT_EQ(pieces[i]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u) << i;
+    }
+    EXPECT_EQ(pieces[0]->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u) << "the wreck stays";
+
+    EXPECT_EQ(debris_team_of(pieces[0]), 1);
+    EXPECT_EQ(obj_team(pieces[0]), 1);
+    obj_delete(OBJ_INDEX(pieces[2]));  // a record for the chip
+    const int friend_ship = make("Dmg Fighter", false, 0, {0.0f, 100.0f, 0.0f});
+    const vec3d near_pos = {0.0f, 0.0f, 20.0f};
+    object *chip = debris_create(o(friend_ship), -1, -1, &near_pos, nullptr, 0, 1.0f);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(obj_team(chip), 0);
+}
+
 // A limited piece counts down and explodes; an unlimited one stays; a piece
 // far from the player dies soon after its first distance check, which falls
 // 40 to 42 seconds after creation.
@@ -485,6 +539,80 @@ TEST_F(DebrisTest, ShipAgainstAPiece)
     f->pos = {0.0f, 0.0f, -160.0f};
     collide_info_clear(&info, wreck, f);
     EXPECT_EQ(debris_collision_test(wreck, f, &hit, &info), 0);
+}
+
+// Through the world's own collision pass: the player's laser striking a hull
+// piece takes its damage off the piece and is spent, and the hit that takes
+// the piece below zero blows it up; a fighter flying into a piece damages
+// both.
+TEST_F(DebrisTest, HullPiecesAreShotAndRammedInTheWorld)
+{
+    const int source = make("Dmg Fighter");
+    // A still hull piece at pos; the ship it came from is out of the way.
+    auto still_piece = [&](const vec3d &pos) {
+        object *piece_obj = hull_piece(source);
+        EXPECT_NE(piece_obj, nullptr);
+        if (piece_obj) {
+            piece_obj->pos = piece_obj->last_pos = pos;
+            piece_obj->phys_info.vel = piece_obj->phys_info.desired_vel = vmd_zero_vector;
+            piece_obj->phys_info.rotvel = piece_obj->phys_info.desired_rotvel = vmd_zero_vector;
+        }
+        return piece_obj;
+    };
+    object *target = still_piece({0.0f, 3.0f, 0.0f});
+    ASSERT_NE(target, nullptr);
+    o(source)->pos = o(source)->last_pos = {0.0f, 500.0f, 0.0f};
+    const int target_num = OBJ_INDEX(target);
+    const int target_sig = target->signature;
+    auto target_alive = [&]() {
+        return obj_array[target_num].type == OBJ_DEBRIS && obj_array[target_num].signature == target_sig &&
+               !(obj_array[target_num].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    };
+    const float start = target->hull_strength;
+    ASSERT_GT(start, 10.0f);
+
+    // The shots fly from the player's ship along +z at the piece's height.
+    const int shooter = make("Dmg Fighter", true, 1, {0.0f, 0.0f, -100.0f});
+    int shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    int shot_sig = o(shot)->signature;
+    world.step(30);
+    EXPECT_FLOAT_EQ(target->hull_strength, start - 10.0f);
+    EXPECT_TRUE(o(shot)->type != OBJ_WEAPON || o(shot)->signature != shot_sig) << "the shot is spent";
+
+    target->hull_strength = 15.0f;
+    shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    world.step(30);
+    EXPECT_FLOAT_EQ(target->hull_strength, 5.0f);
+    EXPECT_TRUE(target_alive());
+    shot = fire("Plain Laser", shooter, -1);
+    ASSERT_GE(shot, 0);
+    shot_sig = o(shot)->signature;
+    world.step(30);
+    EXPECT_FALSE(target_alive()) << "the last hit blows the piece up";
+    EXPECT_TRUE(o(shot)->type != OBJ_WEAPON || o(shot)->signature != shot_sig);
+
+    // A fighter at full throttle flies into a piece lying ahead of it.
+    const int rammer = make("Dmg Fighter", false, 0, {40.0f, 0.0f, 95.0f});
+    object *wreck = still_piece({40.0f, 0.0f, 120.0f});
+    ASSERT_NE(wreck, nullptr);
+    const int wreck_num = OBJ_INDEX(wreck);
+    const int wreck_sig = wreck->signature;
+    const float wreck_hull = wreck->hull_strength;
+    auto ship_strength = [&]() {
+        const object *f = o(rammer);
+        return f->hull_strength + f->shield_quadrant[0] + f->shield_quadrant[1] + f->shield_quadrant[2] +
+               f->shield_quadrant[3];
+    };
+    const float ship_before = ship_strength();
+    world.hold_throttle(rammer, 1.0f);
+    world.step(60);
+    const bool wreck_gone = obj_array[wreck_num].type != OBJ_DEBRIS || obj_array[wreck_num].signature != wreck_sig ||
+                            (obj_array[wreck_num].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_TRUE(wreck_gone || obj_array[wreck_num].hull_strength < wreck_hull);
+    EXPECT_LT(ship_strength(), ship_before);
+    world.release_controls(rammer);
 }
 
 // In a multiplayer game the server reports a hit that a piece survived
@@ -769,6 +897,76 @@ TEST(DebrisOfOurShips, DestroyedShipsThrowChipsAndHullPieces)
         if (c.min_chips == 0) {
             EXPECT_TRUE(chips.empty());
         }
+    }
+    debris_level_init();
+}
+
+}  // namespace
+
+namespace {
+
+// Our ships with the bundled models and maps: a generic chip (the one
+// texture of "debris01") is drawn in its ship's species' debris texture, so
+// our two sides' chips differ; a hull piece of a ship whose model has more
+// textures keeps its own.
+TEST(DebrisOfOurShips, ChipsWearTheirSpeciesDebrisTexture)
+{
+    testworld::TestWorld world;
+    world.use_bundled_data();
+    const std::filesystem::path maps = std::filesystem::path(TEST_BINARY_DIR) / "data" / "maps";
+    std::filesystem::create_directories(world.tree().file("data/maps"));
+    std::filesystem::copy(maps, world.tree().file("data/maps"),
+                          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(world.start());
+    // The images are read as the stub renderer reads them.
+    gr_screen.gf_bm_read_header = gr_stub_read_header;
+    world.level_start();
+    timestamp_set_ticker(100000);
+    debris_level_init();
+    debris_page_in();
+    ASSERT_GE(Debris_model, 0);
+    ASSERT_EQ(model_get_polymodel(Debris_model)->texture_count, 1);
+    r3d_eye_position = vmd_zero_vector;
+    matrix_set_identity(&r3d_eye_matrix);
+
+    // The bitmaps the piece was drawn with.
+    auto drawn_with = [](object *piece_obj) {
+        recording_renderer::install();
+        debris_render(piece_obj);
+        std::set<int> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_bitmap" && !c.args.empty()) {
+                out.insert((int)c.args[0]);
+            }
+        }
+        recording_renderer::clear();
+        return out;
+    };
+    std::set<int> chip_textures;
+    for (const char *cls : {"Kestrel", "Heron"}) {
+        SCOPED_TRACE(cls);
+        const int ship = world.create_ship(cls, {0.0f, 0.0f, 30.0f});
+        ASSERT_GE(ship, 0);
+        const species_info &sp = Species[Ship_classes[Ships[obj_array[ship].instance].ship_class].species];
+        ASSERT_GE(sp.debris_texture.bitmap, 0) << sp.debris_texture.filename;
+        const vec3d near_pos = {0.0f, 0.0f, 20.0f};
+        object *chip = debris_create(&obj_array[ship], -1, -1, &near_pos, nullptr, 0, 1.0f);
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(drawn_with(chip), std::set<int>{sp.debris_texture.bitmap});
+        chip_textures.insert(sp.debris_texture.bitmap);
+    }
+    EXPECT_EQ(chip_textures.size(), 2u);
+
+    const int capital = world.create_ship("Bastion", {0.0f, 0.0f, 2000.0f});
+    ASSERT_GE(capital, 0);
+    const int model = Ships[obj_array[capital].instance].model_num;
+    ASSERT_GT(model_get_polymodel(model)->texture_count, 1);
+    object *hull = debris_create(&obj_array[capital], model, 0, &obj_array[capital].pos, nullptr, 1, 1.0f);
+    ASSERT_NE(hull, nullptr);
+    const std::set<int> hull_textures = drawn_with(hull);
+    EXPECT_FALSE(hull_textures.empty());
+    for (int t : chip_textures) {
+        EXPECT_EQ(hull_textures.count(t), 0u);
     }
     debris_level_init();
 }

@@ -1,7 +1,7 @@
 // The escort list in the headless test world: ordering by priority and
 // name, merges that keep hit flashes, the list limit and its message,
 // frame maintenance, next-escort targeting and the rows drawn through the
-// recording renderer.
+// recording renderer, their names scrambled under EMP.
 
 #include "hud/hudescort.h"
 
@@ -9,6 +9,7 @@
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "io/timer.h"
@@ -18,10 +19,12 @@
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
+#include "weapon/emp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -262,10 +265,96 @@ TEST_F(EscortWorld, RowsShowNameHullAndStatusAndTheHitRowBlinks)
     recording_renderer::clear();
 }
 
+// With the escort list set to pop up, adding a ship, removing one and a hit
+// on a listed ship each show it for 4 s; a hit on a ship not listed does
+// not.
+TEST_F(EscortWorld, AddsRemovalsAndHitsPopTheListUp)
+{
+    const uint popups = Hud_settings.popup_mask_low;
+    Hud_settings.popup_mask_low |= 1u << HUD_GAUGE_ESCORT;
+    const int listed = flagged("Bravo", 10);
+    const int other = world.create_ship("Test Fighter", {0.0f, 300.0f, 0.0f}, nullptr, 0, "Stranger");
+    ASSERT_GE(other, 0);
+    hud_escort_rebuild(1);
+    ASSERT_EQ(hud_escort_num_ships(), 1);
+    struct popup_case {
+        const char *what;
+        std::function<void()> act;
+        bool pops;
+    };
+    const popup_case cases[] = {
+        {"a hit on a ship not listed", [&] { hud_escort_ship_hit(world.obj(other), 1); }, false},
+        {"a hull hit on the listed ship", [&] { hud_escort_ship_hit(world.obj(listed), -1); }, true},
+        {"a shield hit on the listed ship", [&] { hud_escort_ship_hit(world.obj(listed), 2); }, true},
+        {"the other ship added", [&] { hud_escort_add_or_remove(other, 1); }, true},
+        {"the other ship removed again", [&] { hud_escort_add_or_remove(other, 1); }, true},
+    };
+    for (const popup_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        hud_popup_timers_reset();
+        ASSERT_FALSE(hud_gauge_popup_showing(HUD_GAUGE_ESCORT));
+        c.act();
+        EXPECT_EQ(hud_gauge_popup_showing(HUD_GAUGE_ESCORT) != 0, c.pops);
+        if (c.pops) {
+            EXPECT_EQ(timestamp_until(Hud_gauge_popup_timers[HUD_GAUGE_ESCORT]), 4000);
+        }
+    }
+    EXPECT_EQ(hud_escort_num_ships(), 1);
+    Hud_settings.popup_mask_low = popups;
+    hud_popup_timers_reset();
+}
+
+// Under an EMP each row's ship name goes through the EMP text output as the
+// row's own text item (6 for the first row on), which shows another ship's
+// name; the header and the hull numbers stay as they are.
+TEST_F(EscortWorld, UnderAnEmpEachRowsNameIsScrambledAsItsOwnTextItem)
+{
+    flagged("Bravo", 20);
+    flagged("Delta", 10);
+    flagged("Echo", 5);
+    hud_escort_rebuild(1);
+    auto drawn = []() {
+        recording_renderer::install();
+        hud_escort_render();
+        std::vector<std::string> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_string") {
+                out.push_back(c.text);
+            }
+        }
+        return out;
+    };
+    emp_level_init();
+    const std::vector<std::string> plain = drawn();
+    ASSERT_EQ(plain.size(), 7u);
+    EXPECT_EQ(plain[1], "Bravo");
+    EXPECT_EQ(plain[3], "Delta");
+    EXPECT_EQ(plain[5], "Echo");
+    for (int item = 0; item < EMP_TEXT_ITEMS; item++) {
+        EXPECT_EQ(Emp_text_cache[item].change_time, -1) << "no pulse, no scrambling: item " << item;
+    }
+
+    Emp_local_intensity = EMP_INTENSITY_MAX;
+    const std::vector<std::string> scrambled = drawn();
+    ASSERT_EQ(scrambled.size(), 7u);
+    EXPECT_EQ(scrambled[0], plain[0]) << "the header";
+    for (int row = 0; row < 3; row++) {
+        SCOPED_TRACE(row);
+        const emp_text_entry &e = Emp_text_cache[6 + row];
+        EXPECT_NE(e.change_time, -1);
+        EXPECT_EQ(scrambled[1 + 2 * row], e.text);
+        EXPECT_EQ(scrambled[2 + 2 * row], plain[2 + 2 * row]) << "the hull number";
+    }
+    EXPECT_EQ(Emp_text_cache[9].change_time, -1) << "no fourth row";
+    emp_level_init();
+    recording_renderer::clear();
+}
+
 // A dogfight game lists the players instead of the flagged ships: the
 // connected ones that are not observers, most kills first (equal counts keep
 // their table order), each row with its hull and kills, or the kills alone
-// for a player without a ship.
+// for a player without a ship; a player who leaves drops out and is listed
+// again on coming back.
 TEST_F(EscortWorld, DogfightRowsListThePlayersByKills)
 {
     const int saved_mode = game_mode;
@@ -328,6 +417,24 @@ TEST_F(EscortWorld, DogfightRowsListThePlayersByKills)
     net_players[1].flags = 0;
     hud_escort_remove_net_player(101);
     EXPECT_EQ(hud_escort_num_ships(), 2);
+
+    // Making sure of a player already listed leaves the list as it is, even
+    // when a rebuild would order it otherwise; one who is back but missing
+    // gets the list rebuilt.
+    auto listed_ids = []() {
+        std::vector<int> out;
+        for (int i = 0; i < hud_escort_num_ships(); i++) {
+            out.push_back(Escort_ships[i].np_id);
+        }
+        return out;
+    };
+    ASSERT_EQ(listed_ids(), (std::vector<int>{100, 103}));
+    Players[4].stats.mission_kill_count_valid = 9;  // Cedar
+    hud_escort_ensure_net_player(100);
+    EXPECT_EQ(listed_ids(), (std::vector<int>{100, 103}));
+    net_players[1].flags = NPF_CONNECTED;
+    hud_escort_ensure_net_player(101);
+    EXPECT_EQ(listed_ids(), (std::vector<int>{103, 101, 100}));
 
     game_mode = saved_mode;
     netgame.type_flags = saved_type;

@@ -1,11 +1,14 @@
 // The shield gauges in the headless test world: hit blinks of the player's
 // and the target's icons over the game clock, brightness codes, the shield
-// controls with their costs and timers, the icon registry and the icon
-// drawn from the model for a class without an animation.
+// controls with their costs and timers, the icon registry, the icon drawn
+// from the model for a class without an animation, and the target's mini
+// icon with its hull number drawn from the bundled art.
 
 #include "hud/hudshield.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
+#include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
@@ -16,11 +19,13 @@
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "graphics/2d.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -258,6 +263,26 @@ TEST_F(ShieldWorld, TheRegistryHoldsEightyNames)
     EXPECT_EQ(hud_shield_icon_name(MAX_SHIELD_ICONS), nullptr);
 }
 
+// A class whose icon animation is missing draws nothing; the draw-time load
+// is tried on every frame but reported only once per run.
+TEST_F(ShieldWorld, AMissingIconIsReportedOnceAndNothingIsDrawn)
+{
+    ship *target = world.ship_of(enemy_objnum);
+    const int saved_icon = Ship_classes[target->ship_class].shield_icon;
+    hud_shield_register_icon(target->ship_class, "shield_nowhere");
+    ai_set_target(Player_ai, enemy_objnum);
+    recording_renderer::install();
+    world.warnings().clear();
+    for (int frame = 0; frame < 3; frame++) {
+        hud_shield_icon_draw(enemy());
+    }
+    EXPECT_EQ(world.warnings().count("Could not load in the HUD shield ani: shield_nowhere\n"), 1)
+        << world.warnings().joined();
+    EXPECT_EQ(recording_renderer::count("gf_alpha_bitmap"), 0);
+    EXPECT_EQ(recording_renderer::count("gf_gradient_line"), 0);
+    Ship_classes[target->ship_class].shield_icon = (signed char)saved_icon;
+}
+
 TEST_F(ShieldWorld, AClassWithoutAnIconGetsOneDrawnFromItsModel)
 {
     ship *target = world.ship_of(enemy_objnum);
@@ -302,6 +327,211 @@ TEST_F(ShieldWorld, AClassWithoutAnIconGetsOneDrawnFromItsModel)
     EXPECT_EQ((int)first->args[0], pos[0]);
     EXPECT_EQ((int)first->args[1], pos[1] + 3);
     EXPECT_EQ((int)first->args[3], pos[1] + 13);
+}
+
+// The fixture world with the bundled HUD art, so the mini icon of the
+// default layout ("targhit1") loads; the enemy is the player's target.
+class ShieldMiniWorld : public ShieldWorld {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path built = std::filesystem::path(TEST_BINARY_DIR) / "data" / "hud";
+        std::filesystem::create_directories(world.tree().file("data/hud"));
+        std::filesystem::copy(built, world.tree().file("data/hud"),
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        ShieldWorld::SetUp();
+        hud_colors_init();
+        hud_gauges_init();
+        hud_shield_gauges_init();
+        int fps = 0;
+        mini_first = bm_load_animation(Current_hud_layout.images[HG_IMAGE_SHIELD_MINI], &mini_frames, &fps, 1,
+                                       CF_TYPE_ANY);
+        ASSERT_GE(mini_first, 0);
+        ASSERT_EQ(mini_frames, 8);
+        ai_set_target(Player_ai, enemy_objnum);
+        hud_shield_hit_state_reset(0);
+    }
+
+    // One frame or text the mini icon drew, with the alpha of its colour.
+    struct piece {
+        int frame;  // -1 for the hull text
+        std::string text;
+        int x, y, alpha;
+    };
+    // Draws the target's mini icon at the layout position through the
+    // recording renderer.
+    std::vector<piece> draw()
+    {
+        recording_renderer::install();
+        Pieces.clear();
+        Rec_alpha_bitmap = gr_screen.gf_alpha_bitmap;
+        Rec_string = gr_screen.gf_string;
+        gr_screen.gf_alpha_bitmap = capture_bitmap;
+        gr_screen.gf_string = capture_string;
+        hud_shield_mini_draw(enemy(), -1, -1, 0, 0);
+        for (piece &p : Pieces) {
+            if (p.frame >= 0) {
+                p.frame -= mini_first;
+            }
+        }
+        return Pieces;
+    }
+    static std::vector<int> frames(const std::vector<piece> &pieces)
+    {
+        std::vector<int> out;
+        for (const piece &p : pieces) {
+            if (p.frame >= 0) {
+                out.push_back(p.frame);
+            }
+        }
+        return out;
+    }
+    static const piece *hull_text(const std::vector<piece> &pieces)
+    {
+        for (const piece &p : pieces) {
+            if (p.frame < 0) {
+                return &p;
+            }
+        }
+        return nullptr;
+    }
+    static std::string mono(const char *text)
+    {
+        char buf[16];
+        std::snprintf(buf, sizeof(buf), "%s", text);
+        hud_text_fix_ones(buf);
+        return buf;
+    }
+
+    static void capture_bitmap(int x, int y, bool resize, bool mirror)
+    {
+        const recorded_call *set = recording_renderer::last("gf_set_bitmap");
+        Pieces.push_back({set ? (int)set->args[0] : -2, "", x, y, gr_screen.current_color.alpha});
+        Rec_alpha_bitmap(x, y, resize, mirror);
+    }
+    static void capture_string(int x, int y, const char *text, bool resize)
+    {
+        Pieces.push_back({-1, text, x, y, gr_screen.current_color.alpha});
+        Rec_string(x, y, text, resize);
+    }
+    static inline std::vector<piece> Pieces;
+    static inline void (*Rec_alpha_bitmap)(int, int, bool, bool) = nullptr;
+    static inline void (*Rec_string)(int, int, const char *, bool) = nullptr;
+
+    int mini_first = -1;
+    int mini_frames = 0;
+};
+
+// The hull number sits at the layout's text position for its width: 100 at
+// "$Text Base:", two digits at "$Text 2 digit:", one at "$Text 1 digit:"
+// (a sliver of hull shows 1, none 0); the four segments are frames 0-3 at
+// the icon position, each at its brightness code, a quadrant below 0.1 left
+// out and none with the no-shields flag.
+TEST_F(ShieldMiniWorld, TheMiniIconShowsItsSegmentsAndTheHullNumberAtTheLayoutPositions)
+{
+    object *o = enemy();
+    const float m = obj_get_max_shield_quad(o);
+    const float max_hull = world.ship_of(enemy_objnum)->ship_max_hull_strength;
+    const int *icon = Current_hud_layout.coords[HG_SHIELD_MINI];
+    const int ox = (int)Hud_offset_x, oy = (int)Hud_offset_y;
+    struct mini_case {
+        const char *what;
+        float hull;                  // fraction of the maximum
+        std::vector<float> quads;    // right, front, rear, left, as fractions of m
+        bool no_shields;
+        std::string text;
+        int text_slot;
+        std::vector<int> frames;
+        std::vector<int> alphas;     // of the frames drawn
+    };
+    const mini_case cases[] = {
+        {"full", 1.0f, {1, 1, 1, 1}, false, "100", HG_SHIELD_MINI_TEXT_BASE, {0, 1, 2, 3}, {120, 120, 120, 120}},
+        {"45 % hull, halved rear", 0.45f, {1, 1, 0.5f, 1}, false, "45", HG_SHIELD_MINI_TEXT_2_DIGIT, {0, 1, 2, 3},
+         {120, 120, 60, 120}},
+        {"a sliver of hull", 0.003f, {1, 1, 1, 1}, false, mono("1"), HG_SHIELD_MINI_TEXT_1_DIGIT, {0, 1, 2, 3},
+         {120, 120, 120, 120}},
+        {"no hull", 0.0f, {1, 1, 1, 1}, false, "0", HG_SHIELD_MINI_TEXT_1_DIGIT, {0, 1, 2, 3}, {120, 120, 120, 120}},
+        // Display index 1 is quadrant 0 (right), 3 is quadrant 3 (left).
+        {"right quadrant spent", 1.0f, {0.0f, 1, 1, 0.25f}, false, "100", HG_SHIELD_MINI_TEXT_BASE, {0, 2, 3},
+         {120, 120, 30}},
+        {"no shields", 1.0f, {1, 1, 1, 1}, true, "100", HG_SHIELD_MINI_TEXT_BASE, {}, {}},
+    };
+    for (const mini_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        o->hull_strength = max_hull * c.hull;
+        set_quads(o, c.quads[0] * m, c.quads[1] * m, c.quads[2] * m, c.quads[3] * m);
+        o->flags = c.no_shields ? (o->flags | OBJ_FLAG_NO_SHIELDS) : (o->flags & ~OBJ_FLAG_NO_SHIELDS);
+        const std::vector<piece> drawn = draw();
+        const piece *text = hull_text(drawn);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text, c.text);
+        EXPECT_EQ(text->x, Current_hud_layout.coords[c.text_slot][0] + ox);
+        EXPECT_EQ(text->y, Current_hud_layout.coords[c.text_slot][1] + oy);
+        EXPECT_EQ(frames(drawn), c.frames);
+        std::vector<int> alphas;
+        for (const piece &p : drawn) {
+            if (p.frame >= 0) {
+                alphas.push_back(p.alpha);
+                EXPECT_EQ(p.x, icon[0] + ox);
+                EXPECT_EQ(p.y, icon[1] + oy);
+            }
+        }
+        EXPECT_EQ(alphas, c.alphas);
+    }
+    o->flags &= ~OBJ_FLAG_NO_SHIELDS;
+
+    // A position given by the caller moves the icon but not the number.
+    set_quads(o, m, m, m, m);
+    o->hull_strength = max_hull;
+    const std::vector<piece> moved = draw();
+    hud_shield_mini_draw(o, 40, 50, 5, 7);
+    const std::vector<piece> at = Pieces;
+    ASSERT_EQ(frames(at).size(), 4u * 2);
+    EXPECT_EQ(at.back().x, 40);
+    EXPECT_EQ(at.back().y, 50);
+    ASSERT_NE(hull_text(moved), nullptr);
+    EXPECT_EQ(at[5].frame, -1);
+    EXPECT_EQ(at[5].x, hull_text(moved)->x);
+    EXPECT_EQ(at[5].y, hull_text(moved)->y);
+}
+
+// A hit on the target's front quadrant swaps that segment for its bright
+// frame (display index 0 to frame 4) in 200 ms phases until 300 ms after the
+// hit, the others untouched; a hull hit blinks the number bright and normal;
+// while gauge 23 flashes, the segments take its bright colour.
+TEST_F(ShieldMiniWorld, HitsBlinkTheMiniIconsSegmentsAndNumber)
+{
+    object *o = enemy();
+    const float m = obj_get_max_shield_quad(o);
+    set_quads(o, m, m, m, m);
+    hud_shield_quadrant_hit(o, 1);
+    std::vector<std::vector<int>> seen;
+    for (int t = 0; t <= 400; t += 100) {
+        seen.push_back(frames(draw()));
+        advance_ms(100);
+    }
+    EXPECT_EQ(seen, (std::vector<std::vector<int>>{{4, 1, 2, 3}, {4, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3},
+                                                   {0, 1, 2, 3}}));
+
+    hud_shield_quadrant_hit(o, -1);
+    std::vector<int> number_alpha;
+    for (int t = 0; t <= 400; t += 100) {
+        const std::vector<piece> drawn = draw();
+        ASSERT_NE(hull_text(drawn), nullptr);
+        number_alpha.push_back(hull_text(drawn)->alpha);
+        advance_ms(100);
+    }
+    EXPECT_EQ(number_alpha, (std::vector<int>{220, 220, 120, 120, 120}));
+
+    hud_gauge_flash_start(HUD_GAUGE_TARGET_HULL_SHIELD);
+    const std::vector<piece> flashing = draw();
+    ASSERT_EQ(frames(flashing).size(), 4u);
+    for (const piece &p : flashing) {
+        if (p.frame >= 0) {
+            EXPECT_EQ(p.alpha, 220) << "frame " << p.frame;
+        }
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "io/timer.h"
+#include "network/multi.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/test_world.h"
@@ -115,6 +116,7 @@ TEST_F(TargetMonitorStatic, SensorsAtThirtyPercentOrDisruptedRunTheStaticWithIts
         float strength;
         bool disrupted;
         bool runs;
+        uint net_flags = 0;  // with these the game is multiplayer
     };
     const static_case cases[] = {
         {"whole sensors", 2, 1.0f, false, false},
@@ -124,11 +126,18 @@ TEST_F(TargetMonitorStatic, SensorsAtThirtyPercentOrDisruptedRunTheStaticWithIts
         {"whole but disrupted", 2, 1.0f, true, true},
         {"destroyed on the lowest skill", 0, 0.0f, false, false},
         {"disrupted on the lowest skill", 0, 1.0f, true, false},
+        {"destroyed, a multiplayer pilot", 2, 0.0f, false, true, NPF_CONNECTED},
+        {"destroyed, a multiplayer observer", 2, 0.0f, false, false, NPF_CONNECTED | NPF_OBSERVER},
     };
+    net_player *const saved_local = local_net_player;
+    const uint saved_flags = net_players[0].flags;
     for (const static_case &c : cases) {
         SCOPED_TRACE(c.what);
         target_monitor_static_reset();
         game_skill_level = c.skill;
+        game_mode = c.net_flags ? GM_MULTIPLAYER : GM_NORMAL;
+        local_net_player = c.net_flags ? &net_players[0] : saved_local;
+        net_players[0].flags = c.net_flags ? c.net_flags : saved_flags;
         sensors(c.strength, c.disrupted);
         // The first frame turns a running static on at once.
         EXPECT_EQ(target_monitor_static_update(), c.runs ? 1 : 0);
@@ -138,6 +147,9 @@ TEST_F(TargetMonitorStatic, SensorsAtThirtyPercentOrDisruptedRunTheStaticWithIts
         EXPECT_EQ(target_monitor_static_update(), 0);
         EXPECT_EQ(looping(), 0);
     }
+    game_mode = GM_NORMAL;
+    local_net_player = saved_local;
+    net_players[0].flags = saved_flags;
 }
 
 TEST_F(TargetMonitorStatic, TheStaticFlickersBetween50And750msAndTheLoopFollowsIt)

@@ -4,7 +4,8 @@
 // weapon without a model and not homing for the player shows no view; the
 // view's detail switch turns it off. Debris, asteroids and jump nodes get
 // their own views and lines; a ship's targeted subsystem is bracketed inside
-// the view; the wireframe switch draws the model as lines.
+// the view; the wireframe switch draws the model as lines; under EMP each
+// line is scrambled as its own text item.
 
 #include "hud/hudtargetbox.h"
 
@@ -20,6 +21,7 @@
 #include "species_defs/species_defs.h"
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudbrackets.h"
 #include "io/timer.h"
 #include "playerman/player.h"
@@ -27,12 +29,14 @@
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
+#include "weapon/emp.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -568,6 +572,46 @@ TEST_F(TargetMonitorView, RocksEndangeringAShipAreBracketedOnTheMainView)
 // them when there are more; the scan lines cross the view while the cargo
 // is being scanned (a second pair with "-dualscanlines"); a rock on a
 // collision course with a ship shows its time to impact.
+// A rock that endangers a ship ahead of the player but off the screen to the
+// right gets the off-screen indicator at the right edge, level with it,
+// while that gauge (24) is shown; without the gauge, no indicator.
+TEST_F(TargetMonitorView, ARockOffTheScreenGetsTheOffscreenIndicator)
+{
+    object *aside = rock_at({900.0f, 0.0f, 300.0f});
+    ASSERT_NE(aside, nullptr);
+    Asteroids[aside->instance].endangered_objnum = enemy_objnum;
+    ai_set_target(Player_ai, -1);
+    auto edge_lines = [&]() {
+        recording_renderer::install();
+        r3d_start_frame(1, __FILE__, __LINE__);
+        r3d_set_view_matrix(&vmd_zero_vector, &vmd_identity_matrix, 1.0f);
+        asteroid_mark_endangering();
+        r3d_end_frame(__FILE__, __LINE__);
+        std::vector<recorded_call> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_line" && c.args.size() >= 4) {
+                out.push_back(c);
+            }
+        }
+        return out;
+    };
+    const uint shown = Hud_settings.shown_mask_low;
+    Hud_settings.shown_mask_low |= 1u << 24;
+    const std::vector<recorded_call> lines = edge_lines();
+    ASSERT_FALSE(lines.empty());
+    for (const recorded_call &c : lines) {
+        EXPECT_GT(c.args[0], 0.9 * gr_screen.max_w_unscaled) << c.describe();
+        EXPECT_EQ(c.args[0], c.args[2]) << "an upright bar";
+        EXPECT_LT(c.args[1], gr_screen.max_h_unscaled / 2.0) << c.describe();
+        EXPECT_GT(c.args[3], gr_screen.max_h_unscaled / 2.0) << c.describe();
+    }
+
+    Hud_settings.shown_mask_low &= ~(1u << 24);
+    EXPECT_TRUE(edge_lines().empty());
+    Hud_settings.shown_mask_low = shown;
+    Asteroids[aside->instance].endangered_objnum = -1;
+}
+
 TEST_F(TargetMonitorView, DockingScanLinesAndImpactTimeLines)
 {
     object *enemy = world.obj(enemy_objnum);
@@ -710,6 +754,87 @@ TEST_F(TargetMonitorView, AFriendOnWaypointsShowsItsOrdersAndTimeToTheEnd)
     aip->mode = AI_MODE_NONE;
     Waypoint_lists[0] = saved_path;
     Num_waypoint_lists = saved_lists;
+}
+
+
+// The same with the bundled HUD art, so the integrity bar and its status
+// word are drawn too.
+class TargetMonitorViewWithArt : public TargetMonitorView {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path built = std::filesystem::path(TEST_BINARY_DIR) / "data" / "hud";
+        std::filesystem::create_directories(world.tree().file("data/hud"));
+        std::filesystem::copy(built, world.tree().file("data/hud"),
+                              std::filesystem::copy_options::overwrite_existing |
+                                  std::filesystem::copy_options::recursive);
+        TargetMonitorView::SetUp();
+    }
+};
+
+// Under an EMP each of the monitor's lines goes through the EMP text output
+// as its own text item and shows that item's scrambled text; the targeted
+// subsystem's name stays readable. Without a pulse the lines read plainly.
+TEST_F(TargetMonitorViewWithArt, UnderAnEmpEachLineIsScrambledAsItsOwnTextItem)
+{
+    const int friend_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 300.0f}, nullptr, 0, "Alpha 2");
+    const int tug = world.create_ship("Test Fighter", {0.0f, 20.0f, 300.0f}, nullptr, 0, "Tug 1");
+    ASSERT_GE(friend_objnum, 0);
+    ASSERT_GE(tug, 0);
+    dock_link_objects(world.obj(friend_objnum), 0, world.obj(tug), 0);
+    ship *friend_ship = world.ship_of(friend_objnum);
+    ship_subsys *weapons = nullptr;
+    for (ship_subsys *ss = friend_ship->subsys_list.next; ss && ss != &friend_ship->subsys_list; ss = ss->next) {
+        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
+            weapons = ss;
+        }
+    }
+    ASSERT_NE(weapons, nullptr);
+    ai_set_target(Player_ai, friend_objnum);
+    Player_ai->target_subsys = Player_ai->last_target_subsys = weapons;
+    Player_ai->target_distance = 300.0f;
+    Player_ai->target_distance_trend = 2;
+    auto draw = [&]() {
+        render();
+        target_monitor_draw_distance_speed();
+    };
+    auto fixed = [](const char *text) {
+        char buf[32];
+        std::snprintf(buf, sizeof(buf), "%s", text);
+        hud_text_fix_ones(buf);
+        return std::string(buf);
+    };
+
+    struct line {
+        int item;
+        std::string text;
+    };
+    const line lines[] = {
+        {24, "Alpha 2"}, {18, "Test Fighter"}, {23, fixed("100%")}, {25, "ok"},
+        {15, "no orders"}, {17, "Docked: Tug 1"}, {20, fixed("d: 300")},
+    };
+    emp_level_init();
+    draw();
+    for (const line &l : lines) {
+        EXPECT_TRUE(drew(l.text)) << "without a pulse: " << l.text;
+    }
+    EXPECT_TRUE(drew("weapons"));
+
+    Emp_local_intensity = EMP_INTENSITY_MAX;
+    draw();
+    for (const line &l : lines) {
+        SCOPED_TRACE(l.text);
+        const emp_text_entry &e = Emp_text_cache[l.item];
+        EXPECT_NE(e.change_time, -1) << "item " << l.item << " was not used";
+        EXPECT_TRUE(drew(e.text)) << "item " << l.item << " shows " << e.text;
+        EXPECT_FALSE(drew(l.text));
+    }
+    EXPECT_TRUE(drew("weapons")) << "the subsystem line is not scrambled";
+    EXPECT_EQ(Emp_text_cache[16].change_time, -1) << "no time line without orders";
+
+    emp_level_init();
+    dock_unlink_objects(world.obj(friend_objnum), world.obj(tug));
+    Player_ai->target_subsys = Player_ai->last_target_subsys = nullptr;
 }
 
 }  // namespace

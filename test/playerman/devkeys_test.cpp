@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
@@ -450,6 +451,73 @@ TEST_F(DevKeys, MusicKeysWithoutMusic)
     EXPECT_EQ(last_message(), "Event music is not playing");
     press(KEY_DOWN);
     EXPECT_EQ(last_message(), "Event music is not playing");
+}
+
+// "U" drops a rock of the current field at the player's ship, flying ahead
+// at 50: a small asteroid in an asteroid field, the first listed type in a
+// ship-debris field; nothing without a player's ship.
+TEST_F(DevKeys, TheAsteroidKeyDropsARockAtThePlayer)
+{
+    Asteroid_info.clear();
+    asteroid_init();
+    ASSERT_GE(Asteroid_info.size(), 6u);
+    Asteroids_enabled = 1;
+    asteroid_level_init();
+    asteroid_field &f = Asteroid_field;
+    memset(&f, 0, sizeof(f));
+    f.box_min = {-5000.0f, -5000.0f, -5000.0f};
+    f.box_max = {5000.0f, 5000.0f, 5000.0f};
+    const angles a = {0.0f, 0.0f, 0.7f};
+    matrix_from_angles(&player_obj->orient, &a);
+    player_obj->pos = {100.0f, -20.0f, 300.0f};
+    auto rocks = []() {
+        std::vector<const object *> out;
+        for (const object &o : obj_array) {
+            if (o.type == OBJ_ASTEROID && !(o.flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
+                out.push_back(&o);
+            }
+        }
+        return out;
+    };
+    struct field_case {
+        int contents;
+        int slot0;
+        int type;
+    };
+    for (const field_case &c : {field_case{FIELD_CONTENTS_ASTEROIDS, 0, ASTEROID_TYPE_SMALL},
+                                field_case{FIELD_CONTENTS_SHIP_DEBRIS, 4, 4}}) {
+        SCOPED_TRACE(c.type);
+        f.contents = c.contents;
+        f.content_slots[0] = c.slot0;
+        f.content_slots[1] = f.content_slots[2] = -1;
+        asteroid_load(c.type, 0);
+        const std::vector<const object *> before = rocks();
+        press(KEY_U);
+        const std::vector<const object *> now = rocks();
+        ASSERT_EQ(now.size(), before.size() + 1);
+        const object *rock = nullptr;
+        for (const object *o : now) {
+            if (std::find(before.begin(), before.end(), o) == before.end()) {
+                rock = o;
+            }
+        }
+        ASSERT_NE(rock, nullptr);
+        EXPECT_EQ(Asteroids[rock->instance].type_index, c.type);
+        EXPECT_FLOAT_EQ(rock->pos.x, player_obj->pos.x);
+        EXPECT_FLOAT_EQ(rock->pos.z, player_obj->pos.z);
+        EXPECT_FLOAT_EQ(rock->last_pos.y, player_obj->pos.y);
+        EXPECT_NEAR(rock->phys_info.vel.x, 50.0f * player_obj->orient.fvec.x, 1e-3f);
+        EXPECT_NEAR(rock->phys_info.vel.z, 50.0f * player_obj->orient.fvec.z, 1e-3f);
+        EXPECT_NEAR(rock->phys_info.desired_vel.z, rock->phys_info.vel.z, 1e-6f);
+    }
+
+    const size_t before = rocks().size();
+    player_obj = nullptr;
+    press(KEY_U);
+    player_obj = world.obj(player_objnum);
+    EXPECT_EQ(rocks().size(), before);
+    asteroid_level_close();
+    Asteroid_info.clear();
 }
 
 TEST_F(DevKeys, NothingInMultiplayer)

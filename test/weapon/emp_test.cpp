@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "hud/hud.h"
+#include "support/recording_renderer.h"
 #include "weapon/emp.h"
 
 #include <algorithm>
@@ -328,6 +329,47 @@ TEST_F(EmpTest, HudTextScramblesByItemRange)
             }
         }
     }
+}
+
+// The HUD text output draws through the renderer's string slot, scaled from
+// the base resolution: as given and in place without a pulse (cut at 255
+// characters), scrambled for its item and shaken within the pulse's reach
+// under one.
+TEST_F(EmpTest, HudTextOutputDrawsThroughTheStringSlot)
+{
+    srand(41);
+    recording_renderer::install();
+    emp_hud_string(120, 80, 12, "Alpha 1");
+    const std::string longer(300, 'a');
+    emp_hud_printf(10, 20, 12, "%s", longer.c_str());
+    ASSERT_EQ(recording_renderer::count("gf_string"), 2);
+    const recorded_call &plain = recording_renderer::calls()[0];
+    EXPECT_EQ(plain.text, "Alpha 1");
+    ASSERT_EQ(plain.args.size(), 3u);
+    EXPECT_EQ(plain.args, (std::vector<double>{120, 80, 1}));
+    EXPECT_EQ(recording_renderer::last("gf_string")->text, longer.substr(0, 255));
+
+    Emp_local_intensity = 0.998f;
+    int moved = 0;
+    for (int i = 0; i < 50; i++) {
+        recording_renderer::clear();
+        emp_level_init();
+        Emp_local_intensity = 0.998f;
+        emp_hud_string(120, 80, 12, "Target: Alpha 1");
+        emp_hud_string(120, 80, 21, "s: 42");
+        ASSERT_EQ(recording_renderer::count("gf_string"), 2);
+        const recorded_call &name = recording_renderer::calls()[0];
+        const recorded_call &speed = recording_renderer::calls()[1];
+        EXPECT_EQ(name.text, Emp_text_cache[12].text);
+        EXPECT_EQ(speed.text, "s: 42") << "item 21 keeps its text";
+        for (const recorded_call *c : {&name, &speed}) {
+            EXPECT_LE(std::abs(c->args[0] - 120), 8);
+            EXPECT_LE(std::abs(c->args[1] - 80), 8);
+            moved += c->args[0] != 120 || c->args[1] != 80 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved, 50);
+    recording_renderer::clear();
 }
 
 TEST_F(EmpTest, ScrambledTextKeepsItsJunkUntilTheItemChanges)
