@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <random>
 #include <gtest/gtest.h>
 #include <string>
@@ -128,7 +129,7 @@ protected:
     // Runs ImageMagick; the test fails when it does.
     static void magick(const std::vector<std::string> &args)
     {
-        auto r = testutil::run_program(convert_program(), args);
+        auto r = testutil::run_program(convert_program(), args, single_threaded());
         ASSERT_EQ(r.exit_status, 0) << r.err;
     }
 
@@ -158,10 +159,14 @@ protected:
     // "gray"), rows top to bottom.
     static std::string reference(const std::string &path, const std::string &format)
     {
-        auto r = testutil::run_program(convert_program(), {path + "[0]", "-auto-orient", "-depth", "8", format + ":-"});
+        auto r = testutil::run_program(convert_program(), {path + "[0]", "-auto-orient", "-depth", "8", format + ":-"},
+                                       single_threaded());
         EXPECT_EQ(r.exit_status, 0) << r.err;
         return r.out;
     }
+    // ImageMagick on one thread: on a busy machine its threads now and then
+    // gave a reference with stray transparent pixels.
+    static std::map<std::string, std::string> single_threaded() { return {{"MAGICK_THREAD_LIMIT", "1"}}; }
 
     // Copies the first n bytes of a file to another name in data/maps.
     std::string truncated_copy(const std::string &from, const std::string &name, size_t n)

@@ -221,7 +221,12 @@ TEST_F(ImageTest, TgaFooterEndsTheDataAndMustPointInsideTheFile)
     put("short_data.tga", with_footer(file, area, end - 40, 0));
     start();
 
-    const std::string want = reference(plain, "bgra");
+    // The image has no alpha: every pixel comes out opaque.
+    std::string want;
+    const std::string bgr = reference(plain, "bgr");
+    for (size_t i = 0; i + 3 <= bgr.size(); i += 3) {
+        want += bgr.substr(i, 3) + '\xFF';
+    }
     for (const char *name : {"zero", "ext", "dev"}) {
         std::vector<uint8_t> out((size_t)w * h * 4);
         ASSERT_EQ(tga_read_bitmap(name, out.data(), nullptr, 4), 0) << name;
