@@ -188,6 +188,79 @@ TEST_F(ShipFxDamage, LiveDebrisTakesTheTurretsSpin)
     EXPECT_GE(huge.vel.x, 30.0f * radius / 250.0f - 1e-2f);
 }
 
+// An ambrith ship's live debris flies outward from the turret's axis: the
+// push of its creation plus (unit(p - axis) + 0.2 x a random unit) x |v| x
+// 1.3 x (0.9 .. 1.1), and keeps its orientation however the turret stands;
+// another class's piece is turned with the turret.
+TEST_F(ShipFxDamage, AnAmbrithShipsLiveDebrisFliesOutwardUnturned)
+{
+    struct result {
+        vec3d vel;
+        matrix orient;
+        vec3d out;  // unit(p - axis point)
+    };
+    auto blow = [&](const char *cls, float rate, float angle, unsigned seed) {
+        reset_debris();
+        const int cap = make(cls, {0.0f, 0.0f, 0.0f});
+        ship_subsys *ss = subsys(cap, "turret01");
+        ss->base_instance.current_rate = rate;
+        ss->base_instance.angles.h = angle;
+        const int piece_sm = submodel_named(cap, "gun-debris-turret01");
+        vec3d p;
+        ship_set_model_instance(o(cap));
+        const float saved = model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h;
+        model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h = 0.0f;
+        model_submodel_point_to_world(&p, &vmd_zero_vector, s(cap)->model_num, piece_sm, &o(cap)->orient,
+                                      &o(cap)->pos);
+        model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h = saved;
+        ship_clear_model_instance(o(cap));
+        vec3d centre = p;
+        centre.x -= 10.0f;
+        srand(seed);
+        shipfx_blow_off_subsys_debris(o(cap), s(cap), ss, &centre, 3.0f);
+        const std::vector<int> pieces = pieces_of_submodel(piece_sm);
+        EXPECT_EQ(pieces.size(), 1u);
+        result r = {};
+        if (!pieces.empty()) {
+            r.vel = obj_array[pieces[0]].phys_info.vel;
+            r.orient = obj_array[pieces[0]].orient;
+        }
+        EXPECT_TRUE(ss->base_instance.axis_point_valid);
+        // The ship stands at the origin unturned: the axis point is in world
+        // space already.
+        vec3d_sub(&r.out, &p, &ss->base_instance.axis_point);
+        vec3d_normalize(&r.out);
+        obj_delete(cap);
+        return r;
+    };
+
+    for (unsigned seed : {2u, 9u, 31u}) {
+        SCOPED_TRACE(seed);
+        // Same draws at rest and spinning: the difference is the outward
+        // throw alone. 2 rad/s about y with the piece 4 off the axis: |v| 8.
+        const result rest = blow("Fx Portal", 0.0f, 0.0f, seed);
+        const result spin = blow("Fx Portal", 2.0f, 0.0f, seed);
+        vec3d thrown;
+        vec3d_sub(&thrown, &spin.vel, &rest.vel);
+        const float size = vec3d_mag(&thrown);
+        EXPECT_GE(size, 0.8f * 8.0f * 1.3f * 0.9f - 0.05f);
+        EXPECT_LE(size, 1.2f * 8.0f * 1.3f * 1.1f + 0.05f);
+        // Within the 0.2 wobble of the outward direction.
+        EXPECT_GE(vec3d_dot(&thrown, &spin.out) / size, 0.97f);
+        // Not the tangential throw another class gets (along z).
+        EXPECT_LT(std::fabs(thrown.z), 0.25f * size);
+    }
+
+    // The turret turned half a radian about y: the other class's piece turns
+    // with it, the ambrith piece keeps the ship's orientation.
+    const result plain = blow("Fx Breaker", 0.0f, 0.5f, 4);
+    const result portal = blow("Fx Portal", 0.0f, 0.5f, 4);
+    EXPECT_NEAR(plain.orient.fvec.z, std::cos(0.5f), 1e-3f);
+    EXPECT_NEAR(std::fabs(plain.orient.fvec.x), std::sin(0.5f), 1e-3f);
+    EXPECT_NEAR(portal.orient.fvec.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(portal.orient.rvec.x, 1.0f, 1e-5f);
+}
+
 // A destroyed subsystem: its sparks end, 50 small pieces, its live debris
 // and a fireball; one without live debris still gets the pieces and the
 // fireball.
@@ -326,14 +399,23 @@ TEST_F(ShipFxDamage, ConsoleSettingsScaleTheDamageSpewOfLargerShips)
     EXPECT_FLOAT_EQ(Particle_life, 2.0f);
     EXPECT_FLOAT_EQ(Particle_width, 0.5f);
 
+    // The freighter's model, a box 20 x 20 x 50, has radius sqrt(825): the
+    // settings reach it by (28.72 - 20) / 20 = 0.436, so count and speed
+    // are 1.436 times the plain ones.
+    const int mid = make("Fx Freighter", {0.0f, 500.0f, 0.0f});
+    ASSERT_NEAR(model_get_radius(s(mid)->model_num), std::sqrt(825.0f), 1e-3f);
+    obj_delete(mid);
+    const float mid_scale = 1.0f + (std::sqrt(825.0f) - 20.0f) / 20.0f;
     const struct {
         const char *cls;
         int spark;
         int min_count, max_count;
+        float min_speed, max_speed;
     } cases[] = {
-        {"Fx Fighter", -1, 20, 50},   // radius 20 or less: untouched
-        {"Fx Breaker", -1, 40, 100},  // above 40: twice as many
-        {"Fx Breaker", 0, 25, 30},    // the impact spew never
+        {"Fx Fighter", -1, 20, 50, 0.7f, 1.5f},    // radius 20 or less: untouched
+        {"Fx Freighter", -1, 28, 71, 0.7f * mid_scale, 1.5f * mid_scale},
+        {"Fx Breaker", -1, 40, 100, 1.4f, 3.0f},   // above 40: twice as many
+        {"Fx Breaker", 0, 25, 30, 0.05f, 0.55f},   // the impact spew never
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " spark " + std::to_string(c.spark));
@@ -343,6 +425,12 @@ TEST_F(ShipFxDamage, ConsoleSettingsScaleTheDamageSpewOfLargerShips)
         shipfx_emit_spark_particles(o(f)->instance, c.spark);
         EXPECT_GE((int)Particles.size(), c.min_count);
         EXPECT_LE((int)Particles.size(), c.max_count);
+        // The ship is at rest: a particle's speed is its spew speed.
+        for (const particle &p : Particles) {
+            const float speed = vec3d_mag(&p.velocity);
+            EXPECT_GE(speed, c.min_speed - 1e-3f);
+            EXPECT_LE(speed, c.max_speed + 1e-3f);
+        }
         obj_delete(f);
     }
 
