@@ -11,6 +11,7 @@
 #include "hud/hudtarget.h"
 #include "lighting/lighting.h"
 #include "math/floating.h"
+#include "network/multiutil.h"
 
 #include <cmath>
 #include <set>
@@ -118,6 +119,45 @@ TEST_F(ShipFxDamage, HullDebrisLeavesFromItsSubmodelWithForceThree)
     reset_debris();
     shipfx_create_hull_debris(o(cap), s(cap)->model_num, &centre);
     EXPECT_EQ(count_debris(1), 0);
+}
+
+// In a multiplayer mission a ship's hull pieces take the debris signatures
+// reserved for that ship, one after another, and the running debris counter
+// is left as it was; outside a mission the pieces take the running counter.
+TEST_F(ShipFxDamage, HullDebrisTakesTheShipsOwnSignaturesInAMultiplayerMission)
+{
+    const int br = make("Fx Breaker", {0.0f, 0.0f, 0.0f});
+    const int bow_sm = submodel_named(br, "debris01");
+    const int stern_sm = submodel_named(br, "debris02");
+    const ushort saved_counter = multi_netsig_peek(MULTI_SIG_DEBRIS);
+    const struct {
+        const char *what;
+        int mode;
+        ushort own;
+        ushort bow, stern;
+    } cases[] = {
+        {"in a mission", GM_MULTIPLAYER | GM_IN_MISSION, 0x4100, 0x4100, 0x4101},
+        {"no reserved signatures", GM_MULTIPLAYER | GM_IN_MISSION, 0, 0x4500, 0x4500},
+        {"not in a mission", GM_MULTIPLAYER, 0x4100, 0x4500, 0x4500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_debris();
+        game_mode = c.mode;
+        s(br)->debris_net_sig = c.own;
+        multi_netsig_set(0x4500, MULTI_SIG_DEBRIS);
+        shipfx_create_hull_debris(o(br), s(br)->model_num, &o(br)->pos);
+        const std::vector<int> bow = pieces_of_submodel(bow_sm);
+        const std::vector<int> stern = pieces_of_submodel(stern_sm);
+        ASSERT_EQ(bow.size(), 1u);
+        ASSERT_EQ(stern.size(), 1u);
+        EXPECT_EQ(obj_array[bow[0]].net_signature, c.bow);
+        EXPECT_EQ(obj_array[stern[0]].net_signature, c.stern);
+        EXPECT_EQ(multi_netsig_peek(MULTI_SIG_DEBRIS), 0x4500);
+    }
+    game_mode = GM_NORMAL;
+    s(br)->debris_net_sig = 0;
+    multi_netsig_set(saved_counter, MULTI_SIG_DEBRIS);
 }
 
 // Live debris of a turret: a resting turret's piece keeps the velocity its
