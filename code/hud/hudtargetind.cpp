@@ -1,8 +1,9 @@
-// Target indicators: the targeting pass over the 3-D view (distance,
-// brackets, lead indicator, target triangle, orientation mark, off-screen
-// indicator), the closest-attacker and incoming-missile triangles with the
-// warning beep, and the brackets of the message sender, the hotkey set and
-// the player's remotely detonatable missile.
+// Target indicators: the targeting pass over the 3-D view (the artillery
+// lock time, distance, brackets, lead indicator, target triangle,
+// orientation mark, off-screen indicator), the closest-attacker and
+// incoming-missile triangles with the warning beep, and the brackets of the
+// message sender, the hotkey set and the player's remotely detonatable
+// missile.
 
 #include "hud/hudtarget.h"
 
@@ -35,6 +36,7 @@
 #include "ship/shiptype.h"
 #include "sound/sound.h"
 #include "weapon/emp.h"
+#include "weapon/ssm.h"
 #include "weapon/weapon.h"
 
 #include <cmath>
@@ -720,6 +722,11 @@ void hud_show_targeting_gauges(float frametime, int with_brackets)
     if (!Player || !Player_ai || !player_obj) {
         return;
     }
+    // The subspace strike's gauges come first: the artillery lock is on
+    // whatever the targeting laser holds, targeted or not.
+    ssm_hud_prepare();
+    ssm_hud_draw();
+    ssm_hud_debug_lock();
     if (with_brackets) {
         hud_show_closest_attacker();
     }

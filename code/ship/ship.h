@@ -394,8 +394,9 @@ struct ship {
     // Bank animation states (SHIP_BANK_CLOSED, _OPENING, _OPEN).
     int primary_animation_position[MAX_SHIP_PRIMARY_BANKS];
     int secondary_animation_position[MAX_SHIP_SECONDARY_BANKS];
-    // Queued swarm and corkscrew missiles still to launch (bytes that wrap).
-    ubyte swarm_missiles_left;
+    // Queued swarm and corkscrew missiles still to launch: a count, and a
+    // byte that wraps at 256.
+    int swarm_missiles_left;
     ubyte cscrew_missiles_left;
     // Timestamps of the next swarm and corkscrew launch of a volley (1 at
     // creation: the first may leave at once).

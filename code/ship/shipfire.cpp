@@ -1011,7 +1011,7 @@ int ship_fire_secondary_weapon(object *obj, int allow_swarm)
         }
 
         if ((wip->flags & WCF_SWARM) && !allow_swarm) {
-            shipp->swarm_missiles_left = (ubyte)(shipp->swarm_missiles_left + (wip->swarm_count < 1 ? 4 : wip->swarm_count));
+            shipp->swarm_missiles_left += wip->swarm_count < 1 ? 4 : wip->swarm_count;
             return 1;
         }
         if ((wip->flags & WCF_CORKSCREW) && !allow_swarm) {

@@ -27,9 +27,10 @@
 #define SND_SHIP_SPLIT 101
 #define SND_SPLIT_EXPLOSION 7
 
-// A sound that still plays in a slot is replaced only after it played this
-// long (ms).
+// A sound in a slot is replaced only after it played this long (ms): the
+// first while it still plays, the second once it has ended.
 #define SPLIT_SOUND_REPLAY_PLAYING_MS 751
+#define SPLIT_SOUND_REPLAY_ENDED_MS 401
 
 // A half shorter than this has no length to spin about its cut.
 #define SPLIT_MIN_HALF_LENGTH 0.001f
@@ -103,15 +104,18 @@ void shipfx_split_sound(float radius, const vec3d *pos, int sound_handles[2])
     }
     int *slot = &sound_handles[rand_counted() & 1];
     if (*slot != -1) {
+        const int duration = snd_get_duration(Snds[SND_SPLIT_EXPLOSION].id);
+        const int played = duration - snd_time_remaining(*slot);
         if (snd_is_playing(*slot)) {
-            const int duration = snd_get_duration(Snds[SND_SPLIT_EXPLOSION].id);
-            const int played = duration - snd_time_remaining(*slot);
             if (played < SPLIT_SOUND_REPLAY_PLAYING_MS) {
                 return;
             }
         } else {
-            // An ended sound counts as fully played: waiting for 401 ms of
-            // it would silence the slot for good when the sound is shorter.
+            // An ended sound has no time left, so this holds for any
+            // explosion sound of 401 ms or more.
+            if (played < SPLIT_SOUND_REPLAY_ENDED_MS) {
+                return;
+            }
             snd_stop(*slot);
         }
     }

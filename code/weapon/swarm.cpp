@@ -211,7 +211,7 @@ void ship_swarm_volley_frame(int shipnum)
         return;
     }
     ship *shipp = &Ships[shipnum];
-    if (shipp->swarm_missiles_left == 0) {
+    if (shipp->swarm_missiles_left <= 0) {
         return;
     }
     const int cls = current_secondary_class_with(shipp, WCF_SWARM);

@@ -127,8 +127,10 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
             EXPECT_TRUE(sc->flags & r.flag) << r.name;
             EXPECT_GE(sc->ship_type, 0) << r.name;
         }
-        // The capital ship breaks apart when it dies.
+        // The capital ship breaks apart when it dies, with shockwaves along
+        // its length.
         EXPECT_EQ(ship_class("Bastion")->explosion_propagates, 1);
+        EXPECT_EQ(ship_class("Bastion")->shockwave_count, 3);
 
         // Every class names an armour type and an AI class that exist, and
         // its species has every image the ship code asks for.

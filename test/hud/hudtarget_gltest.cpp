@@ -1,7 +1,7 @@
 // The targeting pass drawn by the real OpenGL renderer at 640x480: a hostile
 // fighter ahead gets corner brackets around its projected box with its
 // distance below them; a hostile behind gets the off-screen indicator at
-// the screen edge.
+// the screen edge; an artillery lock prints its time at the top left.
 
 #include "hud/hudtarget.h"
 
@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -162,6 +163,45 @@ TEST_F(TargetingFrame, AHostileBehindGetsTheOffscreenIndicatorAtTheEdge)
     EXPECT_GT(lit_in(px, 0, 0, 20, h - 1), 0);
     EXPECT_EQ(lit_in(px, w / 2 - 60, h / 2 - 60, w / 2 + 60, h / 2 + 60), 0);
     EXPECT_EQ(lit_in(px, w - 20, 0, w - 1, h - 1), 0);
+}
+
+// While the targeting laser holds an artillery lock its time is printed in
+// light blue at (10, 50); without a lock that corner stays dark.
+TEST_F(TargetingFrame, AnArtilleryLockPrintsItsTimeInLightBlue)
+{
+    start();
+    world.obj(hostile)->pos = {0.0f, 0.0f, -300.0f};
+    ai_set_target(Player_ai, -1);
+    const std::vector<gltest::rgb> dark = frame();
+    ASSERT_EQ(dark.size(), (size_t)(w * h));
+    EXPECT_EQ(lit_in(dark, 0, 40, 120, 70), 0);
+
+    Player_ai->artillery_objnum = hostile;
+    Player_ai->artillery_sig = world.obj(hostile)->signature;
+    Player_ai->artillery_lock_time = 1.25f;
+    const std::vector<gltest::rgb> px = frame();
+    Player_ai->artillery_objnum = -1;
+    ASSERT_EQ(px.size(), (size_t)(w * h));
+    int blue = 0;
+    int other = 0;
+    for (int y = 40; y <= 70; y++) {
+        for (int x = 0; x <= 120; x++) {
+            const gltest::rgb &p = px[(size_t)y * (size_t)w + (size_t)x];
+            if (!lit(p)) {
+                continue;
+            }
+            // Light blue, whatever the edge smoothing did to its brightness.
+            if (p.b > p.r && p.b > p.g && std::abs(p.r - p.g) < 12) {
+                blue++;
+            } else {
+                other++;
+            }
+        }
+    }
+    EXPECT_GT(blue, 20);
+    EXPECT_EQ(other, 0);
+    // The text starts at x 10 and nothing is printed left of it.
+    EXPECT_EQ(lit_in(px, 0, 40, 8, 70), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "hud/hudtarget.h"
 #include "lighting/lighting.h"
 #include "math/floating.h"
+#include "network/multiutil.h"
 
 #include <cmath>
 #include <set>
@@ -120,6 +121,45 @@ TEST_F(ShipFxDamage, HullDebrisLeavesFromItsSubmodelWithForceThree)
     EXPECT_EQ(count_debris(1), 0);
 }
 
+// In a multiplayer mission a ship's hull pieces take the debris signatures
+// reserved for that ship, one after another, and the running debris counter
+// is left as it was; outside a mission the pieces take the running counter.
+TEST_F(ShipFxDamage, HullDebrisTakesTheShipsOwnSignaturesInAMultiplayerMission)
+{
+    const int br = make("Fx Breaker", {0.0f, 0.0f, 0.0f});
+    const int bow_sm = submodel_named(br, "debris01");
+    const int stern_sm = submodel_named(br, "debris02");
+    const ushort saved_counter = multi_netsig_peek(MULTI_SIG_DEBRIS);
+    const struct {
+        const char *what;
+        int mode;
+        ushort own;
+        ushort bow, stern;
+    } cases[] = {
+        {"in a mission", GM_MULTIPLAYER | GM_IN_MISSION, 0x4100, 0x4100, 0x4101},
+        {"no reserved signatures", GM_MULTIPLAYER | GM_IN_MISSION, 0, 0x4500, 0x4500},
+        {"not in a mission", GM_MULTIPLAYER, 0x4100, 0x4500, 0x4500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_debris();
+        game_mode = c.mode;
+        s(br)->debris_net_sig = c.own;
+        multi_netsig_set(0x4500, MULTI_SIG_DEBRIS);
+        shipfx_create_hull_debris(o(br), s(br)->model_num, &o(br)->pos);
+        const std::vector<int> bow = pieces_of_submodel(bow_sm);
+        const std::vector<int> stern = pieces_of_submodel(stern_sm);
+        ASSERT_EQ(bow.size(), 1u);
+        ASSERT_EQ(stern.size(), 1u);
+        EXPECT_EQ(obj_array[bow[0]].net_signature, c.bow);
+        EXPECT_EQ(obj_array[stern[0]].net_signature, c.stern);
+        EXPECT_EQ(multi_netsig_peek(MULTI_SIG_DEBRIS), 0x4500);
+    }
+    game_mode = GM_NORMAL;
+    s(br)->debris_net_sig = 0;
+    multi_netsig_set(saved_counter, MULTI_SIG_DEBRIS);
+}
+
 // Live debris of a turret: a resting turret's piece keeps the velocity its
 // creation gave it; a spinning one adds the tangential speed times the force
 // (or the k rule at force 1); a ship above radius 250 throws it faster.
@@ -186,6 +226,79 @@ TEST_F(ShipFxDamage, LiveDebrisTakesTheTurretsSpin)
     ASSERT_GT(radius, 250.0f);
     EXPECT_NEAR(std::fabs(huge.vel.z), 48.0f * radius / 250.0f, 0.1f);
     EXPECT_GE(huge.vel.x, 30.0f * radius / 250.0f - 1e-2f);
+}
+
+// An ambrith ship's live debris flies outward from the turret's axis: the
+// push of its creation plus (unit(p - axis) + 0.2 x a random unit) x |v| x
+// 1.3 x (0.9 .. 1.1), and keeps its orientation however the turret stands;
+// another class's piece is turned with the turret.
+TEST_F(ShipFxDamage, AnAmbrithShipsLiveDebrisFliesOutwardUnturned)
+{
+    struct result {
+        vec3d vel;
+        matrix orient;
+        vec3d out;  // unit(p - axis point)
+    };
+    auto blow = [&](const char *cls, float rate, float angle, unsigned seed) {
+        reset_debris();
+        const int cap = make(cls, {0.0f, 0.0f, 0.0f});
+        ship_subsys *ss = subsys(cap, "turret01");
+        ss->base_instance.current_rate = rate;
+        ss->base_instance.angles.h = angle;
+        const int piece_sm = submodel_named(cap, "gun-debris-turret01");
+        vec3d p;
+        ship_set_model_instance(o(cap));
+        const float saved = model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h;
+        model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h = 0.0f;
+        model_submodel_point_to_world(&p, &vmd_zero_vector, s(cap)->model_num, piece_sm, &o(cap)->orient,
+                                      &o(cap)->pos);
+        model_get_polymodel(s(cap)->model_num)->submodels[ss->system_info->subobj_num].angles.h = saved;
+        ship_clear_model_instance(o(cap));
+        vec3d centre = p;
+        centre.x -= 10.0f;
+        srand(seed);
+        shipfx_blow_off_subsys_debris(o(cap), s(cap), ss, &centre, 3.0f);
+        const std::vector<int> pieces = pieces_of_submodel(piece_sm);
+        EXPECT_EQ(pieces.size(), 1u);
+        result r = {};
+        if (!pieces.empty()) {
+            r.vel = obj_array[pieces[0]].phys_info.vel;
+            r.orient = obj_array[pieces[0]].orient;
+        }
+        EXPECT_TRUE(ss->base_instance.axis_point_valid);
+        // The ship stands at the origin unturned: the axis point is in world
+        // space already.
+        vec3d_sub(&r.out, &p, &ss->base_instance.axis_point);
+        vec3d_normalize(&r.out);
+        obj_delete(cap);
+        return r;
+    };
+
+    for (unsigned seed : {2u, 9u, 31u}) {
+        SCOPED_TRACE(seed);
+        // Same draws at rest and spinning: the difference is the outward
+        // throw alone. 2 rad/s about y with the piece 4 off the axis: |v| 8.
+        const result rest = blow("Fx Portal", 0.0f, 0.0f, seed);
+        const result spin = blow("Fx Portal", 2.0f, 0.0f, seed);
+        vec3d thrown;
+        vec3d_sub(&thrown, &spin.vel, &rest.vel);
+        const float size = vec3d_mag(&thrown);
+        EXPECT_GE(size, 0.8f * 8.0f * 1.3f * 0.9f - 0.05f);
+        EXPECT_LE(size, 1.2f * 8.0f * 1.3f * 1.1f + 0.05f);
+        // Within the 0.2 wobble of the outward direction.
+        EXPECT_GE(vec3d_dot(&thrown, &spin.out) / size, 0.97f);
+        // Not the tangential throw another class gets (along z).
+        EXPECT_LT(std::fabs(thrown.z), 0.25f * size);
+    }
+
+    // The turret turned half a radian about y: the other class's piece turns
+    // with it, the ambrith piece keeps the ship's orientation.
+    const result plain = blow("Fx Breaker", 0.0f, 0.5f, 4);
+    const result portal = blow("Fx Portal", 0.0f, 0.5f, 4);
+    EXPECT_NEAR(plain.orient.fvec.z, std::cos(0.5f), 1e-3f);
+    EXPECT_NEAR(std::fabs(plain.orient.fvec.x), std::sin(0.5f), 1e-3f);
+    EXPECT_NEAR(portal.orient.fvec.z, 1.0f, 1e-5f);
+    EXPECT_NEAR(portal.orient.rvec.x, 1.0f, 1e-5f);
 }
 
 // A destroyed subsystem: its sparks end, 50 small pieces, its live debris
@@ -326,14 +439,23 @@ TEST_F(ShipFxDamage, ConsoleSettingsScaleTheDamageSpewOfLargerShips)
     EXPECT_FLOAT_EQ(Particle_life, 2.0f);
     EXPECT_FLOAT_EQ(Particle_width, 0.5f);
 
+    // The freighter's model, a box 20 x 20 x 50, has radius sqrt(825): the
+    // settings reach it by (28.72 - 20) / 20 = 0.436, so count and speed
+    // are 1.436 times the plain ones.
+    const int mid = make("Fx Freighter", {0.0f, 500.0f, 0.0f});
+    ASSERT_NEAR(model_get_radius(s(mid)->model_num), std::sqrt(825.0f), 1e-3f);
+    obj_delete(mid);
+    const float mid_scale = 1.0f + (std::sqrt(825.0f) - 20.0f) / 20.0f;
     const struct {
         const char *cls;
         int spark;
         int min_count, max_count;
+        float min_speed, max_speed;
     } cases[] = {
-        {"Fx Fighter", -1, 20, 50},   // radius 20 or less: untouched
-        {"Fx Breaker", -1, 40, 100},  // above 40: twice as many
-        {"Fx Breaker", 0, 25, 30},    // the impact spew never
+        {"Fx Fighter", -1, 20, 50, 0.7f, 1.5f},    // radius 20 or less: untouched
+        {"Fx Freighter", -1, 28, 71, 0.7f * mid_scale, 1.5f * mid_scale},
+        {"Fx Breaker", -1, 40, 100, 1.4f, 3.0f},   // above 40: twice as many
+        {"Fx Breaker", 0, 25, 30, 0.05f, 0.55f},   // the impact spew never
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.cls) + " spark " + std::to_string(c.spark));
@@ -343,6 +465,12 @@ TEST_F(ShipFxDamage, ConsoleSettingsScaleTheDamageSpewOfLargerShips)
         shipfx_emit_spark_particles(o(f)->instance, c.spark);
         EXPECT_GE((int)Particles.size(), c.min_count);
         EXPECT_LE((int)Particles.size(), c.max_count);
+        // The ship is at rest: a particle's speed is its spew speed.
+        for (const particle &p : Particles) {
+            const float speed = vec3d_mag(&p.velocity);
+            EXPECT_GE(speed, c.min_speed - 1e-3f);
+            EXPECT_LE(speed, c.max_speed + 1e-3f);
+        }
         obj_delete(f);
     }
 

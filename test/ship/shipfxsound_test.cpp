@@ -44,6 +44,7 @@ protected:
         fs::create_directories(world.tree().file("data/sounds"));
         tone("long.wav", 3.0);
         tone("short.wav", 0.3);
+        tone("mid.wav", 0.45);
         name(SND_SPLIT_EXPLOSION, "long.wav");
         for (int n = SND_ARC_FIRST; n <= SND_ARC_LAST; n++) {
             name(n, "arc" + std::to_string(n) + ".wav");
@@ -115,8 +116,8 @@ TEST_F(ShipFxSound, BreakingApartPlaysTheSplitSound)
 
 // Either slot may be chosen: both hold the same sound, so the outcome does
 // not hang on the draw. A free slot plays at once; a sound still playing
-// is joined by a new one only after 751 ms of it; an ended one is stopped
-// and replaced.
+// is joined by a new one only after 751 ms of it (the 401 ms of an ended
+// one do not do); an ended one of the full-length sound is replaced.
 TEST_F(ShipFxSound, ExplosionSlotsFollowTheirReplayRules)
 {
     const vec3d at = {0.0f, 0.0f, 50.0f};
@@ -154,7 +155,7 @@ TEST_F(ShipFxSound, ExplosionSlotsFollowTheirReplayRules)
         }
     }
 
-    // An ended sound gives its slot up at once.
+    // An ended sound of 3 s gives its slot up at once.
     snd_stop_all();
     slots[0] = slots[1] = snd_play_3d(&Snds[SND_SPLIT_EXPLOSION], &at, &r3d_eye_position);
     const int ended = slots[0];
@@ -165,22 +166,39 @@ TEST_F(ShipFxSound, ExplosionSlotsFollowTheirReplayRules)
     EXPECT_TRUE(slots[0] != ended || slots[1] != ended);
 }
 
-// A short explosion sound that has ended is replaced too: it never played
-// 401 ms, yet its slot must not fall silent for good.
-TEST_F(ShipFxSound, AShortEndedExplosionStillGivesWay)
+// An ended sound gives its slot up only when it had played 401 ms: an
+// ended sound has no time left, so the length of the explosion sound
+// decides. A shorter one keeps its slot, and nothing new is heard there.
+TEST_F(ShipFxSound, AnEndedExplosionGivesWayAfter401Ms)
 {
-    name(SND_SPLIT_EXPLOSION, "short.wav");
     const vec3d at = {0.0f, 0.0f, 50.0f};
     const int f = make("Fx Breaker");
-    int slots[2] = {-1, -1};
-    slots[0] = slots[1] = snd_play_3d(&Snds[SND_SPLIT_EXPLOSION], &at, &r3d_eye_position);
-    ASSERT_GE(slots[0], 0);
-    ASSERT_LT(snd_get_duration(Snds[SND_SPLIT_EXPLOSION].id), 401);
-    const int ended = slots[0];
-    snd_stop(ended);
-    shipfx_split_sound(o(f)->radius, &at, slots);
-    EXPECT_EQ(playing(SND_SPLIT_EXPLOSION), 1);
-    EXPECT_TRUE(slots[0] != ended || slots[1] != ended);
+    const struct {
+        const char *file;
+        bool replaced;
+    } cases[] = {{"short.wav", false}, {"mid.wav", true}, {"long.wav", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        snd_stop_all();
+        name(SND_SPLIT_EXPLOSION, c.file);
+        int slots[2] = {-1, -1};
+        slots[0] = slots[1] = snd_play_3d(&Snds[SND_SPLIT_EXPLOSION], &at, &r3d_eye_position);
+        ASSERT_GE(slots[0], 0);
+        const int duration = snd_get_duration(Snds[SND_SPLIT_EXPLOSION].id);
+        ASSERT_EQ(duration >= 401, c.replaced) << duration;
+        const int ended = slots[0];
+        snd_stop(ended);
+        ASSERT_FALSE(snd_is_playing(ended));
+        shipfx_split_sound(o(f)->radius, &at, slots);
+        if (c.replaced) {
+            EXPECT_EQ(playing(SND_SPLIT_EXPLOSION), 1);
+            EXPECT_TRUE(slots[0] != ended || slots[1] != ended);
+        } else {
+            EXPECT_EQ(playing(SND_SPLIT_EXPLOSION), 0);
+            EXPECT_EQ(slots[0], ended);
+            EXPECT_EQ(slots[1], ended);
+        }
+    }
 }
 
 // A breaking ship stepped on the game clock: its explosions are heard

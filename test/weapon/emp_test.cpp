@@ -7,7 +7,9 @@
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "graphics/font.h"
 #include "hud/hud.h"
+#include "playerman/player.h"
 #include "support/recording_renderer.h"
 #include "weapon/emp.h"
 
@@ -19,6 +21,7 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace turrettest {
 namespace {
@@ -252,6 +255,165 @@ TEST_F(EmpTest, PlayerHitStartsTheLocalEffect)
     EXPECT_EQ(emp_active_local(), 0);
     emp_process_local();
     EXPECT_EQ(Emp_local_intensity, -1.0f);
+}
+
+// A new local effect drops the missile lock, empties the text cache and
+// flashes the screen; a refused pulse does none of it.
+TEST_F(EmpTest, StartingTheLocalEffectDropsTheLockAndFlashesTheScreen)
+{
+    const int me = spawn("T Fighter", 0.0f, 0.0f, 3000.0f, friendly_);
+    make_player(me);
+    player *const saved_player = Player;
+    Player = &Players[0];
+    const float saved_flash[3] = {Game_flash_red, Game_flash_green, Game_flash_blue};
+    auto arm_lock = [] {
+        Player_ai->target_locked = 1;
+        Player->lock_in_cone = 1;
+        Player->lock_mark_shown = 1;
+        Emp_text_cache[12].change_time = timestamp(5000);
+        Game_flash_red = Game_flash_green = Game_flash_blue = 0.0f;
+    };
+
+    arm_lock();
+    emp_start_local(250.0f, 0.0f);  // no time: refused
+    EXPECT_EQ(Player_ai->target_locked, 1);
+    EXPECT_EQ(Player->lock_in_cone, 1);
+    EXPECT_GT(Emp_text_cache[12].change_time, 0);
+    EXPECT_EQ(Game_flash_red, 0.0f);
+    EXPECT_EQ(emp_active_local(), 0);
+
+    emp_start_local(250.0f, 5.0f);
+    EXPECT_EQ(emp_active_local(), 1);
+    EXPECT_EQ(Player_ai->target_locked, 0);
+    EXPECT_EQ(Player->lock_in_cone, 0);
+    EXPECT_EQ(Player->lock_mark_shown, 0);
+    EXPECT_EQ(Emp_text_cache[12].change_time, -1);
+    EXPECT_FLOAT_EQ(Game_flash_red, 1.0f);
+    EXPECT_FLOAT_EQ(Game_flash_green, 1.0f);
+    EXPECT_FLOAT_EQ(Game_flash_blue, 0.5f);
+
+    Game_flash_red = saved_flash[0];
+    Game_flash_green = saved_flash[1];
+    Game_flash_blue = saved_flash[2];
+    Player = saved_player;
+}
+
+// Under the local effect the player's target jumps to a random ship each
+// time the stamp is reached (none when the draw is the player's own), and
+// the next jump is planned 100 to
+// (1 - I) x 750 ms ahead; before the stamp, or with it at 0, nothing jumps.
+TEST_F(EmpTest, ThePlayersTargetJumpsAtRandomWhenTheStampIsReached)
+{
+    const int me = spawn("T Fighter", 0.0f, 0.0f, 3000.0f, friendly_);
+    make_player(me);
+    std::set<int> ships = {cruiser};
+    for (int i = 0; i < 4; i++) {
+        ships.insert(spawn("T Fighter", 200.0f * (float)(i + 1), 0.0f, 3000.0f, hostile_));
+    }
+    srand(11);
+    Emp_local_intensity = 0.6f;
+    Emp_local_decrease = 0.0f;
+    Player_ai->target_obj = cruiser;
+
+    Emp_target_change_time = timestamp(200);
+    const int planned = Emp_target_change_time;
+    emp_process_local();
+    EXPECT_EQ(Player_ai->target_obj, cruiser);
+    EXPECT_EQ(Emp_target_change_time, planned);
+
+    std::set<int> targets;
+    for (int jump = 0; jump < 40; jump++) {
+        SCOPED_TRACE(jump);
+        timestamp_set_ticker(Emp_target_change_time);
+        // A draw of the player's own ship leaves no target.
+        Player_ai->target_obj = cruiser;
+        emp_process_local();
+        const int now_target = Player_ai->target_obj;
+        EXPECT_NE(now_target, me);
+        EXPECT_TRUE(now_target == -1 || ships.count(now_target)) << now_target;
+        targets.insert(now_target);
+        const int wait = Emp_target_change_time - timestamp_now();
+        EXPECT_GE(wait, 100);
+        EXPECT_LE(wait, 300);  // (1 - 0.6) x 750
+    }
+    EXPECT_GE(targets.size(), 4u);
+
+    // Stamp 0: the target stays.
+    Emp_target_change_time = 0;
+    Player_ai->target_obj = cruiser;
+    timestamp_set_ticker(timestamp_now() + 5000);
+    emp_process_local();
+    EXPECT_EQ(Player_ai->target_obj, cruiser);
+    EXPECT_EQ(Emp_target_change_time, 0);
+}
+
+// HUD texts through the renderer's string slot: unchanged and in place
+// without EMP (cut at 255 characters, scaled from the base resolution);
+// under a strong effect scrambled, emptied for item -1, and shaken by at
+// most 8 x I pixels.
+TEST_F(EmpTest, HudStringsAreDrawnScrambledAndShakenUnderEmp)
+{
+    font test_font = {};
+    font *const saved_font = Current_font;
+    Current_font = &test_font;
+    auto drawn = [] {
+        std::vector<recorded_call> out;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_string") {
+                out.push_back(c);
+            }
+        }
+        recording_renderer::clear();
+        return out;
+    };
+    recording_renderer::clear();
+    const std::string text = "Target: Alpha 1";
+
+    Emp_local_intensity = -1.0f;
+    emp_hud_string(100, 50, 12, text.c_str());
+    emp_hud_printf(120, 60, 12, "%d of %s", 3, "Beta");
+    emp_hud_string(10, 20, -1, std::string(300, 'x').c_str());
+    emp_hud_string(10, 20, 12, nullptr);
+    std::vector<recorded_call> got = drawn();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].text, text);
+    EXPECT_EQ(got[0].args, (std::vector<double>{100, 50, 1}));
+    EXPECT_EQ(got[1].text, "3 of Beta");
+    EXPECT_EQ(got[1].args, (std::vector<double>{120, 60, 1}));
+    EXPECT_EQ(got[2].text, std::string(255, 'x'));
+
+    srand(5);
+    Emp_local_intensity = 0.998f;
+    int scrambled_texts = 0;
+    int moved = 0;
+    for (int i = 0; i < 60; i++) {
+        // Past the cache's change time, so each draw may pick anew.
+        timestamp_set_ticker(timestamp_now() + 1000);
+        emp_hud_string(100, 50, 12, text.c_str());
+        got = drawn();
+        ASSERT_EQ(got.size(), 1u);
+        const recorded_call &c = got[0];
+        EXPECT_EQ(c.text.size(), text.size());
+        EXPECT_EQ(c.text.back(), text.back());
+        scrambled_texts += c.text != text ? 1 : 0;
+        const int dx = (int)c.args[0] - 100;
+        const int dy = (int)c.args[1] - 50;
+        EXPECT_LE(std::abs(dx), 7);
+        EXPECT_LE(std::abs(dy), 7);
+        moved += dx != 0 || dy != 0 ? 1 : 0;
+    }
+    EXPECT_GE(scrambled_texts, 50);
+    EXPECT_GE(moved, 40);
+
+    int emptied = 0;
+    for (int i = 0; i < 40; i++) {
+        emp_hud_string(100, 50, -1, text.c_str());
+        got = drawn();
+        ASSERT_EQ(got.size(), 1u);
+        emptied += got[0].text.empty() ? 1 : 0;
+    }
+    EXPECT_GE(emptied, 35);
+    Current_font = saved_font;
 }
 
 TEST_F(EmpTest, GaugesFlickerAndJitterWithTheIntensity)

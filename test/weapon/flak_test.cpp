@@ -5,6 +5,7 @@
 #include "weapon_flight_world.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"
 #include "particle/particle.h"
@@ -128,6 +129,52 @@ TEST_F(FlakTest, JitteredAimHeadsWithinTheAimErrorOfTheTarget)
         }
         EXPECT_GT(widest, 0.9f * max_error) << c.strength;
     }
+}
+
+// Level start loads the "flk2" burst once and frees every record; level
+// end forgets the handle, so the next level start loads it again. The shell
+// is never drawn; other weapons are, and hold no flak record.
+TEST_F(FlakTest, LevelStartLoadsTheBurstAndFreesEveryRecord)
+{
+    bmtest::make_ani(world.tree(), "data/effects/flk2.ani", 8, 8, {{250, 200, 90}, {200, 120, 40}, {90, 60, 20}},
+                     {"--fps", "15"});
+    cf_build_file_index(nullptr);
+    flak_level_end();
+    EXPECT_EQ(Flak_explosion_bitmap, -1);
+    flak_level_init();
+    const int handle = Flak_explosion_bitmap;
+    ASSERT_GE(handle, 0);
+    int frames = 0;
+    EXPECT_EQ(bm_get_info(handle, nullptr, nullptr, nullptr, &frames), handle);
+    EXPECT_EQ(frames, 3);
+
+    const int a = shell();
+    const int b = shell({0.0f, 10.0f, 0.0f});
+    const int laser = fire("Test Laser", {0.0f, 20.0f, 0.0f});
+    EXPECT_EQ(wp(a).flak_index, 0);
+    EXPECT_EQ(wp(b).flak_index, 1);
+    EXPECT_EQ(wp(laser).flak_index, -1);
+    EXPECT_FALSE(o(a)->flags & OBJ_FLAG_RENDERS);
+    EXPECT_FALSE(o(b)->flags & OBJ_FLAG_RENDERS);
+    EXPECT_TRUE(o(laser)->flags & OBJ_FLAG_RENDERS);
+    flak_set_detonation_range(o(a), &o(a)->pos, 80.0f);
+    EXPECT_GT(Flak[0].range, 0.0f);
+
+    // A loaded burst is kept; every record is free again.
+    flak_level_init();
+    EXPECT_EQ(Flak_explosion_bitmap, handle);
+    int free_records = 0;
+    for (const flak_info &f : Flak) {
+        free_records += f.range == -1.0f ? 1 : 0;
+    }
+    EXPECT_EQ(free_records, MAX_FLAK_INFO);
+    EXPECT_EQ(MAX_FLAK_INFO, 350);
+
+    flak_level_end();
+    EXPECT_EQ(Flak_explosion_bitmap, -1);
+    flak_level_init();
+    EXPECT_GE(Flak_explosion_bitmap, 0);
+    flak_level_end();
 }
 
 TEST_F(FlakTest, ShellBurstsOnceItHasFlownItsRange)

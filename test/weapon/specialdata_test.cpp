@@ -1,13 +1,16 @@
 // The special weapons of the bundled data set in the test world: the flak
 // cannon, swarm and corkscrew missiles, the EMP bomb and the artillery tag
-// with its subspace strike read as their tables say, a swarm volley from one
-// of our fighters weaving onto an enemy, flak from a ship's gun bursting near
-// a fighter, an EMP bomb scrambling a fighter in its blast, and a tag hit
-// opening the strike's warp holes.
+// with its subspace strike read as their tables say, the flak burst loaded
+// at level start, a swarm volley from one of our fighters weaving onto an
+// enemy, flak from a ship's gun bursting near a fighter, an EMP bomb
+// scrambling a fighter in its blast, and a tag hit opening the strike's warp
+// holes.
 
 #include "support/test_world.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
+#include "cfile/cfile.h"
 #include "object/objcollide.h"
 #include "ship/ship.h"
 #include "weapon/emp.h"
@@ -20,9 +23,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const weapon_class_info *weapon_class(const char *name)
 {
@@ -102,6 +108,27 @@ TEST_F(BundledSpecialWeapons, TheirTablesReadAsWritten)
     EXPECT_EQ(ssm_lookup_by_name("Torpedo Strike"), 0);
     EXPECT_EQ(Ssm_info[0].weapon_class, cls("Strike Torpedo"));
     EXPECT_EQ(Ssm_info[0].count, 4);
+}
+
+// The flak burst of our own art loads at level start: five frames of 32 x 32.
+TEST_F(BundledSpecialWeapons, TheFlakBurstLoadsAtLevelStart)
+{
+    const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "effects" / "flk2.ani";
+    ASSERT_TRUE(fs::exists(from));
+    fs::create_directories(world.tree().file("data/effects"));
+    fs::copy_file(from, world.tree().file("data/effects/flk2.ani"), fs::copy_options::overwrite_existing);
+    cf_build_file_index(nullptr);
+    flak_level_end();
+    world.level_start(7);
+    ASSERT_GE(Flak_explosion_bitmap, 0);
+    int w = 0;
+    int h = 0;
+    int frames = 0;
+    EXPECT_EQ(bm_get_info(Flak_explosion_bitmap, &w, &h, nullptr, &frames), Flak_explosion_bitmap);
+    EXPECT_EQ(w, 32);
+    EXPECT_EQ(h, 32);
+    EXPECT_EQ(frames, 5);
+    flak_level_end();
 }
 
 TEST_F(BundledSpecialWeapons, ASwarmVolleyFromOurFighterWeavesOntoAnEnemy)

@@ -232,6 +232,27 @@ TEST_F(SwarmTest, TwoTriggersMakeEightAndSwitchingBanksDropsTheRest)
     EXPECT_EQ(count_of("Swarm Missile"), 9);
 }
 
+// The queue is a plain count: 70 pulls of a four-missile class queue 280
+// (a byte would have wrapped to 24), and a count below zero launches
+// nothing.
+TEST_F(SwarmTest, TheQueueCountsPastAByteAndBelowZeroLaunchesNothing)
+{
+    ship *sp = world.ship_of(shooter);
+    for (int i = 0; i < 70; i++) {
+        sp->weapons.next_secondary_fire_stamp[0] = 1;
+        ASSERT_EQ(ship_fire_secondary_weapon(o(shooter), 0), 1) << i;
+    }
+    EXPECT_EQ(sp->swarm_missiles_left, 280);
+    world.step(1, 0.05f);
+    EXPECT_EQ(count_of("Swarm Missile"), 1);
+    EXPECT_EQ(sp->swarm_missiles_left, 279);
+
+    sp->swarm_missiles_left = -3;
+    world.step(10, 0.2f);
+    EXPECT_EQ(count_of("Swarm Missile"), 1);
+    EXPECT_EQ(sp->swarm_missiles_left, -3);
+}
+
 TEST_F(SwarmTest, VolleyFromAFighterWeavesOntoItsTarget)
 {
     const int target = ship_at({0.0f, 0.0f, 900.0f}, 1, "Target");
