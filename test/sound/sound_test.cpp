@@ -440,8 +440,10 @@ TEST(SoundInitChild, NoDevice)
     EXPECT_EQ(snd_init(0, 0, 44100, 16), 0);
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    // Eight attempts with a second's wait after each.
-    EXPECT_GE(elapsed, 8000);
+    // Eight attempts with a second's wait after each (each wait is measured
+    // on the engine's millisecond clock, so this clock may see up to a
+    // millisecond less of each).
+    EXPECT_GE(elapsed, 8000 - 8);
     EXPECT_LT(elapsed, 12000);
     EXPECT_EQ(snd_is_initialized(), 0);
 }
