@@ -409,8 +409,13 @@ TEST_F(ControlsScreenClicks, AClickPicksTheColumnUnderThePointerAndADoubleClickB
 
 TEST_F(ControlsScreenClicks, TheHelpOverlayTakesTheFirstKey)
 {
+    // Entering the state opens the screen, as in the game.
     gameseq_set_state(GS_STATE_CONTROL_CONFIG);
-    open_with_mask();
+    open_ = true;
+    Cc_window.mask_pixels = mask_.data();
+    Cc_window.mask_width = 640;
+    Cc_window.mask_height = 480;
+    frame(uitest::at(5, 470));
     EXPECT_EQ(click(Help), std::vector<int>{CC_SND_HELP});
     ASSERT_TRUE(help_overlay_active(HELP_CONTROL));
     // The key that closes the overlay does nothing else; the next one moves.

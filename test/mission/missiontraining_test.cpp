@@ -468,8 +468,6 @@ TEST_F(MissionTrainingTest, GaugeArtFramesEveryRowAndAWrappedLineTakesTwo)
 
     // Without lines nothing of the gauge is drawn.
     training_messages_kill();
-    Num_mission_events = 0;
-    frame_at(START_TICKER + 6000);
     recording_renderer::clear();
     render_at(START_TICKER + 6000);
     EXPECT_TRUE(gauge_bitmaps().empty());
