@@ -49,7 +49,9 @@ const int CC_NUM_RES = 2;
 const char *Cc_background_name[CC_NUM_RES] = {"ControlConfig", "2_ControlConfig"};
 const char *Cc_mask_name[CC_NUM_RES] = {"ControlConfig-m", "2_ControlConfig-m"};
 
-// List area x, y, clickable width, height.
+// List area x, y, clickable width, height. The 640x480 width is the
+// 1024x768 one (904) scaled to the smaller base width, so that the binding
+// column (x 397, 198 wide) lies inside the clickable lines.
 const int Cc_list_coords[CC_NUM_RES][4] = {{32, 58, 565, 259}, {32, 94, 904, 424}};
 const int Cc_label_width[CC_NUM_RES] = {350, 600};
 const int Cc_binding_column[CC_NUM_RES][2] = {{397, 198}, {712, 230}};
@@ -774,7 +776,7 @@ void control_config_init()
 
     const int r = res();
     Cc_window.create(0, 0, gr_screen.max_w_unscaled, gr_screen.max_h_unscaled, 0);
-    // Without the mask the buttons still answer to their rectangles.
+    // Without the mask the buttons answer only to their hotkeys.
     const int mask = bm_load(Cc_mask_name[r]);
     if (mask >= 0) {
         Cc_window.set_mask_bmap_id(mask, Cc_mask_name[r]);
@@ -833,6 +835,10 @@ void control_config_init()
 void control_config_do_frame(float frametime)
 {
     Cc_flash_clock += frametime;
+    // While the help overlay is up the window ignores its gadgets, which
+    // then keep last frame's flags: the Help button that opened it would
+    // read as pressed again and close it.
+    const bool overlay_at_start = help_overlay_active(HELP_CONTROL) != 0;
 
     if (Cc_binding || Cc_searching) {
         os_poll();
@@ -868,13 +874,15 @@ void control_config_do_frame(float frametime)
         handle_key(key);
     }
 
-    for (int i = 0; i < CC_NUM_BUTTONS; i++) {
-        if (Cc_buttons[i].pressed()) {
-            control_config_button_pressed(i);
+    if (!overlay_at_start) {
+        for (int i = 0; i < CC_NUM_BUTTONS; i++) {
+            if (Cc_buttons[i].pressed()) {
+                control_config_button_pressed(i);
+            }
         }
-    }
-    if (!Cc_binding) {
-        list_clicks();
+        if (!Cc_binding) {
+            list_clicks();
+        }
     }
 
     draw_screen();

@@ -583,6 +583,8 @@ void hotkey_button_pressed(int button)
 
 void hotkey_screen_handle_key(int key)
 {
+    // The developer bit is 0x0800 like everywhere else; no key code carries
+    // 0x8000, so clearing that would leave developer keys unmatched.
     key &= ~KEY_DEBUGGED_BIT;
     switch (key) {
     case KEY_UP: {

@@ -103,6 +103,40 @@ void hud_config_restore_saved()
     Hud_settings = Hud_settings_saved;
 }
 
+// The base colour and brightness kept on entering the configuration
+// screen; valid only while it is open, since the pilot file or the options
+// may change the base colour after the screen has closed.
+static int Hud_saved_base[4];
+static bool Hud_saved_base_valid = false;
+
+void hud_config_keep_for_editing()
+{
+    Hud_settings_saved = Hud_settings;
+    Hud_saved_base[0] = Hud_color_red;
+    Hud_saved_base[1] = Hud_color_green;
+    Hud_saved_base[2] = Hud_color_blue;
+    Hud_saved_base[3] = Hud_color_level;
+    Hud_saved_base_valid = true;
+}
+
+void hud_config_discard_edits()
+{
+    hud_config_restore_saved();
+    if (!Hud_saved_base_valid) {
+        return;
+    }
+    Hud_color_red = Hud_saved_base[0];
+    Hud_color_green = Hud_saved_base[1];
+    Hud_color_blue = Hud_saved_base[2];
+    Hud_color_level = Hud_saved_base[3];
+    hud_colors_rebuild_levels();
+}
+
+void hud_config_editing_done()
+{
+    Hud_saved_base_valid = false;
+}
+
 static int hud_config_mask_bit(uint low, uint high, int gauge)
 {
     if (gauge < 0 || gauge >= NUM_HUD_GAUGES) {
@@ -199,6 +233,6 @@ void hud_config_as_observer(const ship *shipp, const ai_info *aip)
 
 void hud_config_cancel_and_leave()
 {
-    hud_config_restore_saved();
+    hud_config_discard_edits();
     gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
 }

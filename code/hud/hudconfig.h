@@ -42,6 +42,16 @@ extern hud_settings Hud_settings_saved;
 void hud_config_defaults();
 // Copies Hud_settings_saved back into Hud_settings.
 void hud_config_restore_saved();
+// Keeps Hud_settings in Hud_settings_saved and the HUD base colour and
+// brightness beside it, as the configuration screen does on entering (its
+// presets and reset change the base colour too).
+void hud_config_keep_for_editing();
+// Puts back what hud_config_keep_for_editing kept: the configuration, and
+// the base colour and brightness with the level colours rebuilt. Once the
+// screen has closed (hud_config_editing_done) only the configuration.
+void hud_config_discard_edits();
+// The screen has closed: the kept base colour no longer stands.
+void hud_config_editing_done();
 // The gauge's bit of the shown masks (nonzero when shown); 0 outside 0..38.
 int hud_config_gauge_shown(int gauge);
 // The gauge's bit of the pop-up masks; 0 outside 0..38.
@@ -89,8 +99,9 @@ struct ai_info;
 // gauge set.
 void hud_config_as_observer(const ship *shipp, const ai_info *aip);
 
-// Puts the kept configuration back and returns to the previous state (used
-// when multiplayer closes stacked screens).
+// Puts the kept configuration back (with the base colour and brightness
+// while the configuration screen is open, as its Escape does) and returns
+// to the previous state (used when multiplayer closes stacked screens).
 void hud_config_cancel_and_leave();
 
 #endif

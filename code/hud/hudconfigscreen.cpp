@@ -51,9 +51,6 @@ const int SLIDER_RED = 0, SLIDER_GREEN = 1, SLIDER_BLUE = 2, SLIDER_INTENSITY = 
 
 int Hc_background = -1;
 int Hc_inited = 0;
-// The HUD base colour and brightness on entering: presets and reset change
-// them, and Escape puts them back with the configuration.
-int Hc_saved_base[4];
 
 int hc_res()
 {
@@ -307,7 +304,7 @@ void save_file()
     }
     if (name[0] && !hud_config_file_name_valid(name)) {
         popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503),
-              "%s", XSTR("Invalid file name: use at most 31 letters, digits and dashes.", -1));
+              "%s", XSTR("Invalid file name: use a plain name of at most 31 characters, without folder separators, colons or a leading dot.", -1));
         return;
     }
     if (name[0] && file_index(name) >= 0) {
@@ -433,17 +430,6 @@ void button_action(int n)
     }
 }
 
-void escape_restore()
-{
-    hud_config_restore_saved();
-    Hud_color_red = Hc_saved_base[0];
-    Hud_color_green = Hc_saved_base[1];
-    Hud_color_blue = Hc_saved_base[2];
-    Hud_color_level = Hc_saved_base[3];
-    hud_colors_rebuild_levels();
-    gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
-}
-
 void draw_regions()
 {
     const int res = hc_res();
@@ -535,11 +521,9 @@ int hud_config_file_name_valid(const char *name)
 void hud_config_init()
 {
     const int res = hc_res();
-    Hud_settings_saved = Hud_settings;
-    Hc_saved_base[0] = Hud_color_red;
-    Hc_saved_base[1] = Hud_color_green;
-    Hc_saved_base[2] = Hud_color_blue;
-    Hc_saved_base[3] = Hud_color_level;
+    // Presets and reset change the base colour too: it is kept with the
+    // configuration so that Escape puts both back.
+    hud_config_keep_for_editing();
 
     Hud_config_window.create(0, 0, gr_screen.max_w_unscaled, gr_screen.max_h_unscaled, 0);
     // Without its mask the screen still answers its keys.
@@ -633,7 +617,7 @@ void hud_config_do_frame(float frametime)
         gameseq_post_event(GS_EVENT_PREVIOUS_STATE);
         break;
     case KEY_ESC:
-        escape_restore();
+        hud_config_cancel_and_leave();
         break;
     default:
         break;
@@ -675,6 +659,7 @@ void hud_config_close()
         }
     }
     hud_popup_timers_reset();
+    hud_config_editing_done();
     files_free();
     if (Hc_inited) {
         Hud_config_window.destroy();

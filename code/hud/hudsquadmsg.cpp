@@ -469,6 +469,9 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
             goal = {GOAL_STAY_NEAR_SHIP, -1, giver_name, MESSAGE_YES};
             break;
         case SQUAD_ORDER_STAY_NEAR_TARGET:
+            // The target rule offers this order only for a target of another
+            // team, so the goal goes to any valid target: keeping it for a
+            // target of our own team would let the order never succeed.
             goal = {GOAL_STAY_NEAR_SHIP, -1, target_name, MESSAGE_YES};
             break;
         case SQUAD_ORDER_KEEP_SAFE_DIST:

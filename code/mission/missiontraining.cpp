@@ -79,7 +79,7 @@ struct directive_anim {
     int num_frames;
 };
 static directive_anim Directive_anims[DIRECTIVE_NUM_ANIMS] = {{-1, 0}, {-1, 0}, {-1, 0}};
-static int Directive_anims_loaded = 0;
+int Directive_anims_loaded = 0;
 static const char *const Directive_anim_names[DIRECTIVE_NUM_ANIMS] = {"directives1", "directives2", "directives3"};
 
 // Positions by base resolution (640x480, 1024x768).
@@ -607,7 +607,10 @@ static void training_sort_lines()
                 }
             } else {
                 // The old line gives up its place; the lines above it move
-                // down so that the window keeps its order.
+                // down so that the window keeps its order. Putting the
+                // source straight at the window's top instead would write
+                // over the line there, and lose it, whenever the old line
+                // is not the top one.
                 for (int k = hidden + j - 1; k >= hidden; k--) {
                     lines[k + 1] = lines[k];
                 }

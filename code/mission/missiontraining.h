@@ -87,6 +87,10 @@ extern int Training_failed;
 // weapon-link flags and the training context.
 void mission_training_init();
 
+// Set once mission_training_init has tried to load the directive
+// animations; they are loaded only while it is 0.
+extern int Directive_anims_loaded;
+
 // Level page-in of the directive animations.
 void mission_training_page_in();
 

@@ -20,8 +20,9 @@ say() {
 }
 
 say tr_welcome.wav "Welcome to the training range, pilot. First, cycle through the targets in the area with your target key. Take your time, the range is yours."
-say tr_speed.wav "Good. Now bring your speed up and hold it steady until I say so."
+say tr_speed.wav "Good. Now set two thirds throttle, and hold your speed steady until I say so."
 say tr_path.wav "Fly the circuit of buoys in order."
-say tr_lock.wav "Target the drone and hold a missile lock on it."
+say tr_stop.wav "Now come to a full stop."
+say tr_lock.wav "Turn to face the drone, target it in your reticle, and hold a missile lock on it."
 say tr_shield.wav "Watch your front shield."
 say tr_done.wav "Well done."

@@ -30,6 +30,8 @@
 #include <sstream>
 #include <string>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -744,6 +746,89 @@ TEST_F(RearmTest, ThePlayersCallAndAbortThroughTheSquadMessages)
     EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
     EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
     EXPECT_EQ(log_count(LOG_PLAYER_ABORTED_REARM, "Alpha 1"), 1);
+}
+
+// The built-in replies queued: (type, sender). The queue is emptied after,
+// since "Rearm on Way" is not queued twice.
+std::vector<std::pair<int, std::string>> take_replies()
+{
+    std::vector<std::pair<int, std::string>> out;
+    for (int i = 0; i < Num_messages_queued; i++) {
+        out.push_back({Message_queue[i].builtin_type, Message_queue[i].who_from});
+    }
+    message_kill_all();
+    Num_messages_queued = 0;
+    return out;
+}
+bool has_reply(const std::vector<std::pair<int, std::string>> &replies, int type, const std::string &from)
+{
+    for (const auto &r : replies) {
+        if (r.first == type && (from.empty() || r.second == from)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// With no support ship in the area one warps in ("Rearm warping in", 18,
+// and the call logged); a second call while it is on its way is answered
+// "Rearm on Way" (16) from Command's support desk and is not logged again.
+TEST_F(RearmTest, WithoutASupportShipOneWarpsInAndASecondCallHearsItIsComing)
+{
+    empty_secondaries();
+    object *saved_player = player_obj;
+    ship *saved_player_ship = Player_ship;
+    player_obj = world.obj(fighter);
+    Player_ship = world.ship_of(fighter);
+    messages_init();
+    take_replies();
+    mission_support_queue_reset();
+    squadmsg_request_rearm(0, nullptr);
+    auto heard = take_replies();
+    EXPECT_TRUE(has_reply(heard, MESSAGE_REARM_WARPING_IN, "")) << heard.size();
+    EXPECT_FALSE(has_reply(heard, MESSAGE_ON_WAY, ""));
+    EXPECT_EQ(log_count(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1"), 1);
+    ASSERT_TRUE(mission_is_ship_awaiting_support(world.obj(fighter)));
+
+    squadmsg_request_rearm(0, nullptr);
+    heard = take_replies();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, MESSAGE_REARM_ON_WAY);
+    EXPECT_EQ(log_count(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1"), 1);
+
+    // The rearm key asks the same way; a traitor's key asks nothing.
+    squadmsg_rearm_key();
+    heard = take_replies();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, MESSAGE_REARM_ON_WAY);
+    world.ship_of(fighter)->team = Iff_traitor;
+    squadmsg_rearm_key();
+    EXPECT_TRUE(take_replies().empty());
+    // The support ship's arrival is forgotten as at a mission start.
+    mission_support_queue_reset();
+    Player_ship = saved_player_ship;
+    player_obj = saved_player;
+}
+
+// A support ship that already holds the rearm goal answers a second call
+// itself with "Rearm on Way" (16); the call is logged once.
+TEST_F(RearmTest, TheSupportShipOnItsWayAnswersASecondCall)
+{
+    make_support();
+    empty_secondaries();
+    object *saved_player = player_obj;
+    player_obj = world.obj(fighter);
+    messages_init();
+    take_replies();
+    mission_support_queue_reset();
+    squadmsg_request_rearm(0, nullptr);
+    EXPECT_TRUE(has_reply(take_replies(), MESSAGE_ON_WAY, "Support 1"));
+    squadmsg_request_rearm(0, nullptr);
+    const auto heard = take_replies();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], std::make_pair(MESSAGE_REARM_ON_WAY, std::string("Support 1")));
+    EXPECT_EQ(log_count(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1"), 1);
+    player_obj = saved_player;
 }
 
 // ------------------------------------------------------------------ bays

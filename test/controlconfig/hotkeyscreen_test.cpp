@@ -16,9 +16,14 @@
 #include "io/key.h"
 #include "object/object.h"
 #include "playerman/player.h"
+#include "gamesequence/gamesequence.h"
 #include "ship/ship.h"
+#include "sound/audiostr.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <algorithm>
 #include <cstring>
@@ -309,6 +314,67 @@ TEST_F(HotkeyScreen, OpensDrawsAndClosesWithoutItsArt)
     EXPECT_TRUE(has("Alpha 2"));
     EXPECT_TRUE(has(key_name_table[KEY_F8])) << "the current set's key in the title and on Alpha 2's line";
     EXPECT_EQ(set_names(3), names{"Alpha 2"}) << "closing without accept leaves the real sets";
+}
+
+}  // namespace
+
+namespace {
+
+// Escape and the Cancel button leave without touching the real sets, F2 and
+// the Options button go to the options, Accept applies and leaves; the
+// streams stand still while the screen is open.
+TEST_F(HotkeyScreen, LeavingByKeysAndButtonsAndTheStreamsPaused)
+{
+    if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    MissionRunner runner;
+    fly(runner, screen_mission("", "+Hotkey: 3\n"));
+    ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+    audio_stream_init();
+    const int stream = audio_stream_open("tr_welcome.wav", ASF_VOICE);
+    ASSERT_GE(stream, 0);
+    audio_stream_play(stream, 1.0f, 0);
+    hotkey_screen_init();
+    EXPECT_EQ(audio_stream_is_paused(stream), 1);
+
+    struct leave_case {
+        int key;     // a key, or -1
+        int button;  // else a button
+        int event;
+        bool applied;
+    };
+    const leave_case cases[] = {
+        {KEY_ESC, -1, GS_EVENT_PREVIOUS_STATE, false},
+        {KEY_F2, -1, GS_EVENT_OPTIONS_MENU, false},
+        {-1, 2, GS_EVENT_PREVIOUS_STATE, false},
+        {-1, 8, GS_EVENT_OPTIONS_MENU, false},
+        {-1, 9, GS_EVENT_PREVIOUS_STATE, true},
+    };
+    for (const leave_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.button);
+        hotkey_fill_edit_bits();
+        Hotkey_current_set = 3;
+        Hotkey_selected_line = line_of("Alpha 2");
+        hotkey_screen_handle_key(KEY_MINUS);
+        const int before = gameseq_get_pending_event_count();
+        if (c.key >= 0) {
+            hotkey_screen_handle_key(c.key);
+        } else {
+            hotkey_button_pressed(c.button);
+        }
+        ASSERT_EQ(gameseq_get_pending_event_count(), before + 1);
+        const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->events[(level->tail + GS_QUEUE_SIZE - 1) % GS_QUEUE_SIZE], c.event);
+        EXPECT_EQ(set_names(3), c.applied ? names{} : names{"Alpha 2"});
+    }
+
+    hotkey_screen_close();
+    EXPECT_EQ(audio_stream_is_paused(stream), 0);
+    audio_stream_close(stream, 0);
+    audio_stream_shutdown();
+    snd_close();
 }
 
 }  // namespace

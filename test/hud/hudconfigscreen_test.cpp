@@ -347,6 +347,66 @@ TEST_F(HudConfigScreen, ResetGivesTheDefaultsAndEscapeTheEntryCopy)
     EXPECT_EQ(Hud_color_green, 255);
 }
 
+// Escape on the screen and the multiplayer cancel are one path: both put
+// back the configuration and the base colour and brightness that a preset
+// and a reset changed, with the level colours rebuilt from them.
+TEST_F(HudConfigScreen, EscapeAndCancelRestoreTheBaseColourAndBrightness)
+{
+    const struct {
+        const char *name;
+        bool by_escape;
+    } cases[] = {{"Escape", true}, {"hud_config_cancel_and_leave", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        hud_config_defaults();
+        Hud_color_red = 40;
+        Hud_color_green = 90;
+        Hud_color_blue = 160;
+        Hud_color_level = 5;
+        hud_colors_rebuild_levels();
+        const hud_settings entry = Hud_settings;
+        open();
+        click(button_at(HC_AMBER));
+        ASSERT_EQ(Hud_color_red, 255);
+        click(button_at(HC_RESET));
+        ASSERT_EQ(Hud_color_level, 8);
+        click(button_at(HC_BLUE));
+        if (c.by_escape) {
+            frame(uitest::key_in(SDLK_ESCAPE));
+        } else {
+            hud_config_cancel_and_leave();
+        }
+        EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_PREVIOUS_STATE});
+        EXPECT_TRUE(same_settings(Hud_settings, entry));
+        EXPECT_EQ(Hud_color_red, 40);
+        EXPECT_EQ(Hud_color_green, 90);
+        EXPECT_EQ(Hud_color_blue, 160);
+        EXPECT_EQ(Hud_color_level, 5);
+        const color &lv = Hud_level_colors[3];
+        EXPECT_EQ(lv.red, 40);
+        EXPECT_EQ(lv.green, 90);
+        EXPECT_EQ(lv.blue, 160);
+        close();
+    }
+}
+
+// Once the screen has closed, a cancel puts back only the configuration:
+// the base colour kept on entering no longer stands.
+TEST_F(HudConfigScreen, CancelAfterCloseLeavesTheBaseColour)
+{
+    open();
+    click(button_at(HC_AMBER));
+    close();
+    const hud_settings kept = Hud_settings_saved;
+    Hud_color_red = 12;
+    Hud_color_level = 3;
+    hud_config_cancel_and_leave();
+    EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_PREVIOUS_STATE});
+    EXPECT_TRUE(same_settings(Hud_settings, kept));
+    EXPECT_EQ(Hud_color_red, 12);
+    EXPECT_EQ(Hud_color_level, 3);
+}
+
 TEST_F(HudConfigScreen, CtrlEnterAndAcceptKeepTheChanges)
 {
     open();

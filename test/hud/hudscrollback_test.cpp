@@ -10,6 +10,7 @@
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "graphics/font.h"
 #include "hud/hudconfigtables.h"
 #include "hud/hudmessage.h"
 #include "mission/missionlog.h"
@@ -102,11 +103,12 @@ protected:
         gameseq_init();
         return out;
     }
-    // n one-line messages from the computer, "line 0" .. "line n-1".
-    void add_messages(int n, int source = 0)
+    // n one-line messages from the computer, "line 0" .. "line n-1",
+    // printed as the game prints them.
+    void add_messages(int n)
     {
         for (int i = 0; i < n; i++) {
-            scrollback_add(("line " + std::to_string(i)).c_str(), source);
+            hud_message_printf("line %d", i);
         }
     }
     // The texts drawn by one frame.
@@ -167,9 +169,9 @@ TEST_F(ScrollbackScreen, HeightsAndLargestOffsetOfTheMessagesTab)
 TEST_F(ScrollbackScreen, HiddenSourceLinesAreNeitherShownNorCounted)
 {
     add_messages(3);
-    scrollback_add("secret one", HUD_SOURCE_HIDDEN);
+    hud_message_printf_from(HUD_SOURCE_HIDDEN, "secret %s", "one");
     add_messages(2);
-    scrollback_add("secret two", HUD_SOURCE_HIDDEN);
+    hud_message_printf_from(HUD_SOURCE_HIDDEN, "secret %s", "two");
     Scrollback_mode = SCROLLBACK_MODE_MESSAGES;
     open();
     EXPECT_EQ(Scrollback_total_height, 5 * (h_ + 3) - 3);
@@ -189,6 +191,34 @@ TEST_F(ScrollbackScreen, HiddenSourceLinesAreNeitherShownNorCounted)
     }
     EXPECT_EQ(y0, LIST_TOP + 2 * (h_ + 3));
     EXPECT_EQ(y1, LIST_TOP + 3 * (h_ + 3));
+}
+
+// A printed message longer than the list's width takes two lines, one
+// pixel apart, and the 3 pixels below the message come after the second.
+TEST_F(ScrollbackScreen, ALongPrintedMessageTakesTwoCloseLines)
+{
+    open();
+    close();
+    std::string text;
+    int w = 0, h = 0;
+    while (w <= SCROLLBACK_LINE_WIDTH) {
+        text += "wide words ";
+        gr_get_string_size(&w, &h, text.c_str());
+    }
+    hud_message_printf("first");
+    hud_message_printf("%s", text.c_str());
+    hud_message_printf("last");
+    EXPECT_EQ(scrollback_line_count(), 4);
+    Scrollback_mode = SCROLLBACK_MODE_MESSAGES;
+    open();
+    EXPECT_EQ(Scrollback_total_height, (h_ + 3) + (h_ + 1) + (h_ + 3) + h_);
+    int y_last = -1;
+    for (const DrawnText &t : frame_texts()) {
+        if (t.text == "last") {
+            y_last = t.y;
+        }
+    }
+    EXPECT_EQ(y_last, LIST_TOP + 3 * h_ + 7);
 }
 
 TEST_F(ScrollbackScreen, LineScrollingStepsAndRefusesAtTheEnds)
@@ -339,8 +369,8 @@ TEST_F(ScrollbackScreen, KeysThatLeaveOrOpenTheOptions)
 TEST_F(ScrollbackScreen, TimesSpeakersAndMarkersAreDrawn)
 {
     timestamp_set_ticker(3723000);  // 1:02:03
-    scrollback_add("Command: hold position", 6);
-    scrollback_add("Wingman: on my way", 4);
+    hud_message_printf_from(HUD_SOURCE_COMMAND, "%s: %s", "Command", "hold position");
+    hud_message_printf_from(4, "Wingman: on my way");
     Scrollback_mode = SCROLLBACK_MODE_MESSAGES;
     open();
     recording_renderer::clear();

@@ -10,8 +10,10 @@
 #include "iff_defs/iff_defs.h"
 #include "io/key.h"
 #include "localization/localize.h"
+#include "mission/missionlog.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -357,6 +359,222 @@ TEST_F(SquadMenu, ShipOrderPagesHoldAcrossFrames)
     EXPECT_EQ(Squadmsg_first_item, SQUADMSG_ITEMS_PER_PAGE);
     EXPECT_TRUE(has(Squadmsg_menu_items[SQUADMSG_ITEMS_PER_PAGE].text));
     Ship_types[type].ai_player_orders = saved;
+}
+
+TEST_F(SquadMenu, AWingChosenByNumberTakesItsOrderFromTheWingOrdersMenu)
+{
+    target(enemy);
+    squadmsg_toggle();
+    frame();
+    press(KEY_2);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_WINGS);
+    frame();
+    EXPECT_TRUE(has("Select Wing"));
+    ASSERT_EQ(item_texts(), (std::vector<std::string>{"Alpha", "Beta"}));
+    press(KEY_2);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_WING_ORDERS);
+    EXPECT_EQ(Squadmsg_instance, 1);
+    frame();
+    EXPECT_TRUE(has("What Command"));
+    // A wing is never offered a capture.
+    EXPECT_EQ(item_of("Capture my target"), -1);
+    const int destroy = item_of("Destroy my target");
+    ASSERT_GE(destroy, 0);
+    EXPECT_EQ(Squadmsg_menu_items[destroy].active, 1);
+    // An order the wing's leader does not take is offered dim.
+    const int form = item_of("Form on my wing");
+    ASSERT_GE(form, 0);
+    Ships[beta[0]].orders_accepted &= ~SQUAD_ORDER_FORM_ON_WING;
+    frame();
+    EXPECT_EQ(Squadmsg_menu_items[form].active, 0);
+    press(item_key(form));
+    frame();
+    EXPECT_TRUE(open());
+
+    clear_goals();
+    press(item_key(destroy));
+    frame();
+    EXPECT_FALSE(open());
+    for (int shipnum : beta) {
+        ASSERT_EQ(goals_of(shipnum).size(), 1u) << Ships[shipnum].ship_name;
+        EXPECT_EQ(goals_of(shipnum)[0].mode, GOAL_ATTACK_SHIP);
+        EXPECT_STREQ(goals_of(shipnum)[0].target_name, "Enemy 1");
+    }
+}
+
+// All fighters: an order some of the fighters do not take is marked "(*)",
+// one none of them takes is dim, and the chosen order reaches the wings
+// whose leaders take it and the lone fighters that take it.
+TEST_F(SquadMenu, AllFightersMarksPartlyAcceptedOrdersAndOrdersEveryone)
+{
+    target(enemy);
+    Ships[tanker].orders_accepted &= ~SQUAD_ORDER_ATTACK;
+    for (int shipnum : {alpha[0], alpha[1], alpha[2], beta[0], beta[1], tanker}) {
+        Ships[shipnum].orders_accepted &= ~SQUAD_ORDER_ENGAGE;
+    }
+    squadmsg_toggle();
+    frame();
+    press(KEY_3);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_ALL_FIGHTERS);
+    // The next frame offers the orders for every fighter.
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_SHIP_ORDERS);
+    EXPECT_EQ(Squadmsg_instance, SQUADMSG_ALL_FIGHTERS);
+    frame();
+    const std::vector<std::string> texts = item_texts();
+    const int destroy = item_of("Destroy my target(*)");
+    ASSERT_GE(destroy, 0) << ::testing::PrintToString(texts);
+    EXPECT_EQ(Squadmsg_menu_items[destroy].active, 1);
+    EXPECT_TRUE(has("Destroy my target(*)"));
+    const int engage = item_of("Engage enemy");
+    ASSERT_GE(engage, 0) << ::testing::PrintToString(texts);
+    EXPECT_EQ(Squadmsg_menu_items[engage].active, 0);
+    // Fully accepted orders carry no mark.
+    EXPECT_GE(item_of("Form on my wing"), 0);
+
+    clear_goals();
+    press(item_key(destroy));
+    frame();
+    EXPECT_FALSE(open());
+    for (int shipnum : {alpha[1], alpha[2], beta[0], beta[1]}) {
+        ASSERT_EQ(goals_of(shipnum).size(), 1u) << Ships[shipnum].ship_name;
+        EXPECT_EQ(goals_of(shipnum)[0].mode, GOAL_ATTACK_SHIP);
+    }
+    EXPECT_TRUE(goals_of(tanker).empty());
+}
+
+// The reinforcements menu lists our team's unused reinforcements; one not
+// yet available is dim; picking one calls it.
+TEST_F(SquadMenu, AReinforcementPickedByNumberIsCalled)
+{
+    const int delta = make_reinforcement_wing("Delta", 0, 1);
+    make_reinforcement_wing("Epsilon", 0, 1);
+    make_reinforcement_wing("Hostile", 1, 1);
+    Reinforcements[1].flags &= ~REINFORCEMENT_AVAILABLE;
+    squadmsg_toggle();
+    frame();
+    ASSERT_EQ(active()[3], 1);
+    press(KEY_4);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_REINFORCEMENTS);
+    frame();
+    EXPECT_TRUE(has("Select Ship/Wing"));
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Delta", "Epsilon"}));
+    EXPECT_EQ(active(), (std::vector<int>{1, 0}));
+
+    // The dim one closes the menu without a call.
+    press(KEY_2);
+    frame();
+    EXPECT_FALSE(open());
+    EXPECT_EQ(Reinforcements[1].num_used, 0);
+
+    squadmsg_toggle();
+    frame();
+    press(KEY_4);
+    frame();
+    frame();
+    press(KEY_1);
+    frame();
+    EXPECT_FALSE(open());
+    EXPECT_EQ(Reinforcements[0].num_used, 1);
+    EXPECT_TRUE(Wings[delta].flags & WF_BECOMES_REINFORCEMENT);
+    EXPECT_TRUE(mission_log_get_time(LOG_PLAYER_CALLED_FOR_REINFORCEMENT, "Delta", nullptr, nullptr));
+    // Used up: no longer listed.
+    EXPECT_EQ(squadmsg_count_reinforcements(0), 1);
+    squadmsg_toggle();
+    frame();
+    press(KEY_4);
+    frame();
+    frame();
+    EXPECT_EQ(item_texts(), (std::vector<std::string>{"Epsilon"}));
+    squadmsg_toggle();
+}
+
+// A multiplayer participant who may not give orders sees every kind dim
+// but rearm, under "Not allowed to message".
+TEST_F(SquadMenu, AParticipantWhoMayNotMessageSeesTheNote)
+{
+    game_mode = GM_MULTIPLAYER;
+    local_net_player = &net_players[0];
+    net_players[0].flags = NPF_CONNECTED;
+    squadmsg_toggle();
+    frame();
+    EXPECT_FALSE(has("Not allowed to message"));
+    EXPECT_EQ(active()[0], 1);
+    net_players[0].flags = 0;
+    frame();
+    EXPECT_TRUE(has("Not allowed to message"));
+    EXPECT_FALSE(has("No valid items"));
+    EXPECT_EQ(active(), (std::vector<int>{0, 0, 0, 0, 0, 0}));  // no support here either
+    press(KEY_1);
+    frame();
+    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_TYPE);
+    squadmsg_toggle();
+}
+
+// A world in which the player's fighter can be rearmed: its model has a
+// dock point, and the mission allows support ships of its class.
+class SquadMenuRearm : public SquadMenu {
+protected:
+    void extra_files() override
+    {
+        world.model("testfighter.tof", "version 2117\n"
+                                       "submodel hull\n  box 4 2 10\nend\n"
+                                       "detail hull\n"
+                                       "special $engine01 at 0 0 -5 radius 1 properties \"$special=subsystem\"\n"
+                                       "special $weapons at 0 0 3 radius 1 properties \"$special=subsystem\"\n"
+                                       "dock name rearm01\n  point 0 1 0 normal 0 1 0\nend\n"
+                                       "eye hull at 0 0.5 2\n"
+                                       "shield box 5 3 11\n");
+    }
+    void SetUp() override
+    {
+        SquadMenu::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        Mission_info.support.max_support_ships = -1;
+        Mission_info.support.arrival_location = 0;
+        Mission_info.support.ship_class = Ships[tanker].ship_class;
+        ASSERT_TRUE(ship_support_allowed(player_obj));
+    }
+};
+
+TEST_F(SquadMenuRearm, RearmAndAbortFromTheTypeMenu)
+{
+    squadmsg_toggle();
+    frame();
+    EXPECT_EQ(active()[4], 1);
+    EXPECT_EQ(active()[5], 0);
+    replies();
+    press(KEY_5);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_REARM);
+    frame();
+    EXPECT_FALSE(open());
+    EXPECT_TRUE(mission_log_get_time(LOG_PLAYER_CALLED_FOR_REARM, "Alpha 1", nullptr, nullptr));
+    const auto heard = replies();
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard[0].first, MESSAGE_REARM_WARPING_IN);
+
+    // Waiting for the support ship: abort is offered instead.
+    ASSERT_TRUE(mission_is_ship_awaiting_support(player_obj));
+    squadmsg_toggle();
+    frame();
+    EXPECT_EQ(active()[4], 0);
+    EXPECT_EQ(active()[5], 1);
+    Player_ai->flags |= AI_FLAG_AWAITING_REARM;
+    press(KEY_6);
+    frame();
+    ASSERT_EQ(Squadmsg_mode, SQUADMSG_STATE_ABORT_REARM);
+    frame();
+    EXPECT_FALSE(open());
+    EXPECT_FALSE(Player_ai->flags & AI_FLAG_AWAITING_REARM);
+    EXPECT_FALSE(mission_is_ship_awaiting_support(player_obj));
+    mission_support_queue_reset();
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ protected:
                                    "#End\n"
                                    "$Player Weapon Precedence: ( \"Test Laser\" )\n");
         world.table("messages.tbl", builtin_table());
+        extra_files();
         ASSERT_TRUE(world.start());
         message_table_parse();
         world.level_start();
@@ -68,6 +69,8 @@ protected:
         Num_wings = 0;
         Num_anchor_names = 0;
         Num_reinforcements = 0;
+        Num_parse_objects = 0;
+        Arrival_list.next = Arrival_list.prev = &Arrival_list;
         for (int &w : Starting_wings) {
             w = -1;
         }
@@ -106,7 +109,12 @@ protected:
         Player_ai = nullptr;
         Num_wings = 0;
         Num_reinforcements = 0;
+        Arrival_list.next = Arrival_list.prev = &Arrival_list;
+        Num_parse_objects = 0;
     }
+
+    // Tables or models a test adds or replaces before the world starts.
+    virtual void extra_files() {}
 
     int make_ship(const char *name, int team, int wingnum, float x, float z, const char *cls = "Test Fighter")
     {
@@ -137,6 +145,30 @@ protected:
             ships.push_back(shipnum);
         }
         return ships;
+    }
+    // A wing waiting as a reinforcement of the team (one ship in the arrival
+    // list), offered once; its wing number.
+    int make_reinforcement_wing(const char *name, int team, int uses)
+    {
+        const int wingnum = Num_wings++;
+        wing_record *w = &Wings[wingnum];
+        *w = wing_record();
+        std::snprintf(w->name, sizeof(w->name), "%s", name);
+        w->flags = WF_REINFORCEMENT;
+        w->arrival_cue = -1;
+        reinforcement &r = Reinforcements[Num_reinforcements++];
+        r = reinforcement();
+        std::snprintf(r.name, sizeof(r.name), "%s", name);
+        r.uses = uses;
+        r.flags = REINFORCEMENT_AVAILABLE;
+        parse_object *pobj = &Parse_objects[Num_parse_objects++];
+        *pobj = parse_object();
+        std::snprintf(pobj->name, sizeof(pobj->name), "%s 1", name);
+        pobj->wing = wingnum;
+        pobj->team = team;
+        pobj->arrival_cue = -1;
+        mission_create_initial_ship(pobj);
+        return wingnum;
     }
     static object *obj_of(int shipnum) { return &obj_array[Ships[shipnum].objnum]; }
     static ai_info *ai_of(int shipnum) { return &Ai_info[Ships[shipnum].ai_index]; }

@@ -1,29 +1,41 @@
 // Our training mission, "tr-basics", played headless by the mission runner
-// on the bundled data with a scripted player: the directives appear one after
-// another, the instructor's messages start with their keys expanded and
-// their markup removed, and pressing the target key, holding a speed, flying
-// the circuit, locking onto the drone and waiting on the shield checks
-// completes the mission. A failed run lists only the "Training failed"
-// directive.
+// on the bundled data with a scripted player whose keys go into the input
+// layer as SDL events on the dummy video driver and run through the whole
+// flight frame: the directives appear one after another, the instructor's
+// messages start with their keys expanded and their markup removed and
+// their voices play (the long ones streamed, the short ones as sounds, on
+// OpenAL's null output), and cycling the targets, setting the throttle,
+// holding a speed, flying the circuit, stopping, targeting the drone and
+// holding the lock (found by the HUD's own lock code) and waiting on the
+// shield checks completes the mission. A failed run lists only the
+// "Training failed" directive.
 #include "support/mission_runner.h"
+#include "support/sdl_input.h"
 
 #include "ai/ai.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
+#include "io/key.h"
+#include "io/mouse.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
 #include "object/object.h"
+#include "osapi/osapi.h"
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "sound/audiostr.h"
+#include "sound/sound.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,19 +47,36 @@ class TrainingMissionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        video_ = std::make_unique<testutil::DummyVideo>();
+        ASSERT_TRUE(video_->ok()) << SDL_GetError();
+        key_close();
+        key_init();
+        mouse_close();
+        mouse_init();
         runner.use_bundled_data();
         control_bindings_reset_defaults();
         control_config_clear_used();
         ASSERT_TRUE(runner.start("tr-basics.cv2", 1));
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+        audio_stream_init();
+        runner.set_full_frames(true);
     }
     void TearDown() override
     {
         training_messages_kill();
+        audio_stream_shutdown();
+        snd_close();
         // The mission's events and goals go with it: the fixtures of later
         // tests read their own mission into empty tables.
         mission_goals_level_close();
         Num_mission_events = 0;
         Num_goals = 0;
+        key_close();
+        mouse_close();
+        video_.reset();
     }
 
     // The directive texts listed now, key lines marked "key: ".
@@ -67,12 +96,8 @@ protected:
     }
     static bool listed(const std::string &text)
     {
-        for (const std::string &d : directives()) {
-            if (d == text) {
-                return true;
-            }
-        }
-        return false;
+        const std::vector<std::string> d = directives();
+        return std::find(d.begin(), d.end(), text) != d.end();
     }
     static int status_of(const char *objective)
     {
@@ -83,21 +108,24 @@ protected:
         }
         return -1;
     }
-    // One game frame as the full game frame ends it (the player's status
-    // tracked for the training operators, the HUD's training pass); the
-    // script sets the player's state before the step and again before the
-    // tracking, so that the flight step does not undo it.
+    static bool satisfied(const char *objective) { return status_of(objective) == EVENT_STATUS_SATISFIED; }
+
+    // A key pressed and released in the input layer; the next flight frame
+    // reads it.
+    static void tap(SDLKey key)
+    {
+        testutil::push_key(key, true);
+        testutil::push_key(key, false);
+        os_poll();
+    }
+    // One flight frame; the script sets the player's position and heading
+    // before it.
     void frame(const std::function<void()> &script)
     {
         if (script) {
             script();
         }
         runner.step(1);
-        if (script) {
-            script();
-        }
-        game_track_player_status();
-        mission_training_render();
     }
     // Frames until the condition holds (false when seconds of play pass).
     bool until(const std::function<bool()> &done, float seconds, const std::function<void()> &script = nullptr)
@@ -111,13 +139,25 @@ protected:
         }
         return false;
     }
-    static void fly_at(float speed)
+    // The player's ship put at a point, looking down +z.
+    static void place(const vec3d &where)
     {
-        player_obj->phys_info.vel = {0.0f, 0.0f, speed};
-        player_obj->phys_info.desired_vel = player_obj->phys_info.vel;
-        player_obj->phys_info.fspeed = speed;
+        player_obj->pos = where;
+        player_obj->orient = vmd_identity_matrix;
+        player_obj->phys_info.rotvel = vmd_zero_vector;
     }
+    // Whether the instructor's voice now plays: streamed or as a sound.
+    static bool voice_playing(bool stream)
+    {
+        if (Training_voice < 0 || Training_voice_handle < 0 || Training_voice_is_stream != (stream ? 1 : 0)) {
+            return false;
+        }
+        return stream ? audio_stream_is_playing(Training_voice_handle) != 0
+                      : snd_is_playing(Training_voice_handle) != 0;
+    }
+    static const char *voice_name() { return Training_voice >= 0 ? Message_waves[Training_voice].name : ""; }
 
+    std::unique_ptr<testutil::DummyVideo> video_;
     MissionRunner runner;
 };
 
@@ -126,26 +166,39 @@ TEST_F(TrainingMissionTest, AScriptedPilotCompletesTheLessons)
     ASSERT_TRUE(Mission_info.game_type & MISSION_TYPE_TRAINING);
 
     // The first directive and its key line, three seconds after it became
-    // current; the welcome message with its key and without its markup.
+    // current; the welcome message with its key and without its markup,
+    // its long voice streamed.
     ASSERT_TRUE(until([] { return listed("Cycle the targets"); }, 10.0f)) << runner.report_text();
     EXPECT_TRUE(listed("key: Press $Target Next Ship$"));
     EXPECT_STREQ(Training_buf, "Welcome to the range, pilot.  Press T to cycle through the targets.");
     EXPECT_EQ(Training_markup[0].position, strstr(Training_buf, "T to"));
     EXPECT_EQ(Training_markup[0].state, 1);
+    EXPECT_STREQ(voice_name(), "tr_welcome.wav");
+    EXPECT_TRUE(voice_playing(true));
+    // While the voice plays the text has no end time.
+    EXPECT_EQ(Training_message_end, 0);
 
-    // The target key.
-    control_action_mark_used(control_action_by_key_name("T"));
-    ASSERT_TRUE(until([] { return listed("Hold speed 30 to 50"); }, 10.0f)) << runner.report_text();
-    EXPECT_EQ(status_of("Cycle the targets"), EVENT_STATUS_SATISFIED);
+    // The target key, through the flight frame's key handling.
+    tap(SDLK_t);
+    ASSERT_TRUE(until([] { return listed("Set two-thirds throttle"); }, 10.0f)) << runner.report_text();
+    EXPECT_TRUE(satisfied("Cycle the targets"));
     EXPECT_FALSE(listed("key: Press $Target Next Ship$"));
-    EXPECT_NE(strstr(Training_buf, "between 30 and 50"), nullptr);
+    EXPECT_GE(Player_ai->target_obj, 0);
+    EXPECT_STREQ(Training_buf, "Good.  Press ] and hold your speed between 40 and 60.");
+    EXPECT_STREQ(voice_name(), "tr_speed.wav");
+    EXPECT_TRUE(voice_playing(true));
 
-    // Held speed: too slow does nothing, inside the range for 2 s completes it.
-    EXPECT_FALSE(until([] { return status_of("Hold speed 30 to 50") == EVENT_STATUS_SATISFIED; }, 3.0f,
-                       [] { fly_at(10.0f); }));
-    ASSERT_TRUE(until([] { return status_of("Hold speed 30 to 50") == EVENT_STATUS_SATISFIED; }, 6.0f,
-                      [] { fly_at(40.0f); }));
-    fly_at(0.0f);
+    // Without the throttle key the ship keeps still and nothing advances.
+    EXPECT_FALSE(until([] { return satisfied("Set two-thirds throttle"); }, 3.0f));
+    EXPECT_TRUE(listed("key: $Set Throttle to Two-Thirds$"));
+    EXPECT_LT(player_obj->phys_info.fspeed, 1.0f);
+
+    // Two-thirds throttle: the ship speeds up to 50 and holds it for 2 s.
+    tap(SDLK_RIGHTBRACKET);
+    ASSERT_TRUE(until([] { return satisfied("Set two-thirds throttle"); }, 3.0f)) << runner.report_text();
+    ASSERT_TRUE(until([] { return satisfied("Hold speed 40 to 60"); }, 20.0f)) << runner.report_text();
+    EXPECT_GT(player_obj->phys_info.fspeed, 40.0f);
+    EXPECT_LT(player_obj->phys_info.fspeed, 60.0f);
 
     // The circuit, point by point in order.
     ASSERT_TRUE(until([] { return listed("Fly the circuit in order"); }, 10.0f)) << runner.report_text();
@@ -153,39 +206,57 @@ TEST_F(TrainingMissionTest, AScriptedPilotCompletesTheLessons)
     const int circuit = 0;
     for (int point = 0; point < Waypoint_lists[circuit].count; point++) {
         const vec3d where = Waypoint_lists[circuit].waypoints[point];
-        until([] { return false; }, 0.5f, [&] {
-            player_obj->pos = where;
-            fly_at(0.0f);
-        });
+        until([] { return false; }, 0.5f, [&] { place(where); });
         EXPECT_EQ(Training_context.goal_waypoint, point + 1);
     }
-    ASSERT_TRUE(until([] { return status_of("Fly the circuit in order") == EVENT_STATUS_SATISFIED; }, 3.0f));
+    ASSERT_TRUE(until([] { return satisfied("Fly the circuit in order"); }, 3.0f));
 
-    // The drone targeted and locked for a second.
-    ASSERT_TRUE(until([] { return listed("Lock onto the drone"); }, 10.0f)) << runner.report_text();
+    // Zero throttle: a short voice, played as a sound.
+    ASSERT_TRUE(until([] { return listed("Come to a full stop"); }, 10.0f)) << runner.report_text();
+    EXPECT_STREQ(Training_buf, "Now stop with Backspace.");
+    EXPECT_STREQ(voice_name(), "tr_stop.wav");
+    EXPECT_TRUE(voice_playing(false));
+    tap(SDLK_BACKSPACE);
+    ASSERT_TRUE(until([] { return satisfied("Come to a full stop"); }, 3.0f)) << runner.report_text();
+    EXPECT_TRUE(until([] { return player_obj->phys_info.fspeed < 1.0f; }, 20.0f));
+
+    // Facing the drone within missile range, the pilot targets it in the
+    // reticle by its key; the lock comes from the HUD's lock code.
+    ASSERT_TRUE(until([] { return listed("Target the drone ahead"); }, 10.0f)) << runner.report_text();
+    EXPECT_TRUE(listed("key: Press $Target Ship in Reticle$"));
+    EXPECT_STREQ(Training_buf, "Face the drone, target it with Y and hold a missile lock.");
     const int drone = runner.ship_objnum("Drone");
     ASSERT_GE(drone, 0);
-    ASSERT_TRUE(until([] { return status_of("Lock onto the drone") == EVENT_STATUS_SATISFIED; }, 6.0f, [&] {
-        Player_ai->target_obj = drone;
-        Player_ai->target_locked = 1;
-    })) << runner.report_text();
+    const auto face_drone = [] { place({0.0f, 0.0f, 500.0f}); };
+    until([] { return false; }, 0.2f, face_drone);
+    tap(SDLK_y);
+    ASSERT_TRUE(until([] { return satisfied("Target the drone ahead"); }, 3.0f, face_drone))
+        << runner.report_text();
+    EXPECT_EQ(Player_ai->target_obj, drone);
+    EXPECT_EQ(Player_ai->target_locked, 0);
+    ASSERT_TRUE(until([] { return satisfied("Lock onto the drone"); }, 10.0f, face_drone)) << runner.report_text();
+    EXPECT_EQ(Player_ai->target_locked, 1);
 
     // The shield checks drain the front quadrant and then recharge it.
     float lowest_front = player_obj->shield_quadrant[1];
     const auto note_front = [&] {
         lowest_front = std::min(lowest_front, player_obj->shield_quadrant[1]);
     };
-    ASSERT_TRUE(until([] { return status_of("Watch the front shield") == EVENT_STATUS_SATISFIED; }, 20.0f,
-                      note_front));
+    ASSERT_TRUE(until(
+        [&] {
+            note_front();
+            return satisfied("Watch the front shield");
+        },
+        20.0f));
     EXPECT_LT(lowest_front, 2.0f);
-    ASSERT_TRUE(until([] { return status_of("Let the shield recharge") == EVENT_STATUS_SATISFIED; }, 30.0f));
+    ASSERT_TRUE(until([] { return satisfied("Let the shield recharge"); }, 30.0f));
     EXPECT_GT(player_obj->shield_quadrant[1], player_obj->shield_quadrant[2] - 2.0f);
 
     ASSERT_TRUE(until([] { return Mission_goals[0].status == GOAL_COMPLETE; }, 10.0f)) << runner.report_text();
     ASSERT_TRUE(until([] { return !strcmp(Training_buf, "Well done."); }, 10.0f));
+    EXPECT_STREQ(voice_name(), "tr_done.wav");
+    EXPECT_TRUE(voice_playing(false));
     EXPECT_FALSE(listed("Training failed"));
-    // The five most recent lines are shown; all lessons were listed in order.
-    EXPECT_LE(Training_obj_num_lines, 8);
 }
 
 TEST_F(TrainingMissionTest, AFailedRunListsOnlyTrainingFailed)
@@ -194,9 +265,12 @@ TEST_F(TrainingMissionTest, AFailedRunListsOnlyTrainingFailed)
     training_fail();
     ASSERT_TRUE(until([] { return listed("Training failed"); }, 10.0f)) << runner.report_text();
     EXPECT_EQ(directives(), (std::vector<std::string>{"Training failed"}));
-    // No further instructor message starts.
-    control_action_mark_used(control_action_by_key_name("T"));
-    EXPECT_FALSE(until([] { return strstr(Training_buf, "between 30") != nullptr; }, 5.0f));
+    // The key still completes its lesson, but no further instructor message
+    // starts.
+    tap(SDLK_t);
+    EXPECT_TRUE(until([] { return satisfied("Cycle the targets"); }, 3.0f));
+    EXPECT_FALSE(until([] { return strstr(Training_buf, "between 40") != nullptr; }, 5.0f));
+    EXPECT_EQ(directives(), (std::vector<std::string>{"Training failed"}));
     EXPECT_EQ(Training_message_visible, 0);
 }
 

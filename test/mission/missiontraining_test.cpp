@@ -1,9 +1,10 @@
 // Training missions: the directives list as frame sequences under a
 // controllable ticker (the 3000 ms delay, key lines, the "Training failed"
 // filter, the window shifting with keep and old lines), its drawing through
-// the recording renderer, the instructor's message queue, start timing,
-// markup, voices through recorded sound and stream calls, the token
-// expansion as a table, killing and failing.
+// the recording renderer (colours, the gauge's art of the build, the team
+// filter), the instructor's message queue with its variables, start timing,
+// the history entry, markup, the tinted box, voices through recorded sound
+// and stream calls, the token expansion as a table, killing and failing.
 #include "parse/sexp_training_fixture.h"
 
 #include "controlconfig/controlsconfig.h"
@@ -17,10 +18,15 @@
 #include "mission/missiontraining.h"
 #include "parse/parse_test_util.h"
 #include "parse/textutil.h"
+#include "hud/hudmessage.h"
+#include "network/multi.h"
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
+#include "support/test_paths.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,6 +112,13 @@ protected:
             world.tree().write(std::string("data/voice/training/") + voice.first,
                                std::string((size_t)voice.second, 'v'));
         }
+        // The directive gauge's art of the build.
+        for (const char *anim : {"directives1", "directives2", "directives3"}) {
+            std::ifstream in(std::string(TEST_BINARY_DIR) + "/data/hud/" + anim + ".ani", std::ios::binary);
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            world.tree().write(std::string("data/hud/") + anim + ".ani", bytes.str());
+        }
         sexptraining::TrainingWorldTest::SetUp();
         saved_events.save(&Mission_events);
         saved_num_events = Num_mission_events;
@@ -126,6 +139,8 @@ protected:
         Voice_playing = 1;
         Popup_choice = -1;
         Game_call_observer = observe;
+        // Loaded once a run: this world's art is read afresh.
+        Directive_anims_loaded = 0;
         mission_training_init();
     }
     void TearDown() override
@@ -330,6 +345,28 @@ TEST_F(MissionTrainingTest, FullListDropsItsFirstLine)
     EXPECT_EQ(lines.back(), MAX_TRAINING_OBJ_LINES + 2);
 }
 
+// A training mission starts without the pilot's speed matching, squad menu,
+// automatic targeting and matching and linked weapons (flags 0x1, 0x2, 0x4,
+// 0x8, 0x200, 0x400); other missions keep them, and other flags stay.
+TEST_F(MissionTrainingTest, ATrainingMissionStartsWithoutThePilotsAids)
+{
+    ASSERT_NE(Player, nullptr);
+    const int saved_flags = Player->flags;
+    const uint all = 0xffffu;
+    struct flag_case {
+        bool training;
+        uint expected;
+    };
+    const flag_case cases[] = {{false, all}, {true, all & ~0x60fu}};
+    for (const flag_case &c : cases) {
+        Mission_info.game_type = c.training ? MISSION_TYPE_TRAINING : MISSION_TYPE_SINGLE;
+        Player->flags = (int)all;
+        mission_training_init();
+        EXPECT_EQ((uint)Player->flags, c.expected) << c.training;
+    }
+    Player->flags = saved_flags;
+}
+
 // ---------------------------------------------------------------- drawing
 
 const drawn_text *find_drawn(const std::string &text)
@@ -400,6 +437,85 @@ TEST_F(MissionTrainingTest, LongDirectiveWrapsOnceAt167Pixels)
     ASSERT_NE(rest, nullptr);
     EXPECT_EQ(rest->x - first->x, 12);
     EXPECT_GT(rest->y, first->y);
+}
+
+// The gauge's bitmaps as drawn: (x, y) of every alpha bitmap, in order.
+std::vector<std::pair<int, int>> gauge_bitmaps()
+{
+    std::vector<std::pair<int, int>> out;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_alpha_bitmap" && c.args.size() >= 2) {
+            out.push_back({(int)c.args[0], (int)c.args[1]});
+        }
+    }
+    return out;
+}
+
+TEST_F(MissionTrainingTest, GaugeArtFramesEveryRowAndAWrappedLineTakesTwo)
+{
+    Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    add_event("Short", "Fly on");
+    add_event("Long", "Fly through every buoy of the path in order please");
+    frame_at(START_TICKER + 5000);
+    ASSERT_EQ(Training_obj_num_lines, 2);
+    recording_renderer::clear();
+    render_at(START_TICKER + 5000);
+    // The top with its title bar, one 9-pixel row for the short line and
+    // two for the wrapped one, then the bottom below the last row.
+    const std::vector<std::pair<int, int>> expected = {{5, 178}, {5, 190}, {5, 199}, {5, 208}, {5, 217}};
+    EXPECT_EQ(gauge_bitmaps(), expected);
+    EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 5);
+
+    // Without lines nothing of the gauge is drawn.
+    training_messages_kill();
+    recording_renderer::clear();
+    render_at(START_TICKER + 6000);
+    EXPECT_TRUE(gauge_bitmaps().empty());
+}
+
+TEST_F(MissionTrainingTest, TeamGamesHideTheOtherTeamsDirectives)
+{
+    Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    const int ours = add_event("Ours", "Guard the depot");
+    const int theirs = add_event("Theirs", "Raid the depot", "Use $Target Next Ship$");
+    add_event("Everyone", "Stay in the area");
+    Mission_events[ours].team = 0;
+    Mission_events[theirs].team = 1;
+    frame_at(START_TICKER + 5000);
+    ASSERT_EQ(Training_obj_num_lines, 4);
+
+    const int saved_mode = game_mode;
+    const netgame_info saved_netgame = netgame;
+    net_player *const saved_local = local_net_player;
+    const net_player saved_player = net_players[0];
+    local_net_player = &net_players[0];
+    net_players[0].team = 0;
+    struct team_case {
+        int mode, type_flags;
+        bool theirs_shown;
+    };
+    const team_case cases[] = {
+        {GM_NORMAL, NG_TYPE_TEAM, true},
+        {GM_MULTIPLAYER, 0, true},
+        {GM_MULTIPLAYER, 0x2, false},
+        {GM_MULTIPLAYER, 0x4, false},
+        {GM_MULTIPLAYER, NG_TYPE_DOGFIGHT, true},
+    };
+    for (const team_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << c.type_flags);
+        game_mode = c.mode;
+        netgame.type_flags = c.type_flags;
+        render_at(START_TICKER + 5000);
+        EXPECT_NE(find_drawn("Guard the depot"), nullptr);
+        EXPECT_NE(find_drawn("Stay in the area"), nullptr);
+        EXPECT_EQ(find_drawn("Raid the depot") != nullptr, c.theirs_shown);
+        // The key line of a current directive stays, whoever it is for.
+        EXPECT_NE(find_drawn("Use T"), nullptr);
+    }
+    game_mode = saved_mode;
+    netgame = saved_netgame;
+    net_players[0] = saved_player;
+    local_net_player = saved_local;
 }
 
 // ---------------------------------------------------------------- messages
@@ -480,6 +596,72 @@ TEST_F(MissionTrainingTest, MessagesWaitWhileTheInstructorDiesOrTrainingFailed)
     EXPECT_EQ(Training_message_visible, 0);
 }
 
+// The box is filled with the HUD's background tint behind the text, one
+// font height taller than its lines.
+TEST_F(MissionTrainingTest, TheBoxIsFilledWithTheBackgroundTint)
+{
+    const color saved_tint = Hud_background_tint;
+    gr_init_alphacolor(&Hud_background_tint, 12, 34, 56, 78, AC_TYPE_HALF);
+    // 84 characters of 6 pixels: three lines of at most 250 pixels.
+    add_message("Three", "A message long enough to take three lines of the box at two hundred and fifty pixels");
+    training_message_queue_add("Three", timestamp(0), -1);
+    // The stub renderer skips rectangles: drawn as by a real one.
+    const int saved_mode = gr_screen.mode;
+    gr_screen.mode = GR_OPENGL;
+    recording_renderer::clear();
+    render_at(START_TICKER);
+    gr_screen.mode = saved_mode;
+    Hud_background_tint = saved_tint;
+    ASSERT_EQ(Training_message_visible, 1);
+    ASSERT_EQ(Training_message_lines, 3);
+    std::vector<const recorded_call *> fills;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_textured_polygon") {
+            fills.push_back(&c);
+        }
+    }
+    ASSERT_EQ(fills.size(), 1u);
+    ASSERT_EQ(fills[0]->verts.size(), 4u);
+    const vertex &top_left = fills[0]->verts[0], &bottom_right = fills[0]->verts[2];
+    EXPECT_EQ((std::vector<float>{top_left.sx, top_left.sy, bottom_right.sx, bottom_right.sy}),
+              (std::vector<float>{174, 40, 174 + 266, 40 + 4 * 10}));
+    for (const vertex &v : fills[0]->verts) {
+        EXPECT_EQ((std::vector<int>{v.r, v.g, v.b, v.a}), (std::vector<int>{12, 34, 56, 78}));
+    }
+}
+
+// The history keeps the message as expanded, tags and all, as a training
+// line; a mission variable in the text is replaced when it is queued.
+TEST_F(MissionTrainingTest, StartedMessagesEnterTheHistoryAsTrainingLines)
+{
+    hud_message_init();
+    add_message("Count", "Press <b>$Target Next Ship$</b> $kills times");
+    sexp_variable saved_variable = Sexp_variables[0];
+    Sexp_variables[0] = {};
+    Sexp_variables[0].type = SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER;
+    std::strcpy(Sexp_variables[0].name, "kills");
+    std::strcpy(Sexp_variables[0].text, "3");
+    training_message_queue_add("Count", timestamp(0), -1);
+    ASSERT_EQ(Training_message_queue_count, 1);
+    ASSERT_NE(Training_message_queue[0].special_text, nullptr);
+    EXPECT_STREQ(Training_message_queue[0].special_text, "Press <b>$Target Next Ship$</b> 3 times");
+    // The variable changing after the queueing does not reach the text.
+    std::strcpy(Sexp_variables[0].text, "9");
+    render_at(START_TICKER);
+    EXPECT_STREQ(Training_buf, "Press T 3 times");
+    ASSERT_EQ(scrollback_line_count(), 1);
+    const scrollback_line *line = Scrollback_used.prev;
+    EXPECT_STREQ(line->text, "Press <b>T</b> 3 times");
+    EXPECT_EQ(line->source, HUD_SOURCE_TRAINING);
+
+    // A text without variables keeps no special text.
+    training_message_queue_add("Hello", timestamp(0), -1);
+    EXPECT_EQ(Training_message_queue[0].special_text, nullptr);
+    Sexp_variables[0] = saved_variable;
+    scrollback_free_texts();
+    hud_message_init();
+}
+
 TEST_F(MissionTrainingTest, MarkupIsStrippedAndSwitchesColour)
 {
     add_message("Marked", "Press <b>fire</B> now");
@@ -501,7 +683,7 @@ TEST_F(MissionTrainingTest, MarkupIsStrippedAndSwitchesColour)
     EXPECT_EQ((std::vector<int>{bold->r, bold->g, bold->b}), (std::vector<int>{105, 105, 105}));
     EXPECT_EQ((std::vector<int>{after->r, after->g, after->b}), (std::vector<int>{185, 185, 255}));
     EXPECT_EQ(bold->x - before->x, 36);
-    // The history gets the expanded text with its tags.
+    // The pieces share the line's baseline.
     EXPECT_EQ(before->y, after->y);
 }
 
@@ -675,11 +857,21 @@ TEST_F(MissionTrainingTest, KillEmptiesEverything)
     frame_at(START_TICKER + 5000);
     ASSERT_EQ(Training_obj_num_lines, 1);
     // A queued message with a variable keeps its own text until killed.
-    training_message_queue_add("Hello", timestamp(100000), -1);
+    add_message("Count", "Hit it $kills times");
+    const sexp_variable saved_variable = Sexp_variables[0];
+    Sexp_variables[0] = {};
+    Sexp_variables[0].type = SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER;
+    std::strcpy(Sexp_variables[0].name, "kills");
+    std::strcpy(Sexp_variables[0].text, "2");
+    training_message_queue_add("Count", timestamp(100000), -1);
+    Sexp_variables[0] = saved_variable;
+    ASSERT_NE(Training_message_queue[0].special_text, nullptr);
     training_message_queue_add("Hello", timestamp(0), -1);
     render_at(START_TICKER + 5000);
     ASSERT_GT(Training_message_lines, 0);
+    ASSERT_EQ(Training_message_queue_count, 1);
     training_messages_kill();
+    EXPECT_EQ(Training_message_queue[0].special_text, nullptr);
     EXPECT_EQ(Training_message_queue_count, 0);
     EXPECT_EQ(Training_obj_num_lines, 0);
     EXPECT_EQ(Training_message_lines, 0);

@@ -4,12 +4,18 @@
 // next mission start.
 #include "parse/sexp_training_fixture.h"
 
+#include "support/sdl_input.h"
+
 #include "hud/hud.h"
+#include "io/key.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "osapi/osapi.h"
+#include "playerman/playercontrol.h"
 
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -74,6 +80,81 @@ TEST_F(SexpTrainingTest, KeyResetSettlesOnceAndResetMultipleActsEveryTime)
     EXPECT_EQ(eval_ticker("( key-reset-multiple \"T\" )", START_TICKER + 20, &value), 1);
     EXPECT_EQ(value, 1);
     EXPECT_EQ(Control_config[target_next].last_used, 0);
+}
+
+// Keys typed on the keyboard: SDL events on the dummy video driver, read by
+// the flight frame's key handling, which marks the actions they trigger.
+class SexpTrainingKeysTest : public SexpTrainingTest {
+protected:
+    void SetUp() override
+    {
+        SexpTrainingTest::SetUp();
+        video_ = std::make_unique<testutil::DummyVideo>();
+        ASSERT_TRUE(video_->ok()) << SDL_GetError();
+        key_close();
+        key_init();
+    }
+    void TearDown() override
+    {
+        key_close();
+        video_.reset();
+        SexpTrainingTest::TearDown();
+    }
+    // The key tapped (with the modifier held) and one frame of key handling.
+    static void type(SDLKey key, SDLKey modifier = SDLK_UNKNOWN)
+    {
+        if (modifier != SDLK_UNKNOWN) {
+            testutil::push_key(modifier, true);
+        }
+        testutil::push_key(key, true);
+        testutil::push_key(key, false);
+        if (modifier != SDLK_UNKNOWN) {
+            testutil::push_key(modifier, false);
+        }
+        os_poll();
+        key_controls_frame();
+    }
+    std::unique_ptr<testutil::DummyVideo> video_;
+};
+
+TEST_F(SexpTrainingKeysTest, TypedKeysArePressedForTheirDefaultKeyName)
+{
+    const struct {
+        SDLKey key, modifier;
+        const char *pressed, *not_pressed;
+    } cases[] = {
+        {SDLK_t, SDLK_UNKNOWN, "T", "Shift-T"},
+        {SDLK_t, SDLK_LSHIFT, "Shift-T", "T"},
+        {SDLK_t, SDLK_LALT, "Alt-T", "T"},
+        {SDLK_RIGHTBRACKET, SDLK_UNKNOWN, "]", "["},
+        {SDLK_BACKSPACE, SDLK_UNKNOWN, "Backspace", "Tab"},
+    };
+    int ticker = START_TICKER;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pressed);
+        control_config_clear_used();
+        timestamp_set_ticker(ticker);
+        const std::string pressed = std::string("( key-pressed \"") + c.pressed + "\" )";
+        const std::string other = std::string("( key-pressed \"") + c.not_pressed + "\" )";
+        EXPECT_EQ(eval_ticker(pressed.c_str(), ticker), 0);
+        type(c.key, c.modifier);
+        EXPECT_EQ(eval_ticker(pressed.c_str(), ticker), 1);
+        EXPECT_EQ(eval_ticker(other.c_str(), ticker), 0);
+        // Held for the seconds given only once they have passed.
+        const std::string later = std::string("( key-pressed \"") + c.pressed + "\" 1 )";
+        EXPECT_EQ(eval_ticker(later.c_str(), ticker + 999), 0);
+        EXPECT_EQ(eval_ticker(later.c_str(), ticker + 1000), 1);
+        ticker += 5000;
+    }
+
+    // A reset forgets the press until the key is typed again.
+    control_config_clear_used();
+    timestamp_set_ticker(ticker);
+    type(SDLK_t);
+    EXPECT_EQ(eval_ticker("( key-reset \"T\" )", ticker), 1);
+    EXPECT_EQ(eval_ticker("( key-pressed \"T\" )", ticker), 0);
+    type(SDLK_t);
+    EXPECT_EQ(eval_ticker("( key-pressed \"T\" )", ticker), 1);
 }
 
 TEST_F(SexpTrainingTest, SpeedBecomesStickyAfterTheRangeWasHeld)

@@ -270,10 +270,14 @@ int MissionRunner::step(int frames, float frametime)
         ::frametime = fl2f(frametime);
         timestamp_advance(frametime);
         mission_time += fl2f(frametime);
-        game_simulation_frame();
-        // The whole game frame counts itself in its frame-rate meter, which
-        // the runner leaves out: the message queue waits for that count.
-        frame_count++;
+        if (full_frames_) {
+            game_frame(0);
+        } else {
+            game_simulation_frame();
+            // The whole game frame counts itself in its frame-rate meter,
+            // left out here: the message queue waits for that count.
+            frame_count++;
+        }
         gameseq_process_events();
         frame_++;
         observe();

@@ -52,6 +52,12 @@ public:
     // file (read before the mission, as the game does), in campaign mode.
     void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
 
+    // From now on step() runs the whole flight frame (game_frame) instead of
+    // its simulation part: the player's keys and flight controls read from
+    // the input layer, the scene and the HUD drawn on the stub renderer, the
+    // player's status tracked. The test opens the input layer (SDL's dummy
+    // video, keys and mouse) first.
+    void set_full_frames(bool on) { full_frames_ = on; }
     // Runs frames of frametime seconds; stops early when until returns true
     // after a frame. The number of frames run.
     int step(int frames, float frametime = 1.0f / 30.0f);
@@ -90,6 +96,7 @@ private:
     int frame_ = 0;
     bool started_ = false;
     bool player_ai_ = false;
+    bool full_frames_ = false;
     std::string campaign_;
 };
 
