@@ -8,13 +8,16 @@
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
+#include "ui/ui.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -304,6 +307,13 @@ void check_value_gadgets(int res)
     // raises it; a drag follows the pointer.
     click_base(p.dots_x + 5 * p.dot_w + p.dot_w / 2, p.dots_y + p.dots_h / 2);
     EXPECT_TRUE(screen.wait_for_output("level 5", 20)) << screen.report();
+    // The bar shows its press for a while after the release and the level
+    // follows the pointer while it does: the pointer stays until that is
+    // over (the program's own clock, which can run slower than the wall's
+    // on a busy machine, so a few frames and well over the time).
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * UI_BUTTON_PRESS_DISPLAY_MS));
+    screen.screenshot();
+    screen.screenshot();
     screen.move_base(rest_x, rest_y);
     auto lit_dots = [&]() {
         int lit = 0;
