@@ -8,7 +8,7 @@
 #include "starfield/starfield.h"
 #include "network/multi.h"
 #include "parse/sexp_support.h"
-#include "support/network_sends.h"
+#include "support/network_recorder.h"
 #include "support/warning_sink.h"
 
 #include <cmath>
@@ -225,14 +225,13 @@ TEST_F(SexpBackgroundsTest, TheServerSendsANetworkIndexVariable)
         }
         net_players[0].flags = c.flags;
         local_net_player = &net_players[0];
-        testutil::NetworkSends sends;
+        testutil::NetworkRecorder sends;
         run(c.formula, true);
-        std::vector<std::pair<int, std::string>> sent;
-        for (const auto &call : sends.of("mission_variable_set")) {
-            sent.push_back({call.index, call.value});
+        std::vector<std::string> want;
+        for (const auto &slot_value : c.sent) {
+            want.push_back("variable_set " + std::to_string(slot_value.first) + " " + slot_value.second);
         }
-        EXPECT_EQ(sent, c.sent);
-        EXPECT_EQ(sends.calls().size(), c.sent.size());
+        EXPECT_EQ(sends.calls(), want);
     }
     local_net_player = saved_local;
 }

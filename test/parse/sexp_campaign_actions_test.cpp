@@ -6,7 +6,7 @@
 #include "mission/campaign_fixture.h"
 #include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
-#include "support/network_sends.h"
+#include "support/network_recorder.h"
 
 #include "io/timer.h"
 #include "missionui/redalert.h"
@@ -426,9 +426,9 @@ TEST_F(SexpCampaignActions, OnlyTheHostTakesTheOtherPlayersAlongAtTheEnd)
         if (row.setup) {
             row.setup(*this);
         }
-        testutil::NetworkSends sends;
+        testutil::NetworkRecorder sends;
         EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
-        EXPECT_EQ(sends.of("force_end_mission").size(), row.sends);
+        EXPECT_EQ((size_t)sends.count("force_end_mission"), row.sends);
         EXPECT_EQ(sends.calls().size(), row.sends);
     }
 }

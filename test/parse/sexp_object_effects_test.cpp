@@ -16,7 +16,7 @@
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
 #include "parse/sexp_support.h"
-#include "support/network_sends.h"
+#include "support/network_recorder.h"
 #include "support/warning_sink.h"
 #include "sound/sound_fixture.h"
 #include "render/3d.h"
@@ -256,7 +256,7 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableOfBothKinds)
 
 TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
 {
-    testutil::NetworkSends sends;
+    testutil::NetworkRecorder sends;
     variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
     variable(3, "Own", SEXP_VARIABLE_STRING, "a");
     // Alone, a network variable changes and nothing is sent.
@@ -281,10 +281,7 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
     EXPECT_TRUE(Sexp_variables[2].type & SEXP_VARIABLE_MODIFIED);
     run("( modify-variable \"@Own[a]\" \"b\" )", true);
     EXPECT_STREQ(Sexp_variables[3].text, "b");
-    ASSERT_EQ(sends.calls().size(), 1u);
-    EXPECT_EQ(sends.calls()[0].op, "mission_variable_set");
-    EXPECT_EQ(sends.calls()[0].index, 2);
-    EXPECT_EQ(sends.calls()[0].value, "9");
+    EXPECT_EQ(sends.calls(), std::vector<std::string>{"variable_set 2 9"});
     local_net_player = saved_local;
 }
 

@@ -18,6 +18,8 @@ int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __real__Z12chatbox_openi(int mode_flags);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+void __real__Z22send_force_end_missionv();
+void __real__Z25send_mission_variable_setiPKc(int index, const char *value);
 
 void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
 int __wrap__Z19multi_count_playersv();
@@ -28,6 +30,8 @@ int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __wrap__Z12chatbox_openi(int mode_flags);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+void __wrap__Z22send_force_end_missionv();
+void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value);
 }
 
 namespace testutil {
@@ -187,4 +191,20 @@ void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int 
     }
     NetworkRecorderAccess::log(call);
     __real__Z17send_debrief_infoPKiPA20_S_(stage_counts, stage_lists);
+}
+
+void __wrap__Z22send_force_end_missionv()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("force_end_mission");
+    }
+    __real__Z22send_force_end_missionv();
+}
+
+void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("variable_set " + std::to_string(index) + " " + (value ? value : "(null)"));
+    }
+    __real__Z25send_mission_variable_setiPKc(index, value);
 }

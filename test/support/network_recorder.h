@@ -1,7 +1,8 @@
-// A recorder for the calls that the screens make into the multiplayer and
-// online-tracker services (whose owners may still be placeholders): chat
-// lines, the chat box's layout, the tracker's requests and the debriefing's
-// packets. The engine_tests program is linked with the linker's --wrap on
+// A recorder for the calls that the screens and the mission language make
+// into the multiplayer and online-tracker services (whose owners may still
+// be placeholders): chat lines, the chat box's layout, the tracker's
+// requests, the debriefing's packets, the forced mission end and mission
+// variable updates. The engine_tests program is linked with the linker's --wrap on
 // these functions (test/CMakeLists.txt): while a recorder exists, each call
 // is logged and answered with the replies it was given; without one, the
 // calls go to the engine's own functions unchanged. One at a time.
@@ -23,8 +24,9 @@ public:
 
     // Every call in order, as "name arguments" ("check_mission m.cv2 1234",
     // "pilot_update 7", "login", "player_data 7", "chat <text>",
-    // "chatbox_open 25", "campaign_status", and "debrief_info 2:0:3 0" for
-    // each team's stage count with its stage indices).
+    // "chatbox_open 25", "campaign_status", "debrief_info 2:0:3 0" for
+    // each team's stage count with its stage indices, "force_end_mission",
+    // "variable_set 2 9" for a variable's slot and value text).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
