@@ -31,6 +31,7 @@
 #include "support/test_world.h"
 #include "weapon/emp.h"
 #include "weapon/weapon.h"
+#include "support/asteroid_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,26 +119,7 @@ protected:
             if (rock < 0) {
                 return nullptr;
             }
-            for (int type = 0; type < 6; type++) {
-                asteroid_info info;
-                memset(&info, 0, sizeof(info));
-                snprintf(info.name, sizeof(info.name), "type %d", type);
-                info.speed_limit = 1000.0f;
-                info.hit_points = 100.0f;
-                for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
-                    info.model_numbers[v] = rock;
-                    info.models[v] = model_get_polymodel(rock);
-                }
-                Asteroid_info.push_back(info);
-            }
-            Asteroids_enabled = 1;
-            asteroid_level_init();
-            asteroid_field &f = Asteroid_field;
-            memset(&f, 0, sizeof(f));
-            f.box_min = {-1000.0f, -1000.0f, -1000.0f};
-            f.box_max = {1000.0f, 1000.0f, 1000.0f};
-            f.content_slots[0] = 0;
-            f.content_slots[1] = f.content_slots[2] = -1;
+            testutil::stand_in_asteroids(rock, 6, 100.0f, 1000.0f);
         }
         object *obj = asteroid_create(&Asteroid_field, 0, 0);
         if (obj) {

@@ -14,6 +14,7 @@
 #include "ship/ship.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
+#include "support/asteroid_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,27 +57,7 @@ protected:
 
         const int rock = model_load("smallrock.tof");
         ASSERT_GE(rock, 0);
-        Asteroid_info.clear();
-        for (int type = 0; type < 3; type++) {
-            asteroid_info info;
-            memset(&info, 0, sizeof(info));
-            std::snprintf(info.name, sizeof(info.name), "type %d", type);
-            info.speed_limit = 1000.0f;
-            info.hit_points = 100.0f;
-            for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
-                info.model_numbers[v] = rock;
-                info.models[v] = model_get_polymodel(rock);
-            }
-            Asteroid_info.push_back(info);
-        }
-        Asteroids_enabled = 1;
-        asteroid_level_init();
-        asteroid_field &f = Asteroid_field;
-        memset(&f, 0, sizeof(f));
-        f.box_min = {-1000.0f, -1000.0f, -1000.0f};
-        f.box_max = {1000.0f, 1000.0f, 1000.0f};
-        f.content_slots[0] = 0;
-        f.content_slots[1] = f.content_slots[2] = -1;
+        testutil::stand_in_asteroids(rock, 3, 100.0f, 1000.0f);
     }
     void TearDown() override
     {

@@ -12,6 +12,7 @@
 #include "particle/particle.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
+#include "support/asteroid_fixture.h"
 
 #include <math.h>
 
@@ -437,24 +438,7 @@ protected:
         BeamTest::SetUp();
         const int rock = model_load("beamrock.tof");
         ASSERT_GE(rock, 0);
-        Asteroid_info.clear();
-        asteroid_info info;
-        memset(&info, 0, sizeof(info));
-        snprintf(info.name, sizeof(info.name), "rock");
-        info.speed_limit = 1000.0f;
-        info.hit_points = 1000.0f;
-        for (int v = 0; v < MAX_ASTEROID_VARIANTS; v++) {
-            info.model_numbers[v] = rock;
-            info.models[v] = model_get_polymodel(rock);
-        }
-        Asteroid_info.push_back(info);
-        Asteroids_enabled = 1;
-        asteroid_level_init();
-        memset(&Asteroid_field, 0, sizeof(Asteroid_field));
-        Asteroid_field.box_min = {-5000.0f, -5000.0f, -5000.0f};
-        Asteroid_field.box_max = {5000.0f, 5000.0f, 5000.0f};
-        Asteroid_field.content_slots[0] = 0;
-        Asteroid_field.content_slots[1] = Asteroid_field.content_slots[2] = -1;
+        testutil::stand_in_asteroids(rock, 1, 1000.0f, 5000.0f);
     }
     void TearDown() override
     {
