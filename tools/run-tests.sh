@@ -76,10 +76,8 @@ build_and_test() {
 
 # run_suite <build folder> headless|gl: runs one label's tests. A test that
 # fails is run up to twice more, so that a machine too loaded for a real
-# window's timing, or the leak checker's own tracer crashing at a program's
-# exit (now and then, in the sanitizer build's OpenGL tests), does not fail
-# the whole run; every failure, also one that passed on a later run, is
-# listed in the summary at the end.
+# window's timing does not fail the whole run; every failure, also one that
+# passed on a later run, is listed in the summary at the end.
 run_suite() {
     name="$(basename "$1") $2"
     echo "== $name tests"
