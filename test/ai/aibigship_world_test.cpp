@@ -221,4 +221,65 @@ TEST_F(BigShipBundledWorld, FightersAttackSubsystemsThenStrafeWhenTheEscortsClos
     EXPECT_LT(target[0]->current_hits + target[1]->current_hits, hits_before_escorts[0] + hits_before_escorts[1]);
 }
 
+// Our capital ship, whose type fights side-on, against an enemy capital
+// ship standing still or steaming ahead at half speed: it closes in (15),
+// then circles (16) with the enemy off its beam, and never rams it. The
+// circle runs at both radii plus 100 from the enemy's centre, closer than
+// the 2H + 1000 that the parallel run wants, so two of these hulls keep
+// circling.
+TEST_F(BigShipBundledWorld, CapitalShipKeepsAnEnemyCapitalShipAbeam)
+{
+    for (float enemy_throttle : {0.0f, 0.5f}) {
+        SCOPED_TRACE(enemy_throttle);
+        world.level_start(43);
+        awacs_level_init();
+        const int ours = world.create_ship("Bastion", {900.0f, 0.0f, -1500.0f}, nullptr, friendly_, "Bastion 1");
+        const int theirs = world.create_ship("Bastion", {0.0f, 0.0f, 0.0f}, nullptr, hostile_, "Bastion 2");
+        ASSERT_GE(ours, 0);
+        ASSERT_GE(theirs, 0);
+        world.hold_throttle(theirs, enemy_throttle);
+        // Neither side's guns: only the manoeuvre is looked at.
+        for (int s : {ours, theirs}) {
+            ship *sp = world.ship_of(s);
+            for (ship_subsys *ss = sp->subsys_list.next; ss != &sp->subsys_list; ss = ss->next) {
+                ss->turret_flags |= TURRET_FLAG_LOCKED;
+            }
+        }
+        ai_start_attack(world.obj(ours), world.obj(theirs), 0, 0);
+        const int first = world.frame() + 1;
+        world.step(30 * 300);
+
+        const std::vector<testworld::frame_entry> log = log_from(ours, first);
+        const std::vector<testworld::frame_entry> enemy = log_from(theirs, first);
+        ASSERT_EQ(log.size(), enemy.size());
+        std::vector<int> submodes;
+        size_t circling_from = log.size();
+        for (size_t n = 0; n < log.size(); n++) {
+            ASSERT_EQ(log[n].ai_mode, AI_MODE_CHASE) << "frame " << log[n].frame;
+            if (submodes.empty() || submodes.back() != log[n].ai_submode) {
+                submodes.push_back(log[n].ai_submode);
+                if (log[n].ai_submode == CHASE_SUB_BROADSIDE_CIRCLE) {
+                    circling_from = n;
+                }
+            }
+        }
+        ASSERT_EQ(submodes, (std::vector<int>{CHASE_SUB_BROADSIDE_APPROACH, CHASE_SUB_BROADSIDE_CIRCLE}));
+        ASSERT_LT(circling_from + 30 * 60, log.size()) << "circled for less than a minute";
+        // From 15 s into the circle on, the enemy stays within 30 degrees of
+        // the beam, at about the circle's distance. The heading comes from
+        // the velocity in the log.
+        const float r = world.obj(ours)->radius + world.obj(theirs)->radius + 100.0f;
+        for (size_t n = circling_from + 30 * 15; n < log.size(); n++) {
+            vec3d heading, to_enemy;
+            vec3d_copy_normalize(&heading, &log[n].vel);
+            const float d = vec3d_normalized_dir(&to_enemy, &enemy[n].pos, &log[n].pos);
+            ASSERT_LT(std::fabs(vec3d_dot(&heading, &to_enemy)), 0.5f) << "frame " << log[n].frame;
+            ASSERT_GT(d, 0.8f * r) << "frame " << log[n].frame;
+            ASSERT_LT(d, 1.6f * r) << "frame " << log[n].frame;
+        }
+        EXPECT_FLOAT_EQ(log.back().hull, world.ship_of(ours)->ship_max_hull_strength);
+        EXPECT_FLOAT_EQ(enemy.back().hull, world.ship_of(theirs)->ship_max_hull_strength);
+    }
+}
+
 }  // namespace
