@@ -282,4 +282,127 @@ TEST_F(BigShipBundledWorld, CapitalShipKeepsAnEnemyCapitalShipAbeam)
     }
 }
 
+// A battle of the bundled ships: per team a capital ship, six fighters
+// ordered against the other team's fighters and three bombers ordered
+// against the other team's capital ship, run with a fixed seed until one
+// team has no fighter or bomber left. (The same battle at the limits of the
+// tables runs to its end in the AI-frame benchmark.)
+class BigShipBattleToTheEnd : public BigShipBundledWorld {
+protected:
+    struct outcome {
+        std::vector<testworld::frame_entry> log;
+        int end_frame = -1;  // the first frame with a team out of small ships
+        int loser = -1;
+        int small_left[2] = {0, 0};
+        float capital_hull[2] = {0.0f, 0.0f};
+        int strafe_frames[2] = {0, 0};
+    };
+
+    outcome battle(unsigned seed)
+    {
+        outcome out;
+        world.level_start(seed);
+        awacs_level_init();
+        matrix facing[2];
+        matrix_set_identity(&facing[0]);
+        matrix_set_identity(&facing[1]);
+        facing[1].fvec.z = -1.0f;
+        facing[1].rvec.x = -1.0f;
+        const int team_iff[2] = {friendly_, hostile_};
+        int capital[2];
+        std::vector<int> fighters[2], bombers[2];
+        for (int team = 0; team < 2; team++) {
+            const float z0 = team == 0 ? 0.0f : 3000.0f;
+            capital[team] = world.create_ship("Bastion", {0.0f, 0.0f, team == 0 ? -600.0f : 3600.0f},
+                                              &facing[team], team_iff[team]);
+            EXPECT_GE(capital[team], 0);
+            for (int i = 0; i < 6; i++) {
+                fighters[team].push_back(world.create_ship(team == 0 ? "Kestrel" : "Heron",
+                                                           {(float)i * 150.0f - 375.0f, 100.0f, z0}, &facing[team],
+                                                           team_iff[team]));
+            }
+            for (int i = 0; i < 3; i++) {
+                bombers[team].push_back(world.create_ship("Mallard", {(float)i * 150.0f - 225.0f, -100.0f, z0},
+                                                          &facing[team], team_iff[team]));
+            }
+        }
+        for (int team = 0; team < 2; team++) {
+            for (size_t i = 0; i < fighters[team].size(); i++) {
+                ai_start_attack(world.obj(fighters[team][i]), world.obj(fighters[1 - team][i]), 0, 0);
+            }
+            for (int b : bombers[team]) {
+                ai_start_attack(world.obj(b), world.obj(capital[1 - team]), 0, 0);
+            }
+        }
+        auto fighting = [&](int objnum) {
+            const ship *s = world.ship_of(objnum);
+            return s && !(s->flags & SHIP_DYING);
+        };
+        for (int f = 0; f < 30 * 60 * 10 && out.end_frame < 0; f++) {
+            world.step(1);
+            for (int team = 0; team < 2; team++) {
+                int left = 0;
+                for (int o : fighters[team]) {
+                    left += fighting(o) ? 1 : 0;
+                }
+                for (int o : bombers[team]) {
+                    left += fighting(o) ? 1 : 0;
+                    const ai_info *a = world.ai_of(o);
+                    out.strafe_frames[team] += a && a->mode == AI_MODE_STRAFE ? 1 : 0;
+                }
+                out.small_left[team] = left;
+                if (left == 0 && out.end_frame < 0) {
+                    out.end_frame = world.frame();
+                    out.loser = team;
+                }
+            }
+        }
+        for (int team = 0; team < 2; team++) {
+            const object *c = world.obj(capital[team]);
+            out.capital_hull[team] = c ? c->hull_strength : 0.0f;
+        }
+        out.log = world.log();
+        return out;
+    }
+};
+
+TEST_F(BigShipBattleToTheEnd, OneTeamIsLeftWithoutSmallShipsAndTheSameSeedFightsTheSameBattle)
+{
+    const outcome run = battle(31);
+    ASSERT_GT(run.end_frame, 0) << "no team was beaten within 10 minutes";
+    ASSERT_GE(run.loser, 0);
+    EXPECT_EQ(run.small_left[run.loser], 0);
+    EXPECT_GT(run.small_left[1 - run.loser], 0);
+    // Both teams' bombers made strafing runs at the other capital ship, and
+    // both capital ships were hit and still stand.
+    for (int team = 0; team < 2; team++) {
+        EXPECT_GT(run.strafe_frames[team], 0) << "team " << team;
+        EXPECT_GT(run.capital_hull[team], 0.0f) << "team " << team;
+        EXPECT_LT(run.capital_hull[team], 40000.0f) << "team " << team;
+    }
+    // The log holds every frame up to the end, and no ship after its hull
+    // ran out.
+    ASSERT_FALSE(run.log.empty());
+    EXPECT_EQ(run.log.back().frame, run.end_frame);
+    for (const testworld::frame_entry &e : run.log) {
+        ASSERT_GT(e.hull, -1000.0f) << "object " << e.objnum << " at frame " << e.frame;
+    }
+
+    // The same seed again: the same battle, frame by frame.
+    const outcome again = battle(31);
+    ASSERT_EQ(again.end_frame, run.end_frame);
+    ASSERT_EQ(again.log.size(), run.log.size());
+    for (size_t n = 0; n < run.log.size(); n++) {
+        const testworld::frame_entry &a = run.log[n], &b = again.log[n];
+        ASSERT_EQ(a.frame, b.frame);
+        ASSERT_EQ(a.objnum, b.objnum) << "frame " << a.frame;
+        ASSERT_EQ(a.ai_mode, b.ai_mode) << "object " << a.objnum << " at frame " << a.frame;
+        ASSERT_EQ(a.ai_submode, b.ai_submode) << "object " << a.objnum << " at frame " << a.frame;
+        ASSERT_FLOAT_EQ(a.hull, b.hull) << "object " << a.objnum << " at frame " << a.frame;
+        ASSERT_FLOAT_EQ(a.pos.x, b.pos.x) << "object " << a.objnum << " at frame " << a.frame;
+        ASSERT_FLOAT_EQ(a.pos.y, b.pos.y);
+        ASSERT_FLOAT_EQ(a.pos.z, b.pos.z);
+    }
+}
+
 }  // namespace
