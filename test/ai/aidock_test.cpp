@@ -865,6 +865,9 @@ TEST_F(RearmTest, TheSupportShipAnswersDocksRearmsAndLeaves)
            }();
     EXPECT_TRUE(secondaries_full());
     EXPECT_FALSE(dock_check_docked_with(world.obj(fighter), world.obj(ferry)));
+    // It flew clear of the fighter.
+    EXPECT_GT(vec3d_dist(&world.obj(ferry)->pos, &world.obj(fighter)->pos),
+              world.obj(ferry)->radius + world.obj(fighter)->radius);
     EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
     EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
     EXPECT_EQ(faip->support_obj, -1);
@@ -1024,6 +1027,21 @@ TEST_F(RearmTest, ThePlayersCallAndAbortThroughTheSquadMessages)
     EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
     EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
     EXPECT_EQ(log_count(LOG_PLAYER_ABORTED_REARM, "Alpha 1"), 1);
+}
+
+TEST_F(RearmTest, StartingAWarpOutCallsOffTheRearmFirst)
+{
+    const int ferry = make_support();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(faip->flags & AI_FLAG_AWAITING_REARM);
+    ASSERT_TRUE(saip->flags & AI_FLAG_REARMING_OTHER);
+    ai_start_warp_out(world.obj(fighter), faip);
+    EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
+    EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
+    EXPECT_EQ(faip->mode, AI_MODE_WARP_OUT);
+    EXPECT_EQ(faip->submode, WARP_OUT_SUB_START);
 }
 
 // In submode 26 the support ship holds on to the ship it rearms: a drift
