@@ -1044,6 +1044,70 @@ TEST_F(RearmTest, StartingAWarpOutCallsOffTheRearmFirst)
     EXPECT_EQ(faip->submode, WARP_OUT_SUB_START);
 }
 
+// Docking with the player's ship, the support ship watches for ships in its
+// way (the player's "dock blocked" flag says so) and goes over to closing
+// in with a little more slack than with an AI ship.
+TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
+{
+    const int ferry = make_support();
+    empty_secondaries();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(run_until([&] { return saip->mode == AI_MODE_DOCK && saip->submode == DOCK_SUB_ALIGN; }, 30 * 120));
+    object *s = world.obj(ferry);
+    object *f = world.obj(fighter);
+    object *saved_player = player_obj;
+    Ai_cur_objp = s;
+    const int sp = saip->goals[saip->active_goal_index].docker_point;
+    const int fp = saip->goals[saip->active_goal_index].dockee_point;
+
+    // The support ship 300 above the point it flies to, and our capital
+    // ship (drawn without textures, so solid in the headless world) moved
+    // across the way.
+    const vec3d here = s->pos;
+    const vec3d next = Ai_path_points[saip->path_current].pos;
+    s->pos = next;
+    s->pos.y += 300.0f;
+    object *blocker = world.obj(carrier);
+    const vec3d carrier_pos = blocker->pos;
+    vec3d_avg(&blocker->pos, &s->pos, &next);
+    for (bool players : {false, true}) {
+        SCOPED_TRACE(players);
+        player_obj = players ? f : nullptr;
+        saip->submode = DOCK_SUB_ALIGN;
+        ai_dock_mode();
+        EXPECT_EQ(saip->submode, players ? DOCK_SUB_FOLLOW_PATH : DOCK_SUB_ALIGN);
+        EXPECT_EQ((faip->flags & AI_FLAG_DOCK_BLOCKED) != 0, players);
+    }
+    blocker->pos = carrier_pos;
+    saip->submode = DOCK_SUB_ALIGN;
+    ai_dock_mode();
+    EXPECT_FALSE(faip->flags & AI_FLAG_DOCK_BLOCKED);
+
+    // Aligned and 1 from the path point: within 6 x frame time + 1 of the
+    // player's ship, not within 4 x frame time + 0.5 of an AI ship's.
+    ai_dock_align_and_approach(s, sp, f, fp, DOCK_STAGE_ATTACHED, nullptr);
+    const matrix goal = s->orient;
+    for (bool players : {false, true}) {
+        SCOPED_TRACE(players);
+        player_obj = players ? f : nullptr;
+        s->orient = goal;
+        s->phys_info.rotvel = vmd_zero_vector;
+        s->pos = Ai_path_points[saip->path_current].pos;
+        s->pos.x += 1.0f;
+        saip->submode = DOCK_SUB_ALIGN;
+        ai_dock_mode();
+        EXPECT_EQ(saip->submode, players ? DOCK_SUB_CLOSE : DOCK_SUB_ALIGN);
+        if (saip->submode == DOCK_SUB_CLOSE) {
+            saip->path_current -= 1;
+        }
+    }
+    s->pos = here;
+    player_obj = saved_player;
+    Ai_cur_objp = nullptr;
+}
+
 // In submode 26 the support ship holds on to the ship it rearms: a drift
 // off the dock pauses the rearm, back on it the rearm goes on, a drift
 // beyond both diameters sends the support ship back to align, and a partner
