@@ -21,8 +21,9 @@
 namespace {
 
 // A freighter (a broadside type) on a long thin model of its own, a
-// transport on the big model, and a fighter with an afterburner whose AI
-// class (the last) may always light it.
+// transport on the big model, a fighter with an afterburner whose AI class
+// (the last) may always light it, and a fighter whose one gun sits on a
+// wing tip 20 off its centre line.
 const char *const Extra_classes =
     "#Ship Classes\n"
     "$Name: Test Freighter\n$TOF file: aifreighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
@@ -42,6 +43,12 @@ const char *const Extra_classes =
     "$Flags: ( \"fighter\" )\n$AI Class: Legend\n"
     "$Afterburner: YES\n+Aburn Max Vel: 0.0, 0.0, 140.0\n+Aburn For accel: 1.0\n+Aburn Fuel: 100\n"
     "+Aburn Burn Rate: 10\n+Aburn Rec Rate: 5\n"
+    "$Name: Test Wing Gun\n$TOF file: aiwinggun.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+    "$Max Velocity: 0.0, 0.0, 70.0\n$Rotation Time: 3.0, 3.0, 4.0\n$Rear Velocity: 10.0\n"
+    "$Forward accel: 2.0\n$Forward decel: 1.5\n"
+    "$Default PBanks: ( \"Test Laser\" )\n$PBank Capacity: ( 1 )\n"
+    "$Shields: 400\n$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 200\n"
+    "$Flags: ( \"fighter\" )\n$AI Class: Legend\n"
     "#End\n";
 
 class BigShipTest : public chasetest::ChaseWorld {
@@ -53,6 +60,11 @@ protected:
                                        "submodel hull\n  box 100 60 1600\nend\n"
                                        "detail hull\n"
                                        "eye hull at 0 0 500\n");
+        world.model("aiwinggun.tof", "version 2117\n"
+                                     "submodel hull\n  box 44 2 10\nend\n"
+                                     "detail hull\n"
+                                     "gun_bank\n  point 20 0 5 normal 0 0 1\nend\n"
+                                     "eye hull at 0 0.5 2\n");
         ChaseWorld::SetUp();
         saved_nebula_ = Nebula_sec_range;
         std::memset(Current_mission_filename, 0, sizeof(Current_mission_filename));
@@ -228,6 +240,49 @@ TEST_F(BigShipTest, StoppedShipTurnsOnANearShooterAndEvadesAFarOne)
         EXPECT_EQ(aip()->target_obj == shooter, r.expect_target_shooter) << r.shooter_from_shot;
         if (r.expected_submode == CHASE_SUB_EVADE) {
             EXPECT_FLOAT_EQ(aip()->evade_point.z, foe()->pos.z);
+        }
+    }
+}
+
+// The big-ship attack brings the gun, not the nose, onto the aim point; far
+// from it the wings are also levelled.
+TEST_F(BigShipTest, TheAttackSteersTheGunOntoTheAimPointAndLevelsTheWingsFarOut)
+{
+    for (float range : {1500.0f, 300.0f}) {
+        SCOPED_TRACE(range);
+        world.level_start(15);
+        me_ = spawn("Test Wing Gun", 0.0f, 0.0f, 0.0f, friendly_);
+        foe_ = spawn("Test Corvette", 300.0f, 200.0f, range + 300.0f, hostile_);
+        frame_of(me_, foe_);
+        aip()->mode = AI_MODE_CHASE;
+        aip()->submode = CHASE_SUB_ATTACK;
+        aip()->target_obj = foe_;
+        aip()->target_sig = foe()->signature;
+        // Rolled a quarter off level.
+        const vec3d fwd = {0.0f, 0.0f, 1.0f};
+        matrix_from_axis_angle(&me()->orient, 3.14159265f / 4.0f, &fwd);
+        const vec3d aim = {40.0f, 30.0f, range};
+        ship_class_info *sip = &Ship_classes[world.ship_of(me_)->ship_class];
+        for (int f = 0; f < 150; f++) {
+            ai_big_ship_attack(aip(), sip, &aim, vec3d_dist(&me()->pos, &aim), world.ship_of(me_)->model_num);
+        }
+        // The ray from the gun along the nose passes through the aim point;
+        // the ray from the centre misses it by about the gun's offset.
+        const vec3d gun_model = {20.0f, 0.0f, 5.0f};
+        vec3d gun;
+        vec3d_unrotate(&gun, &gun_model, &me()->orient);
+        vec3d_add_to(&gun, &me()->pos);
+        auto miss = [&](const vec3d &from) {
+            vec3d to;
+            vec3d_sub(&to, &aim, &from);
+            const float along = vec3d_dot(&to, &me()->orient.fvec);
+            vec3d_add_scaled(&to, &me()->orient.fvec, -along);
+            return vec3d_mag(&to);
+        };
+        EXPECT_LT(miss(gun), 1.0f);
+        EXPECT_NEAR(miss(me()->pos), 20.0f, 1.5f);
+        if (range > 500.0f) {
+            EXPECT_NEAR(me()->orient.rvec.y, 0.0f, 0.02f);
         }
     }
 }
