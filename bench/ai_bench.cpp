@@ -6,7 +6,9 @@
 // the share of the frame of each pass (ship steps with the AI, weapons,
 // collisions, physics moves, the AWACS refresh) in milliseconds per frame.
 // A third pair has bombers on the capital ships while the fighters
-// dogfight. The aim: the whole step within about 2 ms on one core (four
+// dogfight; a fourth fights that battle to its end, until one team has no
+// fighter or bomber left, and steps the same world without AI as many
+// frames. The aim: the whole step within about 2 ms on one core (four
 // times faster than the 120 frames-per-second cap).
 
 #include "ai/ai.h"
@@ -15,6 +17,7 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "ship/ship.h"
+#include "bmpman/bm_test_util.h"
 #include "support/test_world.h"
 #include "weapon/weapon.h"
 
@@ -23,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -160,12 +164,19 @@ battle build_dogfights()
 // Two teams at the limits of the tables, each with its capital ships,
 // bombers ordered against the other team's capital ships (the big-ship
 // chase, strafing runs, detours) and fighters ordered against the other
-// team's fighters.
-battle build_big_ship_battle()
+// team's fighters. With solid hulls the hull textures get stand-ins (the
+// headless world reads no images, and a face without its texture lets
+// shots through).
+battle build_big_ship_battle(bool solid_hulls)
 {
     battle b;
     b.world = std::make_unique<testworld::TestWorld>();
     b.world->use_bundled_data();
+    if (solid_hulls) {
+        for (const char *name : {"hull_capital", "hull_dark", "hull_holmar", "hull_kethra", "hull_bomber"}) {
+            b.world->tree().write(std::string("data/maps/") + name + ".tga", bmtest::header_text(16, 16, 16));
+        }
+    }
     b.world->start();
     b.world->level_start(5);
     awacs_level_init();
@@ -326,16 +337,110 @@ BENCHMARK(BM_DogfightPairsAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Capital ships under attack by bombers while the fighters dogfight,
 // against the same world without AI.
+battle build_big_ship_battle_timed()
+{
+    return build_big_ship_battle(false);
+}
+
 void BM_BigShipBattleAiOff(benchmark::State &state)
 {
-    run_battle(state, false, build_big_ship_battle);
+    run_battle(state, false, build_big_ship_battle_timed);
 }
 BENCHMARK(BM_BigShipBattleAiOff)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_BigShipBattleAiOn(benchmark::State &state)
 {
-    run_battle(state, true, build_big_ship_battle);
+    run_battle(state, true, build_big_ship_battle_timed);
 }
 BENCHMARK(BM_BigShipBattleAiOn)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The big-ship battle at the limits fought to its end, once: frames until
+// one team has no fighter or bomber left (at most 20 minutes of mission
+// time). No weapons are topped up: what flies is what the ships fire.
+const int END_FRAME_CAP = (int)(20.0f * 60.0f / FRAME);
+int End_frames = 0;
+
+// The team with no fighter or bomber left, -1 while both have some.
+int beaten_team(const battle &b)
+{
+    int small[2] = {0, 0};
+    for (int objnum : b.ships) {
+        const ship *s = b.world->ship_of(objnum);
+        if (s && !(s->flags & SHIP_DYING) && (ship_get_class_flags(s) & (SCF_FIGHTER | SCF_BOMBER)) &&
+            s->team >= 0 && s->team < 2) {
+            small[s->team]++;
+        }
+    }
+    return small[0] == 0 ? 0 : (small[1] == 0 ? 1 : -1);
+}
+
+void step_battle()
+{
+    flFrametime = FRAME;
+    timestamp_advance(FRAME);
+    mission_time += fl2f(FRAME);
+    awacs_process();
+    obj_move_all(FRAME);
+}
+
+void BM_BigShipBattleToTheEndAiOn(benchmark::State &state)
+{
+    int frames = 0;
+    int loser = -1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        battle b = build_big_ship_battle(true);
+        obj_hooks_reset();
+        state.ResumeTiming();
+        for (frames = 0; frames < END_FRAME_CAP && (loser = beaten_team(b)) < 0; frames++) {
+            step_battle();
+        }
+        state.PauseTiming();
+        state.counters["live_ships"] = (double)ship_obj_count();
+        b = battle();
+        state.ResumeTiming();
+    }
+    End_frames = frames;
+    state.counters["frames"] = (double)frames;
+    state.counters["mission_s"] = (double)frames * FRAME;
+    state.counters["frames_per_s"] = benchmark::Counter((double)frames, benchmark::Counter::kIsRate);
+    state.counters["loser_team"] = (double)loser;
+    if (loser < 0) {
+        state.SkipWithError("no team was beaten within 20 minutes of mission time");
+    }
+}
+BENCHMARK(BM_BigShipBattleToTheEndAiOn)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Baseline: the same world with every ship's AI switched off, stepped as
+// many frames as the battle took (a minute when that battle did not run).
+void BM_BigShipBattleToTheEndAiOff(benchmark::State &state)
+{
+    const int frames = End_frames > 0 ? End_frames : (int)(60.0f / FRAME);
+    for (auto _ : state) {
+        state.PauseTiming();
+        battle b = build_big_ship_battle(true);
+        for (int objnum : b.ships) {
+            if (ship *s = b.world->ship_of(objnum)) {
+                s->ai_index = -1;
+            }
+        }
+        obj_hooks_reset();
+        state.ResumeTiming();
+        for (int f = 0; f < frames; f++) {
+            step_battle();
+        }
+        state.PauseTiming();
+        for (size_t i = 0; i < b.ships.size(); i++) {
+            if (ship *s = b.world->ship_of(b.ships[i])) {
+                s->ai_index = b.ai_index[i];
+            }
+        }
+        b = battle();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = (double)frames;
+    state.counters["frames_per_s"] = benchmark::Counter((double)frames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BigShipBattleToTheEndAiOff)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

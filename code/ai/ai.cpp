@@ -355,6 +355,11 @@ void ai_object_init(object *obj)
     aip->retarget_stamp = timestamp(1);
     aip->attack_point_stamp = timestamp(1);
     aip->avoid_check_stamp = timestamp(1);
+    // Left at 0 these two would never come due: a new ship would neither
+    // look for its subsystem's attack path nor raise the small-ship alarm.
+    aip->attack_path_stamp = timestamp(1);
+    aip->attack_path_end_dist = -1;
+    aip->small_ship_check_stamp = timestamp(1);
     aip->depart_stamp = 0;
     aip->disabled_destruct_stamp = -1;
     aip->shockwave_source_obj = -1;

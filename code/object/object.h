@@ -305,11 +305,10 @@ struct obj_hooks {
     float (*engine_strength)(const ship *shipp);
     int (*engines_disrupted)(const ship *shipp);
     // Docking: one member of a moving group held against its parent, the
-    // AI's placement at the dock, and the docking of two created parse
-    // objects.
+    // AI's hold of a ship at the dock point it shares with its partner, and
+    // the docking of two created parse objects.
     void (*keep_child_in_place)(object *child, object *parent);
-    float (*dock_align_and_approach)(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
-                                     void *approach);
+    void (*dock_hold)(object *objp, object *partner);
     void (*parse_dock_pair)(parse_object *p1, parse_object *p2);
 };
 

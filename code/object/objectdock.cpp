@@ -338,8 +338,7 @@ void dock_keep_child_in_place(object *child, object *parent)
     if (dock_ai_flying_to(child, parent) || dock_ai_flying_to(parent, child)) {
         return;
     }
-    Obj_hooks.dock_align_and_approach(child, dock_find_dockpoint_used_by(child, parent), parent,
-                                      dock_find_dockpoint_used_by(parent, child), DOCK_STAGE_ATTACHED, nullptr);
+    Obj_hooks.dock_hold(child, parent);
 }
 
 static void dock_move_subtree(object *objp, object *parent)

@@ -151,7 +151,7 @@ static obj_hooks obj_default_hooks()
     h.engine_strength = obj_engine_strength;
     h.engines_disrupted = obj_engines_disrupted;
     h.keep_child_in_place = dock_keep_child_in_place;
-    h.dock_align_and_approach = ai_dock_align_and_approach;
+    h.dock_hold = ai_dock_hold;
     h.parse_dock_pair = parse_object_dock_pair;
     return h;
 }

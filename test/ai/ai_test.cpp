@@ -230,7 +230,7 @@ TEST_F(AiRecordTest, ObjectInitSetsEveryDefaultAndTheClassValuesOfTheSkillLevel)
                       aip->last_attacker_sig, aip->enemy_scan_time, aip->target_subsys_obj, aip->support_obj,
                       aip->support_sig, aip->threat_weapon_obj, aip->threat_weapon_sig, aip->homing_threat_obj,
                       aip->last_hit_target_signature, aip->support_wait_stamp, aip->disabled_destruct_stamp,
-                      aip->shockwave_source_obj}) {
+                      aip->shockwave_source_obj, aip->attack_path_end_dist}) {
             EXPECT_EQ(v, -1);
         }
         EXPECT_EQ(aip->ignore_obj, -2000);
@@ -269,7 +269,8 @@ TEST_F(AiRecordTest, ObjectInitSetsEveryDefaultAndTheClassValuesOfTheSkillLevel)
         const int now = timestamp_now();
         for (int stamp : {aip->path_recheck_stamp, aip->ignore_end_stamp, aip->rearm_check_stamp,
                           aip->primary_reselect_stamp, aip->shield_balance_stamp, aip->retarget_stamp,
-                          aip->attack_point_stamp, aip->avoid_check_stamp}) {
+                          aip->attack_point_stamp, aip->avoid_check_stamp, aip->attack_path_stamp,
+                          aip->small_ship_check_stamp}) {
             EXPECT_EQ(stamp, now + 1);
         }
         // (5 - skill) x (500 .. 999) x 3 milliseconds.

@@ -7,6 +7,8 @@
 #include "ai/aiturret.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
+#include "network/multi.h"
+#include "ship/shipthreat.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +20,10 @@
 
 namespace {
 
-// A freighter (a broadside type) on a long thin model of its own, and a
-// transport on the big model.
+// A freighter (a broadside type) on a long thin model of its own, a
+// transport on the big model, a fighter with an afterburner whose AI class
+// (the last) may always light it, and a fighter whose one gun sits on a
+// wing tip 20 off its centre line.
 const char *const Extra_classes =
     "#Ship Classes\n"
     "$Name: Test Freighter\n$TOF file: aifreighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
@@ -30,6 +34,21 @@ const char *const Extra_classes =
     "$Max Velocity: 0.0, 0.0, 20.0\n$Rotation Time: 30.0, 30.0, 40.0\n$Rear Velocity: 0.0\n"
     "$Forward accel: 10.0\n$Forward decel: 10.0\n$Shields: 0\n$Power Output: 2.0\n$Max Weapon Eng: 100\n"
     "$Hitpoints: 5000\n$Flags: ( \"transport\" )\n$AI Class: Legend\n"
+    "$Name: Test Burner\n$TOF file: aifighter.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+    "$Max Velocity: 0.0, 0.0, 70.0\n$Rotation Time: 3.0, 3.0, 4.0\n$Rear Velocity: 10.0\n"
+    "$Forward accel: 2.0\n$Forward decel: 1.5\n"
+    "$Default PBanks: ( \"Test Laser\" )\n$PBank Capacity: ( 1 )\n"
+    "$Default SBanks: ( \"Test Missile\" )\n$SBank Capacity: ( 20 )\n"
+    "$Shields: 400\n$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 200\n"
+    "$Flags: ( \"fighter\" )\n$AI Class: Legend\n"
+    "$Afterburner: YES\n+Aburn Max Vel: 0.0, 0.0, 140.0\n+Aburn For accel: 1.0\n+Aburn Fuel: 100\n"
+    "+Aburn Burn Rate: 10\n+Aburn Rec Rate: 5\n"
+    "$Name: Test Wing Gun\n$TOF file: aiwinggun.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+    "$Max Velocity: 0.0, 0.0, 70.0\n$Rotation Time: 3.0, 3.0, 4.0\n$Rear Velocity: 10.0\n"
+    "$Forward accel: 2.0\n$Forward decel: 1.5\n"
+    "$Default PBanks: ( \"Test Laser\" )\n$PBank Capacity: ( 1 )\n"
+    "$Shields: 400\n$Power Output: 2.0\n$Max Weapon Eng: 100\n$Hitpoints: 200\n"
+    "$Flags: ( \"fighter\" )\n$AI Class: Legend\n"
     "#End\n";
 
 class BigShipTest : public chasetest::ChaseWorld {
@@ -41,6 +60,11 @@ protected:
                                        "submodel hull\n  box 100 60 1600\nend\n"
                                        "detail hull\n"
                                        "eye hull at 0 0 500\n");
+        world.model("aiwinggun.tof", "version 2117\n"
+                                     "submodel hull\n  box 44 2 10\nend\n"
+                                     "detail hull\n"
+                                     "gun_bank\n  point 20 0 5 normal 0 0 1\nend\n"
+                                     "eye hull at 0 0.5 2\n");
         ChaseWorld::SetUp();
         saved_nebula_ = Nebula_sec_range;
         std::memset(Current_mission_filename, 0, sizeof(Current_mission_filename));
@@ -50,6 +74,7 @@ protected:
         Nebula_sec_range = saved_nebula_;
         Ai_broadside_stop_mission[0] = '\0';
         Ai_broadside_stop_ship[0] = '\0';
+        Ai_spawn_volley_mission[0] = '\0';
         ChaseWorld::TearDown();
     }
 
@@ -215,6 +240,49 @@ TEST_F(BigShipTest, StoppedShipTurnsOnANearShooterAndEvadesAFarOne)
         EXPECT_EQ(aip()->target_obj == shooter, r.expect_target_shooter) << r.shooter_from_shot;
         if (r.expected_submode == CHASE_SUB_EVADE) {
             EXPECT_FLOAT_EQ(aip()->evade_point.z, foe()->pos.z);
+        }
+    }
+}
+
+// The big-ship attack brings the gun, not the nose, onto the aim point; far
+// from it the wings are also levelled.
+TEST_F(BigShipTest, TheAttackSteersTheGunOntoTheAimPointAndLevelsTheWingsFarOut)
+{
+    for (float range : {1500.0f, 300.0f}) {
+        SCOPED_TRACE(range);
+        world.level_start(15);
+        me_ = spawn("Test Wing Gun", 0.0f, 0.0f, 0.0f, friendly_);
+        foe_ = spawn("Test Corvette", 300.0f, 200.0f, range + 300.0f, hostile_);
+        frame_of(me_, foe_);
+        aip()->mode = AI_MODE_CHASE;
+        aip()->submode = CHASE_SUB_ATTACK;
+        aip()->target_obj = foe_;
+        aip()->target_sig = foe()->signature;
+        // Rolled a quarter off level.
+        const vec3d fwd = {0.0f, 0.0f, 1.0f};
+        matrix_from_axis_angle(&me()->orient, 3.14159265f / 4.0f, &fwd);
+        const vec3d aim = {40.0f, 30.0f, range};
+        ship_class_info *sip = &Ship_classes[world.ship_of(me_)->ship_class];
+        for (int f = 0; f < 150; f++) {
+            ai_big_ship_attack(aip(), sip, &aim, vec3d_dist(&me()->pos, &aim), world.ship_of(me_)->model_num);
+        }
+        // The ray from the gun along the nose passes through the aim point;
+        // the ray from the centre misses it by about the gun's offset.
+        const vec3d gun_model = {20.0f, 0.0f, 5.0f};
+        vec3d gun;
+        vec3d_unrotate(&gun, &gun_model, &me()->orient);
+        vec3d_add_to(&gun, &me()->pos);
+        auto miss = [&](const vec3d &from) {
+            vec3d to;
+            vec3d_sub(&to, &aim, &from);
+            const float along = vec3d_dot(&to, &me()->orient.fvec);
+            vec3d_add_scaled(&to, &me()->orient.fvec, -along);
+            return vec3d_mag(&to);
+        };
+        EXPECT_LT(miss(gun), 1.0f);
+        EXPECT_NEAR(miss(me()->pos), 20.0f, 1.5f);
+        if (range > 500.0f) {
+            EXPECT_NEAR(me()->orient.rvec.y, 0.0f, 0.02f);
         }
     }
 }
@@ -605,6 +673,332 @@ TEST_F(BigShipTest, BeamTurretsAreTargetedAboutOneHitInFive)
     // 85 % x 25 %.
     EXPECT_GT(hits, tries * 17 / 100);
     EXPECT_LT(hits, tries * 26 / 100);
+}
+
+// ------------------------------------------------------------ afterburner
+
+// Each burst the strafe and the kamikaze run light, and how long it lasts;
+// the side-step puts out a burner whose time is up.
+TEST_F(BigShipTest, AfterburnerWindows)
+{
+    const fix second = F1_0;
+    struct row {
+        const char *what;
+        float big_at;
+        int mode, submode;
+        uint flags;
+        bool hit_lately;
+        bool allowed;
+        int expected_submode;
+        fix span;  // afterburner_off_time - now; 0: no burner
+    } rows[] = {
+        {"kamikaze strafe run inside 400", 300.0f, AI_MODE_STRAFE, STRAFE_SUB_ATTACK, AI_FLAG_KAMIKAZE, false, true,
+         STRAFE_SUB_ATTACK, 3 * second},
+        {"kamikaze strafe run beyond 400", 1000.0f, AI_MODE_STRAFE, STRAFE_SUB_ATTACK, AI_FLAG_KAMIKAZE, false, true,
+         STRAFE_SUB_ATTACK, 0},
+        {"kamikaze chase beyond 400", 1000.0f, AI_MODE_CHASE, CHASE_SUB_ATTACK, AI_FLAG_KAMIKAZE, false, true, -1, 0},
+        {"kamikaze chase inside 400", 300.0f, AI_MODE_CHASE, CHASE_SUB_ATTACK, AI_FLAG_KAMIKAZE, false, true, -1,
+         3 * second},
+        {"dodging a shot", 2000.0f, AI_MODE_STRAFE, STRAFE_SUB_ATTACK, 0, false, true, STRAFE_SUB_DASH, second / 2},
+        {"side-step ends soon after a hit", 2000.0f, AI_MODE_STRAFE, STRAFE_SUB_SIDESTEP, 0, true, true,
+         STRAFE_SUB_RETREAT, second},
+        {"side-step ends long after a hit", 2000.0f, AI_MODE_STRAFE, STRAFE_SUB_SIDESTEP, 0, false, true,
+         STRAFE_SUB_RETREAT, 0},
+        {"kamikaze run without leave to burn", 300.0f, AI_MODE_STRAFE, STRAFE_SUB_ATTACK, AI_FLAG_KAMIKAZE, false,
+         false, STRAFE_SUB_ATTACK, 0},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        world.level_start(12);
+        me_ = spawn("Test Burner", 0.0f, 0.0f, 0.0f, friendly_);
+        foe_ = spawn("Test Corvette", 0.0f, 0.0f, r.big_at, hostile_);
+        frame_of(me_, foe_);
+        ai_info *a = aip();
+        a->mode = r.mode;
+        a->submode = r.submode;
+        a->submode_start = mission_time;
+        a->submode_parm = mission_time;
+        a->target_obj = foe_;
+        a->target_sig = foe()->signature;
+        a->target_age = 5.0f;
+        a->flags |= r.flags;
+        a->hit_time = r.hit_lately ? mission_time - 2 * second : mission_time - 6 * second;
+        a->afterburner_off_time = 0;
+        if (!r.allowed) {
+            a->ai_class = 0;
+        }
+        if (r.submode == STRAFE_SUB_SIDESTEP) {
+            // 0.8 s into the side-step, far from the retreat point.
+            a->submode_start = mission_time - second * 8 / 10;
+            a->station_point = {0.0f, 0.0f, -1500.0f};
+            a->evade_point = {200.0f, 0.0f, -1500.0f};
+        }
+        if (r.expected_submode == STRAFE_SUB_DASH) {
+            // A laser 200 ahead flying at the ship: it hits in 0.4 s.
+            const int w = shot_at_me({0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, -1.0f}, foe_);
+            a->threat_weapon_obj = w;
+            a->threat_weapon_sig = obj_array[w].signature;
+        }
+        if (r.mode == AI_MODE_STRAFE) {
+            ai_strafe();
+        } else {
+            ai_big_ship_chase();
+        }
+        if (r.expected_submode >= 0) {
+            EXPECT_EQ(a->submode, r.expected_submode);
+        }
+        EXPECT_EQ((me()->phys_info.flags & PF_AFTERBURNER_ON) != 0, r.span > 0);
+        EXPECT_EQ(a->afterburner_off_time, r.span > 0 ? mission_time + r.span : 0);
+    }
+
+    // Breaking off before the hull (250 ahead at 150 a second) lights it for
+    // 3 s on the way to the retreat point.
+    world.level_start(13);
+    me_ = spawn("Test Burner", 0.0f, 60.0f, 2000.0f, friendly_);
+    foe_ = spawn("Test Corvette", 0.0f, 0.0f, 2000.0f, hostile_);
+    frame_of(me_, foe_);
+    aip()->mode = AI_MODE_STRAFE;
+    aip()->submode = STRAFE_SUB_ATTACK;
+    aip()->attack_normal = {0.0f, 0.0f, -1.0f};
+    set_velocity(me_, {0.0f, 0.0f, 150.0f});
+    const vec3d aim = {0.0f, 60.0f, 2250.0f};
+    ASSERT_EQ(ai_strafe_check_break_off(250.0f, &aim), 1);
+    EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
+    EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
+    EXPECT_EQ(aip()->afterburner_off_time, mission_time + 3 * second);
+
+    // In the side-step the burner stays lit until its time is up, then goes
+    // out.
+    aip()->submode = STRAFE_SUB_SIDESTEP;
+    aip()->submode_start = mission_time;
+    aip()->station_point = {0.0f, 0.0f, -1500.0f};
+    aip()->afterburner_off_time = mission_time + second;
+    ai_strafe();
+    EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
+    aip()->afterburner_off_time = mission_time - 1;
+    ai_strafe();
+    EXPECT_FALSE(me()->phys_info.flags & PF_AFTERBURNER_ON);
+}
+
+// ------------------------------------------------------- shared operations
+
+TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
+{
+    against_big(1500.0f);
+    const int missile = weapon_class_lookup_by_name("Test Missile");
+    ASSERT_GE(missile, 0);
+    weapon_class_info *wc = &Weapon_classes[missile];
+    const uint saved_flags = wc->flags;
+    const float saved_lock = wc->min_lock_time;
+    wc->flags |= WCF_HOMING_ASPECT;
+    wc->min_lock_time = 0.5f;
+    ship_weapon *sw = &world.ship_of(me_)->weapons;
+    sw->current_secondary_bank = 0;
+    ai_info *a = aip();
+    const vec3d ahead = {0.0f, 0.0f, 1.0f};
+
+    // Seeking beyond the lock distance: 300 - radius for a small target,
+    // 200 for one of radius 100 or more.
+    struct reach {
+        float radius, dist;
+        bool seeking;
+    } reaches[] = {{50.0f, 260.0f, true}, {50.0f, 240.0f, false}, {150.0f, 210.0f, true}, {150.0f, 190.0f, false}};
+    for (const reach &r : reaches) {
+        ai_update_aspect_lock(a, &ahead, r.dist, r.radius);
+        EXPECT_EQ((a->flags & AI_FLAG_SEEKING_LOCK) != 0, r.seeking) << r.radius << " at " << r.dist;
+    }
+
+    // In the cone the lock builds by the frame time up to the class's lock
+    // time, then holds.
+    a->aspect_lock_age = 0.0f;
+    int frames = 0;
+    while (!a->target_locked && frames < 100) {
+        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+        frames++;
+    }
+    EXPECT_GE(frames, 14);
+    EXPECT_LE(frames, 16);
+    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+    EXPECT_EQ(a->target_locked, 1);
+    EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.5f);
+
+    // Outside the cone (0.9 - 0.5 x 50 / 450 = 0.844) it falls by twice the
+    // frame time, not below 0, and the lock is lost at once.
+    const vec3d off = {0.0f, 0.6f, 0.8f};
+    const vec3d inside = {0.0f, 0.5f, 0.866f};
+    ai_update_aspect_lock(a, &off, 400.0f, 50.0f);
+    EXPECT_EQ(a->target_locked, 0);
+    EXPECT_NEAR(a->aspect_lock_age, 0.5f - 2.0f * Ai_frametime, 1e-5f);
+    ai_update_aspect_lock(a, &inside, 400.0f, 50.0f);
+    EXPECT_NEAR(a->aspect_lock_age, 0.5f - Ai_frametime, 1e-5f);
+    for (int i = 0; i < 30; i++) {
+        ai_update_aspect_lock(a, &off, 400.0f, 50.0f);
+    }
+    EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.0f);
+
+    // No bank selected: nothing changes.
+    a->aspect_lock_age = 0.3f;
+    a->flags |= AI_FLAG_SEEKING_LOCK;
+    sw->current_secondary_bank = -1;
+    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+    EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.3f);
+    EXPECT_TRUE(a->flags & AI_FLAG_SEEKING_LOCK);
+    sw->current_secondary_bank = 0;
+
+    // Out of missiles, or a missile that does not seek by aspect: no lock.
+    for (bool empty : {true, false}) {
+        a->aspect_lock_age = 0.3f;
+        a->target_locked = 1;
+        a->flags |= AI_FLAG_SEEKING_LOCK;
+        const int ammo = sw->secondary_bank_ammo[0];
+        if (empty) {
+            sw->secondary_bank_ammo[0] = 0;
+        } else {
+            wc->flags = saved_flags;
+        }
+        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+        EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.0f) << empty;
+        EXPECT_EQ(a->target_locked, 0) << empty;
+        EXPECT_FALSE(a->flags & AI_FLAG_SEEKING_LOCK) << empty;
+        sw->secondary_bank_ammo[0] = ammo;
+    }
+    wc->flags = saved_flags;
+    wc->min_lock_time = saved_lock;
+}
+
+TEST_F(BigShipTest, KnownEnemyPositionIsRenewedOnlyWhenItsStampIsDue)
+{
+    against_big(1500.0f);
+    ai_profile *profile = Mission_info.ai_profile;
+    ASSERT_NE(profile, nullptr);
+    fix saved[AI_PROFILE_LEVELS];
+    std::memcpy(saved, profile->predict_position_delay, sizeof(saved));
+    for (fix &d : profile->predict_position_delay) {
+        d = F1_0 / 2;
+    }
+    ai_info *a = aip();
+    a->predict_stamp = 0;
+    vec3d own, seen;
+    ai_known_enemy_position(me(), foe(), a, &own, &seen);
+    EXPECT_FLOAT_EQ(own.z, me()->pos.z);
+    EXPECT_FLOAT_EQ(seen.z, 1500.0f);
+    EXPECT_EQ(a->predict_stamp, mission_time + F1_0 / 2);
+
+    // The enemy moves: until the stamp comes round the old position is
+    // what the ship knows.
+    foe()->pos.x += 100.0f;
+    me()->pos.y += 10.0f;
+    mission_time += F1_0 / 4;
+    ai_known_enemy_position(me(), foe(), a, &own, &seen);
+    EXPECT_FLOAT_EQ(seen.x, 0.0f);
+    EXPECT_FLOAT_EQ(own.y, me()->pos.y);
+    mission_time += F1_0 / 4;
+    ai_known_enemy_position(me(), foe(), a, &own, &seen);
+    EXPECT_FLOAT_EQ(seen.x, 100.0f);
+    EXPECT_EQ(a->predict_stamp, mission_time + F1_0 / 2);
+
+    // Without an enemy only the own position is given.
+    seen = {1.0f, 2.0f, 3.0f};
+    ai_known_enemy_position(me(), nullptr, a, &own, &seen);
+    EXPECT_FLOAT_EQ(seen.x, 1.0f);
+    EXPECT_FLOAT_EQ(own.y, me()->pos.y);
+    std::memcpy(profile->predict_position_delay, saved, sizeof(saved));
+}
+
+TEST_F(BigShipTest, ThreatWeaponTimeAndTheDumbfireWarning)
+{
+    against_big(1500.0f);
+    ai_info *a = aip();
+    ship *shipp = world.ship_of(me_);
+    a->threat_weapon_obj = -1;
+    EXPECT_FLOAT_EQ(ai_threat_weapon_time(a), -1.0f);
+    EXPECT_FALSE(ship_dumbfire_threat(shipp));
+
+    // A laser 200 ahead flying at the ship reaches it in 200 / 500 s.
+    const int w = shot_at_me({0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, -1.0f}, foe_);
+    a->threat_weapon_obj = w;
+    a->threat_weapon_sig = obj_array[w].signature;
+    EXPECT_NEAR(ai_threat_weapon_time(a), 200.0f / obj_array[w].phys_info.speed, 1e-3f);
+    EXPECT_NEAR(obj_array[w].phys_info.speed, 500.0f, 1.0f);
+    EXPECT_TRUE(ship_dumbfire_threat(shipp));
+    // Not for an observer of a multiplayer game.
+    const int saved_mode = game_mode;
+    net_player observer{};
+    observer.flags = NPF_OBSERVER;
+    game_mode = GM_MULTIPLAYER;
+    local_net_player = &observer;
+    EXPECT_FALSE(ship_dumbfire_threat(shipp));
+    game_mode = saved_mode;
+    local_net_player = nullptr;
+
+    // Flying past the ship, it is no threat but stays remembered.
+    const vec3d sideways = {1.0f, 0.0f, 0.0f};
+    matrix_from_vectors(&obj_array[w].orient, &sideways, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(ai_threat_weapon_time(a), -1.0f);
+    EXPECT_EQ(a->threat_weapon_obj, w);
+
+    // Once its slot holds something else, it is forgotten.
+    a->threat_weapon_sig = obj_array[w].signature + 1;
+    EXPECT_FLOAT_EQ(ai_threat_weapon_time(a), -1.0f);
+    EXPECT_EQ(a->threat_weapon_obj, -1);
+    a->threat_weapon_obj = foe_;
+    a->threat_weapon_sig = foe()->signature;
+    EXPECT_FLOAT_EQ(ai_threat_weapon_time(a), -1.0f);
+    EXPECT_EQ(a->threat_weapon_obj, -1);
+}
+
+// The one configured mission's spawn volley: empty by default, so it never
+// fires; configured, it fires one spawn secondary from "Delta" ships in
+// their window when enemy fighters are near, and holds bank b0 for 2.5 s.
+TEST_F(BigShipTest, ConfiguredSpawnVolleyFiresOnlyInItsMissionWindowAndShip)
+{
+    const int missile = weapon_class_lookup_by_name("Test Missile");
+    ASSERT_GE(missile, 0);
+    const uint saved_flags = Weapon_classes[missile].flags;
+    Weapon_classes[missile].flags |= WCF_SPAWN;
+    struct row {
+        const char *what, *configured, *mission, *ship_name;
+        bool subspace;
+        int seconds;
+        float enemy_at;
+        bool fires;
+    } rows[] = {
+        {"nothing configured", "", "volley", "Delta 1", true, 137, 1000.0f, false},
+        {"in the window", "volley", "VOLLEY", "Delta 1", true, 137, 1000.0f, true},
+        {"the second second of the window", "volley", "volley", "Delta 1", true, 138, 1000.0f, true},
+        {"past the window", "volley", "volley", "Delta 1", true, 139, 1000.0f, false},
+        {"Delta 2's window is 20 s", "volley", "volley", "Delta 2", true, 140, 1000.0f, true},
+        {"another mission", "volley", "other", "Delta 1", true, 137, 1000.0f, false},
+        {"not a subspace mission", "volley", "volley", "Delta 1", false, 137, 1000.0f, false},
+        {"another ship", "volley", "volley", "Alpha 1", true, 137, 1000.0f, false},
+        {"no enemy fighter near", "volley", "volley", "Delta 1", true, 137, 2000.0f, false},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        world.level_start(14);
+        me_ = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, friendly_, r.ship_name);
+        ASSERT_GE(me_, 0);
+        foe_ = spawn("Test Fighter", r.enemy_at, 0.0f, 0.0f, hostile_);
+        frame_of(me_, foe_);
+        std::strncpy(Ai_spawn_volley_mission, r.configured, AI_SPECIAL_NAME_LENGTH - 1);
+        std::strncpy(Current_mission_filename, r.mission, sizeof(Current_mission_filename) - 1);
+        Mission_info.flags = r.subspace ? MISSION_FLAG_SUBSPACE : 0;
+        mission_time = r.seconds * F1_0;
+        ship_weapon *sw = &world.ship_of(me_)->weapons;
+        sw->current_secondary_bank = 0;
+        sw->next_secondary_fire_stamp[0] = 1;
+        const int ammo = sw->secondary_bank_ammo[0];
+        ai_named_mission_secondary(me(), aip());
+        EXPECT_EQ(sw->secondary_bank_ammo[0], r.fires ? ammo - 1 : ammo);
+        if (r.fires) {
+            EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 2500, 1);
+            // The bank is held: a second call in the window fires nothing.
+            ai_named_mission_secondary(me(), aip());
+            EXPECT_EQ(sw->secondary_bank_ammo[0], ammo - 1);
+        }
+    }
+    Ai_spawn_volley_mission[0] = '\0';
+    Weapon_classes[missile].flags = saved_flags;
 }
 
 // -------------------------------------------------------------- broadside

@@ -11,14 +11,20 @@
 #include "ai/ainav.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudsquadmsg.h"
+#include "hud/hudtargetbox.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
+#include "network/multi.h"
 #include "object/objectdock.h"
+#include "playerman/player.h"
 #include "ship/ship.h"
+#include "stats/scoring.h"
 #include "support/test_world.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +42,11 @@
 namespace {
 
 using testworld::TestWorld;
+
+// The target monitor's flash for a docked target, and the gauge of the
+// target's extra data that pops up when it docks.
+const int DOCK_TARGET_FLASH = 5;
+const int DOCK_TARGET_POPUP = 5;
 
 // A small carrier: two bay paths drawn from inside the bay outwards, a bay
 // door that swings open in a second, a fixed dock point and one on a wheel
@@ -375,14 +386,25 @@ TEST_F(DockTest, AShipFliesTheDockPathDocksFollowsItsPartnerAndUndocks)
     // Undock: back off after 3 s, detach, fly clear.
     give_goal(ferry, GOAL_UNDOCK, "Carrier", rp, cp);
     seen.clear();
+    std::vector<int> entered;  // the frame each submode began
     ASSERT_TRUE(run_until(
         [&] {
             if (aip->mode == AI_MODE_DOCK && (seen.empty() || seen.back() != aip->submode)) {
                 seen.push_back(aip->submode);
+                entered.push_back(world.frame());
             }
             return aip->mode != AI_MODE_DOCK && !seen.empty();
         },
         30 * 60));
+    // 30 may start and end within the frame of the goal; the rest follow in
+    // order, and the back-off waits 3 s before it moves.
+    if (!seen.empty() && seen.front() == DOCK_SUB_UNDOCK_START) {
+        seen.erase(seen.begin());
+        entered.erase(entered.begin());
+    }
+    ASSERT_EQ(seen, (std::vector<int>{DOCK_SUB_UNDOCK_BACK_OFF, DOCK_SUB_UNDOCK_WITHDRAW, DOCK_SUB_UNDOCK_CLEAR,
+                                      DOCK_SUB_UNDOCK_DONE}));
+    EXPECT_GE(entered[1] - entered[0], 3 * 30);
     EXPECT_FALSE(dock_check_docked_with(world.obj(ferry), world.obj(carrier)));
     EXPECT_TRUE(sound_played(SND_DOCK_DETACH));
     EXPECT_TRUE(sound_played(SND_DOCK_DEPART));
@@ -466,6 +488,264 @@ TEST_F(DockTest, BadDockIndexDropsTheGoalAndPathlessUndockStillClears)
               world.obj(ferry)->radius + world.obj(box)->radius);
     pm->docks[cargo_point].path_count = saved_paths;
     EXPECT_FALSE(dock_check_docked_with(world.obj(ferry), world.obj(box)));
+}
+
+// Stages 1, 3, 4 and 5 on the way in and out along our capital ship's
+// collar path, for a support ship (speeds three times a plain ship's).
+TEST_F(DockTest, StageReturnValuesAlongThePath)
+{
+    const int ferry = world.create_ship("Ferry", {300.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    ASSERT_GE(ferry, 0);
+    object *f = world.obj(ferry);
+    object *c = world.obj(carrier);
+    ai_info *aip = world.ai_of(ferry);
+    const int rp = dock_index(ferry, "rearm");
+    const int cp = dock_index(carrier, "dock01");
+    const loaded_model *pm = model_get_polymodel(world.ship_of(carrier)->model_num);
+    ASSERT_GE(cp, 0);
+    const int path = pm->docks[cp].paths[0];
+    ai_find_path(f, carrier, path, 0);
+    ASSERT_GE(aip->path_first, 0);
+    ASSERT_EQ(aip->path_count, 4);
+    const vec3d last = Ai_path_points[aip->path_first + 3].pos;
+    const vec3d before_last = Ai_path_points[aip->path_first + 2].pos;
+
+    // The goal orientation is where stage 6 leaves the ship.
+    ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr);
+    const matrix goal = f->orient;
+
+    // Stage 1, aligned, 12 from the path point it flies to: the distance,
+    // and a speed of 3 (k: aligned 2, plus 1) x 3 (support) x sqrt(12).
+    aip->path_current = aip->path_first + 1;
+    const vec3d target = Ai_path_points[aip->path_current].pos;
+    f->pos = target;
+    f->pos.y += 12.0f;
+    f->phys_info.rotvel = vmd_zero_vector;
+    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr), 12.0f, 0.01f);
+    EXPECT_NEAR(vec3d_mag(&f->phys_info.desired_vel), 9.0f * sqrtf(12.0f), 0.05f);
+    // Turned off the goal: twice the orientation error left after this
+    // frame's turn is added.
+    const vec3d up = {0.0f, 1.0f, 0.0f};
+    matrix turn;
+    matrix_from_axis_angle(&turn, 0.6f, &up);
+    matrix_multiply(&f->orient, &goal, &turn);
+    f->phys_info.rotvel = vmd_zero_vector;
+    const float d1 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr);
+    const float err = (1.0f - vec3d_dot(&f->orient.rvec, &goal.rvec)) +
+                      (1.0f - vec3d_dot(&f->orient.uvec, &goal.uvec)) + (1.0f - vec3d_dot(&f->orient.fvec, &goal.fvec));
+    EXPECT_GT(err, 0.05f);
+    EXPECT_NEAR(d1, 12.0f + 2.0f * err, 0.01f);
+
+    // Stage 3 backs off to the path's last point, stage 4 to the one before;
+    // both at 3 x sqrt(distance) whatever the carrier does.
+    f->orient = goal;
+    f->pos = last;
+    f->pos.x += 16.0f;
+    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_BACK_OFF, nullptr), 16.0f, 0.01f);
+    EXPECT_NEAR(vec3d_mag(&f->phys_info.desired_vel), 3.0f * 4.0f, 0.01f);
+    const float d4 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_WITHDRAW, nullptr);
+    EXPECT_NEAR(d4, vec3d_dist(&f->pos, &before_last), 0.01f);
+
+    // Stage 5 close in: the quick distance to the clear point, both radii
+    // plus 25 out from the carrier's centre, and a throttle along the way
+    // out.
+    f->pos = c->pos;
+    f->pos.x += 100.0f;
+    const vec3d out = {1.0f, 0.0f, 0.0f};
+    matrix_from_vectors(&f->orient, &out, nullptr, nullptr);
+    const float r = f->radius + c->radius + 25.0f;
+    const float d5 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr);
+    EXPECT_GT(d5, 0.0f);
+    EXPECT_NEAR(d5, r - 100.0f, 0.1f * r);
+    EXPECT_GT(aip->last_throttle, 0.9f);
+    // Past the clear point: 0.
+    f->pos.x = c->pos.x + r + 10.0f;
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr), 0.0f);
+}
+
+// A dock point on the carrier's turning wheel: the approach and closing
+// speeds carry the wheel's turn, on top of the quarter more every moving
+// point gets.
+TEST_F(DockTest, AMovingDockPointAddsItsTurnToTheSpeeds)
+{
+    const int hangar = world.create_ship("Hangar", {1000.0f, 0.0f, 0.0f}, nullptr, friendly, "Hangar");
+    ASSERT_GE(hangar, 0);
+    world.step(60);  // the wheel spins up (the hangar's AI frame turns it)
+    const int k = world.create_ship("Kestrel", {1000.0f, 80.0f, 140.0f}, nullptr, friendly, "Alpha 1");
+    ASSERT_GE(k, 0);
+    object *ko = world.obj(k);
+    object *h = world.obj(hangar);
+    const int rp = dock_index(k, "rearm01");
+    const int wp = dock_index(hangar, "wheel01");
+    ASSERT_GE(rp, 0);
+    ASSERT_GE(wp, 0);
+
+    // Stage 2: the gap between the dock centres plus ten times the turn
+    // rate it leaves, at a speed of a quarter more than sqrt(gap) plus the
+    // wheel's speed at the ship's distance from its axis.
+    dock_approach ap;
+    const float d2 = ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_CLOSE, &ap);
+    ASSERT_EQ(ap.submodel, ai_dock_point_submodel(h, wp));
+    ASSERT_GT(ap.rotation_speed, 0.0f);
+    EXPECT_NEAR(ap.radius, vec3d_dist(&ap.rotation_centre, &ap.dockee_centre), 1e-3f);
+    EXPECT_NEAR(ap.radius, 20.0f, 1.0f);
+    const float e = vec3d_dist(&ap.docker_centre, &ap.dockee_centre);
+    EXPECT_NEAR(d2, e + 10.0f * vec3d_mag_quick(&ko->phys_info.rotvel), 0.01f);
+    const float spin = vec3d_dist(&ap.rotation_centre, &ko->pos) * ap.rotation_speed;
+    EXPECT_NEAR(vec3d_mag(&ko->phys_info.desired_vel), h->phys_info.speed + 1.25f * sqrtf(e) + spin, 0.01f);
+
+    // Stage 1 toward a path point: k is 3 for a moving point, and the
+    // wheel's rim speed spread over the distance is added.
+    ai_info *aip = world.ai_of(k);
+    const loaded_model *pm = model_get_polymodel(world.ship_of(hangar)->model_num);
+    ai_find_path(ko, hangar, pm->docks[wp].paths[0], 0);
+    ASSERT_GE(aip->path_first, 0);
+    aip->path_current = aip->path_first;
+    const float e1 = vec3d_dist(&ko->pos, &Ai_path_points[aip->path_current].pos);
+    ko->phys_info.rotvel = vmd_zero_vector;
+    ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_APPROACH, &ap);
+    const float e1_after = vec3d_dist(&ko->pos, &Ai_path_points[aip->path_current].pos);
+    EXPECT_NEAR(e1_after, e1, 1e-3f);
+    EXPECT_NEAR(vec3d_mag(&ko->phys_info.desired_vel),
+                h->phys_info.speed + 3.0f * 1.25f * sqrtf(e1) + ap.radius * ap.rotation_speed / e1, 0.01f);
+}
+
+// In multiplayer a dock of a ship that is already docked, as a peer's
+// notice may ask for, is logged and ignored; in single player it joins the
+// group.
+TEST_F(DockTest, InMultiplayerADockOfAnAlreadyDockedShipIsLoggedAndIgnored)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    const int box = world.create_ship("Coffer", {-400.0f, 0.0f, -40.0f}, nullptr, friendly, "Cargo 1");
+    ASSERT_GE(ferry, 0);
+    ASSERT_GE(box, 0);
+    ai_start_docking(world.obj(ferry), dock_index(ferry, "rearm"), world.obj(carrier), dock_index(carrier, "dock01"),
+                     0, AIS_DOCK_TYPE_START_DOCKED);
+    ASSERT_EQ(dock_count_docked(world.obj(carrier)), 1);
+
+    net_player server{};
+    server.flags = NPF_SERVER;
+    local_net_player = &server;
+    game_mode = GM_MULTIPLAYER;
+    struct row {
+        const char *what;
+        int docker, docker_point, dockee, dockee_point;
+        const char *busy;
+    } rows[] = {
+        {"the dockee is docked", box, dock_index(box, "cargo01"), carrier, dock_index(carrier, "cargo01"), "Carrier"},
+        {"the docker is docked", ferry, dock_index(ferry, "rearm"), box, dock_index(box, "cargo01"), "Support 1"},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        world.warnings().clear();
+        ai_do_objects_docked_stuff(world.obj(r.docker), r.docker_point, world.obj(r.dockee), r.dockee_point);
+        EXPECT_TRUE(world.warnings().contains(std::string("Ship ") + r.busy + " tried to dock to more than one object"));
+        EXPECT_EQ(dock_count_docked(world.obj(box)), 0);
+        EXPECT_EQ(dock_count_docked(world.obj(ferry)), 1);
+        EXPECT_EQ(dock_count_docked(world.obj(carrier)), 1);
+    }
+    local_net_player = nullptr;
+    game_mode = GM_NORMAL;
+    ai_do_objects_docked_stuff(world.obj(box), dock_index(box, "cargo01"), world.obj(carrier),
+                               dock_index(carrier, "cargo01"));
+    EXPECT_EQ(dock_count_docked(world.obj(carrier)), 2);
+    EXPECT_TRUE(dock_check_docked_with(world.obj(box), world.obj(carrier)));
+}
+
+// The HUD hears of docking and undocking: the target monitor flashes when
+// the player's target is docked after the change. The target's extra-data
+// gauge pops up when a docking the AI flies ends on the player's target.
+TEST_F(DockTest, ThePlayersTargetDockingShowsOnTheHud)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    const int box = world.create_ship("Coffer", {-400.0f, 0.0f, -40.0f}, nullptr, friendly, "Cargo 1");
+    const int onlooker = world.create_ship("Kestrel", {0.0f, 900.0f, 0.0f}, nullptr, friendly, "Alpha 1");
+    ASSERT_GE(ferry, 0);
+    ASSERT_GE(box, 0);
+    ASSERT_GE(onlooker, 0);
+    ai_info *saved_player_ai = Player_ai;
+    Player_ai = world.ai_of(onlooker);
+    const int rp = dock_index(ferry, "rearm");
+    const int cp = dock_index(carrier, "dock01");
+    ai_start_docking(world.obj(box), dock_index(box, "cargo01"), world.obj(carrier), dock_index(carrier, "cargo01"),
+                     0, AIS_DOCK_TYPE_START_DOCKED);
+    struct row {
+        const char *what;
+        int target;
+        bool flash_at_dock, flash_at_undock;
+    } rows[] = {
+        {"nothing targeted", -1, false, false},
+        {"the docker targeted: undocked after", ferry, true, false},
+        {"the dockee targeted: still docked to the cargo after", carrier, true, true},
+    };
+    for (const row &r : rows) {
+        SCOPED_TRACE(r.what);
+        Player_ai->target_obj = r.target;
+        target_monitor_flash_stop(DOCK_TARGET_FLASH);
+        ai_start_docking(world.obj(ferry), rp, world.obj(carrier), cp, 0, AIS_DOCK_TYPE_START_DOCKED);
+        ASSERT_TRUE(dock_check_docked_with(world.obj(ferry), world.obj(carrier)));
+        EXPECT_EQ(target_monitor_flash_expired(DOCK_TARGET_FLASH), r.flash_at_dock ? 0 : 1);
+        target_monitor_flash_stop(DOCK_TARGET_FLASH);
+        ai_do_objects_undocked_stuff(world.obj(ferry), world.obj(carrier));
+        EXPECT_EQ(target_monitor_flash_expired(DOCK_TARGET_FLASH), r.flash_at_undock ? 0 : 1);
+    }
+
+    // The pop-up, when the player's HUD has the gauge as a pop-up.
+    const uint saved_popups = Hud_settings.popup_mask_low;
+    Hud_settings.popup_mask_low |= 1u << DOCK_TARGET_POPUP;
+    Player_ai->target_obj = ferry;
+    give_goal(ferry, GOAL_DOCK, "Carrier", rp, cp);
+    ASSERT_TRUE(run_until([&] { return dock_check_docked_with(world.obj(ferry), world.obj(carrier)) != 0; },
+                          30 * 120));
+    EXPECT_TRUE(hud_gauge_popup_showing(DOCK_TARGET_POPUP));
+    Hud_settings.popup_mask_low = saved_popups;
+    Player_ai = saved_player_ai;
+}
+
+// A dock path of three points or fewer still docks, with the warning that
+// it will look strange.
+TEST_F(DockTest, AShortDockPathIsFlownWithAWarning)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    ASSERT_GE(ferry, 0);
+    const int cp = dock_index(carrier, "dock01");
+    loaded_model *pm = model_get_polymodel(world.ship_of(carrier)->model_num);
+    model_path_info *mp = &pm->paths[pm->docks[cp].paths[0]];
+    const int saved_points = mp->point_count;
+    mp->point_count = 3;
+    world.warnings().clear();
+    give_goal(ferry, GOAL_DOCK, "Carrier", dock_index(ferry, "rearm"), cp);
+    world.step(3);
+    mp->point_count = saved_points;
+    EXPECT_TRUE(world.warnings().contains("has only 3 points on dock path \"$dock01-path\""));
+    EXPECT_EQ(world.ai_of(ferry)->mode, AI_MODE_DOCK);
+}
+
+// ai_dock_hold, the object world's hold of a docked group's member: it puts
+// the ship onto the point it shares with its partner, and leaves a ship
+// that is not docked with the partner where it is.
+TEST_F(DockTest, DockHoldPutsAShipOntoItsSharedDockPoint)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    const int box = world.create_ship("Coffer", {-400.0f, 0.0f, -40.0f}, nullptr, friendly, "Cargo 1");
+    object *f = world.obj(ferry);
+    object *c = world.obj(carrier);
+    const int rp = dock_index(ferry, "rearm");
+    const int cp = dock_index(carrier, "dock01");
+    ai_start_docking(f, rp, c, cp, 0, AIS_DOCK_TYPE_START_DOCKED);
+    ASSERT_TRUE(dock_check_docked_with(f, c));
+    f->pos.x += 30.0f;
+    ai_dock_hold(f, c);
+    vec3d rc, ec;
+    ASSERT_TRUE(ai_dock_point_world(f, rp, true, &rc, nullptr, nullptr));
+    ASSERT_TRUE(ai_dock_point_world(c, cp, false, &ec, nullptr, nullptr));
+    expect_vec_near(rc, ec, 0.01f);
+
+    const vec3d box_pos = world.obj(box)->pos;
+    ai_dock_hold(world.obj(box), c);
+    ai_dock_hold(f, world.obj(box));
+    expect_vec_near(world.obj(box)->pos, box_pos, 1e-5f);
+    expect_vec_near(rc, ec, 0.01f);
 }
 
 // ------------------------------------------------------------------ rearming
@@ -587,6 +867,9 @@ TEST_F(RearmTest, TheSupportShipAnswersDocksRearmsAndLeaves)
            }();
     EXPECT_TRUE(secondaries_full());
     EXPECT_FALSE(dock_check_docked_with(world.obj(fighter), world.obj(ferry)));
+    // It flew clear of the fighter.
+    EXPECT_GT(vec3d_dist(&world.obj(ferry)->pos, &world.obj(fighter)->pos),
+              world.obj(ferry)->radius + world.obj(fighter)->radius);
     EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
     EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
     EXPECT_EQ(faip->support_obj, -1);
@@ -831,6 +1114,199 @@ TEST_F(RearmTest, TheSupportShipOnItsWayAnswersASecondCall)
     player_obj = saved_player;
 }
 
+TEST_F(RearmTest, StartingAWarpOutCallsOffTheRearmFirst)
+{
+    const int ferry = make_support();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(faip->flags & AI_FLAG_AWAITING_REARM);
+    ASSERT_TRUE(saip->flags & AI_FLAG_REARMING_OTHER);
+    ai_start_warp_out(world.obj(fighter), faip);
+    EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
+    EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
+    EXPECT_EQ(faip->mode, AI_MODE_WARP_OUT);
+    EXPECT_EQ(faip->submode, WARP_OUT_SUB_START);
+}
+
+// Docking with the player's ship, the support ship watches for ships in its
+// way (the player's "dock blocked" flag says so) and goes over to closing
+// in with a little more slack than with an AI ship.
+TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
+{
+    const int ferry = make_support();
+    empty_secondaries();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(run_until([&] { return saip->mode == AI_MODE_DOCK && saip->submode == DOCK_SUB_ALIGN; }, 30 * 120));
+    object *s = world.obj(ferry);
+    object *f = world.obj(fighter);
+    object *saved_player = player_obj;
+    Ai_cur_objp = s;
+    const int sp = saip->goals[saip->active_goal_index].docker_point;
+    const int fp = saip->goals[saip->active_goal_index].dockee_point;
+
+    // The support ship 300 above the point it flies to, and our capital
+    // ship (drawn without textures, so solid in the headless world) moved
+    // across the way.
+    const vec3d here = s->pos;
+    const vec3d next = Ai_path_points[saip->path_current].pos;
+    s->pos = next;
+    s->pos.y += 300.0f;
+    object *blocker = world.obj(carrier);
+    const vec3d carrier_pos = blocker->pos;
+    vec3d_avg(&blocker->pos, &s->pos, &next);
+    for (bool players : {false, true}) {
+        SCOPED_TRACE(players);
+        player_obj = players ? f : nullptr;
+        saip->submode = DOCK_SUB_ALIGN;
+        ai_dock_mode();
+        EXPECT_EQ(saip->submode, players ? DOCK_SUB_FOLLOW_PATH : DOCK_SUB_ALIGN);
+        EXPECT_EQ((faip->flags & AI_FLAG_DOCK_BLOCKED) != 0, players);
+    }
+    blocker->pos = carrier_pos;
+    saip->submode = DOCK_SUB_ALIGN;
+    ai_dock_mode();
+    EXPECT_FALSE(faip->flags & AI_FLAG_DOCK_BLOCKED);
+
+    // Aligned and 1 from the path point: within 6 x frame time + 1 of the
+    // player's ship, not within 4 x frame time + 0.5 of an AI ship's.
+    ai_dock_align_and_approach(s, sp, f, fp, DOCK_STAGE_ATTACHED, nullptr);
+    const matrix goal = s->orient;
+    for (bool players : {false, true}) {
+        SCOPED_TRACE(players);
+        player_obj = players ? f : nullptr;
+        s->orient = goal;
+        s->phys_info.rotvel = vmd_zero_vector;
+        s->pos = Ai_path_points[saip->path_current].pos;
+        s->pos.x += 1.0f;
+        saip->submode = DOCK_SUB_ALIGN;
+        ai_dock_mode();
+        EXPECT_EQ(saip->submode, players ? DOCK_SUB_CLOSE : DOCK_SUB_ALIGN);
+        if (saip->submode == DOCK_SUB_CLOSE) {
+            saip->path_current -= 1;
+        }
+    }
+    s->pos = here;
+    player_obj = saved_player;
+    Ai_cur_objp = nullptr;
+}
+
+// In submode 26 the support ship holds on to the ship it rearms: a drift
+// off the dock pauses the rearm, back on it the rearm goes on, a drift
+// beyond both diameters sends the support ship back to align, and a partner
+// moving faster than 25 calls the rearm off.
+TEST_F(RearmTest, WhileRearmingDriftPausesAWideDriftRealignsAndAFastPartnerAborts)
+{
+    const int ferry = make_support();
+    empty_secondaries();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(run_until(
+        [&] {
+            return saip->mode == AI_MODE_DOCK && saip->submode == DOCK_SUB_REARMING &&
+                   (faip->flags & AI_FLAG_BEING_REARMED);
+        },
+        30 * 120));
+    object *f = world.obj(fighter);
+    const vec3d home = f->pos;
+    Ai_cur_objp = world.obj(ferry);
+
+    f->pos.x += 10.0f;
+    ai_dock_mode();
+    EXPECT_EQ(saip->submode, DOCK_SUB_REARMING);
+    EXPECT_TRUE(faip->flags & AI_FLAG_AWAITING_REARM);
+    EXPECT_FALSE(faip->flags & AI_FLAG_BEING_REARMED);
+    f->pos = home;
+    ai_dock_mode();
+    EXPECT_TRUE(faip->flags & AI_FLAG_BEING_REARMED);
+    EXPECT_FALSE(faip->flags & AI_FLAG_AWAITING_REARM);
+
+    f->pos.x += 2.0f * (f->radius + world.obj(ferry)->radius) + 20.0f;
+    ai_dock_mode();
+    EXPECT_EQ(saip->submode, DOCK_SUB_ALIGN);
+    EXPECT_TRUE(dock_check_docked_with(f, world.obj(ferry)));
+
+    // Back on the dock, rearming, when the partner speeds off.
+    f->pos = home;
+    saip->submode = DOCK_SUB_REARMING;
+    ai_dock_mode();
+    f->phys_info.speed = 30.0f;
+    ai_dock_mode();
+    EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
+    EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
+    EXPECT_FALSE(dock_check_docked_with(f, world.obj(ferry)));
+    EXPECT_EQ(saip->submode, DOCK_SUB_UNDOCK_START);
+    Ai_cur_objp = nullptr;
+}
+
+// The rearm step runs only once the support ship has been in its submode
+// for 3 s.
+TEST_F(RearmTest, TheRepairStepWaitsThreeSecondsIntoTheRearm)
+{
+    const int ferry = make_support();
+    empty_secondaries();
+    ai_info *faip = world.ai_of(fighter);
+    ai_info *saip = world.ai_of(ferry);
+    ASSERT_EQ(ai_request_rearm(world.obj(fighter)), ferry);
+    ASSERT_TRUE(run_until([&] { return (faip->flags & AI_FLAG_BEING_REARMED) != 0; }, 30 * 120));
+    const ship_weapon *sw = &world.ship_of(fighter)->weapons;
+    empty_secondaries();
+    saip->submode_start = mission_time - 2 * F1_0;
+    ai_rearm_frame(world.obj(fighter), faip, 1.0f);
+    EXPECT_EQ(sw->secondary_bank_ammo[0], 0);
+    saip->submode_start = mission_time - 3 * F1_0 - 1;
+    ai_rearm_frame(world.obj(fighter), faip, 1.0f);
+    EXPECT_GT(sw->secondary_bank_ammo[0], 0);
+}
+
+// What the player is told as the rearm ends, is called off or loses its
+// support ship, and what rearming costs the player's score; AI ships are
+// told nothing and pay nothing.
+TEST_F(RearmTest, ThePlayerIsToldHowTheRearmEndsAndPaysForIt)
+{
+    const int ferry = make_support();
+    object *f = world.obj(fighter);
+    object *s = world.obj(ferry);
+    messages_init();
+    ASSERT_GT(Num_builtin_messages, 0);
+    object *saved_player_obj = player_obj;
+    player *saved_player = Player;
+    player pilot{};
+    Player = &pilot;
+    struct row {
+        int code;
+        int message;
+    } rows[] = {{REARM_COMPLETE, MESSAGE_REPAIR_DONE},
+                {REARM_ABORTED, MESSAGE_REPAIR_ABORTED},
+                {REARM_SUPPORT_GONE, MESSAGE_SUPPORT_KILLED}};
+    for (bool is_player : {false, true}) {
+        player_obj = is_player ? f : nullptr;
+        for (const row &r : rows) {
+            SCOPED_TRACE(r.code);
+            // The queue keeps itself in order of priority: count, not look
+            // at its end.
+            auto queued = [&] {
+                int n = 0;
+                for (int i = 0; i < Num_messages_queued; i++) {
+                    n += Message_queue[i].builtin_type == r.message ? 1 : 0;
+                }
+                return n;
+            };
+            const int before = queued();
+            ai_rearm_link_update(f, s, r.code);
+            EXPECT_EQ(queued() - before, is_player ? 1 : 0) << "player " << is_player;
+        }
+        pilot.stats.mission_score = 1000;
+        ai_rearm_link_update(f, s, REARM_STARTED);
+        EXPECT_EQ(pilot.stats.mission_score, is_player ? 1000 - (int)(50.0f * scoring_skill_factor()) : 1000);
+    }
+    player_obj = saved_player_obj;
+    Player = saved_player;
+}
+
 // ------------------------------------------------------------------ bays
 
 class BayTest : public DockTest {
@@ -935,6 +1411,61 @@ TEST_F(BayTest, AFighterDepartsIntoTheBayAndIsRecordedAsDeparted)
     EXPECT_EQ(bay_paths_in_use(model), 0u);
     EXPECT_EQ(ship_bay_of(home())->bay_doors_users, 0);
     EXPECT_EQ(ship_bay_of(home())->bay_doors_state, 0);
+}
+
+// An emerging ship that has not finished its path gives it up after 10 s
+// once it is outside three quarters of the carrier's radius, and at once
+// when its carrier dies or is gone.
+TEST_F(BayTest, AnEmergingShipGivesUpItsPathLateAndFarOutOrWithoutItsCarrier)
+{
+    const float r = world.obj(hangar)->radius;
+    struct row {
+        const char *what;
+        float seconds, out;  // time in the submode; distance out from the carrier's centre in radii
+        int carrier;         // 0 alive, 1 dying, 2 gone
+        bool gives_up;
+    } rows[] = {
+        {"9 s out, far", 9.0f, 0.9f, 0, false},
+        {"11 s out, near", 11.0f, 0.5f, 0, false},
+        {"11 s out, far", 11.0f, 0.9f, 0, true},
+        {"carrier dying", 1.0f, 0.5f, 1, true},
+        {"carrier gone", 1.0f, 0.5f, 2, true},
+    };
+    for (const row &rw : rows) {
+        SCOPED_TRACE(rw.what);
+        const int f = world.create_ship("Kestrel", {0.0f, 0.0f, 2000.0f}, nullptr, friendly, nullptr);
+        ASSERT_GE(f, 0);
+        vec3d first, dir;
+        ASSERT_GE(ai_acquire_emerge_path(world.obj(f), hangar, 0, &first, &dir), 0);
+        ai_info *aip = world.ai_of(f);
+        ship_bay_info *hb = ship_bay_of(home());
+        hb->bay_doors_state = 2;
+        const int users = hb->bay_doors_users;
+        // Beside the hull, away from every point of the bay path.
+        world.obj(f)->pos = world.obj(hangar)->pos;
+        world.obj(f)->pos.x += rw.out * r;
+        aip->submode_start = mission_time - (fix)(rw.seconds * F1_0);
+        const int sig = aip->goal_sig;
+        if (rw.carrier == 1) {
+            home()->flags |= SHIP_DYING;
+        } else if (rw.carrier == 2) {
+            aip->goal_sig = sig + 1;
+        }
+        Ai_cur_objp = world.obj(f);
+        ai_bay_emerge();
+        home()->flags &= ~SHIP_DYING;
+        EXPECT_EQ(aip->mode != AI_MODE_BAY_EMERGE, rw.gives_up);
+        if (rw.gives_up) {
+            EXPECT_EQ(aip->mode, AI_MODE_NONE);
+            EXPECT_EQ(aip->path_first, -1);
+            EXPECT_EQ(aip->path_count, 0);
+            // Only a ship that gave up with its carrier there lets the doors go.
+            EXPECT_EQ(hb->bay_doors_users, rw.carrier == 0 ? users - 1 : users);
+        } else {
+            EXPECT_EQ(hb->bay_doors_users, users);
+        }
+        Ai_cur_objp = nullptr;
+    }
 }
 
 TEST_F(BayTest, ADepartingShipWhoseCarrierDiesDropsTheDeparture)

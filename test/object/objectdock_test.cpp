@@ -64,12 +64,9 @@ void record_hold(object *child, object *parent)
     Holds.push_back(std::to_string(OBJ_INDEX(child)) + "<" + std::to_string(OBJ_INDEX(parent)));
 }
 
-float record_align(object *docker, int docker_point, object *dockee, int dockee_point, int stage, void *)
+void record_dock_hold(object *objp, object *partner)
 {
-    Holds.push_back("align " + std::to_string(OBJ_INDEX(docker)) + "@" + std::to_string(docker_point) + " " +
-                    std::to_string(OBJ_INDEX(dockee)) + "@" + std::to_string(dockee_point) + " stage " +
-                    std::to_string(stage));
-    return 0.0f;
+    Holds.push_back("hold " + std::to_string(OBJ_INDEX(objp)) + " at " + std::to_string(OBJ_INDEX(partner)));
 }
 
 }  // namespace
@@ -338,7 +335,7 @@ TEST_F(Docking, OnlyDockedShipsAndStartMarkersMoveTheirGroup)
 
 TEST_F(Docking, AChildIsHeldAtTheSharedDockPointUnlessStillUndocking)
 {
-    Obj_hooks.dock_align_and_approach = record_align;
+    Obj_hooks.dock_hold = record_dock_hold;
     object *parent = ship_at(0);
     object *child = ship_at(1);
     dock_link_objects(parent, 4, child, 2);
@@ -347,8 +344,8 @@ TEST_F(Docking, AChildIsHeldAtTheSharedDockPointUnlessStillUndocking)
 
     Holds.clear();
     dock_keep_child_in_place(child, parent);
-    EXPECT_EQ(Holds, std::vector<std::string>{"align " + std::to_string(OBJ_INDEX(child)) + "@2 " +
-                                              std::to_string(OBJ_INDEX(parent)) + "@4 stage 6"});
+    EXPECT_EQ(Holds, std::vector<std::string>{"hold " + std::to_string(OBJ_INDEX(child)) + " at " +
+                                              std::to_string(OBJ_INDEX(parent))});
 
     // Backing off from its partner: the AI flies it, the group move does not.
     Ai_info[7].mode = AI_MODE_DOCK;

@@ -7,6 +7,7 @@
 #include "globalincs/systemvars.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
+#include "math/staticrand.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "object/objectsnd.h"
@@ -143,6 +144,13 @@ bool TestWorld::start()
 void TestWorld::level_start(unsigned seed)
 {
     srand(seed);
+    // The engine's other random sources live for the whole run: the seeded
+    // table is filled again from the seed just set, and the shift-register
+    // generator is run round to its starting state (its value is its state,
+    // 1 at the start), so that every level start draws the same values.
+    seeded_rand_table_filled = 0;
+    while (rand_lfsr() != 1) {
+    }
     timestamp_reset();
     timestamp_set_ticker(2);
     mission_time = 0;
