@@ -9,7 +9,9 @@
 //
 // Each frame the world logs every ship (position, velocity, hull, shields,
 // flags, AI mode and submode), so a test can check a whole run; two runs of
-// the same script give the same log.
+// the same script give the same log (but in the sanitizer build two long
+// battles in one process have drifted apart after some thousand frames, for
+// a reason not found yet).
 #ifndef TEST_SUPPORT_TEST_WORLD_H
 #define TEST_SUPPORT_TEST_WORLD_H
 
