@@ -8,7 +8,10 @@
 #include "model/model.h"
 #include "network/multi.h"
 #include "object/objectdock.h"
+#include "support/network_recorder.h"
+#include "weapon/flak.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <cmath>
@@ -270,6 +273,72 @@ TEST_F(TurretTest, NextFireDelayTable)
             }
         }
     }
+}
+
+TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
+{
+    const int saved_mode = game_mode;
+    net_player *const saved_local = local_net_player;
+    const int saved_flags = net_players[0].flags;
+    local_net_player = &net_players[0];
+    struct Case {
+        const char *what;
+        int mode;
+        int flags;
+        bool sent;
+    } cases[] = {
+        {"single player", GM_NORMAL, NPF_SERVER, false},
+        {"multiplayer client", GM_MULTIPLAYER, NPF_CONNECTED, false},
+        {"multiplayer server", GM_MULTIPLAYER, NPF_CONNECTED | NPF_SERVER, true},
+    };
+    for (const char *weapon_name : {"T Laser", "T Flak"}) {
+        for (const Case &c : cases) {
+            game_mode = c.mode;
+            net_players[0].flags = c.flags;
+            world.level_start();
+            cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+            top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+            arm(top, weapon_name);
+            const int enemy = spawn("T Fighter", 60, 21, 60, hostile_);
+            top->turret_enemy_objnum = enemy;
+            top->turret_enemy_signature = world.obj(enemy)->signature;
+            top->turret_next_fire_check = timestamp(0);
+            top->turret_next_target_check = timestamp(100000);
+            testutil::NetworkRecorder sent;
+            turret_frame(top);
+            ASSERT_GT(shots_of(top), 0) << weapon_name << ", " << c.what;
+            if (!c.sent) {
+                EXPECT_TRUE(sent.calls().empty()) << weapon_name << ", " << c.what;
+                continue;
+            }
+            // The ship, the turret's index among its subsystems and the shot;
+            // flak also gives the range its shell bursts at.
+            ASSERT_EQ(sent.calls().size(), 1u) << weapon_name;
+            int ship_objnum = -1, turret_index = -1, weapon_objnum = -1;
+            float range = -1.0f;
+            const std::string &call = sent.calls()[0];
+            if (std::string(weapon_name) == "T Flak") {
+                ASSERT_EQ(sscanf(call.c_str(), "turret_flak_fired %d %d %d %f", &ship_objnum, &turret_index,
+                                 &weapon_objnum, &range),
+                          4)
+                    << call;
+                const weapon_instance *wp = &Weapons[obj_array[weapon_objnum].instance];
+                ASSERT_GE(wp->flak_index, 0);
+                EXPECT_NEAR(range, Flak[wp->flak_index].range, 0.05f);
+            } else {
+                ASSERT_EQ(sscanf(call.c_str(), "turret_fired %d %d %d", &ship_objnum, &turret_index, &weapon_objnum), 3)
+                    << call;
+            }
+            EXPECT_EQ(ship_objnum, cruiser);
+            EXPECT_EQ(turret_index, ship_get_subsys_index(top, cruiser));
+            ASSERT_GE(weapon_objnum, 0);
+            EXPECT_EQ(obj_array[weapon_objnum].type, OBJ_WEAPON);
+            EXPECT_EQ(Weapons[obj_array[weapon_objnum].instance].weapon_info_index, wclass(weapon_name));
+        }
+    }
+    game_mode = saved_mode;
+    net_players[0].flags = saved_flags;
+    local_net_player = saved_local;
 }
 
 TEST_F(TurretTest, HomingSaturation)

@@ -1,8 +1,8 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer and online-tracker services (whose owners may still
 // be placeholders): chat lines, the chat box's layout, the tracker's
-// requests, the debriefing's packets, the forced mission end and mission
-// variable updates. The engine_tests program is linked with the linker's --wrap on
+// requests, the debriefing's packets, the forced mission end, mission
+// variable updates, and the beam, turret and EMP notices. The engine_tests program is linked with the linker's --wrap on
 // these functions (test/CMakeLists.txt): while a recorder exists, each call
 // is logged and answered with the replies it was given; without one, the
 // calls go to the engine's own functions unchanged. One at a time.
@@ -26,7 +26,10 @@ public:
     // "pilot_update 7", "login", "player_data 7", "chat <text>",
     // "chatbox_open 25", "campaign_status", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
-    // "variable_set 2 9" for a variable's slot and value text).
+    // "variable_set 2 9" for a variable's slot and value text, "beam_fired
+    // shooter target class shots fighter" with object numbers, "turret_fired
+    // ship turret weapon", "turret_flak_fired ship turret weapon range" and
+    // "emp_effect signature intensity time", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
