@@ -90,6 +90,19 @@ bool briefing(const gltest::tga_image &s)
 }
 
 // Flight: the HUD's green over black space around the centre.
+// The target monitor's 3-D view and the middles of the two shield icons
+// (1024x768 HUD).
+const Rect MONITOR_VIEW = {8, 629, 131, 112};
+const Rect PLAYER_SHIELD_ICON = {634 + 40, 670 + 25, 32, 40};
+const Rect TARGET_SHIELD_ICON = {292 + 40, 670 + 25, 32, 40};
+
+// Pixels of the box brighter than dark space.
+int lit_in(const gltest::tga_image &s, const Rect &b)
+{
+    return screentest::Driver::count_where(s, b.x, b.y, b.w, b.h,
+                                           [](const gltest::rgb &c) { return c.r + c.g + c.b > 90; });
+}
+
 bool in_flight(const gltest::tga_image &s)
 {
     const int green = screentest::Driver::count_where(
@@ -337,6 +350,27 @@ protected:
         }
         return false;
     }
+    // Targets the next ship (T) until the target monitor at the lower left
+    // shows it in its view and the target's shield icon comes up beside the
+    // player's; false when no press did.
+    bool target_shows_in_the_monitor()
+    {
+        const gltest::tga_image untargeted = game_->screenshot(5);
+        if (!untargeted.ok) {
+            return false;
+        }
+        for (int tries = 0; tries < 10; tries++) {
+            game_->key("t");
+            const gltest::tga_image shot = game_->screenshot(5);
+            if (shot.ok &&
+                screentest::Driver::changed_pixels(untargeted, shot, MONITOR_VIEW.x, MONITOR_VIEW.y, MONITOR_VIEW.w,
+                                                   MONITOR_VIEW.h) > 500 &&
+                lit_in(shot, TARGET_SHIELD_ICON) > 40) {
+                return true;
+            }
+        }
+        return false;
+    }
     // From the hall to the barracks and back; the barracks' picture.
     gltest::tga_image visit_barracks()
     {
@@ -398,6 +432,11 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
         // Commit: the mission loads and the HUD comes up.
         press(962, 719);
         ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+
+        // The player's shield icon at its place beside the radar.
+        const gltest::tga_image flying = game_->screenshot(5);
+        ASSERT_TRUE(flying.ok) << game_->report();
+        EXPECT_GT(lit_in(flying, PLAYER_SHIELD_ICON), 40) << "the player's shield icon";
 
         // Throttle up, turn and fire the primaries, each held over frames.
         game_->key_down("a");
@@ -538,6 +577,8 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     // Continue enters the recall.
     press(968, 726);
     ASSERT_TRUE(wait(in_flight, 60)) << "not flying the recall: " << game_->report();
+    // A wingman targeted: the target monitor shows him, with his shield icon.
+    EXPECT_TRUE(target_shows_in_the_monitor()) << "no target in the monitor: " << game_->report();
     game_->stop();
 
     const SavedRoad saved = read_back(home(), callsign);
