@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "network/multi.h"
 #include "object/objectdock.h"
+#include "support/net_role.h"
 #include "support/network_recorder.h"
 #include "weapon/flak.h"
 
@@ -277,24 +278,10 @@ TEST_F(TurretTest, NextFireDelayTable)
 
 TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
 {
-    const int saved_mode = game_mode;
-    net_player *const saved_local = local_net_player;
-    const int saved_flags = net_players[0].flags;
-    local_net_player = &net_players[0];
-    struct Case {
-        const char *what;
-        int mode;
-        int flags;
-        bool sent;
-    } cases[] = {
-        {"single player", GM_NORMAL, NPF_SERVER, false},
-        {"multiplayer client", GM_MULTIPLAYER, NPF_CONNECTED, false},
-        {"multiplayer server", GM_MULTIPLAYER, NPF_CONNECTED | NPF_SERVER, true},
-    };
     for (const char *weapon_name : {"T Laser", "T Flak"}) {
-        for (const Case &c : cases) {
-            game_mode = c.mode;
-            net_players[0].flags = c.flags;
+        for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+            const testutil::NetRole as(role);
+            const char *what = testutil::NetRole::name(role);
             world.level_start();
             cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
             top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
@@ -306,9 +293,9 @@ TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
             top->turret_next_target_check = timestamp(100000);
             testutil::NetworkRecorder sent;
             turret_frame(top);
-            ASSERT_GT(shots_of(top), 0) << weapon_name << ", " << c.what;
-            if (!c.sent) {
-                EXPECT_TRUE(sent.calls().empty()) << weapon_name << ", " << c.what;
+            ASSERT_GT(shots_of(top), 0) << weapon_name << ", " << what;
+            if (role != testutil::NetRole::SERVER) {
+                EXPECT_TRUE(sent.calls().empty()) << weapon_name << ", " << what;
                 continue;
             }
             // The ship, the turret's index among its subsystems and the shot;
@@ -336,9 +323,6 @@ TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
             EXPECT_EQ(Weapons[obj_array[weapon_objnum].instance].weapon_info_index, wclass(weapon_name));
         }
     }
-    game_mode = saved_mode;
-    net_players[0].flags = saved_flags;
-    local_net_player = saved_local;
 }
 
 TEST_F(TurretTest, HomingSaturation)

@@ -5,8 +5,8 @@
 
 #include "ai/aiturret.h"
 #include "math/floating.h"
-#include "network/multi.h"
 #include "ship/shiptype.h"
+#include "support/net_role.h"
 #include "support/network_recorder.h"
 
 #include <math.h>
@@ -109,40 +109,25 @@ TEST_F(BeamTest, TheFiveHundredAndFirstBeamIsRefused)
 TEST_F(BeamTest, OnlyAMultiplayerServerTellsTheClientsOfAFiredBeam)
 {
     make_pair();
-    const int saved_mode = game_mode;
-    net_player *const saved_local = local_net_player;
-    const int saved_flags = net_players[0].flags;
-    local_net_player = &net_players[0];
-    struct Case {
-        const char *what;
-        int mode;
-        int flags;
-        bool sent;
-    } cases[] = {
-        {"single player", GM_NORMAL, NPF_SERVER, false},
-        {"multiplayer client", GM_MULTIPLAYER, NPF_CONNECTED, false},
-        {"multiplayer server", GM_MULTIPLAYER, NPF_CONNECTED | NPF_SERVER, true},
-    };
-    for (const Case &c : cases) {
-        game_mode = c.mode;
-        net_players[0].flags = c.flags;
+    for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+        const testutil::NetRole as(role);
+        const char *what = testutil::NetRole::name(role);
         testutil::NetworkRecorder sent;
         beam_fire_info fi = request("Chase Beam", fighter);
-        ASSERT_GE(beam_fire(&fi), 0) << c.what;
+        ASSERT_GE(beam_fire(&fi), 0) << what;
         // The shooter, the target, the class and the plan's three shots.
         const std::string want = "beam_fired " + std::to_string(cruiser) + " " + std::to_string(fighter) + " " +
                                  std::to_string(cls("Chase Beam")) + " 3 0";
-        EXPECT_EQ(sent.calls(), c.sent ? std::vector<std::string>{want} : std::vector<std::string>{}) << c.what;
+        EXPECT_EQ(sent.calls(), role == testutil::NetRole::SERVER ? std::vector<std::string>{want}
+                                                                  : std::vector<std::string>{})
+            << what;
         // A refused beam tells nobody.
         sent.clear();
         beam_fire_info refused = request("Chase Beam", fighter);
         refused.shooter = nullptr;
-        EXPECT_LT(beam_fire(&refused), 0) << c.what;
-        EXPECT_TRUE(sent.calls().empty()) << c.what;
+        EXPECT_LT(beam_fire(&refused), 0) << what;
+        EXPECT_TRUE(sent.calls().empty()) << what;
     }
-    game_mode = saved_mode;
-    net_players[0].flags = saved_flags;
-    local_net_player = saved_local;
 }
 
 TEST_F(BeamTest, TypeRules)

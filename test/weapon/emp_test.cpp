@@ -9,8 +9,8 @@
 #include "debugconsole/console.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
-#include "network/multi.h"
 #include "playerman/player.h"
+#include "support/net_role.h"
 #include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 #include "weapon/emp.h"
@@ -142,37 +142,23 @@ TEST_F(EmpTest, TheServerTellsTheClientsOfEachPulseAndAClientLeavesShipsToIt)
     spawn("T Fighter", 2000.0f, 0.0f, 3000.0f, hostile_);  // out of reach
     world.obj(near_fighter)->net_signature = 11;
     world.obj(half_fighter)->net_signature = 12;
-    const int saved_mode = game_mode;
-    net_player *const saved_local = local_net_player;
-    const int saved_flags = net_players[0].flags;
-    local_net_player = &net_players[0];
-    struct Case {
-        const char *what;
-        int mode;
-        int flags;
-        std::vector<std::string> sent;
-        bool pulsed;
-    } cases[] = {
-        {"single player", GM_NORMAL, NPF_SERVER, {}, true},
-        {"multiplayer client", GM_MULTIPLAYER, NPF_CONNECTED, {}, false},
-        // Each ship in reach, with its own strength and time.
-        {"multiplayer server", GM_MULTIPLAYER, NPF_CONNECTED | NPF_SERVER,
-         {"emp_effect 11 300.0 10.0", "emp_effect 12 150.0 5.0"}, true},
-    };
-    for (const Case &c : cases) {
-        game_mode = c.mode;
-        net_players[0].flags = c.flags;
+    for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+        const testutil::NetRole as(role);
+        const char *what = testutil::NetRole::name(role);
         world.ship_of(near_fighter)->emp_intensity = -1.0f;
         testutil::NetworkRecorder sent;
         emp_apply_area(&centre, 100.0f, 1000.0f, 300.0f, 10.0f);
         std::vector<std::string> calls = sent.calls();
         std::sort(calls.begin(), calls.end());
-        EXPECT_EQ(calls, c.sent) << c.what;
-        EXPECT_EQ(world.ship_of(near_fighter)->emp_intensity > 0.0f, c.pulsed) << c.what;
+        // The server: each ship in reach, with its own strength and time.
+        const std::vector<std::string> want =
+            role == testutil::NetRole::SERVER
+                ? std::vector<std::string>{"emp_effect 11 300.0 10.0", "emp_effect 12 150.0 5.0"}
+                : std::vector<std::string>{};
+        EXPECT_EQ(calls, want) << what;
+        // A client leaves the ships to the server.
+        EXPECT_EQ(world.ship_of(near_fighter)->emp_intensity > 0.0f, role != testutil::NetRole::CLIENT) << what;
     }
-    game_mode = saved_mode;
-    net_players[0].flags = saved_flags;
-    local_net_player = saved_local;
 }
 
 TEST_F(EmpTest, BombsNearTheCentreAreDisabled)

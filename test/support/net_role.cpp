@@ -1,0 +1,50 @@
+#include "support/net_role.h"
+
+#include "corvessan2/corvessan2.h"
+#include "network/multi.h"
+
+namespace testutil {
+
+constexpr NetRole::Role NetRole::ALL[3];
+
+NetRole::NetRole(Role role)
+    : saved_mode_(game_mode), saved_local_(local_net_player), saved_flags_(net_players[0].flags)
+{
+    local_net_player = &net_players[0];
+    switch (role) {
+    case SINGLE_PLAYER:
+        game_mode = GM_NORMAL;
+        net_players[0].flags = NPF_SERVER;  // ignored outside a multiplayer game
+        break;
+    case CLIENT:
+        game_mode = GM_MULTIPLAYER;
+        net_players[0].flags = NPF_CONNECTED;
+        break;
+    case SERVER:
+        game_mode = GM_MULTIPLAYER;
+        net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
+        break;
+    }
+}
+
+NetRole::~NetRole()
+{
+    game_mode = saved_mode_;
+    local_net_player = saved_local_;
+    net_players[0].flags = saved_flags_;
+}
+
+const char *NetRole::name(Role role)
+{
+    switch (role) {
+    case SINGLE_PLAYER:
+        return "single player";
+    case CLIENT:
+        return "multiplayer client";
+    case SERVER:
+        return "multiplayer server";
+    }
+    return "?";
+}
+
+}  // namespace testutil
