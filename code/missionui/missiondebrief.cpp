@@ -1237,6 +1237,28 @@ void debrief_multi_list_rebuild()
     }
 }
 
+// The player list's mark for one player: a player who has made his choice
+// (accept or replay) shows the highlighted icon; in a team game every player
+// shows his team's colour.
+static void draw_player_mark(const net_player &np, int x, int y)
+{
+    const bool chosen = np.state == NETPLAYER_STATE_DEBRIEF_ACCEPT || np.state == NETPLAYER_STATE_DEBRIEF_REPLAY;
+    int icon = -1;
+    if (!(netgame.type_flags & NG_TYPE_TEAM)) {
+        icon = chosen ? Multi_common_icons[MICON_TEAM0_SELECT] : -1;
+    } else if (np.team == 0 || np.team == 1) {
+        icon = Multi_common_icons[np.team == 0 ? MICON_TEAM0 : MICON_TEAM1];
+        const int highlighted = Multi_common_icons[np.team == 0 ? MICON_TEAM0_SELECT : MICON_TEAM1_SELECT];
+        if (chosen && highlighted >= 0) {
+            icon = highlighted;
+        }
+    }
+    if (icon >= 0) {
+        gr_screen.gf_set_bitmap(icon, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+        gr_draw_bitmap(x, y, true);
+    }
+}
+
 void debrief_multi_list_draw()
 {
     const int res = debrief_res();
@@ -1269,6 +1291,9 @@ void debrief_multi_list_draw()
             gr_set_color(105, 105, 105);
         }
         const bool temp_observer = (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PERMANENT);
+        if (!temp_observer) {
+            draw_player_mark(np, rect[0], rect[1] + y - 2);
+        }
         char name[40];
         snprintf(name, sizeof(name), "%s%s", Debrief_player_list[k].callsign, temp_observer ? XSTR("(O)", 438) : "");
         draw_string(rect[0] + 16, rect[1] + y, name);

@@ -31,6 +31,8 @@ struct player;
 #define NETPLAYER_STATE_DATA_LOAD 7
 #define NETPLAYER_STATE_WAITING 8
 #define NETPLAYER_STATE_IN_MISSION 10
+#define NETPLAYER_STATE_DEBRIEF_ACCEPT 27  // pressed Accept on the debriefing
+#define NETPLAYER_STATE_DEBRIEF_REPLAY 28  // asked to fly the mission again
 
 // netgame type flags
 #define NG_TYPE_TEAM 0x6

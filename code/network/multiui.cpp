@@ -1,9 +1,18 @@
 // Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
+// its header with the simplest honest body. The shared icons are real.
 
 #include "network/multiui.h"
 
+#include "bmpman/bmpman.h"
+#include "cmdline/cmdline.h"
+
 int multi_sync_mode = MULTI_SYNC_NONE;
+
+int Multi_common_icons[MULTI_NUM_COMMON_ICONS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+static const char *const COMMON_ICON_NAMES[MULTI_NUM_COMMON_ICONS] = {
+    "DotRed",  "DotGreen", "OvalGreen",  "OvalGreen01",   "OvalRed",   "OvalRed01",
+    "mp_coop", "mp_teams", "mp_furball", "icon-brontell", "icon-valid"};
 
 void multi_join_reset_list()
 {
@@ -102,9 +111,28 @@ void multi_sync_close()
     ENGINE_STUB();
 }
 
+void multi_common_load_icons()
+{
+    if (Cmdline_standalone) {
+        return;
+    }
+    for (int i = 0; i < MULTI_NUM_COMMON_ICONS; i++) {
+        Multi_common_icons[i] = -1;
+        Multi_common_icons[i] = bm_load(COMMON_ICON_NAMES[i]);
+    }
+}
+
 void multi_common_unload_icons()
 {
-    ENGINE_STUB();
+    if (Cmdline_standalone) {
+        return;
+    }
+    for (int &handle : Multi_common_icons) {
+        if (handle >= 0) {
+            bm_release(handle);
+        }
+        handle = -1;
+    }
 }
 
 void multi_common_render_voice_icon()

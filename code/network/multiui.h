@@ -54,6 +54,23 @@ void multi_sync_do();
 // Closes the mission sync screen.
 void multi_sync_close();
 
+// The icons shared by the multiplayer screens, by index: 0 "DotRed",
+// 1 "DotGreen", 2 "OvalGreen", 3 "OvalGreen01", 4 "OvalRed", 5 "OvalRed01",
+// 6 "mp_coop", 7 "mp_teams", 8 "mp_furball", 9 "icon-brontell",
+// 10 "icon-valid". 2 to 5 are the team icons (team 0 green, team 1 red, the
+// "01" variants a team captain), 11 pixels wide. A handle is -1 while its
+// icon is not loaded.
+#define MULTI_NUM_COMMON_ICONS 11
+#define MICON_TEAM0 2
+#define MICON_TEAM0_SELECT 3
+#define MICON_TEAM1 4
+#define MICON_TEAM1_SELECT 5
+#define MICON_VALID 10
+extern int Multi_common_icons[MULTI_NUM_COMMON_ICONS];
+
+// Loads the eleven icons by name (a failed load leaves -1); nothing on a
+// standalone server. Called once by the network start-up.
+void multi_common_load_icons();
 // Unloads every loaded multiplayer icon (program shutdown); nothing on a
 // standalone server.
 void multi_common_unload_icons();

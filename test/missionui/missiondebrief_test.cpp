@@ -28,6 +28,7 @@
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
 #include "network/multi.h"
+#include "network/multiui.h"
 #include "tracker/tracker.h"
 #include "support/test_util.h"
 
@@ -1500,6 +1501,142 @@ TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACa
         EXPECT_EQ(net_.calls(), want);
     }
     Num_teams = saved_teams;
+}
+
+}  // namespace
+
+namespace {
+
+// The player list marks each player with one of the multiplayer screens'
+// shared icons: without teams only a player who has chosen (accept or
+// replay) is marked; in a team game every player shows his team, the
+// highlighted variant once he has chosen and it exists. A temporary
+// observer gets no mark.
+TEST_F(DebriefMultiTest, ThePlayerListMarksTeamsAndChoicesWithTheSharedIcons)
+{
+    const char *const icon_files[] = {"DotRed",  "DotGreen", "OvalGreen",  "OvalGreen01",   "OvalRed",   "OvalRed01",
+                                      "mp_coop", "mp_teams", "mp_furball", "icon-brontell", "icon-valid"};
+    for (const char *name : icon_files) {
+        if (std::string(name) != "OvalRed01") {  // left out: the plain red icon stands in
+            ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/" + name + ".pcx", 11, 11, "#30c030"));
+        }
+    }
+    rescan();
+    multi_common_load_icons();
+    for (int i = 0; i < MULTI_NUM_COMMON_ICONS; i++) {
+        EXPECT_EQ(Multi_common_icons[i] >= 0, i != MICON_TEAM1_SELECT) << i;
+    }
+    enter_from(GS_STATE_GAME_PLAY);
+
+    std::vector<player> saved(Players + 1, Players + 5);
+    struct Row {
+        const char *callsign;
+        uint flags;
+        int state;
+        int team;
+    };
+    const uint c = NPF_CONNECTED;
+    const Row rows[] = {
+        {"Finch", c, NETPLAYER_STATE_DEBRIEF_ACCEPT, 0},
+        {"Heron", c, NETPLAYER_STATE_IN_MISSION, 1},
+        {"Ibis", c, NETPLAYER_STATE_DEBRIEF_REPLAY, 1},
+        {"Jay", c | NPF_OBSERVER, NETPLAYER_STATE_DEBRIEF_ACCEPT, 0},
+    };
+    for (int i = 0; i < 4; i++) {
+        strcpy(Players[i + 1].callsign, rows[i].callsign);
+        net_players[i + 1] = net_player();
+        net_players[i + 1].flags = rows[i].flags;
+        net_players[i + 1].state = rows[i].state;
+        net_players[i + 1].team = rows[i].team;
+        net_players[i + 1].pilot = &Players[i + 1];
+    }
+    net_players[0].state = NETPLAYER_STATE_IN_MISSION;
+    net_players[0].team = 0;
+    debrief_multi_list_rebuild();
+    ASSERT_EQ(Debrief_num_players, 5);
+
+    // The icons drawn, each as "handle index@x,y", and where each callsign went.
+    auto draw = [](std::vector<std::string> &icons, std::vector<std::pair<int, int>> &names) {
+        const int saved_mode = gr_screen.mode;
+        gr_screen.mode = GR_OPENGL;
+        recording_renderer::clear();
+        debrief_multi_list_draw();
+        gr_screen.mode = saved_mode;
+        int handle = -1;
+        for (const recorded_call &call : recording_renderer::calls()) {
+            if (call.name == "gf_set_bitmap" && !call.args.empty()) {
+                handle = (int)call.args[0];
+            } else if (call.name == "gf_textured_polygon" && !call.verts.empty()) {
+                int index = -1;
+                for (int i = 0; i < MULTI_NUM_COMMON_ICONS; i++) {
+                    if (Multi_common_icons[i] == handle) {
+                        index = i;
+                    }
+                }
+                icons.push_back(std::to_string(index) + "@" + std::to_string((int)lroundf(call.verts[0].sx)) + "," +
+                                std::to_string((int)lroundf(call.verts[0].sy)));
+            } else if (call.name == "gf_string") {
+                names.emplace_back((int)call.args[0], (int)call.args[1]);
+            }
+        }
+    };
+    for (bool teams : {false, true}) {
+        SCOPED_TRACE(teams ? "team game" : "no teams");
+        netgame.type_flags = teams ? 0x4 : 0;
+        std::vector<std::string> icons;
+        std::vector<std::pair<int, int>> names;
+        draw(icons, names);
+        ASSERT_EQ(names.size(), 5u);
+        // Icons sit 16 left of the callsign and 2 above it.
+        auto at = [&names](int icon, int row) {
+            return std::to_string(icon) + "@" + std::to_string(names[row].first - 16) + "," +
+                   std::to_string(names[row].second - 2);
+        };
+        if (!teams) {
+            EXPECT_EQ(icons, (std::vector<std::string>{at(MICON_TEAM0_SELECT, 1), at(MICON_TEAM0_SELECT, 3)}));
+        } else {
+            EXPECT_EQ(icons, (std::vector<std::string>{at(MICON_TEAM0, 0), at(MICON_TEAM0_SELECT, 1),
+                                                       at(MICON_TEAM1, 2), at(MICON_TEAM1, 3)}));
+        }
+    }
+    bool observer_named = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([]() { debrief_multi_list_draw(); })) {
+        observer_named = observer_named || t.text == "Jay(O)";
+    }
+    EXPECT_TRUE(observer_named);
+
+    // Unloading frees every icon; nothing is drawn without them.
+    multi_common_unload_icons();
+    for (int h : Multi_common_icons) {
+        EXPECT_EQ(h, -1);
+    }
+    std::vector<std::string> icons;
+    std::vector<std::pair<int, int>> names;
+    draw(icons, names);
+    EXPECT_TRUE(icons.empty());
+
+    for (int i = 1; i < 5; i++) {
+        net_players[i] = net_player();
+        Players[i] = saved[i - 1];
+    }
+    netgame = netgame_info();
+}
+
+// A standalone server draws no screens and loads none of the icons.
+TEST_F(DebriefMultiTest, AStandaloneServerLoadsNoSharedIcons)
+{
+    ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/DotRed.pcx", 11, 11, "#c03030"));
+    rescan();
+    const int saved = Cmdline_standalone;
+    Cmdline_standalone = 1;
+    multi_common_load_icons();
+    for (int h : Multi_common_icons) {
+        EXPECT_EQ(h, -1);
+    }
+    Cmdline_standalone = saved;
+    multi_common_load_icons();
+    EXPECT_GE(Multi_common_icons[0], 0);
+    multi_common_unload_icons();
 }
 
 }  // namespace
