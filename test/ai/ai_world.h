@@ -40,6 +40,9 @@ inline void write_ai_tables(testworld::TestWorld &world)
                 "$Flags: ( \"Huge\" )\n"
                 "$Name: Test Bomb\n$Velocity: 100\n$Fire Wait: 2.0\n$Damage: 200\n$Lifetime: 10\n"
                 "$Flags: ( \"Bomber+\" )\n"
+                // Flies 1200 but locks on out to 3000.
+                "$Name: Test Local SSM\n$Velocity: 150\n$Fire Wait: 1.0\n$Damage: 50\n$Lifetime: 8\n"
+                "$Homing: YES\n+Type: HEAT\n$Flags: ( \"local ssm\" )\n$Local SSM:\n+Lock Range: 3000\n"
                 "#End\n"
                 "$Player Weapon Precedence: ( \"Test Laser\" )\n");
     std::string ai = "#AI Classes\n";

@@ -378,6 +378,35 @@ TEST_F(BigShipTest, NebulaShortensTheSecondaryRange)
     }
 }
 
+TEST_F(BigShipTest, ALocalSubspaceMissileLeavesOutToItsLockRange)
+{
+    // The heat missile reaches 150 x 8 = 1200; the local subspace missile
+    // flies as far but locks on out to 3000.
+    struct row {
+        const char *weapon;
+        float dist;
+        bool fires;
+    } const rows[] = {
+        {"Test Missile", 2000.0f, false},
+        {"Test Local SSM", 2000.0f, true},
+        {"Test Local SSM", 3500.0f, false},
+    };
+    for (const row &r : rows) {
+        world.level_start(6);
+        against_big(r.dist);
+        ship_weapon *sw = &world.ship_of(me_)->weapons;
+        sw->secondary_bank_weapons[0] = weapon_class_lookup_by_name(r.weapon);
+        ASSERT_GE(sw->secondary_bank_weapons[0], 0) << r.weapon;
+        sw->next_secondary_fire_stamp[0] = 1;
+        const int ammo = sw->secondary_bank_ammo[0];
+        ai_big_ship_fire(r.dist, 1.0f);
+        EXPECT_EQ(sw->secondary_bank_ammo[0] < ammo, r.fires) << r.weapon << " at " << r.dist;
+        if (!r.fires) {
+            EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 250, 1) << r.weapon << " at " << r.dist;
+        }
+    }
+}
+
 TEST_F(BigShipTest, EvadeSawToothAndPointOverMissionTime)
 {
     against_big(1000.0f);

@@ -255,6 +255,7 @@ TEST_F(AiFireTest, SecondaryRangesByClassSkillAndNebula)
     duel({0.0f, 0.0f, 300.0f});
     const int missile = wc("Test Missile");  // 150 x 8 = 1200 of flight
     const int bomb = wc("Test Bomb");        // 100 x 10 = 1000
+    const int local = wc("Test Local SSM");  // locks out to 3000, whatever its flight
     const weapon_class_info &m = Weapon_classes[missile];
     const float flight = m.max_speed * m.lifetime;
     struct row {
@@ -268,6 +269,7 @@ TEST_F(AiFireTest, SecondaryRangesByClassSkillAndNebula)
         game_skill_level = r.skill;
         EXPECT_NEAR(ai_secondary_range(me(), aip(), missile), std::fmin(flight * r.factor, m.weapon_range), 1e-2f)
             << r.ai_class << " " << r.skill;
+        EXPECT_FLOAT_EQ(ai_secondary_range(me(), aip(), local), 3000.0f) << r.ai_class << " " << r.skill;
     }
     // A bomb flies three quarters of its flight whatever the class.
     const uint saved_flags = Weapon_classes[bomb].flags;
@@ -284,6 +286,7 @@ TEST_F(AiFireTest, SecondaryRangesByClassSkillAndNebula)
     EXPECT_NEAR(ai_secondary_range(me(), aip(), missile), clear, 1e-3f);
     Nebula_sec_range = 1;
     EXPECT_NEAR(ai_secondary_range(me(), aip(), missile), clear * 0.8f, 1e-3f);
+    EXPECT_NEAR(ai_secondary_range(me(), aip(), local), 3000.0f * 0.8f, 1e-2f);
     Nebula_sec_range = 0;
 }
 

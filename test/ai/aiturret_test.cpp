@@ -11,6 +11,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 using turrettest::TurretTest;
@@ -68,6 +69,34 @@ TEST_F(TurretTest, NearestHostileShipInRangeIsChosen)
     spawn("T Fighter", 0, 100, 60, friendly_);   // not of the attack mask
     spawn("T Fighter", 0, 2600, 60, hostile_);   // beyond the laser's 2000
     EXPECT_EQ(turret_select_target(top, cruiser, &pos, &fvec, -1, 0.0f), near_fighter);
+}
+
+// The search reaches as far as the turret's weapons: a local subspace
+// missile to its lock range, past its flight; another missile to its flight.
+TEST_F(TurretTest, ALocalSubspaceMissileSearchesOutToItsLockRange)
+{
+    struct Case {
+        const char *weapon;
+        float height;
+        bool chosen;
+    } const cases[] = {
+        {"T Local", 2500.0f, true},      // beyond its flight of 1000
+        {"T Local", 3500.0f, false},     // beyond its lock range of 3000
+        {"T Standoff", 1500.0f, true},
+        {"T Standoff", 2500.0f, false},  // beyond its flight of 2000
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.weapon) + " at " + std::to_string(c.height));
+        world.level_start();
+        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        ASSERT_NE(top, nullptr);
+        arm(top, c.weapon);
+        vec3d pos, fvec;
+        top_pos(&pos, &fvec);
+        const int fighter = spawn("T Fighter", 0, c.height, 60, hostile_);
+        EXPECT_EQ(turret_select_target(top, cruiser, &pos, &fvec, -1, 0.0f), c.chosen ? fighter : -1);
+    }
 }
 
 TEST_F(TurretTest, CandidateWeighting)

@@ -16,6 +16,7 @@
 #include <string.h>
 
 #include <cmath>
+#include <string>
 
 using turrettest::TurretTest;
 
@@ -152,6 +153,40 @@ TEST_F(TurretTest, BankRulesByWeaponKind)
         EXPECT_EQ(shots_of(top) > 0, c.fires) << c.weapon << " at " << c.target.x << "," << c.target.y;
     }
     top->system_info->flags &= ~MSS_FIRE_DOWN_NORMALS;
+}
+
+// A local subspace missile's bank fires out to its lock range, past its
+// flight, and however near the enemy: its table minimum does not count
+// for it (another missile's does).
+TEST_F(TurretTest, ALocalSubspaceMissileFiresToItsLockRangeWithoutAMinimum)
+{
+    struct Case {
+        const char *weapon;
+        float height;  // of the enemy above the turret, straight up its barrel
+        bool fires;
+    } const cases[] = {
+        {"T Local", 2000.0f, true},   // beyond its flight of 1000
+        {"T Local", 3500.0f, false},  // beyond its lock range of 3000
+        {"T Local", 150.0f, true},    // nearer than its minimum of 300
+        {"T Standoff", 1000.0f, true},
+        {"T Standoff", 150.0f, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.weapon) + " at " + std::to_string(c.height));
+        world.level_start();
+        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        ASSERT_NE(top, nullptr);
+        arm(top, c.weapon);
+        const int enemy = spawn("T Fighter", 0, 21.0f + c.height, 60, hostile_);
+        top->turret_enemy_objnum = enemy;
+        top->turret_enemy_signature = world.obj(enemy)->signature;
+        top->turret_next_fire_check = timestamp(0);
+        top->turret_next_target_check = timestamp(100000);
+        top->turret_tracking_time = 0.0f;
+        turret_frame(top);
+        EXPECT_EQ(shots_of(top) > 0, c.fires);
+    }
 }
 
 TEST_F(TurretTest, AspectMissileFiresOnceTrackedLongEnough)

@@ -1,7 +1,8 @@
 // The turret tests' world: a cruiser 80 x 40 x 240 with a gun turret on its
 // back (barrel up, two firing points, half-space field of view) and one on
 // its belly, a weapons and an engine subsystem; fighters, a bomber and a
-// second cruiser; gun, missile, flak, huge, bomb, beam and spawn classes.
+// second cruiser; gun, missile, flak, huge, bomb, beam, spawn and local
+// subspace missile classes.
 #ifndef TEST_AI_TURRET_FIXTURE_H
 #define TEST_AI_TURRET_FIXTURE_H
 
@@ -46,6 +47,13 @@ inline std::string turret_weapons()
            "$Name: T Bomb\n$Velocity: 50\n$Fire Wait: 2.0\n$Damage: 200\n$Lifetime: 30\n$Flags: ( \"Bomb\" )\n"
            "$Name: T Spawn\n$Velocity: 100\n$Fire Wait: 2.0\n$Damage: 20\n$Lifetime: 10\n"
            "$Flags: ( \"Spawn T Heat, 3\" )\n"
+           // Both keep off targets nearer than 300; the local one flies 1000
+           // but locks on out to 3000, the other flies 2000.
+           "$Name: T Local\n$Velocity: 100\n$Fire Wait: 1.0\n$Damage: 50\n$Lifetime: 10\n"
+           "$Homing: YES\n+Type: HEAT\n+Weapon Min Range: 300\n$Flags: ( \"local ssm\" )\n"
+           "$Local SSM:\n+Lock Range: 3000\n"
+           "$Name: T Standoff\n$Velocity: 200\n$Fire Wait: 1.0\n$Damage: 50\n$Lifetime: 10\n"
+           "$Homing: YES\n+Type: HEAT\n+Weapon Min Range: 300\n"
            "#End\n"
            "#Beam Weapons\n"
            "$Name: T Beam\n$Velocity: 1000\n$Damage: 10\n$Lifetime: 1\n$Flags: ( \"beam\" )\n"

@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -369,6 +370,38 @@ TEST_F(DebrisTest, LifetimesAndTheDistanceCull)
     EXPECT_FLOAT_EQ(piece(hull)->time_left, 0.1f);
     debris_process(hull, 0.2f);
     EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// A hull piece arcs (a group every 1000 ms) on one draw in two and never
+// otherwise; a chip never arcs. A thousand pieces from a seeded generator
+// keep the share far inside the bounds, six standard deviations each way.
+TEST_F(DebrisTest, AboutHalfTheHullPiecesArcAndChipsNever)
+{
+    const int ship = make("Dmg Fighter");
+    const vec3d near_pos = {0.0f, 0.0f, 150.0f};
+    srand(4711);
+    const int count = 1000;
+    int arcing = 0;
+    for (int i = 0; i < count; i++) {
+        // Each piece is freed at once, so the hull list never evicts.
+        object *p = hull_piece(ship);
+        ASSERT_NE(p, nullptr) << i;
+        const int interval = piece(p)->arc_interval;
+        if (interval == 1000) {
+            arcing++;
+        } else {
+            EXPECT_EQ(interval, 0) << i;
+        }
+        obj_delete(OBJ_INDEX(p));
+
+        object *chip = debris_create(o(ship), -1, -1, &near_pos, &o(ship)->pos, 0, 1.0f);
+        ASSERT_NE(chip, nullptr) << i;
+        EXPECT_EQ(piece(chip)->arc_interval, 0) << i;
+        obj_delete(OBJ_INDEX(chip));
+    }
+    EXPECT_GE(arcing, count * 40 / 100);
+    EXPECT_LE(arcing, count * 60 / 100);
+    EXPECT_EQ(Num_debris, 0);
 }
 
 // Arcs of an arcing hull piece: groups start on their timestamps, take only

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using testworld::TestWorld;
@@ -222,6 +224,32 @@ TEST_F(LockWorld, TheNebulaSwitchShortensTheRange)
     EXPECT_FLOAT_EQ(missile_lock_weapon_range(&Weapon_classes[wc]), 1600.0f);
     frame();
     EXPECT_EQ(Player->lock_in_cone, 0);
+}
+
+// A local subspace missile locks on out to its lock range, past its flight
+// of 2000.
+TEST_F(LockWorld, ALocalSubspaceMissileLocksOutToItsLockRange)
+{
+    weapon_class_info *wip = &Weapon_classes[wc];
+    wip->lssm_lock_range = 3000.0f;
+    struct Case {
+        bool local;
+        float z;
+        int in_cone;
+    } const cases[] = {
+        {false, 2500.0f, 0},
+        {true, 2500.0f, 1},
+        {true, 3500.0f, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.local ? "local" : "plain") + " at " + std::to_string(c.z));
+        wip->flags2 = c.local ? (saved.flags2 | WCF2_LOCAL_SSM) : (saved.flags2 & ~WCF2_LOCAL_SSM);
+        EXPECT_FLOAT_EQ(missile_lock_weapon_range(wip), c.local ? 3000.0f : 2000.0f);
+        obj_array[enemy].pos = {0.0f, 0.0f, c.z};
+        hud_lock_reset(1.0f);
+        frame();
+        EXPECT_EQ(Player->lock_in_cone, c.in_cone);
+    }
 }
 
 }  // namespace

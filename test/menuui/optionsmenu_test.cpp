@@ -1,10 +1,12 @@
 // The options screen headless, on our bundled art: sliders and their values,
 // Accept against Escape, the pilot file written at close and read back,
-// brightness steps and clamps with the settings file, tab changes and the
-// refused tab, the observer refusal, and the Detail tab's presets.
+// brightness steps and clamps with the settings file, the brightness test
+// pattern's pixels and its bitmap's life, tab changes and the refused tab,
+// the observer refusal, and the Detail tab's presets.
 
 #include "menuui/optionsmenu.h"
 
+#include "../bmpman/bm_test_util.h"
 #include "../ui/ui_sound_fixture.h"
 
 #include "bmpman/bmpman.h"
@@ -22,11 +24,13 @@
 #include "playerman/player.h"
 #include "popup/popup.h"
 #include "popup/popupdead.h"
+#include "render/3d.h"
 #include "sound/ds.h"
 #include "sound/sound.h"
 #include "support/flip_hook.h"
 #include "support/stream_recorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -692,6 +696,181 @@ TEST_F(OptionsMenu, DetailSlidersWriteTheirSettings)
         EXPECT_EQ(*fields[s], 1);
     }
     EXPECT_EQ(Neb2_cur_detail, &Neb2_detail_levels[1]);
+}
+
+// The brightness pattern as the bitmap manager holds it: a spy on the
+// renderer's bitmap slot copies every 16-bit bitmap of the pattern's size
+// while it is current.
+struct PatternSeen {
+    int w = 0, h = 0;  // the size looked for
+    int handle = -1;
+    std::vector<ushort> pixels;
+};
+PatternSeen Pattern_seen;
+void (*Recorded_set_bitmap)(int, int, int, float) = nullptr;
+
+void pattern_spy(int handle, int alphablend, int bitblt, float alpha)
+{
+    const int slot = bm_get_cache_slot(handle, 0);
+    const bitmap_entry *be = slot >= 0 ? &bm_bitmaps[slot] : nullptr;
+    if (be && be->handle == handle && be->type == BM_TYPE_USER && be->info.user.bpp == 16 &&
+        be->bm.w == Pattern_seen.w && be->bm.h == Pattern_seen.h) {
+        const ushort *p = static_cast<const ushort *>(be->info.user.data);
+        Pattern_seen.handle = handle;
+        Pattern_seen.pixels.assign(p, p + Pattern_seen.w * Pattern_seen.h);
+    }
+    // What the OpenGL renderer's slot keeps: gr_draw_bitmap takes the quad's
+    // size from the current bitmap.
+    gr_screen.current_bitmap = handle;
+    gr_screen.current_alphablend_mode = alphablend;
+    gr_screen.current_bitblt_mode = bitblt;
+    gr_screen.current_alpha = alpha;
+    Recorded_set_bitmap(handle, alphablend, bitblt, alpha);
+}
+
+// A pixel of the OpenGL renderer's 16-bit texture format: the alpha bit
+// (opaque) over five bits each of red, green and blue.
+ushort texture_pixel(int r, int g, int b)
+{
+    return (ushort)(0x8000 | (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+}
+
+int bitmap_slots_in_use()
+{
+    int n = 0;
+    for (const bitmap_entry &be : bm_bitmaps) {
+        n += be.type != BM_TYPE_NONE;
+    }
+    return n;
+}
+
+// Every frame on the Options tab builds the brightness pattern anew in the
+// texture format, draws it over its rectangle (base positions scaled to the
+// screen) and frees its bitmap. In 20-column bands it alternates between a
+// one-pixel checkerboard of white and black and a grey of 255 x 0.5^(1/gamma),
+// truncated: the two look alike when the display's gamma is set right.
+TEST_F(OptionsMenu, TheBrightnessPatternIsGreyBandsBetweenCheckersAndFreedEachFrame)
+{
+    // The OpenGL renderer's pixel formats on a 16-bit screen, where the
+    // texture and screen formats differ.
+    struct FormatGuard {
+        bm_pixel_format screen = Screen_pixel_format, texture = Texture_pixel_format, alpha = Alpha_pixel_format;
+        ~FormatGuard()
+        {
+            Screen_pixel_format = screen;
+            Texture_pixel_format = texture;
+            Alpha_pixel_format = alpha;
+            bm_select_screen_format();
+        }
+    } formats;
+    bmtest::set_opengl_formats();
+
+    struct Screen {
+        int res, w, h;
+        int rect[4];  // the pattern's rectangle in base positions
+        float scale;  // screen pixels per base pixel
+    };
+    const Screen screens[] = {
+        {GR_640, 1280, 960, {435, 179, 195, 28}, 2.0f},
+        {GR_1024, 1024, 768, {692, 287, 308, 44}, 1.0f},
+    };
+    struct Brightness {
+        float gamma;
+        int grey;
+    };
+    const Brightness brightnesses[] = {{0.10f, 0}, {0.50f, 63}, {1.00f, 127}, {2.20f, 186}, {5.00f, 221}};
+    const ushort white = texture_pixel(255, 255, 255), black = texture_pixel(0, 0, 0);
+
+    for (const Screen &s : screens) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        // The UI harness puts the whole screen record back at the end.
+        gr_init_screen(s.res, GR_OPENGL, s.w, s.h);
+        gr_screen.rendering_to_texture = -1;  // drawing to the screen, as after start-up
+        Recorded_set_bitmap = gr_screen.gf_set_bitmap;
+        gr_screen.gf_set_bitmap = pattern_spy;
+        Pattern_seen = {};
+        Pattern_seen.w = s.rect[2];
+        Pattern_seen.h = s.rect[3];
+        open();
+
+        for (const Brightness &b : brightnesses) {
+            SCOPED_TRACE(testing::Message() << "gamma " << b.gamma);
+            game_gamma = b.gamma;
+            Pattern_seen.handle = -1;
+            Pattern_seen.pixels.clear();
+            recording_renderer::clear();
+            frame(at(320, 470));
+            ASSERT_GE(Pattern_seen.handle, 0) << "the pattern was drawn";
+            const std::vector<ushort> &px = Pattern_seen.pixels;
+            const int w = s.rect[2], h = s.rect[3];
+            ASSERT_EQ((int)px.size(), w * h);
+            const ushort grey = texture_pixel(b.grey, b.grey, b.grey);
+
+            // The band edges and the checkerboard's parity.
+            struct Spot {
+                int col, row;
+                ushort want;
+            };
+            const Spot spots[] = {
+                {18, 0, white}, {19, 0, black}, {19, 1, white}, {20, 0, grey},  {20, 1, grey},
+                {39, 0, grey},  {39, 1, grey},  {40, 0, white}, {40, 1, black}, {41, 1, white},
+            };
+            for (const Spot &sp : spots) {
+                EXPECT_EQ(px[sp.row * w + sp.col], sp.want) << "column " << sp.col << " row " << sp.row;
+            }
+            // And every other pixel.
+            int wrong = 0;
+            std::string first;
+            for (int row = 0; row < h; row++) {
+                for (int col = 0; col < w; col++) {
+                    const ushort want = (col / 20) % 2 ? grey : ((col + row) % 2 ? black : white);
+                    if (px[row * w + col] != want && wrong++ == 0) {
+                        first = "column " + std::to_string(col) + " row " + std::to_string(row);
+                    }
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "first at " << first;
+
+            // Drawn over the rectangle with the whole bitmap.
+            const std::vector<recorded_call> &calls = recording_renderer::calls();
+            size_t i = 0;
+            while (i < calls.size() &&
+                   !(calls[i].name == "gf_set_bitmap" && calls[i].args[0] == (double)Pattern_seen.handle)) {
+                i++;
+            }
+            while (i < calls.size() && calls[i].name != "gf_textured_polygon") {
+                i++;
+            }
+            ASSERT_LT(i, calls.size()) << "a quad with the pattern";
+            const std::vector<vertex> &quad = calls[i].verts;
+            ASSERT_EQ(quad.size(), 4u);
+            float x0 = quad[0].sx, y0 = quad[0].sy, x1 = x0, y1 = y0;
+            for (const vertex &v : quad) {
+                x0 = std::min(x0, v.sx);
+                x1 = std::max(x1, v.sx);
+                y0 = std::min(y0, v.sy);
+                y1 = std::max(y1, v.sy);
+                EXPECT_TRUE((v.u == 0.0f || v.u == 1.0f) && (v.v == 0.0f || v.v == 1.0f)) << v.u << " " << v.v;
+            }
+            EXPECT_FLOAT_EQ(x0, s.rect[0] * s.scale);
+            EXPECT_FLOAT_EQ(y0, s.rect[1] * s.scale);
+            EXPECT_FLOAT_EQ(x1, (s.rect[0] + w) * s.scale);
+            EXPECT_FLOAT_EQ(y1, (s.rect[1] + h) * s.scale);
+
+            // Freed, and the screen format selected again for whoever packs next.
+            EXPECT_LT(bm_get_info(Pattern_seen.handle), 0);
+            EXPECT_EQ(bm_pack_16(0, 0, 0, 0), (ushort)Screen_pixel_format.green.mask);
+        }
+
+        // No slot stays taken however long the screen is up.
+        const int in_use = bitmap_slots_in_use();
+        for (int f = 0; f < 300; f++) {
+            frame(wait(10));
+        }
+        EXPECT_EQ(bitmap_slots_in_use(), in_use);
+        close();
+        gr_screen.gf_set_bitmap = Recorded_set_bitmap;
+    }
 }
 
 }  // namespace

@@ -48,6 +48,11 @@ const char FIRE_WEAPONS[] = "#Primary Weapons\n"
                             "$Name: Test Missile\n$Velocity: 100\n$Fire Wait: 0.5\n$Lifetime: 5\n"
                             "$Name: Lock Missile#Long\n$Velocity: 100\n$Fire Wait: 0.5\n$Lifetime: 5\n"
                             "$Flags: ( \"No Dumbfire\" )\n"
+                            // Flies 500 like the lock missile but locks out to 2000.
+                            "$Name: Local Missile\n$Velocity: 100\n$Fire Wait: 0.5\n$Lifetime: 5\n"
+                            "$Homing: YES\n+Type: HEAT\n"
+                            "$Flags: ( \"No Dumbfire\" \"local ssm\" )\n"
+                            "$Local SSM:\n+Lock Range: 2000\n"
                             "$Name: Tag Missile\n$Velocity: 100\n$Fire Wait: 0.5\n$Lifetime: 5\n"
                             "$Flags: ( \"tagged only\" )\n"
                             "$Name: Remote Bomb\n$Velocity: 50\n$Fire Wait: 0.5\n$Lifetime: 10\n"
@@ -716,21 +721,30 @@ TEST_F(ShipFireTest, LockAndTagRefusals)
     ai_info *aip = ai(player);
     sp->weapons.current_secondary_bank = 1;
 
+    // Both missiles fly 500; the local one locks out to its lock range of
+    // 2000 instead.
     struct Case {
         const char *name;
+        const char *weapon;
         int target;
         float target_z;
         int locked;
         const char *text;  // null: the missile launches
     };
     const Case cases[] = {
-        {"no target", -1, 300.0f, 0, "Cannot fire Lock Missile without a lock"},
-        {"target in range", twin, 300.0f, 0, "Cannot fire Lock Missile without a lock"},
-        {"target out of range", twin, 900.0f, 0, "Too far from target to acquire lock"},
-        {"locked", twin, 300.0f, 1, nullptr},
+        {"no target", "Lock Missile#Long", -1, 300.0f, 0, "Cannot fire Lock Missile without a lock"},
+        {"target in range", "Lock Missile#Long", twin, 300.0f, 0, "Cannot fire Lock Missile without a lock"},
+        {"target out of range", "Lock Missile#Long", twin, 900.0f, 0, "Too far from target to acquire lock"},
+        {"locked", "Lock Missile#Long", twin, 300.0f, 1, nullptr},
+        {"local: no target", "Local Missile", -1, 300.0f, 0, "Cannot fire Local Missile without a lock"},
+        {"local: beyond its flight, within the lock range", "Local Missile", twin, 1900.0f, 0,
+         "Cannot fire Local Missile without a lock"},
+        {"local: beyond the lock range", "Local Missile", twin, 2100.0f, 0, "Too far from target to acquire lock"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        sp->weapons.secondary_bank_weapons[1] = cls(c.weapon);
+        ASSERT_GE(sp->weapons.secondary_bank_weapons[1], 0);
         o(twin)->pos.z = c.target_z;
         aip->target_obj = c.target;
         aip->target_locked = c.locked;
@@ -747,6 +761,7 @@ TEST_F(ShipFireTest, LockAndTagRefusals)
         }
         advance(1000);
     }
+    sp->weapons.secondary_bank_weapons[1] = cls("Lock Missile#Long");
 
     // Tag-only missiles want a tagged target.
     const int twin_player = make("Twin", true, 0, {0.0f, 50.0f, 0.0f});

@@ -1,8 +1,10 @@
 // Beam sounds on OpenAL's null output: the warm-up sound, the loop that
 // starts with the firing (with the start-of-firing sound) and stays at the
-// point of the beam nearest the view, pause and resume, and the warm-down.
+// point of the beam nearest the view, pause and resume (also by the screens
+// that come up over a mission), and the warm-down.
 #include "weapon/beam_fixture.h"
 
+#include "controlconfig/hotkeyscreen.h"
 #include "gamesnd/gamesnd.h"
 #include "missionui/missionpause.h"
 #include "render/3d.h"
@@ -148,9 +150,10 @@ TEST_F(BeamSoundTest, TheLoopStartsWithTheFiringFollowsTheViewAndStopsAtTheWarmD
     EXPECT_GE(Snds[WARMDOWN_SND].id, 0);
 }
 
-// The pause screen silences a firing beam's loop for as long as it is up,
-// in either kind of pause.
-TEST_F(BeamSoundTest, ThePauseScreenSilencesTheLoopUntilItCloses)
+// The screens that come up over a mission silence a firing beam's loop for
+// as long as they are up and give it back its volume when they close: the
+// pause screen in either kind of pause, and the hotkey assignment screen.
+TEST_F(BeamSoundTest, ThePauseAndHotkeyScreensSilenceTheLoopUntilTheyClose)
 {
     make_pair();
     r3d_view_position = {300.0f, 250.0f, 60.0f};
@@ -162,13 +165,22 @@ TEST_F(BeamSoundTest, ThePauseScreenSilencesTheLoopUntilItCloses)
     ASSERT_NE(loop, -1);
     const float heard = gain_of(loop);
     ASSERT_GT(heard, 0.0f);
-    for (int mode : {PAUSE_TYPE_NORMAL, PAUSE_TYPE_VIEWER}) {
-        SCOPED_TRACE(mode);
-        pause_set_paused(mode);
-        pause_init();
+    struct Screen {
+        const char *what;
+        void (*open)();
+        void (*close)();
+    };
+    const Screen screens[] = {
+        {"pause", [] { pause_set_paused(PAUSE_TYPE_NORMAL); pause_init(); }, pause_close},
+        {"viewer pause", [] { pause_set_paused(PAUSE_TYPE_VIEWER); pause_init(); }, pause_close},
+        {"hotkeys", hotkey_screen_init, hotkey_screen_close},
+    };
+    for (const Screen &screen : screens) {
+        SCOPED_TRACE(screen.what);
+        screen.open();
         EXPECT_EQ(gain_of(loop), 0.0f);
         EXPECT_EQ(snd_is_playing(loop), 1);
-        pause_close();
+        screen.close();
         EXPECT_NEAR(gain_of(loop), heard, 1e-4f);
     }
     pause_set_paused(PAUSE_TYPE_NORMAL);
