@@ -55,15 +55,18 @@ protected:
     // Presses at (x, y), waits for the carry, moves to (tx, ty) and lets go.
     void drag(int x, int y, int tx, int ty, const std::string &carrying)
     {
+        // Each carry and each end prints its line again: wait for a new one.
+        const int carries = screen_->count_in_output("carrying " + carrying);
+        const int ends = screen_->count_in_output("carrying none");
         screen_->move(x, y);
         screen_->mouse_down();
-        ASSERT_TRUE(screen_->wait_for_output("carrying " + carrying, 20)) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output_count("carrying " + carrying, carries + 1, 20)) << screen_->report();
         screen_->move((x + tx) / 2, (y + ty) / 2);
         screen_->move(tx, ty);
         // Rest over the target for a frame before letting go, as a hand does.
         screen_->screenshot();
         screen_->mouse_up();
-        ASSERT_TRUE(screen_->wait_for_output("carrying none", 20)) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output_count("carrying none", ends + 1, 20)) << screen_->report();
     }
 
     std::unique_ptr<screentest::Driver> screen_;

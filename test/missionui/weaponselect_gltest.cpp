@@ -58,9 +58,12 @@ protected:
     // Presses at (x, y), waits for the carry, moves to (tx, ty) and lets go.
     void drag(int x, int y, int tx, int ty, const std::string &carrying)
     {
+        // Each carry and each end prints its line again: wait for a new one.
+        const int carries = screen_->count_in_output("carrying " + carrying);
+        const int ends = screen_->count_in_output("carrying none");
         screen_->move(x, y);
         screen_->mouse_down();
-        ASSERT_TRUE(screen_->wait_for_output("carrying " + carrying, 20)) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output_count("carrying " + carrying, carries + 1, 20)) << screen_->report();
         screen_->move((x + tx) / 2, (y + ty) / 2);
         screen_->move(tx, ty);
         // Rest over the target for a frame (a screenshot's worth) before
@@ -68,7 +71,7 @@ protected:
         // otherwise take the release before it has drawn the pointer there.
         screen_->screenshot();
         screen_->mouse_up();
-        ASSERT_TRUE(screen_->wait_for_output("carrying none", 20)) << screen_->report();
+        ASSERT_TRUE(screen_->wait_for_output_count("carrying none", ends + 1, 20)) << screen_->report();
         screen_->move(AWAY_X, AWAY_Y);
     }
 
@@ -157,6 +160,7 @@ TEST_F(RealWindowWeaponSelect, AWeaponTheHeronCannotCarryIsGreyedAndRefused)
 
     // Dragged: the refusal popup comes and the weapon goes back.
     const int rail_lines = screen_->count_in_output("Rail Gun");
+    const int ends = screen_->count_in_output("carrying none");
     screen_->move(ROW2_X + 28, ROW2_Y + 12);
     screen_->mouse_down();
     ASSERT_TRUE(screen_->wait_for_output("carrying Rail Gun", 20)) << screen_->report();
@@ -164,7 +168,7 @@ TEST_F(RealWindowWeaponSelect, AWeaponTheHeronCannotCarryIsGreyedAndRefused)
     bool ended = false;
     for (int i = 0; i < 20 && !ended; i++) {
         screen_->key("Return");
-        ended = screen_->wait_for_output("carrying none", 1);
+        ended = screen_->wait_for_output_count("carrying none", ends + 1, 1);
     }
     screen_->mouse_up();
     EXPECT_TRUE(ended) << screen_->report();

@@ -402,6 +402,21 @@ bool Driver::wait_for_output(const std::string &text, int timeout_s)
     return false;
 }
 
+bool Driver::wait_for_output_count(const std::string &text, int count, int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end) {
+        if (count_in_output(text) >= count) {
+            return true;
+        }
+        if (!running()) {
+            return count_in_output(text) >= count;
+        }
+        pause_ms(50);
+    }
+    return false;
+}
+
 int Driver::count_in_output(const std::string &text) const
 {
     const std::string out = output();

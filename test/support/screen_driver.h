@@ -148,8 +148,12 @@ public:
     bool running();
     // Everything it wrote so far (standard output and error together).
     std::string output() const;
-    // Polls output() for the text.
+    // Polls output() for the text (anywhere in it, also what came before).
     bool wait_for_output(const std::string &text, int timeout_s);
+    // Polls output() until the text occurs at least count times: what a
+    // line the program prints again and again needs (take the count before
+    // the input that should make it, and wait for one more).
+    bool wait_for_output_count(const std::string &text, int count, int timeout_s);
     // How often text occurs in output().
     int count_in_output(const std::string &text) const;
     // Waits for the program to end; false on time-out (it keeps running).
