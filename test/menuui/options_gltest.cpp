@@ -171,8 +171,10 @@ TEST_F(RealWindowOptions, BrightnessPresetsAndBackToTheHall)
             << why << screen_->report();
     }
 
+    // The hall's line from the start is there already: wait for a new one.
+    const int halls = screen_->count_in_output("state GS_STATE_MAIN_MENU");
     click_base(600, 450);
-    EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 30)) << screen_->report();
+    EXPECT_TRUE(screen_->wait_for_output_count("state GS_STATE_MAIN_MENU", halls + 1, 30)) << screen_->report();
     EXPECT_EQ(screen_->count_in_output("state GS_STATE_MAIN_MENU"), 2);
 }
 

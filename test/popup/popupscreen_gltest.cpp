@@ -69,8 +69,10 @@ protected:
     }
     bool open_popup()
     {
+        // Each opening prints the line again: wait for a new one.
+        const int opened = screen_->count_in_output("popup open");
         screen_->key("p");
-        if (!screen_->wait_for_output("popup open", 20)) {
+        if (!screen_->wait_for_output_count("popup open", opened + 1, 20)) {
             ADD_FAILURE() << screen_->report();
             return false;
         }
