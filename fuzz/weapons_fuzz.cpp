@@ -55,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         weapon_init();
     } catch (const fuzz_fatal &) {
+        fuzz_close_open_files();
         weapon_close();
         return 0;
     }

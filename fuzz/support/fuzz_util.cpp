@@ -4,6 +4,7 @@
 #include "fuzz_util.h"
 
 #include "cfile/cfile.h"
+#include "model/model.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -195,6 +196,10 @@ extern "C" int __wrap__Z8cf_closeP5cfile(cfile *file)
 
 void fuzz_close_open_files()
 {
+    // A fatal error in the middle of a model read leaves the reader's cache
+    // files open and remembered; the reader lets go of them first, or its
+    // next model would close them a second time.
+    model_ibx_close();
     for (cfile *&slot : Open_files) {
         if (slot) {
             cfile *file = slot;

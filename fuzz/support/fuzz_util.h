@@ -61,8 +61,8 @@ void fuzz_remove_file(const std::string &path);
 // unloaded everything.
 int fuzz_open_file_count();
 // Closes every file the engine holds open: after a fatal error, once the
-// modules have let go of the files they keep, what the code that raised it
-// had open (the process would have ended there; the file layer has only 64
+// modules have let go of the files they keep (the model reader's cache files
+// are let go of here), what the code that raised it had open (the process would have ended there; the file layer has only 64
 // places).
 void fuzz_close_open_files();
 
