@@ -87,9 +87,7 @@ TEST_F(TurretTest, ALocalSubspaceMissileSearchesOutToItsLockRange)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.weapon) + " at " + std::to_string(c.height));
-        world.level_start();
-        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        restart_with_cruiser();
         ASSERT_NE(top, nullptr);
         arm(top, c.weapon);
         vec3d pos, fvec;
@@ -119,9 +117,7 @@ TEST_F(TurretTest, CandidateWeighting)
         {"attacking this turret counts half", 0.0f, 0.0f, true, false},
     };
     for (const Case &c : cases) {
-        world.level_start();
-        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        restart_with_cruiser();
         arm(top, "T Laser");
         top_pos(&pos, &fvec);
         const int near_fighter = spawn("T Fighter", 0, 150 + 21, 60, hostile_);
@@ -136,9 +132,7 @@ TEST_F(TurretTest, CandidateWeighting)
             << c.what;
     }
     // Half weight at 400 still loses to 150; at 250 it wins.
-    world.level_start();
-    cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-    top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+    restart_with_cruiser();
     arm(top, "T Laser");
     top_pos(&pos, &fvec);
     spawn("T Fighter", 0, 150 + 21, 60, hostile_);

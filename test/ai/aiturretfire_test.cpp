@@ -138,14 +138,11 @@ TEST_F(TurretTest, BankRulesByWeaponKind)
         {"T Aspect", {0, 521, 60}, false},   // lock time not reached
     };
     for (const Case &c : cases) {
-        world.level_start();
-        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        restart_with_cruiser();
         top->system_info->flags |= MSS_FIRE_DOWN_NORMALS;
         arm(top, c.weapon);
         const int enemy = spawn("T Fighter", c.target.x, c.target.y, c.target.z, hostile_);
-        top->turret_enemy_objnum = enemy;
-        top->turret_enemy_signature = world.obj(enemy)->signature;
+        aim_top_at(enemy);
         top->turret_next_fire_check = timestamp(0);
         top->turret_next_target_check = timestamp(100000);
         top->turret_tracking_time = 0.0f;
@@ -173,14 +170,11 @@ TEST_F(TurretTest, ALocalSubspaceMissileFiresToItsLockRangeWithoutAMinimum)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.weapon) + " at " + std::to_string(c.height));
-        world.level_start();
-        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        restart_with_cruiser();
         ASSERT_NE(top, nullptr);
         arm(top, c.weapon);
         const int enemy = spawn("T Fighter", 0, 21.0f + c.height, 60, hostile_);
-        top->turret_enemy_objnum = enemy;
-        top->turret_enemy_signature = world.obj(enemy)->signature;
+        aim_top_at(enemy);
         top->turret_next_fire_check = timestamp(0);
         top->turret_next_target_check = timestamp(100000);
         top->turret_tracking_time = 0.0f;
@@ -193,8 +187,7 @@ TEST_F(TurretTest, AspectMissileFiresOnceTrackedLongEnough)
 {
     arm(top, "T Aspect");  // min lock time 10: the lock needs 5 s of tracking
     const int enemy = spawn("T Fighter", 0, 521, 60, hostile_);
-    top->turret_enemy_objnum = enemy;
-    top->turret_enemy_signature = world.obj(enemy)->signature;
+    aim_top_at(enemy);
     top->turret_next_target_check = timestamp(1000000);
     int checks = 0;
     while (shots_of(top) == 0 && checks < 10) {
@@ -220,8 +213,7 @@ TEST_F(TurretTest, TrackingDecaysByTheLastFiredClassAndNeverReadsClassMinusOne)
     EXPECT_FLOAT_EQ(top->turret_tracking_time, 3.0f);
     // After a laser shot (fire wait 0.5) a check without a shot takes 2 s.
     const int enemy = spawn("T Fighter", 0, 521, 60, hostile_);
-    top->turret_enemy_objnum = enemy;
-    top->turret_enemy_signature = world.obj(enemy)->signature;
+    aim_top_at(enemy);
     top->turret_next_fire_check = timestamp(0);
     turret_frame(top);
     ASSERT_GT(shots_of(top), 0);
@@ -317,13 +309,10 @@ TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
         for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
             const testutil::NetRole as(role);
             const char *what = testutil::NetRole::name(role);
-            world.level_start();
-            cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-            top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+            restart_with_cruiser();
             arm(top, weapon_name);
             const int enemy = spawn("T Fighter", 60, 21, 60, hostile_);
-            top->turret_enemy_objnum = enemy;
-            top->turret_enemy_signature = world.obj(enemy)->signature;
+            aim_top_at(enemy);
             top->turret_next_fire_check = timestamp(0);
             top->turret_next_target_check = timestamp(100000);
             testutil::NetworkRecorder sent;
@@ -488,9 +477,7 @@ TEST_F(TurretTest, DeadDisruptedLockedOrUnarmedTurretsDoNothing)
         {"no weapons", [](ship_subsys *ss) { ss->weapons.num_primary_banks = 0; }, false},
     };
     for (const Case &c : cases) {
-        world.level_start();
-        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
-        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+        restart_with_cruiser();
         const int target = spawn("T Fighter", 200, 400, 60, hostile_);
         ASSERT_EQ(target, enemy);
         arm(top, "T Laser");
@@ -655,8 +642,7 @@ TEST_F(TurretTest, AnEnemyDockedWithTheShipOrBeingDockedWithIsDropped)
             aip->mode = AI_MODE_DOCK;
             aip->goal_obj = c.dock_goal;
         }
-        top->turret_enemy_objnum = enemy;
-        top->turret_enemy_signature = world.obj(enemy)->signature;
+        aim_top_at(enemy);
         top->turret_next_target_check = timestamp(1000000);
         top->turret_next_fire_check = timestamp(0);
         top->weapons.next_primary_fire_stamp[0] = timestamp(0);
@@ -750,8 +736,7 @@ TEST_F(TurretTest, TheFiringAnimationOpensBeforeTheFirstShot)
     tp->triggered_rotations = &opening;
 
     const int enemy = spawn("T Fighter", 0, 421, 60, hostile_);
-    top->turret_enemy_objnum = enemy;
-    top->turret_enemy_signature = world.obj(enemy)->signature;
+    aim_top_at(enemy);
     top->turret_next_target_check = timestamp(1000000);
     top->turret_next_fire_check = timestamp(0);
     turret_frame(top);

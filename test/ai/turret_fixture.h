@@ -228,6 +228,19 @@ protected:
             ss->weapons.next_primary_fire_stamp[0] = timestamp(0);
         }
     }
+    // A new level holding only a fresh cruiser, whose top turret is tested.
+    void restart_with_cruiser()
+    {
+        world.level_start();
+        cruiser = spawn("T Cruiser", 0, 0, 0, friendly_);
+        top = ship_find_subsys_by_name(world.ship_of(cruiser), "turret01");
+    }
+    // The top turret takes the object as its enemy.
+    void aim_top_at(int enemy)
+    {
+        top->turret_enemy_objnum = enemy;
+        top->turret_enemy_signature = world.obj(enemy)->signature;
+    }
     void turret_frame(ship_subsys *ss) { turret_ai_frame(world.ship_of(cruiser), ss, cruiser); }
     // Weapons in flight that the turret fired.
     static int shots_of(const ship_subsys *ss) { return turret_shots_of(ss); }
