@@ -6,6 +6,7 @@
 #include "ai/aichase.h"
 
 #include "ai/ai_profiles.h"
+#include "ai/aigoals.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -106,6 +107,18 @@ void ai_grow_classes()
     }
 }
 
+// Warns once per field when a skill-level value lies outside lo..hi.
+static void ai_class_check_range(const char *class_name, const char *key, const float *values, float lo, float hi)
+{
+    for (int i = 0; i < AI_SKILL_LEVELS; i++) {
+        if (values[i] < lo || values[i] > hi) {
+            Warning("AI class '%s': %s value %g at skill level %d is outside %g to %g", class_name, key,
+                    (double)values[i], i, (double)lo, (double)hi);
+            return;
+        }
+    }
+}
+
 void ai_parse_class(ai_class *cls)
 {
     required_string("$Name:");
@@ -118,6 +131,13 @@ void ai_parse_class(ai_class *cls)
     stuff_float_array(cls->courage, AI_SKILL_LEVELS);
     required_string("$patience:");
     stuff_float_array(cls->patience, AI_SKILL_LEVELS);
+
+    // Accuracy is a fraction (the aim error scales with 1 - accuracy);
+    // evasion and courage are percentages drawn against. A value off its
+    // scale still loads, but the modder is told.
+    ai_class_check_range(cls->name, "$accuracy:", cls->accuracy, 0.0f, 1.0f);
+    ai_class_check_range(cls->name, "$evasion:", cls->evasion, 0.0f, 100.0f);
+    ai_class_check_range(cls->name, "$courage:", cls->courage, 0.0f, 100.0f);
 }
 
 ship *ship_of_ai(const ai_info *aip)
@@ -221,6 +241,10 @@ void ai_level_init()
         ai.ship_index = -1;
     }
     Ai_goal_serial = 0;
+    // The dock-point names of the last mission's goals go with those goals;
+    // kept for a whole run, the pool would refuse dock goals after a few
+    // missions.
+    Num_dock_point_names = 0;
     for (iff_entry &iff : Iff_list) {
         iff.ai_rearm_timestamp = timestamp(-1);
     }

@@ -205,6 +205,10 @@ int ai_fire_primary(object *objp)
         }
     }
 
+    // Linked guns (and paired missiles against a big hull) are decided each
+    // time the guns fire, so the choice follows the target and the energy.
+    ai_decide_primary_linking(objp);
+
     // 5. Fire the plain banks, then the stream banks with the trigger held.
     ship_fire_primary_weapons(objp, 0, 0);
     const uint had_trigger = shipp->flags & SHIP_TRIGGER_DOWN;

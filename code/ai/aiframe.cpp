@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "iff_defs/iff_defs.h"
+#include "hud/hudlock.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "mission/missionparse.h"
@@ -449,6 +450,10 @@ void ai_frame(int objnum)
                 if (wanted == SUBSYSTEM_ENGINE && aip != Player_ai) {
                     ai_select_primary_weapon(objp, Ai_enemy_objp, WCF_PUNCTURE);
                     ship_animate_primary_banks(shipp);
+                } else if (aip == Player_ai) {
+                    // The player's lock was on the dead subsystem: it starts
+                    // over, at half the lock time, on the new one.
+                    hud_lock_reset(0.5f);
                 }
             } else {
                 aip->target_obj = -1;

@@ -694,25 +694,6 @@ int ai_subsystem_type_from_name(const char *name)
     return SUBSYSTEM_UNKNOWN;
 }
 
-int ai_goal_allowed_for_ship(int shipnum, int mode)
-{
-    if (mode == -1) {
-        return 1;
-    }
-    if (shipnum < 0 || shipnum >= MAX_SHIPS || Ships[shipnum].objnum < 0) {
-        return 0;
-    }
-    const int cls = Ships[shipnum].ship_class;
-    if (cls < 0 || cls >= MAX_SHIP_CLASSES) {
-        return 0;
-    }
-    const int type = Ship_classes[cls].ship_type;
-    if (type < 0 || type >= (int)Ship_types.size()) {
-        return 0;
-    }
-    return (Ship_types[type].ai_valid_goals & mode) ? 1 : 0;
-}
-
 // ----------------------------------------------------------- dock points
 
 static const int Dock_type_order[] = {DOCK_TYPE_CARGO, DOCK_TYPE_REARM, DOCK_TYPE_GENERIC};

@@ -88,7 +88,7 @@ struct ai_goal {
 extern int Ai_goal_serial;
 
 // The dock-point names of mission-language dock goals: looked up without
-// regard to case, appended when new, kept for the whole run.
+// regard to case, appended when new, emptied at each level start.
 #define MAX_DOCK_POINT_NAMES 25
 #define DOCK_POINT_NAME_LENGTH 32
 extern char Dock_point_names[MAX_DOCK_POINT_NAMES][DOCK_POINT_NAME_LENGTH];
@@ -159,9 +159,6 @@ const char *ai_goal_text(int bit);
 // Subsystem type (SUBSYSTEM_ of the model module) of a subsystem name;
 // SUBSYSTEM_UNKNOWN for null or no match.
 int ai_subsystem_type_from_name(const char *name);
-// 1 when the ship's type accepts the goal mode (-1 always); 0 for a ship
-// without a type or a bad index.
-int ai_goal_allowed_for_ship(int shipnum, int mode);
 // Chooses the docker and dockee points of a dock or rearm goal whose target
 // is the dockee (indices, -1 when none) and marks both as set.
 void ai_goal_pick_dock_points(ai_info *aip, ai_goal *goal);

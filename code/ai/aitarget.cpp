@@ -92,7 +92,11 @@ int ai_set_target(ai_info *aip, int objnum)
         return aip->target_obj;
     }
     // The frame re-asserts the current target every time: a target that is
-    // still the same object keeps its targeted subsystem.
+    // still the same object keeps its age and its targeted subsystem. This is
+    // needed, not a shortcut: a chasing ship aims at the led point only once
+    // its target is a second old (younger, it aims where the target is), so
+    // an age restarted at every re-assertion would never lead a shot; and
+    // the subsystem an order named would be dropped every frame.
     if (objnum >= 0 && objnum == aip->target_obj && obj_array[objnum].signature == aip->target_sig) {
         return objnum;
     }

@@ -509,8 +509,11 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
                                        ordered_aip);
             }
         }
+        // The history names the goal's own target: an order that takes none
+        // (engage, form on my wing, cover me) records none, whatever the
+        // player happens to have targeted.
         if (net_player < 0) {
-            history_add(shipp->ship_name, order, target_name);
+            history_add(shipp->ship_name, order, (order & SQUAD_ORDERS_NEED_TARGET) ? goal.target_name : nullptr);
         }
     }
 

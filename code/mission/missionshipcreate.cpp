@@ -261,6 +261,21 @@ static void apply_subsystem_status(const subsys_status *sssp, ship *shipp, ship_
     ss->turret_enemy_objnum = -1;
 }
 
+// A mission whose turrets fire their beams from the start frees every
+// turret of every ship, whether or not the mission lists its subsystems.
+static void free_turret_beams(ship *shipp)
+{
+    if (!(Mission_info.flags & MISSION_FLAG_BEAM_FREE_ALL)) {
+        return;
+    }
+    for (ship_subsys *ss = shipp->subsys_list.next; ss && ss != &shipp->subsys_list; ss = ss->next) {
+        if (ss->system_info && ss->system_info->type == SUBSYSTEM_TURRET) {
+            ss->turret_flags |= 0x1;
+            ss->turret_next_fire_check = timestamp((int)rand_float_range(50.0f, 4000.0f));
+        }
+    }
+}
+
 // The entries of the parse object, last to first.
 static void apply_status_entries(const parse_object *pobj, ship *shipp)
 {
@@ -274,7 +289,6 @@ static void apply_status_entries(const parse_object *pobj, ship *shipp)
                 first + count - 1);
         return;
     }
-    const bool beams_free = (Mission_info.flags & MISSION_FLAG_BEAM_FREE_ALL) != 0;
     for (int i = first + count - 1; i >= first; i--) {
         const subsys_status *sssp = &Subsys_status[i];
         if (!strcasecmp(sssp->name, "Pilot")) {
@@ -284,10 +298,6 @@ static void apply_status_entries(const parse_object *pobj, ship *shipp)
         for (ship_subsys *ss = shipp->subsys_list.next; ss && ss != &shipp->subsys_list; ss = ss->next) {
             if (!ss->system_info) {
                 continue;
-            }
-            if (beams_free && ss->system_info->type == SUBSYSTEM_TURRET) {
-                ss->turret_flags |= 0x1;
-                ss->turret_next_fire_check = timestamp((int)rand_float_range(50.0f, 4000.0f));
             }
             if (name_cmp_ignore_plural(ss->system_info->subobj_name, sssp->name) == 0) {
                 apply_subsystem_status(sssp, shipp, ss);
@@ -561,6 +571,7 @@ int parse_object_create(parse_object *pobj)
         }
     }
 
+    free_turret_beams(shipp);
     apply_status_entries(pobj, shipp);
     apply_initial_condition(pobj, shipp, objp);
 

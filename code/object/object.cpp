@@ -328,6 +328,17 @@ void obj_delete(int objnum)
     default:
         Error("Unhandled object type %d in obj_delete_all_that_should_be_dead", type);
     }
+    // Docked partners are undocked while both records still exist; whatever
+    // the bookkeeping leaves linked is released below.
+    if (Obj_hooks.undock_pair) {
+        while (obj->dock_list) {
+            object *other = obj->dock_list->docked_objp;
+            Obj_hooks.undock_pair(obj, other);
+            if (obj->dock_list && obj->dock_list->docked_objp == other) {
+                break;
+            }
+        }
+    }
     if (Obj_hooks.type_delete[type]) {
         Obj_hooks.type_delete[type](obj);
     }

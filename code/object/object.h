@@ -309,6 +309,9 @@ struct obj_hooks {
     // the docking of two created parse objects.
     void (*keep_child_in_place)(object *child, object *parent);
     void (*dock_hold)(object *objp, object *partner);
+    // The AI's undock bookkeeping of a docked pair split by deleting one of
+    // the two (the hook unlinks the pair).
+    void (*undock_pair)(object *a, object *b);
     void (*parse_dock_pair)(parse_object *p1, parse_object *p2);
 };
 

@@ -152,6 +152,7 @@ static obj_hooks obj_default_hooks()
     h.engines_disrupted = obj_engines_disrupted;
     h.keep_child_in_place = dock_keep_child_in_place;
     h.dock_hold = ai_dock_hold;
+    h.undock_pair = ai_undock_pair;
     h.parse_dock_pair = parse_object_dock_pair;
     return h;
 }

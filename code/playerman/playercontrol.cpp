@@ -20,6 +20,7 @@
 #include "object/objectdock.h"
 #include "physics/physics.h"
 #include "ship/ship.h"
+#include "ship/shipfx.h"
 #include "sound/sound.h"
 
 #include <cmath>
@@ -451,8 +452,17 @@ void player_warp_out_request(object *objp, float frametime)
         if (player_ai_controlled || !shipp || (shipp->flags & SHIP_DYING)) {
             return;
         }
-        // The ship record keeps no wash rotation vector yet: fly without one.
-        GAME_CALL(physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, nullptr));
+        // Engine wash buffets the ship: its turn axis, full strength at an
+        // intensity of 1, is scaled down to a nudge the pilot can fly out of.
+        vec3d wash;
+        const vec3d *wash_rot = nullptr;
+        if (shipp->wash_intensity > 0.0f && (Player->control_mode < 1 || Player->control_mode > 3)) {
+            const float scale = shipp->wash_intensity >= 1.0f ? 0.3f : 0.3f * shipp->wash_intensity;
+            wash = *shipfx_wash_turn_axis(shipp);
+            vec3d_scale(&wash, scale);
+            wash_rot = &wash;
+        }
+        GAME_CALL(physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, wash_rot));
     } else if (objp->type == OBJ_OBSERVER) {
         GAME_CALL(physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, nullptr));
     }

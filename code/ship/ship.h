@@ -1308,6 +1308,10 @@ void ship_link_subsystems_to_model(int objnum);
 // Fits the class's bank counts to the model's gun and missile banks (changing
 // the class for later ships, with warnings) and loads the ship's banks.
 void ship_check_weapon_banks(ship *shipp, int ship_class);
+// Keeps the ship's bank selection inside its banks: a selection outside them
+// goes to bank 0 when it holds a weapon (else none), and a ship with fewer
+// than two primary banks is not linked.
+void ship_fit_bank_selection(ship *shipp);
 // The full load of a bank: rounds of a ballistic primary (capacity / cargo
 // size, rounded) or missiles of a secondary (truncated); 0 for no weapon, a
 // non-ballistic primary or a weapon of no cargo size.
@@ -1340,8 +1344,8 @@ void player_check_stray(player *pl, int net_player_index);
 void ship_dying_frame(object *objp, int shipnum);
 // The engine flame and glow animation step of a ship.
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
-// The same for a missile's thruster flame and glow, from its class's
-// animations.
+// The same for a missile's thruster flame and glow, from the normal
+// animations of its shooter's species.
 struct weapon_instance;
 void weapon_thruster_anim_frame(weapon_instance *wp, object *objp, float frametime);
 

@@ -128,6 +128,8 @@ void ship_change_class(int shipnum, int ship_class, int keep_fractions)
 
     shipp->afterburner_fuel = sip->afterburner_fuel;
     ship_check_weapon_banks(shipp, ship_class);
+    // The new class may have fewer banks than the one selected.
+    ship_fit_bank_selection(shipp);
     ship_set_physics_from_class(objp);
     ets_set_default_levels(objp);
 

@@ -283,7 +283,9 @@ void ship_set_physics_from_class(object *objp)
     loaded_model *pm = model_get_polymodel(shipp->model_num);
     float model_mass = pm ? pm->mass : 0.0f;
     pi->mass = model_mass * sip->density;
-    if (pm && pi->mass == 0.0f) {
+    // A model without mass gets one from its box; a class of density 0 keeps
+    // its massless ships and leaves the model alone for the other classes.
+    if (pm && pm->mass == 0.0f) {
         vec3d size;
         vec3d_sub(&size, &pm->box_max, &pm->box_min);
         const float volume = size.x * size.y * size.z;
@@ -510,6 +512,23 @@ int ship_bank_full_load(int weapon_class, int capacity, int secondary)
     return (int)((float)capacity / wip->cargo_size + 0.5f);
 }
 
+void ship_fit_bank_selection(ship *shipp)
+{
+    if (!shipp) {
+        return;
+    }
+    ship_weapon *sw = &shipp->weapons;
+    if (sw->current_primary_bank < 0 || sw->current_primary_bank >= sw->num_primary_banks) {
+        sw->current_primary_bank = (sw->num_primary_banks > 0 && sw->primary_bank_weapons[0] >= 0) ? 0 : -1;
+    }
+    if (sw->current_secondary_bank < 0 || sw->current_secondary_bank >= sw->num_secondary_banks) {
+        sw->current_secondary_bank = (sw->num_secondary_banks > 0 && sw->secondary_bank_weapons[0] >= 0) ? 0 : -1;
+    }
+    if (sw->num_primary_banks < 2) {
+        shipp->flags &= ~SHIP_PRIMARY_LINKED;
+    }
+}
+
 void ship_check_weapon_banks(ship *shipp, int ship_class)
 {
     if (!shipp || ship_class < 0 || ship_class >= MAX_SHIP_CLASSES) {
@@ -702,8 +721,9 @@ void ship_set_from_class(int shipnum, int objnum, int ship_class)
     // Banks: the weapons come from the bank check (or a loadout); the loads
     // are the full loads of their capacities.
     ship_weapon *sw = &shipp->weapons;
-    sw->current_primary_bank = (sw->num_primary_banks > 0 && sw->primary_bank_weapons[0] >= 0) ? 0 : -1;
-    sw->current_secondary_bank = (sw->num_secondary_banks > 0 && sw->secondary_bank_weapons[0] >= 0) ? 0 : -1;
+    sw->current_primary_bank = -1;
+    sw->current_secondary_bank = -1;
+    ship_fit_bank_selection(shipp);
     for (int i = 0; i < MAX_SHIP_PRIMARY_BANKS; i++) {
         sw->next_primary_fire_stamp[i] = timestamp(0);
     }

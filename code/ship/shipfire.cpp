@@ -1241,7 +1241,7 @@ void ship_process_targeting_lasers()
             continue;
         }
         if (shipp->fighter_beam_handle < 0 || shipp->fighter_beam_bank > 1 ||
-            beam_last_hit_count(shipp->fighter_beam_handle) < 1) {
+            beam_get_num_collisions(shipp->fighter_beam_handle) < 1) {
             artillery_lock_clear(aip);
             continue;
         }
@@ -1253,10 +1253,21 @@ void ship_process_targeting_lasers()
         if (!weapon_class_valid(wc) || !(Weapon_classes[wc].flags & WCF_BEAM) || Weapon_classes[wc].beam.type != 2) {
             continue;
         }
+        // The laser's first hit along its length: the collision pass lists
+        // hits in pair order.
         int hit_objnum = -1;
         const model_collision_query *hit = nullptr;
-        if (!beam_last_hit(shipp->fighter_beam_handle, 0, &hit_objnum, &hit) || !hit || hit_objnum < 0 ||
-            hit_objnum >= MAX_OBJECTS || obj_array[hit_objnum].type == OBJ_NONE) {
+        const int hits = beam_get_num_collisions(shipp->fighter_beam_handle);
+        for (int i = 0; i < hits; i++) {
+            int objnum = -1;
+            const model_collision_query *r = nullptr;
+            if (beam_get_collision(shipp->fighter_beam_handle, i, &objnum, &r) && r &&
+                (!hit || r->hit_distance < hit->hit_distance)) {
+                hit = r;
+                hit_objnum = objnum;
+            }
+        }
+        if (!hit || hit_objnum < 0 || hit_objnum >= MAX_OBJECTS || obj_array[hit_objnum].type == OBJ_NONE) {
             artillery_lock_clear(aip);
             continue;
         }

@@ -99,11 +99,20 @@ static bool model_is_live(int model_num)
     return pm && pm->id == model_num && pm->submodel_count > 0;
 }
 
+// Pages in the frames the bitmap really has: a glow loaded as one still
+// image counts fifteen flicker frames but owns one slot, and the slots after
+// it belong to other bitmaps.
 static void page_in_anim(const generic_anim *ga)
 {
-    if (ga->first_frame >= 0) {
-        bm_page_in_texture(ga->first_frame, ga->num_frames > 0 ? ga->num_frames : 1);
+    if (ga->first_frame < 0) {
+        return;
     }
+    int frames = 1;
+    bm_get_info(ga->first_frame, nullptr, nullptr, nullptr, &frames);
+    if (ga->num_frames > 0 && ga->num_frames < frames) {
+        frames = ga->num_frames;
+    }
+    bm_page_in_texture(ga->first_frame, frames > 0 ? frames : 1);
 }
 
 static void page_in_bitmap(const generic_bitmap *gb)
@@ -421,9 +430,14 @@ void weapon_thruster_anim_frame(weapon_instance *wp, object *objp, float frameti
     if (!wp || !objp) {
         return;
     }
-    // Weapon classes carry no flame or glow animations of their own: the
-    // shared step leaves the missile without either.
+    // Weapon classes carry no flame or glow animations of their own: a
+    // missile burns with the normal flame and glow of its shooter's species
+    // (none without a shooter).
+    ship_load_thruster_anims();
+    const species_info *sp =
+        (wp->species >= 0 && wp->species < (int)Species.size()) ? &Species[(size_t)wp->species] : nullptr;
     const float rate = (1.0f + objp->phys_info.forward_thrust) * THRUSTER_RATE_SCALE;
-    thruster_anims_step(nullptr, nullptr, rate, frametime, &wp->thruster_bitmap, &wp->thruster_frame,
-                        &wp->thruster_glow_bitmap, &wp->thruster_glow_frame, &wp->thruster_glow_noise);
+    thruster_anims_step(sp ? &sp->thruster_pri_normal : nullptr, sp ? &sp->thruster_glow_normal : nullptr, rate,
+                        frametime, &wp->thruster_bitmap, &wp->thruster_frame, &wp->thruster_glow_bitmap,
+                        &wp->thruster_glow_frame, &wp->thruster_glow_noise);
 }

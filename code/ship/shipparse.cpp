@@ -926,10 +926,26 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     sip->max_speed = vec3d_mag(&sip->max_velocity);
     if (optional_string("$Rotation Time:")) {
         stuff_vec3d(&sip->rotation_time);
-        sip->mean_rotation_time = (sip->rotation_time.x + sip->rotation_time.y) * 0.5f;
-        sip->max_rotation_velocity.x = TWO_PI / sip->rotation_time.x;
-        sip->max_rotation_velocity.y = TWO_PI / sip->rotation_time.y;
-        sip->max_rotation_velocity.z = TWO_PI / sip->rotation_time.z;
+        // A full turn in no time would be an endless rate (NaN positions
+        // within seconds): such an axis does not turn at all.
+        float *times[3] = {&sip->rotation_time.x, &sip->rotation_time.y, &sip->rotation_time.z};
+        float *rates[3] = {&sip->max_rotation_velocity.x, &sip->max_rotation_velocity.y,
+                           &sip->max_rotation_velocity.z};
+        static const char *const axis_names[3] = {"pitch", "heading", "bank"};
+        for (int a = 0; a < 3; a++) {
+            if (!(*times[a] > 0.0f)) {
+                Warning("Ship class '%s': $Rotation Time: of %g for %s is not above 0; that axis will not turn",
+                        sip->name, (double)*times[a], axis_names[a]);
+                *times[a] = 0.0f;
+                *rates[a] = 0.0f;
+            } else {
+                *rates[a] = TWO_PI / *times[a];
+            }
+        }
+        // The AI's turn time: the mean of the turning pitch and bank axes (0,
+        // no turn, when neither turns).
+        const int turning = (sip->rotation_time.x > 0.0f ? 1 : 0) + (sip->rotation_time.y > 0.0f ? 1 : 0);
+        sip->mean_rotation_time = turning ? (sip->rotation_time.x + sip->rotation_time.y) / (float)turning : 0.0f;
     }
     if (optional_string("$Rear Velocity:")) {
         stuff_float(&sip->max_rear_velocity);

@@ -242,7 +242,9 @@ void ship_process_fighter_beams()
         if (bank < pm->gun_bank_count && pm->gun_banks && pm->gun_banks[bank].slot_count > 0) {
             fire.local_offset = pm->gun_banks[bank].points[0];
         }
-        shipp->fighter_beam_handle = beam_fire(&fire);
+        // A new laser every frame the trigger is held: it fires at once and
+        // warms down in its first frame.
+        shipp->fighter_beam_handle = beam_fire_targeting_laser(&fire, -1, -1, 0.0f, 0.0f);
         if (shipp->cloak_stage == 2) {
             shipfx_cloak_pending(shipp, 500, 0);
         }

@@ -768,6 +768,16 @@ int beam_fire_targeting_laser(beam_fire_info *fire_info, int warmup_end, int war
         !beam_ship_of(fire_info->shooter) || Weapon_classes[fire_info->weapon_class].beam.type != BEAM_C_TARGETING) {
         return -1;
     }
+    // One laser per bank: the one fired last frame (now warming down) gives
+    // way, so holding the trigger keeps a single beam alive and draining.
+    for (beam_instance *old = Beams_active.next; old != &Beams_active;) {
+        beam_instance *next = old->next;
+        if (old->type == BEAM_C_TARGETING && old->shooter == fire_info->shooter &&
+            old->shooter_sig == fire_info->shooter->signature && old->bank == fire_info->bank) {
+            beam_release(old);
+        }
+        old = next;
+    }
     beam_instance *b = beam_take_record();
     if (!b) {
         return -1;
@@ -830,6 +840,27 @@ int beam_last_hit_count(int beam_objnum)
 {
     const beam_instance *b = beam_of_objnum(beam_objnum);
     return b ? b->prev_hit_count : -1;
+}
+
+int beam_get_num_collisions(int beam_objnum)
+{
+    const beam_instance *b = beam_of_objnum(beam_objnum);
+    return b ? b->hit_count : -1;
+}
+
+int beam_get_collision(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+{
+    const beam_instance *b = beam_of_objnum(beam_objnum);
+    if (!b || index < 0 || index >= b->hit_count) {
+        return 0;
+    }
+    if (hit_objnum) {
+        *hit_objnum = b->hits[index].objnum;
+    }
+    if (result) {
+        *result = &b->hits[index].result;
+    }
+    return 1;
 }
 
 int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)

@@ -224,6 +224,15 @@ void beam_apply_lights();
 void beam_light_point(beam_instance *b, object *objp, const vec3d *point);
 void beam_light_tube(beam_instance *b, object *objp, const vec3d *start, const vec3d *end);
 
+// How many hits the collision pass of this frame recorded for the beam on
+// object beam_objnum (before they are applied, which a targeting laser never
+// is); -1 when the object is no beam.
+int beam_get_num_collisions(int beam_objnum);
+// Hit index of this frame's collisions: 1 with the object hit and the
+// collision result (its world point and distance along the beam among it);
+// 0 for an invalid beam or index.
+int beam_get_collision(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result);
+
 // How many objects the beam on object beam_objnum hit in its last frame; -1
 // when the object is no beam.
 int beam_last_hit_count(int beam_objnum);

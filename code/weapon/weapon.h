@@ -333,6 +333,7 @@ struct weapon_instance {
     object *homing_object;  // current homing target; &obj_used_list for none
     ship_subsys *homing_subsys;  // targeted subsystem, null none
     vec3d homing_pos;       // current aim point; zero: not computed yet
+    vec3d homing_rotvel;    // turn rate the homing turn reached last frame (zero at creation)
     short swarm_index;      // swarm record, -1 none
     int missile_list_index;  // node in the missile list, -1 none
     struct trail *trail;     // null none

@@ -68,9 +68,9 @@ static void weapon_maybe_play_lock_warning(weapon_instance *wp, const weapon_cla
                                                         : WEAPON_SND_LOCK_WARNING_ASPECT);
 }
 
-// How many homing weapons may lock on the player's ship at once (-1: no
-// limit known).
-static int weapon_player_lock_limit()
+// How many homing weapons may lock on one ship at once (-1: no limit
+// known).
+static int weapon_ship_lock_limit()
 {
     const ai_profile *profile = Mission_info.ai_profile;
     if (!profile || game_skill_level < 0 || game_skill_level >= AI_PROFILE_LEVELS) {
@@ -93,7 +93,7 @@ void weapon_find_heat_target(object *obj, int num)
 
     wp->homing_object = &obj_used_list;
     float best = 99999.9f;
-    const int lock_limit = weapon_player_lock_limit();
+    const int lock_limit = weapon_ship_lock_limit();
 
     for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
         const bool is_decoy = weapon_is_countermeasure(o);
@@ -106,8 +106,8 @@ void weapon_find_heat_target(object *obj, int num)
         if (!iff_attacks(wp->team, obj_team(o))) {
             continue;
         }
-        // The skill level caps how many missiles hunt the player at once.
-        if (o->type == OBJ_SHIP && o == player_obj && !game_is_multiplayer() && lock_limit >= 0 &&
+        // The skill level caps how many missiles hunt one ship at once.
+        if (o->type == OBJ_SHIP && !game_is_multiplayer() && lock_limit >= 0 &&
             ai_count_homing_weapons_on(o) > lock_limit) {
             continue;
         }
@@ -425,7 +425,14 @@ void weapon_home(object *obj, int num, float frame_time)
 
     vec3d_copy_scale(&obj->phys_info.desired_vel, &obj->orient.fvec, speed);
     if (wp->swarm_index < 0) {
+        // A weapon's physics has no rotational damping and no desired turn,
+        // so each physics step stops its rotation (and turns it by nothing):
+        // the homing turn owns the rotation and goes on from the rate it had
+        // reached. Started from rest every frame, the acceleration limit
+        // would keep the missile far below its class's turn rate.
+        obj->phys_info.rotvel = wp->homing_rotvel;
         ai_turn_towards_point(&aim, obj, frame_time, wip->turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
+        wp->homing_rotvel = obj->phys_info.rotvel;
         const float length = vec3d_mag(&obj->phys_info.desired_vel);
         vec3d_copy_scale(&obj->phys_info.desired_vel, &obj->orient.fvec, length);
     }

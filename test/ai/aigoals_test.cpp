@@ -316,7 +316,7 @@ TEST_F(AiGoalsTest, RemovalOperations)
     EXPECT_EQ(Wings[w].ai_goals[0].mode, -1);
 }
 
-TEST_F(AiGoalsTest, TextsSubsystemTypesAndAllowedGoals)
+TEST_F(AiGoalsTest, TextsAndSubsystemTypes)
 {
     EXPECT_STREQ(ai_goal_text(1), "attack ");
     EXPECT_STREQ(ai_goal_text(9), "attack ");
@@ -338,18 +338,6 @@ TEST_F(AiGoalsTest, TextsSubsystemTypesAndAllowedGoals)
     for (const auto &n : names) {
         EXPECT_EQ(ai_subsystem_type_from_name(n.name), n.type) << n.name;
     }
-
-    const int me = ship_named("Test Fighter", "Alpha 1", 0.0f, friendly_);
-    const int shipnum = obj_array[me].instance;
-    EXPECT_EQ(ai_goal_allowed_for_ship(shipnum, -1), 1);
-    const int type = Ship_classes[Ships[shipnum].ship_class].ship_type;
-    ASSERT_GE(type, 0);
-    EXPECT_EQ(ai_goal_allowed_for_ship(shipnum, GOAL_ATTACK_SHIP), (Ship_types[type].ai_valid_goals & GOAL_ATTACK_SHIP) ? 1 : 0);
-    const int saved = Ship_types[type].ai_valid_goals;
-    Ship_types[type].ai_valid_goals = GOAL_GUARD_SHIP;
-    EXPECT_EQ(ai_goal_allowed_for_ship(shipnum, GOAL_ATTACK_SHIP), 0);
-    EXPECT_EQ(ai_goal_allowed_for_ship(shipnum, GOAL_GUARD_SHIP), 1);
-    Ship_types[type].ai_valid_goals = saved;
 }
 
 TEST_F(AiGoalsTest, SortOrder)
