@@ -1,11 +1,14 @@
 // Missiles of the bundled data set in the test world, stepped through the
 // real per-frame passes: a heat seeker turns after a fighter flying off at
 // an angle and hits it (by its hull or its blast, as the damage handed to
-// the ship shows); a decoy the fighter drops draws missiles off at the rate its
+// the ship shows); seekers turn at their class's rate; a decoy the fighter drops draws missiles off at the rate its
 // effectiveness gives.
 
 #include "support/test_world.h"
 
+#include "corvessan2/corvessan2.h"
+#include "ai/ai_profiles.h"
+#include "mission/missionparse.h"
 #include "object/objcollide.h"
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -107,6 +111,82 @@ TEST_F(MissileWorldTest, AHeatSeekerTurnsAfterAFleeingFighterAndHitsIt)
     EXPECT_TRUE(hit);
     // It had to turn well toward the fighter's course to catch it.
     EXPECT_GT(most_sideways, 0.5f);
+}
+
+// A heat seeker and an aspect seeker launched straight ahead at a fighter
+// that crosses 45 degrees to the right: each swings round at the full rate
+// its class's turn time gives (a full turn in "+Turn Time:" seconds), no
+// faster, and hits.
+TEST_F(MissileWorldTest, SeekersTurnAtTheirClassRateOntoACrossingTarget)
+{
+    const char *const classes[] = {"Hornet Missile", "Lance Missile"};
+    for (const char *cls : classes) {
+        SCOPED_TRACE(cls);
+        hits().clear();
+        world.level_start(4);
+        const int shooter = fighter("Kestrel", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0);
+        const int target = fighter("Heron", {250.0f, 0.0f, 250.0f}, {1.0f, 0.0f, 0.0f}, 1);
+        world.hold_throttle(shooter, 0.0f);
+        world.hold_throttle(target, 1.0f);
+        const int m = launch(cls, shooter, target);
+        const int sig = obj_array[m].signature;
+        const weapon_class_info &wc = Weapon_classes[Weapons[obj_array[m].instance].weapon_info_index];
+        const float class_rate = 6.2831853f / wc.turn_time;
+        const float frametime = 1.0f / 30.0f;
+        vec3d last = obj_array[m].orient.fvec;
+        float fastest = 0.0f;
+        bool hit = false;
+        for (int frame = 0; frame < 30 * 6 && !hit; frame++) {
+            world.step(1, frametime);
+            const object *mo = &obj_array[m];
+            if (mo->signature == sig && mo->type == OBJ_WEAPON) {
+                const float d = std::min(1.0f, std::max(-1.0f, vec3d_dot(&last, &mo->orient.fvec)));
+                fastest = std::max(fastest, acosf(d) / frametime);
+                last = mo->orient.fvec;
+            }
+            for (const weapon_hit &h : hits()) {
+                hit = hit || (h.ship == target && h.weapon == m);
+            }
+        }
+        EXPECT_TRUE(hit);
+        EXPECT_GT(fastest, 0.85f * class_rate);
+        EXPECT_LT(fastest, 1.1f * class_rate);
+    }
+}
+
+// The skill level caps how many missiles hunt one ship: a heat seeker
+// looking for a target passes over any ship (not only the player's) that
+// already has more homing on it than the profile allows.
+TEST_F(MissileWorldTest, AHeatSeekerPassesOverAShipHuntedByTooManyMissiles)
+{
+    ASSERT_NE(Mission_info.ai_profile, nullptr);
+    for (int extra : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "cap + " << extra);
+        world.level_start(5);
+        const int saved_skill = game_skill_level;
+        game_skill_level = 2;
+        const int cap = Mission_info.ai_profile->max_missiles_locked_on_player[2];
+        const int shooter = fighter("Kestrel", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0);
+        const int target = fighter("Heron", {0.0f, 0.0f, 900.0f}, {0.0f, 0.0f, 1.0f}, 1);
+        world.hold_throttle(shooter, 0.0f);
+        world.hold_throttle(target, 0.0f);
+        for (int i = 0; i < cap + extra; i++) {
+            launch("Hornet Missile", shooter, target);
+        }
+        // A heat seeker fired without a target, looking for one.
+        const object *s = &obj_array[shooter];
+        vec3d pos;
+        vec3d_scale_add(&pos, &s->pos, &s->orient.fvec, s->radius + 5.0f);
+        pos.x += 10.0f;
+        const int free_m = weapon_create(&pos, &s->orient, weapon_class_lookup_by_name("Hornet Missile"), shooter);
+        ASSERT_GE(free_m, 0);
+        world.step(30);
+        const weapon_instance &w = Weapons[obj_array[free_m].instance];
+        ASSERT_EQ(obj_array[free_m].type, OBJ_WEAPON);
+        const bool homes_on_target = w.homing_object == &obj_array[target];
+        EXPECT_EQ(homes_on_target, extra == 0);
+        game_skill_level = saved_skill;
+    }
 }
 
 TEST_F(MissileWorldTest, ADroppedDecoyDrawsMissilesOffAtItsRate)
