@@ -9,6 +9,7 @@
 #include "weapon/weapon.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -125,6 +126,40 @@ TEST_F(ShipPageIn, MarksUsedClassesSupportAndWeaponsAndSharesModels)
     Subsys_status = nullptr;
     Subsys_index = 0;
     Subsys_status_size = 0;
+}
+
+// A class glow is one still image that flickers through fifteen frames of
+// brightness: page-in marks its one slot, not the fourteen slots after it,
+// which hold other bitmaps.
+TEST_F(ShipPageIn, AStillGlowMarksItsOwnSlotOnly)
+{
+    for (int i = 0; i < 14; i++) {
+        image("other_" + std::to_string(i));
+    }
+    read_classes();
+    for (int i = 0; i < Num_ship_classes; i++) {
+        Ship_classes[i].model_num = -1;
+    }
+    // The glow first, then unrelated images in the slots after it.
+    const int glow = bm_load("glow_n");
+    ASSERT_GE(glow, 0);
+    std::vector<int> others;
+    for (int i = 0; i < 14; i++) {
+        const std::string name = "other_" + std::to_string(i);
+        others.push_back(bm_load(name.c_str()));
+        ASSERT_GE(others.back(), 0);
+    }
+    ASSERT_GE(create("Fighter"), 0);
+
+    bm_page_in_start();
+    ship_page_in();
+    const ship_class_info &f = sc("Fighter");
+    EXPECT_EQ(f.thruster_flame.first_frame, glow);
+    EXPECT_EQ(preload(glow), BM_PRELOAD_TEXTURE);
+    for (size_t i = 0; i < others.size(); i++) {
+        EXPECT_EQ(preload(others[i]), 0) << "other_" << i;
+    }
+    bm_page_in_stop();
 }
 
 TEST_F(ShipPageIn, SpeciesAnimationsLoadOnceAndAMissingGlowWarns)
@@ -251,10 +286,26 @@ TEST_F(ThrusterFrames, AClassWithoutGlowShowsNoGlowAtFullAlpha)
     f.thruster_flame = saved;
 }
 
-TEST_F(ThrusterFrames, MissilesCarryNoFlameOrGlowOfTheirOwn)
+TEST_F(ThrusterFrames, MissilesBurnWithTheirShootersSpeciesFlameAndGlow)
 {
+    // A missile of a Holmar ship takes that species' normal flame and glow.
+    const species_info &sp = Species[0];
+    ASSERT_GE(sp.thruster_pri_normal.first_frame, 0);
+    ASSERT_GE(sp.thruster_glow_normal.first_frame, 0);
     weapon_instance w;
     memset(&w, 0, sizeof(w));
+    w.species = 0;
+    w.thruster_bitmap = -1;
+    w.thruster_glow_bitmap = -1;
+    w.thruster_glow_noise = 1.0f;
+    weapon_thruster_anim_frame(&w, &obj_array[objnum], 0.1f);
+    EXPECT_GE(w.thruster_bitmap, sp.thruster_pri_normal.first_frame);
+    EXPECT_LT(w.thruster_bitmap, sp.thruster_pri_normal.first_frame + sp.thruster_pri_normal.num_frames);
+    EXPECT_EQ(w.thruster_glow_bitmap, sp.thruster_glow_normal.first_frame);
+
+    // A missile without a shooter (no species) burns with neither.
+    memset(&w, 0, sizeof(w));
+    w.species = -1;
     w.thruster_bitmap = 5;
     w.thruster_glow_bitmap = 6;
     w.thruster_frame = 1.0f;
