@@ -17,6 +17,7 @@
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "object/objectdock.h"
+#include "playerman/player.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
@@ -317,6 +318,56 @@ TEST_F(AiFlightWorld, DeletingOneOfADockedPairUndocksBothForTheAi)
     EXPECT_FALSE(obj_is_docked(world.obj(kestrel)));
     EXPECT_FALSE(world.ai_of(kestrel)->flags & AI_FLAG_BEING_REARMED);
     EXPECT_EQ(world.ai_of(kestrel)->support_obj, -1);
+}
+
+// The player's ship under AI control disarming a capital ship: when the
+// targeted turret dies the next turret is taken and the player's missile
+// lock starts over.
+TEST_F(AiFlightWorld, APlayerDisarmingStartsItsLockOverOnTheNextTurret)
+{
+    start();
+    player_init();
+    world.level_start(61);
+    const int bastion = world.create_ship("Bastion", {0.0f, 0.0f, 0.0f}, nullptr, hostile_, "Bastion 1");
+    const int me = world.create_ship("Kestrel", {0.0f, 300.0f, -1200.0f}, nullptr, friendly_, "Alpha 1");
+    ASSERT_GE(bastion, 0);
+    ASSERT_GE(me, 0);
+    world.hold_throttle(bastion, 0.0f);
+    ship *big = world.ship_of(bastion);
+    for (ship_subsys *ss = big->subsys_list.next; ss != &big->subsys_list; ss = ss->next) {
+        ss->turret_flags |= TURRET_FLAG_LOCKED;
+    }
+    object *mine = world.obj(me);
+    mine->flags |= OBJ_FLAG_PLAYER_SHIP;
+    player_obj = mine;
+    Player_ship = world.ship_of(me);
+    Player_ai = world.ai_of(me);
+    const int saved_ai_controlled = player_ai_controlled;
+    player_ai_controlled = 1;
+    ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_DISARM_SHIP, -2, "Bastion 1", Player_ai);
+    world.step(30);
+    ASSERT_EQ(Player_ai->target_obj, bastion);
+    ship_subsys *first = Player_ai->target_subsys;
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->system_info->type, SUBSYSTEM_TURRET);
+
+    // A Lance (two seconds to lock) selected and almost locked.
+    ship_weapon *sw = &Player_ship->weapons;
+    sw->secondary_bank_weapons[sw->current_secondary_bank] = weapon_class_lookup_by_name("Lance Missile");
+    Player->lock_seconds_left = 0.1f;
+    first->current_hits = 0.0f;
+    world.step(1);
+    EXPECT_NE(Player_ai->target_subsys, first);
+    ASSERT_NE(Player_ai->target_subsys, nullptr);
+    EXPECT_EQ(Player_ai->target_subsys->system_info->type, SUBSYSTEM_TURRET);
+    // Half the Lance's lock time to go.
+    EXPECT_FLOAT_EQ(Player->lock_seconds_left, 1.0f);
+
+    player_ai_controlled = saved_ai_controlled;
+    mine->flags &= ~OBJ_FLAG_PLAYER_SHIP;
+    player_obj = nullptr;
+    Player_ship = nullptr;
+    Player_ai = nullptr;
 }
 
 }  // namespace

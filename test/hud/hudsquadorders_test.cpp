@@ -306,6 +306,31 @@ TEST_F(SquadOrders, HotkeySetMembersOnOurTeamTakeTheChosenOrder)
     Squadmsg_shortcut_command = -1;
 }
 
+// The history names the goal's own target: orders that take none are
+// recorded without one, whatever the player has targeted when giving them.
+TEST_F(SquadOrders, TheHistoryNamesTheOrdersOwnTarget)
+{
+    target(enemy);
+    const struct {
+        int order;
+        const char *name;
+    } untargeted[] = {
+        {SQUAD_ORDER_ENGAGE, "Engage enemy"},
+        {SQUAD_ORDER_FORM_ON_WING, "Form on my wing"},
+        {SQUAD_ORDER_COVER_ME, "Cover me"},
+    };
+    for (const auto &u : untargeted) {
+        SCOPED_TRACE(u.name);
+        squadmsg_order_ship(alpha[1], u.order, 0, -1);
+        EXPECT_EQ(squadmsg_order_was_given("Alpha 2", u.name, nullptr), 1);
+        EXPECT_EQ(squadmsg_order_was_given("Alpha 2", u.name, "Enemy 1"), 0);
+    }
+    // An order that takes the target names it.
+    squadmsg_order_ship(alpha[2], SQUAD_ORDER_DISABLE, 0, -1);
+    EXPECT_EQ(squadmsg_order_was_given("Alpha 3", "Disable my target", "Enemy 1"), 1);
+    target(-1);
+}
+
 TEST_F(SquadOrders, TheHistoryKeepsTheLast160ShipOrders)
 {
     target(enemy);

@@ -520,11 +520,12 @@ TEST_F(ShipFromMissionTest, FreeBeamsGiveEveryTurretAStartWithinItsRange)
     world.step(1);
     EXPECT_EQ(stamps("With", 11), first);
 
-    // A ship without status entries is left alone.
-    const int without = create("Without");
-    ship *s = ship_of(without);
-    for (ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
-        EXPECT_FALSE(ss->turret_flags & 0x1);
+    // A ship without status entries in the mission is freed too.
+    const std::vector<int> without = stamps("Without", 12);
+    ASSERT_EQ(without.size(), 5u);
+    for (int ms : without) {
+        EXPECT_GE(ms, 50);
+        EXPECT_LE(ms, 4000);
     }
 }
 
