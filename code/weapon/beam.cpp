@@ -848,34 +848,33 @@ int beam_get_num_collisions(int beam_objnum)
     return b ? b->hit_count : -1;
 }
 
-int beam_get_collision(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+// One entry of a beam's hit list: 1 with its object and result, 0 for an
+// index outside the list.
+static int beam_hit_entry(const beam_hit_record *hits, int count, int index, int *hit_objnum,
+                          const model_collision_query **result)
 {
-    const beam_instance *b = beam_of_objnum(beam_objnum);
-    if (!b || index < 0 || index >= b->hit_count) {
+    if (index < 0 || index >= count) {
         return 0;
     }
     if (hit_objnum) {
-        *hit_objnum = b->hits[index].objnum;
+        *hit_objnum = hits[index].objnum;
     }
     if (result) {
-        *result = &b->hits[index].result;
+        *result = &hits[index].result;
     }
     return 1;
+}
+
+int beam_get_collision(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
+{
+    const beam_instance *b = beam_of_objnum(beam_objnum);
+    return b ? beam_hit_entry(b->hits, b->hit_count, index, hit_objnum, result) : 0;
 }
 
 int beam_last_hit(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result)
 {
     const beam_instance *b = beam_of_objnum(beam_objnum);
-    if (!b || index < 0 || index >= b->prev_hit_count) {
-        return 0;
-    }
-    if (hit_objnum) {
-        *hit_objnum = b->prev_hits[index].objnum;
-    }
-    if (result) {
-        *result = &b->prev_hits[index].result;
-    }
-    return 1;
+    return b ? beam_hit_entry(b->prev_hits, b->prev_hit_count, index, hit_objnum, result) : 0;
 }
 
 // ---------------------------------------------------------------------------
