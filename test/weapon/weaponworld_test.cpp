@@ -159,10 +159,15 @@ TEST_F(MissileWorldTest, SeekersTurnAtTheirClassRateOntoACrossingTarget)
 // already has more homing on it than the profile allows.
 TEST_F(MissileWorldTest, AHeatSeekerPassesOverAShipHuntedByTooManyMissiles)
 {
-    ASSERT_NE(Mission_info.ai_profile, nullptr);
+    // The profiles are read once per run; a test before may have emptied
+    // them.
+    if (Num_ai_profiles == 0) {
+        ai_profiles_parse(nullptr);
+    }
     for (int extra : {0, 1}) {
         SCOPED_TRACE(testing::Message() << "cap + " << extra);
         world.level_start(5);
+        ASSERT_NE(Mission_info.ai_profile, nullptr);
         const int saved_skill = game_skill_level;
         game_skill_level = 2;
         const int cap = Mission_info.ai_profile->max_missiles_locked_on_player[2];
