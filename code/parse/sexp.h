@@ -7,6 +7,10 @@
  * - A formula is the index of its operator atom in Sexp_nodes; -1 means no
  *   formula. Nodes link by int32 index (first, rest), never by pointer, so the
  *   pool may move when it grows.
+ * - A node's kind (type) and its first and rest links are written only by
+ *   this module's functions (building, reading, freeing, marking), which
+ *   tell the evaluator's tables derived from them. Texts and cached values
+ *   may be written directly; the evaluator compares texts on every use.
  * - The atoms "true" and "false" are two locked nodes shared by every formula.
  *   Nobody writes their first or rest, and the tree walks never mark, unmark
  *   or free them; the reader hands one out only as the last element of a list.

@@ -9,6 +9,7 @@
 #include "nebula/neb.h"
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"
+#include "parse/sexp_internal.h"
 #include "ship/ship.h"
 #include "starfield/starfield.h"
 #include "weapon/weapon.h"
@@ -167,6 +168,7 @@ static int sexp_private_copy(int locked)
     // Built under a neutral subtype so that the locked node is not handed out.
     int node = sexp_build_node(Sexp_operators[row].text, SEXP_NODE_ATOM, SEXP_SUB_NUMBER, -1, -1);
     Sexp_nodes[node].subtype = SEXP_SUB_OPERATOR;
+    sexp_links_changed();
     return node;
 }
 
@@ -199,6 +201,7 @@ static void sexp_truncate_chase_any(int head)
     }
     if (!sexp_is_locked_node(first_arg)) {
         Sexp_nodes[first_arg].rest = -1;
+        sexp_links_changed();
     }
 }
 
@@ -335,6 +338,7 @@ int sexp_parse_recursive(char *token)
                 prev = copy;
             }
             Sexp_nodes[prev].rest = node;
+            sexp_links_changed();
         }
         before_prev = prev;
         prev = node;
