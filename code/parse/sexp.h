@@ -451,7 +451,8 @@ void sexp_for_argument_text(void (*callback)(const char *text), int node);
 // Writing mode of the error reports (the only one).
 #define SEXP_ERROR_CHECK_MODE 2
 // Writes the formula at node into out (size bytes, emptied first). A text
-// that would not fit is cut at a whole atom and ends with "...". Returns out.
+// longer than size - 1 characters is cut there, wherever that falls (no mark
+// is added). Takes time in proportion to what is written. Returns out.
 char *sexp_formula_to_text(int node, char *out, int size, int mode = SEXP_ERROR_CHECK_MODE);
 
 // Reads a double-quoted string at the text parser's position: steps over the
