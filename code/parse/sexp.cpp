@@ -99,6 +99,7 @@ static void sexp_pool_resize(int count)
 
 static void sexp_pool_release()
 {
+    sexp_eval_forget_pool();
     Sexp_nodes = (sexp_node *)mem_free(Sexp_nodes);
     Num_sexp_nodes = 0;
     sexp_links_changed();
@@ -150,6 +151,7 @@ int sexp_build_node(const char *text, int type, int subtype, int first, int rest
 // marked one.
 static void sexp_pool_clean_up()
 {
+    sexp_eval_forget_pool();
     if (Num_sexp_nodes == 0 || !Sexp_nodes) {
         return;
     }

@@ -422,6 +422,20 @@ int link_holder(int node, bool by_first)
 }
 }  // namespace
 
+void sexp_eval_forget_pool()
+{
+    for (decoded_atom &d : Decoded_atoms) {
+        if (d.program) {
+            sexp_program_free(d.program);
+        }
+    }
+    std::vector<decoded_atom>().swap(Decoded_atoms);
+    Num_decoded_atoms = 0;
+    std::vector<int>().swap(First_holder);
+    std::vector<int>().swap(Rest_holder);
+    Holders_built = false;
+}
+
 // The operator atom whose argument chain holds node: step back along rest
 // links until an operator atom is reached; -1 when a step finds no node
 // before the current one.

@@ -27,6 +27,11 @@ extern unsigned Sexp_bodies_generation;
 // True when the row's body is the one its family registered (no stand-in).
 bool sexp_row_has_registered_body(int row);
 
+// Drops what the evaluator keeps about the pool's nodes (decoded atoms,
+// compiled formulas, reverse links); called when the pool is cleaned up or
+// released.
+void sexp_eval_forget_pool();
+
 // ---- evaluator pieces the compiled form shares ---------------------------------
 
 // What an atom's own text means to the evaluator, as it decodes it: a
