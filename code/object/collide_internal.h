@@ -36,6 +36,17 @@ int collide_timestamp_ms(float delay_ms);
 // anything else, NaN included, makes it due at the next pass.
 void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms);
 
+// The broad phase of the pair pass. begin bounds every paired object's
+// reach in this frame's narrow tests and finds the ones that overlap; end
+// stops its answers (outside a pass every pair may touch).
+void collide_broad_begin();
+void collide_broad_end();
+// 0 only when the pass's grid shows that a or b touches nothing this frame
+// (then no narrow test of the two can hit); 1 otherwise.
+int collide_broad_may_touch(const object *a, const object *b);
+// A contact moved the object during the pass: it may touch anything now.
+void collide_broad_moved(const object *objp);
+
 // Hook variables of the weapon scripts: sets name to a handle of the object
 // (weapon or ship) and removes it again.
 void collide_set_hook_object(const char *name, object *objp);

@@ -1160,6 +1160,12 @@ static void obj_pairs_sort_batch()
 
 #define PAIR_PREFETCH_AHEAD 8
 
+static int collide_pair_has_dead_weapon(const obj_pair *pair)
+{
+    return (pair->a->type == OBJ_WEAPON && (pair->a->flags & OBJ_FLAG_SHOULD_BE_DEAD)) ||
+           (pair->b->type == OBJ_WEAPON && (pair->b->flags & OBJ_FLAG_SHOULD_BE_DEAD));
+}
+
 void obj_check_all_collisions()
 {
     if (Cmdline_dis_collisions || Pair_pass_running) {
@@ -1171,6 +1177,9 @@ void obj_check_all_collisions()
     Pair_batch.clear();
     obj_pairs_collect_due(timestamp_now());
     obj_pairs_sort_batch();
+    if (!Pair_batch.empty()) {
+        collide_broad_begin();
+    }
 
     for (size_t i = 0; i < Pair_batch.size(); i++) {
         // The due pairs lie anywhere in the pool: ask for the record a few
@@ -1184,8 +1193,12 @@ void obj_check_all_collisions()
         if (pair->filing != Pair_batch[i].count || !pair->a || !pair->b) {
             continue;
         }
-        // Pushed later or to never by someone else since it was filed.
-        if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time)) {
+        // Pushed later or to never by someone else since it was filed; or a
+        // weapon already spent (it hit something earlier in this pass, or its
+        // life ran out): it goes with its pairs at the next move, and must not
+        // hit anything more meanwhile.
+        if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time) ||
+            collide_pair_has_dead_weapon(pair)) {
             obj_pair_file_at(pair, order);
             continue;
         }
@@ -1205,6 +1218,7 @@ void obj_check_all_collisions()
         }
     }
     Pair_batch.clear();
+    collide_broad_end();
     Pair_pass_running = 0;
 }
 
