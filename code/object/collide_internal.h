@@ -10,6 +10,7 @@
 #ifndef OBJECT_COLLIDE_INTERNAL_H
 #define OBJECT_COLLIDE_INTERNAL_H
 
+#include "model/model.h"
 #include "network/multi.h"
 #include "object/objcollide.h"
 #include "ship/shield.h"
@@ -21,6 +22,10 @@ weapon_instance *collide_weapon_of(const object *objp);
 weapon_class_info *collide_weapon_class_of(const object *objp);
 // The class flags of a ship object; 0 for anything else.
 uint collide_class_flags(const object *objp);
+
+// The model of that number when it is loaded with a hull to test (its
+// bounding sphere then bounds every hit of a whole-model query); else null.
+const loaded_model *collide_loaded_model(int model_num);
 
 // The local player's warp-out stage: 0 none, 1 first stage, 2 and more later.
 int collide_player_warpout_stage();

@@ -60,7 +60,7 @@ static int collide_broad_sphere(const object *objp, vec3d *centre, float *radius
     }
     case OBJ_SHIP: {
         const ship *shipp = ship_of_object(objp);
-        const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
+        const loaded_model *pm = shipp ? collide_loaded_model(shipp->model_num) : nullptr;
         if (!pm) {
             return 0;
         }
@@ -198,12 +198,6 @@ void collide_broad_moved(const object *objp)
     }
 }
 
-// Whether the grid vouches that the object's sphere touched nothing.
-static int collide_broad_alone(int objnum)
-{
-    return Broad_bounded[objnum] == Broad_epoch && Broad_touching[objnum] != Broad_epoch;
-}
-
 int collide_broad_may_touch(const object *a, const object *b)
 {
     if (!Broad_active) {
@@ -211,10 +205,12 @@ int collide_broad_may_touch(const object *a, const object *b)
     }
     const int na = OBJ_INDEX(a);
     const int nb = OBJ_INDEX(b);
-    // A contact may have moved one of them into the other since the grid
-    // was built.
-    if (Broad_moved[na] == Broad_epoch || Broad_moved[nb] == Broad_epoch) {
+    // Only two spheres in the grid vouch for each other: an object left out
+    // of it may reach anything, and a contact may have moved one of them
+    // into the other since the grid was built.
+    if (Broad_bounded[na] != Broad_epoch || Broad_bounded[nb] != Broad_epoch || Broad_moved[na] == Broad_epoch ||
+        Broad_moved[nb] == Broad_epoch) {
         return 1;
     }
-    return !collide_broad_alone(na) && !collide_broad_alone(nb);
+    return Broad_touching[na] == Broad_epoch && Broad_touching[nb] == Broad_epoch;
 }

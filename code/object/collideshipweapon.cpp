@@ -146,7 +146,7 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
 
     vec3d end;
     vec3d_scale_add(&end, &weapon_objp->pos, &weapon_objp->phys_info.vel, lookahead);
-    const loaded_model *pm = model_get_polymodel(shipp->model_num);
+    const loaded_model *pm = collide_loaded_model(shipp->model_num);
     // Both model queries below start with this very sphere test (shield
     // and hull alike): a path that misses the sphere hits nothing, and
     // the model instance need not be set up for it.
@@ -174,7 +174,8 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
     int test_hull = 1;
     model_collision_query result = mc;
 
-    if (has_shields && pm && pm->shield_face_count > 0) {
+    const loaded_model *shield_pm = model_get_polymodel(shipp->model_num);
+    if (has_shields && shield_pm && shield_pm->shield_face_count > 0) {
         model_collision_query shield = mc;
         shield.flags = MC_TEST_SHIELD;
         if (Collide_hooks.model_collide(&shield)) {

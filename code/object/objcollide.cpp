@@ -120,6 +120,15 @@ uint collide_class_flags(const object *objp)
     return sip ? sip->flags : 0;
 }
 
+const loaded_model *collide_loaded_model(int model_num)
+{
+    const loaded_model *pm = model_get_polymodel(model_num);
+    if (!pm || pm->id != model_num || !pm->submodels || pm->submodel_count <= 0 || pm->detail_level_count < 1) {
+        return nullptr;
+    }
+    return pm;
+}
+
 int collide_player_warpout_stage()
 {
     return Player ? Player->control_mode : 0;
