@@ -8,7 +8,8 @@
 // The spheres enclose everything those narrow tests can touch: a weapon's
 // path of this frame from its last position (with twice its radius, the
 // most a weapon-weapon test gives it), a ship's model sphere, a debris
-// piece's or an asteroid's own sphere. An object the grid cannot bound (a
+// piece's or an asteroid's own sphere (these two widened to what the
+// segment test accepts). An object the grid cannot bound (a
 // ship without a loaded model) or one that a contact moved during the pass
 // always goes on to the narrow tests.
 
@@ -48,6 +49,11 @@ static unsigned Broad_moved[MAX_OBJECTS];
 static unsigned Broad_epoch = 0;
 static int Broad_active = 0;
 
+// The segment-sphere test that opens the narrow tests accepts a path whose
+// line passes within the radius and which reaches within a radius of the
+// sphere along it: its ends may lie up to sqrt(2) radii from the centre.
+#define BROAD_SEGMENT_TEST_REACH 1.4143f
+
 // The sphere of the object's reach in this frame's narrow tests; 0 when the
 // grid cannot bound it.
 static int collide_broad_sphere(const object *objp, vec3d *centre, float *radius)
@@ -65,13 +71,13 @@ static int collide_broad_sphere(const object *objp, vec3d *centre, float *radius
             return 0;
         }
         *centre = objp->pos;
-        *radius = pm->radius;
+        *radius = BROAD_SEGMENT_TEST_REACH * pm->radius;
         return std::isfinite(*radius);
     }
     case OBJ_DEBRIS:
     case OBJ_ASTEROID:
         *centre = objp->pos;
-        *radius = objp->radius;
+        *radius = BROAD_SEGMENT_TEST_REACH * objp->radius;
         return std::isfinite(*radius);
     default:
         return 0;
