@@ -528,9 +528,9 @@ BENCHMARK(BM_BattleEngagedAiOff)->Unit(benchmark::kMillisecond)->Arg(MAX_SHIPS)-
 BENCHMARK(BM_BattleEngagedAiOn)->Unit(benchmark::kMillisecond)->Arg(MAX_SHIPS)->Iterations(ENGAGED_FRAMES);
 
 // Scaling: 100, 200 and 400 ships engaged (weapons in flight in proportion),
-// and the tables at their limits: 400 ships with weapons up to the free-slot
-// threshold and what the fight adds, about 1000 objects. Per run: ms per
-// 100 ships beside the 100-ship run's.
+// and the ship and weapon tables at their limits: 400 ships with weapons
+// kept at the free-slot threshold (about 745 objects; collide_bench has the
+// pass alone at 1000). Per run: ms per 100 ships beside the 100-ship run's.
 double Per_hundred_at_100 = 0.0;
 
 void scaled_run(benchmark::State &state, int ships, int in_flight)
@@ -555,10 +555,10 @@ void BM_BattleEngagedScaling(benchmark::State &state)
 }
 BENCHMARK(BM_BattleEngagedScaling)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(200)->Arg(400)->Iterations(ENGAGED_FRAMES);
 
-void BM_BattleEngaged1000Objects(benchmark::State &state)
+void BM_BattleEngagedTablesFull(benchmark::State &state)
 {
     scaled_run(state, MAX_SHIPS, MAX_WEAPONS);
 }
-BENCHMARK(BM_BattleEngaged1000Objects)->Unit(benchmark::kMillisecond)->Iterations(ENGAGED_FRAMES);
+BENCHMARK(BM_BattleEngagedTablesFull)->Unit(benchmark::kMillisecond)->Iterations(ENGAGED_FRAMES);
 
 }  // namespace
