@@ -1257,8 +1257,11 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
     // The whole file in one read: the chunks are then taken from memory, and
     // the cache's checksum is of these same bytes. A read that comes short
     // leaves a shorter file, refused as truncated where it matters.
+    // The buffer is kept from model to model: fresh memory for every file
+    // would cost a page fault per page.
+    static std::vector<ubyte> bytes;
     const int length = cf_length(fp);
-    std::vector<ubyte> bytes(length > 0 ? (size_t)length : 0);
+    bytes.resize(length > 0 ? (size_t)length : 0);
     const int got = length > 0 ? cf_read(bytes.data(), 1, length, fp) : 0;
     bytes.resize(got > 0 ? (size_t)got : 0);
     cf_close(fp);
