@@ -21,6 +21,7 @@
 #define CF_DIR_STACK_DEPTH 8
 #define CF_ADD_EXT_SIZE 128
 #define CF_CHECKSUM_CHUNK 512
+#define CF_CRC_CHUNK 16384
 
 static cfile_block Cfile_block_list[MAX_CFILE_BLOCKS];
 static cfile Cfile_list[MAX_CFILE_BLOCKS];
@@ -36,7 +37,10 @@ static std::string Cfile_user_dir_setting;
 static char Cf_dir_stack[CF_DIR_STACK_DEPTH][CF_MAX_ROOT_CHARS + 1];
 static int Cf_dir_stack_count = 0;
 
-static uint Cf_crc_table[256];
+// The CRC tables: row 0 is the byte-at-a-time table; row k advances a byte
+// through k more zero bytes, so that eight bytes are folded in at once
+// (slicing by eight). The value is the same as a byte at a time.
+static uint Cf_crc_table[8][256];
 static int Cf_crc_table_built = 0;
 
 static void cf_build_crc_table()
@@ -46,7 +50,13 @@ static void cf_build_crc_table()
         for (int bit = 0; bit < 8; bit++) {
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
         }
-        Cf_crc_table[i] = crc;
+        Cf_crc_table[0][i] = crc;
+    }
+    for (uint i = 0; i < 256; i++) {
+        for (int k = 1; k < 8; k++) {
+            const uint prev = Cf_crc_table[k - 1][i];
+            Cf_crc_table[k][i] = (prev >> 8) ^ Cf_crc_table[0][prev & 0xFF];
+        }
     }
     Cf_crc_table_built = 1;
 }
@@ -828,8 +838,18 @@ uint cf_crc32_update(uint crc, const ubyte *buffer, int size)
     if (!Cf_crc_table_built) {
         cf_build_crc_table();
     }
-    for (int i = 0; i < size; i++) {
-        crc = (crc >> 8) ^ Cf_crc_table[(crc ^ buffer[i]) & 0xFF];
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint lo = crc ^ ((uint)buffer[i] | (uint)buffer[i + 1] << 8 | (uint)buffer[i + 2] << 16 |
+                               (uint)buffer[i + 3] << 24);
+        const uint hi =
+            (uint)buffer[i + 4] | (uint)buffer[i + 5] << 8 | (uint)buffer[i + 6] << 16 | (uint)buffer[i + 7] << 24;
+        crc = Cf_crc_table[7][lo & 0xFF] ^ Cf_crc_table[6][(lo >> 8) & 0xFF] ^ Cf_crc_table[5][(lo >> 16) & 0xFF] ^
+              Cf_crc_table[4][lo >> 24] ^ Cf_crc_table[3][hi & 0xFF] ^ Cf_crc_table[2][(hi >> 8) & 0xFF] ^
+              Cf_crc_table[1][(hi >> 16) & 0xFF] ^ Cf_crc_table[0][hi >> 24];
+    }
+    for (; i < size; i++) {
+        crc = (crc >> 8) ^ Cf_crc_table[0][(crc ^ buffer[i]) & 0xFF];
     }
     return crc;
 }
@@ -846,12 +866,14 @@ int cf_checksum_compute(cfile *file, ushort *chksum_short, uint *chksum_long, in
         max_size = cf_length(file);
     }
 
-    ubyte buffer[CF_CHECKSUM_CHUNK];
+    // The CRC goes on across chunks unchanged, so it reads in larger ones.
+    ubyte buffer[CF_CRC_CHUNK];
+    const int chunk = chksum_short ? CF_CHECKSUM_CHUNK : CF_CRC_CHUNK;
     ushort sum = 0;
     uint crc = 0;
     int done = 0;
     while (done < max_size) {
-        int want = max_size - done < CF_CHECKSUM_CHUNK ? max_size - done : CF_CHECKSUM_CHUNK;
+        int want = max_size - done < chunk ? max_size - done : chunk;
         int got = cf_read(buffer, 1, want, file);
         if (got < 1) {
             break;

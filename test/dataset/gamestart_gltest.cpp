@@ -298,6 +298,10 @@ TEST(LoadingScreen, BundledBackgroundAndProgressBar)
         EXPECT_EQ(track_ok, track) << "the empty part of the bar";
     };
 
+    // A front read first: the flips then keep their frames, and each
+    // screenshot below is written at once, of the frame the last flip showed.
+    ubyte pixel[4];
+    gr_screen.gf_read_region(1, 1, 1, pixel);
     game_loading_screen_start();
     // Half the progress: frame 625 * 41 / 1250 + 1 = 21.
     game_loading_callback(625);
