@@ -1,13 +1,17 @@
-// The wingman status gauge in our campaign's "nw-depot", played headless by
-// the mission runner through the whole flight frame: Alpha wing arrives
-// through the mission's own arrival code, the gauge drawn by the HUD shows
-// its three ships in the lone wing's diamond, a laser bolt that strikes
-// Alpha 2 through the collision code makes its dot flash, and Alpha 3's
-// death marks its dot dead.
+// Our campaign's "nw-depot" played headless by the mission runner through
+// the whole flight frame, watched in what the frame draws:
+// - the wingman status gauge: Alpha wing arrives through the mission's own
+//   arrival code, the HUD draws its three ships in the lone wing's diamond,
+//   a laser bolt that strikes Alpha 2 through the collision code makes its
+//   dot flash, and Alpha 3's death marks its dot dead;
+// - the mission's title, shown by its "show-subtitle" formula a second in,
+//   fading in and out over the scene and gone after its time.
 #include "support/mission_runner.h"
 #include "support/sdl_input.h"
 
 #include "bmpman/bmpman.h"
+#include "camera/camera.h"
+#include "graphics/font.h"
 #include "cfile/cfile.h"
 #include "globalincs/alphacolors.h"
 #include "hud/hud.h"
@@ -25,6 +29,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +48,15 @@ int Bitmap_set = -1;
 void (*Inner_set_bitmap)(int, int, int, float) = nullptr;
 void (*Inner_alpha_bitmap)(int, int, bool, bool) = nullptr;
 
+// The texts drawn in one frame, with the colour current then.
+struct text {
+    int x, y;
+    std::string s;
+    color c;
+};
+std::vector<text> *Text_sink = nullptr;
+void (*Inner_string)(int, int, const char *, bool) = nullptr;
+
 void set_bitmap_spy(int handle, int mode, int bitblt, float alpha)
 {
     Bitmap_set = handle;
@@ -55,8 +69,15 @@ void alpha_bitmap_spy(int x, int y, bool resize, bool mirror)
     }
     Inner_alpha_bitmap(x, y, resize, mirror);
 }
+void string_spy(int x, int y, const char *s, bool resize)
+{
+    if (Text_sink && s) {
+        Text_sink->push_back({x, y, s, gr_screen.current_color});
+    }
+    Inner_string(x, y, s, resize);
+}
 
-class WingmanGaugeInFlight : public ::testing::Test {
+class DepotFlight : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -74,17 +95,24 @@ protected:
         runner.set_full_frames(true);
         Inner_set_bitmap = gr_screen.gf_set_bitmap;
         Inner_alpha_bitmap = gr_screen.gf_alpha_bitmap;
+        Inner_string = gr_screen.gf_string;
         gr_screen.gf_set_bitmap = set_bitmap_spy;
         gr_screen.gf_alpha_bitmap = alpha_bitmap_spy;
+        gr_screen.gf_string = string_spy;
     }
     void TearDown() override
     {
         if (Inner_set_bitmap) {
             gr_screen.gf_set_bitmap = Inner_set_bitmap;
             gr_screen.gf_alpha_bitmap = Inner_alpha_bitmap;
+            gr_screen.gf_string = Inner_string;
         }
         Dot_sink = nullptr;
+        Text_sink = nullptr;
         Dot_first_frame = -1;
+        // The level's own close for what the mission left (the runner
+        // never closes its level).
+        subtitles_close();
         mission_goals_level_close();
         Num_mission_events = 0;
         Num_goals = 0;
@@ -92,14 +120,17 @@ protected:
         mouse_close();
         video_.reset();
     }
-    // One flight frame; the dots the HUD drew in it.
-    std::vector<dot> frame()
+    // One flight frame; the dots the HUD drew in it (and the texts drawn,
+    // when asked for).
+    std::vector<dot> frame(std::vector<text> *texts = nullptr)
     {
         std::vector<dot> dots;
         Dot_first_frame = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
         Dot_sink = &dots;
+        Text_sink = texts;
         runner.step(1);
         Dot_sink = nullptr;
+        Text_sink = nullptr;
         return dots;
     }
     // The dot drawn at a slot's place of the lone wing's diamond, or null.
@@ -124,7 +155,7 @@ protected:
     MissionRunner runner;
 };
 
-TEST_F(WingmanGaugeInFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
+TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
 {
     // Alpha came in at the start: each ship has its wing's gauge slot in
     // wing order.
@@ -203,6 +234,44 @@ TEST_F(WingmanGaugeInFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
     EXPECT_EQ(dead->c.blue, alpha_color_red.blue);
     ASSERT_NE(at_slot(dots, 0), nullptr);
     EXPECT_EQ(at_slot(dots, 0)->frame, 0);
+}
+
+// The title comes a second in, centred across the screen 96 pixels down,
+// fades in over a second, holds for four and fades out over one more; then
+// it is no longer drawn.
+TEST_F(DepotFlight, TheMissionsTitleIsShownOverTheScene)
+{
+    const char *const title = "Depot 1, on the border line";
+    struct seen {
+        float time;
+        int x, y, alpha;
+    };
+    std::vector<seen> shown;
+    while (runner.time() < 9.0f) {
+        std::vector<text> texts;
+        frame(&texts);
+        for (const text &t : texts) {
+            if (t.s == title) {
+                shown.push_back({runner.time(), t.x, t.y, t.c.alpha});
+            }
+        }
+    }
+    ASSERT_FALSE(shown.empty()) << "the title was never drawn";
+    int w = 0;
+    gr_get_string_size(&w, nullptr, title);
+    for (const seen &s : shown) {
+        EXPECT_EQ(s.x, (gr_screen.max_w - w) / 2);
+        EXPECT_EQ(s.y, 96);
+    }
+    EXPECT_NEAR(shown.front().time, 1.0f, 0.1f);
+    EXPECT_NEAR(shown.back().time, 7.0f, 0.1f);
+    EXPECT_LT(shown.front().alpha, 40) << "it fades in";
+    EXPECT_LT(shown.back().alpha, 40) << "it fades out";
+    int full = 0;
+    for (const seen &s : shown) {
+        full += s.alpha == 255 ? 1 : 0;
+    }
+    EXPECT_NEAR(full / 30.0f, 4.0f, 0.2f) << "seconds at full strength";
 }
 
 }  // namespace
