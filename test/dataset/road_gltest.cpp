@@ -723,7 +723,8 @@ TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
         EXPECT_EQ(dot_at(titled, slot), DOT_LIVE) << "slot " << slot;
     }
 
-    EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) == 0; }, 20)) << "the title stays";
+    // It goes after its six seconds (a star may lie on its line).
+    EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) < 5; }, 40)) << "the title stays";
 
     // The closest friendly (a wingman) killed: its dot becomes the dead mark.
     game_->key("f");
