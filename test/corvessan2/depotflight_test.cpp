@@ -7,7 +7,6 @@
 // - the mission's title, shown by its "show-subtitle" formula a second in,
 //   fading in and out over the scene and gone after its time.
 #include "support/mission_runner.h"
-#include "support/sdl_input.h"
 
 #include "bmpman/bmpman.h"
 #include "camera/camera.h"
@@ -16,8 +15,6 @@
 #include "globalincs/alphacolors.h"
 #include "hud/hud.h"
 #include "hud/hudwingmanstatus.h"
-#include "io/key.h"
-#include "io/mouse.h"
 #include "mission/missiongoals.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
@@ -81,15 +78,8 @@ class DepotFlight : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
-            setenv("ALSOFT_DRIVERS", "null", 1);
-        }
-        video_ = std::make_unique<testutil::DummyVideo>();
-        ASSERT_TRUE(video_->ok()) << SDL_GetError();
-        key_close();
-        key_init();
-        mouse_close();
-        mouse_init();
+        input_ = std::make_unique<missionrunner::FlightInput>();
+        ASSERT_TRUE(input_->ok()) << SDL_GetError();
         runner.use_bundled_data();
         ASSERT_TRUE(runner.start("nw-depot.cv2", 1)) << runner.report_text();
         runner.set_full_frames(true);
@@ -116,9 +106,7 @@ protected:
         mission_goals_level_close();
         Num_mission_events = 0;
         Num_goals = 0;
-        key_close();
-        mouse_close();
-        video_.reset();
+        input_.reset();
     }
     // One flight frame; the dots the HUD drew in it (and the texts drawn,
     // when asked for).
@@ -151,7 +139,7 @@ protected:
         return n >= 0 ? &Ships[n] : nullptr;
     }
 
-    std::unique_ptr<testutil::DummyVideo> video_;
+    std::unique_ptr<missionrunner::FlightInput> input_;
     MissionRunner runner;
 };
 

@@ -396,29 +396,19 @@ protected:
     }
     // Takes screenshots until one shows what pred accepts. A screenshot key
     // pressed while the program is busy may be lost: each wait for a
-    // picture is short, and the key pressed again.
-    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30)
+    // picture is short, and the key pressed again. With close_popups, a
+    // popup that takes the screenshot key (the new pilot's tip) is closed
+    // with Enter whenever no picture comes.
+    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30,
+              bool close_popups = false)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
         while (std::chrono::steady_clock::now() < end && game_->running()) {
-            const gltest::tga_image shot = game_->screenshot(3);
+            const gltest::tga_image shot = game_->screenshot(close_popups ? 2 : 3);
             if (shot.ok && pred(shot)) {
                 return true;
             }
-        }
-        return false;
-    }
-    // The same, closing with Enter a popup that takes the screenshot key
-    // (the new pilot's tip).
-    bool wait_through_popups(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 60)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-        while (std::chrono::steady_clock::now() < end && game_->running()) {
-            const gltest::tga_image shot = game_->screenshot(2);
-            if (shot.ok && pred(shot)) {
-                return true;
-            }
-            if (!shot.ok) {
+            if (!shot.ok && close_popups) {
                 game_->key("Return");
             }
         }
@@ -684,7 +674,7 @@ TEST_F(RealWindowRoad, TheCommandBriefingsAnimationsPlayOnForTwentySeconds)
     if (HasFatalFailure()) {
         return;
     }
-    ASSERT_TRUE(wait_through_popups(command_briefing, 60)) << "not the command briefing: " << game_->report();
+    ASSERT_TRUE(wait(command_briefing, 60, true)) << "not the command briefing: " << game_->report();
     gltest::tga_image previous = game_->last_shot();
     int changed = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -711,7 +701,7 @@ TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
     if (HasFatalFailure()) {
         return;
     }
-    ASSERT_TRUE(wait_through_popups(briefing, 60)) << "not the briefing: " << game_->report();
+    ASSERT_TRUE(wait(briefing, 60, true)) << "not the briefing: " << game_->report();
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
 

@@ -61,6 +61,8 @@ protected:
         ASSERT_GE(enemy_objnum, 0);
         Player = &Players[0];
         Player_num = 0;
+        // What a flown mission may leave in the player's record.
+        Player->target_is_dying = 0;
         player_obj = world.obj(player_objnum);
         Player_ship = world.ship_of(player_objnum);
         Player_ai = world.ai_of(player_objnum);
