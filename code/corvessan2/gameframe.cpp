@@ -984,6 +984,8 @@ void game_frame(int paused)
             set_hook_object("slf", viewer_obj);
 
             GAME_CALL(game_render_frame(&eye_pos, &eye_orient));
+            // The mission's subtitles lie over the scene, under the HUD.
+            GAME_CALL(subtitles_draw_all(flFrametime));
 
             if (game_is_multiplayer() && local_net_player) {
                 local_net_player->eye_pos = eye_pos;

@@ -4,6 +4,7 @@
 #include "hud/hud.h"
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
@@ -703,6 +704,11 @@ static void hud_offscreen_pass(float frametime, int with_brackets)
     }
     hud_draw_nav_marker();
     hud_show_hotkey_set_brackets();
+    // Rocks on a collision course with an escorted ship, while the sensors
+    // can see them.
+    if (hud_sensors_working(player_obj, 0)) {
+        asteroid_mark_endangering();
+    }
     hud_show_targeting_gauges(frametime, with_brackets);
     hud_show_remote_detonate_brackets();
 }

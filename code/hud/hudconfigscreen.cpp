@@ -541,6 +541,9 @@ void hud_config_init()
         }
         r.button.create(&Hud_config_window, "", r.x, r.y, 60, 30, 0, 1);
         r.button.link_hotspot(r.mask_value);
+        // The gauge's picture is its drawing: the button only takes the
+        // mask's clicks (a hidden button still does).
+        r.button.hide();
         r.bitmap = bm_load(r.file_name);
         r.frames_loaded = r.bitmap >= 0 ? 1 : 0;
     }

@@ -156,7 +156,7 @@ TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
         "gr_screen.gf_set_projection", "gr_screen.gf_set_view", "starfield_draw", "game_sun_glare_frame",
         "starfield_count", "obj_render_all", "shield_hits_render_all", "particle_render_all", "beam_render_all",
         "trail_render_all", "lightning_render_all", "neb2_render_poofs", "starfield_count", "gr_screen.gf_end_view",
-        "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame",
+        "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "subtitles_draw_all",
         // HUD, overlays, death popup and the flip.
         "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
         "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip", "game_frame_rate_meter",

@@ -149,6 +149,54 @@ bool red_alert_screen(const gltest::tga_image &s)
     return share(s, {10, 720, 50, 35}, BUTTON_BLUE) > 0.9 && share(s, {930, 700, 75, 50}, BUTTON_BLUE) > 0.9;
 }
 
+// The command briefing (1024x768): its blue Go button, and the stage's
+// animation in its box, whose dark scene covers most of the box (the
+// screen's background there is lighter).
+const Rect CMD_BRIEF_ANIM = {294, 513, 200, 120};
+
+bool command_briefing(const gltest::tga_image &s)
+{
+    const Rect &b = CMD_BRIEF_ANIM;
+    const int dark = screentest::Driver::count_where(s, b.x, b.y, b.w, b.h,
+                                                     [](const gltest::rgb &c) { return c.r + c.g + c.b < 60; });
+    return share(s, {925, 697, 30, 15}, BUTTON_BLUE) > 0.9 && dark > b.w * b.h / 2;
+}
+
+// White pixels of a mission's title line, centred 96 pixels down.
+int title_pixels(const gltest::tga_image &s)
+{
+    return screentest::Driver::count_where(s, 312, 90, 400, 24,
+                                           [](const gltest::rgb &c) { return c.r > 150 && c.g > 150 && c.b > 150; });
+}
+
+// A dot of the wingman gauge's lone-wing diamond (1024x768): slots 0-2 at
+// their places, six pixels square; a live ship's dot a filled square inside
+// the six (green, red at half hull or less, brighter while it flashes), a
+// dead one's a red cross from corner to corner.
+enum { DOT_NONE, DOT_LIVE, DOT_BRIGHT, DOT_HALF_HULL, DOT_DEAD };
+int dot_at(const gltest::tga_image &s, int slot)
+{
+    static const int at[3][2] = {{971, 159}, {964, 167}, {978, 167}};
+    const gltest::rgb middle = s.at(at[slot][0] + 2, at[slot][1] + 2);
+    const gltest::rgb corner = s.at(at[slot][0], at[slot][1]);
+    if (corner.r > 100 && corner.g < 30 && corner.b < 30) {
+        return DOT_DEAD;
+    }
+    if (middle.g > 190 && middle.r < 40 && middle.b < 40) {
+        return DOT_BRIGHT;
+    }
+    if (middle.g > 90 && middle.r < 40 && middle.b < 40) {
+        return DOT_LIVE;
+    }
+    if (middle.r > 190 && middle.g < 20) {
+        return DOT_BRIGHT;
+    }
+    if (middle.r > 100 && middle.g < 20) {
+        return DOT_HALF_HULL;
+    }
+    return DOT_NONE;
+}
+
 // ---- The files, through the game's own readers ----
 
 struct SavedRoad {
@@ -296,12 +344,22 @@ protected:
         }
     }
     std::string home() const { return dir_.file("home"); }
-    void start()
+    // The game on the bundled data with further arguments.
+    void start(const std::vector<std::string> &args = {})
     {
         screentest::Options opt;
         opt.res = 1;
         opt.home = home();
+        opt.args = args;
         game_ = std::make_unique<screentest::Driver>(opt);
+    }
+    // A new pilot typed in on the first start.
+    void new_pilot(const char *callsign)
+    {
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
     }
     // A press held over a frame of the program, then the release, seen in a
     // frame before the pointer leaves for a corner where it covers nothing
@@ -338,17 +396,30 @@ protected:
     }
     // Takes screenshots until one shows what pred accepts. A screenshot key
     // pressed while the program is busy may be lost: each wait for a
-    // picture is short, and the key pressed again.
-    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30)
+    // picture is short, and the key pressed again. With close_popups, a
+    // popup that takes the screenshot key (the new pilot's tip) is closed
+    // with Enter whenever no picture comes.
+    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30,
+              bool close_popups = false)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
         while (std::chrono::steady_clock::now() < end && game_->running()) {
-            const gltest::tga_image shot = game_->screenshot(3);
+            const gltest::tga_image shot = game_->screenshot(close_popups ? 2 : 3);
             if (shot.ok && pred(shot)) {
                 return true;
             }
+            if (!shot.ok && close_popups) {
+                game_->key("Return");
+            }
         }
         return false;
+    }
+    // A key pressed with the developer modifier (backquote) held.
+    void developer_key(const std::string &keysym)
+    {
+        game_->key_down("grave");
+        game_->key(keysym);
+        game_->key_up("grave");
     }
     // Targets the next ship (T) until the target monitor at the lower left
     // shows it in its view and the target's shield icon comes up beside the
@@ -590,6 +661,70 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     }
     // Alpha 2 left the strike scarred.
     EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
+}
+
+// The command briefing of "sm-picket", started from the command line in
+// the built game: its stage animations (the picket ship, then the default
+// scene of the second stage) keep playing in their box for 20 s, each
+// picture of them changing, and never leave the box empty.
+TEST_F(RealWindowRoad, TheCommandBriefingsAnimationsPlayOnForTwentySeconds)
+{
+    start({"-start_mission", "sm*picket"});
+    new_pilot("Picket");
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(wait(command_briefing, 60, true)) << "not the command briefing: " << game_->report();
+    gltest::tga_image previous = game_->last_shot();
+    int changed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const gltest::tga_image shot = game_->screenshot(5);
+        ASSERT_TRUE(shot.ok) << game_->report();
+        ASSERT_TRUE(command_briefing(shot)) << "the animation left its box: " << game_->report();
+        const Rect &b = CMD_BRIEF_ANIM;
+        changed += screentest::Driver::changed_pixels(previous, shot, b.x, b.y, b.w, b.h) > 20 ? 1 : 0;
+        previous = shot;
+    }
+    EXPECT_GT(changed, 10) << "the animation does not move";
+}
+
+// Our campaign's "The Depot", started from the command line in the built
+// game with the developer keys: its title is shown over the scene a second
+// in and goes; the wingman gauge shows Alpha's three ships; and a wingman
+// killed with the developer key gets the dead mark while the others stay.
+TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
+{
+    start({"-start_mission", "nw*depot", "-ktitpwlczdq"});
+    new_pilot("Depot");
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(wait(briefing, 60, true)) << "not the briefing: " << game_->report();
+    press(962, 719);
+    ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+
+    // The title, and the three live dots.
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) > 30; }, 15))
+        << "no title: " << game_->report();
+    const gltest::tga_image titled = game_->last_shot();
+    for (int slot = 0; slot < 3; slot++) {
+        EXPECT_EQ(dot_at(titled, slot), DOT_LIVE) << "slot " << slot;
+    }
+
+    // It goes after its six seconds (a star may lie on its line).
+    EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) < 5; }, 40)) << "the title stays";
+
+    // The closest friendly (a wingman) killed: its dot becomes the dead mark.
+    game_->key("f");
+    developer_key("k");
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return dot_at(s, 1) == DOT_DEAD || dot_at(s, 2) == DOT_DEAD; },
+                     30))
+        << "no dead mark: " << game_->report();
+    const gltest::tga_image marked = game_->last_shot();
+    EXPECT_EQ(dot_at(marked, 0), DOT_LIVE);
+    EXPECT_NE(dot_at(marked, 1) == DOT_DEAD, dot_at(marked, 2) == DOT_DEAD) << "one wingman dead, one alive";
 }
 
 }  // namespace

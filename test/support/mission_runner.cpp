@@ -4,6 +4,8 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudmessage.h"
+#include "io/key.h"
+#include "io/mouse.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missioncampaign.h"
@@ -283,6 +285,25 @@ int MissionRunner::step(int frames, float frametime)
         observe();
     }
     return run;
+}
+
+FlightInput::FlightInput()
+{
+    if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    video_ = std::make_unique<testutil::DummyVideo>();
+    key_close();
+    key_init();
+    mouse_close();
+    mouse_init();
+}
+
+FlightInput::~FlightInput()
+{
+    key_close();
+    mouse_close();
+    video_.reset();
 }
 
 int MissionRunner::run_until(const std::function<bool()> &until, float time_limit_s, float frametime)

@@ -13,9 +13,11 @@
 #ifndef TEST_SUPPORT_MISSION_RUNNER_H
 #define TEST_SUPPORT_MISSION_RUNNER_H
 
+#include "support/sdl_input.h"
 #include "support/test_world.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +100,22 @@ private:
     bool player_ai_ = false;
     bool full_frames_ = false;
     std::string campaign_;
+};
+
+// What the whole flight frame (set_full_frames) reads while it lives: SDL's
+// dummy video with the keyboard and mouse opened, and sound on OpenAL's null
+// output unless the run chose an output. Make it before the runner starts.
+class FlightInput {
+public:
+    FlightInput();
+    ~FlightInput();
+    FlightInput(const FlightInput &) = delete;
+    FlightInput &operator=(const FlightInput &) = delete;
+    // False (SDL's error set) when the video did not start.
+    bool ok() const { return video_ && video_->ok(); }
+
+private:
+    std::unique_ptr<testutil::DummyVideo> video_;
 };
 
 // Messages sent through the queue so far, oldest first (the runner records
