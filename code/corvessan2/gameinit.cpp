@@ -184,6 +184,9 @@ int process_run(int argc, char **argv, int (*main_fn)(const char *cmdline))
         result = main_fn(cmdline);
     } catch (...) {
         fputs("Caught exception in main()!\n", stderr);
+        // A player who started the game from a desktop launcher sees the
+        // window, not the terminal.
+        os_alert_show_in_window("Error", "Caught exception in main()!", "Exit");
         result = 1;
     }
     mem_free(cmdline);

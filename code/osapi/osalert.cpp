@@ -191,15 +191,19 @@ void os_alert_set_window(os_alert_draw_fn draw)
     Os_alert_thread = SDL_ThreadID();
 }
 
+void os_alert_show_in_window(const char *title, const char *text, const char *button)
+{
+    const char *const buttons[1] = {button ? button : OS_ALERT_DEFAULT_BUTTON};
+    int answer = 0;
+    os_alert_run_in_window(title ? title : "", text ? text : "", buttons, 1, 0, &answer);
+}
+
 void os_alert_show(const char *title, const char *text, const char *button)
 {
     title = title ? title : "";
     text = text ? text : "";
     os_alert_write(title, text);
-
-    const char *const buttons[1] = {button ? button : OS_ALERT_DEFAULT_BUTTON};
-    int answer = 0;
-    os_alert_run_in_window(title, text, buttons, 1, 0, &answer);
+    os_alert_show_in_window(title, text, button);
 }
 
 int os_alert_ask(const char *title, const char *text, const char *const *buttons, int count, int safe_choice)

@@ -50,6 +50,10 @@ void os_alert_set_window(os_alert_draw_fn draw);
 // Shows a modal alert with one acknowledgement button (null: "OK").
 void os_alert_show(const char *title, const char *text, const char *button);
 
+// The same box in the window alone, nothing on stderr: for a caller whose
+// report on stderr has a wording of its own. Nothing without a window.
+void os_alert_show_in_window(const char *title, const char *text, const char *button);
+
 // Asks a question with count buttons (1 to OS_ALERT_MAX_BUTTONS). Returns the
 // index of the chosen button; safe_choice on Escape or the window's close
 // request, and when neither the window nor a terminal can answer.

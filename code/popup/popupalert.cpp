@@ -10,6 +10,27 @@
 
 namespace {
 
+// Most message lines laid out.
+const int POPUP_ALERT_MAX_LINES = 64;
+// Characters of the message kept for drawing.
+const int POPUP_ALERT_MAX_CHARS = 2047;
+
+// Where everything of one alert goes (window pixels).
+struct popup_alert_layout {
+    os_alert_rect box;   // the panel, frame included
+    os_alert_rect area;  // the inset message area
+    int title_x, title_y;
+    char title[256];  // cut to fit the box
+    int line_height;
+    int nlines;
+    int line_x, line_y;  // left edge and top of the first line
+    char text[POPUP_ALERT_MAX_CHARS + 1];  // the message, "\r" dropped, tabs as blanks
+    int line_start[POPUP_ALERT_MAX_LINES];  // offsets into text
+    int line_length[POPUP_ALERT_MAX_LINES];
+    int cut;  // 1 when lines were left out
+    os_alert_rect buttons[OS_ALERT_MAX_BUTTONS];
+};
+
 // The colours of the game's popup art: panel, frame, message area and its
 // edge; the button faces (normal, highlighted, pressed); the popup text.
 const int ALERT_PANEL[3] = {0x14, 0x20, 0x2e};
@@ -78,8 +99,7 @@ void clean_text(const char *text, char *out, size_t size)
     out[n] = '\0';
 }
 
-}  // namespace
-
+// Lays the alert out for a window of w x h pixels in the current font.
 void popup_alert_layout_for(const os_alert_view *view, int w, int h, popup_alert_layout *layout)
 {
     memset(layout, 0, sizeof(*layout));
@@ -156,6 +176,8 @@ void popup_alert_layout_for(const os_alert_view *view, int w, int h, popup_alert
     }
 }
 
+// Makes the alert's font current: the game's standard font when it was read,
+// else the built-in one. 0 when neither can be used.
 int popup_alert_select_font()
 {
     if (Num_fonts > 0 && Fonts[0].id != 0 && Fonts[0].bitmap_id >= 0) {
@@ -164,6 +186,8 @@ int popup_alert_select_font()
     }
     return font_select_builtin();
 }
+
+}  // namespace
 
 int popup_alert_draw(const os_alert_view *view, os_alert_rect *button_rects)
 {

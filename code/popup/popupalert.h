@@ -21,34 +21,6 @@
 
 #include "osapi/osalert.h"
 
-// Most message lines laid out.
-#define POPUP_ALERT_MAX_LINES 64
-// Characters of the message kept for drawing.
-#define POPUP_ALERT_MAX_CHARS 2047
-
-// Where everything of one alert goes.
-struct popup_alert_layout {
-    os_alert_rect box;   // the panel, frame included
-    os_alert_rect area;  // the inset message area
-    int title_x, title_y;
-    char title[256];  // cut to fit the box
-    int line_height;
-    int nlines;
-    int line_x, line_y;  // left edge and top of the first line
-    char text[POPUP_ALERT_MAX_CHARS + 1];  // the message, "\r" dropped, tabs as blanks
-    int line_start[POPUP_ALERT_MAX_LINES];  // offsets into text
-    int line_length[POPUP_ALERT_MAX_LINES];
-    int cut;  // 1 when lines were left out
-    os_alert_rect buttons[OS_ALERT_MAX_BUTTONS];
-};
-
-// Lays the alert out for a window of w x h pixels in the current font.
-void popup_alert_layout_for(const os_alert_view *view, int w, int h, popup_alert_layout *layout);
-
-// Makes the alert's font current: the game's standard font when it was read,
-// else the built-in one. Returns 0 when neither can be used.
-int popup_alert_select_font();
-
 // The window drawer of the OS layer's alerts: draws one frame of the alert
 // with the real renderer and flips. Returns 0 (nothing drawn) when no
 // window's renderer is running.
