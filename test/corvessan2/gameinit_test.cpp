@@ -731,7 +731,8 @@ TEST(GameInitPieces, MissingWeaponsTableEndsStartUp)
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Error parsing 'weapons.tbl'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: \"weapons.tbl\" not found in the data root (" + root + ")."), std::string::npos)
+        << r.err;
 }
 
 // ---------------------------------------------------------------- built-in missions
