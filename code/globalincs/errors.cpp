@@ -29,13 +29,14 @@ const char ERRORS_SOURCE_NAME[] = "code/globalincs/errors.cpp";
 // A source file's name as the project has it ("code/parse/parselo.cpp").
 const char *error_source_name(const char *filename)
 {
-    const size_t self_len = strlen(__FILE__);
+    const char *self = __FILE__;
+    const size_t self_len = strlen(self);
     const size_t tail_len = sizeof(ERRORS_SOURCE_NAME) - 1;
-    if (!filename || self_len < tail_len || strcmp(__FILE__ + self_len - tail_len, ERRORS_SOURCE_NAME) != 0) {
+    if (!filename || self_len < tail_len || strcmp(&self[self_len - tail_len], ERRORS_SOURCE_NAME) != 0) {
         return filename ? filename : "";
     }
     const size_t prefix_len = self_len - tail_len;
-    return strncmp(filename, __FILE__, prefix_len) == 0 ? filename + prefix_len : filename;
+    return strncmp(filename, self, prefix_len) == 0 ? filename + prefix_len : filename;
 }
 }
 

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -132,6 +133,24 @@ void replace_with(const std::string &link, const std::string &contents)
     testutil::write_file(link, contents);
 }
 
+// Lets go of a key held down through xdotool when the case ends, also when
+// it fails half-way: a key left down stays down for every later test.
+class HeldKey {
+public:
+    explicit HeldKey(const char *key) : key_(key) { xdotool({"keydown", key_}); }
+    ~HeldKey() { release(); }
+    void release()
+    {
+        if (key_) {
+            xdotool({"keyup", key_});
+            key_ = nullptr;
+        }
+    }
+
+private:
+    const char *key_;
+};
+
 void run_case(const DamageCase &c)
 {
     testutil::TempDir dir;
@@ -148,6 +167,7 @@ void run_case(const DamageCase &c)
 
     for (int attempt = 0;; attempt++) {
         GameProcess game({"-window", "-nograb"}, env, log);
+        std::unique_ptr<HeldKey> enter;
         std::string window;
         if (c.through_pilot_screen) {
             // A new player starts in the call-sign box: a name and Enter make
@@ -161,7 +181,7 @@ void run_case(const DamageCase &c)
             xdotool({"windowfocus", "--sync", window});
             xdotool({"type", "--delay", "50", "Tester"});
             pause_ms(300);
-            xdotool({"keydown", "Return"});
+            enter = std::make_unique<HeldKey>("Return");
         }
 
         // Once the report is out the window is the one the box is drawn in
@@ -193,7 +213,7 @@ void run_case(const DamageCase &c)
             xdotool({"key", "Escape"});
             break;
         case Answer::ClickAfterHeldEnter: {
-            xdotool({"keyup", "Return"});
+            enter->release();
             pause_ms(500);
             ASSERT_TRUE(game.running()) << "letting go of the held key answered: " << game.report();
             const alerttest::Box face =
