@@ -805,7 +805,7 @@ void main_hall_read_table()
     } catch (const parse_abort_exception &abort) {
         Main_hall_count = count;
         free_parse_text();
-        Error(PARSE_ABORT_MESSAGE, MAIN_HALL_TABLE, abort.code);
+        Error("%s", parse_abort_report(MAIN_HALL_TABLE, abort.code).c_str());
     }
     Main_hall_count = count;
     if (Main_hall_variant) {

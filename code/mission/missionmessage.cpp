@@ -604,7 +604,7 @@ void message_table_parse()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, MESSAGE_TABLE_NAME, abort.code);
+        Error("%s", parse_abort_report(MESSAGE_TABLE_NAME, abort.code).c_str());
     }
     lcl_externalization_close();
 

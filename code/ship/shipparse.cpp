@@ -1651,7 +1651,7 @@ void ship_init_tables()
                 Modular_tables_loaded = 1;
             }
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, Ship_parse_filename, abort.code);
+            Error("%s", parse_abort_report(Ship_parse_filename, abort.code).c_str());
         }
         Ship_tables_loaded = 1;
     }

@@ -119,7 +119,7 @@ void rank_parse_table()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, "rank.tbl", abort.code);
+        Error("%s", parse_abort_report("rank.tbl", abort.code).c_str());
     }
 }
 

@@ -731,7 +731,9 @@ TEST_F(ShipTableTest, FatalPathsEndTheProgramWithTheirMessage)
         ship_init_tables();
     });
     EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_NE(missing.err.find("Error parsing 'ships.tbl'\r\nError code = 5.\r\n"), std::string::npos)
+    EXPECT_NE(missing.err.find("Error: \"ships.tbl\" not found in the data root's tables folder (" +
+                               tree.file("data/tables") + ").\n\nFile: code/ship/shipparse.cpp\nLine "),
+              std::string::npos)
         << missing.err;
 }
 
