@@ -902,7 +902,7 @@ void sim_room_close()
     if (Player) {
         pilot_save_with_retry(Player);
     }
-    mission_campaign_save();
+    mission_campaign_save_with_retry();
     if (Sim_room_builtin_bitmap >= 0) {
         bm_unload(Sim_room_builtin_bitmap);
     }
@@ -1320,7 +1320,7 @@ void campaign_room_close()
     if (Player) {
         pilot_save_with_retry(Player);
     }
-    mission_campaign_save();
+    mission_campaign_save_with_retry();
 }
 
 // ---------------------------------------------------------------- the campaign flow

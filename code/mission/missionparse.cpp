@@ -1237,6 +1237,15 @@ void mission_parse_info_section(mission_info *pm, int mode)
 // ---------------------------------------------------------------------------
 // Loading
 
+// Two entries of the recent list name the same mission: equal up to their
+// first "." (the pilot file keeps names without extension), case ignored.
+static bool recent_names_same(const char *a, const char *b)
+{
+    const size_t la = strcspn(a, ".");
+    const size_t lb = strcspn(b, ".");
+    return la == lb && strncasecmp(a, b, la) == 0;
+}
+
 void mission_recent_list_add(const char *filename)
 {
     if (!filename) {
@@ -1251,7 +1260,7 @@ void mission_recent_list_add(const char *filename)
     copy_name(Recent_missions[0], base_name_of(filename), MISSION_FILENAME_LEN);
     int count = 1;
     for (int i = 0; i < old_count && count < MAX_RECENT_MISSIONS; i++) {
-        if (strcasecmp(old[i], Recent_missions[0]) != 0) {
+        if (!recent_names_same(old[i], Recent_missions[0])) {
             strcpy(Recent_missions[count++], old[i]);
         }
     }

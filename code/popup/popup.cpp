@@ -641,6 +641,22 @@ int popup(int flags, int nchoices, ...)
     return choice == POPUP_ESCAPED ? -1 : choice;
 }
 
+void popup_notice(const char *format, ...)
+{
+    if (!format) {
+        return;
+    }
+    char text[POPUP_MAX_CHARS];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", text);
+    if (gr_inited && !Popup_active) {
+        popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s", text);
+    }
+}
+
 int popup_till_condition(int (*condition)(), const char *choice_text, const char *format, ...)
 {
     if (Popup_active) {
