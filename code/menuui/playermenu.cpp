@@ -452,11 +452,10 @@ static int player_select_read_pilot(int i)
     const char *reason = result == EPROTO ? XSTR("it is of a version this game does not read", -1)
                          : result == ENOENT ? XSTR("it is missing", -1)
                                             : XSTR("it is damaged or cut short", -1);
-    popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503),
-          XSTR("This pilot file cannot be read: \"%s\" (%s).\nIt is left on disk as it is. Choose another pilot or "
-               "create a new one.",
-               -1),
-          file, reason);
+    popup_notice(XSTR("This pilot file cannot be read: \"%s\" (%s).\nIt is left on disk as it is. Choose another "
+                      "pilot or create a new one.",
+                      -1),
+                 file, reason);
     player_select_fresh_player();
     Player->flags = 0;
     Player = nullptr;

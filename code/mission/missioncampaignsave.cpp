@@ -342,7 +342,8 @@ int mission_campaign_save_with_retry()
         }
         std::fprintf(stderr, "Failed to save the campaign progress of %s: %s\n", Player ? Player->callsign : "",
                      std::strerror(result));
-        if (!gr_inited || popup_active()) {
+        // Without a screen (none yet, or already closed) stderr is all.
+        if (!gr_screen.gf_flip || popup_active()) {
             return result;
         }
         const int choice = popup(POPUP_BODY_LARGE, 3, XSTR("&Retry", 41), XSTR("&Ignore", 42),

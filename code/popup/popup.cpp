@@ -641,6 +641,13 @@ int popup(int flags, int nchoices, ...)
     return choice == POPUP_ESCAPED ? -1 : choice;
 }
 
+// A renderer is installed that popups can draw on (the front end or a
+// flight): not before the screen exists nor after it is closed.
+static int popup_screen_up()
+{
+    return gr_screen.gf_flip != nullptr ? 1 : 0;
+}
+
 void popup_notice(const char *format, ...)
 {
     if (!format) {
@@ -652,7 +659,7 @@ void popup_notice(const char *format, ...)
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
     std::fprintf(stderr, "%s\n", text);
-    if (gr_inited && !Popup_active) {
+    if (popup_screen_up() && !Popup_active) {
         popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s", text);
     }
 }

@@ -10,7 +10,11 @@
 // read back through the game's readers with the mission recorded, and a
 // second start lists the pilot, enters the hall with it and shows its
 // statistics in the barracks. A second road takes a pilot whose campaign
-// stands at the strike through its red alert into the recall.
+// stands at the strike through its red alert into the recall. Then what the
+// player made against what goes wrong: a damaged pilot file refused on the
+// pilot screen, the campaign's progress through a start on a full disk, and
+// damaged copies of the data (a mission missing for the ready room and for
+// "-start_mission", a player ship whose model cannot be read).
 
 #include "cfile/cfile.h"
 #include "mission/missioncampaign.h"
@@ -32,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -279,6 +284,24 @@ bool move_campaign_to(const std::string &home, const char *callsign, const char 
     return false;
 }
 
+// A popup's green check-mark button at the lower right of its box.
+bool popup_ok_button(const gltest::tga_image &s)
+{
+    return s.ok && screentest::Driver::count_where(s, 760, 415, 44, 34, [](const gltest::rgb &c) {
+                       return c.g > 120 && c.r < 80 && c.b < 80;
+                   }) > 300;
+}
+
+std::set<std::string> names_in(const std::string &folder)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec)) {
+        out.insert(e.path().filename().string());
+    }
+    return out;
+}
+
 class RealWindowRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -296,11 +319,15 @@ protected:
         }
     }
     std::string home() const { return dir_.file("home"); }
-    void start()
+    // The game on the bundled data, or on the data root and with the
+    // arguments given.
+    void start(const std::string &data_root = "", const std::vector<std::string> &args = {})
     {
         screentest::Options opt;
         opt.res = 1;
         opt.home = home();
+        opt.data_root = data_root;
+        opt.args = args;
         game_ = std::make_unique<screentest::Driver>(opt);
     }
     // A press held over a frame of the program, then the release, seen in a
@@ -395,9 +422,48 @@ protected:
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
     }
 
+    // A pilot made as a new player makes one: typed in, into the hall, out
+    // through the exit door.
+    void make_pilot(const char *callsign)
+    {
+        start();
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+        quit_from_main_hall();
+    }
+    std::string single_folder() const { return home() + "/Library/MRV Zorevoze/data/players/single"; }
+    // The window as the display shows it, popups included (the program's
+    // own screenshot key is taken by a popup).
+    gltest::tga_image display_shot()
+    {
+        const std::string path = dir_.file("display.tga");
+        testutil::ChildResult r = testutil::run_program("/usr/bin/import", {"-window", game_->window(), "-flip", path});
+        return r.exit_status == 0 ? gltest::read_tga(path) : gltest::tga_image();
+    }
+
+    // The refusal of a mission file: said on stderr, shown in a popup in the
+    // window (its check-mark button); Enter closes it over the main hall,
+    // which stays, and the game ends through its exit door.
+    void expect_refusal_over_the_hall(const std::string &text)
+    {
+        ASSERT_TRUE(game_->wait_for_output(text, 60)) << game_->report();
+        bool shown = false;
+        for (int i = 0; i < 50 && !shown; i++) {
+            shown = popup_ok_button(display_shot());
+        }
+        EXPECT_TRUE(shown) << "no popup in the window";
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "the main hall did not stay: " << game_->report();
+        quit_from_main_hall();
+    }
+
     testutil::TempDir dir_;
     std::unique_ptr<screentest::Driver> game_;
 };
+
 
 TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefingAndTheNextStartKnowsIt)
 {
@@ -590,6 +656,200 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     }
     // Alpha 2 left the strike scarred.
     EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
+}
+
+
+
+// A pilot file cut short after its header is listed, and choosing it brings
+// the refusal naming the file; the game stays on the pilot screen, another
+// pilot is chosen and played, and the cut file is left as it was.
+TEST_F(RealWindowRoad, ADamagedPilotIsRefusedOnThePilotScreenAndAnotherCanBeChosen)
+{
+    {
+        SCOPED_TRACE("the good pilot is made");
+        make_pilot("Steady");
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    const std::string good = testutil::read_file(single_folder() + "/Steady.pl2");
+    ASSERT_GT(good.size(), 40u);
+    // Newer than the good one: listed first, and chosen.
+    const std::string broken_path = single_folder() + "/Broken.pl2";
+    testutil::write_file(broken_path, good.substr(0, 40));
+    fs::last_write_time(broken_path, fs::last_write_time(single_folder() + "/Steady.pl2") + std::chrono::seconds(5));
+    const std::string broken = testutil::read_file(broken_path);
+
+    start();
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->key("Return");
+    ASSERT_TRUE(game_->wait_for_output("This pilot file cannot be read: \"Broken.pl2\" (it is damaged or cut short)", 30))
+        << game_->report();
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; i++) {
+        shown = popup_ok_button(display_shot());
+    }
+    EXPECT_TRUE(shown) << "no popup in the window";
+    EXPECT_TRUE(game_->running()) << game_->report();
+
+    // Enter closes it over the pilot screen, which stays.
+    game_->key("Return");
+    ASSERT_TRUE(wait(pilot_screen, 30)) << "the pilot screen went: " << game_->report();
+    game_->key("Down");
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "the good pilot did not reach the hall: " << game_->report();
+    quit_from_main_hall();
+    EXPECT_EQ(testutil::read_file(broken_path), broken) << "the damaged file was touched";
+}
+
+// Campaign progress on a full disk: a pilot whose campaign stands at the
+// second mission starts the game where no file may grow past 3 KB, enters
+// the hall and leaves. The save at the exit cannot be written: that is said
+// (Ignore gives up), the old save stays byte for byte with nothing left
+// beside it, and the next normal start still has the progress.
+TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
+{
+    const char *const callsign = "Keeper";
+    {
+        SCOPED_TRACE("the pilot is made");
+        make_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    ASSERT_TRUE(move_campaign_to(home(), callsign, "nw-depot.cv2"));
+    std::string save_name;
+    for (const std::string &n : names_in(single_folder())) {
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cs2") == 0) {
+            save_name = n;
+        }
+    }
+    ASSERT_FALSE(save_name.empty());
+    const std::string save = testutil::read_file(single_folder() + "/" + save_name);
+    ASSERT_GT(save.size(), 3072u) << "the save would fit under the limit";
+    const std::set<std::string> files = names_in(single_folder());
+
+    {
+        SCOPED_TRACE("the full disk");
+        screentest::Options opt;
+        opt.res = 1;
+        opt.home = home();
+        opt.file_size_limit = 3072;
+        game_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        // The hall, once the tip's popup (if any) is closed with Enter.
+        game_->move(1010, 300);
+        bool hall = false;
+        for (int i = 0; i < 60 && !hall && game_->running(); i++) {
+            const gltest::tga_image shot = game_->screenshot(5);
+            hall = shot.ok && main_hall(shot);
+            if (!hall && popup_ok_button(shot)) {
+                game_->key("Return");
+            }
+        }
+        ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
+        press(903, 630);
+        const int failures_before = game_->count_in_output("Failed to save the campaign progress of Keeper");
+        bool ended = false;
+        for (int tries = 0; tries < 10 && !ended; tries++) {
+            game_->key("y");  // the exit door's question
+            ended = game_->wait_exit(3);
+            if (!ended && game_->count_in_output("Failed to save") > failures_before) {
+                game_->key("i");  // Ignore: give up this save
+                ended = game_->wait_exit(3);
+            }
+        }
+        ASSERT_TRUE(ended) << "the game did not end: " << game_->report();
+        EXPECT_EQ(game_->exit_status(), 0) << game_->report();
+        EXPECT_NE(game_->output().find("Failed to save the campaign progress of Keeper: File too large"),
+                  std::string::npos)
+            << game_->report();
+    }
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + save_name), save) << "the save was touched";
+    EXPECT_EQ(names_in(single_folder()), files) << "a file was left beside the saves";
+
+    {
+        SCOPED_TRACE("the next normal start");
+        start();
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+        quit_from_main_hall();
+    }
+    const SavedRoad saved = read_back(home(), callsign);
+    EXPECT_EQ(saved.pilot_read, 0);
+    EXPECT_EQ(saved.campaign_loaded, 0);
+    EXPECT_EQ(saved.next, "nw-depot.cv2") << "the progress was lost";
+}
+
+
+
+// A copy of the bundled data with one file taken out (contents empty) or
+// replaced: the links to the bundled files are never written through.
+class DamagedData {
+public:
+    DamagedData(const std::string &rel, const std::string *contents)
+    {
+        const fs::path path = fs::path(root_.path()) / "data" / rel;
+        fs::remove(path);
+        if (contents) {
+            testutil::write_file(path.string(), *contents);
+        }
+    }
+    const std::string &path() const { return root_.path(); }
+
+private:
+    screentest::DataRoot root_;
+};
+
+// A campaign mission missing from the data: the ready-room door refuses it
+// in a popup naming the file, and the hall stays.
+TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData)
+{
+    DamagedData data("missions/nw-training.cv2", nullptr);
+    start(data.path());
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->type("Lacking");
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    press(408, 376);
+    expect_refusal_over_the_hall("The mission \"nw-training.cv2\" cannot be started: it is not in the data.");
+}
+
+// "-start_mission" with a mission that is not in the data: the game says so
+// and goes on to its first screen.
+TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGoesOn)
+{
+    start("", {"-start_mission", "nw-nowhere"});
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->type("Eager");
+    game_->key("Return");
+    expect_refusal_over_the_hall("The mission \"nw-nowhere.cv2\" cannot be started: it is not in the data.");
+}
+
+// A player ship whose model the reader refuses: the mission start fails with
+// the mission start's failure popup and the game goes back to the hall,
+// rather than flying a mission without the player's ship.
+TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
+{
+    const std::string garbage = "this is not a model";
+    DamagedData data("models/kestrel.tof", &garbage);
+    start(data.path());
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->type("Grounded");
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    press(408, 376);
+    expect_refusal_over_the_hall("The player's ship Alpha 1 cannot be flown: its model \"kestrel.tof\" "
+                                        "cannot be read.");
+    EXPECT_FALSE(in_flight(game_->last_shot()));
 }
 
 }  // namespace

@@ -83,6 +83,9 @@ TEST_F(PlayerSelect, ListsUnreadablePilotsAsDamagedAndLeavesOutOtherKindsAndOver
     testutil::write_file(single_path("garbage.pl2"), "this is not a pilot");
     testutil::write_file(single_path("ancient.pl2"), pilottest::generate("{\"version\": 100}"));
     testutil::write_file(single_path("future.pl2"), pilottest::generate("{\"version\": 300}"));
+    set_age(single_path("ancient.pl2"), 10);
+    set_age(single_path("future.pl2"), 20);
+    set_age(single_path("garbage.pl2"), 30);
     // Earlier single-player pilots kept as ".plr" come after the ".pl2" ones.
     std::filesystem::copy_file(single_path("good.pl2"), single_path("veteran.plr"));
     set_age(single_path("veteran.plr"), 1);

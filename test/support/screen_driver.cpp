@@ -130,7 +130,8 @@ Driver::Driver(const Options &options)
     std::vector<std::string> args = {"-window", "-nograb"};
     args.insert(args.end(), options.args.begin(), options.args.end());
 
-    pid_ = testutil::start_program_logged(program, args, env, log_);
+    capture_from_display_ = options.file_size_limit > 0;
+    pid_ = testutil::start_program_logged(program, args, env, log_, options.file_size_limit);
 
     // The window, found by its caption.
     const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);
@@ -245,6 +246,23 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // pictures in the order it handles the presses, so pictures of presses
     // still unanswered are waited out first (for a while: such a press may
     // have been lost) and then only a higher number answers.
+    if (capture_from_display_) {
+        const std::string path = home_.file("display.tga");
+        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+        while (Clock::now() < end && running()) {
+            // Rows written bottom-up, as the reader expects.
+            testutil::ChildResult r = testutil::run_program("/usr/bin/import", {"-window", window_, "-flip", path});
+            if (r.exit_status == 0) {
+                last_shot_ = gltest::read_tga(path);
+                if (last_shot_.ok) {
+                    shots_taken_++;
+                    return last_shot_;
+                }
+            }
+            pause_ms(100);
+        }
+        return gltest::tga_image();
+    }
     const std::string folder = user_folder() + "/screenshots";
     const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
     std::error_code ec;
