@@ -284,12 +284,11 @@ bool move_campaign_to(const std::string &home, const char *callsign, const char 
     return false;
 }
 
-// A popup's green check-mark button at the lower right of its box.
-bool popup_ok_button(const gltest::tga_image &s)
+// A popup over the screen: its panel below the text box and the top of the
+// text box, in their colours (any popup of the 1024x768 interface).
+bool popup_up(const gltest::tga_image &s)
 {
-    return s.ok && screentest::Driver::count_where(s, 760, 415, 44, 34, [](const gltest::rgb &c) {
-                       return c.g > 120 && c.r < 80 && c.b < 80;
-                   }) > 300;
+    return s.ok && share(s, {220, 360, 480, 100}, {16, 33, 41}) > 0.9 && share(s, {230, 178, 530, 40}, {8, 16, 24}) > 0.9;
 }
 
 std::set<std::string> names_in(const std::string &folder)
@@ -435,14 +434,6 @@ protected:
         quit_from_main_hall();
     }
     std::string single_folder() const { return home() + "/Library/MRV Zorevoze/data/players/single"; }
-    // The window as the display shows it, popups included (the program's
-    // own screenshot key is taken by a popup).
-    gltest::tga_image display_shot()
-    {
-        const std::string path = dir_.file("display.tga");
-        testutil::ChildResult r = testutil::run_program("/usr/bin/import", {"-window", game_->window(), "-flip", path});
-        return r.exit_status == 0 ? gltest::read_tga(path) : gltest::tga_image();
-    }
 
     // The refusal of a mission file: said on stderr, shown in a popup in the
     // window (its check-mark button); Enter closes it over the main hall,
@@ -452,7 +443,7 @@ protected:
         ASSERT_TRUE(game_->wait_for_output(text, 60)) << game_->report();
         bool shown = false;
         for (int i = 0; i < 50 && !shown; i++) {
-            shown = popup_ok_button(display_shot());
+            shown = popup_up(game_->display_shot());
         }
         EXPECT_TRUE(shown) << "no popup in the window";
         game_->key("Return");
@@ -688,7 +679,7 @@ TEST_F(RealWindowRoad, ADamagedPilotIsRefusedOnThePilotScreenAndAnotherCanBeChos
         << game_->report();
     bool shown = false;
     for (int i = 0; i < 50 && !shown; i++) {
-        shown = popup_ok_button(display_shot());
+        shown = popup_up(game_->display_shot());
     }
     EXPECT_TRUE(shown) << "no popup in the window";
     EXPECT_TRUE(game_->running()) << game_->report();
@@ -704,10 +695,11 @@ TEST_F(RealWindowRoad, ADamagedPilotIsRefusedOnThePilotScreenAndAnotherCanBeChos
 }
 
 // Campaign progress on a full disk: a pilot whose campaign stands at the
-// second mission starts the game where no file may grow past 3 KB, enters
-// the hall and leaves. The save at the exit cannot be written: that is said
-// (Ignore gives up), the old save stays byte for byte with nothing left
-// beside it, and the next normal start still has the progress.
+// second mission starts the game where no file may grow past 512 bytes,
+// enters the hall and leaves. Neither the pilot nor the campaign save can be
+// written at the exit: each failure is said (Ignore gives up), the old files
+// stay byte for byte with nothing left beside them, and the next normal
+// start still has the progress.
 TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
 {
     const char *const callsign = "Keeper";
@@ -726,8 +718,11 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
         }
     }
     ASSERT_FALSE(save_name.empty());
+    const long limit = 512;
     const std::string save = testutil::read_file(single_folder() + "/" + save_name);
-    ASSERT_GT(save.size(), 3072u) << "the save would fit under the limit";
+    const std::string pilot = testutil::read_file(single_folder() + "/" + callsign + ".pl2");
+    ASSERT_GT(save.size(), (size_t)limit) << "the save would fit under the limit";
+    ASSERT_GT(pilot.size(), (size_t)limit) << "the pilot would fit under the limit";
     const std::set<std::string> files = names_in(single_folder());
 
     {
@@ -735,7 +730,7 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
         screentest::Options opt;
         opt.res = 1;
         opt.home = home();
-        opt.file_size_limit = 3072;
+        opt.file_size_limit = limit;
         game_ = std::make_unique<screentest::Driver>(opt);
         ASSERT_TRUE(game_->started()) << game_->report();
         ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
@@ -745,30 +740,39 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
         bool hall = false;
         for (int i = 0; i < 60 && !hall && game_->running(); i++) {
             const gltest::tga_image shot = game_->screenshot(5);
-            hall = shot.ok && main_hall(shot);
-            if (!hall && popup_ok_button(shot)) {
+            if (popup_up(shot)) {
+                // The hall puts the pointer on the ready-room door, which
+                // Enter would open once the tip is gone.
+                game_->move(1010, 300);
                 game_->key("Return");
+                continue;
             }
+            hall = shot.ok && main_hall(shot);
         }
         ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
         press(903, 630);
-        const int failures_before = game_->count_in_output("Failed to save the campaign progress of Keeper");
+        // Yes to the exit door's question, then Ignore to each save's
+        // retry popup (the pilot's, then the campaign's).
         bool ended = false;
-        for (int tries = 0; tries < 10 && !ended; tries++) {
-            game_->key("y");  // the exit door's question
-            ended = game_->wait_exit(3);
-            if (!ended && game_->count_in_output("Failed to save") > failures_before) {
-                game_->key("i");  // Ignore: give up this save
-                ended = game_->wait_exit(3);
+        bool pilot_popup = false;
+        for (int tries = 0; tries < 12 && !ended; tries++) {
+            game_->key("y");
+            ended = game_->wait_exit(2);
+            if (!ended) {
+                pilot_popup = pilot_popup || popup_up(game_->display_shot());
+                game_->key("i");
+                ended = game_->wait_exit(2);
             }
         }
         ASSERT_TRUE(ended) << "the game did not end: " << game_->report();
+        EXPECT_TRUE(pilot_popup) << "no retry popup over the hall";
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
         EXPECT_NE(game_->output().find("Failed to save the campaign progress of Keeper: File too large"),
                   std::string::npos)
             << game_->report();
     }
     EXPECT_EQ(testutil::read_file(single_folder() + "/" + save_name), save) << "the save was touched";
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + callsign + ".pl2"), pilot) << "the pilot was touched";
     EXPECT_EQ(names_in(single_folder()), files) << "a file was left beside the saves";
 
     {
@@ -825,12 +829,12 @@ TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData
 // and goes on to its first screen.
 TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGoesOn)
 {
-    start("", {"-start_mission", "nw-nowhere"});
+    start("", {"-start_mission", "nowhere"});
     ASSERT_TRUE(game_->started()) << game_->report();
     ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
     game_->type("Eager");
     game_->key("Return");
-    expect_refusal_over_the_hall("The mission \"nw-nowhere.cv2\" cannot be started: it is not in the data.");
+    expect_refusal_over_the_hall("The mission \"nowhere.cv2\" cannot be started: it is not in the data.");
 }
 
 // A player ship whose model the reader refuses: the mission start fails with
@@ -838,8 +842,9 @@ TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGo
 // rather than flying a mission without the player's ship.
 TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
 {
-    const std::string garbage = "this is not a model";
-    DamagedData data("models/kestrel.tof", &garbage);
+    // Cut short: its first chunk claims more bytes than the file holds.
+    const std::string cut = testutil::read_file(screentest::bundled_root() + "/data/models/kestrel.tof").substr(0, 40);
+    DamagedData data("models/kestrel.tof", &cut);
     start(data.path());
     ASSERT_TRUE(game_->started()) << game_->report();
     ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
@@ -847,8 +852,9 @@ TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
     game_->key("Return");
     ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
     press(408, 376);
-    expect_refusal_over_the_hall("The player's ship Alpha 1 cannot be flown: its model \"kestrel.tof\" "
-                                        "cannot be read.");
+    // The reader's refusal on stderr, then the start's failure popup over the
+    // loading screen; its Ok leads back to the hall.
+    expect_refusal_over_the_hall("Model file <kestrel.tof> refused");
     EXPECT_FALSE(in_flight(game_->last_shot()));
 }
 

@@ -247,17 +247,12 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // still unanswered are waited out first (for a while: such a press may
     // have been lost) and then only a higher number answers.
     if (capture_from_display_) {
-        const std::string path = home_.file("display.tga");
         const auto end = Clock::now() + std::chrono::seconds(timeout_s);
         while (Clock::now() < end && running()) {
-            // Rows written bottom-up, as the reader expects.
-            testutil::ChildResult r = testutil::run_program("/usr/bin/import", {"-window", window_, "-flip", path});
-            if (r.exit_status == 0) {
-                last_shot_ = gltest::read_tga(path);
-                if (last_shot_.ok) {
-                    shots_taken_++;
-                    return last_shot_;
-                }
+            last_shot_ = display_shot();
+            if (last_shot_.ok) {
+                shots_taken_++;
+                return last_shot_;
             }
             pause_ms(100);
         }
@@ -315,6 +310,22 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // The presses of a call that got no picture were taken by a popup or a
     // screen's flush (or the program is stuck): they are not waited for.
     return gltest::tga_image();
+}
+
+gltest::tga_image Driver::display_shot()
+{
+    const std::string png = home_.file("display.png");
+    const std::string tga = home_.file("display.tga");
+    if (testutil::run_program("/usr/bin/import", {"-window", window_, png}).exit_status != 0) {
+        return gltest::tga_image();
+    }
+    // Plain 24-bit rows written bottom-up, as the reader takes them.
+    if (testutil::run_program("/usr/bin/convert",
+                              {png, "-alpha", "off", "-type", "TrueColor", "-compress", "None", "-flip", tga})
+            .exit_status != 0) {
+        return gltest::tga_image();
+    }
+    return gltest::read_tga(tga);
 }
 
 bool Driver::wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s)

@@ -138,6 +138,9 @@ public:
     // Takes screenshots until pred accepts one or the time runs out; the
     // last one is kept in last_shot().
     bool wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s);
+    // The window as the display shows it now (popups included, which take
+    // the screenshot key); not ok() when it cannot be captured.
+    gltest::tga_image display_shot();
     // wait_for_shot on the colour of one pixel.
     bool wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_s, int tolerance = 12);
     // The share (0 to 1) of the rectangle's pixels near the colour.
@@ -173,8 +176,6 @@ public:
 
     // The HOME the program runs with.
     const std::string &home() const { return home_dir_; }
-    // The window's id (for xdotool and ImageMagick's import).
-    const std::string &window() const { return window_; }
     // The program's user folder under that HOME.
     std::string user_folder() const;
 
