@@ -421,16 +421,34 @@ protected:
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
     }
 
-    // A pilot made as a new player makes one: typed in, into the hall, out
-    // through the exit door.
-    void make_pilot(const char *callsign)
+    // Starts the game (as start does) and types a new pilot's call sign into
+    // the pilot screen.
+    void start_new_pilot(const char *callsign, const std::string &data_root = "",
+                         const std::vector<std::string> &args = {})
     {
-        start();
+        start(data_root, args);
         ASSERT_TRUE(game_->started()) << game_->report();
         ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
         game_->type(callsign);
         game_->key("Return");
+    }
+    // The same into the main hall.
+    void enter_hall_with_new_pilot(const char *callsign, const std::string &data_root = "")
+    {
+        start_new_pilot(callsign, data_root);
+        if (HasFatalFailure()) {
+            return;
+        }
         ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    }
+    // A pilot made as a new player makes one: typed in, into the hall, out
+    // through the exit door.
+    void make_pilot(const char *callsign)
+    {
+        enter_hall_with_new_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
         quit_from_main_hall();
     }
     std::string single_folder() const { return home() + "/Library/MRV Zorevoze/data/players/single"; }
@@ -815,12 +833,10 @@ private:
 TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData)
 {
     DamagedData data("missions/nw-training.cv2", nullptr);
-    start(data.path());
-    ASSERT_TRUE(game_->started()) << game_->report();
-    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
-    game_->type("Lacking");
-    game_->key("Return");
-    ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    enter_hall_with_new_pilot("Lacking", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
     press(408, 376);
     expect_refusal_over_the_hall("The mission \"nw-training.cv2\" cannot be started: it is not in the data.");
 }
@@ -829,11 +845,10 @@ TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData
 // and goes on to its first screen.
 TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGoesOn)
 {
-    start("", {"-start_mission", "nowhere"});
-    ASSERT_TRUE(game_->started()) << game_->report();
-    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
-    game_->type("Eager");
-    game_->key("Return");
+    start_new_pilot("Eager", "", {"-start_mission", "nowhere"});
+    if (HasFatalFailure()) {
+        return;
+    }
     expect_refusal_over_the_hall("The mission \"nowhere.cv2\" cannot be started: it is not in the data.");
 }
 
@@ -845,12 +860,10 @@ TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
     // Cut short: its first chunk claims more bytes than the file holds.
     const std::string cut = testutil::read_file(screentest::bundled_root() + "/data/models/kestrel.tof").substr(0, 40);
     DamagedData data("models/kestrel.tof", &cut);
-    start(data.path());
-    ASSERT_TRUE(game_->started()) << game_->report();
-    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
-    game_->type("Grounded");
-    game_->key("Return");
-    ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    enter_hall_with_new_pilot("Grounded", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
     press(408, 376);
     // The reader's refusal on stderr, then the start's failure popup over the
     // loading screen; its Ok leads back to the hall.
