@@ -26,6 +26,17 @@
 static cfile_block Cfile_block_list[MAX_CFILE_BLOCKS];
 static cfile Cfile_list[MAX_CFILE_BLOCKS];
 
+// A file opened for writing is written to a new file beside its final name
+// and renamed over it only when closed whole, so a failed write never costs
+// the old contents.
+#define CF_COMMIT_SUFFIX ".XXXXXX"
+struct cf_commit {
+    int pending;         // 1 while the new file waits for cf_close
+    std::string temp;    // the new file
+    std::string target;  // what it replaces when closed whole
+};
+static cf_commit Cfile_commit_list[MAX_CFILE_BLOCKS];
+
 static int Cfile_inited = 0;
 static int Cfile_exit_registered = 0;
 static char Cfile_root_dir[CF_MAX_ROOT_CHARS + 1];
@@ -270,18 +281,6 @@ static void cf_release_block(cfile *file)
     memset(&Cfile_block_list[file->id], 0, sizeof(cfile_block));
 }
 
-// The C library's mode for a write mode: text and binary are the same here.
-static std::string cf_write_mode(const char *mode)
-{
-    std::string out;
-    for (const char *p = mode; *p; p++) {
-        if (*p != 't') {
-            out += *p;
-        }
-    }
-    return out;
-}
-
 // A loose file opened for reading: its size from the file's status.
 static cfile *cf_open_loose_read(const char *path, int flags)
 {
@@ -317,13 +316,105 @@ static cfile *cf_open_loose_read(const char *path, int flags)
     return file;
 }
 
-static cfile *cf_open_write(const char *path, const char *mode)
+// The permission bits the new file gets: the old file's when there is one,
+// else what a plain create would give.
+static mode_t cf_commit_mode(const char *target, int flags)
 {
-    FILE *fp = fopen(path, cf_write_mode(mode).c_str());
-    if (!fp) {
+    if (flags & CFILE_PRIVATE) {
+        return S_IRUSR | S_IWUSR;
+    }
+    struct stat st;
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) {
+        return st.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A write mode ("w", "wb", "w+b"...): the new file beside path, committed by
+// cf_close.
+static cfile *cf_open_write(const char *path, const char *mode, int flags)
+{
+    std::string target = path;
+    // A link is followed: what it points to is replaced, the link stays. A
+    // private file replaces the link itself, so it never lands elsewhere.
+    struct stat lst;
+    if (!(flags & CFILE_PRIVATE) && lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char *real = realpath(path, nullptr);
+        if (!real) {
+            return nullptr;
+        }
+        target = real;
+        free(real);
+    }
+    std::string temp = target + CF_COMMIT_SUFFIX;
+    const mode_t perms = cf_commit_mode(target.c_str(), flags);
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
         return nullptr;
     }
-    return cf_take_block(fp);
+    FILE *fp = nullptr;
+    if (fchmod(fd, perms) == 0) {
+        fp = fdopen(fd, strchr(mode, '+') ? "w+b" : "wb");
+    }
+    if (!fp) {
+        const int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = err;
+        return nullptr;
+    }
+    if (flags & CFILE_PRIVATE) {
+        // No library buffer keeps a copy of what is written.
+        setvbuf(fp, nullptr, _IONBF, 0);
+    }
+    cfile *file = cf_take_block(fp);
+    if (!file) {
+        unlink(temp.c_str());
+        errno = EMFILE;
+        return nullptr;
+    }
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    commit->pending = 1;
+    commit->temp = temp;
+    commit->target = target;
+    return file;
+}
+
+// Closes the new file of a write handle and renames it over its target when
+// every write went through (commit set), else removes it. 0 when replaced;
+// EOF with errno kept from the first failure otherwise.
+static int cf_commit_finish(cfile_block *cb, cf_commit *commit, int keep)
+{
+    int err = 0;
+    if (ferror(cb->fp)) {
+        err = EIO;
+    }
+    if (fflush(cb->fp) != 0 && !err) {
+        err = errno ? errno : EIO;
+    }
+    if (!err && fsync(fileno(cb->fp)) != 0) {
+        err = errno ? errno : EIO;
+    }
+    if (fclose(cb->fp) != 0 && !err) {
+        err = errno ? errno : EIO;
+    }
+    cb->fp = nullptr;
+    if (!err && keep && rename(commit->temp.c_str(), commit->target.c_str()) != 0) {
+        err = errno ? errno : EIO;
+    }
+    if (err || !keep) {
+        unlink(commit->temp.c_str());
+    }
+    commit->pending = 0;
+    commit->temp.clear();
+    commit->target.clear();
+    if (err) {
+        errno = err;
+        return EOF;
+    }
+    return keep ? 0 : EOF;
 }
 
 cfile *cf_open(const char *filename, const char *mode, int flags, int path_type, int localized)
@@ -363,7 +454,7 @@ cfile *cf_open(const char *filename, const char *mode, int flags, int path_type,
         if (!cf_build_path(path, sizeof(path), path_type, filename, localized)) {
             return nullptr;
         }
-        return cf_open_write(path, mode);
+        return cf_open_write(path, mode, flags);
     }
 
     int size = 0;
@@ -397,11 +488,11 @@ cfile *cf_open_raw_path(const char *path, const char *mode, int flags)
     if ((flags & CFILE_MEMORY_MAPPED) && strcmp(mode, "rb") != 0) {
         return nullptr;
     }
+    if (strchr(mode, 'w')) {
+        return cf_open_write(path, mode, flags);
+    }
     if (strlen(path) > CF_MAX_PATH_CHARS) {
         return nullptr;
-    }
-    if (strchr(mode, 'w')) {
-        return cf_open_write(path, mode);
     }
     return cf_open_loose_read(path, flags);
 }
@@ -416,11 +507,31 @@ int cf_close(cfile *file)
         munmap(cb->data, (size_t)cb->data_length);
     }
     int result = 0;
-    if (cb->fp) {
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    if (commit->pending) {
+        result = cf_commit_finish(cb, commit, 1);
+    } else if (cb->fp) {
         result = fclose(cb->fp);
     }
     cf_release_block(file);
     return result;
+}
+
+void cf_close_discard(cfile *file)
+{
+    if (!file) {
+        return;
+    }
+    cfile_block *cb = cf_block_of(file);
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    if (commit->pending) {
+        const int err = errno;
+        cf_commit_finish(cb, commit, 0);
+        errno = err;
+        cf_release_block(file);
+        return;
+    }
+    cf_close(file);
 }
 
 void *cf_mapped_data(cfile *file)

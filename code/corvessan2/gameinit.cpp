@@ -588,7 +588,7 @@ void game_shutdown()
         }
         if (Player && !Cmdline_standalone) {
             pilot_save_with_retry(nullptr);
-            mission_campaign_save();
+            mission_campaign_save_with_retry();
         }
     }
 

@@ -228,25 +228,28 @@ const char *hud_radar_range_name(int range)
     }
 }
 
-void hud_config_color_file_write(const char *name)
+int hud_config_color_file_write(const char *name)
 {
     if (!name || !*name || std::strpbrk(name, "/\\:")) {
-        return;
+        return 0;
     }
     char filename[CF_MAX_PATH_LENGTH];
     std::snprintf(filename, sizeof(filename), "%s%s", name, std::strchr(name, '.') ? "" : ".hcf");
     cfile *out = cf_open(filename, "wt", CFILE_NORMAL, CF_TYPE_PLAYERS);
     if (!out) {
-        return;
+        return 0;
     }
     for (int i = 0; i < NUM_HUD_GAUGES; i++) {
         const color *c = &Hud_settings.gauge_colors[i];
         char entry[256];
         const int len = std::snprintf(entry, sizeof(entry), "+Gauge: %s\n+RGBA: %d %d %d %d\n\n",
                                       hud_config_gauge_name(i), c->red, c->green, c->blue, c->alpha);
-        cf_write(entry, 1, len, out);
+        if (cf_write(entry, 1, len, out) != len) {
+            cf_close_discard(out);
+            return 0;
+        }
     }
-    cf_close(out);
+    return cf_close(out) == 0 ? 1 : 0;
 }
 
 void hud_config_as_observer(const ship *shipp, const ai_info *aip)

@@ -940,8 +940,11 @@ void main_hall_init(int main_hall_num)
     }
     if (Cmdline_start_mission[0] != '\0') {
         if (mission_name_fits(Cmdline_start_mission)) {
-            engine_strlcpy(Current_mission_filename, Cmdline_start_mission, sizeof(Current_mission_filename));
-            gameseq_post_event(GS_EVENT_START_GAME);
+            // A mission that cannot be read is refused; the hall stays.
+            if (!readyroom_mission_refused(Cmdline_start_mission)) {
+                engine_strlcpy(Current_mission_filename, Cmdline_start_mission, sizeof(Current_mission_filename));
+                gameseq_post_event(GS_EVENT_START_GAME);
+            }
         } else {
             Warning("The mission name '%s' of -start_mission is too long for a mission file name; not starting it.",
                     Cmdline_start_mission);

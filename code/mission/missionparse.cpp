@@ -25,6 +25,7 @@
 #include "mission/missionmessage.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/redalert.h"
+#include "model/model.h"
 #include "nebula/neb.h"
 #include "nebula/oldneb.h"
 #include "object/object.h"
@@ -821,6 +822,24 @@ static void post_checks_player_start()
     }
     const int shipnum = ship_find_by_name(Starting_ship_name, 0);
     if (shipnum < 0 || Ships[shipnum].objnum < 0) {
+        // A ship whose model the reader refuses cannot be flown: the start
+        // fails rather than leaving the player without a ship.
+        for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS && !game_is_multi(); i++) {
+            const parse_object &po = Parse_objects[i];
+            if (strcasecmp(po.name, Starting_ship_name) != 0 || po.ship_class < 0 || po.ship_class >= Num_ship_classes
+                || po.ship_class >= MAX_SHIP_CLASSES) {
+                continue;
+            }
+            ship_class_info *sip = &Ship_classes[po.ship_class];
+            if (sip->model_num < 0) {
+                sip->model_num = model_load(sip->model_file, sip->subsystem_count, sip->subsystems);
+            }
+            if (sip->model_num < 0) {
+                parse_error_report(0, "The player's ship %s cannot be flown: its model \"%s\" cannot be read.\n",
+                                   Starting_ship_name, sip->model_file);
+                parse_abort(PARSE_ABORT_REQUIRED_STRING);
+            }
+        }
         // Its ship is not there at the start (not due, or its class is
         // unknown): the player has no ship.
         Warning("The player's starting ship %s is not present at mission start.\n", Starting_ship_name);
@@ -1317,6 +1336,15 @@ void mission_parse_info_section(mission_info *pm, int mode)
 // ---------------------------------------------------------------------------
 // Loading
 
+// Two entries of the recent list name the same mission: equal up to their
+// first "." (the pilot file keeps names without extension), case ignored.
+static bool recent_names_same(const char *a, const char *b)
+{
+    const size_t la = strcspn(a, ".");
+    const size_t lb = strcspn(b, ".");
+    return la == lb && strncasecmp(a, b, la) == 0;
+}
+
 void mission_recent_list_add(const char *filename)
 {
     if (!filename) {
@@ -1331,7 +1359,7 @@ void mission_recent_list_add(const char *filename)
     copy_name(Recent_missions[0], base_name_of(filename), MISSION_FILENAME_LEN);
     int count = 1;
     for (int i = 0; i < old_count && count < MAX_RECENT_MISSIONS; i++) {
-        if (strcasecmp(old[i], Recent_missions[0]) != 0) {
+        if (!recent_names_same(old[i], Recent_missions[0])) {
             strcpy(Recent_missions[count++], old[i]);
         }
     }

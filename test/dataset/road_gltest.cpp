@@ -10,7 +10,11 @@
 // read back through the game's readers with the mission recorded, and a
 // second start lists the pilot, enters the hall with it and shows its
 // statistics in the barracks. A second road takes a pilot whose campaign
-// stands at the strike through its red alert into the recall.
+// stands at the strike through its red alert into the recall. Then what the
+// player made against what goes wrong: a damaged pilot file refused on the
+// pilot screen, the campaign's progress through a start on a full disk, and
+// damaged copies of the data (a mission missing for the ready room and for
+// "-start_mission", a player ship whose model cannot be read).
 
 #include "cfile/cfile.h"
 #include "mission/missioncampaign.h"
@@ -32,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -327,6 +332,23 @@ bool move_campaign_to(const std::string &home, const char *callsign, const char 
     return false;
 }
 
+// A popup over the screen: its panel below the text box and the top of the
+// text box, in their colours (any popup of the 1024x768 interface).
+bool popup_up(const gltest::tga_image &s)
+{
+    return s.ok && share(s, {220, 360, 480, 100}, {16, 33, 41}) > 0.9 && share(s, {230, 178, 530, 40}, {8, 16, 24}) > 0.9;
+}
+
+std::set<std::string> names_in(const std::string &folder)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec)) {
+        out.insert(e.path().filename().string());
+    }
+    return out;
+}
+
 class RealWindowRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -344,12 +366,14 @@ protected:
         }
     }
     std::string home() const { return dir_.file("home"); }
-    // The game on the bundled data with further arguments.
-    void start(const std::vector<std::string> &args = {})
+    // The game on the bundled data, or on the data root and with the
+    // arguments given.
+    void start(const std::string &data_root = "", const std::vector<std::string> &args = {})
     {
         screentest::Options opt;
         opt.res = 1;
         opt.home = home();
+        opt.data_root = data_root;
         opt.args = args;
         game_ = std::make_unique<screentest::Driver>(opt);
     }
@@ -466,9 +490,58 @@ protected:
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
     }
 
+    // Starts the game (as start does) and types a new pilot's call sign into
+    // the pilot screen.
+    void start_new_pilot(const char *callsign, const std::string &data_root = "",
+                         const std::vector<std::string> &args = {})
+    {
+        start(data_root, args);
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
+    }
+    // The same into the main hall.
+    void enter_hall_with_new_pilot(const char *callsign, const std::string &data_root = "")
+    {
+        start_new_pilot(callsign, data_root);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    }
+    // A pilot made as a new player makes one: typed in, into the hall, out
+    // through the exit door.
+    void make_pilot(const char *callsign)
+    {
+        enter_hall_with_new_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
+        quit_from_main_hall();
+    }
+    std::string single_folder() const { return home() + "/Library/MRV Zorevoze/data/players/single"; }
+
+    // The refusal of a mission file: said on stderr, shown in a popup in the
+    // window (its check-mark button); Enter closes it over the main hall,
+    // which stays, and the game ends through its exit door.
+    void expect_refusal_over_the_hall(const std::string &text)
+    {
+        ASSERT_TRUE(game_->wait_for_output(text, 60)) << game_->report();
+        bool shown = false;
+        for (int i = 0; i < 50 && !shown; i++) {
+            shown = popup_up(game_->display_shot());
+        }
+        EXPECT_TRUE(shown) << "no popup in the window";
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "the main hall did not stay: " << game_->report();
+        quit_from_main_hall();
+    }
+
     testutil::TempDir dir_;
     std::unique_ptr<screentest::Driver> game_;
 };
+
 
 TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefingAndTheNextStartKnowsIt)
 {
@@ -669,7 +742,7 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
 // picture of them changing, and never leave the box empty.
 TEST_F(RealWindowRoad, TheCommandBriefingsAnimationsPlayOnForTwentySeconds)
 {
-    start({"-start_mission", "sm*picket"});
+    start("", {"-start_mission", "sm*picket"});
     new_pilot("Picket");
     if (HasFatalFailure()) {
         return;
@@ -696,7 +769,7 @@ TEST_F(RealWindowRoad, TheCommandBriefingsAnimationsPlayOnForTwentySeconds)
 // killed with the developer key gets the dead mark while the others stay.
 TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
 {
-    start({"-start_mission", "nw*depot", "-ktitpwlczdq"});
+    start("", {"-start_mission", "nw*depot", "-ktitpwlczdq"});
     new_pilot("Depot");
     if (HasFatalFailure()) {
         return;
@@ -725,6 +798,208 @@ TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
     const gltest::tga_image marked = game_->last_shot();
     EXPECT_EQ(dot_at(marked, 0), DOT_LIVE);
     EXPECT_NE(dot_at(marked, 1) == DOT_DEAD, dot_at(marked, 2) == DOT_DEAD) << "one wingman dead, one alive";
+}
+
+// A pilot file cut short after its header is listed, and choosing it brings
+// the refusal naming the file; the game stays on the pilot screen, another
+// pilot is chosen and played, and the cut file is left as it was.
+TEST_F(RealWindowRoad, ADamagedPilotIsRefusedOnThePilotScreenAndAnotherCanBeChosen)
+{
+    {
+        SCOPED_TRACE("the good pilot is made");
+        make_pilot("Steady");
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    const std::string good = testutil::read_file(single_folder() + "/Steady.pl2");
+    ASSERT_GT(good.size(), 40u);
+    // Newer than the good one: listed first, and chosen.
+    const std::string broken_path = single_folder() + "/Broken.pl2";
+    testutil::write_file(broken_path, good.substr(0, 40));
+    fs::last_write_time(broken_path, fs::last_write_time(single_folder() + "/Steady.pl2") + std::chrono::seconds(5));
+    const std::string broken = testutil::read_file(broken_path);
+
+    start();
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->key("Return");
+    ASSERT_TRUE(game_->wait_for_output("This pilot file cannot be read: \"Broken.pl2\" (it is damaged or cut short)", 30))
+        << game_->report();
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; i++) {
+        shown = popup_up(game_->display_shot());
+    }
+    EXPECT_TRUE(shown) << "no popup in the window";
+    EXPECT_TRUE(game_->running()) << game_->report();
+
+    // Enter closes it over the pilot screen, which stays.
+    game_->key("Return");
+    ASSERT_TRUE(wait(pilot_screen, 30)) << "the pilot screen went: " << game_->report();
+    game_->key("Down");
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "the good pilot did not reach the hall: " << game_->report();
+    quit_from_main_hall();
+    EXPECT_EQ(testutil::read_file(broken_path), broken) << "the damaged file was touched";
+}
+
+// Campaign progress on a full disk: a pilot whose campaign stands at the
+// second mission starts the game where no file may grow past 512 bytes,
+// enters the hall and leaves. Neither the pilot nor the campaign save can be
+// written at the exit: each failure is said (Ignore gives up), the old files
+// stay byte for byte with nothing left beside them, and the next normal
+// start still has the progress.
+TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
+{
+    const char *const callsign = "Keeper";
+    {
+        SCOPED_TRACE("the pilot is made");
+        make_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    ASSERT_TRUE(move_campaign_to(home(), callsign, "nw-depot.cv2"));
+    std::string save_name;
+    for (const std::string &n : names_in(single_folder())) {
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cs2") == 0) {
+            save_name = n;
+        }
+    }
+    ASSERT_FALSE(save_name.empty());
+    const long limit = 512;
+    const std::string save = testutil::read_file(single_folder() + "/" + save_name);
+    const std::string pilot = testutil::read_file(single_folder() + "/" + callsign + ".pl2");
+    ASSERT_GT(save.size(), (size_t)limit) << "the save would fit under the limit";
+    ASSERT_GT(pilot.size(), (size_t)limit) << "the pilot would fit under the limit";
+    const std::set<std::string> files = names_in(single_folder());
+
+    {
+        SCOPED_TRACE("the full disk");
+        screentest::Options opt;
+        opt.res = 1;
+        opt.home = home();
+        opt.file_size_limit = limit;
+        game_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        // The hall, once the tip's popup (if any) is closed with Enter.
+        game_->move(1010, 300);
+        bool hall = false;
+        for (int i = 0; i < 60 && !hall && game_->running(); i++) {
+            const gltest::tga_image shot = game_->screenshot(5);
+            if (popup_up(shot)) {
+                // The hall puts the pointer on the ready-room door, which
+                // Enter would open once the tip is gone.
+                game_->move(1010, 300);
+                game_->key("Return");
+                continue;
+            }
+            hall = shot.ok && main_hall(shot);
+        }
+        ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
+        press(903, 630);
+        // Yes to the exit door's question, then Ignore to each save's
+        // retry popup (the pilot's, then the campaign's).
+        bool ended = false;
+        bool pilot_popup = false;
+        for (int tries = 0; tries < 12 && !ended; tries++) {
+            game_->key("y");
+            ended = game_->wait_exit(2);
+            if (!ended) {
+                pilot_popup = pilot_popup || popup_up(game_->display_shot());
+                game_->key("i");
+                ended = game_->wait_exit(2);
+            }
+        }
+        ASSERT_TRUE(ended) << "the game did not end: " << game_->report();
+        EXPECT_TRUE(pilot_popup) << "no retry popup over the hall";
+        EXPECT_EQ(game_->exit_status(), 0) << game_->report();
+        EXPECT_NE(game_->output().find("Failed to save the campaign progress of Keeper: File too large"),
+                  std::string::npos)
+            << game_->report();
+    }
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + save_name), save) << "the save was touched";
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + callsign + ".pl2"), pilot) << "the pilot was touched";
+    EXPECT_EQ(names_in(single_folder()), files) << "a file was left beside the saves";
+
+    {
+        SCOPED_TRACE("the next normal start");
+        start();
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+        quit_from_main_hall();
+    }
+    const SavedRoad saved = read_back(home(), callsign);
+    EXPECT_EQ(saved.pilot_read, 0);
+    EXPECT_EQ(saved.campaign_loaded, 0);
+    EXPECT_EQ(saved.next, "nw-depot.cv2") << "the progress was lost";
+}
+
+
+
+// A copy of the bundled data with one file taken out (contents empty) or
+// replaced: the links to the bundled files are never written through.
+class DamagedData {
+public:
+    DamagedData(const std::string &rel, const std::string *contents)
+    {
+        const fs::path path = fs::path(root_.path()) / "data" / rel;
+        fs::remove(path);
+        if (contents) {
+            testutil::write_file(path.string(), *contents);
+        }
+    }
+    const std::string &path() const { return root_.path(); }
+
+private:
+    screentest::DataRoot root_;
+};
+
+// A campaign mission missing from the data: the ready-room door refuses it
+// in a popup naming the file, and the hall stays.
+TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData)
+{
+    DamagedData data("missions/nw-training.cv2", nullptr);
+    enter_hall_with_new_pilot("Lacking", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(408, 376);
+    expect_refusal_over_the_hall("The mission \"nw-training.cv2\" cannot be started: it is not in the data.");
+}
+
+// "-start_mission" with a mission that is not in the data: the game says so
+// and goes on to its first screen.
+TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGoesOn)
+{
+    start_new_pilot("Eager", "", {"-start_mission", "nowhere"});
+    if (HasFatalFailure()) {
+        return;
+    }
+    expect_refusal_over_the_hall("The mission \"nowhere.cv2\" cannot be started: it is not in the data.");
+}
+
+// A player ship whose model the reader refuses: the mission start fails with
+// the mission start's failure popup and the game goes back to the hall,
+// rather than flying a mission without the player's ship.
+TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
+{
+    // Cut short: its first chunk claims more bytes than the file holds.
+    const std::string cut = testutil::read_file(screentest::bundled_root() + "/data/models/kestrel.tof").substr(0, 40);
+    DamagedData data("models/kestrel.tof", &cut);
+    enter_hall_with_new_pilot("Grounded", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(408, 376);
+    // The reader's refusal on stderr, then the start's failure popup over the
+    // loading screen; its Ok leads back to the hall.
+    expect_refusal_over_the_hall("Model file <kestrel.tof> refused");
+    EXPECT_FALSE(in_flight(game_->last_shot()));
 }
 
 }  // namespace

@@ -609,6 +609,8 @@ TEST_F(MainHallScreen, TheBandRestartsWhenLeftWithinItsWait)
 
 TEST_F(MainHallScreen, StartMissionOncePerRun)
 {
+    testutil::write_file(game() + "/data/missions/nw-depot.cv2", "#Mission Info\n\n$Version: 0.10\n$Name: Depot\n");
+    rescan();
     std::snprintf(Cmdline_start_mission, sizeof(Cmdline_start_mission), "%s", "nw-depot");
     clear_events();
     start();
@@ -629,6 +631,23 @@ TEST_F(MainHallScreen, StartMissionOncePerRun)
     EXPECT_TRUE(events().empty());
     EXPECT_STREQ(Current_mission_filename, "before");
     EXPECT_TRUE(warnings.contains("-start_mission")) << warnings.joined();
+    EXPECT_EQ(Cmdline_start_mission[0], '\0');
+    main_hall_close();
+
+    // A mission that is not in the data is refused in a popup; the hall
+    // stays and nothing starts.
+    std::snprintf(Cmdline_start_mission, sizeof(Cmdline_start_mission), "%s", "nw-nowhere");
+    clear_events();
+    std::string shown;
+    popuptest::PopupRun r = run({key_in(SDLK_RETURN)}, [&]() { start(); }, 20, [&](int) {
+        if (popup_active() && shown.empty()) {
+            shown = Popup_info.raw_text;
+        }
+    });
+    EXPECT_FALSE(r.capped);
+    EXPECT_EQ(shown, "The mission \"nw-nowhere.cv2\" cannot be started: it is not in the data.");
+    EXPECT_TRUE(events().empty());
+    EXPECT_STREQ(Current_mission_filename, "before");
     EXPECT_EQ(Cmdline_start_mission[0], '\0');
 }
 

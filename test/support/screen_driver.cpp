@@ -130,7 +130,8 @@ Driver::Driver(const Options &options)
     std::vector<std::string> args = {"-window", "-nograb"};
     args.insert(args.end(), options.args.begin(), options.args.end());
 
-    pid_ = testutil::start_program_logged(program, args, env, log_);
+    capture_from_display_ = options.file_size_limit > 0;
+    pid_ = testutil::start_program_logged(program, args, env, log_, options.file_size_limit);
 
     // The window, found by its caption.
     const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);
@@ -245,6 +246,18 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // pictures in the order it handles the presses, so pictures of presses
     // still unanswered are waited out first (for a while: such a press may
     // have been lost) and then only a higher number answers.
+    if (capture_from_display_) {
+        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+        while (Clock::now() < end && running()) {
+            last_shot_ = display_shot();
+            if (last_shot_.ok) {
+                shots_taken_++;
+                return last_shot_;
+            }
+            pause_ms(100);
+        }
+        return gltest::tga_image();
+    }
     const std::string folder = user_folder() + "/screenshots";
     const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
     std::error_code ec;
@@ -297,6 +310,22 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // The presses of a call that got no picture were taken by a popup or a
     // screen's flush (or the program is stuck): they are not waited for.
     return gltest::tga_image();
+}
+
+gltest::tga_image Driver::display_shot()
+{
+    const std::string png = home_.file("display.png");
+    const std::string tga = home_.file("display.tga");
+    if (testutil::run_program("/usr/bin/import", {"-window", window_, png}).exit_status != 0) {
+        return gltest::tga_image();
+    }
+    // Plain 24-bit rows written bottom-up, as the reader takes them.
+    if (testutil::run_program("/usr/bin/convert",
+                              {png, "-alpha", "off", "-type", "TrueColor", "-compress", "None", "-flip", tga})
+            .exit_status != 0) {
+        return gltest::tga_image();
+    }
+    return gltest::read_tga(tga);
 }
 
 bool Driver::wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s)

@@ -90,6 +90,11 @@ struct Options {
     // A HOME of the test's (kept after the driver, so that a later start
     // finds the files of an earlier one); default: a fresh temporary one.
     std::string home;
+    // Above 0: no file the program writes may grow past that many bytes, as
+    // on a full disk (see testutil::start_program_logged). The program cannot
+    // write its screenshots then: screenshot() captures the window from the
+    // display instead, which also shows popups.
+    long file_size_limit = 0;
 };
 
 class Driver {
@@ -127,11 +132,15 @@ public:
     // --- Screenshots ---
     // Presses Print Screen (again every half second while no picture comes: a
     // press may be lost) and waits up to timeout_s for a new file; a picture
-    // that is not ok() when none came.
+    // that is not ok() when none came. With a file-size limit: the window as
+    // the display shows it.
     gltest::tga_image screenshot(int timeout_s = 10);
     // Takes screenshots until pred accepts one or the time runs out; the
     // last one is kept in last_shot().
     bool wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s);
+    // The window as the display shows it now (popups included, which take
+    // the screenshot key); not ok() when it cannot be captured.
+    gltest::tga_image display_shot();
     // wait_for_shot on the colour of one pixel.
     bool wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_s, int tolerance = 12);
     // The share (0 to 1) of the rectangle's pixels near the colour.
@@ -175,6 +184,7 @@ private:
     std::string home_dir_;
     std::unique_ptr<DataRoot> own_root_;
     int res_ = 0;
+    bool capture_from_display_ = false;
     std::string log_;
     pid_t pid_ = -1;
     int status_ = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -177,17 +178,60 @@ ChildResult run_in_child(const std::function<void()> &body)
     return wait_child(pid, out_pipe[0], err_pipe[0], 120);
 }
 
+// Copies what comes through the pipe's read end to the file until the pipe
+// closes: a process of its own, outside the program's file-size limit.
+static void start_log_copier(int pipe_read, int pipe_write, int out)
+{
+    if (fork() != 0) {
+        return;
+    }
+    close(pipe_write);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(pipe_read, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = write(out, buf + done, (size_t)(n - done));
+            if (w <= 0) {
+                _exit(0);
+            }
+            done += w;
+        }
+    }
+    _exit(0);
+}
+
 int start_program_logged(const std::string &program, const std::vector<std::string> &args,
-                         const std::map<std::string, std::string> &env, const std::string &log)
+                         const std::map<std::string, std::string> &env, const std::string &log,
+                         long file_size_limit)
 {
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || in < 0) {
             _exit(127);
+        }
+        if (file_size_limit > 0) {
+            int fds[2];
+            if (pipe(fds) != 0) {
+                _exit(127);
+            }
+            start_log_copier(fds[0], fds[1], out);
+            close(fds[0]);
+            close(out);
+            out = fds[1];
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
         }
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);

@@ -67,8 +67,12 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
 // Starts a program in the background with its stdout and stderr written to
 // log and stdin from /dev/null; env entries are set, an empty value removes
 // the variable. Returns the child's process id (the caller waits for it).
+// file_size_limit above 0: no file the program writes may grow past that many
+// bytes, SIGXFSZ ignored, so such a write fails with EFBIG as on a full disk
+// (its output still reaches the log whole, through a pipe).
 int start_program_logged(const std::string &program, const std::vector<std::string> &args,
-                         const std::map<std::string, std::string> &env, const std::string &log);
+                         const std::map<std::string, std::string> &env, const std::string &log,
+                         long file_size_limit = 0);
 
 // The game executable built beside the tests.
 std::string game_program_path();
