@@ -6,6 +6,7 @@
 #include "camera/camera.h"
 #include "cmdline/cmdline.h"
 #include "graphics/grstub.h"
+#include "graphics/font.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
@@ -65,6 +66,9 @@ protected:
 
         gr_screen = screen_info();
         gr_stub_init();
+        // The frame draws its texts without a font (an earlier test's fonts
+        // would change their heights).
+        font_close();
 
         player_init();
         *Player = player();

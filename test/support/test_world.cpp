@@ -9,6 +9,7 @@
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missionparse.h"
+#include "mission/missionmessage.h"
 #include "model/model.h"
 #include "object/objectsnd.h"
 #include "parse/parselo.h"
@@ -77,6 +78,10 @@ void TestWorld::reset_tables()
     Weapon_explosions.clear();
     Weapon_expl_lod_checkers.clear();
     Muzzle_flash_types.clear();
+    // "messages.tbl" and the AI profiles are read again from the world's
+    // own tables.
+    message_personas_free();
+    ai_profiles_close();
     Modular_tables_loaded = 0;
     parse_modular_table_flag = 0;
     Cmdline_noparseerrors = 0;
