@@ -28,6 +28,9 @@ protected:
     }
     void TearDown() override
     {
+        // The weapons' animations the set-up loaded keep their files open
+        // until released (as leaving the loadout screens does).
+        wl_release_unopened();
         clear_loadout();
         common_clear_team_pointers();
         Ship_select_num_wings = 0;
