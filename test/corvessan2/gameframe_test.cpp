@@ -5,8 +5,8 @@
 
 #include "camera/camera.h"
 #include "cmdline/cmdline.h"
-#include "graphics/grstub.h"
 #include "graphics/font.h"
+#include "graphics/grstub.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
@@ -16,6 +16,7 @@
 #include "physics/physics.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "popup/popupdead.h"
 #include "ship/ship.h"
 
 #include "game_calls.h"
@@ -116,6 +117,9 @@ protected:
     void TearDown() override
     {
         Game_call_observer = nullptr;
+        // A frame that opened the death popup leaves it to the next test
+        // otherwise.
+        popupdead_close();
         gameseq_set_dispatch(nullptr);
         gr_screen = screen_info();
         game_set_frame_wait(nullptr);

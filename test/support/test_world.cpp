@@ -5,6 +5,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "hud/hudconfig.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
@@ -34,6 +35,12 @@
 namespace testworld {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The HUD settings as the program starts with them (a constant initial
+// value, set before any test code runs).
+const hud_settings Start_hud_settings = Hud_settings;
+}  // namespace
 
 TestWorld::TestWorld()
 {
@@ -88,6 +95,8 @@ void TestWorld::reset_tables()
     unpause_parse();
     Detail = Detail_presets[DETAIL_PRESET_HIGHEST];
     game_mode = GM_NORMAL;
+    // Which gauges show and pop up: tests change them for their world.
+    Hud_settings = Start_hud_settings;
 }
 
 void TestWorld::table(const std::string &name, const std::string &text)
