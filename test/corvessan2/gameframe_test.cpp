@@ -129,6 +129,13 @@ protected:
         Player_ship = nullptr;
         viewer_obj = nullptr;
         local_net_player = nullptr;
+        // The ships, objects and network game the tests set up.
+        net_players[0] = net_player();
+        netgame = netgame_info();
+        for (ship &s : Ships) {
+            s = ship();
+        }
+        obj_init();
         game_mode = 0;
         Viewer_mode = 0;
         Cmdline_pos = 0;

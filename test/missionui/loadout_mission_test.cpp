@@ -238,6 +238,7 @@ TEST_F(LoadoutMissionTest, OurWingMissionsArmThePlayerThroughTheLoadout)
         const int alpha1 = ship_find_by_name("Alpha 1", 0);
         ASSERT_GE(alpha1, 0);
         EXPECT_GE(Ships[alpha1].weapons.primary_bank_weapons[0], 0);
+        wl_release_unopened();
         clear_loadout();
         common_clear_team_pointers();
         Ship_select_num_wings = 0;

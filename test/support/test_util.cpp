@@ -180,6 +180,34 @@ ChildResult run_in_child(const std::function<void()> &body)
 
 namespace {
 
+// Each test starts in the folder the program started in, whatever the one
+// before it (or the engine, for it) changed to: a folder left behind may be
+// a temporary one that is gone.
+class StartFolderKeeper : public ::testing::EmptyTestEventListener {
+public:
+    StartFolderKeeper()
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd))) {
+            folder_ = cwd;
+        }
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (!folder_.empty() && chdir(folder_.c_str()) != 0) {
+            fprintf(stderr, "cannot return to %s\n", folder_.c_str());
+        }
+    }
+
+private:
+    std::string folder_;
+};
+
+[[maybe_unused]] const bool Start_folder_kept = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StartFolderKeeper);
+    return true;
+}();
+
 // The new process learns which call of its test to run, and where its output
 // goes, from these.
 const char NEW_PROCESS_CALL[] = "TESTUTIL_NEW_PROCESS_CALL";
