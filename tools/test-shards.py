@@ -14,8 +14,10 @@ The tests, their programs, environments and whether they must run alone
 test a program gains is run without a change here. Tests that share a
 program and an environment run in shards of that program: one process per
 shard, the shards spread over JOBS processes at once. Tests marked to run
-alone run after the others, one process for all of them, with nothing else
-running. A test that fails (or dies with its shard, or hangs) is run again
+alone (they need a display's input focus to themselves) run after the
+others: with a DISPLAY set and more than one processor, in shards on
+virtual displays of their own (one Xvfb each, at most a quarter of JOBS of
+them); else in one process with nothing else running. A test that fails (or dies with its shard, or hangs) is run again
 alone, up to TRIES runs in all; every failed run is listed at the end, also
 one whose test passed on a later run. Tests of a shard that ended before
 reaching them are run in a new shard. The durations of this run are kept in
@@ -98,6 +100,40 @@ def select(tests, folder, pattern, source_root):
     return tests
 
 
+def start_display():
+    """A virtual display of our own: (process, ":N"), or None."""
+    read_end, write_end = os.pipe()
+    try:
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+                                 "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    except OSError:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 20
+    while time.time() < deadline and not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        stop_display(proc)
+        return None
+    return proc, ":" + number.strip().decode()
+
+
+def stop_display(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+
+
 class Runner:
     def __init__(self, build, label, jobs, tries, timeout, folder=None, pattern=None):
         self.folder = folder
@@ -119,7 +155,7 @@ class Runner:
         with self.lock:
             print(text, flush=True)
 
-    def run_process(self, tests, tag):
+    def run_process(self, tests, tag, display=None):
         """Runs tests (same program, environment, folder) in one process.
         Returns {name: (passed, how)} for the tests it reached."""
         first = tests[0]
@@ -127,6 +163,8 @@ class Runner:
         for item in first["env"]:
             key, _, value = item.partition("=")
             env[key] = value
+        if display:
+            env["DISPLAY"] = display
         names = [t["name"] for t in tests]
         with self.lock:
             self.shard_count += 1
@@ -187,11 +225,11 @@ class Runner:
             self.failed_runs.append((name, how, log_path))
         self.say("    %s: %s (%s)" % (name, how, os.path.relpath(log_path, self.build)))
 
-    def run_shard(self, tests, tag):
+    def run_shard(self, tests, tag, display=None):
         """A shard and, for tests its process did not reach, new shards."""
         left = list(tests)
         while left:
-            results = self.run_process(left, tag)
+            results = self.run_process(left, tag, display)
             for name, (ok, _) in results.items():
                 with self.lock:
                     self.last[name] = ok
@@ -204,6 +242,26 @@ class Runner:
                         self.last[t["name"]] = False
                 return
             left = [t for t in left if t["name"] not in results]
+
+    def run_alone(self, tests):
+        """Tests that need a display to themselves: on displays of their own
+        in parallel when that is possible, else one after the other."""
+        count = min(max(1, self.jobs // 4), len(tests)) if os.environ.get("DISPLAY") else 1
+        servers = []
+        if count > 1:
+            servers = [s for s in (start_display() for _ in range(count)) if s]
+        if len(servers) < 2:
+            for proc, _ in servers:
+                stop_display(proc)
+            self.run_shard(tests, "alone")
+            return
+        try:
+            shards = self.shards(tests, len(servers))
+            with ThreadPoolExecutor(max_workers=len(servers)) as pool:
+                list(pool.map(lambda pair: self.run_shard(pair[0], "alone", pair[1][1]), zip(shards, servers)))
+        finally:
+            for proc, _ in servers:
+                stop_display(proc)
 
     def retry(self, test):
         for _ in range(self.tries - 1):
@@ -272,7 +330,7 @@ class Runner:
         with ThreadPoolExecutor(max_workers=self.jobs) as pool:
             list(pool.map(lambda s: self.run_shard(s, "shard"), work))
         for g in serial:
-            self.run_shard(g, "alone")
+            self.run_alone(g)
         failed = [t for t in tests if not self.last.get(t["name"], False)]
         if failed:
             self.say("running %d failed tests again, each alone" % len(failed))
