@@ -614,6 +614,7 @@ void game_shutdown()
 
     mission_campaign_clear();
     message_personas_free();
+    ai_profiles_close();
     mission_parse_release();
     multi_voice_close();
     multi_log_close();

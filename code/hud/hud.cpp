@@ -466,7 +466,7 @@ static int Hud_sensor_grace_stamp = 1;
 static int Hud_sensors_were_usable = 1;
 
 // Custom gauges' images, loaded once per run on the first 2-D pass.
-static int Hud_custom_images_loaded = 0;
+static int Hud_custom_images_generation = -1;  // bitmap generation of the last load
 static int Hud_custom_first_frame[HUD_MAX_CUSTOM_GAUGES];
 static int Hud_custom_frame_count[HUD_MAX_CUSTOM_GAUGES];
 
@@ -771,7 +771,7 @@ void hud_talking_head_frame()
 
 static void hud_custom_images_load()
 {
-    Hud_custom_images_loaded = 1;
+    Hud_custom_images_generation = bm_generation();
     for (int c = 0; c < HUD_MAX_CUSTOM_GAUGES; c++) {
         Hud_custom_first_frame[c] = -1;
         Hud_custom_frame_count[c] = 0;
@@ -794,7 +794,7 @@ static void hud_custom_images_load()
 
 static void hud_custom_gauges_draw()
 {
-    if (!Hud_custom_images_loaded) {
+    if (Hud_custom_images_generation != bm_generation()) {
         hud_custom_images_load();
     }
     for (int c = 0; c < Hud_custom_gauge_count; c++) {

@@ -464,6 +464,7 @@ void message_personas_free()
         Personas = nullptr;
     }
     Num_personas = 0;
+    Message_table_read = false;
 }
 
 void persona_parse()

@@ -2268,6 +2268,9 @@ void mission_parse_wings(mission_info *pm)
 
     ai_clear_wing_goals(wingnum);
 
+    // Only a multiplayer game numbers the wing's ships; a record used by an
+    // earlier mission keeps no number of its own.
+    wingp->net_signature = 0;
     if (game_is_multi()) {
         if (multi_is_server() && wingp->waves > 1) {
             bool player_wing = false;

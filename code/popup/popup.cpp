@@ -326,6 +326,8 @@ void popup_close(popup_info *pi, int screen_id)
     game_flush_input();
     Popup_active = 0;
     Popup_running = 0;
+    // A request to close belonged to this popup.
+    Popup_close_request = 0;
     if (Popup_paused_clock) {
         Popup_paused_clock = 0;
         game_clock_resume();

@@ -1670,6 +1670,8 @@ void ship_close()
         ship_class_free(&Ship_classes[i]);
     }
     Num_ship_classes = 0;
+    // The icon list is built from the classes' entries.
+    hud_shield_icons_clear();
     Num_engine_wash_types = 0;
     Default_player_ship[0] = '\0';
     Ship_tables_loaded = 0;

@@ -161,7 +161,12 @@ void Driver::move(int x, int y)
     // Without --sync: it waits for the pointer to move and so hangs when the
     // pointer is there already (the game puts it back where it was on some
     // screens). The server handles the move before the next command's input.
-    xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    // A pointer already there (left by an earlier program on the display)
+    // would send no motion at all, and the program would never learn where
+    // it is: it first goes a pixel aside.
+    const int aside = x > 0 ? x - 1 : x + 1;
+    xdotool({"mousemove", "--window", window_, std::to_string(aside), std::to_string(y), "mousemove", "--window",
+             window_, std::to_string(x), std::to_string(y)});
 }
 
 void Driver::click(int button)

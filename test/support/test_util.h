@@ -58,6 +58,15 @@ struct ChildResult {
 // with 0 when body returns.
 ChildResult run_in_child(const std::function<void()> &body);
 
+// Runs body in a new process of this test program, started from scratch
+// and run through the current test up to this call, so that module state is
+// what program start-up and this test made of it, nothing of earlier tests:
+// for what happens once per run. Output and exit status as run_in_child; an
+// expectation that fails in body makes the status 1 (its report is in out). In
+// the new process the test's earlier calls of this function return at once
+// with an empty result (exit status 0).
+ChildResult run_in_new_process(const std::function<void()> &body);
+
 // Runs a program with arguments; env entries are added to (or replace in) the
 // current environment. The child's stdin is /dev/null. timeout_s kills it.
 ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
