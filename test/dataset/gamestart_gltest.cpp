@@ -75,9 +75,9 @@ void check_splash(const SplashCase &c)
         const std::string window = wait_for_window(game, 60);
         ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
-        // Start-up shows the splash and goes on to the pilot selection screen
-        // (no pilot exists yet). Once two captures a second apart agree, the
-        // screen has settled there.
+        // Start-up shows the splash, plays the bundled start-up movie and goes
+        // on to the pilot selection screen (no pilot exists yet). Once two
+        // captures a second apart agree, the screen has settled there.
         std::string why;
         Screen settled;
         settled.picture = wait_until_settled(game, window, dir.file("display.png"), 60, &why);
@@ -168,6 +168,8 @@ TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
     // A minute of flat red with a tone.
     const std::string movie = root + "/data/movies/intro.ogg";
     fs::create_directories(fs::path(movie).parent_path());
+    // In place of the bundled movie's link (ffmpeg would write through it).
+    fs::remove(movie);
     testutil::ChildResult made = testutil::run_program(
         "/usr/bin/ffmpeg",
         {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xe00000:s=320x240:r=15:d=60", "-f", "lavfi", "-i",
