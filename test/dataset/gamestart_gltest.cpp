@@ -71,13 +71,15 @@ void check_splash(const SplashCase &c)
         std::error_code gone;
         fs::remove_all(dir.file("home"), gone);
         fs::create_directories(dir.file("home"));
-        GameProcess game({"-window"}, env, dir.file("game.log"));
+        // The bundled start-up movie, which would play between the two, has
+        // a test of its own.
+        GameProcess game({"-window", "-nomovies"}, env, dir.file("game.log"));
         const std::string window = wait_for_window(game, 60);
         ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
-        // Start-up shows the splash, plays the bundled start-up movie and goes
-        // on to the pilot selection screen (no pilot exists yet). Once two
-        // captures a second apart agree, the screen has settled there.
+        // Start-up shows the splash and goes on to the pilot selection screen
+        // (no pilot exists yet). Once two captures a second apart agree, the
+        // screen has settled there.
         std::string why;
         Screen settled;
         settled.picture = wait_until_settled(game, window, dir.file("display.png"), 60, &why);
