@@ -426,7 +426,7 @@ void ship_render(object *objp)
         if (!(sip->flags2 & SCF2_SHOW_SHIP) && !outside_view) {
             return;
         }
-        if (!Cmdline_nohtl && !outside_view) {
+        if (!Cmdline_nohtl) {
             ship_cockpit_projection(SHIP_COCKPIT_NEAR_PLANE);
             cockpit_projection = true;
         }
