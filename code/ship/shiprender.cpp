@@ -419,7 +419,11 @@ void ship_render(object *objp)
         if (Show_shield_hits) {
             ship_render_shield_hits(objp, shipp);
         }
-        if (!(sip->flags2 & SCF2_SHOW_SHIP) && !(Viewer_mode & VM_TOPDOWN)) {
+        // From the cockpit the ship is seen only when its class shows it;
+        // the views from outside (chase, external, top-down, the warp-out
+        // camera) show it as any other ship.
+        const bool outside_view = (Viewer_mode & (VM_EXTERNAL | VM_CHASE | VM_TOPDOWN | VM_WARP_CHASE)) != 0;
+        if (!(sip->flags2 & SCF2_SHOW_SHIP) && !outside_view) {
             return;
         }
         if (!Cmdline_nohtl) {

@@ -92,7 +92,7 @@ TEST_F(ShipRender, APlainShipIsOneModelDrawThenFogOff)
     EXPECT_FALSE(model_render_get_flags() & MRF_UNLIT);
 }
 
-TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrTheExternalView)
+TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrAViewFromOutside)
 {
     viewer_obj = &obj_array[objnum];
     render();
@@ -109,6 +109,15 @@ TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrTheExternalView)
     ASSERT_NE(near_proj, nullptr);
     EXPECT_FLOAT_EQ((float)near_proj->args[2], 0.05f);
     EXPECT_FLOAT_EQ((float)recording_renderer::last("gf_set_projection")->args[2], gr_view_near);
+
+    // So do the other views from outside: the chase, external and warp-out
+    // cameras look at the ship, which is drawn there as in the top-down view.
+    for (int mode : {VM_CHASE, VM_EXTERNAL, VM_WARP_CHASE | VM_CHASE}) {
+        SCOPED_TRACE(mode);
+        Viewer_mode = mode;
+        render();
+        EXPECT_EQ(key_slots(), cockpit);
+    }
 
     // A class with "show ship" shows itself in the cockpit view.
     Viewer_mode = 0;

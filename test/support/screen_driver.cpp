@@ -128,6 +128,9 @@ Driver::Driver(const Options &options)
     }
     const std::string program = options.program.empty() ? test_program() : options.program;
     std::vector<std::string> args = {"-window", "-nograb"};
+    if (!options.movies) {
+        args.push_back("-nomovies");
+    }
     args.insert(args.end(), options.args.begin(), options.args.end());
 
     capture_from_display_ = options.file_size_limit > 0;

@@ -24,7 +24,8 @@
 //   smaller windows, so the window is always 1024x768; the interface
 //   resolution follows the data set (see DataRoot), and a 640x480 interface
 //   is drawn scaled up (base_to_window converts);
-// - the child started with "-window -nograb" and the options' arguments,
+// - the child started with "-window -nograb" (and "-nomovies" unless the
+//   options ask for movies) and the options' arguments,
 //   on the bundled data set (or the data root given), with
 //   ALSOFT_DRIVERS=null and SDL's video driver left to the display; its
 //   standard output and error go to a file read by output();
@@ -82,6 +83,9 @@ struct Options {
     int res = 0;                          // interface: 0 640x480, 1 1024x768
     std::string program;                  // default: the game
     std::vector<std::string> args;        // after "-window -nograb"
+    // The game's start-up movie plays only when asked: the screens are what
+    // the driver's tests look at ("-nomovies" is given otherwise).
+    bool movies = false;
     // Default: the bundled set, less its high-resolution marker for res 0.
     // A root given must match res (see DataRoot).
     std::string data_root;
