@@ -1008,9 +1008,6 @@ void game_frame(int paused)
             handle_player_death();
 
             GAME_CALL(gr_screen.gf_reset_clip());
-            // The mission's subtitles lie over the scene and the cutscene
-            // bars, under the HUD.
-            GAME_CALL(subtitles_draw_all(flFrametime));
             GAME_CALL(game_frame_rate_meter());
             GAME_CALL(control_config_frame_reset());
             draw_position_display(&eye_pos, &eye_orient);

@@ -174,7 +174,7 @@ TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
         "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "subtitles_draw_all",
         // HUD, overlays, death popup and the flip.
         "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
-        "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip", "subtitles_draw_all",
+        "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip",
         "game_frame_rate_meter",
         "control_config_frame_reset", "supernova_get_state", "hud_draw_2d", "gr_screen.gf_reset_clip",
         "game_render_hud_3d", "r3d_start_frame", "r3d_set_view_matrix", "supernova_get_state", "hud_late_3d_pass",
