@@ -39,6 +39,10 @@ unsigned Runner_seed = 1;
 std::set<std::string> Seen_queue_entries;
 std::vector<std::string> Recorded_messages;
 std::vector<int> *Posted_events = nullptr;
+// The world's warnings and where the mission's read began and ended in them.
+testutil::WarningRecorder *Runner_warnings = nullptr;
+size_t Load_warnings_begin = 0;
+size_t Load_warnings_end = 0;
 
 std::string message_name(int msgnum)
 {
@@ -73,6 +77,9 @@ int runner_observer(const char *name, const char *call_text, int *result)
 {
     (void)result;
     if (!strcmp(name, "mission_load")) {
+        if (Runner_warnings) {
+            Load_warnings_begin = Load_warnings_end = Runner_warnings->messages().size();
+        }
         srand(Runner_seed);
         // The shift register runs through all its states: turn it until it
         // stands at its seed again, so its next value is its first.
@@ -83,6 +90,9 @@ int runner_observer(const char *name, const char *call_text, int *result)
     if (!strcmp(name, "game_loading_screen_start") || !strcmp(name, "game_loading_screen_close") ||
         !strcmp(name, "popup")) {
         return 0;
+    }
+    if (!strcmp(name, "free_parse_text") && Runner_warnings) {
+        Load_warnings_end = Runner_warnings->messages().size();
     }
     if (!strcmp(name, "message_queue_process")) {
         scan_message_queue();
@@ -143,6 +153,7 @@ MissionRunner::MissionRunner()
 MissionRunner::~MissionRunner()
 {
     Game_call_observer = nullptr;
+    Runner_warnings = nullptr;
     gameseq_set_dispatch(nullptr);
     Posted_events = nullptr;
     if (started_) {
@@ -219,6 +230,8 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     gameseq_set_dispatch(&Recording_dispatch);
     Posted_events = &posted_events_;
     Game_call_observer = runner_observer;
+    Runner_warnings = &world_.warnings();
+    Load_warnings_begin = Load_warnings_end = world_.warnings().messages().size();
     const int mode = GM_NORMAL | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
     game_mode = mode;
     const int ok = game_start_mission();
@@ -227,6 +240,10 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         return false;
     }
     started_ = true;
+    const std::vector<std::string> &all = world_.warnings().messages();
+    load_warnings_.assign(all.begin() + (long)std::min(Load_warnings_begin, all.size()),
+                          all.begin() + (long)std::min(Load_warnings_end, all.size()));
+    Runner_warnings = nullptr;
     game_mode = mode | GM_IN_MISSION;
     mission_not_started = 0;
     // In flight now, as the game's own road leaves it after the briefing:

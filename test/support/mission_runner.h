@@ -73,6 +73,11 @@ public:
     std::vector<report_line> lines(const std::string &prefix) const;
     bool saw(const std::string &text) const;
 
+    // The warnings given while the mission file was read and its objects
+    // made (mission_load, with the syntax check of every formula), after a
+    // start.
+    const std::vector<std::string> &load_warnings() const { return load_warnings_; }
+
     // Queries.
     int ship_objnum(const char *name) const;  // -1 when not present
     std::vector<std::string> ships_present() const;
@@ -88,6 +93,7 @@ private:
     std::vector<std::string> last_goals_;
     std::vector<std::string> last_ships_;
     std::vector<int> posted_events_;
+    std::vector<std::string> load_warnings_;
     std::vector<int> last_playing_;
     size_t events_seen_ = 0;
     int log_seen_ = 0;
