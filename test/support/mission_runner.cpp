@@ -1,5 +1,7 @@
 #include "support/mission_runner.h"
 
+#include "asteroid/asteroid.h"
+#include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
@@ -7,6 +9,8 @@
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missioncampaign.h"
+#include "nebula/neb.h"
+#include "nebula/neblightning.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
@@ -15,6 +19,7 @@
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "weapon/ssm.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +206,18 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     if (!world_.start()) {
         return false;
     }
+    // The environment tables the game reads at its start, when the data set
+    // has them: a mission's storm, field and strikes name their entries.
+    if (cf_exists_in_search_path("asteroid.tbl", CF_TYPE_TABLES)) {
+        asteroid_init();
+    }
+    if (cf_exists_in_search_path("nebula.tbl", CF_TYPE_TABLES)) {
+        neb2_init();
+    }
+    if (cf_exists_in_search_path("lightning.tbl", CF_TYPE_TABLES)) {
+        lightning_init();
+    }
+    ssm_init();
     world_.level_start(seed);
     Runner_seed = seed;
     if (!Player) {
