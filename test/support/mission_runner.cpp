@@ -3,6 +3,8 @@
 #include "asteroid/asteroid.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudmessage.h"
@@ -19,6 +21,7 @@
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "starfield/starfield.h"
 #include "weapon/ssm.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +178,7 @@ void MissionRunner::use_bundled_data()
     // Tables, models and missions are copied (tests add their own beside
     // them); the generated art, sounds and the rest are linked, read only.
     world_.use_bundled_data();
+    bundled_ = true;
     const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
     const fs::path data = fs::path(world_.tree().file("data"));
     fs::create_directories(data / "missions");
@@ -206,6 +210,12 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     if (!world_.start()) {
         return false;
     }
+    if (bundled_) {
+        // The bundled images are real files: read them as the stub renderer
+        // of the game does, so textures, suns and backgrounds load.
+        gr_screen.gf_bm_read_header = gr_stub_read_header;
+        gr_screen.gf_bm_lock = gr_stub_lock;
+    }
     // The environment tables the game reads at its start, when the data set
     // has them: a mission's storm, field and strikes name their entries.
     if (cf_exists_in_search_path("asteroid.tbl", CF_TYPE_TABLES)) {
@@ -218,6 +228,9 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         lightning_init();
     }
     ssm_init();
+    if (cf_exists_in_search_path("stars.tbl", CF_TYPE_TABLES)) {
+        starfield_init();
+    }
     world_.level_start(seed);
     Runner_seed = seed;
     if (!Player) {
@@ -308,6 +321,10 @@ int MissionRunner::step(int frames, float frametime)
             game_frame(0);
         } else {
             game_simulation_frame();
+            // The steps the whole game frame takes after its drawing: the
+            // field's throws at escorted ships and the nebula's storm.
+            asteroid_throw_frame();
+            lightning_storm_frame();
             // The whole game frame counts itself in its frame-rate meter,
             // left out here: the message queue waits for that count.
             frame_count++;

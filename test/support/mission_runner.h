@@ -103,6 +103,7 @@ private:
     bool started_ = false;
     bool player_ai_ = false;
     bool full_frames_ = false;
+    bool bundled_ = false;
     std::string campaign_;
 };
 
