@@ -164,7 +164,7 @@ struct play_record {
     }
 };
 
-class BundledMission : public ::testing::Test {
+class BundledFlight : public ::testing::Test {
 protected:
     void TearDown() override { game_skill_level = saved_skill_; }
 
@@ -252,7 +252,7 @@ const char *const Bundled_missions[] = {"nw-training.cv2", "nw-depot.cv2",  "nw-
                                         "nw-freighter.cv2", "nw-recall.cv2", "sm-patrol.cv2", "sm-escort.cv2",
                                         "sm-picket.cv2",    "tr-basics.cv2"};
 
-class EveryBundledMission : public BundledMission, public ::testing::WithParamInterface<const char *> {};
+class EveryBundledMission : public BundledFlight, public ::testing::WithParamInterface<const char *> {};
 
 // Loads without a warning, has a briefing, a debriefing and goals, and
 // resolves none of them in its first ten seconds, whether the player flies
@@ -287,7 +287,7 @@ struct depot_case {
     unsigned seed;
 };
 
-class DepotHeld : public BundledMission, public ::testing::WithParamInterface<depot_case> {};
+class DepotHeld : public BundledFlight, public ::testing::WithParamInterface<depot_case> {};
 
 // A flight that engages holds the depot: the player flies at the raiders
 // and sends the wingmen after them when they arrive.
@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(EasyAndMedium, DepotHeld,
                                            depot_case{2, 2}, depot_case{2, 3}));
 
 // The raiders' wing answers the player's first mission hotkey once it is in.
-TEST_F(BundledMission, DepotRaidersAreOnTheFirstHotkey)
+TEST_F(BundledFlight, DepotRaidersAreOnTheFirstHotkey)
 {
     start("nw-depot.cv2");
     ASSERT_TRUE(play([&] { return present("Raider A"); }, 60.0f)) << runner.report_text();
@@ -332,7 +332,7 @@ TEST_F(BundledMission, DepotRaidersAreOnTheFirstHotkey)
 
 // The pilot who follows the instructor's path passes the four markers in
 // order and flies the circuit; one who holds at the start does not.
-TEST_F(BundledMission, TrainingCircuitFlownMarkerByMarker)
+TEST_F(BundledFlight, TrainingCircuitFlownMarkerByMarker)
 {
     start("nw-training.cv2");
     ASSERT_TRUE(present("Instructor") && present("Depot 1"));
@@ -351,7 +351,7 @@ TEST_F(BundledMission, TrainingCircuitFlownMarkerByMarker)
     ASSERT_TRUE(play([] { return event_true("Circuit flown"); }, 10.0f));
 }
 
-TEST_F(BundledMission, TrainingCircuitNotFlownByAPilotWhoHolds)
+TEST_F(BundledFlight, TrainingCircuitNotFlownByAPilotWhoHolds)
 {
     start("nw-training.cv2", 1, 2, false);
     play([] { return false; }, 120.0f);
@@ -364,7 +364,7 @@ TEST_F(BundledMission, TrainingCircuitNotFlownByAPilotWhoHolds)
 // The drifter waits in a full nebula with a lightning storm; scanned, it
 // gives up its cargo, the lurkers come out, and a flight that engages
 // destroys them.
-TEST_F(BundledMission, DrifterInAStormyNebulaScannedAndItsWatchersMet)
+TEST_F(BundledFlight, DrifterInAStormyNebulaScannedAndItsWatchersMet)
 {
     start("nw-freighter.cv2");
     EXPECT_TRUE(Mission_info.flags & MISSION_FLAG_FULLNEB);
@@ -402,7 +402,7 @@ TEST_F(BundledMission, DrifterInAStormyNebulaScannedAndItsWatchersMet)
 // corkscrew turrets fire, Beta wing launches from the Warden's bay, the
 // player's tag calls the torpedo strike, and the recall ends it as a red
 // alert.
-TEST_F(BundledMission, StrikeCapitalBattleWithTheArtilleryCalledByATag)
+TEST_F(BundledFlight, StrikeCapitalBattleWithTheArtilleryCalledByATag)
 {
     start("nw-strike.cv2");
     const int tag = weapon_class_lookup_by_name("Artillery Tag");
@@ -460,7 +460,7 @@ TEST_F(BundledMission, StrikeCapitalBattleWithTheArtilleryCalledByATag)
 
 // The EMP bomber goes for the depot and bombs it while the wing fights the
 // raiders.
-TEST_F(BundledMission, RecallEmpBomberBombsTheDepot)
+TEST_F(BundledFlight, RecallEmpBomberBombsTheDepot)
 {
     start("nw-recall.cv2");
     order_wing("Alpha", SQUAD_ORDER_ENGAGE);
@@ -470,7 +470,7 @@ TEST_F(BundledMission, RecallEmpBomberBombsTheDepot)
 
 // A flight that goes for the bomber first, as the orders say, saves the
 // depot.
-TEST_F(BundledMission, RecallDepotSavedByGoingForTheBomberFirst)
+TEST_F(BundledFlight, RecallDepotSavedByGoingForTheBomberFirst)
 {
     start("nw-recall.cv2");
     runner.step(1);
@@ -486,7 +486,7 @@ TEST_F(BundledMission, RecallDepotSavedByGoingForTheBomberFirst)
 
 // When the convoy has jumped the star goes nova, and the campaign ends
 // with it.
-TEST_F(BundledMission, FallbackEndsInASupernova)
+TEST_F(BundledFlight, FallbackEndsInASupernova)
 {
     runner.set_campaign("Corvessan2");
     start("nw-fallback.cv2");
@@ -505,7 +505,7 @@ TEST_F(BundledMission, FallbackEndsInASupernova)
 // The patrol's three nav points are set by the mission; the autopilot
 // carries the wing to each, the smugglers at the second are on the first
 // hotkey, and the support ship answers a call for rearming.
-TEST_F(BundledMission, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
+TEST_F(BundledFlight, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
 {
     testutil::FakeClock clock(5000);
     start("sm-patrol.cv2");
@@ -573,7 +573,7 @@ TEST_F(BundledMission, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
 
 // The convoy's lane crosses an asteroid field; rocks on a course for the
 // escorted freighters are marked, and the convoy reaches its jump.
-TEST_F(BundledMission, EscortConvoyCrossesTheAsteroidField)
+TEST_F(BundledFlight, EscortConvoyCrossesTheAsteroidField)
 {
     start("sm-escort.cv2");
     EXPECT_GT(Asteroid_field.initial_count, 0);
