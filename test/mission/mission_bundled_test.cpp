@@ -16,12 +16,15 @@
 #include "asteroid/asteroid.h"
 #include "autopilot/autopilot.h"
 #include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
 #include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
+#include "missionui/redalert.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
 #include "object/object.h"
@@ -39,6 +42,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -173,20 +177,20 @@ protected:
     void start(const char *mission, unsigned seed = 1, int skill = 2, bool player_ai = true)
     {
         game_skill_level = skill;
-        runner.use_bundled_data();
-        runner.set_player_ai(player_ai);
-        ASSERT_TRUE(runner.start(mission, seed)) << runner.report_text();
+        runner->use_bundled_data();
+        runner->set_player_ai(player_ai);
+        ASSERT_TRUE(runner->start(mission, seed)) << runner->report_text();
         std::string warnings;
-        for (const std::string &w : runner.load_warnings()) {
+        for (const std::string &w : runner->load_warnings()) {
             warnings += w + "|";
         }
         EXPECT_EQ(warnings, "") << mission;
     }
 
-    bool present(const char *name) const { return runner.ship_objnum(name) >= 0; }
+    bool present(const char *name) const { return runner->ship_objnum(name) >= 0; }
     object *obj_of(const char *name) const
     {
-        const int objnum = runner.ship_objnum(name);
+        const int objnum = runner->ship_objnum(name);
         return objnum >= 0 ? &obj_array[objnum] : nullptr;
     }
 
@@ -194,7 +198,7 @@ protected:
     // each frame shows; the condition's value at the end.
     bool play(const std::function<bool()> &until, float seconds, const std::function<void()> &each = nullptr)
     {
-        runner.run_until(
+        runner->run_until(
             [&] {
                 record.frame();
                 if (each) {
@@ -202,7 +206,7 @@ protected:
                 }
                 return until();
             },
-            runner.time() + seconds);
+            runner->time() + seconds);
         return until();
     }
 
@@ -217,7 +221,7 @@ protected:
     // No goal is complete or failed before ten seconds of flight.
     void expect_no_goal_in_first_ten_seconds()
     {
-        for (const missionrunner::report_line &l : runner.lines("goal ")) {
+        for (const missionrunner::report_line &l : runner->lines("goal ")) {
             if (l.time < 10.0f) {
                 EXPECT_NE(l.text.find(": incomplete"), std::string::npos) << l.text << " at " << l.time;
             }
@@ -241,7 +245,66 @@ protected:
         Player_ai->target_distance = vec3d_dist(&pos, &target->pos);
     }
 
-    MissionRunner runner;
+    // The pilot flies to within 90 m of the drifter at cruising speed, holds
+    // it dead ahead and keeps it targeted; the target monitor asks for the
+    // cargo line every frame, which runs the scan. Whether it was scanned.
+    bool approach_and_scan()
+    {
+        object *drifter = obj_of("Drifter");
+        if (!drifter) {
+            return false;
+        }
+        char line[256];
+        return play([] { return goal_status("Scan the drifter") == GOAL_COMPLETE; }, 90.0f,
+                    [&] {
+                        vec3d to;
+                        vec3d_sub(&to, &drifter->pos, &player_obj->pos);
+                        const float left = vec3d_mag(&to) - 90.0f;
+                        vec3d pos = player_obj->pos;
+                        if (left > 0.0f) {
+                            vec3d_scale_add(&pos, &player_obj->pos, &to, std::min(left, 70.0f / 30.0f) / (left + 90.0f));
+                        }
+                        face("Drifter", pos);
+                        player_cargo_scan_text(1.0f / 30.0f, line);
+                    });
+    }
+
+    // The pilot takes the controls, comes to 1200 m in front of the Anvil,
+    // holds it in the reticle past the tag's lock time and fires the tag
+    // from the second bank; true when the subspace strike's torpedoes came.
+    bool tag_the_anvil()
+    {
+        object *anvil = obj_of("Anvil");
+        if (!anvil) {
+            return false;
+        }
+        runner->set_player_ai(false);
+        vec3d in_front = anvil->pos;
+        in_front.y += 150.0f;
+        in_front.z -= 1200.0f;
+        face("Anvil", in_front);
+        runner->step(1);
+        face("Anvil", in_front);
+        Player_ship->weapons.current_secondary_bank = 1;
+        Player_ship->weapons.next_secondary_fire_stamp[1] = timestamp(0);
+        // Held in the reticle past its lock time, the tag is locked on, as
+        // the HUD's missile lock would have it.
+        Player_ai->target_locked = 1;
+        if (!ship_fire_secondary_weapon(player_obj, 0)) {
+            return false;
+        }
+        return play([&] { return record.fired("Strike Torpedo") > 0; }, 20.0f, [&] { face("Anvil", in_front); });
+    }
+
+    // A runner per mission: the campaign's chain plays one after another.
+    void next_runner()
+    {
+        runner.reset();
+        runner = std::make_unique<MissionRunner>();
+        record = play_record();
+    }
+
+    std::unique_ptr<MissionRunner> runner = std::make_unique<MissionRunner>();
     play_record record;
     int saved_skill_ = game_skill_level;
 };
@@ -294,11 +357,11 @@ class DepotHeld : public BundledFlight, public ::testing::WithParamInterface<dep
 TEST_P(DepotHeld, ByAFlightThatEngages)
 {
     start("nw-depot.cv2", GetParam().seed, GetParam().skill, true);
-    ASSERT_TRUE(play([&] { return present("Raider A"); }, 60.0f)) << runner.report_text();
+    ASSERT_TRUE(play([&] { return present("Raider A"); }, 60.0f)) << runner->report_text();
     order_wing("Alpha", SQUAD_ORDER_ENGAGE);
     play([&] { return goal_status("Hold the depot") != GOAL_INCOMPLETE; }, 240.0f);
     expect_no_goal_in_first_ten_seconds();
-    EXPECT_EQ(goal_status("Hold the depot"), GOAL_COMPLETE) << runner.report_text();
+    EXPECT_EQ(goal_status("Hold the depot"), GOAL_COMPLETE) << runner->report_text();
     EXPECT_TRUE(present("Depot 1"));
 }
 
@@ -309,7 +372,7 @@ TEST_P(DepotHeld, NotByAPlayerWhoDoesNothing)
     start("nw-depot.cv2", GetParam().seed, GetParam().skill, false);
     play([&] { return goal_status("Hold the depot") != GOAL_INCOMPLETE; }, 300.0f);
     expect_no_goal_in_first_ten_seconds();
-    EXPECT_EQ(goal_status("Hold the depot"), GOAL_FAILED) << runner.report_text();
+    EXPECT_EQ(goal_status("Hold the depot"), GOAL_FAILED) << runner->report_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(EasyAndMedium, DepotHeld,
@@ -320,8 +383,8 @@ INSTANTIATE_TEST_SUITE_P(EasyAndMedium, DepotHeld,
 TEST_F(BundledFlight, DepotRaidersAreOnTheFirstHotkey)
 {
     start("nw-depot.cv2");
-    ASSERT_TRUE(play([&] { return present("Raider A"); }, 60.0f)) << runner.report_text();
-    runner.step(2);
+    ASSERT_TRUE(play([&] { return present("Raider A"); }, 60.0f)) << runner->report_text();
+    runner->step(2);
     hud_target_hotkey_select(0);
     ASSERT_GE(Player_ai->target_obj, 0);
     EXPECT_EQ(std::string(ship_name_of(&obj_array[Player_ai->target_obj])).rfind("Raider", 0), 0u)
@@ -339,7 +402,7 @@ TEST_F(BundledFlight, TrainingCircuitFlownMarkerByMarker)
     ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_WAYPOINTS_ONCE, 0, "Circuit", Player_ai);
     play([&] { return goal_status("Fly the circuit") != GOAL_INCOMPLETE; }, 300.0f);
     expect_no_goal_in_first_ten_seconds();
-    ASSERT_EQ(goal_status("Fly the circuit"), GOAL_COMPLETE) << runner.report_text();
+    ASSERT_EQ(goal_status("Fly the circuit"), GOAL_COMPLETE) << runner->report_text();
     float last = 0.0f;
     for (const char *marker : {"Marker 1", "Marker 2", "Marker 3", "Marker 4"}) {
         const mission_event *e = find_event(marker);
@@ -376,23 +439,15 @@ TEST_F(BundledFlight, DrifterInAStormyNebulaScannedAndItsWatchersMet)
     object *drifter = obj_of("Drifter");
     ASSERT_NE(drifter, nullptr);
     EXPECT_FALSE(Ships[drifter->instance].flags & SHIP_CARGO_REVEALED);
-    // The pilot closes in and holds it dead ahead; the target monitor asks
-    // for the cargo line every frame, which runs the scan.
-    vec3d near_it = drifter->pos;
-    near_it.z -= 90.0f;
-    char line[256];
-    ASSERT_TRUE(play([&] { return goal_status("Scan the drifter") == GOAL_COMPLETE; }, 30.0f,
-                     [&] {
-                         face("Drifter", near_it);
-                         player_cargo_scan_text(1.0f / 30.0f, line);
-                     }))
-        << runner.report_text();
+    runner->set_player_ai(false);
+    ASSERT_TRUE(approach_and_scan()) << runner->report_text();
+    runner->set_player_ai(true);
     EXPECT_TRUE(Ships[drifter->instance].flags & SHIP_CARGO_REVEALED);
-    ASSERT_TRUE(play([&] { return present("Lurker 1") && present("Lurker 2"); }, 20.0f)) << runner.report_text();
+    ASSERT_TRUE(play([&] { return present("Lurker 1") && present("Lurker 2"); }, 20.0f)) << runner->report_text();
     EXPECT_STREQ(Storm->name, "tempest");
     order_wing("Alpha", SQUAD_ORDER_ENGAGE);
     play([&] { return goal_status("Destroy the lurkers") != GOAL_INCOMPLETE; }, 240.0f);
-    EXPECT_EQ(goal_status("Destroy the lurkers"), GOAL_COMPLETE) << runner.report_text();
+    EXPECT_EQ(goal_status("Destroy the lurkers"), GOAL_COMPLETE) << runner->report_text();
     EXPECT_GT(record.bolt_frames, 0) << "no lightning in the storm";
 }
 
@@ -411,7 +466,7 @@ TEST_F(BundledFlight, StrikeCapitalBattleWithTheArtilleryCalledByATag)
     EXPECT_EQ(Player_ship->weapons.secondary_bank_weapons[1], tag);
     EXPECT_GT(Player_ship->weapons.secondary_bank_ammo[1], 0);
 
-    ASSERT_TRUE(play([&] { return present("Beta 1"); }, 30.0f)) << runner.report_text();
+    ASSERT_TRUE(play([&] { return present("Beta 1"); }, 30.0f)) << runner->report_text();
     object *warden = obj_of("Warden");
     ASSERT_NE(warden, nullptr);
     EXPECT_LT(vec3d_dist(&obj_of("Beta 1")->pos, &warden->pos), 400.0f) << "Beta did not come out of the bay";
@@ -428,32 +483,13 @@ TEST_F(BundledFlight, StrikeCapitalBattleWithTheArtilleryCalledByATag)
     EXPECT_TRUE(record.by["Corkscrew Missile"].count("Anvil"));
 
     // The player closes in and fires the tag from the second bank.
-    if (present("Anvil") && !event_true("Recalled")) {
-        object *anvil = obj_of("Anvil");
-        vec3d in_front = anvil->pos;
-        in_front.y += 150.0f;
-        in_front.z -= 700.0f;
-        // The pilot takes the controls back for the shot.
-        runner.set_player_ai(false);
-        face("Anvil", in_front);
-        runner.step(1);
-        face("Anvil", in_front);
-        Player_ship->weapons.current_secondary_bank = 1;
-        Player_ship->weapons.next_secondary_fire_stamp[1] = timestamp(0);
-        // Held in the reticle past its lock time, the tag is locked on, as
-        // the HUD's missile lock would have it.
-        Player_ai->target_locked = 1;
-        EXPECT_TRUE(ship_fire_secondary_weapon(player_obj, 0));
-        play([&] { return record.fired("Strike Torpedo") > 0; }, 20.0f,
-             [&] { face("Anvil", in_front); });
-        EXPECT_TRUE(record.by["Artillery Tag"].count("Alpha 1"));
-        EXPECT_EQ(goal_status("Tag the Anvil"), GOAL_COMPLETE) << runner.report_text();
-        EXPECT_TRUE(play([] { return event_true("Strike called"); }, 5.0f));
-        EXPECT_GE(record.fired("Strike Torpedo"), 1) << "no torpedo strike came";
-    } else {
-        ADD_FAILURE() << "the strike was over before the tag";
-    }
-    ASSERT_TRUE(play([] { return event_true("Recalled"); }, 120.0f)) << runner.report_text();
+    ASSERT_TRUE(present("Anvil") && !event_true("Recalled")) << "the strike was over before the tag";
+    EXPECT_TRUE(tag_the_anvil());
+    EXPECT_TRUE(record.by["Artillery Tag"].count("Alpha 1"));
+    EXPECT_EQ(goal_status("Tag the Anvil"), GOAL_COMPLETE) << runner->report_text();
+    EXPECT_TRUE(play([] { return event_true("Strike called"); }, 5.0f));
+    EXPECT_GE(record.fired("Strike Torpedo"), 1) << "no torpedo strike came";
+    ASSERT_TRUE(play([] { return event_true("Recalled"); }, 120.0f)) << runner->report_text();
 }
 
 // ---------------------------------------------------------------- recall
@@ -473,13 +509,13 @@ TEST_F(BundledFlight, RecallEmpBomberBombsTheDepot)
 TEST_F(BundledFlight, RecallDepotSavedByGoingForTheBomberFirst)
 {
     start("nw-recall.cv2");
-    runner.step(1);
-    ai_set_target(Player_ai, runner.ship_objnum("Hammer 1"));
+    runner->step(1);
+    ai_set_target(Player_ai, runner->ship_objnum("Hammer 1"));
     ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, "Hammer 1", Player_ai);
     order_wing("Alpha", SQUAD_ORDER_ATTACK);
     play([&] { return goal_status("Save the depot") != GOAL_INCOMPLETE; }, 240.0f);
     expect_no_goal_in_first_ten_seconds();
-    EXPECT_EQ(goal_status("Save the depot"), GOAL_COMPLETE) << runner.report_text();
+    EXPECT_EQ(goal_status("Save the depot"), GOAL_COMPLETE) << runner->report_text();
 }
 
 // ---------------------------------------------------------------- fallback
@@ -488,15 +524,15 @@ TEST_F(BundledFlight, RecallDepotSavedByGoingForTheBomberFirst)
 // with it.
 TEST_F(BundledFlight, FallbackEndsInASupernova)
 {
-    runner.set_campaign("Corvessan2");
+    runner->set_campaign("Corvessan2");
     start("nw-fallback.cv2");
     order_wing("Alpha", SQUAD_ORDER_ENGAGE);
     play([&] { return goal_status("Cover the convoy") != GOAL_INCOMPLETE; }, 240.0f);
-    EXPECT_EQ(goal_status("Cover the convoy"), GOAL_COMPLETE) << runner.report_text();
-    ASSERT_TRUE(play([] { return supernova_get_state() != SUPERNOVA_NONE; }, 60.0f)) << runner.report_text();
+    EXPECT_EQ(goal_status("Cover the convoy"), GOAL_COMPLETE) << runner->report_text();
+    ASSERT_TRUE(play([] { return supernova_get_state() != SUPERNOVA_NONE; }, 60.0f)) << runner->report_text();
     EXPECT_TRUE(Campaign_end_after_supernova);
     ASSERT_TRUE(play([] { return Supernova_stage == SUPERNOVA_STAGE_FINISHED; }, 60.0f));
-    const std::vector<int> posted = runner.posted_events();
+    const std::vector<int> posted = runner->posted_events();
     EXPECT_NE(std::find(posted.begin(), posted.end(), GS_EVENT_EMD_CAMPAIGN), posted.end());
 }
 
@@ -509,7 +545,7 @@ TEST_F(BundledFlight, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
 {
     testutil::FakeClock clock(5000);
     start("sm-patrol.cv2");
-    runner.step(2);
+    runner->step(2);
     for (int i = 0; i < 3; i++) {
         EXPECT_TRUE(Nav_points[i].flags & NAV_ON_WAYPOINT) << i;
     }
@@ -519,22 +555,22 @@ TEST_F(BundledFlight, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
         if (!strcmp(nav, "Nav 3")) {
             // The smugglers jump in at Nav 2 and are on the first hotkey.
             ASSERT_TRUE(play([&] { return present("Smuggler 1"); }, 30.0f, [&] { clock.advance(34); }))
-                << runner.report_text();
-            runner.step(2);
+                << runner->report_text();
+            runner->step(2);
             hud_target_hotkey_select(0);
             ASSERT_GE(Player_ai->target_obj, 0);
             EXPECT_EQ(std::string(ship_name_of(&obj_array[Player_ai->target_obj])).rfind("Smuggler", 0), 0u);
-            runner.set_player_ai(true);
+            runner->set_player_ai(true);
             order_wing("Alpha", SQUAD_ORDER_ENGAGE);
             ASSERT_TRUE(play([&] { return goal_status("Stop the smugglers") == GOAL_COMPLETE; }, 240.0f,
                              [&] { clock.advance(34); }))
-                << runner.report_text();
+                << runner->report_text();
             // The wrecks burn out before the next trip.
             play([] { return false; }, 5.0f, [&] { clock.advance(34); });
         }
         ASSERT_TRUE(nav_select_next());
         ASSERT_STREQ(Nav_points[Nav_current].name, nav);
-        ASSERT_TRUE(autopilot_can_start()) << runner.report_text();
+        ASSERT_TRUE(autopilot_can_start()) << runner->report_text();
         autopilot_start();
         ASSERT_TRUE(Autopilot_engaged);
         trips++;
@@ -562,11 +598,11 @@ TEST_F(BundledFlight, PatrolFlownByAutopilotWithHotkeysAndASupportShip)
         EXPECT_TRUE(nav_is_visited(nav));
     }
     EXPECT_EQ(trips, 3);
-    ASSERT_TRUE(play([] { return goal_status("Fly the patrol") == GOAL_COMPLETE; }, 10.0f)) << runner.report_text();
+    ASSERT_TRUE(play([] { return goal_status("Fly the patrol") == GOAL_COMPLETE; }, 10.0f)) << runner->report_text();
 
     squadmsg_request_rearm(0, player_obj);
     EXPECT_TRUE(play([&] { return present("Support 1"); }, 60.0f, [&] { clock.advance(34); }))
-        << runner.report_text();
+        << runner->report_text();
 }
 
 // ---------------------------------------------------------------- escort
@@ -577,13 +613,156 @@ TEST_F(BundledFlight, EscortConvoyCrossesTheAsteroidField)
 {
     start("sm-escort.cv2");
     EXPECT_GT(Asteroid_field.initial_count, 0);
-    ASSERT_TRUE(play([&] { return present("Raider A"); }, 240.0f)) << runner.report_text();
+    ASSERT_TRUE(play([&] { return present("Raider A"); }, 240.0f)) << runner->report_text();
     order_wing("Alpha", SQUAD_ORDER_ENGAGE);
     play([&] { return goal_status("Escort the convoy") != GOAL_INCOMPLETE; }, 420.0f);
     EXPECT_GT(record.most_asteroids, 0);
     EXPECT_GT(record.endangered_frames, 0) << "no rock was ever marked";
-    EXPECT_EQ(goal_status("Escort the convoy"), GOAL_COMPLETE) << runner.report_text();
+    EXPECT_EQ(goal_status("Escort the convoy"), GOAL_COMPLETE) << runner->report_text();
     EXPECT_GT(record.fired("Swarm Missile"), 0);
 }
+
+
+// ---------------------------------------------------------------- the campaign
+
+// The whole campaign in order, each mission started where the campaign's
+// own progress put it: the scripted pilot flies each one as its briefing
+// asks, and the depot's outcome picks the branch. A flight that holds the
+// depot takes the loop to the drifter, then the strike, cut short by the
+// red alert that starts the recall; one that lets it fall goes to the
+// fallback, which ends in the supernova.
+class CampaignChain : public BundledFlight, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override
+    {
+        runner.reset();
+        mission_campaign_clear();
+        BundledFlight::TearDown();
+    }
+
+    // Starts the campaign's current mission under a fresh runner.
+    void start_in_campaign(const std::string &mission, bool first)
+    {
+        next_runner();
+        runner->set_campaign("Corvessan2");
+        if (!first) {
+            runner->continue_campaign();
+        }
+        start(mission.c_str());
+    }
+
+    // Plays the mission as the scripted pilot does; true when its deciding
+    // goal was met.
+    bool fly(const std::string &mission, bool good)
+    {
+        if (mission == "nw-training.cv2") {
+            ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_WAYPOINTS_ONCE, 0, "Circuit", Player_ai);
+            play([] { return goal_status("Fly the circuit") != GOAL_INCOMPLETE; }, 300.0f);
+            return goal_status("Fly the circuit") == GOAL_COMPLETE;
+        }
+        if (mission == "nw-depot.cv2") {
+            if (good) {
+                play([&] { return present("Raider A"); }, 60.0f);
+                order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+            } else {
+                runner->set_player_ai(false);
+            }
+            play([] { return goal_status("Hold the depot") != GOAL_INCOMPLETE; }, 300.0f);
+            return goal_status("Hold the depot") == GOAL_COMPLETE;
+        }
+        if (mission == "nw-freighter.cv2") {
+            runner->set_player_ai(false);
+            const bool scanned = approach_and_scan();
+            runner->set_player_ai(true);
+            play([&] { return present("Lurker 1"); }, 20.0f);
+            order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+            play([] { return goal_status("Destroy the lurkers") != GOAL_INCOMPLETE; }, 240.0f);
+            return scanned;
+        }
+        if (mission == "nw-strike.cv2") {
+            // The pilot keeps back by the Warden until Beta is out, tags the
+            // Anvil from outside its flak and comes back.
+            runner->set_player_ai(false);
+            play([&] { return present("Beta 1"); }, 30.0f);
+            play([] { return false; }, 10.0f);
+            const bool tagged = tag_the_anvil();
+            // The red alert ends it, polled as the HUD's gauge polls it: the
+            // next mission starts at once.
+            play(
+                [&] {
+                    const std::vector<int> posted = runner->posted_events();
+                    return std::find(posted.begin(), posted.end(), GS_EVENT_START_GAME) != posted.end();
+                },
+                140.0f,
+                [&] {
+                    red_alert_check_status();
+                    // Back to the Warden, out of the Anvil's reach.
+                    vec3d to;
+                    const vec3d home = {0.0f, 0.0f, -400.0f};
+                    vec3d_sub(&to, &home, &player_obj->pos);
+                    const float left = vec3d_mag(&to);
+                    if (left > 1.0f) {
+                        vec3d_scale_add(&player_obj->pos, &player_obj->pos, &to, std::min(left, 75.0f / 30.0f) / left);
+                    }
+                });
+            return tagged && event_true("Recalled");
+        }
+        if (mission == "nw-recall.cv2") {
+            runner->step(1);
+            ai_set_target(Player_ai, runner->ship_objnum("Hammer 1"));
+            ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, "Hammer 1", Player_ai);
+            order_wing("Alpha", SQUAD_ORDER_ATTACK);
+            play([] { return goal_status("Save the depot") != GOAL_INCOMPLETE; }, 240.0f);
+            return goal_status("Save the depot") == GOAL_COMPLETE;
+        }
+        if (mission == "nw-fallback.cv2") {
+            play([&] { return present("Hunter A"); }, 60.0f);
+            order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+            play([] { return Supernova_stage == SUPERNOVA_STAGE_FINISHED; }, 300.0f);
+            return goal_status("Cover the convoy") == GOAL_COMPLETE;
+        }
+        ADD_FAILURE() << "no flight for " << mission;
+        return false;
+    }
+};
+
+TEST_P(CampaignChain, EveryMissionInOrderDownTheBranchTheDepotPicks)
+{
+    const bool hold = GetParam();
+    std::vector<std::string> flown;
+    std::string mission = "nw-training.cv2";
+    for (int i = 0; i < 8 && !mission.empty() && !HasFatalFailure(); i++) {
+        SCOPED_TRACE(mission);
+        start_in_campaign(mission, i == 0);
+        if (HasFatalFailure()) {
+            return;
+        }
+        flown.push_back(mission);
+        const bool met = fly(mission, hold);
+        if (mission == "nw-depot.cv2") {
+            EXPECT_EQ(met, hold) << runner->report_text();
+        } else {
+            EXPECT_TRUE(met) << runner->report_text();
+        }
+        expect_no_goal_in_first_ten_seconds();
+        if (mission == "nw-strike.cv2") {
+            // The red alert moved the campaign on by itself.
+            const int m = Campaign.current_mission;
+            ASSERT_TRUE(m >= 0 && m < Campaign.num_missions);
+            mission = Campaign.missions[m].name;
+            continue;
+        }
+        mission = runner->finish_campaign_mission(true);
+    }
+    const std::vector<std::string> held = {"nw-training.cv2", "nw-depot.cv2", "nw-freighter.cv2", "nw-strike.cv2",
+                                           "nw-recall.cv2"};
+    const std::vector<std::string> lost = {"nw-training.cv2", "nw-depot.cv2", "nw-freighter.cv2",
+                                           "nw-fallback.cv2"};
+    EXPECT_EQ(flown, hold ? held : lost);
+    EXPECT_EQ(mission, "") << "the campaign did not end";
+}
+
+INSTANTIATE_TEST_SUITE_P(DepotHeldOrLost, CampaignChain, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "held" : "lost"; });
 
 }  // namespace

@@ -240,7 +240,13 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         Player->objnum = -1;
     }
     snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", filename.c_str());
-    if (!campaign_.empty()) {
+    if (!campaign_.empty() && continue_campaign_) {
+        const int m = Campaign.current_mission;
+        if (m < 0 || m >= Campaign.num_missions || strcasecmp(Campaign.missions[m].name, filename.c_str()) != 0) {
+            ADD_FAILURE() << filename << " is not the current mission of " << campaign_;
+            return false;
+        }
+    } else if (!campaign_.empty()) {
         if (mission_campaign_load(campaign_.c_str(), Player, 0) != 0) {
             ADD_FAILURE() << "campaign " << campaign_ << " did not load";
             return false;
@@ -285,6 +291,26 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     set_player_ai(player_ai_ || (Mission_info.flags & MISSION_FLAG_PLAYER_START_AI));
     observe();
     return true;
+}
+
+std::string MissionRunner::finish_campaign_mission(bool take_loop)
+{
+    mission_campaign_store_goals_events();
+    mission_campaign_eval_next();
+    const int cur = Campaign.current_mission;
+    const bool offers_loop = cur >= 0 && cur < Campaign.num_missions && Campaign.missions[cur].has_mission_loop;
+    if (take_loop && offers_loop && Campaign.loop_enabled == 0 && Campaign.loop_mission >= 0 &&
+        Campaign.loop_mission < Campaign.num_missions) {
+        Campaign.loop_enabled = 1;
+        Campaign.loop_reentry = Campaign.next_mission;
+        Campaign.next_mission = Campaign.loop_mission;
+    }
+    mission_campaign_mission_over(1);
+    const int m = Campaign.current_mission;
+    if (m < 0 || m >= Campaign.num_missions) {
+        return "";
+    }
+    return Campaign.missions[m].name;
 }
 
 void MissionRunner::set_player_ai(bool on)

@@ -51,6 +51,17 @@ public:
     // Before start: play the mission as the current mission of the campaign
     // file (read before the mission, as the game does), in campaign mode.
     void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
+    // Before start, after set_campaign: play the campaign's current mission
+    // as an earlier runner's mission left the campaign (moved on by
+    // finish_campaign_mission or by a red alert), without reading the
+    // campaign file again; start fails when filename is not that mission.
+    void continue_campaign() { continue_campaign_ = true; }
+    // After a campaign mission: what the debriefing does with its outcome
+    // (results stored, the next mission chosen by the campaign's formulas,
+    // the mission closed and the campaign advanced). With take_loop, a loop
+    // the mission offers is entered as the loop briefing's Accept enters it.
+    // The next mission's file name; empty at the campaign's end.
+    std::string finish_campaign_mission(bool take_loop);
 
     // From now on step() runs the whole flight frame (game_frame) instead of
     // its simulation part: the player's keys and flight controls read from
@@ -105,6 +116,7 @@ private:
     bool full_frames_ = false;
     bool bundled_ = false;
     std::string campaign_;
+    bool continue_campaign_ = false;
 };
 
 // Messages sent through the queue so far, oldest first (the runner records
