@@ -557,11 +557,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
 
-    // Four seconds in the orders come, four more and the next mission's red
-    // alert screen is up; its title pulses: some pictures full red, others
-    // dark.
+    // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
+    // and the next mission's red alert screen is up; its title pulses: some
+    // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     60))
+                     180))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
