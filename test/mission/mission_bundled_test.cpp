@@ -24,6 +24,9 @@
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
+#include "missionui/missionscreencommon.h"
+#include "missionui/missionshipchoice.h"
+#include "missionui/missionweaponchoice.h"
 #include "missionui/redalert.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
@@ -333,6 +336,39 @@ TEST_P(EveryBundledMission, LoadsCleanAndResolvesNothingInTheFirstTenSeconds)
     for (int i = 0; i < Num_goals; i++) {
         EXPECT_EQ(Mission_goals[i].status, GOAL_INCOMPLETE) << Mission_goals[i].name;
     }
+}
+
+// The loadout screens' set-up and commit arm the player's wings from the
+// mission's pools, wings that arrive later included (their ships need the
+// editor's "Pilot" block for their banks).
+TEST_P(EveryBundledMission, ArmsItsWingsThroughTheLoadout)
+{
+    start(GetParam());
+    if (HasFatalFailure()) {
+        return;
+    }
+    auto clear = [] {
+        memset(Loadout_ship_pools, 0, sizeof(Loadout_ship_pools));
+        memset(Loadout_weapon_pools, 0, sizeof(Loadout_weapon_pools));
+        common_clear_team_pointers();
+        Ship_select_num_wings = 0;
+        memset(&Stored_loadout, 0, sizeof(Stored_loadout));
+        Wl_inited = 0;
+    };
+    clear();
+    ss_init_all();
+    wl_common_init();
+    gameseq_init();
+    const int pending = gameseq_get_pending_event_count();
+    loadout_commit();
+    EXPECT_EQ(gameseq_get_pending_event_count(), pending + 1) << "the commit was refused";
+    ASSERT_NE(Player_ship, nullptr);
+    bool armed = false;
+    for (int b = 0; b < Player_ship->weapons.num_primary_banks; b++) {
+        armed |= Player_ship->weapons.primary_bank_weapons[b] >= 0;
+    }
+    EXPECT_TRUE(armed) << "the player flies with empty gun banks";
+    clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, EveryBundledMission, ::testing::ValuesIn(Bundled_missions),
