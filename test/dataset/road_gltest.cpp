@@ -485,8 +485,10 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.recent.find("nw-training"), std::string::npos) << saved.recent;
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.completed, 1);
+    // The pilot jumped out before flying the circuit: its goal was not met,
+    // and the campaign goes on to the depot all the same.
     EXPECT_EQ(saved.goal, "Fly the circuit");
-    EXPECT_EQ(saved.goal_status, 1);
+    EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
 
