@@ -44,6 +44,7 @@ R5="150 370 150 50"   # campaign map table
 R6="330 370 110 50"   # comms desk
 R10="470 40 60 40"    # network terminal
 R13="560 40 50 40"    # skill dial
+R8="30 40 100 60"     # training range hatch
 
 pcx() {
     file=$1
@@ -91,6 +92,7 @@ background() {
         -fill '#3a2448' -draw "rectangle $(rect $R6)" \
         -fill '#5a2818' -draw "rectangle $(rect $R0)" \
         -fill '#34341a' -draw "rectangle $(rect $R10)" \
+        -fill '#2a3a1e' -draw "rectangle $(rect $R8)" \
         -fill '#3c3c14' -draw "circle $(s 585),$(s 60) $(s 603),$(s 60)" \
         -stroke '#3aa0c8' -strokewidth 1 -fill none \
         -draw "rectangle $(s 510),$(s 215) $(s 580),$(s 265)" \
@@ -107,6 +109,7 @@ background() {
         -annotate "+$(s 548)+$(s 343)" 'EXIT' \
         -annotate "+$(s 486)+$(s 84)" 'NET' \
         -annotate "+$(s 564)+$(s 84)" 'SKILL' \
+        -annotate "+$(s 44)+$(s 64)" 'TRAINING' \
         "$work/deck.png"
     pcx "$out/$name.pcx" "$work/deck.png"
 }

@@ -629,8 +629,10 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.recent.find("nw-training"), std::string::npos) << saved.recent;
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.completed, 1);
+    // The pilot jumped out before flying the circuit: its goal was not met,
+    // and the campaign goes on to the depot all the same.
     EXPECT_EQ(saved.goal, "Fly the circuit");
-    EXPECT_EQ(saved.goal_status, 1);
+    EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
 
@@ -701,11 +703,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
 
-    // Four seconds in the orders come, four more and the next mission's red
-    // alert screen is up; its title pulses: some pictures full red, others
-    // dark.
+    // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
+    // and the next mission's red alert screen is up; its title pulses: some
+    // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     60))
+                     180))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -90,8 +91,9 @@ struct NamedSubsystem {
 }  // namespace
 
 // Every table of the ship chain reads without a warning, and the classes and
-// weapons cover the roles the game needs: a fighter for each side, a bomber,
-// a support ship, a capital ship and a cargo container; a laser, a ballistic
+// weapons cover the roles the game needs: a fighter, a bomber and a capital
+// ship for each side, a support ship, a freighter, a depot and a cargo
+// container; a laser, a ballistic
 // gun, a turret laser, a heat-seeking and an aspect-seeking missile, a
 // dumbfire rocket and a countermeasure.
 TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
@@ -101,7 +103,7 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
         read_ship_tables();
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
 
-        EXPECT_EQ(Num_ship_classes, 6);
+        EXPECT_EQ(Num_ship_classes, 10);
         const ship_class_info *kestrel = ship_class("Kestrel");
         const ship_class_info *heron = ship_class("Heron");
         ASSERT_TRUE(kestrel && heron);
@@ -120,8 +122,9 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
             const char *name;
             uint flag;
         };
-        for (const Role &r : {Role{"Mallard", SCF_BOMBER}, Role{"Ferry", SCF_SUPPORT}, Role{"Bastion", SCF_CAPITAL},
-                              Role{"Coffer", SCF_CARGO}}) {
+        for (const Role &r : {Role{"Mallard", SCF_BOMBER}, Role{"Bittern", SCF_BOMBER}, Role{"Ferry", SCF_SUPPORT},
+                              Role{"Bastion", SCF_CAPITAL}, Role{"Anvil", SCF_CAPITAL}, Role{"Wayfarer", SCF_FREIGHTER},
+                              Role{"Holdfast", SCF_FREIGHTER}, Role{"Coffer", SCF_CARGO}}) {
             const ship_class_info *sc = ship_class(r.name);
             ASSERT_NE(sc, nullptr);
             EXPECT_TRUE(sc->flags & r.flag) << r.name;
@@ -228,8 +231,9 @@ TEST(BundledShips, SpeciesAndCloakImagesLoad)
     });
 }
 
-// Every class names a shield icon of its own in the set, loaded at page-in
-// without a warning: the outline and the four segments, each filling the
+// Every model's classes name a shield icon of that model's own in the set
+// (a class refitted on another's frame shares its outline), loaded at
+// page-in without a warning: the outline and the four segments, each filling the
 // 112 x 93 box the shield gauges place at their layout positions.
 TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
 {
@@ -238,6 +242,7 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
         read_ship_tables();
         ASSERT_GT(Num_ship_classes, 0);
         std::set<std::string> names;
+        std::map<std::string, std::string> icon_of_model;
         for (int i = 0; i < Num_ship_classes; i++) {
             const ship_class_info &sc = Ship_classes[i];
             SCOPED_TRACE(sc.name);
@@ -245,6 +250,8 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
             const char *name = hud_shield_icon_name(sc.shield_icon);
             ASSERT_NE(name, nullptr);
             names.insert(name);
+            const auto known = icon_of_model.emplace(sc.model_file, name);
+            EXPECT_EQ(known.first->second, name) << "another icon for the frame of " << sc.model_file;
             hud_shield_class_page_in(i);
             int frames = 0, fps = 0;
             const int first = bm_load_animation(name, &frames, &fps, 0, CF_TYPE_ANY);
@@ -255,7 +262,7 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
             EXPECT_EQ(w, 112) << name;
             EXPECT_EQ(h, 93) << name;
         }
-        EXPECT_EQ((int)names.size(), Num_ship_classes);
+        EXPECT_EQ(names.size(), icon_of_model.size());
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });
 }

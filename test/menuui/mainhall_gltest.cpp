@@ -34,6 +34,7 @@ const Place BARRACKS = {40, 150, 90, 190};
 const Place OPTIONS = {500, 200, 90, 120};
 const Place EXIT = {520, 360, 90, 70};
 const Place TRAINING_BACK = {60, 380, 140, 50};
+const Place TRAINING_HATCH = {30, 40, 100, 60};
 // The closed barracks door's panel on the deck.
 const gltest::rgb DOOR_PANEL = {0x26, 0x34, 0x4a};
 const int TOOLTIP_Y = 440;
@@ -75,6 +76,10 @@ protected:
     // Lit pixels of the description band's text row.
     int band_text(const gltest::tga_image &shot)
     {
+        // A picture that never came has no pixels to read.
+        if (!shot.ok) {
+            return 0;
+        }
         int n = 0;
         for (int y = win(TOOLTIP_Y); y < win(TOOLTIP_Y + 14); y++) {
             for (int x = win(150); x < win(490); x++) {
@@ -147,6 +152,21 @@ TEST_F(RealWindowMainHall, TrainingMenuBackToTheHall)
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 60)) << screen_->report();
     click_base(TRAINING_BACK);
     EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 30)) << screen_->report();
+}
+
+// The hall's training hatch opens the training menu, whose return region
+// leads back.
+TEST_F(RealWindowMainHall, TheTrainingHatchOpensTheTrainingMenu)
+{
+    start(0, {});
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    for (int tries = 0; tries < 3 && !screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 1); tries++) {
+        click_base(TRAINING_HATCH);
+        screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 10);
+    }
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 5)) << screen_->report();
+    click_base(TRAINING_BACK);
+    EXPECT_TRUE(screen_->wait_for_output_count("state GS_STATE_MAIN_MENU", 2, 30)) << screen_->report();
 }
 
 // Signed 16-bit samples of a WAVE file's data chunk (empty when unreadable).
