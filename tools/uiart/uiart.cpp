@@ -453,11 +453,12 @@ struct Painter {
     // A w x h block of one state's colour with a border and the label
     // centred, as convert arguments inside parentheses.
     // The face is flat (screen tests read its colour); the bevel is one
-    // pixel wide on small buttons and two on larger ones, and the label
-    // carries a shadow a pixel down and right.
-    std::vector<std::string> block(const Rect &r, int state, const std::string &label, int points) const
+    // pixel wide, two on larger buttons of the high resolution (the low one
+    // is shown scaled up), and the label carries a shadow a pixel down and
+    // right.
+    std::vector<std::string> block(const Rect &r, int state, const std::string &label, int points, bool high) const
     {
-        const int bevel = std::min(r.w, r.h) >= 30 ? 2 : 1;
+        const int bevel = high && std::min(r.w, r.h) >= 30 ? 2 : 1;
         const int x1 = r.w - 1, y1 = r.h - 1;
         std::vector<std::string> a = {"(", "-size", geometry(r), "xc:" + std::string(FRAME_FILL[state]), "+antialias",
                                       "-stroke", "none", "-fill", FRAME_EDGE[state]};
@@ -546,7 +547,7 @@ struct Painter {
             for (char c : b.frames) {
                 char number[16];
                 snprintf(number, sizeof(number), "%04d", c - '0');
-                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r));
+                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r), res.w >= 1024);
                 blk.pop_back();  // the closing parenthesis
                 blk.insert(blk.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write", "PCX:" + out_dir + "/" + b.base + number + ".pcx", "+delete", ")"});
                 a.insert(a.end(), blk.begin(), blk.end());
@@ -644,7 +645,7 @@ struct Painter {
             if (!shows(b.showing)) {
                 continue;
             }
-            const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
+            const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r), res.w >= 1024);
             a.insert(a.end(), blk.begin(), blk.end());
             a.insert(a.end(), {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
         }
