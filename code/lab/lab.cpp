@@ -85,8 +85,12 @@ void lab_init()
     Lab_from_mission = gameseq_get_previous_state() == GS_STATE_GAME_PLAY;
     beam_pause_sounds();
 
+    // Classes chosen on an earlier visit, while the tables still hold them.
     if (Lab_ship_class >= Num_ship_classes) {
         Lab_ship_class = -1;
+    }
+    if (Lab_weapon_class >= Num_weapon_types) {
+        Lab_weapon_class = -1;
     }
     if (Lab_ship_class != -1) {
         Lab_model = model_load(Ship_classes[Lab_ship_class].model_file, 0, nullptr, 1);

@@ -239,20 +239,18 @@ static void lab_bind_variable_rows(void *record, const char *record_name, const 
     }
 }
 
-// A variables window at its place with the rows; null when the screen
-// refused it.
-static Window *lab_add_variables_window(const char *window_name, gui_close_fn on_close, const char *name_field,
-                                        const lab_variable_row *rows, int count, Text **fields, int field_room)
-{
-    Window *window = static_cast<Window *>(
-        Lab_screen->add(new Window(window_name, gr_screen.max_w - LAB_VARIABLES_RIGHT, LAB_VARIABLES_Y, -1, -1, 0)));
-    if (!window) {
-        return nullptr;
-    }
-    window->on_close = on_close;
-    lab_add_variable_rows(window, name_field, rows, count, fields, field_room);
-    return window;
-}
+// One of the two variables windows: where its pointer and fields are kept
+// and what it holds.
+struct lab_variables_form {
+    const char *window_name;
+    const char *name_field;
+    Window **window;
+    gui_close_fn on_close;
+    const lab_variable_row *rows;
+    int row_count;
+    Text **fields;
+    int field_room;
+};
 
 static void lab_ship_variables_closed(GUIObject *)
 {
@@ -264,46 +262,59 @@ static void lab_weapon_variables_closed(GUIObject *)
     Lab_weapon_variables_window = nullptr;
 }
 
-void lab_open_ship_variables(Button *)
+static const lab_variables_form Lab_ship_form = {
+    "Ship variables", "Ship name", &Lab_ship_variables_window, lab_ship_variables_closed,
+    Lab_ship_rows, LAB_SHIP_ROWS, Lab_ship_variable_fields, LAB_SHIP_VARIABLE_FIELDS};
+static const lab_variables_form Lab_weapon_form = {
+    "Weapon variables", "Weapon name", &Lab_weapon_variables_window, lab_weapon_variables_closed,
+    Lab_weapon_rows, LAB_WEAPON_ROWS, Lab_weapon_variable_fields, LAB_WEAPON_VARIABLE_FIELDS};
+
+// Shows a record in the open window and binds its fields; nothing when the
+// window is not open or there is no record.
+static void lab_fill_variables(const lab_variables_form &form, void *record, const char *record_name)
 {
-    if (Lab_ship_variables_window || !Lab_screen) {
+    if (!*form.window || !record) {
         return;
     }
-    Lab_ship_variables_window =
-        lab_add_variables_window("Ship variables", lab_ship_variables_closed, "Ship name", Lab_ship_rows,
-                                 LAB_SHIP_ROWS, Lab_ship_variable_fields, LAB_SHIP_VARIABLE_FIELDS);
-    if (Lab_ship_variables_window && Lab_ship_class != -1) {
-        lab_fill_ship_variables(&Ship_classes[Lab_ship_class]);
+    lab_bind_variable_rows(record, record_name, form.rows, form.row_count, form.fields, form.field_room);
+}
+
+// Opens the window at its place with its rows unless it is open, filled
+// with the record when there is one.
+static void lab_open_variables(const lab_variables_form &form, void *record, const char *record_name)
+{
+    if (*form.window || !Lab_screen) {
+        return;
     }
+    Window *window = static_cast<Window *>(Lab_screen->add(
+        new Window(form.window_name, gr_screen.max_w - LAB_VARIABLES_RIGHT, LAB_VARIABLES_Y, -1, -1, 0)));
+    if (!window) {
+        return;
+    }
+    window->on_close = form.on_close;
+    *form.window = window;
+    lab_add_variable_rows(window, form.name_field, form.rows, form.row_count, form.fields, form.field_room);
+    lab_fill_variables(form, record, record_name);
+}
+
+void lab_open_ship_variables(Button *)
+{
+    ship_class_info *sip = Lab_ship_class != -1 ? &Ship_classes[Lab_ship_class] : nullptr;
+    lab_open_variables(Lab_ship_form, sip, sip ? sip->name : nullptr);
 }
 
 void lab_fill_ship_variables(ship_class_info *sip)
 {
-    if (!Lab_ship_variables_window || !sip) {
-        return;
-    }
-    lab_bind_variable_rows(sip, sip->name, Lab_ship_rows, LAB_SHIP_ROWS, Lab_ship_variable_fields,
-                           LAB_SHIP_VARIABLE_FIELDS);
+    lab_fill_variables(Lab_ship_form, sip, sip ? sip->name : nullptr);
 }
 
 void lab_open_weapon_variables(Button *)
 {
-    if (Lab_weapon_variables_window || !Lab_screen) {
-        return;
-    }
-    Lab_weapon_variables_window =
-        lab_add_variables_window("Weapon variables", lab_weapon_variables_closed, "Weapon name", Lab_weapon_rows,
-                                 LAB_WEAPON_ROWS, Lab_weapon_variable_fields, LAB_WEAPON_VARIABLE_FIELDS);
-    if (Lab_weapon_variables_window && Lab_weapon_class != -1) {
-        lab_fill_weapon_variables(&Weapon_classes[Lab_weapon_class]);
-    }
+    weapon_class_info *wip = Lab_weapon_class != -1 ? &Weapon_classes[Lab_weapon_class] : nullptr;
+    lab_open_variables(Lab_weapon_form, wip, wip ? wip->name : nullptr);
 }
 
 void lab_fill_weapon_variables(weapon_class_info *wip)
 {
-    if (!Lab_weapon_variables_window || !wip) {
-        return;
-    }
-    lab_bind_variable_rows(wip, wip->name, Lab_weapon_rows, LAB_WEAPON_ROWS, Lab_weapon_variable_fields,
-                           LAB_WEAPON_VARIABLE_FIELDS);
+    lab_fill_variables(Lab_weapon_form, wip, wip ? wip->name : nullptr);
 }

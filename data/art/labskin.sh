@@ -47,7 +47,7 @@ piece lab_mr 3 16 r
 piece lab_bl 6 4 bl
 piece lab_bm 16 4 b
 piece lab_br 6 4 br
-pcx lab_caption -size 16x14 'xc:#2a4868'
+pcx lab_caption -size 16x14 'xc:#0e1824'
 pcx lab_body -size 16x16 'xc:#0c141e'
 
 # box NAME FACE MARK: a 12x12 box with a white mark (a bar or a cross).

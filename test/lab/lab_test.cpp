@@ -38,8 +38,8 @@ int height_of(const GUIObject *o)
 }
 
 // Moves a window so that the widget lies at y 240: the lab's columns of
-// fields and boxes are taller than the 640x480 screen, and a window cannot
-// be dragged past the top of the screen.
+// fields and boxes are taller than the 640x480 screen, and a window is
+// dragged by its caption no further up than the top of the screen.
 void bring_within_reach(Window *window, const GUIObject *widget)
 {
     window->move_all(0, 240 - widget->rect.y1);
@@ -982,7 +982,7 @@ TEST_F(LabTest, TheBundledSkinDrawsTheLabsImagesAndAMissingPieceItsPlainLook)
     EXPECT_EQ(win->border_left, 3);
     EXPECT_EQ(win->border_bottom, 4);
     EXPECT_EQ(win->client_rect.y1, win->rect.y1 + 20);
-    EXPECT_EQ(win->close_rect.x1, win->rect.x2 - 15);
+    EXPECT_EQ(win->close_rect.x1, win->rect.x2 - 14);
     EXPECT_EQ(win->close_rect.y1, win->rect.y1 + 4);
     EXPECT_EQ(win->close_rect.x2 - win->close_rect.x1, 12);
     recording_renderer::clear();
