@@ -74,8 +74,11 @@ static Window *lab_add_toolbar(const char *name, int x, int y, const lab_toolbar
         if (Lab_from_mission && !buttons[i].in_mission) {
             continue;
         }
-        GUIObject *button = bar->add_child(new Button(buttons[i].name, next_x, 0, buttons[i].function, -1, -1, 0));
-        next_x += button->rect.x2 - button->rect.x1 + LAB_BUTTON_GAP;
+        const GUIObject *button =
+            bar->add_child(new Button(buttons[i].name, next_x, 0, buttons[i].function, -1, -1, 0));
+        if (button) {
+            next_x += button->rect.x2 - button->rect.x1 + LAB_BUTTON_GAP;
+        }
     }
     return bar;
 }

@@ -11,6 +11,7 @@
 
 #include "lab/lab_internal.h"
 
+#include "corvessan2/corvessan2.h"
 #include "io/mouse.h"
 #include "model/model.h"
 #include "osapi/osapi.h"
@@ -150,6 +151,8 @@ protected:
             return;
         }
         lab_reset_state();
+        // The game's frame clock starts again with the test's clock.
+        last_frame_time = 0;
         testworld::reset_class_tables();
         const std::string game = ui_.game_root();
         std::filesystem::create_directories(game + "/data/tables");
@@ -171,6 +174,7 @@ protected:
     void TearDown() override
     {
         lab_reset_state();
+        last_frame_time = 0;
         Gui_root.clear_class_info();
         Gui_root.class_info.release_images();
         Gui_root.class_info.entries.clear();

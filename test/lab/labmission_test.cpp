@@ -43,6 +43,8 @@ protected:
     void TearDown() override
     {
         lab_reset_state();
+        // The real passes ran the game's frame clock on the real timer.
+        last_frame_time = 0;
         subtitles_close();
         mission_goals_level_close();
         Num_mission_events = 0;
