@@ -2,7 +2,8 @@
 // the bundled ships and weapons (real models), through the game frame:
 // - a table of scripted encounters (lasers hitting, missing and crossing a
 //   fighter within one frame, a capital hull, a missile's blast, a bomb
-//   shot down, debris, an asteroid, two fighters ramming) with the
+//   shot down, debris, an asteroid, a laser and fighter too far out for
+//   the grid's cells, two fighters ramming) with the
 //   collisions each must give;
 // - a seeded random battle stepped twice, once through the pass and once
 //   through a plain walk of every live pair outside any pass (no broad
@@ -276,6 +277,18 @@ std::vector<encounter> encounter_table()
                      return NOTHING_ELSE;
                  },
                  {"asteroid hit by Red Laser", "impact Red Laser on asteroid"}});
+    t.push_back({"a laser at a fighter beyond the reach of the grid's cells",
+                 [](BroadPhaseWorld &b) {
+                     // Far out along x only, so the flight along z keeps its
+                     // precision; cell numbers there would not fit an int.
+                     const float far = 3.0e11f;
+                     const int shooter = b.ship_at("Kestrel", {far, 0, -3000}, 0);
+                     b.ship_at("Heron", {far, 0, 300}, 1);
+                     b.weapon_at("Red Laser", {far, 0, 0}, FORWARD, shooter);
+                     b.step(30);
+                     return NOTHING_ELSE;
+                 },
+                 {"impact Red Laser on Heron"}});
     t.push_back({"two fighters ram each other",
                  [](BroadPhaseWorld &b) {
                      matrix back;
