@@ -10,8 +10,9 @@
 // most a weapon-weapon test gives it), a ship's model sphere, a debris
 // piece's or an asteroid's own sphere (these two widened to what the
 // segment test accepts). An object the grid cannot bound (a
-// ship without a loaded model) or one that a contact moved during the pass
-// always goes on to the narrow tests.
+// ship without a loaded model, a sphere too far out for the cells' numbers)
+// or one that a contact moved during the pass always goes on to the narrow
+// tests.
 
 #include "object/collide_internal.h"
 
@@ -49,6 +50,10 @@ static unsigned Broad_moved[MAX_OBJECTS];
 static unsigned Broad_epoch = 0;
 static int Broad_active = 0;
 
+// Cell numbers of coordinates up to this far out fit an int with room to
+// spare; a sphere reaching past it is left out of the grid.
+#define BROAD_FAR_LIMIT 1.0e9f
+
 // The segment-sphere test that opens the narrow tests accepts a path whose
 // line passes within the radius and which reaches within a radius of the
 // sphere along it: its ends may lie up to sqrt(2) radii from the centre.
@@ -82,6 +87,14 @@ static int collide_broad_sphere(const object *objp, vec3d *centre, float *radius
     default:
         return 0;
     }
+}
+
+// Whether the sphere can be filed in cells: a finite centre within the
+// cells' reach.
+static int collide_broad_fileable(const vec3d *centre, float radius)
+{
+    const float limit = BROAD_FAR_LIMIT - radius;
+    return std::fabs(centre->x) < limit && std::fabs(centre->y) < limit && std::fabs(centre->z) < limit;
 }
 
 static int collide_broad_overlap(const broad_entry &x, const broad_entry &y)
@@ -127,7 +140,7 @@ void collide_broad_begin()
             continue;
         }
         broad_entry e;
-        if (!collide_broad_sphere(objp, &e.centre, &e.radius)) {
+        if (!collide_broad_sphere(objp, &e.centre, &e.radius) || !collide_broad_fileable(&e.centre, e.radius)) {
             continue;
         }
         e.objnum = OBJ_INDEX(objp);
