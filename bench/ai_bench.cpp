@@ -24,6 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
+// Under callgrind (--instr-atstart=no) only the timed frames are counted, so
+// instruction counts compare before and after a change whatever the load.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -308,6 +317,7 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
     double paused = 0.0;
     double pairs = 0.0;
     double objects = 0.0;
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         state.PauseTiming();
         const auto top_up_start = bench_clock::now();
@@ -324,6 +334,7 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
         pairs += (double)Pairs_in_use;
         objects += (double)obj_count;
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double frames = (double)state.iterations();
     const double step_ms = (since(run_start) - paused) / frames;
     state.counters["step_ms"] = step_ms;
