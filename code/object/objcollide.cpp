@@ -88,47 +88,6 @@ void collide_hooks_reset()
 
 // ------------------------------------------------------------------ helpers
 
-ship_class_info *collide_ship_class_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return nullptr;
-    }
-    return &Ship_classes[shipp->ship_class];
-}
-
-weapon_instance *collide_weapon_of(const object *objp)
-{
-    if (!objp || objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= MAX_WEAPONS) {
-        return nullptr;
-    }
-    return &Weapons[objp->instance];
-}
-
-weapon_class_info *collide_weapon_class_of(const object *objp)
-{
-    const weapon_instance *wp = collide_weapon_of(objp);
-    if (!wp || wp->weapon_info_index < 0 || wp->weapon_info_index >= MAX_WEAPON_TYPES) {
-        return nullptr;
-    }
-    return &Weapon_classes[wp->weapon_info_index];
-}
-
-uint collide_class_flags(const object *objp)
-{
-    const ship_class_info *sip = collide_ship_class_of(objp);
-    return sip ? sip->flags : 0;
-}
-
-const loaded_model *collide_loaded_model(int model_num)
-{
-    const loaded_model *pm = model_get_polymodel(model_num);
-    if (!pm || pm->id != model_num || !pm->submodels || pm->submodel_count <= 0 || pm->detail_level_count < 1) {
-        return nullptr;
-    }
-    return pm;
-}
-
 int collide_player_warpout_stage()
 {
     return Player ? Player->control_mode : 0;
@@ -1149,17 +1108,17 @@ static void obj_pairs_collect_due(int now)
 }
 
 static std::vector<obj_pair_filing> Pair_batch_spare;
+static std::vector<size_t> Pair_batch_runs;
 
-// Sorts the batch into the order a walk of the live list would meet the
-// pairs in. A radix sort, a byte at a time, of each place's offset from the
-// smallest one, over the bytes the spread of places needs: much cheaper than
-// comparisons for the hundreds of pairs of a frame.
-static void obj_pairs_sort_batch()
+// More runs than this and the batch is radix sorted instead of merged.
+#define PAIR_BATCH_MAX_RUNS 64
+
+// Radix sorts the batch, a byte at a time, by each place's offset from the
+// smallest one, over the bytes the spread of places needs; 0 when the
+// spread is too wide for it (nothing done).
+static int obj_pairs_radix_sort_batch()
 {
     const size_t n = Pair_batch.size();
-    if (n < 2) {
-        return;
-    }
     long long lo = Pair_batch[0].order;
     long long hi = lo;
     for (const obj_pair_filing &f : Pair_batch) {
@@ -1171,10 +1130,8 @@ static void obj_pairs_sort_batch()
     while (bytes < 8 && (spread >> (8 * bytes)) != 0) {
         bytes++;
     }
-    if (n < 32 || bytes > 4) {
-        std::sort(Pair_batch.begin(), Pair_batch.end(),
-                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
-        return;
+    if (bytes > 4) {
+        return 0;
     }
     size_t counts[4][256] = {};
     for (const obj_pair_filing &f : Pair_batch) {
@@ -1200,6 +1157,69 @@ static void obj_pairs_sort_batch()
         std::swap(from, to);
     }
     if (from != Pair_batch.data()) {
+        Pair_batch.swap(Pair_batch_spare);
+    }
+    return 1;
+}
+
+// Sorts the batch into the order a walk of the live list would meet the
+// pairs in. The batch comes in a few ordered runs: the due list, which the
+// last pass filed in this order; each wheel slot, filled in order; the new
+// pairs of a merge, put in front one by one and so in reverse. The runs are
+// found (reversed ones turned round) and merged two by two, a pass over the
+// batch per doubling; a batch of many short runs is radix sorted.
+static void obj_pairs_sort_batch()
+{
+    const size_t n = Pair_batch.size();
+    if (n < 2) {
+        return;
+    }
+    obj_pair_filing *data = Pair_batch.data();
+    std::vector<size_t> &runs = Pair_batch_runs;
+    runs.clear();
+    runs.push_back(0);
+    for (size_t i = 0; i < n && runs.size() <= PAIR_BATCH_MAX_RUNS + 1;) {
+        size_t j = i + 1;
+        if (j < n && data[j].order < data[i].order) {
+            while (j < n && data[j].order < data[j - 1].order) {
+                j++;
+            }
+            std::reverse(data + i, data + j);
+        } else {
+            while (j < n && data[j].order >= data[j - 1].order) {
+                j++;
+            }
+        }
+        runs.push_back(j);
+        i = j;
+    }
+    if (runs.back() != n) {
+        if (n >= 32 && obj_pairs_radix_sort_batch()) {
+            return;
+        }
+        std::sort(Pair_batch.begin(), Pair_batch.end(),
+                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
+        return;
+    }
+    const auto earlier = [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; };
+    Pair_batch_spare.resize(n);
+    while (runs.size() > 2) {
+        obj_pair_filing *from = Pair_batch.data();
+        obj_pair_filing *to = Pair_batch_spare.data();
+        size_t kept = 0;
+        size_t r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(from + runs[r], from + runs[r + 1], from + runs[r + 1], from + runs[r + 2], to + runs[r],
+                       earlier);
+            runs[kept++] = runs[r];
+        }
+        if (r + 1 < runs.size()) {
+            // An odd run left over goes across as it is.
+            std::copy(from + runs[r], from + runs[r + 1], to + runs[r]);
+            runs[kept++] = runs[r];
+        }
+        runs[kept++] = n;
+        runs.resize(kept);
         Pair_batch.swap(Pair_batch_spare);
     }
 }
