@@ -1413,25 +1413,31 @@ static int collide_delete_weapon_slot(int i)
     return 1;
 }
 
-// Deletes the used weapon with the least life left below 1000 s among those
-// whose mark is at least min_mark and at most max_mark; 1 when one went.
-static int collide_delete_shortest_lived(int min_mark, int max_mark)
+// The life left of each weapon slot as marked: no deletion changes another
+// weapon's life, so one read serves the whole freeing.
+static float Pair_weapon_life[PAIR_WEAPON_MARKS];
+
+// Deletes, one after the other, the up to `count` used weapons with the
+// least life left below 1000 s (the lower slot first on a tie) among those
+// whose mark is at most max_mark and not negative; the number that went.
+static int collide_delete_shortest_lived(int max_mark, int count)
 {
-    int best = -1;
-    float best_life = 1000.0f;
+    int candidates[PAIR_WEAPON_MARKS];
+    int n = 0;
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
-        if (Pair_weapon_marks[i] < min_mark || Pair_weapon_marks[i] > max_mark) {
-            continue;
-        }
-        if (Weapons[i].lifeleft < best_life) {
-            best_life = Weapons[i].lifeleft;
-            best = i;
+        if (Pair_weapon_marks[i] >= 0 && Pair_weapon_marks[i] <= max_mark && Pair_weapon_life[i] < 1000.0f) {
+            candidates[n++] = i;
         }
     }
-    if (best < 0) {
-        return 0;
+    const int take = n < count ? n : count;
+    std::partial_sort(candidates, candidates + take, candidates + n, [](int x, int y) {
+        return Pair_weapon_life[x] < Pair_weapon_life[y] || (Pair_weapon_life[x] == Pair_weapon_life[y] && x < y);
+    });
+    int deleted = 0;
+    for (int k = 0; k < take; k++) {
+        deleted += collide_delete_weapon_slot(candidates[k]);
     }
-    return collide_delete_weapon_slot(best);
+    return deleted;
 }
 
 int collide_free_weapon_slots()
@@ -1445,11 +1451,12 @@ int collide_free_weapon_slots()
             continue;
         }
         Pair_weapon_marks[i] = 0;
+        Pair_weapon_life[i] = Weapons[i].lifeleft;
         const object *objp = collide_weapon_slot_object(i);
         const obj_pair *last = objp ? obj_pair_ends_of(objp)->last : nullptr;
         if (last) {
             Pair_weapon_marks[i] = 1;
-            if ((float)timestamp_until(last->next_check_time) / 1000.0f > Weapons[i].lifeleft) {
+            if ((float)timestamp_until(last->next_check_time) / 1000.0f > Pair_weapon_life[i]) {
                 Pair_weapon_marks[i] = 2;
             }
         }
@@ -1467,15 +1474,10 @@ int collide_free_weapon_slots()
         return deleted;
     }
 
-    // First the weapons without any pair, then any weapon at all.
-    for (int pass = 0; pass < 2; pass++) {
-        const int max_mark = pass == 0 ? 0 : 2;
-        for (int i = 0; i < 4; i++) {
-            deleted += collide_delete_shortest_lived(0, max_mark);
-        }
-        if (deleted > 0) {
-            break;
-        }
+    // First four of the weapons without any pair, else four of any.
+    deleted = collide_delete_shortest_lived(0, 4);
+    if (deleted == 0) {
+        deleted = collide_delete_shortest_lived(2, 4);
     }
     return deleted;
 }
