@@ -42,13 +42,11 @@ static std::vector<int> Broad_cell_entry;
 static std::vector<int> Broad_sorted;
 static int Broad_bucket_start[BROAD_BUCKETS + 1];
 
-// Per object: the epoch of the pass that bounded it, that found it touching
-// another sphere, and that saw a contact move it.
-static unsigned Broad_bounded[MAX_OBJECTS];
-static unsigned Broad_touching[MAX_OBJECTS];
-static unsigned Broad_moved[MAX_OBJECTS];
-static unsigned Broad_epoch = 0;
-static int Broad_active = 0;
+unsigned Broad_bounded[MAX_OBJECTS];
+unsigned Broad_touching[MAX_OBJECTS];
+unsigned Broad_moved[MAX_OBJECTS];
+unsigned Broad_epoch = 0;
+int Broad_active = 0;
 
 // Cell numbers of coordinates up to this far out fit an int with room to
 // spare; a sphere reaching past it is left out of the grid.
@@ -215,21 +213,4 @@ void collide_broad_moved(const object *objp)
     if (objp) {
         Broad_moved[OBJ_INDEX(objp)] = Broad_epoch;
     }
-}
-
-int collide_broad_may_touch(const object *a, const object *b)
-{
-    if (!Broad_active) {
-        return 1;
-    }
-    const int na = OBJ_INDEX(a);
-    const int nb = OBJ_INDEX(b);
-    // Only two spheres in the grid vouch for each other: an object left out
-    // of it may reach anything, and a contact may have moved one of them
-    // into the other since the grid was built.
-    if (Broad_bounded[na] != Broad_epoch || Broad_bounded[nb] != Broad_epoch || Broad_moved[na] == Broad_epoch ||
-        Broad_moved[nb] == Broad_epoch) {
-        return 1;
-    }
-    return Broad_touching[na] == Broad_epoch && Broad_touching[nb] == Broad_epoch;
 }
