@@ -363,12 +363,14 @@ TEST_F(GraphicsScreen, InitAlphaColorKeepsAlphaAndType)
 TEST_F(GraphicsScreen, StaleColorRecordIsRefilledWhenMadeCurrent)
 {
     color opaque, alpha;
-    gr_screen.signature = 5;
+    // A signature the screen had before (every new one is the counter's next).
+    const int stale = gr_palette_signature_counter - 1;
+    gr_screen.signature = stale;
     gr_init_color(&opaque, 1, 2, 3);
     gr_init_alphacolor(&alpha, 4, 5, 6, 90, AC_TYPE_HALF);
     // A palette change makes both stale; damage the stamps to see the refill.
     gr_set_palette("other.pcx", nullptr, 0);
-    ASSERT_NE(gr_screen.signature, 5);
+    ASSERT_NE(gr_screen.signature, stale);
     opaque.magic = 0;
     opaque.raw_index = 9;
     alpha.magic = 0;
