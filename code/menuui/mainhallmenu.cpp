@@ -622,6 +622,10 @@ void choose(int id)
             gameseq_post_event(GS_EVENT_CAMPAIGN_ROOM);
         }
         break;
+    case TRAINING_MENU_REGION:
+        gamesnd_play_interface_sound(0);
+        gameseq_post_event(GS_EVENT_TRAINING_MENU);
+        break;
     case LOAD_MISSION_REGION:
         if (is_multi_pilot()) {
             gameseq_post_event(GS_EVENT_MULTI_JOIN_GAME);

@@ -48,8 +48,6 @@ const char *const CALLSIGN = "Road";
 
 const gltest::rgb TAB_RED = {206, 49, 49};
 const gltest::rgb BUTTON_BLUE = {57, 90, 140};
-const gltest::rgb EXIT_DOOR = {90, 41, 24};
-const gltest::rgb CAMPAIGN_DOOR = {24, 57, 41};
 const gltest::rgb FIGHTER_BLUE = {66, 165, 255};
 const gltest::rgb COMMIT_DARK = {24, 41, 57};
 
@@ -70,10 +68,14 @@ bool pilot_screen(const gltest::tga_image &s)
     return share(s, {690, 136, 60, 10}, TAB_RED) > 0.9 && share(s, {770, 136, 60, 10}, BUTTON_BLUE) > 0.9;
 }
 
-// The main hall, uncovered: its exit and campaign doors.
+// The main hall, uncovered: the hall's picture at its exit hatch and its
+// campaign map table (doors that the pointer opens show their frames).
 bool main_hall(const gltest::tga_image &s)
 {
-    return share(s, {845, 645, 110, 30}, EXIT_DOOR) > 0.9 && share(s, {250, 628, 90, 30}, CAMPAIGN_DOOR) > 0.9;
+    static const gltest::tga_image hall =
+        screentest::read_picture(screentest::bundled_root() + "/data/interface/2_MainHall1.pcx");
+    return hall.ok && screentest::share_like(s, hall, 845, 645, 110, 30) > 0.9 &&
+           screentest::share_like(s, hall, 250, 628, 90, 30) > 0.9;
 }
 
 // The mission screens' tabs (briefing, ship selection, weapon loadout):
@@ -629,8 +631,10 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.recent.find("nw-training"), std::string::npos) << saved.recent;
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.completed, 1);
+    // The pilot jumped out before flying the circuit: its goal was not met,
+    // and the campaign goes on to the depot all the same.
     EXPECT_EQ(saved.goal, "Fly the circuit");
-    EXPECT_EQ(saved.goal_status, 1);
+    EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
 
@@ -701,11 +705,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
 
-    // Four seconds in the orders come, four more and the next mission's red
-    // alert screen is up; its title pulses: some pictures full red, others
-    // dark.
+    // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
+    // and the next mission's red alert screen is up; its title pulses: some
+    // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     60))
+                     180))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {

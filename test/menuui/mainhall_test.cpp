@@ -53,7 +53,8 @@ struct Rect {
 // The regions of the test hall (640x480), as the bundled one has them.
 const Rect REGIONS[] = {{0, 520, 360, 90, 70},  {1, 40, 150, 90, 190}, {2, 200, 130, 110, 210},
                         {3, 360, 150, 90, 190}, {4, 500, 200, 90, 120}, {5, 150, 370, 150, 50},
-                        {6, 330, 370, 110, 50}, {10, 470, 40, 60, 40},  {13, 560, 40, 50, 40}};
+                        {6, 330, 370, 110, 50}, {8, 30, 40, 100, 60},   {10, 470, 40, 60, 40},
+                        {13, 560, 40, 50, 40}};
 const Rect &region(int id)
 {
     for (const Rect &r : REGIONS) {
@@ -276,6 +277,7 @@ TEST_F(MainHallScreen, RegionChoicesPostTheirEvents)
         {"campaign room", 5, false, {GS_EVENT_CAMPAIGN_ROOM}},
         {"campaign room, multiplayer pilot", 5, true, {}},
         {"comms does nothing", 6, false, {}},
+        {"training range hatch", 8, false, {GS_EVENT_TRAINING_MENU}},
         {"network terminal, single-player pilot", 10, false, {}},
         {"network terminal, multiplayer pilot", 10, true, {GS_EVENT_MULTI_JOIN_GAME}},
     };

@@ -129,6 +129,11 @@ void TestWorld::use_bundled_data()
 
 bool TestWorld::start()
 {
+    // A second start reads every table afresh rather than on top of the
+    // first read (species, for one, would be listed twice).
+    if (started_) {
+        reset_tables();
+    }
     tree_.start();
     bmtest::install_renderer();
     model_init();

@@ -6,13 +6,13 @@
 #   - "intro.ogg", the start-up movie: Ogg Theora with Vorbis by ffmpeg;
 #   - "patrol.mve", the cutscene "Night Patrol": MVE by our writer mvegen.
 find_program(ENGINE_FFMPEG ffmpeg REQUIRED)
-find_program(ENGINE_XVFB_RUN xvfb-run REQUIRED)
+find_program(ENGINE_XVFB Xvfb REQUIRED)
 file(MAKE_DIRECTORY ${DATA_OUT}/movies)
 
 set(FILM_INPUTS ${DATA_OUTPUTS})
 list(FILTER FILM_INPUTS EXCLUDE REGEX "/data/(missions|players|voice)/")
 set(FILM_ENV ${CMAKE_COMMAND} -E env SCENEFILM=$<TARGET_FILE:scenefilm> MVEGEN=$<TARGET_FILE:mvegen>
-    DATA_ROOT=${CMAKE_BINARY_DIR} XVFB_RUN=${ENGINE_XVFB_RUN} SOX=${ENGINE_SOX} FFMPEG=${ENGINE_FFMPEG})
+    DATA_ROOT=${CMAKE_BINARY_DIR} XVFB=${ENGINE_XVFB} SOX=${ENGINE_SOX} FFMPEG=${ENGINE_FFMPEG})
 set(FILM_SCRIPTS ${ART}/movies/film.sh ${ART}/movies/music.sh)
 
 add_custom_command(OUTPUT ${DATA_OUT}/movies/intro.ogg
