@@ -102,7 +102,13 @@ protected:
         warpout_elapsed = 0.0f;
         quick_start = 0;
         Campaign_end_after_supernova = 0;
+        // Freed, then emptied as a new campaign record is.
+        mission_campaign_clear();
         Campaign = campaign_info();
+        for (campaign_mission &cm : Campaign.missions) {
+            cm.formula = -1;
+            cm.mission_loop_formula = -1;
+        }
         Game_mouse_pointer = {-1, 0, -1, 0.0f, 0.0f};
 
         gameseq_init();
