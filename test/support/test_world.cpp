@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
+#include "mission/missiongoals.h"
 #include "mission/missionparse.h"
 #include "mission/missionmessage.h"
 #include "model/model.h"
@@ -181,6 +182,7 @@ void TestWorld::level_start(unsigned seed)
     flak_level_init();
     beam_level_init();
     awacs_level_init();
+    mission_goals_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }
