@@ -640,6 +640,9 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         inst->frame_num = inst->start_at;
     }
 
+    // A pass ends where the play reaches its stop frame, not wherever its
+    // time is zero: a frame of no time at the start is no pass.
+    bool wrapped = false;
     int frames_to_unpack;
     if (forward) {
         if (inst->frame_num < inst->stop_at) {
@@ -647,6 +650,7 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         } else if (inst->looped) {
             inst->frame_num = inst->stop_at;
             inst->time = 0.0f;
+            wrapped = true;
             frames_to_unpack = (inst->last_frame_num < inst->start_at) ? 1 : inst->frame_num - inst->last_frame_num;
         } else if (inst->ping_pong) {
             const int old_last = inst->last_frame_num, old_stop = inst->stop_at, old_start = inst->start_at;
@@ -668,6 +672,7 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         } else if (inst->looped) {
             inst->frame_num = inst->stop_at;
             inst->time = 0.0f;
+            wrapped = true;
             frames_to_unpack = (inst->start_at < inst->last_frame_num) ? 1 : inst->last_frame_num - inst->frame_num;
         } else if (inst->ping_pong) {
             const int old_last = inst->last_frame_num, old_stop = inst->stop_at, old_start = inst->start_at;
@@ -689,6 +694,7 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         inst->frame_num = old_frame;
         inst->time -= frametime;
         frames_to_unpack = 0;
+        wrapped = false;
     }
 
     if (frames_to_unpack >= 1) {
@@ -700,7 +706,7 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         }
     }
 
-    if (inst->time == 0.0f && inst->looped) {
+    if (wrapped) {
         inst->frame_num = inst->last_frame_num = -1;
         if (ptr->flags & ANF_STREAMED) {
             inst->file_offset = ptr->file_offset;

@@ -78,6 +78,9 @@ static int asteroid_entry_group(const asteroid_info &record)
 
 void asteroid_parse_table(const char *filename)
 {
+    // A second reading replaces the types: appended, they would number
+    // twice.
+    Asteroid_info.clear();
     std::vector<int> group_counts(Species.size() + 1, 0);
 
     lcl_externalization_open();

@@ -1177,10 +1177,11 @@ void message_kill_all()
             Message_waves[i].num = -1;
         }
     }
-    if (GAME_QUERY(hud_gauge_is_active(TALKING_HEAD_GAUGE))) {
-        for (int i = 0; i < Num_message_avis; i++) {
-            message_anim_release(&Message_avis[i].anim);
-        }
+    // Every head animation goes, whether the talking-head gauge is on or
+    // not: one kept here would be forgotten by the next level start with
+    // its file still open.
+    for (int i = 0; i < Num_message_avis; i++) {
+        message_anim_release(&Message_avis[i].anim);
     }
     for (message_queue_entry &q : Message_queue) {
         if (q.special_message) {

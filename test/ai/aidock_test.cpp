@@ -664,6 +664,9 @@ TEST_F(DockTest, ThePlayersTargetDockingShowsOnTheHud)
     ASSERT_GE(box, 0);
     ASSERT_GE(onlooker, 0);
     ai_info *saved_player_ai = Player_ai;
+    // The onlooker is the player's ship: its target is the player's, not
+    // one its AI would drop for want of an enemy.
+    world.obj(onlooker)->flags |= OBJ_FLAG_PLAYER_SHIP;
     Player_ai = world.ai_of(onlooker);
     const int rp = dock_index(ferry, "rearm");
     const int cp = dock_index(carrier, "dock01");
@@ -690,9 +693,12 @@ TEST_F(DockTest, ThePlayersTargetDockingShowsOnTheHud)
         EXPECT_EQ(target_monitor_flash_expired(DOCK_TARGET_FLASH), r.flash_at_undock ? 0 : 1);
     }
 
-    // The pop-up, when the player's HUD has the gauge as a pop-up.
+    // The pop-up, when the player's HUD has the gauge as a pop-up: hidden
+    // as a mission starts, shown once the docking ends.
     const uint saved_popups = Hud_settings.popup_mask_low;
     Hud_settings.popup_mask_low |= 1u << DOCK_TARGET_POPUP;
+    hud_popup_timers_reset();
+    ASSERT_FALSE(hud_gauge_popup_showing(DOCK_TARGET_POPUP));
     Player_ai->target_obj = ferry;
     give_goal(ferry, GOAL_DOCK, "Carrier", rp, cp);
     ASSERT_TRUE(run_until([&] { return dock_check_docked_with(world.obj(ferry), world.obj(carrier)) != 0; },

@@ -450,6 +450,28 @@ TEST_F(Anim, LoopedPlayStartsOverAndCountsLoops)
     EXPECT_EQ(inst->loop_count, 2);
 }
 
+// A frame of no time (the one after a popup closes) or a pause at the very
+// start of a looped play is no pass: the first pass still shows every frame.
+TEST_F(Anim, ALoopedPlayCountsNoPassForAFrameOfNoTimeAtItsStart)
+{
+    make("wait", 5);
+    tree.start();
+    anim *a = anim_load("wait");
+    a->fps = 10;
+    anim_instance *inst = start(a, 1);
+    anim_ignore_next_frametime();
+    anim_render_all(0, 0.1f);
+    EXPECT_EQ(inst->loop_count, 0);
+    anim_pause(inst);
+    play(inst, 3, 0.1f);
+    EXPECT_EQ(inst->loop_count, 0);
+    anim_unpause(inst);
+    EXPECT_EQ(play(inst, 5, 0.1f), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(inst->loop_count, 1);
+    anim_stop(inst);
+    ASSERT_EQ(anim_free(a), 0);
+}
+
 // A looped animation drawn by its screen's render call at a screen rate
 // well above its own keeps playing pass after pass, each pass showing every
 // frame in order, whether its frames are in memory or streamed.

@@ -100,12 +100,6 @@ protected:
         Dot_sink = nullptr;
         Text_sink = nullptr;
         Dot_first_frame = -1;
-        // The level's own close for what the mission left (the runner
-        // never closes its level).
-        subtitles_close();
-        mission_goals_level_close();
-        Num_mission_events = 0;
-        Num_goals = 0;
         input_.reset();
     }
     // One flight frame; the dots the HUD drew in it (and the texts drawn,

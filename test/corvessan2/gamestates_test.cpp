@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 
 #include "graphics/2d.h"
+#include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "io/mouse.h"
 #include "io/timer.h"
@@ -73,6 +74,7 @@ class GameStatesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        fonts_before_ = Num_fonts;
         timer_init();
         timer_set_ms_source(fake_source);
         game_set_frame_wait(fake_wait);
@@ -102,7 +104,13 @@ protected:
         warpout_elapsed = 0.0f;
         quick_start = 0;
         Campaign_end_after_supernova = 0;
+        // Freed, then emptied as a new campaign record is.
+        mission_campaign_clear();
         Campaign = campaign_info();
+        for (campaign_mission &cm : Campaign.missions) {
+            cm.formula = -1;
+            cm.mission_loop_formula = -1;
+        }
         Game_mouse_pointer = {-1, 0, -1, 0.0f, 0.0f};
 
         gameseq_init();
@@ -125,7 +133,12 @@ protected:
         Player_ai = nullptr;
         local_net_player = nullptr;
         game_mode = 0;
+        // The fonts the screens entered here read go with the test.
+        if (fonts_before_ == 0 && Num_fonts > 0) {
+            font_close();
+        }
     }
+    int fonts_before_ = 0;
 
     int pass(std::initializer_list<int> events = {})
     {

@@ -176,7 +176,8 @@ TEST_F(MovieGl, TheoraPictureIsTheSameOnEveryTextureTarget)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hidden);
-        auto r = testutil::run_in_child([&] {
+        // A new process: the driver reads the override once per process.
+        auto r = testutil::run_in_new_process([&] {
             setenv("MESA_EXTENSION_OVERRIDE", c.hidden, 1);
             start();
             Grab_at = 2;  // the preparation's flip, then the first frame

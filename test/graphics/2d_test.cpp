@@ -27,6 +27,15 @@ class GraphicsScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        saved_inited_ = gr_inited;
+        saved_cursor_ = gr_cursor;
+        saved_cursor_locked_ = gr_cursor_locked;
+        saved_web_cursor_ = gr_web_cursor;
+        saved_last_activate_ = gr_last_activate;
+        SAFE_STRCPY(saved_palette_name_, gr_palette_name);
+        saved_env_ = Cmdline_env;
+        saved_nohtl_ = Cmdline_nohtl;
+        saved_screen_ = gr_screen;
         gr_inited = 0;
         gr_cursor = -1;
         gr_cursor_locked = 0;
@@ -37,11 +46,26 @@ protected:
         Cmdline_nohtl = 0;
         setup_screen(GR_640, 640, 480);
     }
+    // The screen as the test found it: the cursor lock left by a test
+    // would hold the next one's pointer.
     void TearDown() override
     {
-        gr_inited = 0;
-        gr_screen = screen_info();
+        gr_inited = saved_inited_;
+        gr_cursor = saved_cursor_;
+        gr_cursor_locked = saved_cursor_locked_;
+        gr_web_cursor = saved_web_cursor_;
+        gr_last_activate = saved_last_activate_;
+        SAFE_STRCPY(gr_palette_name, saved_palette_name_);
+        Cmdline_env = saved_env_;
+        Cmdline_nohtl = saved_nohtl_;
+        gr_screen = saved_screen_;
     }
+
+private:
+    int saved_inited_ = 0, saved_cursor_ = -1, saved_cursor_locked_ = 0, saved_web_cursor_ = -1;
+    int saved_last_activate_ = 0, saved_env_ = 0, saved_nohtl_ = 0;
+    char saved_palette_name_[sizeof(gr_palette_name)] = {};
+    screen_info saved_screen_;
 };
 
 }  // namespace
@@ -363,12 +387,14 @@ TEST_F(GraphicsScreen, InitAlphaColorKeepsAlphaAndType)
 TEST_F(GraphicsScreen, StaleColorRecordIsRefilledWhenMadeCurrent)
 {
     color opaque, alpha;
-    gr_screen.signature = 5;
+    // A signature the screen had before (every new one is the counter's next).
+    const int stale = gr_palette_signature_counter - 1;
+    gr_screen.signature = stale;
     gr_init_color(&opaque, 1, 2, 3);
     gr_init_alphacolor(&alpha, 4, 5, 6, 90, AC_TYPE_HALF);
     // A palette change makes both stale; damage the stamps to see the refill.
     gr_set_palette("other.pcx", nullptr, 0);
-    ASSERT_NE(gr_screen.signature, 5);
+    ASSERT_NE(gr_screen.signature, stale);
     opaque.magic = 0;
     opaque.raw_index = 9;
     alpha.magic = 0;

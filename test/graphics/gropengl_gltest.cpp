@@ -30,11 +30,13 @@ std::string console_output()
     return all;
 }
 
-// Starts the renderer in a forked child with extensions removed by the
+// Starts the renderer in a new process with extensions removed by the
 // driver, and runs body there.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    return testutil::run_in_child([&] {
+    // A new process: the driver reads the override once per process, so a
+    // child forked after an earlier test's window would keep that one's.
+    return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);
         body();
@@ -122,7 +124,7 @@ TEST(OpenGLStartup, NoHardwareTransformKeepsVertexBuffersOff)
 TEST(OpenGLStartup, OldDriverVersionIsFatal)
 {
     testutil::ScopedHome home;
-    auto r = testutil::run_in_child([] {
+    auto r = testutil::run_in_new_process([] {
         setenv("MESA_GL_VERSION_OVERRIDE", "1.0", 1);
         gltest::start_window(320, 240);
     });

@@ -54,7 +54,9 @@ int upload(int handle, int type, int bpp, int bw, int bh, const std::vector<ubyt
 
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    return testutil::run_in_child([&] {
+    // A new process: the driver reads the override once per process, so a
+    // child forked after an earlier test's window would keep that one's.
+    return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);
         body();

@@ -43,11 +43,8 @@ protected:
             return;
         }
         ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
-        static bool keys_ready = false;
-        if (!keys_ready) {
-            key_init();
-            keys_ready = true;
-        }
+        // Once per process in the game; another test may have closed it.
+        key_init();
         key_flush();
         timestamp_set_ticker(100000);
         squadmsg_mission_init();

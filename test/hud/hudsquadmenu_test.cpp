@@ -39,11 +39,8 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        static bool keys_ready = false;
-        if (!keys_ready) {
-            key_init();
-            keys_ready = true;
-        }
+        // Once per process in the game; another test may have closed it.
+        key_init();
         key_flush();
         saved_font_ = Current_font;
         test_font_.w = 6;

@@ -72,6 +72,7 @@ protected:
         saved_flags = Weapon_classes[missile_class].flags;
         saved_detail = Detail.target_view_model;
         Detail.target_view_model = 1;
+        saved_species = Species;
     }
     void TearDown() override
     {
@@ -87,6 +88,7 @@ protected:
             Weapon_classes[missile_class].flags = saved_flags;
         }
         Detail.target_view_model = saved_detail;
+        Species = saved_species;
         player_obj = nullptr;
         Player_ship = nullptr;
         Player_ai = nullptr;
@@ -118,12 +120,15 @@ protected:
     // asteroid types on the fixture fighter's model.
     object *rock_at(const vec3d &pos)
     {
-        if (Asteroid_info.empty()) {
+        // The types a flown mission read from its table may name models
+        // long gone: this test's own stand in for them.
+        if (!rocks_ready) {
             const int rock = model_load("testfighter.tof");
             if (rock < 0) {
                 return nullptr;
             }
             testutil::stand_in_asteroids(rock, 6, 100.0f, 1000.0f);
+            rocks_ready = true;
         }
         object *obj = asteroid_create(&Asteroid_field, 0, 0);
         if (obj) {
@@ -181,6 +186,8 @@ protected:
     int missile_class = -1;
     int saved_flags = 0;
     int saved_detail = 0;
+    bool rocks_ready = false;
+    std::vector<species_info> saved_species;
 };
 
 TEST_F(TargetMonitorView, AHomingMissileOfThePlayerShowsItsTarget)
@@ -270,7 +277,6 @@ TEST_F(TargetMonitorView, AnAsteroidShowsItsModelItsKindAndItsImpactTime)
         EXPECT_STREQ(name, c.want) << "type " << c.type;
     }
     Asteroids[obj->instance].type_index = 0;
-    Species.clear();
 }
 
 TEST_F(TargetMonitorView, AJumpNodeShowsItsModelNameAndDistanceAndAHiddenOneIsDropped)

@@ -91,6 +91,9 @@ protected:
         Num_weapon_types = 0;
         Techroom_intel_count = 0;
         sexp_init();
+        // What an earlier campaign held is freed: the start-up reset only empties
+        // the record.
+        mission_campaign_clear();
         mission_campaign_init();
         game_mode = GM_NORMAL;
     }

@@ -59,6 +59,9 @@ protected:
         Red_alert_num_slots = 0;
         clear_loadout();
         Cutscenes_viewable = 1;
+        // What an earlier campaign held is freed: the start-up reset only empties
+        // the record.
+        mission_campaign_clear();
         mission_campaign_init();
         sexp_init();
         gameseq_init();

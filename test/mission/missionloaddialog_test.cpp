@@ -49,6 +49,9 @@ protected:
         testutil::write_file(game() + "/data/missions/tour2.cc2", campaign("Second Tour", {"s1.cv2"}));
         testutil::write_file(game() + "/data/missions/tour1.cc2", campaign("First Tour", {"f1.cv2", "f2.cv2"}));
         rescan();
+        // What an earlier campaign held is freed: the start-up reset only empties
+        // the record.
+        mission_campaign_clear();
         mission_campaign_init();
         campaign_list_free();
         Num_recent_missions = 2;

@@ -1028,6 +1028,12 @@ TEST_F(MessageQueueTest, StopAndKillAll)
 
     frame();
     ASSERT_EQ(playing(), std::vector<int>{B_ENGAGE});
+    const anim *head = Message_avis[Messages[B_ENGAGE].avi_info].anim;
+    ASSERT_NE(head, nullptr);
+    // The talking-head gauge switched off before the level ends: the head
+    // loaded while it was on is freed all the same (the next level start
+    // forgets the pointers, and a streamed head holds its file open).
+    calls.rec.results["hud_gauge_is_active"] = 0;
     message_kill_all();
     EXPECT_TRUE(playing().empty());
     for (int i = 0; i < Num_message_waves; i++) {
@@ -1035,6 +1041,9 @@ TEST_F(MessageQueueTest, StopAndKillAll)
     }
     for (int i = 0; i < Num_message_avis; i++) {
         EXPECT_EQ(Message_avis[i].anim, nullptr);
+    }
+    for (const anim *a = first_anim; a; a = a->next) {
+        EXPECT_NE(a, head) << "the head is still loaded";
     }
 }
 

@@ -282,6 +282,10 @@ TEST_F(MessageTableTest, SurplusMessagesAreRefused)
     message_queue_add(MAX_MISSION_MESSAGES, MESSAGE_PRIORITY_HIGH, MESSAGE_TIME_ANY, "Command", 6, 0, 0, -1);
     message_queue_add(-1, MESSAGE_PRIORITY_HIGH, MESSAGE_TIME_ANY, "Command", 6, 0, 0, -1);
     EXPECT_EQ(Num_messages_queued, 0);
+    // A full table is not left to the tests after this one.
+    read_table(table_with(""));
+    messages_init();
+    EXPECT_EQ(Num_message_waves, 0);
 }
 
 // ------------------------------------------------------------ personas

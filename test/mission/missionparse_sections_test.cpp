@@ -35,20 +35,31 @@ std::string replace_section(const std::string &text, const std::string &header, 
     return text.substr(0, body_at) + "\n" + body + "\n" + text.substr(next);
 }
 
+// An empty campaign record; what the last one held is freed first.
+void wipe_campaign()
+{
+    mission_campaign_clear();
+    Campaign = campaign_info();
+    for (campaign_mission &cm : Campaign.missions) {
+        cm.formula = -1;
+        cm.mission_loop_formula = -1;
+    }
+}
+
 class MissionSectionsTest : public MissionTest {
 protected:
     void SetUp() override
     {
         MissionTest::SetUp();
         jumpnode_level_close();
-        memset(&Campaign, 0, sizeof(Campaign));
+        wipe_campaign();
         Num_soundtracks = 0;
         Num_menu_music_tracks = 0;
     }
     void TearDown() override
     {
         jumpnode_level_close();
-        memset(&Campaign, 0, sizeof(Campaign));
+        wipe_campaign();
         Num_soundtracks = 0;
         Num_menu_music_tracks = 0;
         MissionTest::TearDown();
@@ -295,7 +306,7 @@ TEST_F(MissionSectionsTest, PoolCampaignFilter)
     for (const filter_case &c : cases) {
         SCOPED_TRACE(c.name);
         jumpnode_level_close();
-        memset(&Campaign, 0, sizeof(Campaign));
+        wipe_campaign();
         for (int s : c.ships_allowed) {
             Campaign.ships_allowed[s] = 1;
         }

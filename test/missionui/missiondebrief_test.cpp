@@ -87,6 +87,9 @@ protected:
         for (debriefing &d : Debriefings) {
             d.num_stages = 0;
         }
+        // What an earlier campaign held is freed: the start-up reset only empties
+        // the record.
+        mission_campaign_clear();
         mission_campaign_init();
         Mission_info.flags = 0;
         strcpy(Current_mission_filename, "drill.cv2");

@@ -24,13 +24,18 @@ protected:
         sexp_init();
         player_init();
         Player->num_variables = 0;
-        Campaign.num_missions = 0;
+        // What an earlier campaign held is freed: the tear-down empties the
+        // missions without freeing.
+        mission_campaign_clear();
     }
     void TearDown() override
     {
         Player->num_variables = 0;
+        // The tests point the missions at storage of their own.
         for (int i = 0; i < MAX_CAMPAIGN_MISSIONS; i++) {
             Campaign.missions[i] = campaign_mission{};
+            Campaign.missions[i].formula = -1;
+            Campaign.missions[i].mission_loop_formula = -1;
         }
         Campaign.num_missions = 0;
         parsetest::ParseTest::TearDown();

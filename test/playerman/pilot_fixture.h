@@ -113,6 +113,9 @@ protected:
         network_settings.protocol = 1;
         control_bindings_reset_defaults();
         hud_config_defaults();
+        // The image lists of this tree, as the game lists them at start-up.
+        pilot_list_images();
+        pilot_list_squad_images();
     }
     void TearDown() override
     {

@@ -143,10 +143,14 @@ protected:
         ASSERT_TRUE(world.start());
         world.level_start();
         saved_local_ = local_net_player;
+        saved_skill_ = game_skill_level;
+        saved_frametime_ = flFrametime;
         start_level();
     }
     void TearDown() override
     {
+        game_skill_level = saved_skill_;
+        flFrametime = saved_frametime_;
         leave_multiplayer();
         Mission_info.game_type = 0;
         player_obj = nullptr;
@@ -249,6 +253,8 @@ protected:
 
     testworld::TestWorld world;
     net_player *saved_local_ = nullptr;
+    int saved_skill_ = 1;
+    float saved_frametime_ = 0.0f;
 };
 
 }  // namespace shipdmgtest

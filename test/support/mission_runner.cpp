@@ -167,6 +167,9 @@ MissionRunner::~MissionRunner()
     gameseq_set_dispatch(nullptr);
     Posted_events = nullptr;
     if (started_) {
+        // The game's own level close, as when a mission ends: what the
+        // level loaded (head animations, sounds, effects) goes with it.
+        game_level_close();
         mission_parse_release();
     }
     game_mode = GM_NORMAL;

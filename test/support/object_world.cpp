@@ -152,7 +152,9 @@ static void reset_owner_records()
     memset(Debris_pieces, 0, sizeof(Debris_pieces));
     memset(Ai_info, 0, sizeof(Ai_info));
     memset(Ai_profiles, 0, sizeof(Ai_profiles));
-    memset(Loaded_models, 0, sizeof(Loaded_models));
+    // Freed, not wiped: a model an earlier test loaded keeps its storage
+    // otherwise, and its slot stays marked used.
+    model_unload_all();
     memset(Parse_objects, 0, sizeof(Parse_objects));
     Num_parse_objects = 0;
     Asteroid_field.team = 0;

@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
+#include "mission/missiongoals.h"
 #include "mission/missionparse.h"
 #include "mission/missionmessage.h"
 #include "model/model.h"
@@ -184,6 +185,8 @@ void TestWorld::level_start(unsigned seed)
     weapon_level_init();
     flak_level_init();
     beam_level_init();
+    awacs_level_init();
+    mission_goals_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }
