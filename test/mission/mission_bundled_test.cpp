@@ -674,6 +674,28 @@ TEST_F(BundledFlight, EscortConvoyCrossesTheAsteroidField)
     EXPECT_GT(record.fired("Swarm Missile"), 0);
 }
 
+// ---------------------------------------------------------------- picket
+
+class PicketHeld : public BundledFlight, public ::testing::WithParamInterface<depot_case> {};
+
+// A flight that engages when the raiders come destroys both waves, and the
+// bomber dies before it gets the Warden.
+TEST_P(PicketHeld, BothWavesDestroyedByAFlightThatEngages)
+{
+    start("sm-picket.cv2", GetParam().seed, GetParam().skill, true);
+    ASSERT_TRUE(play([&] { return present("Raider 1"); }, 60.0f)) << runner->report_text();
+    order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+    play([&] { return goal_status("Destroy the raiders") != GOAL_INCOMPLETE &&
+                      goal_status("Protect the Warden") != GOAL_INCOMPLETE; },
+         400.0f);
+    expect_no_goal_in_first_ten_seconds();
+    EXPECT_EQ(goal_status("Destroy the raiders"), GOAL_COMPLETE) << runner->report_text();
+    EXPECT_EQ(goal_status("Protect the Warden"), GOAL_COMPLETE) << runner->report_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(EasyAndMedium, PicketHeld,
+                         ::testing::Values(depot_case{1, 1}, depot_case{1, 2}, depot_case{2, 1}, depot_case{2, 6},
+                                           depot_case{2, 10}));
 
 // ---------------------------------------------------------------- the campaign
 
