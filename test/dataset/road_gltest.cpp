@@ -48,8 +48,6 @@ const char *const CALLSIGN = "Road";
 
 const gltest::rgb TAB_RED = {206, 49, 49};
 const gltest::rgb BUTTON_BLUE = {57, 90, 140};
-const gltest::rgb EXIT_DOOR = {90, 41, 24};
-const gltest::rgb CAMPAIGN_DOOR = {24, 57, 41};
 const gltest::rgb FIGHTER_BLUE = {66, 165, 255};
 const gltest::rgb COMMIT_DARK = {24, 41, 57};
 
@@ -70,10 +68,14 @@ bool pilot_screen(const gltest::tga_image &s)
     return share(s, {690, 136, 60, 10}, TAB_RED) > 0.9 && share(s, {770, 136, 60, 10}, BUTTON_BLUE) > 0.9;
 }
 
-// The main hall, uncovered: its exit and campaign doors.
+// The main hall, uncovered: the hall's picture at its exit hatch and its
+// campaign map table (doors that the pointer opens show their frames).
 bool main_hall(const gltest::tga_image &s)
 {
-    return share(s, {845, 645, 110, 30}, EXIT_DOOR) > 0.9 && share(s, {250, 628, 90, 30}, CAMPAIGN_DOOR) > 0.9;
+    static const gltest::tga_image hall =
+        screentest::read_picture(screentest::bundled_root() + "/data/interface/2_MainHall1.pcx");
+    return hall.ok && screentest::share_like(s, hall, 845, 645, 110, 30) > 0.9 &&
+           screentest::share_like(s, hall, 250, 628, 90, 30) > 0.9;
 }
 
 // The mission screens' tabs (briefing, ship selection, weapon loadout):

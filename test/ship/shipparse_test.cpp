@@ -1027,7 +1027,7 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         tree.write("data/models/" + name + ".tof", testutil::read_file(built));
     }
     // The models' hull textures and the capital ship's position lights.
-    for (const char *name : {"hull_holmar", "hull_kethra", "hull_bomber", "hull_support", "hull_capital", "hull_cargo",
+    for (const char *name : {"hull_holmar", "hull_kethra", "hull_bomber", "hull_support", "hull_capital", "hull_cargo", "hull_glass",
                              "hull_dark", "laserglow_red"}) {
         image(name);
     }

@@ -359,6 +359,36 @@ bool Driver::wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_
         timeout_s);
 }
 
+gltest::tga_image read_picture(const std::string &path)
+{
+    testutil::TempDir dir;
+    const std::string tga = dir.path() + "/picture.tga";
+    const testutil::ChildResult r =
+        testutil::run_program("/usr/bin/convert", {path, "-type", "TrueColor", "-compress", "none", "-orient", "TopLeft",
+                                                   "TGA:" + tga});
+    if (r.exit_status != 0) {
+        return gltest::tga_image();
+    }
+    return gltest::read_tga(tga);
+}
+
+double share_like(const gltest::tga_image &shot, const gltest::tga_image &picture, int x, int y, int w, int h,
+                  int tolerance)
+{
+    size_t total = 0, close = 0;
+    for (int yy = y; yy < y + h; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+            if (xx < 0 || yy < 0 || xx >= shot.width || yy >= shot.height || xx >= picture.width ||
+                yy >= picture.height) {
+                continue;
+            }
+            total++;
+            close += gltest::near(shot.at(xx, yy), picture.at(xx, yy), tolerance);
+        }
+    }
+    return total ? (double)close / (double)total : 0.0;
+}
+
 double Driver::share_near(const gltest::tga_image &shot, int x, int y, int w, int h, const gltest::rgb &want,
                           int tolerance)
 {

@@ -101,6 +101,17 @@ struct Options {
     long file_size_limit = 0;
 };
 
+// A picture of the data set (any format ImageMagick reads, such as the
+// built interface's PCX files) as top-down pixels; not ok() when it cannot
+// be read.
+gltest::tga_image read_picture(const std::string &path);
+
+// The share (0 to 1) of the rectangle's pixels that match the picture's
+// pixel at the same place within tolerance: whether a screenshot shows
+// that picture there (pixels outside either image do not count).
+double share_like(const gltest::tga_image &shot, const gltest::tga_image &picture, int x, int y, int w, int h,
+                  int tolerance = 16);
+
 class Driver {
 public:
     explicit Driver(const Options &options);
