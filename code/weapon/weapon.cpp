@@ -399,9 +399,16 @@ void weapon_delete(object *obj)
 void weapon_level_init()
 {
     Num_weapons = 0;
+    // A free slot holds nothing of the last level: its trail and its swarm,
+    // corkscrew, flak and missile-list records are freed or reset below.
     for (int i = 0; i < MAX_WEAPONS; i++) {
         Weapons[i].weapon_info_index = -1;
         Weapons[i].objnum = -1;
+        Weapons[i].trail = nullptr;
+        Weapons[i].swarm_index = -1;
+        Weapons[i].cscrew_index = -1;
+        Weapons[i].flak_index = -1;
+        Weapons[i].missile_list_index = -1;
     }
     trail_init();
     swarm_reset_all();
