@@ -704,12 +704,18 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     ASSERT_TRUE(wait(briefing, 60)) << "not the strike's briefing: " << game_->report();
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+    // The pilot waits for the depot's call at four times the speed: two
+    // presses of the time compression key, each in a frame of its own.
+    for (int i = 0; i < 2; i++) {
+        game_->screenshot(5);
+        game_->key("shift+period");
+    }
 
     // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
     // and the next mission's red alert screen is up; its title pulses: some
     // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     180))
+                     90))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
