@@ -17,6 +17,7 @@
 // "-start_mission", a player ship whose model cannot be read).
 
 #include "cfile/cfile.h"
+#include "cutscene/cutscenes.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/redalert.h"
@@ -217,6 +218,9 @@ struct SavedRoad {
     unsigned primary_shots = 0;
     // The wingmen of the campaign save's red-alert block: name to hull.
     std::map<std::string, float> red_alert;
+    // The campaign save's viewable cutscenes (bit n: entry n of the
+    // cutscene table).
+    uint32_t cutscenes_viewable = 0;
 };
 
 // The game's file layer on the bundled data with the user folder under
@@ -292,7 +296,10 @@ SavedRoad read_back(const std::string &home, const char *callsign = CALLSIGN)
         out.recent += std::string(Recent_missions[i]) + " ";
     }
     Red_alert_num_slots = 0;
+    const uint32_t viewable = Cutscenes_viewable;
     out.campaign_loaded = mission_campaign_load("Corvessan2.cc2", p, 1);
+    out.cutscenes_viewable = Cutscenes_viewable;
+    Cutscenes_viewable = viewable;
     for (int i = 0; i < Red_alert_num_slots && i < MAX_RED_ALERT_SLOTS; i++) {
         out.red_alert[Red_alert_wingman_status[i].name] = Red_alert_wingman_status[i].hull;
     }
@@ -637,6 +644,9 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
+    // The intro (the cutscene table's second entry) opened the training
+    // flight's briefing, and the cutscene viewer may show it from now on.
+    EXPECT_EQ(saved.cutscenes_viewable, 3u);
 
     {
         SCOPED_TRACE("second start");
