@@ -714,18 +714,19 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     ASSERT_TRUE(wait(briefing, 60)) << "not the strike's briefing: " << game_->report();
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
-    // The pilot waits for the depot's call at four times the speed: two
-    // presses of the time compression key, each in a frame of its own.
-    for (int i = 0; i < 2; i++) {
-        game_->screenshot(5);
-        game_->key("shift+period");
-    }
+    // The pilot waits for the depot's call by the Warden at twice the speed:
+    // the throttle to zero, then the time compression key, each in a frame
+    // of its own.
+    game_->screenshot(5);
+    game_->key("BackSpace");
+    game_->screenshot(5);
+    game_->key("shift+period");
 
     // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
     // and the next mission's red alert screen is up; its title pulses: some
     // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     90))
+                     180))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
@@ -749,11 +750,22 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     EXPECT_EQ(saved.pilot_read, 0);
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.next, "nw-recall.cv2");
-    for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
-        ASSERT_EQ(saved.red_alert.count(name), 1u) << name;
+    // The leader is carried with the wingmen of his starting wings (Alpha,
+    // and Beta from the Warden's bay) who lived through the strike: they
+    // meet the pickets while the pilot waits, and one may fall (Alpha 2,
+    // scarred from the start, falls in about one flight of three).
+    ASSERT_EQ(saved.red_alert.count("Alpha 1"), 1u);
+    EXPECT_GE(saved.red_alert.size(), 2u) << "no wingman was carried";
+    for (const auto &carried : saved.red_alert) {
+        EXPECT_TRUE(carried.first.rfind("Alpha ", 0) == 0 || carried.first.rfind("Beta ", 0) == 0) << carried.first;
+        EXPECT_GT(carried.second, 0.0f) << carried.first;
     }
-    // Alpha 2 left the strike scarred.
-    EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
+    // Alpha 2 left the strike scarred, when he left it: at no more than the
+    // 60 percent of his Kestrel's 180 he started with (the pilot may be hit
+    // too, so the leader's hull is no measure).
+    if (saved.red_alert.count("Alpha 2") == 1) {
+        EXPECT_LE(saved.red_alert.at("Alpha 2"), 108.5f);
+    }
 }
 
 // The command briefing of "sm-picket", started from the command line in

@@ -1,6 +1,6 @@
 // The red alert of our bundled campaign in a real window: the red alert
 // program flies "nw-strike" under the test display with the screen-test
-// driver at the 1024x768 interface (at four times the speed, by the time
+// driver at the 1024x768 interface (at twice the speed, by the time
 // compression key) until its red alert; the red alert
 // screen of "nw-recall" comes up with its title pulsing red, and its
 // Continue button enters the recall with Alpha wing's hull as stored.
@@ -75,20 +75,20 @@ protected:
 TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFliesTheRecall)
 {
     ASSERT_TRUE(screen_->wait_for_output("committed", 60)) << screen_->report();
-    // The strike flown at four times the speed, as a pilot who waits for the
-    // depot's call flies it: two presses of the time compression key.
+    // The strike flown at twice the speed, as a pilot who waits for the
+    // depot's call by the Warden flies it: the throttle to zero, then a
+    // press of the time compression key.
     ASSERT_TRUE(screen_->wait_for_output("flying nw-strike", 60)) << screen_->report();
-    for (const char *factor : {"time compression 2.00", "time compression 4.00"}) {
-        bool faster = false;
-        for (int tries = 0; tries < 3 && !faster; tries++) {
-            screen_->key("shift+period");
-            faster = screen_->wait_for_output(factor, 5);
-        }
-        ASSERT_TRUE(faster) << factor << "\n" << screen_->report();
+    screen_->key("BackSpace");
+    bool faster = false;
+    for (int tries = 0; tries < 3 && !faster; tries++) {
+        screen_->key("shift+period");
+        faster = screen_->wait_for_output("time compression 2.00", 5);
     }
+    ASSERT_TRUE(faster) << screen_->report();
     // At 1:40 into the strike (or when the Anvil falls) the depot calls,
     // four seconds more and the red alert screen of the next mission is up.
-    ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 90)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 200)) << screen_->report();
 
     // The title pulses: some pictures show it in full red, others dark.
     int most = 0, least = 1 << 30;
@@ -106,8 +106,10 @@ TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFlie
     for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
         ASSERT_EQ(stored.count(name), 1u) << name << "\n" << screen_->report();
     }
-    // Alpha 2 came back from the strike scarred.
-    EXPECT_LT(stored.at("Alpha 2"), stored.at("Alpha 1"));
+    // Alpha 2 came back from the strike scarred: at no more than the 60
+    // percent of his Kestrel's 180 he started with (the leader may be hit
+    // too, so his hull is no measure).
+    EXPECT_LE(stored.at("Alpha 2"), 108.5f);
 
     // A press held over a frame of the program, then the release.
     screen_->move(CONTINUE_X, CONTINUE_Y);
