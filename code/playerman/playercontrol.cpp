@@ -529,6 +529,14 @@ void player_controls_level_reset()
         pl->ai_target_signature = 0;
         pl->ai_last_order_timestamp = 0;
         pl->control_mode = 0;
+        // The friendly-fire account is the mission's: its decay counts from
+        // the last hit's mission time, which a new mission's clock would
+        // put in the future, so an old account would never fall back.
+        pl->friendly_fire_hit_count = 0;
+        pl->friendly_fire_last_hit = 0;
+        pl->friendly_fire_recent = 0.0f;
+        pl->friendly_fire_total = 0.0f;
+        pl->friendly_fire_warning_time = 0;
         // The ship code's radio pacing: timers "at once", counts cleared.
         pl->check6_test_timestamp = 1;
         pl->check6_next_timestamp = 1;

@@ -17,6 +17,7 @@
 // "-start_mission", a player ship whose model cannot be read).
 
 #include "cfile/cfile.h"
+#include "cutscene/cutscenes.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/redalert.h"
@@ -341,6 +342,9 @@ struct SavedRoad {
     unsigned primary_shots = 0;
     // The wingmen of the campaign save's red-alert block: name to hull.
     std::map<std::string, float> red_alert;
+    // The campaign save's viewable cutscenes (bit n: entry n of the
+    // cutscene table).
+    uint32_t cutscenes_viewable = 0;
 };
 
 // The game's file layer on the bundled data with the user folder under
@@ -416,7 +420,10 @@ SavedRoad read_back(const std::string &home, const char *callsign = CALLSIGN)
         out.recent += std::string(Recent_missions[i]) + " ";
     }
     Red_alert_num_slots = 0;
+    const uint32_t viewable = Cutscenes_viewable;
     out.campaign_loaded = mission_campaign_load("Corvessan2.cc2", p, 1);
+    out.cutscenes_viewable = Cutscenes_viewable;
+    Cutscenes_viewable = viewable;
     for (int i = 0; i < Red_alert_num_slots && i < MAX_RED_ALERT_SLOTS; i++) {
         out.red_alert[Red_alert_wingman_status[i].name] = Red_alert_wingman_status[i].hull;
     }
@@ -780,6 +787,9 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
+    // The intro (the cutscene table's second entry) opened the training
+    // flight's briefing, and the cutscene viewer may show it from now on.
+    EXPECT_EQ(saved.cutscenes_viewable, 3u);
 
     {
         SCOPED_TRACE("second start");
@@ -847,6 +857,13 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     ASSERT_TRUE(wait(briefing, 60)) << "not the strike's briefing: " << game_->report();
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+    // The pilot waits for the depot's call by the Warden at twice the speed:
+    // the throttle to zero, then the time compression key, each in a frame
+    // of its own.
+    game_->screenshot(5);
+    game_->key("BackSpace");
+    game_->screenshot(5);
+    game_->key("shift+period");
 
     // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
     // and the next mission's red alert screen is up; its title pulses: some
@@ -876,11 +893,22 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     EXPECT_EQ(saved.pilot_read, 0);
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.next, "nw-recall.cv2");
-    for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
-        ASSERT_EQ(saved.red_alert.count(name), 1u) << name;
+    // The leader is carried with the wingmen of his starting wings (Alpha,
+    // and Beta from the Warden's bay) who lived through the strike: they
+    // meet the pickets while the pilot waits, and one may fall (Alpha 2,
+    // scarred from the start, falls in about one flight of three).
+    ASSERT_EQ(saved.red_alert.count("Alpha 1"), 1u);
+    EXPECT_GE(saved.red_alert.size(), 2u) << "no wingman was carried";
+    for (const auto &carried : saved.red_alert) {
+        EXPECT_TRUE(carried.first.rfind("Alpha ", 0) == 0 || carried.first.rfind("Beta ", 0) == 0) << carried.first;
+        EXPECT_GT(carried.second, 0.0f) << carried.first;
     }
-    // Alpha 2 left the strike scarred.
-    EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
+    // Alpha 2 left the strike scarred, when he left it: at no more than the
+    // 60 percent of his Kestrel's 180 he started with (the pilot may be hit
+    // too, so the leader's hull is no measure).
+    if (saved.red_alert.count("Alpha 2") == 1) {
+        EXPECT_LE(saved.red_alert.at("Alpha 2"), 108.5f);
+    }
 }
 
 // The command briefing of "sm-picket", started from the command line in

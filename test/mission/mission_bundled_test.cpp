@@ -412,8 +412,8 @@ TEST_P(DepotHeld, NotByAPlayerWhoDoesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(EasyAndMedium, DepotHeld,
-                         ::testing::Values(depot_case{1, 1}, depot_case{1, 2}, depot_case{1, 3}, depot_case{2, 1},
-                                           depot_case{2, 2}, depot_case{2, 3}));
+                         ::testing::Values(depot_case{1, 1}, depot_case{1, 2}, depot_case{1, 3}, depot_case{1, 4},
+                                           depot_case{2, 1}, depot_case{2, 2}, depot_case{2, 3}, depot_case{2, 15}));
 
 // The raiders' wing answers the player's first mission hotkey once it is in.
 TEST_F(BundledFlight, DepotRaidersAreOnTheFirstHotkey)
@@ -530,21 +530,22 @@ TEST_F(BundledFlight, StrikeCapitalBattleWithTheArtilleryCalledByATag)
 
 // ---------------------------------------------------------------- recall
 
-// The EMP bomber goes for the depot and bombs it while the wing fights the
-// raiders.
+// The EMP bomber goes for the depot and bombs it when nobody stops it (the
+// wingmen keep on their holding leader's wing).
 TEST_F(BundledFlight, RecallEmpBomberBombsTheDepot)
 {
-    start("nw-recall.cv2");
-    order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+    start("nw-recall.cv2", 1, 2, false);
     play([&] { return record.by["EMP Bomb"].count("Hammer 1") > 0; }, 180.0f);
     EXPECT_TRUE(record.by["EMP Bomb"].count("Hammer 1")) << "the bomber fired no EMP bomb: " << record.summary();
 }
 
+class RecallDepot : public BundledFlight, public ::testing::WithParamInterface<depot_case> {};
+
 // A flight that goes for the bomber first, as the orders say, saves the
-// depot.
-TEST_F(BundledFlight, RecallDepotSavedByGoingForTheBomberFirst)
+// depot: Command sends the wing on at the raiders once the bomber is down.
+TEST_P(RecallDepot, SavedByGoingForTheBomberFirst)
 {
-    start("nw-recall.cv2");
+    start("nw-recall.cv2", GetParam().seed, GetParam().skill, true);
     runner->step(1);
     ai_set_target(Player_ai, runner->ship_objnum("Hammer 1"));
     ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, "Hammer 1", Player_ai);
@@ -552,7 +553,22 @@ TEST_F(BundledFlight, RecallDepotSavedByGoingForTheBomberFirst)
     play([&] { return goal_status("Save the depot") != GOAL_INCOMPLETE; }, 240.0f);
     expect_no_goal_in_first_ten_seconds();
     EXPECT_EQ(goal_status("Save the depot"), GOAL_COMPLETE) << runner->report_text();
+    EXPECT_TRUE(event_true("Bomber down"));
 }
+
+// One who holds loses it: the wingmen stay on his wing while the bomber and
+// the raiders work on the depot.
+TEST_P(RecallDepot, LostByAPlayerWhoDoesNothing)
+{
+    start("nw-recall.cv2", GetParam().seed, GetParam().skill, false);
+    play([&] { return goal_status("Save the depot") != GOAL_INCOMPLETE; }, 300.0f);
+    expect_no_goal_in_first_ten_seconds();
+    EXPECT_EQ(goal_status("Save the depot"), GOAL_FAILED) << runner->report_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(EasyAndMedium, RecallDepot,
+                         ::testing::Values(depot_case{1, 1}, depot_case{1, 2}, depot_case{2, 1}, depot_case{2, 2},
+                                           depot_case{2, 5}));
 
 // ---------------------------------------------------------------- fallback
 
@@ -658,6 +674,28 @@ TEST_F(BundledFlight, EscortConvoyCrossesTheAsteroidField)
     EXPECT_GT(record.fired("Swarm Missile"), 0);
 }
 
+// ---------------------------------------------------------------- picket
+
+class PicketHeld : public BundledFlight, public ::testing::WithParamInterface<depot_case> {};
+
+// A flight that engages when the raiders come destroys both waves, and the
+// bomber dies before it gets the Warden.
+TEST_P(PicketHeld, BothWavesDestroyedByAFlightThatEngages)
+{
+    start("sm-picket.cv2", GetParam().seed, GetParam().skill, true);
+    ASSERT_TRUE(play([&] { return present("Raider 1"); }, 60.0f)) << runner->report_text();
+    order_wing("Alpha", SQUAD_ORDER_ENGAGE);
+    play([&] { return goal_status("Destroy the raiders") != GOAL_INCOMPLETE &&
+                      goal_status("Protect the Warden") != GOAL_INCOMPLETE; },
+         400.0f);
+    expect_no_goal_in_first_ten_seconds();
+    EXPECT_EQ(goal_status("Destroy the raiders"), GOAL_COMPLETE) << runner->report_text();
+    EXPECT_EQ(goal_status("Protect the Warden"), GOAL_COMPLETE) << runner->report_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(EasyAndMedium, PicketHeld,
+                         ::testing::Values(depot_case{1, 1}, depot_case{1, 2}, depot_case{2, 1}, depot_case{2, 6},
+                                           depot_case{2, 10}));
 
 // ---------------------------------------------------------------- the campaign
 

@@ -210,12 +210,12 @@ TEST_F(NightWatchTest, DepotHeldWhenTheRaidersDieWhileItStands)
 {
     start("nw-depot.cv2");
     wait_for_the_raiders();
-    // The orders at 3 s, the raiders 30 s after them, the bombers 40 s
+    // The orders at 3 s, the raiders 30 s after them, the bombers 55 s
     // after the raiders.
     const mission_event *orders = event("Depot orders");
     ASSERT_TRUE(orders && orders->formula < 0);
     EXPECT_NEAR(f2fl(orders->satisfied_time), 3.0f, 0.1f);
-    EXPECT_NEAR(runner.time(), 73.0f, 1.0f);
+    EXPECT_NEAR(runner.time(), 88.0f, 1.0f);
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_INCOMPLETE);
 
     for (const char *name : {"Raider A", "Raider B", "Raider C", "Hammer 1", "Hammer 2"}) {

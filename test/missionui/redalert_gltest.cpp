@@ -1,6 +1,7 @@
 // The red alert of our bundled campaign in a real window: the red alert
 // program flies "nw-strike" under the test display with the screen-test
-// driver at the 1024x768 interface until its red alert; the red alert
+// driver at the 1024x768 interface (at twice the speed, by the time
+// compression key) until its red alert; the red alert
 // screen of "nw-recall" comes up with its title pulsing red, and its
 // Continue button enters the recall with Alpha wing's hull as stored.
 
@@ -74,6 +75,17 @@ protected:
 TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFliesTheRecall)
 {
     ASSERT_TRUE(screen_->wait_for_output("committed", 60)) << screen_->report();
+    // The strike flown at twice the speed, as a pilot who waits for the
+    // depot's call by the Warden flies it: the throttle to zero, then a
+    // press of the time compression key.
+    ASSERT_TRUE(screen_->wait_for_output("flying nw-strike", 60)) << screen_->report();
+    screen_->key("BackSpace");
+    bool faster = false;
+    for (int tries = 0; tries < 3 && !faster; tries++) {
+        screen_->key("shift+period");
+        faster = screen_->wait_for_output("time compression 2.00", 5);
+    }
+    ASSERT_TRUE(faster) << screen_->report();
     // At 1:40 into the strike (or when the Anvil falls) the depot calls,
     // four seconds more and the red alert screen of the next mission is up.
     ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 200)) << screen_->report();
@@ -94,8 +106,10 @@ TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFlie
     for (const char *name : {"Alpha 1", "Alpha 2", "Alpha 3"}) {
         ASSERT_EQ(stored.count(name), 1u) << name << "\n" << screen_->report();
     }
-    // Alpha 2 came back from the strike scarred.
-    EXPECT_LT(stored.at("Alpha 2"), stored.at("Alpha 1"));
+    // Alpha 2 came back from the strike scarred: at no more than the 60
+    // percent of his Kestrel's 180 he started with (the leader may be hit
+    // too, so his hull is no measure).
+    EXPECT_LE(stored.at("Alpha 2"), 108.5f);
 
     // A press held over a frame of the program, then the release.
     screen_->move(CONTINUE_X, CONTINUE_Y);

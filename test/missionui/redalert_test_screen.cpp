@@ -8,6 +8,8 @@
 //   "screen up" once the first frame is drawn,
 //   "state <n>" whenever the state changes,
 //   "committed" when the strike's briefing has been committed,
+//   "flying nw-strike.cv2" two frames into the strike,
+//   "time compression <factor>" whenever the factor changes in flight,
 //   "red alert <mission>" when the red alert screen is up, with
 //   "stored <name> <hull>" for each stored wingman,
 //   "flying <mission>" two frames into the mission after the red alert,
@@ -22,6 +24,7 @@
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
 #include "object/object.h"
+#include "osapi/osapi.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 
@@ -69,13 +72,16 @@ int screen_main(const char *cmdline)
         printf("no strike\n");
         return 1;
     }
-    game_mode = GM_CAMPAIGN_MODE;
+    game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;
     gameseq_post_event(GS_EVENT_START_GAME);
 
     int last_state = -1;
     bool first = true, committed = false, alerted = false, reported = false;
-    int flown_frames = 0;
+    int flown_frames = 0, strike_frames = 0;
+    fix compression = time_compression;
     for (;;) {
+        // The game's own loop reads the window's events each pass.
+        os_poll();
         game_set_frametime(gameseq_get_state());
         const int now = gameseq_process_events();
         if (now != last_state) {
@@ -97,6 +103,13 @@ int screen_main(const char *cmdline)
             for (int i = 0; i < Red_alert_num_slots; i++) {
                 printf("stored %s %.2f\n", Red_alert_wingman_status[i].name, Red_alert_wingman_status[i].hull);
             }
+        }
+        if (now == GS_STATE_GAME_PLAY && !alerted && ++strike_frames == 2) {
+            printf("flying %s\n", Current_mission_filename);
+        }
+        if (now == GS_STATE_GAME_PLAY && time_compression != compression) {
+            compression = time_compression;
+            printf("time compression %.2f\n", f2fl(compression));
         }
         if (now == GS_STATE_GAME_PLAY && alerted && !reported && ++flown_frames == 2) {
             reported = true;

@@ -195,6 +195,12 @@ TEST_F(PlayerState, LevelResetSetsEveryMissionField)
     pl->saved_view_mode = VM_CHASE;
     std::strcpy(pl->death_message, "old");
     pl->controls.throttle_percent = 50.0f;
+    // The last mission's friendly fire, near the traitor line.
+    pl->friendly_fire_hit_count = 12;
+    pl->friendly_fire_last_hit = i2f(200);
+    pl->friendly_fire_recent = 15.0f;
+    pl->friendly_fire_total = 190.0f;
+    pl->friendly_fire_warning_time = i2f(190);
     Viewer_mode = VM_EXTERNAL;
     player_ai_controlled = 1;
 
@@ -232,6 +238,11 @@ TEST_F(PlayerState, LevelResetSetsEveryMissionField)
     EXPECT_STREQ(pl->killer_parent_name, "");
     EXPECT_STREQ(pl->death_message, "");
     EXPECT_FLOAT_EQ(pl->controls.throttle_percent, 0.0f);
+    EXPECT_EQ(pl->friendly_fire_hit_count, 0);
+    EXPECT_EQ(pl->friendly_fire_last_hit, 0);
+    EXPECT_FLOAT_EQ(pl->friendly_fire_recent, 0.0f);
+    EXPECT_FLOAT_EQ(pl->friendly_fire_total, 0.0f);
+    EXPECT_EQ(pl->friendly_fire_warning_time, 0);
     // Kept: the killer's species, the all-alone stamp, the saved view mode.
     EXPECT_EQ(pl->killer_species, 1);
     EXPECT_EQ(pl->all_alone_timestamp, 4321);

@@ -287,6 +287,37 @@ TEST_F(LiveWeaponTest, AttachedRecordsAreCreatedAndReleased)
     EXPECT_EQ(Num_weapons, 2);
 }
 
+// A weapon still flying when its level ends leaves its slot at the next level
+// start with nothing of the old level: its trail was freed with the others,
+// so a slot later filled by hand and deleted writes to no freed trail.
+TEST_F(LiveWeaponTest, ALevelStartLeavesNoSlotHoldingTheLastLevelsTrail)
+{
+    const int trailed = create("Trail Missile");
+    const int flak = create("Flak Shell");
+    ASSERT_GE(trailed, 0);
+    ASSERT_GE(flak, 0);
+    const int slot = obj_array[trailed].instance;
+    const int flak_slot = obj_array[flak].instance;
+    ASSERT_NE(Weapons[slot].trail, nullptr);
+
+    obj_init();
+    weapon_level_init();
+    EXPECT_EQ(Trail_list, nullptr);
+    EXPECT_EQ(Weapons[slot].trail, nullptr);
+    EXPECT_EQ(Weapons[slot].missile_list_index, -1);
+    EXPECT_EQ(Weapons[flak_slot].flak_index, -1);
+
+    // The slot taken again by a weapon object made by hand, then deleted.
+    const int shot = obj_create(OBJ_WEAPON, -1, slot, nullptr, &vmd_zero_vector, 1.0f, 0);
+    ASSERT_GE(shot, 0);
+    Weapons[slot].weapon_info_index = cls("Test Laser");
+    Weapons[slot].objnum = shot;
+    Num_weapons = 1;
+    obj_delete(shot);
+    EXPECT_EQ(Weapons[slot].weapon_info_index, -1);
+    EXPECT_EQ(Num_weapons, 0);
+}
+
 TEST_F(LiveWeaponTest, TrailsAreOffWithTheDetailSetting)
 {
     Detail.weapon_trails = 0;
