@@ -27,26 +27,45 @@ printf '[Default]\nVideocardCv2core=OGL -(1024x768)x16 bit\n\n' >"$user/cv2_core
 rm -f "$out"/frm*.tga
 # A display of its own, numbered by the server: two films made side by side
 # (or another program's server) never race for one number, as they can when
-# a free number is guessed from the lock files.
-"$xvfb" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 1 200); do
-    [ -s "$home/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$home/display" ]; then
+# a free number is guessed from the lock files. A server that goes away
+# before the film has its window (another program on the machine may end
+# it) is started afresh, up to three times.
+start_display() {
+    rm -f "$home/display"
+    "$xvfb" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 1 200); do
+        [ -s "$home/display" ] && return 0
+        sleep 0.1
+    done
     cat "$home/xvfb.log" >&2
     echo "film.sh: the virtual display did not start" >&2
     exit 1
-fi
-# No sound card is needed, and a sanitizer build's leak check has nothing to
-# say about a film.
-DISPLAY=":$(head -n1 "$home/display")" HOME="$home" CV2_DATA_ROOT="$data_root" ALSOFT_DRIVERS=null \
-    SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-    "$scenefilm" "$(basename "$mission")" "$frames" "$fps" "$seed" >"$home/film.log" 2>&1 || {
+}
+stop_display() {
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+}
+attempt=1
+while :; do
+    start_display
+    # No sound card is needed, and a sanitizer build's leak check has nothing
+    # to say about a film.
+    if DISPLAY=":$(head -n1 "$home/display")" HOME="$home" CV2_DATA_ROOT="$data_root" ALSOFT_DRIVERS=null \
+        SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        "$scenefilm" "$(basename "$mission")" "$frames" "$fps" "$seed" >"$home/film.log" 2>&1; then
+        break
+    fi
+    if [ "$attempt" -lt 3 ] && grep -q "Couldn't open X11 display" "$home/film.log"; then
+        stop_display
+        rm -f "$user/data"/frm*.tga
+        attempt=$((attempt + 1))
+        continue
+    fi
     cat "$home/film.log" >&2
     exit 1
-}
+done
 count=$(find "$user/data" -maxdepth 1 -name 'frm*.tga' | wc -l)
 if [ "$count" -ne "$frames" ]; then
     cat "$home/film.log" >&2
