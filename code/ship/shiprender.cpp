@@ -419,12 +419,17 @@ void ship_render(object *objp)
         if (Show_shield_hits) {
             ship_render_shield_hits(objp, shipp);
         }
-        if (!(sip->flags2 & SCF2_SHOW_SHIP) && !(Viewer_mode & VM_TOPDOWN)) {
-            return;
-        }
-        if (!Cmdline_nohtl) {
-            ship_cockpit_projection(SHIP_COCKPIT_NEAR_PLANE);
-            cockpit_projection = true;
+        // From the cockpit only a class that shows its own hull is drawn, on
+        // a near plane close enough for the pilot's seat; seen from outside
+        // the ship is drawn like any other.
+        if (!(Viewer_mode & VM_OUTSIDE_VIEWS)) {
+            if (!(sip->flags2 & SCF2_SHOW_SHIP)) {
+                return;
+            }
+            if (!Cmdline_nohtl) {
+                ship_cockpit_projection(SHIP_COCKPIT_NEAR_PLANE);
+                cockpit_projection = true;
+            }
         }
     }
 

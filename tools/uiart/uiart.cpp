@@ -10,6 +10,7 @@
 //   background Name                  full-screen picture (Name.pcx)
 //   mask Name-m                      hot-spot mask (Name-m.pcx)
 //   title Text of the title          printed at the top of the background
+//   title @X Text of the title       the same, starting at X
 //   button Base X Y W H HOTSPOT FRAMES Label text
 //   region X Y W H HOTSPOT           a hot spot that is not a button
 //   maskfill VALUE                   mask value outside the hot spots (0 to
@@ -30,8 +31,9 @@
 // button (highlighted and pressed), "0123" where all four are loaded, and 4
 // for a fifth frame (a button that can show a warning). Each
 // frame is a flat picture in its state's colour with the label, written as
-// Base0001.pcx and so on. The background shows every button in its normal
-// state with its label (screen buttons load no normal frame). The mask is an
+// Base0001.pcx and so on. The background shows every button that loads no
+// normal frame (frame 0) in its normal state with its label; a button that
+// loads one draws itself, so one the screen leaves out is not seen. The mask is an
 // 8-bit palette PCX of the resolution's size whose pixel values are the hot
 // spots (0 elsewhere); it is written here, byte by byte, so that each value
 // is the palette index itself.
@@ -80,6 +82,7 @@ struct Dots {
 struct Resolution {
     int w = 0, h = 0;
     std::string background, mask, title;
+    int title_x = -1;  // -1: the default margin at the left
     int mask_fill = 0;
     std::vector<Button> buttons;
     std::vector<Region> regions;
@@ -203,6 +206,15 @@ std::vector<Resolution> read_description(const std::string &path)
             }
         } else if (kind == "title") {
             res.title = rest();
+            // "title @X Text" starts the title at X instead of the left.
+            if (res.title.size() > 1 && res.title[0] == '@') {
+                const size_t space = res.title.find(' ');
+                res.title_x = parse_int(res.title.substr(1, space == std::string::npos ? space : space - 1), where);
+                res.title = space == std::string::npos ? std::string() : res.title.substr(space + 1);
+                if (res.title_x < 0 || res.title_x >= res.w) {
+                    tool_fail("%s: title at %d outside the picture", where.c_str(), res.title_x);
+                }
+            }
         } else if (kind == "button") {
             Button b;
             b.base = word("a base name");
@@ -416,7 +428,8 @@ struct Painter {
             if (!res.title.empty()) {
                 a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-fill", "#c8d6e6",
                                    "-gravity", "west", "-annotate",
-                                   "+" + std::to_string(res.w / 40) + "+" + std::to_string(-(res.h - bar) / 2),
+                                   "+" + std::to_string(res.title_x >= 0 ? res.title_x : res.w / 40) + "+" +
+                                       std::to_string(-(res.h - bar) / 2),
                                    res.title, "+gravity"});
             }
             for (const Region &g : res.regions) {
@@ -432,6 +445,9 @@ struct Painter {
                          {"-geometry", "+" + std::to_string(d.r.x) + "+" + std::to_string(d.r.y), "-composite"});
             }
             for (const Button &b : res.buttons) {
+                if (b.frames.find('0') != std::string::npos) {
+                    continue;
+                }
                 const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
                 a.insert(a.end(), blk.begin(), blk.end());
                 a.insert(a.end(),
