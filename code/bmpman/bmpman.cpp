@@ -188,8 +188,16 @@ static void bm_init_once()
 // ---------------------------------------------------------------------------
 // Life cycle
 
+static int Bm_init_count = 0;
+
+int bm_init_count()
+{
+    return Bm_init_count;
+}
+
 void bm_init()
 {
+    Bm_init_count++;
     if (!bm_inited) {
         bm_init_once();
         return;

@@ -3,7 +3,9 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
+#include "graphics/2d.h"
 #include "hud/hudmessage.h"
+#include "hud/hudparse.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missioncampaign.h"
@@ -190,6 +192,10 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     if (!world_.start()) {
         return false;
     }
+    if (interface_res_) {
+        gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+    }
+    hud_gauges_init();
     world_.level_start(seed);
     Runner_seed = seed;
     if (!Player) {
