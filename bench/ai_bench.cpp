@@ -16,6 +16,7 @@
 #include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "object/object.h"
+#include "object/objcollide.h"
 #include "ship/ship.h"
 #include "bmpman/bm_test_util.h"
 #include "support/test_world.h"
@@ -91,9 +92,10 @@ struct battle {
     std::vector<int> ai_index;
 };
 
-// 400 ships: per team two capital ships 3000 apart and fighters in a loose
-// cloud around them, the teams 4000 apart and facing each other.
-battle build_battle()
+// ships in all (400 at the limits): per team two capital ships 3000 apart
+// and fighters in a loose cloud around them, the teams 4000 apart and facing
+// each other.
+battle build_battle_of(int ships)
 {
     battle b;
     b.world = std::make_unique<testworld::TestWorld>();
@@ -107,7 +109,7 @@ battle build_battle()
     matrix_set_identity(&facing[1]);
     facing[1].fvec.z = -1.0f;
     facing[1].rvec.x = -1.0f;
-    const int per_team = MAX_SHIPS / 2;
+    const int per_team = ships / 2;
     for (int team = 0; team < 2; team++) {
         const float z0 = team == 0 ? 0.0f : 4000.0f;
         for (int c = 0; c < CAPITALS_PER_TEAM; c++) {
@@ -125,6 +127,11 @@ battle build_battle()
         b.ai_index.push_back(s ? s->ai_index : -1);
     }
     return b;
+}
+
+battle build_battle()
+{
+    return build_battle_of(MAX_SHIPS);
 }
 
 // 400 fighters in 200 dogfights: each pair 400 apart head-on and attacking
@@ -230,14 +237,14 @@ battle build_big_ship_battle(bool solid_hulls)
 
 // Keeps the weapons in flight topped up: lasers from fighters toward the
 // other team.
-void top_up_weapons(const battle &b)
+void top_up_weapons(const battle &b, int in_flight = WEAPONS_IN_FLIGHT)
 {
     static int next = 0;
     const int laser = weapon_class_lookup_by_name("Red Laser");
     if (laser < 0) {
         return;
     }
-    for (int tries = 0; Num_weapons < WEAPONS_IN_FLIGHT && tries < WEAPONS_IN_FLIGHT; tries++) {
+    for (int tries = 0; Num_weapons < in_flight && tries < in_flight; tries++) {
         const int objnum = b.ships[(size_t)(next++ % (int)b.ships.size())];
         const object *o = &obj_array[objnum];
         if (o->type != OBJ_SHIP) {
@@ -250,7 +257,22 @@ void top_up_weapons(const battle &b)
     obj_merge_created_list();
 }
 
-void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_battle)
+// How a battle is run: settle_s of mission time before the timed frames
+// (the approach, or the approach and the first passes for the engaged
+// phase), the weapons kept in flight.
+struct battle_run {
+    float settle_s = 0.5f;
+    int in_flight = WEAPONS_IN_FLIGHT;
+    // false: only the collision pass is timed on its own (the hooks around
+    // every object's steps cost a clock read each).
+    bool breakdown = true;
+};
+
+// The mean step (ms) of the last run with the AI off, by benchmark family:
+// the baseline that the AI-on run beside it reports its ratio to.
+double Last_ai_off_ms = 0.0;
+
+void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_battle, battle_run run = {})
 {
     battle b = build();
     if (!ai_on) {
@@ -266,22 +288,31 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
     Real_weapon_post = Obj_hooks.post_move[OBJ_WEAPON];
     Real_collisions = Obj_hooks.check_all_collisions;
     Real_physics = Obj_hooks.physics_step;
-    Obj_hooks.post_move[OBJ_SHIP] = timed_ship_post;
-    Obj_hooks.post_move[OBJ_WEAPON] = timed_weapon_post;
+    if (run.breakdown) {
+        Obj_hooks.post_move[OBJ_SHIP] = timed_ship_post;
+        Obj_hooks.post_move[OBJ_WEAPON] = timed_weapon_post;
+        Obj_hooks.physics_step = timed_physics;
+    }
     Obj_hooks.check_all_collisions = timed_collisions;
-    Obj_hooks.physics_step = timed_physics;
     // Settle: the first searches and the first AWACS table.
-    for (int i = 0; i < 30; i++) {
-        top_up_weapons(b);
+    const int settle_frames = (int)(run.settle_s / FRAME);
+    for (int i = 0; i < settle_frames; i++) {
+        top_up_weapons(b, run.in_flight);
         timestamp_advance(FRAME);
         mission_time += fl2f(FRAME);
         awacs_process();
         obj_move_all(FRAME);
     }
     Times = pass_times();
+    const auto run_start = bench_clock::now();
+    double paused = 0.0;
+    double pairs = 0.0;
+    double objects = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        top_up_weapons(b);
+        const auto top_up_start = bench_clock::now();
+        top_up_weapons(b, run.in_flight);
+        paused += since(top_up_start);
         state.ResumeTiming();
         flFrametime = FRAME;
         timestamp_advance(FRAME);
@@ -290,8 +321,18 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
         awacs_process();
         Times.awacs += since(s);
         obj_move_all(FRAME);
+        pairs += (double)Pairs_in_use;
+        objects += (double)obj_count;
     }
     const double frames = (double)state.iterations();
+    const double step_ms = (since(run_start) - paused) / frames;
+    state.counters["step_ms"] = step_ms;
+    if (!ai_on) {
+        Last_ai_off_ms = step_ms;
+    } else if (Last_ai_off_ms > 0.0) {
+        state.counters["x_ai_off"] = step_ms / Last_ai_off_ms;
+        Last_ai_off_ms = 0.0;
+    }
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["ships_ms"] = Times.ships / frames;
     state.counters["weapons_ms"] = Times.weapons / frames;
@@ -299,6 +340,8 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
     state.counters["moves_ms"] = Times.moves / frames;
     state.counters["awacs_ms"] = Times.awacs / frames;
     state.counters["live_ships"] = (double)ship_obj_count();
+    state.counters["pairs"] = pairs / frames;
+    state.counters["objects"] = objects / frames;
     obj_hooks_reset();
     for (size_t i = 0; i < b.ships.size(); i++) {
         ship *s = b.world->ship_of(b.ships[i]);
@@ -442,5 +485,80 @@ void BM_BigShipBattleToTheEndAiOff(benchmark::State &state)
     state.counters["frames_per_s"] = benchmark::Counter((double)frames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BigShipBattleToTheEndAiOff)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// The engaged phase: the fleets meet about 25 s in; after 30 s of mission
+// time every fighter is in the fight, and 10 s of it are timed (each
+// iteration one frame). Only the collision pass is timed on its own.
+const float ENGAGED_S = 30.0f;
+const int ENGAGED_FRAMES = (int)(10.0f / FRAME);
+
+battle_run engaged_run(int ships)
+{
+    battle_run run;
+    run.settle_s = ENGAGED_S;
+    run.in_flight = WEAPONS_IN_FLIGHT * ships / MAX_SHIPS;
+    run.breakdown = false;
+    return run;
+}
+
+int Scale_ships = MAX_SHIPS;
+battle build_scaled_battle()
+{
+    return build_battle_of(Scale_ships);
+}
+
+void BM_BattleEngagedAiOff(benchmark::State &state)
+{
+    Scale_ships = (int)state.range(0);
+    run_battle(state, false, build_scaled_battle, engaged_run(Scale_ships));
+}
+
+void BM_BattleEngagedAiOn(benchmark::State &state)
+{
+    Scale_ships = (int)state.range(0);
+    run_battle(state, true, build_scaled_battle, engaged_run(Scale_ships));
+}
+
+// Each size with the AI off first, the baseline of the run after it.
+BENCHMARK(BM_BattleEngagedAiOff)->Unit(benchmark::kMillisecond)->Arg(MAX_SHIPS)->Iterations(ENGAGED_FRAMES);
+BENCHMARK(BM_BattleEngagedAiOn)->Unit(benchmark::kMillisecond)->Arg(MAX_SHIPS)->Iterations(ENGAGED_FRAMES);
+
+// Scaling: 100, 200 and 400 ships engaged (weapons in flight in proportion),
+// and the ship and weapon tables at their limits: 400 ships with weapons
+// kept at the free-slot threshold (about 745 objects; collide_bench has the
+// pass alone at 1000). Per run: ms per 100 ships beside the 100-ship run's.
+double Per_hundred_at_100 = 0.0;
+
+void scaled_run(benchmark::State &state, int ships, int in_flight)
+{
+    Scale_ships = ships;
+    battle_run run = engaged_run(ships);
+    run.in_flight = in_flight;
+    run_battle(state, true, build_scaled_battle, run);
+    const double per_hundred = state.counters["step_ms"] * 100.0 / (double)ships;
+    state.counters["ms_per_100_ships"] = per_hundred;
+    if (ships == 100) {
+        Per_hundred_at_100 = per_hundred;
+    } else if (Per_hundred_at_100 > 0.0) {
+        state.counters["x_per_ship_at_100"] = per_hundred / Per_hundred_at_100;
+    }
+}
+
+void BM_BattleEngagedScaling(benchmark::State &state)
+{
+    const int ships = (int)state.range(0);
+    scaled_run(state, ships, WEAPONS_IN_FLIGHT * ships / MAX_SHIPS);
+}
+BENCHMARK(BM_BattleEngagedScaling)->Unit(benchmark::kMillisecond)->Arg(100)->Arg(200)->Arg(400)->Iterations(ENGAGED_FRAMES);
+
+void BM_BattleEngagedTablesFull(benchmark::State &state)
+{
+    scaled_run(state, MAX_SHIPS, MAX_WEAPONS);
+}
+BENCHMARK(BM_BattleEngagedTablesFull)->Unit(benchmark::kMillisecond)->Iterations(ENGAGED_FRAMES);
 
 }  // namespace

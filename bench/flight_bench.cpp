@@ -215,20 +215,52 @@ void game_loop_pass()
     gameseq_process_events();
 }
 
+// A capture wanted on every frame: a one-pixel read of the last finished
+// frame, which has every flip read the whole frame back before its swap (as
+// every flip did before the flips read back only for captures).
+void want_capture()
+{
+    ubyte pixel[4];
+    gr_screen.gf_read_region(1, 1, 1, pixel);
+}
+
+// The frame time of the runs without captures, the baselines of those with.
+double Clear_flip_ms = 0.0;
+double Flight_ms = 0.0;
+
+double mean_ms(const benchmark::State &state, std::chrono::steady_clock::time_point start)
+{
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? ms / (double)state.iterations() : 0.0;
+}
+
+// Arg 0: no capture; 1: a capture wanted every frame.
 void BM_FlightClearAndFlip(benchmark::State &state)
 {
     if (!flight_game().error.empty()) {
         state.SkipWithError(flight_game().error.c_str());
         return;
     }
+    const bool capture = state.range(0) != 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         gr_screen.gf_reset_clip();
         gr_screen.gf_clear();
         gr_screen.gf_flip();
+        if (capture) {
+            want_capture();
+        }
     }
+    const double ms = mean_ms(state, start);
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["frame_ms"] = ms;
+    if (!capture) {
+        Clear_flip_ms = ms;
+    } else if (Clear_flip_ms > 0.0) {
+        state.counters["x_no_capture"] = ms / Clear_flip_ms;
+    }
 }
-BENCHMARK(BM_FlightClearAndFlip)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FlightClearAndFlip)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(0)->Arg(1);
 
 void BM_FlightScripted(benchmark::State &state)
 {
@@ -250,12 +282,16 @@ void BM_FlightScripted(benchmark::State &state)
     }
     const int cast = ships_present();
     int least = cast;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         script_frame(frame++);
         game_loop_pass();
         const int present = ships_present();
         least = present < least ? present : least;
     }
+    const double ms = mean_ms(state, start);
+    state.counters["frame_ms"] = ms;
+    Flight_ms = ms;
     if (gameseq_get_state() != GS_STATE_GAME_PLAY) {
         state.SkipWithError("the flight left the game-play state (the player died or the mission ended)");
         return;
@@ -271,5 +307,30 @@ void BM_FlightScripted(benchmark::State &state)
     state.counters["speed"] = player_obj ? (double)player_obj->phys_info.fspeed : 0.0;
 }
 BENCHMARK(BM_FlightScripted)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(FLIGHT_FRAMES);
+
+// The flight goes on with a capture wanted every frame, beside the frames
+// above.
+void BM_FlightScriptedCapturing(benchmark::State &state)
+{
+    FlightGame &g = flight_game();
+    if (!g.error.empty() || gameseq_get_state() != GS_STATE_GAME_PLAY) {
+        state.SkipWithError("the flight is not running (run it after BM_FlightScripted)");
+        return;
+    }
+    int frame = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        script_frame(frame++);
+        game_loop_pass();
+        want_capture();
+    }
+    const double ms = mean_ms(state, start);
+    state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["frame_ms"] = ms;
+    if (Flight_ms > 0.0) {
+        state.counters["x_no_capture"] = ms / Flight_ms;
+    }
+}
+BENCHMARK(BM_FlightScriptedCapturing)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(FLIGHT_FRAMES);
 
 }  // namespace

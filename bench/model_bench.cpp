@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -87,11 +88,22 @@ ModelTree &tree()
     return t;
 }
 
+// The mean time (us) of one raw read, the baseline the load reports its
+// ratio to.
+double Raw_read_us = 0.0;
+
+double mean_us(const benchmark::State &state, std::chrono::steady_clock::time_point start)
+{
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? us / (double)state.iterations() : 0.0;
+}
+
 void BM_RawReadOfTheModelFile(benchmark::State &state)
 {
     tree();
     std::vector<char> buffer;
     int64_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cfile *fp = cf_open(MODEL_NAME, "rb", CFILE_NORMAL, CF_TYPE_ANY);
         if (!fp) {
@@ -105,6 +117,7 @@ void BM_RawReadOfTheModelFile(benchmark::State &state)
         benchmark::DoNotOptimize(buffer.data());
         bytes += length;
     }
+    Raw_read_us = mean_us(state, start);
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_RawReadOfTheModelFile)->Unit(benchmark::kMicrosecond);
@@ -113,6 +126,7 @@ void BM_LoadAndReleaseTheModel(benchmark::State &state)
 {
     ModelTree &t = tree();
     int64_t loads = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int n = model_load(MODEL_NAME, (int)t.subsystems.size(), t.subsystems.data(), 1, 0);
         if (n < 0) {
@@ -121,6 +135,9 @@ void BM_LoadAndReleaseTheModel(benchmark::State &state)
         }
         model_unload(n, 1);
         loads++;
+    }
+    if (Raw_read_us > 0.0) {
+        state.counters["x_raw_read"] = mean_us(state, start) / Raw_read_us;
     }
     cfile *fp = cf_open(MODEL_NAME, "rb", CFILE_NORMAL, CF_TYPE_ANY);
     int length = fp ? cf_length(fp) : 0;

@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,15 +92,30 @@ const std::vector<ubyte> &hull_block()
     return block;
 }
 
+// Mean times (us) of the baselines, measured before the runs that report
+// their ratios to them: the block copy, the raw read and the load that
+// builds the buffers.
+double Copy_us = 0.0;
+double Raw_read_us = 0.0;
+double Build_us = 0.0;
+
+double mean_us(const benchmark::State &state, std::chrono::steady_clock::time_point start)
+{
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    return state.iterations() > 0 ? us / (double)state.iterations() : 0.0;
+}
+
 void BM_CopyOfTheHullBlock(benchmark::State &state)
 {
     const std::vector<ubyte> &block = hull_block();
     std::vector<ubyte> copy(block.size());
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         memcpy(copy.data(), block.data(), block.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
+    Copy_us = mean_us(state, start);
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)block.size());
 }
 BENCHMARK(BM_CopyOfTheHullBlock)->Unit(benchmark::kMicrosecond);
@@ -107,6 +123,7 @@ BENCHMARK(BM_CopyOfTheHullBlock)->Unit(benchmark::kMicrosecond);
 void BM_CheckOfTheHullBlock(benchmark::State &state)
 {
     const std::vector<ubyte> &block = hull_block();
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int ok = model_chunk_validate(block.data(), (int)block.size(), 2117, nullptr, 0);
         if (!ok) {
@@ -114,6 +131,9 @@ void BM_CheckOfTheHullBlock(benchmark::State &state)
             return;
         }
         benchmark::DoNotOptimize(ok);
+    }
+    if (Copy_us > 0.0) {
+        state.counters["x_copy"] = mean_us(state, start) / Copy_us;
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)block.size());
 }
@@ -123,6 +143,7 @@ void BM_RawReadOfTheHullModel(benchmark::State &state)
 {
     geom_tree();
     std::vector<char> buffer;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         cfile *fp = cf_open(GEOM_MODEL_NAME, "rb", CFILE_NORMAL, CF_TYPE_ANY);
         if (!fp) {
@@ -135,6 +156,7 @@ void BM_RawReadOfTheHullModel(benchmark::State &state)
         cf_close(fp);
         benchmark::DoNotOptimize(buffer.data());
     }
+    Raw_read_us = mean_us(state, start);
     state.SetBytesProcessed((int64_t)state.iterations() * geom_file_length());
 }
 BENCHMARK(BM_RawReadOfTheHullModel)->Unit(benchmark::kMicrosecond);
@@ -151,6 +173,7 @@ void BM_LoadTheHullModel(benchmark::State &state)
         int n = model_load(GEOM_MODEL_NAME, 0, nullptr, 1, 0);  // writes the cache file
         model_unload(n, 1);
     }
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int n = model_load(GEOM_MODEL_NAME, 0, nullptr, 1, 0);
         if (n < 0) {
@@ -158,6 +181,15 @@ void BM_LoadTheHullModel(benchmark::State &state)
             return;
         }
         model_unload(n, 1);
+    }
+    const double us = mean_us(state, start);
+    if (Raw_read_us > 0.0) {
+        state.counters["x_raw_read"] = us / Raw_read_us;
+    }
+    if (mode == 1) {
+        Build_us = us;
+    } else if (mode == 2 && Build_us > 0.0) {
+        state.counters["x_building"] = us / Build_us;
     }
     state.SetBytesProcessed((int64_t)state.iterations() * geom_file_length());
     Cmdline_nohtl = 0;

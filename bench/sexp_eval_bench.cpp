@@ -1,8 +1,13 @@
 // Mission-language evaluation against Lua 5.1 on the same conditions, both in
 // this process and run: the conditions of a busy mission (events and goals
 // mixing logic, comparisons, arithmetic, variables and time) evaluated once
-// per frame while none of them settles. The mission language should evaluate
-// a frame at least as fast as Lua does; compare the two rates.
+// per frame while none of them settles. Both sides read the same numbers, the
+// same two variables and the same mission clock, and Lua uses its own "%".
+// The mission language evaluates every term of "and" and "or"; Lua is timed
+// both so and stopping at the first deciding term, as it does when written
+// plainly. BM_MissionLanguageAgainstLua runs the three in turn in every
+// iteration and reports how many times faster the mission language is than
+// each Lua form (above 1: faster).
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
@@ -17,6 +22,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,7 +81,7 @@ std::string lua_text(bool every_term)
             snprintf(buf, sizeof(buf),
                      "conds[%d] = function()\n"
                      "  local a = mission_time() > %d\n"
-                     "  local b = math.mod(vars.Score + %d, %d) == 1\n"
+                     "  local b = (vars.Score + %d) %% %d == 1\n"
                      "  local c = %d * vars.Kills < mission_time() - 5\n"
                      "  local d = not (mission_time() >= %d)\n"
                      "  return a and (b or c) and d\n"
@@ -85,7 +91,7 @@ std::string lua_text(bool every_term)
             snprintf(buf, sizeof(buf),
                      "conds[%d] = function()\n"
                      "  return mission_time() > %d\n"
-                     "    and (math.mod(vars.Score + %d, %d) == 1 or %d * vars.Kills < mission_time() - 5)\n"
+                     "    and ((vars.Score + %d) %% %d == 1 or %d * vars.Kills < mission_time() - 5)\n"
                      "    and not (mission_time() >= %d)\n"
                      "end\n",
                      i + 1, n.after, i, n.modulus, n.factor, n.elapse);
@@ -161,9 +167,10 @@ int lua_mission_time(lua_State *L)
     return 1;
 }
 
-void BM_LuaConditionsPerFrame(benchmark::State &state)
+// A Lua state holding the conditions and "frame", or null with the error in
+// *error.
+lua_State *lua_conditions(bool every_term, std::string *error)
 {
-    const bool every_term = state.range(0) != 0;
     lua_State *L = luaL_newstate();
     luaL_openlibs(L);
     lua_register(L, "mission_time", lua_mission_time);
@@ -175,20 +182,45 @@ void BM_LuaConditionsPerFrame(benchmark::State &state)
     lua_setglobal(L, "vars");
     const std::string text = lua_text(every_term);
     if (luaL_loadbuffer(L, text.data(), text.size(), "conditions") || lua_pcall(L, 0, 0, 0)) {
-        state.SkipWithError(lua_tostring(L, -1));
+        *error = lua_tostring(L, -1);
         lua_close(L);
+        return nullptr;
+    }
+    return L;
+}
+
+// One frame's pass over the Lua conditions: how many held, or -1 with the
+// error in *error.
+int lua_frame(lua_State *L, std::string *error)
+{
+    lua_getglobal(L, "frame");
+    if (lua_pcall(L, 0, 1, 0)) {
+        *error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return -1;
+    }
+    const int true_count = (int)lua_tointeger(L, -1);
+    lua_pop(L, 1);
+    return true_count;
+}
+
+void BM_LuaConditionsPerFrame(benchmark::State &state)
+{
+    const bool every_term = state.range(0) != 0;
+    std::string error;
+    lua_State *L = lua_conditions(every_term, &error);
+    if (!L) {
+        state.SkipWithError(error.c_str());
         return;
     }
     mission_time = i2f(FRAME_SECONDS);
     int last_true = 0;
     for (auto _ : state) {
-        lua_getglobal(L, "frame");
-        if (lua_pcall(L, 0, 1, 0)) {
-            state.SkipWithError(lua_tostring(L, -1));
+        last_true = lua_frame(L, &error);
+        if (last_true < 0) {
+            state.SkipWithError(error.c_str());
             break;
         }
-        last_true = (int)lua_tointeger(L, -1);
-        lua_pop(L, 1);
     }
     mission_time = 0;
     lua_close(L);
@@ -197,5 +229,77 @@ void BM_LuaConditionsPerFrame(benchmark::State &state)
         benchmark::Counter((double)state.iterations() * NUM_CONDITIONS, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_LuaConditionsPerFrame)->ArgName("every_term")->Arg(0)->Arg(1);
+
+// Frames of each side per turn; the first of each turn warms the caches
+// after the other sides and is not timed.
+const int FRAMES_PER_TURN = 16;
+
+// Times FRAMES_PER_TURN - 1 frames of one side after a warming one; false
+// when a frame fails or the true count differs from *true_count (set by the
+// first side to run).
+template <class Frame>
+bool time_turn(Frame frame, std::chrono::steady_clock::duration *spent, int *true_count)
+{
+    int count = frame();
+    if (count < 0 || (*true_count >= 0 && count != *true_count)) {
+        return false;
+    }
+    *true_count = count;
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    for (int i = 1; i < FRAMES_PER_TURN; i++) {
+        count = frame();
+        if (count != *true_count) {
+            return false;
+        }
+    }
+    *spent += std::chrono::steady_clock::now() - start;
+    return true;
+}
+
+// The three in turn, a few frames each, in every iteration: the ratios hold
+// on a busy machine, where separate runs drift apart.
+void BM_MissionLanguageAgainstLua(benchmark::State &state)
+{
+    const std::vector<int> tops = read_formulas();
+    if (parse_error_count || parse_warning_count || (int)tops.size() != NUM_CONDITIONS) {
+        state.SkipWithError("the generated formulas did not read cleanly");
+        return;
+    }
+    std::string error;
+    lua_State *every = lua_conditions(true, &error);
+    lua_State *first = every ? lua_conditions(false, &error) : nullptr;
+    if (!first) {
+        if (every) {
+            lua_close(every);
+        }
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    mission_time = i2f(FRAME_SECONDS);
+    std::chrono::steady_clock::duration mission_language{0}, lua_every{0}, lua_first{0};
+    for (auto _ : state) {
+        // Fair means the same answers too: every side must agree.
+        int true_count = -1;
+        if (!time_turn([&] { return evaluate_frame(tops); }, &mission_language, &true_count)
+            || !time_turn([&] { return lua_frame(every, &error); }, &lua_every, &true_count)
+            || !time_turn([&] { return lua_frame(first, &error); }, &lua_first, &true_count)) {
+            state.SkipWithError(error.empty() ? "the mission language and Lua disagree on the conditions" : error.c_str());
+            break;
+        }
+    }
+    mission_time = 0;
+    lua_close(every);
+    lua_close(first);
+    const double frames = (double)state.iterations() * (FRAMES_PER_TURN - 1);
+    const double ml_ns = std::chrono::duration<double, std::nano>(mission_language).count() / frames;
+    const double every_ns = std::chrono::duration<double, std::nano>(lua_every).count() / frames;
+    const double first_ns = std::chrono::duration<double, std::nano>(lua_first).count() / frames;
+    state.counters["ml_ns/frame"] = ml_ns;
+    state.counters["lua_every_term_ns/frame"] = every_ns;
+    state.counters["lua_first_deciding_ns/frame"] = first_ns;
+    state.counters["vs_lua_every_term"] = every_ns / ml_ns;
+    state.counters["vs_lua_first_deciding"] = first_ns / ml_ns;
+}
+BENCHMARK(BM_MissionLanguageAgainstLua);
 
 }  // namespace

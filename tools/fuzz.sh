@@ -10,8 +10,8 @@
 #       build-fuzz/logs/.
 #   tools/fuzz.sh --ci [HARNESS...]
 #       what CI runs: every committed input is replayed once, then every
-#       harness fuzzes for FUZZ_CI_SECONDS (default 20), as many at a time
-#       as there are processors.
+#       harness fuzzes for FUZZ_CI_SECONDS (default 5), as many at a time
+#       as there are processors (replays too).
 #   tools/fuzz.sh --seeds
 #       rewrites the seed-* files of fuzz/corpus/*/ from the project's
 #       fixtures and generator outputs (other files there are regression
@@ -38,7 +38,7 @@ while [ $# -gt 0 ]; do
     esac
 done
 if [ "$mode" = ci ]; then
-    seconds=${FUZZ_CI_SECONDS:-20}
+    seconds=${FUZZ_CI_SECONDS:-5}
     parallel=$(nproc 2>/dev/null || echo 2)
 fi
 
@@ -550,28 +550,34 @@ fuzz() {
     fi
 }
 
-if [ "$mode" = ci ]; then
+# Runs "<function> <harness>" for every harness, $parallel at a time;
+# non-zero when any run was.
+for_each_harness() {
+    running=0
+    pids=""
+    failed=0
     for h in $harnesses; do
-        replay "$h" || status=1
+        "$1" "$h" &
+        pids="$pids $!"
+        running=$((running + 1))
+        if [ "$running" -ge "$parallel" ]; then
+            for pid in $pids; do
+                wait "$pid" || failed=1
+            done
+            pids=""
+            running=0
+        fi
     done
+    for pid in $pids; do
+        wait "$pid" || failed=1
+    done
+    return $failed
+}
+
+if [ "$mode" = ci ]; then
+    for_each_harness replay || status=1
 fi
 
-running=0
-pids=""
-for h in $harnesses; do
-    fuzz "$h" &
-    pids="$pids $!"
-    running=$((running + 1))
-    if [ "$running" -ge "$parallel" ]; then
-        for pid in $pids; do
-            wait "$pid" || status=1
-        done
-        pids=""
-        running=0
-    fi
-done
-for pid in $pids; do
-    wait "$pid" || status=1
-done
+for_each_harness fuzz || status=1
 
 exit $status

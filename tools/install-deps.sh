@@ -7,8 +7,8 @@ PACKAGES="build-essential cmake ninja-build ccache pkg-config \
 libsdl1.2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libopenal-dev \
 libogg-dev libvorbis-dev libtheora-dev liblua5.1-0-dev libjpeg62-turbo-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
-xvfb xauth xdotool imagemagick fonts-dejavu-core sox vorbis-tools ffmpeg espeak-ng \
-clang llvm libclang-rt-14-dev python3 python3-numpy python3-crcmod"
+xvfb xauth xdotool imagemagick fonts-dejavu-core povray sox vorbis-tools ffmpeg espeak-ng \
+clang llvm lld libclang-rt-14-dev python3 python3-numpy python3-crcmod"
 
 missing=""
 for p in $PACKAGES; do

@@ -5,12 +5,30 @@
 #   build-asan  with AddressSanitizer and UndefinedBehaviorSanitizer (clang),
 #               where the first finding fails the test (options:
 #               test/CMakeLists.txt).
-# Headless tests run directly, OpenGL tests under a virtual X display. Last,
-# every fuzzing harness replays its committed corpus and fuzzes briefly
-# (tools/fuzz.sh --ci). The exit status is non-zero when anything failed; a
-# summary of every stage and every failed test run ends the output.
+# Headless tests run directly, OpenGL tests under a virtual X display, each
+# test program whole in shards over the processors (tools/test-shards.py).
+# Last, every fuzzing harness replays its committed corpus and fuzzes
+# briefly (tools/fuzz.sh --ci). The exit status is non-zero when anything
+# failed; a summary of every stage, every failed test run and the time of
+# each stage ends the output.
+#
+#   tools/run-tests.sh [normal] [asan] [fuzz]
+# runs only the stages named (default: all three, in that order): "asan" is
+# the sanitizer build and its tests alone, "fuzz" the fuzzing harnesses
+# alone (in build-asan when it is there, else in build-fuzz).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
+stages="${*:-normal asan fuzz}"
+for s in $stages; do
+    case "$s" in
+    normal|asan|fuzz) ;;
+    *) echo "usage: $0 [normal] [asan] [fuzz]" >&2; exit 2 ;;
+    esac
+done
+wants() {
+    case " $stages " in *" $1 "*) return 0 ;; esac
+    return 1
+}
 "$root/tools/install-deps.sh"
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -18,7 +36,10 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
 status=0
+passed_total=0
+failed_total=0
 summary=$(mktemp)
+times=$(mktemp)
 xvfb_pid=""
 displayfile=""
 cleanup() {
@@ -28,7 +49,7 @@ cleanup() {
     if [ -n "$displayfile" ]; then
         rm -f "$displayfile"
     fi
-    rm -f "$summary"
+    rm -f "$summary" "$times"
 }
 trap cleanup EXIT
 
@@ -46,6 +67,12 @@ start_display() {
     done
 }
 
+# stage_time <name> <seconds>: one line of the summary's table of stage
+# times.
+stage_time() {
+    printf '    %-28s %5d s\n' "$1" "$2" >>"$times"
+}
+
 # build_and_test <folder> default|clang <cmake options...>
 build_and_test() {
     build="$root/$1"
@@ -58,13 +85,16 @@ build_and_test() {
         fi
         set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "$@"
     fi
-    echo "== $(basename "$build"): building"
+    name=$(basename "$build")
+    echo "== $name: building"
+    started=$(date +%s)
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
     if ! cmake --build "$build" -j "$jobs"; then
-        echo "$(basename "$build"): BUILD FAILED" >>"$summary"
+        echo "$name: BUILD FAILED" >>"$summary"
         status=1
         return 0
     fi
+    stage_time "$name build" $(($(date +%s) - started))
     run_suite "$build" headless
     if (cd "$build" && ctest -N -L gl | grep -q "Total Tests: [1-9]"); then
         start_display
@@ -74,45 +104,66 @@ build_and_test() {
     fi
 }
 
-# run_suite <build folder> headless|gl: runs one label's tests. A test that
-# fails is run up to twice more, so that a machine too loaded for a real
-# window's timing does not fail the whole run; every failure, also one that
-# passed on a later run, is listed in the summary at the end.
+# run_suite <build folder> headless|gl: runs one label's tests, each test
+# program whole in shards over the processors (tools/test-shards.py). A test
+# that fails is run up to twice more, alone, so that a machine too loaded
+# for a real window's timing does not fail the whole run; every failed run,
+# also one whose test passed later, is listed in the summary at the end.
 run_suite() {
     name="$(basename "$1") $2"
     echo "== $name tests"
-    log="$1/ctest-$2.log"
-    if (cd "$1" && ctest -L "$2" -j "$jobs" --output-on-failure --timeout 300 \
-            --repeat until-pass:3) >"$log" 2>&1; then
+    log="$1/test-$2.log"
+    started=$(date +%s)
+    if python3 "$root/tools/test-shards.py" "$1" "$2" -j "$jobs" --tries 3 --timeout 300 >"$log" 2>&1; then
         result=passed
     else
         result=FAILED
         status=1
     fi
+    stage_time "$name tests" $(($(date +%s) - started))
     cat "$log"
+    counts=$(tail -n1 "$log")
     {
-        echo "$name: $result"
-        # ctest's own lines for a run that did not pass ("***Failed",
-        # "***Timeout", "***Exception", "Not Run").
-        grep -E "Test +#[0-9]+: .*(\*\*\*(Failed|Timeout|Exception)|Not Run)" "$log" | sed 's/^/    /' || true
+        echo "$name: $result ($counts)"
+        grep -E "^    failed run: " "$log" || true
     } >>"$summary"
+    passed_total=$((passed_total + $(echo "$counts" | sed -n 's/^\([0-9]*\) passed.*/\1/p')))
+    failed_total=$((failed_total + $(echo "$counts" | sed -n 's/.* \([0-9]*\) failed$/\1/p')))
 }
 
-build_and_test build default
+all_started=$(date +%s)
+# CI builds what it runs: no benchmarks.
+if wants normal; then
+    build_and_test build default -DENGINE_BENCH=OFF
+fi
 # The sanitizer build is made with clang and also holds the fuzzing
 # harnesses (the same objects serve both); it has no benchmarks (timings
 # under the sanitizers mean nothing).
-build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
-
-echo "== fuzzing harnesses"
-if FUZZ_BUILD_DIR="$root/build-asan" "$root/tools/fuzz.sh" --ci; then
-    echo "fuzzing: passed" >>"$summary"
-else
-    echo "fuzzing: FAILED" >>"$summary"
-    status=1
+if wants asan; then
+    build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
 fi
+
+if wants fuzz; then
+    echo "== fuzzing harnesses"
+    started=$(date +%s)
+    fuzz_build="$root/build-fuzz"
+    if [ -f "$root/build-asan/CMakeCache.txt" ]; then
+        fuzz_build="$root/build-asan"
+    fi
+    if FUZZ_BUILD_DIR="$fuzz_build" "$root/tools/fuzz.sh" --ci; then
+        echo "fuzzing: passed" >>"$summary"
+    else
+        echo "fuzzing: FAILED" >>"$summary"
+        status=1
+    fi
+    stage_time "fuzz replay and fuzzing" $(($(date +%s) - started))
+fi
+stage_time "all" $(($(date +%s) - all_started))
 
 # The summary comes last, where a reader of a long log looks first.
 echo "== summary"
 cat "$summary"
+echo "stage times on $jobs processors:"
+cat "$times"
+echo "$passed_total passed, $failed_total failed"
 exit $status

@@ -224,7 +224,7 @@ void ai_init()
         try {
             ai_parse_table();
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, AI_TABLE_NAME, abort.code);
+            Error("%s", parse_abort_report(AI_TABLE_NAME, abort.code).c_str());
         }
         Ai_table_read = true;
         atexit(ai_free_classes);

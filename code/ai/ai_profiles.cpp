@@ -253,6 +253,14 @@ void ai_profiles_init()
     }
 }
 
+void ai_profiles_close()
+{
+    Ai_profiles_initted = false;
+    Num_ai_profiles = 0;
+    Default_ai_profile = 0;
+    Default_ai_profile_name[0] = '\0';
+}
+
 int ai_profile_lookup(const char *name)
 {
     if (!name) {

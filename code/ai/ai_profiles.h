@@ -66,6 +66,9 @@ extern char Default_ai_profile_name[AI_PROFILE_NAME_LENGTH];
 // folder has one, every "*-aip.tbm", then the default by name (the first
 // profile when the name matches none).
 void ai_profiles_init();
+// Forgets the profiles (shutdown): the next ai_profiles_init reads the
+// tables again.
+void ai_profiles_close();
 
 // Reads one profile table (null: the built-in text). A parse error ends the
 // reading of that table with a warning; the profiles read before stay.

@@ -445,6 +445,7 @@ void ai_big_ship_chase()
         }
     }
 
+    bool path_steers = false;
     switch (aip->submode) {
     case CHASE_SUB_KEEP_TURNING:
         ai_chase_keep_turning();
@@ -452,7 +453,7 @@ void ai_big_ship_chase()
     case CHASE_SUB_ATTACK:
     case CHASE_SUB_CLOSE_ATTACK:
     case CHASE_SUB_ATTACK_LOCKED:
-        ai_big_ship_attack(aip, sip, &aim, dist, shipp->model_num);
+        path_steers = ai_big_ship_attack(aip, sip, &aim, dist, shipp->model_num) == 1;
         break;
     case CHASE_SUB_EVADE:
     case CHASE_SUB_AVOID:
@@ -476,13 +477,18 @@ void ai_big_ship_chase()
             enter_attack(aip);
             aip->submode = CHASE_SUB_CLOSE_ATTACK;
         }
-        // Hull guard: brake or go round before the hull comes up.
-        const int action =
-            ai_hull_guard_action(dist, &dir, &aip->attack_normal, &objp->phys_info.vel, objp->phys_info.speed);
-        if (action == AI_HULL_DETOUR) {
-            ai_start_detour(objp, enemy, &objp->pos, nullptr);
-        } else if (action == AI_HULL_BRAKE) {
-            ai_set_throttle(aip, -1.0f);
+        // Hull guard: brake or go round before the hull comes up. It
+        // measures the closing on the aim point, so it stands down while an
+        // attack path, laid clear of the hull, steers the ship: its brake
+        // would back the ship away from the path for good.
+        if (!path_steers) {
+            const int action =
+                ai_hull_guard_action(dist, &dir, &aip->attack_normal, &objp->phys_info.vel, objp->phys_info.speed);
+            if (action == AI_HULL_DETOUR) {
+                ai_start_detour(objp, enemy, &objp->pos, nullptr);
+            } else if (action == AI_HULL_BRAKE) {
+                ai_set_throttle(aip, -1.0f);
+            }
         }
     }
 
@@ -572,7 +578,7 @@ float ai_big_ship_attack_throttle(float cosine, float dist, float range, bool su
     return dist <= range / 2.0f ? 1.0f - cosine : 1.0f;
 }
 
-void ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num)
+int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num)
 {
     object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
@@ -580,14 +586,14 @@ void ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, fl
     (void)dist;
     (void)model_num;
     if (!aip || !sip || !aim || !shipp || !enemy) {
-        return;
+        return 0;
     }
 
     const float t = ai_threat_weapon_time(aip);
     if (t >= 0.0f && t < 4.0f) {
         enter(aip, CHASE_SUB_EVADE_WEAPON);
         aip->evade_point = enemy->pos;
-        return;
+        return 0;
     }
 
     if (objp->phys_info.speed < 3.0f) {
@@ -636,14 +642,14 @@ void ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, fl
                 if (vec3d_dist_squared(&objp->pos, &other->pos) < 360000.0f) {
                     aip->resume_mode = aip->mode;
                     start_strafe(aip, STRAFE_SUB_ATTACK);
-                    return;
+                    return 0;
                 }
             }
         }
     }
 
     if (ai_attack_path_to_subsys(1) == 1) {
-        return;
+        return 1;
     }
 
     // Bring the guns, not the nose, onto the aim point; far out, also level
@@ -664,6 +670,7 @@ void ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, fl
     const float throttle = ai_big_ship_attack_throttle(cosine, d, ai_current_primary_range(&shipp->weapons),
                                                        aip->target_subsys != nullptr, target_speed, sip->max_speed);
     ai_set_throttle(aip, throttle);
+    return 0;
 }
 
 void ai_big_ship_evade()

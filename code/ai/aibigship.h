@@ -39,7 +39,8 @@ extern char Ai_broadside_stop_ship[AI_SPECIAL_NAME_LENGTH];
 // One chase frame against a big enemy.
 void ai_big_ship_chase();
 // The attack submodes (2, 6, 12) toward aim point aim at distance dist.
-void ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num);
+// Returns 1 when the attack path steered the ship this frame, else 0.
+int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num);
 // What the hull guard does within 300 of the aim point at dist along the
 // unit direction dir, with the hull normal (zero: unknown) and the ship's
 // velocity and speed.

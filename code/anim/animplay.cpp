@@ -631,6 +631,15 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
         return -1;
     }
 
+    // Until the first frame of a pass is shown the frame number may still
+    // stand before the start (the first calls of a pass at a screen rate
+    // above the animation's): the start frame is shown at once, so that
+    // every frame is unpacked exactly once per pass and the decoder never
+    // runs ahead of the picture into the end of the packed frames.
+    if (forward && inst->last_frame_num < inst->start_at && inst->frame_num < inst->start_at) {
+        inst->frame_num = inst->start_at;
+    }
+
     int frames_to_unpack;
     if (forward) {
         if (inst->frame_num < inst->stop_at) {

@@ -117,7 +117,7 @@ void asteroid_parse_table(const char *filename)
         // Fields and debris index the list by type number: the game cannot go
         // on with a partial table.
         lcl_externalization_close();
-        Error(PARSE_ABORT_MESSAGE, filename, abort.code);
+        Error("%s", parse_abort_report(filename, abort.code).c_str());
     }
     lcl_externalization_close();
 

@@ -42,6 +42,7 @@ enum bm_format_kind { BM_FORMAT_SCREEN, BM_FORMAT_TEXTURE, BM_FORMAT_ALPHA };
 static bm_format_kind Bm_format = BM_FORMAT_SCREEN;
 static int Bm_data_signature = BM_FIRST_DATA_SIGNATURE;
 static int Bm_handle_number = 1;
+static int Bm_generation = 1;  // 0 never matches: "not loaded yet"
 static int Bm_low_mem = BM_LOW_MEM_NORMAL;
 static int Bm_page_in = 0;
 static int Bm_forced_new = 0;
@@ -188,16 +189,9 @@ static void bm_init_once()
 // ---------------------------------------------------------------------------
 // Life cycle
 
-static int Bm_init_count = 0;
-
-int bm_init_count()
-{
-    return Bm_init_count;
-}
-
 void bm_init()
 {
-    Bm_init_count++;
+    Bm_generation++;
     if (!bm_inited) {
         bm_init_once();
         return;
@@ -216,6 +210,12 @@ void bm_close()
         bm_free_data(slot);
     }
     bm_inited = 0;
+    Bm_generation++;
+}
+
+int bm_generation()
+{
+    return Bm_generation;
 }
 
 void bm_set_low_mem(int mode)

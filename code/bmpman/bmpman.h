@@ -162,12 +162,12 @@ extern int Bm_ram_usage;
 // Resets every slot (also when the table is running already); called by
 // gr_init.
 void bm_init();
-// How many times bm_init has run: a module that loads its bitmaps once
-// loads them again (or tries again) when this has changed, as its handles
-// are gone.
-int bm_init_count();
 // Frees all pixel data; runs at program exit once the table is initialised.
 void bm_close();
+// Changes each time every handle dies (bm_init, bm_close). What a module
+// loads once per run, it loads once per generation: art kept from an
+// earlier generation is gone, and a failed load may succeed now.
+int bm_generation();
 // BM_LOW_MEM_NORMAL, BM_LOW_MEM_HALF or BM_LOW_MEM_FIRST_ONLY.
 void bm_set_low_mem(int mode);
 int bm_get_low_mem();

@@ -21,9 +21,21 @@
 #define CF_DIR_STACK_DEPTH 8
 #define CF_ADD_EXT_SIZE 128
 #define CF_CHECKSUM_CHUNK 512
+#define CF_CRC_CHUNK 16384
 
 static cfile_block Cfile_block_list[MAX_CFILE_BLOCKS];
 static cfile Cfile_list[MAX_CFILE_BLOCKS];
+
+// A file opened for writing is written to a new file beside its final name
+// and renamed over it only when closed whole, so a failed write never costs
+// the old contents.
+#define CF_COMMIT_SUFFIX ".XXXXXX"
+struct cf_commit {
+    int pending;         // 1 while the new file waits for cf_close
+    std::string temp;    // the new file
+    std::string target;  // what it replaces when closed whole
+};
+static cf_commit Cfile_commit_list[MAX_CFILE_BLOCKS];
 
 static int Cfile_inited = 0;
 static int Cfile_exit_registered = 0;
@@ -36,7 +48,10 @@ static std::string Cfile_user_dir_setting;
 static char Cf_dir_stack[CF_DIR_STACK_DEPTH][CF_MAX_ROOT_CHARS + 1];
 static int Cf_dir_stack_count = 0;
 
-static uint Cf_crc_table[256];
+// The CRC tables: row 0 is the byte-at-a-time table; row k advances a byte
+// through k more zero bytes, so that eight bytes are folded in at once
+// (slicing by eight). The value is the same as a byte at a time.
+static uint Cf_crc_table[8][256];
 static int Cf_crc_table_built = 0;
 
 static void cf_build_crc_table()
@@ -46,7 +61,13 @@ static void cf_build_crc_table()
         for (int bit = 0; bit < 8; bit++) {
             crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
         }
-        Cf_crc_table[i] = crc;
+        Cf_crc_table[0][i] = crc;
+    }
+    for (uint i = 0; i < 256; i++) {
+        for (int k = 1; k < 8; k++) {
+            const uint prev = Cf_crc_table[k - 1][i];
+            Cf_crc_table[k][i] = (prev >> 8) ^ Cf_crc_table[0][prev & 0xFF];
+        }
     }
     Cf_crc_table_built = 1;
 }
@@ -260,18 +281,6 @@ static void cf_release_block(cfile *file)
     memset(&Cfile_block_list[file->id], 0, sizeof(cfile_block));
 }
 
-// The C library's mode for a write mode: text and binary are the same here.
-static std::string cf_write_mode(const char *mode)
-{
-    std::string out;
-    for (const char *p = mode; *p; p++) {
-        if (*p != 't') {
-            out += *p;
-        }
-    }
-    return out;
-}
-
 // A loose file opened for reading: its size from the file's status.
 static cfile *cf_open_loose_read(const char *path, int flags)
 {
@@ -307,13 +316,105 @@ static cfile *cf_open_loose_read(const char *path, int flags)
     return file;
 }
 
-static cfile *cf_open_write(const char *path, const char *mode)
+// The permission bits the new file gets: the old file's when there is one,
+// else what a plain create would give.
+static mode_t cf_commit_mode(const char *target, int flags)
 {
-    FILE *fp = fopen(path, cf_write_mode(mode).c_str());
-    if (!fp) {
+    if (flags & CFILE_PRIVATE) {
+        return S_IRUSR | S_IWUSR;
+    }
+    struct stat st;
+    if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) {
+        return st.st_mode & 07777;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// A write mode ("w", "wb", "w+b"...): the new file beside path, committed by
+// cf_close.
+static cfile *cf_open_write(const char *path, const char *mode, int flags)
+{
+    std::string target = path;
+    // A link is followed: what it points to is replaced, the link stays. A
+    // private file replaces the link itself, so it never lands elsewhere.
+    struct stat lst;
+    if (!(flags & CFILE_PRIVATE) && lstat(path, &lst) == 0 && S_ISLNK(lst.st_mode)) {
+        char *real = realpath(path, nullptr);
+        if (!real) {
+            return nullptr;
+        }
+        target = real;
+        free(real);
+    }
+    std::string temp = target + CF_COMMIT_SUFFIX;
+    const mode_t perms = cf_commit_mode(target.c_str(), flags);
+    const int fd = mkstemp(&temp[0]);
+    if (fd < 0) {
         return nullptr;
     }
-    return cf_take_block(fp);
+    FILE *fp = nullptr;
+    if (fchmod(fd, perms) == 0) {
+        fp = fdopen(fd, strchr(mode, '+') ? "w+b" : "wb");
+    }
+    if (!fp) {
+        const int err = errno;
+        close(fd);
+        unlink(temp.c_str());
+        errno = err;
+        return nullptr;
+    }
+    if (flags & CFILE_PRIVATE) {
+        // No library buffer keeps a copy of what is written.
+        setvbuf(fp, nullptr, _IONBF, 0);
+    }
+    cfile *file = cf_take_block(fp);
+    if (!file) {
+        unlink(temp.c_str());
+        errno = EMFILE;
+        return nullptr;
+    }
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    commit->pending = 1;
+    commit->temp = temp;
+    commit->target = target;
+    return file;
+}
+
+// Closes the new file of a write handle and renames it over its target when
+// every write went through (commit set), else removes it. 0 when replaced;
+// EOF with errno kept from the first failure otherwise.
+static int cf_commit_finish(cfile_block *cb, cf_commit *commit, int keep)
+{
+    int err = 0;
+    if (ferror(cb->fp)) {
+        err = EIO;
+    }
+    if (fflush(cb->fp) != 0 && !err) {
+        err = errno ? errno : EIO;
+    }
+    if (!err && fsync(fileno(cb->fp)) != 0) {
+        err = errno ? errno : EIO;
+    }
+    if (fclose(cb->fp) != 0 && !err) {
+        err = errno ? errno : EIO;
+    }
+    cb->fp = nullptr;
+    if (!err && keep && rename(commit->temp.c_str(), commit->target.c_str()) != 0) {
+        err = errno ? errno : EIO;
+    }
+    if (err || !keep) {
+        unlink(commit->temp.c_str());
+    }
+    commit->pending = 0;
+    commit->temp.clear();
+    commit->target.clear();
+    if (err) {
+        errno = err;
+        return EOF;
+    }
+    return keep ? 0 : EOF;
 }
 
 cfile *cf_open(const char *filename, const char *mode, int flags, int path_type, int localized)
@@ -353,7 +454,7 @@ cfile *cf_open(const char *filename, const char *mode, int flags, int path_type,
         if (!cf_build_path(path, sizeof(path), path_type, filename, localized)) {
             return nullptr;
         }
-        return cf_open_write(path, mode);
+        return cf_open_write(path, mode, flags);
     }
 
     int size = 0;
@@ -387,11 +488,11 @@ cfile *cf_open_raw_path(const char *path, const char *mode, int flags)
     if ((flags & CFILE_MEMORY_MAPPED) && strcmp(mode, "rb") != 0) {
         return nullptr;
     }
+    if (strchr(mode, 'w')) {
+        return cf_open_write(path, mode, flags);
+    }
     if (strlen(path) > CF_MAX_PATH_CHARS) {
         return nullptr;
-    }
-    if (strchr(mode, 'w')) {
-        return cf_open_write(path, mode);
     }
     return cf_open_loose_read(path, flags);
 }
@@ -406,11 +507,31 @@ int cf_close(cfile *file)
         munmap(cb->data, (size_t)cb->data_length);
     }
     int result = 0;
-    if (cb->fp) {
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    if (commit->pending) {
+        result = cf_commit_finish(cb, commit, 1);
+    } else if (cb->fp) {
         result = fclose(cb->fp);
     }
     cf_release_block(file);
     return result;
+}
+
+void cf_close_discard(cfile *file)
+{
+    if (!file) {
+        return;
+    }
+    cfile_block *cb = cf_block_of(file);
+    cf_commit *commit = &Cfile_commit_list[file->id];
+    if (commit->pending) {
+        const int err = errno;
+        cf_commit_finish(cb, commit, 0);
+        errno = err;
+        cf_release_block(file);
+        return;
+    }
+    cf_close(file);
 }
 
 void *cf_mapped_data(cfile *file)
@@ -828,8 +949,18 @@ uint cf_crc32_update(uint crc, const ubyte *buffer, int size)
     if (!Cf_crc_table_built) {
         cf_build_crc_table();
     }
-    for (int i = 0; i < size; i++) {
-        crc = (crc >> 8) ^ Cf_crc_table[(crc ^ buffer[i]) & 0xFF];
+    int i = 0;
+    for (; i + 8 <= size; i += 8) {
+        const uint lo = crc ^ ((uint)buffer[i] | (uint)buffer[i + 1] << 8 | (uint)buffer[i + 2] << 16 |
+                               (uint)buffer[i + 3] << 24);
+        const uint hi =
+            (uint)buffer[i + 4] | (uint)buffer[i + 5] << 8 | (uint)buffer[i + 6] << 16 | (uint)buffer[i + 7] << 24;
+        crc = Cf_crc_table[7][lo & 0xFF] ^ Cf_crc_table[6][(lo >> 8) & 0xFF] ^ Cf_crc_table[5][(lo >> 16) & 0xFF] ^
+              Cf_crc_table[4][lo >> 24] ^ Cf_crc_table[3][hi & 0xFF] ^ Cf_crc_table[2][(hi >> 8) & 0xFF] ^
+              Cf_crc_table[1][(hi >> 16) & 0xFF] ^ Cf_crc_table[0][hi >> 24];
+    }
+    for (; i < size; i++) {
+        crc = (crc >> 8) ^ Cf_crc_table[0][(crc ^ buffer[i]) & 0xFF];
     }
     return crc;
 }
@@ -846,12 +977,14 @@ int cf_checksum_compute(cfile *file, ushort *chksum_short, uint *chksum_long, in
         max_size = cf_length(file);
     }
 
-    ubyte buffer[CF_CHECKSUM_CHUNK];
+    // The CRC goes on across chunks unchanged, so it reads in larger ones.
+    ubyte buffer[CF_CRC_CHUNK];
+    const int chunk = chksum_short ? CF_CHECKSUM_CHUNK : CF_CRC_CHUNK;
     ushort sum = 0;
     uint crc = 0;
     int done = 0;
     while (done < max_size) {
-        int want = max_size - done < CF_CHECKSUM_CHUNK ? max_size - done : CF_CHECKSUM_CHUNK;
+        int want = max_size - done < chunk ? max_size - done : chunk;
         int got = cf_read(buffer, 1, want, file);
         if (got < 1) {
             break;

@@ -14,6 +14,9 @@
  * - Every multi-byte value read or written is little-endian; floats are IEEE
  *   single precision.
  * - At most 64 files are open at once; a freed handle is reused at once.
+ * - A file opened for writing replaces the old one only when cf_close finds
+ *   every write went through: until then, and after any failure, the old
+ *   file stays as it was and no new file is left beside it.
  * - A name given with a path type is a bare file name: one containing "/",
  *   "\\" or equal to "." or "..", or longer than 127 characters, is refused.
  *   Full paths are opened only through cf_open_raw_path (engine code only).
@@ -47,6 +50,8 @@
 // Open flags (cf_open).
 #define CFILE_NORMAL 0
 #define CFILE_MEMORY_MAPPED (1 << 0)
+// Write modes: the new file gets mode 0600 and no library buffer.
+#define CFILE_PRIVATE (1 << 1)
 
 // Origins of cf_seek.
 #define CF_SEEK_SET 0
@@ -215,9 +220,9 @@ const char *cfile_user_dir();
 // ---------------------------------------------------------------------------
 
 // Opens a file by bare name and path type (CF_TYPE_ANY: any type when
-// reading). A mode with "w" creates the file in the write location (folders
-// made as needed; refused for CF_TYPE_ANY); any other mode reads, always as
-// binary. flags CFILE_MEMORY_MAPPED maps a loose file read-only (mode "rb"
+// reading). A mode with "w" writes a new file in the write location (folders
+// made as needed; refused for CF_TYPE_ANY) that cf_close puts in place of the
+// old one; any other mode reads, always as binary. flags CFILE_MEMORY_MAPPED maps a loose file read-only (mode "rb"
 // only). localized is accepted and has no effect. Null when refused, not
 // found, or all 64 handles are taken.
 cfile *cf_open(const char *filename, const char *mode, int flags = CFILE_NORMAL, int path_type = CF_TYPE_ANY,
@@ -227,8 +232,14 @@ cfile *cf_open(const char *filename, const char *mode, int flags = CFILE_NORMAL,
 // failure.
 cfile *cf_open_raw_path(const char *path, const char *mode, int flags = CFILE_NORMAL);
 // Unmaps, closes the stream and frees the handle. The stream close result
-// (0 on success); 0 for null or a handle without stream.
+// (0 on success); 0 for null or a handle without stream. A write handle is
+// flushed to disk and renamed over the old file: non-zero (errno set, the old
+// file untouched, the new one removed) when any write, the flush, the close
+// or the rename failed.
 int cf_close(cfile *cfile);
+// Closes a write handle without replacing anything: the new file is removed
+// and errno kept. Any other handle is closed as by cf_close. Null: nothing.
+void cf_close_discard(cfile *cfile);
 
 // The mapped contents of a CFILE_MEMORY_MAPPED handle, else null.
 void *cf_mapped_data(cfile *cfile);

@@ -595,8 +595,16 @@ void game_sun_glare_frame(float frame_seconds)
     if (num_suns > 0) {
         const int neb_kind = Neb2_render_mode;
         if (neb_kind >= 1 && neb_kind <= 5) {
-            // The fog on the 0..5 scale of the glare rules.
-            const float fog = 5.0f * GAME_QUERY(neb2_get_fog_amount_at(&r3d_eye_position));
+            // The fog on the 0..5 scale of the glare rules: the fog that the
+            // sun's light crosses to reach the eye, that of a point at the
+            // far end of the fog along its direction (the fog at the eye
+            // itself is always none, which would let the glare through the
+            // cloud as through clear space).
+            vec3d sun_dir = vmd_zero_vector;
+            GAME_CALL(starfield_get_sun_direction(0, &sun_dir));
+            vec3d through = r3d_eye_position;
+            vec3d_add_scaled(&through, &sun_dir, 2.0f * Neb2_fog_far + 1.0f);
+            const float fog = 5.0f * GAME_QUERY(neb2_get_fog_amount_at(&through));
             if (num_suns == 1) {
                 vec3d dir = vmd_zero_vector;
                 GAME_CALL(starfield_get_sun_direction(0, &dir));
@@ -1004,6 +1012,8 @@ void game_frame(int paused)
             set_hook_object("slf", viewer_obj);
 
             GAME_CALL(game_render_frame(&eye_pos, &eye_orient));
+            // The mission's subtitles lie over the scene, under the HUD.
+            GAME_CALL(subtitles_draw_all(flFrametime));
 
             if (game_is_multiplayer() && local_net_player) {
                 local_net_player->eye_pos = eye_pos;

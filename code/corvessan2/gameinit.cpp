@@ -60,6 +60,7 @@
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
 #include "popup/contexthelp.h"
+#include "popup/popupalert.h"
 #include "radar/radarsetup.h"
 #include "ship/ship.h"
 #include "sound/audiostr.h"
@@ -183,6 +184,9 @@ int process_run(int argc, char **argv, int (*main_fn)(const char *cmdline))
         result = main_fn(cmdline);
     } catch (...) {
         fputs("Caught exception in main()!\n", stderr);
+        // A player who started the game from a desktop launcher sees the
+        // window, not the terminal.
+        os_alert_show_in_window("Error", "Caught exception in main()!", "Exit");
         result = 1;
     }
     mem_free(cmdline);
@@ -364,6 +368,9 @@ void game_init_graphics()
             os_alert_show(GAME_MIN_RES_TITLE, GAME_MIN_RES_TEXT, "Exit");
             exit(1);
         }
+        // From here on alerts are shown in the window as well, also those of
+        // the renderer's own start once its window is up.
+        os_alert_set_window(popup_alert_draw);
         started = gr_init(game_hires_art ? GR_1024 : GR_640, GR_OPENGL, depth, width, height);
         reason = GAME_RENDERER_FAILED;
     }
@@ -584,7 +591,7 @@ void game_shutdown()
         }
         if (Player && !Cmdline_standalone) {
             pilot_save_with_retry(nullptr);
-            mission_campaign_save();
+            mission_campaign_save_with_retry();
         }
     }
 
@@ -610,6 +617,7 @@ void game_shutdown()
 
     mission_campaign_clear();
     message_personas_free();
+    ai_profiles_close();
     mission_parse_release();
     multi_voice_close();
     multi_log_close();
@@ -617,6 +625,7 @@ void game_shutdown()
     starfield_shutdown();
     main_hall_close();
     training_menu_close();
+    os_alert_set_window(nullptr);
     gr_close();
     player_tips_close();
     joy_close();

@@ -99,7 +99,7 @@ void cutscene_init()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, "cutscenes.tbl", abort.code);
+        Error("%s", parse_abort_report("cutscenes.tbl", abort.code).c_str());
     }
     Cutscenes_viewable = 1;
 }

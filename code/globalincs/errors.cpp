@@ -20,6 +20,24 @@ const size_t ALERT_TEXT_SIZE = 1024;
 char Fatal_message[FATAL_MESSAGE_SIZE];
 char Script_error_message[FATAL_MESSAGE_SIZE];
 char Alert_text[ALERT_TEXT_SIZE];
+
+// This file's place in the project: whatever the build put before it (the
+// build machine's folder, or a path relative to the build folder) it put
+// before every source file's name.
+const char ERRORS_SOURCE_NAME[] = "code/globalincs/errors.cpp";
+
+// A source file's name as the project has it ("code/parse/parselo.cpp").
+const char *error_source_name(const char *filename)
+{
+    const char *self = __FILE__;
+    const size_t self_len = strlen(self);
+    const size_t tail_len = sizeof(ERRORS_SOURCE_NAME) - 1;
+    if (!filename || self_len < tail_len || strcmp(&self[self_len - tail_len], ERRORS_SOURCE_NAME) != 0) {
+        return filename ? filename : "";
+    }
+    const size_t prefix_len = self_len - tail_len;
+    return strncmp(filename, self, prefix_len) == 0 ? filename + prefix_len : filename;
+}
 }
 
 void fatal_error(const char *filename, int line, const char *format, ...)
@@ -31,7 +49,8 @@ void fatal_error(const char *filename, int line, const char *format, ...)
     vsnprintf(Fatal_message, FATAL_MESSAGE_LIMIT, format, args);
     va_end(args);
 
-    snprintf(Alert_text, sizeof(Alert_text), "Error: %s\n\nFile: %s\nLine %d\n", Fatal_message, filename, line);
+    snprintf(Alert_text, sizeof(Alert_text), "Error: %s\n\nFile: %s\nLine %d\n", Fatal_message,
+             error_source_name(filename), line);
     os_alert_show("Error", Alert_text, "Exit");
 
     exit(1);

@@ -235,6 +235,60 @@ int font_read(const char *filename)
     return index;
 }
 
+namespace {
+
+font Font_builtin;
+const int FONT_BUILTIN_FIRST = 32;
+const int FONT_BUILTIN_LAST = 126;
+
+// Fills the built-in font record from the drawn glyphs; false when its glyph
+// page cannot be made.
+bool font_build_builtin(font *fnt)
+{
+    memset(fnt, 0, sizeof(*fnt));
+    SAFE_STRCPY(fnt->filename, "built-in");
+    fnt->id = FONT_ZERO_SIGNATURE_ID;
+    fnt->num_chars = FONT_BUILTIN_LAST - FONT_BUILTIN_FIRST + 1;
+    fnt->first_ascii = FONT_BUILTIN_FIRST;
+    fnt->h = font_builtin_height(1);
+
+    std::vector<font_drawn_glyph> glyphs((size_t)fnt->num_chars);
+    for (int i = 0; i < fnt->num_chars; i++) {
+        font_builtin_glyph(FONT_BUILTIN_FIRST + i, 1, &glyphs[(size_t)i]);
+        fnt->pixel_data_size += (int)glyphs[(size_t)i].pixels.size();
+    }
+    fnt->w = glyphs[0].spacing;  // the space's
+    fnt->char_data_size = fnt->num_chars * FONT_CHAR_RECORD_SIZE;
+    fnt->char_data = (font_char *)mem_alloc(sizeof(font_char) * (size_t)fnt->num_chars);
+    fnt->pixel_data = (ubyte *)mem_alloc((size_t)fnt->pixel_data_size);
+    int offset = 0;
+    for (int i = 0; i < fnt->num_chars; i++) {
+        const font_drawn_glyph &g = glyphs[(size_t)i];
+        fnt->char_data[i] = {g.spacing, g.width, offset, -1, 0};
+        memcpy(fnt->pixel_data + offset, g.pixels.data(), g.pixels.size());
+        offset += (int)g.pixels.size();
+    }
+    font_pack_page(fnt);
+    fnt->bitmap_id = bm_create(8, fnt->bm_w, fnt->bm_h, fnt->bm_data, BMP_AABITMAP);
+    if (fnt->bitmap_id < 0) {
+        font_free_data(fnt);
+        fnt->id = 0;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int font_select_builtin()
+{
+    if (Font_builtin.id == 0 && !font_build_builtin(&Font_builtin)) {
+        return 0;
+    }
+    Current_font = &Font_builtin;
+    return 1;
+}
+
 int font_load_and_select(const char *filename)
 {
     const int index = font_read(filename);
@@ -258,6 +312,13 @@ void font_close()
     }
     Num_fonts = 0;
     Current_font = nullptr;
+    if (Font_builtin.id != 0) {
+        if (Font_builtin.bitmap_id >= 0 && bm_inited) {
+            bm_release(Font_builtin.bitmap_id);
+        }
+        font_free_data(&Font_builtin);
+        memset(&Font_builtin, 0, sizeof(Font_builtin));
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -22,6 +22,8 @@
 
 #include "globalincs/pstypes.h"
 
+#include <vector>
+
 #define MAX_FONTS 3
 // Size of the formatting buffer of gr_printf.
 #define FONT_PRINT_BUFFER_SIZE 2048
@@ -95,6 +97,22 @@ int font_load_and_select(const char *filename);
 // Frees the data of every loaded font and empties the table; there is no
 // current font afterwards. Called at graphics shutdown.
 void font_close();
+
+// One glyph of the drawn font built into the program.
+struct font_drawn_glyph {
+    int width = 0;    // pixels
+    int spacing = 0;  // how far the pen moves after the glyph
+    std::vector<ubyte> pixels;  // font_builtin_height rows of width coverage levels
+};
+// Pixel rows of every built-in glyph at an integer scale (1 or more).
+int font_builtin_height(int scale);
+// The built-in glyph of a character code at an integer scale: printable ASCII
+// is drawn, every other code gets a hollow box (a space is blank).
+void font_builtin_glyph(int code, int scale, font_drawn_glyph *glyph);
+// Makes the built-in font (codes 32 to 126 at scale 1) current, for text that
+// must show when no font file could be read. It is built on first use and
+// freed by font_close. Returns 0 when its glyph page cannot be made.
+int font_select_builtin();
 
 // Below 0: no current font; below the count: that font; otherwise nothing.
 void gr_set_font(int index);

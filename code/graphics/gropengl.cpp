@@ -354,6 +354,8 @@ void gr_opengl_shutdown()
     opengl_light_shutdown();
     opengl_tnl_shutdown();
     opengl_screencap_shutdown();
+    // The framebuffers belong to this context: a later one starts without.
+    opengl_kill_all_render_targets();
     opengl_tcache_shutdown();
     opengl_initialised = 0;
 }

@@ -24,14 +24,27 @@ static ubyte *GL_saved_screen_data = nullptr;
 static int GL_saved_screen_id = -1;
 static GLuint GL_screen_pbo = 0;
 
-// The last finished frame: what the display shows. The flip copies the back
-// buffer here just before each swap (into a pixel buffer object with
-// use_pbo, so the copy stays on the driver's side until it is read), since
-// the front buffer reads back blank after a swap on some drivers.
+// The last finished frame: what the display shows. The front buffer reads
+// back blank after a swap on some drivers, so the flip copies the back
+// buffer here just before the swap (into a pixel buffer object with
+// use_pbo, so the copy stays on the driver's side until it is read), but
+// only while a capture wants it: a screenshot waiting for its frame, frame
+// dumping, or front region reads made in the last few flips. A read-back on
+// every flip would cost a frame's worth of pixels each time and stall the
+// pipeline of a real card.
 static GLuint GL_frame_pbo = 0;
 static ubyte *GL_frame_data = nullptr;
 static size_t GL_frame_size = 0;  // bytes of the buffer object or memory
 static int GL_frame_valid = 0;
+
+// Screenshots asked for since the last flip, written by the next one.
+#define OGL_PENDING_SHOTS 8
+static char GL_pending_shots[OGL_PENDING_SHOTS][OGL_SCREENSHOT_PATH_MAX];
+static int GL_pending_shot_count = 0;
+// Flips that still keep a copy for front region reads; a read starts the
+// count again.
+#define OGL_FRONT_READ_KEEP_FLIPS 120
+static int GL_front_read_flips = 0;
 
 // Frame dumps.
 static int GL_dumping = 0;
@@ -95,7 +108,8 @@ static void opengl_release_last_frame()
     GL_frame_valid = 0;
 }
 
-void opengl_capture_finished_frame()
+// Copies the back buffer as drawn into the last finished frame's storage.
+static void opengl_copy_back_buffer()
 {
     const size_t size = (size_t)gr_screen.max_w * (size_t)gr_screen.max_h * 4;
     const int in_pbo = use_pbo ? 1 : 0;
@@ -134,13 +148,32 @@ void opengl_capture_finished_frame()
     GL_frame_valid = 1;
 }
 
+static void opengl_write_screenshot(const char *path);
+
+void opengl_capture_finished_frame()
+{
+    GL_frame_valid = 0;
+    if (GL_pending_shot_count == 0 && !GL_dumping && GL_front_read_flips == 0) {
+        return;
+    }
+    if (GL_front_read_flips > 0) {
+        GL_front_read_flips--;
+    }
+    opengl_copy_back_buffer();
+    const int count = GL_pending_shot_count;
+    GL_pending_shot_count = 0;
+    for (int i = 0; i < count; i++) {
+        opengl_write_screenshot(GL_pending_shots[i]);
+    }
+}
+
 // The last finished frame (bottom row first, blue-green-red-alpha), or null.
 // Before the first flip it is the screen as drawn so far. Every non-null
 // result is handed back through opengl_unmap_last_frame.
 static const ubyte *opengl_map_last_frame()
 {
     if (!GL_frame_valid) {
-        opengl_capture_finished_frame();
+        opengl_copy_back_buffer();
         if (!GL_frame_valid) {
             return nullptr;
         }
@@ -176,6 +209,20 @@ void gr_opengl_screenshot(const char *name)
     if (len < 0 || len >= (int)sizeof(path)) {
         return;
     }
+    // The frame is there already while captures keep it; otherwise the next
+    // flip reads it before its swap. A request beyond the queue replaces the
+    // last one (the same frame either way).
+    if (GL_frame_valid) {
+        opengl_write_screenshot(path);
+        return;
+    }
+    const int slot = GL_pending_shot_count < OGL_PENDING_SHOTS ? GL_pending_shot_count++ : OGL_PENDING_SHOTS - 1;
+    memcpy(GL_pending_shots[slot], path, sizeof(path));
+}
+
+// Writes the last finished frame as a TGA file at path.
+static void opengl_write_screenshot(const char *path)
+{
     make_dirs_for_path(path);
     FILE *fp = fopen(path, "wb");
     if (!fp) {
@@ -247,6 +294,8 @@ void opengl_save_mouse_area(int x, int y, int w, int h)
 
 void opengl_screencap_shutdown()
 {
+    GL_pending_shot_count = 0;
+    GL_front_read_flips = 0;
     opengl_release_last_frame();
     if (GL_cursor_pbo) {
         if (opengl_initialised) {
@@ -474,6 +523,8 @@ void gr_opengl_dump_frame_stop()
 // layout (see the header).
 static void opengl_get_front_region(int w, int h, ubyte *data)
 {
+    // The next flips keep their frames for the reads that follow this one.
+    GL_front_read_flips = OGL_FRONT_READ_KEEP_FLIPS;
     const ubyte *pixels = opengl_map_last_frame();
     if (!pixels) {
         return;

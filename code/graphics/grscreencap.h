@@ -5,10 +5,15 @@
  * the flip saves each frame so that a saved screen never shows the cursor.
  *
  * Invariants callers rely on:
- * - Screenshots, frame dumps and front-buffer region reads give the last
- *   finished frame, cursor included: the flip keeps a copy of the back
- *   buffer made just before each swap (the front buffer reads back blank on
- *   some drivers). Before the first flip they give the back buffer as drawn.
+ * - Screenshots, frame dumps and front-buffer region reads give a finished
+ *   frame, cursor included, read from the back buffer just before a swap
+ *   (the front buffer reads back blank on some drivers), and the flip reads
+ *   it only while a capture wants it. A screenshot is of the frame the next
+ *   flip finishes (written then), or at once of the last finished frame
+ *   while one is kept (frame dumping, recent front reads). A frame dump call
+ *   and a front read give the last finished frame once dumping or reading
+ *   has been going for a flip; the first ones give the back buffer as
+ *   drawn.
  * - TGA files are uncompressed 24-bit, bottom row first, blue-green-red.
  * - At most one saved screen exists; a second save fails until it is freed.
  * - Read-backs go through a pixel buffer object when use_pbo is set.
@@ -23,8 +28,8 @@
 // The longest screenshot path, terminator included.
 #define OGL_SCREENSHOT_PATH_MAX 128
 
-// Slot 27: writes "screenshots/<name>.tga" in the user folder. Silent on
-// any failure.
+// Slot 27: writes "screenshots/<name>.tga" in the user folder (at the next
+// flip unless a finished frame is kept, see above). Silent on any failure.
 void gr_opengl_screenshot(const char *name);
 // Slot 33: the bitmap handle of the saved screen, or -1.
 int gr_opengl_save_screen();
@@ -49,7 +54,8 @@ void opengl_save_mouse_area(int x, int y, int w, int h);
 void opengl_mouse_area_frame_start();
 // Writes the pending batch of frame dumps.
 void opengl_flush_frame_dump();
-// From the flip, just before the swap: keeps the finished frame.
+// From the flip, just before the swap: keeps the finished frame when a
+// capture wants it and writes the screenshots waiting for it.
 void opengl_capture_finished_frame();
 // At exit: releases the buffer objects and memory of the mouse area and of
 // the last finished frame.

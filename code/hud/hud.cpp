@@ -4,6 +4,7 @@
 #include "hud/hud.h"
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
@@ -465,7 +466,7 @@ static int Hud_sensor_grace_stamp = 1;
 static int Hud_sensors_were_usable = 1;
 
 // Custom gauges' images, loaded once per run on the first 2-D pass.
-static int Hud_custom_images_loaded = 0;
+static int Hud_custom_images_generation = -1;  // bitmap generation of the last load
 static int Hud_custom_first_frame[HUD_MAX_CUSTOM_GAUGES];
 static int Hud_custom_frame_count[HUD_MAX_CUSTOM_GAUGES];
 
@@ -703,6 +704,11 @@ static void hud_offscreen_pass(float frametime, int with_brackets)
     }
     hud_draw_nav_marker();
     hud_show_hotkey_set_brackets();
+    // Rocks on a collision course with an escorted ship, while the sensors
+    // can see them.
+    if (hud_sensors_working(player_obj, 0)) {
+        asteroid_mark_endangering();
+    }
     hud_show_targeting_gauges(frametime, with_brackets);
     hud_show_remote_detonate_brackets();
 }
@@ -766,7 +772,7 @@ void hud_talking_head_frame()
 
 static void hud_custom_images_load()
 {
-    Hud_custom_images_loaded = 1;
+    Hud_custom_images_generation = bm_generation();
     for (int c = 0; c < HUD_MAX_CUSTOM_GAUGES; c++) {
         Hud_custom_first_frame[c] = -1;
         Hud_custom_frame_count[c] = 0;
@@ -789,7 +795,7 @@ static void hud_custom_images_load()
 
 static void hud_custom_gauges_draw()
 {
-    if (!Hud_custom_images_loaded) {
+    if (Hud_custom_images_generation != bm_generation()) {
         hud_custom_images_load();
     }
     for (int c = 0; c < Hud_custom_gauge_count; c++) {

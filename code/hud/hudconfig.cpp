@@ -11,6 +11,7 @@
 #include "observer/observer.h"
 #include "parse/parselo.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -155,6 +156,17 @@ int hud_config_gauge_popup(int gauge)
     return hud_config_mask_bit(Hud_settings.popup_mask_low, Hud_settings.popup_mask_high, gauge);
 }
 
+// The next token is a whole number (an optional sign, then digits).
+static bool hcf_number_next()
+{
+    ignore_white_space();
+    const char *p = parse_ptr;
+    if (*p == '+' || *p == '-') {
+        p++;
+    }
+    return std::isdigit((unsigned char)*p) != 0;
+}
+
 void hud_config_color_file_read(const char *name)
 {
     if (!name || !*name) {
@@ -163,16 +175,36 @@ void hud_config_color_file_read(const char *name)
     char filename[CF_MAX_PATH_LENGTH];
     std::snprintf(filename, sizeof(filename), "%s%s", name, std::strchr(name, '.') ? "" : ".hcf");
     try {
-        read_file_text(filename, CF_TYPE_ANY);
+        // The players folder first: the screen saves and lists its files
+        // there, and a file saved since start-up is only found by a look at
+        // that folder; then any folder (the colour files the game ships).
+        if (cf_exists(filename, CF_TYPE_PLAYERS)) {
+            read_file_text(filename, CF_TYPE_PLAYERS);
+        } else {
+            read_file_text(filename, CF_TYPE_ANY);
+        }
         reset_parse();
+        // An entry that cannot be read ends the file with a warning, never
+        // the game: the gauges not yet read keep their colours.
         for (int i = 0; i < NUM_HUD_GAUGES; i++) {
             // The gauge's name only labels the entry (it may be in another language).
             char label[1024];
-            required_string("+Gauge:");
+            if (!optional_string("+Gauge:")) {
+                Warning("%s: no \"+Gauge:\" for entry %d; the later gauges keep their colours", filename, i + 1);
+                return;
+            }
             stuff_string_line(label, sizeof(label));
-            required_string("+RGBA:");
+            if (!optional_string("+RGBA:")) {
+                Warning("%s: no \"+RGBA:\" for entry %d; the later gauges keep their colours", filename, i + 1);
+                return;
+            }
             ubyte rgba[4];
             for (ubyte &c : rgba) {
+                if (!hcf_number_next()) {
+                    Warning("%s: entry %d has fewer than four colour values; the later gauges keep their colours",
+                            filename, i + 1);
+                    return;
+                }
                 stuff_ubyte(&c);
             }
             color *clr = &Hud_settings.gauge_colors[i];
@@ -181,8 +213,8 @@ void hud_config_color_file_read(const char *name)
             clr->blue = rgba[2];
             clr->alpha = rgba[3];
         }
-    } catch (const parse_abort_exception &) {
-        // The gauges not yet read keep their colours.
+    } catch (const parse_abort_exception &abort) {
+        Warning("%s cannot be read (code %d); the gauges keep their colours", filename, abort.code);
     }
 }
 
@@ -196,25 +228,28 @@ const char *hud_radar_range_name(int range)
     }
 }
 
-void hud_config_color_file_write(const char *name)
+int hud_config_color_file_write(const char *name)
 {
     if (!name || !*name || std::strpbrk(name, "/\\:")) {
-        return;
+        return 0;
     }
     char filename[CF_MAX_PATH_LENGTH];
     std::snprintf(filename, sizeof(filename), "%s%s", name, std::strchr(name, '.') ? "" : ".hcf");
     cfile *out = cf_open(filename, "wt", CFILE_NORMAL, CF_TYPE_PLAYERS);
     if (!out) {
-        return;
+        return 0;
     }
     for (int i = 0; i < NUM_HUD_GAUGES; i++) {
         const color *c = &Hud_settings.gauge_colors[i];
         char entry[256];
         const int len = std::snprintf(entry, sizeof(entry), "+Gauge: %s\n+RGBA: %d %d %d %d\n\n",
                                       hud_config_gauge_name(i), c->red, c->green, c->blue, c->alpha);
-        cf_write(entry, 1, len, out);
+        if (cf_write(entry, 1, len, out) != len) {
+            cf_close_discard(out);
+            return 0;
+        }
     }
-    cf_close(out);
+    return cf_close(out) == 0 ? 1 : 0;
 }
 
 void hud_config_as_observer(const ship *shipp, const ai_info *aip)

@@ -67,9 +67,9 @@ extern float Radar_ranges[RR_COUNT];
 const char *hud_radar_range_name(int range);
 
 // Writes the 39 gauge colours as a colour file in the players folder (".hcf"
-// added when the name has none); nothing when it cannot be created or the
-// name is empty or holds a folder separator.
-void hud_config_color_file_write(const char *name);
+// added when the name has none). 1 when written whole; 0, the old file kept,
+// when it cannot be written or the name is empty or holds a folder separator.
+int hud_config_color_file_write(const char *name);
 
 // The gauge's configuration name in the current language; "" outside 0..38.
 const char *hud_config_gauge_name(int gauge);

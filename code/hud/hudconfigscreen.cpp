@@ -293,6 +293,17 @@ void file_append(const char *name)
     HC_filenames[HC_num_files++] = copy;
 }
 
+// Says when a colour file could not be written; the result passed through.
+int save_report(int written)
+{
+    if (!written) {
+        popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s",
+              XSTR("Failed to save the HUD colour file. You may be out of disk space; the file on disk is unchanged.",
+                   -1));
+    }
+    return written;
+}
+
 void save_file()
 {
     char name[INPUT_LENGTH + 1];
@@ -308,7 +319,7 @@ void save_file()
         return;
     }
     if (name[0] && file_index(name) >= 0) {
-        hud_config_color_file_write(name);
+        save_report(hud_config_color_file_write(name));
         return;
     }
     if (HC_num_files >= HC_MAX_COLOR_FILES) {
@@ -323,8 +334,10 @@ void save_file()
             std::snprintf(name, sizeof(name), "hud_%d", n++);
         } while (file_index(name) >= 0);
     }
+    if (!save_report(hud_config_color_file_write(name))) {
+        return;
+    }
     file_append(name);
-    hud_config_color_file_write(name);
     Hud_config_inputbox.set_text(name);
 }
 
@@ -541,6 +554,9 @@ void hud_config_init()
         }
         r.button.create(&Hud_config_window, "", r.x, r.y, 60, 30, 0, 1);
         r.button.link_hotspot(r.mask_value);
+        // The gauge's picture is its drawing: the button only takes the
+        // mask's clicks (a hidden button still does).
+        r.button.hide();
         r.bitmap = bm_load(r.file_name);
         r.frames_loaded = r.bitmap >= 0 ? 1 : 0;
     }

@@ -44,7 +44,7 @@ int Max_escort_ships = 3;
 
 static int Escort_show = 0;
 static int Escort_next_index = -1;
-static int Escort_loaded = 0;  // the bitmap manager's start it loaded in, 0 none
+static int Escort_generation = -1;  // bitmap generation of the last full load
 struct escort_anim {
     int first_frame;  // -1 none
     int num_frames;
@@ -473,12 +473,7 @@ void hud_escort_ensure_net_player(short player_id)
 
 void hud_escort_load_frames()
 {
-    // Loaded once; again when the bitmap manager has since started anew
-    // (its handles are gone).
-    if (Escort_loaded && Escort_loaded != bm_init_count()) {
-        Escort_loaded = 0;
-    }
-    if (!Escort_loaded) {
+    if (Escort_generation != bm_generation()) {
         const char *names[ESCORT_NUM_ANIMS] = {Current_hud_layout.images[HG_IMAGE_ESCORT_TOP],
                                                Current_hud_layout.images[HG_IMAGE_ESCORT_SHIP],
                                                Current_hud_layout.images[HG_IMAGE_ESCORT_LAST_SHIP]};
@@ -498,7 +493,7 @@ void hud_escort_load_frames()
             }
         }
         if (!failed) {
-            Escort_loaded = bm_init_count();
+            Escort_generation = bm_generation();
             Escort_next_index = -1;
         }
     } else {

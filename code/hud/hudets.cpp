@@ -428,14 +428,13 @@ static const ets_slot Ets_gauge_slots[3][ETS_NUM_RES][3] = {
 
 static int Ets_gauge_first_frame = -1;
 static int Ets_gauge_frame_count = 0;
-static int Ets_gauge_loaded = 0;
+static int Ets_gauge_generation = -1;  // bitmap generation of the last load
 static const ets_slot *Ets_gauge_slot_set = Ets_gauge_slots[ETS_SET_ENGLISH][GR_640];
 
 void ets_gauge_init()
 {
-    // Once per run; but an animation whose bitmaps were released since is
-    // loaded again rather than drawn through a stale handle.
-    if (Ets_gauge_loaded && (Ets_gauge_first_frame < 0 || bm_get_info(Ets_gauge_first_frame) >= 0)) {
+    // Once per run (per bitmap generation).
+    if (Ets_gauge_generation == bm_generation()) {
         return;
     }
     const int res = gr_screen.res == GR_1024 ? GR_1024 : GR_640;
@@ -452,12 +451,12 @@ void ets_gauge_init()
         set = ETS_SET_FRENCH;
     }
     Ets_gauge_slot_set = Ets_gauge_slots[set][res];
-    Ets_gauge_loaded = 1;
+    Ets_gauge_generation = bm_generation();
 }
 
 void ets_gauge_reset()
 {
-    Ets_gauge_loaded = 0;
+    Ets_gauge_generation = -1;
     Ets_gauge_first_frame = -1;
     Ets_gauge_frame_count = 0;
     Ets_gauge_slot_set = Ets_gauge_slots[ETS_SET_ENGLISH][GR_640];

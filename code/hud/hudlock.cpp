@@ -5,6 +5,7 @@
 #include "hud/hudlock.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesnd/gamesnd.h"
@@ -64,7 +65,7 @@ struct lock_state {
 lock_state Lock;
 hud_anim_record Lock_indicator_anim;
 hud_anim_record Lock_spin_anim;
-int Lock_anims_loaded = 0;
+int Lock_anims_generation = -1;  // bitmap generation of the last load
 
 int res_index()
 {
@@ -356,8 +357,8 @@ void missile_lock_level_init()
     const int keep_locking = Lock.locking_snd;
     Lock = lock_state{};
     Lock.locking_snd = keep_locking;
-    if (!Lock_anims_loaded) {
-        Lock_anims_loaded = 1;
+    if (Lock_anims_generation != bm_generation()) {
+        Lock_anims_generation = bm_generation();
         hud_anim_prepare(&Lock_indicator_anim, 0, 0, LOCK_INDICATOR_NAME[res_index()]);
         hud_anim_prepare(&Lock_spin_anim, 0, 0, LOCK_SPIN_NAME[res_index()]);
         hud_anim_load(&Lock_indicator_anim);

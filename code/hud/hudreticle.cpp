@@ -72,7 +72,7 @@ static const int Launch_text_y[RETICLE_RES] = {161, 258};
 
 static int Reticle_first_frame[RETICLE_ANIMS] = {-1, -1, -1, -1, -1, -1};
 static int Reticle_frame_count[RETICLE_ANIMS];
-static int Reticle_anims_loaded = 0;
+static int Reticle_anims_generation = -1;  // bitmap generation of the last load
 
 // Flash state of the two threat pieces.
 static int Threat_dumbfire_timer = 0;
@@ -98,19 +98,11 @@ void hud_reticle_init()
         Player->threat_dumbfire_timer = timestamp(0);
         Player->threat_lock_timer = timestamp(0);
     }
-    // Once per run; animations whose bitmaps were released since are
-    // loaded again rather than drawn through stale handles.
-    if (Reticle_anims_loaded) {
-        for (int i = 0; i < RETICLE_ANIMS; i++) {
-            if (Reticle_first_frame[i] >= 0 && bm_get_info(Reticle_first_frame[i]) < 0) {
-                Reticle_anims_loaded = 0;
-            }
-        }
-    }
-    if (Reticle_anims_loaded) {
+    // Once per run (per bitmap generation).
+    if (Reticle_anims_generation == bm_generation()) {
         return;
     }
-    Reticle_anims_loaded = 1;
+    Reticle_anims_generation = bm_generation();
     const int res = reticle_res();
     for (int i = 0; i < RETICLE_ANIMS; i++) {
         int fps = 0;

@@ -60,7 +60,7 @@ struct shield_anim {
 static shield_anim Hud_shield_icon_anims[MAX_SHIELD_ICONS];
 static shield_anim Hud_shield_mini_anim = {-1, 0};
 static int Hud_shield_mini_loaded = 0;
-static int Hud_shield_inited = 0;
+static int Hud_shield_generation = 0;  // bitmap generation of the last set-up, 0 never
 static int Hud_shield_draw_warned = 0;
 
 void hud_shield_hit_state_clear(hud_shield_hit_state *state)
@@ -171,6 +171,15 @@ void hud_shield_register_icon(int ship_class, const char *name)
     Ship_classes[ship_class].shield_icon = (signed char)index;
 }
 
+void hud_shield_icons_clear()
+{
+    for (int i = 0; i < Num_shield_icon_files; i++) {
+        Hud_shield_icon_files[i][0] = '\0';
+        Hud_shield_icon_anims[i] = {-1, 0};
+    }
+    Num_shield_icon_files = 0;
+}
+
 int hud_shield_icon_count()
 {
     return Num_shield_icon_files;
@@ -225,17 +234,13 @@ void hud_shield_class_page_in(int ship_class)
 void hud_shield_gauges_init()
 {
     hud_shield_hit_state_clear(&Hud_player_shield_hits);
-    // Once per run; again only when the bitmap manager has been started
-    // afresh and the mini icon's frames are gone. A failed load is not
-    // tried again.
-    const int restarted = Hud_shield_mini_loaded && bm_get_info(Hud_shield_mini_anim.first_frame) < 0;
-    if (Hud_shield_inited && !restarted) {
+    // Once per run (per bitmap generation); a failed load is not tried
+    // again in it.
+    if (Hud_shield_generation == bm_generation()) {
         return;
     }
-    Hud_shield_inited = 1;
-    if (restarted) {
-        Hud_shield_mini_loaded = 0;
-    }
+    Hud_shield_generation = bm_generation();
+    Hud_shield_mini_loaded = 0;
     for (shield_anim &a : Hud_shield_icon_anims) {
         a = {-1, 0};
     }

@@ -58,6 +58,9 @@ void hud_shield_hit_tick();
 // while fewer than 80 are known, and stores its index in the class's
 // shield_icon; a full list leaves the class as it was.
 void hud_shield_register_icon(int ship_class, const char *name);
+// Forgets every registered icon name (the ship classes that named them are
+// gone); ship_close calls it.
+void hud_shield_icons_clear();
 // The registered icon names; index outside the count gives null.
 int hud_shield_icon_count();
 const char *hud_shield_icon_name(int index);

@@ -1025,7 +1025,7 @@ static const int SQUADMSG_NUM_KEYS = 12;
 
 // Images of the menu: top, one line, bottom.
 static int Squadmsg_images[3] = {-1, -1, -1};
-static int Squadmsg_images_loaded = 0;  // the bitmap manager's start they loaded in, 0 none
+static int Squadmsg_images_generation = 0;  // bitmap generation in which all three loaded, 0 none
 
 // Base-resolution geometry, [0] 640x480, [1] 1024x768.
 static const int Menu_x[2] = {445, 827};
@@ -1362,7 +1362,7 @@ int squadmsg_count_wings(int add_to_list)
 
 static void draw_image(int index, int x, int y)
 {
-    if (!Squadmsg_images_loaded || Squadmsg_images[index] < 0 || !emp_gauge_visible()) {
+    if (Squadmsg_images_generation != bm_generation() || Squadmsg_images[index] < 0 || !emp_gauge_visible()) {
         return;
     }
     emp_jitter_position(&x, &y);
@@ -1791,12 +1791,7 @@ int squadmsg_frame()
 
 void squadmsg_mission_init()
 {
-    // Loaded once; again when the bitmap manager has since started anew
-    // (its handles are gone).
-    if (Squadmsg_images_loaded && Squadmsg_images_loaded != bm_init_count()) {
-        Squadmsg_images_loaded = 0;
-    }
-    if (!Squadmsg_images_loaded) {
+    if (Squadmsg_images_generation != bm_generation()) {
         static const char *const names[3] = {"message1", "message2", "message3"};
         bool all = true;
         for (int i = 0; i < 3; i++) {
@@ -1805,7 +1800,7 @@ void squadmsg_mission_init()
                 all = false;
             }
         }
-        Squadmsg_images_loaded = all ? bm_init_count() : 0;
+        Squadmsg_images_generation = all ? bm_generation() : 0;
     }
     Squadmsg_key_eat_stamp = timestamp(0);
     Squadmsg_mode = SQUADMSG_STATE_CLOSED;

@@ -96,7 +96,7 @@ static int hud_res()
 struct hud_gauge_frames {
     const char *name;
     int warn;     // report a failure as a developer warning
-    int tried;    // the bitmap manager's start (bm_init_count) it was tried in, 0 never
+    int tried;    // bitmap generation of the last attempt, 0 never
     int first;    // -1 when not loaded
     int count;
 };
@@ -118,12 +118,11 @@ static hud_gauge_frames *const Hud_status_frames[] = {
 
 static void hud_frames_load(hud_gauge_frames *f)
 {
-    // Tried once; again only when the bitmap manager has since started
-    // anew (its handles are gone).
-    if (f->tried == bm_init_count()) {
+    // Once per run (per bitmap generation).
+    if (f->tried == bm_generation()) {
         return;
     }
-    f->tried = bm_init_count();
+    f->tried = bm_generation();
     int fps = 0;
     f->first = bm_load_animation(f->name, &f->count, &fps, 1, CF_TYPE_ANY);
     if (f->first < 0) {

@@ -56,7 +56,7 @@ static const char *const Tbox_anim_names[TBOX_NUM_ANIMS] = {"targetview1", "targ
 struct tbox_anim {
     int first_frame;  // -1 when not loaded
     int num_frames;
-    int tried;        // the load was attempted this run
+    int tried;        // bitmap generation of the last attempt, 0 never
 };
 static tbox_anim Tbox_anims[TBOX_NUM_ANIMS] = {{-1, 0, 0}, {-1, 0, 0}, {-1, 0, 0}};
 
@@ -102,12 +102,11 @@ void target_monitor_init()
 {
     for (tbox_anim &a : Tbox_anims) {
         const int index = (int)(&a - Tbox_anims);
-        // Once per run; again only when the bitmap manager has been started
-        // afresh and the frames are gone.
-        if (a.tried && (a.first_frame < 0 || bm_get_info(a.first_frame) >= 0)) {
+        // Once per run (per bitmap generation).
+        if (a.tried == bm_generation()) {
             continue;
         }
-        a.tried = 1;
+        a.tried = bm_generation();
         int fps = 0;
         a.num_frames = 0;
         a.first_frame = bm_load_animation(Tbox_anim_names[index], &a.num_frames, &fps, 1, CF_TYPE_ANY);

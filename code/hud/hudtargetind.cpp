@@ -85,7 +85,7 @@ const int SND_MISSILE_LOCK_WARNING = 56;
 #define HUD_GAUGE_OFFSCREEN_RANGE 32
 
 int Lead_first_frame = -1;
-int Lead_loaded = 0;
+int Lead_generation = -1;  // bitmap generation of the last load
 float Attacker_tail_min_dist = 0.0f;
 float Missile_beep_slope = 0.0f;
 fix Missile_beep_last_time = 0;
@@ -335,8 +335,8 @@ void hud_targeting_indicators_init()
     Missile_beep_last_time = 0;
     Missile_beep_handle = -1;
     Hud_target_in_reticle = 0;
-    if (!Lead_loaded) {
-        Lead_loaded = 1;  // a failure is reported once
+    if (Lead_generation != bm_generation()) {
+        Lead_generation = bm_generation();  // a failure is reported once
         int nframes = 0;
         Lead_first_frame = bm_load_animation(LEAD_ANIM_NAME[res_index()], &nframes, nullptr, 1, CF_TYPE_ANY);
         if (Lead_first_frame < 0) {

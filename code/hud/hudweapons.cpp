@@ -35,6 +35,7 @@ struct wg_anim {
     char name[HUD_GAUGE_NAME_LEN];
     int first_frame;  // -1 when it could not be loaded
     int frame_count;
+    int generation;   // bitmap generation of the load
 };
 
 // Enough for every name the gauges load (twelve fixed, two from the layout,
@@ -59,9 +60,8 @@ const wg_anim *wg_anim_load(const char *name, bool warn)
         }
     }
     if (slot) {
-        // Bitmaps released since are loaded again rather than drawn through
-        // a stale handle.
-        if (slot->first_frame < 0 || bm_get_info(slot->first_frame) >= 0) {
+        // Art of an earlier bitmap generation is gone: loaded again.
+        if (slot->generation == bm_generation()) {
             return slot;
         }
     } else {
@@ -73,6 +73,7 @@ const wg_anim *wg_anim_load(const char *name, bool warn)
     }
     int fps = 0;
     slot->frame_count = 0;
+    slot->generation = bm_generation();
     slot->first_frame = bm_load_animation(slot->name, &slot->frame_count, &fps, 1, CF_TYPE_ANY);
     if (slot->first_frame < 0) {
         slot->frame_count = 0;

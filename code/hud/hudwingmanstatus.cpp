@@ -58,7 +58,7 @@ static const int Wingman_slot_offset[HUD_WINGMAN_MAX_SLOTS][2] = {{0, 159}, {-7,
 
 static int Wingman_first_frame[WINGMAN_ANIMS] = {-1, -1, -1, -1, -1};
 static int Wingman_frame_count[WINGMAN_ANIMS];
-static int Wingman_anims_loaded = 0;
+static int Wingman_anims_generation = -1;  // bitmap generation of the last full load
 
 static int Wingman_flash_end[WINGMAN_FLASH_COUNT];
 static int Wingman_flash_next[WINGMAN_FLASH_COUNT];
@@ -178,12 +178,8 @@ void hud_wingman_status_refresh()
 
 void hud_wingman_gauge_init()
 {
-    // Once per run; pieces whose bitmaps were released since are loaded
-    // again rather than drawn through stale handles.
-    if (Wingman_anims_loaded && bm_get_info(Wingman_first_frame[0]) < 0) {
-        Wingman_anims_loaded = 0;
-    }
-    if (!Wingman_anims_loaded) {
+    // Once per run (per bitmap generation).
+    if (Wingman_anims_generation != bm_generation()) {
         const int res = wingman_res();
         for (int i = 0; i < WINGMAN_ANIMS; i++) {
             int fps = 0;
@@ -195,7 +191,7 @@ void hud_wingman_gauge_init()
                 return;
             }
         }
-        Wingman_anims_loaded = 1;
+        Wingman_anims_generation = bm_generation();
     }
     for (int i = 0; i < WINGMAN_FLASH_COUNT; i++) {
         Wingman_flash_next[i] = timestamp(0);

@@ -383,7 +383,7 @@ static void barracks_save_current()
 {
     if (barracks_has_pilot()) {
         pilot_save_with_retry(nullptr);
-        mission_campaign_save();
+        mission_campaign_save_with_retry();
     }
 }
 
@@ -657,7 +657,7 @@ static void barracks_convert()
     if (Barracks_mode) {
         Barracks_player->flags &= ~PLAYER_FLAG_IS_MULTI;
         pilot_save_with_retry(Barracks_player);
-        mission_campaign_save();
+        mission_campaign_save_with_retry();
         barracks_build_list(0);
     } else {
         Barracks_player->flags |= PLAYER_FLAG_IS_MULTI;

@@ -627,6 +627,10 @@ void choose(int id)
             gameseq_post_event(GS_EVENT_CAMPAIGN_ROOM);
         }
         break;
+    case TRAINING_MENU_REGION:
+        gamesnd_play_interface_sound(0);
+        gameseq_post_event(GS_EVENT_TRAINING_MENU);
+        break;
     case LOAD_MISSION_REGION:
         if (is_multi_pilot()) {
             gameseq_post_event(GS_EVENT_MULTI_JOIN_GAME);
@@ -819,7 +823,7 @@ void main_hall_read_table()
     } catch (const parse_abort_exception &abort) {
         Main_hall_count = count;
         free_parse_text();
-        Error(PARSE_ABORT_MESSAGE, MAIN_HALL_TABLE, abort.code);
+        Error("%s", parse_abort_report(MAIN_HALL_TABLE, abort.code).c_str());
     }
     Main_hall_count = count;
     if (Main_hall_variant) {
@@ -954,8 +958,11 @@ void main_hall_init(int main_hall_num)
     }
     if (Cmdline_start_mission[0] != '\0') {
         if (mission_name_fits(Cmdline_start_mission)) {
-            engine_strlcpy(Current_mission_filename, Cmdline_start_mission, sizeof(Current_mission_filename));
-            gameseq_post_event(GS_EVENT_START_GAME);
+            // A mission that cannot be read is refused; the hall stays.
+            if (!readyroom_mission_refused(Cmdline_start_mission)) {
+                engine_strlcpy(Current_mission_filename, Cmdline_start_mission, sizeof(Current_mission_filename));
+                gameseq_post_event(GS_EVENT_START_GAME);
+            }
         } else {
             Warning("The mission name '%s' of -start_mission is too long for a mission file name; not starting it.",
                     Cmdline_start_mission);

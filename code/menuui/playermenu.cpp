@@ -28,6 +28,8 @@
 #include "ui/ui.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +47,9 @@ int Player_select_auto_accept = 0;
 int Player_select_initial_count = -1;
 int Player_select_second_hall = 0;
 int Player_select_screen_active = 0;
+int Player_select_damaged[PLAYER_SELECT_MAX_PILOTS];
+// 1 once the chosen pilot was read on the screen (the close then keeps it).
+static int Player_select_pilot_ready = 0;
 
 #define PLAYER_SELECT_NUM_BUTTONS 8
 #define PS_CREATE 0
@@ -182,9 +187,18 @@ int player_select_parse_last_player(const char *value, char *out, int *multi)
 
 // ---------------------------------------------------------------- listing
 
+// Readable pilots of the kind and pilots whose header is damaged are listed
+// (the latter marked); pilots of the other kind are not.
 static int player_select_file_filter(const char *filename)
 {
-    return pilot_verify_file(filename, Player_select_mode ? 0 : 1, nullptr) == 0 ? 1 : 0;
+    const int verdict = pilot_verify_file(filename, Player_select_mode ? 0 : 1, nullptr);
+    return (verdict == 0 || verdict == -2) ? 1 : 0;
+}
+
+static void player_select_move_name(int to, int from)
+{
+    std::memcpy(Player_select_names[to], Player_select_names[from], PLAYER_SELECT_NAME_LEN);
+    Player_select_damaged[to] = Player_select_damaged[from];
 }
 
 // Files looked at per folder when listing pilots: the newest 20 of them
@@ -240,6 +254,9 @@ void player_select_build_list(int multi)
     Player_select_top = 0;
     Player_select_mode = multi ? 1 : 0;
     Player_select_count = player_select_list_files(Player_select_mode, Player_select_names);
+    for (int i = 0; i < Player_select_count; i++) {
+        Player_select_damaged[i] = pilot_verify_file(Player_select_names[i], Player_select_mode ? 0 : 1, nullptr) != 0;
+    }
 
     Player = nullptr;
     if (Player_select_initial_count == -1) {
@@ -285,9 +302,10 @@ static int player_select_begin_create()
     }
     gamesnd_play_interface_sound(9);
     for (int i = Player_select_count; i > 0; i--) {
-        std::memcpy(Player_select_names[i], Player_select_names[i - 1], PLAYER_SELECT_NAME_LEN);
+        player_select_move_name(i, i - 1);
     }
     Player_select_names[0][0] = '\0';
+    Player_select_damaged[0] = 0;
     Player_select_count++;
     Player_select_selected = 0;
     Player_select_top = 0;
@@ -309,7 +327,7 @@ static void player_select_cancel_create()
         Player_select_selected = -1;
     } else {
         for (int i = 0; i < Player_select_count; i++) {
-            std::memcpy(Player_select_names[i], Player_select_names[i + 1], PLAYER_SELECT_NAME_LEN);
+            player_select_move_name(i, i + 1);
         }
     }
     player_select_set_input_mode(0);
@@ -336,7 +354,7 @@ static void player_select_fresh_player()
 static void player_select_remove_name(int i)
 {
     for (int k = i; k < Player_select_count - 1; k++) {
-        std::memcpy(Player_select_names[k], Player_select_names[k + 1], PLAYER_SELECT_NAME_LEN);
+        player_select_move_name(k, k + 1);
     }
     Player_select_count--;
     if (Player_select_selected >= Player_select_count) {
@@ -414,6 +432,36 @@ static void player_select_accept_callsign()
     player_select_set_prompt("");
 }
 
+// Reads the pilot of list entry i into a fresh current record: 1 when read.
+// A pilot that cannot be read is refused in a popup naming its file, the file
+// left as it is, and no pilot is current.
+static int player_select_read_pilot(int i)
+{
+    const char *callsign = Player_select_names[i];
+    const int single = Player_select_mode ? 0 : 1;
+    player_select_fresh_player();
+    const int result = pilot_file_read(callsign, single, Player);
+    if (result == 0) {
+        return 1;
+    }
+    char file[PLAYER_SELECT_NAME_LEN + 8];
+    std::snprintf(file, sizeof(file), "%s.pl2", callsign);
+    if (!single || !cf_exists(file, CF_TYPE_SINGLE_PLAYERS)) {
+        std::snprintf(file, sizeof(file), "%s.plr", callsign);
+    }
+    const char *reason = result == EPROTO ? XSTR("it is of a version this game does not read", -1)
+                         : result == ENOENT ? XSTR("it is missing", -1)
+                                            : XSTR("it is damaged or cut short", -1);
+    popup_notice(XSTR("This pilot file cannot be read: \"%s\" (%s).\nIt is left on disk as it is. Choose another "
+                      "pilot or create a new one.",
+                      -1),
+                 file, reason);
+    player_select_fresh_player();
+    Player->flags = 0;
+    Player = nullptr;
+    return 0;
+}
+
 // ---------------------------------------------------------------- buttons and keys
 
 static void player_select_disable_buttons()
@@ -448,11 +496,7 @@ static void player_select_button_pressed(int n)
         if (Player_select_selected < 0 || Player_select_selected >= Player_select_count) {
             break;
         }
-        if (!Player) {
-            player_select_fresh_player();
-        }
-        if (pilot_file_read(Player_select_names[Player_select_selected], Player_select_mode ? 0 : 1, Player) != 0) {
-            Error("Couldn't load pilot file, bailing");
+        if (!player_select_read_pilot(Player_select_selected)) {
             break;
         }
         if (!Player_select_mode) {
@@ -522,6 +566,15 @@ static void player_select_button_pressed(int n)
         if (pilot_offer_conversion(Player_select_names[Player_select_selected], Player_select_mode ? 0 : 1)) {
             break;
         }
+        // Read here, while the screen can still say why a pilot is refused.
+        if (!player_select_read_pilot(Player_select_selected)) {
+            gamesnd_play_interface_sound(10);
+            break;
+        }
+        if (!Player_select_mode) {
+            mission_campaign_load_for_player(nullptr);
+        }
+        Player_select_pilot_ready = 1;
         gameseq_post_event(GS_EVENT_MAIN_MENU);
         gamesnd_play_interface_sound(7);
         break;
@@ -622,7 +675,13 @@ static void player_select_draw_list()
         } else {
             gr_set_color(105, 105, 105);
         }
-        gr_screen.gf_string(lc[0], lc[1] + i * font_h, Player_select_names[n], true);
+        if (Player_select_damaged[n]) {
+            char line[PLAYER_SELECT_NAME_LEN + 40];
+            std::snprintf(line, sizeof(line), XSTR("%s (damaged)", -1), Player_select_names[n]);
+            gr_screen.gf_string(lc[0], lc[1] + i * font_h, line, true);
+        } else {
+            gr_screen.gf_string(lc[0], lc[1] + i * font_h, Player_select_names[n], true);
+        }
     }
 }
 
@@ -653,6 +712,7 @@ void player_select_init()
     Player_select_second_hall = 0;
     Player_select_screen_active = 1;
     Player_select_quit = 0;
+    Player_select_pilot_ready = 0;
     Player_select_auto_accept = 0;
     Player_select_clone = 0;
     Player_select_count = 0;
@@ -787,15 +847,20 @@ void player_select_close()
         return;
     }
 
-    player_select_fresh_player();
-    if (pilot_file_read(Player_select_names[Player_select_selected], Player_select_mode ? 0 : 1, Player) != 0) {
-        Error("Couldn't load pilot file, bailing");
-        return;
+    if (!Player_select_pilot_ready || !Player) {
+        if (!player_select_read_pilot(Player_select_selected)) {
+            // Nothing else is open to go back to: the screens after this one
+            // get an empty record.
+            player_select_fresh_player();
+            Player_select_screen_active = 0;
+            return;
+        }
+        if (!Player_select_mode) {
+            mission_campaign_load_for_player(nullptr);
+        }
     }
+    Player_select_pilot_ready = 0;
     Player->flags |= PLAYER_FLAG_IN_USE;
-    if (!Player_select_mode) {
-        mission_campaign_load_for_player(nullptr);
-    }
     if (Player_select_second_hall) {
         Player->main_hall = 1;
     }

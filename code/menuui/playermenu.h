@@ -24,6 +24,8 @@
 extern int Player_select_mode;
 
 extern char Player_select_names[PLAYER_SELECT_MAX_PILOTS][PLAYER_SELECT_NAME_LEN];
+// 1 for a listed pilot whose file cannot be read (shown as damaged).
+extern int Player_select_damaged[PLAYER_SELECT_MAX_PILOTS];
 extern int Player_select_count;
 extern int Player_select_selected;  // -1 none
 extern int Player_select_top;       // first name shown

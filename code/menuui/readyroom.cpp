@@ -21,8 +21,10 @@
 #include "popup/popup.h"
 #include "ui/ui.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #define SIM_NUM_RES 2
 #define SIM_BUTTONS 11
@@ -521,10 +523,66 @@ static void sim_room_no_capture() {}
 
 // ---------------------------------------------------------------- commit and buttons
 
+// 1 when the mission file (extension replaced by ".cv2") can be opened and
+// read whole and holds a "#Mission Info" section; else 0 with *reason a
+// short text saying why. Touches no mission state.
+static int readyroom_mission_file_check(const char *filename, const char **reason)
+{
+    const char *why = nullptr;
+    char name[56];
+    const size_t length = filename ? strcspn(filename, ".") : 0;
+    if (!filename || length == 0 || length + 4 >= sizeof(name)) {
+        why = XSTR("its name is not a mission file name", -1);
+    } else {
+        memcpy(name, filename, length);
+        strcpy(name + length, ".cv2");
+        cfile *fp = cf_open(name, "rb", CFILE_NORMAL, CF_TYPE_ANY);
+        if (!fp) {
+            why = XSTR("it is not in the data", -1);
+        } else {
+            const int size = cf_length(fp);
+            std::string text(size > 0 ? (size_t)size : 0, '\0');
+            if (size <= 0) {
+                why = XSTR("it is empty", -1);
+            } else if (cf_read(&text[0], size, 1, fp) != 1) {
+                why = XSTR("it cannot be read", -1);
+            } else if (text.find("#Mission Info") == std::string::npos) {
+                why = XSTR("it is not a mission file", -1);
+            }
+            cf_close(fp);
+        }
+    }
+    if (reason) {
+        *reason = why;
+    }
+    return why ? 0 : 1;
+}
+
+int readyroom_mission_refused(const char *filename)
+{
+    const char *name = filename ? filename : Current_mission_filename;
+    const char *reason = nullptr;
+    if (readyroom_mission_file_check(name, &reason)) {
+        return 0;
+    }
+    // Named as the file the data should hold.
+    char file[MISSION_FILENAME_LEN + 8];
+    std::snprintf(file, sizeof(file), "%.*s.cv2", (int)std::min(std::strcspn(name, "."), (size_t)MISSION_FILENAME_LEN),
+                  name);
+    popup_notice(XSTR("The mission \"%s\" cannot be started: %s.", -1), file, reason);
+    return 1;
+}
+
+
 static void sim_room_commit()
 {
     if (Sim_room_selected_line >= 0 && Sim_room_selected_line < Sim_room_num_lines
         && Sim_room_lines[Sim_room_selected_line].filename) {
+        // A mission that cannot be read is refused here; the screen stays.
+        if (readyroom_mission_refused(Sim_room_lines[Sim_room_selected_line].filename)) {
+            gamesnd_play_interface_sound(10);
+            return;
+        }
         engine_strlcpy(Current_mission_filename, Sim_room_lines[Sim_room_selected_line].filename,
                        sizeof(Current_mission_filename));
         game_mode &= ~GM_CAMPAIGN_MODE;
@@ -902,7 +960,7 @@ void sim_room_close()
     if (Player) {
         pilot_save_with_retry(Player);
     }
-    mission_campaign_save();
+    mission_campaign_save_with_retry();
     if (Sim_room_builtin_bitmap >= 0) {
         bm_unload(Sim_room_builtin_bitmap);
     }
@@ -1320,7 +1378,7 @@ void campaign_room_close()
     if (Player) {
         pilot_save_with_retry(Player);
     }
-    mission_campaign_save();
+    mission_campaign_save_with_retry();
 }
 
 // ---------------------------------------------------------------- the campaign flow
@@ -1356,6 +1414,10 @@ int readyroom_continue_campaign()
     if (result == -2) {
         gamesnd_play_interface_sound(10);
         popup(0, 1, XSTR("&Ok", 503), "%s", "The current campaign has no missions");
+        return -1;
+    }
+    if (readyroom_mission_refused()) {
+        gamesnd_play_interface_sound(10);
         return -1;
     }
     if (game_mission_start_allowed()) {

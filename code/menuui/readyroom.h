@@ -89,6 +89,11 @@ void campaign_room_init();
 void campaign_room_do_frame(float frametime);
 // Closes the campaign room (leave function of its state).
 void campaign_room_close();
+// The screens a player starts a mission from ask this first: 1, after a popup
+// (and a line on stderr) naming the file and the reason, when the mission
+// (null: Current_mission_filename) cannot be opened or read; else 0.
+int readyroom_mission_refused(const char *filename = nullptr);
+
 // Starts the campaign's next mission (or loop briefing) by posting its event: 0;
 // -1 when it cannot, after saying why.
 int readyroom_continue_campaign();

@@ -538,11 +538,13 @@ int wing_create_wave(int wingnum, int count, int force, int skip)
                 aip->flags |= AI_FLAG_NO_DYNAMIC_GOALS;
             }
         }
+        // The ship is counted before its gauge slot is looked up: the gauge
+        // finds a ship's slot among the wing's counted ships only.
         wingp->ships[wingp->present_count] = shipnum;
+        wingp->present_count++;
         hud_wingman_assign_ship(shipnum);
         pobj->gauge_wing = (ubyte)shipp->wing_status_wing;
         pobj->gauge_slot = (ubyte)shipp->wing_status_pos;
-        wingp->present_count++;
 
         if (!(pobj->flags & P_SF_PLAYER_START_VALID) && wingp->wave == wingp->waves) {
             mission_arrival_list_remove(pobj);

@@ -111,6 +111,7 @@ static void campaign_mission_free(campaign_mission *cm)
 
 void mission_campaign_clear()
 {
+    mission_campaign_save_reset();
     Campaign.desc = (char *)mem_free(Campaign.desc);
     // Every slot, not only the counted ones: a read abandoned half-way
     // leaves a mission that was never counted.
@@ -818,7 +819,7 @@ void mission_campaign_mission_over(ubyte advance)
                 cm->completed = 1;
             }
             if (Campaign.type == CAMPAIGN_TYPE_SINGLE) {
-                mission_campaign_save();
+                mission_campaign_save_with_retry();
             }
         }
     }
@@ -879,7 +880,7 @@ int mission_campaign_previous_mission()
     }
     campaign_mission *cm = &Campaign.missions[prev];
     cm->completed = 0;
-    mission_campaign_save();
+    mission_campaign_save_with_retry();
     if (Player) {
         Player->stats = cm->stats;
     }

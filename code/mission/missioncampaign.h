@@ -223,8 +223,15 @@ void end_of_campaign_close();
 // nothing is to be written), or the system error number when the file cannot
 // be created or written.
 int mission_campaign_save();
+// mission_campaign_save, and on failure the reason on stderr and, with a
+// screen up, the popup "&Retry" (write again), "&Ignore" (give up: the old
+// save stays) or "&Quit Game" (exit status 1). 0 when written.
+int mission_campaign_save_with_retry();
+// Forgets which save the reader refused (the campaign's clear calls it).
+void mission_campaign_save_reset();
 // Reads pl's (null: the current player's) save of that campaign: 1 when read
-// and applied, 0 when there is none or it was refused.
+// and applied, 0 when there is none or it was refused. A refused save is said
+// (popup or stderr) and is not written over until it is read or deleted.
 int mission_campaign_savefile_load(const char *filename, player *pl);
 // Deletes the current player's ".cs2" of that campaign (not for a
 // multiplayer pilot).

@@ -13,19 +13,28 @@
 #include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
 #include "gamesequence/gamesequence.h"
+#include "graphics/2d.h"
+#include "localization/localize.h"
 #include "menuui/techmenu.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
 #include "playerman/pilotfile.h"
+#include "popup/popup.h"
 #include "ship/ship.h"
 #include "stats/scoring.h"
 #include "weapon/weapon.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <memory>
 #include <type_traits>
+
+// The save the reader last refused, empty when none: it is never written
+// over, so the player can still restore it.
+static char Campaign_save_refused[80];
 
 // ---------------------------------------------------------------- names
 
@@ -296,16 +305,23 @@ static int campaign_save_write()
     if (!campaign_save_name(name, sizeof(name), p->callsign, Campaign.filename, "cs2")) {
         return -1;
     }
+    if (!strcasecmp(name, Campaign_save_refused)) {
+        return -1;
+    }
     errno = 0;
     cfile *file = cf_open(name, "wb", CFILE_NORMAL, CF_TYPE_SINGLE_PLAYERS);
     if (!file) {
         return errno ? errno : EIO;
     }
     cf_writer w = {file, 0};
-    campaign_write_fields(&w, p);
     errno = 0;
-    const int closed = cf_close(file);
-    if (closed != 0 || w.failed) {
+    campaign_write_fields(&w, p);
+    if (w.failed) {
+        cf_close_discard(file);
+        return errno ? errno : EIO;
+    }
+    errno = 0;
+    if (cf_close(file) != 0) {
         return errno ? errno : EIO;
     }
     return 0;
@@ -315,6 +331,53 @@ int mission_campaign_save()
 {
     const int result = campaign_save_write();
     return result < 0 ? 0 : result;
+}
+
+int mission_campaign_save_with_retry()
+{
+    for (;;) {
+        const int result = mission_campaign_save();
+        if (result == 0) {
+            return 0;
+        }
+        std::fprintf(stderr, "Failed to save the campaign progress of %s: %s\n", Player ? Player->callsign : "",
+                     std::strerror(result));
+        // Without a screen (none yet, or already closed) stderr is all.
+        if (!gr_screen.gf_flip || popup_active()) {
+            return result;
+        }
+        const int choice = popup(POPUP_BODY_LARGE, 3, XSTR("&Retry", 41), XSTR("&Ignore", 42),
+                                 XSTR("&Quit Game", 43), "%s",
+                                 XSTR("Warning\nFailed to save the campaign progress.  You may be out of disk "
+                                      "space.  If so, free up some disk space, then come back and choose "
+                                      "retry.\n",
+                                      -1));
+        if (choice == 0) {
+            continue;
+        }
+        if (choice == 2) {
+            exit(1);
+        }
+        return result;
+    }
+}
+
+void mission_campaign_save_reset()
+{
+    Campaign_save_refused[0] = '\0';
+}
+
+// A save that exists but cannot be read: said once, and kept as it is.
+static void campaign_save_refuse(const char *key, const char *name, const char *reason)
+{
+    if (!strcasecmp(key, Campaign_save_refused)) {
+        return;
+    }
+    SAFE_STRCPY(Campaign_save_refused, key);
+    popup_notice(XSTR("The campaign save file \"%s\" cannot be read: %s.\nIt is left as it is; progress in this "
+                      "campaign will not be saved until it is restored or removed.",
+                      -1),
+                 name, reason);
 }
 
 // ---------------------------------------------------------------- reading
@@ -794,9 +857,16 @@ int mission_campaign_savefile_load(const char *filename, player *pl)
     const bool full =
         gameseq_get_state() == GS_STATE_INITIAL_PLAYER_SELECT || std::strcmp(filename, p->campaign_file) != 0;
 
+    char key[80];
+    if (!campaign_save_name(key, sizeof(key), p->callsign, filename, "cs2")) {
+        key[0] = '\0';
+    }
     char name[80];
     cfile *file = campaign_open_save(p->callsign, filename, name, sizeof(name));
     if (!file) {
+        if (!strcasecmp(key, Campaign_save_refused)) {
+            Campaign_save_refused[0] = '\0';
+        }
         return 0;
     }
     std::unique_ptr<save_scratch, scratch_deleter> scratch(new save_scratch());
@@ -808,6 +878,7 @@ int mission_campaign_savefile_load(const char *filename, player *pl)
     if (cf_reader_failed(&r) || signature != CAMPAIGN_SAVE_SIGNATURE) {
         Warning("Campaign save file has invalid signature");
         cf_close(file);
+        campaign_save_refuse(key, name, XSTR("it is not a campaign save", -1));
         return 0;
     }
     if (s->version < CAMPAIGN_SAVE_VERSION_MIN) {
@@ -820,6 +891,7 @@ int mission_campaign_savefile_load(const char *filename, player *pl)
     if (s->version > CAMPAIGN_SAVE_VERSION) {
         Warning("Campaign save file %s is of version %d, newer than this program reads", name, s->version);
         cf_close(file);
+        campaign_save_refuse(key, name, XSTR("it was written by a newer version of the game", -1));
         return 0;
     }
     s->kind = cf_reader_uint(&r);
@@ -827,11 +899,16 @@ int mission_campaign_savefile_load(const char *filename, player *pl)
     cf_close(file);
     if (!read) {
         Warning("Campaign save file %s is damaged; it is not read", name);
+        campaign_save_refuse(key, name, XSTR("it is damaged", -1));
         return 0;
     }
     if (s->version < CAMPAIGN_SAVE_VERSION && !campaign_read_old_stats(p->callsign, filename, s)) {
         Warning("Campaign stats save file of %s is damaged; the save is not read", name);
+        campaign_save_refuse(key, name, XSTR("its statistics file is damaged", -1));
         return 0;
+    }
+    if (!strcasecmp(key, Campaign_save_refused)) {
+        Campaign_save_refused[0] = '\0';
     }
     campaign_apply_save(s, p, full);
 
@@ -854,6 +931,9 @@ void mission_campaign_delete_save(const char *filename)
     char name[80];
     if (campaign_save_name(name, sizeof(name), Player->callsign, filename, "cs2")) {
         cf_delete(name, CF_TYPE_SINGLE_PLAYERS);
+        if (!strcasecmp(name, Campaign_save_refused)) {
+            Campaign_save_refused[0] = '\0';
+        }
     }
 }
 
@@ -890,6 +970,9 @@ void mission_campaign_delete_all_saves(const char *callsign, int multi)
             char name[CF_MAX_PATH_LENGTH];
             std::snprintf(name, sizeof(name), "%s.cs2", names[i]);
             cf_delete(name, CF_TYPE_SINGLE_PLAYERS);
+            if (!strcasecmp(name, Campaign_save_refused)) {
+                Campaign_save_refused[0] = '\0';
+            }
         }
         mem_free(names[i]);
     }

@@ -71,11 +71,13 @@ void mission_parse_events()
     if (optional_string("+Chained:")) {
         stuff_int(&event->chain_delay);
     }
-    event->objective_text = nullptr;
+    // The record may still hold the texts of a mission read before and not
+    // closed: they go, not leak.
+    event->objective_text = (char *)mem_free(event->objective_text);
+    event->objective_key_text = (char *)mem_free(event->objective_key_text);
     if (optional_string("+Objective:")) {
         event->objective_text = stuff_string_alloc(STUFF_NAME, nullptr, EVENT_OBJECTIVE_LEN);
     }
-    event->objective_key_text = nullptr;
     if (optional_string("+Objective key:")) {
         event->objective_key_text = stuff_string_alloc(STUFF_NAME, nullptr, EVENT_OBJECTIVE_LEN);
     }

@@ -465,6 +465,7 @@ void message_personas_free()
         Personas = nullptr;
     }
     Num_personas = 0;
+    Message_table_read = false;
 }
 
 void persona_parse()
@@ -605,7 +606,7 @@ void message_table_parse()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, MESSAGE_TABLE_NAME, abort.code);
+        Error("%s", parse_abort_report(MESSAGE_TABLE_NAME, abort.code).c_str());
     }
     lcl_externalization_close();
 

@@ -25,6 +25,7 @@
 #include "mission/missionmessage.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/redalert.h"
+#include "model/model.h"
 #include "nebula/neb.h"
 #include "nebula/oldneb.h"
 #include "object/object.h"
@@ -44,6 +45,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 #include <strings.h>
 
@@ -820,6 +822,24 @@ static void post_checks_player_start()
     }
     const int shipnum = ship_find_by_name(Starting_ship_name, 0);
     if (shipnum < 0 || Ships[shipnum].objnum < 0) {
+        // A ship whose model the reader refuses cannot be flown: the start
+        // fails rather than leaving the player without a ship.
+        for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS && !game_is_multi(); i++) {
+            const parse_object &po = Parse_objects[i];
+            if (strcasecmp(po.name, Starting_ship_name) != 0 || po.ship_class < 0 || po.ship_class >= Num_ship_classes
+                || po.ship_class >= MAX_SHIP_CLASSES) {
+                continue;
+            }
+            ship_class_info *sip = &Ship_classes[po.ship_class];
+            if (sip->model_num < 0) {
+                sip->model_num = model_load(sip->model_file, sip->subsystem_count, sip->subsystems);
+            }
+            if (sip->model_num < 0) {
+                parse_error_report(0, "The player's ship %s cannot be flown: its model \"%s\" cannot be read.\n",
+                                   Starting_ship_name, sip->model_file);
+                parse_abort(PARSE_ABORT_REQUIRED_STRING);
+            }
+        }
         // Its ship is not there at the start (not due, or its class is
         // unknown): the player has no ship.
         Warning("The player's starting ship %s is not present at mission start.\n", Starting_ship_name);
@@ -839,6 +859,93 @@ static void post_checks_player_start()
         Player_ai->target_obj = -1;
         Player_ai->target_sig = 0;
     }
+}
+
+// What the formula starting at node belongs to, for a report ("event
+// \"Name\"", "arrival cue of ship \"Alpha 1\"", ...); empty when nothing in
+// the mission holds it.
+static std::string post_checks_formula_owner(int node)
+{
+    char owner[2 * NAME_LENGTH + 64] = "";
+    for (int i = 0; i < Num_mission_events && i < MAX_MISSION_EVENTS; i++) {
+        if (Mission_events[i].formula == node) {
+            snprintf(owner, sizeof(owner), "event \"%s\"", Mission_events[i].name);
+            return owner;
+        }
+    }
+    for (int i = 0; i < Num_goals && i < MAX_GOALS; i++) {
+        if (Mission_goals[i].formula == node) {
+            snprintf(owner, sizeof(owner), "goal \"%s\"", Mission_goals[i].name);
+            return owner;
+        }
+    }
+    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
+        const parse_object &p = Parse_objects[i];
+        const char *what = p.arrival_cue == node ? "arrival cue" : p.departure_cue == node ? "departure cue"
+                           : p.ai_goals == node                                       ? "initial orders"
+                                                                                      : nullptr;
+        if (what) {
+            snprintf(owner, sizeof(owner), "%s of ship \"%s\"", what, p.name);
+            return owner;
+        }
+    }
+    for (int i = 0; i < MAX_SHIPS; i++) {
+        const ship &sh = Ships[i];
+        if (sh.objnum >= 0 && (sh.arrival_cue == node || sh.departure_cue == node)) {
+            snprintf(owner, sizeof(owner), "%s of ship \"%s\"", sh.arrival_cue == node ? "arrival cue" : "departure cue",
+                     sh.ship_name);
+            return owner;
+        }
+    }
+    for (int i = 0; i < Num_wings && i < MAX_WINGS; i++) {
+        const wing_record &w = Wings[i];
+        if (w.arrival_cue == node || w.departure_cue == node) {
+            snprintf(owner, sizeof(owner), "%s of wing \"%s\"", w.arrival_cue == node ? "arrival cue" : "departure cue",
+                     w.name);
+            return owner;
+        }
+    }
+    return owner;
+}
+
+// The formula written whole: the writer is asked again with a larger buffer
+// while it fills the one it has, up to a size no report needs.
+static std::string post_checks_formula_text(int node)
+{
+    const size_t most = 1 << 22;
+    std::vector<char> buf(8192);
+    for (;;) {
+        sexp_formula_to_text(node, buf.data(), (int)buf.size());
+        const size_t length = strlen(buf.data());
+        if (length < buf.size() - 1 || buf.size() >= most) {
+            return std::string(buf.data(), length);
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+// A formula that the checker refuses stops the load. The fatal message is
+// cut short, so it opens with the error, the offending text and what the
+// formula belongs to; the whole report, with the formula written out in
+// full, goes to standard error first.
+static ENGINE_NORETURN void post_checks_formula_error(int node, int error, int bad_node)
+{
+    const char *error_text = sexp_error_text(error);
+    const char *blamed = (bad_node >= 0 && bad_node < Num_sexp_nodes) ? Sexp_nodes[bad_node].text : "";
+    const std::string owner = post_checks_formula_owner(node);
+    const std::string formula = post_checks_formula_text(node);
+    const std::string in = owner.empty() ? std::string() : "In " + owner + ".\n";
+
+    fprintf(stderr, "Mission formula error%s%s:\n%s.\n\nIn sexpression: %s\n(Error appears to be: %s)\n",
+            owner.empty() ? "" : " in ", owner.c_str(), error_text, formula.c_str(), blamed);
+    fflush(stderr);
+
+    // Kept to the 8192 characters of the formula the report always had.
+    const std::string shown = formula.size() > 8191 ? formula.substr(0, 8191) : formula;
+    const std::string message = std::string(error_text) + ".\n(Error appears to be: " + blamed + ")\n" + in +
+                                "\nIn sexpression: " + shown;
+    // Shown as composed: a "%" inside the formula is no format.
+    Error("%s", message.c_str());
 }
 
 // Every formula root is checked against the operator table; a wrong one
@@ -884,17 +991,9 @@ static void post_checks_formulas()
         } else {
             error = sexp_check_syntax(node, return_type, 1, &bad_node);
         }
-        if (!error) {
-            continue;
+        if (error) {
+            post_checks_formula_error(node, error, bad_node);
         }
-        static char formula[8192];
-        sexp_formula_to_text(node, formula, (int)sizeof(formula));
-        const char *blamed = (bad_node >= 0 && bad_node < count) ? Sexp_nodes[bad_node].text : "";
-        static char message[8192 + 512];
-        snprintf(message, sizeof(message), "%s.\n\nIn sexpression: %s\n(Error appears to be: %s)",
-                 sexp_error_text(error), formula, blamed);
-        // Shown as composed: a "%" inside the formula is no format.
-        Error("%s", message);
     }
 }
 
@@ -1237,6 +1336,15 @@ void mission_parse_info_section(mission_info *pm, int mode)
 // ---------------------------------------------------------------------------
 // Loading
 
+// Two entries of the recent list name the same mission: equal up to their
+// first "." (the pilot file keeps names without extension), case ignored.
+static bool recent_names_same(const char *a, const char *b)
+{
+    const size_t la = strcspn(a, ".");
+    const size_t lb = strcspn(b, ".");
+    return la == lb && strncasecmp(a, b, la) == 0;
+}
+
 void mission_recent_list_add(const char *filename)
 {
     if (!filename) {
@@ -1251,7 +1359,7 @@ void mission_recent_list_add(const char *filename)
     copy_name(Recent_missions[0], base_name_of(filename), MISSION_FILENAME_LEN);
     int count = 1;
     for (int i = 0; i < old_count && count < MAX_RECENT_MISSIONS; i++) {
-        if (strcasecmp(old[i], Recent_missions[0]) != 0) {
+        if (!recent_names_same(old[i], Recent_missions[0])) {
             strcpy(Recent_missions[count++], old[i]);
         }
     }
@@ -2160,6 +2268,9 @@ void mission_parse_wings(mission_info *pm)
 
     ai_clear_wing_goals(wingnum);
 
+    // Only a multiplayer game numbers the wing's ships; a record used by an
+    // earlier mission keeps no number of its own.
+    wingp->net_signature = 0;
     if (game_is_multi()) {
         if (multi_is_server() && wingp->waves > 1) {
             bool player_wing = false;

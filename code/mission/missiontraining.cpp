@@ -453,9 +453,8 @@ void mission_training_init()
     Training_message_visible = 0;
     Training_buf[0] = '\0';
 
-    // Loaded once; again when the bitmap manager has since started anew
-    // (its handles are gone).
-    if (Directive_anims_loaded != bm_init_count()) {
+    // Once per run (per bitmap generation).
+    if (Directive_anims_loaded != bm_generation()) {
         for (int i = 0; i < DIRECTIVE_NUM_ANIMS; i++) {
             int fps = 0;
             Directive_anims[i].first_frame =
@@ -465,7 +464,7 @@ void mission_training_init()
                 Warning("Cannot load hud ani: %s\n", Directive_anim_names[i]);
             }
         }
-        Directive_anims_loaded = bm_init_count();
+        Directive_anims_loaded = bm_generation();
     }
 
     // A context set in the previous mission must not watch this one.

@@ -87,7 +87,7 @@ extern int Training_failed;
 // weapon-link flags and the training context.
 void mission_training_init();
 
-// The bitmap manager's start (bm_init_count) in which mission_training_init
+// The bitmap generation (bm_generation) in which mission_training_init
 // tried to load the directive animations; they are loaded again while it
 // differs from the current one (0: not yet).
 extern int Directive_anims_loaded;

@@ -812,8 +812,10 @@ uint model_render_get_flags();
 int model_render_get_tmap_flags();
 int model_render_get_objnum();
 
-// Opens (or creates) the index-buffer cache of a model file about to be read.
-void model_ibx_open(cfile *model_file, const char *filename);
+// Opens (or creates) the index-buffer cache of a model file about to be
+// read; model_crc is the CRC-32 of the whole model file (cf_crc32_update
+// from 0), which the cache must carry to be used.
+void model_ibx_open(uint model_crc, const char *filename);
 // Closes whichever index-buffer cache file is open.
 void model_ibx_close();
 // Builds a submodel's vertex buffer and index lists from its data block.

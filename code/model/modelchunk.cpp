@@ -4,6 +4,7 @@
 
 #include "cfile/cfile.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <vector>
 
@@ -311,7 +312,8 @@ struct validator {
     char *error;
     int error_size;
     bool failed;
-    std::vector<ubyte> visited;      // per byte offset: a chunk starting there was reached
+    unsigned short *visited;  // per byte offset: the check's stamp when a chunk starting there was reached
+    unsigned short stamp;
     std::vector<defs_state> sort_mins;  // per sort chunk in walk order: the least definitions in its lists
     size_t sort_cursor;
 };
@@ -395,11 +397,12 @@ defs_state check_structure(validator *v, int offset, int depth)
     model_chunk_iter_init(&it, v->block, v->size, offset, 0);
     while (!v->failed && model_chunk_iter_next(&it)) {
         const int off = it.offset;
-        if (v->visited[(size_t)off]) {
+        unsigned short *mark = &v->visited[(size_t)off];
+        if (*mark == v->stamp) {
             fail(v, "the %s chunk at offset %d is reached twice (sort lists overlap or loop)", kind_name(it.id), off);
             break;
         }
-        v->visited[(size_t)off] = 1;
+        *mark = v->stamp;
         const int need = fixed_size(v, it.id);
         if (it.size < need) {
             fail(v, "the %s chunk at offset %d has %d bytes; it needs at least %d", kind_name(it.id), off, it.size,
@@ -554,6 +557,12 @@ void check_indices(validator *v, int offset, defs_state *state)
 
 }  // namespace
 
+// The marks of the reached chunks, kept from check to check: each check
+// has its own stamp, so the marks of earlier checks need no clearing (only
+// when the stamps wrap round, once in 65535 checks).
+static std::vector<unsigned short> Chunk_visited;
+static unsigned short Chunk_visit_stamp = 0;
+
 int model_chunk_validate(const ubyte *block, int block_size, int version, char *error, int error_size)
 {
     if (error && error_size > 0) {
@@ -575,7 +584,15 @@ int model_chunk_validate(const ubyte *block, int block_size, int version, char *
     v.error = error;
     v.error_size = error_size;
     v.failed = false;
-    v.visited.assign((size_t)block_size, 0);
+    if (Chunk_visited.size() < (size_t)block_size) {
+        Chunk_visited.resize((size_t)block_size, 0);
+    }
+    if (++Chunk_visit_stamp == 0) {
+        std::fill(Chunk_visited.begin(), Chunk_visited.end(), (unsigned short)0);
+        Chunk_visit_stamp = 1;
+    }
+    v.visited = Chunk_visited.data();
+    v.stamp = Chunk_visit_stamp;
     v.sort_cursor = 0;
     check_structure(&v, 0, 0);
     if (!v.failed) {

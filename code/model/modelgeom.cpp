@@ -364,10 +364,9 @@ bool ibx_read_record(int built_vertices, int index_total, std::vector<ushort> *i
 
 }  // namespace
 
-void model_ibx_open(cfile *model_file, const char *filename)
+void model_ibx_open(uint model_crc, const char *filename)
 {
-    uint crc = 0;
-    cf_checksum_crc32(model_file, &crc);
+    const uint crc = model_crc;
     if (Ibx.read) {
         cf_close(Ibx.read);
     }

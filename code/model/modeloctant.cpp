@@ -8,6 +8,8 @@
 #include "model/modelinterp.h"
 #include "model/modeloctant.h"
 
+#include <vector>
+
 namespace {
 
 // Files up to this version store polygon centres and radii that are not
@@ -19,31 +21,24 @@ bool point_in_box(const vec3d *p, const vec3d *mn, const vec3d *mx)
     return p->x >= mn->x && p->x <= mx->x && p->y >= mn->y && p->y <= mx->y && p->z >= mn->z && p->z <= mx->z;
 }
 
-// One walk of a chunk list for an octant: counts the polygons whose centre
-// lies in the box, and stores their centre references when list is given.
-// False when an unknown id ended the whole walk.
-bool octant_walk(const ubyte *block, int size, int offset, const model_octant *oct, const ubyte **list, int *count)
+// One walk of a chunk list: the centre references of its polygons in walk
+// order (the order every octant lists them in). False when an unknown id
+// ended the whole walk.
+bool polygon_centres(const ubyte *block, int size, int offset, std::vector<const ubyte *> *centres)
 {
     model_chunk_iter it;
     model_chunk_iter_init(&it, block, size, offset, MODEL_CHUNK_STOP_ALL);
     while (model_chunk_iter_next(&it)) {
         switch (it.id) {
         case MODEL_CHUNK_FLATPOLY:
-        case MODEL_CHUNK_TMAPPOLY: {
-            const vec3d centre = model_chunk_vec(it.chunk + 20);
-            if (point_in_box(&centre, &oct->box_min, &oct->box_max)) {
-                if (list) {
-                    list[*count] = it.chunk + 20;
-                }
-                (*count)++;
-            }
+        case MODEL_CHUNK_TMAPPOLY:
+            centres->push_back(it.chunk + 20);
             break;
-        }
         case MODEL_CHUNK_SORTNORM: {
             model_sort sort;
             model_chunk_sort(&it, &sort);
             for (int l : MODEL_SORT_WALK_ORDER) {
-                if (sort.lists[l] != 0 && !octant_walk(block, size, it.offset + sort.lists[l], oct, list, count)) {
+                if (sort.lists[l] != 0 && !polygon_centres(block, size, it.offset + sort.lists[l], centres)) {
                     return false;
                 }
             }
@@ -163,12 +158,36 @@ void model_octants_create(loaded_model *pm)
         recompute_centres(root->data, root->data_size, 0);
     }
 
+    // The hull is walked once for all eight octants.
+    std::vector<const ubyte *> centres;
+    if (root) {
+        polygon_centres(root->data, root->data_size, 0, &centres);
+    }
+
     vec3d outer_min, outer_max;
     model_shield_outer_box(pm, &outer_min, &outer_max);
     for (int i = 0; i < 8; i++) {
         model_octant *oct = &pm->octants[i];
         memset((void *)oct, 0, sizeof(*oct));
         model_octant_box_within(pm, i, &pm->box_min, &pm->box_max, &oct->box_min, &oct->box_max);
+    }
+    // Which octants hold each polygon's centre (bit i: octant i), and how
+    // many polygons each octant gets.
+    std::vector<unsigned char> in_octants(centres.size(), 0);
+    int polygon_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (size_t n = 0; n < centres.size(); n++) {
+        const vec3d centre = model_chunk_vec(centres[n]);
+        unsigned char mask = 0;
+        for (int i = 0; i < 8; i++) {
+            if (point_in_box(&centre, &pm->octants[i].box_min, &pm->octants[i].box_max)) {
+                mask = (unsigned char)(mask | (1u << i));
+                polygon_counts[i]++;
+            }
+        }
+        in_octants[n] = mask;
+    }
+    for (int i = 0; i < 8; i++) {
+        model_octant *oct = &pm->octants[i];
         vec3d shield_min, shield_max;
         model_octant_box_within(pm, i, &outer_min, &outer_max, &shield_min, &shield_max);
 
@@ -201,16 +220,16 @@ void model_octants_create(loaded_model *pm)
         oct->shield_face_count = faces;
 
         // Hull polygons of the detail-0 root whose centre is inside.
-        if (root) {
-            int count = 0;
-            octant_walk(root->data, root->data_size, 0, oct, nullptr, &count);
-            if (count >= 1) {
-                oct->polygons = (const ubyte **)mem_alloc(sizeof(const ubyte *) * (size_t)count);
-                int filled = 0;
-                octant_walk(root->data, root->data_size, 0, oct, oct->polygons, &filled);
-                Verify(filled == count);
-                oct->polygon_count = count;
+        const int count = polygon_counts[i];
+        if (count >= 1) {
+            oct->polygons = (const ubyte **)mem_alloc(sizeof(const ubyte *) * (size_t)count);
+            int filled = 0;
+            for (size_t n = 0; n < centres.size(); n++) {
+                if (in_octants[n] & (1u << i)) {
+                    oct->polygons[filled++] = centres[n];
+                }
             }
+            oct->polygon_count = count;
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -61,7 +62,7 @@ const char UNKNOWN_SUBMODEL_NAME[] = "unknown object name";
 char Model_read_error_text[256];
 
 struct tof_reader {
-    cfile *fp;
+    const ubyte *data;  // the whole file, read at once
     const char *filename;
     loaded_model *pm;
     int n_subsystems;
@@ -103,13 +104,21 @@ bool have(tof_reader *r, int64_t n)
     return true;
 }
 
+// A little-endian 32-bit field at the file offset (the caller checked it).
+uint field_at(const tof_reader *r, int offset)
+{
+    const ubyte *p = r->data + offset;
+    return (uint)p[0] | (uint)p[1] << 8 | (uint)p[2] << 16 | (uint)p[3] << 24;
+}
+
 int read_int(tof_reader *r)
 {
     if (!have(r, 4)) {
         return 0;
     }
+    const int v = (int)field_at(r, r->pos);
     r->pos += 4;
-    return cf_read_int(r->fp);
+    return v;
 }
 
 float read_float(tof_reader *r)
@@ -117,8 +126,11 @@ float read_float(tof_reader *r)
     if (!have(r, 4)) {
         return 0.0f;
     }
+    const uint bits = field_at(r, r->pos);
     r->pos += 4;
-    return cf_read_float(r->fp);
+    float f;
+    memcpy(&f, &bits, sizeof(f));
+    return f;
 }
 
 void read_vector(tof_reader *r, vec3d *v)
@@ -127,8 +139,9 @@ void read_vector(tof_reader *r, vec3d *v)
         *v = vmd_zero_vector;
         return;
     }
-    r->pos += 12;
-    cf_read_vector(v, r->fp);
+    v->x = read_float(r);
+    v->y = read_float(r);
+    v->z = read_float(r);
 }
 
 // Moves past n bytes of the chunk without keeping them.
@@ -138,9 +151,6 @@ void skip_bytes(tof_reader *r, int64_t n)
         return;
     }
     r->pos += (int)n;
-    if (cf_seek(r->fp, r->pos, CF_SEEK_SET) != 0) {
-        refuse(r, "cannot seek to offset %d", r->pos);
-    }
 }
 
 // A length-prefixed string; at most size - 1 characters are kept.
@@ -159,9 +169,8 @@ void read_string(tof_reader *r, char *buf, int size)
         return;
     }
     int keep = length < size - 1 ? length : size - 1;
-    if (keep > 0 && cf_read(buf, 1, keep, r->fp) != keep) {
-        refuse(r, "read failed at offset %d", r->pos);
-        return;
+    if (keep > 0) {
+        memcpy(buf, r->data + r->pos, (size_t)keep);
     }
     buf[keep] = '\0';
     r->pos += keep;
@@ -486,10 +495,7 @@ void read_submodel(tof_reader *r)
     sm->data_size = data_size;
     if (data_size > 0) {
         sm->data = (ubyte *)mem_alloc((size_t)data_size);
-        if (cf_read(sm->data, 1, data_size, r->fp) != data_size) {
-            refuse(r, "read failed in the data block of submodel %d", s);
-            return;
-        }
+        memcpy(sm->data, r->data + r->pos, (size_t)data_size);
         r->pos += data_size;
     }
     // Every walker of the block trusts it from here on.
@@ -1248,24 +1254,36 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
         return -1;
     }
 
+    // The whole file in one read: the chunks are then taken from memory, and
+    // the cache's checksum is of these same bytes. A read that comes short
+    // leaves a shorter file, refused as truncated where it matters.
+    // The buffer is kept from model to model: fresh memory for every file
+    // would cost a page fault per page.
+    static std::vector<ubyte> bytes;
+    const int length = cf_length(fp);
+    bytes.resize(length > 0 ? (size_t)length : 0);
+    const int got = length > 0 ? cf_read(bytes.data(), 1, length, fp) : 0;
+    bytes.resize(got > 0 ? (size_t)got : 0);
+    cf_close(fp);
+
     if (!Cmdline_nohtl && !Cmdline_noibx) {
-        model_ibx_open(fp, filename);
+        model_ibx_open(cf_crc32_update(0, bytes.data(), (int)bytes.size()), filename);
     }
 
     tof_reader r;
     memset(&r, 0, sizeof(r));
-    r.fp = fp;
+    r.data = bytes.data();
     r.filename = filename;
     r.pm = pm;
     r.n_subsystems = subsystems ? n_subsystems : 0;
     r.subsystems = subsystems;
-    r.file_length = cf_length(fp);
+    r.file_length = (int)bytes.size();
     r.chunk_end = r.file_length;
     SAFE_STRCPY(r.chunk_name, "file");
 
     // A file too short for its frame reads as zeros, which no signature is.
-    int signature = cf_read_int(fp);
-    int version = cf_read_int(fp);
+    const int signature = r.file_length >= 8 ? (int)field_at(&r, 0) : 0;
+    const int version = r.file_length >= 8 ? (int)field_at(&r, 4) : 0;
     r.pos = 8;
     if (signature != MODEL_FILE_ID) {
         Error("Bad ID in model file <%s>", filename);
@@ -1274,7 +1292,6 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
         Warning("Bad version (%d) in model file <%s>", version, filename);
         refuse(&r, "bad version %d (accepted: %d to %d)", version, MODEL_VERSION_MIN, MODEL_VERSION_MAX);
         model_ibx_close();
-        cf_close(fp);
         return -1;
     }
 
@@ -1308,9 +1325,6 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
             break;
         }
         r.pos = r.chunk_end;
-        if (cf_seek(fp, r.pos, CF_SEEK_SET) != 0) {
-            refuse(&r, "cannot seek to offset %d", r.pos);
-        }
     }
     if (!r.failed) {
         check_whole_model(&r);
@@ -1318,7 +1332,6 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
 
     mem_free(r.submodel_seen);
     model_ibx_close();
-    cf_close(fp);
     return r.failed ? -1 : 1;
 }
 

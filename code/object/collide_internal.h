@@ -10,6 +10,7 @@
 #ifndef OBJECT_COLLIDE_INTERNAL_H
 #define OBJECT_COLLIDE_INTERNAL_H
 
+#include "model/model.h"
 #include "network/multi.h"
 #include "object/objcollide.h"
 #include "ship/shield.h"
@@ -21,6 +22,10 @@ weapon_instance *collide_weapon_of(const object *objp);
 weapon_class_info *collide_weapon_class_of(const object *objp);
 // The class flags of a ship object; 0 for anything else.
 uint collide_class_flags(const object *objp);
+
+// The model of that number when it is loaded with a hull to test (its
+// bounding sphere then bounds every hit of a whole-model query); else null.
+const loaded_model *collide_loaded_model(int model_num);
 
 // The local player's warp-out stage: 0 none, 1 first stage, 2 and more later.
 int collide_player_warpout_stage();
@@ -35,6 +40,17 @@ int collide_timestamp_ms(float delay_ms);
 // above threshold_ms schedules the pair that far ahead (whole milliseconds);
 // anything else, NaN included, makes it due at the next pass.
 void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms);
+
+// The broad phase of the pair pass. begin bounds every paired object's
+// reach in this frame's narrow tests and finds the ones that overlap; end
+// stops its answers (outside a pass every pair may touch).
+void collide_broad_begin();
+void collide_broad_end();
+// 0 only when the pass's grid shows that a or b touches nothing this frame
+// (then no narrow test of the two can hit); 1 otherwise.
+int collide_broad_may_touch(const object *a, const object *b);
+// A contact moved the object during the pass: it may touch anything now.
+void collide_broad_moved(const object *objp);
 
 // Hook variables of the weapon scripts: sets name to a handle of the object
 // (weapon or ship) and removes it again.

@@ -16,7 +16,8 @@ static int collide_target_weapon(obj_pair *pair, object *target, object *weapon_
         return 1;
     }
     vec3d hitpos;
-    if (segment_sphere_intersect(&hitpos, &weapon_objp->last_pos, &weapon_objp->pos, &target->pos,
+    if (collide_broad_may_touch(target, weapon_objp) &&
+        segment_sphere_intersect(&hitpos, &weapon_objp->last_pos, &weapon_objp->pos, &target->pos,
                                  target->radius)) {
         const int hit = is_asteroid ? Collide_hooks.asteroid_collision_test(target, weapon_objp, &hitpos, nullptr)
                                     : Collide_hooks.debris_collision_test(target, weapon_objp, &hitpos, nullptr);

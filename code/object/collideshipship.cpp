@@ -273,6 +273,8 @@ void collide_impulse(collision_info *info)
     collide_apply_impulse_to(light, &info->light_lever, &info->normal, magnitude);
 
     // Separation: back along the approach, then apart along the normal.
+    collide_broad_moved(heavy);
+    collide_broad_moved(light);
     vec3d_add(&light->pos, &heavy->pos, &info->light_contact_pos);
     vec3d approach;
     vec3d_sub(&approach, &info->light_rel_vel, &submodel_vel);

@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
 #include "io/timer.h"
+#include "math/fvi.h"
 #include "model/model.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
@@ -88,6 +89,36 @@ static int collide_quadrant_if_up(const object *ship_objp, int quadrant)
     return ship_is_shield_up(ship_objp, quadrant) ? quadrant : -1;
 }
 
+// Whether the segment meets the model's bounding sphere about pos, by the
+// same test that opens every whole-model query.
+static int collide_segment_meets_model_sphere(const vec3d *start, const vec3d *end, const loaded_model *pm,
+                                              const vec3d *pos)
+{
+    vec3d hit;
+    return segment_sphere_intersect(&hit, start, end, pos, pm->radius);
+}
+
+// The proximity fuse of a homing missile that missed: it goes off once it
+// has passed its target within its shockwave's inner radius (dist, the
+// quick distance between the two). Returns 1 when it went off.
+static int collide_ship_weapon_fuse(object *ship_objp, object *weapon_objp, float dist)
+{
+    const ship *shipp = ship_of_object(ship_objp);
+    weapon_instance *wp = collide_weapon_of(weapon_objp);
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
+    if (mission_time - wp->creation_time > COLLIDE_FUSE_ARM_TIME &&
+        (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && wp->homing_object == ship_objp &&
+        dist < wip->shockwave.inner_radius && !(shipp->flags2 & SHIP2_DONT_COLLIDE_INVISIBLE)) {
+        vec3d to_ship;
+        vec3d_normalized_dir(&to_ship, &ship_objp->pos, &weapon_objp->pos);
+        if (vec3d_dot(&to_ship, &weapon_objp->orient.fvec) < 0.0f) {
+            wp->lifeleft = 0.001f;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Tests the weapon's path (from its last position to its position moved on
 // by lookahead seconds) against the ship. With report, a hit in a later
 // frame is only reported (ms, rounded toward zero) and not applied. Returns
@@ -113,9 +144,19 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
         collide_note_threat(ship_objp, weapon_objp);
     }
 
-    ship_set_model_instance(ship_objp);
     vec3d end;
     vec3d_scale_add(&end, &weapon_objp->pos, &weapon_objp->phys_info.vel, lookahead);
+    const loaded_model *pm = collide_loaded_model(shipp->model_num);
+    // Both model queries below start with this very sphere test (shield
+    // and hull alike): a path that misses the sphere hits nothing, and
+    // the model instance need not be set up for it.
+    // The pass's grid answers for this frame's path (no look-ahead) alone.
+    if ((lookahead == 0.0f && !collide_broad_may_touch(ship_objp, weapon_objp)) ||
+        (pm && !collide_segment_meets_model_sphere(&weapon_objp->last_pos, &end, pm, &ship_objp->pos))) {
+        return collide_ship_weapon_fuse(ship_objp, weapon_objp, dist);
+    }
+
+    ship_set_model_instance(ship_objp);
 
     model_collision_query mc;
     memset(&mc, 0, sizeof(mc));
@@ -133,8 +174,8 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
     int test_hull = 1;
     model_collision_query result = mc;
 
-    const loaded_model *pm = model_get_polymodel(shipp->model_num);
-    if (has_shields && pm && pm->shield_face_count > 0) {
+    const loaded_model *shield_pm = model_get_polymodel(shipp->model_num);
+    if (has_shields && shield_pm && shield_pm->shield_face_count > 0) {
         model_collision_query shield = mc;
         shield.flags = MC_TEST_SHIELD;
         if (Collide_hooks.model_collide(&shield)) {
@@ -174,17 +215,7 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
     }
 
     if (!hit) {
-        if (mission_time - wp->creation_time > COLLIDE_FUSE_ARM_TIME &&
-            (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && wp->homing_object == ship_objp &&
-            dist < wip->shockwave.inner_radius && !(shipp->flags2 & SHIP2_DONT_COLLIDE_INVISIBLE)) {
-            vec3d to_ship;
-            vec3d_normalized_dir(&to_ship, &ship_objp->pos, &weapon_objp->pos);
-            if (vec3d_dot(&to_ship, &weapon_objp->orient.fvec) < 0.0f) {
-                wp->lifeleft = 0.001f;
-                return 1;
-            }
-        }
-        return 0;
+        return collide_ship_weapon_fuse(ship_objp, weapon_objp, dist);
     }
 
     script_hook *hook = &wip->ship_collision_hook;

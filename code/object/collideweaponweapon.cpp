@@ -71,7 +71,7 @@ int collide_weapon_weapon_pair(obj_pair *pair)
         }
     }
 
-    if (!collide_paths_touch(&a->last_pos, &a->pos, ra, &b->last_pos, &b->pos, rb)) {
+    if (!collide_broad_may_touch(a, b) || !collide_paths_touch(&a->last_pos, &a->pos, ra, &b->last_pos, &b->pos, rb)) {
         return 0;
     }
 

@@ -120,6 +120,15 @@ uint collide_class_flags(const object *objp)
     return sip ? sip->flags : 0;
 }
 
+const loaded_model *collide_loaded_model(int model_num)
+{
+    const loaded_model *pm = model_get_polymodel(model_num);
+    if (!pm || pm->id != model_num || !pm->submodels || pm->submodel_count <= 0 || pm->detail_level_count < 1) {
+        return nullptr;
+    }
+    return pm;
+}
+
 int collide_player_warpout_stage()
 {
     return Player ? Player->control_mode : 0;
@@ -708,13 +717,50 @@ static int collide_admit_weapons(object *a, object *b, object **first, object **
     return 1;
 }
 
-// Ship-weapon: computer-flown ships' lasers never hit friendly small craft.
+// The longest frame the game steps (seconds).
+#define COLLIDE_LONGEST_FRAME_S 0.25f
+
+// Whether the other object lies so far beyond the weapon's reach that the
+// pair's first test, a frame later, would only drop it: farther (with a
+// quarter more) than both could close at their top speeds (the other
+// ship's afterburner included) within the weapon's life and a frame, and
+// too far for that test's threat notice (within a second of the weapon's
+// flight). A subspace missile, which jumps, is never out of reach.
+static int collide_weapon_out_of_reach(const object *weapon_obj, const object *other)
+{
+    const weapon_instance *wp = collide_weapon_of(weapon_obj);
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
+    if (!wp || !wip || (wip->flags2 & WCF2_LOCAL_SSM)) {
+        return 0;
+    }
+    float other_speed = std::max(other->phys_info.max_vel.z, 10.0f);
+    other_speed = std::max(other_speed, sqrtf(vec3d_mag_squared(&other->phys_info.vel)) + 10.0f);
+    if (const ship_class_info *sip = collide_ship_class_of(other)) {
+        other_speed = std::max(other_speed, sip->afterburner_max_velocity.z);
+        other_speed = std::max(other_speed, sip->max_velocity.z);
+    }
+    const float weapon_speed = std::max(weapon_obj->phys_info.max_vel.z, weapon_obj->phys_info.speed);
+    const float closing = (weapon_speed + other_speed) * COLLIDE_LONGEST_FRAME_S;
+    const float schedule = (weapon_speed + other_speed) * std::max(wp->lifeleft, 0.0f) + closing;
+    const float threat = weapon_speed + closing;
+    const float reach = 1.25f * std::max(schedule, threat) + other->radius + 10.0f;
+    if (!std::isfinite(reach)) {
+        return 0;
+    }
+    return vec3d_dist_squared(&weapon_obj->pos, &other->pos) > reach * reach;
+}
+
+// Ship-weapon: computer-flown ships' lasers never hit friendly small craft,
+// and no weapon pairs with a ship far beyond its reach.
 static int collide_admit_ship_weapon(const object *ship_obj, const object *weapon_obj)
 {
     const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
     const ship *target = ship_of_object(ship_obj);
     if (!wip || !target) {
         return 1;
+    }
+    if (collide_weapon_out_of_reach(weapon_obj, ship_obj)) {
+        return 0;
     }
     if (collide_parent_is_player(weapon_obj) || wip->subtype != WEAPON_SUBTYPE_PRIMARY) {
         return 1;
@@ -1160,6 +1206,12 @@ static void obj_pairs_sort_batch()
 
 #define PAIR_PREFETCH_AHEAD 8
 
+static int collide_pair_has_dead_weapon(const obj_pair *pair)
+{
+    return (pair->a->type == OBJ_WEAPON && (pair->a->flags & OBJ_FLAG_SHOULD_BE_DEAD)) ||
+           (pair->b->type == OBJ_WEAPON && (pair->b->flags & OBJ_FLAG_SHOULD_BE_DEAD));
+}
+
 void obj_check_all_collisions()
 {
     if (Cmdline_dis_collisions || Pair_pass_running) {
@@ -1171,6 +1223,9 @@ void obj_check_all_collisions()
     Pair_batch.clear();
     obj_pairs_collect_due(timestamp_now());
     obj_pairs_sort_batch();
+    if (!Pair_batch.empty()) {
+        collide_broad_begin();
+    }
 
     for (size_t i = 0; i < Pair_batch.size(); i++) {
         // The due pairs lie anywhere in the pool: ask for the record a few
@@ -1184,8 +1239,12 @@ void obj_check_all_collisions()
         if (pair->filing != Pair_batch[i].count || !pair->a || !pair->b) {
             continue;
         }
-        // Pushed later or to never by someone else since it was filed.
-        if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time)) {
+        // Pushed later or to never by someone else since it was filed; or a
+        // weapon already spent (it hit something earlier in this pass, or its
+        // life ran out): it goes with its pairs at the next move, and must not
+        // hit anything more meanwhile.
+        if (pair->next_check_time == 0 || !timestamp_passed(pair->next_check_time) ||
+            collide_pair_has_dead_weapon(pair)) {
             obj_pair_file_at(pair, order);
             continue;
         }
@@ -1205,6 +1264,7 @@ void obj_check_all_collisions()
         }
     }
     Pair_batch.clear();
+    collide_broad_end();
     Pair_pass_running = 0;
 }
 

@@ -11,7 +11,9 @@
  *   it, after setting its next check time (0 = never, 1 = at the next pass).
  * - The pass runs the due pairs in live-list order, as a walk of the list
  *   would, but touches only the pairs that are due: pairs are filed by their
- *   next check time, and each object knows its own pairs.
+ *   next check time, and each object knows its own pairs. A pair whose
+ *   weapon is flagged should-be-dead is not run: it stays due until the
+ *   weapon's deletion releases it, so a spent weapon hits nothing more.
  * - What a handler's callees may do during the pass: create objects (they
  *   pair at their merge and are first tested at the next pass), flag objects
  *   dead, switch collisions off or on, and delete any object at once (the

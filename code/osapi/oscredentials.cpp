@@ -4,6 +4,7 @@
 
 #include "osapi/oscredentials.h"
 
+#include "cfile/cfile.h"
 #include "osapi/osapi.h"
 
 #include <cerrno>
@@ -173,30 +174,14 @@ bool credentials_write(const std::string &path, const std::vector<credential_ent
         text.push_back('\n');
     }
 
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        credential_wipe(text);
-        return false;
-    }
-    bool ok = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        done += (size_t)n;
-    }
-    ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    // Private mode: 0600 from the start and no library buffer holding a copy.
+    cfile *fp = cf_open_raw_path(path.c_str(), "wb", CFILE_PRIVATE);
+    bool ok = fp != nullptr;
+    if (ok && !text.empty() && cf_write(text.data(), (int)text.size(), 1, fp) != 1) {
+        cf_close_discard(fp);
+        ok = false;
+    } else if (ok) {
+        ok = cf_close(fp) == 0;
     }
     credential_wipe(text);
     return ok;

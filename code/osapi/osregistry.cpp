@@ -2,10 +2,12 @@
 
 #include "osapi/osregistry.h"
 
+#include "cfile/cfile.h"
 #include "osapi/osapi.h"
 #include "osapi/oscredentials.h"
 
 #include <cctype>
+#include <string>
 
 namespace {
 
@@ -344,21 +346,32 @@ int settings_save(const settings_list *list, const char *file_name)
     if (!file_name) {
         return 0;
     }
-    FILE *fp = fopen(file_name, "wt");
+    // The whole text goes out in one write; the old file stays until the new
+    // one is complete.
+    std::string text;
+    if (list) {
+        for (const settings_section *sec = list->sections; sec; sec = sec->next) {
+            text += '[';
+            text += sec->name;
+            text += "]\n";
+            for (const settings_entry *entry = sec->entries; entry; entry = entry->next) {
+                text += entry->key;
+                text += '=';
+                text += entry->value;
+                text += '\n';
+            }
+            text += '\n';
+        }
+    }
+    cfile *fp = cf_open_raw_path(file_name, "wt");
     if (!fp) {
         return 0;
     }
-    if (list) {
-        for (const settings_section *sec = list->sections; sec; sec = sec->next) {
-            fprintf(fp, "[%s]\n", sec->name);
-            for (const settings_entry *entry = sec->entries; entry; entry = entry->next) {
-                fprintf(fp, "%s=%s\n", entry->key, entry->value);
-            }
-            fprintf(fp, "\n");
-        }
+    if (!text.empty() && cf_write(text.data(), (int)text.size(), 1, fp) != 1) {
+        cf_close_discard(fp);
+        return 0;
     }
-    const bool ok = !ferror(fp);
-    return (fclose(fp) == 0 && ok) ? 1 : 0;
+    return cf_close(fp) == 0 ? 1 : 0;
 }
 
 void settings_free(settings_list *list)

@@ -22,7 +22,7 @@
  *           reset_parse();
  *           ...token operations...
  *       } catch (const parse_abort_exception &abort) {
- *           Error(PARSE_ABORT_MESSAGE, "ships.tbl", abort.code);
+ *           Error("%s", parse_abort_report("ships.tbl", abort.code).c_str());
  *       }
  *
  * - parse_error_report with level 1 is fatal unless -noparseerrors was given;
@@ -74,6 +74,13 @@
 
 // What most readers report when their parse is abandoned (file name, code).
 #define PARSE_ABORT_MESSAGE "Error parsing '%s'\r\nError code = %i.\r\n"
+
+// What a table reader that ends the program reports for its abandoned parse
+// of filename: a file the last read found missing, empty or not text is
+// named as such with where it was looked for ("\"ships.tbl\" not found in
+// the data root's tables folder (...)"); any other abort gives
+// PARSE_ABORT_MESSAGE with the name and the code.
+std::string parse_abort_report(const char *filename, int code);
 
 // Thrown by parse_abort; caught by the table reader that started the parse.
 struct parse_abort_exception {

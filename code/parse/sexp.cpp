@@ -5,6 +5,7 @@
 #include "globalincs/pstypes.h"
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"
+#include "parse/sexp_internal.h"
 
 training_context Training_context = {0, -1, 0.0f, 0, -1, 0, 0, 0, 0};
 int Sexp_player_target = SEXP_UNINITIALIZED;
@@ -19,6 +20,7 @@ int Sexp_locked_false = -1;
 int Sexp_locked_true = -1;
 
 int Sexp_current_argument = -1;
+unsigned Sexp_links_generation = 0;
 sexp_argument_cell *Sexp_true_arguments = nullptr;
 
 sexp_menu Sexp_operator_menus[] = {
@@ -89,6 +91,7 @@ static void sexp_pool_resize(int count)
     }
     Sexp_nodes = nodes;
     Num_sexp_nodes = count;
+    sexp_links_changed();
     if (Sexp_free_search_start > count) {
         Sexp_free_search_start = count;
     }
@@ -96,8 +99,10 @@ static void sexp_pool_resize(int count)
 
 static void sexp_pool_release()
 {
+    sexp_eval_forget_pool();
     Sexp_nodes = (sexp_node *)mem_free(Sexp_nodes);
     Num_sexp_nodes = 0;
+    sexp_links_changed();
     Sexp_free_search_start = 0;
 }
 
@@ -138,6 +143,7 @@ int sexp_build_node(const char *text, int type, int subtype, int first, int rest
     n.rest = rest;
     n.value = SEXP_RESULT_UNKNOWN;
     n.flags = SEXP_FLAG_ARGUMENT_VALID;
+    sexp_links_changed();
     return node;
 }
 
@@ -145,6 +151,7 @@ int sexp_build_node(const char *text, int type, int subtype, int first, int rest
 // marked one.
 static void sexp_pool_clean_up()
 {
+    sexp_eval_forget_pool();
     if (Num_sexp_nodes == 0 || !Sexp_nodes) {
         return;
     }
@@ -157,6 +164,7 @@ static void sexp_pool_clean_up()
         }
     }
     Sexp_free_search_start = 0;
+    sexp_links_changed();
     if (last_marked < 0) {
         sexp_pool_release();
         return;
@@ -180,6 +188,7 @@ static void sexp_build_locked(int *slot, const char *text, int sticky)
     *slot = sexp_build_node(text, SEXP_NODE_ATOM, SEXP_SUB_OPERATOR, -1, -1);
     Sexp_nodes[*slot].type = SEXP_NODE_ATOM;
     Sexp_nodes[*slot].value = sticky;
+    sexp_links_changed();
 }
 
 void sexp_init()
@@ -329,6 +338,7 @@ void sexp_mark_tree(int node)
         return;
     }
     sexp_set_mark(node, true);
+    sexp_links_changed();
 }
 
 void sexp_unmark_tree(int node)
@@ -337,6 +347,7 @@ void sexp_unmark_tree(int node)
         return;
     }
     sexp_set_mark(node, false);
+    sexp_links_changed();
 }
 
 void sexp_reset_tree_values(int node)
@@ -356,6 +367,7 @@ int sexp_free_node(int node)
     }
     int count = 1;
     Sexp_nodes[node].type = SEXP_NODE_FREE;
+    sexp_links_changed();
     if (node < Sexp_free_search_start) {
         Sexp_free_search_start = node;
     }

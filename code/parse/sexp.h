@@ -7,6 +7,10 @@
  * - A formula is the index of its operator atom in Sexp_nodes; -1 means no
  *   formula. Nodes link by int32 index (first, rest), never by pointer, so the
  *   pool may move when it grows.
+ * - A node's kind (type) and its first and rest links are written only by
+ *   this module's functions (building, reading, freeing, marking), which
+ *   tell the evaluator's tables derived from them. Texts and cached values
+ *   may be written directly; the evaluator compares texts on every use.
  * - The atoms "true" and "false" are two locked nodes shared by every formula.
  *   Nobody writes their first or rest, and the tree walks never mark, unmark
  *   or free them; the reader hands one out only as the last element of a list.
@@ -447,7 +451,8 @@ void sexp_for_argument_text(void (*callback)(const char *text), int node);
 // Writing mode of the error reports (the only one).
 #define SEXP_ERROR_CHECK_MODE 2
 // Writes the formula at node into out (size bytes, emptied first). A text
-// that would not fit is cut at a whole atom and ends with "...". Returns out.
+// longer than size - 1 characters is cut there, wherever that falls (no mark
+// is added). Takes time in proportion to what is written. Returns out.
 char *sexp_formula_to_text(int node, char *out, int size, int mode = SEXP_ERROR_CHECK_MODE);
 
 // Reads a double-quoted string at the text parser's position: steps over the

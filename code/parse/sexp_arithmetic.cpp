@@ -1,5 +1,6 @@
 // Mission-language operators: logic, comparison and arithmetic operators.
 #include "parse/sexp.h"
+#include "parse/sexp_rules_internal.h"
 #include "parse/sexp_families.h"
 
 #include <climits>
@@ -22,72 +23,19 @@ static inline bool sexp_is_locked(int node)
     return node == Sexp_locked_true || node == Sexp_locked_false;
 }
 
-// "and" and "or" share one walk: every argument is evaluated and combined
-// bitwise; an argument settled on the deciding value settles the whole at
-// once, and the whole settles the other way when every argument has.
-static int sexp_combine_all(int node, bool is_and)
-{
-    const int deciding = is_and ? SEXP_STICKY_FALSE : SEXP_STICKY_TRUE;
-    const int settled = is_and ? SEXP_STICKY_TRUE : SEXP_STICKY_FALSE;
-    if (node < 0) {
-        return settled;
-    }
-    int all_settled = 1;
-    int result;
-    if (!sexp_is_list(node)) {
-        result = sexp_arg_value(node);
-    } else {
-        result = sexp_result_is_true(sexp_eval(node));
-        if (Sexp_nodes[node].value == deciding) {
-            return deciding;
-        }
-        if (Sexp_nodes[node].value != settled) {
-            all_settled = 0;
-        }
-    }
-    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
-        int r = sexp_result_is_true(sexp_is_list(node) ? sexp_eval(node) : sexp_arg_value(node));
-        result = is_and ? (result & r) : (result | r);
-        if (Sexp_nodes[node].value == deciding) {
-            return deciding;
-        }
-        if (Sexp_nodes[node].value != settled) {
-            all_settled = 0;
-        }
-    }
-    return all_settled ? settled : result;
-}
-
 static int sexp_op_and(int node, int, int)
 {
-    return sexp_combine_all(node, true);
+    return sexp_combine_all(sexp_node_args{node}, true);
 }
 
 static int sexp_op_or(int node, int, int)
 {
-    return sexp_combine_all(node, false);
+    return sexp_combine_all(sexp_node_args{node}, false);
 }
 
 static int sexp_op_not(int node, int, int)
 {
-    if (node < 0) {
-        return 1;
-    }
-    if (!sexp_is_list(node)) {
-        return sexp_arg_value(node) == 0 ? 1 : 0;
-    }
-    int r = sexp_eval(node);
-    switch (Sexp_nodes[node].value) {
-    case SEXP_STICKY_FALSE:
-        return SEXP_STICKY_TRUE;
-    case SEXP_STICKY_TRUE:
-        return SEXP_STICKY_FALSE;
-    case SEXP_RESULT_NOT_YET:
-    case SEXP_RESULT_NEVER:
-        return 1;
-    default:
-        return sexp_result_is_true(r) ? 0 : 1;
-    }
+    return sexp_logic_not(sexp_node_args{node});
 }
 
 static int sexp_op_and_sequence(int node, int, int)
@@ -132,147 +80,19 @@ static int sexp_op_and_sequence(int node, int, int)
     return all_true ? SEXP_STICKY_TRUE : result;
 }
 
-// The settled code that a comparison takes from a cached value: 0 for not
-// yet, sticky false for never, 1 to go on.
-static int sexp_compare_check(int value)
-{
-    if (value == SEXP_RESULT_NOT_YET) {
-        return 0;
-    }
-    if (value == SEXP_RESULT_NEVER) {
-        return SEXP_STICKY_FALSE;
-    }
-    return 1;
-}
-
 static int sexp_op_compare(int node, int, int op_value)
 {
-    if (node < 0) {
-        return 1;
-    }
-    int first = sexp_arg_value(node);
-    if (sexp_is_list(node)) {
-        int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
-        if (c != 1) {
-            return c;
-        }
-    }
-    node = Sexp_nodes[node].rest;
-    if (node < 0) {
-        return 1;
-    }
-    if (sexp_is_list(node)) {
-        int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
-        if (c != 1) {
-            return c;
-        }
-    }
-    for (; node >= 0; node = Sexp_nodes[node].rest) {
-        if (sexp_is_list(node)) {
-            int c = sexp_compare_check(Sexp_nodes[Sexp_nodes[node].first].value);
-            if (c != 1) {
-                return c;
-            }
-        }
-        int next = Sexp_nodes[node].rest;
-        if (next >= 0) {
-            int c = sexp_compare_check(Sexp_nodes[next].value);
-            if (c != 1) {
-                return c;
-            }
-        }
-        int v = sexp_arg_value(node);
-        bool holds = op_value == OP_EQUALS ? first == v : op_value == OP_GREATER_THAN ? first > v : first < v;
-        if (!holds) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
-// Signed overflow is undefined: the sums and products wrap in unsigned 32-bit
-// arithmetic and convert back.
-static inline int wrap_add(int a, int b)
-{
-    return (int)((unsigned)a + (unsigned)b);
-}
-static inline int wrap_sub(int a, int b)
-{
-    return (int)((unsigned)a - (unsigned)b);
-}
-static inline int wrap_mul(int a, int b)
-{
-    return (int)((unsigned)a * (unsigned)b);
-}
-// Division by 0 gives 0; the smallest int by -1 gives the wrapped quotient
-// (itself) instead of trapping.
-static inline int safe_div(int a, int b)
-{
-    if (b == 0) {
-        return 0;
-    }
-    if (b == -1) {
-        return (int)(0u - (unsigned)a);
-    }
-    return a / b;
-}
-static inline int safe_mod(int a, int b)
-{
-    if (b == 0 || b == -1) {
-        return 0;
-    }
-    return a % b;
+    return sexp_compare(sexp_node_args{node}, op_value);
 }
 
 static int sexp_op_add(int node, int, int)
 {
-    if (node < 0) {
-        return 0;
-    }
-    int sum = sexp_arg_value(node);
-    if (sexp_is_list(node)) {
-        int v = Sexp_nodes[Sexp_nodes[node].first].value;
-        if (v == SEXP_RESULT_NOT_YET || v == SEXP_RESULT_NEVER) {
-            return v;
-        }
-    }
-    for (int prev = node, n = Sexp_nodes[node].rest; n >= 0; prev = n, n = Sexp_nodes[n].rest) {
-        int v = sexp_arg_value(n);
-        if (Sexp_nodes[n].value == SEXP_RESULT_NOT_YET) {
-            return SEXP_RESULT_NOT_YET;
-        }
-        if (sexp_is_list(prev) && Sexp_nodes[Sexp_nodes[prev].first].value == SEXP_RESULT_NEVER) {
-            return SEXP_RESULT_NEVER;
-        }
-        sum = wrap_add(sum, v);
-    }
-    return sum;
+    return sexp_add(sexp_node_args{node});
 }
 
 static int sexp_op_arith(int node, int, int op_value)
 {
-    if (node < 0) {
-        return 0;
-    }
-    int acc = sexp_arg_value(node);
-    for (node = Sexp_nodes[node].rest; node >= 0; node = Sexp_nodes[node].rest) {
-        int v = sexp_arg_value(node);
-        switch (op_value) {
-        case OP_MINUS:
-            acc = wrap_sub(acc, v);
-            break;
-        case OP_MUL:
-            acc = wrap_mul(acc, v);
-            break;
-        case OP_DIV:
-            acc = safe_div(acc, v);
-            break;
-        default:
-            acc = safe_mod(acc, v);
-            break;
-        }
-    }
-    return acc;
+    return sexp_arith(sexp_node_args{node}, op_value);
 }
 
 // Keeps a number on an argument node. A literal shows it in its text too; a

@@ -1,6 +1,7 @@
 // Mission-language operators: constant, string, number and time operators.
 #include "parse/sexp.h"
 #include "parse/sexp_families.h"
+#include "parse/sexp_rules_internal.h"
 
 #include "corvessan2/corvessan2.h"
 
@@ -107,14 +108,9 @@ static int sexp_op_avg(int node, int, int)
     return (int)floor((double)(int)sum / count + 0.5);
 }
 
-static int sexp_mission_seconds()
-{
-    return mission_time >> 16;
-}
-
 static int sexp_op_has_time_elapsed(int node, int, int)
 {
-    return sexp_mission_seconds() >= sexp_eval_num(node) ? SEXP_STICKY_TRUE : 0;
+    return sexp_has_time_elapsed(sexp_node_args{node});
 }
 
 static int sexp_op_mission_time(int, int, int)

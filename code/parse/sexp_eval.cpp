@@ -1,12 +1,13 @@
-// The evaluator of the mission language: operator lookup by name on every
-// evaluation, dispatch to the registered bodies and the recording of results
-// in the nodes' cached values.
+// The evaluator of the mission language: what each atom's text means,
+// decoded once and checked against the text on every evaluation, dispatch to
+// the registered bodies and the recording of results in the nodes' cached
+// values.
 #include "parse/sexp.h"
 
 #include "globalincs/pstypes.h"
 #include "mission/missiongoals.h"
+#include "parse/sexp_internal.h"
 
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -118,24 +119,10 @@ const char *sexp_node_text(int node)
     return n.text;
 }
 
-// A node whose own text is its text: no argument is being substituted and it
-// names no variable. Most atoms are read every frame, so this skips the call.
-static inline bool sexp_plain_text(const sexp_node &n)
-{
-    return Sexp_current_argument < 0 && !(n.type & SEXP_NODE_VARIABLE);
-}
-
-int sexp_eval_literal(int node)
-{
-    const sexp_node &n = Sexp_nodes[node];
-    return sexp_decimal_value(sexp_plain_text(n) ? n.text : sexp_node_text(node));
-}
-
 // ---- operator lookup -------------------------------------------------------------
 
 // Case-insensitive index from operator name to row, built once from the
-// constant table. The name is still read through sexp_node_text on every
-// evaluation, so "<argument>" in the operator position keeps working.
+// constant table.
 namespace {
 const int LOOKUP_SLOTS = 2048;  // power of two, several times the row count
 
@@ -173,60 +160,14 @@ bool same_name(const char *a, const char *b)
     }
 }
 
-// Each row's name with its terminator, zero-padded to a node's text buffer,
-// and masks covering exactly those bytes: a memo is confirmed by a masked
-// compare of the words the name covers, whatever follows the node text's
-// terminator. Filled with the lookup below.
-struct padded_name {
-    uint64_t words[TOKEN_LENGTH / 8];
-    uint64_t masks[TOKEN_LENGTH / 8];
-    int count;  // words the name covers; the masks of the others are 0
-};
-padded_name Row_names[SEXP_MAX_ROW_INDEX + 1];
-
-// Exactly equal to the row's name; node_text is a whole node text buffer.
-inline bool is_row_name(int row, const char *node_text)
-{
-    const padded_name &p = Row_names[row];
-    uint64_t word;
-    memcpy(&word, node_text, 8);
-    uint64_t diff = (word ^ p.words[0]) & p.masks[0];
-    for (int i = 1; i < p.count; i++) {
-        memcpy(&word, node_text + 8 * i, 8);
-        diff |= (word ^ p.words[i]) & p.masks[i];
-    }
-    return diff == 0;
-}
-
-// Every evaluation looks its atom up here, literals included, so a miss must
-// be cheap: the full hash is kept beside the row and compared first.
+// Atoms are looked up here when they are decoded, literals included, so a
+// miss must be cheap: the full hash is kept beside the row and compared first.
 struct operator_lookup {
     short rows[LOOKUP_SLOTS];
     unsigned hashes[LOOKUP_SLOTS];
     bool starts[256];  // first bytes of operator names, either case: numbers miss at once
     operator_lookup()
     {
-        static_assert(TOKEN_LENGTH % 8 == 0, "node texts are compared a word at a time");
-        for (int row = 0; row < Num_sexp_operators; row++) {
-            padded_name &p = Row_names[row];
-            const char *name = Sexp_operators[row].text;
-            const size_t bytes = strlen(name) + 1;
-            unsigned char word_bytes[TOKEN_LENGTH] = {};
-            unsigned char mask_bytes[TOKEN_LENGTH] = {};
-            if (bytes > TOKEN_LENGTH) {
-                // No node text can hold this name: a node text always has
-                // its terminator, so all bytes 0xff never match.
-                memset(word_bytes, 0xff, sizeof(word_bytes));
-                memset(mask_bytes, 0xff, sizeof(mask_bytes));
-                p.count = TOKEN_LENGTH / 8;
-            } else {
-                memcpy(word_bytes, name, bytes);
-                memset(mask_bytes, 0xff, bytes);
-                p.count = (int)((bytes + 7) / 8);
-            }
-            memcpy(p.words, word_bytes, sizeof(p.words));
-            memcpy(p.masks, mask_bytes, sizeof(p.masks));
-        }
         for (short &r : rows) {
             r = -1;
         }
@@ -285,52 +226,215 @@ inline const operator_lookup &the_lookup()
     }
     return *Lookup;
 }
+}  // namespace
 
-// Per-node memo of the row last found for the node's own text, kept beside
-// the pool. It is only taken when the current text is exactly that row's
-// name, so a text that changed (or a slot reused by another formula) is
-// looked up afresh: the answer is always the lookup's answer for the text.
-std::vector<short> Memos;
-size_t Num_memos = 0;  // Memos.size(), read on every evaluation
+// ---- decoded atoms ---------------------------------------------------------------
 
-__attribute__((noinline)) int find_operator_row_afresh(int node, const char *text)
+// What an atom's text means is worked out once and kept beside the pool with
+// the text words and the type it was worked out from. On every evaluation
+// the node's words and type are compared with the kept ones first: a node
+// whose text changed (a new formula in a reused slot, a "rand" result, any
+// direct write) no longer matches and is decoded afresh, so the answer is
+// always the one the text gives now. Bytes after the terminator are compared
+// too; a change there costs one needless decoding, never a wrong answer.
+namespace {
+enum decoded_kind : int {
+    DECODED_NONE = 0,                       // never decoded
+    DECODED_PLAIN = SEXP_ATOM_PLAIN,        // the node's own text is its text
+    DECODED_VARIABLE = SEXP_ATOM_VARIABLE,  // a variable atom naming a slot of the table
+    DECODED_ARGUMENT = SEXP_ATOM_ARGUMENT,  // "<argument>": its text depends on the current argument
+};
+
+const int TEXT_WORDS = TOKEN_LENGTH / 8;
+
+struct decoded_atom {
+    uint64_t words[TEXT_WORDS];  // the text's words, up to the one with its terminator
+    int type;
+    int num_words;
+    int kind;
+    int row;     // DECODED_PLAIN: operator row of the text, -1 when it names none
+    int number;  // DECODED_PLAIN: the text read as a decimal; DECODED_VARIABLE: the slot
+    // The compiled form of the formula this operator atom heads, or null;
+    // when null, the generations at which compiling it last failed.
+    sexp_program *program;
+    unsigned failed_links_generation;
+    unsigned failed_bodies_generation;
+    bool compile_failed;
+};
+
+std::vector<decoded_atom> Decoded_atoms;
+size_t Num_decoded_atoms = 0;  // Decoded_atoms.size(), read on every evaluation
+
+inline bool decoded_holds(const decoded_atom &d, const sexp_node &n)
 {
-    if (text != Sexp_nodes[node].text) {
-        return the_lookup().find(text);  // an argument's or variable's text
-    }
-    if ((size_t)node >= Memos.size()) {
-        Memos.resize((size_t)Num_sexp_nodes, (short)-1);
-        Num_memos = Memos.size();
-    }
-    const int row = the_lookup().find(text);
-    Memos[(size_t)node] = (short)row;
-    return row;
+    return n.type == d.type && sexp_same_words(d.words, d.num_words, n.text);
 }
 
-// The memo's row when the node's own text is still exactly its name, or -1.
-inline int memo_row(int node, const char *own_text)
+__attribute__((noinline)) decoded_atom &decode_atom(int node)
 {
-    if ((size_t)node >= Num_memos) {
-        return -1;
+    if ((size_t)node >= Decoded_atoms.size()) {
+        Decoded_atoms.resize((size_t)Num_sexp_nodes);
+        Num_decoded_atoms = Decoded_atoms.size();
     }
-    // A memo is only set once the names are filled.
-    const int memo = Memos[(size_t)node];
-    return memo >= 0 && is_row_name(memo, own_text) ? memo : -1;
+    const sexp_node &n = Sexp_nodes[node];
+    decoded_atom &d = Decoded_atoms[(size_t)node];
+    if (d.program) {
+        sexp_program_free(d.program);
+        d.program = nullptr;
+    }
+    d.compile_failed = false;
+    d.num_words = sexp_text_words(n.text, d.words);
+    d.type = n.type;
+    d.row = -1;
+    d.number = 0;
+    if (!strcmp(n.text, SEXP_ARGUMENT_STRING)) {
+        d.kind = DECODED_ARGUMENT;
+    } else if (n.type & SEXP_NODE_VARIABLE) {
+        const int slot = sexp_decimal_value(n.text);
+        if (slot >= 0 && slot < MAX_SEXP_VARIABLES) {
+            d.kind = DECODED_VARIABLE;
+            d.number = slot;
+        } else {
+            // No slot: the text is empty for good, no operator and 0.
+            d.kind = DECODED_PLAIN;
+        }
+    } else {
+        d.kind = DECODED_PLAIN;
+        d.row = the_lookup().find(n.text);
+        d.number = sexp_decimal_value(n.text);
+    }
+    return d;
 }
 
-int find_operator_row(int node, const char *text)
+// The decoded entry of an atom in the pool, decoded afresh when it no longer
+// matches the node.
+inline decoded_atom &decoded(int node)
 {
-    if (text == Sexp_nodes[node].text) {
-        const int memo = memo_row(node, text);
-        if (memo >= 0) {
-            return memo;
+    if ((size_t)node < Num_decoded_atoms) {
+        decoded_atom &d = Decoded_atoms[(size_t)node];
+        if (decoded_holds(d, Sexp_nodes[node])) {
+            return d;
         }
     }
-    return find_operator_row_afresh(node, text);
+    return decode_atom(node);
+}
+
+}  // namespace
+
+// Zero-filled: type 0 with an empty text, whose value is 0, as decoded.
+sexp_decoded_variable Sexp_decoded_variables[MAX_SEXP_VARIABLES];
+
+int sexp_decode_variable(int slot)
+{
+    const sexp_variable &v = Sexp_variables[slot];
+    sexp_decoded_variable &d = Sexp_decoded_variables[slot];
+    d.num_words = sexp_text_words(v.text, d.words);
+    d.type = v.type;
+    d.number = (v.type & SEXP_VARIABLE_IN_USE) ? sexp_decimal_value(v.text) : 0;
+    return d.number;
+}
+
+sexp_atom_meaning sexp_atom_meaning_of(int node)
+{
+    const decoded_atom &d = decoded(node);
+    return {d.kind, d.row, d.number};
+}
+
+int sexp_eval_literal(int node)
+{
+    const decoded_atom &d = decoded(node);
+    if (d.kind == DECODED_PLAIN) {
+        return d.number;
+    }
+    if (d.kind == DECODED_VARIABLE) {
+        return sexp_variable_number(d.number);
+    }
+    return sexp_decimal_value(sexp_node_text(node));
+}
+
+// The operator row an atom names, read as the evaluator reads it.
+static int sexp_atom_operator_row(int node)
+{
+    if (node < 0 || node >= Num_sexp_nodes) {
+        return -1;
+    }
+    const decoded_atom &d = decoded(node);
+    if (d.kind == DECODED_PLAIN) {
+        return d.row;
+    }
+    return the_lookup().find(sexp_node_text(node));
+}
+
+// ---- the slot of a negative result -------------------------------------------------
+
+// The pool scans of that search (the lowest node in use whose first, or whose
+// rest, is a given node) answered from two reverse tables built by one pass
+// over the pool. They are rebuilt whenever the links or kinds of the pool
+// have changed since (Sexp_links_generation); an entry that no longer holds
+// sends the search back to a rebuild as well.
+namespace {
+std::vector<int> First_holder;
+std::vector<int> Rest_holder;
+unsigned Holders_generation = 0;
+bool Holders_built = false;
+
+void build_holders()
+{
+    const size_t count = (size_t)Num_sexp_nodes;
+    First_holder.assign(count, -1);
+    Rest_holder.assign(count, -1);
+    // From the top down, so the lowest holder is the one left.
+    for (int i = Num_sexp_nodes - 1; i >= 0; i--) {
+        const sexp_node &n = Sexp_nodes[i];
+        if (n.type == SEXP_NODE_FREE) {
+            continue;
+        }
+        if (n.first >= 0 && n.first < Num_sexp_nodes) {
+            First_holder[(size_t)n.first] = i;
+        }
+        if (n.rest >= 0 && n.rest < Num_sexp_nodes) {
+            Rest_holder[(size_t)n.rest] = i;
+        }
+    }
+    Holders_generation = Sexp_links_generation;
+    Holders_built = true;
+}
+
+inline bool holds_link(int holder, int node, bool by_first)
+{
+    const sexp_node &h = Sexp_nodes[holder];
+    return h.type != SEXP_NODE_FREE && (by_first ? h.first : h.rest) == node;
+}
+
+// The lowest node in use whose first (or rest) is node, or -1.
+int link_holder(int node, bool by_first)
+{
+    if (!Holders_built || Holders_generation != Sexp_links_generation
+        || First_holder.size() != (size_t)Num_sexp_nodes) {
+        build_holders();
+    }
+    int holder = (by_first ? First_holder : Rest_holder)[(size_t)node];
+    if (holder >= 0 && !holds_link(holder, node, by_first)) {
+        build_holders();
+        holder = (by_first ? First_holder : Rest_holder)[(size_t)node];
+    }
+    return holder;
 }
 }  // namespace
 
-// ---- recording -------------------------------------------------------------------
+void sexp_eval_forget_pool()
+{
+    for (decoded_atom &d : Decoded_atoms) {
+        if (d.program) {
+            sexp_program_free(d.program);
+        }
+    }
+    std::vector<decoded_atom>().swap(Decoded_atoms);
+    Num_decoded_atoms = 0;
+    std::vector<int>().swap(First_holder);
+    std::vector<int>().swap(Rest_holder);
+    Holders_built = false;
+}
 
 // The operator atom whose argument chain holds node: step back along rest
 // links until an operator atom is reached; -1 when a step finds no node
@@ -338,15 +442,10 @@ int find_operator_row(int node, const char *text)
 static int sexp_owning_operator(int node)
 {
     int cur = node;
-    while (!(Sexp_nodes[cur].first < 0 && Sexp_nodes[cur].subtype == SEXP_SUB_OPERATOR)) {
-        int prev = -1;
-        for (int i = 0; i < Num_sexp_nodes; i++) {
-            if (Sexp_nodes[i].type != SEXP_NODE_FREE && Sexp_nodes[i].rest == cur) {
-                prev = i;
-                break;
-            }
-        }
-        if (prev < 0) {
+    for (int steps = 0; !(Sexp_nodes[cur].first < 0 && Sexp_nodes[cur].subtype == SEXP_SUB_OPERATOR); steps++) {
+        const int prev = link_holder(cur, false);
+        // A chain that loops back has no operator before it.
+        if (prev < 0 || steps > Num_sexp_nodes) {
             return -1;
         }
         cur = prev;
@@ -354,19 +453,20 @@ static int sexp_owning_operator(int node)
     return cur;
 }
 
+// A value negated without overflow: the smallest int has no positive
+// counterpart and stays itself.
+static inline int sexp_negate(int r)
+{
+    return (int)(0u - (unsigned)r);
+}
+
 // A negative plain result of the operator atom op: negated when the argument
 // slot that receives it expects a positive number. Without an enclosing slot
 // (the top of a formula) the result stays as it is.
 static int sexp_fix_negative_result(int op, int r)
 {
-    int list = op;
-    for (int i = 0; i < Num_sexp_nodes; i++) {
-        if (Sexp_nodes[i].type != SEXP_NODE_FREE && Sexp_nodes[i].first == op) {
-            list = i;
-            break;
-        }
-    }
-    if (list == op) {
+    const int list = link_holder(op, true);
+    if (list < 0) {
         return r;
     }
     int owner = sexp_owning_operator(list);
@@ -382,16 +482,18 @@ static int sexp_fix_negative_result(int op, int r)
     if (arg < 0) {
         return r;
     }
-    int row = the_lookup().find(sexp_node_text(owner));
+    const int row = sexp_atom_operator_row(owner);
     if (row >= 0 && sexp_operator_arg_type(row, position) == SEXP_ARG_POSITIVE) {
-        return -r;
+        return sexp_negate(r);
     }
     return r;
 }
 
+// ---- recording -------------------------------------------------------------------
+
 // The rare steps of recording, kept out of the hot path: the codes and the
 // negative plain results.
-static __attribute__((noinline)) int sexp_record_code(int node, int r)
+__attribute__((noinline)) int sexp_record_code(int node, int r)
 {
     sexp_node &n = Sexp_nodes[node];
     if (r == SEXP_STICKY_TRUE) {
@@ -418,21 +520,6 @@ static __attribute__((noinline)) int sexp_record_code(int node, int r)
     return r;
 }
 
-static inline int sexp_record_result(int node, int r)
-{
-    // Every code is negative: a result of 0 or more is a plain value.
-    if (r < 0) {
-        return sexp_record_code(node, r);
-    }
-    int &value = Sexp_nodes[node].value;
-    if (value == SEXP_RESULT_NOT_YET) {
-        value = SEXP_RESULT_UNKNOWN;
-        return r;
-    }
-    value = r ? 1 : 0;
-    return r;
-}
-
 // ---- entry -----------------------------------------------------------------------
 
 // The three argument-list operators that take their own atom, and the
@@ -441,19 +528,18 @@ static_assert(OP_ANY_OF + 1 == OP_EVERY_OF && OP_EVERY_OF + 1 == OP_RANDOM_OF &&
                   OP_RANDOM_MULTIPLE_OF + 1 == OP_NUMBER_OF && OP_NUMBER_OF + 1 == OP_IN_SEQUENCE,
               "the argument-list operators are one run of values");
 
-static __attribute__((noinline, noreturn)) void sexp_missing_body(const char *text)
+static __attribute__((noinline, noreturn)) void sexp_missing_body(int node)
 {
-    Error("Looking for SEXP operator, found '%s'.\n", text);
+    Error("Looking for SEXP operator, found '%s'.\n", sexp_node_text(node));
 }
 
-// Runs the operator of row found for the atom node (whose text is text) and
-// records its result.
-static inline int sexp_run_operator(int node, int row, const char *text, int referenced_condition)
+// Runs the operator of row found for the atom node and records its result.
+static inline int sexp_run_operator(int node, int row, int referenced_condition)
 {
     const int op_value = Sexp_operators[row].value;
     const sexp_op_body body = Sexp_operator_bodies[row];
     if (!body) {
-        sexp_missing_body(text);
+        sexp_missing_body(node);
     }
     int arg = Sexp_nodes[node].rest;
     int condition = -1;
@@ -475,29 +561,66 @@ static inline int sexp_run_operator(int node, int row, const char *text, int ref
     return sexp_record_result(node, r);
 }
 
-// An atom whose text is not its own, or whose memo does not hold.
-static __attribute__((noinline)) int sexp_eval_atom_afresh(int node, int referenced_condition)
+// An atom whose text is not its own: "<argument>" or a variable, whose text
+// (and so operator) can change between evaluations without the node changing.
+static __attribute__((noinline)) int sexp_eval_atom_by_text(int node, int referenced_condition)
 {
-    const sexp_node &n = Sexp_nodes[node];
-    const char *text = sexp_plain_text(n) ? n.text : sexp_node_text(node);
-    const int row = find_operator_row(node, text);
+    const char *text = sexp_node_text(node);
+    const int row = the_lookup().find(text);
     if (row < 0) {
         // No operator: a literal read as a number, nothing recorded.
         return sexp_decimal_value(text);
     }
-    return sexp_run_operator(node, row, text, referenced_condition);
+    return sexp_run_operator(node, row, referenced_condition);
+}
+
+// The compiled form of the formula headed by the operator atom node, made
+// afresh in place of one that no longer holds; null when it cannot be
+// compiled. A formula that could not be compiled is tried again only once
+// the pool's links or the bodies have changed (the caller's test).
+static __attribute__((noinline)) sexp_program *sexp_program_of_afresh(int node)
+{
+    decoded_atom &d = Decoded_atoms[(size_t)node];
+    if (d.program) {
+        sexp_program_free(d.program);
+        d.program = nullptr;
+    }
+    sexp_program *program = sexp_program_compile(node);
+    // Compiling decodes atoms and may have moved the table.
+    decoded_atom &e = Decoded_atoms[(size_t)node];
+    e.program = program;
+    e.compile_failed = !program;
+    e.failed_links_generation = Sexp_links_generation;
+    e.failed_bodies_generation = Sexp_bodies_generation;
+    return program;
 }
 
 int sexp_eval_atom(int node, int referenced_condition)
 {
-    const sexp_node &n = Sexp_nodes[node];
-    if (sexp_plain_text(n)) {
-        const int row = memo_row(node, n.text);
-        if (row >= 0) {
-            return sexp_run_operator(node, row, n.text, referenced_condition);
+    // A compiled formula checks every text, kind and link it depends on
+    // itself, the atom's own among them.
+    if ((size_t)node < Num_decoded_atoms) {
+        sexp_program *program = Decoded_atoms[(size_t)node].program;
+        if (program && sexp_program_holds(program)) {
+            return sexp_program_run(program);
         }
     }
-    return sexp_eval_atom_afresh(node, referenced_condition);
+    const decoded_atom &d = decoded(node);
+    if (d.kind != DECODED_PLAIN) {
+        return sexp_eval_atom_by_text(node, referenced_condition);
+    }
+    if (d.row < 0) {
+        // No operator: a literal read as a number, nothing recorded.
+        return d.number;
+    }
+    const int row = d.row;
+    if (d.program || !d.compile_failed || d.failed_links_generation != Sexp_links_generation
+        || d.failed_bodies_generation != Sexp_bodies_generation) {
+        if (const sexp_program *program = sexp_program_of_afresh(node)) {
+            return sexp_program_run(program);
+        }
+    }
+    return sexp_run_operator(node, row, referenced_condition);
 }
 
 int sexp_eval_list(int node)

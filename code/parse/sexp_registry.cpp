@@ -4,11 +4,16 @@
 #include "parse/sexp_families.h"
 
 #include "globalincs/pstypes.h"
+#include "parse/sexp_internal.h"
 
 sexp_help_text Sexp_help_texts[MAX_SEXP_HELP_TEXTS];
 int Num_sexp_help_texts = 0;
 
 sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
+unsigned Sexp_bodies_generation = 0;
+
+// Each row's body as its family registered it, whatever stands in now.
+static sexp_op_body Registered_bodies[SEXP_MAX_ROW_INDEX + 1];
 
 void sexp_register_operator_bodies(const sexp_body_row *rows, int count)
 {
@@ -21,7 +26,9 @@ void sexp_register_operator_bodies(const sexp_body_row *rows, int count)
             Error("Operator '%s' has two bodies.", Sexp_operators[row].text);
         }
         Sexp_operator_bodies[row] = rows[i].body;
+        Registered_bodies[row] = rows[i].body;
     }
+    Sexp_bodies_generation++;
 }
 
 sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body)
@@ -32,7 +39,14 @@ sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body)
     }
     const sexp_op_body old = Sexp_operator_bodies[row];
     Sexp_operator_bodies[row] = body;
+    Sexp_bodies_generation++;
     return old;
+}
+
+bool sexp_row_has_registered_body(int row)
+{
+    return row >= 0 && row < Num_sexp_operators && Sexp_operator_bodies[row]
+           && Sexp_operator_bodies[row] == Registered_bodies[row];
 }
 
 void sexp_register_help_texts(const sexp_help_text *rows, int count)

@@ -9,6 +9,7 @@
 #include "nebula/neb.h"
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"
+#include "parse/sexp_internal.h"
 #include "ship/ship.h"
 #include "starfield/starfield.h"
 #include "weapon/weapon.h"
@@ -167,6 +168,7 @@ static int sexp_private_copy(int locked)
     // Built under a neutral subtype so that the locked node is not handed out.
     int node = sexp_build_node(Sexp_operators[row].text, SEXP_NODE_ATOM, SEXP_SUB_NUMBER, -1, -1);
     Sexp_nodes[node].subtype = SEXP_SUB_OPERATOR;
+    sexp_links_changed();
     return node;
 }
 
@@ -199,6 +201,7 @@ static void sexp_truncate_chase_any(int head)
     }
     if (!sexp_is_locked_node(first_arg)) {
         Sexp_nodes[first_arg].rest = -1;
+        sexp_links_changed();
     }
 }
 
@@ -335,6 +338,7 @@ int sexp_parse_recursive(char *token)
                 prev = copy;
             }
             Sexp_nodes[prev].rest = node;
+            sexp_links_changed();
         }
         before_prev = prev;
         prev = node;
@@ -397,101 +401,146 @@ void sexp_for_argument_text(void (*callback)(const char *text), int node)
 // ---- writing ---------------------------------------------------------------
 
 namespace {
-// Writes into a caller's buffer: len is the length the text would have, only
-// what fits is stored.
+// Writes into a caller's buffer: what does not fit is dropped, and once the
+// buffer is full nothing more is walked.
 struct sexp_text_out {
     char *buf;
     int size;
     int len;
+    bool full;
 
-    void put(const char *text)
+    void put(const char *piece, int count)
     {
-        for (; *text; text++, len++) {
-            if (len < size - 1) {
-                buf[len] = *text;
-            }
+        if (full) {
+            return;
         }
-        terminate();
+        const int room = size - 1 - len;
+        const int stored = count < room ? count : room;
+        memcpy(buf + len, piece, (size_t)stored);
+        len += stored;
+        buf[len] = '\0';
+        full = len >= size - 1;
     }
+    void put(const char *piece) { put(piece, (int)strlen(piece)); }
     void put_blanks(int count)
     {
-        for (int i = 0; i < count; i++) {
-            put(" ");
+        static const char blanks[] = "                                                                ";
+        const int chunk = (int)sizeof(blanks) - 1;
+        for (; count > chunk; count -= chunk) {
+            put(blanks, chunk);
         }
+        put(blanks, count);
     }
-    void cut_to(int at)
-    {
-        len = at;
-        terminate();
-    }
-    void terminate() { buf[len < size - 1 ? len : size - 1] = '\0'; }
 };
+
+// Lists nested deeper than this in a pool built by hand are written as "( )"
+// (the reader allows SEXP_MAX_NESTING); the walks stay within the stack.
+const int SEXP_WRITE_NESTING_LIMIT = 4 * SEXP_MAX_NESTING;
 }  // namespace
 
-static void sexp_node_to_text(sexp_text_out &out, int node)
+// The written form of an atom (with its blank) into piece, as the evaluator
+// sees its text; returns its length.
+static int sexp_node_to_text(int node, char (&piece)[2 * TOKEN_LENGTH + 8])
 {
     const sexp_node &n = Sexp_nodes[node];
     const char *text = n.text;
     if (!strcmp(text, "<argument>") && Sexp_current_argument >= 0 && Sexp_current_argument < Num_sexp_nodes) {
         text = Sexp_nodes[Sexp_current_argument].text;
     }
-    char piece[2 * TOKEN_LENGTH + 8];
+    int length;
     if (n.type & SEXP_NODE_VARIABLE) {
         int slot = atoi(text);
         if (slot >= 0 && slot < MAX_SEXP_VARIABLES && (Sexp_variables[slot].type & SEXP_VARIABLE_IN_USE)) {
-            snprintf(piece, sizeof(piece), "%s[%s] ", Sexp_variables[slot].name, Sexp_variables[slot].text);
+            length = snprintf(piece, sizeof(piece), "%s[%s] ", Sexp_variables[slot].name, Sexp_variables[slot].text);
         } else {
-            snprintf(piece, sizeof(piece), "<unknown variable>[] ");
+            length = snprintf(piece, sizeof(piece), "<unknown variable>[] ");
         }
     } else if (n.subtype == SEXP_SUB_STRING) {
-        snprintf(piece, sizeof(piece), "\"%s\" ", text);
+        length = snprintf(piece, sizeof(piece), "\"%s\" ", text);
     } else {
-        snprintf(piece, sizeof(piece), "%s ", text);
+        length = snprintf(piece, sizeof(piece), "%s ", text);
     }
-    out.put(piece);
+    // Texts hold at most 31 characters, but one written by hand may lack
+    // its terminator within the node: never report more than was stored.
+    return length < (int)sizeof(piece) ? length : (int)sizeof(piece) - 1;
+}
+
+static bool sexp_element_is_list(int node)
+{
+    return Sexp_nodes[node].first >= 0 || (Sexp_nodes[node].type & SEXP_NODE_KIND_MASK) == SEXP_NODE_LIST;
+}
+
+// Length of the flat text (every nested list flat too) of the list whose
+// first element is node, counted only as far as limit + 1: the answer is
+// exact up to limit and above limit otherwise, so measuring a list costs at
+// most a limit's worth of text however large the list is.
+static int sexp_flat_length(int node, int limit, int level)
+{
+    int length = 2;  // "( "
+    for (int e = node; e >= 0 && e < Num_sexp_nodes && length <= limit; e = Sexp_nodes[e].rest) {
+        if (sexp_element_is_list(e)) {
+            if (level >= SEXP_WRITE_NESTING_LIMIT) {
+                return limit + 1;
+            }
+            length += sexp_flat_length(Sexp_nodes[e].first, limit - length, level + 1);
+        } else {
+            char piece[2 * TOKEN_LENGTH + 8];
+            length += sexp_node_to_text(e, piece);
+        }
+    }
+    return length + 2;  // ") "
 }
 
 static void sexp_tree_to_text(sexp_text_out &out, int node, int level);
 
 static void sexp_element_to_text(sexp_text_out &out, int node, int level)
 {
-    if (Sexp_nodes[node].first >= 0 || (Sexp_nodes[node].type & SEXP_NODE_KIND_MASK) == SEXP_NODE_LIST) {
+    if (sexp_element_is_list(node)) {
         sexp_tree_to_text(out, Sexp_nodes[node].first, level + 1);
     } else {
-        sexp_node_to_text(out, node);
+        char piece[2 * TOKEN_LENGTH + 8];
+        out.put(piece, sexp_node_to_text(node, piece));
     }
 }
 
 static void sexp_tree_to_text_indented(sexp_text_out &out, int node, int level)
 {
-    out.put("( ");
+    out.put("( ", 2);
     bool first = true;
-    for (; node >= 0 && node < Num_sexp_nodes; node = Sexp_nodes[node].rest) {
+    for (; node >= 0 && node < Num_sexp_nodes && !out.full; node = Sexp_nodes[node].rest) {
         if (!first) {
             out.put_blanks(3 * level + 3);
         }
         first = false;
         sexp_element_to_text(out, node, level);
-        out.put("\n");
+        out.put("\n", 1);
     }
     out.put_blanks(3 * level);
-    out.put(")");
+    out.put(")", 1);
 }
 
-// Writes the list whose first element is node, flat, or indented when the
-// flat text is longer than SEXP_FLAT_TEXT_MAX.
+// Writes the list whose first element is node, flat, or indented when its
+// flat text is longer than SEXP_FLAT_TEXT_MAX. A list whose flat text fits
+// has only lists that fit inside it, so the flat text measured with every
+// nested list flat decides, and each list is measured once and written once.
 static void sexp_tree_to_text(sexp_text_out &out, int node, int level)
 {
-    int start = out.len;
-    out.put("( ");
-    for (int e = node; e >= 0 && e < Num_sexp_nodes; e = Sexp_nodes[e].rest) {
+    if (out.full) {
+        return;
+    }
+    if (level > SEXP_WRITE_NESTING_LIMIT) {
+        out.put("( ) ", 4);
+        return;
+    }
+    if (sexp_flat_length(node, SEXP_FLAT_TEXT_MAX, level) > SEXP_FLAT_TEXT_MAX) {
+        sexp_tree_to_text_indented(out, node, level);
+        return;
+    }
+    out.put("( ", 2);
+    for (int e = node; e >= 0 && e < Num_sexp_nodes && !out.full; e = Sexp_nodes[e].rest) {
         sexp_element_to_text(out, e, level);
     }
-    out.put(") ");
-    if (out.len - start > SEXP_FLAT_TEXT_MAX) {
-        out.cut_to(start);
-        sexp_tree_to_text_indented(out, node, level);
-    }
+    out.put(") ", 2);
 }
 
 char *sexp_formula_to_text(int node, char *out, int size, int mode)
@@ -500,10 +549,10 @@ char *sexp_formula_to_text(int node, char *out, int size, int mode)
     if (!out || size <= 0) {
         return out;
     }
-    sexp_text_out writer = {out, size, 0};
-    writer.terminate();
+    sexp_text_out writer = {out, size, 0, size <= 1};
+    out[0] = '\0';
     if (node < 0 || node >= Num_sexp_nodes) {
-        writer.put("( )");
+        writer.put("( )", 3);
         return out;
     }
     sexp_tree_to_text(writer, node, 0);

@@ -27,12 +27,13 @@ struct builtin_anim {
     const char *filename;
     int first_frame;  // -1 until loaded
     int frame_count;
-    geom_batcher *batchers;  // one per frame, made once
+    geom_batcher *batchers;  // one per frame, made with the load
+    int generation;          // bitmap generation of the load, 0 never
 };
 
-builtin_anim Anim_fire = {"particleexp01", -1, 0, nullptr};
-builtin_anim Anim_smoke = {"particlesmoke01", -1, 0, nullptr};
-builtin_anim Anim_smoke2 = {"particlesmoke02", -1, 0, nullptr};
+builtin_anim Anim_fire = {"particleexp01", -1, 0, nullptr, 0};
+builtin_anim Anim_smoke = {"particlesmoke01", -1, 0, nullptr, 0};
+builtin_anim Anim_smoke2 = {"particlesmoke02", -1, 0, nullptr, 0};
 
 // Texture-map flags of every particle quad: textured, world-space vertices
 // on the hardware path.
@@ -55,9 +56,25 @@ builtin_anim *anim_of_type(int type)
     }
 }
 
+void free_batchers(builtin_anim *anim)
+{
+    if (!anim->batchers) {
+        return;
+    }
+    for (int i = 0; i < anim->frame_count; i++) {
+        geom_batcher_free(&anim->batchers[i]);
+    }
+    delete[] anim->batchers;
+    anim->batchers = nullptr;
+}
+
+// Loads the animation unless it is loaded in this bitmap generation (art of
+// an earlier one is gone).
 void load_anim(builtin_anim *anim)
 {
-    if (anim->first_frame < 0) {
+    if (anim->first_frame < 0 || anim->generation != bm_generation()) {
+        free_batchers(anim);
+        anim->generation = bm_generation();
         int fps = 0;
         anim->first_frame = bm_load_animation(anim->filename, &anim->frame_count, &fps, 0, CF_TYPE_ANY);
         if (anim->first_frame < 0) {
@@ -79,17 +96,6 @@ int frame_at(int n, float p)
     return frame;
 }
 
-void free_batchers(builtin_anim *anim)
-{
-    if (!anim->batchers) {
-        return;
-    }
-    for (int i = 0; i < anim->frame_count; i++) {
-        geom_batcher_free(&anim->batchers[i]);
-    }
-    delete[] anim->batchers;
-    anim->batchers = nullptr;
-}
 
 void render_batchers(const builtin_anim *anim)
 {
@@ -131,9 +137,12 @@ void particle_init()
 
 void particle_close()
 {
-    free_batchers(&Anim_fire);
-    free_batchers(&Anim_smoke);
-    free_batchers(&Anim_smoke2);
+    for (builtin_anim *anim : {&Anim_fire, &Anim_smoke, &Anim_smoke2}) {
+        free_batchers(anim);
+        anim->first_frame = -1;
+        anim->frame_count = 0;
+        anim->generation = 0;
+    }
 }
 
 void particle_page_in()

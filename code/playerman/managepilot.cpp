@@ -150,8 +150,11 @@ int pilot_verify_file(const char *filename, int single, int *rank)
         result = pilot_file_read_header(file, CF_TYPE_MULTI_PLAYERS, PILOT_FILE_VERSION_MULTI, nullptr, &is_multi,
                                         &file_rank);
     }
-    if (result != 0) {
+    if (result == ENOENT) {
         return -1;
+    }
+    if (result != 0) {
+        return -2;
     }
     if (rank) {
         *rank = file_rank;

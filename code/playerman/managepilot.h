@@ -37,8 +37,9 @@ void pilot_list_squad_images();
 void pilot_new_defaults(player *pl, int reset);
 
 // Checks a pilot file's header: 0 when filename (cut at its first ".") names a
-// readable pilot of the requested kind, else -1; stores the rank found when
-// rank is not null.
+// readable pilot of the requested kind, -2 when its file is there but its
+// header cannot be read (damaged, cut, or of a version not read), else -1;
+// stores the rank found when rank is not null.
 int pilot_verify_file(const char *filename, int single, int *rank);
 
 // Deletes the pilot named by filename (folder and extension dropped) from the

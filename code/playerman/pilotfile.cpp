@@ -367,9 +367,14 @@ int pilot_file_write(player *pl)
         return pilot_error_number();
     }
     cf_writer w = {file, 0};
-    pilot_write_fields(&w, p, hud);
     errno = 0;
-    if (cf_close(file) != 0 || w.failed) {
+    pilot_write_fields(&w, p, hud);
+    if (w.failed) {
+        cf_close_discard(file);
+        return pilot_error_number();
+    }
+    errno = 0;
+    if (cf_close(file) != 0) {
         return pilot_error_number();
     }
     return 0;

@@ -82,6 +82,7 @@ struct scoring_record {
     int mission_medal;      // -1 none
     int mission_badge;      // -1 none
     int mission_promotion;  // -1 none
+    int mission_prior_rank; // rank before mission_promotion (set with it)
     int mission_score;
     int mission_kills[SCORING_MAX_SHIP_CLASSES];
     int mission_valid_kills[SCORING_MAX_SHIP_CLASSES];

@@ -326,6 +326,8 @@ void popup_close(popup_info *pi, int screen_id)
     game_flush_input();
     Popup_active = 0;
     Popup_running = 0;
+    // A request to close belonged to this popup.
+    Popup_close_request = 0;
     if (Popup_paused_clock) {
         Popup_paused_clock = 0;
         game_clock_resume();
@@ -639,6 +641,29 @@ int popup(int flags, int nchoices, ...)
     popup_open_common();
     const int choice = popup_do(&Popup_info, flags);
     return choice == POPUP_ESCAPED ? -1 : choice;
+}
+
+// A renderer is installed that popups can draw on (the front end or a
+// flight): not before the screen exists nor after it is closed.
+static int popup_screen_up()
+{
+    return gr_screen.gf_flip != nullptr ? 1 : 0;
+}
+
+void popup_notice(const char *format, ...)
+{
+    if (!format) {
+        return;
+    }
+    char text[POPUP_MAX_CHARS];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    std::fprintf(stderr, "%s\n", text);
+    if (popup_screen_up() && !Popup_active) {
+        popup(POPUP_AFFIRMATIVE_ICON, 1, XSTR("&Ok", 503), "%s", text);
+    }
 }
 
 int popup_till_condition(int (*condition)(), const char *choice_text, const char *format, ...)

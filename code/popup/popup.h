@@ -93,6 +93,10 @@ int popup_running();
 // at once when another popup is up.
 int popup(int flags, int nchoices, ...);
 
+// A message the player must see where the game goes on: written to stderr,
+// and shown in a popup with "&Ok" when a screen is up and no popup is open.
+void popup_notice(const char *format, ...) ENGINE_PRINTF(1, 2);
+
 // A one-choice popup that also ends when condition returns a value above 0.
 // Returns that value, 0 when the choice was taken or Escape pressed, or -1
 // at once when another popup is up. popup_kill_any_active does not end it.

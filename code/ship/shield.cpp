@@ -45,16 +45,17 @@ static int Num_shield_points_remote = 0;
 static shield_point Shield_points_carried[MAX_SHIELD_POINTS];
 static int Num_shield_points_carried = 0;
 
-static int Shield_anims_loaded = 0;
+static int Shield_anims_generation = 0;  // bitmap generation of the last load, 0 never
 
 // ------------------------------------------------------------ level life
 
 void shield_hit_load_anims()
 {
-    if (Shield_anims_loaded) {
+    // Once per run (per bitmap generation).
+    if (Shield_anims_generation == bm_generation()) {
         return;
     }
-    Shield_anims_loaded = 1;
+    Shield_anims_generation = bm_generation();
     for (species_info &sp : Species) {
         generic_anim *ga = &sp.shield_hit_ani;
         if (!ga->filename[0]) {

@@ -34,7 +34,7 @@
 #define THRUSTER_RATE_BOOST 2.5f
 #define THRUSTER_RATE_SCALE 0.67f
 
-static bool Thruster_anims_loaded = false;
+static int Thruster_anims_generation = 0;  // bitmap generation of the last load, 0 never
 
 // ------------------------------------------------------------ loading
 
@@ -72,10 +72,19 @@ static void generic_anim_load_once(generic_anim *ga)
 
 void ship_load_thruster_anims()
 {
-    if (Thruster_anims_loaded) {
+    // Once per run (per bitmap generation): art of an earlier generation is
+    // gone, its handles stale.
+    if (Thruster_anims_generation == bm_generation()) {
         return;
     }
+    const bool stale = Thruster_anims_generation != 0;
     for (species_info &sp : Species) {
+        if (stale) {
+            sp.thruster_pri_normal.first_frame = sp.thruster_pri_afterburn.first_frame = -1;
+            sp.thruster_sec_normal.bitmap = sp.thruster_sec_afterburn.bitmap = -1;
+            sp.thruster_ter_normal.bitmap = sp.thruster_ter_afterburn.bitmap = -1;
+            sp.thruster_glow_normal.first_frame = sp.thruster_glow_afterburn.first_frame = -1;
+        }
         generic_anim_load_once(&sp.thruster_pri_normal);
         generic_anim_load_once(&sp.thruster_pri_afterburn);
         generic_bitmap_load_once(&sp.thruster_sec_normal);
@@ -85,12 +94,12 @@ void ship_load_thruster_anims()
         thruster_glow_anim_load(&sp.thruster_glow_normal);
         thruster_glow_anim_load(&sp.thruster_glow_afterburn);
     }
-    Thruster_anims_loaded = true;
+    Thruster_anims_generation = bm_generation();
 }
 
 void ship_thruster_anims_forget()
 {
-    Thruster_anims_loaded = false;
+    Thruster_anims_generation = 0;
 }
 
 static bool model_is_live(int model_num)

@@ -1651,7 +1651,7 @@ void ship_init_tables()
                 Modular_tables_loaded = 1;
             }
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, Ship_parse_filename, abort.code);
+            Error("%s", parse_abort_report(Ship_parse_filename, abort.code).c_str());
         }
         Ship_tables_loaded = 1;
     }
@@ -1670,6 +1670,8 @@ void ship_close()
         ship_class_free(&Ship_classes[i]);
     }
     Num_ship_classes = 0;
+    // The icon list is built from the classes' entries.
+    hud_shield_icons_clear();
     Num_engine_wash_types = 0;
     Default_player_ship[0] = '\0';
     Ship_tables_loaded = 0;

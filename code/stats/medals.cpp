@@ -135,7 +135,7 @@ void medals_parse_table()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, "medals.tbl", abort.code);
+        Error("%s", parse_abort_report("medals.tbl", abort.code).c_str());
     }
     Num_medals = (int)Medals.size();
 

@@ -119,7 +119,7 @@ void rank_parse_table()
         }
         required_string("#End");
     } catch (const parse_abort_exception &abort) {
-        Error(PARSE_ABORT_MESSAGE, "rank.tbl", abort.code);
+        Error("%s", parse_abort_report("rank.tbl", abort.code).c_str());
     }
 }
 
@@ -641,6 +641,9 @@ void scoring_accept_record(scoring_record *stats)
         }
     }
     if (new_rank >= 0) {
+        // A promotion by points may pass several ranks: a back-out returns
+        // to this one, not to one below the new rank.
+        stats->mission_prior_rank = stats->rank;
         stats->rank = new_rank;
         stats->mission_promotion = new_rank;
     }
@@ -719,7 +722,7 @@ void scoring_backout_accept(scoring_record *stats)
         stats->kills[i] -= stats->mission_valid_kills[i];
     }
     if (stats->mission_promotion != -1) {
-        stats->rank--;
+        stats->rank = stats->mission_prior_rank;
     }
 
     stats->flight_time -= scoring_mission_seconds();
@@ -739,9 +742,6 @@ void scoring_accept_mission_stats(int accept)
     if (!accept) {
         return;
     }
-    // A promotion by points may pass several ranks: withdrawing it goes back
-    // to this rank, not one below the new one.
-    const int rank_before = Player->stats.rank;
     if (!scoring_is_multi()) {
         scoring_accept_record(&Player->stats);
     } else {
@@ -757,7 +757,7 @@ void scoring_accept_mission_stats(int accept)
     if ((Mission_info.flags & MISSION_FLAG_NO_PROMOTION) || outside_campaign) {
         scoring_record &st = Player->stats;
         if (st.mission_promotion != -1) {
-            st.rank = rank_before;
+            st.rank = st.mission_prior_rank;
             st.mission_promotion = -1;
         }
         if (st.mission_badge != -1) {

@@ -1447,7 +1447,7 @@ void weapon_init()
                 Modular_tables_loaded = 1;
             }
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, Weapon_parse_filename, abort.code);
+            Error("%s", parse_abort_report(Weapon_parse_filename, abort.code).c_str());
         }
 
         weapon_sort_classes();

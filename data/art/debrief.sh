@@ -8,8 +8,8 @@
 # resolutions ("2_" in front at 1024x768): DebriefMedalNN for the medals,
 # DebriefWings00/01 and DebriefCrest for the two medals with pictures of
 # their own, DebriefRankNN (rank + 1) and DebriefBadgeNN (badge + 1). The
-# panels are drawn here: the award background, the please-wait plate and the
-# multiplayer background.
+# panels are drawn here: the award background and the please-wait plate; the
+# multiplayer background comes with the screen art (art/screens/debrief.ui).
 set -eu
 out=$1
 convert=${CONVERT:-convert}
@@ -37,15 +37,16 @@ panel() {
     $convert -size "$2x$3" xc:'#141c26' -fill none -stroke '#5a6a80' -strokewidth 2 \
         -draw "rectangle 1,1 $(($2 - 2)),$(($3 - 2))" $pcx "PCX:$out/$1.pcx"
 }
-panel DebriefAward 222 130
-panel 2_DebriefAward 355 208
 panel PleaseWait 336 46
 panel 2_PleaseWait 538 74
 
-# The multiplayer background: the screen's plate with the player list's box.
-multi() {
-    $convert -size "$2x$3" xc:'#0c121a' -fill '#141c26' -stroke '#5a6a80' -strokewidth 2 \
-        -draw "rectangle $4,$5 $(($4 + $6)),$(($5 + $7))" $pcx "PCX:$out/$1.pcx"
+# award NAME W H BUTTON X Y: the award panel, drawn only while an award is
+# shown, with the Medals button's normal face (from the screen art) at its
+# place on the screen, as the button shows only then.
+award() {
+    $convert -size "$2x$3" xc:'#141c26' -fill none -stroke '#5a6a80' -strokewidth 2 \
+        -draw "rectangle 1,1 $(($2 - 2)),$(($3 - 2))" "$out/$4.pcx" -geometry "+$5+$6" -composite \
+        $pcx "PCX:$out/$1.pcx"
 }
-multi DebriefMulti 640 480 414 278 199 105
-multi 2_DebriefMulti 1024 768 663 445 318 168
+award DebriefAward 226 140 DB_120000 202 100
+award 2_DebriefAward 361 223 2_DB_120000 323 159

@@ -69,8 +69,8 @@ trap 'rm -rf "$work"' EXIT
 i=0
 for level in gray60 white; do
     for arc in "225,315" "315,405" "45,135" "135,225"; do
-        "$convert" -size 30x30 xc:black +antialias -fill none -stroke "$level" -strokewidth 3 \
-            -draw "arc 2,2 27,27 $arc" "$work/mini_$i.png"
+        "$convert" -size 30x30 xc:black +antialias -fill none -stroke "$level" -strokewidth 2 \
+            -draw "arc 1,1 28,28 $arc" "$work/mini_$i.png"
         i=$((i + 1))
     done
 done

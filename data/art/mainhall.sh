@@ -4,18 +4,23 @@
 #
 #   mainhall.sh INTERFACE_DIR FRAMES_DIR
 #
-# INTERFACE_DIR gets:
+# The deck is rendered by POV-Ray from our scene art/mainhall/deck.pov at
+# 1024x768 and scaled to 640x480; the room names are printed on it as lit
+# signs. INTERFACE_DIR gets:
 #   MainHall1.pcx / 2_MainHall1.pcx        the deck: a long window on the
-#       stars, three doors (barracks, ready room, tech room), the options
-#       console, the campaign map table, the comms desk, the exit hatch, the
-#       network terminal and the skill dial, each with its name;
+#       stars and a planet, three doors (barracks, ready room, tech room),
+#       the options console, the campaign map table, the comms desk, the
+#       exit hatch in the floor, the network terminal, the skill dial and
+#       the training range hatch (a lit panel on the wall);
 #   TrainingMenu.pcx / 2_TrainingMenu.pcx  the training menu's picture;
 #   palette01.pcx                          the interface palette (16 x 16
 #       swatches, one per palette entry).
 # FRAMES_DIR gets the frames of the animations, for anigen (PPM, several
 # frames a file), each also with the "2_" prefix:
-#   hall_door0 .. hall_door6  one per region 0 to 6, eight frames, closed to
-#       open: two panels slide apart over a lit opening;
+#   hall_door0 .. hall_door6  one per region 0 to 6, six frames, closed to
+#       open, rendered from the same scene with that door or device opened
+#       step by step (the doors slide apart, the hatch opens over the lift's
+#       light, the console, map table and comms screens wake);
 #   hall_beacon               a red beacon that flares and fades (six frames);
 #   hall_radar                a radar sweep, one turn in twelve frames.
 # Pure green (0, 255, 0) is the animations' transparent colour.
@@ -27,6 +32,8 @@ set -eu
 out=$1
 frames=$2
 convert=${CONVERT:-convert}
+povray=${POVRAY:-povray}
+scene=$(dirname "$0")/mainhall/deck.pov
 font=${DEJAVU_DIR:-/usr/share/fonts/truetype/dejavu}/DejaVuSans-Bold.ttf
 mkdir -p "$out" "$frames"
 
@@ -44,11 +51,14 @@ R5="150 370 150 50"   # campaign map table
 R6="330 370 110 50"   # comms desk
 R10="470 40 60 40"    # network terminal
 R13="560 40 50 40"    # skill dial
+R8="30 40 100 60"     # training range hatch
+# Door frames after the closed one.
+LAST_STEP=5
 
 pcx() {
     file=$1
     shift
-    "$convert" "$@" +dither -colors 128 -type Palette "PCX:$file"
+    "$convert" "$@" +dither -colors 256 -type Palette "PCX:$file"
 }
 
 # s V: V scaled to the current resolution (tenths in $S).
@@ -56,85 +66,112 @@ s() {
     echo $(( $1 * S / 10 ))
 }
 
-# rect X Y W H: the ImageMagick rectangle of a region, scaled.
-rect() {
-    echo "$(s "$1"),$(s "$2") $(( $(s "$1") + $(s "$3") - 1 )),$(( $(s "$2") + $(s "$4") - 1 ))"
+# pov OUT [OPTIONS]: the deck traced at 1024x768 at modest quality
+# (adaptive anti-aliasing, no radiosity), so that the build stays quick.
+pov() {
+    o=$1
+    shift
+    "$povray" "+I$scene" "+O$o" +W1024 +H768 +A0.3 +R2 -D -V +FN "$@" >"$o.log" 2>&1 || { cat "$o.log" >&2; return 1; }
 }
 
-background() {
-    name=$1
-    W=$(s 640) H=$(s 480)
-    pt=$(s 11)
-    # Stars in the window: fixed points, so every build draws the same sky.
-    stars=""
-    for star in 170,35 190,80 215,50 240,95 262,30 281,66 300,42 322,88 345,58 366,27 389,74 402,99 425,45 448,84 466,33 478,62 \
-             158,60 205,98 233,28 274,92 309,70 337,34 358,96 381,49 412,71 439,29 457,57; do
-        x=${star%,*} y=${star#*,}
-        stars="$stars circle $(s "$x"),$(s "$y") $(( $(s "$x") + 1 )),$(s "$y")"
-    done
-    "$convert" -size "${W}x${H}" gradient:'#1a2436'-'#070b14' \
-        -fill '#121a28' -draw "polygon 0,$(s 340) $W,$(s 340) $W,$H 0,$H" \
-        -stroke '#1f2a3c' -draw "line 0,$(s 380) $W,$(s 380)" -draw "line 0,$(s 430) $W,$(s 430)" \
-        -draw "line $(s 160),$(s 340) $(s 60),$H" -draw "line $(s 480),$(s 340) $(s 580),$H" \
-        -draw "line $(s 320),$(s 340) $(s 320),$H" \
-        -stroke '#6a7a92' -strokewidth "$(s 3)" -fill '#02040a' -draw "rectangle $(s 150),$(s 20) $(s 490),$(s 110)" \
-        -strokewidth 1 -stroke none -fill '#e8eefc' -draw "$stars" \
-        -fill '#3a4a66' -draw "circle $(s 430),$(s 75) $(s 452),$(s 75)" \
-        -fill '#55688a' -draw "circle $(s 424),$(s 70) $(s 436),$(s 70)" \
-        -stroke '#6a7a92' -draw "line $(s 263),$(s 20) $(s 263),$(s 110)" -draw "line $(s 376),$(s 20) $(s 376),$(s 110)" \
-        "$work/base.png"
-    "$convert" "$work/base.png" \
-        -stroke '#8a9ab4' -strokewidth "$(s 2)" -fill '#26344a' \
-        -draw "rectangle $(rect $R1)" -draw "rectangle $(rect $R2)" -draw "rectangle $(rect $R3)" \
-        -fill '#184a5e' -draw "rectangle $(rect $R4)" \
-        -fill '#1e3e2e' -draw "rectangle $(rect $R5)" \
-        -fill '#3a2448' -draw "rectangle $(rect $R6)" \
-        -fill '#5a2818' -draw "rectangle $(rect $R0)" \
-        -fill '#34341a' -draw "rectangle $(rect $R10)" \
-        -fill '#3c3c14' -draw "circle $(s 585),$(s 60) $(s 603),$(s 60)" \
-        -stroke '#3aa0c8' -strokewidth 1 -fill none \
-        -draw "rectangle $(s 510),$(s 215) $(s 580),$(s 265)" \
-        -stroke '#4a8a5a' -draw "line $(s 165),$(s 385) $(s 285),$(s 385)" -draw "line $(s 225),$(s 375) $(s 225),$(s 415)" \
-        -stroke '#c07040' -draw "line $(s 545),$(s 395) $(s 585),$(s 395)" \
-        -stroke '#e0d060' -draw "line $(s 585),$(s 60) $(s 597),$(s 48)" \
-        -stroke none -fill '#c8d4e8' -font "$font" -pointsize "$pt" -gravity NorthWest \
-        -annotate "+$(s 52)+$(s 133)" 'BARRACKS' \
-        -annotate "+$(s 215)+$(s 113)" 'READY ROOM' \
-        -annotate "+$(s 368)+$(s 133)" 'TECH ROOM' \
-        -annotate "+$(s 515)+$(s 183)" 'OPTIONS' \
-        -annotate "+$(s 185)+$(s 353)" 'CAMPAIGNS' \
-        -annotate "+$(s 355)+$(s 353)" 'COMMS' \
-        -annotate "+$(s 548)+$(s 343)" 'EXIT' \
-        -annotate "+$(s 486)+$(s 84)" 'NET' \
-        -annotate "+$(s 564)+$(s 84)" 'SKILL' \
-        "$work/deck.png"
-    pcx "$out/$name.pcx" "$work/deck.png"
+# px V: a 640x480 value in 1024x768 pixels.
+px() {
+    echo $(( $1 * 16 / 10 ))
 }
 
-# door NAME X Y W H LIT: eight frames, the panels sliding apart over the
-# opening's light.
+# The deck closed, and every door's steps: a run per door traces the steps
+# of its region only (the animation clock opens it), all runs at once, as
+# each spends most of its time starting up.
+pov "$work/deck_raw.png" &
+pids=$!
+# trace N X Y W H
+trace() {
+    pov "$work/door$1_.png" "Declare=OpenDoor=$1" +KFI1 "+KFF$LAST_STEP" \
+        "+KI$(awk -v n="$LAST_STEP" 'BEGIN { printf "%.4f", 1 / n }')" +KF1 \
+        "+SC$(( $(px "$2") + 1 ))" "+EC$(px $(( $2 + $4 )))" "+SR$(( $(px "$3") + 1 ))" "+ER$(px $(( $3 + $5 )))"
+}
+trace 0 $R0 & pids="$pids $!"
+trace 1 $R1 & pids="$pids $!"
+trace 2 $R2 & pids="$pids $!"
+trace 3 $R3 & pids="$pids $!"
+trace 4 $R4 & pids="$pids $!"
+trace 5 $R5 & pids="$pids $!"
+trace 6 $R6 & pids="$pids $!"
+for pid in $pids; do
+    wait "$pid"
+done
+
+# The room names as lit signs on a layer of their own (1024x768), above or
+# below what they name.
+S=16
+"$convert" -size 1024x768 xc:none -font "$font" -pointsize "$(s 9)" -stroke none \
+    -fill '#0a1018c0' -draw "roundrectangle $(s 52),$(s 134) $(s 118),$(s 146) 4,4" \
+    -draw "roundrectangle $(s 222),$(s 119) $(s 288),$(s 129) 4,4" \
+    -draw "roundrectangle $(s 372),$(s 134) $(s 438),$(s 146) 4,4" \
+    -draw "roundrectangle $(s 512),$(s 186) $(s 578),$(s 198) 4,4" \
+    -draw "roundrectangle $(s 186),$(s 424) $(s 264),$(s 436) 4,4" \
+    -draw "roundrectangle $(s 355),$(s 424) $(s 415),$(s 436) 4,4" \
+    -draw "roundrectangle $(s 475),$(s 84) $(s 525),$(s 96) 4,4" \
+    -draw "roundrectangle $(s 560),$(s 84) $(s 610),$(s 96) 4,4" \
+    -fill '#16241ae0' -stroke '#5a9a6a' -strokewidth 2 \
+    -draw "roundrectangle $(s 31),$(s 41) $(s 128),$(s 98) 6,6" \
+    -stroke '#3a6a4a' -strokewidth 1 -fill none \
+    -draw "rectangle $(s 40),$(s 74) $(s 119),$(s 92)" \
+    -draw "line $(s 60),$(s 74) $(s 60),$(s 92)" -draw "line $(s 80),$(s 74) $(s 80),$(s 92)" \
+    -draw "line $(s 100),$(s 74) $(s 100),$(s 92)" -draw "line $(s 40),$(s 83) $(s 119),$(s 83)" \
+    -fill '#c0ffc8' -stroke none -draw "circle $(s 70),$(s 83) $(s 72),$(s 83)" \
+    -fill '#9cc8f0' -gravity NorthWest \
+    -annotate "+$(s 60)+$(s 135)" 'BARRACKS' \
+    -annotate "+$(s 226)+$(s 119)" 'READY ROOM' \
+    -annotate "+$(s 375)+$(s 135)" 'TECH ROOM' \
+    -annotate "+$(s 522)+$(s 187)" 'OPTIONS' \
+    -annotate "+$(s 190)+$(s 425)" 'CAMPAIGNS' \
+    -annotate "+$(s 363)+$(s 425)" 'COMMS' \
+    -annotate "+$(s 490)+$(s 85)" 'NET' \
+    -annotate "+$(s 569)+$(s 85)" 'SKILL' \
+    -fill '#a0e8b0' -annotate "+$(s 45)+$(s 52)" 'TRAINING' \
+    -fill '#ffb070' -annotate "+$(s 554)+$(s 432)" 'EXIT' \
+    "$work/signs.png"
+
+# The deck at both sizes.
+"$convert" "$work/deck_raw.png" "$work/signs.png" -composite "$work/deck.png"
+pcx "$out/2_MainHall1.pcx" "$work/deck.png"
+"$convert" "$work/deck.png" -filter Lanczos -resize 640x480 "$work/deck_640.png"
+pcx "$out/MainHall1.pcx" "$work/deck_640.png"
+
+# door N X Y W H: region N's frames at both sizes: each traced step laid
+# into the closed picture under the signs and cut out (at 640x480 after
+# the whole picture is scaled, so that the frames meet the background
+# exactly).
 door() {
-    name=$1 w=$(s "$4") h=$(s "$5") lit=$6
-    list=""
-    k=0
-    while [ $k -lt 8 ]; do
-        half=$(( w / 2 * (7 - k) / 7 ))
-        f="$work/door$k.png"
-        if [ $half -gt 0 ]; then
-            "$convert" -size "${w}x${h}" gradient:"$lit"-'#101820' \
-                -fill '#3c4c66' -stroke '#9aaac4' \
-                -draw "rectangle 0,0 $((half - 1)),$((h - 1))" \
-                -draw "rectangle $((w - half)),0 $((w - 1)),$((h - 1))" \
-                "$f"
-        else
-            "$convert" -size "${w}x${h}" gradient:"$lit"-'#101820' "$f"
-        fi
-        list="$list $f"
+    n=$1
+    geo="$(px "$4")x$(px "$5")+$(px "$2")+$(px "$3")"
+    list="$work/f2_0.png"
+    list640="$work/f1_0.png"
+    "$convert" "$work/deck.png" -crop "$geo" +repage "$work/f2_0.png"
+    "$convert" "$work/deck_640.png" -crop "$4x$5+$2+$3" +repage "$work/f1_0.png"
+    k=1
+    while [ $k -le $LAST_STEP ]; do
+        "$convert" "$work/deck_raw.png" \( "$work/door${n}_$k.png" -crop "$geo" \) -geometry "+$(px "$2")+$(px "$3")" \
+            -composite "$work/signs.png" -composite \( +clone -crop "$geo" +repage -write "$work/f2_$k.png" +delete \) \
+            -filter Lanczos -resize 640x480 -crop "$4x$5+$2+$3" +repage "$work/f1_$k.png"
+        list="$list $work/f2_$k.png"
+        list640="$list640 $work/f1_$k.png"
         k=$((k + 1))
     done
     # shellcheck disable=SC2086 # one word per frame file
-    "$convert" $list -depth 8 "PPM:$frames/$name.ppm"
+    "$convert" $list -depth 8 "PPM:$frames/2_hall_door$n.ppm"
+    # shellcheck disable=SC2086
+    "$convert" $list640 -depth 8 "PPM:$frames/hall_door$n.ppm"
 }
+
+door 0 $R0
+door 1 $R1
+door 2 $R2
+door 3 $R3
+door 4 $R4
+door 5 $R5
+door 6 $R6
 
 beacon() {
     name=$1 d=$(s 20)
@@ -189,15 +226,7 @@ training() {
 
 for S in 10 16; do
     if [ $S = 16 ]; then p=2_; else p=; fi
-    background "${p}MainHall1"
     training "${p}TrainingMenu"
-    door "${p}hall_door0" $R0 '#ff9a60'
-    door "${p}hall_door1" $R1 '#c0d8ff'
-    door "${p}hall_door2" $R2 '#fff0c0'
-    door "${p}hall_door3" $R3 '#c0ffe0'
-    door "${p}hall_door4" $R4 '#80e0ff'
-    door "${p}hall_door5" $R5 '#a0ffa0'
-    door "${p}hall_door6" $R6 '#e0a0ff'
     beacon "${p}hall_beacon"
     radar "${p}hall_radar"
 done

@@ -9,7 +9,8 @@
 #   #30509a and #3c64b4, so that the fog colour averaged over the palette's
 #   non-black entries is 42, 70, 136;
 # - poof01 .. poof04 (128x128): soft translucent clouds over black, which the
-#   engine adds to the scene;
+#   engine adds to the scene, in dim blues so that many of them over the fog
+#   still leave a view to fly by;
 # - bolt_core (32x32): a bright band across the middle of the picture; bolt_glow
 #   (32x32): a soft halo band.
 set -eu
@@ -33,10 +34,10 @@ poof() {
         \( -size 128x128 radial-gradient:white-black -evaluate Pow 1.5 \) -compose Multiply -composite -auto-level \
         \( -size 128x128 xc:"$3" \) -compose Multiply -composite $pcx "PCX:$maps/$1.pcx"
 }
-poof poof01 11 '#c8d4ff'
-poof poof02 23 '#b4c8f0'
-poof poof03 37 '#d8d0ff'
-poof poof04 41 '#a8c0e8'
+poof poof01 11 '#5a6a98'
+poof poof02 23 '#52648e'
+poof poof03 37 '#625e9a'
+poof poof04 41 '#4c6086'
 
 # Bolts: the core is nearly white, the glow a wide pale violet band.
 # shellcheck disable=SC2086

@@ -1,14 +1,12 @@
 #!/bin/sh
-# Draws the pictures of the tech room, the credits and the cutscene viewer
-# that are not screen art:
+# Draws the pictures of the tech room and the cutscene viewer that are not
+# screen art (the credits pictures are credits.sh's):
 #
 #   techroom.sh INTERFACE_DIR FRAMES_DIR
 #
 # INTERFACE_DIR gets the still images (8-bit palette PCX):
 #   tech_greenlaser   the Green Laser's tech-room still (a green bolt),
-#   intel_raiders     the raiders' intelligence still (a jagged red mark),
-#   CrIm00 .. CrIm03  four credits pictures (394x286), 2_CrIm00 .. 2_CrIm03
-#                     the same at 1024x768 (629x455).
+#   intel_raiders     the raiders' intelligence still (a jagged red mark).
 # FRAMES_DIR gets the frames for anigen (several frames in one PPM):
 #   tech_redlaser.ppm   twelve 160x120 frames of a red bolt crossing,
 #   intel_holmar.ppm    eight 160x120 frames of a turning blue emblem.
@@ -57,26 +55,3 @@ done
 # shellcheck disable=SC2086
 "$convert" -size 160x120 xc:'#08101c' -fill '#c83232' -stroke '#ff9090' \
     -draw "polygon 30,100 60,20 80,70 100,30 130,100 80,85" $pcx "PCX:$out/intel_raiders.pcx"
-
-# Credits pictures: a sky gradient with a planet and a ring of stars, one
-# palette of colours each.
-picture() {
-    file=$1 w=$2 h=$3 top=$4 bottom=$5 planet=$6
-    r=$((h / 4))
-    cx=$((w * 2 / 3)) cy=$((h / 2))
-    # shellcheck disable=SC2086
-    "$convert" -size "${w}x${h}" gradient:"$top"-"$bottom" -fill "$planet" \
-        -draw "circle $cx,$cy $((cx + r)),$cy" -fill white \
-        -draw "point $((w / 8)),$((h / 6))" -draw "point $((w / 4)),$((h / 3))" \
-        -draw "point $((w / 6)),$((h * 2 / 3))" -draw "point $((w / 3)),$((h / 8))" \
-        $pcx "PCX:$file"
-}
-n=0
-for colours in "#000814 #1c3c6c #c87832" "#100008 #5c1c48 #48a0c8" "#020c04 #1c5c2c #e0d070" \
-    "#0c0c0c #3c3c58 #d04040"; do
-    # shellcheck disable=SC2086 # three colours
-    set -- $colours
-    picture "$out/CrIm0$n.pcx" 394 286 "$1" "$2" "$3"
-    picture "$out/2_CrIm0$n.pcx" 629 455 "$1" "$2" "$3"
-    n=$((n + 1))
-done

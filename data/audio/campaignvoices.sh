@@ -1,7 +1,7 @@
 #!/bin/sh
 # Speaks the voices of our campaign's missions from the missions' own texts,
 # so that what is heard is what is shown: every voice whose name starts with
-# "nw_" is read by espeak-ng from the text just before the line naming it,
+# "nw_" or "sm_" is read by espeak-ng from the text just before the line naming it,
 # then made 22050 Hz mono by sox and encoded as Ogg Vorbis by oggenc.
 #   - a briefing stage's "$voice:" speaks the stage text (OUTDIR/briefing);
 #   - a debriefing stage's "$Voice:" speaks the stage text (OUTDIR/debriefing);
@@ -34,7 +34,7 @@ for mission in "$@"; do
         /^\+Wave Name:/ { folder = "special" }
         /^\$voice:/ || /^\$Voice:/ || /^\+Wave Name:/ {
             name = $NF
-            if (name ~ /^nw_/) {
+            if (name ~ /^(nw|sm)_/) {
                 file = dir "/" folder "/" name ".txt"
                 print text > file
                 close(file)

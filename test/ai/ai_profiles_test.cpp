@@ -264,7 +264,8 @@ TEST_F(AiProfilesTest, AParseErrorEndsTheTableAndKeepsWhatWasRead)
 // prints what it read.
 std::string init_in_child()
 {
-    const testutil::ChildResult r = testutil::run_in_child([] {
+    // The profiles are read once per run: each start-up in a new process.
+    const testutil::ChildResult r = testutil::run_in_new_process([] {
         ai_profiles_init();
         ai_profiles_init();  // a second call reads nothing again
         printf("%d %d", Num_ai_profiles, Default_ai_profile);

@@ -82,7 +82,7 @@ TEST_F(AiTableTest, ParseErrorsAndAMissingTableAreFatal)
         const char *text;  // null: no table at all
         const char *expected;
     } rows[] = {
-        {"no file", nullptr, "Error: Error parsing 'ai.tbl'\r\nError code = 5.\r\n"},
+        {"no file", nullptr, "Error: \"ai.tbl\" not found in the data root's tables folder ("},
         {"missing key", "#AI Classes\n$Name: A\n$accuracy: 1, 1, 1, 1, 1\n$evasion: 1, 1, 1, 1, 1\n"
                         "$patience: 1, 1, 1, 1, 1\n#End\n",
          "Error: Error parsing 'ai.tbl'\r\nError code = 1.\r\n"},

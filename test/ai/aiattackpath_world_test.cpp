@@ -1,8 +1,10 @@
 // A bomber flying the approach path of our capital ship's sensors in a
 // running world: the path is found, followed and left once the sensors are
-// in sight.
+// in sight; and the same on a small cruiser whose sensors hide behind a
+// wall, where the path runs close to them before they come in view.
 
 #include "ai/turret_fixture.h"
+#include "ai/ai_world.h"
 
 #include "ai/ainav.h"
 #include "../bmpman/bm_test_util.h"
@@ -10,6 +12,66 @@
 
 #include <algorithm>
 #include <string>
+
+namespace {
+
+// The bomber attacks the big ship's subsystem in the chase, as the AI's
+// subsystem attack sets it on, with the attack path's sight check due now.
+ai_info *attack_subsystem(testworld::TestWorld &world, int bomber, int big_ship, ship_subsys *subsys)
+{
+    ai_info *aip = world.ai_of(bomber);
+    aip->mode = AI_MODE_CHASE;
+    aip->submode = CHASE_SUB_ATTACK;
+    aip->target_obj = big_ship;
+    aip->target_sig = world.obj(big_ship)->signature;
+    aip->target_subsys = subsys;
+    aip->target_subsys_obj = big_ship;
+    aip->goal_obj = big_ship;
+    aip->attack_path_stamp = timestamp(0);
+    return aip;
+}
+
+// The subsystem's point in the world.
+vec3d subsys_world_point(testworld::TestWorld &world, int big_ship, const ship_subsys *subsys)
+{
+    vec3d q;
+    vec3d_unrotate(&q, &subsys->system_info->position, &world.obj(big_ship)->orient);
+    vec3d_add_to(&q, &world.obj(big_ship)->pos);
+    return q;
+}
+
+// A run of the AI frame until the bomber has taken and left its attack
+// path, at most the given frames: the frames at which it took and left it
+// (-1 for what did not happen), the model path it took, and its nearest
+// approach to a point while on the path.
+struct PathRun {
+    int taken_at = -1;
+    int left_at = -1;
+    int model_path = -1;
+    float nearest = 1e9f;
+};
+
+PathRun fly_attack_path(testworld::TestWorld &world, int bomber, int frames, const vec3d &point)
+{
+    PathRun run;
+    const ai_info *aip = world.ai_of(bomber);
+    for (int f = 0; f < frames && run.left_at < 0; f++) {
+        world.step(1);
+        const bool on_path = (aip->flags & AI_FLAG_ATTACK_PATH) != 0;
+        if (on_path && run.taken_at < 0) {
+            run.taken_at = world.frame();
+            run.model_path = aip->path_model_path;
+        } else if (!on_path && run.taken_at >= 0) {
+            run.left_at = world.frame();
+        }
+        if (on_path) {
+            run.nearest = std::min(run.nearest, vec3d_dist(&world.obj(bomber)->pos, &point));
+        }
+    }
+    return run;
+}
+
+}  // namespace
 
 // Our capital ship's sensors have an approach path down to the top of its
 // tower. A bomber under the hull cannot see them: it takes the attack path,
@@ -60,15 +122,7 @@ TEST(AttackPathWorld, ABomberFliesTheApproachPathToTheCapitalShipsSensors)
         ai_turn_towards_point(&goal, objp, Ai_frametime, 2.0f, nullptr, nullptr, 0.0f, 0, nullptr, 0);
         ai_set_throttle(aip, 0.3f);
     };
-    ai_info *aip = world.ai_of(bomber);
-    aip->mode = AI_MODE_CHASE;
-    aip->submode = CHASE_SUB_ATTACK;
-    aip->target_obj = bastion;
-    aip->target_sig = world.obj(bastion)->signature;
-    aip->target_subsys = sensors;
-    aip->target_subsys_obj = bastion;
-    aip->goal_obj = bastion;
-    aip->attack_path_stamp = timestamp(0);
+    ai_info *aip = attack_subsystem(world, bomber, bastion, sensors);
 
     world.step(1);
     ASSERT_TRUE(aip->flags & AI_FLAG_ATTACK_PATH);
@@ -110,9 +164,7 @@ TEST(AttackPathWorld, ABomberFliesTheApproachPathToTheCapitalShipsSensors)
     // It left the path above the hull, in sight of the sensors.
     const object *bobj = world.obj(bomber);
     EXPECT_GT(bobj->pos.y, 40.0f);
-    vec3d q;
-    vec3d_unrotate(&q, &sensors->system_info->position, &world.obj(bastion)->orient);
-    vec3d_add_to(&q, &world.obj(bastion)->pos);
+    const vec3d q = subsys_world_point(world, bastion, sensors);
     EXPECT_TRUE(ship_subsys_in_line_of_sight(world.obj(bastion), sensors, &bobj->pos, &q, 1));
     // And it never flew into the hull.
     EXPECT_GT(world.ship_of(bomber)->ship_max_hull_strength, 0.0f);
@@ -143,35 +195,85 @@ TEST(AttackPathWorld, TheBigShipChaseTakesAndLeavesTheAttackPath)
          ss = ss->next) {
         ss->turret_flags |= TURRET_FLAG_LOCKED;
     }
-    ai_info *aip = world.ai_of(bomber);
-    aip->mode = AI_MODE_CHASE;
-    aip->submode = CHASE_SUB_ATTACK;
-    aip->target_obj = bastion;
-    aip->target_sig = world.obj(bastion)->signature;
-    aip->target_subsys = sensors;
-    aip->target_subsys_obj = bastion;
-    aip->goal_obj = bastion;
-    aip->attack_path_stamp = timestamp(0);
+    const ai_info *aip = attack_subsystem(world, bomber, bastion, sensors);
 
-    int taken_at = -1, left_at = -1;
-    for (int f = 0; f < 180 * 30 && left_at < 0; f++) {
-        world.step(1);
-        const bool on_path = (aip->flags & AI_FLAG_ATTACK_PATH) != 0;
-        if (on_path && taken_at < 0) {
-            taken_at = world.frame();
-            EXPECT_EQ(aip->path_model_path, sensors->system_info->path_index);
-        } else if (!on_path && taken_at >= 0) {
-            left_at = world.frame();
-        }
-    }
-    ASSERT_GT(taken_at, 0) << "the bomber never took the attack path";
-    EXPECT_LE(taken_at, 3 * 30);
-    ASSERT_GT(left_at, 0) << "the bomber never left its attack path";
+    const vec3d q = subsys_world_point(world, bastion, sensors);
+    const PathRun run = fly_attack_path(world, bomber, 180 * 30, q);
+    ASSERT_GT(run.taken_at, 0) << "the bomber never took the attack path";
+    EXPECT_LE(run.taken_at, 3 * 30);
+    EXPECT_EQ(run.model_path, sensors->system_info->path_index);
+    ASSERT_GT(run.left_at, 0) << "the bomber never left its attack path";
     EXPECT_EQ(aip->attack_path_end_dist, -1);
     const object *bobj = world.obj(bomber);
-    vec3d q;
-    vec3d_unrotate(&q, &sensors->system_info->position, &world.obj(bastion)->orient);
-    vec3d_add_to(&q, &world.obj(bastion)->pos);
     EXPECT_TRUE(ship_subsys_in_line_of_sight(world.obj(bastion), sensors, &bobj->pos, &q, 1));
+    EXPECT_FLOAT_EQ(bobj->hull_strength, world.ship_of(bomber)->ship_max_hull_strength);
+}
+
+namespace {
+
+// A cruiser of our own: a plain hull with a wall standing across its back
+// in front of the sensors, so that from ahead the wall hides them. Their
+// approach path comes in low from astern, where they are in plain view.
+const char *const Walled_cruiser_model = "version 2117\n"
+                                         "submodel hull\n"
+                                         "  box 80 40 240\n"
+                                         "  box 80 60 10 at 0 50 -70\n"
+                                         "end\n"
+                                         "detail hull\n"
+                                         "special $sensors at 0 21 -100 radius 4 properties \"$special=subsystem\"\n"
+                                         "path $path-sensors parent $sensors\n"
+                                         "  point 0 100 -800 radius 20\n"
+                                         "  point 0 50 -300 radius 15\n"
+                                         "  point 0 35 -160 radius 10\n"
+                                         "  point 0 28 -110 radius 8\n"
+                                         "end\n";
+
+const char *const Walled_cruiser_class =
+    "#Ship Classes\n"
+    "$Name: Test Walled Cruiser\n$TOF file: aiwalled.tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n"
+    "$Max Velocity: 0.0, 0.0, 20.0\n$Rotation Time: 30.0, 30.0, 40.0\n$Rear Velocity: 0.0\n"
+    "$Forward accel: 10.0\n$Forward decel: 10.0\n$Shields: 0\n$Power Output: 2.0\n$Max Weapon Eng: 100\n"
+    "$Hitpoints: 5000\n$Flags: ( \"cruiser\" )\n$AI Class: Legend\n"
+    "$Subsystem: sensors, 30, 0.0\n"
+    "#End\n";
+
+class AttackPathOwnWorld : public aiworld::AiWorld {
+protected:
+    void SetUp() override
+    {
+        world.table("walled-shp.tbm", Walled_cruiser_class);
+        world.model("aiwalled.tof", Walled_cruiser_model);
+        AiWorld::SetUp();
+    }
+};
+
+}  // namespace
+
+// A bomber ahead of the cruiser cannot see the sensors past the wall: the
+// big-ship chase takes the attack path over the hull and round to astern.
+// The path runs within 300 of the sensors long before they come in sight;
+// the chase's hull guard, which watches the closing on the aim point, must
+// not brake the ship there, or it backs off the path and hovers for good.
+TEST_F(AttackPathOwnWorld, TheHullGuardLetsTheAttackPathRunPastTheSubsystem)
+{
+    const int cruiser = spawn("Test Walled Cruiser", 0.0f, 0.0f, 0.0f, friendly_);
+    const int bomber = spawn("Test Bomber", 0.0f, 100.0f, 300.0f, hostile_);
+    world.hold_throttle(cruiser, 0.0f);
+    ship_subsys *sensors = ship_find_subsys_by_name(world.ship_of(cruiser), "sensors");
+    ASSERT_NE(sensors, nullptr);
+    ASSERT_GE(sensors->system_info->path_index, 0);
+    attack_subsystem(world, bomber, cruiser, sensors);
+
+    const vec3d q = subsys_world_point(world, cruiser, sensors);
+    const PathRun run = fly_attack_path(world, bomber, 60 * 30, q);
+    ASSERT_GT(run.taken_at, 0) << "the bomber never took the attack path";
+    EXPECT_LE(run.taken_at, 3 * 30);
+    ASSERT_GT(run.left_at, 0) << "the bomber never left its attack path";
+    // On the path it came well inside the hull guard's 300.
+    EXPECT_LT(run.nearest, 200.0f);
+    // It left the path astern, with the sensors in sight.
+    const object *bobj = world.obj(bomber);
+    EXPECT_LT(bobj->pos.z, -120.0f);
+    EXPECT_TRUE(ship_subsys_in_line_of_sight(world.obj(cruiser), sensors, &bobj->pos, &q, 1));
     EXPECT_FLOAT_EQ(bobj->hull_strength, world.ship_of(bomber)->ship_max_hull_strength);
 }

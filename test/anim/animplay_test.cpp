@@ -450,6 +450,48 @@ TEST_F(Anim, LoopedPlayStartsOverAndCountsLoops)
     EXPECT_EQ(inst->loop_count, 2);
 }
 
+// A looped animation drawn by its screen's render call at a screen rate
+// well above its own keeps playing pass after pass, each pass showing every
+// frame in order, whether its frames are in memory or streamed.
+TEST_F(Anim, ALoopedPlayAtAFastScreenRateKeepsPlaying)
+{
+    make("spin", 5);
+    tree.start();
+    for (const int streamed : {0, 1}) {
+        SCOPED_TRACE(streamed ? "streamed" : "in memory");
+        anim *a = anim_load("spin", streamed);
+        ASSERT_NE(a, nullptr);
+        a->fps = 10;
+        anim_instance *inst = start(a, 1);
+        // Four passes of half a second at 60 frames per second.
+        std::vector<int> frames;
+        for (int call = 0; call < 4 * 30 && anim_playing(inst); call++) {
+            anim_render_all(0, 1.0f / 60.0f);
+            if (anim_playing(inst)) {
+                frames.push_back(shown(inst));
+            }
+        }
+        ASSERT_TRUE(anim_playing(inst)) << "released after " << frames.size() << " calls";
+        EXPECT_GE(inst->loop_count, 3);
+        // The frames shown, each once per run of equal ones.
+        std::vector<int> order;
+        for (int f : frames) {
+            if (order.empty() || order.back() != f) {
+                order.push_back(f);
+            }
+        }
+        std::vector<int> passes;
+        for (int pass = 0; pass < 4; pass++) {
+            passes.insert(passes.end(), {0, 1, 2, 3, 4});
+        }
+        ASSERT_GE(order.size(), 16u);
+        EXPECT_EQ(std::vector<int>(order.begin(), order.begin() + 16),
+                  std::vector<int>(passes.begin(), passes.begin() + 16));
+        anim_stop(inst);
+        ASSERT_EQ(anim_free(a), 0);
+    }
+}
+
 TEST_F(Anim, PingPongTurnsAroundAtTheStopFrame)
 {
     make("pong", 5, {"--keyframes", "all", "--method", "1"});

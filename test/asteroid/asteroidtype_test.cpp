@@ -129,7 +129,8 @@ TEST_F(AsteroidTypeTest, ThirdModelKeyOnWreckageIsAParseError)
 TEST_F(AsteroidTypeTest, MissingTableEndsStartUp)
 {
     start({"Tern"});
-    EXPECT_EXIT(asteroid_init(), ::testing::ExitedWithCode(1), "Error parsing 'asteroid.tbl'");
+    EXPECT_EXIT(asteroid_init(), ::testing::ExitedWithCode(1),
+                "\"asteroid.tbl\" not found in the data root's tables folder \\(");
 }
 
 // A species without three entries ends the program with every such species

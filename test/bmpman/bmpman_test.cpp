@@ -10,6 +10,7 @@
 #include "parse/parselo.h"
 
 #include <algorithm>
+#include <functional>
 
 #include <memory>
 
@@ -30,6 +31,14 @@ protected:
         Cmdline_cache_bitmaps = 0;
         Bm_dxt_supported = 0;
         game_mode = 0;
+    }
+
+    // Handle numbers count from program start: a test of them runs in a new
+    // process.
+    static void in_new_process(const std::function<void()> &body)
+    {
+        const testutil::ChildResult r = testutil::run_in_new_process(body);
+        EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
     }
 
     // An image file in data/effects holding a test header.
@@ -67,35 +76,37 @@ const bitmap_entry &entry(int handle)
 
 TEST_F(Bmpman, HandleNumbersRunFrom1To30000ThenWrap)
 {
-    static ubyte pixels[4 * 4];
-    const int first = bm_create(8, 4, 4, pixels, 0);
-    EXPECT_EQ(first, 4749 + 1 * 4750);
-    ASSERT_EQ(bm_release(first), 1);
+    in_new_process([&] {
+        static ubyte pixels[4 * 4];
+        const int first = bm_create(8, 4, 4, pixels, 0);
+        EXPECT_EQ(first, 4749 + 1 * 4750);
+        ASSERT_EQ(bm_release(first), 1);
 
-    int last = -1;
-    for (int n = 2; n <= 30000; n++) {
-        last = bm_create(8, 4, 4, pixels, 0);
-        ASSERT_EQ(last, 4749 + n * 4750) << n;
-        ASSERT_EQ(bm_release(last), 1);
-    }
-    const int wrapped = bm_create(8, 4, 4, pixels, 0);
-    EXPECT_EQ(wrapped, 4749 + 1 * 4750);
+        int last = -1;
+        for (int n = 2; n <= 30000; n++) {
+            last = bm_create(8, 4, 4, pixels, 0);
+            ASSERT_EQ(last, 4749 + n * 4750) << n;
+            ASSERT_EQ(bm_release(last), 1);
+        }
+        const int wrapped = bm_create(8, 4, 4, pixels, 0);
+        EXPECT_EQ(wrapped, 4749 + 1 * 4750);
 
-    // The slot holds another handle now: the old one is stale.
-    info stale = get_info(last);
-    EXPECT_EQ(stale.result, -1);
-    EXPECT_EQ(stale.w, 0);
-    EXPECT_EQ(stale.h, 0);
-    EXPECT_EQ(stale.flags, 0);
-    EXPECT_EQ(stale.nframes, 0);
-    EXPECT_EQ(stale.fps, 0);
+        // The slot holds another handle now: the old one is stale.
+        info stale = get_info(last);
+        EXPECT_EQ(stale.result, -1);
+        EXPECT_EQ(stale.w, 0);
+        EXPECT_EQ(stale.h, 0);
+        EXPECT_EQ(stale.flags, 0);
+        EXPECT_EQ(stale.nframes, 0);
+        EXPECT_EQ(stale.fps, 0);
 
-    info current = get_info(wrapped);
-    EXPECT_EQ(current.result, wrapped);
-    EXPECT_EQ(current.w, 4);
-    EXPECT_EQ(current.h, 4);
-    EXPECT_EQ(current.nframes, 1);
-    EXPECT_EQ(current.fps, 0);
+        info current = get_info(wrapped);
+        EXPECT_EQ(current.result, wrapped);
+        EXPECT_EQ(current.w, 4);
+        EXPECT_EQ(current.h, 4);
+        EXPECT_EQ(current.nframes, 1);
+        EXPECT_EQ(current.fps, 0);
+    });
 }
 
 TEST_F(Bmpman, InfoRefusesNegativeFreeAndUninitialisedHandles)
@@ -667,12 +678,14 @@ TEST_F(Bmpman, AnimationFramesShareOneHandleNumber)
                      {"--fps", "12"});
     tree.start();
     static ubyte pixels[4];
-    bm_create(8, 2, 2, pixels, 0);  // takes handle number 1
+    const int created = bm_create(8, 2, 2, pixels, 0);  // takes the next handle number
+    ASSERT_GE(created, 0);
 
     int frames = 0, fps = 0;
     const int first = bm_load_animation("Beacon", &frames, &fps, 0, CF_TYPE_ANY);
     ASSERT_GE(first, 0);
-    EXPECT_EQ(first, 0 + 2 * 4750);
+    // Slot 0 with the handle number after that of the created bitmap.
+    EXPECT_EQ(first, 0 + (created / 4750 + 1) * 4750);
     EXPECT_EQ(frames, 3);
     EXPECT_EQ(fps, 12);
     for (int i = 0; i < 3; i++) {

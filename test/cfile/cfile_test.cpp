@@ -423,6 +423,55 @@ TEST_F(CfileTest, RunLengthPacketsAreClippedAtTheOutput)
 // Checksums
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The CRC-32 a bit at a time, as the ".ibx" caches and other stored files
+// carry it (reflected polynomial, starting from 0, no final inversion).
+uint reference_crc32(uint crc, const ubyte *bytes, size_t size)
+{
+    for (size_t i = 0; i < size; i++) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; k++) {
+            crc = (crc >> 1) ^ ((crc & 1) ? 0xEDB88320u : 0u);
+        }
+    }
+    return crc;
+}
+
+}  // namespace
+
+// The CRC of every length and alignment, whole and in pieces, and of files
+// larger than one read of the file layer, is the bitwise one.
+TEST_F(CfileTest, Crc32MatchesTheBitwiseSumAtEveryLengthAndSplit)
+{
+    std::vector<ubyte> data(70000);
+    unsigned seed = 122;
+    for (ubyte &b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = (ubyte)(seed >> 16);
+    }
+    for (size_t start = 0; start < 9; start++) {
+        for (size_t len = 0; len < 80; len++) {
+            ASSERT_EQ(cf_crc32_update(0, data.data() + start, (int)len), reference_crc32(0, data.data() + start, len))
+                << start << " " << len;
+        }
+    }
+    const uint whole = reference_crc32(0, data.data(), data.size());
+    EXPECT_EQ(cf_crc32_update(0, data.data(), (int)data.size()), whole);
+    for (size_t split : {1u, 7u, 8u, 13u, 4096u, 16383u, 16384u, 16385u, 69999u}) {
+        const uint first = cf_crc32_update(0, data.data(), (int)split);
+        EXPECT_EQ(cf_crc32_update(first, data.data() + split, (int)(data.size() - split)), whole) << split;
+    }
+
+    write_game("data/noise.txt", std::string(data.begin(), data.end()));
+    ASSERT_EQ(init(), 0);
+    uint crc = 0;
+    EXPECT_EQ(cf_checksum_file_crc32("noise.txt", &crc), 1);
+    EXPECT_EQ(crc, whole);
+    EXPECT_EQ(cf_checksum_file_crc32("noise.txt", &crc, 40001), 1);
+    EXPECT_EQ(crc, reference_crc32(0, data.data(), 40001));
+}
+
 TEST_F(CfileTest, ChecksumsOfKnownTextAndEmptyFiles)
 {
     EXPECT_EQ(checksum_fletcher16_update(0, (const ubyte *)"abc", 3), 0x274C);

@@ -369,7 +369,9 @@ TEST_F(FrameTimeTest, StandaloneServerHoldsItsOwnRate)
     EXPECT_TRUE(Waits.empty());
 }
 
-TEST(FrameRateMeter, CountsFramesOverTheLastSixteen)
+namespace {
+
+void meter_from_the_first_frame()
 {
     frame_count = 0;
     flRealframetime = 0.0f;
@@ -398,6 +400,16 @@ TEST(FrameRateMeter, CountsFramesOverTheLastSixteen)
     }
     EXPECT_STREQ(game_frame_rate_text(), "FPS: 8.0");
 }
+
+}  // namespace
+
+TEST(FrameRateMeter, CountsFramesOverTheLastSixteen)
+{
+    // The ring starts empty at the first call of the run: a new process.
+    const testutil::ChildResult r = testutil::run_in_new_process([] { meter_from_the_first_frame(); });
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+}
+
 
 TEST(SkillLevel, StepsAndWraps)
 {

@@ -5,6 +5,7 @@
 
 #include "camera/camera.h"
 #include "cmdline/cmdline.h"
+#include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
@@ -15,6 +16,7 @@
 #include "physics/physics.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "popup/popupdead.h"
 #include "ship/ship.h"
 
 #include "game_calls.h"
@@ -65,6 +67,9 @@ protected:
 
         gr_screen = screen_info();
         gr_stub_init();
+        // The frame draws its texts without a font (an earlier test's fonts
+        // would change their heights).
+        font_close();
 
         player_init();
         *Player = player();
@@ -112,6 +117,9 @@ protected:
     void TearDown() override
     {
         Game_call_observer = nullptr;
+        // A frame that opened the death popup leaves it to the next test
+        // otherwise.
+        popupdead_close();
         gameseq_set_dispatch(nullptr);
         gr_screen = screen_info();
         game_set_frame_wait(nullptr);
@@ -121,6 +129,13 @@ protected:
         Player_ship = nullptr;
         viewer_obj = nullptr;
         local_net_player = nullptr;
+        // The ships, objects and network game the tests set up.
+        net_players[0] = net_player();
+        netgame = netgame_info();
+        for (ship &s : Ships) {
+            s = ship();
+        }
+        obj_init();
         game_mode = 0;
         Viewer_mode = 0;
         Cmdline_pos = 0;
@@ -157,9 +172,11 @@ TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
         "starfield_count", "obj_render_all", "shield_hits_render_all", "particle_render_all", "beam_render_all",
         "trail_render_all", "lightning_render_all", "neb2_render_poofs", "starfield_count", "gr_screen.gf_end_view",
         "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "game_draw_view_bars",
+        "subtitles_draw_all",
         // HUD, overlays, death popup and the flip.
         "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
-        "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip", "game_frame_rate_meter",
+        "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip",
+        "game_frame_rate_meter",
         "control_config_frame_reset", "supernova_get_state", "hud_draw_2d", "gr_screen.gf_reset_clip",
         "game_render_hud_3d", "r3d_start_frame", "r3d_set_view_matrix", "supernova_get_state", "hud_late_3d_pass",
         "game_flash_update", "r3d_end_frame", "gr_screen.gf_reset_clip", "game_view_effects_frame",

@@ -97,4 +97,25 @@ TEST_F(GameGlare, ShipsAndHullDebrisBetweenTheEyeAndTheSunHideItsGlare)
     EXPECT_NEAR(glare(), 0.0f, 1e-6f);
 }
 
+// Inside a full nebula the sun's light crosses the whole cloud: facing it,
+// the glare is that of thick fog, (0.5 + 0.05) times the glare factor, not
+// that of clear space; facing away, none.
+TEST_F(GameGlare, InANebulaTheSunGlaresThroughTheWholeCloud)
+{
+    const int me = make("Fx Fighter");
+    viewer_obj = o(me);
+    const float saved_near = Neb2_fog_near, saved_far = Neb2_fog_far;
+    Neb2_render_mode = NEB2_RENDER_HTL;
+    Neb2_fog_near = 10.0f;
+    Neb2_fog_far = 750.0f;
+    EXPECT_NEAR(glare(), 0.55f * glare_factor, 1e-3f);
+    matrix away = vmd_identity_matrix;
+    away.fvec.z = -1.0f;
+    away.rvec.x = -1.0f;
+    r3d_eye_matrix = away;
+    EXPECT_NEAR(glare(), 0.0f, 1e-6f);
+    Neb2_fog_near = saved_near;
+    Neb2_fog_far = saved_far;
+}
+
 }  // namespace

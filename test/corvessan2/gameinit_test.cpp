@@ -8,8 +8,10 @@
 #include "gamesequence/gamesequence.h"
 #include "model/model.h"
 #include "network/multi_validate.h"
+#include "osapi/osalert.h"
 #include "osapi/osapi.h"
 #include "osapi/osregistry.h"
+#include "support/sdl_input.h"
 #include "support/test_util.h"
 #include "tracker/tracker.h"
 
@@ -495,6 +497,35 @@ TEST(ProcessMain, EscapedExceptionGivesTheMessageAndStatusOne)
     }
 }
 
+// Stands in for the game's window: says what it was asked to show, and
+// answers.
+int report_alert_frame(const os_alert_view *view, os_alert_rect *rects)
+{
+    printf("box \"%s\" \"%s\" [%s]\n", view->title, view->text, view->buttons[0]);
+    rects[0] = {0, 0, 10, 10};
+    SDL_Event enter = testutil::key_press_event(SDLK_RETURN);
+    SDL_PushEvent(&enter);
+    return 1;
+}
+
+TEST(ProcessMain, AnEscapedExceptionIsShownInTheWindowToo)
+{
+    testutil::ScopedHome home;
+    const ChildResult r = run_in_child([] {
+        testutil::DummyVideo video;
+        os_alert_set_window(report_alert_frame);
+        char name[] = "zorevoze";
+        char *argv[] = {name, nullptr};
+        const int result = process_run(1, argv, throw_from_main);
+        fflush(stdout);
+        exit(result);
+    });
+    EXPECT_EQ(r.exit_status, 1);
+    // The terminal's text as it always was; the window's box with it.
+    EXPECT_EQ(r.err, "Caught exception in main()!\n");
+    EXPECT_EQ(r.out, "box \"Error\" \"Caught exception in main()!\" [Exit]\n");
+}
+
 TEST(ProcessMain, PsnArgumentsAreDropped)
 {
     char a0[] = "zorevoze", a1[] = "-psn_0_12345", a2[] = "-window", a3[] = "-psn", a4[] = "-fps", a5[] = "-ps";
@@ -700,7 +731,8 @@ TEST(GameInitPieces, MissingWeaponsTableEndsStartUp)
     });
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("Error parsing 'weapons.tbl'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: \"weapons.tbl\" not found in the data root (" + root + ")."), std::string::npos)
+        << r.err;
 }
 
 // ---------------------------------------------------------------- built-in missions

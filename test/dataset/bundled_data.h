@@ -26,23 +26,20 @@ inline std::string file(const std::string &rel)
     return program_folder() + "/data/" + rel;
 }
 
-// Runs body in a child whose file layer is started on the program's folder
-// (the bundled data set) with a temporary home; the child's failures fail the
-// test.
+// Runs body in a new process (as the game reads its data: once per run)
+// whose file layer is started on the program's folder (the bundled data set)
+// with a temporary home; the new process's failures fail the test.
 inline void with_files(const std::function<void()> &body)
 {
     testutil::ScopedHome home;
     unsetenv("CV2_DATA_ROOT");
-    const testutil::ChildResult r = testutil::run_in_child([&] {
+    const testutil::ChildResult r = testutil::run_in_new_process([&] {
         const std::string exe = program_folder() + "/cv2.exe";
         if (cfile_init(exe.c_str(), nullptr) != 0) {
             fputs("the file layer did not start\n", stderr);
             exit(3);
         }
         body();
-        if (::testing::Test::HasFailure()) {
-            exit(2);
-        }
     });
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }

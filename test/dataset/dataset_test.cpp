@@ -23,10 +23,16 @@
 #include "weapon/flak.h"
 #include "weapon/weapon.h"
 #include "bundled_data.h"
+#include "support/screen_driver.h"
 #include "support/test_util.h"
 #include "support/warning_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
 
 #include <cstdlib>
 #include <filesystem>
@@ -352,5 +358,96 @@ TEST(BundledData, AiTablesRead)
         EXPECT_GE(Num_ai_profiles, 1);
         EXPECT_STREQ(Ai_profiles[Default_ai_profile].profile_name, "CV2 RETAIL");
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
+    });
+}
+
+// The main hall's pictures are rendered, and its doors open as animations:
+// at both resolutions each door's first frame is the closed door the hall's
+// picture shows there, its last frame is open (much of it differs, and it
+// is brighter: the lit room behind, the woken screens), and every step
+// changes it.
+TEST(BundledData, MainHallDoorsOpenFromThePictureInSteps)
+{
+    struct Res {
+        const char *prefix;
+        int scale10;  // tenths: 10 for 640x480, 16 for 1024x768
+    };
+    // Region rectangles in 640x480 pixels (art/mainhall.sh, art/screens/mainhall.ui).
+    const int regions[7][4] = {{520, 360, 90, 70}, {40, 150, 90, 190}, {200, 130, 110, 210}, {360, 150, 90, 190},
+                               {500, 200, 90, 120}, {150, 370, 150, 50}, {330, 370, 110, 50}};
+    dataset::with_files([&] {
+        ASSERT_EQ(gr_init(GR_1024, GR_STUB, 16, 1024, 768), 1);
+        bm_init();
+        for (const Res &res : {Res{"", 10}, Res{"2_", 16}}) {
+            const std::string hall_name = std::string(res.prefix) + "MainHall1";
+            EXPECT_GE(bm_load(hall_name.c_str()), 0) << hall_name;
+            // The picture's pixels as blue, green, red bytes of 32-bit
+            // words, as the animation player decodes frames.
+            const gltest::tga_image picture = screentest::read_picture(dataset::file("interface/" + hall_name + ".pcx"));
+            ASSERT_TRUE(picture.ok);
+            ASSERT_EQ(picture.width, 64 * res.scale10);
+            std::vector<uint32_t> deck;
+            for (const gltest::rgb &c : picture.pixels) {
+                deck.push_back(0xff000000u | (uint32_t)c.r << 16 | (uint32_t)c.g << 8 | (uint32_t)c.b);
+            }
+            const int deck_w = picture.width;
+            // A rendered scene, not flat plates: the palette's colours used.
+            std::set<uint32_t> colours(deck.begin(), deck.end());
+            EXPECT_GT(colours.size(), 200u) << hall_name;
+
+            for (int n = 0; n < 7; n++) {
+                const std::string name = std::string(res.prefix) + "hall_door" + std::to_string(n);
+                SCOPED_TRACE(name);
+                // The frames as the animation player decodes them.
+                anim *a = anim_load((name + ".ani").c_str());
+                ASSERT_NE(a, nullptr);
+                const int frames = a->total_frames;
+                ASSERT_GE(frames, 4);
+                const int w = a->width, h = a->height;
+                anim_instance *inst = anim_start_frame_decoding(a, 32);
+                ASSERT_NE(inst, nullptr);
+                const int x0 = regions[n][0] * res.scale10 / 10, y0 = regions[n][1] * res.scale10 / 10;
+                std::vector<std::vector<uint32_t>> pixels;
+                for (int f = 0; f < frames; f++) {
+                    const ubyte *frame = anim_get_next_frame(inst, 0, 0, 32);
+                    ASSERT_NE(frame, nullptr);
+                    pixels.emplace_back((const uint32_t *)frame, (const uint32_t *)frame + w * h);
+                }
+                anim_stop_frame_decoding(inst);
+                anim_free(a);
+                EXPECT_EQ(w, regions[n][2] * res.scale10 / 10);
+                EXPECT_EQ(h, regions[n][3] * res.scale10 / 10);
+                // Blue, green, red bytes: near within 12 each.
+                auto near = [](uint32_t a, uint32_t b) {
+                    for (int shift : {0, 8, 16}) {
+                        if (std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)) > 12) {
+                            return false;
+                        }
+                    }
+                    return true;
+                };
+                auto brightness = [](const std::vector<uint32_t> &p) {
+                    long sum = 0;
+                    for (uint32_t v : p) {
+                        sum += (v & 255) + ((v >> 8) & 255) + ((v >> 16) & 255);
+                    }
+                    return sum / (long)p.size();
+                };
+                int like_deck = 0, like_first = 0;
+                for (int y = 0; y < h; y++) {
+                    for (int x = 0; x < w; x++) {
+                        const uint32_t f0 = pixels[0][(size_t)y * w + x];
+                        like_deck += near(f0, deck[(size_t)(y0 + y) * deck_w + x0 + x]);
+                        like_first += near(pixels.back()[(size_t)y * w + x], f0);
+                    }
+                }
+                EXPECT_GT(like_deck, w * h * 95 / 100) << "the first frame is the closed door of the picture ";
+                EXPECT_LT(like_first, w * h * 80 / 100) << "the last frame is open";
+                EXPECT_GT(brightness(pixels.back()), brightness(pixels[0])) << "the room behind is lit " << n;
+                for (int f = 1; f < frames; f++) {
+                    EXPECT_NE(pixels[f], pixels[f - 1]) << "frame " << f;
+                }
+            }
+        }
     });
 }

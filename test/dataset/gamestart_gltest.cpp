@@ -71,7 +71,9 @@ void check_splash(const SplashCase &c)
         std::error_code gone;
         fs::remove_all(dir.file("home"), gone);
         fs::create_directories(dir.file("home"));
-        GameProcess game({"-window"}, env, dir.file("game.log"));
+        // The bundled start-up movie, which would play between the two, has
+        // a test of its own.
+        GameProcess game({"-window", "-nomovies"}, env, dir.file("game.log"));
         const std::string window = wait_for_window(game, 60);
         ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();
 
@@ -168,6 +170,8 @@ TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
     // A minute of flat red with a tone.
     const std::string movie = root + "/data/movies/intro.ogg";
     fs::create_directories(fs::path(movie).parent_path());
+    // In place of the bundled movie's link (ffmpeg would write through it).
+    fs::remove(movie);
     testutil::ChildResult made = testutil::run_program(
         "/usr/bin/ffmpeg",
         {"-v", "error", "-y", "-f", "lavfi", "-i", "color=c=0xe00000:s=320x240:r=15:d=60", "-f", "lavfi", "-i",
@@ -298,6 +302,10 @@ TEST(LoadingScreen, BundledBackgroundAndProgressBar)
         EXPECT_EQ(track_ok, track) << "the empty part of the bar";
     };
 
+    // A front read first: the flips then keep their frames, and each
+    // screenshot below is written at once, of the frame the last flip showed.
+    ubyte pixel[4];
+    gr_screen.gf_read_region(1, 1, 1, pixel);
     game_loading_screen_start();
     // Half the progress: frame 625 * 41 / 1250 + 1 = 21.
     game_loading_callback(625);

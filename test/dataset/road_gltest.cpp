@@ -10,7 +10,11 @@
 // read back through the game's readers with the mission recorded, and a
 // second start lists the pilot, enters the hall with it and shows its
 // statistics in the barracks. A second road takes a pilot whose campaign
-// stands at the strike through its red alert into the recall.
+// stands at the strike through its red alert into the recall. Then what the
+// player made against what goes wrong: a damaged pilot file refused on the
+// pilot screen, the campaign's progress through a start on a full disk, and
+// damaged copies of the data (a mission missing for the ready room and for
+// "-start_mission", a player ship whose model cannot be read).
 
 #include "cfile/cfile.h"
 #include "mission/missioncampaign.h"
@@ -32,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -43,8 +48,6 @@ const char *const CALLSIGN = "Road";
 
 const gltest::rgb TAB_RED = {206, 49, 49};
 const gltest::rgb BUTTON_BLUE = {57, 90, 140};
-const gltest::rgb EXIT_DOOR = {90, 41, 24};
-const gltest::rgb CAMPAIGN_DOOR = {24, 57, 41};
 const gltest::rgb FIGHTER_BLUE = {66, 165, 255};
 const gltest::rgb COMMIT_DARK = {24, 41, 57};
 
@@ -65,10 +68,14 @@ bool pilot_screen(const gltest::tga_image &s)
     return share(s, {690, 136, 60, 10}, TAB_RED) > 0.9 && share(s, {770, 136, 60, 10}, BUTTON_BLUE) > 0.9;
 }
 
-// The main hall, uncovered: its exit and campaign doors.
+// The main hall, uncovered: the hall's picture at its exit hatch and its
+// campaign map table (doors that the pointer opens show their frames).
 bool main_hall(const gltest::tga_image &s)
 {
-    return share(s, {845, 645, 110, 30}, EXIT_DOOR) > 0.9 && share(s, {250, 628, 90, 30}, CAMPAIGN_DOOR) > 0.9;
+    static const gltest::tga_image hall =
+        screentest::read_picture(screentest::bundled_root() + "/data/interface/2_MainHall1.pcx");
+    return hall.ok && screentest::share_like(s, hall, 845, 645, 110, 30) > 0.9 &&
+           screentest::share_like(s, hall, 250, 628, 90, 30) > 0.9;
 }
 
 // The mission screens' tabs (briefing, ship selection, weapon loadout):
@@ -147,6 +154,54 @@ bool barracks(const gltest::tga_image &s)
 bool red_alert_screen(const gltest::tga_image &s)
 {
     return share(s, {10, 720, 50, 35}, BUTTON_BLUE) > 0.9 && share(s, {930, 700, 75, 50}, BUTTON_BLUE) > 0.9;
+}
+
+// The command briefing (1024x768): its blue Go button, and the stage's
+// animation in its box, whose dark scene covers most of the box (the
+// screen's background there is lighter).
+const Rect CMD_BRIEF_ANIM = {294, 513, 200, 120};
+
+bool command_briefing(const gltest::tga_image &s)
+{
+    const Rect &b = CMD_BRIEF_ANIM;
+    const int dark = screentest::Driver::count_where(s, b.x, b.y, b.w, b.h,
+                                                     [](const gltest::rgb &c) { return c.r + c.g + c.b < 60; });
+    return share(s, {925, 697, 30, 15}, BUTTON_BLUE) > 0.9 && dark > b.w * b.h / 2;
+}
+
+// White pixels of a mission's title line, centred 96 pixels down.
+int title_pixels(const gltest::tga_image &s)
+{
+    return screentest::Driver::count_where(s, 312, 90, 400, 24,
+                                           [](const gltest::rgb &c) { return c.r > 150 && c.g > 150 && c.b > 150; });
+}
+
+// A dot of the wingman gauge's lone-wing diamond (1024x768): slots 0-2 at
+// their places, six pixels square; a live ship's dot a filled square inside
+// the six (green, red at half hull or less, brighter while it flashes), a
+// dead one's a red cross from corner to corner.
+enum { DOT_NONE, DOT_LIVE, DOT_BRIGHT, DOT_HALF_HULL, DOT_DEAD };
+int dot_at(const gltest::tga_image &s, int slot)
+{
+    static const int at[3][2] = {{971, 159}, {964, 167}, {978, 167}};
+    const gltest::rgb middle = s.at(at[slot][0] + 2, at[slot][1] + 2);
+    const gltest::rgb corner = s.at(at[slot][0], at[slot][1]);
+    if (corner.r > 100 && corner.g < 30 && corner.b < 30) {
+        return DOT_DEAD;
+    }
+    if (middle.g > 190 && middle.r < 40 && middle.b < 40) {
+        return DOT_BRIGHT;
+    }
+    if (middle.g > 90 && middle.r < 40 && middle.b < 40) {
+        return DOT_LIVE;
+    }
+    if (middle.r > 190 && middle.g < 20) {
+        return DOT_BRIGHT;
+    }
+    if (middle.r > 100 && middle.g < 20) {
+        return DOT_HALF_HULL;
+    }
+    return DOT_NONE;
 }
 
 // ---- The files, through the game's own readers ----
@@ -279,6 +334,23 @@ bool move_campaign_to(const std::string &home, const char *callsign, const char 
     return false;
 }
 
+// A popup over the screen: its panel below the text box and the top of the
+// text box, in their colours (any popup of the 1024x768 interface).
+bool popup_up(const gltest::tga_image &s)
+{
+    return s.ok && share(s, {220, 360, 480, 100}, {16, 33, 41}) > 0.9 && share(s, {230, 178, 530, 40}, {8, 16, 24}) > 0.9;
+}
+
+std::set<std::string> names_in(const std::string &folder)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(folder, ec)) {
+        out.insert(e.path().filename().string());
+    }
+    return out;
+}
+
 class RealWindowRoad : public ::testing::Test {
 protected:
     void SetUp() override
@@ -296,12 +368,24 @@ protected:
         }
     }
     std::string home() const { return dir_.file("home"); }
-    void start()
+    // The game on the bundled data, or on the data root and with the
+    // arguments given.
+    void start(const std::string &data_root = "", const std::vector<std::string> &args = {})
     {
         screentest::Options opt;
         opt.res = 1;
         opt.home = home();
+        opt.data_root = data_root;
+        opt.args = args;
         game_ = std::make_unique<screentest::Driver>(opt);
+    }
+    // A new pilot typed in on the first start.
+    void new_pilot(const char *callsign)
+    {
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
     }
     // A press held over a frame of the program, then the release, seen in a
     // frame before the pointer leaves for a corner where it covers nothing
@@ -338,17 +422,30 @@ protected:
     }
     // Takes screenshots until one shows what pred accepts. A screenshot key
     // pressed while the program is busy may be lost: each wait for a
-    // picture is short, and the key pressed again.
-    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30)
+    // picture is short, and the key pressed again. With close_popups, a
+    // popup that takes the screenshot key (the new pilot's tip) is closed
+    // with Enter whenever no picture comes.
+    bool wait(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s = 30,
+              bool close_popups = false)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
         while (std::chrono::steady_clock::now() < end && game_->running()) {
-            const gltest::tga_image shot = game_->screenshot(3);
+            const gltest::tga_image shot = game_->screenshot(close_popups ? 2 : 3);
             if (shot.ok && pred(shot)) {
                 return true;
             }
+            if (!shot.ok && close_popups) {
+                game_->key("Return");
+            }
         }
         return false;
+    }
+    // A key pressed with the developer modifier (backquote) held.
+    void developer_key(const std::string &keysym)
+    {
+        game_->key_down("grave");
+        game_->key(keysym);
+        game_->key_up("grave");
     }
     // Targets the next ship (T) until the target monitor at the lower left
     // shows it in its view and the target's shield icon comes up beside the
@@ -395,9 +492,58 @@ protected:
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
     }
 
+    // Starts the game (as start does) and types a new pilot's call sign into
+    // the pilot screen.
+    void start_new_pilot(const char *callsign, const std::string &data_root = "",
+                         const std::vector<std::string> &args = {})
+    {
+        start(data_root, args);
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->type(callsign);
+        game_->key("Return");
+    }
+    // The same into the main hall.
+    void enter_hall_with_new_pilot(const char *callsign, const std::string &data_root = "")
+    {
+        start_new_pilot(callsign, data_root);
+        if (HasFatalFailure()) {
+            return;
+        }
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+    }
+    // A pilot made as a new player makes one: typed in, into the hall, out
+    // through the exit door.
+    void make_pilot(const char *callsign)
+    {
+        enter_hall_with_new_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
+        quit_from_main_hall();
+    }
+    std::string single_folder() const { return home() + "/Library/MRV Zorevoze/data/players/single"; }
+
+    // The refusal of a mission file: said on stderr, shown in a popup in the
+    // window (its check-mark button); Enter closes it over the main hall,
+    // which stays, and the game ends through its exit door.
+    void expect_refusal_over_the_hall(const std::string &text)
+    {
+        ASSERT_TRUE(game_->wait_for_output(text, 60)) << game_->report();
+        bool shown = false;
+        for (int i = 0; i < 50 && !shown; i++) {
+            shown = popup_up(game_->display_shot());
+        }
+        EXPECT_TRUE(shown) << "no popup in the window";
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "the main hall did not stay: " << game_->report();
+        quit_from_main_hall();
+    }
+
     testutil::TempDir dir_;
     std::unique_ptr<screentest::Driver> game_;
 };
+
 
 TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefingAndTheNextStartKnowsIt)
 {
@@ -485,8 +631,10 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
     EXPECT_NE(saved.recent.find("nw-training"), std::string::npos) << saved.recent;
     EXPECT_EQ(saved.campaign_loaded, 0);
     EXPECT_EQ(saved.completed, 1);
+    // The pilot jumped out before flying the circuit: its goal was not met,
+    // and the campaign goes on to the depot all the same.
     EXPECT_EQ(saved.goal, "Fly the circuit");
-    EXPECT_EQ(saved.goal_status, 1);
+    EXPECT_NE(saved.goal_status, 1);
     EXPECT_EQ(saved.next, "nw-depot.cv2");
     EXPECT_GT(saved.primary_shots, 0u) << "the shots fired were not kept";
 
@@ -557,11 +705,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     press(962, 719);
     ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
 
-    // Four seconds in the orders come, four more and the next mission's red
-    // alert screen is up; its title pulses: some pictures full red, others
-    // dark.
+    // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
+    // and the next mission's red alert screen is up; its title pulses: some
+    // pictures full red, others dark.
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     60))
+                     180))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
@@ -590,6 +738,272 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     }
     // Alpha 2 left the strike scarred.
     EXPECT_LT(saved.red_alert.at("Alpha 2"), saved.red_alert.at("Alpha 1"));
+}
+
+// The command briefing of "sm-picket", started from the command line in
+// the built game: its stage animations (the picket ship, then the default
+// scene of the second stage) keep playing in their box for 20 s, each
+// picture of them changing, and never leave the box empty.
+TEST_F(RealWindowRoad, TheCommandBriefingsAnimationsPlayOnForTwentySeconds)
+{
+    start("", {"-start_mission", "sm*picket"});
+    new_pilot("Picket");
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(wait(command_briefing, 60, true)) << "not the command briefing: " << game_->report();
+    gltest::tga_image previous = game_->last_shot();
+    int changed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const gltest::tga_image shot = game_->screenshot(5);
+        ASSERT_TRUE(shot.ok) << game_->report();
+        ASSERT_TRUE(command_briefing(shot)) << "the animation left its box: " << game_->report();
+        const Rect &b = CMD_BRIEF_ANIM;
+        changed += screentest::Driver::changed_pixels(previous, shot, b.x, b.y, b.w, b.h) > 20 ? 1 : 0;
+        previous = shot;
+    }
+    EXPECT_GT(changed, 10) << "the animation does not move";
+}
+
+// Our campaign's "The Depot", started from the command line in the built
+// game with the developer keys: its title is shown over the scene a second
+// in and goes; the wingman gauge shows Alpha's three ships; and a wingman
+// killed with the developer key gets the dead mark while the others stay.
+TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
+{
+    start("", {"-start_mission", "nw*depot", "-ktitpwlczdq"});
+    new_pilot("Depot");
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(wait(briefing, 60, true)) << "not the briefing: " << game_->report();
+    press(962, 719);
+    ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+
+    // The title, and the three live dots.
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) > 30; }, 15))
+        << "no title: " << game_->report();
+    const gltest::tga_image titled = game_->last_shot();
+    for (int slot = 0; slot < 3; slot++) {
+        EXPECT_EQ(dot_at(titled, slot), DOT_LIVE) << "slot " << slot;
+    }
+
+    // It goes after its six seconds (a star may lie on its line).
+    EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) < 5; }, 40)) << "the title stays";
+
+    // The closest friendly (a wingman) killed: its dot becomes the dead mark.
+    game_->key("f");
+    developer_key("k");
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return dot_at(s, 1) == DOT_DEAD || dot_at(s, 2) == DOT_DEAD; },
+                     30))
+        << "no dead mark: " << game_->report();
+    const gltest::tga_image marked = game_->last_shot();
+    EXPECT_EQ(dot_at(marked, 0), DOT_LIVE);
+    EXPECT_NE(dot_at(marked, 1) == DOT_DEAD, dot_at(marked, 2) == DOT_DEAD) << "one wingman dead, one alive";
+}
+
+// A pilot file cut short after its header is listed, and choosing it brings
+// the refusal naming the file; the game stays on the pilot screen, another
+// pilot is chosen and played, and the cut file is left as it was.
+TEST_F(RealWindowRoad, ADamagedPilotIsRefusedOnThePilotScreenAndAnotherCanBeChosen)
+{
+    {
+        SCOPED_TRACE("the good pilot is made");
+        make_pilot("Steady");
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    const std::string good = testutil::read_file(single_folder() + "/Steady.pl2");
+    ASSERT_GT(good.size(), 40u);
+    // Newer than the good one: listed first, and chosen.
+    const std::string broken_path = single_folder() + "/Broken.pl2";
+    testutil::write_file(broken_path, good.substr(0, 40));
+    fs::last_write_time(broken_path, fs::last_write_time(single_folder() + "/Steady.pl2") + std::chrono::seconds(5));
+    const std::string broken = testutil::read_file(broken_path);
+
+    start();
+    ASSERT_TRUE(game_->started()) << game_->report();
+    ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+    game_->key("Return");
+    ASSERT_TRUE(game_->wait_for_output("This pilot file cannot be read: \"Broken.pl2\" (it is damaged or cut short)", 30))
+        << game_->report();
+    bool shown = false;
+    for (int i = 0; i < 50 && !shown; i++) {
+        shown = popup_up(game_->display_shot());
+    }
+    EXPECT_TRUE(shown) << "no popup in the window";
+    EXPECT_TRUE(game_->running()) << game_->report();
+
+    // Enter closes it over the pilot screen, which stays.
+    game_->key("Return");
+    ASSERT_TRUE(wait(pilot_screen, 30)) << "the pilot screen went: " << game_->report();
+    game_->key("Down");
+    game_->key("Return");
+    ASSERT_TRUE(reach_main_hall(60)) << "the good pilot did not reach the hall: " << game_->report();
+    quit_from_main_hall();
+    EXPECT_EQ(testutil::read_file(broken_path), broken) << "the damaged file was touched";
+}
+
+// Campaign progress on a full disk: a pilot whose campaign stands at the
+// second mission starts the game where no file may grow past 512 bytes,
+// enters the hall and leaves. Neither the pilot nor the campaign save can be
+// written at the exit: each failure is said (Ignore gives up), the old files
+// stay byte for byte with nothing left beside them, and the next normal
+// start still has the progress.
+TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
+{
+    const char *const callsign = "Keeper";
+    {
+        SCOPED_TRACE("the pilot is made");
+        make_pilot(callsign);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    ASSERT_TRUE(move_campaign_to(home(), callsign, "nw-depot.cv2"));
+    std::string save_name;
+    for (const std::string &n : names_in(single_folder())) {
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cs2") == 0) {
+            save_name = n;
+        }
+    }
+    ASSERT_FALSE(save_name.empty());
+    const long limit = 512;
+    const std::string save = testutil::read_file(single_folder() + "/" + save_name);
+    const std::string pilot = testutil::read_file(single_folder() + "/" + callsign + ".pl2");
+    ASSERT_GT(save.size(), (size_t)limit) << "the save would fit under the limit";
+    ASSERT_GT(pilot.size(), (size_t)limit) << "the pilot would fit under the limit";
+    const std::set<std::string> files = names_in(single_folder());
+
+    {
+        SCOPED_TRACE("the full disk");
+        screentest::Options opt;
+        opt.res = 1;
+        opt.home = home();
+        opt.file_size_limit = limit;
+        game_ = std::make_unique<screentest::Driver>(opt);
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        // The hall, once the tip's popup (if any) is closed with Enter.
+        game_->move(1010, 300);
+        bool hall = false;
+        for (int i = 0; i < 60 && !hall && game_->running(); i++) {
+            const gltest::tga_image shot = game_->screenshot(5);
+            if (popup_up(shot)) {
+                // The hall puts the pointer on the ready-room door, which
+                // Enter would open once the tip is gone.
+                game_->move(1010, 300);
+                game_->key("Return");
+                continue;
+            }
+            hall = shot.ok && main_hall(shot);
+        }
+        ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
+        press(903, 630);
+        // Yes to the exit door's question, then Ignore to each save's
+        // retry popup (the pilot's, then the campaign's).
+        bool ended = false;
+        bool pilot_popup = false;
+        for (int tries = 0; tries < 12 && !ended; tries++) {
+            game_->key("y");
+            ended = game_->wait_exit(2);
+            if (!ended) {
+                pilot_popup = pilot_popup || popup_up(game_->display_shot());
+                game_->key("i");
+                ended = game_->wait_exit(2);
+            }
+        }
+        ASSERT_TRUE(ended) << "the game did not end: " << game_->report();
+        EXPECT_TRUE(pilot_popup) << "no retry popup over the hall";
+        EXPECT_EQ(game_->exit_status(), 0) << game_->report();
+        EXPECT_NE(game_->output().find("Failed to save the campaign progress of Keeper: File too large"),
+                  std::string::npos)
+            << game_->report();
+    }
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + save_name), save) << "the save was touched";
+    EXPECT_EQ(testutil::read_file(single_folder() + "/" + callsign + ".pl2"), pilot) << "the pilot was touched";
+    EXPECT_EQ(names_in(single_folder()), files) << "a file was left beside the saves";
+
+    {
+        SCOPED_TRACE("the next normal start");
+        start();
+        ASSERT_TRUE(game_->started()) << game_->report();
+        ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();
+        game_->key("Return");
+        ASSERT_TRUE(reach_main_hall(60)) << "not the main hall: " << game_->report();
+        quit_from_main_hall();
+    }
+    const SavedRoad saved = read_back(home(), callsign);
+    EXPECT_EQ(saved.pilot_read, 0);
+    EXPECT_EQ(saved.campaign_loaded, 0);
+    EXPECT_EQ(saved.next, "nw-depot.cv2") << "the progress was lost";
+}
+
+
+
+// A copy of the bundled data with one file taken out (contents empty) or
+// replaced: the links to the bundled files are never written through.
+class DamagedData {
+public:
+    DamagedData(const std::string &rel, const std::string *contents)
+    {
+        const fs::path path = fs::path(root_.path()) / "data" / rel;
+        fs::remove(path);
+        if (contents) {
+            testutil::write_file(path.string(), *contents);
+        }
+    }
+    const std::string &path() const { return root_.path(); }
+
+private:
+    screentest::DataRoot root_;
+};
+
+// A campaign mission missing from the data: the ready-room door refuses it
+// in a popup naming the file, and the hall stays.
+TEST_F(RealWindowRoad, TheReadyRoomDoorRefusesACampaignMissionMissingFromTheData)
+{
+    DamagedData data("missions/nw-training.cv2", nullptr);
+    enter_hall_with_new_pilot("Lacking", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(408, 376);
+    expect_refusal_over_the_hall("The mission \"nw-training.cv2\" cannot be started: it is not in the data.");
+}
+
+// "-start_mission" with a mission that is not in the data: the game says so
+// and goes on to its first screen.
+TEST_F(RealWindowRoad, StartMissionWithAMissionNotInTheDataIsRefusedAndTheGameGoesOn)
+{
+    start_new_pilot("Eager", "", {"-start_mission", "nowhere"});
+    if (HasFatalFailure()) {
+        return;
+    }
+    expect_refusal_over_the_hall("The mission \"nowhere.cv2\" cannot be started: it is not in the data.");
+}
+
+// A player ship whose model the reader refuses: the mission start fails with
+// the mission start's failure popup and the game goes back to the hall,
+// rather than flying a mission without the player's ship.
+TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
+{
+    // Cut short: its first chunk claims more bytes than the file holds.
+    const std::string cut = testutil::read_file(screentest::bundled_root() + "/data/models/kestrel.tof").substr(0, 40);
+    DamagedData data("models/kestrel.tof", &cut);
+    enter_hall_with_new_pilot("Grounded", data.path());
+    if (HasFatalFailure()) {
+        return;
+    }
+    press(408, 376);
+    // The reader's refusal on stderr, then the start's failure popup over the
+    // loading screen; its Ok leads back to the hall.
+    expect_refusal_over_the_hall("Model file <kestrel.tof> refused");
+    EXPECT_FALSE(in_flight(game_->last_shot()));
 }
 
 }  // namespace

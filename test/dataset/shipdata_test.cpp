@@ -21,8 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
+#include <tuple>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -87,11 +90,66 @@ struct NamedSubsystem {
     int type;
 };
 
+// The vertices and their normals of a submodel's data block, read from its
+// vertex definitions (the first chunk of a block that holds polygons).
+struct SubmodelPoints {
+    std::vector<vec3d> positions;
+    std::vector<vec3d> normals;
+};
+
+SubmodelPoints submodel_points(const submodel_info &sm)
+{
+    SubmodelPoints out;
+    if (!sm.data || sm.data_size < 20) {
+        return out;
+    }
+    auto i32 = [&](int at) {
+        int32_t v;
+        memcpy(&v, sm.data + at, 4);
+        return v;
+    };
+    auto vec = [&](int at) {
+        vec3d v;
+        memcpy(&v.x, sm.data + at, 4);
+        memcpy(&v.y, sm.data + at + 4, 4);
+        memcpy(&v.z, sm.data + at + 8, 4);
+        return v;
+    };
+    if (i32(0) != 1) {
+        return out;
+    }
+    const int size = i32(4), count = i32(8), offset = i32(16);
+    if (size > sm.data_size || count < 0 || 20 + count > size) {
+        return out;
+    }
+    int at = offset;
+    for (int v = 0; v < count && at + 12 <= size; v++) {
+        out.positions.push_back(vec(at));
+        at += 12;
+        for (int n = 0; n < sm.data[20 + v] && at + 12 <= size; n++) {
+            out.normals.push_back(vec(at));
+            at += 12;
+        }
+    }
+    return out;
+}
+
+// Normals that differ by more than a hair, counted once.
+size_t distinct_directions(const std::vector<vec3d> &normals)
+{
+    std::set<std::tuple<int, int, int>> seen;
+    for (const vec3d &n : normals) {
+        seen.insert({(int)lroundf(n.x * 200), (int)lroundf(n.y * 200), (int)lroundf(n.z * 200)});
+    }
+    return seen.size();
+}
+
 }  // namespace
 
 // Every table of the ship chain reads without a warning, and the classes and
-// weapons cover the roles the game needs: a fighter for each side, a bomber,
-// a support ship, a capital ship and a cargo container; a laser, a ballistic
+// weapons cover the roles the game needs: a fighter, a bomber and a capital
+// ship for each side, a support ship, a freighter, a depot and a cargo
+// container; a laser, a ballistic
 // gun, a turret laser, a heat-seeking and an aspect-seeking missile, a
 // dumbfire rocket and a countermeasure.
 TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
@@ -101,7 +159,7 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
         read_ship_tables();
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
 
-        EXPECT_EQ(Num_ship_classes, 6);
+        EXPECT_EQ(Num_ship_classes, 10);
         const ship_class_info *kestrel = ship_class("Kestrel");
         const ship_class_info *heron = ship_class("Heron");
         ASSERT_TRUE(kestrel && heron);
@@ -120,8 +178,9 @@ TEST(BundledShips, TablesLoadWithoutWarningsAndCoverEveryRole)
             const char *name;
             uint flag;
         };
-        for (const Role &r : {Role{"Mallard", SCF_BOMBER}, Role{"Ferry", SCF_SUPPORT}, Role{"Bastion", SCF_CAPITAL},
-                              Role{"Coffer", SCF_CARGO}}) {
+        for (const Role &r : {Role{"Mallard", SCF_BOMBER}, Role{"Bittern", SCF_BOMBER}, Role{"Ferry", SCF_SUPPORT},
+                              Role{"Bastion", SCF_CAPITAL}, Role{"Anvil", SCF_CAPITAL}, Role{"Wayfarer", SCF_FREIGHTER},
+                              Role{"Holdfast", SCF_FREIGHTER}, Role{"Coffer", SCF_CARGO}}) {
             const ship_class_info *sc = ship_class(r.name);
             ASSERT_NE(sc, nullptr);
             EXPECT_TRUE(sc->flags & r.flag) << r.name;
@@ -228,8 +287,9 @@ TEST(BundledShips, SpeciesAndCloakImagesLoad)
     });
 }
 
-// Every class names a shield icon of its own in the set, loaded at page-in
-// without a warning: the outline and the four segments, each filling the
+// Every model's classes name a shield icon of that model's own in the set
+// (a class refitted on another's frame shares its outline), loaded at
+// page-in without a warning: the outline and the four segments, each filling the
 // 112 x 93 box the shield gauges place at their layout positions.
 TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
 {
@@ -238,6 +298,7 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
         read_ship_tables();
         ASSERT_GT(Num_ship_classes, 0);
         std::set<std::string> names;
+        std::map<std::string, std::string> icon_of_model;
         for (int i = 0; i < Num_ship_classes; i++) {
             const ship_class_info &sc = Ship_classes[i];
             SCOPED_TRACE(sc.name);
@@ -245,6 +306,8 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
             const char *name = hud_shield_icon_name(sc.shield_icon);
             ASSERT_NE(name, nullptr);
             names.insert(name);
+            const auto known = icon_of_model.emplace(sc.model_file, name);
+            EXPECT_EQ(known.first->second, name) << "another icon for the frame of " << sc.model_file;
             hud_shield_class_page_in(i);
             int frames = 0, fps = 0;
             const int first = bm_load_animation(name, &frames, &fps, 0, CF_TYPE_ANY);
@@ -255,7 +318,7 @@ TEST(BundledShips, EveryClassHasAShieldIconOfOutlineAndFourSegments)
             EXPECT_EQ(w, 112) << name;
             EXPECT_EQ(h, 93) << name;
         }
-        EXPECT_EQ((int)names.size(), Num_ship_classes);
+        EXPECT_EQ(names.size(), icon_of_model.size());
         EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     });
 }
@@ -421,5 +484,76 @@ TEST(BundledShips, CapitalShipModelHasTurretsBaysDocksAndBreaksApart)
         ASSERT_EQ(pm->glow_bank_count, 1);
         EXPECT_GE(pm->glow_banks[0].bitmap, 0);
         model_unload(pm->id, 1);
+    });
+}
+
+// The ship models are shaped hulls, not boxes: the hull of each class has
+// hundreds of corner normals turned every way (lofted and revolved
+// sections with shared normals), every face is textured (the graphics
+// card draws no other), and the thruster and position-light glows sit on
+// the hull. Their size stays what the classes are tuned to: the radius and
+// the box of the finest detail level as listed.
+TEST(BundledShips, ModelsAreShapedHullsOfTheSizesTheClassesAreTunedTo)
+{
+    struct Expected {
+        const char *model;
+        float radius;
+        vec3d box_min, box_max;
+        size_t min_directions;
+    };
+    const Expected table[] = {
+        {"kestrel.tof", 7.0f, {-4, -0.6f, -4}, {4, 0.6f, 7}, 250},
+        {"heron.tof", 6.0f, {-4.1f, -0.8f, -3.5f}, {4.1f, 1.5f, 6}, 250},
+        {"mallard.tof", 8.61f, {-7, -1.4f, -7}, {7, 1.2f, 7}, 250},
+        {"ferry.tof", 6.8f, {-2.5f, -4.5f, -6}, {2.5f, 2, 6}, 150},
+        {"coffer.tof", 9.8f, {-4.3f, -4.3f, -8}, {4.3f, 4.3f, 9}, 100},
+        {"bastion.tof", 280.0f, {-70, -41, -220}, {70, 49, 280}, 500},
+    };
+    dataset::with_files([&] {
+        read_ship_tables();
+        for (const Expected &e : table) {
+            SCOPED_TRACE(e.model);
+            const int id = model_load(e.model, 0, nullptr, 1);
+            ASSERT_GE(id, 0);
+            const loaded_model *pm = model_get_polymodel(id);
+            ASSERT_NE(pm, nullptr);
+            EXPECT_NEAR(pm->radius, e.radius, e.radius * 0.03f);
+            const float extent = e.box_max.z - e.box_min.z;
+            const float got[6] = {pm->box_min.x, pm->box_min.y, pm->box_min.z, pm->box_max.x, pm->box_max.y,
+                                  pm->box_max.z};
+            const float want[6] = {e.box_min.x, e.box_min.y, e.box_min.z, e.box_max.x, e.box_max.y, e.box_max.z};
+            for (int k = 0; k < 6; k++) {
+                EXPECT_NEAR(got[k], want[k], extent * 0.03f) << "box value " << k;
+            }
+
+            const submodel_info &hull = pm->submodels[pm->detail_level_roots[0]];
+            const SubmodelPoints points = submodel_points(hull);
+            ASSERT_FALSE(points.positions.empty());
+            EXPECT_GE(distinct_directions(points.normals), e.min_directions);
+            for (int t = 0; t < pm->texture_count; t++) {
+                EXPECT_GE(pm->textures[t].base.loaded_handle, 0) << "texture " << t;
+            }
+
+            // Each glow point lies within its own radius of a corner of the
+            // hull.
+            auto on_hull = [&](const model_glow_point &g) {
+                float nearest = 1e30f;
+                for (const vec3d &p : points.positions) {
+                    nearest = std::min(nearest, vec3d_dist(&p, &g.position));
+                }
+                return nearest <= g.radius;
+            };
+            for (int b = 0; b < pm->thruster_bank_count; b++) {
+                for (int k = 0; k < pm->thruster_banks[b].point_count; k++) {
+                    EXPECT_TRUE(on_hull(pm->thruster_banks[b].points[k])) << "thruster " << b << "/" << k;
+                }
+            }
+            for (int b = 0; b < pm->glow_bank_count; b++) {
+                for (int k = 0; k < pm->glow_banks[b].point_count; k++) {
+                    EXPECT_TRUE(on_hull(pm->glow_banks[b].points[k])) << "glow " << b << "/" << k;
+                }
+            }
+            model_unload(id, 1);
+        }
     });
 }

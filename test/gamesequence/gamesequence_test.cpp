@@ -2,6 +2,7 @@
 // game file so that the order of leave, enter, event and frame calls shows.
 
 #include "gamesequence/gamesequence.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,10 @@ TEST(GameSeqNames, TablesAndLookup)
     EXPECT_EQ(gameseq_event_index("GS_EVENT_END_CAMPAIGN"), -1);
 }
 
-TEST(GameSeqLifecycle, NothingHappensBeforeInit)
+namespace {
+
+// What the state machine does before its first gameseq_init of the run.
+void lifecycle_from_program_start()
 {
     gameseq_set_dispatch(&Recorder);
     Calls.clear();
@@ -149,6 +153,15 @@ TEST(GameSeqLifecycle, NothingHappensBeforeInit)
     EXPECT_EQ(gameseq_get_state(), GS_STATE_INVALID);
     EXPECT_EQ(gameseq_get_pending_event_count(), 0);
     gameseq_set_dispatch(nullptr);
+}
+
+}  // namespace
+
+TEST(GameSeqLifecycle, NothingHappensBeforeInit)
+{
+    // Before the first gameseq_init of the run: a new process.
+    const testutil::ChildResult r = testutil::run_in_new_process([] { lifecycle_from_program_start(); });
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
 }
 
 TEST_F(GameSeqTest, EventsUpToFirstStateChangeThenOneFrame)

@@ -20,6 +20,21 @@ TEST(FatalError, ReportHasMessageFileAndLineAndExitsWithOne)
     EXPECT_NE(r.err.find("Error: bad value 7\n\nFile: code/x/y.cpp\nLine 42\n"), std::string::npos) << r.err;
 }
 
+TEST(FatalError, NamesTheSourceFileAsTheProjectHasIt)
+{
+    // Whatever folder the build compiled from, the report gives the path
+    // inside the project; a name from outside it is kept as it is.
+    const int line = __LINE__ + 1;
+    auto r = run_in_child([] { Error("bad %s", "table"); });
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("Error: bad table\n\nFile: test/globalincs/errors_test.cpp\nLine " + std::to_string(line) +
+                         "\n"),
+              std::string::npos)
+        << r.err;
+    r = run_in_child([] { fatal_error("/elsewhere/code/x.cpp", 9, "m"); });
+    EXPECT_NE(r.err.find("File: /elsewhere/code/x.cpp\nLine 9\n"), std::string::npos) << r.err;
+}
+
 TEST(FatalError, MessageIsCutTo238Characters)
 {
     std::string long_msg(300, 'a');

@@ -671,8 +671,9 @@ TEST_F(TransformAndLighting, ScreenshotShowsTheLitTexture)
     const int handle = make_buffer();
     light_scene(51, {sun(TOWARD_EYE, 0.5f)});
     draw(handle, nullptr);
-    gr_screen.gf_flip();
+    // The screenshot is of the frame the flip finishes.
     gr_screen.gf_screenshot("lit");
+    gr_screen.gf_flip();
 
     const gltest::tga_image img = gltest::read_tga(home.file("Library/MRV Zorevoze/screenshots/lit.tga"));
     ASSERT_TRUE(img.ok);

@@ -81,18 +81,28 @@ protected:
     }
 };
 
-// A screenshot holds the last finished frame: the picture the player sees,
-// on a driver whose front buffer reads back blank too, and not the next
-// frame half drawn.
-TEST_F(ScreenCapture, ScreenshotOfAKnownPattern)
+// A screenshot holds a finished frame, the picture the player sees: the one
+// the next flip finishes (what is drawn before that flip, after the request
+// too, and nothing drawn after it), on a driver whose front buffer reads back
+// blank as well; with pixel buffer objects and without.
+class ScreenshotPaths : public ScreenCapture, public ::testing::WithParamInterface<int> {
+};
+
+TEST_P(ScreenshotPaths, ScreenshotOfAKnownPattern)
 {
+    use_pbo = GetParam();
+    const std::string path = home.file(std::string(SHOTS) + "screen0007.tga");
+    draw_pattern();
+    gr_screen.gf_flip();
+    gr_screen.gf_screenshot("screen0007");
+    // Nothing is read before the frame is finished.
+    EXPECT_FALSE(testutil::file_exists(path));
     draw_pattern();
     gr_screen.gf_flip();
     gr_screen.gf_set_clear_color(40, 40, 40);
     gr_screen.gf_clear();
-    gr_screen.gf_screenshot("screen0007");
+    gr_screen.gf_flip();
 
-    const std::string path = home.file(std::string(SHOTS) + "screen0007.tga");
     const std::string bytes = testutil::read_file(path);
     ASSERT_EQ(bytes.size(), (size_t)(18 + W * H * 3));
     const gltest::tga_image img = gltest::read_tga(path);
@@ -117,33 +127,63 @@ TEST_F(ScreenCapture, ScreenshotOfAKnownPattern)
     EXPECT_EQ(magick_pixel(path, 10, 230), "#000050");
 }
 
-TEST_F(ScreenCapture, ScreenshotWithoutPixelBufferObjects)
+// Two requests before one flip both get that frame; while frames are kept
+// (here for frame dumps) a request is written at once, of the last finished
+// frame and not of what is drawn since.
+TEST_P(ScreenshotPaths, ScreenshotsWaitingAndAtOnce)
 {
-    use_pbo = 0;
+    use_pbo = GetParam();
+    testutil::TempDir program;
+    testutil::write_file(program.file("data/.keep"), "");
+    ASSERT_EQ(cfile_init(program.file("cv2.exe").c_str()), 0);
+
+    draw_pattern();
+    gr_screen.gf_screenshot("first");
+    gr_screen.gf_screenshot("second");
+    gr_screen.gf_flip();
+    for (const char *name : {"first", "second"}) {
+        const gltest::tga_image img = gltest::read_tga(home.file(std::string(SHOTS) + name + ".tga"));
+        ASSERT_TRUE(img.ok) << name;
+        EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN)) << name;
+        EXPECT_TRUE(gltest::near(img.at(300, 220), RED)) << name;
+    }
+
+    gr_screen.gf_frame_dump_start(0, 4);
     draw_pattern();
     gr_screen.gf_flip();
+    gr_screen.gf_set_clear_color(40, 40, 40);
     gr_screen.gf_clear();
-    gr_screen.gf_screenshot("plain");
-    const gltest::tga_image img = gltest::read_tga(home.file(std::string(SHOTS) + "plain.tga"));
+    gr_screen.gf_screenshot("during_dump");
+    const gltest::tga_image img = gltest::read_tga(home.file(std::string(SHOTS) + "during_dump.tga"));
     ASSERT_TRUE(img.ok);
     EXPECT_TRUE(gltest::near(img.at(60, 40), GREEN));
-    EXPECT_TRUE(gltest::near(img.at(300, 220), RED));
+    EXPECT_TRUE(gltest::near(img.at(5, 5), {0, 0, 80}));
+    gr_screen.gf_frame_dump_stop();
+    cfile_exit();
 }
+
+INSTANTIATE_TEST_SUITE_P(PixelBuffers, ScreenshotPaths, ::testing::Values(1, 0));
 
 TEST_F(ScreenCapture, ScreenshotPathTooLongWritesNothing)
 {
     const std::string name(200, 'n');
     gr_screen.gf_screenshot(name.c_str());
     EXPECT_FALSE(testutil::file_exists(home.file(std::string(SHOTS) + name + ".tga")));
-    // A name that fits is written.
+    // A name that fits is written, with the next finished frame.
     gr_screen.gf_screenshot("short");
+    gr_screen.gf_flip();
     EXPECT_TRUE(testutil::file_exists(home.file(std::string(SHOTS) + "short.tga")));
+    EXPECT_FALSE(testutil::file_exists(home.file(std::string(SHOTS) + name + ".tga")));
 }
 
 // The region read of the front buffer gives the last finished frame, that of
 // the back buffer what is drawn now; both in the same layout.
 TEST_F(ScreenCapture, FrontRegionReadIsTheLastFinishedFrame)
 {
+    // The first read has no finished frame kept for it (none was wanted):
+    // it reads the screen as drawn, and the flips after it keep theirs.
+    std::vector<ubyte> first((size_t)200 * 100 * 4);
+    gr_screen.gf_read_region(1, 200, 100, first.data());
     draw_pattern();
     gr_screen.gf_flip();
     gr_screen.gf_set_clear_color(40, 40, 40);

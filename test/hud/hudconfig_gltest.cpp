@@ -3,7 +3,9 @@
 // it (the picture at full alpha in the gauge colour), the amber preset
 // recolours the pictures, Save writes a new "hud_N.hcf" in the user's players folder, and
 // Escape leaves with the configuration the pilot file held before; keeping
-// the changes (Ctrl+Enter) puts the amber colours into the pilot file.
+// the changes (Ctrl+Enter) puts the amber colours into the pilot file. The
+// pictures show without boxes over them, and a colour file saved on the
+// screen is chosen and read back in the same run.
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
@@ -20,6 +22,9 @@ namespace {
 
 const gltest::rgb GREEN = {0, 255, 0};
 const gltest::rgb AMBER = {255, 197, 0};
+const gltest::rgb BLUE = {67, 123, 203};
+// The face of a button without art (the interface kit's grey).
+const gltest::rgb BUTTON_FACE = {105, 105, 105};
 // A button under the pointer (tools/uiart).
 const gltest::rgb HIGHLIGHT = {0xe6, 0xbe, 0x28};
 
@@ -198,6 +203,50 @@ TEST_F(RealWindowHudConfig, SelectRecolourSaveAndEscape)
     ASSERT_TRUE(wait_for_count("state GS_STATE_OPTIONS_MENU", 5)) << screen_->report();
     const std::string pilot_kept = accept_options_and_read_pilot();
     EXPECT_NE(pilot_kept.find(std::string("\xff\xc5\x00", 3)), std::string::npos);
+    EXPECT_TRUE(screen_->running()) << screen_->report();
+}
+
+// The region buttons take the clicks on the pictures and draw nothing of
+// their own; the blue colours saved as a file come back when the file is
+// chosen after the green preset, without leaving the screen.
+TEST_F(RealWindowHudConfig, PicturesWithoutBoxesAndASavedFileChosenAgain)
+{
+    start();
+    open_hud_config();
+    const gltest::tga_image shot = screen_->screenshot();
+    ASSERT_TRUE(shot.ok) << screen_->report();
+    for (const picture &p : {RADAR, TARGET_MONITOR}) {
+        // Where a 60 x 30 button would lie at the picture's corner.
+        const int x = screen_->base_to_window(p.x + 4), y = screen_->base_to_window(p.y + 4);
+        EXPECT_LT(screentest::Driver::share_near(shot, x, y, screen_->base_to_window(50), screen_->base_to_window(20),
+                                                 BUTTON_FACE, 8),
+                  0.05)
+            << "a box over the picture at " << p.x << ", " << p.y;
+    }
+
+    // The radar selected, the blue preset, saved.
+    click_base(RADAR.x + RADAR.w / 2, RADAR.y + RADAR.h / 2);
+    click_base(343, 448);
+    screen_->move_base(600, 200);
+    ASSERT_TRUE(screen_->wait_for_colour(outline_x(RADAR), outline_y(RADAR), BLUE, 10)) << screen_->report();
+    click_base(21, 454);
+    std::string hcf;
+    for (int i = 0; i < 20 && (hcf = saved_colour_file()).empty(); i++) {
+        screen_->screenshot();
+    }
+    ASSERT_FALSE(hcf.empty()) << screen_->report() << list_players();
+
+    // Green, then the next file until the saved one is current: blue again.
+    click_base(343, 467);
+    screen_->move_base(600, 200);
+    ASSERT_TRUE(screen_->wait_for_colour(outline_x(RADAR), outline_y(RADAR), GREEN, 10)) << screen_->report();
+    bool blue = false;
+    for (int i = 0; i < 4 && !blue; i++) {
+        click_base(300, 462);
+        screen_->move_base(600, 200);
+        blue = screen_->wait_for_colour(outline_x(RADAR), outline_y(RADAR), BLUE, 3);
+    }
+    EXPECT_TRUE(blue) << "the saved colours never came back: " << screen_->report();
     EXPECT_TRUE(screen_->running()) << screen_->report();
 }
 

@@ -151,6 +151,67 @@ TEST_F(HudConfigTest, AShortColourFileLeavesTheLaterGaugesAlone)
     EXPECT_EQ(Hud_settings.gauge_colors[38].green, 255);
 }
 
+// Without "-noparseerrors" (the player's case) a short or damaged colour
+// file never ends the game: the reader keeps the entries it read, stops at
+// the first it cannot read with a warning, and the later gauges keep their
+// colours.
+TEST_F(HudConfigTest, ADamagedColourFileKeepsTheLaterColoursWithAWarning)
+{
+    ASSERT_EQ(Cmdline_noparseerrors, 0);
+    const std::string two = hcf(2, 200);
+    struct damage {
+        const char *what;
+        std::string text;
+        int read;  // entries taken
+    };
+    const damage cases[] = {
+        {"two entries", two, 2},
+        {"no +RGBA: in the third", two + "+Gauge: gauge 2\n\n", 2},
+        {"three values in the third", two + "+Gauge: gauge 2\n+RGBA: 200 2 7\n\n", 2},
+        {"a word for a value", two + "+Gauge: gauge 2\n+RGBA: 200 two 7 102\n\n", 2},
+        {"something else first", "junk\n" + two, 0},
+        {"nothing in it", "\n", 0},
+    };
+    for (const damage &c : cases) {
+        SCOPED_TRACE(c.what);
+        hud_config_defaults();
+        warnings.clear();
+        write_user("data/players/damaged.hcf", c.text);
+        hud_config_color_file_read("damaged");
+        for (int g = 0; g < c.read; g++) {
+            EXPECT_EQ(Hud_settings.gauge_colors[g].red, 200) << g;
+            EXPECT_EQ(Hud_settings.gauge_colors[g].green, g) << g;
+            EXPECT_EQ(Hud_settings.gauge_colors[g].alpha, 100 + g) << g;
+        }
+        for (int g = c.read; g < NUM_HUD_GAUGES; g++) {
+            EXPECT_EQ(Hud_settings.gauge_colors[g].red, 0) << g;
+            EXPECT_EQ(Hud_settings.gauge_colors[g].green, 255) << g;
+            EXPECT_EQ(Hud_settings.gauge_colors[g].alpha, 144) << g;
+        }
+        EXPECT_TRUE(warnings.contains("damaged.hcf")) << warnings.joined();
+    }
+}
+
+// A colour file written in this run reads back at once, before any new
+// look at the folders; a name found nowhere changes nothing.
+TEST_F(HudConfigTest, AColourFileWrittenThisRunReadsBackAtOnce)
+{
+    for (int g = 0; g < NUM_HUD_GAUGES; g++) {
+        Hud_settings.gauge_colors[g].red = 67;
+        Hud_settings.gauge_colors[g].blue = 203;
+    }
+    hud_config_color_file_write("fresh");
+    hud_config_defaults();
+    hud_config_color_file_read("fresh");
+    EXPECT_EQ(Hud_settings.gauge_colors[0].red, 67);
+    EXPECT_EQ(Hud_settings.gauge_colors[38].blue, 203);
+
+    hud_config_defaults();
+    hud_config_color_file_read("nowhere");
+    EXPECT_EQ(Hud_settings.gauge_colors[0].red, 0);
+    EXPECT_EQ(Hud_settings.gauge_colors[0].green, 255);
+}
+
 TEST_F(HudConfigTest, GaugeNamesInAColourFileAreOnlyLabels)
 {
     write_user("data/players/other.hcf", hcf(NUM_HUD_GAUGES, 50, "Anzeige"));

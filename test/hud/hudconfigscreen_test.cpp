@@ -7,9 +7,11 @@
 #include "hud/hudconfigscreen.h"
 
 #include "../popup/popup_fixture.h"
+#include "support/recording_renderer.h"
 #include "support/test_util.h"
 
 #include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
@@ -553,6 +555,68 @@ TEST_F(HudConfigScreen, PreviousAndNextFileWrapAndLoad)
         EXPECT_EQ(Hud_settings.gauge_colors[0].red, s.red);
         EXPECT_EQ(Hud_settings.gauge_colors[38].alpha, 200);
     }
+}
+
+// Saved on the screen and chosen again in the same run, a colour file
+// brings its colours back; a damaged file in the list is read up to its
+// first bad entry and the screen goes on.
+TEST_F(HudConfigScreen, AFileSavedOnTheScreenLoadsBackInTheSameRun)
+{
+    Cmdline_noparseerrors = 0;  // as the player runs the game
+    {
+        std::ofstream out(players() + "/a_short.hcf");
+        out << "+Gauge: g\n+RGBA: 1 2 3 4\n\n+Gauge: g\n+RGBA: 5 6\n\n";
+    }
+    open();
+    ASSERT_EQ(HC_num_files, 1);
+    click(button_at(HC_AMBER));
+    save_as("mine");
+    ASSERT_TRUE(saved("mine.hcf"));
+    ASSERT_EQ(HC_num_files, 2);
+
+    click(button_at(HC_GREEN));
+    ASSERT_EQ(Hud_settings.gauge_colors[7].red, 0);
+    // The list, by name: "a_short", then "mine".
+    click(button_at(HC_FILE_NEXT));
+    char shown[64];
+    Hud_config_inputbox.get_text(shown);
+    EXPECT_STREQ(shown, "a_short");
+    EXPECT_EQ(Hud_settings.gauge_colors[0].red, 1);
+    EXPECT_EQ(Hud_settings.gauge_colors[0].alpha, 4);
+    EXPECT_EQ(Hud_settings.gauge_colors[1].red, 0) << "the entry cut short is not taken";
+    EXPECT_EQ(Hud_settings.gauge_colors[1].green, 255);
+
+    click(button_at(HC_FILE_NEXT));
+    Hud_config_inputbox.get_text(shown);
+    EXPECT_STREQ(shown, "mine");
+    for (int g : {0, 7, 38}) {
+        EXPECT_EQ(Hud_settings.gauge_colors[g].red, 255) << g;
+        EXPECT_EQ(Hud_settings.gauge_colors[g].green, 197) << g;
+        EXPECT_EQ(Hud_settings.gauge_colors[g].blue, 0) << g;
+    }
+}
+
+// The gauge pictures are the regions' only drawing: their buttons answer
+// the mask's clicks but draw no box of their own over the pictures.
+TEST_F(HudConfigScreen, RegionButtonsDrawNothingOverThePictures)
+{
+    open();
+    recording_renderer::clear();
+    frame(uitest::at(630, 470));
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name != "gf_set_clip" || c.args.size() < 4) {
+            continue;
+        }
+        for (int g = 0; g < NUM_HUD_GAUGES; g++) {
+            const HC_gauge_region &r = Hud_config_regions[0][g];
+            if (std::strcmp(r.file_name, "none") != 0) {
+                EXPECT_FALSE(c.args[0] == r.x && c.args[1] == r.y) << "a box over gauge " << g << ": " << c.describe();
+            }
+        }
+    }
+    // The clicks still select.
+    click(region_at(7));
+    EXPECT_EQ(HC_gauge_selected, 7);
 }
 
 TEST_F(HudConfigScreen, WithoutFilesPreviousAndNextDoNothing)

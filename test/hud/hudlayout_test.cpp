@@ -267,6 +267,32 @@ std::vector<std::string> faults_of(const gauge_drawing &g, const rect &screen)
     return out;
 }
 
+// True when a pixel is drawn by the art of both gauges.
+bool art_meets(const gauge_drawing &a, const gauge_drawing &b)
+{
+    if (!a.frame.overlaps(b.frame)) {
+        return false;
+    }
+    const int x0 = std::max(a.frame.x, b.frame.x), x1 = std::min(a.frame.right(), b.frame.right());
+    const int y0 = std::max(a.frame.y, b.frame.y), y1 = std::min(a.frame.bottom(), b.frame.bottom());
+    auto drawn = [](const gauge_drawing &g, int x, int y) {
+        for (const drawn_art &art : g.art) {
+            if (alpha_at(art, x, y) > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (drawn(a, x, y) && drawn(b, x, y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 // The bundled data and campaign mission, at one base resolution.
 class HudTextFit : public ::testing::TestWithParam<int> {
 protected:
@@ -293,9 +319,10 @@ protected:
         if (!runner.start(mission)) {
             return false;
         }
-        // The fonts, as the game has them before any mission; the message
-        // window takes its size from the font at mission start, so it is
-        // set up again with them.
+        // The fonts, as the game has them before any mission (whatever an
+        // earlier test left loaded); the message window takes its size from
+        // the font at mission start, so it is set up again with them.
+        font_close();
         font_init();
         gr_set_font(0);
         hud_message_init();
@@ -319,7 +346,10 @@ protected:
         }
         for (size_t i = 0; i < gauges.size(); i++) {
             for (size_t j = i + 1; j < gauges.size(); j++) {
-                if (gauges[i].frame.overlaps(gauges[j].frame)) {
+                // The reticle's arcs leave room inside their extent: there
+                // only drawn pixels of both count.
+                const bool open = !gauges[i].boxed || !gauges[j].boxed;
+                if (open ? art_meets(gauges[i], gauges[j]) : gauges[i].frame.overlaps(gauges[j].frame)) {
                     out += gauges[i].name + " " + describe(gauges[i].frame) + " lies over " + gauges[j].name + " " +
                            describe(gauges[j].frame) + "\n";
                 }
@@ -328,15 +358,14 @@ protected:
         return out;
     }
 
-    // Three message lines up in the message window, once until() holds
-    // after a frame: the window takes one line from its queue per drawing,
-    // so it is drawn every frame.
-    rect show_message_lines(const std::function<bool()> &until = [] { return true; })
+    // Three message lines up in the message window: it takes one line
+    // from its queue per scroll step, so it is drawn every frame.
+    rect show_message_lines()
     {
         for (int i = 0; i < 3; i++) {
             hud_message_printf("Alpha %d: a message line long enough to run well across the top of the screen", i + 2);
         }
-        for (int i = 0; i < 60 || (i < 30 * 40 && !until()); i++) {
+        for (int i = 0; i < 60; i++) {
             runner.step(1);
             hud_message_window_draw();
         }
@@ -367,7 +396,9 @@ void late_3d_pass()
 TEST_P(HudTextFit, TheDepotsGaugesKeepTheirTextsInsideTheirFramesAndApart)
 {
     ASSERT_TRUE(start("nw-depot.cv2"));
-    runner.step(30 * 30);  // the raiders are in
+    // Until the raiders are in and their directive is up.
+    runner.run_until([&] { return runner.ship_objnum("Raider A") >= 0 && Training_obj_num_lines > 0; }, 90.0f);
+    ASSERT_GT(Training_obj_num_lines, 0) << "no directive";
     ASSERT_NE(Player_ship, nullptr);
     hud_target_next(-1);
     ASSERT_GE(Player_ai->target_obj, 0) << "nothing to target";
@@ -497,7 +528,10 @@ TEST_P(HudTextFit, TrainingDirectivesAndTheInstructorsBoxKeepTheirTextsInside)
 TEST_P(HudTextFit, TheTalkingHeadKeepsItsCaptionInItsFrameBelowTheMessageLines)
 {
     ASSERT_TRUE(start("nw-depot.cv2"));
-    const rect lines = show_message_lines([] { return message_head_anim_playing() != 0; });
+    // The message lines stand where they always do: seen first, then the
+    // head of Command's orders a few seconds in.
+    const rect lines = show_message_lines();
+    runner.run_until([] { return message_head_anim_playing() != 0; }, 40.0f);
     ASSERT_TRUE(message_head_anim_playing()) << "no talking head";
     const gauge_drawing head = record("talking head", [] { hud_talking_head_draw(); });
     EXPECT_FALSE(head.texts.empty());

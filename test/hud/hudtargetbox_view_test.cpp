@@ -13,6 +13,7 @@
 #include "ai/aigoals.h"
 #include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "jumpnode/jumpnode.h"
 #include "mission/missionparse.h"
@@ -23,6 +24,7 @@
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudbrackets.h"
+#include "hud/hudtarget.h"
 #include "io/timer.h"
 #include "playerman/player.h"
 #include "render/3d.h"
@@ -59,6 +61,8 @@ protected:
         ASSERT_GE(enemy_objnum, 0);
         Player = &Players[0];
         Player_num = 0;
+        // What a flown mission may leave in the player's record.
+        Player->target_is_dying = 0;
         player_obj = world.obj(player_objnum);
         Player_ship = world.ship_of(player_objnum);
         Player_ai = world.ai_of(player_objnum);
@@ -548,6 +552,37 @@ TEST_F(TargetMonitorView, RocksEndangeringAShipAreBracketedOnTheMainView)
     ai_set_target(Player_ai, -1);
     Asteroids[ahead->instance].endangered_objnum = -1;
     EXPECT_EQ(brackets(), 0) << "the rock behind the eye is not projected";
+}
+
+// The game frame's late HUD pass marks the rocks that endanger a ship while
+// the player's sensors work, and not while an EMP blinds them.
+TEST_F(TargetMonitorView, TheHudPassOfTheFrameMarksEndangeringRocksWhileTheSensorsWork)
+{
+    object *ahead = rock_at({0.0f, 0.0f, 400.0f});
+    ASSERT_NE(ahead, nullptr);
+    ai_set_target(Player_ai, -1);
+    Hud_visible = 1;
+    Hud_messages_only = 0;
+    const int skill = game_skill_level;
+    game_skill_level = 2;
+    auto lines = [&]() {
+        recording_renderer::install();
+        const vec3d eye = player_obj->pos;
+        const matrix orient = player_obj->orient;
+        game_render_hud_3d(&eye, &orient);
+        return recording_renderer::count("gf_gradient_line");
+    };
+    const int without = lines();
+    Asteroids[ahead->instance].endangered_objnum = enemy_objnum;
+    EXPECT_EQ(lines() - without, 8) << "the rock's four corners of two lines each";
+
+    emp_start_local(1.0f, 5.0f);
+    ASSERT_EQ(hud_sensors_working(player_obj, 0), 0);
+    const int blinded = lines();
+    Asteroids[ahead->instance].endangered_objnum = -1;
+    EXPECT_EQ(lines(), blinded) << "no mark while the sensors are out";
+    emp_stop_local();
+    game_skill_level = skill;
 }
 
 // The extra box names the one ship the target is docked with, or counts

@@ -1,6 +1,11 @@
 #include "io/timer.h"
 
+#include "support/test_util.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 uint32_t Fake_ms = 0;
@@ -18,8 +23,12 @@ protected:
 
 TEST(Timer, ReadsZeroBeforeInit)
 {
-    EXPECT_EQ(timer_milliseconds(), 0);
-    EXPECT_EQ(timer_fixed_seconds(), 0);
+    // Before the first timer_init of the run: looked at in a new process.
+    const testutil::ChildResult r = testutil::run_in_new_process([] {
+        printf("%d %d", timer_milliseconds(), (int)timer_fixed_seconds());
+    });
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 0");
 }
 
 TEST(Timer, FixedSecondsFromMilliseconds)
@@ -48,9 +57,14 @@ TEST(Timer, FixedSecondsFromMilliseconds)
 
 TEST(Timer, RealTicksStartNearZeroWithoutDisplay)
 {
-    timer_init();
-    timer_init();  // second call does nothing
-    int ms = timer_milliseconds();
+    // Ticks count from the start of the run: looked at in a new process.
+    const testutil::ChildResult r = testutil::run_in_new_process([] {
+        timer_init();
+        timer_init();  // second call does nothing
+        printf("%d", timer_milliseconds());
+    });
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const int ms = atoi(r.out.c_str());
     EXPECT_GE(ms, 0);
     EXPECT_LT(ms, 10000);
 }

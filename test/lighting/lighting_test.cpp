@@ -56,15 +56,8 @@ class Lights : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        light_ambient = 0.15f;
-        light_reflective = 0.75f;
-        light_dynamic = 1;
-        light_mode = LIGHT_MODE_NORMAL;
-        light_all_off = 0;
-        light_in_shadow = 0;
-        Cmdline_spec = 0;
-        Cmdline_spec_exp = 0.0f;
-        Cmdline_spec_static = Cmdline_spec_point = Cmdline_spec_tube = 1.0f;
+        saved_detail_ = Detail;
+        default_settings();
         Detail.lighting = 4;
         r3d_instance_orient = vmd_identity_matrix;
         r3d_instance_origin = vmd_zero_vector;
@@ -75,11 +68,26 @@ protected:
     }
     void TearDown() override
     {
-        light_all_off = 0;
+        // The console command and the tests change settings that live for
+        // the run: the next test finds the program's defaults.
+        default_settings();
+        Detail = saved_detail_;
         light_reset();
-        Cmdline_spec = 0;
         gr_screen = screen_info();
     }
+    static void default_settings()
+    {
+        light_ambient = 0.15f;
+        light_reflective = 0.75f;
+        light_dynamic = 1;
+        light_mode = LIGHT_MODE_NORMAL;
+        light_all_off = 0;
+        light_in_shadow = 0;
+        Cmdline_spec = 0;
+        Cmdline_spec_exp = 0.0f;
+        Cmdline_spec_static = Cmdline_spec_point = Cmdline_spec_tube = 1.0f;
+    }
+    detail_levels saved_detail_;
 
     // Selects for object 0 at the origin, as a model does before shading.
     void select_and_rotate(int objnum = 0, float radius = 1.0f)

@@ -319,8 +319,9 @@ TEST_F(RandomTest, SeededVectorsAndCones)
 
 TEST(RandomLfsr, SequenceFromTheSeed)
 {
-    // The state lives from the first call: look at it in a fresh process.
-    auto r = testutil::run_in_child([] {
+    // The state lives from the first call of the run: look at it in a new
+    // process.
+    auto r = testutil::run_in_new_process([] {
         const int first[] = {24576, 12288, 6144, 3072, 1536, 768, 384, 192, 96, 48, 24, 12, 6, 3};
         for (int expected : first) {
             if (rand_lfsr() != expected) {

@@ -6,9 +6,11 @@
 
 #include "techscreens_fixture.h"
 
+#include "bmpman/bmpman.h"
 #include "support/recording_renderer.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 using namespace techtest;
 using uitest::key_in;
@@ -109,6 +111,7 @@ TEST_F(CreditsTest, ThePictureAloneForEightSecondsThenAOneSecondCrossFade)
 
 TEST_F(CreditsTest, AnAbsentPictureDrawsNoCrossFade)
 {
+    std::filesystem::remove(game() + "/data/interface/CrIm04.pcx");
     open(3);  // picture 4 does not exist
     step(wait(8500));
     step(wait(0));
@@ -169,3 +172,54 @@ TEST_F(CreditsTest, TheTextIsDrawnCentredInTheTextRectangle)
 }
 
 }  // namespace
+
+// The bundled slide show: every one of the 46 slots has its picture at both
+// resolutions, and the screen's frame cross-fades each into the next, from
+// the last back to the first, each centred in the picture rectangle.
+TEST_F(CreditsTest, TheBundledSlideShowHasAPictureInEverySlot)
+{
+    // The fixture's tree holds the bundled pictures.
+    for (int n = 0; n < CREDITS_NUM_IMAGES; n++) {
+        for (const char *prefix : {"", "2_"}) {
+            char name[32];
+            snprintf(name, sizeof(name), "%sCrIm%02d.pcx", prefix, n);
+            ASSERT_TRUE(std::filesystem::exists(game() + "/data/interface/" + name)) << name;
+        }
+    }
+    open(0);
+    for (int slot = 0; slot < CREDITS_NUM_IMAGES; slot++) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        if (slot > 0) {
+            step(wait(9000));  // the slide show moves on after this frame
+        }
+        recording_renderer::clear();
+        step(wait(0));
+        const recorded_call *fade = recording_renderer::last("gf_cross_fade");
+        ASSERT_NE(fade, nullptr);
+        const credits_view v = credits_current_view();
+        ASSERT_EQ(v.image_index, slot);
+        const int next = (slot + 1) % CREDITS_NUM_IMAGES;
+        ASSERT_GE(v.images[slot], 0);
+        ASSERT_GE(v.images[next], 0);
+        int w = 0, h = 0;
+        bm_get_info(v.images[slot], &w, &h);
+        EXPECT_EQ(w, 394);
+        EXPECT_EQ(h, 286);
+        EXPECT_EQ(fade->args[0], v.images[slot]);
+        EXPECT_EQ(fade->args[1], v.images[next]);
+        EXPECT_EQ(fade->args[2], 219);
+        EXPECT_EQ(fade->args[3], 15);
+    }
+    // The 1024x768 pictures fill that resolution's rectangle (629 x 455).
+    for (int n = 0; n < CREDITS_NUM_IMAGES; n++) {
+        char name[32];
+        snprintf(name, sizeof(name), "2_CrIm%02d", n);
+        const int bm = bm_load(name);
+        ASSERT_GE(bm, 0) << name;
+        int w = 0, h = 0;
+        bm_get_info(bm, &w, &h);
+        EXPECT_EQ(w, 629) << name;
+        EXPECT_EQ(h, 455) << name;
+        bm_release(bm);
+    }
+}

@@ -12,8 +12,10 @@
 #include "gamesequence/gamesequence.h"
 #include "io/key.h"
 #include "sound/audiostr.h"
+#include "support/test_util.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,6 +72,13 @@ protected:
         }
         return "";
     }
+    // The screen is set up at its first visit of the run and kept: a test
+    // of the screen runs in a new process.
+    void once_per_run(const std::function<void()> &body)
+    {
+        const testutil::ChildResult r = testutil::run_in_new_process(body);
+        EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    }
     int pending_event()
     {
         return gameseq_get_pending_event_count() > 0 ? gameseq_get_level(0)->events[0] : -1;
@@ -102,70 +111,74 @@ TEST_F(GameplayHelp, BindingTexts)
 
 TEST_F(GameplayHelp, FirstPageShowsTheBindings)
 {
-    Control_config[0].key_id = KEY_T;                    // Target Next Ship: key only
-    Control_config[1].key_id = KEY_Y;                    // Target Previous Ship: key and button
-    Control_config[1].joy_id = 3;
-    Control_config[4].key_id = Control_config[4].joy_id = -1;  // Auto Targeting: none
-    gameplay_help_init();
-    std::map<std::string, std::string> by_action;  // action name -> binding on its line
-    std::vector<DrawnText> texts = page_texts();
-    std::map<int, std::string> left, right;
-    for (const DrawnText &t : texts) {
-        if (t.x == 70) {
-            left[t.y] = t.text;
-        } else if (t.x == 263) {
-            right[t.y] = t.text;
+    once_per_run([&] {
+        Control_config[0].key_id = KEY_T;                    // Target Next Ship: key only
+        Control_config[1].key_id = KEY_Y;                    // Target Previous Ship: key and button
+        Control_config[1].joy_id = 3;
+        Control_config[4].key_id = Control_config[4].joy_id = -1;  // Auto Targeting: none
+        gameplay_help_init();
+        std::map<std::string, std::string> by_action;  // action name -> binding on its line
+        std::vector<DrawnText> texts = page_texts();
+        std::map<int, std::string> left, right;
+        for (const DrawnText &t : texts) {
+            if (t.x == 70) {
+                left[t.y] = t.text;
+            } else if (t.x == 263) {
+                right[t.y] = t.text;
+            }
         }
-    }
-    for (const auto &r : right) {
-        by_action[r.second] = left[r.first];
-    }
-    EXPECT_EQ(by_action[control_action_text(0)], "T");
-    EXPECT_EQ(by_action[control_action_text(1)], std::string("Y, ") + joy_button_name_table[3]);
-    EXPECT_EQ(by_action[control_action_text(4)], "no binding");
-    EXPECT_EQ(by_action["options screen (available anywhere in game)"], "F2");
+        for (const auto &r : right) {
+            by_action[r.second] = left[r.first];
+        }
+        EXPECT_EQ(by_action[control_action_text(0)], "T");
+        EXPECT_EQ(by_action[control_action_text(1)], std::string("Y, ") + joy_button_name_table[3]);
+        EXPECT_EQ(by_action[control_action_text(4)], "no binding");
+        EXPECT_EQ(by_action["options screen (available anywhere in game)"], "F2");
 
-    bool title = false, sub = false;
-    for (const DrawnText &t : texts) {
-        title = title || (t.text == "Basic Keys" && t.r == 185 && t.b == 255);
-        sub = sub || (t.text == "Function Keys" && t.r == 185);
-    }
-    EXPECT_TRUE(title);
-    EXPECT_TRUE(sub);
-    EXPECT_EQ(heading(), "Page 1 of 9");
+        bool title = false, sub = false;
+        for (const DrawnText &t : texts) {
+            title = title || (t.text == "Basic Keys" && t.r == 185 && t.b == 255);
+            sub = sub || (t.text == "Function Keys" && t.r == 185);
+        }
+        EXPECT_TRUE(title);
+        EXPECT_TRUE(sub);
+        EXPECT_EQ(heading(), "Page 1 of 9");
+    });
 }
 
 TEST_F(GameplayHelp, PagesTurnAndWrap)
 {
-    gameplay_help_init();
-    struct Step {
-        Input in;
-        int page;
-        bool sound;
-    };
-    Input shift_tab = key_in(SDLK_TAB);
-    shift_tab.shift = true;
-    const std::vector<Step> steps = {
-        {shift_tab, 8, true},             // before the first comes the last
-        {key_in(SDLK_TAB), 0, true},      // after the last the first
-        {key_in(SDLK_RETURN), 1, true},
-        {key_in(SDLK_SPACE), 2, true},
-        {key_in(SDLK_LEFT), 1, true},
-        {key_in(SDLK_RIGHT), 2, true},
-        {key_in(SDLK_a), 2, false},
-    };
-    for (const Step &s : steps) {
-        const int before = Snds_iface_handle[5];
-        frame(s.in);
-        EXPECT_EQ(gameplay_help_page(), s.page);
-        EXPECT_EQ(Snds_iface_handle[5] != before, s.sound);
-    }
-    EXPECT_EQ(heading(), "Page 3 of 9");
-    // Clicking the next-page button.
-    frame(at(80, 400));
-    frame(press_at(80, 400));
-    frame(release_at(80, 400));
-    EXPECT_EQ(gameplay_help_page(), 3);
+    once_per_run([&] {
+        gameplay_help_init();
+        struct Step {
+            Input in;
+            int page;
+            bool sound;
+        };
+        Input shift_tab = key_in(SDLK_TAB);
+        shift_tab.shift = true;
+        const std::vector<Step> steps = {
+            {shift_tab, 8, true},             // before the first comes the last
+            {key_in(SDLK_TAB), 0, true},      // after the last the first
+            {key_in(SDLK_RETURN), 1, true},
+            {key_in(SDLK_SPACE), 2, true},
+            {key_in(SDLK_LEFT), 1, true},
+            {key_in(SDLK_RIGHT), 2, true},
+            {key_in(SDLK_a), 2, false},
+        };
+        for (const Step &s : steps) {
+            const int before = Snds_iface_handle[5];
+            frame(s.in);
+            EXPECT_EQ(gameplay_help_page(), s.page);
+            EXPECT_EQ(Snds_iface_handle[5] != before, s.sound);
+        }
+        EXPECT_EQ(heading(), "Page 3 of 9");
+        // Clicking the next-page button.
+        frame(at(80, 400));
+        frame(press_at(80, 400));
+        frame(release_at(80, 400));
+        EXPECT_EQ(gameplay_help_page(), 3);
+    });
 }
 
 TEST_F(GameplayHelp, ThePageCountIsDecidedAtTheFirstVisit)
@@ -175,7 +188,8 @@ TEST_F(GameplayHelp, ThePageCountIsDecidedAtTheFirstVisit)
         int last;
     };
     for (const Case &c : {Case{GM_NORMAL, 8}, Case{GM_MULTIPLAYER, 9}}) {
-        testutil::ChildResult r = testutil::run_in_child([&] {
+        // The first visit of the run: a new process for each case.
+        testutil::ChildResult r = testutil::run_in_new_process([&] {
             game_mode = c.first_mode;
             gameplay_help_init();
             game_mode = c.first_mode == GM_NORMAL ? GM_MULTIPLAYER : GM_NORMAL;
@@ -194,37 +208,41 @@ TEST_F(GameplayHelp, ThePageCountIsDecidedAtTheFirstVisit)
 
 TEST_F(GameplayHelp, NothingBeforeSetUp)
 {
-    recording_renderer::clear();
-    frame(key_in(SDLK_ESCAPE));
-    EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
-    EXPECT_EQ(gameseq_get_pending_event_count(), 0);
+    once_per_run([&] {
+        recording_renderer::clear();
+        frame(key_in(SDLK_ESCAPE));
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+        EXPECT_EQ(gameseq_get_pending_event_count(), 0);
+    });
 }
 
 TEST_F(GameplayHelp, LeavingResumesTheStreams)
 {
-    sndtest::sox_tone(sound_file("music.wav"), 22050, 1, 16, 3.0);
-    rescan();
-    audio_stream_init();
-    const int stream = audio_stream_open("music.wav", 1);
-    ASSERT_GE(stream, 0);
-    audio_stream_play(stream, 1.0f, 1);
-    gameplay_help_init();
-    frame(wait(10));
-    EXPECT_EQ(audio_stream_is_paused(stream), 1);
-    const int before = Snds_iface_handle[7];
-    frame(key_in(SDLK_ESCAPE));
-    EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
-    EXPECT_EQ(audio_stream_is_paused(stream), 0);
-    EXPECT_EQ(Snds_iface_handle[7], before) << "Escape plays no sound";
+    once_per_run([&] {
+        sndtest::sox_tone(sound_file("music.wav"), 22050, 1, 16, 3.0);
+        rescan();
+        audio_stream_init();
+        const int stream = audio_stream_open("music.wav", 1);
+        ASSERT_GE(stream, 0);
+        audio_stream_play(stream, 1.0f, 1);
+        gameplay_help_init();
+        frame(wait(10));
+        EXPECT_EQ(audio_stream_is_paused(stream), 1);
+        const int before = Snds_iface_handle[7];
+        frame(key_in(SDLK_ESCAPE));
+        EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
+        EXPECT_EQ(audio_stream_is_paused(stream), 0);
+        EXPECT_EQ(Snds_iface_handle[7], before) << "Escape plays no sound";
 
-    gameseq_init();
-    frame(wait(10));
-    Input ctrl_enter = key_in(SDLK_RETURN);
-    ctrl_enter.ctrl = true;
-    frame(ctrl_enter);
-    EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
-    EXPECT_NE(Snds_iface_handle[7], before) << "Continue plays its sound";
-    audio_stream_shutdown();
+        gameseq_init();
+        frame(wait(10));
+        Input ctrl_enter = key_in(SDLK_RETURN);
+        ctrl_enter.ctrl = true;
+        frame(ctrl_enter);
+        EXPECT_EQ(pending_event(), GS_EVENT_PREVIOUS_STATE);
+        EXPECT_NE(Snds_iface_handle[7], before) << "Continue plays its sound";
+        audio_stream_shutdown();
+    });
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // Our main hall in a real window: the main hall test screen (the game's
 // start-up with a pilot, then the main hall or the training menu) under the
 // test display with the screen-test driver on the bundled data set, at both
-// interface resolutions. Hovering a door opens it in the screenshot and
-// shows its description; the options region enters the options state; the
+// interface resolutions. The deck shows the hall's picture; hovering a
+// door opens it in the screenshot (its lit corridor shows) and shows its
+// description; the options region enters the options state; the
 // exit region asks "Exit Game?" and "Yes" ends the program with status 0.
 // On OpenAL's wave output the deck's hum and the menu music are heard.
 
@@ -34,8 +35,7 @@ const Place BARRACKS = {40, 150, 90, 190};
 const Place OPTIONS = {500, 200, 90, 120};
 const Place EXIT = {520, 360, 90, 70};
 const Place TRAINING_BACK = {60, 380, 140, 50};
-// The closed barracks door's panel on the deck.
-const gltest::rgb DOOR_PANEL = {0x26, 0x34, 0x4a};
+const Place TRAINING_HATCH = {30, 40, 100, 60};
 const int TOOLTIP_Y = 440;
 
 class RealWindowMainHall : public ::testing::Test {
@@ -75,6 +75,10 @@ protected:
     // Lit pixels of the description band's text row.
     int band_text(const gltest::tga_image &shot)
     {
+        // A picture that never came has no pixels to read.
+        if (!shot.ok) {
+            return 0;
+        }
         int n = 0;
         for (int y = win(TOOLTIP_Y); y < win(TOOLTIP_Y + 14); y++) {
             for (int x = win(150); x < win(490); x++) {
@@ -85,30 +89,65 @@ protected:
         return n;
     }
 
-    void hover_opens_the_door()
+    // The hall's picture of the interface resolution as the window shows
+    // it (the 640x480 one scaled up).
+    gltest::tga_image hall_picture(int res)
     {
+        const std::string iface = screentest::bundled_root() + "/data/interface/";
+        if (res) {
+            return screentest::read_picture(iface + "2_MainHall1.pcx");
+        }
+        testutil::TempDir dir;
+        const std::string scaled = dir.path() + "/hall.png";
+        testutil::run_program("/usr/bin/convert", {iface + "MainHall1.pcx", "-resize", "1024x768!", scaled});
+        return screentest::read_picture(scaled);
+    }
+
+    void hover_opens_the_door(int res)
+    {
+        const gltest::tga_image hall = hall_picture(res);
+        ASSERT_TRUE(hall.ok);
         ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
         screen_->move(win(620), win(10));
-        // The deck with the barracks door closed, no description.
-        const int px = win(BARRACKS.x + 12), py = win(BARRACKS.y + 30);
-        // The pointer can start over another region, and a shot can come
-        // before the game has seen it move: wait for the empty band.
+        // The door's middle, clear of its frame.
+        const int dx = win(BARRACKS.x + 10), dy = win(BARRACKS.y + 20);
+        const int dw = win(BARRACKS.w - 20), dh = win(BARRACKS.h - 40);
+        // The deck with the barracks door closed, as the picture shows it,
+        // no description. The pointer can start over another region, and a
+        // shot can come before the game has seen it move: wait for it.
         const bool closed = screen_->wait_for_shot(
             [&](const gltest::tga_image &shot) {
-                return gltest::near(shot.at(px, py), DOOR_PANEL, 16) && band_text(shot) == 0;
+                return screentest::share_like(shot, hall, dx, dy, dw, dh, 24) > 0.9 && band_text(shot) == 0;
             },
             30);
-        ASSERT_TRUE(closed) << "band text " << band_text(screen_->last_shot()) << "\n" << screen_->report();
+        ASSERT_TRUE(closed) << "band text " << band_text(screen_->last_shot()) << ", like the picture "
+                            << screentest::share_like(screen_->last_shot(), hall, dx, dy, dw, dh, 24) << "\n"
+                            << screen_->report();
 
         screen_->move(win(BARRACKS.cx()), win(BARRACKS.cy()));
-        // Open: the panels have slid away from the lit opening.
+        // Open: the leaves have slid away from the lit corridor, which is
+        // brighter than the closed door.
+        auto brightness = [&](const gltest::tga_image &img) {
+            long sum = 0;
+            for (int y = dy; y < dy + dh; y++) {
+                for (int x = dx; x < dx + dw; x++) {
+                    const gltest::rgb c = img.at(x, y);
+                    sum += c.r + c.g + c.b;
+                }
+            }
+            return sum / ((long)dw * dh);
+        };
+        const long closed_brightness = brightness(hall);
         const bool opened = screen_->wait_for_shot(
             [&](const gltest::tga_image &shot) {
-                const gltest::rgb c = shot.at(px, py);
-                return c.b > 120 && !gltest::near(c, DOOR_PANEL, 16) && band_text(shot) > 20;
+                return screentest::share_like(shot, hall, dx, dy, dw, dh, 24) < 0.5 &&
+                       brightness(shot) > closed_brightness + 60 && band_text(shot) > 20;
             },
             30);
-        EXPECT_TRUE(opened) << screen_->report();
+        EXPECT_TRUE(opened) << "like the picture "
+                            << screentest::share_like(screen_->last_shot(), hall, dx, dy, dw, dh, 24) << ", brightness "
+                            << brightness(screen_->last_shot()) << " against " << closed_brightness << "\n"
+                            << screen_->report();
     }
 
     std::unique_ptr<screentest::Driver> screen_;
@@ -117,7 +156,7 @@ protected:
 TEST_F(RealWindowMainHall, HighResolutionDoorsOptionsAndExit)
 {
     start(1);
-    hover_opens_the_door();
+    hover_opens_the_door(1);
 
     click_base(OPTIONS);
     EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_OPTIONS_MENU", 30)) << screen_->report();
@@ -126,7 +165,7 @@ TEST_F(RealWindowMainHall, HighResolutionDoorsOptionsAndExit)
 TEST_F(RealWindowMainHall, LowResolutionDoor)
 {
     start(0);
-    hover_opens_the_door();
+    hover_opens_the_door(0);
 }
 
 TEST_F(RealWindowMainHall, ExitAsksAndYesEndsTheProgram)
@@ -147,6 +186,21 @@ TEST_F(RealWindowMainHall, TrainingMenuBackToTheHall)
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 60)) << screen_->report();
     click_base(TRAINING_BACK);
     EXPECT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 30)) << screen_->report();
+}
+
+// The hall's training hatch opens the training menu, whose return region
+// leads back.
+TEST_F(RealWindowMainHall, TheTrainingHatchOpensTheTrainingMenu)
+{
+    start(0, {});
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    for (int tries = 0; tries < 3 && !screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 1); tries++) {
+        click_base(TRAINING_HATCH);
+        screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 10);
+    }
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_TRAINING_MENU", 5)) << screen_->report();
+    click_base(TRAINING_BACK);
+    EXPECT_TRUE(screen_->wait_for_output_count("state GS_STATE_MAIN_MENU", 2, 30)) << screen_->report();
 }
 
 // Signed 16-bit samples of a WAVE file's data chunk (empty when unreadable).

@@ -53,7 +53,8 @@ struct Rect {
 // The regions of the test hall (640x480), as the bundled one has them.
 const Rect REGIONS[] = {{0, 520, 360, 90, 70},  {1, 40, 150, 90, 190}, {2, 200, 130, 110, 210},
                         {3, 360, 150, 90, 190}, {4, 500, 200, 90, 120}, {5, 150, 370, 150, 50},
-                        {6, 330, 370, 110, 50}, {10, 470, 40, 60, 40},  {13, 560, 40, 50, 40}};
+                        {6, 330, 370, 110, 50}, {8, 30, 40, 100, 60},   {10, 470, 40, 60, 40},
+                        {13, 560, 40, 50, 40}};
 const Rect &region(int id)
 {
     for (const Rect &r : REGIONS) {
@@ -276,6 +277,7 @@ TEST_F(MainHallScreen, RegionChoicesPostTheirEvents)
         {"campaign room", 5, false, {GS_EVENT_CAMPAIGN_ROOM}},
         {"campaign room, multiplayer pilot", 5, true, {}},
         {"comms does nothing", 6, false, {}},
+        {"training range hatch", 8, false, {GS_EVENT_TRAINING_MENU}},
         {"network terminal, single-player pilot", 10, false, {}},
         {"network terminal, multiplayer pilot", 10, true, {GS_EVENT_MULTI_JOIN_GAME}},
     };
@@ -636,6 +638,8 @@ TEST_F(MainHallScreen, TheBandRestartsWhenLeftWithinItsWait)
 
 TEST_F(MainHallScreen, StartMissionOncePerRun)
 {
+    testutil::write_file(game() + "/data/missions/nw-depot.cv2", "#Mission Info\n\n$Version: 0.10\n$Name: Depot\n");
+    rescan();
     std::snprintf(Cmdline_start_mission, sizeof(Cmdline_start_mission), "%s", "nw-depot");
     clear_events();
     start();
@@ -656,6 +660,23 @@ TEST_F(MainHallScreen, StartMissionOncePerRun)
     EXPECT_TRUE(events().empty());
     EXPECT_STREQ(Current_mission_filename, "before");
     EXPECT_TRUE(warnings.contains("-start_mission")) << warnings.joined();
+    EXPECT_EQ(Cmdline_start_mission[0], '\0');
+    main_hall_close();
+
+    // A mission that is not in the data is refused in a popup; the hall
+    // stays and nothing starts.
+    std::snprintf(Cmdline_start_mission, sizeof(Cmdline_start_mission), "%s", "nw-nowhere");
+    clear_events();
+    std::string shown;
+    popuptest::PopupRun r = run({key_in(SDLK_RETURN)}, [&]() { start(); }, 20, [&](int) {
+        if (popup_active() && shown.empty()) {
+            shown = Popup_info.raw_text;
+        }
+    });
+    EXPECT_FALSE(r.capped);
+    EXPECT_EQ(shown, "The mission \"nw-nowhere.cv2\" cannot be started: it is not in the data.");
+    EXPECT_TRUE(events().empty());
+    EXPECT_STREQ(Current_mission_filename, "before");
     EXPECT_EQ(Cmdline_start_mission[0], '\0');
 }
 

@@ -26,7 +26,8 @@ const char *const CALLSIGN = "Tester";
 // puts it; grabbed, it follows only the pointer's movements.
 std::vector<std::string> game_args()
 {
-    return {"-window", "-nograb"};
+    // The start-up movie has its own test.
+    return {"-window", "-nograb", "-nomovies"};
 }
 
 std::map<std::string, std::string> game_env(const std::string &home)

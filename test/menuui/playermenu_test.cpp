@@ -73,7 +73,7 @@ TEST_F(PlayerSelect, ListsNewestFirstAtMostTwentyOfTheKind)
     EXPECT_EQ(Player_select_input_mode, 0);
 }
 
-TEST_F(PlayerSelect, LeavesOutUnreadableOutdatedAndOverlongFiles)
+TEST_F(PlayerSelect, ListsUnreadablePilotsAsDamagedAndLeavesOutOtherKindsAndOverlongNames)
 {
     make_pilot("good", false, 100);
     make_pilot("older", false, 200);
@@ -83,6 +83,9 @@ TEST_F(PlayerSelect, LeavesOutUnreadableOutdatedAndOverlongFiles)
     testutil::write_file(single_path("garbage.pl2"), "this is not a pilot");
     testutil::write_file(single_path("ancient.pl2"), pilottest::generate("{\"version\": 100}"));
     testutil::write_file(single_path("future.pl2"), pilottest::generate("{\"version\": 300}"));
+    set_age(single_path("ancient.pl2"), 10);
+    set_age(single_path("future.pl2"), 20);
+    set_age(single_path("garbage.pl2"), 30);
     // Earlier single-player pilots kept as ".plr" come after the ".pl2" ones.
     std::filesystem::copy_file(single_path("good.pl2"), single_path("veteran.plr"));
     set_age(single_path("veteran.plr"), 1);
@@ -91,7 +94,11 @@ TEST_F(PlayerSelect, LeavesOutUnreadableOutdatedAndOverlongFiles)
 
     testutil::WarningRecorder warnings;
     open();
-    EXPECT_EQ(names(), (std::vector<std::string>{"good", "older", "veteran"}));
+    // Damaged, cut or out-of-range files stay in the list, marked, so the
+    // player sees them and can remove them; the other kind's pilot does not.
+    EXPECT_EQ(names(), (std::vector<std::string>{"ancient", "future", "garbage", "good", "older", "veteran"}));
+    std::vector<int> damaged(Player_select_damaged, Player_select_damaged + Player_select_count);
+    EXPECT_EQ(damaged, (std::vector<int>{1, 1, 1, 0, 0, 0}));
     EXPECT_TRUE(warnings.contains("too long")) << warnings.joined();
 }
 
@@ -197,7 +204,7 @@ TEST_F(PlayerSelect, EscapeDuringInputOnlyClosesIt)
     EXPECT_EQ(names(), (std::vector<std::string>{"alpha", "bravo"}));
     EXPECT_TRUE(events().empty());
 
-    // Down then Select accepts the second pilot, read when the screen closes.
+    // Down then Select accepts the second pilot.
     frame(key_in(SDLK_DOWN));
     EXPECT_EQ(Player_select_selected, 1);
     EXPECT_TRUE(plays(7, [&] { click(SELECT_X, SELECT_Y); }));
@@ -206,6 +213,36 @@ TEST_F(PlayerSelect, EscapeDuringInputOnlyClosesIt)
     ASSERT_NE(Player, nullptr);
     EXPECT_STREQ(Player->callsign, "bravo");
     EXPECT_EQ(last_player(), "bravoS");
+}
+
+TEST_F(PlayerSelect, AnUnreadablePilotIsRefusedInAPopupAndTheScreenGoesOn)
+{
+    make_pilot("alpha", false, 100);
+    make_pilot("bravo", false, 200);
+    // bravo's file cut short after its header: listed, but not readable.
+    const std::string path = single_path("bravo.pl2");
+    const std::string whole = testutil::read_file(path);
+    const std::string cut = whole.substr(0, 40);
+    testutil::write_file(path, cut);
+    open();
+    ASSERT_EQ(names(), (std::vector<std::string>{"bravo", "alpha"})) << "the newest file first";
+    ASSERT_EQ(Player_select_selected, 0);
+
+    std::string shown;
+    popuptest::PopupRun run = answered(key_in(SDLK_RETURN), {key_in(SDLK_RETURN)}, &shown);
+    EXPECT_FALSE(run.capped);
+    EXPECT_NE(shown.find("This pilot file cannot be read: \"bravo.pl2\""), std::string::npos) << shown;
+    EXPECT_TRUE(events().empty()) << "the screen stays";
+    EXPECT_EQ(Player, nullptr);
+    EXPECT_EQ(testutil::read_file(path), cut) << "the file is left as it was";
+
+    // Another pilot is chosen and the game goes on with it.
+    frame(key_in(SDLK_DOWN));
+    EXPECT_TRUE(plays(7, [&] { click(SELECT_X, SELECT_Y); }));
+    EXPECT_EQ(events(), std::vector<int>{GS_EVENT_MAIN_MENU});
+    close();
+    ASSERT_NE(Player, nullptr);
+    EXPECT_STREQ(Player->callsign, "alpha");
 }
 
 TEST_F(PlayerSelect, UpAndDownAtTheEnds)

@@ -467,6 +467,29 @@ TEST_F(ReadyRoomTest, CommitStoresTheFileNameLeavesCampaignModeAndStartsTheGame)
     EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_GAME});
 }
 
+// A listed mission whose file went (or cannot be read) is refused in a popup
+// naming it; nothing starts and the simulator stays.
+TEST_F(ReadyRoomTest, CommitOfAMissionThatCannotBeReadIsRefusedAndTheScreenStays)
+{
+    write_mission("first.cv2", mission_text("First"));
+    files_done();
+    Player->sim_room_list_mode = READYROOM_MODE_SINGLE;
+    open_sim();
+    ASSERT_EQ(Sim_room_num_lines, 1);
+    std::remove((game() + "/data/missions/first.cv2").c_str());
+    std::string shown;
+    popuptest::PopupRun r = run({key_in(SDLK_RETURN)}, [&]() { frame([]() { sim_room_do_frame(0.0f); }, ctrl_key(SDLK_RETURN)); },
+                                20, [&](int) {
+                                    if (popup_active() && shown.empty()) {
+                                        shown = Popup_info.raw_text;
+                                    }
+                                });
+    EXPECT_FALSE(r.capped);
+    EXPECT_EQ(shown, "The mission \"first.cv2\" cannot be started: it is not in the data.");
+    EXPECT_TRUE(take_events().empty());
+    EXPECT_STREQ(Current_mission_filename, "");
+}
+
 TEST_F(ReadyRoomTest, CommitWithNothingListedIsRefused)
 {
     files_done();
@@ -685,6 +708,7 @@ protected:
 TEST_F(ContinueCampaignTest, StartsTheNextMissionInCampaignMode)
 {
     write_mission("camp.cc2", campaign_text("Camp", {"c1.cv2", "c2.cv2"}));
+    write_mission("c1.cv2", mission_text("C1"));
     files_done();
     ASSERT_EQ(mission_campaign_load("camp", nullptr, 0), 0);
     int result = 99;
@@ -693,6 +717,24 @@ TEST_F(ContinueCampaignTest, StartsTheNextMissionInCampaignMode)
     EXPECT_NE(game_mode & GM_CAMPAIGN_MODE, 0);
     EXPECT_STREQ(Current_mission_filename, "c1.cv2");
     EXPECT_EQ(take_events(), std::vector<int>{GS_EVENT_START_GAME});
+}
+
+TEST_F(ContinueCampaignTest, AMissionMissingOrNotAMissionIsRefusedAndNothingStarts)
+{
+    write_mission("camp.cc2", campaign_text("Camp", {"c1.cv2", "c2.cv2"}));
+    files_done();
+    ASSERT_EQ(mission_campaign_load("camp", nullptr, 0), 0);
+    int result = 99;
+    EXPECT_EQ(run_continue(&result), "The mission \"c1.cv2\" cannot be started: it is not in the data.");
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(take_events().empty());
+
+    write_mission("c1.cv2", "this is not a mission");
+    files_done();
+    ASSERT_EQ(mission_campaign_load("camp", nullptr, 0), 0);
+    EXPECT_EQ(run_continue(&result), "The mission \"c1.cv2\" cannot be started: it is not a mission file.");
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(take_events().empty());
 }
 
 TEST_F(ContinueCampaignTest, AnEndedOrEmptyCampaignSaysWhyAndStartsNothing)

@@ -7,6 +7,7 @@
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
+#include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"
@@ -121,6 +122,8 @@ protected:
         netgame.type_flags = 0;
         local_net_player = nullptr;
         mission_parse_release();
+        // A test's own "messages.tbl" is not the next one's.
+        message_personas_free();
         TableTest::TearDown();
     }
 

@@ -109,39 +109,45 @@ protected:
         return shown;
     }
 
-    // Waits for the raider wing, which comes a little after the start.
+    // Waits for the raider wing, which comes half a minute after the
+    // start, and the bombers behind it.
     void wait_for_the_raiders()
     {
-        ASSERT_TRUE(wait_for([&] { return present("Raider A") && present("Raider B") && present("Raider C"); }, 30.0f))
+        ASSERT_TRUE(wait_for([&] { return present("Raider A") && present("Raider B") && present("Raider C"); }, 60.0f))
+            << runner.report_text();
+        ASSERT_TRUE(wait_for([&] { return present("Hammer 1") && present("Hammer 2"); }, 60.0f))
             << runner.report_text();
     }
 
     MissionRunner runner;
 };
 
-TEST_F(NightWatchTest, TrainingIsASoloFlightWithABriefingAndADebriefingSpoken)
+TEST_F(NightWatchTest, TrainingIsACircuitBehindTheInstructorWithSpokenStages)
 {
     start("nw-training.cv2");
     ASSERT_NE(Player_ship, nullptr);
     EXPECT_STREQ(Player_ship->ship_name, "Alpha 1");
-    EXPECT_EQ(runner.ships_present(), std::vector<std::string>{"Alpha 1"});
+    EXPECT_EQ(runner.ships_present(), (std::vector<std::string>{"Alpha 1", "Instructor", "Depot 1"}));
 
-    ASSERT_EQ(Briefings[0].num_stages, 1);
+    ASSERT_EQ(Briefings[0].num_stages, 2);
     ASSERT_NE(Briefings[0].stages[0].text, nullptr);
     EXPECT_NE(std::string(Briefings[0].stages[0].text).find("Night Watch"), std::string::npos);
-    expect_voices({"nw_training_brief1.ogg"}, {Briefings[0].stages[0].voice}, CF_TYPE_VOICE_BRIEFINGS);
-    ASSERT_EQ(Debriefings[0].num_stages, 1);
-    expect_voices({"nw_training_debrief1.ogg"}, {Debriefings[0].stages[0].voice}, CF_TYPE_VOICE_DEBRIEFINGS);
+    expect_voices({"nw_training_brief1.ogg", "nw_training_brief2.ogg"},
+                  {Briefings[0].stages[0].voice, Briefings[0].stages[1].voice}, CF_TYPE_VOICE_BRIEFINGS);
+    ASSERT_EQ(Debriefings[0].num_stages, 2);
+    expect_voices({"nw_training_debrief1.ogg", "nw_training_debrief2.ogg"},
+                  {Debriefings[0].stages[0].voice, Debriefings[0].stages[1].voice}, CF_TYPE_VOICE_DEBRIEFINGS);
     EXPECT_STREQ(Mission_info.event_music, "Outpost");
     EXPECT_STREQ(Mission_info.briefing_music, "Briefing");
 
-    // Nothing to do but fly: the one goal is met at once and the debriefing
-    // always has its stage.
+    // The circuit is flown marker by marker: nothing is met by waiting, and
+    // the debriefing shows the stage for an unfinished circuit meanwhile.
     ASSERT_EQ(Num_goals, 1);
     EXPECT_STREQ(Mission_goals[0].name, "Fly the circuit");
     runner.step(30 * 3);
-    EXPECT_EQ(Mission_goals[0].status, GOAL_COMPLETE) << runner.report_text();
-    EXPECT_EQ(debriefing_shown(), std::vector<int>{0});
+    EXPECT_EQ(Mission_goals[0].status, GOAL_INCOMPLETE) << runner.report_text();
+    EXPECT_EQ(debriefing_shown(), std::vector<int>{1});
+    EXPECT_TRUE(runner.saw("message queued Follow Me from Instructor")) << runner.report_text();
 }
 
 TEST_F(NightWatchTest, DepotLoadsItsCastWingsStagesAndVoices)
@@ -150,7 +156,7 @@ TEST_F(NightWatchTest, DepotLoadsItsCastWingsStagesAndVoices)
     ASSERT_NE(Player_ship, nullptr);
     EXPECT_STREQ(Player_ship->ship_name, "Alpha 1");
     EXPECT_EQ(runner.ships_present(), (std::vector<std::string>{"Depot 1", "Alpha 1", "Alpha 2", "Alpha 3"}));
-    EXPECT_EQ(Ship_classes[Ships[ship_find_by_name("Depot 1", 0)].ship_class].name, std::string("Coffer"));
+    EXPECT_EQ(Ship_classes[Ships[ship_find_by_name("Depot 1", 0)].ship_class].name, std::string("Holdfast"));
 
     // The player's wing of three answers orders; the raiders wait for
     // their cue.
@@ -165,8 +171,12 @@ TEST_F(NightWatchTest, DepotLoadsItsCastWingsStagesAndVoices)
 
     ASSERT_EQ(Briefings[0].num_stages, 2);
     EXPECT_EQ(Briefings[0].stages[0].num_icons, 2);
-    EXPECT_EQ(Briefings[0].stages[1].num_icons, 3);
+    EXPECT_EQ(Briefings[0].stages[1].num_icons, 4);
     EXPECT_STREQ(Briefings[0].stages[1].icons[2].label, "Raider");
+    EXPECT_STREQ(Briefings[0].stages[1].icons[3].label, "Hammer");
+    const int hammer = wing_lookup_by_name("Hammer", 1);
+    ASSERT_GE(hammer, 0);
+    EXPECT_EQ(Wings[hammer].ships_per_wave, 2);
     expect_voices({"nw_depot_brief1.ogg", "nw_depot_brief2.ogg"},
                   {Briefings[0].stages[0].voice, Briefings[0].stages[1].voice}, CF_TYPE_VOICE_BRIEFINGS);
     ASSERT_EQ(Debriefings[0].num_stages, 2);
@@ -185,8 +195,9 @@ TEST_F(NightWatchTest, DepotLoadsItsCastWingsStagesAndVoices)
         ASSERT_TRUE(w >= 0 && w < Num_message_waves) << Messages[i].name;
         voices.push_back(Message_waves[w].name);
     }
-    expect_voices({"nw_depot_orders.ogg", "nw_raiders_inbound.ogg", "nw_depot_safe.ogg", "nw_depot_lost.ogg"}, voices,
-                  CF_TYPE_ANY);
+    expect_voices({"nw_depot_orders.ogg", "nw_standing_by.ogg", "nw_raiders_inbound.ogg", "nw_bombers_inbound.ogg",
+                   "nw_depot_safe.ogg", "nw_depot_lost.ogg"},
+                  voices, CF_TYPE_ANY);
 
     ASSERT_EQ(Num_goals, 1);
     EXPECT_STREQ(Mission_goals[0].name, "Hold the depot");
@@ -199,14 +210,15 @@ TEST_F(NightWatchTest, DepotHeldWhenTheRaidersDieWhileItStands)
 {
     start("nw-depot.cv2");
     wait_for_the_raiders();
-    // The orders at 3 s, the raiders 7 s after them.
+    // The orders at 3 s, the raiders 30 s after them, the bombers 40 s
+    // after the raiders.
     const mission_event *orders = event("Depot orders");
     ASSERT_TRUE(orders && orders->formula < 0);
     EXPECT_NEAR(f2fl(orders->satisfied_time), 3.0f, 0.1f);
-    EXPECT_NEAR(runner.time(), 10.0f, 0.5f);
+    EXPECT_NEAR(runner.time(), 73.0f, 1.0f);
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_INCOMPLETE);
 
-    for (const char *name : {"Raider A", "Raider B", "Raider C"}) {
+    for (const char *name : {"Raider A", "Raider B", "Raider C", "Hammer 1", "Hammer 2"}) {
         kill(name);
     }
     ASSERT_TRUE(wait_for([&] { return event_true("Depot safe"); }, 30.0f)) << runner.report_text();
@@ -219,7 +231,7 @@ TEST_F(NightWatchTest, DepotHeldWhenTheRaidersDieWhileItStands)
     EXPECT_FALSE(event_true("Depot lost")) << report;
     EXPECT_EQ(debriefing_shown(), std::vector<int>{0});
     for (const char *line : {"message queued Depot Orders from Command", "message queued Raiders Inbound from Command",
-                             "message playing Depot Safe",
+                             "message queued Bombers Inbound from Command", "message playing Depot Safe",
                              "hud Command: The raiders are gone and the depot stands. Well done, Alpha."}) {
         EXPECT_TRUE(runner.saw(line)) << line << "\n" << report;
     }
@@ -234,10 +246,11 @@ TEST_F(NightWatchTest, DepotLostFailsTheGoalAndTheRaidersDyingAfterDoesNotMendIt
     runner.step(30 * 2);
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_FAILED) << runner.report_text();
 
-    for (const char *name : {"Raider A", "Raider B", "Raider C"}) {
+    for (const char *name : {"Raider A", "Raider B", "Raider C", "Hammer 1", "Hammer 2"}) {
         kill(name);
     }
-    ASSERT_TRUE(wait_for([&] { return event_true("Destroy the raiders"); }, 30.0f)) << runner.report_text();
+    ASSERT_TRUE(wait_for([&] { return event_true("Destroy the raiders") && event_true("Destroy the bombers"); }, 30.0f))
+        << runner.report_text();
     runner.step(30 * 5);
     const std::string report = runner.report_text();
     EXPECT_EQ(goal("Hold the depot")->status, GOAL_FAILED) << report;
@@ -266,8 +279,9 @@ TEST_F(NightWatchTest, FallbackLoadsItsCastWingsStagesAndVoices)
 
     // The briefing and the convoy's debriefing stage are kept as they were,
     // with the debriefing's tone; the stage for a lost convoy is spoken.
-    ASSERT_EQ(Briefings[0].num_stages, 1);
-    expect_voices({"nw_fallback_brief1.ogg"}, {Briefings[0].stages[0].voice}, CF_TYPE_VOICE_BRIEFINGS);
+    ASSERT_EQ(Briefings[0].num_stages, 2);
+    expect_voices({"nw_fallback_brief1.ogg", "nw_fallback_brief2.ogg"},
+                  {Briefings[0].stages[0].voice, Briefings[0].stages[1].voice}, CF_TYPE_VOICE_BRIEFINGS);
     ASSERT_EQ(Debriefings[0].num_stages, 2);
     ASSERT_NE(Debriefings[0].stages[0].text, nullptr);
     EXPECT_EQ(std::string(Debriefings[0].stages[0].text).rfind("The convoy reached the fleet", 0), 0u);
@@ -282,7 +296,8 @@ TEST_F(NightWatchTest, FallbackLoadsItsCastWingsStagesAndVoices)
         ASSERT_TRUE(w >= 0 && w < Num_message_waves) << Messages[i].name;
         voices.push_back(Message_waves[w].name);
     }
-    expect_voices({"nw_convoy_orders.ogg", "nw_hunters_inbound.ogg", "nw_convoy_safe.ogg", "nw_convoy_lost.ogg"},
+    expect_voices({"nw_convoy_orders.ogg", "nw_hunters_inbound.ogg", "nw_convoy_safe.ogg", "nw_convoy_lost.ogg",
+                   "nw_star_failing.ogg"},
                   voices, CF_TYPE_ANY);
 
     ASSERT_EQ(Num_goals, 1);

@@ -2,6 +2,8 @@
 // replaying, skipping, stepping back, jumping, grants and stored results.
 #include "mission/campaign_fixture.h"
 
+#include "stats/scoring.h"
+
 #include "playerman/player.h"
 
 using campaigntest::campaign_text;
@@ -220,6 +222,36 @@ TEST_F(CampaignProgress, SteppingBackRestoresTheStatistics)
 
     game_mode = GM_NORMAL;
     EXPECT_EQ(mission_campaign_previous_mission(), 0);
+}
+
+// A promotion by points over two ranks: the snapshot the campaign keeps of
+// the statistics from before the mission, and a step back to that mission,
+// both hold the rank from before the acceptance.
+TEST_F(CampaignProgress, SteppingBackAPromotionOverTwoRanksReturnsTheRankBefore)
+{
+    const int saved_ranks = Num_ranks;
+    Num_ranks = NUM_RANKS;
+    for (int i = 0; i < NUM_RANKS; i++) {
+        Ranks[i].points = i * 1000;
+    }
+    Player->stats.score = 1500;
+    Player->stats.rank = 1;
+    ASSERT_EQ(mission_campaign_advance(), 0);
+    Num_goals = 0;
+    Num_mission_events = 0;
+    set_goal(0, "Convoy", GOAL_COMPLETE);
+    scoring_level_init(&Player->stats);
+    Player->stats.mission_score = 2000;
+    scoring_accept_mission_stats(1);
+    ASSERT_EQ(Player->stats.rank, 3);
+    finish_mission();
+    EXPECT_EQ(Campaign.missions[0].stats.rank, 1);
+    EXPECT_EQ(Campaign.missions[0].stats.score, 1500);
+
+    EXPECT_EQ(mission_campaign_previous_mission(), 1);
+    EXPECT_EQ(Player->stats.rank, 1);
+    EXPECT_EQ(Player->stats.score, 1500);
+    Num_ranks = saved_ranks;
 }
 
 TEST_F(CampaignProgress, GrantsFromTheOperatorsAndTheirBounds)

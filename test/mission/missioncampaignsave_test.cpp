@@ -507,6 +507,48 @@ TEST_F(CampaignSave, DamagedFilesAreRefusedWhole)
     EXPECT_EQ(fingerprint(), untouched);
 }
 
+// A save the reader refuses is said (on stderr: no screen is up here) and is
+// never replaced by the fresh progress the next save would write; once the
+// player removes it, saving goes on.
+TEST_F(CampaignSave, ARefusedSaveIsSaidAndNeverWrittenOver)
+{
+    mission_campaign_clear();
+    ASSERT_EQ(mission_campaign_load("run", Player, 0), 0);
+    play_two_missions();
+    const std::string good = read_file(save_path());
+    struct Case {
+        const char *label;
+        std::string bytes;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"not a save", generate("save", "{\"signature\":305419896}"), "it is not a campaign save"},
+        {"newer version", generate("save", "{\"version\":16}"), "it was written by a newer version of the game"},
+        {"cut short", good.substr(0, good.size() / 2), "it is damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        write_file(save_path(), c.bytes);
+        forget();
+        Player->stats.score = 4242;
+        testutil::ChildResult said = testutil::run_in_child([&] { reload(); });
+        EXPECT_NE(said.err.find("The campaign save file \"Alpha.run.cs2\" cannot be read: " + std::string(c.reason)),
+                  std::string::npos)
+            << said.err;
+        EXPECT_EQ(reload(), 0);
+        EXPECT_EQ(Player->stats.score, 4242) << "the pilot keeps his statistics";
+        ASSERT_EQ(mission_campaign_advance(), 0);
+        EXPECT_EQ(mission_campaign_save(), 0);
+        EXPECT_EQ(read_file(save_path()), c.bytes) << "the refused save was written over";
+    }
+
+    // Removed by the player: the next save is written again.
+    mission_campaign_delete_save("run");
+    EXPECT_EQ(mission_campaign_save(), 0);
+    EXPECT_TRUE(file_exists(save_path()));
+    EXPECT_EQ(mission_campaign_savefile_load("run", Player), 1);
+}
+
 TEST_F(CampaignSave, StringsAreCutToTheirFields)
 {
     const std::string long_name(100, 'x');

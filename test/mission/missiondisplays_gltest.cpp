@@ -164,8 +164,7 @@ TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
     EXPECT_EQ(icons[1].label, "Warden");
     // Stage 1 looks straight down from high above, forward on the map being
     // screen up: the Warden (900 ahead of Alpha) is placed above Alpha, the
-    // depot (300 to the right) to the right of it. The picket line's
-    // waypoint lies outside the screen and is not drawn (no size).
+    // depot (300 to the right) to the right of it.
     const int map_l = 19, map_t = 147, map_r = 574, map_b = 379;
     EXPECT_LT(icons[1].y, icons[0].y);
     EXPECT_GT(icons[2].x, icons[0].x);
@@ -179,11 +178,13 @@ TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
             shown.push_back(icon);
         }
     }
-    // At this interface size the map is short: the Warden and the depot lie
-    // inside it, Alpha below its bottom edge.
-    ASSERT_EQ(shown.size(), 2u) << screen_->report();
-    EXPECT_EQ(shown[0].label, "Warden");
-    EXPECT_EQ(shown[1].label, "Depot 1");
+    // The stage's camera frames all its icons, the picket line's waypoint
+    // far ahead included.
+    ASSERT_EQ(shown.size(), 4u) << screen_->report();
+    EXPECT_EQ(shown[0].label, "Alpha");
+    EXPECT_EQ(shown[1].label, "Warden");
+    EXPECT_EQ(shown[2].label, "Depot 1");
+    EXPECT_EQ(shown[3].label, "Picket Line");
 
     const gltest::tga_image shot = screen_->screenshot(20);
     ASSERT_TRUE(shot.ok) << screen_->report();

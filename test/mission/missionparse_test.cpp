@@ -395,17 +395,18 @@ TEST_F(MissionLoadTest, NamesAreReducedToTheirBaseAndBounded)
     EXPECT_EQ(mission_load(nullptr), -1);
 }
 
-TEST_F(MissionLoadTest, RecentListKeepsBaseNamesMostRecentFirst)
+TEST_F(MissionLoadTest, RecentListHoldsEachMissionOnceWhateverItsExtension)
 {
-    prepare({{"m01.cv2", fixture("minimal.cv2")}});
+    prepare({{"m01.cv2", fixture("minimal.cv2")}, {"m02.cv2", fixture("minimal.cv2")}});
     ASSERT_EQ(mission_load("m01"), 0);
     ASSERT_EQ(mission_load("M01"), 0);
     ASSERT_EQ(Num_recent_missions, 1);
     EXPECT_STREQ(Recent_missions[0], "M01");
+    ASSERT_EQ(mission_load("m02.cv2"), 0);
     ASSERT_EQ(mission_load("m01.cv2"), 0);
     ASSERT_EQ(Num_recent_missions, 2);
     EXPECT_STREQ(Recent_missions[0], "m01.cv2");
-    EXPECT_STREQ(Recent_missions[1], "M01");
+    EXPECT_STREQ(Recent_missions[1], "m02.cv2");
 }
 
 TEST(MissionRecentList, LimitOfTenAndFolderParts)

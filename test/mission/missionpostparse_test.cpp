@@ -195,6 +195,24 @@ TEST_F(FormulaCheckTest, AWrongFormulaStopsTheLoadWithItsText)
                 "\\.\n\nIn sexpression: .*has-time-elapsed \"?abc%d\"? .*\n\\(Error appears to be: abc%d\\)");
 }
 
+TEST_F(FormulaCheckTest, ABadNameDeepInALongFormulaIsNamedWithItsEvent)
+{
+    // A mistyped ship name 22 levels down a real event formula: far beyond
+    // what the fatal message keeps of the formula.
+    std::string formula = "( is-disabled \"Alhpa 1\" )";
+    for (int level = 0; level < 21; level++) {
+        formula = "( and ( has-arrived-delay " + std::to_string(level) + " \"Alpha 1\" ) " + formula +
+                  " ( > ( mission-time ) " + std::to_string(level) + " ) )";
+    }
+    // The whole report with the whole formula comes first on standard
+    // error; the fatal message then opens with the error, the name and the
+    // event.
+    EXPECT_EXIT(load_with_event(formula), ::testing::ExitedWithCode(1),
+                "Mission formula error in event \"Broken\":\nInvalid ship name\\.\n\nIn sexpression: \\( and .*"
+                "\\( is-disabled \"Alhpa 1\" \\) .*\\(Error appears to be: Alhpa 1\\)\n.*"
+                "Error: Invalid ship name\\.\n\\(Error appears to be: Alhpa 1\\)\nIn event \"Broken\"\\.\n");
+}
+
 TEST_F(FormulaCheckTest, AnAiGoalOutsideAGoalListIsRefused)
 {
     EXPECT_EXIT(load_with_event("( ai-chase \"Beta 1\" 50 )"), ::testing::ExitedWithCode(1),

@@ -47,15 +47,8 @@ class TrainingMissionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
-            setenv("ALSOFT_DRIVERS", "null", 1);
-        }
-        video_ = std::make_unique<testutil::DummyVideo>();
-        ASSERT_TRUE(video_->ok()) << SDL_GetError();
-        key_close();
-        key_init();
-        mouse_close();
-        mouse_init();
+        input_ = std::make_unique<missionrunner::FlightInput>();
+        ASSERT_TRUE(input_->ok()) << SDL_GetError();
         runner.use_bundled_data();
         control_bindings_reset_defaults();
         control_config_clear_used();
@@ -74,9 +67,7 @@ protected:
         mission_goals_level_close();
         Num_mission_events = 0;
         Num_goals = 0;
-        key_close();
-        mouse_close();
-        video_.reset();
+        input_.reset();
     }
 
     // The directive texts listed now, key lines marked "key: ".
@@ -157,7 +148,7 @@ protected:
     }
     static const char *voice_name() { return Training_voice >= 0 ? Message_waves[Training_voice].name : ""; }
 
-    std::unique_ptr<testutil::DummyVideo> video_;
+    std::unique_ptr<missionrunner::FlightInput> input_;
     MissionRunner runner;
 };
 

@@ -28,6 +28,9 @@ protected:
     }
     void TearDown() override
     {
+        // The weapons' animations the set-up loaded keep their files open
+        // until released (as leaving the loadout screens does).
+        wl_release_unopened();
         clear_loadout();
         common_clear_team_pointers();
         Ship_select_num_wings = 0;
@@ -235,6 +238,7 @@ TEST_F(LoadoutMissionTest, OurWingMissionsArmThePlayerThroughTheLoadout)
         const int alpha1 = ship_find_by_name("Alpha 1", 0);
         ASSERT_GE(alpha1, 0);
         EXPECT_GE(Ships[alpha1].weapons.primary_bank_weapons[0], 0);
+        wl_release_unopened();
         clear_loadout();
         common_clear_team_pointers();
         Ship_select_num_wings = 0;

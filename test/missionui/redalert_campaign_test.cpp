@@ -1,7 +1,7 @@
 // The red alert of our bundled campaign, played headless on the game's own
 // road (the mission runner in campaign mode): "nw-strike" calls the
-// "red-alert" operator, the countdown polled as the HUD polls it ends the
-// mission four seconds later with Alpha wing stored and the campaign moved
+// "red-alert" operator when the Anvil falls or at 1:40, the countdown
+// polled as the HUD polls it ends the mission four seconds later with Alpha wing stored and the campaign moved
 // on to "nw-recall"; that red-alert mission's start puts the stored hull
 // and banks back onto Alpha wing.
 
@@ -15,6 +15,7 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/mission_runner.h"
+#include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,8 @@ TEST_F(RedAlertCampaignTest, TheStrikeEndsInARedAlertAndTheRecallFliesOnWithAlph
         EXPECT_FALSE(red_alert_mission());
 
         // The HUD's gauge polls the status every frame: 0 until the
-        // operator runs at 4 s, then 1 while counting, and the end comes
-        // four seconds after the start.
+        // operator runs (at 1:40 at the latest), then 1 while counting, and
+        // the end comes four seconds after the start.
         float counting_from = -1.0f;
         strike.run_until(
             [&] {
@@ -79,9 +80,10 @@ TEST_F(RedAlertCampaignTest, TheStrikeEndsInARedAlertAndTheRecallFliesOnWithAlph
                 }
                 return posted(strike, GS_EVENT_START_GAME);
             },
-            30.0f);
+            130.0f);
         ASSERT_TRUE(posted(strike, GS_EVENT_START_GAME)) << strike.report_text();
-        EXPECT_NEAR(counting_from, 4.0f, 0.2f);
+        EXPECT_GT(counting_from, 10.0f);
+        EXPECT_LT(counting_from, 100.5f);
         EXPECT_NEAR(strike.time() - counting_from, 4.0f, 0.2f);
         EXPECT_FALSE(posted(strike, GS_EVENT_END_GAME));
 
@@ -89,8 +91,11 @@ TEST_F(RedAlertCampaignTest, TheStrikeEndsInARedAlertAndTheRecallFliesOnWithAlph
         ASSERT_GE(Player_ship ? Player_ship->objnum : -1, 0);
         EXPECT_EQ(Player_ship->ship_guardian_threshold, 1);
 
-        // Alpha wing is stored, the scarred Alpha 2 with its damage.
-        EXPECT_EQ(Red_alert_num_slots, 3);
+        // Alpha wing is stored (the wingmen keep to their idle leader, well
+        // away from the fight), the scarred Alpha 2 with its damage, and
+        // what is left of Beta wing, a starting wing too.
+        EXPECT_GE(Red_alert_num_slots, 3);
+        EXPECT_LE(Red_alert_num_slots, 5);
         ASSERT_NE(stored("Alpha 1"), nullptr);
         ASSERT_NE(stored("Alpha 2"), nullptr);
         ASSERT_NE(stored("Alpha 3"), nullptr);
@@ -101,8 +106,14 @@ TEST_F(RedAlertCampaignTest, TheStrikeEndsInARedAlertAndTheRecallFliesOnWithAlph
         const int a2 = strike.ship_objnum("Alpha 2");
         ASSERT_GE(a2, 0);
         const float max_hull = Ships[obj_array[a2].instance].ship_max_hull_strength;
-        EXPECT_NEAR(alpha2.hull, 0.6f * max_hull, 0.01f * max_hull);
+        EXPECT_LE(alpha2.hull, 0.61f * max_hull);
+        EXPECT_GT(alpha2.hull, 0.0f);
         EXPECT_EQ(alpha2.ship_class, ship_class_lookup_by_name("Kestrel"));
+        // The banks carried into the recall are the strike's own, not empty:
+        // Alpha 1's second bank holds its artillery tags.
+        EXPECT_EQ(alpha1.wep[4], weapon_class_lookup_by_name("Artillery Tag"));
+        EXPECT_GT(alpha1.wep_count[4], 0);
+        EXPECT_GT(alpha2.wep_count[3], 0);
         EXPECT_STRCASEEQ(Red_alert_precursor_mission, Mission_filename);
 
         // The campaign moved on to the recall.

@@ -74,9 +74,9 @@ protected:
 TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFliesTheRecall)
 {
     ASSERT_TRUE(screen_->wait_for_output("committed", 60)) << screen_->report();
-    // Four seconds into the strike the orders come, four more and the red
-    // alert screen of the next mission is up.
-    ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 90)) << screen_->report();
+    // At 1:40 into the strike (or when the Anvil falls) the depot calls,
+    // four seconds more and the red alert screen of the next mission is up.
+    ASSERT_TRUE(screen_->wait_for_output("red alert nw-recall", 200)) << screen_->report();
 
     // The title pulses: some pictures show it in full red, others dark.
     int most = 0, least = 1 << 30;

@@ -347,6 +347,41 @@ TEST_F(GeomTest, ChangedModelGetsANewCacheFile)
     EXPECT_EQ(testutil::read_file(cache_path("ship.ibx")), new_ibx);
 }
 
+// A cache file of a model larger than one read of the file layer, as a
+// cache was written before its check took the whole file in one read: its
+// checksum is the bitwise CRC of the model file, and the next load takes the
+// buffers from it without writing it again.
+TEST_F(GeomTest, CacheOfALargeModelCarriesTheBitwiseChecksumAndIsReused)
+{
+    Cmdline_noibx = 0;
+    std::string desc = "texture alpha\nsubmodel hull\n";
+    for (int i = 0; i < 400; i++) {
+        std::string z = std::to_string(i);
+        desc += "  polygon 0 0 " + z + "  1 0 " + z + "  1 1 " + z + "  0 1 " + z + " uv 0 0 1 0 1 1 0 1 texture 0\n";
+    }
+    desc += "end\n";
+    add_tof("large.tof", desc);
+    ASSERT_GT(file_bytes("large.tof").size(), 16384u);
+    int n = load("large.tof");
+    ASSERT_GE(n, 0) << model_read_error();
+    const std::string path = cache_path("large.ibx");
+    std::string bytes = testutil::read_file(path);
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(geomtest::le32(bytes, 4), geomtest::file_crc(file_bytes("large.tof")));
+
+    float marked = 0.375f;
+    memcpy(&bytes[12 + 12], &marked, 4);
+    testutil::write_file(path, bytes);
+    const FileStamp before = stamp_of(path);
+    model_unload(n);
+    usleep(20000);
+    n = load("large.tof");
+    ASSERT_GE(n, 0) << model_read_error();
+    EXPECT_TRUE(same_stamp(before, stamp_of(path)));
+    ASSERT_EQ(geomtest::captured().size(), 2u);
+    EXPECT_FLOAT_EQ(geomtest::captured()[1].verts[0].u, 0.375f);
+}
+
 TEST_F(GeomTest, CacheRecordsThatDoNotFitAreDeletedAndTheModelStillLoads)
 {
     Cmdline_noibx = 0;

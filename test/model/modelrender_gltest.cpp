@@ -125,8 +125,9 @@ protected:
             gr_screen.gf_end_projection();
         }
         r3d_end_frame(__FILE__, __LINE__);
-        gr_screen.gf_flip();
+        // The screenshot is of the frame the flip finishes.
         gr_screen.gf_screenshot(name.c_str());
+        gr_screen.gf_flip();
         return gltest::read_tga(shot_path(name));
     }
 };

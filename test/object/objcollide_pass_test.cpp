@@ -78,9 +78,15 @@ void trace_pairs()
     }
 }
 
+bool spent_weapon(const object *o)
+{
+    return o->type == OBJ_WEAPON && (o->flags & OBJ_FLAG_SHOULD_BE_DEAD);
+}
+
 // The reference: every live pair in list order; a due pair runs its handler
-// and a nonzero answer drops it. Pairs released by a handler's callees before
-// the walk reaches them are passed over.
+// (unless one of its objects is a weapon already flagged dead) and a nonzero
+// answer drops it. Pairs released by a handler's callees before the walk
+// reaches them are passed over.
 void reference_pass()
 {
     std::vector<obj_pair *> list;
@@ -89,6 +95,9 @@ void reference_pass()
     }
     for (obj_pair *p : list) {
         if (!p->a || !p->b || p->next_check_time == 0 || !timestamp_passed(p->next_check_time)) {
+            continue;
+        }
+        if (spent_weapon(p->a) || spent_weapon(p->b)) {
             continue;
         }
         if (p->check_collision(p) && p->a && p->b) {

@@ -668,7 +668,7 @@ TEST_F(Pairs, WeaponReachUsesStageFiveSpeedAndMovingSlowTargets)
 
 TEST_F(Pairs, FreeingSlotsDeletesWeaponsThatDieBeforeTheirNextTest)
 {
-    const int ship = make_test_ship(0, {0, 0, 100000}, 10.0f);
+    const int ship = make_test_ship(0, {0, 0, 300}, 10.0f);
     int doomed[3];
     for (int i = 0; i < 3; i++) {
         doomed[i] = make_test_weapon(i, CLASS_MISSILE, {(float)i, 0, 0}, 100.0f);
@@ -699,7 +699,7 @@ TEST_F(Pairs, FreeingSlotsOtherwiseTakesThePairlessClosestToExpiry)
         obj_set_flags(&obj_array[weapons.back()], obj_array[weapons.back()].flags & ~OBJ_FLAG_COLLIDES);
         Weapons[i].lifeleft = 10.0f - (float)i;
     }
-    make_test_ship(0, {0, 0, 1000}, 10.0f);
+    make_test_ship(0, {0, 0, 500}, 10.0f);
     const int paired = make_test_weapon(6, CLASS_LASER, {0, 0, 0}, 100.0f);
     Weapons[6].lifeleft = 0.5f;
     ASSERT_EQ(Pairs_in_use, 1);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "graphics/2d.h"
@@ -26,6 +27,13 @@ protected:
         }
         if (access(XDOTOOL, X_OK) != 0) {
             GTEST_SKIP() << "needs xdotool";
+        }
+        // The window's place and driver are this test's: the programs later
+        // tests start inherit the environment (a window of theirs at 640,480
+        // would reach past the screen, out of the pointer's way).
+        for (const char *name : {"SDL_VIDEODRIVER", "SDL_VIDEO_WINDOW_POS"}) {
+            const char *value = getenv(name);
+            saved_env_.push_back({name, value ? value : "", value != nullptr});
         }
         unsetenv("SDL_VIDEODRIVER");
         // Away from the top-left corner, where other tests' windows open.
@@ -60,7 +68,21 @@ protected:
             gr_screen = saved_screen_;
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
         }
+        for (const saved_variable &v : saved_env_) {
+            if (v.set) {
+                setenv(v.name.c_str(), v.value.c_str(), 1);
+            } else {
+                unsetenv(v.name.c_str());
+            }
+        }
     }
+
+    struct saved_variable {
+        std::string name;
+        std::string value;
+        bool set;
+    };
+    std::vector<saved_variable> saved_env_;
 
     testutil::ChildResult xdotool(const std::vector<std::string> &args)
     {

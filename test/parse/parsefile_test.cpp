@@ -57,6 +57,50 @@ TEST_F(ParseFileTest, UnreadableFilesAbortWithCode5)
     EXPECT_EQ(abort_code_of([] { read_file_text(nullptr); }), PARSE_ABORT_NO_FILENAME);
 }
 
+TEST_F(ParseFileTest, AReaderGivingUpOnAFileItCouldNotReadSaysWhatIsWrong)
+{
+    write_table("empty.tbl", "");
+    write_table("utf8.tbl", "\xEF\xBB\xBF#Ships\n");
+    write_table("zero.tbl", std::string("\0#Ships\n", 8));
+    write_table("cut.tbl", "#Ships\n$Name: A\n");
+    ASSERT_EQ(init(), 0);
+    const std::string tables = std::string(cfile_program_dir()) + "/data/tables";
+    struct Case {
+        const char *name;
+        int path_type;
+        std::string report;
+    } cases[] = {
+        {"ships.tbl", CF_TYPE_TABLES,
+         "\"ships.tbl\" not found in the data root's tables folder (" + tables + ")."},
+        {"weapons.tbl", CF_TYPE_ANY, "\"weapons.tbl\" not found in the data root (" +
+                                         std::string(cfile_program_dir()) + ")."},
+        {"empty.tbl", CF_TYPE_TABLES, "\"empty.tbl\" is empty (" + tables + "/empty.tbl)."},
+        {"utf8.tbl", CF_TYPE_TABLES, "\"utf8.tbl\" is not a table: it begins with a zero byte or a Unicode "
+                                     "byte-order mark (" + tables + "/utf8.tbl)."},
+        {"zero.tbl", CF_TYPE_TABLES, "\"zero.tbl\" is not a table: it begins with a zero byte or a Unicode "
+                                     "byte-order mark (" + tables + "/zero.tbl)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = abort_code_of([&] { read_file_text(c.name, c.path_type); });
+        ASSERT_EQ(code, PARSE_ABORT_FILE_UNREADABLE);
+        EXPECT_EQ(parse_abort_report(c.name, code), c.report);
+        // What the reader names must be what the last read refused.
+        EXPECT_EQ(parse_abort_report("other.tbl", code), "Error parsing 'other.tbl'\r\nError code = 5.\r\n");
+    }
+
+    // Any other abort keeps the code, and a later read of the same file that
+    // got through forgets why the earlier one failed.
+    read_file_text("cut.tbl", CF_TYPE_TABLES);
+    EXPECT_EQ(parse_abort_report("cut.tbl", PARSE_ABORT_REQUIRED_STRING),
+              "Error parsing 'cut.tbl'\r\nError code = 1.\r\n");
+    ASSERT_EQ(abort_code_of([] { read_file_text("empty.tbl", CF_TYPE_TABLES); }), PARSE_ABORT_FILE_UNREADABLE);
+    write_table("empty.tbl", "#Ships\n");
+    read_file_text("empty.tbl", CF_TYPE_TABLES);
+    EXPECT_EQ(parse_abort_report("empty.tbl", PARSE_ABORT_FILE_UNREADABLE),
+              "Error parsing 'empty.tbl'\r\nError code = 5.\r\n");
+}
+
 TEST_F(ParseFileTest, ShortFilesAndZeroBytes)
 {
     write_table("a.tbl", "a");
@@ -83,7 +127,7 @@ TEST_F(ParseFileTest, ErrorsNameTheFileAndLine)
             stuff_string(name, STUFF_NAME, sizeof(name));
             required_string("$Name:");
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, "ships.tbl", abort.code);
+            Error("%s", parse_abort_report("ships.tbl", abort.code).c_str());
         }
     });
     EXPECT_EQ(r.exit_status, 1);
@@ -108,7 +152,7 @@ TEST_F(ParseFileTest, ReaderProtocolReportsTheAbortCode)
             stuff_string(name, STUFF_NAME, sizeof(name));
             required_string("$Damage:");
         } catch (const parse_abort_exception &abort) {
-            Error(PARSE_ABORT_MESSAGE, "weapons.tbl", abort.code);
+            Error("%s", parse_abort_report("weapons.tbl", abort.code).c_str());
         }
     });
     EXPECT_EQ(r.exit_status, 1);

@@ -70,6 +70,45 @@ TEST_F(SexpArithmeticTest, EdgeRowsWrapAndNeverTrap)
     check_rows(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
+// Every arithmetic operator at the two ends of the int range, alone and
+// handing its result to a slot that takes a positive number: results wrap
+// or hold, and nothing overflows on the way (the sanitizer build traps it).
+TEST_F(SexpArithmeticTest, OperatorsAtTheIntegerLimits)
+{
+    const eval_row rows[] = {
+        {"( + -2147483648 -1 )", 0, INT_MAX, 1},
+        {"( + 2147483647 2147483647 )", 0, -2, 1},
+        {"( - 0 -2147483648 )", 0, INT_MIN, 1},
+        {"( - 2147483647 -1 )", 0, INT_MIN, 1},
+        {"( * -2147483648 -1 )", 0, INT_MIN, 1},
+        {"( * -2147483648 2 )", 0, 0, 0},
+        {"( / -2147483648 1 )", 0, INT_MIN, 1},
+        {"( / 2147483647 -1 )", 0, -INT_MAX, 1},
+        {"( mod -2147483648 2147483647 )", 0, -1, 1},
+        {"( mod 2147483647 -2147483648 )", 0, INT_MAX, 1},
+        {"( abs -2147483647 )", 0, INT_MAX, 1},
+        {"( min 2147483647 -2147483648 )", 0, INT_MIN, 1},
+        {"( max -2147483648 2147483647 )", 0, INT_MAX, 1},
+        {"( avg -2147483648 -2147483648 )", 0, 0, 0},  // the 32-bit sum wraps to 0
+        {"( avg 2147483647 2147483647 )", 0, -1, 1},
+        {"( rand -2147483648 -2147483648 )", 0, INT_MIN, 1},
+        {"( rand-multiple 2147483647 2147483647 )", 0, INT_MAX, 1},
+        {"( + 99999999999 0 )", 0, INT_MAX, 1},  // literals beyond the range hold at its ends
+        {"( + -99999999999 0 )", 0, INT_MIN, 1},
+        // A negative result given to a positive slot is negated; the
+        // smallest int has no positive counterpart and stays itself.
+        {"( has-time-elapsed ( abs -2147483648 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( - -2147483648 0 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( + 2147483647 1 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( * -2147483648 1 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( / -2147483648 -1 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( min -2147483648 ) )", 0, 1, SEXP_STICKY_TRUE},
+        {"( has-time-elapsed ( - 0 2147483647 ) )", 0, 0, 0},
+        {"( has-time-elapsed ( avg -2147483647 -1 ) )", 0, 0, 0},
+    };
+    check_rows(rows, sizeof(rows) / sizeof(rows[0]));
+}
+
 TEST_F(SexpArithmeticTest, RandOverTheWholeIntRangeStaysInRange)
 {
     for (int i = 0; i < 20; i++) {

@@ -293,6 +293,132 @@ TEST_F(SexpEvalTest, LongOperatorNamesAreComparedWhole)
     }
 }
 
+// Formulas of the logic, comparison, arithmetic, time and number operators
+// are run in a compiled form; the same formulas run node by node when their
+// bodies are stand-ins (which call the real ones). Both must give the same
+// results and leave the same cached value in every node, frame after frame,
+// through settling, resets, variables at the ends of the int range and
+// texts written over.
+const int Compared_ops[] = {OP_AND, OP_OR, OP_NOT, OP_AND_IN_SEQUENCE, OP_EQUALS, OP_GREATER_THAN, OP_LESS_THAN,
+                            OP_PLUS, OP_MINUS, OP_MUL, OP_DIV, OP_MOD, OP_ABS, OP_MIN, OP_MAX, OP_AVG,
+                            OP_MISSION_TIME, OP_HAS_TIME_ELAPSED, OP_TRUE, OP_FALSE};
+sexp_op_body Real_bodies[0x10000];
+int walk_body(int node, int condition, int op_value)
+{
+    return Real_bodies[op_value](node, condition, op_value);
+}
+
+// A random formula of those operators, depth levels at most.
+std::string random_formula(unsigned &seed, int depth)
+{
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    auto argument = [&](int d) -> std::string {
+        static const char *const literals[] = {"0", "1", "-1", "5", "2147483647", "-2147483648", "@A[0]", "@B[0]", "3x"};
+        if (d <= 0 || next(3) == 0) {
+            return literals[next(9)];
+        }
+        return random_formula(seed, d - 1);
+    };
+    static const char *const names[] = {"and", "or", "not", "and-in-sequence", "=", ">", "<", "+", "-", "*",
+                                        "/", "mod", "abs", "min", "max", "avg", "mission-time", "has-time-elapsed",
+                                        "true", "false"};
+    const std::string name = names[next(20)];
+    int count = 1 + (int)next(3);
+    if (name == "mission-time" || name == "true" || name == "false") {
+        count = 0;
+    } else if (name == "not" || name == "abs" || name == "has-time-elapsed") {
+        count = 1;
+    }
+    std::string text = "( " + name;
+    for (int i = 0; i < count; i++) {
+        text += " " + argument(depth - 1);
+    }
+    return text + " )";
+}
+
+// The nodes of a formula in reading order.
+void formula_nodes(int node, std::vector<int> &out)
+{
+    for (; node >= 0; node = Sexp_nodes[node].rest) {
+        out.push_back(node);
+        if (Sexp_nodes[node].first >= 0) {
+            formula_nodes(Sexp_nodes[node].first, out);
+        }
+    }
+}
+
+TEST_F(SexpEvalTest, CompiledFormulasGiveWhatTheNodeWalkGives)
+{
+    add_variable(0, "A", "0");
+    add_variable(1, "B", "0");
+    std::vector<std::string> texts;
+    unsigned seed = 12345;
+    for (int i = 0; i < 150; i++) {
+        texts.push_back(random_formula(seed, 1 + i % 5));
+    }
+    std::vector<int> compiled, walked;
+    for (const std::string &text : texts) {
+        compiled.push_back(read(text));
+        walked.push_back(read(text));
+    }
+    const char *const values[] = {"0", "1", "-2147483648", "2147483647", "7", "-3"};
+    // One frame: a time, a value for each variable, every formula once.
+    auto frame = [&](const std::vector<int> &tops, int f, std::vector<int> &results) {
+        mission_time = i2f(f % 13) + (f % 3) * 20000;
+        snprintf(Sexp_variables[0].text, TOKEN_LENGTH, "%s", values[f % 6]);
+        snprintf(Sexp_variables[1].text, TOKEN_LENGTH, "%s", values[(f * 5 + 1) % 6]);
+        if (f % 9 == 8) {
+            for (int top : tops) {
+                sexp_reset_tree_values(top);
+            }
+        }
+        for (int top : tops) {
+            results.push_back(sexp_eval(top));
+        }
+    };
+    for (int f = 0; f < 40; f++) {
+        SCOPED_TRACE(f);
+        if (f % 10 == 5) {
+            // A literal's text written over in both copies.
+            for (size_t i = 0; i < texts.size(); i += 7) {
+                std::vector<int> a, b;
+                formula_nodes(compiled[i], a);
+                formula_nodes(walked[i], b);
+                for (size_t k = 0; k < a.size(); k++) {
+                    if (Sexp_nodes[a[k]].first < 0 && sexp_operator_index(Sexp_nodes[a[k]].text) < 0 &&
+                        !(Sexp_nodes[a[k]].type & SEXP_NODE_VARIABLE)) {
+                        snprintf(Sexp_nodes[a[k]].text, TOKEN_LENGTH, "%d", f);
+                        snprintf(Sexp_nodes[b[k]].text, TOKEN_LENGTH, "%d", f);
+                        break;
+                    }
+                }
+            }
+        }
+        std::vector<int> compiled_results, walked_results;
+        frame(compiled, f, compiled_results);
+        for (int op : Compared_ops) {
+            Real_bodies[op] = sexp_swap_operator_body(op, walk_body);
+        }
+        frame(walked, f, walked_results);
+        for (int op : Compared_ops) {
+            sexp_swap_operator_body(op, Real_bodies[op]);
+        }
+        for (size_t i = 0; i < texts.size(); i++) {
+            ASSERT_EQ(compiled_results[i], walked_results[i]) << texts[i];
+            std::vector<int> a, b;
+            formula_nodes(compiled[i], a);
+            formula_nodes(walked[i], b);
+            ASSERT_EQ(a.size(), b.size());
+            for (size_t k = 0; k < a.size(); k++) {
+                ASSERT_EQ(Sexp_nodes[a[k]].value, Sexp_nodes[b[k]].value) << texts[i] << " node " << k;
+            }
+        }
+    }
+}
+
 TEST_F(SexpEvalTest, OperatorWithoutBodyEndsTheProgram)
 {
     // An AI goal, and the list form of a ship's initial goals.

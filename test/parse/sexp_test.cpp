@@ -423,7 +423,9 @@ TEST_F(SexpPoolTest, GrowthFailureIsTheConsistencyFailure)
 #ifdef SEXP_TEST_UNDER_ASAN
     GTEST_SKIP() << "the sanitizer reserves more address space than the limit leaves";
 #else
-    auto r = testutil::run_in_child([] {
+    // A new process: in a long run the allocator keeps freed memory about,
+    // where the pool could grow without asking for more address space.
+    auto r = testutil::run_in_new_process([] {
         // A pool big enough to live in its own mapping, then no more address
         // space: the next growth cannot be had.
         while (Num_sexp_nodes < 20000) {

@@ -286,6 +286,78 @@ TEST_F(SexpTextTest, WritingStopsAtTheBufferSize)
     }
 }
 
+// The error-report form written straight from its rules: each element's
+// text once, the list flat when that fits in 40 characters, else indented.
+std::string reference_atom(int node)
+{
+    const sexp_node &n = Sexp_nodes[node];
+    if (n.type & SEXP_NODE_VARIABLE) {
+        const sexp_variable &v = Sexp_variables[atoi(n.text)];
+        return std::string(v.name) + "[" + v.text + "] ";
+    }
+    if (n.subtype == SEXP_SUB_STRING) {
+        return std::string("\"") + n.text + "\" ";
+    }
+    return std::string(n.text) + " ";
+}
+
+std::string reference_list(int first, int level)
+{
+    std::vector<std::string> parts;
+    for (int e = first; e >= 0; e = Sexp_nodes[e].rest) {
+        const bool list = (Sexp_nodes[e].type & SEXP_NODE_KIND_MASK) == SEXP_NODE_LIST;
+        parts.push_back(list ? reference_list(Sexp_nodes[e].first, level + 1) : reference_atom(e));
+    }
+    std::string flat = "( ";
+    for (const std::string &p : parts) {
+        flat += p;
+    }
+    flat += ") ";
+    if (flat.size() <= 40) {
+        return flat;
+    }
+    std::string out = "( ";
+    for (size_t i = 0; i < parts.size(); i++) {
+        if (i > 0) {
+            out += std::string((size_t)(3 * level + 3), ' ');
+        }
+        out += parts[i] + "\n";
+    }
+    return out + std::string((size_t)(3 * level), ' ') + ")";
+}
+
+// A formula nested depth lists deep: at each level a short list that fits
+// on a line, a variable and a string beside the next level down. Written
+// over many lines: the table reader cuts a line of more than 4095
+// characters into lines of its own.
+std::string deep_formula(int depth)
+{
+    std::string text = "( is-destroyed \"Alpha 1\" )";
+    for (int level = depth - 1; level >= 1; level--) {
+        text = "( and ( = " + std::to_string(level) + " @Count[0] )\n" + text + " \"Alpha " + std::to_string(level) + "\" )";
+    }
+    return text;
+}
+
+TEST_F(SexpTextTest, DeepFormulasAreWrittenAsTheRulesSay)
+{
+    add_variable(0, "Count", "7");
+    for (int depth : {30, 200}) {
+        SCOPED_TRACE(depth);
+        SetUp();
+        add_variable(0, "Count", "7");
+        const int head = read(deep_formula(depth));
+        ASSERT_GE(head, 0);
+        ASSERT_EQ(parse_error_count, 0);
+        const std::string expected = reference_list(head, 0);
+        const std::string written = to_text(head, (int)expected.size() + 1);
+        EXPECT_EQ(written, expected);
+        // Both forms occur: short lists flat, the long ones indented.
+        EXPECT_NE(written.find("( = 1 Count[7] ) "), std::string::npos);
+        EXPECT_NE(written.find("( and \n"), std::string::npos);
+    }
+}
+
 TEST_F(SexpTextTest, QuotedStringReaderStopsAtLineEndAndCutsLongText)
 {
     parsetest::start_parse("\"abc\" \"0123456789\" \"open\nnext");

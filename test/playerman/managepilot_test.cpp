@@ -190,8 +190,8 @@ TEST_F(ManagePilots, HeaderCheckAnswersForEachKindOfFile)
         int rank;  // -1: not stored
     } cases[] = {
         {"Good", 1, 0, 3},        {"Good.pl2", 1, 0, 3},   {"Net", 0, 0, 6},       {"Earlier", 1, 0, 0},
-        {"Wrong", 1, -1, 0},      {"Junk", 1, -1, -1},     {"Stale", 1, -1, -1},   {"Future", 1, -1, -1},
-        {"Future", 0, -1, -1},    {"Lonely", 1, -1, -1},   {"Missing", 1, -1, -1}, {"Good", 0, -1, -1},
+        {"Wrong", 1, -1, 0},      {"Junk", 1, -2, -1},     {"Stale", 1, -2, -1},   {"Future", 1, -2, -1},
+        {"Future", 0, -2, -1},    {"Lonely", 1, -1, -1},   {"Missing", 1, -1, -1}, {"Good", 0, -1, -1},
         {"../Good", 1, -1, -1},
     };
     for (const Case &c : cases) {

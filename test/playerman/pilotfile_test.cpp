@@ -239,7 +239,7 @@ TEST_F(PilotFiles, VersionsOutsideTheReadRangeAreRefusedAndChangeNothing)
         Player->show_tips = 42;
         EXPECT_EQ(pilot_file_read("Old", c.single, Player), EPROTO);
         EXPECT_EQ(Player->show_tips, 42);
-        EXPECT_EQ(pilot_verify_file("Old", c.single, nullptr), -1);
+        EXPECT_EQ(pilot_verify_file("Old", c.single, nullptr), -2) << "there, but not readable";
         // The file is never deleted for being out of date.
         EXPECT_TRUE(file_exists(path));
     }

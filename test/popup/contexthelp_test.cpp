@@ -11,8 +11,11 @@
 #include "bmpman/bmpman.h"
 #include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
+#include "graphics/font.h"
 #include "render/3d.h"
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -505,3 +508,64 @@ TEST_F(HelpConsoleTest, ReloadReadsTheTableAgain)
 }
 
 }  // namespace
+
+// Every overlay a screen of the game opens (all but the three multiplayer
+// screens, which are not built) explains its controls: labels of our own,
+// each with its arrow (a shaft and two strokes of a head), every label's
+// plate and every arrow on the screen at both resolutions, measured in the
+// bundled interface font, and no two plates of one overlay overlapping.
+TEST_F(HelpTest, EveryOverlayTheScreensOpenHasLabelsAndArrowsOnTheScreen)
+{
+    write_table(testutil::read_file(std::string(SOURCE_ROOT_DIR) + "/data/tables/help.tbl"));
+    help_overlay_parse_table();
+    font_init();
+    gr_set_font(0);
+    const int opened[] = {HELP_SHIP,    HELP_WEAPON, HELP_BRIEFING, HELP_MAIN,     HELP_BARRACKS,
+                          HELP_CONTROL, HELP_DEBRIEF, HELP_MAIN2,   HELP_HOTKEY,   HELP_CAMPAIGN,
+                          HELP_SIMULATOR, HELP_TECH, HELP_COMMAND};
+    const int screen[HELP_NUM_RES][2] = {{640, 480}, {1024, 768}};
+    for (int id : opened) {
+        SCOPED_TRACE(Help_overlay_section_names[id]);
+        const help_overlay_def &d = def(id);
+        EXPECT_GE(d.textcount, 3);
+        EXPECT_EQ(d.plinecount, d.textcount);
+        for (int res = 0; res < HELP_NUM_RES; res++) {
+            SCOPED_TRACE(res ? "1024x768" : "640x480");
+            std::vector<std::array<int, 4>> plates;
+            for (int i = 0; i < d.textcount; i++) {
+                const help_label &l = d.textlist[res][i];
+                const char *text = d.textlist[0][i].string;
+                ASSERT_NE(text, nullptr);
+                EXPECT_GT(strlen(text), 8u);
+                int w = 0, h = 0;
+                gr_get_string_size(&w, &h, text);
+                ASSERT_GT(w, 0);
+                // The black plate the overlay draws under the label.
+                const std::array<int, 4> plate = {l.x_coord - 2, l.y_coord - 3, l.x_coord + w + 2, l.y_coord + h + 1};
+                EXPECT_GE(plate[0], 0) << text;
+                EXPECT_GE(plate[1], 0) << text;
+                EXPECT_LE(plate[2], screen[res][0]) << text;
+                EXPECT_LE(plate[3], screen[res][1]) << text;
+                for (const auto &o : plates) {
+                    const bool apart = plate[2] < o[0] || o[2] < plate[0] || plate[3] < o[1] || o[3] < plate[1];
+                    EXPECT_TRUE(apart) << text;
+                }
+                plates.push_back(plate);
+            }
+            for (int i = 0; i < d.plinecount; i++) {
+                const help_polyline &p = d.plinelist[res][i];
+                const int n = d.plinelist[0][i].vtx_count;
+                EXPECT_EQ(n, 5);
+                for (int v = 0; v < n; v++) {
+                    EXPECT_GE(p.vtx[v].x, 0.0f);
+                    EXPECT_GE(p.vtx[v].y, 0.0f);
+                    EXPECT_LT(p.vtx[v].x, (float)screen[res][0]);
+                    EXPECT_LT(p.vtx[v].y, (float)screen[res][1]);
+                }
+                // The head's strokes meet the shaft at its tip.
+                EXPECT_EQ(p.vtx[1].x, p.vtx[3].x);
+                EXPECT_EQ(p.vtx[1].y, p.vtx[3].y);
+            }
+        }
+    }
+}

@@ -731,7 +731,9 @@ TEST_F(ShipTableTest, FatalPathsEndTheProgramWithTheirMessage)
         ship_init_tables();
     });
     EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_NE(missing.err.find("Error parsing 'ships.tbl'\r\nError code = 5.\r\n"), std::string::npos)
+    EXPECT_NE(missing.err.find("Error: \"ships.tbl\" not found in the data root's tables folder (" +
+                               tree.file("data/tables") + ").\n\nFile: code/ship/shipparse.cpp\nLine "),
+              std::string::npos)
         << missing.err;
 }
 
@@ -1025,16 +1027,19 @@ TEST_F(ShipTableTest, BundledTableLoadsCleanlyAndBindsItsModels)
         tree.write("data/models/" + name + ".tof", testutil::read_file(built));
     }
     // The models' hull textures and the capital ship's position lights.
-    for (const char *name : {"hull_holmar", "hull_kethra", "hull_bomber", "hull_support", "hull_capital", "hull_cargo",
+    for (const char *name : {"hull_holmar", "hull_kethra", "hull_bomber", "hull_support", "hull_capital", "hull_cargo", "hull_glass",
                              "hull_dark", "laserglow_red"}) {
         image(name);
     }
     read_ships(testutil::read_file(source + "ships.tbl"));
     EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
-    ASSERT_EQ(Num_ship_classes, 6);
+    ASSERT_EQ(Num_ship_classes, 10);
     EXPECT_STREQ(Default_player_ship, "Kestrel");
     EXPECT_TRUE(sc("Ferry").flags & SCF_SUPPORT);
     EXPECT_TRUE(sc("Bastion").flags & SCF_CAPITAL);
+    EXPECT_TRUE(sc("Anvil").flags & SCF_CAPITAL);
+    EXPECT_TRUE(sc("Bittern").flags & SCF_BOMBER);
+    EXPECT_TRUE(sc("Wayfarer").flags & SCF_FREIGHTER);
     EXPECT_TRUE(sc("Kestrel").flags & SCF_BALLISTIC_PRIMARIES);
     for (int i = 0; i < Num_ship_classes; i++) {
         ship_class_info &s = Ship_classes[i];

@@ -133,8 +133,9 @@ TEST(ShipFrame, AFighterShowsItsEngineGlowFromBehind)
         gr_screen.gf_end_view();
         gr_screen.gf_end_projection();
         r3d_end_frame(__FILE__, __LINE__);
-        gr_screen.gf_flip();
+        // The screenshot is of the frame the flip finishes.
         gr_screen.gf_screenshot("kestrel_glow");
+        gr_screen.gf_flip();
         const gltest::tga_image img = gltest::read_tga(shot_path("kestrel_glow"));
         ASSERT_TRUE(img.ok);
         ASSERT_EQ(img.width, W);

@@ -584,6 +584,8 @@ INSTANTIATE_TEST_SUITE_P(
         backout_case{"OrdinaryWithMedal", false, false, 300, 1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},
         backout_case{"PromotionByPoints", false, false, 600, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 3, -1},
         backout_case{"PromotionByFlag", false, true, 10, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 3, -1},
+        backout_case{"PromotionByPointsOverThreeRanks", false, false, 3000, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 5,
+                     -1},
         backout_case{"BadgeEarned", false, false, 0, -1, 9, GM_NORMAL | GM_CAMPAIGN_MODE, 2, 4},
         backout_case{"TrainingCountsOnlyTheMedal", true, true, 5000, 2, 20, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},
         backout_case{"TrainingWithoutMedal", true, false, 5000, -1, 20, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},

@@ -248,7 +248,10 @@ std::string linked_data_root(const std::string &root, const std::string &left_ou
 void click_at(const std::string &window, int x, int y)
 {
     xdotool({"windowfocus", "--sync", window});
-    xdotool({"mousemove", "--window", window, std::to_string(x), std::to_string(y)});
+    // A pixel aside first: a pointer already there sends no motion.
+    const int aside = x > 0 ? x - 1 : x + 1;
+    xdotool({"mousemove", "--window", window, std::to_string(aside), std::to_string(y), "mousemove", "--window", window,
+             std::to_string(x), std::to_string(y)});
     pause_ms(150);
     // Held like a hand's click: the menus read the button once a frame.
     xdotool({"mousedown", "1"});

@@ -83,6 +83,8 @@ public:
     bool wait_for_exit(int seconds);
     // How it ended and what it wrote.
     std::string report() const;
+    // Its process id while it runs, else -1.
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

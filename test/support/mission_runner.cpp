@@ -1,14 +1,21 @@
 #include "support/mission_runner.h"
 
+#include "asteroid/asteroid.h"
+#include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
+#include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
-#include "graphics/2d.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
+#include "io/key.h"
+#include "io/mouse.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missioncampaign.h"
+#include "nebula/neb.h"
+#include "nebula/neblightning.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
@@ -17,6 +24,8 @@
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "starfield/starfield.h"
+#include "weapon/ssm.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +50,10 @@ unsigned Runner_seed = 1;
 std::set<std::string> Seen_queue_entries;
 std::vector<std::string> Recorded_messages;
 std::vector<int> *Posted_events = nullptr;
+// The world's warnings and where the mission's read began and ended in them.
+testutil::WarningRecorder *Runner_warnings = nullptr;
+size_t Load_warnings_begin = 0;
+size_t Load_warnings_end = 0;
 
 std::string message_name(int msgnum)
 {
@@ -75,6 +88,9 @@ int runner_observer(const char *name, const char *call_text, int *result)
 {
     (void)result;
     if (!strcmp(name, "mission_load")) {
+        if (Runner_warnings) {
+            Load_warnings_begin = Load_warnings_end = Runner_warnings->messages().size();
+        }
         srand(Runner_seed);
         // The shift register runs through all its states: turn it until it
         // stands at its seed again, so its next value is its first.
@@ -85,6 +101,9 @@ int runner_observer(const char *name, const char *call_text, int *result)
     if (!strcmp(name, "game_loading_screen_start") || !strcmp(name, "game_loading_screen_close") ||
         !strcmp(name, "popup")) {
         return 0;
+    }
+    if (!strcmp(name, "free_parse_text") && Runner_warnings) {
+        Load_warnings_end = Runner_warnings->messages().size();
     }
     if (!strcmp(name, "message_queue_process")) {
         scan_message_queue();
@@ -145,6 +164,7 @@ MissionRunner::MissionRunner()
 MissionRunner::~MissionRunner()
 {
     Game_call_observer = nullptr;
+    Runner_warnings = nullptr;
     gameseq_set_dispatch(nullptr);
     Posted_events = nullptr;
     if (started_) {
@@ -161,6 +181,7 @@ void MissionRunner::use_bundled_data()
     // Tables, models and missions are copied (tests add their own beside
     // them); the generated art, sounds and the rest are linked, read only.
     world_.use_bundled_data();
+    bundled_ = true;
     const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
     const fs::path data = fs::path(world_.tree().file("data"));
     fs::create_directories(data / "missions");
@@ -196,6 +217,27 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         gr_init_screen(GR_1024, GR_STUB, 1024, 768);
     }
     hud_gauges_init();
+    if (bundled_) {
+        // The bundled images are real files: read them as the stub renderer
+        // of the game does, so textures, suns and backgrounds load.
+        gr_screen.gf_bm_read_header = gr_stub_read_header;
+        gr_screen.gf_bm_lock = gr_stub_lock;
+    }
+    // The environment tables the game reads at its start, when the data set
+    // has them: a mission's storm, field and strikes name their entries.
+    if (cf_exists_in_search_path("asteroid.tbl", CF_TYPE_TABLES)) {
+        asteroid_init();
+    }
+    if (cf_exists_in_search_path("nebula.tbl", CF_TYPE_TABLES)) {
+        neb2_init();
+    }
+    if (cf_exists_in_search_path("lightning.tbl", CF_TYPE_TABLES)) {
+        lightning_init();
+    }
+    ssm_init();
+    if (cf_exists_in_search_path("stars.tbl", CF_TYPE_TABLES)) {
+        starfield_init();
+    }
     world_.level_start(seed);
     Runner_seed = seed;
     if (!Player) {
@@ -205,7 +247,13 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         Player->objnum = -1;
     }
     snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", filename.c_str());
-    if (!campaign_.empty()) {
+    if (!campaign_.empty() && continue_campaign_) {
+        const int m = Campaign.current_mission;
+        if (m < 0 || m >= Campaign.num_missions || strcasecmp(Campaign.missions[m].name, filename.c_str()) != 0) {
+            ADD_FAILURE() << filename << " is not the current mission of " << campaign_;
+            return false;
+        }
+    } else if (!campaign_.empty()) {
         if (mission_campaign_load(campaign_.c_str(), Player, 0) != 0) {
             ADD_FAILURE() << "campaign " << campaign_ << " did not load";
             return false;
@@ -225,6 +273,8 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     gameseq_set_dispatch(&Recording_dispatch);
     Posted_events = &posted_events_;
     Game_call_observer = runner_observer;
+    Runner_warnings = &world_.warnings();
+    Load_warnings_begin = Load_warnings_end = world_.warnings().messages().size();
     const int mode = GM_NORMAL | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
     game_mode = mode;
     const int ok = game_start_mission();
@@ -233,6 +283,10 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         return false;
     }
     started_ = true;
+    const std::vector<std::string> &all = world_.warnings().messages();
+    load_warnings_.assign(all.begin() + (long)std::min(Load_warnings_begin, all.size()),
+                          all.begin() + (long)std::min(Load_warnings_end, all.size()));
+    Runner_warnings = nullptr;
     game_mode = mode | GM_IN_MISSION;
     mission_not_started = 0;
     // In flight now, as the game's own road leaves it after the briefing:
@@ -244,6 +298,26 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     set_player_ai(player_ai_ || (Mission_info.flags & MISSION_FLAG_PLAYER_START_AI));
     observe();
     return true;
+}
+
+std::string MissionRunner::finish_campaign_mission(bool take_loop)
+{
+    mission_campaign_store_goals_events();
+    mission_campaign_eval_next();
+    const int cur = Campaign.current_mission;
+    const bool offers_loop = cur >= 0 && cur < Campaign.num_missions && Campaign.missions[cur].has_mission_loop;
+    if (take_loop && offers_loop && Campaign.loop_enabled == 0 && Campaign.loop_mission >= 0 &&
+        Campaign.loop_mission < Campaign.num_missions) {
+        Campaign.loop_enabled = 1;
+        Campaign.loop_reentry = Campaign.next_mission;
+        Campaign.next_mission = Campaign.loop_mission;
+    }
+    mission_campaign_mission_over(1);
+    const int m = Campaign.current_mission;
+    if (m < 0 || m >= Campaign.num_missions) {
+        return "";
+    }
+    return Campaign.missions[m].name;
 }
 
 void MissionRunner::set_player_ai(bool on)
@@ -280,6 +354,10 @@ int MissionRunner::step(int frames, float frametime)
             game_frame(0);
         } else {
             game_simulation_frame();
+            // The steps the whole game frame takes after its drawing: the
+            // field's throws at escorted ships and the nebula's storm.
+            asteroid_throw_frame();
+            lightning_storm_frame();
             // The whole game frame counts itself in its frame-rate meter,
             // left out here: the message queue waits for that count.
             frame_count++;
@@ -289,6 +367,25 @@ int MissionRunner::step(int frames, float frametime)
         observe();
     }
     return run;
+}
+
+FlightInput::FlightInput()
+{
+    if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    video_ = std::make_unique<testutil::DummyVideo>();
+    key_close();
+    key_init();
+    mouse_close();
+    mouse_init();
+}
+
+FlightInput::~FlightInput()
+{
+    key_close();
+    mouse_close();
+    video_.reset();
 }
 
 int MissionRunner::run_until(const std::function<bool()> &until, float time_limit_s, float frametime)

@@ -13,9 +13,11 @@
 #ifndef TEST_SUPPORT_MISSION_RUNNER_H
 #define TEST_SUPPORT_MISSION_RUNNER_H
 
+#include "support/sdl_input.h"
 #include "support/test_world.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,17 @@ public:
     // Before start: play the mission as the current mission of the campaign
     // file (read before the mission, as the game does), in campaign mode.
     void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
+    // Before start, after set_campaign: play the campaign's current mission
+    // as an earlier runner's mission left the campaign (moved on by
+    // finish_campaign_mission or by a red alert), without reading the
+    // campaign file again; start fails when filename is not that mission.
+    void continue_campaign() { continue_campaign_ = true; }
+    // After a campaign mission: what the debriefing does with its outcome
+    // (results stored, the next mission chosen by the campaign's formulas,
+    // the mission closed and the campaign advanced). With take_loop, a loop
+    // the mission offers is entered as the loop briefing's Accept enters it.
+    // The next mission's file name; empty at the campaign's end.
+    std::string finish_campaign_mission(bool take_loop);
 
     // From now on step() runs the whole flight frame (game_frame) instead of
     // its simulation part: the player's keys and flight controls read from
@@ -76,6 +89,11 @@ public:
     std::vector<report_line> lines(const std::string &prefix) const;
     bool saw(const std::string &text) const;
 
+    // The warnings given while the mission file was read and its objects
+    // made (mission_load, with the syntax check of every formula), after a
+    // start.
+    const std::vector<std::string> &load_warnings() const { return load_warnings_; }
+
     // Queries.
     int ship_objnum(const char *name) const;  // -1 when not present
     std::vector<std::string> ships_present() const;
@@ -91,6 +109,7 @@ private:
     std::vector<std::string> last_goals_;
     std::vector<std::string> last_ships_;
     std::vector<int> posted_events_;
+    std::vector<std::string> load_warnings_;
     std::vector<int> last_playing_;
     size_t events_seen_ = 0;
     int log_seen_ = 0;
@@ -101,7 +120,25 @@ private:
     bool player_ai_ = false;
     bool full_frames_ = false;
     int interface_res_ = 0;
+    bool bundled_ = false;
     std::string campaign_;
+    bool continue_campaign_ = false;
+};
+
+// What the whole flight frame (set_full_frames) reads while it lives: SDL's
+// dummy video with the keyboard and mouse opened, and sound on OpenAL's null
+// output unless the run chose an output. Make it before the runner starts.
+class FlightInput {
+public:
+    FlightInput();
+    ~FlightInput();
+    FlightInput(const FlightInput &) = delete;
+    FlightInput &operator=(const FlightInput &) = delete;
+    // False (SDL's error set) when the video did not start.
+    bool ok() const { return video_ && video_->ok(); }
+
+private:
+    std::unique_ptr<testutil::DummyVideo> video_;
 };
 
 // Messages sent through the queue so far, oldest first (the runner records

@@ -128,9 +128,13 @@ Driver::Driver(const Options &options)
     }
     const std::string program = options.program.empty() ? test_program() : options.program;
     std::vector<std::string> args = {"-window", "-nograb"};
+    if (!options.movies) {
+        args.push_back("-nomovies");
+    }
     args.insert(args.end(), options.args.begin(), options.args.end());
 
-    pid_ = testutil::start_program_logged(program, args, env, log_);
+    capture_from_display_ = options.file_size_limit > 0;
+    pid_ = testutil::start_program_logged(program, args, env, log_, options.file_size_limit);
 
     // The window, found by its caption.
     const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);
@@ -160,7 +164,12 @@ void Driver::move(int x, int y)
     // Without --sync: it waits for the pointer to move and so hangs when the
     // pointer is there already (the game puts it back where it was on some
     // screens). The server handles the move before the next command's input.
-    xdotool({"mousemove", "--window", window_, std::to_string(x), std::to_string(y)});
+    // A pointer already there (left by an earlier program on the display)
+    // would send no motion at all, and the program would never learn where
+    // it is: it first goes a pixel aside.
+    const int aside = x > 0 ? x - 1 : x + 1;
+    xdotool({"mousemove", "--window", window_, std::to_string(aside), std::to_string(y), "mousemove", "--window",
+             window_, std::to_string(x), std::to_string(y)});
 }
 
 void Driver::click(int button)
@@ -245,6 +254,18 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     // pictures in the order it handles the presses, so pictures of presses
     // still unanswered are waited out first (for a while: such a press may
     // have been lost) and then only a higher number answers.
+    if (capture_from_display_) {
+        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+        while (Clock::now() < end && running()) {
+            last_shot_ = display_shot();
+            if (last_shot_.ok) {
+                shots_taken_++;
+                return last_shot_;
+            }
+            pause_ms(100);
+        }
+        return gltest::tga_image();
+    }
     const std::string folder = user_folder() + "/screenshots";
     const uintmax_t full = 18u + (uintmax_t)width_ * (uintmax_t)height_ * 3u;
     std::error_code ec;
@@ -299,6 +320,22 @@ gltest::tga_image Driver::screenshot(int timeout_s)
     return gltest::tga_image();
 }
 
+gltest::tga_image Driver::display_shot()
+{
+    const std::string png = home_.file("display.png");
+    const std::string tga = home_.file("display.tga");
+    if (testutil::run_program("/usr/bin/import", {"-window", window_, png}).exit_status != 0) {
+        return gltest::tga_image();
+    }
+    // Plain 24-bit rows written bottom-up, as the reader takes them.
+    if (testutil::run_program("/usr/bin/convert",
+                              {png, "-alpha", "off", "-type", "TrueColor", "-compress", "None", "-flip", tga})
+            .exit_status != 0) {
+        return gltest::tga_image();
+    }
+    return gltest::read_tga(tga);
+}
+
 bool Driver::wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s)
 {
     const auto end = Clock::now() + std::chrono::seconds(timeout_s);
@@ -320,6 +357,36 @@ bool Driver::wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_
                    gltest::near(shot.at(x, y), want, tolerance);
         },
         timeout_s);
+}
+
+gltest::tga_image read_picture(const std::string &path)
+{
+    testutil::TempDir dir;
+    const std::string tga = dir.path() + "/picture.tga";
+    const testutil::ChildResult r =
+        testutil::run_program("/usr/bin/convert", {path, "-type", "TrueColor", "-compress", "none", "-orient", "TopLeft",
+                                                   "TGA:" + tga});
+    if (r.exit_status != 0) {
+        return gltest::tga_image();
+    }
+    return gltest::read_tga(tga);
+}
+
+double share_like(const gltest::tga_image &shot, const gltest::tga_image &picture, int x, int y, int w, int h,
+                  int tolerance)
+{
+    size_t total = 0, close = 0;
+    for (int yy = y; yy < y + h; yy++) {
+        for (int xx = x; xx < x + w; xx++) {
+            if (xx < 0 || yy < 0 || xx >= shot.width || yy >= shot.height || xx >= picture.width ||
+                yy >= picture.height) {
+                continue;
+            }
+            total++;
+            close += gltest::near(shot.at(xx, yy), picture.at(xx, yy), tolerance);
+        }
+    }
+    return total ? (double)close / (double)total : 0.0;
 }
 
 double Driver::share_near(const gltest::tga_image &shot, int x, int y, int w, int h, const gltest::rgb &want,

@@ -24,7 +24,8 @@
 //   smaller windows, so the window is always 1024x768; the interface
 //   resolution follows the data set (see DataRoot), and a 640x480 interface
 //   is drawn scaled up (base_to_window converts);
-// - the child started with "-window -nograb" and the options' arguments,
+// - the child started with "-window -nograb" (and "-nomovies" unless the
+//   options ask for movies) and the options' arguments,
 //   on the bundled data set (or the data root given), with
 //   ALSOFT_DRIVERS=null and SDL's video driver left to the display; its
 //   standard output and error go to a file read by output();
@@ -82,6 +83,9 @@ struct Options {
     int res = 0;                          // interface: 0 640x480, 1 1024x768
     std::string program;                  // default: the game
     std::vector<std::string> args;        // after "-window -nograb"
+    // The game's start-up movie plays only when asked: the screens are what
+    // the driver's tests look at ("-nomovies" is given otherwise).
+    bool movies = false;
     // Default: the bundled set, less its high-resolution marker for res 0.
     // A root given must match res (see DataRoot).
     std::string data_root;
@@ -90,7 +94,23 @@ struct Options {
     // A HOME of the test's (kept after the driver, so that a later start
     // finds the files of an earlier one); default: a fresh temporary one.
     std::string home;
+    // Above 0: no file the program writes may grow past that many bytes, as
+    // on a full disk (see testutil::start_program_logged). The program cannot
+    // write its screenshots then: screenshot() captures the window from the
+    // display instead, which also shows popups.
+    long file_size_limit = 0;
 };
+
+// A picture of the data set (any format ImageMagick reads, such as the
+// built interface's PCX files) as top-down pixels; not ok() when it cannot
+// be read.
+gltest::tga_image read_picture(const std::string &path);
+
+// The share (0 to 1) of the rectangle's pixels that match the picture's
+// pixel at the same place within tolerance: whether a screenshot shows
+// that picture there (pixels outside either image do not count).
+double share_like(const gltest::tga_image &shot, const gltest::tga_image &picture, int x, int y, int w, int h,
+                  int tolerance = 16);
 
 class Driver {
 public:
@@ -127,11 +147,15 @@ public:
     // --- Screenshots ---
     // Presses Print Screen (again every half second while no picture comes: a
     // press may be lost) and waits up to timeout_s for a new file; a picture
-    // that is not ok() when none came.
+    // that is not ok() when none came. With a file-size limit: the window as
+    // the display shows it.
     gltest::tga_image screenshot(int timeout_s = 10);
     // Takes screenshots until pred accepts one or the time runs out; the
     // last one is kept in last_shot().
     bool wait_for_shot(const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s);
+    // The window as the display shows it now (popups included, which take
+    // the screenshot key); not ok() when it cannot be captured.
+    gltest::tga_image display_shot();
     // wait_for_shot on the colour of one pixel.
     bool wait_for_colour(int x, int y, const gltest::rgb &want, int timeout_s, int tolerance = 12);
     // The share (0 to 1) of the rectangle's pixels near the colour.
@@ -175,6 +199,7 @@ private:
     std::string home_dir_;
     std::unique_ptr<DataRoot> own_root_;
     int res_ = 0;
+    bool capture_from_display_ = false;
     std::string log_;
     pid_t pid_ = -1;
     int status_ = 0;

@@ -57,6 +57,43 @@ uint32_t FakeClock::now() const
     return Fake_clock_ms;
 }
 
+SDL_Event key_press_event(SDLKey symbol, SDLMod mod)
+{
+    SDL_Event event = {};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = symbol;
+    event.key.keysym.mod = mod;
+    return event;
+}
+
+SDL_Event mouse_button_event(int sdl_button, bool down, int x, int y)
+{
+    SDL_Event event = {};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = (Uint8)sdl_button;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = (Uint16)x;
+    event.button.y = (Uint16)y;
+    return event;
+}
+
+SDL_Event mouse_motion_event(int x, int y)
+{
+    SDL_Event event = {};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = (Uint16)x;
+    event.motion.y = (Uint16)y;
+    return event;
+}
+
+SDL_Event quit_event()
+{
+    SDL_Event event = {};
+    event.type = SDL_QUIT;
+    return event;
+}
+
 int push_key(SDLKey symbol, bool down)
 {
     SDL_Event event = {};
@@ -104,8 +141,7 @@ int push_joy_hat(int hat, int value)
 
 int push_quit()
 {
-    SDL_Event event = {};
-    event.type = SDL_QUIT;
+    SDL_Event event = quit_event();
     return SDL_PushEvent(&event);
 }
 

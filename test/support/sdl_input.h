@@ -33,6 +33,14 @@ public:
     uint32_t now() const;
 };
 
+// Events to push later (for loops that read SDL's queue themselves): a key
+// press with modifiers, a button press or release and a pointer move at a
+// window position, the window's close request.
+SDL_Event key_press_event(SDLKey symbol, SDLMod mod = KMOD_NONE);
+SDL_Event mouse_button_event(int sdl_button, bool down, int x, int y);
+SDL_Event mouse_motion_event(int x, int y);
+SDL_Event quit_event();
+
 // Each returns SDL_PushEvent's result (0 on success).
 int push_key(SDLKey symbol, bool down);
 int push_mouse_button(int sdl_button, bool down);

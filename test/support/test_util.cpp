@@ -7,8 +7,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -177,17 +179,222 @@ ChildResult run_in_child(const std::function<void()> &body)
     return wait_child(pid, out_pipe[0], err_pipe[0], 120);
 }
 
+// Copies what comes through the pipe's read end to the file until the pipe
+// closes: a process of its own, outside the program's file-size limit.
+static void start_log_copier(int pipe_read, int pipe_write, int out)
+{
+    if (fork() != 0) {
+        return;
+    }
+    close(pipe_write);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = read(pipe_read, buf, sizeof(buf));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        ssize_t done = 0;
+        while (done < n) {
+            const ssize_t w = write(out, buf + done, (size_t)(n - done));
+            if (w <= 0) {
+                _exit(0);
+            }
+            done += w;
+        }
+    }
+    _exit(0);
+}
+
+namespace {
+
+// Each test starts in the folder the program started in, whatever the one
+// before it (or the engine, for it) changed to: a folder left behind may be
+// a temporary one that is gone.
+class StartFolderKeeper : public ::testing::EmptyTestEventListener {
+public:
+    StartFolderKeeper()
+    {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd))) {
+            folder_ = cwd;
+        }
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        if (!folder_.empty() && chdir(folder_.c_str()) != 0) {
+            fprintf(stderr, "cannot return to %s\n", folder_.c_str());
+        }
+    }
+
+private:
+    std::string folder_;
+};
+
+[[maybe_unused]] const bool Start_folder_kept = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StartFolderKeeper);
+    return true;
+}();
+
+// The new process learns which call of its test to run, and where its output
+// goes, from these.
+const char NEW_PROCESS_CALL[] = "TESTUTIL_NEW_PROCESS_CALL";
+const int NEW_PROCESS_OUT_FD = 3;
+const int NEW_PROCESS_ERR_FD = 4;
+const int NEW_PROCESS_REACHED_FD = 5;
+
+std::string current_test_name()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? std::string(info->test_suite_name()) + "." + info->name() : std::string();
+}
+
+// Failed expectations of the current test so far.
+int current_test_failures()
+{
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!info) {
+        return 0;
+    }
+    int failed = 0;
+    for (int i = 0; i < info->result()->total_part_count(); i++) {
+        failed += info->result()->GetTestPartResult(i).failed();
+    }
+    return failed;
+}
+
+// The number of this call of run_in_new_process within the current test.
+int next_new_process_call()
+{
+    static std::string test;
+    static int calls = 0;
+    const std::string now = current_test_name();
+    if (now != test) {
+        test = now;
+        calls = 0;
+    }
+    return ++calls;
+}
+
+}  // namespace
+
+ChildResult run_in_new_process(const std::function<void()> &body)
+{
+    const int call = next_new_process_call();
+    const char *wanted = getenv(NEW_PROCESS_CALL);
+    if (wanted) {
+        // Inside the new process: only the wanted call runs, then the
+        // process ends, before the exit handlers of what it started (as in
+        // run_in_child, and so that a leak report of the half-run test
+        // cannot replace the body's status).
+        if (atoi(wanted) != call) {
+            return ChildResult{0, 0, "", ""};
+        }
+        if (write(NEW_PROCESS_REACHED_FD, "1", 1) != 1) {
+            _exit(126);
+        }
+        close(NEW_PROCESS_REACHED_FD);
+        fflush(stdout);
+        fflush(stderr);
+        dup2(NEW_PROCESS_OUT_FD, STDOUT_FILENO);
+        dup2(NEW_PROCESS_ERR_FD, STDERR_FILENO);
+        close(NEW_PROCESS_OUT_FD);
+        close(NEW_PROCESS_ERR_FD);
+        on_exit(
+            [](int status, void *) {
+                fflush(nullptr);
+                _exit(status);
+            },
+            nullptr);
+        const int failures = current_test_failures();
+        body();
+        exit(current_test_failures() > failures ? 1 : 0);
+    }
+
+    int out_pipe[2], err_pipe[2], reached_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0 || pipe(reached_pipe) != 0) {
+        abort();
+    }
+    const std::string filter = "--gtest_filter=" + current_test_name();
+    const std::string call_text = std::to_string(call);
+    fflush(stdout);
+    fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // The pipes may already sit on the descriptors they go to: copy them
+        // out of the way first, then put them in place and close the rest.
+        const int ends[3] = {fcntl(out_pipe[1], F_DUPFD, 10), fcntl(err_pipe[1], F_DUPFD, 10),
+                             fcntl(reached_pipe[1], F_DUPFD, 10)};
+        const int targets[3] = {NEW_PROCESS_OUT_FD, NEW_PROCESS_ERR_FD, NEW_PROCESS_REACHED_FD};
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1], reached_pipe[0], reached_pipe[1]}) {
+            close(fd);
+        }
+        for (int i = 0; i < 3; i++) {
+            if (ends[i] < 0 || dup2(ends[i], targets[i]) != targets[i]) {
+                _exit(127);
+            }
+            close(ends[i]);
+        }
+        // The test framework's own output is not the body's.
+        const int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+        setenv(NEW_PROCESS_CALL, call_text.c_str(), 1);
+        // The new process runs the one test, whatever shard or report this
+        // one was started for.
+        for (const char *name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_SHARD_STATUS_FILE",
+                                 "GTEST_OUTPUT", "GTEST_FILTER", "GTEST_REPEAT", "GTEST_SHUFFLE"}) {
+            unsetenv(name);
+        }
+        char self[] = "/proc/self/exe";
+        char *argv[] = {self, const_cast<char *>(filter.c_str()), nullptr};
+        execv(self, argv);
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    close(reached_pipe[1]);
+    ChildResult result = wait_child(pid, out_pipe[0], err_pipe[0], 120);
+    // Not blocking: a program the test started may still hold the pipe.
+    fcntl(reached_pipe[0], F_SETFL, O_NONBLOCK);
+    char mark = 0;
+    const ssize_t got = read(reached_pipe[0], &mark, 1);
+    close(reached_pipe[0]);
+    if (got != 1) {
+        result.exit_status = -1;
+        result.err += "the new process ended before it reached this call of the test\n";
+    }
+    return result;
+}
+
 int start_program_logged(const std::string &program, const std::vector<std::string> &args,
-                         const std::map<std::string, std::string> &env, const std::string &log)
+                         const std::map<std::string, std::string> &env, const std::string &log,
+                         long file_size_limit)
 {
     fflush(stdout);
     fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || in < 0) {
             _exit(127);
+        }
+        if (file_size_limit > 0) {
+            int fds[2];
+            if (pipe(fds) != 0) {
+                _exit(127);
+            }
+            start_log_copier(fds[0], fds[1], out);
+            close(fds[0]);
+            close(out);
+            out = fds[1];
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit = {(rlim_t)file_size_limit, (rlim_t)file_size_limit};
+            setrlimit(RLIMIT_FSIZE, &limit);
         }
         dup2(out, STDOUT_FILENO);
         dup2(out, STDERR_FILENO);

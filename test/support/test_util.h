@@ -58,6 +58,15 @@ struct ChildResult {
 // with 0 when body returns.
 ChildResult run_in_child(const std::function<void()> &body);
 
+// Runs body in a new process of this test program, started from scratch
+// and run through the current test up to this call, so that module state is
+// what program start-up and this test made of it, nothing of earlier tests:
+// for what happens once per run. Output and exit status as run_in_child; an
+// expectation that fails in body makes the status 1 (its report is in out). In
+// the new process the test's earlier calls of this function return at once
+// with an empty result (exit status 0).
+ChildResult run_in_new_process(const std::function<void()> &body);
+
 // Runs a program with arguments; env entries are added to (or replace in) the
 // current environment. The child's stdin is /dev/null. timeout_s kills it.
 ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
@@ -67,8 +76,12 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
 // Starts a program in the background with its stdout and stderr written to
 // log and stdin from /dev/null; env entries are set, an empty value removes
 // the variable. Returns the child's process id (the caller waits for it).
+// file_size_limit above 0: no file the program writes may grow past that many
+// bytes, SIGXFSZ ignored, so such a write fails with EFBIG as on a full disk
+// (its output still reaches the log whole, through a pipe).
 int start_program_logged(const std::string &program, const std::vector<std::string> &args,
-                         const std::map<std::string, std::string> &env, const std::string &log);
+                         const std::map<std::string, std::string> &env, const std::string &log,
+                         long file_size_limit = 0);
 
 // The game executable built beside the tests.
 std::string game_program_path();

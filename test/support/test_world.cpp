@@ -5,10 +5,12 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "hud/hudconfig.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missionparse.h"
+#include "mission/missionmessage.h"
 #include "model/model.h"
 #include "object/objectsnd.h"
 #include "parse/parselo.h"
@@ -33,6 +35,12 @@
 namespace testworld {
 
 namespace fs = std::filesystem;
+
+namespace {
+// The HUD settings as the program starts with them (a constant initial
+// value, set before any test code runs).
+const hud_settings Start_hud_settings = Hud_settings;
+}  // namespace
 
 TestWorld::TestWorld()
 {
@@ -77,12 +85,18 @@ void TestWorld::reset_tables()
     Weapon_explosions.clear();
     Weapon_expl_lod_checkers.clear();
     Muzzle_flash_types.clear();
+    // "messages.tbl" and the AI profiles are read again from the world's
+    // own tables.
+    message_personas_free();
+    ai_profiles_close();
     Modular_tables_loaded = 0;
     parse_modular_table_flag = 0;
     Cmdline_noparseerrors = 0;
     unpause_parse();
     Detail = Detail_presets[DETAIL_PRESET_HIGHEST];
     game_mode = GM_NORMAL;
+    // Which gauges show and pop up: tests change them for their world.
+    Hud_settings = Start_hud_settings;
 }
 
 void TestWorld::table(const std::string &name, const std::string &text)
@@ -115,6 +129,11 @@ void TestWorld::use_bundled_data()
 
 bool TestWorld::start()
 {
+    // A second start reads every table afresh rather than on top of the
+    // first read (species, for one, would be listed twice).
+    if (started_) {
+        reset_tables();
+    }
     tree_.start();
     bmtest::install_renderer();
     model_init();

@@ -43,6 +43,47 @@ TEST(Missionrun, PlaysAMissionFileNamedByPath)
     EXPECT_NE(r.out.find("ship present "), std::string::npos) << r.out;
 }
 
+// The bundled campaign mission by mission through its own progress: the
+// training first, the depot next, the loop taken when asked for, and the
+// branch the depot's outcome picks to the campaign's end.
+TEST(Missionrun, PlaysTheBundledCampaignMissionByMission)
+{
+    for (const bool loops : {false, true}) {
+        SCOPED_TRACE(loops ? "loops" : "no loops");
+        std::vector<std::string> args = {"--seconds", "300", "--campaign", "Corvessan2"};
+        if (loops) {
+            args.insert(args.begin(), "--loops");
+        }
+        const auto r = tooltest::run_tool("missionrun", args);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        std::vector<std::string> missions;
+        size_t at = 0;
+        while ((at = r.out.find("mission nw-", at)) != std::string::npos) {
+            if (at == 0 || r.out[at - 1] == '\n') {
+                missions.push_back(r.out.substr(at + 8, r.out.find('\n', at) - at - 8));
+            }
+            at++;
+        }
+        ASSERT_GE(missions.size(), 3u) << r.out;
+        EXPECT_EQ(missions[0], "nw-training.cv2");
+        EXPECT_EQ(missions[1], "nw-depot.cv2");
+        const bool held = r.out.find("goal Hold the depot: complete") != std::string::npos;
+        std::vector<std::string> want = {"nw-training.cv2", "nw-depot.cv2"};
+        if (loops) {
+            want.push_back("nw-freighter.cv2");
+        }
+        if (held) {
+            want.insert(want.end(), {"nw-strike.cv2", "nw-recall.cv2"});
+        } else {
+            want.push_back("nw-fallback.cv2");
+        }
+        EXPECT_EQ(missions, want) << r.out;
+        EXPECT_NE(r.out.find("\ncampaign ended\n"), std::string::npos) << r.out;
+    }
+    const auto bad = tooltest::run_tool("missionrun", {"--campaign", "Corvessan2", "sm-picket.cv2"});
+    EXPECT_EQ(bad.exit_status, 2);
+}
+
 TEST(Missionrun, RefusesBadCommandLinesAndMissingMissions)
 {
     const std::vector<std::vector<std::string>> bad = {

@@ -669,6 +669,10 @@ TEST(Tofgen, ShapesAreWoundOutwardsWithMatchingNormals)
         {"pyramid 2 2 4 at 1 2 3", 5, 6},
         {"sphere 3 segments 6 rings 4 at 1 2 3", 24, 6 * 2 + 12 * 2},
         {"cylinder 2 5 segments 5 at 1 2 3", 7, 5 * 2 + 3 * 2},
+        // Lofts: closed to points at both ends, and open ends capped by fans.
+        {"loft z segments 6 at 1 2 3\n    section -2 0 0\n    section 0 2 3 square 4\n    section 2 0 0", 12, 12},
+        {"revolve x segments 5 at 1 2 3\n    ring -1 1\n    ring 1 1", 5 + 10, 5 * 2 + 10},
+        {"loft y segments 4 at 1 2 3\n    section -1 2 2\n    section 0.5 3 1 at 0.2 0\n    section 1 0 0", 12, 16},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shape);
@@ -853,6 +857,78 @@ TEST(Tofgen, VertexDefinitionsShareVerticesAndKeepDistinctNormals)
         EXPECT_EQ(d[20 + v], 3);
     }
     EXPECT_EQ(tooltest::le_i32(d, 16) % 4, 0) << "vertex data start aligned";
+}
+
+// A loft's corners share one normal between side faces that lean less than
+// the crease from each other; a cap beyond the crease keeps its own, and
+// "flat" keeps every face's own. The shared normals follow the surface.
+TEST(Tofgen, LoftsShareCornerNormalsUpToTheirCrease)
+{
+    struct Case {
+        const char *options;
+        int normals;  // 16 outline corners and 2 cap centres
+    };
+    const Case cases[] = {
+        {"", 16 * 2 + 2},        // one side normal and the cap's per corner
+        {"crease 100", 16 + 2},  // the caps blend in too
+        {"flat", 16 * 3 + 2},    // two side faces and the cap per corner
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        TempDir dir;
+        ModelFile m = make_model(dir, std::string("texture t\nsubmodel s\n  revolve z segments 8 ") + c.options +
+                                          "\n    ring -1 2\n    ring 1 2\nend\n");
+        std::vector<Submodel> subs = all_submodels(m);
+        ASSERT_EQ(subs.size(), 1u);
+        const std::vector<uint8_t> &d = subs[0].data;
+        EXPECT_EQ(tooltest::le_i32(d, 8), 18);
+        EXPECT_EQ(tooltest::le_i32(d, 12), c.normals);
+    }
+    // Smooth side normals point straight out from the axis.
+    TempDir dir;
+    ModelFile m = make_model(dir, "texture t\nsubmodel s\n  revolve z segments 8\n    ring -1 2\n    ring 1 2\nend\n");
+    const std::vector<uint8_t> &d = all_submodels(m)[0].data;
+    const int count = tooltest::le_i32(d, 8);
+    Reader r(d, (size_t)tooltest::le_i32(d, 16));
+    int outward = 0;
+    for (int v = 0; v < count; v++) {
+        Vec p = read_vec(r);
+        for (int k = 0; k < d[20 + v]; k++) {
+            Vec n = read_vec(r);
+            const float radial = std::sqrt(p.x * p.x + p.y * p.y);
+            if (radial > 1 && std::fabs(n.z) < 1e-5f &&
+                std::fabs(n.x * p.y - n.y * p.x) < 1e-4f && dot(n, Vec{p.x, p.y, 0}) > 0) {
+                outward++;
+            }
+        }
+    }
+    EXPECT_EQ(outward, 16);
+}
+
+// Faulty loft descriptions fail with their line.
+TEST(Tofgen, FaultyLoftsFailWithTheirLine)
+{
+    struct Case {
+        const char *text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"submodel s\n  section 0 1 1\nend\n", "model.tofd:2: 'section' outside a loft"},
+        {"submodel s\n  loft z\n    section 0 1 1\nend\n", "model.tofd:2: a loft needs at least 2 sections"},
+        {"submodel s\n  loft z\n    section 1 1 1\n    section 0 1 1\nend\n", "model.tofd:4: sections must not go back"},
+        {"submodel s\n  loft z segments 2\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: a loft's outline"},
+        {"submodel s\n  loft z\n    section 0 0 0\n    section 1 0 0\nend\n", "model.tofd:2: the loft's sections enclose nothing"},
+        {"submodel s\n  loft z\n    section 0 -1 1\n    section 1 1 1\nend\n", "model.tofd:3: section sizes"},
+        {"submodel s\n  loft w\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: unknown loft option 'w'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        std::string desc = write_description(dir, c.text);
+        auto r = tooltest::run_tool("tofgen", {desc, "-o", dir.file("out.tof")});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }
 
 // A sort chunk: plane, five list offsets and (from version 2000) the box of

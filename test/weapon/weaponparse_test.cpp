@@ -609,7 +609,9 @@ TEST_F(WeaponTableTest, FatalErrors)
         weapon_init();
     });
     EXPECT_EQ(missing.exit_status, 1);
-    EXPECT_NE(missing.err.find("Error parsing 'weapons.tbl'"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("Error: \"weapons.tbl\" not found in the data root (" + tree.game() + ")."),
+              std::string::npos)
+        << missing.err;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 // each), 16-byte character records and the glyph pixels, one byte per pixel.
 #include "bfgen.h"
 
+#include "graphics/font.h"
+
 #include "../common/image_io.h"
 #include "../common/tool_common.h"
 
@@ -358,10 +360,15 @@ void build_truetype(const BfOptions &opt, FontBuild &font)
 
 void build_builtin(const BfOptions &opt, FontBuild &font)
 {
-    font.height = builtin_font_height(opt.scale);
+    // The glyphs the engine draws its alerts with when no font can be read.
+    font.height = font_builtin_height(opt.scale);
     for (int c = opt.first; c <= opt.last; c++) {
-        BfGlyph g = builtin_glyph((unsigned char)glyph_source(opt, c), opt.scale);
-        g.spacing += opt.letter_spacing;
+        font_drawn_glyph drawn;
+        font_builtin_glyph((unsigned char)glyph_source(opt, c), opt.scale, &drawn);
+        BfGlyph g;
+        g.width = drawn.width;
+        g.spacing = drawn.spacing + opt.letter_spacing;
+        g.pixels.assign(drawn.pixels.begin(), drawn.pixels.end());
         font.glyphs.push_back(g);
     }
 }

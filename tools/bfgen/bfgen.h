@@ -23,11 +23,4 @@ struct BfGlyph {
     std::vector<uint8_t> pixels;  // height x width
 };
 
-// Height in pixel rows of the built-in font at an integer scale.
-int builtin_font_height(int scale);
-
-// The built-in glyph of a character code, scaled; codes the drawing does not
-// cover get a hollow box.
-BfGlyph builtin_glyph(int code, int scale);
-
 #endif

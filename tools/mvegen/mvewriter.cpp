@@ -297,6 +297,129 @@ int encode_block(const Frame &cur, const Frame *prev, int bx, int by, bytes &dat
     return 11;
 }
 
+// ---- blocks that may differ a little (16-bit 1-5-5-5 colours)
+
+int channel(uint16_t c, int shift)
+{
+    return (c >> shift) & 31;
+}
+
+bool near_colour(uint16_t a, uint16_t b, int tolerance)
+{
+    for (int shift = 0; shift <= 10; shift += 5) {
+        if (abs(channel(a, shift) - channel(b, shift)) > tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The mean colour of the pixels picked (count > 0).
+uint16_t mean_colour(const uint16_t *px, const bool *picked, bool want, int count)
+{
+    int sum[3] = {0, 0, 0};
+    for (int i = 0; i < 64; i++) {
+        if (picked[i] == want) {
+            sum[0] += channel(px[i], 10);
+            sum[1] += channel(px[i], 5);
+            sum[2] += channel(px[i], 0);
+        }
+    }
+    const int half = count / 2;
+    return (uint16_t)((((sum[0] + half) / count) << 10) | (((sum[1] + half) / count) << 5) |
+                      ((sum[2] + half) / count));
+}
+
+// Codes one 16-bit block within the tolerance into data and writes what the
+// decoder will show into shown; returns its opcode.
+int encode_block_near(const Frame &cur, const Frame *prev, int bx, int by, int tolerance, bytes &data,
+                      Frame &shown)
+{
+    uint16_t px[64];
+    for (int i = 0; i < 64; i++) {
+        px[i] = cur.at(bx + i % 8, by + i / 8);
+    }
+    auto show = [&](const uint16_t *out) {
+        for (int i = 0; i < 64; i++) {
+            shown.set(bx + i % 8, by + i / 8, out[i]);
+        }
+    };
+    if (prev) {
+        bool close = true;
+        uint16_t old[64];
+        for (int i = 0; i < 64 && close; i++) {
+            old[i] = prev->at(bx + i % 8, by + i / 8);
+            close = near_colour(px[i], old[i], tolerance);
+        }
+        if (close) {
+            show(old);
+            return 0;
+        }
+    }
+    bool all[64];
+    for (bool &b : all) {
+        b = true;
+    }
+    const uint16_t mean = mean_colour(px, all, true, 64);
+    bool flat = true;
+    for (int i = 0; i < 64 && flat; i++) {
+        flat = near_colour(px[i], mean, tolerance);
+    }
+    if (flat) {
+        put_u16(data, mean);
+        uint16_t out[64];
+        for (uint16_t &c : out) {
+            c = mean;
+        }
+        show(out);
+        return 14;
+    }
+    // Two colours: the pixels brighter than the block's mean brightness
+    // against the rest, each group drawn in its own mean colour.
+    int light[64];
+    int total = 0;
+    for (int i = 0; i < 64; i++) {
+        light[i] = 2 * channel(px[i], 10) + 4 * channel(px[i], 5) + channel(px[i], 0);
+        total += light[i];
+    }
+    bool bright[64];
+    int bright_count = 0;
+    for (int i = 0; i < 64; i++) {
+        bright[i] = light[i] * 64 > total;
+        bright_count += bright[i] ? 1 : 0;
+    }
+    if (bright_count > 0 && bright_count < 64) {
+        const uint16_t p0 = mean_colour(px, bright, false, 64 - bright_count);
+        const uint16_t p1 = mean_colour(px, bright, true, bright_count);
+        bool close = true;
+        uint16_t out[64];
+        for (int i = 0; i < 64 && close; i++) {
+            out[i] = bright[i] ? p1 : p0;
+            close = near_colour(px[i], out[i], tolerance);
+        }
+        if (close) {
+            put_u16(data, p0);
+            put_u16(data, p1);
+            for (int y = 0; y < 8; y++) {
+                uint8_t bits = 0;
+                for (int x = 0; x < 8; x++) {
+                    if (bright[y * 8 + x]) {
+                        bits |= (uint8_t)(1 << x);
+                    }
+                }
+                put_u8(data, bits);
+            }
+            show(out);
+            return 7;
+        }
+    }
+    for (int i = 0; i < 64; i++) {
+        put_u16(data, px[i]);
+    }
+    show(px);
+    return 11;
+}
+
 }  // namespace
 
 Encoded encode_frame(const Frame &cur, const Frame *prev)
@@ -388,5 +511,37 @@ bytes dpcm_encode(uint16_t mask, const std::vector<int16_t> &samples, std::vecto
     }
     return d;
 }
+
+Encoded encode_frame_near(const Frame &cur, const Frame *prev, int tolerance, Frame *shown)
+{
+    if (tolerance <= 0 || cur.depth != 16) {
+        if (shown) {
+            *shown = cur;
+        }
+        return encode_frame(cur, prev);
+    }
+    Frame out = make_frame(cur.w, cur.h, cur.depth);
+    Encoded e;
+    bytes main;
+    const int wb = cur.w / 8;
+    const int hb = cur.h / 8;
+    for (int row = 0; row < hb; row++) {
+        for (int pair = 0; pair < wb / 2; pair++) {
+            const int left = encode_block_near(cur, prev, pair * 16, row * 8, tolerance, main, out);
+            const int right = encode_block_near(cur, prev, pair * 16 + 8, row * 8, tolerance, main, out);
+            e.op_count[left]++;
+            e.op_count[right]++;
+            put_u8(e.map, (uint32_t)(left | (right << 4)));
+        }
+    }
+    // As in encode_frame: the second stream is empty.
+    put_u16(e.data, (uint32_t)(main.size() + 2));
+    e.data.insert(e.data.end(), main.begin(), main.end());
+    if (shown) {
+        *shown = out;
+    }
+    return e;
+}
+
 
 }  // namespace mvegen

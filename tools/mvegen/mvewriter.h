@@ -8,7 +8,8 @@
  * - Segments are written exactly as given: a test can write lengths and
  *   fields that no sound movie holds, to check the reader refuses them.
  * - The encoder's frames decode back to the frames it was given, pixel for
- *   pixel; its DPCM frames decode to the samples it reports.
+ *   pixel (the near encoder's to the frames it reports); its DPCM frames
+ *   decode to the samples it reports.
  */
 #ifndef TOOLS_MVEGEN_MVEWRITER_H
 #define TOOLS_MVEGEN_MVEWRITER_H
@@ -90,6 +91,12 @@ struct Encoded {
 // copy (0) where the block equals prev, fill (14), two-colour pattern (7),
 // or the 64 pixels (11).
 Encoded encode_frame(const Frame &cur, const Frame *prev);
+// The same for pictures that need not come back exactly (16-bit frames): a
+// block may differ from cur by up to tolerance in each 5-bit channel, so
+// that more blocks are copies, fills or two-colour patterns (a tolerance of
+// 0, or an 8-bit frame, codes as encode_frame does). shown receives the
+// frame the decoder holds afterwards, the prev of the next frame.
+Encoded encode_frame_near(const Frame &cur, const Frame *prev, int tolerance, Frame *shown);
 
 // DPCM: codes interleaved 16-bit samples (two predictor chains, even and
 // odd samples, as the decoder runs them) into an opcode 8 segment's data.

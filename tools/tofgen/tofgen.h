@@ -196,6 +196,18 @@ struct ToolCrossSection {
     float radius = 0;
 };
 
+// One cross-section of a lofted shape: where it lies along the loft's axis,
+// its size across it (width along the first cross axis, height along the
+// second), where its centre lies off the axis, and how square its outline
+// is (2 an ellipse; larger, a box with rounder or sharper corners). A
+// section of no width and height is a point: the hull closes there.
+struct ToolSection {
+    float along = 0;
+    float width = 0, height = 0;
+    float off_u = 0, off_v = 0;
+    float squareness = 2;
+};
+
 struct ToolRawChunk {
     char id[4];
     std::vector<uint8_t> body;
@@ -254,6 +266,17 @@ void shape_pyramid(std::vector<ToolPolygon> &out, float width, float height, flo
 void shape_sphere(std::vector<ToolPolygon> &out, float radius, int segments, int rings, Vec3 centre, bool smooth);
 void shape_cylinder(std::vector<ToolPolygon> &out, float radius, float length, int segments, Vec3 centre,
                     bool smooth);
+// A hull lofted through cross-sections along an axis (0 x, 1 y, 2 z; the
+// cross axes are z and y for x, x and z for y, x and y for z), each outline
+// of `segments` corners; the open ends are closed by fans. u runs round the
+// outline, v along the axis, repeated tile_u and tile_v times. Corner
+// normals are flat; shape_smooth makes them follow the surface.
+void shape_loft(std::vector<ToolPolygon> &out, const std::vector<ToolSection> &sections, int axis, int segments,
+                Vec3 centre, float tile_u, float tile_v);
+// Gives the corners of polygons first .. end shared normals: each corner's
+// normal is the area-weighted mean of the planes of the polygons that meet
+// at its position and lean less than crease_degrees from its own polygon.
+void shape_smooth(std::vector<ToolPolygon> &polys, size_t first, float crease_degrees);
 // A polygon from corners as given (their order decides the facing); u and v
 // are used when given (one pair per corner), else a planar mapping is made.
 void shape_polygon(std::vector<ToolPolygon> &out, const std::vector<Vec3> &corners, const std::vector<float> &uv);

@@ -401,6 +401,113 @@ void parse_shape(Cursor &cur, const std::string &kind, ToolModel &model, ToolSub
     apply_shape_options(sub.polygons, first, opt);
 }
 
+// A lofted shape being read: its head line's options and the sections
+// that the lines after it give.
+struct PendingLoft {
+    bool open = false;
+    int line = 0;
+    int axis = 2;
+    int segments = 12;
+    float crease = 60;
+    bool smooth = true;
+    float tile_u = 1, tile_v = 1;
+    ShapeOptions opt;
+    std::vector<ToolSection> sections;
+};
+
+void parse_loft_head(Cursor &cur, const ToolModel &model, PendingLoft &loft)
+{
+    loft = PendingLoft();
+    loft.open = true;
+    loft.line = cur.line->number;
+    loft.opt.textured = !model.textures.empty();
+    loft.opt.smooth = true;
+    while (!cur.at_end()) {
+        const std::string &word = cur.peek();
+        if (word == "x" || word == "y" || word == "z") {
+            loft.axis = word == "x" ? 0 : (word == "y" ? 1 : 2);
+            cur.pos++;
+        } else if (word == "segments") {
+            cur.pos++;
+            loft.segments = next_int(cur, "segment count");
+        } else if (word == "crease") {
+            cur.pos++;
+            loft.crease = next_float(cur, "crease angle in degrees");
+        } else if (word == "tile") {
+            cur.pos++;
+            loft.tile_u = next_float(cur, "texture repeats round the outline");
+            loft.tile_v = next_float(cur, "texture repeats along the axis");
+        } else if (!parse_shape_option(cur, loft.opt)) {
+            parse_fail(loft.line, "unknown loft option '%s'", cur.peek());
+        }
+    }
+    if (loft.segments < 3 || loft.segments > 64) {
+        parse_fail(loft.line, "a loft's outline needs 3..64 segments%s", "");
+    }
+    if (loft.crease < 0 || loft.crease > 180) {
+        parse_fail(loft.line, "crease angle must be 0..180 degrees%s", "");
+    }
+}
+
+// "section ALONG WIDTH HEIGHT [square N] [at U V]" or "ring ALONG RADIUS
+// [at U V]" after a loft's head line.
+void parse_loft_section(Cursor &cur, const std::string &kind, PendingLoft &loft)
+{
+    if (!loft.open) {
+        parse_fail(cur.line->number, "'%s' outside a loft", kind);
+    }
+    ToolSection s;
+    s.along = next_float(cur, "place along the axis");
+    if (kind == "ring") {
+        s.width = s.height = 2 * next_float(cur, "ring radius");
+    } else {
+        s.width = next_float(cur, "section width");
+        s.height = next_float(cur, "section height");
+    }
+    while (!cur.at_end()) {
+        const std::string word = next_word(cur, "option");
+        if (word == "square" && kind == "section") {
+            s.squareness = next_float(cur, "squareness (2 an ellipse)");
+        } else if (word == "at") {
+            s.off_u = next_float(cur, "offset across");
+            s.off_v = next_float(cur, "offset across");
+        } else {
+            parse_fail(cur.line->number, "unknown section option '%s'", word);
+        }
+    }
+    if (s.width < 0 || s.height < 0) {
+        parse_fail(cur.line->number, "section sizes must not be negative%s", "");
+    }
+    if (s.squareness < 0.5f || s.squareness > 64) {
+        parse_fail(cur.line->number, "squareness must be 0.5..64%s", "");
+    }
+    if (!loft.sections.empty() && s.along < loft.sections.back().along) {
+        parse_fail(cur.line->number, "sections must not go back along the axis%s", "");
+    }
+    loft.sections.push_back(s);
+}
+
+// Builds the loft read so far, if any, into the submodel.
+void finish_loft(PendingLoft &loft, ToolSubmodel &sub)
+{
+    if (!loft.open) {
+        return;
+    }
+    loft.open = false;
+    if (loft.sections.size() < 2) {
+        parse_fail(loft.line, "a loft needs at least 2 sections%s", "");
+    }
+    const size_t first = sub.polygons.size();
+    shape_loft(sub.polygons, loft.sections, loft.axis, loft.segments, loft.opt.centre, loft.tile_u, loft.tile_v);
+    if (sub.polygons.size() == first) {
+        parse_fail(loft.line, "the loft's sections enclose nothing%s", "");
+    }
+    if (loft.opt.smooth) {
+        shape_smooth(sub.polygons, first, loft.crease);
+    }
+    apply_shape_options(sub.polygons, first, loft.opt);
+}
+
 // Lines of a block up to its "end"; returns the index after "end".
 size_t block_end(const std::vector<Line> &lines, size_t start, const char *what)
 {
@@ -484,10 +591,19 @@ void parse_submodel(const std::vector<Line> &lines, size_t start, size_t end, To
             parse_fail(sub.line, "submodel '%s' defined twice", sub.name);
         }
     }
+    PendingLoft loft;
     for (size_t i = start + 1; i < end; i++) {
         Cursor cur{&lines[i], 0, g_source_name};
         std::string key = next_word(cur, "keyword");
-        if (key == "parent") {
+        if (key == "section" || key == "ring") {
+            parse_loft_section(cur, key, loft);
+            expect_end(cur);
+            continue;
+        }
+        finish_loft(loft, sub);
+        if (key == "loft" || key == "revolve") {
+            parse_loft_head(cur, model, loft);
+        } else if (key == "parent") {
             sub.parent = next_ref(cur, "parent submodel");
         } else if (key == "offset") {
             sub.offset = next_vec(cur, "offset x y z");
@@ -548,6 +664,7 @@ void parse_submodel(const std::vector<Line> &lines, size_t start, size_t end, To
         }
         expect_end(cur);
     }
+    finish_loft(loft, sub);
     model.submodels.push_back(sub);
 }
 

@@ -4,6 +4,9 @@
 #include "tofgen.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
 
 static const float SHAPE_PI = 3.14159265358979f;
 
@@ -262,6 +265,172 @@ void shape_shield_sphere(std::vector<Vec3> &vertices, std::vector<ToolShieldFace
         for (int i = 1; i < rings - 1; i++) {
             shape_shield_triangle(vertices, faces, at(i, j), at(i, j + 1), at(i + 1, j + 1), c);
             shape_shield_triangle(vertices, faces, at(i, j), at(i + 1, j + 1), at(i + 1, j), c);
+        }
+    }
+}
+
+// A point of a loft in the model frame from its place along the axis and
+// across it.
+static Vec3 shape_loft_point(int axis, float along, float u, float v, Vec3 c)
+{
+    if (axis == 0) {
+        return vec3(c.x + along, c.y + v, c.z + u);
+    }
+    if (axis == 1) {
+        return vec3(c.x + u, c.y + along, c.z + v);
+    }
+    return vec3(c.x + u, c.y + v, c.z + along);
+}
+
+// A polygon of the loft from its corners (repeated corners dropped, as
+// where an outline has closed to a point), wound away from inside; false
+// when nothing with an area is left.
+static bool shape_loft_polygon(ToolPolygon &poly, const std::vector<Vec3> &corners, const std::vector<float> &u,
+                               const std::vector<float> &v, Vec3 inside)
+{
+    for (size_t k = 0; k < corners.size(); k++) {
+        const size_t next = (k + 1) % corners.size();
+        if (vec_equal(corners[k], corners[next])) {
+            continue;
+        }
+        poly.corners.push_back(corners[k]);
+        poly.u.push_back(u[k]);
+        poly.v.push_back(v[k]);
+    }
+    if (poly.corners.size() < 3 || vec_length(shape_newell_normal(poly.corners)) == 0) {
+        return false;
+    }
+    poly.normals.assign(poly.corners.size(), vec3(0, 0, 0));
+    shape_orient(poly, inside);
+    poly.normals.assign(poly.corners.size(), poly.plane_normal);
+    return true;
+}
+
+void shape_loft(std::vector<ToolPolygon> &out, const std::vector<ToolSection> &sections, int axis, int segments,
+                Vec3 c, float tile_u, float tile_v)
+{
+    const size_t count = sections.size();
+    // Outline corners of every section, and the unit outline (-1..1) the
+    // caps take their texture coordinates from.
+    std::vector<std::vector<Vec3>> rings(count);
+    std::vector<float> unit_u(segments), unit_v(segments);
+    for (int j = 0; j < segments; j++) {
+        const float t = 2 * SHAPE_PI * j / segments;
+        const float ct = std::cos(t), st = std::sin(t);
+        unit_u[j] = ct;
+        unit_v[j] = st;
+    }
+    std::vector<Vec3> centres(count);
+    std::vector<float> along_v(count, 0);
+    for (size_t i = 0; i < count; i++) {
+        const ToolSection &s = sections[i];
+        const float power = 2.0f / s.squareness;
+        for (int j = 0; j < segments; j++) {
+            const float pu = std::copysign(std::pow(std::fabs(unit_u[j]), power), unit_u[j]);
+            const float pv = std::copysign(std::pow(std::fabs(unit_v[j]), power), unit_v[j]);
+            // Snap values the power left a hair off zero, so that a section
+            // of no width closes exactly.
+            const float u = s.width > 0 ? s.off_u + s.width / 2 * pu : s.off_u;
+            const float v = s.height > 0 ? s.off_v + s.height / 2 * pv : s.off_v;
+            rings[i].push_back(shape_loft_point(axis, s.along, u, v, c));
+        }
+        centres[i] = shape_loft_point(axis, s.along, s.off_u, s.off_v, c);
+        if (i > 0) {
+            along_v[i] = along_v[i - 1] + vec_length(centres[i] - centres[i - 1]);
+        }
+    }
+    const float length = count > 1 ? along_v[count - 1] : 0;
+    for (size_t i = 0; i + 1 < count; i++) {
+        const Vec3 inside = (centres[i] + centres[i + 1]) * 0.5f;
+        const float v0 = length > 0 ? along_v[i] / length * tile_v : 0;
+        const float v1 = length > 0 ? along_v[i + 1] / length * tile_v : 0;
+        for (int j = 0; j < segments; j++) {
+            const int k = (j + 1) % segments;
+            const float u0 = (float)j / segments * tile_u, u1 = (float)(j + 1) / segments * tile_u;
+            ToolPolygon poly;
+            if (shape_loft_polygon(poly, {rings[i][j], rings[i][k], rings[i + 1][k], rings[i + 1][j]},
+                                   {u0, u1, u1, u0}, {v0, v0, v1, v1}, inside)) {
+                out.push_back(poly);
+            }
+        }
+    }
+    // Caps: a fan from the centre of an end section that has an outline.
+    for (size_t end : {(size_t)0, count - 1}) {
+        if (count < 2) {
+            break;
+        }
+        const ToolSection &s = sections[end];
+        if (s.width <= 0 || s.height <= 0) {
+            continue;
+        }
+        const Vec3 inside = centres[end == 0 ? 1 : count - 2];
+        // One plane for the whole fan, so that its triangles share their
+        // corners' normals exactly.
+        Vec3 cap_normal = shape_newell_normal(rings[end]);
+        if (vec_dot(cap_normal, centres[end] - inside) < 0) {
+            cap_normal = cap_normal * -1.0f;
+        }
+        for (int j = 0; j < segments; j++) {
+            const int k = (j + 1) % segments;
+            ToolPolygon poly;
+            if (shape_loft_polygon(poly, {centres[end], rings[end][j], rings[end][k]},
+                                   {0.5f, 0.5f + 0.5f * unit_u[j], 0.5f + 0.5f * unit_u[k]},
+                                   {0.5f, 0.5f - 0.5f * unit_v[j], 0.5f - 0.5f * unit_v[k]}, inside)) {
+                // A cap lies across the axis: its fan must face away from the
+                // next section, not from the middle of its own triangle.
+                if (vec_dot(poly.plane_normal, centres[end] - inside) < 0) {
+                    std::reverse(poly.corners.begin(), poly.corners.end());
+                    std::reverse(poly.u.begin(), poly.u.end());
+                    std::reverse(poly.v.begin(), poly.v.end());
+                }
+                if (vec_length(cap_normal) > 0) {
+                    poly.plane_normal = cap_normal;
+                }
+                poly.normals.assign(poly.corners.size(), poly.plane_normal);
+                out.push_back(poly);
+            }
+        }
+    }
+}
+
+void shape_smooth(std::vector<ToolPolygon> &polys, size_t first, float crease_degrees)
+{
+    const float min_cos = std::cos(crease_degrees * SHAPE_PI / 180.0f);
+    // Polygons meeting at each corner position (positions compared exactly:
+    // the shapes compute a shared corner once).
+    std::map<std::array<uint32_t, 3>, std::vector<size_t>> at;
+    auto key = [](Vec3 p) {
+        std::array<uint32_t, 3> k;
+        memcpy(&k[0], &p.x, 4);
+        memcpy(&k[1], &p.y, 4);
+        memcpy(&k[2], &p.z, 4);
+        return k;
+    };
+    std::vector<float> area(polys.size(), 0);
+    for (size_t i = first; i < polys.size(); i++) {
+        Vec3 sum;
+        const std::vector<Vec3> &cs = polys[i].corners;
+        for (size_t k = 0; k < cs.size(); k++) {
+            sum = sum + vec_cross(cs[k], cs[(k + 1) % cs.size()]);
+        }
+        area[i] = vec_length(sum) / 2;
+        for (const Vec3 &p : cs) {
+            std::vector<size_t> &list = at[key(p)];
+            if (list.empty() || list.back() != i) {
+                list.push_back(i);
+            }
+        }
+    }
+    for (size_t i = first; i < polys.size(); i++) {
+        ToolPolygon &poly = polys[i];
+        for (size_t k = 0; k < poly.corners.size(); k++) {
+            Vec3 sum;
+            for (size_t other : at[key(poly.corners[k])]) {
+                if (vec_dot(polys[other].plane_normal, poly.plane_normal) >= min_cos) {
+                    sum = sum + polys[other].plane_normal * area[other];
+                }
+            }
+            poly.normals[k] = vec_length(sum) > 0 ? vec_normalise(sum) : poly.plane_normal;
         }
     }
 }

@@ -27,13 +27,31 @@
 //                                    alpha-only bitmaps); the background
 //                                    shows its outline dimly
 //
+//   panel X Y W H                    a recessed plate on the background (a
+//                                    list's or a text's box); no hot spot
+//   extra Name                       a second background of this size for
+//                                    the screen's other mode (Name.pcx): all
+//                                    the first one shows and the "sometimes"
+//                                    items too
+//   sometimes LINE                   a button, region or panel line that only
+//                                    the extra background shows (a control
+//                                    the screen hides in its first mode)
+//   hidden LINE                      a button or region line that no
+//                                    background shows (a control the screen
+//                                    draws itself only while it shows): its
+//                                    frames and hot spot as usual
+//
 // FRAMES lists the frame numbers to draw, as digits: "12" for a screen
 // button (highlighted and pressed), "0123" where all four are loaded, and 4
 // for a fifth frame (a button that can show a warning). Each
 // frame is a flat picture in its state's colour with the label, written as
 // Base0001.pcx and so on. The background shows every button that loads no
 // normal frame (frame 0) in its normal state with its label; a button that
-// loads one draws itself, so one the screen leaves out is not seen. The mask is an
+// loads one draws itself, so one the screen leaves out is not seen. Buttons
+// are flat faces in their state's colour (tests read them back from
+// screenshots) with a bevel: a light edge above and to the left, a dark one
+// below and to the right, and the label shadowed; regions and panels are
+// sunk into the background with the same light and shade. The mask is an
 // 8-bit palette PCX of the resolution's size whose pixel values are the hot
 // spots (0 elsewhere); it is written here, byte by byte, so that each value
 // is the palette index itself.
@@ -52,7 +70,16 @@ struct Rect {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// Which backgrounds show an item: the main one and the extra one, the extra
+// one only, or none.
+enum Showing {
+    SHOW_ALWAYS = 0,
+    SHOW_SOMETIMES,
+    SHOW_NEVER,
+};
+
 struct Button {
+    int showing = SHOW_ALWAYS;
     std::string base;
     Rect r;
     int hotspot = 0;
@@ -61,6 +88,7 @@ struct Button {
 };
 
 struct Region {
+    int showing = SHOW_ALWAYS;
     Rect r;
     int hotspot = 0;
 };
@@ -79,10 +107,16 @@ struct Dots {
     int hotspot = 0;
 };
 
+struct Panel {
+    int showing = SHOW_ALWAYS;
+    Rect r;
+};
+
 struct Resolution {
     int w = 0, h = 0;
-    std::string background, mask, title;
+    std::string background, extra, mask, title;
     int title_x = -1;  // -1: the default margin at the left
+    std::vector<Panel> panels;
     int mask_fill = 0;
     std::vector<Button> buttons;
     std::vector<Region> regions;
@@ -99,6 +133,19 @@ const int FRAME_STATES = 5;
 const char *const FRAME_FILL[FRAME_STATES] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64", "#a03cb4"};
 const char *const FRAME_TEXT[FRAME_STATES] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0", "#ffffff"};
 const char *const FRAME_EDGE[FRAME_STATES] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c", "#e0a0f0"};
+// The bevel's dark edge and the label's shadow, per state.
+const char *const FRAME_SHADE[FRAME_STATES] = {"#1c2a44", "#8a6e10", "#6e1414", "#2c2c34", "#501c5c"};
+const char *const FRAME_SHADOW[FRAME_STATES] = {"#101828", "#f8e8a0", "#400808", "#202028", "#300c38"};
+// Sunk regions and panels: their shade, their light and a panel's inside.
+const char *const SUNK_SHADE = "#060a10";
+const char *const SUNK_LIGHT = "#4a6282";
+const char *const PANEL_FILL = "#0a1119";
+// The background: its gradient, the title bar with its lit lower edge, and
+// the faint plate seams across it.
+const char *const BACK_GRADIENT = "gradient:#0e1824-#1a2638";
+const char *const TITLE_BAR = "gradient:#2c4260-#1a2a40";
+const char *const TITLE_EDGE = "#5a7aa0";
+const char *const PLATE_SEAM = "#111a26";
 // The dim outline of an alpha-only picture on the background.
 const char *const PICTURE_OUTLINE = "#2a4a3a";
 // Level bars: the track and its unlit and lit dots.
@@ -149,6 +196,15 @@ std::vector<Resolution> read_description(const std::string &path)
         if (!(words >> kind)) {
             continue;
         }
+        int showing = SHOW_ALWAYS;
+        if (kind == "sometimes" || kind == "hidden") {
+            showing = kind == "sometimes" ? SHOW_SOMETIMES : SHOW_NEVER;
+            const std::string prefix = kind;
+            if (!(words >> kind) || (kind != "button" && kind != "region" && (kind != "panel" || showing == SHOW_NEVER))) {
+                tool_fail("%s: \"%s\" takes a button, region%s line", where.c_str(), prefix.c_str(),
+                          showing == SHOW_SOMETIMES ? " or panel" : "");
+            }
+        }
         auto word = [&](const char *what) {
             std::string w;
             if (!(words >> w)) {
@@ -197,6 +253,13 @@ std::vector<Resolution> read_description(const std::string &path)
         Resolution &res = out.back();
         if (kind == "background") {
             res.background = word("a name");
+        } else if (kind == "extra") {
+            res.extra = word("a name");
+        } else if (kind == "panel") {
+            Panel p;
+            p.showing = showing;
+            p.r = rect();
+            res.panels.push_back(p);
         } else if (kind == "mask") {
             res.mask = word("a name");
         } else if (kind == "maskfill") {
@@ -217,6 +280,7 @@ std::vector<Resolution> read_description(const std::string &path)
             }
         } else if (kind == "button") {
             Button b;
+            b.showing = showing;
             b.base = word("a base name");
             b.r = rect();
             // Hot spot 0 is a button's too once the fill leaves it free.
@@ -254,6 +318,7 @@ std::vector<Resolution> read_description(const std::string &path)
             res.pictures.push_back(p);
         } else if (kind == "region") {
             Region g;
+            g.showing = showing;
             g.r = rect();
             const std::string v = word("hot spot");
             g.hotspot = parse_int(v, where);
@@ -264,6 +329,24 @@ std::vector<Resolution> read_description(const std::string &path)
             res.regions.push_back(g);
         } else {
             tool_fail("%s: unknown line \"%s\"", where.c_str(), kind.c_str());
+        }
+    }
+    for (const Resolution &res : out) {
+        bool sometimes = false;
+        for (const Button &b : res.buttons) {
+            sometimes = sometimes || b.showing == SHOW_SOMETIMES;
+        }
+        for (const Region &g : res.regions) {
+            sometimes = sometimes || g.showing == SHOW_SOMETIMES;
+        }
+        for (const Panel &p : res.panels) {
+            sometimes = sometimes || p.showing == SHOW_SOMETIMES;
+        }
+        if (sometimes && res.extra.empty()) {
+            tool_fail("%s: \"sometimes\" items need an \"extra\" background", path.c_str());
+        }
+        if (!res.extra.empty() && res.background.empty()) {
+            tool_fail("%s: an \"extra\" background needs a background", path.c_str());
         }
     }
     return out;
@@ -381,16 +464,54 @@ struct Painter {
 
     // A w x h block of one state's colour with a border and the label
     // centred, as convert arguments inside parentheses.
-    std::vector<std::string> block(const Rect &r, int state, const std::string &label, int points) const
+    // The face is flat (screen tests read its colour); the bevel is one
+    // pixel wide, two on larger buttons of the high resolution (the low one
+    // is shown scaled up), and the label carries a shadow a pixel down and
+    // right.
+    std::vector<std::string> block(const Rect &r, int state, const std::string &label, int points, bool high) const
     {
-        std::vector<std::string> a = {"(", "-size", geometry(r), "xc:" + std::string(FRAME_FILL[state]), "-fill",
-                                      "none", "-stroke", FRAME_EDGE[state], "-strokewidth", "1", "-draw",
-                                      rect_draw({0, 0, r.w, r.h}), "+stroke"};
+        const int bevel = high && std::min(r.w, r.h) >= 30 ? 2 : 1;
+        const int x1 = r.w - 1, y1 = r.h - 1;
+        std::vector<std::string> a = {"(", "-size", geometry(r), "xc:" + std::string(FRAME_FILL[state]), "+antialias",
+                                      "-stroke", "none", "-fill", FRAME_EDGE[state]};
+        for (int k = 0; k < bevel; k++) {
+            a.insert(a.end(), {"-draw", "line " + std::to_string(k) + "," + std::to_string(k) + " " +
+                                            std::to_string(x1 - k) + "," + std::to_string(k),
+                               "-draw", "line " + std::to_string(k) + "," + std::to_string(k) + " " +
+                                            std::to_string(k) + "," + std::to_string(y1 - k)});
+        }
+        a.insert(a.end(), {"-fill", FRAME_SHADE[state]});
+        for (int k = 0; k < bevel; k++) {
+            a.insert(a.end(), {"-draw", "line " + std::to_string(k) + "," + std::to_string(y1 - k) + " " +
+                                            std::to_string(x1 - k) + "," + std::to_string(y1 - k),
+                               "-draw", "line " + std::to_string(x1 - k) + "," + std::to_string(k) + " " +
+                                            std::to_string(x1 - k) + "," + std::to_string(y1 - k)});
+        }
+        a.push_back("-antialias");
         if (!label.empty()) {
-            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(points), "-fill", FRAME_TEXT[state],
-                               "-gravity", "center", "-annotate", "+0+0", label, "+gravity"});
+            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(points), "-gravity", "center", "-fill",
+                               FRAME_SHADOW[state], "-annotate", "+1+1", label, "-fill", FRAME_TEXT[state], "-annotate",
+                               "+0+0", label, "+gravity"});
         }
         a.push_back(")");
+        return a;
+    }
+
+    // A rectangle sunk into the background: shade above and to the left,
+    // light below and to the right, and a darker inside when filled.
+    static std::vector<std::string> sunk(const Rect &r, bool filled)
+    {
+        const int x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
+        auto line = [](int ax, int ay, int bx, int by) {
+            return "line " + std::to_string(ax) + "," + std::to_string(ay) + " " + std::to_string(bx) + "," +
+                   std::to_string(by);
+        };
+        std::vector<std::string> a = {"+antialias", "-stroke", "none"};
+        if (filled) {
+            a.insert(a.end(), {"-fill", PANEL_FILL, "-draw", rect_draw(r)});
+        }
+        a.insert(a.end(), {"-fill", SUNK_SHADE, "-draw", line(x0, y0, x1, y0), "-draw", line(x0, y0, x0, y1), "-fill",
+                           SUNK_LIGHT, "-draw", line(x0, y1, x1, y1), "-draw", line(x1, y0, x1, y1), "-antialias"});
         return a;
     }
 
@@ -422,36 +543,14 @@ struct Painter {
     {
         std::vector<std::string> a;
         if (!res.background.empty()) {
-            const int bar = res.h / 12;
-            a.insert(a.end(), {"-size", std::to_string(res.w) + "x" + std::to_string(res.h), "gradient:#0c1420-#1c2a3c",
-                               "-fill", "#223349", "-draw", rect_draw({0, 0, res.w, bar})});
-            if (!res.title.empty()) {
-                a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-fill", "#c8d6e6",
-                                   "-gravity", "west", "-annotate",
-                                   "+" + std::to_string(res.title_x >= 0 ? res.title_x : res.w / 40) + "+" +
-                                       std::to_string(-(res.h - bar) / 2),
-                                   res.title, "+gravity"});
-            }
-            for (const Region &g : res.regions) {
-                a.insert(a.end(), {"-fill", "none", "-stroke", "#4a6a8a", "-draw", rect_draw(g.r), "+stroke"});
-            }
-            for (const Picture &p : res.pictures) {
-                a.insert(a.end(), {"-fill", "none", "-stroke", PICTURE_OUTLINE, "-draw", rect_draw(p.r), "+stroke"});
-            }
-            for (const Dots &d : res.dots) {
-                const std::vector<std::string> blk = dots_frame(d, 0);
-                a.insert(a.end(), blk.begin(), blk.end());
-                a.insert(a.end(),
-                         {"-geometry", "+" + std::to_string(d.r.x) + "+" + std::to_string(d.r.y), "-composite"});
-            }
-            for (const Button &b : res.buttons) {
-                if (b.frames.find('0') != std::string::npos) {
-                    continue;
-                }
-                const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r));
-                a.insert(a.end(), blk.begin(), blk.end());
-                a.insert(a.end(),
-                         {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
+            std::vector<std::string> picture = background(res, false);
+            a.insert(a.end(), picture.begin(), picture.end());
+            if (!res.extra.empty()) {
+                picture = background(res, true);
+                a.push_back("(");
+                a.insert(a.end(), picture.begin(), picture.end());
+                a.insert(a.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write",
+                                   "PCX:" + out_dir + "/" + res.extra + ".pcx", "+delete", ")"});
             }
         } else {
             a.insert(a.end(), {"-size", "1x1", "xc:black"});
@@ -460,7 +559,7 @@ struct Painter {
             for (char c : b.frames) {
                 char number[16];
                 snprintf(number, sizeof(number), "%04d", c - '0');
-                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r));
+                std::vector<std::string> blk = block(b.r, c - '0', b.label, label_points(res, b.r), res.w >= 1024);
                 blk.pop_back();  // the closing parenthesis
                 blk.insert(blk.end(), {"+dither", "-colors", "200", "-type", "Palette", "-write", "PCX:" + out_dir + "/" + b.base + number + ".pcx", "+delete", ")"});
                 a.insert(a.end(), blk.begin(), blk.end());
@@ -495,6 +594,75 @@ struct Painter {
         if (!grey_dir.empty()) {
             tool_remove_tree(grey_dir, grey_files);
         }
+    }
+
+    // The background's drawing, as convert arguments that make one image:
+    // with_sometimes for the extra background.
+    std::vector<std::string> background(const Resolution &res, bool with_sometimes) const
+    {
+        auto shows = [&](int showing) {
+            return showing == SHOW_ALWAYS || (with_sometimes && showing == SHOW_SOMETIMES);
+        };
+        const int bar = res.h / 12;
+        std::vector<std::string> a = {"-size", std::to_string(res.w) + "x" + std::to_string(res.h), BACK_GRADIENT,
+                                      "+antialias", "-stroke", "none", "-fill", PLATE_SEAM};
+        // Plate seams every eighth of the width and every sixth of the height
+        // below the title bar.
+        for (int k = 1; k < 8; k++) {
+            const int x = res.w * k / 8;
+            a.insert(a.end(), {"-draw", "line " + std::to_string(x) + "," + std::to_string(bar) + " " +
+                                            std::to_string(x) + "," + std::to_string(res.h - 1)});
+        }
+        for (int k = 1; k < 6; k++) {
+            const int y = bar + (res.h - bar) * k / 6;
+            a.insert(a.end(), {"-draw", "line 0," + std::to_string(y) + " " + std::to_string(res.w - 1) + "," +
+                                            std::to_string(y)});
+        }
+        a.insert(a.end(), {"(", "-size", std::to_string(res.w) + "x" + std::to_string(bar), TITLE_BAR, ")",
+                           "-geometry", "+0+0", "-composite", "-fill", TITLE_EDGE, "-draw",
+                           "line 0," + std::to_string(bar - 1) + " " + std::to_string(res.w - 1) + "," +
+                               std::to_string(bar - 1),
+                           "-fill", "#05080c", "-draw",
+                           "line 0," + std::to_string(bar) + " " + std::to_string(res.w - 1) + "," + std::to_string(bar),
+                           "-antialias"});
+        if (!res.title.empty()) {
+            const int title_x = res.title_x >= 0 ? res.title_x : res.w / 40;
+            const std::string at_x = std::to_string(title_x);
+            const int at_y = -(res.h - bar) / 2;
+            a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-gravity", "west", "-fill",
+                               "#05080c", "-annotate", "+" + std::to_string(title_x + 1) + "+" + std::to_string(at_y + 1),
+                               res.title, "-fill", "#d2e0f0", "-annotate", "+" + at_x + "+" + std::to_string(at_y),
+                               res.title, "+gravity"});
+        }
+        for (const Panel &p : res.panels) {
+            if (shows(p.showing)) {
+                const std::vector<std::string> s = sunk(p.r, true);
+                a.insert(a.end(), s.begin(), s.end());
+            }
+        }
+        for (const Region &g : res.regions) {
+            if (shows(g.showing)) {
+                const std::vector<std::string> s = sunk(g.r, false);
+                a.insert(a.end(), s.begin(), s.end());
+            }
+        }
+        for (const Picture &p : res.pictures) {
+            a.insert(a.end(), {"-fill", "none", "-stroke", PICTURE_OUTLINE, "-draw", rect_draw(p.r), "+stroke"});
+        }
+        for (const Dots &d : res.dots) {
+            const std::vector<std::string> blk = dots_frame(d, 0);
+            a.insert(a.end(), blk.begin(), blk.end());
+            a.insert(a.end(), {"-geometry", "+" + std::to_string(d.r.x) + "+" + std::to_string(d.r.y), "-composite"});
+        }
+        for (const Button &b : res.buttons) {
+            if (!shows(b.showing) || b.frames.find('0') != std::string::npos) {
+                continue;
+            }
+            const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r), res.w >= 1024);
+            a.insert(a.end(), blk.begin(), blk.end());
+            a.insert(a.end(), {"-geometry", "+" + std::to_string(b.r.x) + "+" + std::to_string(b.r.y), "-composite"});
+        }
+        return a;
     }
 
     // An alpha-only picture as a grey image written to grey_path, as convert

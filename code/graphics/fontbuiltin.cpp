@@ -1,7 +1,9 @@
-// The built-in glyphs of bfgen: a small proportional font drawn for this
-// project, 5 columns by 9 rows per cell ('#' ink, '.' blank; rows 0-6 reach
-// from the capital height to the base line, rows 7-8 hold descenders).
-#include "bfgen.h"
+// The built-in font: a small proportional font drawn for this project, 5
+// columns by 9 rows per cell ('#' ink, '.' blank; rows 0-6 reach from the
+// capital height to the base line, rows 7-8 hold descenders).
+#include "graphics/font.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -117,17 +119,20 @@ const int SPACE_WIDTH = 3;
 
 }  // namespace
 
-int builtin_font_height(int scale) { return (CELL_ROWS + TOP_LEADING) * scale; }
 
-BfGlyph builtin_glyph(int code, int scale)
+int font_builtin_height(int scale)
 {
-    BfGlyph glyph;
-    int height = builtin_font_height(scale);
+    return (CELL_ROWS + TOP_LEADING) * scale;
+}
+
+void font_builtin_glyph(int code, int scale, font_drawn_glyph *glyph)
+{
+    const int height = font_builtin_height(scale);
     if (code == ' ') {
-        glyph.width = SPACE_WIDTH * scale;
-        glyph.spacing = (SPACE_WIDTH + 1) * scale;
-        glyph.pixels.assign((size_t)glyph.width * height, 0);
-        return glyph;
+        glyph->width = SPACE_WIDTH * scale;
+        glyph->spacing = (SPACE_WIDTH + 1) * scale;
+        glyph->pixels.assign((size_t)glyph->width * height, 0);
+        return;
     }
     const char *rows = MISSING_GLYPH;
     for (const DrawnGlyph &g : BUILTIN_GLYPHS) {
@@ -163,10 +168,10 @@ BfGlyph builtin_glyph(int code, int scale)
     if (right < 0) {
         left = right = 0;
     }
-    int cells = right - left + 1;
-    glyph.width = cells * scale;
-    glyph.spacing = (cells + 1) * scale;
-    glyph.pixels.assign((size_t)glyph.width * height, 0);
+    const int cells = right - left + 1;
+    glyph->width = cells * scale;
+    glyph->spacing = (cells + 1) * scale;
+    glyph->pixels.assign((size_t)glyph->width * height, 0);
     for (int r = 0; r < CELL_ROWS; r++) {
         for (int c = left; c <= right; c++) {
             if (!ink[r][c]) {
@@ -174,12 +179,11 @@ BfGlyph builtin_glyph(int code, int scale)
             }
             for (int dy = 0; dy < scale; dy++) {
                 for (int dx = 0; dx < scale; dx++) {
-                    int y = (r + TOP_LEADING) * scale + dy;
-                    int x = (c - left) * scale + dx;
-                    glyph.pixels[(size_t)y * glyph.width + x] = BF_FULL_COVERAGE;
+                    const int y = (r + TOP_LEADING) * scale + dy;
+                    const int x = (c - left) * scale + dx;
+                    glyph->pixels[(size_t)y * glyph->width + x] = FONT_MAX_COVERAGE;
                 }
             }
         }
     }
-    return glyph;
 }

@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Runs the tests of one CTest label in a build folder, each test program whole
+in shards across the processors, instead of one process per test.
+
+    tools/test-shards.py BUILD LABEL [-j JOBS] [--tries N] [--timeout SECONDS]
+                         [--folder FOLDER] [--filter PATTERN]
+
+--folder keeps the tests defined in the sources under test/FOLDER (for
+example "hud" or "mission"); --filter keeps the tests whose full name
+(Suite.Name) matches the regular expression PATTERN.
+
+The tests, their programs, environments and whether they must run alone
+(RUN_SERIAL) come from CTest itself (ctest --show-only=json-v1), so every
+test a program gains is run without a change here. Tests that share a
+program and an environment run in shards of that program: one process per
+shard, the shards spread over JOBS processes at once. Tests marked to run
+alone (they need a display's input focus to themselves) run after the
+others: with a DISPLAY set and more than one processor, in shards on
+virtual displays of their own (one Xvfb each, at most a quarter of JOBS of
+them); else in one process with nothing else running. A test that fails (or dies with its shard, or hangs) is run again
+alone, up to TRIES runs in all; every failed run is listed at the end, also
+one whose test passed on a later run. Tests of a shard that ended before
+reaching them are run in a new shard. The durations of this run are kept in
+BUILD/test-times-LABEL.json so that the next run balances its shards by them.
+
+Exit status: 0 when every test passed on its last run, 1 otherwise.
+"""
+import argparse
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from concurrent.futures import ThreadPoolExecutor
+
+RESULT = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] (\S+) \((\d+) ms\)")
+STARTED = re.compile(r"^\[ RUN +\] (\S+)")
+
+
+def ctest_tests(build, label):
+    """The label's tests: name, program, filter name, environment, folder, serial."""
+    out = subprocess.run(["ctest", "--show-only=json-v1", "-L", label], cwd=build, check=True,
+                         stdout=subprocess.PIPE, text=True).stdout
+    tests = []
+    for t in json.loads(out).get("tests", []):
+        props = {p["name"]: p["value"] for p in t.get("properties", [])}
+        if props.get("DISABLED"):
+            continue
+        cmd = t.get("command") or []
+        if not cmd:
+            continue
+        filt = [a for a in cmd[1:] if a.startswith("--gtest_filter=")]
+        if len(filt) != 1:
+            raise SystemExit("%s: not a discovered test program run (%s)" % (t["name"], " ".join(cmd)))
+        env = props.get("ENVIRONMENT", [])
+        if isinstance(env, str):
+            env = [env]
+        tests.append({
+            "name": filt[0][len("--gtest_filter="):],
+            "program": cmd[0],
+            "env": tuple(env),
+            "cwd": props.get("WORKING_DIRECTORY", build),
+            "serial": bool(props.get("RUN_SERIAL", False)),
+        })
+    return tests
+
+
+def test_sources(program, cwd):
+    """Test name -> source file, as the program lists them."""
+    with tempfile.TemporaryDirectory() as tmp:
+        listing = os.path.join(tmp, "tests.json")
+        subprocess.run([program, "--gtest_list_tests", "--gtest_output=json:" + listing], cwd=cwd, check=True,
+                       stdout=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+        with open(listing) as f:
+            data = json.load(f)
+    sources = {}
+    for suite in data.get("testsuites", []):
+        for t in suite.get("testsuite", []):
+            sources["%s.%s" % (suite["name"], t["name"])] = os.path.realpath(t.get("file", ""))
+    return sources
+
+
+def select(tests, folder, pattern, source_root):
+    if pattern:
+        wanted = re.compile(pattern)
+        tests = [t for t in tests if wanted.search(t["name"])]
+    if folder:
+        top = os.path.realpath(os.path.join(source_root, "test", folder)) + os.sep
+        by_program = {}
+        kept = []
+        for t in tests:
+            if t["program"] not in by_program:
+                by_program[t["program"]] = test_sources(t["program"], t["cwd"])
+            if by_program[t["program"]].get(t["name"], "").startswith(top):
+                kept.append(t)
+        tests = kept
+    return tests
+
+
+def start_display():
+    """A virtual display of our own: (process, ":N"), or None."""
+    read_end, write_end = os.pipe()
+    try:
+        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+                                 "tcp", "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+    except OSError:
+        os.close(read_end)
+        os.close(write_end)
+        return None
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + 20
+    while time.time() < deadline and not number.endswith(b"\n"):
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        stop_display(proc)
+        return None
+    return proc, ":" + number.strip().decode()
+
+
+def stop_display(proc):
+    proc.terminate()
+    try:
+        proc.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+
+
+class Runner:
+    def __init__(self, build, label, jobs, tries, timeout, folder=None, pattern=None):
+        self.folder = folder
+        self.pattern = pattern
+        self.build = build
+        self.label = label
+        self.jobs = jobs
+        self.tries = tries
+        self.timeout = timeout
+        self.lock = threading.Lock()
+        self.failed_runs = []   # (test, how) of every failed run
+        self.last = {}          # test -> passed on its last run
+        self.times = {}         # test -> ms
+        self.log_dir = os.path.join(build, "test-logs", label)
+        os.makedirs(self.log_dir, exist_ok=True)
+        self.shard_count = 0
+
+    def say(self, text):
+        with self.lock:
+            print(text, flush=True)
+
+    def run_process(self, tests, tag, display=None):
+        """Runs tests (same program, environment, folder) in one process.
+        Returns {name: (passed, how)} for the tests it reached."""
+        first = tests[0]
+        env = dict(os.environ)
+        for item in first["env"]:
+            key, _, value = item.partition("=")
+            env[key] = value
+        if display:
+            env["DISPLAY"] = display
+        names = [t["name"] for t in tests]
+        with self.lock:
+            self.shard_count += 1
+            log_path = os.path.join(self.log_dir, "%s-%04d.log" % (tag, self.shard_count))
+        # A long filter goes through the environment, not the command line.
+        env["GTEST_FILTER"] = ":".join(names)
+        results = {}
+        current = None
+        start = time.time()
+        with open(log_path, "w") as log:
+            proc = subprocess.Popen([first["program"], "--gtest_color=no"], cwd=first["cwd"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                    text=True, errors="replace", bufsize=1)
+            last_line = [time.time()]
+            timed_out = [False]
+
+            def watchdog():
+                while proc.poll() is None:
+                    if time.time() - last_line[0] > self.timeout:
+                        timed_out[0] = True
+                        proc.kill()
+                        return
+                    time.sleep(1)
+            threading.Thread(target=watchdog, daemon=True).start()
+            for line in proc.stdout:
+                last_line[0] = time.time()
+                log.write(line)
+                m = STARTED.match(line)
+                if m:
+                    current = m.group(1)
+                    continue
+                m = RESULT.match(line)
+                if m and m.group(2) in names:
+                    status, name, ms = m.group(1), m.group(2), int(m.group(3))
+                    results[name] = (status != "FAILED", "failed")
+                    self.times[name] = ms
+                    if name == current:
+                        current = None
+            proc.wait()
+            log.write("\n-- exit status %d after %.1f s\n" % (proc.returncode, time.time() - start))
+        if current is not None and current not in results:
+            how = "timed out" if timed_out[0] else "ended its process (status %d)" % proc.returncode
+            results[current] = (False, how)
+        elif proc.returncode != 0 and all(ok for ok, _ in results.values()) and len(results) == len(names):
+            # Every test passed but the program did not: a finding at exit
+            # (the leak checker) may belong to any of them, so each is run
+            # again alone.
+            self.record_failure("%d tests from %s" % (len(names), names[0]),
+                                "passed, but their process ended with status %d" % proc.returncode, log_path)
+            return {name: (False, "") for name in names}
+        for name, (ok, how) in results.items():
+            if not ok:
+                self.record_failure(name, how, log_path)
+        return results
+
+    def record_failure(self, name, how, log_path):
+        with self.lock:
+            self.failed_runs.append((name, how, log_path))
+        self.say("    %s: %s (%s)" % (name, how, os.path.relpath(log_path, self.build)))
+
+    def run_shard(self, tests, tag, display=None):
+        """A shard and, for tests its process did not reach, new shards."""
+        left = list(tests)
+        while left:
+            results = self.run_process(left, tag, display)
+            for name, (ok, _) in results.items():
+                with self.lock:
+                    self.last[name] = ok
+            reached = [t for t in left if t["name"] in results]
+            if not reached:
+                # Nothing ran at all: the program does not start.
+                for t in left:
+                    self.record_failure(t["name"], "its program did not run", "")
+                    with self.lock:
+                        self.last[t["name"]] = False
+                return
+            left = [t for t in left if t["name"] not in results]
+
+    def run_alone(self, tests):
+        """Tests that need a display to themselves: on displays of their own
+        in parallel when that is possible, else one after the other."""
+        count = min(max(1, self.jobs // 4), len(tests)) if os.environ.get("DISPLAY") else 1
+        servers = []
+        if count > 1:
+            servers = [s for s in (start_display() for _ in range(count)) if s]
+        if len(servers) < 2:
+            for proc, _ in servers:
+                stop_display(proc)
+            self.run_shard(tests, "alone")
+            return
+        try:
+            shards = self.shards(tests, len(servers))
+            with ThreadPoolExecutor(max_workers=len(servers)) as pool:
+                list(pool.map(lambda pair: self.run_shard(pair[0], "alone", pair[1][1]), zip(shards, servers)))
+        finally:
+            for proc, _ in servers:
+                stop_display(proc)
+
+    def retry(self, test):
+        for _ in range(self.tries - 1):
+            results = self.run_process([test], "retry")
+            ok = results.get(test["name"], (False, ""))[0]
+            with self.lock:
+                self.last[test["name"]] = ok
+            if ok:
+                return
+
+    def shards(self, tests, count):
+        """Splits tests into count shards: by the durations of the last run
+        when known (longest first onto the least loaded shard), else by
+        turns, which spreads a suite's slow tests over the shards."""
+        count = max(1, min(count, len(tests)))
+        known = self.previous_times()
+        buckets = [[] for _ in range(count)]
+        if known:
+            # A test new since the last run counts as a typical one.
+            typical = sorted(known.values())[len(known) // 2]
+            cost = {t["name"]: known.get(t["name"], typical) + 30 for t in tests}  # and its set-up
+            load = [0] * count
+            for t in sorted(tests, key=lambda t: -cost[t["name"]]):
+                i = load.index(min(load))
+                buckets[i].append(t)
+                load[i] += cost[t["name"]]
+        else:
+            for i, t in enumerate(tests):
+                buckets[i % count].append(t)
+        order = {t["name"]: i for i, t in enumerate(tests)}
+        return [sorted(b, key=lambda t: order[t["name"]]) for b in buckets if b]
+
+    def previous_times(self):
+        try:
+            with open(self.times_path()) as f:
+                return json.load(f)
+        except (OSError, ValueError):
+            return {}
+
+    def times_path(self):
+        return os.path.join(self.build, "test-times-%s.json" % self.label)
+
+    def run(self):
+        tests = ctest_tests(self.build, self.label)
+        if self.folder or self.pattern:
+            source_root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
+            tests = select(tests, self.folder, self.pattern, source_root)
+        if not tests:
+            self.say("no %s tests" % self.label)
+            return 0, 0
+        groups = {}
+        for t in tests:
+            groups.setdefault((t["program"], t["env"], t["cwd"], t["serial"]), []).append(t)
+        parallel = [g for k, g in groups.items() if not k[3]]
+        serial = [g for k, g in groups.items() if k[3]]
+        total = sum(len(g) for g in parallel)
+        work = []
+        for g in parallel:
+            # Each group gets shards in proportion to its size, at least one;
+            # a few per processor so that the shards even out.
+            share = max(1, round(3 * self.jobs * len(g) / max(1, total)))
+            work.extend(self.shards(g, share))
+        work.sort(key=len, reverse=True)
+        self.say("%d %s tests: %d shards on %d processors, then %d to run alone" %
+                 (len(tests), self.label, len(work), self.jobs, sum(len(g) for g in serial)))
+        with ThreadPoolExecutor(max_workers=self.jobs) as pool:
+            list(pool.map(lambda s: self.run_shard(s, "shard"), work))
+        for g in serial:
+            self.run_alone(g)
+        failed = [t for t in tests if not self.last.get(t["name"], False)]
+        if failed:
+            self.say("running %d failed tests again, each alone" % len(failed))
+            serial_names = {t["name"] for g in serial for t in g}
+            alone = [t for t in failed if t["name"] in serial_names]
+            others = [t for t in failed if t["name"] not in serial_names]
+            with ThreadPoolExecutor(max_workers=self.jobs) as pool:
+                list(pool.map(self.retry, others))
+            for t in alone:
+                self.retry(t)
+        if not (self.folder or self.pattern):
+            with open(self.times_path(), "w") as f:
+                json.dump(self.times, f, indent=0, sort_keys=True)
+        passed = sum(1 for t in tests if self.last.get(t["name"], False))
+        return passed, len(tests) - passed
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("build")
+    ap.add_argument("label")
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--tries", type=int, default=3)
+    ap.add_argument("--timeout", type=int, default=300, help="seconds without output before a shard is ended")
+    ap.add_argument("--folder", help="only the tests defined under test/FOLDER")
+    ap.add_argument("--filter", help="only the tests whose full name matches this regular expression")
+    args = ap.parse_args()
+    runner = Runner(os.path.abspath(args.build), args.label, args.jobs, args.tries, args.timeout, args.folder,
+                    args.filter)
+    start = time.time()
+    passed, failed = runner.run()
+    print("%s: %d tests in %.0f s; %d failed runs" % (args.label, passed + failed, time.time() - start,
+                                                      len(runner.failed_runs)))
+    for name, how, log_path in runner.failed_runs:
+        final = "passed on a later run" if runner.last.get(name) else "FAILED"
+        print("    failed run: %s: %s%s" % (name, how, "" if name not in runner.last else "; " + final))
+    print("%d passed, %d failed" % (passed, failed))
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
