@@ -6,8 +6,9 @@ flight, at both interface resolutions, for a person to look over.
 
 Plays the built game (DIR/zorevoze on DIR/data, default build/) in a window
 as a new player would, with xdotool keys and clicks, and captures the window
-with ImageMagick at every screen: the pilot screen and the new pilot's tip,
-the main hall with a door open and the skill dial's notice, the barracks,
+with ImageMagick at every screen: the intro movie, the pilot screen and the
+new pilot's tip, the main hall with a door open and the skill dial's
+notice, the barracks,
 the tech room, the options screen's tabs and the HUD and control
 configuration, the campaign room, the exit question; then a mission from
 its briefing, ship and weapon selection into flight: the cockpit, the chase,
@@ -216,6 +217,8 @@ def menus(g, game):
     """The pilot screen, the main hall and the screens behind its doors."""
     g.game = game
     time.sleep(3)
+    g.shot("intro-movie", settle=0)
+    game.key("Escape", 3)  # the movie ends
     g.shot("pilot-screen")
     game.type("Gallery")
     game.key("Return", 3)
@@ -392,7 +395,7 @@ def main():
             root = data_root(build, res == 640, work)
             home = os.path.join(work, "home-%d" % res)
             g = Gallery(out, res)
-            for part, args in ((menus, []), (flight, ["-ktitpwlczdq", "-start_mission", FLIGHT_MISSION])):
+            for part, args in ((menus, []), (flight, ["-nomovies", "-ktitpwlczdq", "-start_mission", FLIGHT_MISSION])):
                 log = os.path.join(g.out, part.__name__ + ".log")
                 game = Game(build, root, home, display.name, args, log)
                 if not game.window:
