@@ -166,8 +166,25 @@ class Game:
         self.log.close()
 
 
+def interface_title_bar(pixels):
+    """The blue title bar along the top of an interface screen (the
+    briefing's map has green of its own)."""
+    blue = samples = 0
+    for y in range(4, 16, 4):
+        row = y * WINDOW_W * 3
+        for x in range(0, WINDOW_W, 16):
+            i = row + x * 3
+            samples += 1
+            if pixels[i + 2] > pixels[i] + 25:
+                blue += 1
+    return blue * 2 > samples
+
+
 def green_hud(pixels):
-    """Pixels of the HUD's green in the middle band: the flight is up."""
+    """Pixels of the HUD's green in the middle band, under no interface
+    screen's title bar: the flight is up."""
+    if interface_title_bar(pixels):
+        return False
     count = 0
     for y in range(250, 740, 6):
         row = y * WINDOW_W * 3
