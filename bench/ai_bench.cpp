@@ -24,6 +24,15 @@
 
 #include <benchmark/benchmark.h>
 
+// Under callgrind (--instr-atstart=no) only the timed frames are counted, so
+// instruction counts compare before and after a change whatever the load.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -90,6 +99,9 @@ struct battle {
     std::unique_ptr<testworld::TestWorld> world;
     std::vector<int> ships;
     std::vector<int> ai_index;
+    // The next ship to fire a topped-up laser: each battle starts from its
+    // first ship, so that it runs the same whichever benchmarks ran before.
+    int next_shooter = 0;
 };
 
 // ships in all (400 at the limits): per team two capital ships 3000 apart
@@ -237,15 +249,14 @@ battle build_big_ship_battle(bool solid_hulls)
 
 // Keeps the weapons in flight topped up: lasers from fighters toward the
 // other team.
-void top_up_weapons(const battle &b, int in_flight = WEAPONS_IN_FLIGHT)
+void top_up_weapons(battle &b, int in_flight = WEAPONS_IN_FLIGHT)
 {
-    static int next = 0;
     const int laser = weapon_class_lookup_by_name("Red Laser");
     if (laser < 0) {
         return;
     }
     for (int tries = 0; Num_weapons < in_flight && tries < in_flight; tries++) {
-        const int objnum = b.ships[(size_t)(next++ % (int)b.ships.size())];
+        const int objnum = b.ships[(size_t)(b.next_shooter++ % (int)b.ships.size())];
         const object *o = &obj_array[objnum];
         if (o->type != OBJ_SHIP) {
             continue;
@@ -308,6 +319,7 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
     double paused = 0.0;
     double pairs = 0.0;
     double objects = 0.0;
+    CALLGRIND_START_INSTRUMENTATION;
     for (auto _ : state) {
         state.PauseTiming();
         const auto top_up_start = bench_clock::now();
@@ -324,6 +336,7 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
         pairs += (double)Pairs_in_use;
         objects += (double)obj_count;
     }
+    CALLGRIND_STOP_INSTRUMENTATION;
     const double frames = (double)state.iterations();
     const double step_ms = (since(run_start) - paused) / frames;
     state.counters["step_ms"] = step_ms;

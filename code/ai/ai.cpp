@@ -717,6 +717,23 @@ bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out
     return inside == 3;
 }
 
+// The object a live homing weapon (heat or aspect) homes on; null for
+// anything else.
+static const object *ai_homing_weapon_target(const object *o)
+{
+    if (o->type != OBJ_WEAPON || o->instance < 0 || o->instance >= MAX_WEAPONS) {
+        return nullptr;
+    }
+    const weapon_instance *wp = &Weapons[o->instance];
+    if (wp->weapon_info_index < 0 || wp->weapon_info_index >= Num_weapon_types) {
+        return nullptr;
+    }
+    if (!(Weapon_classes[wp->weapon_info_index].flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT))) {
+        return nullptr;
+    }
+    return wp->homing_object;
+}
+
 int ai_count_homing_weapons_on(const object *objp)
 {
     if (!objp) {
@@ -724,17 +741,20 @@ int ai_count_homing_weapons_on(const object *objp)
     }
     int count = 0;
     for (const object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
-        if (o->type != OBJ_WEAPON || o->instance < 0 || o->instance >= MAX_WEAPONS) {
-            continue;
-        }
-        const weapon_instance *wp = &Weapons[o->instance];
-        if (wp->weapon_info_index < 0 || wp->weapon_info_index >= Num_weapon_types) {
-            continue;
-        }
-        if ((Weapon_classes[wp->weapon_info_index].flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) &&
-            wp->homing_object == objp) {
+        if (ai_homing_weapon_target(o) == objp) {
             count++;
         }
     }
     return count;
+}
+
+void ai_count_homing_weapons_all(int *counts)
+{
+    memset(counts, 0, sizeof(int) * MAX_OBJECTS);
+    for (const object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
+        const object *target = ai_homing_weapon_target(o);
+        if (target >= obj_array && target < obj_array + MAX_OBJECTS) {
+            counts[target - obj_array]++;
+        }
+    }
 }

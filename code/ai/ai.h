@@ -439,6 +439,9 @@ void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj);
 // Live weapons of homing classes (heat or aspect) whose homing object is
 // objp; 0 for null.
 int ai_count_homing_weapons_on(const object *objp);
+// ai_count_homing_weapons_on for every object slot at once (one walk of the
+// used objects): counts (MAX_OBJECTS entries) gets obj_array[i]'s at i.
+void ai_count_homing_weapons_all(int *counts);
 // The point on enemy's hull (world frame, into out) that the attacker (an AI
 // ship or a weapon) aims at, within the cone fov of its approach.
 void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float fov);

@@ -751,7 +751,7 @@ void ai_big_ship_fire(float dist, float dot)
                 if (range > dist && ai_fire_secondary(objp) == 1) {
                     const int cls = sw->secondary_bank_weapons[b];
                     const float delay = fast ? sc->fire_wait
-                                             : ai_secondary_fire_delay(objp, aip, cls, rand_float01(), rand_float01());
+                                             : ai_secondary_fire_delay_drawn(objp, aip, cls);
                     sw->next_secondary_fire_stamp[b] = timestamp((int)(delay * 1000.0f));
                 } else {
                     sw->next_secondary_fire_stamp[b] = timestamp(250);

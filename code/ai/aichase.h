@@ -90,6 +90,9 @@ float ai_secondary_range(const object *objp, const ai_info *aip, int weapon_clas
 // Seconds before the next launch after one of the class, from a random
 // factor draw and a coin in [0, 1).
 float ai_secondary_fire_delay(const object *objp, const ai_info *aip, int weapon_class, float draw, float coin);
+// ai_secondary_fire_delay with the coin and then the factor drawn from the
+// game's random stream, in that order on every build.
+float ai_secondary_fire_delay_drawn(const object *objp, const ai_info *aip, int weapon_class);
 // The end of a chase frame: the sight cone, primaries and secondaries.
 void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to);
 void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float dist);

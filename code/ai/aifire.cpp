@@ -365,6 +365,14 @@ float ai_secondary_fire_delay(const object *objp, const ai_info *aip, int weapon
     return delay;
 }
 
+float ai_secondary_fire_delay_drawn(const object *objp, const ai_info *aip, int weapon_class)
+{
+    // Two draws in one argument list come in the compiler's order.
+    const float coin = rand_float01();
+    const float draw = rand_float01();
+    return ai_secondary_fire_delay(objp, aip, weapon_class, draw, coin);
+}
+
 // The secondary part of a chase frame against an unprotected enemy.
 void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float dist)
 {
@@ -428,7 +436,7 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
         return;
     }
     if (ai_fire_secondary(objp) == 1) {
-        const float delay = ai_secondary_fire_delay(objp, aip, cls, rand_float01(), rand_float01());
+        const float delay = ai_secondary_fire_delay_drawn(objp, aip, cls);
         sw->next_secondary_fire_stamp[bank] = timestamp((int)(delay * 1000.0f));
     }
 }

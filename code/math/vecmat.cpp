@@ -117,30 +117,6 @@ void vec3d_avg_n(vec3d *dst, int n, const vec3d *points)
     vec3d_copy_scale(dst, &sum, 1.0f / (float)n);
 }
 
-float vec3d_mag_quick(const vec3d *v)
-{
-    // Order the absolute components into a >= b >= c with min and max only,
-    // so that no branch depends on the data.
-    const float x = fabsf(v->x);
-    const float y = fabsf(v->y);
-    const float z = fabsf(v->z);
-    const float hi = (x > y) ? x : y;
-    const float lo = (x > y) ? y : x;
-    const float a = (hi > z) ? hi : z;
-    const float mid_or_low = (hi > z) ? z : hi;
-    const float b = (lo > mid_or_low) ? lo : mid_or_low;
-    const float c = (lo > mid_or_low) ? mid_or_low : lo;
-    const float e = b * 0.25f + c * 0.125f;
-    return a + e + e * 0.5f;
-}
-
-float vec3d_dist_quick(const vec3d *a, const vec3d *b)
-{
-    vec3d d;
-    vec3d_sub(&d, a, b);
-    return vec3d_mag_quick(&d);
-}
-
 int vec3d_equal(const vec3d *a, const vec3d *b)
 {
     return a->x == b->x && a->y == b->y && a->z == b->z;

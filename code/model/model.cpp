@@ -277,14 +277,6 @@ int model_slot_in_use(int slot)
     return (slot >= 0 && slot < MAX_LOADED_MODELS && Model_slot_used[slot]) ? 1 : 0;
 }
 
-loaded_model *model_get_polymodel(int model_num)
-{
-    if (model_num < 0) {
-        return nullptr;
-    }
-    return &Loaded_models[model_num % MAX_LOADED_MODELS];
-}
-
 float model_get_radius(int model_num)
 {
     const loaded_model *pm = model_get_polymodel(model_num);

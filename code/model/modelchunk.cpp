@@ -14,39 +14,6 @@ const int MODEL_SORT_WALK_ORDER[MODEL_SORT_LIST_COUNT] = {MODEL_SORT_PRE, MODEL_
 // ---------------------------------------------------------------------------
 // Unaligned reads and writes
 
-int model_chunk_int(const ubyte *p)
-{
-    uint v = cf_le32(p);
-    int out;
-    memcpy(&out, &v, 4);
-    return out;
-}
-
-short model_chunk_short(const ubyte *p)
-{
-    ushort v = cf_le16(p);
-    short out;
-    memcpy(&out, &v, 2);
-    return out;
-}
-
-float model_chunk_float(const ubyte *p)
-{
-    uint v = cf_le32(p);
-    float out;
-    memcpy(&out, &v, 4);
-    return out;
-}
-
-vec3d model_chunk_vec(const ubyte *p)
-{
-    vec3d v;
-    v.x = model_chunk_float(p);
-    v.y = model_chunk_float(p + 4);
-    v.z = model_chunk_float(p + 8);
-    return v;
-}
-
 void model_chunk_read_vec(const ubyte *p, vec3d *out)
 {
     *out = model_chunk_vec(p);
@@ -237,20 +204,6 @@ void model_chunk_poly(const model_chunk_iter *it, model_poly *out)
         out->b = p[42];
     }
     out->corners = p + MODEL_CHUNK_POLY_FIXED;
-}
-
-void model_chunk_poly_corner(const model_poly *poly, int k, model_poly_corner *out)
-{
-    const ubyte *c = poly->corners + k * poly->corner_size;
-    out->vertex = model_chunk_short(c);
-    out->normal = model_chunk_short(c + 2);
-    if (poly->textured) {
-        out->u = model_chunk_float(c + 4);
-        out->v = model_chunk_float(c + 8);
-    } else {
-        out->u = 0.0f;
-        out->v = 0.0f;
-    }
 }
 
 void model_chunk_sort(const model_chunk_iter *it, model_sort *out)

@@ -33,8 +33,11 @@
 #ifndef MODEL_MODELCHUNK_H
 #define MODEL_MODELCHUNK_H
 
+#include "cfile/cfile.h"
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
+
+#include <cstring>
 
 // Chunk ids.
 #define MODEL_CHUNK_END 0
@@ -138,11 +141,40 @@ struct model_sort {
 // ---------------------------------------------------------------------------
 // Unaligned little-endian reads and writes at a byte pointer.
 
-int model_chunk_int(const ubyte *p);
-short model_chunk_short(const ubyte *p);
-float model_chunk_float(const ubyte *p);
+// (Inline: loading, drawing and collision read every corner through them.)
+inline int model_chunk_int(const ubyte *p)
+{
+    const uint v = cf_le32(p);
+    int out;
+    memcpy(&out, &v, 4);
+    return out;
+}
+
+inline short model_chunk_short(const ubyte *p)
+{
+    const ushort v = cf_le16(p);
+    short out;
+    memcpy(&out, &v, 2);
+    return out;
+}
+
+inline float model_chunk_float(const ubyte *p)
+{
+    const uint v = cf_le32(p);
+    float out;
+    memcpy(&out, &v, 4);
+    return out;
+}
+
 // Three floats x, y, z.
-vec3d model_chunk_vec(const ubyte *p);
+inline vec3d model_chunk_vec(const ubyte *p)
+{
+    vec3d v;
+    v.x = model_chunk_float(p);
+    v.y = model_chunk_float(p + 4);
+    v.z = model_chunk_float(p + 8);
+    return v;
+}
 void model_chunk_read_vec(const ubyte *p, vec3d *out);
 // Writes three floats (the only writer: octants recompute old polygon centres).
 void model_chunk_write_vec(ubyte *p, const vec3d *v);
@@ -174,7 +206,19 @@ void model_chunk_defpoints(const model_chunk_iter *it, model_defpoints *out);
 void model_chunk_defpoints_tables(const model_defpoints *def, const ubyte **verts, const ubyte **norms);
 void model_chunk_poly(const model_chunk_iter *it, model_poly *out);
 // Corner k (0 <= k < corner_count) of a polygon read by model_chunk_poly.
-void model_chunk_poly_corner(const model_poly *poly, int k, model_poly_corner *out);
+inline void model_chunk_poly_corner(const model_poly *poly, int k, model_poly_corner *out)
+{
+    const ubyte *c = poly->corners + k * poly->corner_size;
+    out->vertex = model_chunk_short(c);
+    out->normal = model_chunk_short(c + 2);
+    if (poly->textured) {
+        out->u = model_chunk_float(c + 4);
+        out->v = model_chunk_float(c + 8);
+    } else {
+        out->u = 0.0f;
+        out->v = 0.0f;
+    }
+}
 void model_chunk_sort(const model_chunk_iter *it, model_sort *out);
 void model_chunk_boundbox(const model_chunk_iter *it, vec3d *box_min, vec3d *box_max);
 

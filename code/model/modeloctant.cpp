@@ -16,9 +16,18 @@ namespace {
 // the centre of the polygon's vertices: they are recomputed on load.
 const int VERSION_RECOMPUTE_POLY_CENTRES = 2002;
 
-bool point_in_box(const vec3d *p, const vec3d *mn, const vec3d *mx)
+// The octants (bit i: octant i) whose box holds p, bounds included, for
+// octant boxes split at centre within [mn, mx]: octant i takes the upper
+// half in x for bit 4 of i, in y for bit 2, in z for bit 1.
+inline unsigned char octants_holding(const vec3d *p, const vec3d *mn, const vec3d *centre, const vec3d *mx)
 {
-    return p->x >= mn->x && p->x <= mx->x && p->y >= mn->y && p->y <= mx->y && p->z >= mn->z && p->z <= mx->z;
+    const unsigned char x = (unsigned char)(((p->x >= mn->x && p->x <= centre->x) ? 0x0f : 0) |
+                                            ((p->x >= centre->x && p->x <= mx->x) ? 0xf0 : 0));
+    const unsigned char y = (unsigned char)(((p->y >= mn->y && p->y <= centre->y) ? 0x33 : 0) |
+                                            ((p->y >= centre->y && p->y <= mx->y) ? 0xcc : 0));
+    const unsigned char z = (unsigned char)(((p->z >= mn->z && p->z <= centre->z) ? 0x55 : 0) |
+                                            ((p->z >= centre->z && p->z <= mx->z) ? 0xaa : 0));
+    return (unsigned char)(x & y & z);
 }
 
 // One walk of a chunk list: the centre references of its polygons in walk
@@ -172,64 +181,70 @@ void model_octants_create(loaded_model *pm)
         model_octant_box_within(pm, i, &pm->box_min, &pm->box_max, &oct->box_min, &oct->box_max);
     }
     // Which octants hold each polygon's centre (bit i: octant i), and how
-    // many polygons each octant gets.
+    // many polygons each octant gets. Octant 0's box runs from the box's
+    // minimum to the split point, octant 7's from there to the maximum.
+    const vec3d *split = &pm->octants[7].box_min;
     std::vector<unsigned char> in_octants(centres.size(), 0);
     int polygon_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     for (size_t n = 0; n < centres.size(); n++) {
         const vec3d centre = model_chunk_vec(centres[n]);
-        unsigned char mask = 0;
+        const unsigned char mask = octants_holding(&centre, &pm->box_min, split, &pm->box_max);
         for (int i = 0; i < 8; i++) {
-            if (point_in_box(&centre, &pm->octants[i].box_min, &pm->octants[i].box_max)) {
-                mask = (unsigned char)(mask | (1u << i));
-                polygon_counts[i]++;
-            }
+            polygon_counts[i] += (mask >> i) & 1;
         }
         in_octants[n] = mask;
     }
-    for (int i = 0; i < 8; i++) {
-        model_octant *oct = &pm->octants[i];
-        vec3d shield_min, shield_max;
-        model_octant_box_within(pm, i, &outer_min, &outer_max, &shield_min, &shield_max);
 
-        // Shield faces with at least one vertex inside the octant grown to
-        // the shield (bounds included).
-        int faces = 0;
-        for (int pass = 0; pass < 2; pass++) {
-            int n = 0;
-            for (int f = 0; f < pm->shield_face_count && pm->shield_faces; f++) {
-                const model_shield_face *face = &pm->shield_faces[f];
-                bool inside = false;
-                for (int k = 0; k < 3 && !inside; k++) {
-                    inside = point_in_box(&pm->shield_vertices[face->vertices[k]], &shield_min, &shield_max);
-                }
-                if (inside) {
-                    if (pass == 1) {
-                        oct->shield_faces[n] = &pm->shield_faces[f];
-                    }
-                    n++;
-                }
+    // Shield faces with at least one vertex inside the octant grown to the
+    // shield (bounds included).
+    std::vector<unsigned char> face_octants;
+    int face_counts[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    if (pm->shield_faces && pm->shield_face_count > 0) {
+        std::vector<unsigned char> vertex_octants((size_t)pm->shield_vertex_count, 0);
+        for (int v = 0; v < pm->shield_vertex_count; v++) {
+            vertex_octants[(size_t)v] = octants_holding(&pm->shield_vertices[v], &outer_min, split, &outer_max);
+        }
+        face_octants.assign((size_t)pm->shield_face_count, 0);
+        for (int f = 0; f < pm->shield_face_count; f++) {
+            const model_shield_face *face = &pm->shield_faces[f];
+            unsigned char mask = 0;
+            for (int k = 0; k < 3; k++) {
+                mask = (unsigned char)(mask | vertex_octants[(size_t)face->vertices[k]]);
             }
-            if (pass == 0) {
-                faces = n;
-                if (faces == 0) {
-                    break;
-                }
-                oct->shield_faces = (model_shield_face **)mem_alloc(sizeof(model_shield_face *) * (size_t)faces);
+            face_octants[(size_t)f] = mask;
+            for (int i = 0; i < 8; i++) {
+                face_counts[i] += (mask >> i) & 1;
             }
         }
-        oct->shield_face_count = faces;
+    }
 
-        // Hull polygons of the detail-0 root whose centre is inside.
-        const int count = polygon_counts[i];
-        if (count >= 1) {
-            oct->polygons = (const ubyte **)mem_alloc(sizeof(const ubyte *) * (size_t)count);
-            int filled = 0;
-            for (size_t n = 0; n < centres.size(); n++) {
-                if (in_octants[n] & (1u << i)) {
-                    oct->polygons[filled++] = centres[n];
-                }
+    int filled[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 8; i++) {
+        model_octant *oct = &pm->octants[i];
+        if (face_counts[i] > 0) {
+            oct->shield_faces = (model_shield_face **)mem_alloc(sizeof(model_shield_face *) * (size_t)face_counts[i]);
+            oct->shield_face_count = face_counts[i];
+        }
+        if (polygon_counts[i] > 0) {
+            oct->polygons = (const ubyte **)mem_alloc(sizeof(const ubyte *) * (size_t)polygon_counts[i]);
+            oct->polygon_count = polygon_counts[i];
+        }
+    }
+    for (size_t f = 0; f < face_octants.size(); f++) {
+        for (int i = 0; i < 8; i++) {
+            if (face_octants[f] & (1u << i)) {
+                pm->octants[i].shield_faces[filled[i]++] = &pm->shield_faces[f];
             }
-            oct->polygon_count = count;
+        }
+    }
+    // Each octant lists its polygons in walk order.
+    for (int i = 0; i < 8; i++) {
+        filled[i] = 0;
+    }
+    for (size_t n = 0; n < centres.size(); n++) {
+        for (unsigned mask = in_octants[n]; mask != 0; mask &= mask - 1) {
+            const int i = __builtin_ctz(mask);
+            pm->octants[i].polygons[filled[i]++] = centres[n];
         }
     }
 }

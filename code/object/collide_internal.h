@@ -17,15 +17,50 @@
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
-ship_class_info *collide_ship_class_of(const object *objp);
-weapon_instance *collide_weapon_of(const object *objp);
-weapon_class_info *collide_weapon_class_of(const object *objp);
+// (Inline: every due pair asks them several times.)
+inline ship_class_info *collide_ship_class_of(const object *objp)
+{
+    const ship *shipp = ship_of_object(objp);
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return nullptr;
+    }
+    return &Ship_classes[shipp->ship_class];
+}
+
+inline weapon_instance *collide_weapon_of(const object *objp)
+{
+    if (!objp || objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= MAX_WEAPONS) {
+        return nullptr;
+    }
+    return &Weapons[objp->instance];
+}
+
+inline weapon_class_info *collide_weapon_class_of(const object *objp)
+{
+    const weapon_instance *wp = collide_weapon_of(objp);
+    if (!wp || wp->weapon_info_index < 0 || wp->weapon_info_index >= MAX_WEAPON_TYPES) {
+        return nullptr;
+    }
+    return &Weapon_classes[wp->weapon_info_index];
+}
+
 // The class flags of a ship object; 0 for anything else.
-uint collide_class_flags(const object *objp);
+inline uint collide_class_flags(const object *objp)
+{
+    const ship_class_info *sip = collide_ship_class_of(objp);
+    return sip ? sip->flags : 0;
+}
 
 // The model of that number when it is loaded with a hull to test (its
 // bounding sphere then bounds every hit of a whole-model query); else null.
-const loaded_model *collide_loaded_model(int model_num);
+inline const loaded_model *collide_loaded_model(int model_num)
+{
+    const loaded_model *pm = model_get_polymodel(model_num);
+    if (!pm || pm->id != model_num || !pm->submodels || pm->submodel_count <= 0 || pm->detail_level_count < 1) {
+        return nullptr;
+    }
+    return pm;
+}
 
 // The local player's warp-out stage: 0 none, 1 first stage, 2 and more later.
 int collide_player_warpout_stage();
@@ -46,9 +81,33 @@ void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms);
 // stops its answers (outside a pass every pair may touch).
 void collide_broad_begin();
 void collide_broad_end();
+// Per object slot, the pass (epoch) that bounded it in the grid, that found
+// it touching another sphere and that saw a contact move it; the grid's
+// answers count while Broad_active is set.
+extern unsigned Broad_bounded[MAX_OBJECTS];
+extern unsigned Broad_touching[MAX_OBJECTS];
+extern unsigned Broad_moved[MAX_OBJECTS];
+extern unsigned Broad_epoch;
+extern int Broad_active;
+
 // 0 only when the pass's grid shows that a or b touches nothing this frame
 // (then no narrow test of the two can hit); 1 otherwise.
-int collide_broad_may_touch(const object *a, const object *b);
+inline int collide_broad_may_touch(const object *a, const object *b)
+{
+    if (!Broad_active) {
+        return 1;
+    }
+    const int na = OBJ_INDEX(a);
+    const int nb = OBJ_INDEX(b);
+    // Only two spheres in the grid vouch for each other: an object left out
+    // of it may reach anything, and a contact may have moved one of them
+    // into the other since the grid was built.
+    if (Broad_bounded[na] != Broad_epoch || Broad_bounded[nb] != Broad_epoch || Broad_moved[na] == Broad_epoch ||
+        Broad_moved[nb] == Broad_epoch) {
+        return 1;
+    }
+    return Broad_touching[na] == Broad_epoch && Broad_touching[nb] == Broad_epoch;
+}
 // A contact moved the object during the pass: it may touch anything now.
 void collide_broad_moved(const object *objp);
 

@@ -10,8 +10,9 @@
 // most a weapon-weapon test gives it), a ship's model sphere, a debris
 // piece's or an asteroid's own sphere (these two widened to what the
 // segment test accepts). An object the grid cannot bound (a
-// ship without a loaded model) or one that a contact moved during the pass
-// always goes on to the narrow tests.
+// ship without a loaded model, a sphere too far out for the cells' numbers)
+// or one that a contact moved during the pass always goes on to the narrow
+// tests.
 
 #include "object/collide_internal.h"
 
@@ -41,13 +42,15 @@ static std::vector<int> Broad_cell_entry;
 static std::vector<int> Broad_sorted;
 static int Broad_bucket_start[BROAD_BUCKETS + 1];
 
-// Per object: the epoch of the pass that bounded it, that found it touching
-// another sphere, and that saw a contact move it.
-static unsigned Broad_bounded[MAX_OBJECTS];
-static unsigned Broad_touching[MAX_OBJECTS];
-static unsigned Broad_moved[MAX_OBJECTS];
-static unsigned Broad_epoch = 0;
-static int Broad_active = 0;
+unsigned Broad_bounded[MAX_OBJECTS];
+unsigned Broad_touching[MAX_OBJECTS];
+unsigned Broad_moved[MAX_OBJECTS];
+unsigned Broad_epoch = 0;
+int Broad_active = 0;
+
+// Cell numbers of coordinates up to this far out fit an int with room to
+// spare; a sphere reaching past it is left out of the grid.
+#define BROAD_FAR_LIMIT 1.0e9f
 
 // The segment-sphere test that opens the narrow tests accepts a path whose
 // line passes within the radius and which reaches within a radius of the
@@ -82,6 +85,14 @@ static int collide_broad_sphere(const object *objp, vec3d *centre, float *radius
     default:
         return 0;
     }
+}
+
+// Whether the sphere can be filed in cells: a finite centre within the
+// cells' reach.
+static int collide_broad_fileable(const vec3d *centre, float radius)
+{
+    const float limit = BROAD_FAR_LIMIT - radius;
+    return std::fabs(centre->x) < limit && std::fabs(centre->y) < limit && std::fabs(centre->z) < limit;
 }
 
 static int collide_broad_overlap(const broad_entry &x, const broad_entry &y)
@@ -127,7 +138,7 @@ void collide_broad_begin()
             continue;
         }
         broad_entry e;
-        if (!collide_broad_sphere(objp, &e.centre, &e.radius)) {
+        if (!collide_broad_sphere(objp, &e.centre, &e.radius) || !collide_broad_fileable(&e.centre, e.radius)) {
             continue;
         }
         e.objnum = OBJ_INDEX(objp);
@@ -202,21 +213,4 @@ void collide_broad_moved(const object *objp)
     if (objp) {
         Broad_moved[OBJ_INDEX(objp)] = Broad_epoch;
     }
-}
-
-int collide_broad_may_touch(const object *a, const object *b)
-{
-    if (!Broad_active) {
-        return 1;
-    }
-    const int na = OBJ_INDEX(a);
-    const int nb = OBJ_INDEX(b);
-    // Only two spheres in the grid vouch for each other: an object left out
-    // of it may reach anything, and a contact may have moved one of them
-    // into the other since the grid was built.
-    if (Broad_bounded[na] != Broad_epoch || Broad_bounded[nb] != Broad_epoch || Broad_moved[na] == Broad_epoch ||
-        Broad_moved[nb] == Broad_epoch) {
-        return 1;
-    }
-    return Broad_touching[na] == Broad_epoch && Broad_touching[nb] == Broad_epoch;
 }

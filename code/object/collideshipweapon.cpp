@@ -98,20 +98,30 @@ static int collide_segment_meets_model_sphere(const vec3d *start, const vec3d *e
     return segment_sphere_intersect(&hit, start, end, pos, pm->radius);
 }
 
+// The records of a ship-weapon pair that its tests read, looked up once per
+// test of the pair.
+struct collide_sw {
+    object *ship_objp;
+    ship *shipp;
+    const ship_class_info *sip;  // null for a class outside the table
+    object *weapon_objp;
+    weapon_instance *wp;
+    weapon_class_info *wip;
+};
+
 // The proximity fuse of a homing missile that missed: it goes off once it
 // has passed its target within its shockwave's inner radius (dist, the
 // quick distance between the two). Returns 1 when it went off.
-static int collide_ship_weapon_fuse(object *ship_objp, object *weapon_objp, float dist)
+static int collide_ship_weapon_fuse(const collide_sw &sw, float dist)
 {
-    const ship *shipp = ship_of_object(ship_objp);
-    weapon_instance *wp = collide_weapon_of(weapon_objp);
-    const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
+    weapon_instance *wp = sw.wp;
+    const weapon_class_info *wip = sw.wip;
     if (mission_time - wp->creation_time > COLLIDE_FUSE_ARM_TIME &&
-        (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && wp->homing_object == ship_objp &&
-        dist < wip->shockwave.inner_radius && !(shipp->flags2 & SHIP2_DONT_COLLIDE_INVISIBLE)) {
+        (wip->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT)) && wp->homing_object == sw.ship_objp &&
+        dist < wip->shockwave.inner_radius && !(sw.shipp->flags2 & SHIP2_DONT_COLLIDE_INVISIBLE)) {
         vec3d to_ship;
-        vec3d_normalized_dir(&to_ship, &ship_objp->pos, &weapon_objp->pos);
-        if (vec3d_dot(&to_ship, &weapon_objp->orient.fvec) < 0.0f) {
+        vec3d_normalized_dir(&to_ship, &sw.ship_objp->pos, &sw.weapon_objp->pos);
+        if (vec3d_dot(&to_ship, &sw.weapon_objp->orient.fvec) < 0.0f) {
             wp->lifeleft = 0.001f;
             return 1;
         }
@@ -123,16 +133,17 @@ static int collide_ship_weapon_fuse(object *ship_objp, object *weapon_objp, floa
 // by lookahead seconds) against the ship. With report, a hit in a later
 // frame is only reported (ms, rounded toward zero) and not applied. Returns
 // 1 for a hit (also when the proximity fuse goes off).
-static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, float lookahead, int *report)
+static int collide_ship_weapon_check(const collide_sw &sw, float lookahead, int *report)
 {
-    ship *shipp = ship_of_object(ship_objp);
-    const ship_class_info *sip = collide_ship_class_of(ship_objp);
-    weapon_instance *wp = collide_weapon_of(weapon_objp);
-    weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
+    object *ship_objp = sw.ship_objp;
+    object *weapon_objp = sw.weapon_objp;
+    ship *shipp = sw.shipp;
+    const ship_class_info *sip = sw.sip;
+    weapon_class_info *wip = sw.wip;
     if (report) {
         *report = 0;
     }
-    if (!shipp || !sip || !wp || !wip) {
+    if (!sip) {
         return 0;
     }
     if ((shipp->flags & SHIP_ARRIVING) || !(sip->flags & SCF_COLLIDES)) {
@@ -153,7 +164,7 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
     // The pass's grid answers for this frame's path (no look-ahead) alone.
     if ((lookahead == 0.0f && !collide_broad_may_touch(ship_objp, weapon_objp)) ||
         (pm && !collide_segment_meets_model_sphere(&weapon_objp->last_pos, &end, pm, &ship_objp->pos))) {
-        return collide_ship_weapon_fuse(ship_objp, weapon_objp, dist);
+        return collide_ship_weapon_fuse(sw, dist);
     }
 
     ship_set_model_instance(ship_objp);
@@ -215,7 +226,7 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
     }
 
     if (!hit) {
-        return collide_ship_weapon_fuse(ship_objp, weapon_objp, dist);
+        return collide_ship_weapon_fuse(sw, dist);
     }
 
     script_hook *hook = &wip->ship_collision_hook;
@@ -235,10 +246,12 @@ static int collide_ship_weapon_check(object *ship_objp, object *weapon_objp, flo
 
 // A laser close to a big hull: sweep its whole crossing at once and test
 // again only when the ship may have drifted sideways by a small step.
-static int collide_ship_weapon_near_big(object *ship_objp, object *weapon_objp, obj_pair *pair)
+static int collide_ship_weapon_near_big(const collide_sw &sw, obj_pair *pair)
 {
-    const ship_class_info *sip = collide_ship_class_of(ship_objp);
-    const weapon_instance *wp = collide_weapon_of(weapon_objp);
+    const object *ship_objp = sw.ship_objp;
+    const object *weapon_objp = sw.weapon_objp;
+    const ship_class_info *sip = sw.sip;
+    const weapon_instance *wp = sw.wp;
     const float radius = ship_objp->radius;
     float step = radius * 0.0133333f;
     if (step < 2.0f) {
@@ -253,7 +266,7 @@ static int collide_ship_weapon_near_big(object *ship_objp, object *weapon_objp, 
     // test every frame instead.
     const float crossing_speed = weapon_vz - ship_vz;
     if (!(crossing_speed > 0.0f)) {
-        if (collide_ship_weapon_check(ship_objp, weapon_objp, 0.0f, nullptr)) {
+        if (collide_ship_weapon_check(sw, 0.0f, nullptr)) {
             return 0;
         }
         pair->next_check_time = timestamp(0);
@@ -266,7 +279,7 @@ static int collide_ship_weapon_near_big(object *ship_objp, object *weapon_objp, 
     }
     const float closing = weapon_vz - ship_speed;
     if (!(closing > 0.0f)) {
-        if (collide_ship_weapon_check(ship_objp, weapon_objp, 0.0f, nullptr)) {
+        if (collide_ship_weapon_check(sw, 0.0f, nullptr)) {
             return 0;
         }
         pair->next_check_time = timestamp(0);
@@ -279,7 +292,7 @@ static int collide_ship_weapon_near_big(object *ship_objp, object *weapon_objp, 
         limit = wp->lifeleft;
     }
     int report = 0;
-    if (collide_ship_weapon_check(ship_objp, weapon_objp, limit, &report)) {
+    if (collide_ship_weapon_check(sw, limit, &report)) {
         if (report < 0) {
             return 1;
         }
@@ -327,15 +340,21 @@ int collide_ship_weapon_pair(obj_pair *pair)
     if (collide_player_warpout_stage() >= 2 && ship_objp == player_obj) {
         return 0;
     }
-    const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
-    if (!wip || !ship_of_object(ship_objp)) {
+    collide_sw sw;
+    sw.wip = collide_weapon_class_of(weapon_objp);
+    sw.shipp = ship_of_object(ship_objp);
+    if (!sw.wip || !sw.shipp) {
         return 1;
     }
-    if ((collide_class_flags(ship_objp) & SCF_BIG_SHIP) && wip->subtype == WEAPON_SUBTYPE_PRIMARY &&
+    sw.ship_objp = ship_objp;
+    sw.weapon_objp = weapon_objp;
+    sw.wp = collide_weapon_of(weapon_objp);
+    sw.sip = collide_ship_class_of(ship_objp);
+    if (sw.sip && (sw.sip->flags & SCF_BIG_SHIP) && sw.wip->subtype == WEAPON_SUBTYPE_PRIMARY &&
         vec3d_dist_squared(&ship_objp->pos, &weapon_objp->pos) < 1.2f * ship_objp->radius * ship_objp->radius) {
-        return collide_ship_weapon_near_big(ship_objp, weapon_objp, pair);
+        return collide_ship_weapon_near_big(sw, pair);
     }
-    if (collide_ship_weapon_check(ship_objp, weapon_objp, 0.0f, nullptr)) {
+    if (collide_ship_weapon_check(sw, 0.0f, nullptr)) {
         return 0;
     }
     return weapon_cannot_reach(weapon_objp, ship_objp, pair);

@@ -88,47 +88,6 @@ void collide_hooks_reset()
 
 // ------------------------------------------------------------------ helpers
 
-ship_class_info *collide_ship_class_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return nullptr;
-    }
-    return &Ship_classes[shipp->ship_class];
-}
-
-weapon_instance *collide_weapon_of(const object *objp)
-{
-    if (!objp || objp->type != OBJ_WEAPON || objp->instance < 0 || objp->instance >= MAX_WEAPONS) {
-        return nullptr;
-    }
-    return &Weapons[objp->instance];
-}
-
-weapon_class_info *collide_weapon_class_of(const object *objp)
-{
-    const weapon_instance *wp = collide_weapon_of(objp);
-    if (!wp || wp->weapon_info_index < 0 || wp->weapon_info_index >= MAX_WEAPON_TYPES) {
-        return nullptr;
-    }
-    return &Weapon_classes[wp->weapon_info_index];
-}
-
-uint collide_class_flags(const object *objp)
-{
-    const ship_class_info *sip = collide_ship_class_of(objp);
-    return sip ? sip->flags : 0;
-}
-
-const loaded_model *collide_loaded_model(int model_num)
-{
-    const loaded_model *pm = model_get_polymodel(model_num);
-    if (!pm || pm->id != model_num || !pm->submodels || pm->submodel_count <= 0 || pm->detail_level_count < 1) {
-        return nullptr;
-    }
-    return pm;
-}
-
 int collide_player_warpout_stage()
 {
     return Player ? Player->control_mode : 0;
@@ -1149,17 +1108,17 @@ static void obj_pairs_collect_due(int now)
 }
 
 static std::vector<obj_pair_filing> Pair_batch_spare;
+static std::vector<size_t> Pair_batch_runs;
 
-// Sorts the batch into the order a walk of the live list would meet the
-// pairs in. A radix sort, a byte at a time, of each place's offset from the
-// smallest one, over the bytes the spread of places needs: much cheaper than
-// comparisons for the hundreds of pairs of a frame.
-static void obj_pairs_sort_batch()
+// More runs than this and the batch is radix sorted instead of merged.
+#define PAIR_BATCH_MAX_RUNS 64
+
+// Radix sorts the batch, a byte at a time, by each place's offset from the
+// smallest one, over the bytes the spread of places needs; 0 when the
+// spread is too wide for it (nothing done).
+static int obj_pairs_radix_sort_batch()
 {
     const size_t n = Pair_batch.size();
-    if (n < 2) {
-        return;
-    }
     long long lo = Pair_batch[0].order;
     long long hi = lo;
     for (const obj_pair_filing &f : Pair_batch) {
@@ -1171,10 +1130,8 @@ static void obj_pairs_sort_batch()
     while (bytes < 8 && (spread >> (8 * bytes)) != 0) {
         bytes++;
     }
-    if (n < 32 || bytes > 4) {
-        std::sort(Pair_batch.begin(), Pair_batch.end(),
-                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
-        return;
+    if (bytes > 4) {
+        return 0;
     }
     size_t counts[4][256] = {};
     for (const obj_pair_filing &f : Pair_batch) {
@@ -1200,6 +1157,69 @@ static void obj_pairs_sort_batch()
         std::swap(from, to);
     }
     if (from != Pair_batch.data()) {
+        Pair_batch.swap(Pair_batch_spare);
+    }
+    return 1;
+}
+
+// Sorts the batch into the order a walk of the live list would meet the
+// pairs in. The batch comes in a few ordered runs: the due list, which the
+// last pass filed in this order; each wheel slot, filled in order; the new
+// pairs of a merge, put in front one by one and so in reverse. The runs are
+// found (reversed ones turned round) and merged two by two, a pass over the
+// batch per doubling; a batch of many short runs is radix sorted.
+static void obj_pairs_sort_batch()
+{
+    const size_t n = Pair_batch.size();
+    if (n < 2) {
+        return;
+    }
+    obj_pair_filing *data = Pair_batch.data();
+    std::vector<size_t> &runs = Pair_batch_runs;
+    runs.clear();
+    runs.push_back(0);
+    for (size_t i = 0; i < n && runs.size() <= PAIR_BATCH_MAX_RUNS + 1;) {
+        size_t j = i + 1;
+        if (j < n && data[j].order < data[i].order) {
+            while (j < n && data[j].order < data[j - 1].order) {
+                j++;
+            }
+            std::reverse(data + i, data + j);
+        } else {
+            while (j < n && data[j].order >= data[j - 1].order) {
+                j++;
+            }
+        }
+        runs.push_back(j);
+        i = j;
+    }
+    if (runs.back() != n) {
+        if (n >= 32 && obj_pairs_radix_sort_batch()) {
+            return;
+        }
+        std::sort(Pair_batch.begin(), Pair_batch.end(),
+                  [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; });
+        return;
+    }
+    const auto earlier = [](const obj_pair_filing &x, const obj_pair_filing &y) { return x.order < y.order; };
+    Pair_batch_spare.resize(n);
+    while (runs.size() > 2) {
+        obj_pair_filing *from = Pair_batch.data();
+        obj_pair_filing *to = Pair_batch_spare.data();
+        size_t kept = 0;
+        size_t r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(from + runs[r], from + runs[r + 1], from + runs[r + 1], from + runs[r + 2], to + runs[r],
+                       earlier);
+            runs[kept++] = runs[r];
+        }
+        if (r + 1 < runs.size()) {
+            // An odd run left over goes across as it is.
+            std::copy(from + runs[r], from + runs[r + 1], to + runs[r]);
+            runs[kept++] = runs[r];
+        }
+        runs[kept++] = n;
+        runs.resize(kept);
         Pair_batch.swap(Pair_batch_spare);
     }
 }
@@ -1393,25 +1413,31 @@ static int collide_delete_weapon_slot(int i)
     return 1;
 }
 
-// Deletes the used weapon with the least life left below 1000 s among those
-// whose mark is at least min_mark and at most max_mark; 1 when one went.
-static int collide_delete_shortest_lived(int min_mark, int max_mark)
+// The life left of each weapon slot as marked: no deletion changes another
+// weapon's life, so one read serves the whole freeing.
+static float Pair_weapon_life[PAIR_WEAPON_MARKS];
+
+// Deletes, one after the other, the up to `count` used weapons with the
+// least life left below 1000 s (the lower slot first on a tie) among those
+// whose mark is at most max_mark and not negative; the number that went.
+static int collide_delete_shortest_lived(int max_mark, int count)
 {
-    int best = -1;
-    float best_life = 1000.0f;
+    int candidates[PAIR_WEAPON_MARKS];
+    int n = 0;
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
-        if (Pair_weapon_marks[i] < min_mark || Pair_weapon_marks[i] > max_mark) {
-            continue;
-        }
-        if (Weapons[i].lifeleft < best_life) {
-            best_life = Weapons[i].lifeleft;
-            best = i;
+        if (Pair_weapon_marks[i] >= 0 && Pair_weapon_marks[i] <= max_mark && Pair_weapon_life[i] < 1000.0f) {
+            candidates[n++] = i;
         }
     }
-    if (best < 0) {
-        return 0;
+    const int take = n < count ? n : count;
+    std::partial_sort(candidates, candidates + take, candidates + n, [](int x, int y) {
+        return Pair_weapon_life[x] < Pair_weapon_life[y] || (Pair_weapon_life[x] == Pair_weapon_life[y] && x < y);
+    });
+    int deleted = 0;
+    for (int k = 0; k < take; k++) {
+        deleted += collide_delete_weapon_slot(candidates[k]);
     }
-    return collide_delete_weapon_slot(best);
+    return deleted;
 }
 
 int collide_free_weapon_slots()
@@ -1425,11 +1451,12 @@ int collide_free_weapon_slots()
             continue;
         }
         Pair_weapon_marks[i] = 0;
+        Pair_weapon_life[i] = Weapons[i].lifeleft;
         const object *objp = collide_weapon_slot_object(i);
         const obj_pair *last = objp ? obj_pair_ends_of(objp)->last : nullptr;
         if (last) {
             Pair_weapon_marks[i] = 1;
-            if ((float)timestamp_until(last->next_check_time) / 1000.0f > Weapons[i].lifeleft) {
+            if ((float)timestamp_until(last->next_check_time) / 1000.0f > Pair_weapon_life[i]) {
                 Pair_weapon_marks[i] = 2;
             }
         }
@@ -1447,15 +1474,10 @@ int collide_free_weapon_slots()
         return deleted;
     }
 
-    // First the weapons without any pair, then any weapon at all.
-    for (int pass = 0; pass < 2; pass++) {
-        const int max_mark = pass == 0 ? 0 : 2;
-        for (int i = 0; i < 4; i++) {
-            deleted += collide_delete_shortest_lived(0, max_mark);
-        }
-        if (deleted > 0) {
-            break;
-        }
+    // First four of the weapons without any pair, else four of any.
+    deleted = collide_delete_shortest_lived(0, 4);
+    if (deleted == 0) {
+        deleted = collide_delete_shortest_lived(2, 4);
     }
     return deleted;
 }

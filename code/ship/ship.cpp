@@ -20,14 +20,6 @@ char Starting_wing_names[MAX_STARTING_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "G
 char Squadron_wing_names[MAX_SQUADRON_WINGS][NAME_LENGTH] = {"Alpha", "Beta", "Gamma", "Delta", "Epsilon"};
 char Tvt_wing_names[MAX_TVT_WINGS][NAME_LENGTH] = {"Alpha", "Zeta"};
 
-ship *ship_of_object(const object *obj)
-{
-    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
-}
-
 int ship_is_shield_up(const object *obj, int quadrant)
 {
     if (obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {

@@ -830,8 +830,15 @@ struct ship_obj {
 };
 
 // The ship record of a ship object; null for a null object, an object of
-// another type, or an instance outside the ship table.
-ship *ship_of_object(const object *obj);
+// another type, or an instance outside the ship table. (Inline: the
+// per-frame passes ask it tens of thousands of times.)
+inline ship *ship_of_object(const object *obj)
+{
+    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
+        return nullptr;
+    }
+    return &Ships[obj->instance];
+}
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
@@ -1173,8 +1180,15 @@ int ship_is_shield_up(const object *obj, int quadrant);
 // The largest speed the ship can reach.
 float ship_get_max_speed(const ship *shipp);
 
-// The class flags word of the ship's class.
-uint ship_get_class_flags(const ship *shipp);
+// The class flags word of the ship's class; 0 for null or a class outside
+// the table.
+inline uint ship_get_class_flags(const ship *shipp)
+{
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return 0;
+    }
+    return Ship_classes[shipp->ship_class].flags;
+}
 
 // The ship's speed during its warp-out.
 float ship_get_warpout_speed(const object *objp);

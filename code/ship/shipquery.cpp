@@ -108,14 +108,6 @@ static bool ship_slot_valid(int shipnum)
     return shipnum >= 0 && shipnum < MAX_SHIPS;
 }
 
-uint ship_get_class_flags(const ship *shipp)
-{
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return 0;
-    }
-    return Ship_classes[shipp->ship_class].flags;
-}
-
 uint ship_get_class_flags_by_index(int shipnum)
 {
     return ship_slot_valid(shipnum) ? ship_get_class_flags(&Ships[shipnum]) : 0;

@@ -53,7 +53,22 @@ void weapon_cmeasure_evaded_notice(object *obj)
     }
 }
 
-void weapon_check_cmeasures(object *obj)
+// The decoys among the used objects, in list order; their number.
+static int cmeasure_gather(object **decoys)
+{
+    int count = 0;
+    for (object *o = obj_used_list.next; o && o != &obj_used_list && count < MAX_OBJECTS; o = o->next) {
+        const weapon_instance *cwp = weapon_of_object(o);
+        if (cwp && (weapon_class_of(cwp)->flags & WCF_COUNTERMEASURE)) {
+            decoys[count++] = o;
+        }
+    }
+    return count;
+}
+
+// The homing weapon obj judges the decoys (the used list's, in its order)
+// near it and may turn to chase one.
+static void cmeasure_check_against(object *obj, object *const *decoys, int count)
 {
     weapon_instance *wp = weapon_of_object(obj);
     if (!wp) {
@@ -64,18 +79,13 @@ void weapon_check_cmeasures(object *obj)
     const bool traitor = wp->team >= 0 && wp->team == Iff_traitor;
     const object *old_homing = wp->homing_object;
 
-    for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
+    for (int i = 0; i < count; i++) {
+        object *o = decoys[i];
         if (o == obj) {
             continue;
         }
         const weapon_instance *cwp = weapon_of_object(o);
-        if (!cwp) {
-            continue;
-        }
         const weapon_class_info *cwip = weapon_class_of(cwp);
-        if (!(cwip->flags & WCF_COUNTERMEASURE)) {
-            continue;
-        }
         if (cwp->team == wp->team && !traitor) {
             continue;
         }
@@ -110,6 +120,12 @@ void weapon_check_cmeasures(object *obj)
     }
 }
 
+void weapon_check_cmeasures(object *obj)
+{
+    static object *decoys[MAX_OBJECTS];
+    cmeasure_check_against(obj, decoys, cmeasure_gather(decoys));
+}
+
 void weapon_process_cmeasures()
 {
     if (Cmeasures_pending == 0) {
@@ -120,10 +136,14 @@ void weapon_process_cmeasures()
     }
     Cmeasures_pending--;
 
+    // The decoys are gathered once for every missile: judging them changes
+    // no object.
+    static object *decoys[MAX_OBJECTS];
+    const int count = cmeasure_gather(decoys);
     for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
         const weapon_instance *wp = weapon_of_object(o);
         if (wp && (weapon_class_of(wp)->flags & (WCF_HOMING_HEAT | WCF_HOMING_ASPECT))) {
-            weapon_check_cmeasures(o);
+            cmeasure_check_against(o, decoys, count);
         }
     }
 }

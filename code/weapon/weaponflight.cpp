@@ -94,6 +94,11 @@ void weapon_find_heat_target(object *obj, int num)
     wp->homing_object = &obj_used_list;
     float best = 99999.9f;
     const int lock_limit = weapon_ship_lock_limit();
+    // The homing weapons on each ship, counted once for the whole search
+    // (this weapon's own homing object never points ahead of the walk, so
+    // the counts stay those of each ship's turn).
+    static int homing_on[MAX_OBJECTS];
+    bool counted = false;
 
     for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
         const bool is_decoy = weapon_is_countermeasure(o);
@@ -107,9 +112,14 @@ void weapon_find_heat_target(object *obj, int num)
             continue;
         }
         // The skill level caps how many missiles hunt one ship at once.
-        if (o->type == OBJ_SHIP && !game_is_multiplayer() && lock_limit >= 0 &&
-            ai_count_homing_weapons_on(o) > lock_limit) {
-            continue;
+        if (o->type == OBJ_SHIP && !game_is_multiplayer() && lock_limit >= 0) {
+            if (!counted) {
+                ai_count_homing_weapons_all(homing_on);
+                counted = true;
+            }
+            if (homing_on[OBJ_INDEX(o)] > lock_limit) {
+                continue;
+            }
         }
         if (is_decoy && Weapons[o->instance].lssm_stage == 3) {
             continue;

@@ -315,6 +315,11 @@ protected:
         std::vector<int> fighters[2], bombers[2];
         for (int team = 0; team < 2; team++) {
             const float z0 = team == 0 ? 0.0f : 3000.0f;
+            // The bombers start a little ahead of the fighters, so they reach
+            // the enemy capital ship before the fighters that win their duels
+            // are free to hunt them; level with the fighters, a team's
+            // bombers could all be caught on the way.
+            const float bomber_z = team == 0 ? z0 + 400.0f : z0 - 400.0f;
             capital[team] = world.create_ship("Bastion", {0.0f, 0.0f, team == 0 ? -600.0f : 3600.0f},
                                               &facing[team], team_iff[team]);
             EXPECT_GE(capital[team], 0);
@@ -324,7 +329,7 @@ protected:
                                                            team_iff[team]));
             }
             for (int i = 0; i < 3; i++) {
-                bombers[team].push_back(world.create_ship("Mallard", {(float)i * 150.0f - 225.0f, -100.0f, z0},
+                bombers[team].push_back(world.create_ship("Mallard", {(float)i * 150.0f - 225.0f, -100.0f, bomber_z},
                                                           &facing[team], team_iff[team]));
             }
         }

@@ -21,17 +21,22 @@ namespace {
 using namespace movietest;
 using gltest::rgb;
 
-// Every GRAB_EVERY-th flip's back buffer is kept, a pixel in STEP each way.
+// The back buffer is kept each time the movie has moved on by GRAB_EVERY
+// of its frames (shown or dropped: a loaded machine drops frames, and the
+// pictures are placed by the movie's own clock), a pixel in STEP each way.
 const int GRAB_EVERY = 12;
 const int STEP = 4;
 
 struct Picture {
     int w = 0, h = 0;
+    int frame = 0;  // the movie's frame when the picture was kept
     std::vector<rgb> px;
 };
 
 void (*Real_flip)() = nullptr;
 int Flip_count = 0;
+int Next_grab_frame = GRAB_EVERY;
+int Last_frame = 0;
 std::vector<Picture> Grabbed;
 // The players' figures as the last flip saw them (they are cleared when a
 // movie closes).
@@ -43,11 +48,25 @@ void grabbing_flip()
     Flip_count++;
     Ogg_seen = movie_ogg_get_info();
     Mve_seen = mve_get_player_info();
-    if (Flip_count % GRAB_EVERY == 0) {
+    // The playing movie's frames passed (the Theora player counts its
+    // dropped ones too; the MVE player decodes every frame).
+    const int frame = Mve_seen.video_created ? Mve_seen.frames_decoded
+                                             : Ogg_seen.frames_shown + Ogg_seen.frames_dropped;
+    // The Theora player's figures stay after its movie closes, so the first
+    // flip of the next movie may still read them: a count that goes back
+    // starts the pictures afresh.
+    if (frame < Last_frame) {
+        Grabbed.clear();
+        Next_grab_frame = GRAB_EVERY;
+    }
+    Last_frame = frame;
+    if (frame >= Next_grab_frame) {
+        Next_grab_frame = (frame / GRAB_EVERY + 1) * GRAB_EVERY;
         const std::vector<rgb> full = gltest::read_back_buffer();
         Picture p;
         p.w = gr_screen.max_w / STEP;
         p.h = gr_screen.max_h / STEP;
+        p.frame = frame;
         for (int y = 0; y < p.h; y++) {
             for (int x = 0; x < p.w; x++) {
                 p.px.push_back(full[(size_t)(y * STEP) * gr_screen.max_w + x * STEP]);
@@ -113,6 +132,8 @@ protected:
         Real_flip = gr_screen.gf_flip;
         gr_screen.gf_flip = grabbing_flip;
         Flip_count = 0;
+        Next_grab_frame = GRAB_EVERY;
+        Last_frame = 0;
         Grabbed.clear();
         started_ = true;
     }
@@ -130,11 +151,16 @@ protected:
     // and change as the movie goes on.
     void expect_a_scene(int fps, double seconds)
     {
-        const int per_second = std::max(1, fps / GRAB_EVERY);
-        const size_t first = (size_t)(1.5 * per_second) + 1;
-        const size_t last = (size_t)((seconds - 2.0) * fps / GRAB_EVERY);
+        // The pictures kept after the first 1.5 s and before the last 2 s.
+        size_t first = 0;
+        while (first < Grabbed.size() && Grabbed[first].frame <= (int)(1.5 * fps)) {
+            first++;
+        }
+        size_t last = first;
+        while (last < Grabbed.size() && Grabbed[last].frame < (int)((seconds - 2.0) * fps)) {
+            last++;
+        }
         ASSERT_GT(last, first + 4) << Grabbed.size() << " pictures";
-        ASSERT_LE(last, Grabbed.size());
         int changes = 0;
         for (size_t i = first; i < last; i++) {
             SCOPED_TRACE("picture " + std::to_string(i));
@@ -168,8 +194,10 @@ TEST_F(BundledMovieGl, TheStartUpMovieShowsAScene)
     const movie_ogg_info info = Ogg_seen;
     EXPECT_EQ(info.width, 640);
     EXPECT_EQ(info.height, 480);
-    // Fifteen seconds at 20 frames a second.
-    EXPECT_GT(info.frames_shown, 200) << info.frames_dropped << " dropped";
+    // Fifteen seconds at 20 frames a second, every frame passed (on a loaded
+    // machine some are dropped to keep to the clock, as the player should).
+    EXPECT_GE(info.frames_shown + info.frames_dropped, 285) << info.frames_dropped << " dropped";
+    EXPECT_GT(info.frames_shown, 60) << info.frames_dropped << " dropped";
     EXPECT_GT(info.audio_blocks_queued, 0);
     expect_a_scene(20, 15.0);
 }
@@ -181,8 +209,10 @@ TEST_F(BundledMovieGl, NightPatrolShowsAScene)
     EXPECT_EQ(info.width, 320);
     EXPECT_EQ(info.height, 240);
     EXPECT_TRUE(info.truecolor);
-    // Twelve seconds at 15 frames a second, with the music.
-    EXPECT_GT(info.frames_shown, 120);
+    // Twelve seconds at 15 frames a second, with the music: every frame is
+    // decoded, and shown unless the player fell behind its clock.
+    EXPECT_GE(info.frames_decoded, 170);
+    EXPECT_GT(info.frames_shown, 45);
     EXPECT_TRUE(info.audio_on);
     EXPECT_GT(info.audio_frames_queued, 0);
     expect_a_scene(15, 12.0);

@@ -204,6 +204,130 @@ int dot_at(const gltest::tga_image &s, int slot)
     return DOT_NONE;
 }
 
+// ---- The lab (its skin: art/labskin.sh, interface.tbl's "#Lab") ----
+
+// A horizontal run of pixels: x, and its width.
+struct Span {
+    int x, w;
+};
+
+// The lab's buttons along a row of its toolbars: runs of lit pixels (the
+// buttons' faces) at least 20 wide; the gaps between them are dark.
+std::vector<Span> lab_buttons_on_row(const gltest::tga_image &s, int y)
+{
+    std::vector<Span> out;
+    int start = -1;
+    for (int x = 0; x <= s.width; x++) {
+        const bool lit = x < s.width && [&] {
+            const gltest::rgb c = s.at(x, y);
+            return c.r + c.g + c.b > 120;
+        }();
+        if (lit && start < 0) {
+            start = x;
+        } else if (!lit && start >= 0) {
+            if (x - start >= 20) {
+                out.push_back({start, x - start});
+            }
+            start = -1;
+        }
+    }
+    return out;
+}
+
+// The main toolbar's row and the weapons toolbar's row (buttons 18 high
+// inside a 1-pixel frame).
+const int LAB_TOOLBAR_Y = 10;
+const int LAB_WEAPONS_TOOLBAR_Y = 30;
+
+// The lab with its two toolbars: the main one with buttons buttons, the
+// weapons one with two, each face in the skin's blue.
+bool lab_screen(const gltest::tga_image &s, size_t buttons)
+{
+    const std::vector<Span> top = lab_buttons_on_row(s, LAB_TOOLBAR_Y);
+    const std::vector<Span> weapons = lab_buttons_on_row(s, LAB_WEAPONS_TOOLBAR_Y);
+    if (top.size() != buttons || weapons.size() != 2) {
+        return false;
+    }
+    for (const Span &r : top) {
+        if (share(s, {r.x + 2, 3, 3, 14}, {36, 64, 95}) < 0.5) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The line height of the bundled interface font (the sixth word of its
+// header), which the lab's tree items are spaced by.
+int interface_font_height()
+{
+    const std::string font = testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/fonts/font01.bf");
+    if (font.size() < 24) {
+        return 0;
+    }
+    const unsigned char *h = reinterpret_cast<const unsigned char *>(font.data()) + 20;
+    return h[0] | h[1] << 8 | h[2] << 16 | h[3] << 24;
+}
+
+// The tree of a lab tree window (the window at (50, 50), its tree 3 pixels
+// in and 20 down, the items 2 further in and down, one line each).
+const int LAB_TREE_X = 55;
+const int LAB_TREE_Y = 72;
+
+// The number of tree items shown: lines from the top holding grey, white
+// or light blue text.
+size_t lab_tree_rows(const gltest::tga_image &s, int line_h)
+{
+    size_t rows = 0;
+    for (int y = LAB_TREE_Y; line_h > 3 && y + line_h < s.height; y += line_h) {
+        const int text = screentest::Driver::count_where(s, LAB_TREE_X + 1, y + 2, 120, line_h - 4,
+                                                         [](const gltest::rgb &c) {
+                                                             const bool grey = c.r > 60 && std::abs(c.r - c.b) < 30 &&
+                                                                               std::abs(c.r - c.g) < 30;
+                                                             return grey || (c.r > 140 && c.b > 200);
+                                                         });
+        if (text < 3) {
+            break;
+        }
+        rows++;
+    }
+    return rows;
+}
+
+// The middle of the screen, where the lab draws its model.
+const Rect LAB_VIEW = {312, 234, 400, 300};
+
+int lab_view_lit(const gltest::tga_image &s)
+{
+    return lit_in(s, LAB_VIEW);
+}
+
+// Pixels of the view in the tech missile's orange (its nose and band).
+int lab_view_orange(const gltest::tga_image &s)
+{
+    const Rect &v = LAB_VIEW;
+    return screentest::Driver::count_where(
+        s, v.x, v.y, v.w, v.h, [](const gltest::rgb &c) { return c.r > 90 && c.r > c.g * 3 / 2 && c.g > c.b * 3 / 2; });
+}
+
+// The close box of a lab window (a white cross on red, added onto the
+// frame's blue) in the band of caption bars: its middle, or (-1, -1) when
+// no such box is shown.
+std::pair<int, int> lab_close_box(const gltest::tga_image &s)
+{
+    int n = 0, sx = 0, sy = 0;
+    for (int y = 50; y < 70; y++) {
+        for (int x = 50; x < 600; x++) {
+            const gltest::rgb c = s.at(x, y);
+            if (c.r > 130 && c.r > c.g + 50 && c.r > c.b + 30) {
+                n++;
+                sx += x;
+                sy += y;
+            }
+        }
+    }
+    return n > 20 ? std::make_pair(sx / n, sy / n) : std::make_pair(-1, -1);
+}
+
 // ---- The files, through the game's own readers ----
 
 struct SavedRoad {
@@ -439,6 +563,25 @@ protected:
             }
         }
         return false;
+    }
+    // In the lab: presses the button of the toolbar row; false when the
+    // last screenshot shows no such button.
+    bool press_lab_button(int row_y, size_t index)
+    {
+        const std::vector<Span> buttons = lab_buttons_on_row(game_->last_shot(), row_y);
+        if (index >= buttons.size()) {
+            return false;
+        }
+        press(buttons[index].x + buttons[index].w / 2, row_y);
+        return true;
+    }
+    // Presses the tree's item on that line (a few pixels into its text at
+    // the item's indent) and waits for the tree to show rows lines.
+    bool press_tree_row(int line, int indent, size_t rows)
+    {
+        const int h = interface_font_height();
+        press(LAB_TREE_X + indent + 4, LAB_TREE_Y + line * h + h / 2);
+        return wait([&](const gltest::tga_image &s) { return lab_tree_rows(s, h) >= rows; }, 20);
     }
     // A key pressed with the developer modifier (backquote) held.
     void developer_key(const std::string &keysym)
@@ -1007,3 +1150,105 @@ TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
 }
 
 }  // namespace
+
+// The lab from the main hall: F3 opens it with its whole toolbar; our
+// fighter chosen in the ship tree (its species, the class, its detail
+// level) turns at the middle of the screen; with the tree closed by its
+// close box, the Hornet's tech model chosen in the weapon tree is shown in
+// its place; "Exit" goes back to the hall.
+TEST_F(RealWindowRoad, TheHallsLabTurnsOurFighterShowsTheHornetsTechModelAndExitReturnsToTheHall)
+{
+    enter_hall_with_new_pilot("Modder");
+    if (HasFatalFailure()) {
+        return;
+    }
+    game_->key("F3");
+    // The pointer kept away from the view.
+    game_->move(1010, 300);
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return lab_screen(s, 6) && lab_view_lit(s) < 50; }, 30))
+        << "not the lab with nothing shown: " << game_->report();
+
+    // "Ship classes": the species with classes; Holmar first.
+    ASSERT_TRUE(press_lab_button(LAB_TOOLBAR_Y, 0));
+    const int line_h = interface_font_height();
+    ASSERT_GT(line_h, 3);
+    ASSERT_TRUE(wait([&](const gltest::tga_image &s) { return lab_tree_rows(s, line_h) >= 2; }, 20))
+        << "no ship tree: " << game_->report();
+    const size_t species = lab_tree_rows(game_->last_shot(), line_h);
+    // Holmar opens on its classes, the Kestrel first; the Kestrel on its
+    // one detail level.
+    ASSERT_TRUE(press_tree_row(0, 0, species + 2)) << game_->report();
+    const size_t opened = lab_tree_rows(game_->last_shot(), line_h);
+    ASSERT_TRUE(press_tree_row(1, 10, opened + 1)) << game_->report();
+    ASSERT_TRUE(press_tree_row(2, 20, opened + 1)) << game_->report();
+
+    // The fighter at the middle, turning: two pictures a second apart.
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return lab_view_lit(s) > 800; }, 20))
+        << "no model in the view: " << game_->report();
+    const gltest::tga_image fighter_a = game_->last_shot();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const gltest::tga_image fighter_b = game_->screenshot(5);
+    ASSERT_TRUE(fighter_b.ok) << game_->report();
+    EXPECT_GT(lab_view_lit(fighter_b), 800);
+    const Rect &v = LAB_VIEW;
+    EXPECT_GT(screentest::Driver::changed_pixels(fighter_a, fighter_b, v.x, v.y, v.w, v.h), 300) << "it does not turn";
+
+    // The ship tree closed by its close box, the weapon tree opened: the
+    // kinds, the missiles under the second, the Hornet first; it opens on
+    // its tech model.
+    const std::pair<int, int> close_box = lab_close_box(fighter_b);
+    ASSERT_GE(close_box.first, 0) << "no close box";
+    press(close_box.first, close_box.second);
+    ASSERT_TRUE(wait([&](const gltest::tga_image &s) { return lab_tree_rows(s, line_h) == 0; }, 20))
+        << "the ship tree stays: " << game_->report();
+    ASSERT_TRUE(press_lab_button(LAB_WEAPONS_TOOLBAR_Y, 0));
+    ASSERT_TRUE(wait([&](const gltest::tga_image &s) { return lab_tree_rows(s, line_h) >= 3; }, 20))
+        << "no weapon tree: " << game_->report();
+    const size_t kinds = lab_tree_rows(game_->last_shot(), line_h);
+    ASSERT_TRUE(press_tree_row(1, 0, kinds + 2)) << game_->report();
+    const size_t missiles = lab_tree_rows(game_->last_shot(), line_h);
+    ASSERT_TRUE(press_tree_row(2, 10, missiles + 1)) << game_->report();
+    EXPECT_LT(lab_view_orange(game_->last_shot()), 20) << "a bitmap weapon keeps the fighter";
+    ASSERT_TRUE(press_tree_row(3, 20, missiles + 1)) << game_->report();
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return lab_view_orange(s) > 100; }, 20))
+        << "no tech model: " << game_->report();
+    EXPECT_LT(lab_view_orange(fighter_a), 20);
+
+    // "Exit": the hall again.
+    game_->screenshot(5);
+    ASSERT_TRUE(press_lab_button(LAB_TOOLBAR_Y, 5));
+    ASSERT_TRUE(reach_main_hall(30)) << "not back in the main hall: " << game_->report();
+}
+
+// The lab over a single-player flight, where the developer keys are allowed:
+// the developer key's Backspace opens it over the frozen scene (no render
+// options, the scene still behind the toolbars a second later), and "Exit"
+// returns to the flight.
+TEST_F(RealWindowRoad, TheDeveloperKeyOpensTheLabOverTheFrozenFlightAndExitFliesOn)
+{
+    start("", {"-start_mission", "nw*depot", "-ktitpwlczdq"});
+    new_pilot("Tinker");
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(wait(briefing, 60, true)) << "not the briefing: " << game_->report();
+    press(962, 719);
+    ASSERT_TRUE(wait(in_flight, 60)) << "not in flight: " << game_->report();
+
+    developer_key("BackSpace");
+    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return lab_screen(s, 5); }, 30))
+        << "not the lab over the flight: " << game_->report();
+    game_->move(1010, 700);
+    const gltest::tga_image a = game_->screenshot(5);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const gltest::tga_image b = game_->screenshot(5);
+    ASSERT_TRUE(a.ok && b.ok) << game_->report();
+    // The scene behind: lit (stars, ships) without the HUD's green, and
+    // still.
+    EXPECT_GT(lit_in(b, {0, 60, 1024, 700}), 200) << "no scene behind";
+    EXPECT_FALSE(in_flight(b));
+    EXPECT_LT(screentest::Driver::changed_pixels(a, b, 0, 60, 1000, 700), 50) << "the scene moves";
+
+    ASSERT_TRUE(press_lab_button(LAB_TOOLBAR_Y, 4));
+    ASSERT_TRUE(wait(in_flight, 30)) << "not back in flight: " << game_->report();
+}

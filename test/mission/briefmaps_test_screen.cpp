@@ -96,10 +96,12 @@ int screen_main(const char *cmdline)
             continue;
         }
         // Two more frames so that the picture holds the whole stage, then
-        // the shot and the next stage or the next mission.
+        // the shot (of the frame the next flip finishes, so one frame more
+        // passes before the keys) and the next stage or the next mission.
         if (shown_stage >= 0 && ++frames_since_shown == 3) {
             const std::string name = std::string(Missions[next]) + "_" + std::to_string(shown_stage);
             gr_screen.gf_screenshot(name.c_str());
+        } else if (shown_stage >= 0 && frames_since_shown == 4) {
             printf("shot %s %d\n", Missions[next], shown_stage);
             if (shown_stage + 1 < count) {
                 key_record_event(KEY_RIGHT, 1, 0);

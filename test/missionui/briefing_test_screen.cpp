@@ -130,8 +130,11 @@ int screen_main(const char *cmdline)
             printf("screen up\n");
             first = false;
         }
+        // The screenshot is of the frame the next flip finishes: the file is
+        // there one frame after it is asked for.
         if (now == GS_STATE_GAME_PLAY && ++game_frames == 2) {
             gr_screen.gf_screenshot("gameplay");
+        } else if (now == GS_STATE_GAME_PLAY && game_frames == 3) {
             printf("game shot\n");
         }
         if (now == GS_STATE_MAIN_MENU || now == GS_STATE_QUIT_GAME) {

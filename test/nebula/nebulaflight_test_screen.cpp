@@ -53,10 +53,16 @@ int screen_main(const char *cmdline)
                 flying = true;
                 printf("flying\n");
             }
-            if (f2fl(mission_time) > 3.0f && flight_frames++ == 0) {
-                gr_screen.gf_screenshot("nebula");
-                printf("shot\n");
-                break;
+            // A screenshot is of the frame the next flip finishes: one more
+            // frame is flown before the picture is there.
+            if (f2fl(mission_time) > 3.0f) {
+                if (flight_frames == 0) {
+                    gr_screen.gf_screenshot("nebula");
+                } else {
+                    printf("shot\n");
+                    break;
+                }
+                flight_frames++;
             }
         }
     }

@@ -2,7 +2,8 @@
 // the bundled ships and weapons (real models), through the game frame:
 // - a table of scripted encounters (lasers hitting, missing and crossing a
 //   fighter within one frame, a capital hull, a missile's blast, a bomb
-//   shot down, debris, an asteroid, two fighters ramming) with the
+//   shot down, debris, an asteroid, a laser and fighter too far out for
+//   the grid's cells, two fighters ramming) with the
 //   collisions each must give;
 // - a seeded random battle stepped twice, once through the pass and once
 //   through a plain walk of every live pair outside any pass (no broad
@@ -276,6 +277,18 @@ std::vector<encounter> encounter_table()
                      return NOTHING_ELSE;
                  },
                  {"asteroid hit by Red Laser", "impact Red Laser on asteroid"}});
+    t.push_back({"a laser at a fighter beyond the reach of the grid's cells",
+                 [](BroadPhaseWorld &b) {
+                     // Far out along x only, so the flight along z keeps its
+                     // precision; cell numbers there would not fit an int.
+                     const float far = 3.0e11f;
+                     const int shooter = b.ship_at("Kestrel", {far, 0, -3000}, 0);
+                     b.ship_at("Heron", {far, 0, 300}, 1);
+                     b.weapon_at("Red Laser", {far, 0, 0}, FORWARD, shooter);
+                     b.step(30);
+                     return NOTHING_ELSE;
+                 },
+                 {"impact Red Laser on Heron"}});
     t.push_back({"two fighters ram each other",
                  [](BroadPhaseWorld &b) {
                      matrix back;
@@ -397,9 +410,33 @@ void reference_walk()
 
 const int BATTLE_FRAMES = 300;
 
+// A shot from ship o's nose: every other one aimed, with lead, at a random
+// other ship (so hits come whatever the layout), the rest along s's heading
+// (so shots also miss and cross). False when there is nothing to aim at.
+bool shot_orient(matrix *orient, vec3d *pos, const object *o, const object *target, float speed, bool aimed)
+{
+    vec3d dir = o->orient.fvec;
+    if (aimed) {
+        if (target->type != OBJ_SHIP || target == o) {
+            return false;
+        }
+        vec3d lead = target->pos;
+        vec3d_add_scaled(&lead, &target->phys_info.vel, vec3d_dist(&o->pos, &target->pos) / speed);
+        vec3d_sub(&dir, &lead, &o->pos);
+        if (vec3d_normalize_quiet(&dir) <= 0.0f) {
+            return false;
+        }
+    }
+    matrix_from_vectors(orient, &dir, nullptr, nullptr);
+    *pos = o->pos;
+    vec3d_add_scaled(pos, &dir, o->radius * 1.2f);
+    return true;
+}
+
 // A seeded battle of 40 ships (two capital ships among them) at random
 // places, headings and throttles in a cube of 900, with lasers fired from
-// random ships every frame and a few fast shots; returns the hits.
+// random ships every frame and a few fast shots; returns the hits. Each
+// random draw is its own statement so every compiler builds the same world.
 std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
 {
     Seed = 122;
@@ -412,7 +449,9 @@ std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
         vec3d_normalize_quiet(&dir);
         matrix orient;
         matrix_from_vectors(&orient, &dir, nullptr, nullptr);
-        ships.push_back(b.ship_at(cls, random_vec(450.0f), team, &orient, rand01()));
+        const vec3d pos = random_vec(450.0f);
+        const float throttle = rand01();
+        ships.push_back(b.ship_at(cls, pos, team, &orient, throttle));
     }
     Obj_hooks.check_all_collisions = pass;
     const int laser = weapon_class_lookup_by_name("Red Laser");
@@ -420,17 +459,22 @@ std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
         Event_frame = f;
         for (int k = 0; k < 4; k++) {
             const int s = ships[(size_t)(rand01() * (float)ships.size()) % ships.size()];
+            const int t = ships[(size_t)(rand01() * (float)ships.size()) % ships.size()];
             const object *o = &obj_array[s];
             if (o->type != OBJ_SHIP) {
                 continue;
             }
-            vec3d pos = o->pos;
-            vec3d_add_scaled(&pos, &o->orient.fvec, o->radius * 1.2f);
-            const int w = weapon_create(&pos, &o->orient, laser, s);
-            if (w >= 0 && k == 0 && f % 5 == 0) {
-                // A fast shot: up to a fighter's length and more in a frame.
+            // A fast shot: up to a fighter's length and more in a frame.
+            const bool fast = k == 0 && f % 5 == 0;
+            const float speed = fast ? 60.0f / FRAME_S : Weapon_classes[laser].max_speed;
+            matrix orient;
+            vec3d pos;
+            if (!shot_orient(&orient, &pos, o, &obj_array[t], speed, k % 2 == 0)) {
+                continue;
+            }
+            const int w = weapon_create(&pos, &orient, laser, s);
+            if (w >= 0 && fast) {
                 object *wo = &obj_array[w];
-                const float speed = 60.0f / FRAME_S;
                 vec3d_copy_scale(&wo->phys_info.vel, &wo->orient.fvec, speed);
                 wo->phys_info.desired_vel = wo->phys_info.vel;
                 wo->phys_info.max_vel = {0, 0, speed};

@@ -714,6 +714,22 @@ TEST_F(Pairs, FreeingSlotsOtherwiseTakesThePairlessClosestToExpiry)
     EXPECT_EQ(obj_array[paired].type, OBJ_WEAPON);
 }
 
+TEST_F(Pairs, FreeingSlotsBreaksTiesInLifeByTheLowerSlot)
+{
+    // Six pairless weapons with the same life left, slot 3 shorter-lived.
+    std::vector<int> weapons;
+    for (int i = 0; i < 6; i++) {
+        weapons.push_back(make_test_weapon(i, CLASS_LASER, {(float)i * 10, 0, 0}, 100.0f));
+        obj_set_flags(&obj_array[weapons.back()], obj_array[weapons.back()].flags & ~OBJ_FLAG_COLLIDES);
+        Weapons[i].lifeleft = i == 3 ? 1.0f : 4.0f;
+    }
+    EXPECT_EQ(collide_free_weapon_slots(), 4);
+    const int kept[6] = {0, 0, 0, 0, 1, 1};
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(obj_array[weapons[(size_t)i]].type, kept[i] ? OBJ_WEAPON : OBJ_NONE) << "slot " << i;
+    }
+}
+
 TEST_F(Pairs, FreeingSlotsFallsBackToAnyWeaponAndIgnoresLongLives)
 {
     make_test_ship(0, {0, 0, 1000}, 10.0f);

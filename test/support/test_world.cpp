@@ -44,7 +44,7 @@ const hud_settings Start_hud_settings = Hud_settings;
 
 TestWorld::TestWorld()
 {
-    reset_tables();
+    reset_class_tables();
 }
 
 TestWorld::~TestWorld()
@@ -61,7 +61,7 @@ TestWorld::~TestWorld()
     while (r3d_frame_depth() > 0) {
         r3d_end_frame(__FILE__, __LINE__);
     }
-    reset_tables();
+    reset_class_tables();
     model_unload_all();
     ai_free_classes();
     gr_screen = screen_info();
@@ -71,8 +71,7 @@ TestWorld::~TestWorld()
     viewer_obj = nullptr;
 }
 
-// Every table the world reads back to its program-start state.
-void TestWorld::reset_tables()
+void reset_class_tables()
 {
     ship_close();
     Ship_types.clear();
@@ -132,10 +131,16 @@ bool TestWorld::start()
     // A second start reads every table afresh rather than on top of the
     // first read (species, for one, would be listed twice).
     if (started_) {
-        reset_tables();
+        reset_class_tables();
     }
     tree_.start();
     bmtest::install_renderer();
+    started_ = true;
+    return read_class_tables();
+}
+
+bool read_class_tables()
+{
     model_init();
     iff_init();
     species_parse_table(cf_exists_in_search_path("species_defs.tbl", CF_TYPE_TABLES) ? "species_defs.tbl" : nullptr);
@@ -152,7 +157,6 @@ bool TestWorld::start()
     }
     ai_profiles_init();
     ship_init_tables();
-    started_ = true;
     if (Num_ship_classes == 0) {
         ADD_FAILURE() << "no ship classes were read";
         return false;

@@ -95,7 +95,6 @@ public:
     bmtest::GameTree &tree() { return tree_; }
 
 private:
-    void reset_tables();
     void log_frame();
 
     bmtest::GameTree tree_;
@@ -105,6 +104,13 @@ private:
     int frame_ = 0;
     bool started_ = false;
 };
+
+// Every table the world reads back to its program-start state.
+void reset_class_tables();
+// Reads the tables from the file layer as it stands, in the start-up order:
+// IFFs, species, armour, weapons, AI classes, ship classes. Fails the test
+// (and returns false) when ai.tbl cannot be read or no ship class was read.
+bool read_class_tables();
 
 // A small scenario of our own for tests that need no bundled data: two
 // fighter classes on a generated model ("Test Fighter" and "Test Enemy"), a

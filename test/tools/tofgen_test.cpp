@@ -887,7 +887,9 @@ TEST(Tofgen, LoftsShareCornerNormalsUpToTheirCrease)
     // Smooth side normals point straight out from the axis.
     TempDir dir;
     ModelFile m = make_model(dir, "texture t\nsubmodel s\n  revolve z segments 8\n    ring -1 2\n    ring 1 2\nend\n");
-    const std::vector<uint8_t> &d = all_submodels(m)[0].data;
+    const std::vector<Submodel> smooth = all_submodels(m);
+    ASSERT_EQ(smooth.size(), 1u);
+    const std::vector<uint8_t> &d = smooth[0].data;
     const int count = tooltest::le_i32(d, 8);
     Reader r(d, (size_t)tooltest::le_i32(d, 16));
     int outward = 0;
