@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="build-essential cmake ninja-build ccache pkg-config \
-libsdl1.2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libopenal-dev \
+libsdl1.2-dev libx11-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libopenal-dev \
 libogg-dev libvorbis-dev libtheora-dev liblua5.1-0-dev libjpeg62-turbo-dev \
 libgtest-dev libgmock-dev libbenchmark-dev \
 xvfb xauth xdotool imagemagick fonts-dejavu-core povray sox vorbis-tools ffmpeg espeak-ng \

@@ -208,6 +208,9 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 #define VM_LOOK_DIRECTIONS 0x780  // top, rear, left and right views
 #define VM_TOPDOWN 0x1000
 #define VM_FREECAMERA 0x2000      // the view uses current_camera
+// The views whose eye is outside the viewer's ship: there its own hull is in
+// the picture.
+#define VM_OUTSIDE_VIEWS (VM_EXTERNAL | VM_CHASE | VM_WARP_CHASE | VM_TOPDOWN)
 
 // The view-mode flag word of the flight.
 extern int Viewer_mode;
@@ -241,6 +244,9 @@ extern int Detail_toggles;
 extern int Cutscene_bar_flags;
 extern float Cutscene_bar_progress;
 extern float Cutscene_bar_time;
+// Height in pixels of each of this frame's black bars over the top and the
+// bottom of the scene (the letterbox or the cutscene bars); 0 none.
+extern int View_bar_height;
 
 // Screen fade: type FI_ value, duration in seconds, colour with the current
 // alpha (0..255) in its alpha field.
@@ -313,8 +319,11 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
 void game_render_hud_3d(const vec3d *eye_pos, const matrix *eye_orient);
 // The HUD's frame step, the view clip and the fade.
 void game_view_effects_frame();
-// The letterbox, cutscene bars or view percentage for this frame.
+// The letterbox, cutscene bars (View_bar_height) or view percentage for
+// this frame; the bars leave the clip on the whole screen.
 void game_set_view_clip(float frame_seconds);
+// Covers the scene with this frame's bars in black; nothing without bars.
+void game_draw_view_bars();
 // Steps and draws the fade (flight states only).
 void game_fade_frame(float frame_seconds);
 // Steps the flashes and hands the combined flash to the renderer.

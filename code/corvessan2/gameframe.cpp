@@ -80,6 +80,7 @@ int Detail_toggles = -1;
 int Cutscene_bar_flags = 0;
 float Cutscene_bar_progress = 1.0f;
 float Cutscene_bar_time = 1.0f;
+int View_bar_height = 0;
 
 int Fade_type = FI_NONE;
 float Fade_time = 1.0f;
@@ -147,6 +148,11 @@ const int TIME_LIMIT_X = 5;
 const int TIME_LIMIT_Y = 40;
 // Sun glare: how fast the shown glare follows its target, per second.
 const float SUN_GLARE_RATE = 6.0f;
+// The most a sun's glare adds to each channel of the screen flash (of 255):
+// enough to dazzle, little enough that black space stays dark and ships and
+// HUD next to the sun stay readable. A full glare would add 128 and turn
+// the whole screen grey.
+const float SUN_GLARE_FLASH_MAX = 48.0f;
 
 // Hidden image effect.
 const float SPECIAL_EVENT_RANGE = 300.0f;
@@ -470,7 +476,9 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
     }
 
     GAME_CALL(neb2_render_setup(eye_pos, eye_orient));
-    GAME_CALL(game_set_view_clip(view_frame_time()));
+    // The clip for the scene; the bars slide on once a frame, in the view
+    // effects after the HUD.
+    GAME_CALL(game_set_view_clip(0.0f));
 }
 
 void game_frame_level_reset()
@@ -538,7 +546,7 @@ int flash_channel(float accumulator)
 {
     float value = accumulator * 128.0f;
     if (Sun_glare > 0.0f) {
-        value += Sun_glare * 128.0f;
+        value += std::min(Sun_glare * 128.0f, SUN_GLARE_FLASH_MAX);
     }
     if (Big_flash_brightness > 0.0f) {
         value += Big_flash_brightness * 128.0f;
@@ -647,35 +655,31 @@ void game_set_view_clip(float frame_seconds)
     const int w = gr_screen.max_w;
     const int h = gr_screen.max_h;
 
-    if ((Viewer_mode & (VM_DEAD_VIEW | VM_CHASE | VM_OTHER_SHIP)) || GAME_QUERY(supernova_get_state()) > 1) {
-        const int bar = h / 4;
-        GAME_CALL(gr_screen.gf_set_clip(0, bar, w, h - 2 * bar, false));
-        return;
-    }
-
-    if ((Cutscene_bar_flags & CUB_GRADUAL) && Cutscene_bar_progress < 1.0f) {
+    // A dead pilot and a supernova past its first stage watch through a
+    // letterbox; the mission's cutscene bars slide in and out. The scene is
+    // drawn whole on the full screen and the bars covered afterwards
+    // (game_draw_view_bars), so the picture between them is the one a full
+    // view would show there, sky included.
+    int bar = 0;
+    if ((Viewer_mode & VM_DEAD_VIEW) || GAME_QUERY(supernova_get_state()) > 1) {
+        bar = h / 4;
+    } else if ((Cutscene_bar_flags & CUB_GRADUAL) && Cutscene_bar_progress < 1.0f) {
         Cutscene_bar_progress += frame_seconds / Cutscene_bar_time;
         if (Cutscene_bar_progress >= 1.0f) {
             Cutscene_bar_progress = 1.0f;
             Cutscene_bar_time = 1.0f;
         }
-        int bar;
         if (Cutscene_bar_flags & CUB_CUTSCENE) {
             bar = (int)((float)(h / 8) * Cutscene_bar_progress);
         } else {
             bar = (int)((float)(h / 6) - (float)(h / 8) * Cutscene_bar_progress);
         }
-        GAME_CALL(gr_screen.gf_set_clip(0, bar, w, h - 2 * bar, false));
-        return;
+    } else if (Cutscene_bar_flags & CUB_CUTSCENE) {
+        bar = h / 6;
     }
+    View_bar_height = bar;
 
-    if (Cutscene_bar_flags & CUB_CUTSCENE) {
-        const int bar = h / 6;
-        GAME_CALL(gr_screen.gf_set_clip(0, bar, w, h - 2 * bar, false));
-        return;
-    }
-
-    if (view_percent >= 100) {
+    if (bar > 0 || view_percent >= 100) {
         GAME_CALL(gr_screen.gf_reset_clip());
         return;
     }
@@ -684,6 +688,22 @@ void game_set_view_clip(float frame_seconds)
     const int dx = (int)(border * (float)w / 200.0f);
     const int dy = (int)(border * (float)h / 200.0f);
     GAME_CALL(gr_screen.gf_set_clip(dx, dy, w - 2 * dx, h - 2 * dy, false));
+}
+
+void game_draw_view_bars()
+{
+    if (View_bar_height <= 0) {
+        return;
+    }
+    const int w = gr_screen.max_w;
+    const int h = gr_screen.max_h;
+    const int bar = std::min(View_bar_height, h / 2);
+    // Plain blending: under the additive mode the last effect may have left,
+    // black would add nothing.
+    gr_screen.gf_set_bitmap(-1, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+    gr_set_color(0, 0, 0);
+    gr_draw_rect(0, 0, w, bar, false);
+    gr_draw_rect(0, h - bar, w, bar, false);
 }
 
 void game_fade_frame(float frame_seconds)
@@ -1364,6 +1384,7 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     }
     special_event_screen_test();
     GAME_CALL(r3d_end_frame(__FILE__, __LINE__));
+    GAME_CALL(game_draw_view_bars());
 }
 
 void game_render_hud_3d(const vec3d *eye_pos, const matrix *eye_orient)

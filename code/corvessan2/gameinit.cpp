@@ -482,6 +482,9 @@ void game_init()
 
     game_init_graphics();
     os_set_title(GAME_WINDOW_CAPTION);
+    if (!Cmdline_standalone) {
+        os_window_keep_size();
+    }
 
     game_gamma = (float)atof(settings_read_string(nullptr, "GammaD3D", "1.0"));
 

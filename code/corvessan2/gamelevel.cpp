@@ -182,6 +182,7 @@ void game_level_init(int seed)
     cheats_enabled = 0;
     Cutscene_bar_flags = 0;
     Cutscene_bar_progress = 1.0f;
+    View_bar_height = 0;
     Cutscene_bar_time = 1.0f;
     Fade_type = FI_NONE;
     Fade_time = 1.0f;

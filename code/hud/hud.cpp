@@ -763,7 +763,8 @@ void hud_talking_head_frame()
         return;
     }
     const int res = gr_screen.res == GR_1024 ? 1 : 0;
-    static const int window[2][4] = {{7, 45, 160, 120}, {7, 66, 160, 120}};
+    // The talking head's window, below the message lines (see hudstatus).
+    static const int window[2][4] = {{7, 55, 160, 120}, {7, 66, 160, 120}};
     hud_clip_with_offsets(window[res][0], window[res][1], window[res][2], window[res][3]);
     gr_screen.gf_clear();
     hud_clip_full_with_offsets();

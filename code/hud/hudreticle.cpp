@@ -27,6 +27,7 @@
 #include "sound/sound.h"
 #include "weapon/emp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -296,11 +297,15 @@ bool hud_throttle_bar_y(float current, float max, float ab_max, int *y)
 void hud_throttle_speed_text_pos(int y, int w, int h, int *x, int *text_y)
 {
     const throttle_layout &t = Throttle_layout[reticle_res()];
-    const int dy = t.arc_y - y;
+    *text_y = (int)((float)y - (float)h / 2.0f + 1.5f);
+    // Left of the arc where it reaches furthest left over the text's rows
+    // (the row nearest the arc's centre), so that no row of the text
+    // touches the arc.
+    const int nearest = std::min(std::max(t.arc_y, *text_y), *text_y + h - 1);
+    const int dy = t.arc_y - nearest;
     const double under = (double)t.arc_radius * t.arc_radius - (double)dy * dy;
     const int arc_x = t.arc_x - (int)std::sqrt(under > 0.0 ? under : 0.0);
     *x = arc_x - w - 2;
-    *text_y = (int)((float)y - (float)h / 2.0f + 1.5f);
 }
 
 static void hud_draw_throttle_speed_text(float speed, int y)

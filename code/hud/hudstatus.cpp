@@ -40,11 +40,16 @@ float Hud_rearm_countdown = 0.0f;
 struct hud_pos {
     int x, y;
 };
-static const hud_pos Mission_time_bitmap[2] = {{587, 448}, {969, 716}};
-static const hud_pos Mission_time_text[2] = {{591, 452}, {973, 720}};
-static const hud_pos Time_compression_text[2] = {{613, 460}, {995, 728}};
-static const hud_pos Head_bitmap[2] = {{5, 35}, {5, 56}};
-static const hud_pos Head_caption[2] = {{7, 37}, {11, 57}};
+// At 640x480 the gauge stands 6 pixels further left than the classic
+// layout: there the compression factor in our font would end on the screen's
+// last column, with no room for the frame around it.
+static const hud_pos Mission_time_bitmap[2] = {{581, 448}, {969, 716}};
+static const hud_pos Mission_time_text[2] = {{585, 452}, {973, 720}};
+static const hud_pos Time_compression_text[2] = {{607, 460}, {995, 728}};
+// At 640x480 the talking head stands 10 pixels below the classic layout:
+// the message window's three lines of our font reach down to row 41.
+static const hud_pos Head_bitmap[2] = {{5, 45}, {5, 56}};
+static const hud_pos Head_caption[2] = {{7, 47}, {11, 57}};
 static const hud_pos Kills_bitmap[2] = {{497, 361}, {880, 624}};
 static const hud_pos Kills_caption[2] = {{503, 365}, {886, 628}};
 static const int Kills_right_edge[2][2] = {{571, 615}, {954, 984}};  // [res][other, German]

@@ -475,10 +475,13 @@ enum {
     TB_INTEGRITY_TEXT,
     TB_NUM_POINTS
 };
+// The monitor's frame and the extra box start 4 pixels above the classic
+// layout's places, the texts staying where they are: the first line of
+// each, in our font, inks the row above the classic frame's top.
 static const int Tbox_points[2][TB_NUM_POINTS][2] = {
-    {{5, 319}, {13, 316}, {13, 325}, {13, 337}, {90, 337}, {13, 349}, {139, 361}, {5, 283}, {13, 280}, {13, 290},
+    {{5, 315}, {13, 316}, {13, 325}, {13, 337}, {90, 337}, {13, 349}, {139, 361}, {5, 279}, {13, 280}, {13, 290},
      {13, 299}, {112, 372}},
-    {{5, 590}, {13, 587}, {13, 597}, {13, 608}, {90, 608}, {13, 620}, {139, 632}, {5, 555}, {13, 552}, {13, 561},
+    {{5, 586}, {13, 587}, {13, 597}, {13, 608}, {90, 608}, {13, 620}, {139, 632}, {5, 551}, {13, 552}, {13, 561},
      {13, 570}, {112, 643}},
 };
 static const int Tbox_viewport[2][4] = {{8, 362, 131, 112}, {8, 629, 131, 112}};

@@ -15,6 +15,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "graphics/2d.h"
+#include "hud/hudmessage.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
 #include "hud/hudbrackets.h"
@@ -267,10 +268,17 @@ int hud_offscreen_indicator_shape(float k, float sx, float sy, hud_offscreen_sha
     } else {
         return 0;
     }
+    // Indicators keep below the message window, which spans the screen's
+    // top: its lines stay readable and the distances do not run into them.
+    const float below_messages = (float)(Hud_message_window_y + Hud_message_window_h + 2);
+    if (edge == HUD_OFFSCREEN_TOP) {
+        y = std::fmax(y, below_messages);
+    }
     if (edge == HUD_OFFSCREEN_LEFT || edge == HUD_OFFSCREEN_RIGHT) {
         if (y < w - top) {
             y = w;
         }
+        y = std::fmax(y, below_messages + w);
         y = std::fmin(y, bottom - w);
     } else {
         if (x < w - left) {

@@ -393,8 +393,13 @@ void door_anims_frame()
 
 void mouse_region(int r)
 {
-    if (Main_hall_frame_skip || r > MULTIPLAYER_REGION) {
+    if (Main_hall_frame_skip) {
         return;
+    }
+    // The network terminal and the skill dial have no door: over them, as
+    // over the bare deck, the open door closes and its description goes.
+    if (r > MULTIPLAYER_REGION) {
+        r = -1;
     }
     if (r == -1) {
         if (Main_hall_region != -1) {
@@ -404,14 +409,14 @@ void mouse_region(int r)
         Main_hall_linger_stamp = -1;
         return;
     }
+    // A new region always takes over, also from one still lingering: the
+    // description shown is the one under the pointer.
     if (r != Main_hall_region) {
         if (Main_hall_region != -1) {
             door_close(Main_hall_region);
         }
-        if (Main_hall_linger_stamp == -1) {
-            Main_hall_region = r;
-            Main_hall_linger_stamp = timestamp(MAIN_HALL_LINGER_MS);
-        }
+        Main_hall_region = r;
+        Main_hall_linger_stamp = timestamp(MAIN_HALL_LINGER_MS);
         return;
     }
     if (stamp_due(Main_hall_linger_stamp)) {
@@ -666,8 +671,17 @@ void notify_draw()
     }
     int w = 0, h = 0;
     gr_get_string_size(&w, &h, Main_hall_notify_text);
+    const int x = (gr_screen.max_w - w) / 2;
+    const int y = gr_screen.max_h - 40;
+    // On the description band's dark tint, so that the light text reads
+    // over any part of the hall's picture.
+    if (w > 0) {
+        const int pad = h / 2 + 2;
+        gr_set_tint(&Main_hall_tint);
+        gr_draw_tint_rect(x - 2 * pad, y - pad, w + 4 * pad, h + 2 * pad, false);
+    }
     gr_set_color(185, 185, 255);
-    gr_printf_unscaled((gr_screen.max_w - w) / 2, gr_screen.max_h - 40, "%s", Main_hall_notify_text);
+    gr_printf_unscaled(x, y, "%s", Main_hall_notify_text);
 }
 
 void tooltip_draw()

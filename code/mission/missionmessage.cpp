@@ -88,9 +88,10 @@ const char COMMAND_NAME[] = "Command";
 
 // The HUD gauge whose switch and colour the talking heads follow.
 const int TALKING_HEAD_GAUGE = 25;
-// Talking-head position at each base resolution.
+// Talking-head position at each base resolution: in the HUD's talking-head
+// window, which at 640x480 stands below the message lines.
 const int HEAD_X[2] = {7, 7};
-const int HEAD_Y[2] = {45, 66};
+const int HEAD_Y[2] = {55, 66};
 
 // A voice with this little left counts as finished.
 const int VOICE_DONE_MS = 250;

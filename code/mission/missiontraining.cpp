@@ -453,7 +453,8 @@ void mission_training_init()
     Training_message_visible = 0;
     Training_buf[0] = '\0';
 
-    if (!Directive_anims_loaded) {
+    // Once per run (per bitmap generation).
+    if (Directive_anims_loaded != bm_generation()) {
         for (int i = 0; i < DIRECTIVE_NUM_ANIMS; i++) {
             int fps = 0;
             Directive_anims[i].first_frame =
@@ -463,7 +464,7 @@ void mission_training_init()
                 Warning("Cannot load hud ani: %s\n", Directive_anim_names[i]);
             }
         }
-        Directive_anims_loaded = 1;
+        Directive_anims_loaded = bm_generation();
     }
 
     // A context set in the previous mission must not watch this one.
@@ -759,7 +760,15 @@ static void training_directives_draw()
         }
     }
 
+    // Lines advance by the font's height, rows by 9 pixels: more rows until
+    // the box reaches below the last line, so that it holds every line and
+    // key hint whatever the font.
+    const int text_end = layout.text_base_y + text_height + 1 + font_h / 2;
     hud_gauge_set_color(HUD_DIRECTIVES_VIEW, -4);
+    while (row_y < text_end) {
+        directive_anim_draw(DIRECTIVE_ANIM_ROW, layout.row_x, row_y);
+        row_y += DIRECTIVE_ROW_HEIGHT;
+    }
     directive_anim_draw(DIRECTIVE_ANIM_BOTTOM, layout.row_x, row_y);
 }
 

@@ -87,8 +87,9 @@ extern int Training_failed;
 // weapon-link flags and the training context.
 void mission_training_init();
 
-// Set once mission_training_init has tried to load the directive
-// animations; they are loaded only while it is 0.
+// The bitmap generation (bm_generation) in which mission_training_init
+// tried to load the directive animations; they are loaded again while it
+// differs from the current one (0: not yet).
 extern int Directive_anims_loaded;
 
 // Level page-in of the directive animations.

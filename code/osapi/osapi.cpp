@@ -1,6 +1,9 @@
 #include "osapi/osapi.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
@@ -144,6 +147,44 @@ void os_set_title(const char *title)
     }
     SAFE_STRCPY(Os_title, title);
     SDL_WM_SetCaption(Os_title, nullptr);
+}
+
+void os_window_keep_size()
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 || !info.info.x11.display) {
+        return;
+    }
+    info.info.x11.lock_func();
+    Display *display = info.info.x11.display;
+    const Window window = info.info.x11.wmwindow;
+    XWindowAttributes attributes;
+    if (window && XGetWindowAttributes(display, window, &attributes)) {
+        // Motif hints, read by the common window managers: the window may
+        // be moved, minimised and closed, and shows a border, a title, its
+        // menu and a minimise button, but neither resize handles nor a
+        // maximise button. Fields: flags (functions and decorations given),
+        // functions, decorations, input mode, status.
+        const long MWM_HINTS_FUNCTIONS = 1, MWM_HINTS_DECORATIONS = 2;
+        const long MWM_FUNC_MOVE = 4, MWM_FUNC_MINIMIZE = 8, MWM_FUNC_CLOSE = 32;
+        const long MWM_DECOR_BORDER = 2, MWM_DECOR_TITLE = 8, MWM_DECOR_MENU = 16, MWM_DECOR_MINIMIZE = 32;
+        long hints[5] = {MWM_HINTS_FUNCTIONS | MWM_HINTS_DECORATIONS, MWM_FUNC_MOVE | MWM_FUNC_MINIMIZE | MWM_FUNC_CLOSE,
+                         MWM_DECOR_BORDER | MWM_DECOR_TITLE | MWM_DECOR_MENU | MWM_DECOR_MINIMIZE, 0, 0};
+        const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+        XChangeProperty(display, window, motif, motif, 32, PropModeReplace, (unsigned char *)hints, 5);
+
+        XSizeHints *size = XAllocSizeHints();
+        if (size) {
+            size->flags = PMinSize | PMaxSize;
+            size->min_width = size->max_width = attributes.width;
+            size->min_height = size->max_height = attributes.height;
+            XSetWMNormalHints(display, window, size);
+            XFree(size);
+        }
+        XFlush(display);
+    }
+    info.info.x11.unlock_func();
 }
 
 const char *os_get_title()

@@ -36,6 +36,10 @@ const char *os_home_dir();
 void os_set_title(const char *title);
 // The caption last set ("" before the first call).
 const char *os_get_title();
+// Tells the window manager that the game's window keeps its size: no resize
+// handles, no maximise, the current size its only size (the picture is
+// drawn for the video mode's size). Nothing without an X11 window.
+void os_window_keep_size();
 
 // Non-zero while the program has the input focus.
 int os_app_active();

@@ -419,16 +419,17 @@ void ship_render(object *objp)
         if (Show_shield_hits) {
             ship_render_shield_hits(objp, shipp);
         }
-        // From the cockpit the ship is seen only when its class shows it;
-        // the views from outside (chase, external, top-down, the warp-out
-        // camera) show it as any other ship.
-        const bool outside_view = (Viewer_mode & (VM_EXTERNAL | VM_CHASE | VM_TOPDOWN | VM_WARP_CHASE)) != 0;
-        if (!(sip->flags2 & SCF2_SHOW_SHIP) && !outside_view) {
-            return;
-        }
-        if (!Cmdline_nohtl) {
-            ship_cockpit_projection(SHIP_COCKPIT_NEAR_PLANE);
-            cockpit_projection = true;
+        // From the cockpit only a class that shows its own hull is drawn, on
+        // a near plane close enough for the pilot's seat; seen from outside
+        // the ship is drawn like any other.
+        if (!(Viewer_mode & VM_OUTSIDE_VIEWS)) {
+            if (!(sip->flags2 & SCF2_SHOW_SHIP)) {
+                return;
+            }
+            if (!Cmdline_nohtl) {
+                ship_cockpit_projection(SHIP_COCKPIT_NEAR_PLANE);
+                cockpit_projection = true;
+            }
         }
     }
 

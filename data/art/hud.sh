@@ -21,19 +21,28 @@ frame() {
         -draw "rectangle 0,0 $((w - 1)),$((h - 1))" "$@" -depth 8 "PPM:$out/$name.ppm"
 }
 
-# Mission time: a box with a notch for the clock and the compression factor.
-frame time1 48 24 -draw "line 26,14 47,14"
-# Talking head: caption bar over the 160 x 120 window.
-frame head1 164 132 -draw "line 0,9 163,9"
+# Mission time: a box around the clock and, below it to the right, the
+# compression factor, both at their full width.
+frame time1 54 24
+# Talking head: the 160 x 120 window under a caption bar whose rule starts
+# right of the caption "message" (the caption's last rows reach the
+# window's top).
+frame head1 164 132 -draw "line 53,9 163,9" -draw "line 53,6 53,9"
 # Kills: caption and number in one bar.
 frame kills1 124 16 -draw "line 60,0 60,15"
-# Notices: a bar with corner ticks, two text lines centred in it.
-frame objective1 150 24 -draw "line 0,11 6,11" -draw "line 143,11 149,11"
-# Support ship: caption over the status line.
-frame support1 112 26 -draw "line 0,12 111,12"
-# Damage display: the top (caption and hull line), one subsystem row and the
-# bottom.
-frame damage1 145 25 -draw "line 0,12 144,12"
+# Notices: a bar with corner ticks, two text lines centred in it; it ends
+# a row above the reticle's top at 640x480.
+frame objective1 150 23 -draw "line 0,11 6,11" -draw "line 143,11 149,11"
+# Support ship: caption over the status line; the rule under the caption
+# starts right of it, level with the caption's last row, clear of the
+# centred status line below.
+frame support1 112 26 -draw "line 42,12 111,12" -draw "line 42,9 42,12"
+# Damage display: the top (caption and hull line, the rule between them;
+# open below, where the hull line's descenders reach the first row), one
+# subsystem row and the bottom.
+"$convert" -size 145x25 xc:black +antialias -fill none -stroke white \
+    -draw "line 0,0 144,0" -draw "line 0,0 0,24" -draw "line 144,0 144,24" -draw "line 0,14 144,14" \
+    -depth 8 "PPM:$out/damage1.ppm"
 "$convert" -size 145x9 xc:black +antialias -fill none -stroke white \
     -draw "line 0,0 0,8" -draw "line 144,0 144,8" -depth 8 "PPM:$out/damage2.ppm"
 "$convert" -size 145x6 xc:black +antialias -fill none -stroke white \

@@ -24,30 +24,38 @@ box() {  # box W H FILE DRAW...: a black W x H frame with white strokes
 }
 
 # The weapons display: the normal form is 132 wide with the top 12 narrower,
-# the ballistic form 144 wide throughout (room for the round counts).
+# the ballistic form 144 wide throughout (room for the round counts). The
+# title "weapons" sits in the top's upper left, its rule running on to the
+# right of it (tx: where the rule starts, past the title's last column at
+# both resolutions), level with the title's last row so that the first
+# weapon line below stays clear; the secondary header's rule lies between
+# the last primary line's descenders and the first secondary line.
 display() {
-    sfx=$1 w=$2 tw=$3
+    sfx=$1 w=$2 tw=$3 tx=$4
     r=$((w - 1)) tr=$((tw - 1))
     box "$tw" 20 "$out/weapons1$sfx.ppm" -draw "line 0,0 $tr,0" -draw "line 0,0 0,19" \
-        -draw "line $tr,0 $tr,19" -draw "line 0,10 $tr,10"
+        -draw "line $tr,0 $tr,19" -draw "line $tx,12 $tr,12" -draw "line $tx,9 $tx,12"
     box "$w" 12 "$out/weapons2$sfx.ppm" -draw "line 0,0 0,11" -draw "line $r,0 $r,11"
-    box "$w" 12 "$out/weapons3$sfx.ppm" -draw "line 0,1 $r,1" -draw "line 0,0 0,11" -draw "line $r,0 $r,11"
+    box "$w" 12 "$out/weapons3$sfx.ppm" -draw "line 0,3 $r,3" -draw "line 0,0 0,11" -draw "line $r,0 $r,11"
     box "$w" 9 "$out/weapons4$sfx.ppm" -draw "line 0,0 0,8" -draw "line $r,0 $r,8"
     box "$w" 4 "$out/weapons5$sfx.ppm" -draw "line 0,0 0,3" -draw "line $r,0 $r,3" -draw "line 0,3 $r,3"
 }
-display "" 132 120
-display "_b" 144 144
+display "" 132 120 55
+display "_b" 144 144 48
 box 132 12 "$out/weapon6.ppm" -draw "line 0,0 0,11" -draw "line 131,0 131,11"
 
 # Auto icons: an outlined tab when off, a solid one when on (the texts are
 # then drawn dark over it); the speed tab has a notch to tell them apart.
-"$convert" -size 44x20 xc:black +antialias -fill none -stroke white -draw "rectangle 0,0 43,19" "$work/t0.png"
-"$convert" -size 44x20 xc:black +antialias -fill white -stroke white -draw "rectangle 0,0 43,19" "$work/t1.png"
+# Tall enough for the two lines of their texts ("auto" over "target" or
+# "speed"), descenders included.
+"$convert" -size 44x22 xc:black +antialias -fill none -stroke white -draw "rectangle 0,0 43,21" "$work/t0.png"
+"$convert" -size 44x22 xc:black +antialias -fill white -stroke white -draw "rectangle 0,0 43,21" "$work/t1.png"
 "$convert" "$work/t0.png" -fill none -stroke white -draw "line 0,4 4,0" "$work/t2.png"
 "$convert" "$work/t1.png" -fill black -stroke black -draw "line 0,4 4,0" "$work/t3.png"
 "$convert" "$work/t0.png" "$work/t1.png" "$work/t2.png" "$work/t3.png" -depth 8 "PPM:$out/toggle1.ppm"
 
-box 56 12 "$out/countermeasure1.ppm" -draw "rectangle 0,0 55,11" -draw "line 30,0 30,11"
+# Countermeasures: the count and "cm." in two cells, below their last row.
+box 56 14 "$out/countermeasure1.ppm" -draw "rectangle 0,0 55,13" -draw "line 30,0 30,13"
 
 # Energy bars: the afterburner bar (frames 0 empty, 1 full) and the weapons
 # energy bar (2 empty, 3 full), 60 rows at 640 x 480 and 96 at 1024 x 768.

@@ -171,7 +171,8 @@ TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
         "gr_screen.gf_set_projection", "gr_screen.gf_set_view", "starfield_draw", "game_sun_glare_frame",
         "starfield_count", "obj_render_all", "shield_hits_render_all", "particle_render_all", "beam_render_all",
         "trail_render_all", "lightning_render_all", "neb2_render_poofs", "starfield_count", "gr_screen.gf_end_view",
-        "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "subtitles_draw_all",
+        "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "game_draw_view_bars",
+        "subtitles_draw_all",
         // HUD, overlays, death popup and the flip.
         "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
         "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip",
@@ -961,15 +962,38 @@ TEST_F(GameEffectsTest, FlashChannelsAreClampedAndCombined)
     EXPECT_EQ(Game_flash_red, 1.0f);
     EXPECT_EQ(Game_flash_green, -1.0f);
     EXPECT_EQ(Game_flash_blue, 0.5f);
-    Sun_glare = 0.5f;
+    Sun_glare = 0.25f;
     game_flash_update();
     ASSERT_EQ(drawn.flashes.size(), 1u);
-    // Red 128 + 64 glare; green -128 + 64 held at 0; blue 64 + 64.
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{192, 0, 128, 0}));
+    // Red 128 + 32 glare; green -128 + 32 held at 0; blue 64 + 32.
+    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{160, 0, 96, 0}));
 
     palette_flash = 0;
     game_flash_update();
     EXPECT_EQ(drawn.flashes.size(), 1u);
+}
+
+// However bright the sun, its glare lifts black space only to a dark grey.
+TEST_F(GameEffectsTest, TheSunsGlareAloneNeverWashesTheScreenOut)
+{
+    const struct {
+        float glare;
+        int channel;  // each channel of the flash
+    } cases[] = {{0.125f, 16}, {0.375f, 48}, {1.0f, 48}, {2.0f, 48}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.glare);
+        drawn.flashes.clear();
+        Sun_glare = c.glare;
+        game_flash_update();
+        ASSERT_EQ(drawn.flashes.size(), 1u);
+        EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{c.channel, c.channel, c.channel, 0}));
+    }
+    // A weapon hit's flash still comes through in full over the glare.
+    drawn.flashes.clear();
+    game_flash_add(1.0f, 0.0f, 0.0f);
+    game_flash_update();
+    ASSERT_EQ(drawn.flashes.size(), 1u);
+    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{176, 48, 48, 0}));
 }
 
 TEST_F(GameEffectsTest, BigFlashRisesAndFalls)
@@ -996,6 +1020,9 @@ TEST_F(GameEffectsTest, BigFlashRisesAndFalls)
 
 TEST_F(GameEffectsTest, ViewClipByViewMode)
 {
+    // The letterbox and the cutscene bars leave the clip on the whole screen
+    // (the scene is drawn whole and the bars cover it); only the view
+    // percentage narrows the clip.
     struct Case {
         const char *what;
         int viewer_mode;
@@ -1004,16 +1031,21 @@ TEST_F(GameEffectsTest, ViewClipByViewMode)
         float progress;
         float bar_time;
         std::array<int, 4> clip;  // {-1} for a reset to the whole screen
+        int bar_height;
     };
     const Case cases[] = {
-        {"full view", 0, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}},
-        {"a quarter of the view", 0, 25, 0, 1.0f, 1.0f, {160, 120, 320, 240}},
-        {"at least five percent", 0, 1, 0, 1.0f, 1.0f, {248, 186, 144, 108}},
-        {"letterbox of the dead view", VM_DEAD_VIEW, 100, 0, 1.0f, 1.0f, {0, 120, 640, 240}},
-        {"letterbox of the chase view", VM_CHASE, 25, 0, 1.0f, 1.0f, {0, 120, 640, 240}},
-        {"cutscene bars", 0, 100, CUB_CUTSCENE, 1.0f, 1.0f, {0, 80, 640, 320}},
-        {"bars sliding in", 0, 100, CUB_CUTSCENE | CUB_GRADUAL, 0.0f, 2.0f, {0, 15, 640, 450}},
-        {"bars sliding out", 0, 100, CUB_GRADUAL, 0.0f, 2.0f, {0, 65, 640, 350}},
+        {"full view", 0, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 0},
+        {"a quarter of the view", 0, 25, 0, 1.0f, 1.0f, {160, 120, 320, 240}, 0},
+        {"at least five percent", 0, 1, 0, 1.0f, 1.0f, {248, 186, 144, 108}, 0},
+        {"letterbox of the dead view", VM_DEAD_VIEW, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 120},
+        {"the letterbox wins over the percentage", VM_DEAD_VIEW, 25, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 120},
+        {"the chase view is whole", VM_CHASE, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 0},
+        {"the chase view keeps the percentage", VM_CHASE, 25, 0, 1.0f, 1.0f, {160, 120, 320, 240}, 0},
+        {"the view from the target is whole", VM_OTHER_SHIP, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 0},
+        {"the external view is whole", VM_EXTERNAL, 100, 0, 1.0f, 1.0f, {-1, 0, 0, 0}, 0},
+        {"cutscene bars", 0, 100, CUB_CUTSCENE, 1.0f, 1.0f, {-1, 0, 0, 0}, 80},
+        {"bars sliding in", 0, 100, CUB_CUTSCENE | CUB_GRADUAL, 0.0f, 2.0f, {-1, 0, 0, 0}, 15},
+        {"bars sliding out", 0, 100, CUB_GRADUAL, 0.0f, 2.0f, {-1, 0, 0, 0}, 65},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -1023,6 +1055,7 @@ TEST_F(GameEffectsTest, ViewClipByViewMode)
         Cutscene_bar_flags = c.bars;
         Cutscene_bar_progress = c.progress;
         Cutscene_bar_time = c.bar_time;
+        View_bar_height = -1;
         game_set_view_clip(0.5f);
         if (c.clip[0] < 0) {
             EXPECT_EQ(drawn.resets, 1);
@@ -1031,6 +1064,7 @@ TEST_F(GameEffectsTest, ViewClipByViewMode)
             ASSERT_EQ(drawn.clips.size(), 1u);
             EXPECT_EQ(drawn.clips[0], c.clip);
         }
+        EXPECT_EQ(View_bar_height, c.bar_height);
     }
 }
 
@@ -1044,19 +1078,31 @@ TEST_F(GameEffectsTest, SlidingBarsStopAtTheEnd)
     }
     EXPECT_EQ(Cutscene_bar_progress, 1.0f);
     EXPECT_EQ(Cutscene_bar_time, 1.0f);
-    drawn = Drawn();
     game_set_view_clip(0.5f);
-    ASSERT_EQ(drawn.clips.size(), 1u);
-    EXPECT_EQ(drawn.clips[0], (std::array<int, 4>{0, 80, 640, 320}));
+    EXPECT_EQ(View_bar_height, 80);
 
     // A supernova past its first stage letterboxes the view too.
     RecordCalls calls;
     calls.rec.results["supernova_get_state"] = 2;
-    calls.rec.run.insert("gr_screen.gf_set_clip");
-    drawn = Drawn();
+    calls.rec.run.insert("gr_screen.gf_reset_clip");
     game_set_view_clip(0.5f);
-    ASSERT_EQ(drawn.clips.size(), 1u);
-    EXPECT_EQ(drawn.clips[0], (std::array<int, 4>{0, 120, 640, 240}));
+    EXPECT_EQ(View_bar_height, 120);
+}
+
+// The bars slide once a frame: the scene's clip, set with the eye, does not
+// move them on; the view effects after the HUD do.
+TEST_F(GameEffectsTest, TheEyesClipLeavesTheSlidingBarsWhereTheyAre)
+{
+    Cutscene_bar_flags = CUB_CUTSCENE | CUB_GRADUAL;
+    Cutscene_bar_progress = 0.0f;
+    Cutscene_bar_time = 2.0f;
+    flFrametime = 0.5f;
+    vec3d eye;
+    matrix orient;
+    game_compute_view_eye(&eye, &orient);
+    EXPECT_EQ(Cutscene_bar_progress, 0.0f);
+    game_view_effects_frame();
+    EXPECT_FLOAT_EQ(Cutscene_bar_progress, 0.25f);
 }
 
 TEST_F(GameEffectsTest, FadeInAndOut)

@@ -83,7 +83,7 @@ TEST_P(HudFrame, GaugeArtShowsInTheHudColourAndInALoadedColourFile)
     bm_page_in_stop();
 
     // The mission time gauge's box: its top-left corner is a drawn pixel.
-    const int bx = res ? 969 : 587, by = res ? 716 : 448;
+    const int bx = res ? 969 : 581, by = res ? 716 : 448;
     std::vector<gltest::rgb> pixels = frame();
     ASSERT_EQ(pixels.size(), (size_t)(w * h));
     auto at = [&](int x, int y) { return pixels[(size_t)y * (size_t)w + (size_t)x]; };

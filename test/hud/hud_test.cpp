@@ -424,7 +424,7 @@ TEST_F(HudWorld, BuiltInGaugesAreDrawnInTheirOrder)
     // Mission time, then the kills gauge.
     const drawn_text *clock = find_text("62:05");
     ASSERT_NE(clock, nullptr);
-    EXPECT_EQ(clock->x, 591);
+    EXPECT_EQ(clock->x, 585);
     EXPECT_EQ(clock->y, 452);
     EXPECT_EQ(clock->a, 120);
     EXPECT_TRUE(has_text("x1.00"));
@@ -445,7 +445,7 @@ TEST_F(HudWorld, BuiltInGaugesAreDrawnInTheirOrder)
     EXPECT_GE(recording_renderer::count("gf_alpha_bitmap"), 2);
     bool time_bitmap = false;
     for (const recorded_call &c : recording_renderer::calls()) {
-        if (c.name == "gf_alpha_bitmap" && c.args[0] == 587 && c.args[1] == 448) {
+        if (c.name == "gf_alpha_bitmap" && c.args[0] == 581 && c.args[1] == 448) {
             time_bitmap = true;
         }
     }
@@ -532,7 +532,7 @@ TEST_F(HudWorld, TimeCompressionTexts)
         EXPECT_TRUE(has_text(c.clock));
         const drawn_text *factor = find_text(c.factor);
         ASSERT_NE(factor, nullptr);
-        EXPECT_EQ(factor->x, 613);
+        EXPECT_EQ(factor->x, 607);
     }
 }
 

@@ -105,8 +105,11 @@ TEST(ReticleGeometry, ThrottleLineAndSpeedBarOverSpeedsAndMaxima)
     hud_throttle_speed_text_pos(242, 10, 8, &x, &y);
     EXPECT_EQ(x, 320 - 104 - 10 - 2);
     EXPECT_EQ(y, 242 - 4 + 1);
+    // Below the centre the arc's nearest point to the text is at its top
+    // row, 279: 37 rows down, where the arc lies 97 left of the centre.
     hud_throttle_speed_text_pos(282, 10, 8, &x, &y);
-    EXPECT_EQ(x, 320 - 96 - 10 - 2);
+    EXPECT_EQ(y, 279);
+    EXPECT_EQ(x, 320 - 97 - 10 - 2);
     gr_screen.res = 1;
     hud_throttle_speed_text_pos(385, 12, 10, &x, &y);
     EXPECT_EQ(x, 512 - 166 - 12 - 2);

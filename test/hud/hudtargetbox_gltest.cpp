@@ -198,7 +198,7 @@ TEST_P(TargetMonitorGl, TheMonitorShowsItsFrameAndTheTargetModelAndTheShieldIcon
     // The monitor's 3-D view (131 x 112) and the frame drawn from the
     // background position.
     const int vx = 8, vy = res ? 629 : 362, vw = 131, vh = 112;
-    const int bx = 5, by = res ? 590 : 319;
+    const int bx = 5, by = res ? 586 : 315;
 
     // Without the view's detail switch the view holds only the faint
     // background.
@@ -209,9 +209,10 @@ TEST_P(TargetMonitorGl, TheMonitorShowsItsFrameAndTheTargetModelAndTheShieldIcon
 
     Detail.target_view_model = 1;
     frame();
-    // The frame's left edge inside the background and the line across it.
+    // The frame's outline: its left edge, its top and its bottom.
     EXPECT_GT(lit(bx, by + 100), 60);
-    EXPECT_GT(lit(bx + 70, by + 40), 60);
+    EXPECT_GT(lit(bx + 70, by), 60);
+    EXPECT_GT(lit(bx + 70, by + 161), 60);
     // The integrity bar, full, right of the view.
     EXPECT_GT(lit(140, (res ? 642 : 371) + 44), 60);
     // The target's hull in the middle of the view, and only inside it.

@@ -416,19 +416,46 @@ TEST_F(MainHallScreen, AClosingDoorReopensWhenThePointerComesBack)
     EXPECT_GT(Main_hall_door_inst[3]->frame_num, 0);
 }
 
-TEST_F(MainHallScreen, ASecondRegionWithinTheLingerKeepsTheFirst)
+TEST_F(MainHallScreen, ASecondRegionTakesOverAndLingersAfresh)
 {
     start();
     const Rect &a = region(1), &b = region(2);
     frames(5, 10, a.cx(), a.cy());
-    frames(30, 10, b.cx(), b.cy());
     EXPECT_EQ(Main_hall_region, 1);
-    EXPECT_EQ(Main_hall_door_inst[2], nullptr);
+    // Moved on before the first door opened: the second region is the one
+    // named, and its door opens after its own linger.
+    frames(10, 10, b.cx(), b.cy());
+    EXPECT_EQ(Main_hall_region, 2);
     EXPECT_EQ(Main_hall_door_inst[1], nullptr);
+    EXPECT_EQ(Main_hall_door_inst[2], nullptr) << "opened before 175 ms on it";
+    frames(10, 10, b.cx(), b.cy());
+    ASSERT_NE(Main_hall_door_inst[2], nullptr);
+    EXPECT_EQ(Main_hall_door_inst[1], nullptr);
+}
 
-    // Regions above 6 leave the door state and the description alone.
-    frames(5, 10, region(13).cx(), region(13).cy());
-    EXPECT_EQ(Main_hall_region, 1);
+TEST_F(MainHallScreen, TheSkillDialAndTheNetworkTerminalCloseTheOpenDoor)
+{
+    for (const int dial : {13, 10}) {
+        SCOPED_TRACE(dial);
+        start();
+        const Rect &door = region(2);
+        frames(100, 10, door.cx(), door.cy());
+        ASSERT_NE(Main_hall_door_inst[2], nullptr);
+        ASSERT_EQ(Main_hall_region, 2);
+        const int open_sound = Main_hall_door_sound_handles[2];
+
+        // Onto the dial: no region is named (no description), and the door
+        // runs back closed with its closing sound.
+        frame(at(region(dial).cx(), region(dial).cy()));
+        EXPECT_EQ(Main_hall_region, -1);
+        ASSERT_NE(Main_hall_door_inst[2], nullptr);
+        EXPECT_EQ(Main_hall_door_inst[2]->direction, ANIM_DIRECT_REVERSE);
+        EXPECT_NE(Main_hall_door_sound_handles[2], open_sound);
+        frames(100, 10, region(dial).cx(), region(dial).cy());
+        EXPECT_EQ(Main_hall_door_inst[2], nullptr);
+        EXPECT_EQ(Main_hall_region, -1);
+        main_hall_close();
+    }
 }
 
 TEST_F(MainHallScreen, TheRightButtonCyclesThroughTheDoors)

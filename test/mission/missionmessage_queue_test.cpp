@@ -806,7 +806,7 @@ TEST_F(MessageQueueTest, HeadNamesPerPersonaAndType)
         EXPECT_NE(Playing_messages[0].anim, nullptr);
         EXPECT_EQ(message_head_anim_playing(), 1);
         EXPECT_EQ(Playing_messages[0].anim->x, 7);
-        EXPECT_EQ(Playing_messages[0].anim->y, 45);
+        EXPECT_EQ(Playing_messages[0].anim->y, 55);
     }
 }
 

@@ -461,10 +461,11 @@ TEST_F(MissionTrainingTest, GaugeArtFramesEveryRowAndAWrappedLineTakesTwo)
     recording_renderer::clear();
     render_at(START_TICKER + 5000);
     // The top with its title bar, one 9-pixel row for the short line and
-    // two for the wrapped one, then the bottom below the last row.
-    const std::vector<std::pair<int, int>> expected = {{5, 178}, {5, 190}, {5, 199}, {5, 208}, {5, 217}};
+    // two for the wrapped one; the three lines of this 10-pixel font end on
+    // row 223, below those rows, so a fourth row follows before the bottom.
+    const std::vector<std::pair<int, int>> expected = {{5, 178}, {5, 190}, {5, 199}, {5, 208}, {5, 217}, {5, 226}};
     EXPECT_EQ(gauge_bitmaps(), expected);
-    EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 5);
+    EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 6);
 
     // Without lines nothing of the gauge is drawn.
     training_messages_kill();

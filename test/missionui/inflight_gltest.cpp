@@ -7,7 +7,8 @@
 // (Alt+J) enters the debriefing: its stage text is drawn and its voice heard
 // on OpenAL's wave output, the statistics tab shows its page, and Accept
 // returns to the main hall with the mission counted once in the pilot's
-// save file.
+// save file. The chase and external views show the player's own ship in
+// the middle of the picture, under a sky as whole as the cockpit's.
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -234,6 +236,67 @@ TEST_F(RealWindowInFlight, TheSubspaceJumpEndsTheMissionIntoTheDebriefingAndAcce
     EXPECT_EQ(screen_->count_in_output("state GS_STATE_MAIN_MENU"), 1) << screen_->report();
     EXPECT_EQ(screen_->count_in_output("saved shots " + std::to_string(shots) + " missions 1\n"), 1)
         << screen_->report();
+}
+
+
+// Pixels of the rectangle lit in the hull's blue-grey (the sun and its glare
+// are orange, space black or the glare's dark grey).
+int hull_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
+{
+    return screentest::Driver::count_where(
+        shot, x, y, w, h, [](const gltest::rgb &c) { return c.b >= c.r && c.r + c.g + c.b > 120; });
+}
+
+// The rows of the band with at least one pixel brighter than space.
+int lit_rows(const gltest::tga_image &shot, int y0, int y1)
+{
+    int rows = 0;
+    for (int y = y0; y < y1; y++) {
+        rows += screentest::Driver::count_where(shot, 0, y, shot.width, 1,
+                                                [](const gltest::rgb &c) { return c.r + c.g + c.b > 90; }) > 0
+                    ? 1
+                    : 0;
+    }
+    return rows;
+}
+
+TEST_F(RealWindowInFlight, TheChaseAndExternalViewsShowTheOwnShipUnderAWholeSky)
+{
+    start(false);
+    if (IsSkipped()) {
+        return;
+    }
+    EXPECT_TRUE(screen_->wait_for_output("view cockpit\n", 10)) << screen_->report();
+    // The middle of the picture, where the chase and external cameras look
+    // at the ship; the stars above row 192, where the sky used to be cut
+    // off in the chase view.
+    const int mx = 312, my = 234, mw = 400, mh = 426;
+    const int sky_bottom = 192;
+    screen_->screenshot();
+    const gltest::tga_image cockpit = screen_->screenshot();
+    ASSERT_TRUE(cockpit.ok);
+    const int cockpit_hull = hull_pixels(cockpit, mx, my, mw, mh);
+    const int cockpit_sky = lit_rows(cockpit, 0, sky_bottom);
+    ASSERT_GT(cockpit_sky, 0) << "stars above the reticle";
+
+    // KP_Delete is the keypad's period key with Num Lock off.
+    const struct {
+        const char *key, *view;
+    } views[] = {{"KP_Multiply", "view chase\n"}, {"KP_Delete", "view external\n"}};
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.view);
+        screen_->key(v.key);
+        ASSERT_TRUE(screen_->wait_for_output(v.view, 10)) << screen_->report();
+        screen_->screenshot();
+        const gltest::tga_image outside = screen_->screenshot();
+        ASSERT_TRUE(outside.ok);
+        EXPECT_GT(hull_pixels(outside, mx, my, mw, mh), cockpit_hull + 400) << "the own ship's hull";
+        EXPECT_GE(lit_rows(outside, 0, sky_bottom), std::max(1, cockpit_sky / 2)) << "the stars of the sky's top";
+        if (v.view == views[0].view) {
+            screen_->key(v.key);  // the chase key again: back to the cockpit
+            ASSERT_TRUE(wait_for_count("view cockpit\n", 2, 10)) << screen_->report();
+        }
+    }
 }
 
 }  // namespace

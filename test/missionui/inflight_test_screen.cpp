@@ -8,6 +8,8 @@
 //   "screen up" once the first frame is drawn,
 //   "state <name>" whenever the state changes,
 //   "flying <n>" when a flight starts (n counts the starts of this run),
+//   "view <cockpit|chase|external>" in flight when the view changes
+//   between the cockpit and the views from outside the ship,
 //   "dead" when the player's ship is destroyed,
 //   "death popup up" / "death popup down" as the popup opens and closes,
 //   "pause mode <n>" on the first frame of a pause,
@@ -93,6 +95,7 @@ int screen_main(const char *cmdline)
 
     bool first = true, dead = false, popup_up = false;
     int last_state = -1, flights = 0;
+    const char *last_view = "";
     fix last_time = 0;
     int help_page = -1, debrief_tab = -2, debrief_page = -2, voice = -1;
     for (;;) {
@@ -129,6 +132,13 @@ int screen_main(const char *cmdline)
                 dead = false;
             }
             last_time = mission_time;
+            const char *view = (Viewer_mode & VM_CHASE)      ? "chase"
+                               : (Viewer_mode & VM_EXTERNAL) ? "external"
+                                                             : "cockpit";
+            if (strcmp(view, last_view) != 0) {
+                printf("view %s\n", view);
+                last_view = view;
+            }
         }
         if (state == GS_STATE_GAME_PLAY || state == GS_STATE_DEATH_DIED || state == GS_STATE_DEATH_BLEW_UP) {
             if (!dead && (game_mode & (GM_DEAD_BLEW_UP | GM_DEAD_DIED))) {

@@ -92,14 +92,41 @@ TEST_F(ShipRender, APlainShipIsOneModelDrawThenFogOff)
     EXPECT_FALSE(model_render_get_flags() & MRF_UNLIT);
 }
 
-TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrAViewFromOutside)
+TEST_F(ShipRender, TheViewersShipShowsInTheCockpitOnlyWithShowShipAndAlwaysFromOutside)
 {
     viewer_obj = &obj_array[objnum];
     render();
-    EXPECT_TRUE(key_slots().empty());
+    EXPECT_TRUE(key_slots().empty()) << "the cockpit view of a plain class";
 
-    // The top-down (external) view shows it, with the near plane pulled in.
-    Viewer_mode = VM_TOPDOWN;
+    // Every view from outside the hull draws it as any other ship, on the
+    // scene's own projection.
+    const struct {
+        const char *what;
+        int mode;
+    } outside[] = {
+        {"chase", VM_CHASE},
+        {"external", VM_EXTERNAL},
+        {"external, camera locked", VM_EXTERNAL | VM_CAMERA_LOCKED},
+        {"warp-out camera", VM_WARP_CHASE},
+        {"top-down", VM_TOPDOWN},
+        {"chase, slewed", VM_CHASE | VM_SLEWED},
+    };
+    for (const auto &c : outside) {
+        SCOPED_TRACE(c.what);
+        Viewer_mode = c.mode;
+        render();
+        EXPECT_EQ(key_slots(), PLAIN_DRAW);
+    }
+
+    // Looking about from the cockpit still hides a plain class.
+    Viewer_mode = VM_LOOK_REAR;
+    render();
+    EXPECT_TRUE(key_slots().empty()) << "the rear view";
+
+    // A class with "show ship" shows itself in the cockpit view, with the
+    // near plane pulled in for the pilot's seat and put back after.
+    Viewer_mode = 0;
+    ship_change_class(obj_array[objnum].instance, ship_class_lookup_by_name("Showing"), 0);
     render();
     std::vector<std::string> cockpit = {"gf_end_view", "gf_end_projection", "gf_set_projection", "gf_set_view"};
     cockpit.insert(cockpit.end(), PLAIN_DRAW.begin(), PLAIN_DRAW.end());
@@ -110,22 +137,13 @@ TEST_F(ShipRender, TheViewersShipShowsOnlyWithShowShipOrAViewFromOutside)
     EXPECT_FLOAT_EQ((float)near_proj->args[2], 0.05f);
     EXPECT_FLOAT_EQ((float)recording_renderer::last("gf_set_projection")->args[2], gr_view_near);
 
-    // So do the other views from outside: the chase, external and warp-out
-    // cameras look at the ship, which is drawn there as in the top-down view.
-    for (int mode : {VM_CHASE, VM_EXTERNAL, VM_WARP_CHASE | VM_CHASE}) {
-        SCOPED_TRACE(mode);
-        Viewer_mode = mode;
-        render();
-        EXPECT_EQ(key_slots(), cockpit);
-    }
-
-    // A class with "show ship" shows itself in the cockpit view.
-    Viewer_mode = 0;
-    ship_change_class(obj_array[objnum].instance, ship_class_lookup_by_name("Showing"), 0);
+    // Seen from outside, the same class keeps the scene's projection.
+    Viewer_mode = VM_CHASE;
     render();
-    EXPECT_EQ(key_slots(), cockpit);
+    EXPECT_EQ(key_slots(), PLAIN_DRAW);
 
     // Without the hardware path the projection is left alone.
+    Viewer_mode = 0;
     Cmdline_nohtl = 1;
     render();
     EXPECT_EQ(recording_renderer::count("gf_set_projection"), 0);

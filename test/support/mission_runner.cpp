@@ -8,6 +8,7 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudmessage.h"
+#include "hud/hudparse.h"
 #include "io/key.h"
 #include "io/mouse.h"
 #include "io/timer.h"
@@ -215,6 +216,10 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     if (!world_.start()) {
         return false;
     }
+    if (interface_res_) {
+        gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+    }
+    hud_gauges_init();
     if (bundled_) {
         // The bundled images are real files: read them as the stub renderer
         // of the game does, so textures, suns and backgrounds load.

@@ -50,6 +50,9 @@ public:
     // The player's ship flown by the AI (the mission flag "player's ship
     // under AI control") or holding its position (the default).
     void set_player_ai(bool on);
+    // Before start: the interface's base resolution (0 640x480, the default,
+    // or 1 1024x768): the screen record and the HUD's layouts are made for it.
+    void set_interface_res(int res) { interface_res_ = res; }
     // Before start: play the mission as the current mission of the campaign
     // file (read before the mission, as the game does), in campaign mode.
     void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
@@ -116,6 +119,7 @@ private:
     bool started_ = false;
     bool player_ai_ = false;
     bool full_frames_ = false;
+    int interface_res_ = 0;
     bool bundled_ = false;
     std::string campaign_;
     bool continue_campaign_ = false;

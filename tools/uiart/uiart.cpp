@@ -10,6 +10,7 @@
 //   background Name                  full-screen picture (Name.pcx)
 //   mask Name-m                      hot-spot mask (Name-m.pcx)
 //   title Text of the title          printed at the top of the background
+//   title @X Text of the title       the same, starting at X
 //   button Base X Y W H HOTSPOT FRAMES Label text
 //   region X Y W H HOTSPOT           a hot spot that is not a button
 //   maskfill VALUE                   mask value outside the hot spots (0 to
@@ -44,9 +45,10 @@
 // button (highlighted and pressed), "0123" where all four are loaded, and 4
 // for a fifth frame (a button that can show a warning). Each
 // frame is a flat picture in its state's colour with the label, written as
-// Base0001.pcx and so on. The background shows every button in its normal
-// state with its label (screen buttons load no normal frame). Buttons are
-// flat faces in their state's colour (tests read them back from
+// Base0001.pcx and so on. The background shows every button that loads no
+// normal frame (frame 0) in its normal state with its label; a button that
+// loads one draws itself, so one the screen leaves out is not seen. Buttons
+// are flat faces in their state's colour (tests read them back from
 // screenshots) with a bevel: a light edge above and to the left, a dark one
 // below and to the right, and the label shadowed; regions and panels are
 // sunk into the background with the same light and shade. The mask is an
@@ -113,6 +115,7 @@ struct Panel {
 struct Resolution {
     int w = 0, h = 0;
     std::string background, extra, mask, title;
+    int title_x = -1;  // -1: the default margin at the left
     std::vector<Panel> panels;
     int mask_fill = 0;
     std::vector<Button> buttons;
@@ -266,6 +269,15 @@ std::vector<Resolution> read_description(const std::string &path)
             }
         } else if (kind == "title") {
             res.title = rest();
+            // "title @X Text" starts the title at X instead of the left.
+            if (res.title.size() > 1 && res.title[0] == '@') {
+                const size_t space = res.title.find(' ');
+                res.title_x = parse_int(res.title.substr(1, space == std::string::npos ? space : space - 1), where);
+                res.title = space == std::string::npos ? std::string() : res.title.substr(space + 1);
+                if (res.title_x < 0 || res.title_x >= res.w) {
+                    tool_fail("%s: title at %d outside the picture", where.c_str(), res.title_x);
+                }
+            }
         } else if (kind == "button") {
             Button b;
             b.showing = showing;
@@ -614,10 +626,11 @@ struct Painter {
                            "line 0," + std::to_string(bar) + " " + std::to_string(res.w - 1) + "," + std::to_string(bar),
                            "-antialias"});
         if (!res.title.empty()) {
-            const std::string at_x = std::to_string(res.w / 40);
+            const int title_x = res.title_x >= 0 ? res.title_x : res.w / 40;
+            const std::string at_x = std::to_string(title_x);
             const int at_y = -(res.h - bar) / 2;
             a.insert(a.end(), {"-font", font, "-pointsize", std::to_string(bar / 2), "-gravity", "west", "-fill",
-                               "#05080c", "-annotate", "+" + std::to_string(res.w / 40 + 1) + "+" + std::to_string(at_y + 1),
+                               "#05080c", "-annotate", "+" + std::to_string(title_x + 1) + "+" + std::to_string(at_y + 1),
                                res.title, "-fill", "#d2e0f0", "-annotate", "+" + at_x + "+" + std::to_string(at_y),
                                res.title, "+gravity"});
         }
@@ -642,7 +655,7 @@ struct Painter {
             a.insert(a.end(), {"-geometry", "+" + std::to_string(d.r.x) + "+" + std::to_string(d.r.y), "-composite"});
         }
         for (const Button &b : res.buttons) {
-            if (!shows(b.showing)) {
+            if (!shows(b.showing) || b.frames.find('0') != std::string::npos) {
                 continue;
             }
             const std::vector<std::string> blk = block(b.r, 0, b.label, label_points(res, b.r), res.w >= 1024);
