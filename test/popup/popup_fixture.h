@@ -61,6 +61,9 @@ protected:
     {
         game_mode = saved_game_mode_;
         game_set_frame_wait(nullptr);
+        // A popup's frames move the game's frame clock on this test's clock;
+        // the next test's clock starts again.
+        last_frame_time = 0;
         UiSoundTest::TearDown();
     }
 
