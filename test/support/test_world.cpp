@@ -184,6 +184,7 @@ void TestWorld::level_start(unsigned seed)
     weapon_level_init();
     flak_level_init();
     beam_level_init();
+    awacs_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }
