@@ -53,6 +53,9 @@ protected:
         saved_game_mode_ = game_mode;
         game_mode = GM_NORMAL;
         game_set_frame_wait([](unsigned int) {});
+        // The game's frame clock starts with this test's clock, whatever an
+        // earlier test's popup or screen left it at.
+        last_frame_time = 0;
         // The UI mouse's first update reports no transition; start away
         // from every gadget.
         ui_.queue(uitest::at(10, 10));
