@@ -348,7 +348,7 @@ void game_special_event_trigger(object *objp, const void *hit_record);
 // Set by the cheat of the player controls: the hidden image effect may run.
 extern int Special_event_armed;
 // Level start of the frame's own state: view notices, the death camera, the
-// view jolt and the hidden image effect.
+// view jolt, the hidden image effect and the eye.
 void game_frame_level_reset();
 
 // Loads the current mission and prepares the level; 1 on success, 0 on failure.

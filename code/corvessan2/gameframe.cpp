@@ -494,6 +494,9 @@ void game_frame_level_reset()
     View_jolt_x = 0.0f;
     View_jolt_y = 0.0f;
     Sun_glare_target = 0.0f;
+    // The simulation hears and thins its effects from the eye; until the
+    // level's first frame is drawn that is no camera of an earlier screen.
+    r3d_reset_view();
     if (Special_event.bitmap >= 0) {
         bm_release(Special_event.bitmap);
     }

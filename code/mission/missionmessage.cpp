@@ -465,6 +465,10 @@ void message_personas_free()
         Personas = nullptr;
     }
     Num_personas = 0;
+    // The table's messages name the personas: they go with them.
+    Num_messages = Num_builtin_messages = 0;
+    Num_message_avis = Num_builtin_avis = 0;
+    Num_message_waves = Num_builtin_waves = 0;
     Message_table_read = false;
 }
 

@@ -218,8 +218,8 @@ void message_parse();
 int message_get_persona(ship *shipp);
 // Loads the voice of every mission message (level page-in).
 void message_pagein_voices();
-// Frees the personas (shutdown and program exit). The messages of the table
-// name them, so the next messages_init reads "messages.tbl" again.
+// Frees the personas (shutdown and program exit) and forgets the table's
+// messages, which name them: the next messages_init reads "messages.tbl" again.
 void message_personas_free();
 
 // Queues message number msgnum (ignored when outside the table) from the

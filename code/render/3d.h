@@ -116,6 +116,9 @@ int r3d_frame_depth();
 // Sets the eye for the frame: position and orientation in world space and
 // the zoom (field of view = zoom x 80 degrees). Leaves any instance frame.
 void r3d_set_view_matrix(const vec3d *position, const matrix *orient, float zoom);
+// Puts the eye back at the origin looking along +z at zoom 1, as before any
+// frame was drawn: what is read from the eye before a level's first frame.
+void r3d_reset_view();
 // Enters an object's frame; null position = origin, null orient = identity.
 // With use_renderer (and without -nohtl) the renderer's instance slot is told.
 void r3d_start_instance_matrix(const vec3d *position, const matrix *orient, int use_renderer);

@@ -100,6 +100,21 @@ void r3d_set_view_matrix(const vec3d *position, const matrix *orient, float zoom
     r3d_hw_instance_origin = vmd_zero_vector;
 }
 
+void r3d_reset_view()
+{
+    r3d_zoom = 1.0f;
+    r3d_fov = R3D_FOV_AT_ZOOM_1;
+    r3d_view_scale = {1.0f, 1.0f, 1.0f};
+    r3d_eye_position = vmd_zero_vector;
+    r3d_view_position = vmd_zero_vector;
+    r3d_eye_matrix = vmd_identity_matrix;
+    r3d_view_matrix = vmd_identity_matrix;
+    r3d_instance_orient = vmd_identity_matrix;
+    r3d_hw_instance_orient = vmd_identity_matrix;
+    r3d_instance_origin = vmd_zero_vector;
+    r3d_hw_instance_origin = vmd_zero_vector;
+}
+
 void r3d_start_instance_matrix(const vec3d *position, const matrix *orient, int use_renderer)
 {
     if (r3d_instance_depth >= R3D_MAX_INSTANCE_DEPTH) {

@@ -204,6 +204,7 @@ protected:
 
         // The player sits at the origin in ship 0; fighters use class 1.
         player_obj = &obj_array[make_ship(0)];
+        used_ships_.push_back(0);
         Ship_classes[1].flags = SCF_FIGHTER;
         Ship_classes[2].flags = SCF_CAPITAL;
         Ship_classes[3].flags = SCF_BOMBER;
@@ -224,6 +225,12 @@ protected:
         Species.clear();
         Obj_snd_enabled = 1;
         Doppler_enabled = 1;
+        // The ship records made here are free again: later tests look ships
+        // up by name.
+        for (int shipnum : used_ships_) {
+            Ships[shipnum] = ship();
+            Ships[shipnum].objnum = -1;
+        }
         ObjectWorld::TearDown();
     }
 
@@ -241,6 +248,7 @@ protected:
     int fighter(int shipnum, float x, float y, float z, int ship_class = 1)
     {
         const int objnum = make_ship(shipnum);
+        used_ships_.push_back(shipnum);
         Ships[shipnum].ship_class = ship_class;
         Ships[shipnum].flags = SHIP_ENGINES_ON;
         snprintf(Ships[shipnum].ship_name, sizeof(Ships[shipnum].ship_name), "Alpha %d", shipnum);
@@ -264,6 +272,7 @@ protected:
     }
 
     game_sound_entry saved_snds[4];
+    std::vector<int> used_ships_;
 };
 
 }  // namespace

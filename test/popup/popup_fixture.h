@@ -53,6 +53,9 @@ protected:
         saved_game_mode_ = game_mode;
         game_mode = GM_NORMAL;
         game_set_frame_wait([](unsigned int) {});
+        // The game's frame clock starts with this test's clock, whatever an
+        // earlier test's popup or screen left it at.
+        last_frame_time = 0;
         // The UI mouse's first update reports no transition; start away
         // from every gadget.
         ui_.queue(uitest::at(10, 10));
@@ -61,6 +64,9 @@ protected:
     {
         game_mode = saved_game_mode_;
         game_set_frame_wait(nullptr);
+        // A popup's frames move the game's frame clock on this test's clock;
+        // the next test's clock starts again.
+        last_frame_time = 0;
         UiSoundTest::TearDown();
     }
 

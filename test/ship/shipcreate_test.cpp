@@ -5,6 +5,7 @@
 #include "ship_fixture.h"
 
 #include "ai/ai.h"
+#include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
 #include "io/timer.h"
 #include "object/objectsnd.h"
@@ -658,6 +659,8 @@ TEST_F(ShipCreateTest, StrayingPlayersAreWarnedThenDestroyed)
     pl.objnum = objnum;
     player_obj = &obj_array[objnum];
     obj_array[objnum].pos = {0.0f, 0.0f, 710000.0f};
+    // The state machine runs, as in a flight: the death is announced to it.
+    gameseq_init();
 
     struct step {
         int advance_ms;
@@ -682,6 +685,9 @@ TEST_F(ShipCreateTest, StrayingPlayersAreWarnedThenDestroyed)
         EXPECT_EQ((pl.flags & PLAYER_FLAG_STRAY_FINAL_WARNING) != 0, steps[i].final_warning);
         EXPECT_EQ((pl.flags & PLAYER_FLAG_STRAY_DESTROYED) != 0, steps[i].destroyed);
     }
+    EXPECT_EQ(gameseq_get_pending_event_count(), 1);
+    // The death's event is not the next test's.
+    gameseq_init();
     player_obj = nullptr;
 }
 
