@@ -131,7 +131,7 @@ bool TestWorld::start()
     // A second start reads every table afresh rather than on top of the
     // first read (species, for one, would be listed twice).
     if (started_) {
-        reset_tables();
+        reset_class_tables();
     }
     tree_.start();
     bmtest::install_renderer();
