@@ -176,7 +176,7 @@ TEST_F(MovieGl, TheoraPictureIsTheSameOnEveryTextureTarget)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hidden);
-        auto r = testutil::run_in_child([&] {
+        auto r = testutil::run_in_new_process([&] {
             setenv("MESA_EXTENSION_OVERRIDE", c.hidden, 1);
             start();
             Grab_at = 2;  // the preparation's flip, then the first frame

@@ -30,11 +30,13 @@ std::string console_output()
     return all;
 }
 
-// Starts the renderer in a forked child with extensions removed by the
-// driver, and runs body there.
+// Starts the renderer in a new process with extensions removed by the
+// driver, and runs body there. Not a forked child: the driver reads the
+// removals once per process, and a fork of a process that has drawn already
+// keeps its driver's state, and its threads' locks, from the parent.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    return testutil::run_in_child([&] {
+    return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);
         body();
@@ -122,7 +124,7 @@ TEST(OpenGLStartup, NoHardwareTransformKeepsVertexBuffersOff)
 TEST(OpenGLStartup, OldDriverVersionIsFatal)
 {
     testutil::ScopedHome home;
-    auto r = testutil::run_in_child([] {
+    auto r = testutil::run_in_new_process([] {
         setenv("MESA_GL_VERSION_OVERRIDE", "1.0", 1);
         gltest::start_window(320, 240);
     });

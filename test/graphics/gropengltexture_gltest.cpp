@@ -52,9 +52,11 @@ int upload(int handle, int type, int bpp, int bw, int bh, const std::vector<ubyt
                                 0);
 }
 
+// The renderer in a new process with extensions removed by the driver (which
+// reads the removals once per process), body run there.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    return testutil::run_in_child([&] {
+    return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);
         body();
