@@ -465,6 +465,13 @@ bool popup_up(const gltest::tga_image &s)
     return s.ok && share(s, {220, 360, 480, 100}, {16, 33, 41}) > 0.9 && share(s, {230, 178, 530, 40}, {8, 16, 24}) > 0.9;
 }
 
+// A popup's third button (the new pilot's tip and the retry popups have
+// one; a yes-or-no question has not): its face below the second.
+bool third_popup_button(const gltest::tga_image &s)
+{
+    return screentest::Driver::share_near(s, 772, 462, 24, 24, {57, 99, 165}, 12) > 0.5;
+}
+
 std::set<std::string> names_in(const std::string &folder)
 {
     std::set<std::string> out;
@@ -1084,12 +1091,27 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
             hall = shot.ok && main_hall(shot);
         }
         ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
-        press(903, 630);
-        // Yes to the exit door's question, then Ignore to each save's
-        // retry popup (the pilot's, then the campaign's): each answer once
-        // the popup it answers is seen.
-        const gltest::tga_image question = wait_for_popup(gltest::tga_image(), 30);
+        // The exit door's question. The new pilot's tip can still come up
+        // over the hall after it was seen uncovered (three buttons, where
+        // the question has two): Enter closes it, and the door is pressed
+        // again.
+        gltest::tga_image question;
+        for (int tries = 0; tries < 5 && game_->running(); tries++) {
+            press(903, 630);
+            question = wait_for_popup(gltest::tga_image(), 30);
+            if (!popup_up(question) || !third_popup_button(question)) {
+                break;
+            }
+            game_->key("Return");
+            for (int i = 0; i < 300 && game_->running() && popup_up(game_->display_shot()); i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
         ASSERT_TRUE(popup_up(question)) << "no question at the exit door: " << game_->report();
+        EXPECT_FALSE(third_popup_button(question)) << "the question has two answers";
+        // Yes to it, then Ignore to each save's retry popup (the pilot's,
+        // then the campaign's): each answer once the popup it answers is
+        // seen.
         const gltest::tga_image pilot_popup = answer_popup(question, "y");
         EXPECT_TRUE(popup_up(pilot_popup)) << "no retry popup over the hall";
         const gltest::tga_image campaign_popup = answer_popup(pilot_popup, "i");
