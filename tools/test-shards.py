@@ -14,11 +14,11 @@ The tests, their programs, environments and whether they must run alone
 test a program gains is run without a change here. Tests that share a
 program and an environment run in shards of that program: one process per
 shard, the shards spread over JOBS processes at once. Tests marked to run
-alone (they need a display's input focus to themselves) run after the
-others: with a DISPLAY set and more than one processor, in shards on
-virtual displays of their own (one Xvfb each, at most a quarter of JOBS of
-them); else in one process with nothing else running. A test that fails (or dies with its shard, or hangs) is run again
-alone, up to TRIES runs in all; every failed run is listed at the end, also
+alone (they need a display's input focus to themselves): with a DISPLAY set
+and more than one processor, in shards on virtual displays of their own (one
+Xvfb each, at most half of JOBS of them) beside the other shards; else after
+the others, in one process with nothing else running. A test that fails (or
+dies with its shard, or hangs) is run again alone, up to TRIES runs in all; every failed run is listed at the end, also
 one whose test passed on a later run. Tests of a shard that ended before
 reaching them are run in a new shard. The durations of this run are kept in
 BUILD/test-times-LABEL.json so that the next run balances its shards by them.
@@ -28,6 +28,7 @@ Exit status: 0 when every test passed on its last run, 1 otherwise.
 import argparse
 import json
 import os
+import queue
 import re
 import subprocess
 import sys
@@ -243,25 +244,28 @@ class Runner:
                 return
             left = [t for t in left if t["name"] not in results]
 
-    def run_alone(self, tests):
-        """Tests that need a display to themselves: on displays of their own
-        in parallel when that is possible, else one after the other."""
-        count = min(max(1, self.jobs // 4), len(tests)) if os.environ.get("DISPLAY") else 1
+    def alone_work(self, groups):
+        """The shards of the tests that need a display to themselves, as
+        (shards, displays): shards on virtual displays of their own, run
+        beside the other shards, when a display and more than one processor
+        are there (each shard's program, the game it starts and the display
+        take about two processors between them); else one shard of each group
+        with no display, run after the others with nothing else running."""
+        total = sum(len(g) for g in groups)
+        count = min(max(1, self.jobs // 2), total) if os.environ.get("DISPLAY") and total else 0
         servers = []
         if count > 1:
             servers = [s for s in (start_display() for _ in range(count)) if s]
         if len(servers) < 2:
             for proc, _ in servers:
                 stop_display(proc)
-            self.run_shard(tests, "alone")
-            return
-        try:
-            shards = self.shards(tests, len(servers))
-            with ThreadPoolExecutor(max_workers=len(servers)) as pool:
-                list(pool.map(lambda pair: self.run_shard(pair[0], "alone", pair[1][1]), zip(shards, servers)))
-        finally:
-            for proc, _ in servers:
-                stop_display(proc)
+            return [], [], groups
+        shards = []
+        for g in groups:
+            # Each group gets displays in proportion to its size, at least one.
+            share = max(1, round(len(servers) * len(g) / total))
+            shards.extend(self.shards(g, share))
+        return shards, servers, []
 
     def retry(self, test):
         for _ in range(self.tries - 1):
@@ -294,6 +298,10 @@ class Runner:
         order = {t["name"]: i for i, t in enumerate(tests)}
         return [sorted(b, key=lambda t: order[t["name"]]) for b in buckets if b]
 
+    def longest_first(self, shards):
+        known = self.previous_times()
+        return sorted(shards, key=lambda s: -sum(known.get(t["name"], 0) for t in s))
+
     def previous_times(self):
         try:
             with open(self.times_path()) as f:
@@ -325,12 +333,33 @@ class Runner:
             share = max(1, round(3 * self.jobs * len(g) / max(1, total)))
             work.extend(self.shards(g, share))
         work.sort(key=len, reverse=True)
-        self.say("%d %s tests: %d shards on %d processors, then %d to run alone" %
-                 (len(tests), self.label, len(work), self.jobs, sum(len(g) for g in serial)))
-        with ThreadPoolExecutor(max_workers=self.jobs) as pool:
-            list(pool.map(lambda s: self.run_shard(s, "shard"), work))
-        for g in serial:
-            self.run_alone(g)
+        alone, servers, after = self.alone_work(serial)
+        self.say("%d %s tests: %d shards on %d processors, %d of them on %d displays of their own; %d to run alone "
+                 "after them" % (len(tests), self.label, len(work) + len(alone), self.jobs, len(alone), len(servers),
+                                 sum(len(g) for g in after)))
+        free = queue.Queue()
+        for _, display in servers:
+            free.put(display)
+
+        def on_a_display(shard):
+            display = free.get()
+            try:
+                self.run_shard(shard, "alone", display)
+            finally:
+                free.put(display)
+        try:
+            # The longest first: a display's shards take longer than the
+            # others, which fill the processors beside them.
+            with ThreadPoolExecutor(max_workers=self.jobs) as pool:
+                done = [pool.submit(on_a_display, s) for s in self.longest_first(alone)]
+                done += [pool.submit(self.run_shard, s, "shard") for s in work]
+                for d in done:
+                    d.result()
+        finally:
+            for proc, _ in servers:
+                stop_display(proc)
+        for g in after:
+            self.run_shard(g, "alone")
         failed = [t for t in tests if not self.last.get(t["name"], False)]
         if failed:
             self.say("running %d failed tests again, each alone" % len(failed))

@@ -166,15 +166,23 @@ void run_case(const DamageCase &c)
     const std::string log = dir.file("game.log");
 
     for (int attempt = 0;; attempt++) {
-        GameProcess game({"-window", "-nograb"}, env, log);
+        // The start-up movie has its own test.
+        GameProcess game({"-window", "-nograb", "-nomovies"}, env, log);
         std::unique_ptr<HeldKey> enter;
         std::string window;
         if (c.through_pilot_screen) {
             // A new player starts in the call-sign box: a name and Enter make
             // the pilot and take it to the main hall. That Enter is held
             // down: the box must not take its repeats for an answer.
+            // Keys typed before the pilot screen has come up are flushed by
+            // it, and the screens pass through steady black frames first:
+            // the screen's own picture, then the screen settled.
             window = wait_for_window(game, 60);
             ASSERT_FALSE(window.empty()) << "no window: " << game.report();
+            double best = 0;
+            wait_for_look(game, window, dir.file("pilots.png"), "2_ChoosePilot.pcx", {0, 0, 1024, 768}, 0.8, 60,
+                          &best);
+            ASSERT_GE(best, 0.8) << "not the pilot screen: " << game.report();
             std::string why;
             ASSERT_FALSE(wait_until_settled(game, window, dir.file("pilots.png"), 60, &why).rgb.empty())
                 << why << ": " << game.report();

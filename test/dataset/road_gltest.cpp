@@ -472,6 +472,13 @@ bool popup_up(const gltest::tga_image &s)
     return s.ok && share(s, {220, 360, 480, 100}, {16, 33, 41}) > 0.9 && share(s, {230, 178, 530, 40}, {8, 16, 24}) > 0.9;
 }
 
+// A popup's third button (the new pilot's tip and the retry popups have
+// one; a yes-or-no question has not): its face below the second.
+bool third_popup_button(const gltest::tga_image &s)
+{
+    return screentest::Driver::share_near(s, 772, 462, 24, 24, {57, 99, 165}, 12) > 0.5;
+}
+
 std::set<std::string> names_in(const std::string &folder)
 {
     std::set<std::string> out;
@@ -628,6 +635,44 @@ protected:
         }
         game_->key("Escape");
         return shot;
+    }
+    // The popup's text box, in which one popup differs from the next.
+    static int popup_text_changed(const gltest::tga_image &a, const gltest::tga_image &b)
+    {
+        return screentest::Driver::changed_pixels(a, b, 230, 178, 530, 280);
+    }
+    // Captures until a popup other than the one given (when that is ok())
+    // shows, drawn in full (two captures agree); not ok() when none did in
+    // the time.
+    gltest::tga_image wait_for_popup(const gltest::tga_image &other, int timeout_s)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+        gltest::tga_image previous;
+        while (std::chrono::steady_clock::now() < end && game_->running()) {
+            const gltest::tga_image shot = game_->display_shot();
+            if (popup_up(shot) && (!other.ok || popup_text_changed(other, shot) > 200) && popup_up(previous) &&
+                popup_text_changed(previous, shot) == 0) {
+                return shot;
+            }
+            previous = shot;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return gltest::tga_image();
+    }
+    // Presses the key until the window shows another popup than the one
+    // answered or the program ends; returns the new popup, not ok() when
+    // the program ended. A press may be lost while the program is busy: it
+    // is pressed again when nothing changed for a while.
+    gltest::tga_image answer_popup(const gltest::tga_image &answered, const std::string &key)
+    {
+        for (int tries = 0; tries < 12 && game_->running(); tries++) {
+            game_->key(key);
+            const gltest::tga_image next = wait_for_popup(answered, 5);
+            if (next.ok) {
+                return next;
+            }
+        }
+        return gltest::tga_image();
     }
     // Quits through the hall's exit door and its question.
     void quit_from_main_hall()
@@ -1074,22 +1119,34 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
             hall = shot.ok && main_hall(shot);
         }
         ASSERT_TRUE(hall) << "not the main hall: " << game_->report();
-        press(903, 630);
-        // Yes to the exit door's question, then Ignore to each save's
-        // retry popup (the pilot's, then the campaign's).
-        bool ended = false;
-        bool pilot_popup = false;
-        for (int tries = 0; tries < 12 && !ended; tries++) {
-            game_->key("y");
-            ended = game_->wait_exit(2);
-            if (!ended) {
-                pilot_popup = pilot_popup || popup_up(game_->display_shot());
-                game_->key("i");
-                ended = game_->wait_exit(2);
+        // The exit door's question. The new pilot's tip can still come up
+        // over the hall after it was seen uncovered (three buttons, where
+        // the question has two): Enter closes it, and the door is pressed
+        // again.
+        gltest::tga_image question;
+        for (int tries = 0; tries < 5 && game_->running(); tries++) {
+            press(903, 630);
+            question = wait_for_popup(gltest::tga_image(), 30);
+            if (!popup_up(question) || !third_popup_button(question)) {
+                break;
+            }
+            game_->key("Return");
+            for (int i = 0; i < 300 && game_->running() && popup_up(game_->display_shot()); i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         }
-        ASSERT_TRUE(ended) << "the game did not end: " << game_->report();
-        EXPECT_TRUE(pilot_popup) << "no retry popup over the hall";
+        ASSERT_TRUE(popup_up(question)) << "no question at the exit door: " << game_->report();
+        EXPECT_FALSE(third_popup_button(question)) << "the question has two answers";
+        // Yes to it, then Ignore to each save's retry popup (the pilot's,
+        // then the campaign's): each answer once the popup it answers is
+        // seen.
+        const gltest::tga_image pilot_popup = answer_popup(question, "y");
+        EXPECT_TRUE(popup_up(pilot_popup)) << "no retry popup over the hall";
+        const gltest::tga_image campaign_popup = answer_popup(pilot_popup, "i");
+        if (popup_up(campaign_popup)) {
+            answer_popup(campaign_popup, "i");
+        }
+        ASSERT_TRUE(game_->wait_exit(30)) << "the game did not end: " << game_->report();
         EXPECT_EQ(game_->exit_status(), 0) << game_->report();
         EXPECT_NE(game_->output().find("Failed to save the campaign progress of Keeper: File too large"),
                   std::string::npos)

@@ -31,11 +31,11 @@ std::string console_output()
 }
 
 // Starts the renderer in a new process with extensions removed by the
-// driver, and runs body there.
+// driver, and runs body there. Not a forked child: the driver reads the
+// removals once per process, and a fork of a process that has drawn already
+// keeps its driver's state, and its threads' locks, from the parent.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    // A new process: the driver reads the override once per process, so a
-    // child forked after an earlier test's window would keep that one's.
     return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);

@@ -52,6 +52,8 @@ int upload(int handle, int type, int bpp, int bw, int bh, const std::vector<ubyt
                                 0);
 }
 
+// The renderer in a new process with extensions removed by the driver (which
+// reads the removals once per process), body run there.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
     // A new process: the driver reads the override once per process, so a

@@ -64,30 +64,6 @@ std::string wait_for_pilot_file(GameProcess &game, const std::string &home, int 
     return file;
 }
 
-// Captures the window until it looks like the bundled picture inside the
-// rectangle (at least the share of matching pixels), or the time runs out.
-// Returns the last capture; *best is the closest share seen. The screens
-// pass through black frames on the way, so a steady screen alone says
-// nothing.
-Picture wait_for_look(GameProcess &game, const std::string &window, const std::string &shot_path,
-                      const char *interface_file, const Rect &r, double share, int seconds, double *best)
-{
-    const Screen want = expected_screen(1024, 768, {{bundled_data() + "/interface/" + interface_file, 0, 0}});
-    const auto end = Clock::now() + std::chrono::seconds(seconds);
-    *best = 0;
-    Picture shot;
-    while (Clock::now() < end && game.running()) {
-        shot = capture(window, shot_path);
-        const double got = compare(shot, want.picture, r, 16).all;
-        *best = std::max(*best, got);
-        if (got >= share) {
-            break;
-        }
-        pause_ms(500);
-    }
-    return shot;
-}
-
 // The main hall below its animated corner, once any new-user tip is closed
 // (Enter takes the popup's first choice). The door under the pointer opens.
 void expect_main_hall(GameProcess &game, const std::string &window, const std::string &shot_path)

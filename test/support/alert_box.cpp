@@ -41,7 +41,13 @@ void capturing_flip()
     Current->frames.push_back(frame);
     Real_flip();
 
+    // Only the script speaks to the alert: what the window itself delivered
+    // meanwhile (the pointer moved by another program on the display, focus
+    // and exposure) would add frames and move the highlight.
     SDL_Event event;
+    SDL_PumpEvents();
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+    }
     if (Script_next < Script->size()) {
         event = (*Script)[Script_next++];
     } else if (++Frames_past_script >= OVERRUN_FRAMES) {

@@ -1,7 +1,8 @@
 // The platform alert run in a window a test opened (gltest::start_window,
 // then bm_init): the game's drawer installed, each frame's pixels (read
 // before its flip) and the strings it drew kept, and one scripted event fed
-// into SDL's queue after each frame, as the window would deliver it.
+// into SDL's queue after each frame, as the window would deliver it, in place
+// of the events the window itself delivered meanwhile.
 #ifndef TEST_SUPPORT_ALERT_BOX_H
 #define TEST_SUPPORT_ALERT_BOX_H
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -162,7 +163,9 @@ bool GameProcess::wait_for_exit(int seconds)
 std::string GameProcess::report() const
 {
     std::ostringstream text;
-    if (WIFEXITED(status_)) {
+    if (pid_ > 0) {
+        text << "still running";
+    } else if (WIFEXITED(status_)) {
         text << "exit status " << WEXITSTATUS(status_);
     } else if (WIFSIGNALED(status_)) {
         text << "signal " << WTERMSIG(status_);
@@ -230,6 +233,25 @@ Picture wait_until_settled(GameProcess &game, const std::string &window, const s
         previous.picture = shot;
     }
     return Picture();
+}
+
+Picture wait_for_look(GameProcess &game, const std::string &window, const std::string &shot_path,
+                      const char *interface_file, const Rect &r, double share, int seconds, double *best)
+{
+    const Screen want = expected_screen(1024, 768, {{bundled_data() + "/interface/" + interface_file, 0, 0}});
+    const auto end = Clock::now() + std::chrono::seconds(seconds);
+    *best = 0;
+    Picture shot;
+    while (Clock::now() < end && game.running()) {
+        shot = capture(window, shot_path);
+        const double got = compare(shot, want.picture, r, 16).all;
+        *best = std::max(*best, got);
+        if (got >= share) {
+            break;
+        }
+        pause_ms(500);
+    }
+    return shot;
 }
 
 std::string linked_data_root(const std::string &root, const std::string &left_out)

@@ -81,7 +81,7 @@ public:
     void stop();
     // Waits up to the time for the program to end on its own.
     bool wait_for_exit(int seconds);
-    // How it ended and what it wrote.
+    // How it ended ("still running" while it runs) and what it wrote.
     std::string report() const;
     // Its process id while it runs, else -1.
     pid_t pid() const { return pid_; }
@@ -112,6 +112,14 @@ Picture capture(const std::string &window, const std::string &path);
 // program ended.
 Picture wait_until_settled(GameProcess &game, const std::string &window, const std::string &path, int seconds,
                            std::string *why);
+
+// Captures the window until it looks like the bundled picture inside the
+// rectangle (at least the share of matching pixels), or the time runs out.
+// Returns the last capture; *best is the closest share seen. The screens
+// pass through black frames on the way, so a steady screen alone says
+// nothing.
+Picture wait_for_look(GameProcess &game, const std::string &window, const std::string &shot_path,
+                      const char *interface_file, const Rect &r, double share, int seconds, double *best);
 
 // The bundled files linked from a data root of their own (less one file, when
 // named), for a test to add files to. Returns the root.
