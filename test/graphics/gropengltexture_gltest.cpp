@@ -56,8 +56,6 @@ int upload(int handle, int type, int bpp, int bw, int bh, const std::vector<ubyt
 // reads the removals once per process), body run there.
 testutil::ChildResult in_child_without(const std::string &removed, const std::function<void()> &body)
 {
-    // A new process: the driver reads the override once per process, so a
-    // child forked after an earlier test's window would keep that one's.
     return testutil::run_in_new_process([&] {
         setenv("MESA_EXTENSION_OVERRIDE", removed.c_str(), 1);
         gltest::start_window(320, 240);
