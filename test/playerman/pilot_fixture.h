@@ -123,6 +123,12 @@ protected:
         Num_weapon_types = saved_weapon_count_;
         game_mode = 0;
         Player_select_mode = 0;
+        // No pilot of this tree is left current: a later mission start would
+        // save it into a folder that is gone (or under a refused name).
+        for (player &p : Players) {
+            p = player();
+            p.squad_bitmap = -1;
+        }
         cfile_exit();
         if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) {
             ADD_FAILURE() << "cannot return to " << old_cwd_;
