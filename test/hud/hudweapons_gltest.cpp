@@ -130,7 +130,7 @@ TEST_P(HudWeaponsGl, WeaponsDisplayAndEnergyBarsAppearAtTheirPositions)
     const int name_x = res ? 919 : 536, text_y = res ? 537 : 285;
     EXPECT_GT(lit(top_x + 40, top_y), 60);
     EXPECT_GT(lit(top_x, top_y + 5), 60);
-    EXPECT_GT(lit(image_x + 60, header_y + 1), 60);
+    EXPECT_GT(lit(image_x + 60, header_y + 3), 60);
     EXPECT_GT(lit(image_x + 60, header_y + 12 + 3), 60);
     EXPECT_LT(lit(image_x + 60, header_y + 12 + 8), 30);
     EXPECT_GT(lit_in(name_x, text_y, 50, 9), 10);       // "Test Laser"
