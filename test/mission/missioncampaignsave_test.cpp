@@ -51,6 +51,9 @@ protected:
         std::strcpy(Player->campaign_file, "run");
         ASSERT_EQ(mission_campaign_load("run", Player, 1), 0);
         game_mode = GM_CAMPAIGN_MODE;
+        // The missions here are not flown: no mission clock of an earlier
+        // flight counts into the flight times the save holds.
+        mission_time = 0;
     }
 
     // Everything a save holds, as one text, for "changed or not" checks.
