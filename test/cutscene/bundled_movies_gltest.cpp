@@ -162,6 +162,7 @@ protected:
         }
         ASSERT_GT(last, first + 4) << Grabbed.size() << " pictures";
         int changes = 0;
+        std::string steps;  // frame:difference of each step, for the report
         for (size_t i = first; i < last; i++) {
             SCOPED_TRACE("picture " + std::to_string(i));
             const Look l = look_of(Grabbed[i]);
@@ -171,13 +172,15 @@ protected:
             EXPECT_GT(l.spread, 4.0);
             EXPECT_GT(l.bright, 0.0005);
             EXPECT_LT(l.mean, 160.0);
-            if (i > first && difference(Grabbed[i - 1], Grabbed[i]) > 0.02) {
-                changes++;
+            if (i > first) {
+                const double d = difference(Grabbed[i - 1], Grabbed[i]);
+                steps += " " + std::to_string(Grabbed[i].frame) + ":" + std::to_string(d);
+                changes += d > 0.02 ? 1 : 0;
             }
         }
         // Every step of the grab shows another picture (a chase shot changes
         // little from step to step), and the shots differ widely.
-        EXPECT_GE(changes, (int)(last - first - 1));
+        EXPECT_GE(changes, (int)(last - first - 1)) << steps;
         double widest = 0;
         for (size_t i = first; i < last; i++) {
             widest = std::max(widest, difference(Grabbed[first], Grabbed[i]));
