@@ -216,7 +216,7 @@ static bool key_names_build()
     key_names_fill_french(Key_names_french);
     key_names_fill_german(Key_names_german);
     static const char *const hat_en[4] = {"Hat Back", "Hat Forward", "Hat Left", "Hat Right"};
-    static const char *const hat_fr[4] = {"Chapeau Arri\xE8" "re", "Chapeau Avant", "Chapeau Gauche",
+    static const char *const hat_fr[4] = {"Chapeau Arri\350re", "Chapeau Avant", "Chapeau Gauche",
                                           "Chapeau Droite"};
     static const char *const hat_de[4] = {"Hut Hinten", "Hut Vorne", "Hut Links", "Hut Rechts"};
     joy_names_fill(Joy_names_english, KEYNAMES_ENGLISH, "Button", hat_en);

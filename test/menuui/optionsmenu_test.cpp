@@ -50,9 +50,7 @@ const Point TAB_DETAIL = {200, 15};
 const Point EXIT_GAME = {30, 459};
 const Point ACCEPT = {600, 450};
 const Point BRIEF_VOICE_OFF = {65, 84};
-const Point BRIEF_VOICE_ON = {120, 84};
 const Point MOUSE_FLIGHT_OFF = {65, 276};
-const Point MOUSE_FLIGHT_ON = {120, 276};
 
 // Dot k of an Options-tab slider, and of a detail slider.
 Point effects_dot(int k) { return {31 + 20 * k + 5, 147}; }

@@ -19,7 +19,6 @@ const gltest::rgb PANEL = {20, 32, 46};
 const gltest::rgb GENERIC_NORMAL = {60, 100, 160};
 const gltest::rgb GENERIC_OVER = {110, 160, 240};
 const gltest::rgb GENERIC_PRESSED = {230, 200, 60};
-const gltest::rgb TEXT = {185, 185, 255};
 const gltest::rgb BACKGROUND = {90, 40, 110};
 
 // The popup's places at 640x480 (base pixels).

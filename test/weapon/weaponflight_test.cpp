@@ -19,10 +19,6 @@ namespace {
 
 const float FT = 0.1f;
 
-// The seeker cones of the two homing classes: cosines of 45 and 30 degrees.
-const float HEAT_FOV = 0.70710677f;
-const float ASPECT_FOV = 0.8660254f;
-
 vec3d at_angle(float degrees, float dist)
 {
     const float r = degrees * 3.14159265f / 180.0f;
