@@ -8,7 +8,8 @@
 //   "screen up" once the first frame is drawn,
 //   "state <n>" whenever the state changes,
 //   "committed" when the strike's briefing has been committed,
-//   "flying nw-strike.cv2" two frames into the strike,
+//   "flying nw-strike.cv2" two frames into the strike (from then on the
+//   player's ship cannot be destroyed),
 //   "time compression <factor>" whenever the factor changes in flight,
 //   "red alert <mission>" when the red alert screen is up, with
 //   "stored <name> <hull>" for each stored wingman,
@@ -105,6 +106,12 @@ int screen_main(const char *cmdline)
             }
         }
         if (now == GS_STATE_GAME_PLAY && !alerted && ++strike_frames == 2) {
+            // This program is about the red alert: the idle pilot waiting
+            // for the depot's call is kept from being shot down on the way
+            // (the mission itself does so only once the call comes).
+            if (Player_ship) {
+                Player_ship->ship_guardian_threshold = 1;
+            }
             printf("flying %s\n", Current_mission_filename);
         }
         if (now == GS_STATE_GAME_PLAY && time_compression != compression) {
