@@ -907,32 +907,6 @@ TEST(Tofgen, LoftsShareCornerNormalsUpToTheirCrease)
     EXPECT_EQ(outward, 16);
 }
 
-// Faulty loft descriptions fail with their line.
-TEST(Tofgen, FaultyLoftsFailWithTheirLine)
-{
-    struct Case {
-        const char *text;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"submodel s\n  section 0 1 1\nend\n", "model.tofd:2: 'section' outside a loft"},
-        {"submodel s\n  loft z\n    section 0 1 1\nend\n", "model.tofd:2: a loft needs at least 2 sections"},
-        {"submodel s\n  loft z\n    section 1 1 1\n    section 0 1 1\nend\n", "model.tofd:4: sections must not go back"},
-        {"submodel s\n  loft z segments 2\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: a loft's outline"},
-        {"submodel s\n  loft z\n    section 0 0 0\n    section 1 0 0\nend\n", "model.tofd:2: the loft's sections enclose nothing"},
-        {"submodel s\n  loft z\n    section 0 -1 1\n    section 1 1 1\nend\n", "model.tofd:3: section sizes"},
-        {"submodel s\n  loft w\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: unknown loft option 'w'"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        TempDir dir;
-        std::string desc = write_description(dir, c.text);
-        auto r = tooltest::run_tool("tofgen", {desc, "-o", dir.file("out.tof")});
-        EXPECT_EQ(r.exit_status, 1);
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    }
-}
-
 // A sort chunk: plane, five list offsets and (from version 2000) the box of
 // its lists; each list is a chunk list of its own ending in an end chunk,
 // and the chunk's size covers the lists.
@@ -1030,6 +1004,14 @@ TEST(Tofgen, FaultyDescriptionsFailWithTheirLine)
         {"submodel a parent b\nend\nsubmodel b parent a\nend\n", "its own ancestor"},
         {"submodel hull\n  properties \"open\nend\n", "unterminated"},
         {"submodel hull\nend\nsubmodel hull\nend\n", "defined twice"},
+        // Faulty lofts.
+        {"submodel s\n  section 0 1 1\nend\n", "model.tofd:2: 'section' outside a loft"},
+        {"submodel s\n  loft z\n    section 0 1 1\nend\n", "model.tofd:2: a loft needs at least 2 sections"},
+        {"submodel s\n  loft z\n    section 1 1 1\n    section 0 1 1\nend\n", "model.tofd:4: sections must not go back"},
+        {"submodel s\n  loft z segments 2\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: a loft's outline"},
+        {"submodel s\n  loft z\n    section 0 0 0\n    section 1 0 0\nend\n", "model.tofd:2: the loft's sections enclose nothing"},
+        {"submodel s\n  loft z\n    section 0 -1 1\n    section 1 1 1\nend\n", "model.tofd:3: section sizes"},
+        {"submodel s\n  loft w\n    section 0 1 1\n    section 1 1 1\nend\n", "model.tofd:2: unknown loft option 'w'"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
