@@ -487,20 +487,69 @@ int lua_sandbox_io_output(lua_State *L)
     return lua_gettop(L);
 }
 
+// Precompiled chunks are refused: Lua 5.1 does not check their code, and a
+// made-up one reads and writes memory at will.
+bool lua_is_precompiled(const char *text, size_t len)
+{
+    return len > 0 && text[0] == LUA_SIGNATURE[0];
+}
+
+// loadstring of text only.
+int lua_sandbox_loadstring(lua_State *L)
+{
+    size_t len = 0;
+    const char *text = luaL_checklstring(L, 1, &len);
+    if (lua_is_precompiled(text, len)) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "loadstring: precompiled chunks are refused");
+        return 2;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// load: the pieces the reader gives, joined, then as loadstring.
+int lua_sandbox_load(lua_State *L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const char *chunk_name = luaL_optstring(L, 2, "=(load)");
+    luaL_Buffer buf;
+    luaL_buffinit(L, &buf);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            break;
+        }
+        if (!lua_isstring(L, -1)) {
+            return luaL_error(L, "reader function must return a string");
+        }
+        luaL_addvalue(&buf);
+    }
+    luaL_pushresult(&buf);
+    size_t len = 0;
+    const char *text = lua_tolstring(L, -1, &len);
+    if (lua_is_precompiled(text, len)) {
+        lua_pushnil(L);
+        lua_pushliteral(L, "load: precompiled chunks are refused");
+        return 2;
+    }
+    if (luaL_loadbuffer(L, text, len, chunk_name) != 0) {
+        lua_pushnil(L);
+        lua_insert(L, -2);
+        return 2;
+    }
+    return 1;
+}
+
 // require: a Lua file of the scripts folder, run once; later calls give the
 // value it returned (true when it returned nothing).
 int lua_sandbox_require(lua_State *L)
 {
     const char *name = luaL_checkstring(L, 1);
-    lua_settop(L, 1);
-    lua_getfield(L, LUA_REGISTRYINDEX, "script_required");
-    lua_pushvalue(L, 1);
-    lua_rawget(L, 2);
-    if (!lua_isnil(L, -1)) {
-        return 1;
-    }
-    lua_pop(L, 1);
-
     char file_name[CF_MAX_FILENAME_LENGTH];
     const size_t len = strlen(name);
     const bool has_ext = len > 4 && !strcasecmp(name + len - 4, ".lua");
@@ -508,6 +557,14 @@ int lua_sandbox_require(lua_State *L)
         snprintf(file_name, sizeof(file_name), has_ext ? "%s" : "%s.lua", name) >= (int)sizeof(file_name)) {
         return luaL_error(L, "require: '%s' is not a script name", name);
     }
+    lua_settop(L, 0);
+    lua_getfield(L, LUA_REGISTRYINDEX, "script_required");
+    lua_getfield(L, 1, file_name);
+    if (!lua_isnil(L, -1)) {
+        return 1;
+    }
+    lua_pop(L, 1);
+
     cfile *cf = cf_open(file_name, "rb", CFILE_NORMAL, CF_TYPE_SCRIPTS);
     if (!cf) {
         return luaL_error(L, "require: script file '%s' not found", file_name);
@@ -519,18 +576,20 @@ int lua_sandbox_require(lua_State *L)
     if (size < 0 || got != size) {
         return luaL_error(L, "require: script file '%s' cannot be read", file_name);
     }
+    if (lua_is_precompiled(text.data(), (size_t)size)) {
+        return luaL_error(L, "require: '%s' is precompiled; only script text is loaded", file_name);
+    }
     if (luaL_loadbuffer(L, text.data(), (size_t)size, file_name) != 0) {
         return lua_error(L);
     }
-    lua_pushvalue(L, 1);
+    lua_pushstring(L, file_name);
     lua_call(L, 1, 1);
     if (lua_isnil(L, -1)) {
         lua_pop(L, 1);
         lua_pushboolean(L, 1);
     }
-    lua_pushvalue(L, 1);
-    lua_pushvalue(L, -2);
-    lua_rawset(L, 2);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, 1, file_name);
     return 1;
 }
 
@@ -576,6 +635,8 @@ void lua_open_sandboxed_libraries(lua_State *L)
     lua_remove_fields(L, LUA_IOLIBNAME, io_removed);
     static const char *const os_removed[] = {"execute", "exit", "remove", "rename", "tmpname", "setlocale", nullptr};
     lua_remove_fields(L, LUA_OSLIBNAME, os_removed);
+    lua_wrap_field(L, "_G", "loadstring", lua_sandbox_loadstring);
+    lua_register(L, "load", lua_sandbox_load);
     lua_wrap_field(L, LUA_IOLIBNAME, "open", lua_sandbox_io_open);
     lua_wrap_field(L, LUA_IOLIBNAME, "output", lua_sandbox_io_output);
 

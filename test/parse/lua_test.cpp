@@ -8,6 +8,7 @@
 
 #include "object/object.h"
 #include "support/test_util.h"
+#include "../bmpman/bm_test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -761,4 +762,40 @@ TEST_F(LuaBinding, SandboxReadsFilesAndRefusesWriting)
     EXPECT_FALSE(testutil::file_exists(dir.file("new.txt")));
     EXPECT_EQ(state.run("pcall(io.open, '" + dir.file("new.txt") + "', 'w')"), "");
     EXPECT_FALSE(testutil::file_exists(dir.file("new.txt")));
+}
+
+// Text still loads; precompiled chunks, which Lua 5.1 runs unchecked, do not.
+TEST_F(LuaBinding, SandboxLoadsTextButNoPrecompiledChunks)
+{
+    EXPECT_EQ(state.eval("loadstring('return 1 + 2')()"), "3");
+    EXPECT_EQ(state.run("local done = false return load(function() if done then return nil end done = true "
+                        "return 'return 7' end)()"),
+              "7");
+    EXPECT_EQ(state.run("local bin = string.dump(function() return 1 end) local f, err = loadstring(bin) "
+                        "return f, string.find(err, 'refused', 1, true) ~= nil"),
+              "nil,true");
+    EXPECT_EQ(state.run("local bin = string.dump(function() return 1 end) local f, err = load(function() "
+                        "local b = bin bin = nil return b end) return f, string.find(err, 'refused', 1, true) ~= nil"),
+              "nil,true");
+}
+
+// require loads a Lua file of the scripts folder through the file layer,
+// once; names with folders, and files elsewhere, are refused.
+TEST(LuaSandboxRequire, LoadsScriptsOfTheScriptsFolderOnce)
+{
+    bmtest::GameTree tree;
+    tree.write("data/scripts/helper.lua", "loads = (loads or 0) + 1 return {twice = function(x) return 2 * x end}");
+    tree.write("data/scripts/plain.lua", "plain_ran = true");
+    tree.write("data/tables/hidden.lua", "return 1");
+    tree.write("data/scripts/compiled.lua", std::string("\x1bLua\x51") + std::string(20, '\0'));
+    tree.start();
+    State s;
+    EXPECT_EQ(s.eval("require('helper').twice(4), require('helper.lua').twice(5), require('helper') == "
+                     "require('helper'), loads"),
+              "8,10,true,1");
+    EXPECT_EQ(s.eval("require('plain'), plain_ran"), "true,true");
+    const char *const refused[] = {"'../tables/hidden'", "'hidden'", "'/etc/passwd'", "'nothing'", "'compiled'"};
+    for (const char *name : refused) {
+        EXPECT_EQ(s.eval("(pcall(require, " + std::string(name) + "))"), "false") << name;
+    }
 }
