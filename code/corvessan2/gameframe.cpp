@@ -39,6 +39,7 @@
 #include "object/object.h"
 #include "object/objectsnd.h"
 #include "observer/observer.h"
+#include "parse/lua.h"
 #include "parse/scripting.h"
 #include "parse/sexp.h"
 #include "particle/particle.h"
@@ -905,11 +906,7 @@ void set_hook_object(const char *name, object *obj)
         GAME_CALL(script_remove_hook_var(&Script_host, name));
         return;
     }
-    // The scripts' object handle: the object and its signature.
-    struct {
-        object *objp;
-        int sig;
-    } handle = {obj, obj->signature};
+    const script_object_ref handle = {obj, obj->signature};
     lua_object_data data;
     data.type_index = obj->type == OBJ_SHIP ? Lua_type_ship : Lua_type_object;
     data.data = &handle;
