@@ -1267,6 +1267,16 @@ void obj_check_all_collisions()
                 __builtin_prefetch(soon->b);
             }
         }
+        // And a quarter as far ahead, the ship record's lines that every
+        // ship handler opens with (its class, its flags).
+        if (i + PAIR_PREFETCH_AHEAD / 4 < Pair_batch.size()) {
+            const obj_pair *soon = Pair_batch[i + PAIR_PREFETCH_AHEAD / 4].pair;
+            if (soon->a && soon->a->type == OBJ_SHIP && soon->a->instance >= 0 && soon->a->instance < MAX_SHIPS) {
+                const ship *shipp = &Ships[soon->a->instance];
+                __builtin_prefetch(shipp);
+                __builtin_prefetch(&shipp->flags);
+            }
+        }
         obj_pair *pair = Pair_batch[i].pair;
         const long long order = Pair_batch[i].order;
         // Stale: filed again since, or released (a release counts too).
