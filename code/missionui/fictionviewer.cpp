@@ -4,6 +4,7 @@
 #include "missionui/fictionviewer.h"
 
 #include "gamesequence/gamesequence.h"
+#include "graphics/font.h"
 #include "lab/skingui.h"
 
 GUIScreen *Fiction_viewer_screen = nullptr;
@@ -53,6 +54,9 @@ void fiction_viewer_init()
     if (Fiction_viewer_screen) {
         fiction_viewer_close();
     }
+    // The kit sizes its widgets in the current font: the interface's own,
+    // whatever the screen before left selected.
+    gr_set_font(0);
     Fiction_viewer_screen = Gui_root.add_screen(new GUIScreen("Storybook"));
 
     int x = fiction_viewer_add_button("Continue", 0, fiction_viewer_continue);

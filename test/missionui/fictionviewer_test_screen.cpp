@@ -7,8 +7,9 @@
 //   "screen up" once the first frame is drawn,
 //   "state <n>" whenever the state changes,
 //   "storybook up <mission>" when the viewer's screen is built, and
-//   "image <x> <y> <w> <h> <frames>" for its picture (the first frame's
-//   handle -1 when nothing loaded: "image none"),
+//   "button <caption> <x1> <y1> <x2> <y2>" for each of its buttons,
+//   "image <x> <y> <w> <h> <frames>" for its picture ("image none" when
+//   nothing loaded),
 //   "next command briefing <stages>" (or "next other") for the state the
 //   viewer leads to; the program ends there.
 #include "cmdline/cmdline.h"
@@ -57,6 +58,9 @@ int screen_main(const char *cmdline)
                 for (GUIObject *o = Fiction_viewer_screen->first_object(); o; o = o->next_sibling()) {
                     if (o->type == GUI_TYPE_IMAGEANIM) {
                         image = static_cast<const ImageAnim *>(o);
+                    } else if (o->type == GUI_TYPE_BUTTON) {
+                        printf("button %s %d %d %d %d\n", o->name.c_str(), o->rect.x1, o->rect.y1, o->rect.x2,
+                               o->rect.y2);
                     }
                 }
                 if (image && image->bitmap >= 0) {
