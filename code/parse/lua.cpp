@@ -168,11 +168,6 @@ int lua_push_vector(lua_State *L, const vec3d &v)
     return lua_set_args(L, "o", lua_object_data{Lua_type_vector, &v, (int)sizeof(v)});
 }
 
-int lua_push_orientation(lua_State *L, const script_orientation &o)
-{
-    return lua_set_args(L, "o", lua_object_data{Lua_type_orientation, &o, (int)sizeof(o)});
-}
-
 // ---------------------------------------------------------------- reads
 
 namespace {
