@@ -241,10 +241,12 @@ static void lua_read_arg_o(lua_State *L, int pos, const lua_object_data &od, arg
     const char *given = lua_handle_type_name(L, pos);
     bool accepted = false;
     if (given) {
-        const int given_index = lua_find_object_type(given);
-        accepted = !strcasecmp(given, expected) ||
-                   (given_index >= 0 && (Lua_object_types[given_index].parent == od.type_index ||
-                                         Lua_object_types[od.type_index].parent == given_index));
+        accepted = !strcasecmp(given, expected);
+        if (!accepted) {
+            const int given_index = lua_find_object_type(given);
+            accepted = given_index >= 0 && (Lua_object_types[given_index].parent == od.type_index ||
+                                            Lua_object_types[od.type_index].parent == given_index);
+        }
     }
     // A block shorter than the copy is not a handle of this kind, whatever
     // its metatable says.
@@ -343,6 +345,19 @@ int lua_error_handler(lua_State *L)
     return 0;
 }
 
+// The state keeps one closure of lua_error_handler, so that member access
+// makes none.
+static const char LUA_ERROR_HANDLER_KEY[] = "script_error_handler";
+
+static void lua_push_error_handler(lua_State *L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_ERROR_HANDLER_KEY);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, lua_error_handler);
+    }
+}
+
 // The text of a key for a message.
 static const char *lua_key_text(lua_State *L, int pos)
 {
@@ -358,8 +373,7 @@ static const char *lua_key_text(lua_State *L, int pos)
 
 int lua_index_handler(lua_State *L)
 {
-    const int nargs = lua_gettop(L);
-    lua_pushcfunction(L, lua_error_handler);
+    lua_push_error_handler(L);
     const int err_pos = lua_gettop(L);
     if (!lua_getmetatable(L, 1)) {
         lua_newtable(L);
@@ -418,7 +432,6 @@ int lua_index_handler(lua_State *L)
     if (lua_pcall(L, params, LUA_MULTRET, err_pos) != 0) {
         return 0;
     }
-    (void)nargs;
     return lua_gettop(L) - base;
 }
 
@@ -429,7 +442,7 @@ int lua_concat_handler(lua_State *L)
     const int text_pos = text_first ? 1 : 2;
     const int obj_pos = text_first ? 2 : 1;
 
-    lua_pushcfunction(L, lua_error_handler);
+    lua_push_error_handler(L);
     const int err_pos = lua_gettop(L);
     bool got = false;
     if (lua_getmetatable(L, obj_pos)) {
@@ -724,6 +737,8 @@ int lua_init_state(script_host *host)
         return 0;
     }
     lua_open_sandboxed_libraries(L);
+    lua_pushcfunction(L, lua_error_handler);
+    lua_setfield(L, LUA_REGISTRYINDEX, LUA_ERROR_HANDLER_KEY);
 
     for (const lua_lib_h &lib : Lua_library_list) {
         lua_getglobal(L, lib.name);
