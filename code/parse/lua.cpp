@@ -553,6 +553,27 @@ int lua_sandbox_load(lua_State *L)
     return 1;
 }
 
+// Pushes the whole text of a file of the scripts folder as a Lua string: 0,
+// or -1 when it is not found and 1 when it cannot be read (nothing pushed).
+// Raises no Lua error, so its buffer is always freed (a Lua error jumps past
+// C++ destructors).
+int lua_push_script_file(lua_State *L, const char *file_name)
+{
+    cfile *cf = cf_open(file_name, "rb", CFILE_NORMAL, CF_TYPE_SCRIPTS);
+    if (!cf) {
+        return -1;
+    }
+    const int size = cf_length(cf);
+    std::vector<char> text(size > 0 ? (size_t)size : 1);
+    const int got = size > 0 ? cf_read(text.data(), 1, size, cf) : 0;
+    cf_close(cf);
+    if (size < 0 || got != size) {
+        return 1;
+    }
+    lua_pushlstring(L, text.data(), (size_t)size);
+    return 0;
+}
+
 // require: a Lua file of the scripts folder, run once; later calls give the
 // value it returned (true when it returned nothing).
 int lua_sandbox_require(lua_State *L)
@@ -573,21 +594,17 @@ int lua_sandbox_require(lua_State *L)
     }
     lua_pop(L, 1);
 
-    cfile *cf = cf_open(file_name, "rb", CFILE_NORMAL, CF_TYPE_SCRIPTS);
-    if (!cf) {
-        return luaL_error(L, "require: script file '%s' not found", file_name);
+    const int status = lua_push_script_file(L, file_name);
+    if (status != 0) {
+        return luaL_error(L, status < 0 ? "require: script file '%s' not found" : "require: script file '%s' cannot be read",
+                          file_name);
     }
-    const int size = cf_length(cf);
-    std::vector<char> text(size > 0 ? (size_t)size : 1);
-    const int got = size > 0 ? cf_read(text.data(), 1, size, cf) : 0;
-    cf_close(cf);
-    if (size < 0 || got != size) {
-        return luaL_error(L, "require: script file '%s' cannot be read", file_name);
-    }
-    if (lua_is_precompiled(text.data(), (size_t)size)) {
+    size_t size = 0;
+    const char *text = lua_tolstring(L, -1, &size);
+    if (lua_is_precompiled(text, size)) {
         return luaL_error(L, "require: '%s' is precompiled; only script text is loaded", file_name);
     }
-    if (luaL_loadbuffer(L, text.data(), (size_t)size, file_name) != 0) {
+    if (luaL_loadbuffer(L, text, size, file_name) != 0) {
         return lua_error(L);
     }
     lua_pushstring(L, file_name);
