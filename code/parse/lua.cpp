@@ -168,11 +168,6 @@ int lua_push_vector(lua_State *L, const vec3d &v)
     return lua_set_args(L, "o", lua_object_data{Lua_type_vector, &v, (int)sizeof(v)});
 }
 
-int lua_push_orientation(lua_State *L, const script_orientation &o)
-{
-    return lua_set_args(L, "o", lua_object_data{Lua_type_orientation, &o, (int)sizeof(o)});
-}
-
 // ---------------------------------------------------------------- reads
 
 namespace {
@@ -246,10 +241,12 @@ static void lua_read_arg_o(lua_State *L, int pos, const lua_object_data &od, arg
     const char *given = lua_handle_type_name(L, pos);
     bool accepted = false;
     if (given) {
-        const int given_index = lua_find_object_type(given);
-        accepted = !strcasecmp(given, expected) ||
-                   (given_index >= 0 && (Lua_object_types[given_index].parent == od.type_index ||
-                                         Lua_object_types[od.type_index].parent == given_index));
+        accepted = !strcasecmp(given, expected);
+        if (!accepted) {
+            const int given_index = lua_find_object_type(given);
+            accepted = given_index >= 0 && (Lua_object_types[given_index].parent == od.type_index ||
+                                            Lua_object_types[od.type_index].parent == given_index);
+        }
     }
     // A block shorter than the copy is not a handle of this kind, whatever
     // its metatable says.
@@ -348,6 +345,19 @@ int lua_error_handler(lua_State *L)
     return 0;
 }
 
+// The state keeps one closure of lua_error_handler, so that member access
+// makes none.
+static const char LUA_ERROR_HANDLER_KEY[] = "script_error_handler";
+
+static void lua_push_error_handler(lua_State *L)
+{
+    lua_getfield(L, LUA_REGISTRYINDEX, LUA_ERROR_HANDLER_KEY);
+    if (!lua_isfunction(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushcfunction(L, lua_error_handler);
+    }
+}
+
 // The text of a key for a message.
 static const char *lua_key_text(lua_State *L, int pos)
 {
@@ -363,8 +373,7 @@ static const char *lua_key_text(lua_State *L, int pos)
 
 int lua_index_handler(lua_State *L)
 {
-    const int nargs = lua_gettop(L);
-    lua_pushcfunction(L, lua_error_handler);
+    lua_push_error_handler(L);
     const int err_pos = lua_gettop(L);
     if (!lua_getmetatable(L, 1)) {
         lua_newtable(L);
@@ -423,7 +432,6 @@ int lua_index_handler(lua_State *L)
     if (lua_pcall(L, params, LUA_MULTRET, err_pos) != 0) {
         return 0;
     }
-    (void)nargs;
     return lua_gettop(L) - base;
 }
 
@@ -434,7 +442,7 @@ int lua_concat_handler(lua_State *L)
     const int text_pos = text_first ? 1 : 2;
     const int obj_pos = text_first ? 2 : 1;
 
-    lua_pushcfunction(L, lua_error_handler);
+    lua_push_error_handler(L);
     const int err_pos = lua_gettop(L);
     bool got = false;
     if (lua_getmetatable(L, obj_pos)) {
@@ -545,6 +553,27 @@ int lua_sandbox_load(lua_State *L)
     return 1;
 }
 
+// Pushes the whole text of a file of the scripts folder as a Lua string: 0,
+// or -1 when it is not found and 1 when it cannot be read (nothing pushed).
+// Raises no Lua error, so its buffer is always freed (a Lua error jumps past
+// C++ destructors).
+int lua_push_script_file(lua_State *L, const char *file_name)
+{
+    cfile *cf = cf_open(file_name, "rb", CFILE_NORMAL, CF_TYPE_SCRIPTS);
+    if (!cf) {
+        return -1;
+    }
+    const int size = cf_length(cf);
+    std::vector<char> text(size > 0 ? (size_t)size : 1);
+    const int got = size > 0 ? cf_read(text.data(), 1, size, cf) : 0;
+    cf_close(cf);
+    if (size < 0 || got != size) {
+        return 1;
+    }
+    lua_pushlstring(L, text.data(), (size_t)size);
+    return 0;
+}
+
 // require: a Lua file of the scripts folder, run once; later calls give the
 // value it returned (true when it returned nothing).
 int lua_sandbox_require(lua_State *L)
@@ -565,21 +594,17 @@ int lua_sandbox_require(lua_State *L)
     }
     lua_pop(L, 1);
 
-    cfile *cf = cf_open(file_name, "rb", CFILE_NORMAL, CF_TYPE_SCRIPTS);
-    if (!cf) {
-        return luaL_error(L, "require: script file '%s' not found", file_name);
+    const int status = lua_push_script_file(L, file_name);
+    if (status != 0) {
+        return luaL_error(L, status < 0 ? "require: script file '%s' not found" : "require: script file '%s' cannot be read",
+                          file_name);
     }
-    const int size = cf_length(cf);
-    std::vector<char> text(size > 0 ? (size_t)size : 1);
-    const int got = size > 0 ? cf_read(text.data(), 1, size, cf) : 0;
-    cf_close(cf);
-    if (size < 0 || got != size) {
-        return luaL_error(L, "require: script file '%s' cannot be read", file_name);
-    }
-    if (lua_is_precompiled(text.data(), (size_t)size)) {
+    size_t size = 0;
+    const char *text = lua_tolstring(L, -1, &size);
+    if (lua_is_precompiled(text, size)) {
         return luaL_error(L, "require: '%s' is precompiled; only script text is loaded", file_name);
     }
-    if (luaL_loadbuffer(L, text.data(), (size_t)size, file_name) != 0) {
+    if (luaL_loadbuffer(L, text, size, file_name) != 0) {
         return lua_error(L);
     }
     lua_pushstring(L, file_name);
@@ -729,6 +754,8 @@ int lua_init_state(script_host *host)
         return 0;
     }
     lua_open_sandboxed_libraries(L);
+    lua_pushcfunction(L, lua_error_handler);
+    lua_setfield(L, LUA_REGISTRYINDEX, LUA_ERROR_HANDLER_KEY);
 
     for (const lua_lib_h &lib : Lua_library_list) {
         lua_getglobal(L, lib.name);

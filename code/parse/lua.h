@@ -129,7 +129,7 @@ void lua_add_object_type(int *index_out, const char *name, const char *descripti
 void lua_add_library(int *index_out, const char *name, const char *short_name, const char *description);
 void lua_add_object_function(const int *type_index, const lua_func_hh &func);
 void lua_add_library_function(const int *lib_index, const lua_func_hh &func);
-void lua_add_object_variable(const int *type_index, const lua_var_hh &var);
+// Variables are appended to a type's variables directly.
 // Makes function the type's indexer and appends the "__indexer" record that
 // documents it.
 void lua_set_object_indexer(lua_engine_fn function, const int *type_index, const char *arguments,
@@ -175,8 +175,7 @@ void lua_push_arg_x(lua_State *L, fix value);
 // A new handle of type_index holding size bytes copied from data.
 void lua_push_arg_o(lua_State *L, const lua_object_data &od);
 
-// Handle pushes of the value types.
+// A new vector handle holding v; returns 1.
 int lua_push_vector(lua_State *L, const vec3d &v);
-int lua_push_orientation(lua_State *L, const script_orientation &o);
 
 #endif

@@ -74,11 +74,6 @@ void lua_add_library_function(const int *lib_index, const lua_func_hh &func)
     Lua_library_list.at((size_t)*lib_index).functions.push_back(func);
 }
 
-void lua_add_object_variable(const int *type_index, const lua_var_hh &var)
-{
-    Lua_object_types.at((size_t)*type_index).variables.push_back(var);
-}
-
 void lua_set_object_indexer(lua_engine_fn function, const int *type_index, const char *arguments,
                             const char *returns, const char *description)
 {

@@ -121,11 +121,11 @@ TEST(LuaReference, EntriesListOperatorsVariablesAndFunctions)
 // variable typed by an object type links to that type's entry.
 TEST(LuaReference, ChildTypesListTheirOwnEntriesFirst)
 {
-    lua_add_object_variable(&Lua_type_object, {"Position", 0, nullptr, "VECTOR", "Where it is"});
-    lua_add_object_variable(&Lua_type_object, {"Name", 0, nullptr, "string", "Its name"});
+    Lua_object_types[Lua_type_object].variables.push_back({"Position", 0, nullptr, "VECTOR", "Where it is"});
+    Lua_object_types[Lua_type_object].variables.push_back({"Name", 0, nullptr, "string", "Its name"});
     lua_add_object_function(&Lua_type_object, {"isValid", nullptr, nullptr, "true or false", nullptr});
-    lua_add_object_variable(&Lua_type_weapon, {"Target", 0, nullptr, "object", nullptr});
-    lua_add_object_variable(&Lua_type_weapon, {"Name", 0, nullptr, "string", "The weapon's name"});
+    Lua_object_types[Lua_type_weapon].variables.push_back({"Target", 0, nullptr, "object", nullptr});
+    Lua_object_types[Lua_type_weapon].variables.push_back({"Name", 0, nullptr, "string", "The weapon's name"});
     State s;
     const std::string html = write_reference(s);
     Lua_object_types[Lua_type_object].variables.clear();

@@ -498,7 +498,7 @@ protected:
         lua_add_object_type(&Probe_type, "probe", "Test type", nullptr);
         lua_set_object_indexer(probe_indexer, &Probe_type, "key", "key", "Echoes the key");
         lua_add_object_function(&Probe_type, {"getTwice", probe_twice, nullptr, "Number", "Twice the value"});
-        lua_add_object_variable(&Probe_type, {"Value", 0, probe_var_value, "number", "The value"});
+        Lua_object_types[Probe_type].variables.push_back({"Value", 0, probe_var_value, "number", "The value"});
         state.reset(new State);
         state->set_function("make_probe", make_probe);
         Probe_out.clear();

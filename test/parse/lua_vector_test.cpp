@@ -37,7 +37,7 @@ script_orientation *global_orientation(State &s, const char *name)
 
 void set_orientation(State &s, const char *name, const script_orientation &o)
 {
-    lua_push_orientation(s.L, o);
+    lua_set_args(s.L, "o", lua_object_data{Lua_type_orientation, &o, (int)sizeof(o)});
     lua_setglobal(s.L, name);
 }
 
