@@ -1246,7 +1246,10 @@ TEST_F(RealWindowRoad, APlayerShipWhoseModelIsRefusedStopsTheMissionStart)
     if (HasFatalFailure()) {
         return;
     }
+    // The ready-room door: the first mission's story, whose Continue loads it.
     press(408, 376);
+    ASSERT_TRUE(wait(story, 60)) << "not the story: " << game_->report();
+    press(20, 6);
     // The reader's refusal on stderr, then the start's failure popup over the
     // loading screen; its Ok leads back to the hall.
     expect_refusal_over_the_hall("Model file <kestrel.tof> refused");

@@ -2,7 +2,7 @@
 // screen (the game's start-up with a new pilot) under the test display with
 // the screen-test driver on the bundled data set, 1024x768 interface. Our
 // campaign chosen in the campaign room, the hall's ready-room door starts
-// its first mission; the mission simulator lists our single mission, and a
+// its first mission (its story, then the briefings); the mission simulator lists our single mission, and a
 // click on it and Commit reach the briefing; the campaign room shows our
 // campaign's description.
 
@@ -66,7 +66,11 @@ TEST_F(RealWindowReadyRoom, SelectingOurCampaignThenTheHallsReadyRoomDoorStartsI
     screen_->key("ctrl+Return");
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
     // The ready-room door of our hall (200, 130, 110, 210 at 640x480).
+    // The first mission opens with its story, whose Continue (at the top
+    // left) goes on to the briefings.
     click(255 * 1024 / 640, 235 * 1024 / 640);
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_STORYBOOK", 60)) << screen_->report();
+    click(20, 6);
     EXPECT_TRUE(screen_->wait_for_output("_BRIEF", 60)) << screen_->report();
     EXPECT_EQ(screen_->count_in_output("popup up"), 0) << screen_->report();
 }
