@@ -48,9 +48,10 @@ PopupAnswers::PopupAnswers(std::vector<SDLKey> answers, int frame_cap)
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         video_ = std::make_unique<DummyVideo>();  // the event queue the answers go through
     }
-    key_close();
+    // The mouse opened here is closed again; the keyboard stays open (the
+    // next test's set-up opens it afresh), and input the test opened stays.
+    own_mouse_ = !Mouse_ready;
     key_init();
-    mouse_close();
     mouse_init();
     ui_mouse_inited = 0;
     game_set_frame_wait([](unsigned int) {});
@@ -61,8 +62,9 @@ PopupAnswers::~PopupAnswers()
 {
     hook_.reset();
     game_set_frame_wait(nullptr);
-    key_close();
-    mouse_close();
+    if (own_mouse_) {
+        mouse_close();
+    }
     ui_mouse_inited = 0;
     if (own_screen_) {
         gr_screen = saved_screen_;

@@ -34,7 +34,8 @@ class PopupAnswers {
 public:
     // answers[i] is the key typed into the i-th popup (SDLK_RETURN takes the
     // selected choice, SDLK_ESCAPE escapes); popups past the list get Escape.
-    // Installs the stub screen when none is up, and opens keys and mouse.
+    // Installs the stub screen when none is up, and opens the keyboard and
+    // the mouse when they are closed (the mouse is closed again at the end).
     explicit PopupAnswers(std::vector<SDLKey> answers = {}, int frame_cap = 40);
     ~PopupAnswers();
     PopupAnswers(const PopupAnswers &) = delete;
@@ -56,6 +57,7 @@ private:
     int frames_up_ = 0;
     int fonts_before_ = 0;
     bool own_screen_ = false;
+    bool own_mouse_ = false;
     screen_info saved_screen_;
     std::unique_ptr<FlipHook> hook_;
     std::unique_ptr<DummyVideo> video_;
