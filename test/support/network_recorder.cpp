@@ -30,6 +30,7 @@ void __real__Z17send_turret_firediii(int ship_objnum, int turret_index, int weap
 void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __real__Z22send_mission_log_entryi(int entry_index);
+void __real__Z18teamplay_add_scoreii(int points, int team);
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __real__Z25send_mission_event_statusi(int event_index);
 void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -54,6 +55,7 @@ void __wrap__Z17send_turret_firediii(int ship_objnum, int turret_index, int weap
 void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
+void __wrap__Z18teamplay_add_scoreii(int points, int team);
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __wrap__Z25send_mission_event_statusi(int event_index);
 void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -326,4 +328,12 @@ void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from,
                                    std::to_string(team));
     }
     __real__Z20send_mission_messageiPKciiiiii(msgnum, who_from, priority, timing, source, builtin_type, target, team);
+}
+
+void __wrap__Z18teamplay_add_scoreii(int points, int team)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("team_score " + std::to_string(points) + " " + std::to_string(team));
+    }
+    __real__Z18teamplay_add_scoreii(points, team);
 }

@@ -4,6 +4,7 @@
 
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "species_defs/species_defs.h"
 #include "sound/sound.h"
 #include "support/test_util.h"
 
@@ -75,7 +76,13 @@ void write_tone_sounds(const std::string &game_root, const std::vector<std::stri
         table += "$Name: " + std::to_string(i) + " " + name + ", 0, 0.5, 0\n";
     }
     table += "#Interface Sounds End\n#Flyby Sounds Start\n";
-    for (const std::string &name : species) {
+    std::vector<std::string> names = species;
+    if (names.empty()) {
+        for (const species_info &s : Species) {
+            names.push_back(s.species_name);
+        }
+    }
+    for (const std::string &name : names) {
         for (int kind = 0; kind < 2; kind++) {  // fighters, then bombers
             table += "$" + name + ": 0 g0.wav, 0, 0.5, 0\n";
         }

@@ -14,8 +14,9 @@ namespace testutil {
 
 // Writes data/tables/sounds.tbl and the tones under data/sounds of
 // game_root: game_rows game sounds, interface_rows interface sounds, and the
-// flyby sounds of the named species (the table must name every species the
-// game read). The file layer must be (re)started afterwards.
+// flyby sounds of the named species (none named: of every species read so
+// far; the table must name each one the game read). The file layer must be
+// (re)started afterwards.
 void write_tone_sounds(const std::string &game_root, const std::vector<std::string> &species = {},
                        int game_rows = 180, int interface_rows = 70);
 
