@@ -24,6 +24,7 @@
 #include "ship/ship.h"
 #include "sound/audiostr.h"
 #include "sound/sound.h"
+#include "support/pending_events.h"
 #include "support/popup_answers.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
@@ -39,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+using testutil::pending_events;
 
 using sexpstatus::secs;
 using sexptraining::START_TICKER;
@@ -68,20 +71,6 @@ void measure_six(int *w, int *h, const char *text, int len)
     if (h) {
         *h = 10;
     }
-}
-
-// The events waiting on the current level, oldest first.
-std::vector<int> pending_events()
-{
-    std::vector<int> out;
-    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
-    if (!level) {
-        return out;
-    }
-    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
-        out.push_back(level->events[i]);
-    }
-    return out;
 }
 
 

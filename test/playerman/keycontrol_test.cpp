@@ -36,6 +36,7 @@
 #include "support/mission_runner.h"
 #include "support/played_sounds.h"
 #include "support/popup_answers.h"
+#include "support/control_input.h"
 #include "support/sdl_input.h"
 #include "support/test_util.h"
 
@@ -798,6 +799,76 @@ TEST_F(KeyHandling, OutOfRangeActionsAreRefused)
     EXPECT_TRUE(started().empty());
     runner.step(1);
     EXPECT_TRUE(new_lines().empty());
+}
+
+namespace {
+
+// Keys and buttons becoming action bits on a bare player ship: what the key
+// handling leaves set for the flight step (and the network send) in a frame.
+class KeyBits : public testutil::ControlInput {
+protected:
+    void SetUp() override
+    {
+        ControlInput::SetUp();
+        gameseq_init();
+        player_init();
+        Player->flags = 0;
+        Player->control_mode = 0;
+        std::memset(Player->buttons, 0, sizeof(Player->buttons));
+        game_mode = GM_NORMAL | GM_IN_MISSION;
+        make_player_ship();
+    }
+    void TearDown() override
+    {
+        clear_ships();
+        Player->control_mode = 0;
+        game_mode = 0;
+        ControlInput::TearDown();
+    }
+    bool bit(int n) const { return action_bit_test(Player->buttons, n) != 0; }
+};
+
+}  // namespace
+
+TEST_F(KeyBits, KeysLeftForTheFlightStepLastOneFrame)
+{
+    key_tap(SDLK_BACKSPACE);
+    key_controls_frame();
+    EXPECT_TRUE(bit(ZERO_THROTTLE));
+    // The next frame starts with a clear set.
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    // A joystick button bound to a trigger action: "Launch Countermeasure"
+    // is on button 3 by default.
+    joy_tap(3);
+    key_controls_frame();
+    EXPECT_TRUE(bit(LAUNCH_COUNTERMEASURE));
+}
+
+TEST_F(KeyBits, WhileDyingOnlyTheDeadListSetsBits)
+{
+    game_mode |= GM_DEAD_DIED;
+    key_tap(SDLK_BACKSPACE);  // alive list only
+    key_tap(SDLK_t);          // both lists
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    EXPECT_TRUE(bit(TARGET_NEXT));
+}
+
+TEST_F(KeyBits, NoBitsWhileBackquoteHeldOrDuringWarpOut)
+{
+    key_down(SDLK_BACKQUOTE);
+    key_tap(SDLK_BACKSPACE);
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    key_up(SDLK_BACKQUOTE);
+
+    for (int mode : {1, 4}) {
+        Player->control_mode = mode;
+        key_tap(SDLK_BACKSPACE);
+        key_controls_frame();
+        EXPECT_FALSE(bit(ZERO_THROTTLE)) << mode;
+    }
 }
 
 TEST(KeyActionBits, DropLocalKeepsExactlyTheSendableActions)

@@ -319,6 +319,9 @@ TEST_F(PilotFiles, SaveWithRetryOffersRetryIgnoreAndQuit)
 
 TEST_F(PilotFiles, SaveWithRetryQuitEndsTheProgram)
 {
+    // The program ends in a child run of this test alone, which owns its
+    // temporary folders.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     add_popup_art();
     make_single_pilot("Quit");
@@ -329,6 +332,7 @@ TEST_F(PilotFiles, SaveWithRetryQuitEndsTheProgram)
             pilot_save_with_retry(Player);
         },
         ::testing::ExitedWithCode(1), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---------------------------------------------------------------- damaged files

@@ -21,6 +21,7 @@
 #include "hud/hudmessage.h"
 #include "cfile/cfile.h"
 #include "support/control_input.h"
+#include "support/pending_events.h"
 #include "support/played_sounds.h"
 #include "support/mission_runner.h"
 #include "osapi/osapi.h"
@@ -34,6 +35,8 @@
 
 namespace {
 
+using testutil::pending_events;
+
 // The sounds, HUD gauge and message numbers the flight step uses.
 const int SND_THROTTLE_MAX = 13;
 const int SND_THROTTLE_ZERO = 14;
@@ -41,20 +44,6 @@ const int SND_THROTTLE_UP = 15;
 const int SND_THROTTLE_DOWN = 16;
 const int SND_PLAYER_WARP_FAIL = 47;
 const int HUD_GAUGE_COUNTERMEASURES = 29;
-
-// The events waiting on the current level, oldest first.
-std::vector<int> pending_events()
-{
-    std::vector<int> out;
-    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
-    if (!level) {
-        return out;
-    }
-    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
-        out.push_back(level->events[i]);
-    }
-    return out;
-}
 
 // The flight step of a bare player ship (object 0, ship 0 of class 0), with
 // a sounds table of tones on OpenAL's null output so that the sounds it

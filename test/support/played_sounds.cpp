@@ -12,24 +12,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 namespace testutil {
 
 namespace {
 
-// One half-second tone, made once a run.
-const std::string &made_tone()
+// One half-second tone, made once a run (and again should a test have
+// cleared the temporary folders).
+std::string made_tone()
 {
-    static TempDir folder;
+    static std::unique_ptr<TempDir> folder;
     static std::string path;
-    if (path.empty()) {
-        const std::string out = folder.path() + "/tone.wav";
+    if (path.empty() || !std::filesystem::exists(path)) {
+        folder = std::make_unique<TempDir>();
+        const std::string out = folder->path() + "/tone.wav";
         ChildResult r = run_program("/usr/bin/sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", "-e",
                                                       "signed-integer", out, "synth", "0.5", "sine", "440"});
         EXPECT_EQ(r.exit_status, 0) << r.err;
-        if (r.exit_status == 0) {
-            path = out;
-        }
+        path = r.exit_status == 0 ? out : "";
     }
     return path;
 }
