@@ -24,6 +24,7 @@
 #include "hud/hudescort.h"
 #include "hud/hudets.h"
 #include "hud/hudmessage.h"
+#include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
 #include "io/key.h"
 #include "missionui/missionpause.h"
@@ -34,6 +35,7 @@
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
 #include "support/mission_runner.h"
+#include "support/network_recorder.h"
 #include "support/played_sounds.h"
 #include "support/popup_answers.h"
 #include "support/control_input.h"
@@ -539,6 +541,44 @@ TEST_F(KeyHandling, TargetingActions)
     EXPECT_GE(target(), 0);
 }
 
+TEST_F(KeyHandling, SquadAndSenderActions)
+{
+    // The attack shortcut opens the squad menu on its order.
+    Player_ai->target_obj = smuggler1;
+    key_process_action(ATTACK_MESSAGE);
+    EXPECT_TRUE(Player->flags & PLAYER_FLAG_MSG_MENU);
+    key_process_action(SQUADMSG_MENU);
+    EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
+
+    // The last ship to speak is targeted.
+    hud_transmit_ring_reset();
+    hud_transmit_ring_add(obj_array[wingman].instance);
+    Player_ai->target_obj = -1;
+    key_process_action(TARGET_LAST_TRANMISSION_SENDER);
+    EXPECT_EQ(target(), wingman);
+
+    // The multiplayer message keys and the observer's zoom go to the
+    // network layer.
+    {
+        testutil::NetworkRecorder sent;
+        key_process_action(MULTI_MESSAGE_HOSTILE);
+        key_process_action(MULTI_OBSERVER_ZOOM_TO);
+        EXPECT_EQ(sent.calls(), (std::vector<std::string>{
+                                    "message_key " + std::to_string(MULTI_MESSAGE_HOSTILE - MULTI_MESSAGE_ALL),
+                                    "observer_zoom"}));
+    }
+
+    // No bombs and no cargo to inspect: the targeting refuses with its sound
+    // and keeps the target.
+    for (int action : {TARGET_NEXT_BOMB, TARGET_NEXT_UNINSPECTED_CARGO}) {
+        SCOPED_TRACE(action);
+        started();
+        key_process_action(action);
+        EXPECT_EQ(target(), wingman);
+        EXPECT_EQ(started(), game_sound(SND_TARGET_FAIL));
+    }
+}
+
 TEST_F(KeyHandling, EscortListActions)
 {
     // Add or Remove Escort without a target does nothing.
@@ -651,6 +691,15 @@ TEST_F(KeyHandling, HudActions)
     for (size_t i = 0; i < flags.size(); i++) {
         Nav_points[i].flags = flags[i];
     }
+
+    // The contrast flips, with the toggle sound.
+    const int contrast = Hud_contrast;
+    key_process_action(TOGGLE_HUD_CONTRAST);
+    EXPECT_NE(Hud_contrast, contrast);
+    EXPECT_EQ(started(), toggle);
+    key_process_action(TOGGLE_HUD_CONTRAST);
+    EXPECT_EQ(Hud_contrast, contrast);
+    started();
 
     // Network info flips its flag.
     const int before = net_info_visible;

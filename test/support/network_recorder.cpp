@@ -31,6 +31,8 @@ void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
+void __real__Z18multi_msg_key_downi(int group);
+void __real__Z24multi_obs_zoom_to_targetv();
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __real__Z25send_mission_event_statusi(int event_index);
 void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -56,6 +58,8 @@ void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
+void __wrap__Z18multi_msg_key_downi(int group);
+void __wrap__Z24multi_obs_zoom_to_targetv();
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __wrap__Z25send_mission_event_statusi(int event_index);
 void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -336,4 +340,20 @@ void __wrap__Z18teamplay_add_scoreii(int points, int team)
         NetworkRecorderAccess::log("team_score " + std::to_string(points) + " " + std::to_string(team));
     }
     __real__Z18teamplay_add_scoreii(points, team);
+}
+
+void __wrap__Z18multi_msg_key_downi(int group)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("message_key " + std::to_string(group));
+    }
+    __real__Z18multi_msg_key_downi(group);
+}
+
+void __wrap__Z24multi_obs_zoom_to_targetv()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("observer_zoom");
+    }
+    __real__Z24multi_obs_zoom_to_targetv();
 }
