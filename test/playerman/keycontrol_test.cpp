@@ -15,6 +15,7 @@
 #include "ai/ai_profiles.h"
 #include "autopilot/autopilot.h"
 #include "controlconfig/controlsconfig.h"
+#include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
@@ -549,6 +550,10 @@ TEST_F(KeyHandling, SquadAndSenderActions)
     EXPECT_TRUE(Player->flags & PLAYER_FLAG_MSG_MENU);
     key_process_action(SQUADMSG_MENU);
     EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
+
+    // The rearm shortcut calls for support, which the mission log keeps.
+    key_process_action(REARM_MESSAGE);
+    EXPECT_EQ(mission_log_get_time(LOG_PLAYER_CALLED_FOR_REARM, Player_ship->ship_name, nullptr, nullptr), 1);
 
     // The last ship to speak is targeted.
     hud_transmit_ring_reset();
