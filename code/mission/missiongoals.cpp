@@ -195,7 +195,7 @@ static void mission_goals_award_score(int score, int team)
 {
     int points = (int)((float)score * scoring_skill_factor());
     if (game_mode & GM_MULTIPLAYER) {
-        GAME_CALL(teamplay_add_score(points, team));
+        teamplay_add_score(points, team);
     } else if (Player) {
         Player->stats.mission_score += points;
     }
@@ -305,7 +305,7 @@ void mission_event_eval(int event_index)
     if ((game_mode & GM_MULTIPLAYER) && multi_is_server() &&
         (event->flags != old_flags || event->formula != old_formula || event->result != old_result ||
          event->count != old_count)) {
-        GAME_CALL(send_mission_event_status(event_index));
+        send_mission_event_status(event_index);
     }
 }
 
@@ -352,7 +352,7 @@ void mission_goals_frame()
     if (!hud_is_hidden() && hud_gauge_is_active(HUD_DIRECTIVES_VIEW) && Directive_sound_timestamp &&
         timestamp_passed(Directive_sound_timestamp)) {
         Directive_sound_timestamp = 0;
-        GAME_CALL(snd_play(&Snds[SND_DIRECTIVE_COMPLETE]));
+        snd_play(&Snds[SND_DIRECTIVE_COMPLETE]);
     }
 }
 
@@ -374,7 +374,7 @@ void mission_goal_set_status(int goal_index, int status)
     }
     mission_goal &goal = Mission_goals[goal_index];
     if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
-        GAME_CALL(send_mission_goal_status(goal_index, status, -1));
+        send_mission_goal_status(goal_index, status, -1);
     }
     goal.status = status;
     const bool announced = mission_goal_announced(goal);
@@ -382,17 +382,17 @@ void mission_goal_set_status(int goal_index, int status)
 
     if (status == GOAL_FAILED) {
         if (announced && (type == GOAL_TYPE_PRIMARY || type == GOAL_TYPE_SECONDARY)) {
-            GAME_CALL(hud_objective_notify_start(type, GOAL_FAILED));
+            hud_objective_notify_start(type, GOAL_FAILED);
             if (!(goal.flags & GOAL_FLAG_NO_MUSIC)) {
-                GAME_CALL(event_music_goal_failed());
+                event_music_goal_failed();
             }
         }
         mission_log_add_entry(LOG_GOAL_FAILED, goal.name, nullptr, goal_index);
     } else if (status == GOAL_COMPLETE) {
         if (announced) {
-            GAME_CALL(hud_objective_notify_start(type, GOAL_COMPLETE));
+            hud_objective_notify_start(type, GOAL_COMPLETE);
             if (!(goal.flags & GOAL_FLAG_NO_MUSIC)) {
-                GAME_CALL(event_music_goal_completed());
+                event_music_goal_completed();
             }
             mission_log_add_entry(LOG_GOAL_SATISFIED, goal.name, nullptr, goal_index);
         }
@@ -411,7 +411,7 @@ void mission_goal_set_valid(int goal_index, int valid)
         return;
     }
     if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
-        GAME_CALL(send_mission_goal_status(goal_index, -1, valid ? 1 : 0));
+        send_mission_goal_status(goal_index, -1, valid ? 1 : 0);
     }
     if (valid) {
         goal.type &= ~GOAL_FLAG_INVALID;
@@ -617,7 +617,7 @@ void mission_goals_mark_type_complete(int type)
         }
     }
     const char *type_name = mission_goal_type_name(type);
-    GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "All %s goals marked true", type_name ? type_name : ""));
+    hud_message_printf_from(HUD_SOURCE_HIDDEN, "All %s goals marked true", type_name ? type_name : "");
 }
 
 // ---- console commands ------------------------------------------------------

@@ -280,7 +280,7 @@ void mission_log_add_entry(int type, const char *pname, const char *sname, int i
     mission_log_fill_teams(e);
     e->time = mission_time;
     if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
-        GAME_CALL(send_mission_log_entry(Num_log_entries));
+        send_mission_log_entry(Num_log_entries);
     }
     Num_log_entries++;
 }

@@ -314,12 +314,12 @@ void playing_message_remove(int slot)
 // Communications of the player's ship: 2 intact, 1 damaged, 0 gone.
 int message_comm_state()
 {
-    return GAME_QUERY(hud_comm_state(Player_ship, 0));
+    return hud_comm_state(Player_ship, 0);
 }
 
 bool message_distortion_applies()
 {
-    return message_comm_state() != 2 || GAME_QUERY(emp_active_local()) || Messages_scrambled;
+    return message_comm_state() != 2 || emp_active_local() || Messages_scrambled;
 }
 
 // The voice of the message being started (entry q) into slot pm.
@@ -378,7 +378,7 @@ char message_head_letter(const message_queue_entry *q, int persona_index, const 
 // The talking head of the message being started (entry q) into slot pm.
 void message_play_anim(const message_queue_entry *q, playing_message *pm)
 {
-    if (!GAME_QUERY(hud_gauge_is_active(TALKING_HEAD_GAUGE))) {
+    if (!hud_gauge_is_active(TALKING_HEAD_GAUGE)) {
         return;
     }
     mission_message *m = &Messages[q->message_num];
@@ -426,7 +426,7 @@ void message_play_anim(const message_queue_entry *q, playing_message *pm)
             Playing_messages[i].anim = nullptr;
         }
     }
-    if (GAME_QUERY(hud_is_hidden())) {
+    if (hud_is_hidden()) {
         return;
     }
 
@@ -849,12 +849,12 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
             if (builtin_type == MESSAGE_ARRIVE_ENEMY || builtin_type == MESSAGE_BETA_ARRIVED ||
                 builtin_type == MESSAGE_GAMMA_ARRIVED || builtin_type == MESSAGE_HELP ||
                 builtin_type == MESSAGE_BACKUP) {
-                GAME_CALL(send_mission_message(msgnum, who_from, priority, timing, source, builtin_type, -1,
-                                               multi_team_filter));
+                send_mission_message(msgnum, who_from, priority, timing, source, builtin_type, -1,
+                                     multi_team_filter);
             }
         } else if (multi_target != my_index) {
-            GAME_CALL(send_mission_message(msgnum, who_from, priority, timing, source, builtin_type, multi_target,
-                                           multi_team_filter));
+            send_mission_message(msgnum, who_from, priority, timing, source, builtin_type, multi_target,
+                                 multi_team_filter);
         }
     }
 }
@@ -917,7 +917,7 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
         demo_write_unique_message(name, who_from, source, priority);
     }
     if (multi_is_local_server()) {
-        GAME_CALL(send_mission_message(msgnum, who_from, priority, MESSAGE_TIME_LONG, hud_source, -1, -1, -1));
+        send_mission_message(msgnum, who_from, priority, MESSAGE_TIME_LONG, hud_source, -1, -1, -1);
     }
 }
 
@@ -1118,7 +1118,7 @@ void message_queue_process()
     training_message_expand(text, (int)sizeof(text), h->special_message ? h->special_message
                                                                         : Messages[h->message_num].message);
 
-    bool heard = GAME_QUERY(gameseq_get_state()) == GS_STATE_GAME_PLAY && message_comm_state() != 0;
+    bool heard = gameseq_get_state() == GS_STATE_GAME_PLAY && message_comm_state() != 0;
     if (heard && h->builtin_type == MESSAGE_DEATH) {
         const int scream_classes = SCF_FIGHTER | SCF_BOMBER | SCF_SUPPORT | SCF_ESCAPEPOD;
         const ship *sender = Message_shipnum >= 0 ? &Ships[Message_shipnum] : nullptr;
@@ -1133,7 +1133,7 @@ void message_queue_process()
         }
         hud_message_printf_from(h->source, "%s: %s", h->who_from, text);
         if (Message_shipnum >= 0) {
-            GAME_CALL(hud_transmit_ring_add(Message_shipnum));
+            hud_transmit_ring_add(Message_shipnum);
         }
     }
     Num_messages_playing++;

@@ -106,9 +106,9 @@ static void training_voice_stop()
 {
     if (Training_voice >= 0 && Training_voice_handle >= 0) {
         if (Training_voice_is_stream) {
-            GAME_CALL(audio_stream_close(Training_voice_handle, 0));
+            audio_stream_close(Training_voice_handle, 0);
         } else {
-            GAME_CALL(snd_stop(Training_voice_handle));
+            snd_stop(Training_voice_handle);
         }
     }
     Training_voice_handle = -1;
@@ -121,9 +121,9 @@ static int training_voice_playing()
         return 0;
     }
     if (Training_voice_is_stream) {
-        return GAME_QUERY(audio_stream_is_playing(Training_voice_handle));
+        return audio_stream_is_playing(Training_voice_handle);
     }
-    return GAME_QUERY(snd_is_playing(Training_voice_handle));
+    return snd_is_playing(Training_voice_handle);
 }
 
 // Loads a voice file as a sound; the sound slot, or -1.
@@ -135,7 +135,7 @@ static int training_voice_load(const char *filename)
     entry.default_volume = 1.0f;
     entry.id = -1;
     entry.id_sig = -1;
-    return GAME_QUERY(snd_load(&entry));
+    return snd_load(&entry);
 }
 
 // Size of the voice file in bytes, -1 when it cannot be opened.
@@ -172,11 +172,11 @@ int training_message_play_voice(int wave)
             if (!same_stream) {
                 training_voice_stop();
                 if (strncasecmp(entry->name, "none", 4)) {
-                    Training_voice_handle = GAME_QUERY(audio_stream_open(entry->name, ASF_VOICE));
+                    Training_voice_handle = audio_stream_open(entry->name, ASF_VOICE);
                 }
             }
             if (Training_voice_handle >= 0) {
-                GAME_CALL(audio_stream_play(Training_voice_handle, Master_voice_volume, 0));
+                audio_stream_play(Training_voice_handle, Master_voice_volume, 0);
             }
             Training_voice_is_stream = 1;
             Training_voice = wave;
@@ -188,7 +188,7 @@ int training_message_play_voice(int wave)
         }
     }
     training_voice_stop();
-    Training_voice_handle = GAME_QUERY(snd_play_raw(entry->num, 0.0f, 1.0f, 0));
+    Training_voice_handle = snd_play_raw(entry->num, 0.0f, 1.0f, 0);
     Training_voice_is_stream = 0;
     Training_voice = wave;
     return wave;
@@ -230,14 +230,14 @@ static void training_unbound_control(const char *action_name)
 {
     const int action = training_action_by_text(action_name);
     const char *shown = action >= 0 ? control_action_text(action) : action_name;
-    const int choice = GAME_QUERY(popup(POPUP_TITLE_LARGE | POPUP_TITLE_RED, 2, "&Bind Control", "&Abort mission",
-                                        "Warning\nYou have no control bound to the action \"%s\".  You must do so "
-                                        "before you can continue with your training.",
-                                        shown));
+    const int choice = popup(POPUP_TITLE_LARGE | POPUP_TITLE_RED, 2, "&Bind Control", "&Abort mission",
+                             "Warning\nYou have no control bound to the action \"%s\".  You must do so "
+                             "before you can continue with your training.",
+                             shown);
     if (choice == 1) {
-        GAME_CALL(gameseq_post_event(GS_EVENT_END_GAME));
+        gameseq_post_event(GS_EVENT_END_GAME);
     } else if (choice == 0) {
-        GAME_CALL(gameseq_post_event(GS_EVENT_CONTROL_CONFIG));
+        gameseq_post_event(GS_EVENT_CONTROL_CONFIG);
     }
 }
 

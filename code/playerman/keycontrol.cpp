@@ -1,8 +1,5 @@
 // Key handling: queued keys and pressed buttons become control actions, and
 // each triggered action is executed once per frame.
-//
-// Calls into other subsystems go through the flight frame's call seam
-// (GAME_CALL, GAME_QUERY), so that what a key leads to can be observed.
 
 #include "playerman/playercontrol.h"
 
@@ -199,7 +196,7 @@ void action_bits_process(uint bits[ACTION_BIT_WORDS])
 void game_request_pause()
 {
     if (player_is_multi()) {
-        GAME_CALL(multi_pause_request(!multi_paused));
+        multi_pause_request(!multi_paused);
     } else {
         gameseq_post_event(GS_EVENT_PAUSE_GAME);
     }
@@ -208,21 +205,21 @@ void game_request_pause()
 void end_mission_query()
 {
     if (player_is_multi()) {
-        GAME_CALL(multi_request_quit(3, -1, -1, -1));
+        multi_request_quit(3, -1, -1, -1);
         return;
     }
-    GAME_CALL(game_clock_pause());
-    GAME_CALL(game_stop_looped_sounds());
-    GAME_CALL(snd_stop_all());
-    int choice = GAME_QUERY(popup(0x301000, 3, XSTR("&No", 506), XSTR("&Yes, Quit", 28), XSTR("Yes, &Restart", 29),
-                       XSTR("Do you really want to end the mission?", 30)));
+    game_clock_pause();
+    game_stop_looped_sounds();
+    snd_stop_all();
+    int choice = popup(0x301000, 3, XSTR("&No", 506), XSTR("&Yes, Quit", 28), XSTR("Yes, &Restart", 29),
+            XSTR("Do you really want to end the mission?", 30));
     if (choice == 1) {
         gameseq_post_event(GS_EVENT_END_GAME);
     } else if (choice == 2) {
         gameseq_post_event(GS_EVENT_ENTER_GAME);
     }
-    GAME_CALL(game_clock_resume());
-    GAME_CALL(game_flush_input());
+    game_clock_resume();
+    game_flush_input();
 }
 
 void hotkey_function_keys(int key)
@@ -238,24 +235,24 @@ void hotkey_function_keys(int key)
 
     if (set >= 0) {
         if (mods == 0) {
-            if (Player && (Player->flags & PLAYER_FLAG_MSG_MENU) && GAME_QUERY(squadmsg_order_hotkey_set(set))) {
+            if (Player && (Player->flags & PLAYER_FLAG_MSG_MENU) && squadmsg_order_hotkey_set(set)) {
                 return;
             }
             if (!(Player && (Player->flags & PLAYER_FLAG_MSG_MENU))) {
-                GAME_CALL(hud_target_hotkey_select(set));
+                hud_target_hotkey_select(set);
             }
         } else if (mods == KEY_SHIFTED_BIT) {
             object *target = player_target_object();
             if (!target) {
-                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("No target to add/remove from set %d.", 26), set + 1));
+                hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("No target to add/remove from set %d.", 26), set + 1);
             } else {
-                GAME_CALL(hud_target_hotkey_add_remove(set, target, 1));
+                hud_target_hotkey_add_remove(set, target, 1);
                 const ship *shipp = ship_of_object(target);
-                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("%s added to set %d. (F%d)", 27),
-                                        shipp ? shipp->ship_name : "", set, set + 5));
+                hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("%s added to set %d. (F%d)", 27),
+                              shipp ? shipp->ship_name : "", set, set + 5);
             }
         } else if (mods == (KEY_SHIFTED_BIT | KEY_ALTED_BIT)) {
-            GAME_CALL(hud_target_hotkey_clear(set));
+            hud_target_hotkey_clear(set);
         }
         return;
     }
@@ -263,12 +260,12 @@ void hotkey_function_keys(int key)
     if (key == (KEY_SHIFTED_BIT | KEY_MINUS)) {
         if (Hud_color_level > 3) {
             Hud_color_level--;
-            GAME_CALL(hud_colors_init());
+            hud_colors_init();
         }
     } else if (key == (KEY_SHIFTED_BIT | KEY_EQUAL)) {
         if (Hud_color_level < 13) {
             Hud_color_level++;
-            GAME_CALL(hud_colors_init());
+            hud_colors_init();
         }
     }
 }
@@ -284,7 +281,7 @@ void key_set_action_bits(int key)
     if (key_down_state[KEY_LAPOSTRO] || Player->control_mode == 4) {
         return;
     }
-    if (GAME_QUERY(squadmsg_shortcut_key(key))) {
+    if (squadmsg_shortcut_key(key)) {
         return;
     }
     if (Player->control_mode != 0) {
@@ -302,13 +299,13 @@ static void key_escape()
 {
     if (Player->control_mode == 0) {
         if (Player->flags & PLAYER_FLAG_MSG_MENU) {
-            GAME_CALL(squadmsg_toggle());
+            squadmsg_toggle();
         } else if ((Viewer_mode & VM_TOPDOWN) && !(Mission_info.flags & MISSION_FLAG_2D)) {
             Viewer_mode &= ~VM_TOPDOWN;
         } else if (Viewer_mode & (VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP)) {
             Viewer_mode &= ~(VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP);
         } else if (!(game_mode & GM_DEAD_DIED)) {
-            GAME_CALL(end_mission_query());
+            end_mission_query();
         }
     } else if (Player->control_mode == 1) {
         gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_STOP);
@@ -338,23 +335,23 @@ void key_controls_frame()
             }
             continue;
         }
-        GAME_CALL(cheat_code_key(key));
+        cheat_code_key(key);
         key_set_action_bits(key);
         if (key & KEY_DEBUGGED_BIT) {
-            GAME_CALL(key_debug_keys(key));
+            key_debug_keys(key);
         }
         int plain = key & ~KEY_DEBUGGED_BIT;
         if (plain == KEY_ESC) {
             key_escape();
         } else if (plain == KEY_PAUSE && pause_allowed()) {
-            GAME_CALL(pause_set_paused(0));
+            pause_set_paused(0);
             game_request_pause();
         } else if (plain == (KEY_ALTED_BIT | KEY_PAUSE) && pause_allowed()) {
-            GAME_CALL(pause_set_paused(1));
+            pause_set_paused(1);
             game_request_pause();
         } else if (plain == (KEY_ALTED_BIT | KEY_SHIFTED_BIT | KEY_J)) {
             int raw[JOY_NUM_AXES];
-            GAME_CALL(joy_read_raw_axes(JOY_NUM_AXES, raw));
+            joy_read_raw_axes(JOY_NUM_AXES, raw);
         }
         if (key == 0) {
             break;
@@ -369,7 +366,7 @@ void key_controls_frame()
 // game sound 28 and consumed.
 static int view_refused()
 {
-    GAME_CALL(game_sound(SND_TARGET_FAIL));
+    game_sound(SND_TARGET_FAIL);
     return 1;
 }
 
@@ -404,12 +401,12 @@ int view_action_execute(int action)
         if (Viewer_mode & VM_EXTERNAL) {
             Viewer_mode ^= VM_CAMERA_LOCKED;
             if (Viewer_mode & VM_CAMERA_LOCKED) {
-                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
-                                        XSTR("External camera is locked, controls will move ship", 36)));
+                hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                              XSTR("External camera is locked, controls will move ship", 36));
             } else {
-                GAME_CALL(hud_message_printf_from(
-                    HUD_SOURCE_HIDDEN, "%s",
-                    XSTR("External camera is free, controls will move the camera, not the ship", 37)));
+                hud_message_printf_from(
+          HUD_SOURCE_HIDDEN, "%s",
+          XSTR("External camera is free, controls will move the camera, not the ship", 37));
             }
         }
         return 1;
@@ -428,7 +425,7 @@ int view_action_execute(int action)
         if ((game_mode & GM_NORMAL) && time_compression < 64 * F1_0 && !time_compression_locked) {
             game_scale_time_compression(2.0f);
         } else {
-            GAME_CALL(gamesnd_play_fail_sound());
+            gamesnd_play_fail_sound();
         }
         return 1;
 
@@ -437,7 +434,7 @@ int view_action_execute(int action)
         if ((game_mode & GM_NORMAL) && time_compression > floor && !time_compression_locked) {
             game_scale_time_compression(0.5f);
         } else {
-            GAME_CALL(gamesnd_play_fail_sound());
+            gamesnd_play_fail_sound();
         }
         return 1;
     }
@@ -516,69 +513,69 @@ int control_execute_action(int action, net_player *remote)
 
     switch (action) {
     case CYCLE_SECONDARY:
-        GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
+        hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS);
         // The 250 ms hold on the new bank's next shot needs the ship's
         // secondary bank state, which the selection itself keeps.
-        GAME_CALL(ship_select_next_secondary(objp));
+        ship_select_next_secondary(objp);
         break;
 
     case CYCLE_NUM_MISSLES:
         shipp->flags ^= SHIP_SECONDARY_DUAL_FIRE;
         if (feedback) {
             if (shipp->flags & SHIP_SECONDARY_DUAL_FIRE) {
-                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
-                                        XSTR("Secondary weapon set to dual fire mode", 35)));
+                hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                              XSTR("Secondary weapon set to dual fire mode", 35));
             } else {
-                GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
-                                        XSTR("Secondary weapon set to normal fire mode", 34)));
+                hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s",
+                              XSTR("Secondary weapon set to normal fire mode", 34));
             }
-            GAME_CALL(game_sound(SND_SECONDARY_CYCLE));
-            GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
+            game_sound(SND_SECONDARY_CYCLE);
+            hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS);
         }
         break;
 
     case INCREASE_WEAPON:
-        GAME_CALL(ets_increase_level(objp, ETS_WEAPONS));
+        ets_increase_level(objp, ETS_WEAPONS);
         break;
     case INCREASE_SHIELD:
-        GAME_CALL(ets_increase_level(objp, ETS_SHIELDS));
+        ets_increase_level(objp, ETS_SHIELDS);
         break;
     case INCREASE_ENGINE:
-        GAME_CALL(ets_increase_level(objp, ETS_ENGINES));
+        ets_increase_level(objp, ETS_ENGINES);
         break;
     case DECREASE_WEAPON:
-        GAME_CALL(ets_decrease_level(objp, ETS_WEAPONS));
+        ets_decrease_level(objp, ETS_WEAPONS);
         break;
     case DECREASE_SHIELD:
-        GAME_CALL(ets_decrease_level(objp, ETS_SHIELDS));
+        ets_decrease_level(objp, ETS_SHIELDS);
         break;
     case DECREASE_ENGINE:
-        GAME_CALL(ets_decrease_level(objp, ETS_ENGINES));
+        ets_decrease_level(objp, ETS_ENGINES);
         break;
     case ETS_EQUALIZE:
-        GAME_CALL(ets_equalize(objp));
-        GAME_CALL(game_sound(SND_ENERGY_TRANS));
+        ets_equalize(objp);
+        game_sound(SND_ENERGY_TRANS);
         break;
     case SHIELD_EQUALIZE:
-        GAME_CALL(shield_equalize_quadrants(objp, Player));
+        shield_equalize_quadrants(objp, Player);
         break;
     case SHIELD_XFER_TOP:
-        GAME_CALL(shield_augment_quadrant(objp, 1));
+        shield_augment_quadrant(objp, 1);
         break;
     case SHIELD_XFER_BOTTOM:
-        GAME_CALL(shield_augment_quadrant(objp, 2));
+        shield_augment_quadrant(objp, 2);
         break;
     case SHIELD_XFER_LEFT:
-        GAME_CALL(shield_augment_quadrant(objp, 3));
+        shield_augment_quadrant(objp, 3);
         break;
     case SHIELD_XFER_RIGHT:
-        GAME_CALL(shield_augment_quadrant(objp, 0));
+        shield_augment_quadrant(objp, 0);
         break;
     case XFER_SHIELD:
-        GAME_CALL(ets_transfer_weapons_to_shields(objp));
+        ets_transfer_weapons_to_shields(objp);
         break;
     case XFER_LASER:
-        GAME_CALL(ets_transfer_shields_to_weapons(objp));
+        ets_transfer_shields_to_weapons(objp);
         break;
     default:
         return 1;
@@ -587,7 +584,7 @@ int control_execute_action(int action, net_player *remote)
     bool weapon_or_energy = action == CYCLE_SECONDARY || action == CYCLE_NUM_MISSLES ||
                             (action >= INCREASE_WEAPON && action <= ETS_EQUALIZE);
     if (player_is_multi() && multi_is_server() && weapon_or_energy) {
-        GAME_CALL(multi_apply_player_ship_settings(remote ? remote : local_net_player));
+        multi_apply_player_ship_settings(remote ? remote : local_net_player);
     }
     return 1;
 }
@@ -606,26 +603,26 @@ static bool action_is_primitive_sensor_target(int action)
 static bool targeting_allowed(int action)
 {
     control_action_mark_used(action);
-    return GAME_QUERY(hud_sensors_working(player_obj, 1)) != 0;
+    return hud_sensors_working(player_obj, 1) != 0;
 }
 
 static void end_mission_request(int action)
 {
     if (player_is_multi()) {
-        GAME_CALL(multi_handle_endgame_request());
+        multi_handle_endgame_request();
         return;
     }
     control_action_mark_used(action);
     const ship *shipp = player_ship_record();
-    if (GAME_QUERY(collide_path_blocked(player_obj, 200.0f))) {
-        GAME_CALL(gamesnd_play_fail_sound());
-        GAME_CALL(hud_message_printf("%s", XSTR("** WARNING ** Collision danger.  Subspace drive not activated.", 39)));
-    } else if (shipp && !GAME_QUERY(ship_engines_allow_warp(shipp))) {
-        GAME_CALL(gamesnd_play_fail_sound());
-        GAME_CALL(hud_message_printf("%s", XSTR("Engine failure.  Cannot engage subspace drive.", 40)));
-    } else if (shipp && !GAME_QUERY(ship_navigation_allows_warp(shipp))) {
-        GAME_CALL(gamesnd_play_fail_sound());
-        GAME_CALL(hud_message_printf("%s", "Navigation failure.  Cannot engage subspace drive."));
+    if (collide_path_blocked(player_obj, 200.0f)) {
+        gamesnd_play_fail_sound();
+        hud_message_printf("%s", XSTR("** WARNING ** Collision danger.  Subspace drive not activated.", 39));
+    } else if (shipp && !ship_engines_allow_warp(shipp)) {
+        gamesnd_play_fail_sound();
+        hud_message_printf("%s", XSTR("Engine failure.  Cannot engage subspace drive.", 40));
+    } else if (shipp && !ship_navigation_allows_warp(shipp)) {
+        gamesnd_play_fail_sound();
+        hud_message_printf("%s", "Navigation failure.  Cannot engage subspace drive.");
     } else {
         gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_START);
     }
@@ -634,17 +631,17 @@ static void end_mission_request(int action)
 static void toggle_auto_targeting(int action)
 {
     control_action_mark_used(action);
-    GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_AUTO_TARGET, HUD_GAUGE_POPUP_MS));
+    hud_gauge_popup_start(HUD_GAUGE_AUTO_TARGET, HUD_GAUGE_POPUP_MS);
     Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
     if (Player->flags & PLAYER_FLAG_AUTO_TARGET) {
-        if (!GAME_QUERY(hud_sensors_working(player_obj, 1))) {
+        if (!hud_sensors_working(player_obj, 1)) {
             Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
             return;
         }
         const ship *shipp = player_ship_record();
-        GAME_CALL(hud_target_closest(shipp ? iff_get_attack_mask(shipp->team) : 0, -1, 0, 1, 0));
+        hud_target_closest(shipp ? iff_get_attack_mask(shipp->team) : 0, -1, 0, 1, 0);
     }
-    GAME_CALL(game_sound(SND_SHIELD_XFER_OK, 1.0f));
+    game_sound(SND_SHIELD_XFER_OK, 1.0f);
 }
 
 static void toggle_auto_match(int action)
@@ -654,8 +651,8 @@ static void toggle_auto_match(int action)
     }
     Player->flags ^= PLAYER_FLAG_AUTO_MATCH;
     control_action_mark_used(action);
-    GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_AUTO_SPEED, HUD_GAUGE_POPUP_MS));
-    GAME_CALL(game_sound(SND_SHIELD_XFER_OK, 1.0f));
+    hud_gauge_popup_start(HUD_GAUGE_AUTO_SPEED, HUD_GAUGE_POPUP_MS);
+    game_sound(SND_SHIELD_XFER_OK, 1.0f);
     if (Player->flags & PLAYER_FLAG_AUTO_MATCH) {
         if (!(Player->flags & PLAYER_FLAG_MATCH_SPEED)) {
             player_toggle_speed_match(nullptr, nullptr, nullptr);
@@ -671,7 +668,7 @@ static void self_destruct_request()
         return;
     }
     if (!multi_is_server()) {
-        GAME_CALL(send_self_destruct_packet());
+        send_self_destruct_packet();
         return;
     }
     int objnum = local_net_player->objnum;
@@ -680,7 +677,7 @@ static void self_destruct_request()
     }
     object *objp = &obj_array[objnum];
     if (objp->type == OBJ_SHIP && objp->instance >= 0 && objp->instance < MAX_SHIPS) {
-        GAME_CALL(ship_self_destruct(objp));
+        ship_self_destruct(objp);
     }
 }
 
@@ -711,9 +708,9 @@ int key_process_action(int action)
     case TARGET_PREV:
         if (targeting_allowed(action)) {
             if (action == TARGET_NEXT) {
-                GAME_CALL(hud_target_next(-1));
+                hud_target_next(-1);
             } else {
-                GAME_CALL(hud_target_prev(-1));
+                hud_target_prev(-1);
             }
         }
         break;
@@ -725,7 +722,7 @@ int key_process_action(int action)
         if (targeting_allowed(action)) {
             int hostile = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_PREV_CLOSEST_HOSTILE;
             int next = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_NEXT_CLOSEST_FRIENDLY;
-            GAME_CALL(hud_cycle_closest(hostile, next));
+            hud_cycle_closest(hostile, next);
         }
         break;
 
@@ -735,7 +732,7 @@ int key_process_action(int action)
 
     case TARGET_SHIP_IN_RETICLE:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_target_in_reticle());
+            hud_target_in_reticle();
         }
         break;
 
@@ -743,41 +740,41 @@ int key_process_action(int action)
         if (targeting_allowed(action)) {
             object *target = player_target_object();
             if (target) {
-                GAME_CALL(hud_target_closest(iff_get_attacker_mask(obj_team(target)), OBJ_INDEX(target), 1, 0, 0));
+                hud_target_closest(iff_get_attacker_mask(obj_team(target)), OBJ_INDEX(target), 1, 0, 0);
             }
         }
         break;
 
     case TARGET_LAST_TRANMISSION_SENDER:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_cycle_last_transmitter());
+            hud_cycle_last_transmitter();
         }
         break;
 
     case STOP_TARGETING_SHIP:
         control_action_mark_used(action);
-        GAME_CALL(hud_targeting_off());
+        hud_targeting_off();
         break;
 
     case TARGET_SUBOBJECT_IN_RETICLE:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_target_subsys_in_reticle());
+            hud_target_subsys_in_reticle();
         }
         break;
     case TARGET_NEXT_SUBOBJECT:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_target_subsys_next());
+            hud_target_subsys_next();
         }
         break;
     case TARGET_PREV_SUBOBJECT:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_target_subsys_prev());
+            hud_target_subsys_prev();
         }
         break;
 
     case STOP_TARGETING_SUBSYSTEM:
         control_action_mark_used(action);
-        GAME_CALL(hud_cease_subsys_targeting(1));
+        hud_cease_subsys_targeting(1);
         break;
 
     case MATCH_TARGET_SPEED:
@@ -793,8 +790,8 @@ int key_process_action(int action)
     case CYCLE_NEXT_PRIMARY:
     case CYCLE_PREV_PRIMARY:
         if (player_obj) {
-            GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS));
-            GAME_CALL(ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1));
+            hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS);
+            ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1);
         }
         break;
 
@@ -816,7 +813,7 @@ int key_process_action(int action)
     case INCREASE_ENGINE:
     case DECREASE_ENGINE:
     case ETS_EQUALIZE:
-        GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS));
+        hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS);
         return control_execute_action(action, nullptr);
 
     case LAUNCH_COUNTERMEASURE:
@@ -842,19 +839,19 @@ int key_process_action(int action)
     case COVER_MESSAGE:
     case WARP_MESSAGE:
         control_action_mark_used(action);
-        GAME_CALL(squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE]));
+        squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE]);
         break;
 
     case REARM_MESSAGE:
         control_action_mark_used(action);
-        GAME_CALL(squadmsg_rearm_key());
+        squadmsg_rearm_key();
         break;
 
     case TARGET_CLOSEST_SHIP_ATTACKING_SELF:
         if (targeting_allowed(action)) {
             const ship *own = player_ship_record();
-            GAME_CALL(hud_target_closest(own ? iff_get_attacker_mask(own->team) : 0, player_obj ? OBJ_INDEX(player_obj) : -1,
-                               1, 0, 1));
+            hud_target_closest(own ? iff_get_attacker_mask(own->team) : 0, player_obj ? OBJ_INDEX(player_obj) : -1,
+                     1, 0, 1);
         }
         break;
 
@@ -864,13 +861,13 @@ int key_process_action(int action)
         if (Hud_settings.radar_range < 0) {
             Hud_settings.radar_range = 0;
         }
-        GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("Radar range set to %s", 38),
-                                hud_radar_range_name(Hud_settings.radar_range)));
+        hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("Radar range set to %s", 38),
+                      hud_radar_range_name(Hud_settings.radar_range));
         break;
 
     case SQUADMSG_MENU:
         control_action_mark_used(action);
-        GAME_CALL(squadmsg_toggle());
+        squadmsg_toggle();
         break;
 
     case SHOW_GOALS:
@@ -884,7 +881,7 @@ int key_process_action(int action)
 
     case TARGET_TARGETS_TARGET:
         if (targeting_allowed(action)) {
-            GAME_CALL(hud_target_targets_target());
+            hud_target_targets_target();
         }
         break;
 
@@ -892,63 +889,63 @@ int key_process_action(int action)
         object *target = player_target_object();
         if (target) {
             control_action_mark_used(action);
-            GAME_CALL(hud_escort_add_or_remove(OBJ_INDEX(target), 0));
+            hud_escort_add_or_remove(OBJ_INDEX(target), 0);
         }
         break;
     }
 
     case ESCORT_CLEAR:
         control_action_mark_used(action);
-        GAME_CALL(hud_escort_clear());
+        hud_escort_clear();
         break;
 
     case TARGET_NEXT_ESCORT_SHIP:
         control_action_mark_used(action);
-        GAME_CALL(hud_escort_target_next_entry());
+        hud_escort_target_next_entry();
         break;
 
     case TARGET_CLOSEST_REPAIR_SHIP:
         control_action_mark_used(action);
-        if (!GAME_QUERY(hud_target_closest_repair_ship(player_obj ? OBJ_INDEX(player_obj) : -1)) &&
-            !GAME_QUERY(hud_target_closest_repair_ship(-1))) {
-            GAME_CALL(game_sound(SND_TARGET_FAIL));
+        if (!hud_target_closest_repair_ship(player_obj ? OBJ_INDEX(player_obj) : -1) &&
+            !hud_target_closest_repair_ship(-1)) {
+            game_sound(SND_TARGET_FAIL);
         }
         break;
 
     case TARGET_NEXT_UNINSPECTED_CARGO:
     case TARGET_PREV_UNINSPECTED_CARGO:
-        GAME_CALL(hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO));
+        hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO);
         break;
 
     case TARGET_NEWEST_SHIP:
-        GAME_CALL(hud_target_newest_ship());
+        hud_target_newest_ship();
         break;
 
     case TARGET_NEXT_LIVE_TURRET:
     case TARGET_PREV_LIVE_TURRET:
-        GAME_CALL(hud_cycle_live_turret(action == TARGET_NEXT_LIVE_TURRET, 0, 0));
+        hud_cycle_live_turret(action == TARGET_NEXT_LIVE_TURRET, 0, 0);
         break;
 
     case TARGET_NEXT_BOMB:
     case TARGET_PREV_BOMB:
         control_action_mark_used(action);
-        GAME_CALL(hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB));
+        hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB);
         break;
 
     case MULTI_MESSAGE_ALL:
     case MULTI_MESSAGE_FRIENDLY:
     case MULTI_MESSAGE_HOSTILE:
     case MULTI_MESSAGE_TARGET:
-        GAME_CALL(multi_msg_key_down(action - MULTI_MESSAGE_ALL));
+        multi_msg_key_down(action - MULTI_MESSAGE_ALL);
         break;
 
     case MULTI_OBSERVER_ZOOM_TO:
-        GAME_CALL(multi_obs_zoom_to_target());
+        multi_obs_zoom_to_target();
         break;
 
     case TOGGLE_HUD_CONTRAST:
-        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
-        GAME_CALL(hud_contrast_toggle());
+        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+        hud_contrast_toggle();
         break;
 
     case MULTI_TOGGLE_NETINFO:
@@ -960,30 +957,30 @@ int key_process_action(int action)
         break;
 
     case TOGGLE_HUD:
-        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
-        GAME_CALL(hud_toggle_visible());
+        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+        hud_toggle_visible();
         break;
 
     case HUD_TARGETBOX_TOGGLE_WIREFRAME:
-        GAME_CALL(gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE));
-        GAME_CALL(hud_targetbox_toggle_wireframe());
+        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+        hud_targetbox_toggle_wireframe();
         break;
 
     case AUTO_PILOT_TOGGLE:
         if (Autopilot_engaged) {
-            GAME_CALL(autopilot_end());
+            autopilot_end();
         } else if (Nav_current < 0) {
-            GAME_CALL(gamesnd_play_fail_sound());
-        } else if (GAME_QUERY(autopilot_can_start())) {
-            GAME_CALL(autopilot_start());
+            gamesnd_play_fail_sound();
+        } else if (autopilot_can_start()) {
+            autopilot_start();
         } else {
-            GAME_CALL(gamesnd_play_fail_sound());
+            gamesnd_play_fail_sound();
         }
         break;
 
     case NAV_CYCLE:
-        if (!GAME_QUERY(nav_select_next())) {
-            GAME_CALL(gamesnd_play_fail_sound());
+        if (!nav_select_next()) {
+            gamesnd_play_fail_sound();
         }
         break;
 

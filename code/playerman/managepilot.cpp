@@ -1,6 +1,5 @@
-// Pilot management. Calls into other subsystems that a test may want to
-// see or answer (popups, campaign saves) go through the game's call seam
-// (GAME_CALL, GAME_QUERY).
+// Pilot management: the pilot images, new pilots and their defaults, the
+// pilot files' checks, deletion and conversion, and the pilot console command.
 
 #include "playerman/managepilot.h"
 
@@ -179,7 +178,7 @@ int pilot_delete_file(const char *filename, int single)
     std::snprintf(file, sizeof(file), "%s%s", base, multi ? ".plr" : ".pl2");
     const int deleted = cf_delete(file, multi ? CF_TYPE_MULTI_PLAYERS : CF_TYPE_SINGLE_PLAYERS) ? 1 : 0;
     if (deleted) {
-        GAME_CALL(mission_campaign_delete_all_saves(base, multi ? 1 : 0));
+        mission_campaign_delete_all_saves(base, multi ? 1 : 0);
     }
     return deleted;
 }
@@ -200,14 +199,14 @@ int pilot_offer_conversion(const char *callsign, int single)
                   "reversible and you will no longer be able to use this pilot in earlier versions of Corvessan "
                   "(including CV2 retail). Do you want to continue?",
                   callsign);
-    const int choice = GAME_QUERY(popup(0, 2, XSTR("&No", 506), XSTR("&Yes", 505), "%s", text));
+    const int choice = popup(0, 2, XSTR("&No", 506), XSTR("&Yes", 505), "%s", text);
     return choice == 1 ? 0 : 1;
 }
 
 int pilot_duplicate_warning()
 {
-    const int choice = GAME_QUERY(popup(0, 2, XSTR("&No", 47), XSTR("&Yes", 48), "%s",
-                                        XSTR("Warning\nA duplicate pilot exists\nOverwrite?", 49)));
+    const int choice = popup(0, 2, XSTR("&No", 47), XSTR("&Yes", 48), "%s",
+                             XSTR("Warning\nA duplicate pilot exists\nOverwrite?", 49));
     return choice == 1 ? 1 : 0;
 }
 
@@ -257,8 +256,8 @@ CONSOLE_COMMAND(pilot, "Changes pilot stats. (Like reset campaign)")
             if (Campaign.filename[0]) {
                 char campaign[sizeof(Campaign.filename)];
                 std::memcpy(campaign, Campaign.filename, sizeof(campaign));
-                GAME_CALL(mission_campaign_delete_save(campaign));
-                GAME_CALL(mission_campaign_load(campaign, nullptr, 1));
+                mission_campaign_delete_save(campaign);
+                mission_campaign_load(campaign, nullptr, 1);
             }
         } else {
             pilot_console_usage();

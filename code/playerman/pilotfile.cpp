@@ -387,17 +387,17 @@ int pilot_save_with_retry(player *pl)
         if (result == 0) {
             return 0;
         }
-        const int choice = GAME_QUERY(popup(POPUP_BODY_LARGE, 3, XSTR("&Retry", 41), XSTR("&Ignore", 42),
-                                            XSTR("&Quit Game", 43), "%s",
-                                            XSTR("Warning\nFailed to save pilot file.  You may be out of disk "
-                                                 "space.  If so, you should press Alt-Tab, free up some disk "
-                                                 "space, then come back and choose retry.\n",
-                                                 44)));
+        const int choice = popup(POPUP_BODY_LARGE, 3, XSTR("&Retry", 41), XSTR("&Ignore", 42),
+                                 XSTR("&Quit Game", 43), "%s",
+                                 XSTR("Warning\nFailed to save pilot file.  You may be out of disk "
+                                      "space.  If so, you should press Alt-Tab, free up some disk "
+                                      "space, then come back and choose retry.\n",
+                                      44));
         if (choice == 0) {
             continue;
         }
         if (choice == 2) {
-            GAME_CALL(exit(1));
+            exit(1);
         }
         return result;
     }

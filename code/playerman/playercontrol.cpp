@@ -1,8 +1,5 @@
 // The flight step: the player's inputs of one frame become the flight_controls
 // record that the physics flies, and the warp-out stages drive the ship.
-//
-// Calls into other subsystems go through the flight frame's call seam
-// (GAME_CALL, GAME_QUERY), so that what the inputs lead to can be observed.
 
 #include "playerman/playercontrol.h"
 
@@ -170,9 +167,9 @@ static void throttle_steps(flight_controls *ci)
             control_action_mark_used(thirds[i]);
             Player->flags &= ~match_flags;
             if (ci->throttle_percent < third_values[i]) {
-                GAME_CALL(game_sound(SND_THROTTLE_UP));
+                game_sound(SND_THROTTLE_UP);
             } else if (ci->throttle_percent > third_values[i]) {
-                GAME_CALL(game_sound(SND_THROTTLE_DOWN));
+                game_sound(SND_THROTTLE_DOWN);
             }
             ci->throttle_percent = third_values[i];
             throttle_set_by_key = 1;
@@ -192,7 +189,7 @@ static void throttle_steps(flight_controls *ci)
         control_action_mark_used(ZERO_THROTTLE);
         Player->flags &= ~match_flags;
         if (ci->throttle_percent > 0.0f && player_obj && player_obj->phys_info.fspeed > 0.5f) {
-            GAME_CALL(game_sound(SND_THROTTLE_ZERO));
+            game_sound(SND_THROTTLE_ZERO);
         }
         ci->throttle_percent = 0.0f;
         throttle_set_by_key = 1;
@@ -201,7 +198,7 @@ static void throttle_steps(flight_controls *ci)
         control_action_mark_used(MAX_THROTTLE);
         Player->flags &= ~match_flags;
         if (ci->throttle_percent < 100.0f) {
-            GAME_CALL(game_sound(SND_THROTTLE_MAX));
+            game_sound(SND_THROTTLE_MAX);
         }
         ci->throttle_percent = 100.0f;
         throttle_set_by_key = 1;
@@ -280,7 +277,7 @@ static void afterburner_edges(flight_controls *ci)
         if (has_afterburner) {
             ci->afterburner_start_flag = 1;
         } else {
-            GAME_CALL(gamesnd_play_fail_sound());
+            gamesnd_play_fail_sound();
         }
         afterburner_key_down = 1;
     } else if (!down && afterburner_key_down) {
@@ -308,7 +305,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
         slewing = true;
     }
     if (control_action_active(VIEW_SLEW, -1)) {
-        GAME_CALL(view_slew_update(&free_look_angles, &free_look_rate, -FREE_LOOK_LIMIT, FREE_LOOK_LIMIT, 1, frametime));
+        view_slew_update(&free_look_angles, &free_look_rate, -FREE_LOOK_LIMIT, FREE_LOOK_LIMIT, 1, frametime);
         const angles &a = free_look_angles;
         if (a.p != 0.0f || a.b != 0.0f || a.h != 0.0f) {
             Viewer_mode |= VM_SLEWED;
@@ -325,7 +322,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
             slewing = false;
             ship_keys = false;
         }
-        GAME_CALL(external_camera_controls(frametime));
+        external_camera_controls(frametime);
         player_read_thrust(ci);
     }
 
@@ -359,7 +356,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
         free_look_return(frametime);
     }
 
-    GAME_CALL(view_direction_keys());
+    view_direction_keys();
 
     if (!player_dead()) {
         throttle_steps(ci);
@@ -381,7 +378,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
         if (action_bit_test(Player->buttons, LAUNCH_COUNTERMEASURE)) {
             control_action_mark_used(LAUNCH_COUNTERMEASURE);
             ci->countermeasure_count++;
-            GAME_CALL(hud_gauge_popup_start(HUD_GAUGE_COUNTERMEASURES, HUD_GAUGE_POPUP_MS));
+            hud_gauge_popup_start(HUD_GAUGE_COUNTERMEASURES, HUD_GAUGE_POPUP_MS);
         }
         afterburner_edges(ci);
     }
@@ -403,7 +400,7 @@ static void warp_out_drive(object *objp, flight_controls *ci, float frametime)
         return;
     }
     warpout_elapsed += frametime;
-    float s = GAME_QUERY(ship_get_warpout_speed(objp));
+    float s = ship_get_warpout_speed(objp);
     if (s <= 0.0f) {
         // No warp speed to reach: nothing to drive toward.
         return;
@@ -414,8 +411,8 @@ static void warp_out_drive(object *objp, flight_controls *ci, float frametime)
         *top = 2.0f * s;
         ci->forward = (std::max(0.0f, s - speed) + s) / (2.0f * s);
     } else if (shipp->flags & (SHIP_WARP_BROKEN | SHIP_WARP_NEVER)) {
-        GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", XSTR("Cannot warp out at this time.", 81)));
-        GAME_CALL(game_sound(SND_PLAYER_WARP_FAIL));
+        hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", XSTR("Cannot warp out at this time.", 81));
+        game_sound(SND_PLAYER_WARP_FAIL);
         gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_STOP);
     } else {
         if (*top < s) {
@@ -462,9 +459,9 @@ void player_warp_out_request(object *objp, float frametime)
             vec3d_scale(&wash, scale);
             wash_rot = &wash;
         }
-        GAME_CALL(physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, wash_rot));
+        physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, wash_rot);
     } else if (objp->type == OBJ_OBSERVER) {
-        GAME_CALL(physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, nullptr));
+        physics_read_flying_controls(&objp->orient, &objp->phys_info, ci, frametime, nullptr);
     }
 }
 
@@ -478,7 +475,7 @@ void player_toggle_speed_match(const char *no_target_text, const char *off_text,
     }
     auto show = [](const char *text) {
         if (text && *text) {
-            GAME_CALL(hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", text));
+            hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", text);
         }
     };
     object *target = player_target_object();

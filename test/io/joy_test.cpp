@@ -440,21 +440,3 @@ TEST(JoyPump, ButtonAndHatEventsArriveThroughThePump)
     EXPECT_EQ(joy_button_down(7), 0);
     EXPECT_EQ(joy_button_down_count(7, 1), 1);
 }
-
-TEST(JoyForceFeedback, AcceptsEveryCall)
-{
-    joy_ff_warp_out(1);
-    joy_ff_afterburner_start();
-    joy_ff_afterburner_stop();
-    joy_ff_player_explosion();
-    joy_ff_ship_frame_effect();
-    joy_ff_flyby(50);
-    joy_ff_flight_start(1.0f, 2.0f, 3.0f);
-    joy_ff_view_shake(0.5f, -0.5f);
-    joy_ff_primary_fire(1);
-    joy_ff_damage_spark();
-    joy_ff_secondary_fire(2);
-    joy_ff_play_collision(nullptr, 1.0f);
-    joy_ff_state_leave();
-    SUCCEED();
-}

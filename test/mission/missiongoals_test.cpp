@@ -2,15 +2,29 @@
 // controlled clock with formulas of the real evaluator: reading, event
 // timelines (repeats, intervals, chaining, sticky false, wave pauses,
 // directive counts and sound), scores, goal resolution and announcement,
-// validity, the bulk operations, the queries and the console commands.
-#include "corvessan2/game_calls.h"
+// validity, the bulk operations, the queries and the console commands. What
+// the goals announce is read from the event music (on a stream recorder),
+// the sounds started (tones on OpenAL's null output), the HUD line and what
+// the server sends (the network recorder).
+#include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "gamesnd/eventmusic.h"
+#include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "mission/mission_fixture.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "playerman/player.h"
+#include "graphics/2d.h"
+#include "support/mission_runner.h"
+#include "support/network_recorder.h"
+#include "support/played_sounds.h"
+#include "support/stream_recorder.h"
+#include "support/test_util.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +62,66 @@ struct StandInOperator {
     StandInOperator() : real(sexp_swap_operator_body(OP_SPECIAL_CHECK, stand_in_directive_count)) {}
     ~StandInOperator() { sexp_swap_operator_body(OP_SPECIAL_CHECK, real); }
     sexp_op_body real;
+};
+
+// The event music of one soundtrack whose every pattern has a file, on the
+// stream recorder, level started: a goal's announcement forces a pattern.
+class MusicOn {
+public:
+    MusicOn()
+    {
+        Cmdline_nomusic = 0;
+        Event_music_inited = 1;
+        Event_music_enabled = 1;
+        Event_music_level_inited = 0;
+        Event_music_begun = 0;
+        Current_pattern = -1;
+        Num_soundtracks = 1;
+        soundtrack_entry &st = Soundtracks[0];
+        memset(&st, 0, sizeof(st));
+        snprintf(st.name, sizeof(st.name), "Test");
+        st.num_patterns = MAX_PATTERNS;
+        for (int p = 0; p < MAX_PATTERNS; p++) {
+            snprintf(st.pattern_fnames[p], sizeof(st.pattern_fnames[p]), "pattern%d.ogg", p);
+            Pattern_num_measures[0][p] = 3.0f;
+            Pattern_samples_per_measure[0][p] = 1000;
+        }
+        Current_soundtrack = 0;
+        event_music_level_init(-1);
+        event_music_level_start();
+        // The first pattern begins a moment after the level starts.
+        for (int i = 0; i < 50 && Current_pattern < 0; i++) {
+            timestamp_advance(0.1f);
+            event_music_do_frame();
+        }
+    }
+    ~MusicOn()
+    {
+        event_music_level_close();
+        Event_music_level_inited = 0;
+        Event_music_inited = 0;
+        Event_music_begun = 0;
+        Current_pattern = -1;
+        Num_soundtracks = 0;
+        Current_soundtrack = -1;
+    }
+    bool ok() const { return Event_music_level_inited && Current_pattern >= 0; }
+    // The pattern an announcement forced the music to since the last look,
+    // -1 when none.
+    int forced()
+    {
+        if (Current_pattern < 0 || !Patterns[Current_pattern].force_pattern) {
+            return -1;
+        }
+        event_pattern &p = Patterns[Current_pattern];
+        const int next = p.next;
+        p.force_pattern = 0;
+        p.next = p.default_next;
+        return next;
+    }
+
+private:
+    testutil::StreamRecorder streams_;
 };
 
 class GoalsTest : public missiontest::MissionTest {
@@ -372,20 +446,25 @@ TEST_F(GoalsTest, ScoresFollowTheSkillFactorTruncated)
 
 TEST_F(GoalsTest, DirectiveSoundPlaysHalfASecondAfterTheDirectiveIsMet)
 {
-    gametest::RecordCalls calls;
     ASSERT_EQ(load_logic(event_entry("( has-time-elapsed 1 )", "+Objective: Wait") +
                          event_entry("( has-time-elapsed 2 )")),
               0);
+    testutil::write_tone_sounds(game());
+    cfile_exit();
+    start_files();
+    testutil::PlayedSounds sounds;
+    ASSERT_TRUE(sounds.ok());
+    const std::vector<std::string> directive = {testutil::PlayedSounds::game_file(SND_DIRECTIVE_COMPLETE)};
     run_until(1.0);
     EXPECT_NE(Directive_sound_timestamp, 0);
     run_until(1.4);
-    EXPECT_EQ(calls.rec.count("snd_play"), 0);
+    EXPECT_TRUE(sounds.started().empty());
     run_until(1.5);
-    EXPECT_EQ(calls.rec.count("snd_play"), 1);
+    EXPECT_EQ(sounds.started(), directive);
     EXPECT_EQ(Directive_sound_timestamp, 0);
     // An event without a directive text is silent.
     run_until(4.0);
-    EXPECT_EQ(calls.rec.count("snd_play"), 1);
+    EXPECT_TRUE(sounds.started().empty());
 }
 
 TEST_F(GoalsTest, TrainingMissionsRunTheFullPassEvery500Ms)
@@ -478,20 +557,22 @@ TEST_F(GoalsTest, WaveWaitFromTheNetworkChecksTheIndex)
 
 TEST_F(GoalsTest, ServerSendsEventUpdatesOnlyWhenSomethingChanged)
 {
-    gametest::RecordCalls calls;
+    testutil::NetworkRecorder sent;
     net_player server;
     server.flags = NPF_SERVER;
     ASSERT_EQ(load_logic(event_entry("( has-time-elapsed 1 )") + event_entry("( false )")), 0);
     game_mode = GM_MULTIPLAYER;
     local_net_player = &server;
     step(0);
-    // Both gained the current flag; the second also finished.
-    EXPECT_EQ(calls.rec.count("send_mission_event_status"), 1);
+    // Both gained the current flag; the second also finished: one update.
+    EXPECT_EQ(sent.count("event_status"), 1);
     step(100);
-    EXPECT_EQ(calls.rec.count("send_mission_event_status"), 1);
+    EXPECT_EQ(sent.count("event_status"), 1);
+    // The first comes true: its score goes to its team (any team, no
+    // points), and its new state is sent.
+    sent.clear();
     run_until(1.0);
-    EXPECT_EQ(calls.rec.count("send_mission_event_status"), 2);
-    EXPECT_EQ(calls.rec.count("teamplay_add_score"), 1);
+    EXPECT_EQ(sent.calls(), std::vector<std::string>({"team_score 0 -1", "event_status 0"}));
     EXPECT_EQ(Player->stats.mission_score, 0);
 }
 
@@ -499,7 +580,8 @@ TEST_F(GoalsTest, ServerSendsEventUpdatesOnlyWhenSomethingChanged)
 
 TEST_F(GoalsTest, GoalsResolveOnceWithTheirAnnouncements)
 {
-    gametest::RecordCalls calls;
+    MusicOn music;
+    ASSERT_TRUE(music.ok());
     ASSERT_EQ(load_logic("", goal_entry("Primary", "Arrive", "( has-time-elapsed 1 )", "+Score: 30") +
                                  goal_entry("Secondary", "Hold", "( false )") +
                                  goal_entry("Bonus", "Extra", "( false )") +
@@ -511,11 +593,9 @@ TEST_F(GoalsTest, GoalsResolveOnceWithTheirAnnouncements)
     EXPECT_EQ(Mission_goals[2].status, GOAL_FAILED);
     EXPECT_EQ(Mission_goals[3].status, GOAL_COMPLETE);
     EXPECT_EQ(Mission_goals[0].status, GOAL_INCOMPLETE);
-    // Hold failed on the HUD with music; Extra (bonus) only in the log; Gift
-    // complete on the HUD without music.
-    EXPECT_EQ(calls.rec.count("hud_objective_notify_start"), 2);
-    EXPECT_EQ(calls.rec.count("event_music_goal_failed"), 1);
-    EXPECT_EQ(calls.rec.count("event_music_goal_completed"), 0);
+    // Hold failed with music (back to the normal pattern: no hostiles);
+    // Extra (bonus) only in the log; Gift complete without music.
+    EXPECT_EQ(music.forced(), SONG_NRML_1);
     fix when;
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_FAILED, "Hold", nullptr, &when), 1);
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_FAILED, "Extra", nullptr, &when), 1);
@@ -523,7 +603,7 @@ TEST_F(GoalsTest, GoalsResolveOnceWithTheirAnnouncements)
 
     run_until(1.0);
     EXPECT_EQ(Mission_goals[0].status, GOAL_COMPLETE);
-    EXPECT_EQ(calls.rec.count("event_music_goal_completed"), 1);
+    EXPECT_EQ(music.forced(), SONG_VICT_1);
     EXPECT_EQ(Player->stats.mission_score, 30);
     EXPECT_EQ(Mission_log[Num_log_entries - 1].index, 0);
     const int entries = Num_log_entries;
@@ -532,11 +612,11 @@ TEST_F(GoalsTest, GoalsResolveOnceWithTheirAnnouncements)
     EXPECT_EQ(Player->stats.mission_score, 30);
 
     // The end of the mission fails what is left, without announcements.
-    calls.rec.clear();
+    EXPECT_EQ(music.forced(), -1);
     mission_goals_fail_unresolved();
     EXPECT_EQ(Mission_goals[4].status, GOAL_FAILED);
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_FAILED, "Later", nullptr, nullptr), 1);
-    EXPECT_EQ(calls.rec.count("hud_objective_notify_start"), 0);
+    EXPECT_EQ(music.forced(), -1);
 }
 
 TEST_F(GoalsTest, InvalidGoalsAreNotEvaluatedButFailAtTheEnd)
@@ -572,7 +652,9 @@ TEST_F(GoalsTest, InvalidGoalsAreNotEvaluatedButFailAtTheEnd)
 
 TEST_F(GoalsTest, AnnouncementsFollowTheTeamInMultiplayer)
 {
-    gametest::RecordCalls calls;
+    MusicOn music;
+    ASSERT_TRUE(music.ok());
+    testutil::NetworkRecorder sent;
     net_player server;
     server.flags = NPF_SERVER;
     server.team = 0;
@@ -583,26 +665,25 @@ TEST_F(GoalsTest, AnnouncementsFollowTheTeamInMultiplayer)
     game_mode = GM_MULTIPLAYER;
     local_net_player = &server;
     step(0);
-    EXPECT_EQ(calls.rec.count("send_mission_goal_status"), 3);
-    // Only our team's completion is announced; the other team's failure is
-    // still logged, its completion is not.
-    EXPECT_EQ(calls.rec.count("hud_objective_notify_start"), 1);
-    EXPECT_EQ(calls.rec.count("event_music_goal_completed"), 1);
-    EXPECT_EQ(calls.rec.count("event_music_goal_failed"), 0);
+    EXPECT_EQ(sent.count("goal_status"), 3);
+    // Only our team's completion is announced (the victory music, no
+    // failure music); the other team's failure is still logged, its
+    // completion is not.
+    EXPECT_EQ(music.forced(), SONG_VICT_1);
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_SATISFIED, "Ours", nullptr, nullptr), 1);
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_SATISFIED, "Theirs", nullptr, nullptr), 0);
     EXPECT_EQ(mission_log_get_time(LOG_GOAL_FAILED, "Theirs lost", nullptr, nullptr), 1);
     // Scores go to the teams, not to the local pilot.
-    EXPECT_EQ(calls.rec.count("teamplay_add_score"), 2);
+    EXPECT_EQ(sent.count("team_score"), 2);
     EXPECT_EQ(Player->stats.mission_score, 0);
 
     // Validity changes are sent before they are made.
     game_mode = GM_NORMAL;
     ASSERT_EQ(load_logic("", goal_entry("Primary", "Open", "( false )", "+Invalid")), 0);
     game_mode = GM_MULTIPLAYER;
-    calls.rec.clear();
+    sent.clear();
     mission_goal_validate("Open");
-    EXPECT_EQ(calls.rec.texts_of("send_mission_goal_status").size(), 1u);
+    EXPECT_EQ(sent.calls(), std::vector<std::string>({"goal_status 0 -1 1"}));
     EXPECT_FALSE(Mission_goals[0].type & GOAL_FLAG_INVALID);
 }
 
@@ -648,7 +729,6 @@ TEST_F(GoalsTest, QueriesCountValidGoalsByTypeAndTeam)
 
 TEST_F(GoalsTest, BulkOperations)
 {
-    gametest::RecordCalls calls;
     const std::string goals = goal_entry("Primary", "P1", "( false )") + goal_entry("Primary", "P2", "( false )") +
                               goal_entry("Bonus", "B1", "( false )", "+Invalid");
     const std::string events = event_entry("( has-time-elapsed 50 )") + event_entry("( true )");
@@ -674,10 +754,12 @@ TEST_F(GoalsTest, BulkOperations)
     EXPECT_EQ(Num_log_entries, 0);
 
     ASSERT_EQ(load_logic(events, goals), 0);
+    const int lines = Hud_message_line_requests;
     mission_goals_mark_type_complete(GOAL_TYPE_BONUS);
     EXPECT_EQ(Mission_goals[0].status, GOAL_INCOMPLETE);
     EXPECT_EQ(Mission_goals[2].status, GOAL_COMPLETE);
-    EXPECT_EQ(calls.rec.count("hud_message_printf_from"), 1);
+    EXPECT_EQ(Hud_message_line_requests, lines + 1);
+    EXPECT_STREQ(Hud_message_last_line.text, "All Bonus goals marked true");
 
     // The end of the mission closes pending events with a false result.
     step(0);
@@ -734,7 +816,8 @@ TEST_F(GoalsConsoleTest, ShowMissionGoalsListsEveryGoal)
 
 TEST_F(GoalsConsoleTest, ChangeMissionGoalSetsStatusesDirectly)
 {
-    gametest::RecordCalls calls;
+    MusicOn music;
+    ASSERT_TRUE(music.ok());
     ASSERT_EQ(load_logic("", goal_entry("Primary", "A", "( false )") + goal_entry("Primary", "B", "( false )") +
                                  goal_entry("Primary", "C", "( true )")),
               0);
@@ -765,7 +848,7 @@ TEST_F(GoalsConsoleTest, ChangeMissionGoalSetsStatusesDirectly)
         }
     }
     // Written directly: no announcement, no log entry.
-    EXPECT_EQ(calls.rec.count("hud_objective_notify_start"), 0);
+    EXPECT_EQ(music.forced(), -1);
     EXPECT_EQ(Num_log_entries, 0);
 
     // A goal put back to incomplete is evaluated again.
@@ -786,3 +869,69 @@ TEST_F(GoalsConsoleTest, ChangeMissionGoalSetsStatusesDirectly)
 }
 
 }  // namespace
+
+// ---- in flight -------------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> *Drawn_strings = nullptr;
+void (*Inner_string)(int, int, const char *, bool) = nullptr;
+void record_string(int x, int y, const char *text, bool resize)
+{
+    if (Drawn_strings && text) {
+        Drawn_strings->push_back(text);
+    }
+    if (Inner_string) {
+        Inner_string(x, y, text, resize);
+    }
+}
+
+bool drew(const std::vector<std::string> &drawn, const std::string &part)
+{
+    for (const std::string &s : drawn) {
+        if (s.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The bundled patrol with its first goal met after two seconds: the flight
+// frame draws the objective notice on the HUD when it is met, not before.
+TEST(GoalsInFlight, AMetGoalIsAnnouncedOnTheHud)
+{
+    missionrunner::FlightInput input;
+    ASSERT_TRUE(input.ok());
+    missionrunner::MissionRunner runner;
+    runner.use_bundled_data();
+    std::string text = testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/missions/sm-patrol.cv2");
+    const std::string formula = "$Formula: ( is-event-true-delay \"Nav 3 reached\" 0 )";
+    const size_t at = text.find(formula);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, formula.size(), "$Formula: ( has-time-elapsed 2 )");
+    runner.mission("goals.cv2", text);
+    ASSERT_TRUE(runner.start("goals.cv2", 1)) << runner.report_text();
+    runner.set_full_frames(true);
+
+    std::vector<std::string> drawn;
+    Drawn_strings = &drawn;
+    Inner_string = gr_screen.gf_string;
+    gr_screen.gf_string = record_string;
+    bool before = false;
+    while (Mission_goals[0].status != GOAL_COMPLETE && runner.time() < 5.0f) {
+        drawn.clear();
+        runner.step(1);
+        before = before || (Mission_goals[0].status != GOAL_COMPLETE && drew(drawn, "primary objective"));
+    }
+    runner.step(3);
+    gr_screen.gf_string = Inner_string;
+    Drawn_strings = nullptr;
+
+    EXPECT_EQ(Mission_goals[0].status, GOAL_COMPLETE);
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(drew(drawn, "primary objective")) << testing::PrintToString(drawn);
+    EXPECT_TRUE(drew(drawn, "complete (1/2)")) << testing::PrintToString(drawn);
+    EXPECT_EQ(mission_log_get_time(LOG_GOAL_SATISFIED, "Fly the patrol", nullptr, nullptr), 1);
+}

@@ -3,7 +3,6 @@
 // the client's copy, and the scroll-back lines with their texts, colours,
 // marks, wrapping, limit and drawing.
 #include "corvessan2/corvessan2.h"
-#include "corvessan2/game_calls.h"
 #include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
 #include "mission/missiongoals.h"
@@ -15,6 +14,7 @@
 #include "parse/textutil.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 
 #include <algorithm>
@@ -284,19 +284,27 @@ TEST_F(MissionLogTest, LogOfKeptEntriesGrowsForNewEntries)
 
 TEST_F(MissionLogTest, MultiplayerOnlyTheServerWritesAndSends)
 {
-    gametest::RecordCalls calls;
+    testutil::NetworkRecorder sent;
     net_player client;
     game_mode = GM_MULTIPLAYER;
     local_net_player = &client;
     mission_log_add_entry(LOG_SHIP_ARRIVED, "Alpha 1", nullptr, -1);
     EXPECT_EQ(Num_log_entries, 0);
-    EXPECT_EQ(calls.rec.count("send_mission_log_entry"), 0);
+    EXPECT_TRUE(sent.calls().empty());
 
+    // The server sends each entry as it is written, by its index.
     client.flags = NPF_SERVER;
     mission_log_add_entry(LOG_SHIP_ARRIVED, "Alpha 1", nullptr, -1);
     mission_log_add_entry(LOG_SHIP_DEPARTED, "Alpha 1", nullptr, -1);
     EXPECT_EQ(Num_log_entries, 2);
-    EXPECT_EQ(calls.rec.count("send_mission_log_entry"), 2);
+    EXPECT_EQ(sent.calls(), (std::vector<std::string>{"log_entry 0", "log_entry 1"}));
+
+    // A single-player game sends nothing.
+    sent.clear();
+    game_mode = GM_NORMAL;
+    mission_log_add_entry(LOG_SHIP_DESTROYED, "Alpha 1", nullptr, -1);
+    EXPECT_EQ(Num_log_entries, 3);
+    EXPECT_TRUE(sent.calls().empty());
 }
 
 TEST_F(MissionLogTest, ClientCopyIsBoundedAndTakesOnlyKnownTypes)
@@ -389,11 +397,7 @@ TEST_F(MissionLogTest, TeamsAndHiddenEntriesOfNamedShips)
     Ship_classes[0].flags = SCF_FIGHTER;
     Ship_classes[1].flags = SCF_CRUISER;
     Num_ship_classes = 2;
-    if (ship_find_by_name("Fighter 1", 0) != 7) {
-        obj_array[objnum].type = OBJ_NONE;
-        obj_array[objnum + 1].type = OBJ_NONE;
-        GTEST_SKIP() << "the ship lookup by name does not find ships yet";
-    }
+    EXPECT_EQ(ship_find_by_name("Fighter 1", 0), 7);
     mission_log_add_entry(LOG_SHIP_ARRIVED, "Fighter 1", nullptr, -1);
     mission_log_add_entry(LOG_SHIP_ARRIVED, "Cruiser 1", nullptr, -1);
     mission_log_add_entry(LOG_SHIP_SUBSYS_DESTROYED, "Fighter 1", "engine", 0);

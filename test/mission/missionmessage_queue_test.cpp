@@ -1,15 +1,21 @@
 // The message queue and playback on a controlled game clock: voices are real
 // sound files of chosen lengths (sox) played by the sound layer on OpenAL's
 // null output, talking heads real animations (anigen), the HUD line read
-// from the HUD's recording placeholder, and the other modules' answers
-// (game state, communications, EMP, HUD switches) set through the call
-// observer. Ships are real ships of our bundled classes in the test world.
-#include "corvessan2/game_calls.h"
+// from the HUD's recording placeholder, and the game around them set for
+// real: the game state (with quiet state handlers), the communications of
+// the player's ship, the HUD's switches. What the server forwards is read
+// from the network recorder. Ships are real ships of our bundled classes in
+// the test world.
+#include "support/network_recorder.h"
 #include "support/test_world.h"
 
 #include "anim/animplay.h"
+#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
+#include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missionmessage.h"
@@ -27,6 +33,15 @@
 #include <vector>
 
 namespace {
+
+// The HUD gauge of the talking heads.
+const int TALKING_HEAD_GAUGE = 25;
+
+// State handlers that do nothing: the tests set the game state itself.
+void quiet_event(int, int) {}
+void quiet_change(int, int) {}
+void quiet_frame(int) {}
+const gameseq_dispatch Quiet_states = {quiet_event, quiet_change, quiet_change, quiet_frame};
 
 // Built-in messages of the queue tests; indices follow the order here.
 const char QUEUE_TABLE[] = "#Personas\n"
@@ -80,11 +95,16 @@ protected:
         frame_count = 2;
         Messages_scrambled = 0;
         Hud_message_line_requests = 0;
-        calls.rec.results["gameseq_get_state"] = GS_STATE_GAME_PLAY;
-        calls.rec.results["hud_comm_state"] = 2;
-        calls.rec.results["emp_active_local"] = 0;
-        calls.rec.results["hud_gauge_is_active"] = 1;
-        calls.rec.results["hud_is_hidden"] = 0;
+        // In flight, communications intact (no player ship to damage), the
+        // talking-head gauge on and the HUD shown.
+        gameseq_init();
+        gameseq_set_dispatch(&Quiet_states);
+        gameseq_set_state(GS_STATE_GAME_PLAY);
+        Player_ship = nullptr;
+        saved_shown_ = Hud_settings.shown_mask_low;
+        Hud_settings.shown_mask_low |= 1u << TALKING_HEAD_GAUGE;
+        hud_set_visible(1);
+        saved_skill_ = game_skill_level;
     }
     void TearDown() override
     {
@@ -94,6 +114,33 @@ protected:
         Loaded_sounds.clear();
         Messages_scrambled = 0;
         Sexp_variables[0] = saved_variable_;
+        gameseq_set_dispatch(nullptr);
+        gameseq_init();
+        Hud_settings.shown_mask_low = saved_shown_;
+        hud_set_visible(1);
+        Player_ship = nullptr;
+        player_obj = nullptr;
+        Player_ai = nullptr;
+        game_skill_level = saved_skill_;
+    }
+
+    // The player's communications: 2 intact, 1 damaged, 0 destroyed (on a
+    // listening ship of the player's whose communications are made).
+    void set_comm(int state)
+    {
+        if (state == 2) {
+            Player_ship = nullptr;
+            return;
+        }
+        if (listener_ < 0) {
+            listener_ = ship("Kestrel", "Listener");
+        }
+        ASSERT_GE(listener_, 0);
+        Player_ship = &Ships[listener_];
+        game_skill_level = 2;  // the easiest level ignores the damage
+        ship_subsys_info &info = Player_ship->subsys_info[SUBSYSTEM_COMMUNICATION];
+        info.total_hits = 10.0f;
+        info.current_hits = state == 1 ? 2.0f : 0.0f;
     }
 
     // The voices (sox tones of chosen lengths) and the heads (anigen, 30
@@ -214,7 +261,6 @@ protected:
         EXPECT_GE(objnum, 0) << cls;
         return objnum >= 0 ? obj_array[objnum].instance : -1;
     }
-    static bool ship_lookups_built() { return ship_find_by_name("Probe", 0) >= 0; }
 
     // Queues a message and sets the flags of its entry (the queue was empty).
     static void add_with_flags(int num, int flags, const char *from = "Command")
@@ -224,8 +270,10 @@ protected:
     }
 
     testworld::TestWorld world;
-    gametest::RecordCalls calls;
     std::vector<std::string> lines;
+    uint saved_shown_ = 0;
+    int saved_skill_ = 0;
+    int listener_ = -1;
     sexp_variable saved_variable_ = Sexp_variables[0];
 };
 
@@ -442,8 +490,8 @@ TEST_F(MessageQueueTest, StatesThatSilenceMessages)
         message_kill_all();
         messages_init();
         lines.clear();
-        calls.rec.results["gameseq_get_state"] = c.state;
-        calls.rec.results["hud_comm_state"] = c.comm;
+        gameseq_set_state(c.state);
+        set_comm(c.comm);
         add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
         frame();
         EXPECT_EQ(playing(), std::vector<int>{B_ARRIVE});
@@ -559,6 +607,7 @@ TEST_F(MessageQueueTest, BuiltInSendingPicksPersonaAndSender)
 // one target; the local team filter keeps other teams' messages out.
 TEST_F(MessageQueueTest, MultiplayerForwardingAndTeamFilter)
 {
+    testutil::NetworkRecorder sent;
     game_mode = GM_MULTIPLAYER;
     netgame.type_flags = NG_TYPE_TEAM;
     net_players[0].flags = NPF_SERVER;
@@ -579,17 +628,17 @@ TEST_F(MessageQueueTest, MultiplayerForwardingAndTeamFilter)
     for (const Case &c : cases) {
         message_kill_all();
         messages_init();
-        calls.rec.clear();
+        sent.clear();
         message_send_builtin(c.type, nullptr, MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, c.target,
                              c.team_filter);
-        EXPECT_EQ(calls.rec.count("send_mission_message"), c.sent) << c.type << " " << c.target;
+        EXPECT_EQ(sent.count("mission_message"), c.sent) << c.type << " " << c.target;
         EXPECT_EQ(Num_messages_queued, c.queued) << c.type << " " << c.target;
     }
     // A client does not forward.
     net_players[0].flags = 0;
-    calls.rec.clear();
+    sent.clear();
     message_send_builtin(MESSAGE_ARRIVE_ENEMY, nullptr, MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, -1, -1);
-    EXPECT_EQ(calls.rec.count("send_mission_message"), 0);
+    EXPECT_EQ(sent.count("mission_message"), 0);
     game_mode = GM_NORMAL;
     netgame.type_flags = 0;
     net_players[0] = net_player();
@@ -659,10 +708,9 @@ TEST_F(MessageQueueTest, WingmanMessagesPickAShipOfThePlayersWings)
 TEST_F(MessageQueueTest, SenderAlreadyTalkingWaitsAndGoneSenderIsDropped)
 {
     const int fighter = ship("Kestrel", "Alpha 1");
-    ship("Kestrel", "Probe");
-    if (!ship_lookups_built()) {
-        GTEST_SKIP() << "ship lookups by name are not built yet";
-    }
+    const int probe = ship("Kestrel", "Probe");
+    ASSERT_EQ(ship_find_by_name("Probe", 0), probe);
+    hud_transmit_ring_reset();
     message_send_builtin(MESSAGE_HELP, &Ships[fighter], MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, -1, -1);
     message_send_builtin(MESSAGE_HELP, &Ships[fighter], MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, -1, -1);
     frame();
@@ -670,7 +718,12 @@ TEST_F(MessageQueueTest, SenderAlreadyTalkingWaitsAndGoneSenderIsDropped)
     EXPECT_EQ(playing(), std::vector<int>{B_HELP});
     EXPECT_EQ(Num_messages_queued, 1);
     EXPECT_EQ(Message_shipnum, fighter);
-    EXPECT_EQ(calls.rec.count("hud_transmit_ring_add"), 1);
+    // The sender is the last transmitter the player can target.
+    player_obj = &obj_array[Ships[probe].objnum];
+    Player_ai = &Ai_info[Ships[probe].ai_index];
+    Player_ai->target_obj = -1;
+    hud_cycle_last_transmitter();
+    EXPECT_EQ(Player_ai->target_obj, Ships[fighter].objnum);
     EXPECT_EQ(lines, std::vector<std::string>{"Alpha 1: Cover me!"});
 
     // A wingman's message whose sender has gone is dropped unheard.
@@ -688,9 +741,6 @@ TEST_F(MessageQueueTest, DyingSenderIsCutAndScreamsOnce)
     const int fighter = ship("Kestrel", "Alpha 1");
     const int capital = ship("Bastion", "Anvil");
     ship("Kestrel", "Probe");
-    if (!ship_lookups_built()) {
-        GTEST_SKIP() << "ship lookups by name are not built yet";
-    }
     message_send_builtin(MESSAGE_HELP, &Ships[fighter], MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, -1, -1);
     frame();
     ASSERT_EQ(playing(), std::vector<int>{B_HELP});
@@ -813,14 +863,14 @@ TEST_F(MessageQueueTest, HeadNamesPerPersonaAndType)
 TEST_F(MessageQueueTest, HeadsOffFailedOrHidden)
 {
     // Gauge off: no head.
-    calls.rec.results["hud_gauge_is_active"] = 0;
+    Hud_settings.shown_mask_low &= ~(1u << TALKING_HEAD_GAUGE);
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
     frame();
     EXPECT_EQ(Playing_messages[0].anim, nullptr);
     EXPECT_EQ(message_head_anim_playing(), 0);
     // HUD hidden: loaded, not played.
-    calls.rec.results["hud_gauge_is_active"] = 1;
-    calls.rec.results["hud_is_hidden"] = 1;
+    Hud_settings.shown_mask_low |= 1u << TALKING_HEAD_GAUGE;
+    hud_set_visible(0);
     end_all_voices();
     frame();
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
@@ -828,7 +878,7 @@ TEST_F(MessageQueueTest, HeadsOffFailedOrHidden)
     EXPECT_EQ(Playing_messages[0].anim, nullptr);
     EXPECT_NE(Message_avis[Messages[B_ARRIVE].avi_info].anim, nullptr);
     // A head that cannot be loaded is off for the level.
-    calls.rec.results["hud_is_hidden"] = 0;
+    hud_set_visible(1);
     const int m = mission_message("$Name: G\n$Message: g\n+AVI Name: ghost.ani\n");
     end_all_voices();
     frame();
@@ -880,9 +930,6 @@ TEST_F(MessageQueueTest, HeadStartFrames)
     frame();
     const int fighter = ship("Kestrel", "Alpha 1");
     ship("Kestrel", "Probe");
-    if (!ship_lookups_built()) {
-        GTEST_SKIP() << "ship lookups by name are not built yet";
-    }
     message_send_builtin(MESSAGE_DEATH, &Ships[fighter], MESSAGE_PRIORITY_HIGH, MESSAGE_TIME_SHORT, 0, 0, -1, -1);
     frame();
     ASSERT_EQ(playing(), std::vector<int>{B_DEATH});
@@ -966,7 +1013,7 @@ TEST_F(MessageQueueTest, TextDistortionWithoutAVoiceMakesRandomRuns)
 
 TEST_F(MessageQueueTest, VoiceDistortionMutesAndRestoresOverTime)
 {
-    calls.rec.results["hud_comm_state"] = 1;
+    set_comm(1);
     const int m = mission_message("$Name: V\n$Message: voice\n+Wave Name: long.wav\n");
     add(m, MESSAGE_PRIORITY_NORMAL);
     frame(10);
@@ -999,7 +1046,7 @@ TEST_F(MessageQueueTest, VoiceDistortionMutesAndRestoresOverTime)
     EXPECT_EQ(Distort_muted, 0);
 
     // Intact communications: nothing changes.
-    calls.rec.results["hud_comm_state"] = 2;
+    set_comm(2);
     frame(3000);
     EXPECT_EQ(Distort_muted, 0);
     // Scrambled messages distort as damage does.
@@ -1033,7 +1080,7 @@ TEST_F(MessageQueueTest, StopAndKillAll)
     // The talking-head gauge switched off before the level ends: the head
     // loaded while it was on is freed all the same (the next level start
     // forgets the pointers, and a streamed head holds its file open).
-    calls.rec.results["hud_gauge_is_active"] = 0;
+    Hud_settings.shown_mask_low &= ~(1u << TALKING_HEAD_GAUGE);
     message_kill_all();
     EXPECT_TRUE(playing().empty());
     for (int i = 0; i < Num_message_waves; i++) {

@@ -3,8 +3,9 @@
 // filter, the window shifting with keep and old lines), its drawing through
 // the recording renderer (colours, the gauge's art of the build, the team
 // filter), the instructor's message queue with its variables, start timing,
-// the history entry, markup, the tinted box, voices through recorded sound
-// and stream calls, the token expansion as a table, killing and failing.
+// the history entry, markup, the tinted box, voices played by the sound and
+// stream layers on OpenAL's null output, the token expansion as a table with
+// the unbound-control question answered in the popup, killing and failing.
 #include "parse/sexp_training_fixture.h"
 
 #include "controlconfig/controlsconfig.h"
@@ -21,10 +22,17 @@
 #include "hud/hudmessage.h"
 #include "network/multi.h"
 #include "ship/ship.h"
+#include "sound/audiostr.h"
+#include "sound/sound.h"
+#include "support/pending_events.h"
+#include "support/popup_answers.h"
 #include "support/recording_renderer.h"
+#include "support/test_util.h"
 #include "support/test_paths.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+using testutil::pending_events;
 
 using sexpstatus::secs;
 using sexptraining::START_TICKER;
@@ -63,55 +73,27 @@ void measure_six(int *w, int *h, const char *text, int len)
     }
 }
 
-// Sound, stream, popup and state calls made by the training module, with
-// the results the test chose.
-struct call_record {
-    std::string name;
-    std::string text;
-};
-std::vector<call_record> Calls;
-int Voice_playing = 1;
-int Popup_choice = -1;
-int observe(const char *name, const char *call_text, int *result)
-{
-    const std::string n = name;
-    if (n == "snd_load") {
-        *result = 4;
-    } else if (n == "snd_play_raw") {
-        *result = 11;
-    } else if (n == "audio_stream_open") {
-        *result = 2;
-    } else if (n == "snd_is_playing" || n == "audio_stream_is_playing") {
-        *result = Voice_playing;
-    } else if (n == "popup") {
-        *result = Popup_choice;
-    } else if (n != "audio_stream_play" && n != "audio_stream_close" && n != "snd_stop" &&
-               n != "gameseq_post_event") {
-        return 1;
-    }
-    Calls.push_back({n, call_text});
-    return 0;
-}
-int count_calls(const char *name)
-{
-    int n = 0;
-    for (const call_record &c : Calls) {
-        n += c.name == name;
-    }
-    return n;
-}
 
 class MissionTrainingTest : public sexptraining::TrainingWorldTest {
 protected:
     void SetUp() override
     {
         // Voice files of both sizes, there before the file system starts.
-        for (const auto &voice : {std::make_pair("short.wav", 2000),
-                                  std::make_pair("long.wav", TRAINING_VOICE_STREAM_BYTES + 1),
-                                  std::make_pair("none_long.wav", TRAINING_VOICE_STREAM_BYTES + 10)}) {
-            world.tree().write(std::string("data/voice/training/") + voice.first,
-                               std::string((size_t)voice.second, 'v'));
+        // Voices of both sizes (sox tones, there before the file system
+        // starts): one second is a sound, three seconds are streamed. A voice
+        // named "none..." is never opened.
+        for (const auto &voice : {std::make_pair("short.wav", "1"), std::make_pair("long.wav", "3")}) {
+            const std::string path = world.tree().file(std::string("data/voice/training/") + voice.first);
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+            testutil::ChildResult r = testutil::run_program(
+                "/usr/bin/sox", {"-n", "-r", "22050", "-c", "1", "-b", "16", "-e", "signed-integer", path, "synth",
+                                 voice.second, "sine", "440"});
+            ASSERT_EQ(r.exit_status, 0) << r.err;
         }
+        world.tree().write("data/voice/training/none_long.wav",
+                           std::string((size_t)TRAINING_VOICE_STREAM_BYTES + 10, 'v'));
+        // The unbound-control question is a popup.
+        testutil::copy_popup_art(world.tree().game());
         // The directive gauge's art of the build.
         for (const char *anim : {"directives1", "directives2", "directives3"}) {
             std::ifstream in(std::string(TEST_BINARY_DIR) + "/data/hud/" + anim + ".ani", std::ios::binary);
@@ -135,10 +117,12 @@ protected:
         test_font.h = 10;
         Current_font = &test_font;
         Drawn.clear();
-        Calls.clear();
-        Voice_playing = 1;
-        Popup_choice = -1;
-        Game_call_observer = observe;
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
+        audio_stream_init();
+        ASSERT_EQ(audio_stream_is_initialized(), 1);
         // Loaded once a run: this world's art is read afresh.
         Directive_anims_loaded = 0;
         mission_training_init();
@@ -146,7 +130,9 @@ protected:
     void TearDown() override
     {
         training_messages_kill();
-        Game_call_observer = nullptr;
+        audio_stream_shutdown();
+        snd_close();
+        Loaded_sounds.clear();
         split_text_set_measure(nullptr);
         Current_font = saved_font;
         gr_screen.gf_string = saved_string;
@@ -745,10 +731,13 @@ TEST_F(MissionTrainingTest, ExpansionTable)
         {"$" + long_name + "$ too", "$" + long_name + "$ too"},
         {"", ""},
     };
-    for (const expand_case &c : cases) {
-        EXPECT_EQ(expand(c.text.c_str()), c.expected) << c.text;
+    {
+        testutil::PopupAnswers answers;
+        for (const expand_case &c : cases) {
+            EXPECT_EQ(expand(c.text.c_str()), c.expected) << c.text;
+        }
+        EXPECT_EQ(answers.count(), 0);
     }
-    EXPECT_EQ(count_calls("popup"), 0);
 
     // Cut at the buffer's end, always terminated.
     EXPECT_EQ(expand("Press $Target Next Ship$ now", 8), "Press T");
@@ -756,25 +745,24 @@ TEST_F(MissionTrainingTest, ExpansionTable)
     EXPECT_EQ(expand(many.c_str()), many.substr(0, TRAINING_MESSAGE_LENGTH - 1));
 
     // In a training mission an unbound control stops the expansion with the
-    // popup: bind posts the control screen, abort ends the game.
+    // popup: bind posts the control screen, abort ends the game, escape
+    // does neither.
     Mission_info.game_type |= MISSION_TYPE_TRAINING;
+    gameseq_init();
+    testutil::PopupAnswers answers({SDLK_b, SDLK_a, SDLK_ESCAPE});
     EXPECT_EQ(expand("Press $Target Next Ship$ now"), "Press T now");
-    Popup_choice = 0;
+    EXPECT_EQ(answers.count(), 0);
     EXPECT_EQ(expand("Launch with $Fire Secondary Weapon$ now"), "Launch with ");
-    ASSERT_EQ(count_calls("popup"), 1);
-    EXPECT_NE(Calls[0].text.find("&Bind Control"), std::string::npos);
-    EXPECT_NE(Calls[0].text.find("&Abort mission"), std::string::npos);
-    ASSERT_EQ(count_calls("gameseq_post_event"), 1);
-    EXPECT_NE(Calls[1].text.find("GS_EVENT_CONTROL_CONFIG"), std::string::npos);
-    Calls.clear();
-    Popup_choice = 1;
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_EQ(answers.seen()[0].choices, (std::vector<std::string>{"Bind Control", "Abort mission"}));
+    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_CONTROL_CONFIG}));
+    gameseq_init();
     EXPECT_EQ(expand("$Fire Secondary Weapon$"), "");
-    ASSERT_EQ(count_calls("gameseq_post_event"), 1);
-    EXPECT_NE(Calls[1].text.find("GS_EVENT_END_GAME"), std::string::npos);
-    Calls.clear();
-    Popup_choice = -1;
+    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_END_GAME}));
+    gameseq_init();
     EXPECT_EQ(expand("$Fire Secondary Weapon$"), "");
-    EXPECT_EQ(count_calls("gameseq_post_event"), 0);
+    EXPECT_TRUE(pending_events().empty());
+    EXPECT_EQ(answers.count(), 3);
 }
 
 // ---------------------------------------------------------------- voices
@@ -785,17 +773,19 @@ TEST_F(MissionTrainingTest, ShortVoicePlaysAsASoundAndHoldsTheText)
     const int wave = give_voice(hello, "short.wav");
     training_message_queue_add("Hello", timestamp(0), 9);
     render_at(START_TICKER);
-    EXPECT_EQ(count_calls("snd_load"), 1);
-    EXPECT_EQ(count_calls("snd_play_raw"), 1);
+    // Loaded once as a sound and playing.
     EXPECT_EQ(Training_voice, wave);
     EXPECT_EQ(Training_voice_is_stream, 0);
-    EXPECT_EQ(Training_voice_handle, 11);
-    EXPECT_EQ(Message_waves[wave].num, 4);
+    const int loaded = Message_waves[wave].num;
+    ASSERT_GE(loaded, 0);
+    const int first = Training_voice_handle;
+    EXPECT_GT(snd_is_playing(first), 0);
+    const size_t sounds_loaded = Loaded_sounds.size();
     // The text stays while the voice plays, then 2000 ms more.
     EXPECT_EQ(Training_message_end, 0);
     render_at(START_TICKER + 60000);
     EXPECT_EQ(Training_message_visible, 1);
-    Voice_playing = 0;
+    snd_stop(first);  // the voice has been said
     render_at(START_TICKER + 61000);
     EXPECT_EQ(Training_message_end, START_TICKER + 63000);
     render_at(START_TICKER + 63000);
@@ -804,9 +794,16 @@ TEST_F(MissionTrainingTest, ShortVoicePlaysAsASoundAndHoldsTheText)
     // The loaded sound is played again without loading.
     training_message_queue_add("Hello", timestamp(0), -1);
     render_at(START_TICKER + 64000);
-    EXPECT_EQ(count_calls("snd_load"), 1);
-    EXPECT_EQ(count_calls("snd_play_raw"), 2);
-    EXPECT_EQ(count_calls("snd_stop"), 1);
+    EXPECT_EQ(Message_waves[wave].num, loaded);
+    EXPECT_EQ(Loaded_sounds.size(), sounds_loaded);
+    EXPECT_NE(Training_voice_handle, first);
+    EXPECT_GT(snd_is_playing(Training_voice_handle), 0);
+
+    // A new voice stops the one still playing.
+    const int second = Training_voice_handle;
+    training_message_play_voice(wave);
+    EXPECT_EQ(snd_is_playing(second), 0);
+    EXPECT_GT(snd_is_playing(Training_voice_handle), 0);
 }
 
 TEST_F(MissionTrainingTest, LongVoiceStreams)
@@ -815,20 +812,22 @@ TEST_F(MissionTrainingTest, LongVoiceStreams)
     const int wave = give_voice(hello, "long.wav");
     training_message_queue_add("Hello", timestamp(0), -1);
     render_at(START_TICKER);
-    EXPECT_EQ(count_calls("audio_stream_open"), 1);
-    EXPECT_EQ(count_calls("audio_stream_play"), 1);
-    EXPECT_EQ(count_calls("snd_load"), 0);
+    // Streamed, not loaded as a sound.
     EXPECT_EQ(Training_voice, wave);
     EXPECT_EQ(Training_voice_is_stream, 1);
-    EXPECT_EQ(Training_voice_handle, 2);
+    EXPECT_EQ(Message_waves[wave].num, -1);
+    const int stream = Training_voice_handle;
+    ASSERT_GE(stream, 0);
+    EXPECT_EQ(audio_stream_is_playing(stream), 1);
     EXPECT_EQ(Training_message_end, 0);
-    Voice_playing = 0;
+    audio_stream_stop(stream);  // the voice has been said
     render_at(START_TICKER + 7000);
     EXPECT_EQ(Training_message_end, START_TICKER + 9000);
 
-    // Stopping closes the stream.
+    // Stopping closes the stream: its slot opens again for the next voice.
+    audio_stream_play(stream, 1.0f, 0);
     EXPECT_EQ(training_message_play_voice(-1), -1);
-    EXPECT_EQ(count_calls("audio_stream_close"), 1);
+    EXPECT_EQ(audio_stream_is_playing(stream), 0);
     EXPECT_EQ(Training_voice, -1);
 }
 
@@ -838,7 +837,6 @@ TEST_F(MissionTrainingTest, VoiceNamedNoneIsNotOpenedAndMissingVoiceUsesTheText)
     give_voice(hello, "none_long.wav");
     training_message_queue_add("Hello", timestamp(0), -1);
     render_at(START_TICKER);
-    EXPECT_EQ(count_calls("audio_stream_open"), 0);
     EXPECT_EQ(Training_voice_is_stream, 1);
     EXPECT_EQ(Training_voice_handle, -1);
     // Nothing plays: the text ends 2000 ms later.

@@ -13,7 +13,6 @@
 #include "cmdline/cmdline.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
-#include "corvessan2/game_calls.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hudets.h"
 #include "hud/hudmessage.h"
@@ -32,8 +31,6 @@
 #include "support/control_input.h"
 #include "support/test_world.h"
 #include "weapon/weapon.h"
-
-using gametest::RecordCalls;
 
 namespace {
 
@@ -67,10 +64,6 @@ protected:
         Cmdline_ktitpwlczdq = 0;
         Hud_message_last_line.text[0] = '\0';
         make_player_ship();
-        for (const char *name : {"os_app_active", "key_get_next", "popup_active", "cheat_code_key", "key_debug_keys"}) {
-            calls_.rec.run.insert(name);
-        }
-        calls_.rec.results["hud_sensors_working"] = 1;
         // Letters typed here are text, not controls.
         for (int i = 0; i < CONTROL_ACTION_COUNT; i++) {
             Control_config[i].key_id = -1;
@@ -98,8 +91,6 @@ protected:
             key_controls_frame();
         }
     }
-
-    RecordCalls calls_;
 };
 
 }  // namespace

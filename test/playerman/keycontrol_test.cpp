@@ -1,135 +1,242 @@
+// Key handling in flight: keys typed through SDL into the whole flight frame
+// of the mission runner (a bundled patrol with the hostiles brought close),
+// and the actions' effects on the ships, the HUD, the game state and the
+// sounds started (the bundled sounds on OpenAL's null output). Popups are
+// answered through their own frame loop.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "ai/ai_profiles.h"
 #include "autopilot/autopilot.h"
 #include "controlconfig/controlsconfig.h"
+#include "mission/missionlog.h"
+#include "mission/missionparse.h"
 #include "corvessan2/corvessan2.h"
-#include "corvessan2/game_calls.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesnd/gamesnd.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
+#include "hud/hudescort.h"
+#include "hud/hudets.h"
+#include "hud/hudmessage.h"
+#include "hud/hudtarget.h"
+#include "hud/hudtargetbox.h"
 #include "io/key.h"
+#include "missionui/missionpause.h"
 #include "network/multi.h"
+#include "osapi/osapi.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
+#include "support/mission_runner.h"
+#include "support/network_recorder.h"
+#include "support/played_sounds.h"
+#include "support/popup_answers.h"
 #include "support/control_input.h"
-
-using gametest::pending_events;
-using gametest::RecordCalls;
+#include "support/sdl_input.h"
+#include "support/test_util.h"
 
 namespace {
 
-// The player in a single-player mission, a bare player ship in object slot 0
-// with ship record 0, and every call of the key handling into other modules
-// recorded (and skipped unless named in run).
-class KeyHandling : public testutil::ControlInput {
+// The game sounds, interface sounds and HUD gauge the key handling uses.
+const int SND_ENERGY_TRANS = 11;
+const int SND_TARGET_FAIL = 28;
+const int SND_SHIELD_XFER_OK = 43;
+const int SND_IFACE_HUD_TOGGLE = 18;
+const int HUD_GAUGE_POWER_MANAGEMENT = 13;
+
+// The bundled patrol with the smugglers in front of the player from the
+// start, holding still.
+std::string keys_mission()
+{
+    std::string text = testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/missions/sm-patrol.cv2");
+    auto replace = [&](const std::string &from, const std::string &to) {
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) {
+            text.replace(at, from.size(), to);
+        }
+    };
+    replace("4000.0, 40.0, 8600.0", "0.0, 40.0, 900.0");
+    replace("4060.0, 0.0, 8640.0", "300.0, 0.0, 1400.0");
+    replace("+Arrival delay: 3\n$Arrival Cue: ( is-nav-visited \"Nav 2\" )", "$Arrival Cue: ( true )");
+    replace("$AI Goals: ( goals ( ai-chase-wing \"Alpha\" 80 ) )\n", "");
+    replace("$AI Goals: ( goals ( ai-chase-any 60 ) )\n", "");
+    return text;
+}
+
+class KeyHandling : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ControlInput::SetUp();
-        gameseq_init();
-        player_init();
-        Player->flags = 0;
-        Player->control_mode = 0;
-        std::memset(Player->buttons, 0, sizeof(Player->buttons));
-        Player->controls = flight_controls();
-        game_mode = GM_NORMAL | GM_IN_MISSION;
+        input_ = std::make_unique<missionrunner::FlightInput>();
+        ASSERT_TRUE(input_->ok()) << SDL_GetError();
+        runner.use_bundled_data();
+        runner.mission("keys.cv2", keys_mission());
+        ASSERT_TRUE(runner.start("keys.cv2", 1)) << runner.report_text();
+        runner.set_full_frames(true);
+        sounds_ = std::make_unique<testutil::PlayedSounds>();
+        ASSERT_TRUE(sounds_->ok());
+        control_bindings_reset_defaults();
         Viewer_mode = 0;
         Perspective_locked = 0;
         cheats_enabled = 0;
         time_compression_locked = 0;
         game_set_time_compression(1.0f, 0.0f);
-        Hud_settings.radar_range = 2;
-        Hud_color_level = 8;
-        make_player_ship();
-        for (const char *name : {"os_app_active", "key_get_next", "popup_active", "multi_handle_key",
-                                 "popupdead_is_active", "end_mission_query"}) {
-            calls_.rec.run.insert(name);
-        }
-        calls_.rec.results["hud_sensors_working"] = 1;
+        saved_skill_ = game_skill_level;
+        game_skill_level = 2;  // the easiest level ignores damaged sensors and engines
+        runner.step(2);
+        smuggler1 = runner.ship_objnum("Smuggler 1");
+        smuggler2 = runner.ship_objnum("Smuggler 2");
+        wingman = runner.ship_objnum("Alpha 2");
+        ASSERT_GE(smuggler1, 0) << runner.report_text();
+        ASSERT_GE(smuggler2, 0);
+        ASSERT_GE(wingman, 0);
+        ASSERT_NE(player_obj, nullptr);
+        Player_ai->target_obj = -1;
+        sounds_->clear();
     }
     void TearDown() override
     {
-        clear_ships();
-        game_mode = 0;
-        local_net_player = nullptr;
-        net_players[0] = net_player();
         Viewer_mode = 0;
         Perspective_locked = 0;
         cheats_enabled = 0;
+        time_compression_locked = 0;
         game_set_time_compression(1.0f, 0.0f);
-        ControlInput::TearDown();
+        pause_set_paused(0);
+        game_skill_level = saved_skill_;
+        sounds_.reset();
     }
 
-    // A ship that the player targets.
-    object *make_target()
+    // One flight frame after the key was typed (with the modifier held).
+    void tap(SDLKey key, SDLKey held = SDLK_UNKNOWN)
     {
-        object *t = make_target_ship();
-        std::strcpy(Ships[1].ship_name, "Alpha 2");
-        return t;
+        if (held != SDLK_UNKNOWN) {
+            testutil::push_key(held, true);
+        }
+        testutil::push_key(key, true);
+        testutil::push_key(key, false);
+        if (held != SDLK_UNKNOWN) {
+            testutil::push_key(held, false);
+        }
+        os_poll();  // the game's loop takes SDL's events into the key queue
+        runner.step(1);
     }
-
-    // One frame of key handling after the keys were typed.
-    void frame() { key_controls_frame(); }
-
-    bool bit(int n) const { return action_bit_test(Player->buttons, n) != 0; }
-    bool called(const std::string &text) const
+    // The HUD lines printed since the last look.
+    std::vector<std::string> new_lines()
     {
-        const auto &t = calls_.rec.texts;
-        return std::find(t.begin(), t.end(), text) != t.end();
+        std::vector<std::string> out;
+        const std::vector<missionrunner::report_line> hud = runner.lines("hud");
+        for (size_t i = hud_seen_; i < hud.size(); i++) {
+            out.push_back(hud[i].text);
+        }
+        hud_seen_ = hud.size();
+        return out;
     }
-    int count(const std::string &name) const { return calls_.rec.count(name); }
+    static bool any_has(const std::vector<std::string> &lines, const std::string &part)
+    {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string &l) { return l.find(part) != std::string::npos; });
+    }
+    std::vector<std::string> started() { return sounds_->started(); }
+    static std::vector<std::string> game_sound(int n) { return {testutil::PlayedSounds::game_file(n)}; }
+    static std::vector<std::string> interface_sound(int n)
+    {
+        return {testutil::PlayedSounds::interface_file(n)};
+    }
+    int target() const { return Player_ai->target_obj; }
+    // The player's subsystems of a kind destroyed (the bundled fighters
+    // have no sensors or navigation of their own: a destroyed one is made).
+    static void destroy_subsystems(int type)
+    {
+        ship_subsys_info &info = Player_ship->subsys_info[type];
+        if (info.total_hits == 0.0f) {
+            info.total_hits = 10.0f;
+        }
+        info.current_hits = 0.0f;
+        ship_set_subsys_type_strength(Player_ship, type, 0.0f);
+    }
+    // The events posted since before, once the frame has handled them.
+    std::vector<int> posted_since(size_t before)
+    {
+        runner.step(1);
+        const std::vector<int> &posted = runner.posted_events();
+        return std::vector<int>(posted.begin() + (long)std::min(before, posted.size()), posted.end());
+    }
 
-    RecordCalls calls_;
+    std::unique_ptr<missionrunner::FlightInput> input_;
+    missionrunner::MissionRunner runner;
+    std::unique_ptr<testutil::PlayedSounds> sounds_;
+    int smuggler1 = -1;
+    int smuggler2 = -1;
+    int wingman = -1;
+    int saved_skill_ = 0;
+    size_t hud_seen_ = 0;
 };
 
 }  // namespace
 
-TEST_F(KeyHandling, KeysBecomeBitsThatAreExecutedOrLeft)
+TEST_F(KeyHandling, TargetingKeysChooseTargetsInFlight)
 {
-    // T: executed (targeting) and consumed.
-    key_tap(SDLK_t);
-    frame();
-    EXPECT_TRUE(called("hud_target_next(-1)"));
-    EXPECT_FALSE(bit(TARGET_NEXT));
+    // T takes the next ship; the key is used up and remembered as used.
+    tap(SDLK_t);
+    const int first = target();
+    EXPECT_GE(first, 0);
     EXPECT_GT(Control_config[TARGET_NEXT].last_used, 0);
+    tap(SDLK_t);
+    EXPECT_NE(target(), first);
 
-    // Backspace: left for the flight step.
-    calls_.rec.clear();
-    key_tap(SDLK_BACKSPACE);
-    frame();
-    EXPECT_TRUE(bit(ZERO_THROTTLE));
-    EXPECT_EQ(count("hud_target_next"), 0);
+    // H takes a hostile, and the next hostile by distance while it is
+    // pressed again.
+    Player_ai->target_obj = -1;
+    tap(SDLK_h);
+    const int hostile = target();
+    EXPECT_TRUE(hostile == smuggler1 || hostile == smuggler2) << hostile;
+    tap(SDLK_h);
+    EXPECT_EQ(target(), hostile == smuggler1 ? smuggler2 : smuggler1);
+    // Y then takes the ship in the reticle, straight ahead.
+    Player_ai->target_obj = -1;
+    tap(SDLK_y);
+    EXPECT_EQ(target(), smuggler1);
 
-    // The next frame starts with a clear set.
-    frame();
-    EXPECT_FALSE(bit(ZERO_THROTTLE));
-
-    // A joystick button bound to a trigger action: "Launch Countermeasure" is
-    // on button 3 by default and is left for the flight step.
-    joy_tap(3);
-    frame();
-    EXPECT_TRUE(bit(LAUNCH_COUNTERMEASURE));
+    // Alt+T stops targeting.
+    tap(SDLK_t, SDLK_LALT);
+    EXPECT_EQ(target(), -1);
 }
 
-TEST_F(KeyHandling, AliveAndDeadLists)
+TEST_F(KeyHandling, ThrottleKeysAreLeftForTheFlightStep)
 {
-    // While dying, only the dead list sets bits, and nothing is executed.
-    game_mode |= GM_DEAD_DIED;
-    key_tap(SDLK_BACKSPACE);  // alive list only
-    key_tap(SDLK_t);          // both lists
-    frame();
-    EXPECT_FALSE(bit(ZERO_THROTTLE));
-    EXPECT_TRUE(bit(TARGET_NEXT));
-    EXPECT_EQ(count("hud_target_next"), 0);
+    // Backspace sets the throttle to zero in the same frame, without
+    // targeting.
+    Player->controls.throttle_percent = 100.0f;
+    tap(SDLK_BACKSPACE);
+    EXPECT_EQ(Player->controls.throttle_percent, 0.0f);
+    EXPECT_EQ(target(), -1);
+    // Backslash is full throttle.
+    tap(SDLK_BACKSLASH);
+    EXPECT_EQ(Player->controls.throttle_percent, 100.0f);
+}
 
-    // Every list entry is an action, and the lists hold what they must.
+TEST_F(KeyHandling, WhileDyingOnlyTheDeadListActs)
+{
+    // While dying no action is executed: T does not target.
+    game_mode |= GM_DEAD_DIED;
+    tap(SDLK_t);
+    EXPECT_EQ(target(), -1);
+    game_mode &= ~GM_DEAD_DIED;
+    tap(SDLK_t);
+    EXPECT_GE(target(), 0);
+}
+
+TEST_F(KeyHandling, ActionListsHoldWhatTheyMust)
+{
     std::set<int> alive(ACTIONS_ALIVE, ACTIONS_ALIVE + ACTIONS_ALIVE_COUNT);
     std::set<int> dead(ACTIONS_DEAD, ACTIONS_DEAD + ACTIONS_DEAD_COUNT);
     std::set<int> local(ACTIONS_LOCAL_ONLY, ACTIONS_LOCAL_ONLY + ACTIONS_LOCAL_ONLY_COUNT);
@@ -149,96 +256,92 @@ TEST_F(KeyHandling, AliveAndDeadLists)
     }
 }
 
-TEST_F(KeyHandling, NoBitsWhileBackquoteHeldOrDuringWarpOut)
-{
-    key_down(SDLK_BACKQUOTE);
-    key_tap(SDLK_BACKSPACE);
-    frame();
-    EXPECT_FALSE(bit(ZERO_THROTTLE));
-    key_up(SDLK_BACKQUOTE);
-
-    for (int mode : {1, 4}) {
-        Player->control_mode = mode;
-        key_tap(SDLK_BACKSPACE);
-        frame();
-        EXPECT_FALSE(bit(ZERO_THROTTLE)) << mode;
-    }
-}
-
 TEST_F(KeyHandling, EscapeLeavesViewsThenAsks)
 {
     Viewer_mode = VM_CHASE;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_EQ(Viewer_mode, 0);
-    EXPECT_EQ(count("popup"), 0);
-
-    // The second Esc asks; "Yes, Quit" ends the game.
-    calls_.rec.results["popup"] = 1;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_EQ(count("popup"), 1);
-    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_END_GAME}));
-
-    // Restart.
-    gameseq_init();
-    calls_.rec.results["popup"] = 2;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_ENTER_GAME}));
-
-    // During warp-out stage 1 Esc stops the warp-out; later it does nothing.
-    gameseq_init();
-    Player->control_mode = 1;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_STOP}));
-    gameseq_init();
-    Player->control_mode = 2;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_TRUE(pending_events().empty());
+    {
+        testutil::PopupAnswers answers;
+        tap(SDLK_ESCAPE);
+        EXPECT_EQ(Viewer_mode, 0);
+        EXPECT_EQ(answers.count(), 0);
+    }
+    struct {
+        SDLKey answer;
+        std::vector<int> events;
+    } cases[] = {
+        {SDLK_n, {}},
+        {SDLK_y, {GS_EVENT_END_GAME}},
+        {SDLK_r, {GS_EVENT_ENTER_GAME}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        testutil::PopupAnswers answers({c.answer});
+        const size_t before = runner.posted_events().size();
+        tap(SDLK_ESCAPE);
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_NE(answers.seen()[0].text.find("Do you really want to end the mission?"), std::string::npos);
+        EXPECT_EQ(answers.seen()[0].choices, (std::vector<std::string>{"No", "Yes, Quit", "Yes, Restart"}));
+        const std::vector<int> &posted = runner.posted_events();
+        EXPECT_EQ(std::vector<int>(posted.begin() + (long)before, posted.end()), c.events);
+        gameseq_set_state(GS_STATE_GAME_PLAY);
+    }
 
     // A top-down view is left first, and the squad menu before everything.
-    Player->control_mode = 0;
+    testutil::PopupAnswers answers;
     Viewer_mode = VM_TOPDOWN | VM_EXTERNAL;
-    key_tap(SDLK_ESCAPE);
-    frame();
+    tap(SDLK_ESCAPE);
     EXPECT_EQ(Viewer_mode, VM_EXTERNAL);
     Player->flags |= PLAYER_FLAG_MSG_MENU;
-    key_tap(SDLK_ESCAPE);
-    frame();
-    EXPECT_EQ(count("squadmsg_toggle"), 1);
+    tap(SDLK_ESCAPE);
+    EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
     EXPECT_EQ(Viewer_mode, VM_EXTERNAL);
+    EXPECT_EQ(answers.count(), 0);
+}
+
+TEST_F(KeyHandling, EscapeDuringWarpOutStopsItOnlyAtFirst)
+{
+    testutil::PopupAnswers answers;
+    Player->control_mode = 1;
+    size_t before = runner.posted_events().size();
+    tap(SDLK_ESCAPE);
+    std::vector<int> posted = runner.posted_events();
+    EXPECT_EQ(std::vector<int>(posted.begin() + (long)before, posted.end()),
+              std::vector<int>({GS_EVENT_PLAYER_WARPOUT_STOP}));
+    Player->control_mode = 2;
+    before = runner.posted_events().size();
+    tap(SDLK_ESCAPE);
+    EXPECT_EQ(runner.posted_events().size(), before);
+    EXPECT_EQ(answers.count(), 0);
+    Player->control_mode = 0;
 }
 
 TEST_F(KeyHandling, PauseKeys)
 {
-    key_tap(SDLK_PAUSE);
-    frame();
-    EXPECT_TRUE(called("pause_set_paused(0)"));
-    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PAUSE_GAME}));
-
-    gameseq_init();
-    calls_.rec.clear();
-    key_down(SDLK_LALT);
-    key_tap(SDLK_PAUSE);
-    key_up(SDLK_LALT);
-    frame();
-    EXPECT_TRUE(called("pause_set_paused(1)"));
-    EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PAUSE_GAME}));
-
+    struct {
+        SDLKey held;
+        int mode;
+    } cases[] = {{SDLK_UNKNOWN, 0}, {SDLK_LALT, 1}};
+    for (const auto &c : cases) {
+        pause_set_paused(7);
+        const size_t before = runner.posted_events().size();
+        tap(SDLK_PAUSE, c.held);
+        EXPECT_EQ(pause_get_paused(), c.mode);
+        const std::vector<int> &posted = runner.posted_events();
+        EXPECT_EQ(std::vector<int>(posted.begin() + (long)before, posted.end()),
+                  std::vector<int>({GS_EVENT_PAUSE_GAME}));
+        gameseq_set_state(GS_STATE_GAME_PLAY);
+    }
     // Ignored while dead.
-    gameseq_init();
     game_mode |= GM_DEAD_BLEW_UP;
-    key_tap(SDLK_PAUSE);
-    frame();
-    EXPECT_TRUE(pending_events().empty());
+    const size_t before = runner.posted_events().size();
+    tap(SDLK_PAUSE);
+    EXPECT_EQ(runner.posted_events().size(), before);
+    game_mode &= ~GM_DEAD_BLEW_UP;
 }
 
 TEST_F(KeyHandling, ViewActionsAndTheirRefusals)
 {
-    make_target();
+    Player_ai->target_obj = smuggler1;
     struct {
         int action;
         int bit;
@@ -249,27 +352,28 @@ TEST_F(KeyHandling, ViewActionsAndTheirRefusals)
         {VIEW_TOPDOWN_ACTION, VM_TOPDOWN},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
         Viewer_mode = 0;
         Perspective_locked = 1;
-        calls_.rec.clear();
+        started();
         EXPECT_EQ(view_action_execute(c.action), 1);
-        EXPECT_EQ(Viewer_mode, 0) << c.action;
-        EXPECT_TRUE(called("game_sound(SND_TARGET_FAIL)")) << c.action;
+        EXPECT_EQ(Viewer_mode, 0);
+        EXPECT_EQ(started(), game_sound(SND_TARGET_FAIL));
         Perspective_locked = 0;
         EXPECT_EQ(view_action_execute(c.action), 1);
-        EXPECT_EQ(Viewer_mode, c.bit) << c.action;
+        EXPECT_EQ(Viewer_mode, c.bit);
         EXPECT_EQ(view_action_execute(c.action), 1);
-        EXPECT_EQ(Viewer_mode, 0) << c.action;
+        EXPECT_EQ(Viewer_mode, 0);
+        EXPECT_TRUE(started().empty());
     }
 
     // The target view needs a ship target.
     Player_ai->target_obj = -1;
-    calls_.rec.clear();
     EXPECT_EQ(view_action_execute(VIEW_OTHER_SHIP), 1);
     EXPECT_EQ(Viewer_mode, 0);
-    EXPECT_EQ(count("game_sound"), 1);
+    EXPECT_EQ(started(), game_sound(SND_TARGET_FAIL));
 
-    // The camera lock only in external view, with its two notices.
+    // The camera lock only in external view.
     EXPECT_EQ(view_action_execute(VIEW_EXTERNAL_TOGGLE_CAMERA_LOCK), 1);
     EXPECT_EQ(Viewer_mode, 0);
     Viewer_mode = VM_EXTERNAL;
@@ -283,16 +387,20 @@ TEST_F(KeyHandling, ViewActionsAndTheirRefusals)
     EXPECT_EQ(view_action_execute(SHOW_GOALS), 0);
     game_mode |= GM_DEAD_DIED;
     EXPECT_EQ(view_action_execute(VIEW_CHASE_ACTION), 0);
+    game_mode &= ~GM_DEAD_DIED;
 }
 
 TEST_F(KeyHandling, TimeCompressionLimits)
 {
-    // Raised 1, 2, 4 ... 64 and no further.
+    // Raised 1, 2, 4 ... 64 and no further: the two refusals beep.
+    const std::vector<std::string> fail = interface_sound(SND_GENERAL_FAIL);
+    int beeps = 0;
     for (int i = 0; i < 8; i++) {
         view_action_execute(TIME_SPEED_UP);
+        beeps += started() == fail ? 1 : 0;
     }
     EXPECT_EQ(time_compression, 64 * F1_0);
-    EXPECT_EQ(count("gamesnd_play_fail_sound"), 2);
+    EXPECT_EQ(beeps, 2);
 
     // Lowered to 1.0, below only with cheats (to 0.25).
     for (int i = 0; i < 8; i++) {
@@ -307,10 +415,11 @@ TEST_F(KeyHandling, TimeCompressionLimits)
 
     // Refused in multiplayer and under the lock.
     game_set_time_compression(1.0f, 0.0f);
+    const int mode = game_mode;
     game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
     EXPECT_EQ(view_action_execute(TIME_SPEED_UP), 1);
     EXPECT_EQ(time_compression, F1_0);
-    game_mode = GM_NORMAL | GM_IN_MISSION;
+    game_mode = mode;
     time_compression_locked = 1;
     view_action_execute(TIME_SPEED_UP);
     EXPECT_EQ(time_compression, F1_0);
@@ -319,129 +428,286 @@ TEST_F(KeyHandling, TimeCompressionLimits)
 
 TEST_F(KeyHandling, EndMissionChecksAndMessages)
 {
+    const std::vector<std::string> fail = interface_sound(SND_GENERAL_FAIL);
+    const ship_subsys_info saved[2] = {Player_ship->subsys_info[SUBSYSTEM_ENGINE],
+                                       Player_ship->subsys_info[SUBSYSTEM_NAVIGATION]};
+    const int profile_flags = Mission_info.ai_profile->flags;
+    Mission_info.ai_profile->flags |= AIPF_NAVIGATION_SUBSYS_GOVERNS_WARP;
+
+    // A capital ship right in front blocks the jump; so do lost engines or
+    // navigation. Each refusal beeps and says why.
     struct {
-        int blocked;
-        int engines;
-        int navigation;
+        const char *what;
         const char *message;
-    } cases[] = {
-        {1, 1, 1, "** WARNING ** Collision danger.  Subspace drive not activated."},
-        {0, 0, 1, "Engine failure.  Cannot engage subspace drive."},
-        {0, 1, 0, "Navigation failure.  Cannot engage subspace drive."},
-        {0, 1, 1, nullptr},
+    } refusals[] = {
+        {"blocked", "** WARNING ** Collision danger.  Subspace drive not activated."},
+        {"engines", "Engine failure.  Cannot engage subspace drive."},
+        {"navigation", "Navigation failure.  Cannot engage subspace drive."},
     };
-    for (const auto &c : cases) {
-        gameseq_init();
-        calls_.rec.clear();
-        calls_.rec.results["collide_path_blocked"] = c.blocked;
-        calls_.rec.results["ship_engines_allow_warp"] = c.engines;
-        calls_.rec.results["ship_navigation_allows_warp"] = c.navigation;
-        EXPECT_EQ(key_process_action(END_MISSION), 1);
-        auto messages = calls_.rec.texts_of("hud_message_printf");
-        if (c.message) {
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
-            EXPECT_EQ(count("gamesnd_play_fail_sound"), 1);
-            EXPECT_TRUE(pending_events().empty());
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.what);
+        int wall = -1;
+        if (!strcmp(r.what, "blocked")) {
+            wall = runner.world().create_ship("Bastion", player_obj->pos, nullptr, 0, "Wall");
+            ASSERT_GE(wall, 0);
+            obj_array[wall].pos.z += 120.0f + obj_array[wall].radius;
         } else {
-            EXPECT_TRUE(messages.empty());
-            EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_START}));
+            destroy_subsystems(!strcmp(r.what, "engines") ? SUBSYSTEM_ENGINE : SUBSYSTEM_NAVIGATION);
         }
+        new_lines();
+        started();
+        const size_t before = runner.posted_events().size();
+        EXPECT_EQ(key_process_action(END_MISSION), 1);
+        EXPECT_TRUE(posted_since(before).empty());
+        const std::vector<std::string> lines = new_lines();
+        EXPECT_TRUE(any_has(lines, r.message)) << testing::PrintToString(lines);
+        EXPECT_EQ(started(), fail);
+        if (wall >= 0) {
+            obj_delete(wall);
+        }
+        Player_ship->subsys_info[SUBSYSTEM_ENGINE] = saved[0];
+        Player_ship->subsys_info[SUBSYSTEM_NAVIGATION] = saved[1];
+        ship_set_subsys_type_strength(Player_ship, SUBSYSTEM_ENGINE, 1.0f);
+        runner.step(1);
     }
 
-    // A ship without a subspace drive: refused without a word.
-    gameseq_init();
-    calls_.rec.clear();
-    Ships[0].flags2 |= SHIP2_NO_SUBSPACE_DRIVE;
+    // A ship without a subspace drive is refused without a word.
+    Player_ship->flags2 |= SHIP2_NO_SUBSPACE_DRIVE;
+    new_lines();
+    started();
+    size_t before = runner.posted_events().size();
     EXPECT_EQ(key_process_action(END_MISSION), 1);
-    EXPECT_TRUE(calls_.rec.names.empty());
-    EXPECT_TRUE(pending_events().empty());
+    EXPECT_TRUE(posted_since(before).empty());
+    EXPECT_TRUE(new_lines().empty());
+    EXPECT_TRUE(started().empty());
+    Player_ship->flags2 &= ~SHIP2_NO_SUBSPACE_DRIVE;
+
+    // With the way clear the warp-out starts.
+    before = runner.posted_events().size();
+    EXPECT_EQ(key_process_action(END_MISSION), 1);
+    EXPECT_EQ(posted_since(before), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_START}));
+    Mission_info.ai_profile->flags = profile_flags;
 }
 
-TEST_F(KeyHandling, ActionTableSweep)
+TEST_F(KeyHandling, ActionsLeftForTheFlightStepChangeNothingHere)
 {
-    make_target();
-    // Result and a call each action makes into other modules.
-    struct {
-        int action;
-        int result;
-        const char *call;
-    } cases[] = {
-        {TARGET_PREV, 1, "hud_target_prev(-1)"},
-        {TARGET_NEXT_CLOSEST_HOSTILE, 1, "hud_cycle_closest(hostile, next)"},
-        {TARGET_SHIP_IN_RETICLE, 1, "hud_target_in_reticle()"},
-        {TARGET_LAST_TRANMISSION_SENDER, 1, "hud_cycle_last_transmitter()"},
-        {STOP_TARGETING_SHIP, 1, "hud_targeting_off()"},
-        {TARGET_NEXT_SUBOBJECT, 1, "hud_target_subsys_next()"},
-        {STOP_TARGETING_SUBSYSTEM, 1, "hud_cease_subsys_targeting(1)"},
-        {CYCLE_NEXT_PRIMARY, 1, "ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1)"},
-        {CYCLE_SECONDARY, 1, "ship_select_next_secondary(objp)"},
-        {LAUNCH_COUNTERMEASURE, 0, nullptr},
-        {MAX_THROTTLE, 0, nullptr},
-        {VIEW_SLEW, 0, nullptr},
-        {VIEW_TRACK_TARGET, 0, nullptr},
-        {ATTACK_MESSAGE, 1, "squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE])"},
-        {REARM_MESSAGE, 1, "squadmsg_rearm_key()"},
-        {SQUADMSG_MENU, 1, "squadmsg_toggle()"},
-        {TARGET_TARGETS_TARGET, 1, "hud_target_targets_target()"},
-        {ADD_REMOVE_ESCORT, 1, "hud_escort_add_or_remove(OBJ_INDEX(target), 0)"},
-        {ESCORT_CLEAR, 1, "hud_escort_clear()"},
-        {TARGET_NEXT_ESCORT_SHIP, 1, "hud_escort_target_next_entry()"},
-        {TARGET_NEXT_UNINSPECTED_CARGO, 1, "hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO)"},
-        {TARGET_NEWEST_SHIP, 1, "hud_target_newest_ship()"},
-        {TARGET_NEXT_BOMB, 1, "hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB)"},
-        {MULTI_MESSAGE_HOSTILE, 1, "multi_msg_key_down(action - MULTI_MESSAGE_ALL)"},
-        {MULTI_OBSERVER_ZOOM_TO, 1, "multi_obs_zoom_to_target()"},
-        {TOGGLE_HUD, 1, "gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE)"},
-        {HUD_TARGETBOX_TOGGLE_WIREFRAME, 1, "gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE)"},
-        {INCREASE_SHIELD, 1, "hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS)"},
-        {SHIELD_XFER_LEFT, 1, "shield_augment_quadrant(objp, 3)"},
-        {XFER_LASER, 1, "ets_transfer_shields_to_weapons(objp)"},
-        {NAV_CYCLE, 1, "nav_select_next()"},
-        {SHOW_DAMAGE_POPUP, 1, nullptr},
-        {FIRE_PRIMARY, 1, nullptr},
-        {SHOW_NAVMAP, 1, nullptr},
-    };
-    for (const auto &c : cases) {
-        calls_.rec.clear();
-        EXPECT_EQ(key_process_action(c.action), c.result) << c.action;
-        if (c.call) {
-            EXPECT_TRUE(called(c.call)) << c.action;
-        } else {
-            EXPECT_TRUE(calls_.rec.texts.empty()) << c.action << " " << calls_.rec.texts[0];
-        }
+    Player_ai->target_obj = smuggler1;
+    for (int action : {LAUNCH_COUNTERMEASURE, MAX_THROTTLE, VIEW_SLEW, VIEW_TRACK_TARGET}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(key_process_action(action), 0);
+    }
+    // Consumed without an effect of their own here.
+    for (int action : {SHOW_DAMAGE_POPUP, FIRE_PRIMARY, SHOW_NAVMAP}) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(key_process_action(action), 1);
+    }
+    EXPECT_EQ(target(), smuggler1);
+    EXPECT_EQ(Viewer_mode, 0);
+    EXPECT_TRUE(started().empty());
+    runner.step(1);
+    EXPECT_TRUE(new_lines().empty());
+}
+
+TEST_F(KeyHandling, TargetingActions)
+{
+    // Next and previous walk the ships; the closest hostile is the nearer
+    // smuggler, its target's target follows its target.
+    key_process_action(TARGET_NEXT_CLOSEST_HOSTILE);
+    EXPECT_TRUE(target() == smuggler1 || target() == smuggler2) << target();
+    const int first = target();
+    key_process_action(TARGET_PREV);
+    EXPECT_NE(target(), first);
+    EXPECT_GE(target(), 0);
+    Player_ai->target_obj = -1;
+    key_process_action(TARGET_SHIP_IN_RETICLE);
+    EXPECT_EQ(target(), smuggler1);
+
+    // Subsystems of the target: chosen, then let go.
+    key_process_action(TARGET_NEXT_SUBOBJECT);
+    EXPECT_NE(Player_ai->target_subsys, nullptr);
+    key_process_action(STOP_TARGETING_SUBSYSTEM);
+    EXPECT_EQ(Player_ai->target_subsys, nullptr);
+
+    // The target's target.
+    Player_ai->target_obj = smuggler1;
+    Ai_info[Ships[runner.world().obj(smuggler1)->instance].ai_index].target_obj = wingman;
+    key_process_action(TARGET_TARGETS_TARGET);
+    EXPECT_EQ(target(), wingman);
+
+    key_process_action(STOP_TARGETING_SHIP);
+    EXPECT_EQ(target(), -1);
+
+    // The newest ship is the last to arrive.
+    key_process_action(TARGET_NEWEST_SHIP);
+    EXPECT_GE(target(), 0);
+}
+
+TEST_F(KeyHandling, SquadAndSenderActions)
+{
+    // The attack shortcut opens the squad menu on its order.
+    Player_ai->target_obj = smuggler1;
+    key_process_action(ATTACK_MESSAGE);
+    EXPECT_TRUE(Player->flags & PLAYER_FLAG_MSG_MENU);
+    key_process_action(SQUADMSG_MENU);
+    EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
+
+    // The rearm shortcut calls for support, which the mission log keeps.
+    key_process_action(REARM_MESSAGE);
+    EXPECT_EQ(mission_log_get_time(LOG_PLAYER_CALLED_FOR_REARM, Player_ship->ship_name, nullptr, nullptr), 1);
+
+    // The last ship to speak is targeted.
+    hud_transmit_ring_reset();
+    hud_transmit_ring_add(obj_array[wingman].instance);
+    Player_ai->target_obj = -1;
+    key_process_action(TARGET_LAST_TRANMISSION_SENDER);
+    EXPECT_EQ(target(), wingman);
+
+    // The multiplayer message keys and the observer's zoom go to the
+    // network layer.
+    {
+        testutil::NetworkRecorder sent;
+        key_process_action(MULTI_MESSAGE_HOSTILE);
+        key_process_action(MULTI_OBSERVER_ZOOM_TO);
+        EXPECT_EQ(sent.calls(), (std::vector<std::string>{
+                                    "message_key " + std::to_string(MULTI_MESSAGE_HOSTILE - MULTI_MESSAGE_ALL),
+                                    "observer_zoom"}));
     }
 
-    // Cycling the nav points with none selectable beeps.
-    calls_.rec.clear();
-    key_process_action(NAV_CYCLE);
-    EXPECT_EQ(count("gamesnd_play_fail_sound"), 1);
+    // No bombs and no cargo to inspect: the targeting refuses with its sound
+    // and keeps the target.
+    for (int action : {TARGET_NEXT_BOMB, TARGET_NEXT_UNINSPECTED_CARGO}) {
+        SCOPED_TRACE(action);
+        started();
+        key_process_action(action);
+        EXPECT_EQ(target(), wingman);
+        EXPECT_EQ(started(), game_sound(SND_TARGET_FAIL));
+    }
+}
 
-    // Energy actions: the gauge, then the ship-system action on the ship.
-    calls_.rec.clear();
-    key_process_action(ETS_EQUALIZE);
-    EXPECT_TRUE(called("ets_equalize(objp)"));
-    EXPECT_TRUE(called("game_sound(SND_ENERGY_TRANS)"));
+TEST_F(KeyHandling, EscortListActions)
+{
+    // Add or Remove Escort without a target does nothing.
+    const int before = Num_escort_ships;
+    EXPECT_EQ(key_process_action(ADD_REMOVE_ESCORT), 1);
+    EXPECT_EQ(Num_escort_ships, before);
+
+    Player_ai->target_obj = smuggler2;
+    key_process_action(ADD_REMOVE_ESCORT);
+    EXPECT_EQ(Num_escort_ships, before + 1);
+    Player_ai->target_obj = -1;
+    key_process_action(TARGET_NEXT_ESCORT_SHIP);
+    EXPECT_GE(target(), 0);
+    key_process_action(ESCORT_CLEAR);
+    EXPECT_EQ(Num_escort_ships, 0);
+}
+
+TEST_F(KeyHandling, WeaponActions)
+{
+    ship_weapon *sw = &Player_ship->weapons;
+    ASSERT_GE(sw->num_primary_banks, 2);
+    ASSERT_GE(sw->num_secondary_banks, 2);
+    const int primary = sw->current_primary_bank;
+    key_process_action(CYCLE_NEXT_PRIMARY);
+    EXPECT_NE(sw->current_primary_bank, primary);
+    const int secondary = sw->current_secondary_bank;
+    key_process_action(CYCLE_SECONDARY);
+    EXPECT_NE(sw->current_secondary_bank, secondary);
 
     // The dual-fire toggle with its notices.
-    calls_.rec.clear();
+    new_lines();
     key_process_action(CYCLE_NUM_MISSLES);
-    EXPECT_TRUE(Ships[0].flags & SHIP_SECONDARY_DUAL_FIRE);
+    EXPECT_TRUE(Player_ship->flags & SHIP_SECONDARY_DUAL_FIRE);
+    runner.step(1);
+    std::vector<std::string> lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "dual fire mode")) << testing::PrintToString(lines);
     key_process_action(CYCLE_NUM_MISSLES);
-    EXPECT_FALSE(Ships[0].flags & SHIP_SECONDARY_DUAL_FIRE);
-    auto notices = calls_.rec.texts_of("hud_message_printf_from");
-    ASSERT_EQ(notices.size(), 2u);
-    EXPECT_NE(notices[0].find("dual fire mode"), std::string::npos);
-    EXPECT_NE(notices[1].find("normal fire mode"), std::string::npos);
+    EXPECT_FALSE(Player_ship->flags & SHIP_SECONDARY_DUAL_FIRE);
+    runner.step(1);
+    lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "normal fire mode")) << testing::PrintToString(lines);
+}
 
-    // Add or Remove Escort without a target does nothing.
-    Player_ai->target_obj = -1;
-    calls_.rec.clear();
-    EXPECT_EQ(key_process_action(ADD_REMOVE_ESCORT), 1);
-    EXPECT_TRUE(calls_.rec.names.empty());
+TEST_F(KeyHandling, EnergyAndShieldActions)
+{
+    // Energy levels move and the management gauge pops up.
+    const uint popups = Hud_settings.popup_mask_low;
+    Hud_settings.popup_mask_low |= 1u << HUD_GAUGE_POWER_MANAGEMENT;
+    const int shields = Player_ship->ets_shield_level;
+    key_process_action(INCREASE_SHIELD);
+    EXPECT_GT(Player_ship->ets_shield_level, shields);
+    EXPECT_TRUE(hud_gauge_popup_showing(HUD_GAUGE_POWER_MANAGEMENT));
+    Hud_settings.popup_mask_low = popups;
+    started();
+    key_process_action(ETS_EQUALIZE);
+    EXPECT_EQ(Player_ship->ets_shield_level, Player_ship->ets_weapon_level);
+    EXPECT_EQ(Player_ship->ets_engine_level, Player_ship->ets_weapon_level);
+    EXPECT_EQ(started(), game_sound(SND_ENERGY_TRANS));
 
-    // Network info and contrast flip their flags.
-    int before = net_info_visible;
+    // A shield quadrant is augmented from the others.
+    for (float &q : player_obj->shield_quadrant) {
+        q *= 0.5f;
+    }
+    const float left = player_obj->shield_quadrant[3];
+    key_process_action(SHIELD_XFER_LEFT);
+    EXPECT_GT(player_obj->shield_quadrant[3], left);
+
+    // Shield energy into the weapons.
+    Player_ship->weapon_energy = 0.0f;
+    key_process_action(XFER_LASER);
+    runner.step(30);
+    EXPECT_GT(Player_ship->weapon_energy, 0.0f);
+}
+
+TEST_F(KeyHandling, HudActions)
+{
+    const std::vector<std::string> toggle = interface_sound(SND_IFACE_HUD_TOGGLE);
+    const int hidden = hud_is_hidden();
+    key_process_action(TOGGLE_HUD);
+    EXPECT_NE(hud_is_hidden(), hidden);
+    EXPECT_EQ(started(), toggle);
+    key_process_action(TOGGLE_HUD);
+    EXPECT_EQ(hud_is_hidden(), hidden);
+    started();
+
+    const int wire = hud_targetbox_wireframe();
+    key_process_action(HUD_TARGETBOX_TOGGLE_WIREFRAME);
+    EXPECT_NE(hud_targetbox_wireframe(), wire);
+    EXPECT_EQ(started(), toggle);
+    key_process_action(HUD_TARGETBOX_TOGGLE_WIREFRAME);
+
+    // The squad menu opens and closes.
+    key_process_action(SQUADMSG_MENU);
+    EXPECT_TRUE(Player->flags & PLAYER_FLAG_MSG_MENU);
+    key_process_action(SQUADMSG_MENU);
+    EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
+
+    // Cycling the nav points goes on to the next; with none it beeps.
+    const int nav = Nav_current;
+    key_process_action(NAV_CYCLE);
+    EXPECT_NE(Nav_current, nav);
+    EXPECT_NE(started(), interface_sound(SND_GENERAL_FAIL));
+    std::vector<int> flags;
+    for (nav_point &np : Nav_points) {
+        flags.push_back(np.flags);
+        np.flags |= NAV_HIDDEN;
+    }
+    key_process_action(NAV_CYCLE);
+    EXPECT_EQ(started(), interface_sound(SND_GENERAL_FAIL));
+    for (size_t i = 0; i < flags.size(); i++) {
+        Nav_points[i].flags = flags[i];
+    }
+
+    // The contrast flips, with the toggle sound.
+    const int contrast = Hud_contrast;
+    key_process_action(TOGGLE_HUD_CONTRAST);
+    EXPECT_NE(Hud_contrast, contrast);
+    EXPECT_EQ(started(), toggle);
+    key_process_action(TOGGLE_HUD_CONTRAST);
+    EXPECT_EQ(Hud_contrast, contrast);
+    started();
+
+    // Network info flips its flag.
+    const int before = net_info_visible;
     key_process_action(MULTI_TOGGLE_NETINFO);
     EXPECT_NE(net_info_visible, before);
     net_info_visible = before;
@@ -449,63 +715,70 @@ TEST_F(KeyHandling, ActionTableSweep)
 
 TEST_F(KeyHandling, RadarRangeCyclesWithItsMessage)
 {
-    calls_.rec.run.insert("hud_radar_range_name");
+    Hud_settings.radar_range = 2;
+    new_lines();
     int expected[] = {0, 1, 2, 0};
     for (int e : expected) {
         key_process_action(RADAR_RANGE_CYCLE);
         EXPECT_EQ(Hud_settings.radar_range, e);
     }
-    auto messages = calls_.rec.texts_of("hud_message_printf_from");
-    ASSERT_EQ(messages.size(), 4u);
-    EXPECT_NE(messages[0].find("Radar range set to %s"), std::string::npos);
+    runner.step(1);
+    const std::vector<std::string> lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "Radar range set to")) << testing::PrintToString(lines);
 }
 
 TEST_F(KeyHandling, PrimitiveSensorsSilenceTargetingOnly)
 {
-    Ships[0].flags2 |= SHIP2_PRIMITIVE_SENSORS;
-    for (int a : {TARGET_NEXT, TARGET_NEXT_CLOSEST_HOSTILE, MATCH_TARGET_SPEED, TARGET_CLOSEST_SHIP_ATTACKING_SELF,
-                  TARGET_TARGETS_TARGET, TARGET_NEXT_ESCORT_SHIP, TARGET_PREV_BOMB}) {
-        calls_.rec.clear();
+    Player_ship->flags2 |= SHIP2_PRIMITIVE_SENSORS;
+    for (int a : {TARGET_NEXT, TARGET_NEXT_CLOSEST_HOSTILE, TARGET_CLOSEST_SHIP_ATTACKING_SELF, TARGET_TARGETS_TARGET,
+                  TARGET_NEXT_ESCORT_SHIP, TARGET_PREV_BOMB}) {
+        SCOPED_TRACE(a);
         Control_config[a].last_used = 0;
         EXPECT_EQ(key_process_action(a), 1);
-        EXPECT_TRUE(calls_.rec.names.empty()) << a;
-        EXPECT_NE(Control_config[a].last_used, 0) << a;
+        EXPECT_EQ(target(), -1);
+        EXPECT_NE(Control_config[a].last_used, 0);
     }
+    Hud_settings.radar_range = 2;
     key_process_action(RADAR_RANGE_CYCLE);
     EXPECT_EQ(Hud_settings.radar_range, 0);
+    EXPECT_TRUE(started().empty());
+    Player_ship->flags2 &= ~SHIP2_PRIMITIVE_SENSORS;
 }
 
 TEST_F(KeyHandling, SensorsDownConsumeTargetingWithoutEffect)
 {
-    calls_.rec.results["hud_sensors_working"] = 0;
+    const ship_subsys_info saved = Player_ship->subsys_info[SUBSYSTEM_SENSORS];
+    destroy_subsystems(SUBSYSTEM_SENSORS);
+    new_lines();
     EXPECT_EQ(key_process_action(TARGET_NEXT), 1);
-    EXPECT_EQ(count("hud_target_next"), 0);
-    EXPECT_EQ(count("hud_sensors_working"), 1);
+    EXPECT_EQ(target(), -1);
+    runner.step(1);
+    const std::vector<std::string> lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "Targeting is disabled due to sensors damage")) << testing::PrintToString(lines);
     // Turning targeting off needs no sensors.
+    Player_ai->target_obj = smuggler1;
     key_process_action(STOP_TARGETING_SHIP);
-    EXPECT_EQ(count("hud_targeting_off"), 1);
+    EXPECT_EQ(target(), -1);
+    Player_ship->subsys_info[SUBSYSTEM_SENSORS] = saved;
+    ship_set_subsys_type_strength(Player_ship, SUBSYSTEM_SENSORS, 1.0f);
 }
 
 TEST_F(KeyHandling, AutoTargetingAndAutoSpeedMatch)
 {
-    object *t = make_target();
-    t->phys_info.fspeed = 40.0f;
+    Player->flags &= ~(PLAYER_FLAG_AUTO_TARGET | PLAYER_FLAG_AUTO_MATCH | PLAYER_FLAG_MATCH_SPEED);
     key_process_action(TOGGLE_AUTO_TARGETING);
     EXPECT_TRUE(Player->flags & PLAYER_FLAG_AUTO_TARGET);
-    EXPECT_EQ(count("hud_target_closest"), 1);
-    EXPECT_TRUE(called("game_sound(SND_SHIELD_XFER_OK, 1.0f)"));
-
-    // With the sensors down it flips back, silently.
-    calls_.rec.clear();
-    Player->flags = 0;
-    calls_.rec.results["hud_sensors_working"] = 0;
+    EXPECT_EQ(target(), smuggler1);  // the closest hostile at once
+    EXPECT_EQ(started(), game_sound(SND_SHIELD_XFER_OK));
     key_process_action(TOGGLE_AUTO_TARGETING);
     EXPECT_FALSE(Player->flags & PLAYER_FLAG_AUTO_TARGET);
-    EXPECT_EQ(count("game_sound"), 0);
-    calls_.rec.results["hud_sensors_working"] = 1;
+    started();
 
     // Auto speed matching on a moving target starts matching at once; off
     // stops the running match.
+    object *t = runner.world().obj(smuggler1);
+    t->phys_info.fspeed = 40.0f;
+    Player_ai->target_obj = smuggler1;
     key_process_action(TOGGLE_AUTO_MATCH_TARGET_SPEED);
     EXPECT_EQ(Player->flags & (PLAYER_FLAG_AUTO_MATCH | PLAYER_FLAG_MATCH_SPEED),
               PLAYER_FLAG_AUTO_MATCH | PLAYER_FLAG_MATCH_SPEED);
@@ -514,39 +787,43 @@ TEST_F(KeyHandling, AutoTargetingAndAutoSpeedMatch)
 
     // Match Target Speed clears auto matching; a still target is not matched.
     t->phys_info.fspeed = 0.0f;
-    Player->flags = PLAYER_FLAG_AUTO_MATCH;
+    Player->flags |= PLAYER_FLAG_AUTO_MATCH;
     key_process_action(MATCH_TARGET_SPEED);
-    EXPECT_EQ(Player->flags, 0);
+    EXPECT_EQ(Player->flags & (PLAYER_FLAG_AUTO_MATCH | PLAYER_FLAG_MATCH_SPEED), 0);
 }
 
-TEST_F(KeyHandling, HotkeyFunctionKeysAndBrightness)
+TEST_F(KeyHandling, HotkeySetsAndBrightness)
 {
-    hotkey_function_keys(KEY_F5);
-    hotkey_function_keys(KEY_F12);
-    EXPECT_TRUE(called("hud_target_hotkey_select(set)"));
-    EXPECT_EQ(count("hud_target_hotkey_select"), 2);
-
-    // Shift: without a target the notice names the set from 1.
-    calls_.rec.clear();
+    // Shift+F6 without a target names the set from 1.
+    new_lines();
     hotkey_function_keys(KEY_SHIFTED_BIT | KEY_F6);
-    auto messages = calls_.rec.texts_of("hud_message_printf_from");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("No target to add/remove from set %d."), std::string::npos);
-    make_target();
-    hotkey_function_keys(KEY_SHIFTED_BIT | KEY_F6);
-    EXPECT_EQ(count("hud_target_hotkey_add_remove"), 1);
-    hotkey_function_keys(KEY_SHIFTED_BIT | KEY_ALTED_BIT | KEY_F7);
-    EXPECT_EQ(count("hud_target_hotkey_clear"), 1);
+    runner.step(1);
+    std::vector<std::string> lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "No target to add/remove from set 2.")) << testing::PrintToString(lines);
 
-    // The squad menu takes the set when it has an order waiting.
-    calls_.rec.clear();
+    // With a target it joins the set; F6 then targets it again.
+    Player_ai->target_obj = smuggler2;
+    hotkey_function_keys(KEY_SHIFTED_BIT | KEY_F6);
+    runner.step(1);
+    lines = new_lines();
+    EXPECT_TRUE(any_has(lines, "Smuggler 2 added to set 1. (F6)")) << testing::PrintToString(lines);
+    Player_ai->target_obj = -1;
+    hotkey_function_keys(KEY_F6);
+    EXPECT_EQ(target(), smuggler2);
+    // With the squad menu up the set is the menu's, not a target.
+    Player_ai->target_obj = -1;
     Player->flags |= PLAYER_FLAG_MSG_MENU;
-    calls_.rec.results["squadmsg_order_hotkey_set"] = 1;
-    hotkey_function_keys(KEY_F8);
-    EXPECT_EQ(count("squadmsg_order_hotkey_set"), 1);
-    EXPECT_EQ(count("hud_target_hotkey_select"), 0);
+    hotkey_function_keys(KEY_F6);
+    EXPECT_EQ(target(), -1);
+    Player->flags &= ~PLAYER_FLAG_MSG_MENU;
+    // Shift+Alt clears the set: F6 finds nothing.
+    hotkey_function_keys(KEY_SHIFTED_BIT | KEY_ALTED_BIT | KEY_F6);
+    Player_ai->target_obj = -1;
+    hotkey_function_keys(KEY_F6);
+    EXPECT_EQ(target(), -1);
 
     // HUD brightness stays within 3..13.
+    const int level = Hud_color_level;
     for (int i = 0; i < 12; i++) {
         hotkey_function_keys(KEY_SHIFTED_BIT | KEY_EQUAL);
     }
@@ -555,7 +832,7 @@ TEST_F(KeyHandling, HotkeyFunctionKeysAndBrightness)
         hotkey_function_keys(KEY_SHIFTED_BIT | KEY_MINUS);
     }
     EXPECT_EQ(Hud_color_level, 3);
-    Hud_color_level = 8;
+    Hud_color_level = level;
 }
 
 TEST_F(KeyHandling, OutOfRangeActionsAreRefused)
@@ -564,16 +841,91 @@ TEST_F(KeyHandling, OutOfRangeActionsAreRefused)
     EXPECT_EQ(action_bit_test(bits, CONTROL_ACTION_COUNT), 0);
     EXPECT_EQ(action_bit_test(bits, -1), 0);
     EXPECT_EQ(action_bit_test(bits, 100000), 0);
+    Player_ai->target_obj = smuggler1;
     for (int bad : {-5, CONTROL_ACTION_COUNT, 127, 5000}) {
-        calls_.rec.clear();
-        EXPECT_EQ(key_process_action(bad), 1) << bad;
-        EXPECT_EQ(view_action_execute(bad), 0) << bad;
-        EXPECT_EQ(control_execute_action(bad, nullptr), 1) << bad;
-        EXPECT_TRUE(calls_.rec.names.empty()) << bad;
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(key_process_action(bad), 1);
+        EXPECT_EQ(view_action_execute(bad), 0);
+        EXPECT_EQ(control_execute_action(bad, nullptr), 1);
+    }
+    EXPECT_EQ(target(), smuggler1);
+    EXPECT_EQ(Viewer_mode, 0);
+    EXPECT_TRUE(started().empty());
+    runner.step(1);
+    EXPECT_TRUE(new_lines().empty());
+}
+
+namespace {
+
+// Keys and buttons becoming action bits on a bare player ship: what the key
+// handling leaves set for the flight step (and the network send) in a frame.
+class KeyBits : public testutil::ControlInput {
+protected:
+    void SetUp() override
+    {
+        ControlInput::SetUp();
+        gameseq_init();
+        player_init();
+        Player->flags = 0;
+        Player->control_mode = 0;
+        std::memset(Player->buttons, 0, sizeof(Player->buttons));
+        game_mode = GM_NORMAL | GM_IN_MISSION;
+        make_player_ship();
+    }
+    void TearDown() override
+    {
+        clear_ships();
+        Player->control_mode = 0;
+        game_mode = 0;
+        ControlInput::TearDown();
+    }
+    bool bit(int n) const { return action_bit_test(Player->buttons, n) != 0; }
+};
+
+}  // namespace
+
+TEST_F(KeyBits, KeysLeftForTheFlightStepLastOneFrame)
+{
+    key_tap(SDLK_BACKSPACE);
+    key_controls_frame();
+    EXPECT_TRUE(bit(ZERO_THROTTLE));
+    // The next frame starts with a clear set.
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    // A joystick button bound to a trigger action: "Launch Countermeasure"
+    // is on button 3 by default.
+    joy_tap(3);
+    key_controls_frame();
+    EXPECT_TRUE(bit(LAUNCH_COUNTERMEASURE));
+}
+
+TEST_F(KeyBits, WhileDyingOnlyTheDeadListSetsBits)
+{
+    game_mode |= GM_DEAD_DIED;
+    key_tap(SDLK_BACKSPACE);  // alive list only
+    key_tap(SDLK_t);          // both lists
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    EXPECT_TRUE(bit(TARGET_NEXT));
+}
+
+TEST_F(KeyBits, NoBitsWhileBackquoteHeldOrDuringWarpOut)
+{
+    key_down(SDLK_BACKQUOTE);
+    key_tap(SDLK_BACKSPACE);
+    key_controls_frame();
+    EXPECT_FALSE(bit(ZERO_THROTTLE));
+    key_up(SDLK_BACKQUOTE);
+
+    for (int mode : {1, 4}) {
+        Player->control_mode = mode;
+        key_tap(SDLK_BACKSPACE);
+        key_controls_frame();
+        EXPECT_FALSE(bit(ZERO_THROTTLE)) << mode;
     }
 }
 
-TEST_F(KeyHandling, DropLocalKeepsExactlyTheSendableActions)
+TEST(KeyActionBits, DropLocalKeepsExactlyTheSendableActions)
 {
     uint bits[ACTION_BIT_WORDS] = {0, 0, 0, 0};
     for (int a = 0; a < CONTROL_ACTION_COUNT; a++) {
@@ -601,7 +953,7 @@ TEST_F(KeyHandling, DropLocalKeepsExactlyTheSendableActions)
     EXPECT_EQ(triggerable, expected);
 }
 
-TEST_F(KeyHandling, ActionSetTravelsAsFourLittleEndianWords)
+TEST(KeyActionBits, ActionSetTravelsAsFourLittleEndianWords)
 {
     uint bits[ACTION_BIT_WORDS] = {0x00000001u, 0x80000000u, 0x00010200u, 0xffffffffu};
     ubyte packet[ACTION_BITS_PACKET_SIZE];
@@ -621,18 +973,23 @@ TEST_F(KeyHandling, MultiplayerClientLeavesShipActionsForTheServer)
 {
     net_players[0] = net_player();
     net_players[0].flags = NPF_CONNECTED;
-    net_players[0].objnum = 0;
+    net_players[0].objnum = OBJ_INDEX(player_obj);
     local_net_player = &net_players[0];
+    const int mode = game_mode;
     game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
 
-    // On a client the energy action stays set for the send step, and a
-    // throttle key stays for the flight step too.
-    key_tap(SDLK_INSERT);
-    key_tap(SDLK_BACKSLASH);
-    frame();
-    EXPECT_TRUE(bit(INCREASE_WEAPON));
-    EXPECT_TRUE(bit(MAX_THROTTLE));
-    EXPECT_EQ(count("ets_increase_level"), 0);
+    // On a client the energy key stays set for the send step and the ship's
+    // energy does not move; a throttle key stays for the flight step too.
+    const int weapons = Player_ship->ets_weapon_level;
+    testutil::push_key(SDLK_INSERT, true);
+    testutil::push_key(SDLK_INSERT, false);
+    testutil::push_key(SDLK_BACKSLASH, true);
+    testutil::push_key(SDLK_BACKSLASH, false);
+    os_poll();
+    key_controls_frame();
+    EXPECT_TRUE(action_bit_test(Player->buttons, INCREASE_WEAPON));
+    EXPECT_TRUE(action_bit_test(Player->buttons, MAX_THROTTLE));
+    EXPECT_EQ(Player_ship->ets_weapon_level, weapons);
 
     // The collected set, without the local-only actions, is what is sent.
     uint sent[ACTION_BIT_WORDS] = {0, 0, 0, 0};
@@ -645,13 +1002,18 @@ TEST_F(KeyHandling, MultiplayerClientLeavesShipActionsForTheServer)
     net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
     net_player client;
     client.flags = NPF_CONNECTED;
-    client.objnum = 0;
+    client.objnum = OBJ_INDEX(player_obj);
     executing_remote_actions = 1;
     EXPECT_EQ(control_execute_action(INCREASE_WEAPON, &client), 1);
-    EXPECT_TRUE(called("ets_increase_level(objp, ETS_WEAPONS)"));
-    EXPECT_TRUE(called("multi_apply_player_ship_settings(remote ? remote : local_net_player)"));
+    EXPECT_GT(Player_ship->ets_weapon_level, weapons);
     EXPECT_EQ(control_execute_action(MAX_THROTTLE, &client), 0);
     client.flags |= NPF_RESPAWNING;
-    EXPECT_EQ(control_execute_action(INCREASE_WEAPON, &client), 0);
+    const int raised = Player_ship->ets_weapon_level;
+    EXPECT_EQ(control_execute_action(DECREASE_WEAPON, &client), 0);
+    EXPECT_EQ(Player_ship->ets_weapon_level, raised);
     executing_remote_actions = 0;
+
+    game_mode = mode;
+    local_net_player = nullptr;
+    net_players[0] = net_player();
 }

@@ -1,6 +1,5 @@
 #include "playerman/pilot_fixture.h"
 
-#include "corvessan2/game_calls.h"
 #include "debugconsole/console.h"
 
 #include <algorithm>
@@ -210,55 +209,69 @@ TEST_F(ManagePilots, DeletionFollowsThePilotListMode)
 {
     write_file(single_path("Alpha.pl2"), "x");
     write_file(multi_path("Alpha.plr"), "x");
-    gametest::RecordCalls calls;
+    // Campaign saves: the pilot's own two, and one of a pilot whose name
+    // starts the same.
+    write_file(single_path("Alpha.vesper.cs2"), "x");
+    write_file(single_path("Alpha.other.cs2"), "x");
+    write_file(single_path("Alphabet.vesper.cs2"), "x");
 
     Player_select_mode = 0;
     EXPECT_EQ(pilot_delete_file("players/single/Alpha.pl2", 0), 1);
     EXPECT_FALSE(file_exists(single_path("Alpha.pl2")));
     EXPECT_TRUE(file_exists(multi_path("Alpha.plr")));
-    ASSERT_EQ(calls.rec.count("mission_campaign_delete_all_saves"), 1);
-    EXPECT_EQ(calls.rec.texts_of("mission_campaign_delete_all_saves")[0],
-              "mission_campaign_delete_all_saves(base, multi ? 1 : 0)");
+    // The single-player pilot's campaign saves go with it, nobody else's.
+    EXPECT_FALSE(file_exists(single_path("Alpha.vesper.cs2")));
+    EXPECT_FALSE(file_exists(single_path("Alpha.other.cs2")));
+    EXPECT_TRUE(file_exists(single_path("Alphabet.vesper.cs2")));
 
-    calls.rec.clear();
-    EXPECT_EQ(pilot_delete_file("Alpha", 1), 0);  // already gone
-    EXPECT_EQ(calls.rec.count("mission_campaign_delete_all_saves"), 0);
+    // Already gone: nothing else is touched.
+    write_file(single_path("Alpha.vesper.cs2"), "x");
+    EXPECT_EQ(pilot_delete_file("Alpha", 1), 0);
+    EXPECT_TRUE(file_exists(single_path("Alpha.vesper.cs2")));
 
+    // The multiplayer list deletes the multiplayer pilot, whose name shares
+    // nothing with the single-player campaign saves.
     Player_select_mode = 1;
     EXPECT_EQ(pilot_delete_file("Alpha", 1), 1);
     EXPECT_FALSE(file_exists(multi_path("Alpha.plr")));
-    EXPECT_EQ(calls.rec.count("mission_campaign_delete_all_saves"), 1);
+    EXPECT_TRUE(file_exists(single_path("Alpha.vesper.cs2")));
     EXPECT_EQ(pilot_delete_file(nullptr, 1), 0);
 }
 
 TEST_F(ManagePilots, DuplicateWarningAnswersYesOnlyForYes)
 {
-    gametest::RecordCalls calls;
-    for (int answer : {0, 1, -1}) {
-        calls.rec.results["popup"] = answer;
-        EXPECT_EQ(pilot_duplicate_warning(), answer == 1 ? 1 : 0) << answer;
-    }
-    ASSERT_EQ(calls.rec.count("popup"), 3);
-    const std::string text = calls.rec.texts_of("popup")[0];
-    EXPECT_NE(text.find("A duplicate pilot exists"), std::string::npos);
-    EXPECT_NE(text.find("&No\", 47"), std::string::npos);
-    EXPECT_NE(text.find("&Yes\", 48"), std::string::npos);
+    add_popup_art();
+    testutil::PopupAnswers answers({SDLK_n, SDLK_y, SDLK_ESCAPE});
+    EXPECT_EQ(pilot_duplicate_warning(), 0);
+    EXPECT_EQ(pilot_duplicate_warning(), 1);
+    EXPECT_EQ(pilot_duplicate_warning(), 0);
+    ASSERT_EQ(answers.count(), 3);
+    EXPECT_NE(answers.seen()[0].text.find("A duplicate pilot exists"), std::string::npos) << answers.seen()[0].text;
+    EXPECT_EQ(answers.seen()[0].choices, (std::vector<std::string>{"No", "Yes"}));
 }
 
 TEST_F(ManagePilots, ConsoleCommandResetsTheLoadedCampaign)
 {
-    gametest::RecordCalls calls;
+    std::strcpy(Player->callsign, "Reset");
+    std::filesystem::create_directories(game_root() + "/data/missions");
+    write_file(game_root() + "/data/missions/vesper.cc2", "$Name: Vesper\n$Type: single\n#End\n");
+    rescan_files();
+    write_file(single_path("Reset.vesper.cs2"), "x");
+    write_file(single_path("Reset.other.cs2"), "x");
     std::strcpy(Campaign.filename, "vesper");
     console_text_clear();
     EXPECT_EQ(console_run_line("pilot reset"), CONSOLE_RUN_DONE);
-    EXPECT_EQ(calls.rec.without({"game_call_begin"}),
-              (std::vector<std::string>{"mission_campaign_delete_save", "mission_campaign_load"}));
+    // The loaded campaign's save is gone and the campaign is loaded again.
+    EXPECT_FALSE(file_exists(single_path("Reset.vesper.cs2")));
+    EXPECT_TRUE(file_exists(single_path("Reset.other.cs2")));
+    EXPECT_STREQ(Campaign.filename, "vesper");
+    EXPECT_STREQ(Campaign.name, "Vesper");
     EXPECT_EQ(console_text().find("Usage"), std::string::npos);
 
-    calls.rec.clear();
+    // Without a campaign nothing is deleted.
     Campaign.filename[0] = '\0';
     EXPECT_EQ(console_run_line("pilot reset"), CONSOLE_RUN_DONE);
-    EXPECT_TRUE(calls.rec.names.empty());
+    EXPECT_TRUE(file_exists(single_path("Reset.other.cs2")));
 
     for (const char *line : {"pilot", "pilot other", "help pilot"}) {
         SCOPED_TRACE(line);
@@ -269,7 +282,7 @@ TEST_F(ManagePilots, ConsoleCommandResetsTheLoadedCampaign)
         EXPECT_NE(text.find("pilot reset"), std::string::npos);
         EXPECT_NE(text.find("Resets campaign stats."), std::string::npos);
     }
-    EXPECT_TRUE(calls.rec.names.empty());
+    EXPECT_TRUE(file_exists(single_path("Reset.other.cs2")));
     const console_command *cmd = console_command_find("pilot");
     ASSERT_NE(cmd, nullptr);
     EXPECT_STREQ(cmd->help, "Changes pilot stats. (Like reset campaign)");

@@ -30,6 +30,7 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "sound/sound.h"
+#include "support/popup_answers.h"
 #include "support/test_util.h"
 #include "weapon/weapon.h"
 
@@ -134,6 +135,23 @@ protected:
             ADD_FAILURE() << "cannot return to " << old_cwd_;
         }
     }
+
+    // Puts the popup art into this tree, for tests whose code asks the
+    // player (answered through testutil::PopupAnswers).
+    void add_popup_art()
+    {
+        testutil::copy_popup_art(tree_.path() + "/game");
+        rescan_files();
+    }
+    // Restarts the file layer, so that files written into the tree since are
+    // found.
+    void rescan_files()
+    {
+        cfile_exit();
+        const std::string exe = tree_.path() + "/game/cv2.exe";
+        ASSERT_EQ(cfile_init(exe.c_str()), 0);
+    }
+    std::string game_root() const { return tree_.path() + "/game"; }
 
     // Full path of a file in the write location of the path type.
     static std::string path_of(int path_type, const std::string &name)

@@ -1,6 +1,5 @@
 #include "playerman/pilot_fixture.h"
 
-#include "corvessan2/game_calls.h"
 #include "support/warning_sink.h"
 
 #include <cerrno>
@@ -249,55 +248,91 @@ TEST_F(PilotFiles, VersionsOutsideTheReadRangeAreRefusedAndChangeNothing)
 
 TEST_F(PilotFiles, EarlierSinglePlayerPilotIsReadAndConverted)
 {
+    add_popup_art();
     make_single_pilot("Conv");
     const std::string bytes = generate(with(single_json(), "\"version\":241"));
     write_file(single_path("Conv.plr"), bytes);
-    gametest::RecordCalls calls;
-    EXPECT_EQ(pilot_offer_conversion("Conv", 1), 1);  // the stand-in popup answers "&No"
-    calls.rec.results["popup"] = 1;
-    EXPECT_EQ(pilot_offer_conversion("Conv", 1), 0);
-    EXPECT_EQ(pilot_offer_conversion("Conv", 0), 0);
-    EXPECT_EQ(calls.rec.count("popup"), 2);
-    const std::vector<std::string> texts = calls.rec.texts_of("popup");
-    EXPECT_NE(texts[0].find("506"), std::string::npos);
+    {
+        // The player is asked once per offer; "No" keeps the earlier file.
+        testutil::PopupAnswers answers({SDLK_n, SDLK_y});
+        EXPECT_EQ(pilot_offer_conversion("Conv", 1), 1);
+        EXPECT_EQ(pilot_offer_conversion("Conv", 1), 0);
+        EXPECT_EQ(pilot_offer_conversion("Conv", 0), 0);  // multiplayer pilots are not offered
+        ASSERT_EQ(answers.count(), 2);
+        EXPECT_EQ(answers.seen()[0].choices, (std::vector<std::string>{"No", "Yes"}));
+        EXPECT_NE(answers.seen()[0].text.find("Conv"), std::string::npos) << answers.seen()[0].text;
+    }
+    EXPECT_TRUE(file_exists(single_path("Conv.plr")));
+    EXPECT_FALSE(file_exists(single_path("Conv.pl2")));
 
     EXPECT_EQ(pilot_verify_file("Conv", 1, nullptr), 0);
     ASSERT_EQ(pilot_file_read("Conv", 1, Player), 0);
     EXPECT_TRUE(file_exists(single_path("Conv.pl2")));
     EXPECT_FALSE(file_exists(single_path("Conv.plr")));
     EXPECT_EQ(pilot_file_read("Conv", 1, Player), 0);
+    EXPECT_STREQ(Player->callsign, "Conv");
+    EXPECT_EQ(Player->auto_advance, 1);
 }
 
 TEST_F(PilotFiles, ConversionThatCannotSaveKeepsTheEarlierFile)
 {
+    add_popup_art();
     make_single_pilot("Keep");
     write_file(single_path("Keep.plr"), generate(with(single_json(), "\"version\":241")));
     // A folder in the way of the new file makes every save fail.
     std::filesystem::create_directories(single_path("Keep.pl2"));
-    gametest::RecordCalls calls;
-    calls.rec.results["popup"] = 1;  // "&Ignore"
+    testutil::PopupAnswers answers({SDLK_i});  // "Ignore"
     ASSERT_EQ(pilot_file_read("Keep", 1, Player), 0);
-    EXPECT_EQ(calls.rec.count("popup"), 1);
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_NE(answers.seen()[0].text.find("Failed to save pilot file"), std::string::npos);
     EXPECT_TRUE(file_exists(single_path("Keep.plr")));
 }
 
 TEST_F(PilotFiles, SaveWithRetryOffersRetryIgnoreAndQuit)
 {
+    add_popup_art();
     make_single_pilot("Retry");
     std::filesystem::create_directories(single_path("Retry.pl2"));
-    gametest::RecordCalls calls;
-    calls.rec.results["popup"] = 2;  // "&Quit Game"; the stand-in exit returns
-    EXPECT_NE(pilot_save_with_retry(Player), 0);
-    EXPECT_EQ(calls.rec.count("exit"), 1);
-    EXPECT_NE(calls.rec.texts_of("exit")[0].find("exit(1)"), std::string::npos);
-    EXPECT_NE(calls.rec.texts_of("popup")[0].find("Failed to save pilot file"), std::string::npos);
+    {
+        // "Ignore" gives up with the error; the pilot is not written.
+        testutil::PopupAnswers answers({SDLK_i});
+        EXPECT_NE(pilot_save_with_retry(Player), 0);
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_EQ(answers.seen()[0].choices, (std::vector<std::string>{"Retry", "Ignore", "Quit Game"}));
+        EXPECT_NE(answers.seen()[0].text.find("Failed to save pilot file"), std::string::npos);
+    }
+    {
+        // "Retry" writes again: the second attempt finds the way clear.
+        testutil::PopupAnswers answers({SDLK_r});
+        answers.on_popup([&](int) { std::filesystem::remove(single_path("Retry.pl2")); });
+        EXPECT_EQ(pilot_save_with_retry(Player), 0);
+        EXPECT_EQ(answers.count(), 1);
+        EXPECT_EQ(pilot_file_read("Retry", 1, Player), 0);
+    }
+    {
+        // With the way clear nothing is asked.
+        testutil::PopupAnswers answers;
+        EXPECT_EQ(pilot_save_with_retry(Player), 0);
+        EXPECT_EQ(answers.count(), 0);
+    }
+}
 
-    // "&Retry" writes again: the second attempt finds the way clear.
-    calls.rec.clear();
-    calls.rec.results.clear();
-    std::filesystem::remove(single_path("Retry.pl2"));
-    EXPECT_EQ(pilot_save_with_retry(Player), 0);
-    EXPECT_EQ(calls.rec.count("popup"), 0);
+TEST_F(PilotFiles, SaveWithRetryQuitEndsTheProgram)
+{
+    // The program ends in a child run of this test alone, which owns its
+    // temporary folders.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    add_popup_art();
+    make_single_pilot("Quit");
+    std::filesystem::create_directories(single_path("Quit.pl2"));
+    EXPECT_EXIT(
+        {
+            testutil::PopupAnswers answers({SDLK_q});
+            pilot_save_with_retry(Player);
+        },
+        ::testing::ExitedWithCode(1), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 // ---------------------------------------------------------------- damaged files

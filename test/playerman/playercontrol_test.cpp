@@ -5,8 +5,8 @@
 
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
-#include "corvessan2/game_calls.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesnd/gamesnd.h"
 #include "io/joy.h"
 #include "io/key.h"
 #include "io/mouse.h"
@@ -16,15 +16,38 @@
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
+#include "hud/hud.h"
+#include "hud/hudconfig.h"
+#include "hud/hudmessage.h"
+#include "cfile/cfile.h"
 #include "support/control_input.h"
+#include "support/pending_events.h"
+#include "support/played_sounds.h"
+#include "support/mission_runner.h"
+#include "osapi/osapi.h"
+#include "support/test_util.h"
 
-using gametest::pending_events;
-using gametest::RecordCalls;
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-// The flight step of a bare player ship (object 0, ship 0 of class 0) with
-// the calls into other modules recorded.
+using testutil::pending_events;
+
+// The sounds, HUD gauge and message numbers the flight step uses.
+const int SND_THROTTLE_MAX = 13;
+const int SND_THROTTLE_ZERO = 14;
+const int SND_THROTTLE_UP = 15;
+const int SND_THROTTLE_DOWN = 16;
+const int SND_PLAYER_WARP_FAIL = 47;
+const int HUD_GAUGE_COUNTERMEASURES = 29;
+
+// The flight step of a bare player ship (object 0, ship 0 of class 0), with
+// a sounds table of tones on OpenAL's null output so that the sounds it
+// starts are told apart.
 class FlightStep : public testutil::ControlInput {
 protected:
     void SetUp() override
@@ -57,7 +80,18 @@ protected:
         for (int b = 0; b < JOY_TOTAL_BUTTONS; b++) {
             joy_down_fraction(b);
         }
-        calls_.rec.run.insert("physics_read_flying_controls");
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd))) {
+            old_cwd_ = cwd;
+        }
+        unsetenv("CV2_DATA_ROOT");
+        cfile_set_user_dir(nullptr);
+        cfile_set_program_dir(nullptr);
+        testutil::write_tone_sounds(tree_.path() + "/game");
+        ASSERT_EQ(cfile_init((tree_.path() + "/game/cv2.exe").c_str()), 0);
+        sounds_ = std::make_unique<testutil::PlayedSounds>();
+        ASSERT_TRUE(sounds_->ok());
+        Hud_message_last_line.text[0] = '\0';
     }
     void TearDown() override
     {
@@ -69,6 +103,11 @@ protected:
         game_mode = 0;
         Viewer_mode = 0;
         player_controls_level_reset();
+        sounds_.reset();
+        cfile_exit();
+        if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) {
+            ADD_FAILURE() << "cannot return to " << old_cwd_;
+        }
         ControlInput::TearDown();
     }
 
@@ -80,6 +119,7 @@ protected:
     {
         clock_->advance(static_cast<uint32_t>(t * 1000.0f));
         timestamp_advance(t);
+        flRealframetime = t;
         player_warp_out_request(player_obj, t);
     }
 
@@ -101,7 +141,23 @@ protected:
         return t;
     }
 
-    RecordCalls calls_;
+    std::vector<std::string> started() { return sounds_->started(); }
+    static std::vector<std::string> game_sound(int n) { return {testutil::PlayedSounds::game_file(n)}; }
+    // The HUD lines printed since the last look.
+    std::vector<std::string> new_lines()
+    {
+        std::vector<std::string> out;
+        if (Hud_message_line_requests != lines_seen_) {
+            out.push_back(Hud_message_last_line.text);
+        }
+        lines_seen_ = Hud_message_line_requests;
+        return out;
+    }
+
+    testutil::TempDir tree_;
+    std::string old_cwd_;
+    std::unique_ptr<testutil::PlayedSounds> sounds_;
+    int lines_seen_ = 0;
     uint saved_class_flags_ = 0;
     bool raised_class_count_ = false;
 };
@@ -167,30 +223,30 @@ TEST_F(FlightStep, ThrottleStepsAndTheirSounds)
         int action;
         float start;
         float result;
-        const char *sound;  // null: none
+        int sound;  // -1: none
     } cases[] = {
-        {ONE_THIRD_THROTTLE, 0.0f, 33.3f, "game_sound(SND_THROTTLE_UP)"},
-        {ONE_THIRD_THROTTLE, 80.0f, 33.3f, "game_sound(SND_THROTTLE_DOWN)"},
-        {TWO_THIRDS_THROTTLE, 10.0f, 66.6f, "game_sound(SND_THROTTLE_UP)"},
-        {PLUS_5_PERCENT_THROTTLE, 97.0f, 100.0f, nullptr},
-        {MINUS_5_PERCENT_THROTTLE, 3.0f, 0.0f, nullptr},
-        {MINUS_5_PERCENT_THROTTLE, 50.0f, 45.0f, nullptr},
-        {MAX_THROTTLE, 20.0f, 100.0f, "game_sound(SND_THROTTLE_MAX)"},
-        {MAX_THROTTLE, 100.0f, 100.0f, nullptr},
-        {ZERO_THROTTLE, 50.0f, 0.0f, nullptr},  // the ship stands still: no sound
+        {ONE_THIRD_THROTTLE, 0.0f, 33.3f, SND_THROTTLE_UP},
+        {ONE_THIRD_THROTTLE, 80.0f, 33.3f, SND_THROTTLE_DOWN},
+        {TWO_THIRDS_THROTTLE, 10.0f, 66.6f, SND_THROTTLE_UP},
+        {PLUS_5_PERCENT_THROTTLE, 97.0f, 100.0f, -1},
+        {MINUS_5_PERCENT_THROTTLE, 3.0f, 0.0f, -1},
+        {MINUS_5_PERCENT_THROTTLE, 50.0f, 45.0f, -1},
+        {MAX_THROTTLE, 20.0f, 100.0f, SND_THROTTLE_MAX},
+        {MAX_THROTTLE, 100.0f, 100.0f, -1},
+        {ZERO_THROTTLE, 50.0f, 0.0f, -1},  // the ship stands still: no sound
     };
     for (const auto &c : cases) {
-        calls_.rec.clear();
+        started();
         ci().throttle_percent = c.start;
         Player->flags = PLAYER_FLAG_MATCH_SPEED | PLAYER_FLAG_AUTO_MATCH;
         clear_bits();
         press_bit(c.action);
         step();
         EXPECT_FLOAT_EQ(ci().throttle_percent, c.result) << c.action;
-        if (c.sound) {
-            EXPECT_EQ(calls_.rec.texts_of("game_sound"), std::vector<std::string>({c.sound})) << c.action;
+        if (c.sound >= 0) {
+            EXPECT_EQ(started(), game_sound(c.sound)) << c.action;
         } else {
-            EXPECT_EQ(calls_.rec.count("game_sound"), 0) << c.action;
+            EXPECT_TRUE(started().empty()) << c.action;
         }
         EXPECT_NE(Control_config[c.action].last_used, 0);
         if (c.action != PLUS_5_PERCENT_THROTTLE && c.action != MINUS_5_PERCENT_THROTTLE) {
@@ -198,13 +254,13 @@ TEST_F(FlightStep, ThrottleStepsAndTheirSounds)
         }
     }
     // Zero throttle of a moving ship sounds.
-    calls_.rec.clear();
+    started();
     clear_bits();
     ci().throttle_percent = 50.0f;
     player_obj->phys_info.fspeed = 30.0f;
     press_bit(ZERO_THROTTLE);
     step();
-    EXPECT_EQ(calls_.rec.texts_of("game_sound"), std::vector<std::string>({"game_sound(SND_THROTTLE_ZERO)"}));
+    EXPECT_EQ(started(), game_sound(SND_THROTTLE_ZERO));
 }
 
 TEST_F(FlightStep, AbsoluteThrottleHysteresis)
@@ -279,17 +335,20 @@ TEST_F(FlightStep, SpeedMatchingStartsAndStops)
     // A still target is refused silently; the texts are shown when given.
     Player_ai->target_obj = 1;
     t->phys_info.fspeed = 0.05f;
-    calls_.rec.clear();
+    new_lines();
     player_toggle_speed_match("no target", "off", "on");
     EXPECT_FALSE(Player->flags & PLAYER_FLAG_MATCH_SPEED);
-    EXPECT_EQ(calls_.rec.count("hud_message_printf_from"), 0);
+    EXPECT_TRUE(new_lines().empty());
     t->phys_info.fspeed = 20.0f;
     player_toggle_speed_match("no target", "off", "on");
+    EXPECT_EQ(new_lines(), std::vector<std::string>({"on"}));
     player_toggle_speed_match("no target", "off", "on");
+    EXPECT_EQ(new_lines(), std::vector<std::string>({"off"}));
     Player_ai->target_obj = -1;
     player_toggle_speed_match("no target", "off", "on");
+    EXPECT_EQ(new_lines(), std::vector<std::string>({"no target"}));
     player_toggle_speed_match(nullptr, nullptr, nullptr);
-    EXPECT_EQ(calls_.rec.count("hud_message_printf_from"), 3);
+    EXPECT_TRUE(new_lines().empty());
 }
 
 TEST_F(FlightStep, AfterburnerEdges)
@@ -310,27 +369,31 @@ TEST_F(FlightStep, AfterburnerEdges)
 
     // A class without an afterburner: one refusal beep per press.
     Ship_classes[0].flags &= ~SCF_AFTERBURNER;
-    calls_.rec.clear();
+    started();
     key_down(SDLK_TAB);
     step();
     step();
     EXPECT_EQ(ci().afterburner_start_flag, 0);
-    EXPECT_EQ(calls_.rec.count("gamesnd_play_fail_sound"), 1);
+    EXPECT_EQ(started(), std::vector<std::string>({testutil::PlayedSounds::interface_file(SND_GENERAL_FAIL)}));
     key_up(SDLK_TAB);
 }
 
 TEST_F(FlightStep, FireAndCountermeasures)
 {
+    // The countermeasure gauge pops up when a launch is asked for.
+    const uint popups = Hud_settings.popup_mask_low;
+    Hud_settings.popup_mask_low |= 1u << HUD_GAUGE_COUNTERMEASURES;
+    hud_popup_timers_reset();
     key_down(SDLK_LCTRL);
     joy_down(1);  // Fire Secondary is on button 1
     press_bit(LAUNCH_COUNTERMEASURE);
+    EXPECT_FALSE(hud_gauge_popup_showing(HUD_GAUGE_COUNTERMEASURES));
     step();
     EXPECT_EQ(ci().fire_primary_count, 1);
     EXPECT_EQ(ci().fire_secondary_count, 1);
     EXPECT_EQ(ci().countermeasure_count, 1);
-    EXPECT_TRUE(std::find(calls_.rec.texts.begin(), calls_.rec.texts.end(),
-                          "hud_gauge_popup_start(HUD_GAUGE_COUNTERMEASURES, HUD_GAUGE_POPUP_MS)") !=
-                calls_.rec.texts.end());
+    EXPECT_TRUE(hud_gauge_popup_showing(HUD_GAUGE_COUNTERMEASURES));
+    Hud_settings.popup_mask_low = popups;
     key_up(SDLK_LCTRL);
     joy_up(1);
 }
@@ -339,9 +402,13 @@ TEST_F(FlightStep, ExternalAndSlewedViewsZeroRotation)
 {
     key_down(SDLK_KP6);
     Viewer_mode = VM_EXTERNAL;
+    external_camera_angles = {0.0f, 0.0f, 0.0f};
     step();
     EXPECT_FLOAT_EQ(ci().heading, 0.0f);
-    EXPECT_EQ(calls_.rec.count("external_camera_controls"), 1);
+    step();
+    EXPECT_FLOAT_EQ(ci().heading, 0.0f);
+    // The keys swing the external camera instead.
+    EXPECT_NE(external_camera_angles.h, 0.0f);
     Viewer_mode = VM_EXTERNAL | VM_CAMERA_LOCKED;
     step();
     EXPECT_FLOAT_EQ(ci().heading, 0.125f);
@@ -349,9 +416,10 @@ TEST_F(FlightStep, ExternalAndSlewedViewsZeroRotation)
 
     // Free look: the keys slew the view, the ship does not turn.
     key_down(SDLK_KP0);
+    free_look_angles = {0.0f, 0.0f, 0.0f};
     step();
     EXPECT_FLOAT_EQ(ci().heading, 0.0f);
-    EXPECT_EQ(calls_.rec.count("view_slew_update"), 1);
+    EXPECT_NE(free_look_angles.h, 0.0f);
     key_up(SDLK_KP0);
     key_up(SDLK_KP6);
 }
@@ -388,20 +456,68 @@ TEST_F(FlightStep, ChaseDistance)
     chase_camera_distance = 0.0f;
 }
 
-TEST_F(FlightStep, WarpOutStages)
+namespace {
+
+// The warp-out stages of the player's fighter in a bundled mission (its warp
+// speed follows from its model), with the bundled sounds on OpenAL's null
+// output.
+class WarpOutStep : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        input_ = std::make_unique<missionrunner::FlightInput>();
+        ASSERT_TRUE(input_->ok());
+        runner.use_bundled_data();
+        ASSERT_TRUE(runner.start("sm-patrol.cv2", 1)) << runner.report_text();
+        ASSERT_NE(player_obj, nullptr);
+        gameseq_init();
+        Player->control_mode = 0;
+        warpout_forced = 0;
+        warpout_elapsed = 0.0f;
+        sounds_ = std::make_unique<testutil::PlayedSounds>();
+        ASSERT_TRUE(sounds_->ok());
+        lines_seen_ = Hud_message_line_requests;
+    }
+    void TearDown() override
+    {
+        sounds_.reset();
+        Player->control_mode = 0;
+        warpout_forced = 0;
+        player_controls_level_reset();
+    }
+    void step(float t = 0.02f)
+    {
+        timestamp_advance(t);
+        flRealframetime = t;
+        player_warp_out_request(player_obj, t);
+    }
+    flight_controls &ci() { return Player->controls; }
+
+    std::unique_ptr<missionrunner::FlightInput> input_;
+    missionrunner::MissionRunner runner;
+    std::unique_ptr<testutil::PlayedSounds> sounds_;
+    int lines_seen_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WarpOutStep, WarpOutStages)
 {
-    calls_.rec.results["ship_get_warpout_speed"] = 200;
+    const float w = ship_get_warpout_speed(player_obj);
+    ASSERT_GT(w, 5.0f);
     Player->control_mode = 1;
 
-    // A ship slower than the warp speed gets it plus 5 as its maximum.
-    player_obj->phys_info.fspeed = 198.0f;
+    // A ship whose top speed is below the warp speed gets it plus 5 as its
+    // maximum.
+    player_obj->phys_info.max_vel.z = w / 2.0f;
+    player_obj->phys_info.fspeed = w - 2.0f;
     step();
-    EXPECT_FLOAT_EQ(player_obj->phys_info.max_vel.z, 205.0f);
-    EXPECT_FLOAT_EQ(ci().forward, (2.0f + 200.0f) / 205.0f);
+    EXPECT_FLOAT_EQ(player_obj->phys_info.max_vel.z, w + 5.0f);
+    EXPECT_FLOAT_EQ(ci().forward, (2.0f + w) / (w + 5.0f));
     EXPECT_TRUE(pending_events().empty());
 
     // At speed after more than 3 s: stage 1 is done.
-    player_obj->phys_info.fspeed = 199.0f;
+    player_obj->phys_info.fspeed = w - 1.0f;
     warpout_elapsed = 3.0f;
     step();
     EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_DONE_STAGE1}));
@@ -409,45 +525,49 @@ TEST_F(FlightStep, WarpOutStages)
     // Forced: twice the warp speed as maximum.
     gameseq_init();
     warpout_forced = 1;
-    player_obj->phys_info.fspeed = 100.0f;
+    player_obj->phys_info.fspeed = w / 2.0f;
     step();
-    EXPECT_FLOAT_EQ(player_obj->phys_info.max_vel.z, 400.0f);
-    EXPECT_FLOAT_EQ(ci().forward, (100.0f + 200.0f) / 400.0f);
+    EXPECT_FLOAT_EQ(player_obj->phys_info.max_vel.z, 2.0f * w);
+    EXPECT_FLOAT_EQ(ci().forward, (w / 2.0f + w) / (2.0f * w));
     warpout_forced = 0;
 
-    // Refused by a broken drive.
+    // Refused by a broken drive, with the notice and the failure sound.
     gameseq_init();
-    calls_.rec.clear();
-    Ships[0].flags |= SHIP_WARP_BROKEN;
+    sounds_->clear();
+    Player_ship->flags |= SHIP_WARP_BROKEN;
     Player->control_mode = 2;
     step();
     EXPECT_EQ(pending_events(), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_STOP}));
-    EXPECT_EQ(calls_.rec.count("hud_message_printf_from"), 1);
-    EXPECT_TRUE(std::find(calls_.rec.texts.begin(), calls_.rec.texts.end(), "game_sound(SND_PLAYER_WARP_FAIL)") !=
-                calls_.rec.texts.end());
+    EXPECT_EQ(Hud_message_line_requests, lines_seen_ + 1);
+    EXPECT_STREQ(Hud_message_last_line.text, "Cannot warp out at this time.");
+    EXPECT_EQ(sounds_->started(), std::vector<std::string>({testutil::PlayedSounds::game_file(SND_PLAYER_WARP_FAIL)}));
 
     // No input is read during the stages.
-    Ships[0].flags = 0;
-    key_down(SDLK_KP6);
+    Player_ship->flags &= ~SHIP_WARP_BROKEN;
+    testutil::push_key(SDLK_KP6, true);
+    os_poll();
+    step();
     step();
     EXPECT_FLOAT_EQ(ci().heading, 0.0f);
-    key_up(SDLK_KP6);
+    testutil::push_key(SDLK_KP6, false);
+    os_poll();
 }
 
 TEST_F(FlightStep, NothingAppliedWhileAiControlledOrDying)
 {
+    // The physics gets the controls as thrust only when the player flies.
     key_down(SDLK_a);
     player_ai_controlled = 1;
+    player_obj->phys_info.forward_thrust = 0.0f;
     step();
-    EXPECT_EQ(calls_.rec.count("physics_read_flying_controls"), 0);
+    EXPECT_EQ(player_obj->phys_info.forward_thrust, 0.0f);
     EXPECT_FLOAT_EQ(ci().forward, 1.0f);  // read, not applied
     player_ai_controlled = 0;
     Ships[0].flags |= SHIP_DYING;
     step();
-    EXPECT_EQ(calls_.rec.count("physics_read_flying_controls"), 0);
+    EXPECT_EQ(player_obj->phys_info.forward_thrust, 0.0f);
     Ships[0].flags = 0;
     step();
-    EXPECT_EQ(calls_.rec.count("physics_read_flying_controls"), 1);
     EXPECT_GT(player_obj->phys_info.forward_thrust, 0.0f);
     key_up(SDLK_a);
 }
@@ -463,10 +583,6 @@ TEST_F(FlightStep, ScriptedKeysTurnAccelerateAndMatchSpeed)
     pi->forward_accel_time_const = 0.5f;
     pi->forward_decel_time_const = 0.5f;
     pi->rotdamp = 0.2f;
-    calls_.rec.run.insert("os_app_active");
-    calls_.rec.run.insert("key_get_next");
-    calls_.rec.run.insert("popup_active");
-    calls_.rec.run.insert("popupdead_is_active");
 
     auto fly = [&](int frames) {
         for (int f = 0; f < frames; f++) {

@@ -29,6 +29,14 @@ void __real__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(obj
 void __real__Z17send_turret_firediii(int ship_objnum, int turret_index, int weapon_objnum);
 void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
+void __real__Z22send_mission_log_entryi(int entry_index);
+void __real__Z18teamplay_add_scoreii(int points, int team);
+void __real__Z18multi_msg_key_downi(int group);
+void __real__Z24multi_obs_zoom_to_targetv();
+void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
+void __real__Z25send_mission_event_statusi(int event_index);
+void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
+                                               int builtin_type, int target, int team);
 
 void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
 int __wrap__Z19multi_count_playersv();
@@ -48,6 +56,14 @@ void __wrap__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(obj
 void __wrap__Z17send_turret_firediii(int ship_objnum, int turret_index, int weapon_objnum);
 void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
 void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
+void __wrap__Z22send_mission_log_entryi(int entry_index);
+void __wrap__Z18teamplay_add_scoreii(int points, int team);
+void __wrap__Z18multi_msg_key_downi(int group);
+void __wrap__Z24multi_obs_zoom_to_targetv();
+void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
+void __wrap__Z25send_mission_event_statusi(int event_index);
+void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
+                                               int builtin_type, int target, int team);
 }
 
 namespace testutil {
@@ -280,4 +296,64 @@ void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time)
                                    tenths(time));
     }
     __real__Z15send_emp_effecttff(net_sig, intensity, time);
+}
+
+void __wrap__Z22send_mission_log_entryi(int entry_index)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("log_entry " + std::to_string(entry_index));
+    }
+    __real__Z22send_mission_log_entryi(entry_index);
+}
+
+void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("goal_status " + std::to_string(goal_index) + " " + std::to_string(status) + " " +
+                                   std::to_string(valid));
+    }
+    __real__Z24send_mission_goal_statusiii(goal_index, status, valid);
+}
+
+void __wrap__Z25send_mission_event_statusi(int event_index)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("event_status " + std::to_string(event_index));
+    }
+    __real__Z25send_mission_event_statusi(event_index);
+}
+
+void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
+                                               int builtin_type, int target, int team)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("mission_message " + std::to_string(msgnum) + " " +
+                                   (who_from ? who_from : "(null)") + " " + std::to_string(target) + " " +
+                                   std::to_string(team));
+    }
+    __real__Z20send_mission_messageiPKciiiiii(msgnum, who_from, priority, timing, source, builtin_type, target, team);
+}
+
+void __wrap__Z18teamplay_add_scoreii(int points, int team)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("team_score " + std::to_string(points) + " " + std::to_string(team));
+    }
+    __real__Z18teamplay_add_scoreii(points, team);
+}
+
+void __wrap__Z18multi_msg_key_downi(int group)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("message_key " + std::to_string(group));
+    }
+    __real__Z18multi_msg_key_downi(group);
+}
+
+void __wrap__Z24multi_obs_zoom_to_targetv()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("observer_zoom");
+    }
+    __real__Z24multi_obs_zoom_to_targetv();
 }

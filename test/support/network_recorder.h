@@ -2,7 +2,9 @@
 // into the multiplayer and online-tracker services (whose owners may still
 // be placeholders): chat lines, the chat box's layout, the tracker's
 // requests, the debriefing's packets, the forced mission end, mission
-// variable updates, and the beam, turret and EMP notices. The engine_tests program is linked with the linker's --wrap on
+// variable updates, the beam, turret and EMP notices, the mission's log
+// entries, goal and event states and messages sent to the clients, the
+// team scores, and the multiplayer message keys and observer zoom. The engine_tests program is linked with the linker's --wrap on
 // these functions (test/CMakeLists.txt): while a recorder exists, each call
 // is logged and answered with the replies it was given; without one, the
 // calls go to the engine's own functions unchanged. One at a time.
@@ -29,7 +31,11 @@ public:
     // "variable_set 2 9" for a variable's slot and value text, "beam_fired
     // shooter target class shots fighter" with object numbers, "turret_fired
     // ship turret weapon", "turret_flak_fired ship turret weapon range" and
-    // "emp_effect signature intensity time", floats to one decimal place).
+    // "emp_effect signature intensity time", "log_entry count",
+    // "goal_status goal status valid", "event_status event",
+    // "mission_message number sender target team", "team_score points
+    // team", "message_key group", "observer_zoom", floats to one decimal
+    // place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
