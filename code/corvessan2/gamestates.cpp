@@ -575,6 +575,20 @@ void do_state_frame(int state)
 
 // ---------------------------------------------------------------- public
 
+void game_run_frame_end_hooks()
+{
+    if (gameseq_get_depth() >= 0) {
+        const int state = gameseq_get_state(0);
+        if (state_is_valid(state)) {
+            script_hook *hook = &GS_state_hooks[state];
+            if (!script_run_override(&Script_host, hook)) {
+                script_run_hook(&Script_host, hook, 0, nullptr);
+            }
+        }
+    }
+    script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_GLOBAL], 0, nullptr);
+}
+
 int game_state_is_overlay(int state)
 {
     return state_in(state, {GS_STATE_GAME_PAUSED, GS_STATE_OPTIONS_MENU, GS_STATE_DEBUG_PAUSED, GS_STATE_CONTROL_CONFIG,
