@@ -54,9 +54,6 @@ bool game_is_standalone();
 
 // ---------------------------------------------------------------- state dispatch
 
-// Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
-// scripting table fills them.
-extern script_hook GS_state_hooks[GS_NUM_STATES];
 
 // Set to 0 before each pass's per-frame services; a service that closes the
 // stacked screens sets it to 1 so that the state's own frame is skipped.

@@ -89,7 +89,9 @@ bool game_is_standalone()
 }
 
 // Constant-initialised so that it is empty before any static initialiser runs.
-script_hook GS_state_hooks[GS_NUM_STATES] = {
+// Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
+// scripting table fills them.
+static script_hook GS_state_hooks[GS_NUM_STATES] = {
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
 };
