@@ -54,9 +54,6 @@ bool game_is_standalone();
 
 // ---------------------------------------------------------------- state dispatch
 
-// Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
-// scripting table fills them.
-extern script_hook GS_state_hooks[GS_NUM_STATES];
 
 // Set to 0 before each pass's per-frame services; a service that closes the
 // stacked screens sets it to 1 so that the state's own frame is skipped.
@@ -111,6 +108,11 @@ void game_leave_state(int old_state, int new_state);
 
 // 1 for the states that open over a running mission without ending it.
 int game_state_is_overlay(int state);
+
+// The script hooks of a frame's end, run before every flip (installed as the
+// renderer layer's frame-end callback at start-up): the current state's hook
+// unless it is overridden, then the "$Global:" hook.
+void game_run_frame_end_hooks();
 
 // One frame of state: the per-frame services, then the state's own frame.
 void game_do_state(int state);

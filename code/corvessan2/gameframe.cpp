@@ -1330,6 +1330,8 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
 
 void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
 {
+    // Screen-facing bitmaps turn with the viewer's roll.
+    r3d_set_view_roll(physics_viewer_roll);
     GAME_CALL(r3d_start_frame(1, __FILE__, __LINE__));
     GAME_CALL(r3d_set_view_matrix(eye_pos, eye_orient, View_zoom));
 

@@ -18,6 +18,7 @@
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hudmessage.h"
@@ -489,6 +490,7 @@ void game_init()
     game_gamma = (float)atof(settings_read_string(nullptr, "GammaD3D", "1.0"));
 
     script_init();
+    gr_set_frame_end_callback(game_run_frame_end_hooks);
     font_init();
 
     if (!Cmdline_standalone) {
@@ -543,6 +545,8 @@ void game_init()
     asteroid_init();
     brief_common_init();
     neb2_init();
+    detail_level_set_callback(neb2_set_detail_level);
+    gr_set_screen_fog_source(neb2_screen_fog_color);
     lightning_init();
     starfield_init();
     ssm_init();

@@ -89,7 +89,9 @@ bool game_is_standalone()
 }
 
 // Constant-initialised so that it is empty before any static initialiser runs.
-script_hook GS_state_hooks[GS_NUM_STATES] = {
+// Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
+// scripting table fills them.
+static script_hook GS_state_hooks[GS_NUM_STATES] = {
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
 };
@@ -574,6 +576,20 @@ void do_state_frame(int state)
 }
 
 // ---------------------------------------------------------------- public
+
+void game_run_frame_end_hooks()
+{
+    if (gameseq_get_depth() >= 0) {
+        const int state = gameseq_get_state(0);
+        if (state_is_valid(state)) {
+            script_hook *hook = &GS_state_hooks[state];
+            if (!script_run_override(&Script_host, hook)) {
+                script_run_hook(&Script_host, hook, 0, nullptr);
+            }
+        }
+    }
+    script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_GLOBAL], 0, nullptr);
+}
 
 int game_state_is_overlay(int state)
 {

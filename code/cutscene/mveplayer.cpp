@@ -7,7 +7,6 @@
 #include "cutscene/moviepace.h"
 #include "cutscene/mvedecode.h"
 #include "graphics/2d.h"
-#include "graphics/gropenglmovie.h"
 #include "io/key.h"
 #include "io/timer.h"
 #include "osapi/osapi.h"
@@ -76,7 +75,10 @@ int Mve_map_chunk = -1;
 int Mve_mode_w = 0, Mve_mode_h = 0;
 ushort *Mve_display = nullptr;
 ubyte Mve_palette[768];
-opengl_movie Mve_texture;
+// The renderer's movie picture: made, and drawn scaled.
+static int Mve_texture_made = 0;
+static int Mve_scaled = 0;
+static gr_movie_texture Mve_texture = {0, 0, 0};
 int Mve_left = 0, Mve_top = 0, Mve_right = 0, Mve_bottom = 0;
 float Mve_u = 0.0f, Mve_v = 0.0f;
 uint Mve_frame_skip = 0;
@@ -99,6 +101,8 @@ void mve_init()
     Mve_video_created = 0;
     Mve_video_mode_set = 0;
     memset(&Mve_texture, 0, sizeof(Mve_texture));
+    Mve_texture_made = 0;
+    Mve_scaled = 0;
     Mve_audio_next = 0;
     Mve_audio_frames_queued = 0;
     Mve_frames_shown = 0;
@@ -292,9 +296,10 @@ bool mve_video_init(const ubyte *data, int, int)
     Mve_mode_h = h;
     Mve_display = (ushort *)mem_alloc((size_t)w * h * sizeof(ushort));
     memset(Mve_display, 0, (size_t)w * h * sizeof(ushort));
-    // Without the OpenGL renderer there is nothing to draw on: the movie
-    // still runs its timing and sound.
-    if (gr_screen.mode == GR_OPENGL && !opengl_movie_begin(&Mve_texture, w, h, MOVIE_PIXELS_BGRA5551)) {
+    // A renderer with nothing to draw on still lets the movie run its timing
+    // and sound.
+    Mve_texture_made = gr_screen.gf_movie_begin(w, h, MOVIE_PIXELS_BGRA5551, &Mve_texture) ? 1 : 0;
+    if (!Mve_texture_made) {
         Mve_video_mode_set = 1;
         return false;
     }
@@ -339,10 +344,10 @@ bool mve_video_create(const ubyte *data, int, int version)
     } else {
         s = screen_w / (float)w;
     }
-    if (!Cmdline_noscalevid && s != 1.0f && Mve_texture.texture) {
-        opengl_movie_scale(&Mve_texture, s, 1.0f);
+    if (!Cmdline_noscalevid && s != 1.0f && Mve_texture_made) {
+        Mve_scaled = gr_screen.gf_movie_scale(s, 1.0f) ? 1 : 0;
     }
-    if (Mve_texture.scaled) {
+    if (Mve_scaled) {
         Mve_left = ((int)(screen_w / s + 0.5f) - w) / 2;
         Mve_top = ((int)(screen_h / s + 0.5f) - h) / 2;
     } else {
@@ -459,8 +464,8 @@ bool mve_video_display(const ubyte *, int, int)
         return true;
     }
     Mve_frame_skip = 0;
-    opengl_movie_draw(&Mve_texture, Mve_display, Mve_width, Mve_height, Mve_mode_w, Mve_left, Mve_top, Mve_right,
-                      Mve_bottom, Mve_u, Mve_v);
+    gr_screen.gf_movie_draw(Mve_display, Mve_width, Mve_height, Mve_mode_w, Mve_left, Mve_top, Mve_right, Mve_bottom,
+                            Mve_u, Mve_v);
     gr_flip();
     os_poll();
     Mve_frames_shown++;
@@ -501,8 +506,12 @@ void mve_play(mvestream *stream)
 
 void mve_shutdown()
 {
-    opengl_movie_end(&Mve_texture);
-    memset(&Mve_texture, 0, sizeof(Mve_texture));
+    if (Mve_texture_made) {
+        gr_screen.gf_movie_end();
+    }
+    Mve_texture_made = 0;
+    Mve_scaled = 0;
+    Mve_texture = {0, 0, 0};
     Mve_display = (ushort *)mem_free(Mve_display);
     Mve_frames = (ubyte *)mem_free(Mve_frames);
     mve_frame_state.width = mve_frame_state.height = 0;
@@ -567,7 +576,7 @@ mve_player_info mve_get_player_info()
     info.bottom = Mve_bottom;
     info.u = Mve_u;
     info.v = Mve_v;
-    info.scaled = Mve_texture.scaled;
+    info.scaled = Mve_scaled;
     info.frame_skip = Mve_frame_skip;
     info.frames_shown = Mve_frames_shown;
     info.frames_decoded = Mve_frames_decoded;

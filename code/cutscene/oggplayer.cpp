@@ -7,7 +7,6 @@
 #include "cmdline/cmdline.h"
 #include "cutscene/moviepace.h"
 #include "graphics/2d.h"
-#include "graphics/gropenglmovie.h"
 #include "io/key.h"
 #include "osapi/osapi.h"
 #include "sound/ds.h"
@@ -41,7 +40,10 @@ int Ogg_audio_fill = 0;  // bytes
 bool Ogg_video_setup = false;
 ubyte *Ogg_rgb = nullptr;
 int Ogg_width = 0, Ogg_height = 0;
-opengl_movie Ogg_texture;
+// The renderer's movie picture: made, and drawn scaled.
+static int Ogg_texture_made = 0;
+static int Ogg_scaled = 0;
+static gr_movie_texture Ogg_texture = {0, 0, 0};
 int Ogg_left = 0, Ogg_top = 0, Ogg_right = 0, Ogg_bottom = 0;
 float Ogg_u = 0.0f, Ogg_v = 0.0f;
 
@@ -292,8 +294,8 @@ void movie_ogg_show_frame(theora_state *decoder)
     if (Ogg_rgb && theora_decode_YUVout(decoder, &yuv) == 0 && yuv.y_width >= Ogg_width &&
         yuv.y_height >= Ogg_height && yuv.uv_width >= (Ogg_width + 1) / 2 && yuv.uv_height >= (Ogg_height + 1) / 2) {
         movie_yuv_to_bgr(yuv.y, yuv.y_stride, yuv.u, yuv.v, yuv.uv_stride, Ogg_width, Ogg_height, Ogg_rgb);
-        opengl_movie_draw(&Ogg_texture, Ogg_rgb, Ogg_width, Ogg_height, Ogg_width, Ogg_left, Ogg_top, Ogg_right,
-                          Ogg_bottom, Ogg_u, Ogg_v);
+        gr_screen.gf_movie_draw(Ogg_rgb, Ogg_width, Ogg_height, Ogg_width, Ogg_left, Ogg_top, Ogg_right, Ogg_bottom,
+                                Ogg_u, Ogg_v);
     }
     gr_flip();
     os_poll();
@@ -400,8 +402,12 @@ static void movie_ogg_cleanup()
     }
     if (Ogg_video_setup) {
         Ogg_video_setup = false;
-        opengl_movie_end(&Ogg_texture);
-        memset(&Ogg_texture, 0, sizeof(Ogg_texture));
+        if (Ogg_texture_made) {
+            gr_screen.gf_movie_end();
+        }
+        Ogg_texture_made = 0;
+        Ogg_scaled = 0;
+        Ogg_texture = {0, 0, 0};
         Ogg_rgb = (ubyte *)mem_free(Ogg_rgb);
         Ogg_width = Ogg_height = 0;
         Ogg_left = Ogg_top = Ogg_right = Ogg_bottom = 0;
@@ -444,7 +450,7 @@ void movie_ogg_play(movie_ogg *movie)
         if (Ogg_rgb) {
             memset(Ogg_rgb, 0, (size_t)Ogg_width * Ogg_height * 3);
         }
-        opengl_movie_begin(&Ogg_texture, Ogg_width, Ogg_height, MOVIE_PIXELS_BGR24);
+        Ogg_texture_made = gr_screen.gf_movie_begin(Ogg_width, Ogg_height, MOVIE_PIXELS_BGR24, &Ogg_texture) ? 1 : 0;
         const float screen_w = (float)gr_screen.max_w;
         const float screen_h = (float)gr_screen.max_h;
         float s;
@@ -453,10 +459,10 @@ void movie_ogg_play(movie_ogg *movie)
         } else {
             s = screen_w / (float)Ogg_width;
         }
-        if (!Cmdline_noscalevid && s != 1.0f && Ogg_texture.texture) {
-            opengl_movie_scale(&Ogg_texture, s, -1.0f);
+        if (!Cmdline_noscalevid && s != 1.0f && Ogg_texture_made) {
+            Ogg_scaled = gr_screen.gf_movie_scale(s, -1.0f) ? 1 : 0;
         }
-        if (Ogg_texture.scaled) {
+        if (Ogg_scaled) {
             Ogg_left = ((int)(screen_w / s + 0.5f) - Ogg_width) / 2;
             Ogg_top = ((int)(screen_h / s + 0.5f) - Ogg_height) / 2;
         } else {
@@ -480,7 +486,7 @@ void movie_ogg_play(movie_ogg *movie)
         Ogg_info.bottom = Ogg_bottom;
         Ogg_info.u = Ogg_u;
         Ogg_info.v = Ogg_v;
-        Ogg_info.scaled = Ogg_texture.scaled;
+        Ogg_info.scaled = Ogg_scaled;
         Ogg_info.rectangle = Ogg_texture.rectangle;
     }
 

@@ -1,7 +1,6 @@
 #include "globalincs/systemvars.h"
 
 #include "io/timer.h"
-#include "nebula/neb.h"
 
 namespace {
 unsigned int Rand_count = 0;
@@ -51,6 +50,8 @@ int detail_equal(const detail_levels &a, const detail_levels &b)
 }
 }  // namespace
 
+static detail_level_fn Detail_level_callback = nullptr;
+
 void detail_level_set(int preset)
 {
     if (preset < 0) {
@@ -61,7 +62,14 @@ void detail_level_set(int preset)
         return;
     }
     Detail = Detail_presets[preset];
-    neb2_set_detail_level(preset);
+    if (Detail_level_callback) {
+        Detail_level_callback(preset);
+    }
+}
+
+void detail_level_set_callback(detail_level_fn fn)
+{
+    Detail_level_callback = fn;
 }
 
 int detail_level_get_preset()

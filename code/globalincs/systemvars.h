@@ -49,10 +49,13 @@ extern detail_levels Detail;
 // The built-in presets 0 to 3, lowest first.
 extern const detail_levels Detail_presets[DETAIL_NUM_PRESETS];
 
-// 0 to 3: copies that preset into Detail and tells the nebula code. Negative:
-// marks the settings custom (preset -1) and keeps every other field. Values
-// above 3 are ignored.
+// 0 to 3: copies that preset into Detail and tells the installed callback
+// (the game's: the nebula's own detail). Negative: marks the settings custom
+// (preset -1) and keeps every other field. Values above 3 are ignored.
 void detail_level_set(int preset);
+// Who hears of a preset chosen by detail_level_set; null for nobody.
+typedef void (*detail_level_fn)(int preset);
+void detail_level_set_callback(detail_level_fn fn);
 // The first preset (0 to 3) whose twelve values all equal Detail, or -1.
 int detail_level_get_preset();
 

@@ -2,14 +2,11 @@
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
-#include "gamesequence/gamesequence.h"
 #include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "graphics/gropengl.h"
 #include "palman/palman.h"
-#include "parse/scripting.h"
 
 #include <cmath>
 #include <cstddef>
@@ -33,6 +30,15 @@ int gr_glowmap = -1;
 int gr_specmap = -1;
 int gr_envmap = -1;
 
+gr_cloak_state gr_cloak = {-1, 255, -1};
+gr_screen_fog_fn gr_screen_fog_source = nullptr;
+gr_fog_origin_fn gr_fog_origin_source = nullptr;
+
+void gr_set_screen_fog_source(gr_screen_fog_fn fn)
+{
+    gr_screen_fog_source = fn;
+}
+
 ubyte gr_palette[768];
 ubyte gr_palette_copy[768];
 char gr_palette_name[128] = "none";
@@ -41,9 +47,9 @@ typedef void (*gr_slot_fn)();
 
 // The table must keep its slot order: both renderers and every caller rely
 // on the positions.
-static_assert(offsetof(screen_info, gf_sphere) - offsetof(screen_info, gf_start_display_list) ==
+static_assert(offsetof(screen_info, gf_movie_end) - offsetof(screen_info, gf_start_display_list) ==
                   (GR_NUM_SLOTS - 1) * sizeof(gr_slot_fn),
-              "the renderer table has 95 slots without gaps");
+              "the renderer table has its slots without gaps");
 static_assert(offsetof(screen_info, gf_flip) - offsetof(screen_info, gf_start_display_list) ==
                   3 * sizeof(gr_slot_fn),
               "gf_flip is slot 3");
@@ -76,6 +82,7 @@ const char *const gr_slot_names[GR_NUM_SLOTS] = {
     "", "gf_add_light", "gf_reset_lights", "gf_set_ambient_light", "gf_set_lighting",
     "gf_center_alpha", "gf_start_clip_plane", "gf_end_clip_plane", "gf_model_drawing", "",
     "gf_set_fill_mode", "gf_set_texture_panning", "", "gf_line_3d", "gf_sphere",
+    "gf_movie_begin", "gf_movie_scale", "gf_movie_draw", "gf_movie_end",
 };
 
 int gr_slot_is_filled(const screen_info *screen, int n)
@@ -391,18 +398,18 @@ void gr_close()
     gr_inited = 0;
 }
 
+static gr_frame_end_fn Gr_frame_end_callback = nullptr;
+
+void gr_set_frame_end_callback(gr_frame_end_fn fn)
+{
+    Gr_frame_end_callback = fn;
+}
+
 void gr_flip()
 {
-    if (gameseq_get_depth() >= 0) {
-        const int state = gameseq_get_state(0);
-        if (state >= 0 && state < GS_NUM_STATES) {
-            script_hook *hook = &GS_state_hooks[state];
-            if (!script_run_override(&Script_host, hook)) {
-                script_run_hook(&Script_host, hook, 0, nullptr);
-            }
-        }
+    if (Gr_frame_end_callback) {
+        Gr_frame_end_callback();
     }
-    script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_GLOBAL], 0, nullptr);
     gr_screen.gf_flip();
 }
 

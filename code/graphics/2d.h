@@ -1,7 +1,7 @@
 /*
  * The screen record and the renderer-independent 2-D drawing layer.
  *
- * All drawing reaches the renderer through the table of 95 operations in
+ * All drawing reaches the renderer through the table of operations in
  * gr_screen; only the renderers (OpenGL, empty) fill it, in the fixed slot
  * order below. Before gr_init every slot is null and gr_inited is 0.
  *
@@ -78,7 +78,20 @@ struct mesh_list {
     int currently_allocated;  // capacity of both arrays
 };
 
-#define GR_NUM_SLOTS 95
+#define GR_NUM_SLOTS 99
+
+// Pixel layouts of a movie picture: 3-byte blue-green-red rows, or 16-bit
+// 1-5-5-5 pixels (alpha in bit 15) in blue-green-red-alpha order.
+#define MOVIE_PIXELS_BGR24 0
+#define MOVIE_PIXELS_BGRA5551 1
+
+// The texture a renderer made for a movie picture: its size (0 when the
+// renderer holds none) and whether it is a rectangle texture, whose
+// coordinates count pixels.
+struct gr_movie_texture {
+    int tex_w, tex_h;
+    int rectangle;
+};
 
 // The screen record and the renderer operation table.
 struct screen_info {
@@ -214,13 +227,26 @@ struct screen_info {
     /* 92 */ void (*gf_none_92)();
     /* 93 */ void (*gf_line_3d)(const vec3d *a, const vec3d *b);
     /* 94 */ void (*gf_sphere)(float radius);
+    // Full-screen movies, one at a time: a texture for a w x h picture of
+    // MOVIE_PIXELS_* pixels, drawn as one quad in screen coordinates.
+    // False from begin when the renderer has nothing to draw on (the movie
+    // still keeps its timing and sound); *texture describes the texture
+    // made (all 0 when none). Scale returns whether the picture is
+    // now drawn scaled by (s, s, z_scale). End undoes begin and scale.
+    /* 95 */ bool (*gf_movie_begin)(int w, int h, int pixels, gr_movie_texture *texture);
+    /* 96 */ bool (*gf_movie_scale)(float s, float z_scale);
+    // Replaces the picture with rows of row_pixels pixels (at least w) and
+    // draws it over the screen rectangle given.
+    /* 97 */ void (*gf_movie_draw)(const void *data, int w, int h, int row_pixels, int left, int top, int right,
+                                   int bottom, float u, float v);
+    /* 98 */ void (*gf_movie_end)();
 };
 
 extern screen_info gr_screen;
 
 // The slot names, in slot order ("" for the slots that have none).
 extern const char *const gr_slot_names[GR_NUM_SLOTS];
-// 1 when slot n (0..94) of the screen record is filled, 0 when it is null
+// 1 when slot n (0..GR_NUM_SLOTS - 1) of the screen record is filled, 0 when it is null
 // or n is out of range.
 int gr_slot_is_filled(const screen_info *screen, int n);
 
@@ -245,6 +271,33 @@ extern int gr_glowmap;
 extern int gr_specmap;
 extern int gr_envmap;
 
+// Where screen-space polygons drawn with the nebula fog flag (0x800) take
+// their fog colour: the colour of the nebula behind screen point (x, y), or
+// false when no nebula fogs such polygons. Installed by the game; null for
+// none.
+typedef bool (*gr_screen_fog_fn)(int x, int y, int *r, int *g, int *b);
+void gr_set_screen_fog_source(gr_screen_fog_fn fn);
+extern gr_screen_fog_fn gr_screen_fog_source;
+
+// The world point that the fog distance of a screen-space vertex is
+// measured from (the model code's current submodel origin, as its vertices
+// are relative to it). The model code installs it; null: the world origin.
+typedef void (*gr_fog_origin_fn)(vec3d *origin);
+extern gr_fog_origin_fn gr_fog_origin_source;
+
+// The cloak effect of the polygons being drawn, set by the model code around
+// a cloaked model and read by the renderers: the cloak texture (-1 none; 0
+// the model is drawn in the cloak map alone; 1 and up blended over in a
+// second texture unit), the intensity (0..255) cloaked vertices are drawn
+// with, and the cloak map bitmap, drawn additively while it is current (-1
+// none).
+struct gr_cloak_state {
+    int texture;
+    int alpha;
+    int map_bitmap;
+};
+extern gr_cloak_state gr_cloak;
+
 // The current palette (256 red, green, blue entries), the palette as last
 // given to gr_set_palette, and its name without extension.
 extern ubyte gr_palette[768];
@@ -261,9 +314,13 @@ int gr_init(int res, int mode, int depth, int w, int h);
 void gr_init_screen(int res, int mode, int w, int h);
 // Shuts the graphics layer down; nothing when it is not running.
 void gr_close();
-// End of frame: the current state's script hook (unless overridden), the
-// "$Global:" hook, then the renderer's flip.
+// End of frame: the end-of-frame callback, then the renderer's flip.
 void gr_flip();
+// What gr_flip runs before the renderer's flip: the game installs its
+// end-of-frame script hooks here (the current state's hook unless
+// overridden, then the "$Global:" hook). Null for nothing.
+typedef void (*gr_frame_end_fn)();
+void gr_set_frame_end_callback(gr_frame_end_fn fn);
 // Tells the renderer that the application became active (non-zero) or not;
 // repeating the last value does nothing.
 void gr_activate(int active);

@@ -1,7 +1,7 @@
 #include "graphics/grbatch.h"
 
 #include "graphics/2d.h"
-#include "physics/physics.h"
+#include "render/3d.h"
 
 #include <vector>
 
@@ -174,12 +174,7 @@ void geom_batcher_add_bitmap(geom_batcher *batcher, const vertex *position, int 
 void geom_batcher_add_bitmap_rotated(geom_batcher *batcher, const vertex *position, int orient, float radius,
                                      float angle, float depth)
 {
-    angle += physics_viewer_roll;
-    if (angle < 0.0f) {
-        angle += 6.2831855f;
-    } else if (angle > 6.2831855f) {
-        angle -= 6.2831855f;
-    }
+    angle = r3d_rolled_angle(angle);
 
     const vec3d p = {position->x, position->y, position->z};
     vec3d f;

@@ -8,6 +8,7 @@
 #include "graphics/gropenglbmpman.h"
 #include "graphics/gropenglextension.h"
 #include "graphics/gropengllight.h"
+#include "graphics/gropenglmovie.h"
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/gropengltnl.h"
@@ -466,6 +467,10 @@ void gr_opengl_fill_table()
     gr_screen.gf_none_92 = gr_opengl_none;
     gr_screen.gf_line_3d = gr_opengl_draw_3d_line;
     gr_screen.gf_sphere = gr_opengl_draw_sphere;
+    gr_screen.gf_movie_begin = gr_opengl_movie_begin;
+    gr_screen.gf_movie_scale = gr_opengl_movie_scale;
+    gr_screen.gf_movie_draw = gr_opengl_movie_draw;
+    gr_screen.gf_movie_end = gr_opengl_movie_end;
 }
 
 // ---------------------------------------------------------------------------

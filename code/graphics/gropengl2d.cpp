@@ -9,9 +9,6 @@
 #include "graphics/gropengltexture.h"
 #include "graphics/gropengltnl.h"
 #include "graphics/grprofile.h"
-#include "model/model.h"
-#include "nebula/neb.h"
-#include "ship/ship.h"
 
 int GL_cull_enabled = 0;
 
@@ -939,7 +936,7 @@ static void opengl_vertex_color(const vertex *v, int flags, ubyte r, ubyte g, ub
         out[2] = b;
     }
     if (cloak_bitmap) {
-        const ubyte intensity = opengl_clamp_byte(model_render_get_cloak_alpha());
+        const ubyte intensity = opengl_clamp_byte(gr_cloak.alpha);
         out[0] = out[1] = out[2] = intensity;
         out[3] = 255;
     }
@@ -959,8 +956,8 @@ static void opengl_emit_screen_vertices(int count, vertex **list, int flags, int
     const int fog_coords = gr_screen.current_fog_mode && opengl_fog_method == OGL_FOG_COORDINATES &&
                            opengl_extension_enabled(OGL_EXT_FOG_COORD);
     vec3d fog_origin = {0.0f, 0.0f, 0.0f};
-    if (fog_coords) {
-        model_render_get_submodel_origin(&fog_origin);
+    if (fog_coords && gr_fog_origin_source) {
+        gr_fog_origin_source(&fog_origin);
     }
     (void)is_scaler;
 
@@ -1017,7 +1014,7 @@ static void opengl_draw_polygon_screen(int count, vertex **list, int flags, int 
             opengl_end_screen_space();
             return;
         }
-        const int cloak_texture = model_render_get_cloak_texture();
+        const int cloak_texture = gr_cloak.texture;
         if (cloak_texture >= 1) {
             gr_glowmap = -1;
             gr_specmap = -1;
@@ -1040,22 +1037,23 @@ static void opengl_draw_polygon_screen(int count, vertex **list, int flags, int 
         opengl_set_material(1, 1, !specular_pass);
     }
 
-    if ((flags & 0x800) && Neb2_render_mode != 0 && Neb2_render_mode != 4) {
+    if ((flags & 0x800) && gr_screen_fog_source) {
         int sum_r = 0, sum_g = 0, sum_b = 0;
-        for (int i = 0; i < count; i++) {
-            int nr, ng, nb;
-            neb2_get_pixel((int)(list[i]->sx + (float)gr_screen.offset_x),
-                           (int)(list[i]->sy + (float)gr_screen.offset_y), &nr, &ng, &nb);
+        bool fogged = true;
+        for (int i = 0; i < count && fogged; i++) {
+            int nr = 0, ng = 0, nb = 0;
+            fogged = gr_screen_fog_source((int)(list[i]->sx + (float)gr_screen.offset_x),
+                                          (int)(list[i]->sy + (float)gr_screen.offset_y), &nr, &ng, &nb);
             sum_r += nr;
             sum_g += ng;
             sum_b += nb;
         }
-        if (count > 0) {
+        if (fogged && count > 0) {
             gr_opengl_fog_set(1, sum_r / count, sum_g / count, sum_b / count, -1.0f, -1.0f);
         }
     }
 
-    const int cloak_bitmap = (Ship_cloakmap_bitmap >= 0 && gr_screen.current_bitmap == Ship_cloakmap_bitmap);
+    const int cloak_bitmap = (gr_cloak.map_bitmap >= 0 && gr_screen.current_bitmap == gr_cloak.map_bitmap);
     if (cloak_bitmap) {
         // Blend ONE, ONE through the cache, so that it stays truthful.
         opengl_set_state(GL_current_texture_state, OGL_BLEND_ADDITIVE, GL_current_depth_mode);

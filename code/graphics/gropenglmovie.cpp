@@ -6,17 +6,25 @@
 #include "graphics/gropenglextension.h"
 #include "graphics/gropengltexture.h"
 
+// The movie being played: its texture and placement.
+struct opengl_movie {
+    uint texture;      // 0 = none
+    int rectangle;     // 1 when the rectangle-texture target is used
+    int tex_w, tex_h;  // texture size
+    int pixels;        // MOVIE_PIXELS_*
+    int scaled;        // 1 while the model-view matrix holds the scale
+};
+
+static opengl_movie Opengl_movie;
+
 bool opengl_movie_use_rectangle()
 {
     return opengl_extension_enabled(OGL_ARB_TEXTURE_RECTANGLE) &&
            !opengl_extension_enabled(OGL_ARB_TEXTURE_NON_POWER_OF_TWO);
 }
 
-bool opengl_movie_begin(opengl_movie *movie, int w, int h, int pixels)
+static bool opengl_movie_make(opengl_movie *movie, int w, int h, int pixels)
 {
-    if (!movie) {
-        return false;
-    }
     memset(movie, 0, sizeof(*movie));
     movie->pixels = pixels;
     if (gr_screen.mode != GR_OPENGL || w <= 0 || h <= 0) {
@@ -66,22 +74,42 @@ bool opengl_movie_begin(opengl_movie *movie, int w, int h, int pixels)
     return true;
 }
 
-void opengl_movie_scale(opengl_movie *movie, float s, float z_scale)
+bool gr_opengl_movie_begin(int w, int h, int pixels, gr_movie_texture *texture)
 {
-    if (!movie || !movie->texture || movie->scaled) {
-        return;
+    // A movie left open (a player that never ended it) is ended first, so
+    // its texture and pushed state do not pile up.
+    gr_opengl_movie_end();
+    const bool made = opengl_movie_make(&Opengl_movie, w, h, pixels);
+    if (texture) {
+        *texture = {0, 0, 0};
+        if (Opengl_movie.texture) {
+            *texture = {Opengl_movie.tex_w, Opengl_movie.tex_h, Opengl_movie.rectangle};
+        }
     }
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glScalef(s, s, z_scale);
-    movie->scaled = 1;
+    return made;
 }
 
-void opengl_movie_draw(const opengl_movie *movie, const void *data, int w, int h, int row_pixels, int left, int top,
-                       int right, int bottom, float u, float v)
+bool gr_opengl_movie_scale(float s, float z_scale)
 {
-    if (!movie || !movie->texture || !data || w <= 0 || h <= 0 || w > movie->tex_w || h > movie->tex_h) {
+    opengl_movie *movie = &Opengl_movie;
+    if (!movie->texture) {
+        return false;
+    }
+    if (!movie->scaled) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        glScalef(s, s, z_scale);
+        movie->scaled = 1;
+    }
+    return true;
+}
+
+void gr_opengl_movie_draw(const void *data, int w, int h, int row_pixels, int left, int top, int right, int bottom,
+                          float u, float v)
+{
+    const opengl_movie *movie = &Opengl_movie;
+    if (!movie->texture || !data || w <= 0 || h <= 0 || w > movie->tex_w || h > movie->tex_h) {
         return;
     }
     const GLenum target = GL_texture_target;
@@ -107,9 +135,10 @@ void opengl_movie_draw(const opengl_movie *movie, const void *data, int w, int h
     glEnd();
 }
 
-void opengl_movie_end(opengl_movie *movie)
+void gr_opengl_movie_end()
 {
-    if (!movie || !movie->texture) {
+    opengl_movie *movie = &Opengl_movie;
+    if (!movie->texture) {
         return;
     }
     if (movie->scaled) {

@@ -8,8 +8,8 @@
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/grprofile.h"
-#include "math/vecmat.h"
 #include "model/model.h"
+#include "math/vecmat.h"
 #include "render/3d.h"
 
 #include <GL/glu.h>
@@ -364,7 +364,7 @@ void gr_opengl_render_buffer(int start, int triangle_count, const ushort *index_
         if (!gr_opengl_tcache_set(gr_screen.current_bitmap, texture_type, &u_scale, &v_scale, 0, 0, 0)) {
             drawable = 0;
         }
-        const int cloak = model_render_get_cloak_texture();
+        const int cloak = gr_cloak.texture;
         if (drawable && cloak > 0 && has_uv) {
             gr_glowmap = -1;
             gr_specmap = -1;

@@ -146,6 +146,20 @@ static void gr_stub_set_fill_mode(int) {}
 static void gr_stub_set_texture_panning(float, float, bool) {}
 static void gr_stub_line_3d(const vec3d *, const vec3d *) {}
 static void gr_stub_sphere(float) {}
+// Nothing to draw a movie on: it still runs its timing and sound, unscaled.
+static bool gr_stub_movie_begin(int, int, int, gr_movie_texture *texture)
+{
+    if (texture) {
+        *texture = {0, 0, 0};
+    }
+    return true;
+}
+static bool gr_stub_movie_scale(float, float)
+{
+    return false;
+}
+static void gr_stub_movie_draw(const void *, int, int, int, int, int, int, int, float, float) {}
+static void gr_stub_movie_end() {}
 
 // The bitmap type of each DDS compression code; -1 for a code the engine
 // cannot use.
@@ -371,4 +385,8 @@ void gr_stub_init()
     gr_screen.gf_none_92 = gr_stub_none;
     gr_screen.gf_line_3d = gr_stub_line_3d;
     gr_screen.gf_sphere = gr_stub_sphere;
+    gr_screen.gf_movie_begin = gr_stub_movie_begin;
+    gr_screen.gf_movie_scale = gr_stub_movie_scale;
+    gr_screen.gf_movie_draw = gr_stub_movie_draw;
+    gr_screen.gf_movie_end = gr_stub_movie_end;
 }

@@ -797,13 +797,8 @@ void model_collide_ensure_points(int count);
 // included; a list ending at an unknown chunk counts 0); 0 for a bad number.
 int model_count_polys(int model_num, int submodel);
 
-// Render state of the model being drawn, read by the renderer's polygon
-// paths: the cloak texture (-1 none), the cloak intensity (0 to 255), the
-// light factor (1.0 = full light), and the world point that a submodel's
-// stored vertex points are relative to (the model's position plus the
-// running sum of submodel offsets).
-int model_render_get_cloak_texture();
-int model_render_get_cloak_alpha();
+// Render state of the model being drawn (its cloak is the renderer's
+// gr_cloak): the light factor (1.0 = full light).
 float model_render_get_light_factor();
 // The detail level chosen for the model being drawn (0 finest).
 int model_render_get_detail_level();

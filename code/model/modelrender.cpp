@@ -577,7 +577,7 @@ void model_render_main(int model_num, const matrix *orient, const vec3d *pos, ui
         }
         Model_render.cloak_mode = MODEL_CLOAK_NONE;
         Model_render.forced_bitmap = -1;
-        Model_render.cloak_texture = -1;
+        gr_cloak = {-1, 255, -1};
     }
 
     const int detail0 = pm->detail_level_roots[0];
@@ -687,6 +687,7 @@ int model_render_detail_box_passes(const submodel_info *sm)
 void model_render_reset_state()
 {
     Model_render_state_ready = true;
+    gr_fog_origin_source = model_render_get_submodel_origin;
     memset(&Model_render, 0, sizeof(Model_render));
     Model_render.scale.x = Model_render.scale.y = Model_render.scale.z = 1.0f;
     Model_render.override_bitmap = -1;
@@ -696,8 +697,7 @@ void model_render_reset_state()
     Model_render.insignia_bitmap = -1;
     Model_render.locked_detail = 0;
     Model_render.cloak_mode = MODEL_CLOAK_NONE;
-    Model_render.cloak_alpha = 255;
-    Model_render.cloak_texture = -1;
+    gr_cloak = {-1, 255, -1};
     Model_render.sort_reversed = 0;
     Model_render.objnum = -1;
     Model_render.light_factor = 1.0f;
@@ -765,10 +765,11 @@ void model_setup_cloak(const vec3d *shift, int full, int alpha)
 {
     model_render_ensure_state();
     int unit;
-    Model_render.cloak_alpha = alpha;
+    gr_cloak.alpha = alpha;
     if (full) {
         Model_render.cloak_mode = MODEL_CLOAK_FULL;
-        Model_render.cloak_texture = 0;
+        gr_cloak.texture = 0;
+        gr_cloak.map_bitmap = Ship_cloakmap_bitmap;
         Model_render.insignia_bitmap = -1;
         Model_render.forced_bitmap = Ship_cloakmap_bitmap;
         model_set_cull(true);
@@ -776,7 +777,7 @@ void model_setup_cloak(const vec3d *shift, int full, int alpha)
         unit = 0;
     } else {
         Model_render.cloak_mode = MODEL_CLOAK_PARTIAL;
-        Model_render.cloak_texture = 1;
+        gr_cloak.texture = 1;
         unit = 2;
     }
     gr_screen.gf_push_texture_matrix(unit);
@@ -902,18 +903,6 @@ void model_render_submodel(int model_num, int submodel_num, const matrix *orient
     if (model_full_nebula()) {
         gr_screen.gf_set_fog(0, 0, 0, 0, -1.0f, -1.0f);
     }
-}
-
-int model_render_get_cloak_texture()
-{
-    model_render_ensure_state();
-    return Model_render.cloak_texture;
-}
-
-int model_render_get_cloak_alpha()
-{
-    model_render_ensure_state();
-    return Model_render.cloak_alpha;
 }
 
 float model_render_get_light_factor()

@@ -37,8 +37,6 @@ struct model_render_state {
     int locked_detail;
     color outline_color;    // zeroed until set
     int cloak_mode;         // MODEL_CLOAK_
-    int cloak_alpha;        // 0..255
-    int cloak_texture;      // value the renderer reads, -1 none
     int sort_reversed;      // sort chunks drawn front to back (full cloak)
 
     // Per call.

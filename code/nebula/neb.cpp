@@ -288,6 +288,15 @@ void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
     capture_background(eye_pos, eye_orient);
 }
 
+bool neb2_screen_fog_color(int x, int y, int *r, int *g, int *b)
+{
+    if (Neb2_render_mode == NEB2_RENDER_NONE || Neb2_render_mode == NEB2_RENDER_HTL) {
+        return false;
+    }
+    neb2_get_pixel(x, y, r, g, b);
+    return true;
+}
+
 void neb2_get_pixel(int x, int y, int *r, int *g, int *b)
 {
     if (Neb2_render_mode == NEB2_RENDER_LAME) {

@@ -162,6 +162,10 @@ bool neb2_skip_render(const object *obj, float depth);
 // The fog colour for a vertex at screen position (x, y); positions off the
 // screen take the nearest edge of the capture.
 void neb2_get_pixel(int x, int y, int *r, int *g, int *b);
+// The renderer's screen fog source: neb2_get_pixel while the render mode
+// fogs screen-space polygons (not none, not the hardware-fog mode); false,
+// with the colour untouched, otherwise.
+bool neb2_screen_fog_color(int x, int y, int *r, int *g, int *b);
 // Each frame before the scene: the nebula's preparation for the eye.
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient);
 // The factor that multiplies the model detail distance of an object in the

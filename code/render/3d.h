@@ -116,9 +116,16 @@ int r3d_frame_depth();
 // Sets the eye for the frame: position and orientation in world space and
 // the zoom (field of view = zoom x 80 degrees). Leaves any instance frame.
 void r3d_set_view_matrix(const vec3d *position, const matrix *orient, float zoom);
-// Puts the eye back at the origin looking along +z at zoom 1, as before any
-// frame was drawn: what is read from the eye before a level's first frame.
+// Puts the eye back at the origin looking along +z at zoom 1 and no roll,
+// as before any frame was drawn: what is read from the eye before a level's
+// first frame.
 void r3d_reset_view();
+// The viewer's own roll about the view axis (radians, kept in [0, 2 pi)),
+// which screen-facing rotated bitmaps add to their angle so that they turn
+// with the view. The game sets it from the viewer's physics each frame.
+void r3d_set_view_roll(float roll);
+// The angle plus the viewer's roll, brought back into [0, 2 pi] by one turn.
+float r3d_rolled_angle(float angle);
 // Enters an object's frame; null position = origin, null orient = identity.
 // With use_renderer (and without -nohtl) the renderer's instance slot is told.
 void r3d_start_instance_matrix(const vec3d *position, const matrix *orient, int use_renderer);

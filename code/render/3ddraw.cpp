@@ -7,7 +7,6 @@
 #include "graphics/2d.h"
 #include "graphics/grbatch.h"
 #include "math/floating.h"
-#include "physics/physics.h"
 #include "render/3d.h"
 #include "render/3dclipper.h"
 
@@ -404,18 +403,6 @@ static void r3d_draw_world_quad(vertex corners[4], int tmap_flags)
     gr_screen.gf_set_cull(false);
     r3d_draw_poly(4, list, tmap_flags);
     gr_screen.gf_set_cull(true);
-}
-
-// The angle plus the viewer's roll, brought back into 0 .. 2 pi by one turn.
-static float r3d_rolled_angle(float angle)
-{
-    angle += physics_viewer_roll;
-    if (angle < 0.0f) {
-        angle += VM_TWO_PI;
-    } else if (angle > VM_TWO_PI) {
-        angle -= VM_TWO_PI;
-    }
-    return angle;
 }
 
 int r3d_draw_bitmap_htl(const vec3d *pnt, int orient, float radius, int tmap_flags, float depth_offset)

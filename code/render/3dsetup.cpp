@@ -10,6 +10,7 @@ vec3d r3d_canvas_scale = {1.0f, 1.0f, 1.0f};
 vec3d r3d_view_scale = {1.0f, 1.0f, 1.0f};
 float r3d_zoom = 1.0f;
 float r3d_fov = R3D_FOV_AT_ZOOM_1;
+static float R3d_view_roll = 0.0f;
 vec3d r3d_eye_position = {0.0f, 0.0f, 0.0f};
 matrix r3d_eye_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 vec3d r3d_view_position = {0.0f, 0.0f, 0.0f};
@@ -98,6 +99,23 @@ void r3d_set_view_matrix(const vec3d *position, const matrix *orient, float zoom
     r3d_hw_instance_orient = vmd_identity_matrix;
     r3d_instance_origin = vmd_zero_vector;
     r3d_hw_instance_origin = vmd_zero_vector;
+    R3d_view_roll = 0.0f;
+}
+
+void r3d_set_view_roll(float roll)
+{
+    R3d_view_roll = roll;
+}
+
+float r3d_rolled_angle(float angle)
+{
+    angle += R3d_view_roll;
+    if (angle < 0.0f) {
+        angle += VM_TWO_PI;
+    } else if (angle > VM_TWO_PI) {
+        angle -= VM_TWO_PI;
+    }
+    return angle;
 }
 
 void r3d_reset_view()

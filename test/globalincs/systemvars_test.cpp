@@ -79,6 +79,20 @@ TEST_F(DetailTest, ChangedFieldMakesTheSettingsCustom)
     EXPECT_EQ(detail_level_get_preset(), 0);
 }
 
+TEST_F(DetailTest, TheCallbackHearsEveryPresetApplied)
+{
+    static std::vector<int> heard;
+    heard.clear();
+    detail_level_set_callback([](int preset) { heard.push_back(preset); });
+    detail_level_set(2);
+    detail_level_set(-1);  // custom: nothing applied
+    detail_level_set(4);   // out of range: nothing applied
+    detail_level_set(0);
+    detail_level_set_callback(nullptr);
+    detail_level_set(3);
+    EXPECT_EQ(heard, (std::vector<int>{2, 0}));
+}
+
 namespace {
 std::vector<int> Busy_calls;
 void record_busy(int count)

@@ -536,7 +536,7 @@ TEST_F(GraphicsScreen, InitWithTheEmptyRenderer)
         EXPECT_EQ(gr_slot_is_filled(&gr_screen, slot), never_filled ? 0 : 1) << slot;
     }
     EXPECT_EQ(gr_slot_is_filled(&gr_screen, -1), 0);
-    EXPECT_EQ(gr_slot_is_filled(&gr_screen, 95), 0);
+    EXPECT_EQ(gr_slot_is_filled(&gr_screen, GR_NUM_SLOTS), 0);
 
     gr_close();
     EXPECT_EQ(gr_inited, 0);
@@ -555,10 +555,24 @@ TEST_F(GraphicsScreen, InitWithoutTheWebCursorIsFatal)
         << r.err;
 }
 
-TEST_F(GraphicsScreen, FlipWithoutStatesEndsInTheRendererFlip)
+TEST_F(GraphicsScreen, FlipRunsTheFrameEndCallbackBeforeTheRendererFlip)
 {
+    gr_set_frame_end_callback(nullptr);
     gr_flip();
     EXPECT_EQ(recording_renderer::names(), (std::vector<std::string>{"gf_flip"}));
+
+    // The callback sees the frame before it is shown: it can still draw.
+    static int calls;
+    calls = 0;
+    recording_renderer::clear();
+    gr_set_frame_end_callback([] {
+        calls++;
+        gr_screen.gf_clear();
+    });
+    gr_flip();
+    gr_set_frame_end_callback(nullptr);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(recording_renderer::names(), (std::vector<std::string>{"gf_clear", "gf_flip"}));
 }
 
 TEST_F(GraphicsScreen, ActivateIgnoresRepeatsAndTheEmptyRenderer)

@@ -38,7 +38,7 @@ protected:
         r3d_view_position = vmd_zero_vector;
         r3d_eye_position = vmd_zero_vector;
         r3d_view_matrix = vmd_identity_matrix;
-        physics_viewer_roll = 0.0f;
+        r3d_set_view_roll(0.0f);
         batch_reset();
     }
     void TearDown() override
@@ -195,7 +195,7 @@ TEST_F(Batcher, RotatedSquareTurnsWithAngleAndViewerRoll)
     expect_vec(b.vert[10], -R, -R, 10);
 
     // The same turn coming from the viewer's roll, with a negative angle wrapped.
-    physics_viewer_roll = 1.5707964f + 1.0f;
+    r3d_set_view_roll(1.5707964f + 1.0f);
     geom_batcher_add_bitmap_rotated(&b, &p, 0, 1.0f, -1.0f, 0.0f);
     expect_vec(b.vert[12], R, R, 10);
     expect_vec(b.vert[16], -R, -R, 10);

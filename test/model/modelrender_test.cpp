@@ -546,8 +546,9 @@ TEST_F(ModelRender, FullCloakLastsOneDraw)
     ASSERT_NE(translate, nullptr);
     EXPECT_EQ(translate->args, (std::vector<double>{0.0, 0.25, 0.5, 0.0}));
     EXPECT_EQ(recording_renderer::last("gf_set_cull")->args[0], 1.0);
-    EXPECT_EQ(model_render_get_cloak_texture(), 0);
-    EXPECT_EQ(model_render_get_cloak_alpha(), 100);
+    EXPECT_EQ(gr_cloak.texture, 0);
+    EXPECT_EQ(gr_cloak.alpha, 100);
+    EXPECT_EQ(gr_cloak.map_bitmap, 4321);
     EXPECT_EQ(model_render_get_insignia_bitmap(), -1);
     EXPECT_EQ(Model_render.sort_reversed, 1);
 
@@ -556,7 +557,8 @@ TEST_F(ModelRender, FullCloakLastsOneDraw)
     EXPECT_EQ(draws()[0].bitmap, 4321);
     ASSERT_NE(recording_renderer::last("gf_pop_texture_matrix"), nullptr);
     EXPECT_EQ(recording_renderer::last("gf_pop_texture_matrix")->args[0], 0.0);
-    EXPECT_EQ(model_render_get_cloak_texture(), -1);
+    EXPECT_EQ(gr_cloak.texture, -1);
+    EXPECT_EQ(gr_cloak.map_bitmap, -1);
     // The reversed order stays until a draw without a full cloak.
     EXPECT_EQ(Model_render.sort_reversed, 1);
 
@@ -574,22 +576,23 @@ TEST_F(ModelRender, PartialCloakUsesTheThirdUnit)
     const int model = single_model(hm);
     model_set_insignia_bitmap(55);
     model_setup_cloak(nullptr, 0, 200);
-    EXPECT_EQ(model_render_get_cloak_texture(), 1);
-    EXPECT_EQ(model_render_get_cloak_alpha(), 200);
+    EXPECT_EQ(gr_cloak.texture, 1);
+    EXPECT_EQ(gr_cloak.alpha, 200);
+    EXPECT_EQ(gr_cloak.map_bitmap, -1);
     EXPECT_EQ(model_render_get_insignia_bitmap(), 55);
     EXPECT_EQ(Model_render.sort_reversed, 0);
     draw(model, 0);
     EXPECT_EQ(draws()[0].bitmap, base_handle(0));
     ASSERT_NE(recording_renderer::last("gf_pop_texture_matrix"), nullptr);
     EXPECT_EQ(recording_renderer::last("gf_pop_texture_matrix")->args[0], 2.0);
-    EXPECT_EQ(model_render_get_cloak_texture(), -1);
+    EXPECT_EQ(gr_cloak.texture, -1);
 }
 
 TEST_F(ModelRender, SettersKeepTheirValues)
 {
     EXPECT_EQ(model_render_get_insignia_bitmap(), -1);
-    EXPECT_EQ(model_render_get_cloak_texture(), -1);
-    EXPECT_EQ(model_render_get_cloak_alpha(), 255);
+    EXPECT_EQ(gr_cloak.texture, -1);
+    EXPECT_EQ(gr_cloak.alpha, 255);
     model_set_insignia_bitmap(12);
     EXPECT_EQ(model_render_get_insignia_bitmap(), 12);
     model_set_outline_color(10, 20, 30);

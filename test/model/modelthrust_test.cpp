@@ -129,7 +129,7 @@ protected:
             r3d_done_instance(0);
         }
         clip_points_in_use = 0;
-        physics_viewer_roll = 0.0f;
+        r3d_set_view_roll(0.0f);
         Mission_info.flags = 0;
         Interp_lightning = 1;
         timestamp_set_ticker(1000);

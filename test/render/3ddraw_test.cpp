@@ -463,7 +463,7 @@ TEST_F(Primitives, RotatedBitmapCorners)
     }
 
     // The viewer's roll turns it: a quarter turn.
-    physics_viewer_roll = VM_HALF_PI;
+    r3d_set_view_roll(VM_HALF_PI);
     recording_renderer::clear();
     v = view_vertex(0, 0, 10);
     r3d_draw_rotated_bitmap(&v, 0, 1, 0, 0);

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         Cmdline_nohtl = 0;
-        physics_viewer_roll = 0.0f;
+        r3d_set_view_roll(0.0f);
         gr_screen = screen_info();
         gr_screen.rendering_to_texture = -1;
         recording_renderer::install();
@@ -40,7 +40,7 @@ protected:
         }
         r3d_user_plane.active = 0;
         Cmdline_nohtl = 0;
-        physics_viewer_roll = 0.0f;
+        r3d_set_view_roll(0.0f);
         gr_screen = screen_info();
     }
 

@@ -459,6 +459,29 @@ void rec_sphere(float radius)
 {
     record(94, arg_list().n(radius));
 }
+// Movies play as under the empty renderer (unscaled); the calls are kept.
+bool rec_movie_begin(int w, int h, int pixels, gr_movie_texture *texture)
+{
+    record(95, arg_list().n(w).n(h).n(pixels));
+    if (texture) {
+        *texture = {0, 0, 0};
+    }
+    return true;
+}
+bool rec_movie_scale(float s, float z_scale)
+{
+    record(96, arg_list().n(s).n(z_scale));
+    return false;
+}
+void rec_movie_draw(const void *, int w, int h, int row_pixels, int left, int top, int right, int bottom, float u,
+                    float v)
+{
+    record(97, arg_list().n(w).n(h).n(row_pixels).n(left).n(top).n(right).n(bottom).n(u).n(v));
+}
+void rec_movie_end()
+{
+    record(98, arg_list());
+}
 
 }  // namespace
 
@@ -580,6 +603,10 @@ void install()
     s.gf_none_92 = rec_none_92;
     s.gf_line_3d = rec_line_3d;
     s.gf_sphere = rec_sphere;
+    s.gf_movie_begin = rec_movie_begin;
+    s.gf_movie_scale = rec_movie_scale;
+    s.gf_movie_draw = rec_movie_draw;
+    s.gf_movie_end = rec_movie_end;
     Calls.clear();
 }
 

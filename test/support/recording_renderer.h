@@ -1,4 +1,4 @@
-// A renderer for headless tests: the same 95-slot table as the real ones,
+// A renderer for headless tests: the same slot table as the real ones,
 // each slot logging its name and arguments and returning what the empty
 // renderer returns (image headers and locks go to the empty renderer's own
 // operations). Drawing code can then be checked by the slots it reaches.
