@@ -7,6 +7,7 @@
 #include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
+#include "hud/hud.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "io/key.h"
@@ -181,6 +182,9 @@ MissionRunner::~MissionRunner()
     // The player's ship is the player's again, as the next level start of
     // the game's controls leaves it.
     player_ai_controlled = 0;
+    // Nor does the HUD keep the nose offset of the flight's last frame.
+    Hud_offset_x = 0.0f;
+    Hud_offset_y = 0.0f;
     Seen_queue_entries.clear();
     Recorded_messages.clear();
 }
