@@ -7,6 +7,7 @@
 
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
+#include "ai/ainav.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -245,6 +246,10 @@ void ai_level_init()
     // kept for a whole run, the pool would refuse dock goals after a few
     // missions.
     Num_dock_point_names = 0;
+    // How hard the player has been turning his wing: a new mission starts
+    // level, not with the last one's final turn.
+    Player_turn_intensity = 0.0f;
+    Player_turn_intensity_frame = -1;
     for (iff_entry &iff : Iff_list) {
         iff.ai_rearm_timestamp = timestamp(-1);
     }

@@ -229,6 +229,12 @@ void ai_path_points_reset()
 void ai_frame_level_init()
 {
     Ai_waypoint_objects_ready = false;
+    // The class speeds are worked out again from the classes as they stand
+    // at this level (a table read since would have left them unset), and the
+    // frame counter that staggers the wings' checks starts again, so a
+    // mission flies the same whatever was flown before it.
+    Ai_class_speeds_ready = false;
+    ai_frame_count = 0;
     Ai_last_objnum = -1;
     Ai_cur_objp = nullptr;
     Ai_enemy_objp = nullptr;

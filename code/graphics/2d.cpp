@@ -351,6 +351,9 @@ int gr_init(int res, int mode, int depth, int w, int h)
 
     gr_set_palette(gr_palette_name, nullptr, 0);
 
+    // A new screen starts with an empty bitmap table, which takes the glyph
+    // pages of the fonts read for an earlier one: those fonts go too.
+    font_close();
     bm_init();
 
     if (gr_cursor == -1) {

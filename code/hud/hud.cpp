@@ -483,6 +483,10 @@ void hud_engine_sound_stop()
 
 void hud_mission_init()
 {
+    // The gauges sit where the layout puts them until the first frame
+    // works out the nose's offset (the last mission's view is gone).
+    Hud_offset_x = 0.0f;
+    Hud_offset_y = 0.0f;
     hud_colors_init();
     hud_message_init();
     hud_targeting_level_init();

@@ -478,8 +478,11 @@ void hud_escort_load_frames()
                                                Current_hud_layout.images[HG_IMAGE_ESCORT_SHIP],
                                                Current_hud_layout.images[HG_IMAGE_ESCORT_LAST_SHIP]};
         bool failed = false;
+        // Handles of an earlier bitmap table name other bitmaps now.
         for (int i = 0; i < ESCORT_NUM_ANIMS; i++) {
             Escort_anims[i] = {-1, 0};
+        }
+        for (int i = 0; i < ESCORT_NUM_ANIMS; i++) {
             if (!names[i][0]) {
                 continue;
             }

@@ -181,6 +181,12 @@ void hud_wingman_gauge_init()
     // Once per run (per bitmap generation).
     if (Wingman_anims_generation != bm_generation()) {
         const int res = wingman_res();
+        // Handles of an earlier bitmap table name other bitmaps now: a piece
+        // not read in this one is not drawn.
+        for (int i = 0; i < WINGMAN_ANIMS; i++) {
+            Wingman_first_frame[i] = -1;
+            Wingman_frame_count[i] = 0;
+        }
         for (int i = 0; i < WINGMAN_ANIMS; i++) {
             int fps = 0;
             Wingman_frame_count[i] = 0;

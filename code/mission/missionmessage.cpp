@@ -408,6 +408,15 @@ void message_play_anim(const message_queue_entry *q, playing_message *pm)
         }
     }
 
+    // One face at a time. The face shown now is stopped first: it may be
+    // this head's other picture, which cannot be freed while it plays.
+    for (int i = 0; i < Num_messages_playing; i++) {
+        if (Playing_messages[i].anim) {
+            anim_stop(Playing_messages[i].anim);
+            Playing_messages[i].anim = nullptr;
+        }
+    }
+
     if (head->anim && !strcasestr(head->anim->name, name)) {
         message_anim_release(&head->anim);
     }
@@ -416,14 +425,6 @@ void message_play_anim(const message_queue_entry *q, playing_message *pm)
         if (!head->anim) {
             m->avi_info = -1;
             return;
-        }
-    }
-
-    // One face at a time.
-    for (int i = 0; i < Num_messages_playing; i++) {
-        if (Playing_messages[i].anim) {
-            anim_stop(Playing_messages[i].anim);
-            Playing_messages[i].anim = nullptr;
         }
     }
     if (hud_is_hidden()) {

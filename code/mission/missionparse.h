@@ -399,8 +399,8 @@ void mission_parse_asteroid_fields();
 void mission_parse_music(mission_info *pm);
 void mission_parse_post_checks();
 
-// Frees the subsystem status list and the dock lists of the parse objects
-// (shutdown).
+// Frees the subsystem status list and the dock lists of the parse objects,
+// and empties the mission header (Mission_info) (shutdown).
 void mission_parse_release();
 
 // Loads the mission file (folder part dropped, extension made ".cv2"): 0 on

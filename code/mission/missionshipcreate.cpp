@@ -904,4 +904,7 @@ void mission_parse_release()
     Subsys_status = nullptr;
     Subsys_index = 0;
     Subsys_status_size = 0;
+    // Nor does the mission's header outlive it: what reads it between
+    // missions sees no mission, not the flags and type of the last one.
+    memset(&Mission_info, 0, sizeof(Mission_info));
 }

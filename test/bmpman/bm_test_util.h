@@ -10,6 +10,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
+#include "graphics/font.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
 
@@ -305,8 +306,8 @@ inline void set_opengl_formats()
 }
 
 // A 640 x 480 screen record drawn by the recording renderer, with the test
-// header reader and lock; the bitmap table reset; the options the manager
-// reads cleared.
+// header reader and lock; the bitmap table and the fonts reset; the options
+// the manager reads cleared.
 inline void install_renderer()
 {
     gr_screen = screen_info();
@@ -326,6 +327,9 @@ inline void install_renderer()
     Cmdline_standalone = 0;
     Cmdline_cache_bitmaps = 0;
     bm_set_low_mem(BM_LOW_MEM_NORMAL);
+    // As the game's graphics start: no fonts from an earlier screen, whose
+    // glyph pages the bitmap reset below frees.
+    font_close();
     bm_init();
     recording_renderer::clear();
 }

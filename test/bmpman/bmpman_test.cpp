@@ -7,6 +7,7 @@
 #include "anim/animplay.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "io/key.h"
 #include "parse/parselo.h"
 
 #include <algorithm>
@@ -746,7 +747,9 @@ TEST_F(Bmpman, AnimationLockDecodesEveryFrame)
     bm_unlock(first + 1);
 
     // The decoding borrowed the animation and gave it back.
-    EXPECT_EQ(first_anim, nullptr);
+    for (const anim *a = first_anim; a; a = a->next) {
+        EXPECT_STRCASENE(a->name, "lights.ani") << "the animation is still open";
+    }
 
     // Unloading a later frame uses up its reference but frees nothing;
     // freeing the pixel data of frame 0 frees every frame.
@@ -1168,8 +1171,14 @@ TEST_F(Bmpman, EffReadDuringAnotherParseLeavesItIntact)
 
 TEST_F(Bmpman, FragmentationMapClearsDrawsAndFlips)
 {
+    // The map stays up until a key is pressed; the keyboard is up once per
+    // process in the game, and whatever ran before may have left it up.
+    key_init();
+    key_flush();
+    key_record_event(KEY_ESC, 1, 0);
     recording_renderer::clear();
     EXPECT_EQ(console_run_line("bm_frag"), CONSOLE_RUN_DONE);
+    EXPECT_FALSE(key_pending()) << "the key that closes the map was taken";
     EXPECT_EQ(recording_renderer::count("gf_clear"), 1);
     EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
     EXPECT_STREQ(console_command_find("bm_frag")->help, "Shows BmpMan fragmentation");

@@ -66,6 +66,8 @@ protected:
         Warp_glow_bitmap = Warp_ball_bitmap = Warp_model = -1;
         mission_time = 0;
         warp_effect_close();
+        // The funnel model a test read goes with this test's files.
+        model_unload_all();
         gr_screen = screen_info();
     }
 

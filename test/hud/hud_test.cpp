@@ -770,6 +770,8 @@ protected:
             setenv("ALSOFT_DRIVERS", "null", 1);
         }
         Cmdline_nosound = 0;
+        // At full volume: a pilot read by an earlier test brings its own.
+        Master_sound_volume = 1.0f;
         gamesnd_init_tables();
         SAFE_STRCPY(Snds[4].filename, "engine.wav");
         Snds[4].default_volume = 0.8f;

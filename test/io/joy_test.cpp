@@ -14,10 +14,13 @@ using testutil::FakeStick;
 
 namespace {
 
-// Restores the module settings and calibration a test changes.
+// Starts from the module's own settings and calibration (a pilot read by an
+// earlier test brings its own) and restores those a test changes.
 class JoySettings : public ::testing::Test {
 protected:
-    void TearDown() override
+    void SetUp() override { defaults(); }
+    void TearDown() override { defaults(); }
+    static void defaults()
     {
         Joy_sensitivity = 9;
         Joy_dead_zone = 10;
@@ -259,7 +262,7 @@ TEST(JoyInit, SettingNamingAMissingJoystickOpensNone)
     EXPECT_EQ(joy_button_down_count(0, 0), 0);
 }
 
-TEST(JoyInit, PollReadsOnlyTheAxesTheJoystickHas)
+TEST_F(JoySettings, PollReadsOnlyTheAxesTheJoystickHas)
 {
     testutil::ScopedHome home;  // joy_init reads the settings file
     FakeJoysticks sticks({stick(2, 8, 0)});

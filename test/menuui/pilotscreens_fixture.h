@@ -113,6 +113,9 @@ protected:
     void TearDown() override
     {
         gameseq_set_dispatch(nullptr);
+        // No screen of this test stays current (what a pilot file does
+        // depends on the screen it is asked from).
+        gameseq_init();
         Num_ship_classes = saved_ship_classes_;
         Multiplayer_disabled = 0;
         Player = &Players[0];

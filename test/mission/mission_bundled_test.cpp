@@ -348,6 +348,9 @@ TEST_P(EveryBundledMission, ArmsItsWingsThroughTheLoadout)
         return;
     }
     auto clear = [] {
+        // The weapons' animations the set-up loaded keep their files open
+        // until released, as leaving the loadout screens does.
+        wl_release_unopened();
         memset(Loadout_ship_pools, 0, sizeof(Loadout_ship_pools));
         memset(Loadout_weapon_pools, 0, sizeof(Loadout_weapon_pools));
         common_clear_team_pointers();

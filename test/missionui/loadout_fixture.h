@@ -14,6 +14,8 @@
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
+#include "model/model.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -153,6 +155,9 @@ protected:
         Num_ship_classes = 0;
         Num_weapon_types = 0;
         memset(&Stored_loadout, 0, sizeof(Stored_loadout));
+        // The models the screens showed stay loaded until the next level
+        // start unloads them in the game.
+        model_unload_all();
         Base::TearDown();
     }
 

@@ -10,6 +10,7 @@
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
+#include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudconfig.h"
@@ -102,6 +103,8 @@ protected:
         Num_weapon_types = 0;
         game_mode = GM_NORMAL;
         Player_select_mode = 0;
+        // No screen is up: which pilot list a call means depends on it.
+        gameseq_init();
         for (player &p : Players) {
             p = player();
             p.squad_bitmap = -1;

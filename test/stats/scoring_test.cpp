@@ -76,6 +76,9 @@ protected:
         game_mode = saved_mode;
         game_skill_level = saved_skill;
         Player->objnum = -1;
+        // The mission kind and flags a test set go with it.
+        Mission_info.game_type = 0;
+        Mission_info.flags = 0;
         medals_close();
         rank_close();
     }

@@ -17,6 +17,7 @@
 #include "io/timer.h"
 #include "model/model.h"
 #include "particle/particle.h"
+#include "popup/popupdead.h"
 #include "starfield/starfield.h"
 #include "support/object_world.h"
 
@@ -43,6 +44,10 @@ protected:
         particles_enabled = 1;
         particle_kill_all();
         supernova_level_init();
+        // No event or death popup of an earlier test waits: the countdown's
+        // end is read from what it posts and opens.
+        gameseq_init();
+        popupdead_close();
         Campaign_end_after_supernova = 0;
         Supernova_particle_ms = 100;
         Supernova_shake_factor = 0.45f;
@@ -91,6 +96,7 @@ protected:
         Placed_suns.clear();
         particle_kill_all();
         supernova_level_init();
+        popupdead_close();
         Campaign_end_after_supernova = 0;
         Detail = saved_detail_;
         ObjectWorld::TearDown();

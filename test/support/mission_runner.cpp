@@ -7,6 +7,7 @@
 #include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
+#include "hud/hud.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "io/key.h"
@@ -23,6 +24,7 @@
 #include "object/object.h"
 #include "parse/sexp.h"
 #include "playerman/player.h"
+#include "popup/popupdead.h"
 #include "ship/ship.h"
 #include "starfield/starfield.h"
 #include "weapon/ssm.h"
@@ -169,12 +171,20 @@ MissionRunner::~MissionRunner()
     Posted_events = nullptr;
     if (started_) {
         // The game's own level close, as when a mission ends: what the
-        // level loaded (head animations, sounds, effects) goes with it.
+        // level loaded (head animations, sounds, effects) goes with it. A
+        // death popup the flight opened was answered before that in the game.
+        popupdead_close();
         game_level_close();
         mission_parse_release();
     }
     game_mode = GM_NORMAL;
     mission_not_started = 1;
+    // The player's ship is the player's again, as the next level start of
+    // the game's controls leaves it.
+    player_ai_controlled = 0;
+    // Nor does the HUD keep the nose offset of the flight's last frame.
+    Hud_offset_x = 0.0f;
+    Hud_offset_y = 0.0f;
     Seen_queue_entries.clear();
     Recorded_messages.clear();
 }

@@ -188,6 +188,9 @@ void ObjectWorld::TearDown()
     local_net_player = nullptr;
     Mission_info.flags = 0;
     Mission_info.ai_profile = nullptr;
+    // Models a test read come from its own files; the game unloads them at
+    // the next level start.
+    model_unload_all();
 }
 
 int ObjectWorld::make(int type, int instance, uint flags)

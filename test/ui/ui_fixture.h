@@ -8,6 +8,7 @@
 
 #include "ui/ui.h"
 
+#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
@@ -129,6 +130,11 @@ public:
         saved_screen_ = gr_screen;
         gr_init_screen(GR_640, GR_STUB, 640, 480);
         recording_renderer::install();
+        if (own_files_) {
+            // Bitmaps an earlier test read came from other files: the
+            // screens read their art from this tree.
+            bm_init();
+        }
         key_close();
         key_init();
         mouse_close();
