@@ -419,7 +419,7 @@ TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneS
         << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothResolutions, RealWindowOptionsLayout, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(RealWindowBothResolutions, RealWindowOptionsLayout, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST_P(RealWindowDebriefLayout, TheTitleStandsWholeRightOfTheTabs)
         << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothResolutions, RealWindowDebriefLayout, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(RealWindowBothResolutions, RealWindowDebriefLayout, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
 
 }  // namespace
