@@ -273,6 +273,7 @@ def menus(g, game):
     game.key("Escape", 3)
     game.key("o", 3)
     g.shot("options")
+    game.key("Tab", 2)  # the Multi tab first, then the Detail tab
     game.key("Tab", 2)
     g.shot("options-detail")
     game.key("Tab", 2)

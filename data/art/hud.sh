@@ -22,8 +22,9 @@ frame() {
 }
 
 # Mission time: a box around the clock and, below it to the right, the
-# compression factor, both at their full width.
-frame time1 54 24
+# compression factor, both at their full width with a column to spare
+# before the box's right side (at 1024x768 the screen's last column).
+frame time1 55 24
 # Talking head: the 160 x 120 window under a caption bar whose rule starts
 # right of the caption "message" (the caption's last rows reach the
 # window's top).

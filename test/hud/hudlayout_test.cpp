@@ -507,10 +507,11 @@ TEST_P(HudTextFit, TheDepotsGaugesKeepTheirTextsInsideTheirFramesAndApart)
 }
 
 // The energy gauge's letters stand clear of the bars above and below them
-// at every share of the energy, and the weapons display's title, selection
+// at every share of the energy, the weapons display's title, selection
 // marks, names and counts clear of its frame and rules (the depot's fighter
-// carries a ballistic gun, so the wider display is drawn).
-TEST_P(HudTextFit, EnergyLettersAndWeaponLinesStandClearOfTheirArt)
+// carries a ballistic gun, so the wider display is drawn), and the clock
+// and its time compression clear of their box.
+TEST_P(HudTextFit, EnergyLettersWeaponLinesAndTheClockStandClearOfTheirArt)
 {
     ASSERT_TRUE(start("nw-depot.cv2"));
     runner.step(3);
@@ -534,8 +535,15 @@ TEST_P(HudTextFit, EnergyLettersAndWeaponLinesStandClearOfTheirArt)
         hud_show_weapons_gauge();
     });
     EXPECT_GE(weapons.texts.size(), 4u);
-    for (const std::string &f : touching_art(weapons)) {
-        found += f + "\n";
+    const gauge_drawing clock = record("mission time", [] {
+        hud_gauge_set_color(HUD_GAUGE_MISSION_TIME, -4);
+        hud_mission_time_draw();
+    });
+    EXPECT_EQ(clock.texts.size(), 2u);
+    for (const gauge_drawing *g : {&weapons, &clock}) {
+        for (const std::string &f : touching_art(*g)) {
+            found += f + "\n";
+        }
     }
     EXPECT_EQ(found, "");
 }

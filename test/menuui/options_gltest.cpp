@@ -6,8 +6,8 @@
 // Dragging the music slider changes the hall's music as OpenAL's wave output
 // records it. At both interface resolutions the on and off buttons carry
 // their own labels, the pressed one in a colour of its own with its label
-// still readable, and the screen's "Off" and "On" labels beside them lie on
-// no button.
+// still readable, and the screen's "Off" and "On" labels beside them, like
+// the volume sliders' labels, lie on no button.
 
 #include "globalincs/systemvars.h"
 #include "support/screen_driver.h"
@@ -234,6 +234,18 @@ const OnOffPair ON_OFF_PAIRS[] = {
      {{20, 273}, {32, 437}}, {{83, 273}, {134, 437}}},
 };
 
+// The volume sliders' labels above their bars, where the screen prints them
+// (x, y per resolution), and the room their ink takes (w, h in base pixels):
+// beside each lies its slider's minus button.
+struct SliderLabel {
+    const char *text;
+    int at[2][2];
+    int w, h;
+};
+const SliderLabel SLIDER_LABELS[] = {{"Effects", {{20, 130}, {33, 209}}, 36, 10},
+                                     {"Music", {{20, 165}, {33, 264}}, 30, 10},
+                                     {"Voice", {{20, 199}, {33, 319}}, 28, 10}};
+
 int luminance(const gltest::rgb &c) { return (c.r + c.g + c.b) / 3; }
 
 // The pixels of a base-resolution rectangle in the window.
@@ -342,6 +354,24 @@ protected:
         }
         return out.str();
     }
+    // The volume labels that a button's face (the colour of the released
+    // button given) covers.
+    std::string covered_slider_labels(const gltest::tga_image &shot, const gltest::rgb &face) const
+    {
+        const int res = GetParam();
+        std::ostringstream out;
+        for (const SliderLabel &l : SLIDER_LABELS) {
+            const int room[4] = {l.at[res][0], l.at[res][1], l.w, l.h};
+            int covered = 0;
+            for (const gltest::rgb &px : pixels_of(shot, *screen_, room)) {
+                covered += gltest::near(px, face, 16) ? 1 : 0;
+            }
+            if (covered > 0) {
+                out << covered << " pixels of a button under \"" << l.text << "\"; ";
+            }
+        }
+        return out.str();
+    }
 
     std::unique_ptr<screentest::Driver> screen_;
 };
@@ -366,7 +396,8 @@ TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneS
     std::string why;
     EXPECT_TRUE(screen_->wait_for_shot(
         [&](const gltest::tga_image &shot) {
-            why = pair_faults(shot, ON_OFF_PAIRS[0], true) + pair_faults(shot, ON_OFF_PAIRS[1], false);
+            why = pair_faults(shot, ON_OFF_PAIRS[0], true) + pair_faults(shot, ON_OFF_PAIRS[1], false) +
+                  covered_slider_labels(shot, face_of(shot, *screen_, ON_OFF_PAIRS[0].off[opt.res]).colour);
             return why.empty();
         },
         10))
@@ -388,7 +419,7 @@ TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneS
         << why;
 }
 
-INSTANTIATE_TEST_SUITE_P(BothResolutions, RealWindowOptionsLayout, ::testing::Values(0, 1),
+INSTANTIATE_TEST_SUITE_P(RealWindowBothResolutions, RealWindowOptionsLayout, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
 
 }  // namespace

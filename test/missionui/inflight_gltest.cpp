@@ -8,7 +8,9 @@
 // on OpenAL's wave output, the statistics tab shows its page, and Accept
 // returns to the main hall with the mission counted once in the pilot's
 // save file. The chase and external views show the player's own ship in
-// the middle of the picture, under a sky as whole as the cockpit's.
+// the middle of the picture, under a sky as whole as the cockpit's. At both
+// interface resolutions the debriefing's big title stands whole, right of
+// its tab buttons and their labels.
 
 #include "support/screen_driver.h"
 #include "support/test_util.h"
@@ -20,8 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,14 +47,14 @@ int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
 
 class RealWindowInFlight : public ::testing::Test {
 protected:
-    void start(bool wave_output, const std::vector<std::string> &args = {})
+    void start(bool wave_output, const std::vector<std::string> &args = {}, int res = 1)
     {
         const std::string skip = screentest::skip_reason();
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
         }
         screentest::Options opt;
-        opt.res = 1;
+        opt.res = res;
         opt.program = screentest::test_program("inflight_test_screen");
         opt.args = args;
         if (wave_output) {
@@ -298,5 +302,99 @@ TEST_F(RealWindowInFlight, TheChaseAndExternalViewsShowTheOwnShipUnderAWholeSky)
         }
     }
 }
+
+// The debriefing's title as its background draws it, at each interface
+// resolution: the pixels of its light lettering in the title bar of the
+// background art, and the tab buttons' places (x, y, w, h).
+const gltest::rgb TITLE_COLOUR = {0xd2, 0xe0, 0xf0};
+const int DEBRIEF_TABS[2][2][4] = {{{6, 1, 30, 18}, {6, 21, 30, 18}}, {{10, 1, 48, 28}, {10, 33, 48, 28}}};
+
+class RealWindowDebriefLayout : public RealWindowInFlight, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RealWindowDebriefLayout, TheTitleStandsWholeRightOfTheTabs)
+{
+    const int res = GetParam();
+    start(false, {}, res);
+    if (IsSkipped()) {
+        return;
+    }
+    // The title's lettering: the pixels of its colour in the top twelfth of
+    // the background with at least two (at 1024x768 all four) neighbours of
+    // it too, the strokes' inside, which the window shows in that colour
+    // also when the art is drawn scaled up (the buttons' white labels, when
+    // painted into the art, have only their rims near it).
+    const gltest::tga_image art = screentest::read_picture(screentest::bundled_root() + "/data/interface/" +
+                                                           (res ? "2_" : "") + "DebriefSingle.pcx");
+    ASSERT_TRUE(art.ok);
+    const int band = art.height / 12;
+    auto lettering = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < art.width && y < band && gltest::near(art.at(x, y), TITLE_COLOUR, 12);
+    };
+    int left = art.width, right = -1, top = band, bottom = -1;
+    std::vector<std::pair<int, int>> core;
+    for (int y = 0; y < band; y++) {
+        for (int x = 0; x < art.width; x++) {
+            if (!lettering(x, y)) {
+                continue;
+            }
+            const int neighbours = (lettering(x - 1, y) ? 1 : 0) + (lettering(x + 1, y) ? 1 : 0) +
+                                   (lettering(x, y - 1) ? 1 : 0) + (lettering(x, y + 1) ? 1 : 0);
+            if (neighbours >= (res ? 4 : 2)) {
+                core.emplace_back(x, y);
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GT(core.size(), 40u) << "the title's lettering";
+    // Clear of the tab buttons by a few pixels.
+    for (const auto &tab : DEBRIEF_TABS[res]) {
+        EXPECT_TRUE(tab[0] + tab[2] + 4 <= left || tab[1] > bottom + 4 || tab[1] + tab[3] + 4 <= top)
+            << "a tab button at " << tab[0] << ", " << tab[1] << " by the title from " << left << ", " << top;
+    }
+
+    screen_->key("alt+j");
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_DEBRIEF", 90)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("debrief tab 0", 10)) << screen_->report();
+    screen_->move(1010, 760);
+    // Every pixel of the lettering shows (nothing the screen draws lies on
+    // it), and left of it (past the rim of its first stroke), in its rows, a
+    // strip the width of a letter is empty of anything lighter than the
+    // title bar: the tab labels end before it.
+    const int strip = res ? 12 : 8;
+    std::string why;
+    EXPECT_TRUE(screen_->wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            std::ostringstream out;
+            int covered = 0;
+            for (const auto &p : core) {
+                const int wx = screen_->base_to_window(p.first) + (res ? 0 : 1);
+                const int wy = screen_->base_to_window(p.second) + (res ? 0 : 1);
+                covered += gltest::near(shot.at(wx, wy), TITLE_COLOUR, res ? 40 : 70) ? 0 : 1;
+            }
+            if (covered > (int)core.size() / 20) {
+                out << covered << " of " << core.size() << " pixels of the title covered; ";
+            }
+            int lit = 0;
+            for (int y = screen_->base_to_window(top); y <= screen_->base_to_window(bottom); y++) {
+                for (int x = screen_->base_to_window(left - 3 - strip); x < screen_->base_to_window(left - 3); x++) {
+                    const gltest::rgb c = shot.at(x, y);
+                    lit += c.r + c.g + c.b > 3 * 120 ? 1 : 0;
+                }
+            }
+            if (lit > 0) {
+                out << lit << " light pixels just left of the title; ";
+            }
+            why = out.str();
+            return why.empty();
+        },
+        10))
+        << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealWindowBothResolutions, RealWindowDebriefLayout, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
 
 }  // namespace
