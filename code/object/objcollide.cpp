@@ -21,6 +21,7 @@
 #include "network/multi.h"
 #include "object/collide_internal.h"
 #include "object/objectdock.h"
+#include "parse/lua.h"
 #include "parse/scripting.h"
 #include "playerman/player.h"
 #include "render/3d.h"
@@ -127,15 +128,9 @@ void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms)
     }
 }
 
-// Object handle of the scripting API: the object and its signature.
-struct collide_script_handle {
-    object *objp;
-    int sig;
-};
-
 void collide_set_hook_object(const char *name, object *objp)
 {
-    const collide_script_handle handle = {objp, objp->signature};
+    const script_object_ref handle = {objp, objp->signature};
     lua_object_data data;
     data.type_index = objp->type == OBJ_WEAPON ? Lua_type_weapon : Lua_type_ship;
     data.data = &handle;

@@ -10,10 +10,12 @@
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "graphics/grstub.h"
+#include "lab/skingui.h"
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiontraining.h"
+#include "missionui/fictionviewer.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
@@ -42,6 +44,7 @@ void fake_wait(unsigned int ms)
 
 object Player_object;
 ai_info Player_ai_record;
+int Mission_loads = 0;
 
 // Mission files are not read here: every mission loads. Without a data tree
 // there is no default shockwave to load either, nor the main hall's data,
@@ -52,6 +55,7 @@ int missions_load(const char *name, const char *call_text, int *result)
     (void)call_text;
     if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
         if (strcmp(name, "mission_load") == 0) {
+            Mission_loads++;
             // The level start forgot the player's ship; the mission would
             // have made it.
             player_obj = &Player_object;
@@ -502,6 +506,64 @@ TEST_F(GameStatesTest, QuickStartAndStart)
     EXPECT_EQ(quick_start, 0);
     EXPECT_EQ(death_popup_wall_time, -1);
     EXPECT_EQ(gameseq_get_state(), GS_STATE_CMD_BRIEF);
+}
+
+// A campaign mission whose entry asks for the story: the start shows the
+// story screen before anything loads; Options opens over the story and comes
+// back to a new screen of it; Continue loads the mission into its command
+// briefing. Without the entry's ask,
+// or outside the campaign, the start goes to the command briefing.
+TEST_F(GameStatesTest, AStoryEntryOfTheCampaignShowsTheStoryBeforeTheCommandBriefing)
+{
+    struct Case {
+        bool campaign, fiction;
+        int first_state;
+    };
+    const Case cases[] = {{true, true, GS_STATE_STORYBOOK},
+                          {true, false, GS_STATE_CMD_BRIEF},
+                          {false, true, GS_STATE_CMD_BRIEF}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.campaign ? "campaign" : "single mission") + (c.fiction ? ", story" : ""));
+        gameseq_init();
+        pass({GS_EVENT_MAIN_MENU});
+        game_mode = c.campaign ? GM_CAMPAIGN_MODE : GM_NORMAL;
+        Campaign.num_missions = 1;
+        Campaign.current_mission = 0;
+        Campaign.missions[0].fiction_viewer = c.fiction ? 1 : 0;
+        Mission_loads = 0;
+        pass({GS_EVENT_START_GAME});
+        EXPECT_EQ(gameseq_get_state(), c.first_state);
+        if (c.first_state != GS_STATE_STORYBOOK) {
+            EXPECT_EQ(Mission_loads, 1);
+            EXPECT_EQ(Fiction_viewer_screen, nullptr);
+            continue;
+        }
+        ASSERT_NE(Fiction_viewer_screen, nullptr);
+        EXPECT_EQ(Fiction_viewer_screen->name, "Storybook");
+        EXPECT_EQ(Mission_loads, 0) << "the story comes before the mission loads";
+
+        pass({GS_EVENT_OPTIONS_MENU});
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_OPTIONS_MENU);
+        EXPECT_EQ(Fiction_viewer_screen, nullptr);
+        pass({GS_EVENT_PREVIOUS_STATE});
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_STORYBOOK);
+        EXPECT_NE(Fiction_viewer_screen, nullptr);
+
+        fiction_viewer_continue(nullptr);
+        pass();
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_CMD_BRIEF);
+        EXPECT_EQ(Fiction_viewer_screen, nullptr);
+        EXPECT_EQ(Mission_loads, 1);
+        // The command briefing's frames go on to the briefing (this mission
+        // has none), not back to the story.
+        pass();
+        pass();
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_BRIEFING);
+        EXPECT_EQ(Mission_loads, 1);
+    }
+    Campaign.missions[0].fiction_viewer = 0;
+    Campaign.num_missions = 0;
+    Campaign.current_mission = -1;
 }
 
 TEST_F(GameStatesTest, MainHallResetsCompressionAndStopsTheNetworkStep)
