@@ -151,6 +151,17 @@ static bool bm_header_fits(int w, int h, int bpp)
            bm_byte_size(w, h, bpp / 8) >= 0;
 }
 
+// One past the highest slot that has held a loaded file or animation frame
+// since the table was last cleared.
+static int Bm_named_end = 0;
+
+static void bm_note_named_slot(int slot)
+{
+    if (slot + 1 > Bm_named_end) {
+        Bm_named_end = slot + 1;
+    }
+}
+
 static void bm_reset_slot(int slot)
 {
     bitmap_entry *be = &bm_bitmaps[slot];
@@ -184,6 +195,7 @@ static void bm_init_once()
     for (int slot = 0; slot < BM_MAX_BITMAPS; slot++) {
         bm_reset_slot(slot);
     }
+    Bm_named_end = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -199,6 +211,7 @@ void bm_init()
     for (int slot = 0; slot < BM_MAX_BITMAPS; slot++) {
         bm_reset_slot(slot);
     }
+    Bm_named_end = 0;
 }
 
 void bm_close()
@@ -273,10 +286,12 @@ static const bm_extension *bm_extension_list(int *count)
     return BM_EXT_DEFAULT;
 }
 
-// The first slot in use with this name and path type, or -1.
+// The first slot in use with this name and path type, or -1. Only slots
+// below Bm_named_end can hold a loaded file: new slots are taken from the
+// lowest free one, so the look-up walks the slots in use, not the table.
 static int bm_find_loaded(const char *name_with_ext, int dir_type)
 {
-    for (int slot = 0; slot < BM_MAX_BITMAPS; slot++) {
+    for (int slot = 0; slot < Bm_named_end; slot++) {
         const bitmap_entry *be = &bm_bitmaps[slot];
         if (be->type != BM_TYPE_NONE && be->dir_type == dir_type && !strcasecmp(be->filename, name_with_ext)) {
             return slot;
@@ -390,6 +405,7 @@ int bm_load(const char *name)
     bitmap_entry *be = &bm_bitmaps[slot];
     memset(be, 0, sizeof(*be));
     be->type = (ubyte)type;
+    bm_note_named_slot(slot);
     be->c_type = c_type;
     be->signature = bm_next_signature();
     SAFE_STRCPY(be->filename, full);
@@ -679,6 +695,7 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
         be->bm.data = nullptr;
         be->bm.palette = nullptr;
         be->type = is_eff ? BM_TYPE_EFF : BM_TYPE_ANI;
+        bm_note_named_slot(slot);
         be->c_type = c_type;
         be->reserved = 0;
         be->signature = bm_next_signature();

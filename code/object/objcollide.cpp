@@ -1114,9 +1114,13 @@ static std::vector<size_t> Pair_batch_runs;
 // More runs than this and the batch is radix sorted instead of merged.
 #define PAIR_BATCH_MAX_RUNS 64
 
-// Radix sorts the batch, a byte at a time, by each place's offset from the
-// smallest one, over the bytes the spread of places needs; 0 when the
-// spread is too wide for it (nothing done).
+// Radix sorts the batch, PAIR_RADIX_BITS at a time, by each place's offset
+// from the smallest one, over the digits the spread of places needs; 0 when
+// the spread is too wide for it (nothing done). Digits of 11 bits sort the
+// usual spread (some millions of places) in two passes over the batch.
+#define PAIR_RADIX_BITS 11
+#define PAIR_RADIX_DIGITS 3
+#define PAIR_RADIX_SIZE (1 << PAIR_RADIX_BITS)
 static int obj_pairs_radix_sort_batch()
 {
     const size_t n = Pair_batch.size();
@@ -1127,33 +1131,35 @@ static int obj_pairs_radix_sort_batch()
         hi = std::max(hi, f.order);
     }
     const unsigned long long spread = (unsigned long long)hi - (unsigned long long)lo;
-    int bytes = 0;
-    while (bytes < 8 && (spread >> (8 * bytes)) != 0) {
-        bytes++;
+    int digits = 0;
+    while (digits < PAIR_RADIX_DIGITS && (spread >> (PAIR_RADIX_BITS * digits)) != 0) {
+        digits++;
     }
-    if (bytes > 4) {
+    if ((spread >> (PAIR_RADIX_BITS * digits)) != 0) {
         return 0;
     }
-    size_t counts[4][256] = {};
+    static unsigned counts[PAIR_RADIX_DIGITS][PAIR_RADIX_SIZE];
+    memset(counts, 0, sizeof(counts));
     for (const obj_pair_filing &f : Pair_batch) {
         const unsigned long long key = (unsigned long long)f.order - (unsigned long long)lo;
-        for (int b = 0; b < bytes; b++) {
-            counts[b][(key >> (8 * b)) & 255]++;
+        for (int d = 0; d < digits; d++) {
+            counts[d][(key >> (PAIR_RADIX_BITS * d)) & (PAIR_RADIX_SIZE - 1)]++;
         }
     }
     Pair_batch_spare.resize(n);
     obj_pair_filing *from = Pair_batch.data();
     obj_pair_filing *to = Pair_batch_spare.data();
-    for (int b = 0; b < bytes; b++) {
-        size_t start[256];
-        size_t sum = 0;
-        for (int d = 0; d < 256; d++) {
-            start[d] = sum;
-            sum += counts[b][d];
+    for (int d = 0; d < digits; d++) {
+        unsigned *start = counts[d];
+        unsigned sum = 0;
+        for (int v = 0; v < PAIR_RADIX_SIZE; v++) {
+            const unsigned c = start[v];
+            start[v] = sum;
+            sum += c;
         }
         for (size_t i = 0; i < n; i++) {
             const unsigned long long key = (unsigned long long)from[i].order - (unsigned long long)lo;
-            to[start[(key >> (8 * b)) & 255]++] = from[i];
+            to[start[(key >> (PAIR_RADIX_BITS * d)) & (PAIR_RADIX_SIZE - 1)]++] = from[i];
         }
         std::swap(from, to);
     }
