@@ -3,8 +3,9 @@
 // flight, in the headless test world with the bundled data. The same world
 // is stepped with the AI switched off in the same run (every ship's AI
 // record detached), so the AI's cost is the difference; each run reports
-// the share of the frame of each pass (ship steps with the AI, weapons,
-// collisions, physics moves, the AWACS refresh) in milliseconds per frame.
+// the time of the collision pass and of the AWACS refresh in milliseconds
+// per frame (the collision pass runs right after the move pass, which runs
+// with collisions off).
 // A third pair has bombers on the capital ships while the fighters
 // dogfight; a fourth fights that battle to its end, until one team has no
 // fighter or bomber left, and steps the same world without AI as many
@@ -49,50 +50,25 @@ const int WEAPONS_IN_FLIGHT = 300;
 
 // Time spent in each pass during the timed frames.
 struct pass_times {
-    double ships = 0.0;
-    double weapons = 0.0;
     double collisions = 0.0;
-    double moves = 0.0;
     double awacs = 0.0;
 };
 pass_times Times;
-
-void (*Real_ship_post)(object *, float) = nullptr;
-void (*Real_weapon_post)(object *, float) = nullptr;
-void (*Real_collisions)() = nullptr;
-void (*Real_physics)(object *, float) = nullptr;
 
 double since(bench_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(bench_clock::now() - start).count();
 }
 
-void timed_ship_post(object *o, float t)
+// The move pass with the collision pass timed on its own after it.
+void timed_move_all(float frametime)
 {
+    Collisions_enabled = 0;
+    obj_move_all(frametime);
+    Collisions_enabled = 1;
     const auto s = bench_clock::now();
-    Real_ship_post(o, t);
-    Times.ships += since(s);
-}
-
-void timed_weapon_post(object *o, float t)
-{
-    const auto s = bench_clock::now();
-    Real_weapon_post(o, t);
-    Times.weapons += since(s);
-}
-
-void timed_collisions()
-{
-    const auto s = bench_clock::now();
-    Real_collisions();
+    obj_check_all_collisions();
     Times.collisions += since(s);
-}
-
-void timed_physics(object *o, float t)
-{
-    const auto s = bench_clock::now();
-    Real_physics(o, t);
-    Times.moves += since(s);
 }
 
 struct battle {
@@ -276,9 +252,6 @@ void top_up_weapons(battle &b, int in_flight = WEAPONS_IN_FLIGHT)
 struct battle_run {
     float settle_s = 0.5f;
     int in_flight = WEAPONS_IN_FLIGHT;
-    // false: only the collision pass is timed on its own (the hooks around
-    // every object's steps cost a clock read each).
-    bool breakdown = true;
 };
 
 // The mean step (ms) of the last run with the AI off, by benchmark family:
@@ -296,17 +269,6 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
             }
         }
     }
-    obj_hooks_reset();
-    Real_ship_post = Obj_hooks.post_move[OBJ_SHIP];
-    Real_weapon_post = Obj_hooks.post_move[OBJ_WEAPON];
-    Real_collisions = Obj_hooks.check_all_collisions;
-    Real_physics = Obj_hooks.physics_step;
-    if (run.breakdown) {
-        Obj_hooks.post_move[OBJ_SHIP] = timed_ship_post;
-        Obj_hooks.post_move[OBJ_WEAPON] = timed_weapon_post;
-        Obj_hooks.physics_step = timed_physics;
-    }
-    Obj_hooks.check_all_collisions = timed_collisions;
     // Settle: the first searches and the first AWACS table.
     const int settle_frames = (int)(run.settle_s / FRAME);
     for (int i = 0; i < settle_frames; i++) {
@@ -334,7 +296,7 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
         const auto s = bench_clock::now();
         awacs_process();
         Times.awacs += since(s);
-        obj_move_all(FRAME);
+        timed_move_all(FRAME);
         pairs += (double)Pairs_in_use;
         objects += (double)obj_count;
     }
@@ -349,15 +311,11 @@ void run_battle(benchmark::State &state, bool ai_on, battle (*build)() = build_b
         Last_ai_off_ms = 0.0;
     }
     state.counters["frames_per_s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    state.counters["ships_ms"] = Times.ships / frames;
-    state.counters["weapons_ms"] = Times.weapons / frames;
     state.counters["collide_ms"] = Times.collisions / frames;
-    state.counters["moves_ms"] = Times.moves / frames;
     state.counters["awacs_ms"] = Times.awacs / frames;
     state.counters["live_ships"] = (double)ship_obj_count();
     state.counters["pairs"] = pairs / frames;
     state.counters["objects"] = objects / frames;
-    obj_hooks_reset();
     for (size_t i = 0; i < b.ships.size(); i++) {
         ship *s = b.world->ship_of(b.ships[i]);
         if (s) {
@@ -448,7 +406,6 @@ void BM_BigShipBattleToTheEndAiOn(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         battle b = build_big_ship_battle(true);
-        obj_hooks_reset();
         state.ResumeTiming();
         for (frames = 0; frames < END_FRAME_CAP && (loser = beaten_team(b)) < 0; frames++) {
             step_battle();
@@ -482,7 +439,6 @@ void BM_BigShipBattleToTheEndAiOff(benchmark::State &state)
                 s->ai_index = -1;
             }
         }
-        obj_hooks_reset();
         state.ResumeTiming();
         for (int f = 0; f < frames; f++) {
             step_battle();
@@ -507,7 +463,7 @@ namespace {
 
 // The engaged phase: the fleets meet about 25 s in; after 30 s of mission
 // time every fighter is in the fight, and 10 s of it are timed (each
-// iteration one frame). Only the collision pass is timed on its own.
+// iteration one frame).
 const float ENGAGED_S = 30.0f;
 const int ENGAGED_FRAMES = (int)(10.0f / FRAME);
 
@@ -516,7 +472,6 @@ battle_run engaged_run(int ships)
     battle_run run;
     run.settle_s = ENGAGED_S;
     run.in_flight = WEAPONS_IN_FLIGHT * ships / MAX_SHIPS;
-    run.breakdown = false;
     return run;
 }
 

@@ -1,8 +1,9 @@
 // The turret frame at scale: capital ships of both teams with their turrets
 // among a crowd of fighters, stepped in the headless test world with the
 // bundled data. The same world is stepped with the turrets switched off
-// (the AI frame's turret hook made a no-op) in the same run, so the turrets'
-// cost is the difference between the two.
+// (their weapon banks emptied, so that the AI frame gives them no turret
+// frame) in the same run, so the turrets' cost is the difference between
+// the two.
 
 #include "ai/ai.h"
 #include "ai/awacs.h"
@@ -20,7 +21,23 @@ namespace {
 const int CAPITALS_PER_TEAM = 4;
 const int FIGHTERS_PER_TEAM = 60;
 
-void no_turret(ship *, ship_subsys *, int) {}
+// Empties every turret's weapon banks: the AI frame then runs no turret
+// frame for them but still turns them.
+void disarm_turrets()
+{
+    for (int objnum = 0; objnum < MAX_OBJECTS; objnum++) {
+        ship *shipp = ship_of_object(&obj_array[objnum]);
+        if (!shipp) {
+            continue;
+        }
+        for (ship_subsys *ss = shipp->subsys_list.next; ss && ss != &shipp->subsys_list; ss = ss->next) {
+            if (ss->system_info && ss->system_info->type == SUBSYSTEM_TURRET) {
+                ss->weapons.num_primary_banks = 0;
+                ss->weapons.num_secondary_banks = 0;
+            }
+        }
+    }
+}
 
 std::unique_ptr<testworld::TestWorld> build_fleet()
 {
@@ -48,12 +65,13 @@ std::unique_ptr<testworld::TestWorld> build_fleet()
 void run_fleet(benchmark::State &state, bool turrets_on)
 {
     auto world = build_fleet();
-    Ai_hooks.turret_frame = turrets_on ? turret_ai_frame : no_turret;
+    if (!turrets_on) {
+        disarm_turrets();
+    }
     world->step(30, 1.0f / 60.0f);  // past the first searches
     for (auto _ : state) {
         world->step(1, 1.0f / 60.0f);
     }
-    ai_hooks_reset();
     state.SetItemsProcessed(state.iterations());
 }
 

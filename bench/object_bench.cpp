@@ -18,7 +18,6 @@ namespace {
 
 void fill_table()
 {
-    obj_hooks_reset();
     timestamp_set_ticker(1000);
     obj_init();
     unsigned seed = 4321;

@@ -1,7 +1,8 @@
 // The per-frame step of 400 ships (energy transfer, disruption checks,
 // repair, tags, the AI gate) inside the object move pass, beside the move
 // pass alone over the same world (ships moved by physics, their step
-// switched off), measured in the same run.
+// switched off by taking their class away), measured in the same run. The
+// collision pass is switched off in both.
 
 #include "ai/ai.h"
 #include "io/timer.h"
@@ -20,14 +21,11 @@ const float FRAME = 1.0f / 60.0f;
 
 model_subsystem_info Bench_subsystems[SUBSYSTEMS_PER_SHIP];
 
-void no_collisions() {}
-
 // 400 fighters of one class with five subsystems each, moving, damaged a
 // little (so that repair runs) and with energy to move into their shields.
 void create_fleet()
 {
-    obj_hooks_reset();
-    Obj_hooks.check_all_collisions = no_collisions;
+    Collisions_enabled = 0;
     timestamp_set_ticker(1000);
     obj_init();
     ai_level_init();
@@ -112,7 +110,10 @@ void fleet_pass(benchmark::State &state, bool ship_step)
 {
     create_fleet();
     if (!ship_step) {
-        Obj_hooks.post_move[OBJ_SHIP] = nullptr;
+        // A ship record without a class has no step.
+        for (int i = 0; i < STEP_SHIPS; i++) {
+            Ships[i].ship_class = -1;
+        }
     }
     for (auto _ : state) {
         timestamp_advance(FRAME);
@@ -120,7 +121,7 @@ void fleet_pass(benchmark::State &state, bool ship_step)
         benchmark::DoNotOptimize(obj_array[0].pos);
     }
     state.SetItemsProcessed(state.iterations() * STEP_SHIPS);
-    obj_hooks_reset();
+    Collisions_enabled = 1;
     ship_level_init();
     obj_init();
     memset(&Ship_classes[0], 0, sizeof(Ship_classes[0]));

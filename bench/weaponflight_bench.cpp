@@ -1,8 +1,10 @@
 // The weapon frame: 350 live weapons (lasers and heat-seeking missiles
 // homing on fighters far ahead) through the object move pass with their
 // per-frame step (ageing, tracking, homing), beside the move pass alone over
-// the same objects (weapons moved by physics, their step switched off),
-// measured in the same run.
+// the same objects (weapons moved by physics, their step switched off by
+// taking their class away), measured in the same run. The collision pass is
+// switched off in both, and the table is filled only as far as creation
+// goes without freeing slots.
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
@@ -18,17 +20,11 @@
 namespace {
 
 const int BENCH_SHIPS = 21;  // one shooter and 20 fighters far ahead
-const int BENCH_WEAPONS = MAX_WEAPONS;
+// Creation frees slots once more than 344 weapons exist.
+const int BENCH_WEAPONS = 345;
 const float FRAME = 1.0f / 60.0f;
 // Far enough that no missile arrives within a run.
 const float TARGET_DISTANCE = 1.0e6f;
-
-void no_collisions() {}
-// Every slot may be filled: nothing is freed to make room.
-int keep_every_weapon()
-{
-    return 1;
-}
 
 void set_up_classes()
 {
@@ -76,9 +72,7 @@ void set_up_classes()
 
 void create_world()
 {
-    obj_hooks_reset();
-    Obj_hooks.check_all_collisions = no_collisions;
-    Obj_hooks.free_weapon_slots = keep_every_weapon;
+    Collisions_enabled = 0;
     timestamp_set_ticker(1000);
     obj_init();
     ai_level_init();
@@ -140,8 +134,12 @@ void weapon_pass(benchmark::State &state, bool weapon_step)
 {
     create_world();
     if (!weapon_step) {
-        Obj_hooks.pre_move[OBJ_WEAPON] = nullptr;
-        Obj_hooks.post_move[OBJ_WEAPON] = nullptr;
+        // A weapon record without a class has no step.
+        for (int i = 0; i < MAX_WEAPONS; i++) {
+            if (Weapons[i].objnum >= 0) {
+                Weapons[i].weapon_info_index = -1;
+            }
+        }
     }
     for (auto _ : state) {
         timestamp_advance(FRAME);
@@ -150,7 +148,7 @@ void weapon_pass(benchmark::State &state, bool weapon_step)
         benchmark::DoNotOptimize(obj_array[BENCH_SHIPS].pos);
     }
     state.SetItemsProcessed(state.iterations() * BENCH_WEAPONS);
-    obj_hooks_reset();
+    Collisions_enabled = 1;
     weapon_level_init();
     ship_level_init();
     obj_init();

@@ -496,7 +496,7 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
     }
     const ship *shipp = ship_of_object(objp);
 
-    if (shipp && !(sexp_flags & AITTV_IGNORE_ENGINES) && Obj_hooks.engine_strength(shipp) <= 0.0f) {
+    if (shipp && !(sexp_flags & AITTV_IGNORE_ENGINES) && ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE) <= 0.0f) {
         return;
     }
 

@@ -515,31 +515,6 @@ extern int ai_frame_count;
 // The frame time given to ai_process.
 extern float Ai_frametime;
 
-// The services of later behaviour modules that the frame calls, one slot
-// each. The defaults call the owners; tests replace slots to observe the
-// order of calls. ai_hooks_reset puts the defaults back.
-struct ai_hooks {
-    void (*goals_process)(int objnum, ai_info *aip);
-    void (*rearm_frame)(object *objp, ai_info *aip, float frametime);
-    bool (*formation_fly)();
-    void (*chase)();
-    void (*chase_without_enemy)(object *objp);
-    void (*evade)();
-    void (*evade_weapon)();
-    void (*stay_near)();
-    void (*guard)();
-    void (*waypoints)();
-    void (*dock_mode)();
-    float (*path_follow)();
-    void (*strafe)();
-    void (*bay_emerge)();
-    void (*bay_depart)();
-    void (*fly_to_ship)();
-    void (*turret_frame)(ship *shipp, ship_subsys *ss, int parent_objnum);
-};
-extern ai_hooks Ai_hooks;
-void ai_hooks_reset();
-
 // The AI step of one ship object for this frame: one AI frame, then its
 // flying controls into physics. Nothing for an object marked dead, a dying
 // ship that is not big, or an AI index outside the table.

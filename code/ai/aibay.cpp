@@ -121,7 +121,7 @@ int door_state(const ship *carrier)
 bool follow_bay_path(ai_info *aip)
 {
     const int step_before = aip->path_step;
-    Ai_hooks.path_follow();
+    ai_path_follow();
     return aip->path_first >= 0 && step_before > 0 && aip->path_step < 0;
 }
 

@@ -606,7 +606,7 @@ void ai_dock_mode()
 
     switch (aip->submode) {
     case DOCK_SUB_FIND_PATH:
-        Ai_hooks.path_follow();
+        ai_path_follow();
         if (aip->path_count <= 3) {
             const loaded_model *pm = partner ? model_get_polymodel(ship_of_object(partner)->model_num) : nullptr;
             const int mp = aip->path_model_path;
@@ -628,7 +628,7 @@ void ai_dock_mode()
                 break;
             }
         }
-        Ai_hooks.path_follow();
+        ai_path_follow();
         if (aip->path_first < 0) {
             break;
         }

@@ -35,7 +35,6 @@ object *Ai_cur_objp = nullptr;
 object *Ai_enemy_objp = nullptr;
 int ai_frame_count = 0;
 float Ai_frametime = 0.0f;
-ai_hooks Ai_hooks;
 
 namespace {
 
@@ -188,36 +187,6 @@ bool world_holds_foe_of(int team)
 
 }  // namespace
 
-// ------------------------------------------------------------------ hooks
-
-void ai_hooks_reset()
-{
-    Ai_hooks.goals_process = ai_goals_process;
-    Ai_hooks.rearm_frame = ai_rearm_frame;
-    Ai_hooks.formation_fly = ai_formation_fly;
-    Ai_hooks.chase = ai_chase;
-    Ai_hooks.chase_without_enemy = ai_chase_without_enemy;
-    Ai_hooks.evade = ai_evade;
-    Ai_hooks.evade_weapon = ai_evade_weapon;
-    Ai_hooks.stay_near = ai_stay_near;
-    Ai_hooks.guard = ai_guard;
-    Ai_hooks.waypoints = ai_waypoints;
-    Ai_hooks.dock_mode = ai_dock_mode;
-    Ai_hooks.path_follow = ai_path_follow;
-    Ai_hooks.strafe = ai_strafe;
-    Ai_hooks.bay_emerge = ai_bay_emerge;
-    Ai_hooks.bay_depart = ai_bay_depart;
-    Ai_hooks.fly_to_ship = ai_fly_to_ship;
-    Ai_hooks.turret_frame = turret_ai_frame;
-}
-
-namespace {
-// The table starts with the owners' functions.
-struct ai_hooks_init {
-    ai_hooks_init() { ai_hooks_reset(); }
-} Ai_hooks_init;
-}  // namespace
-
 // ------------------------------------------------------------------ level
 
 void ai_path_points_reset()
@@ -319,7 +288,7 @@ void ai_frame(int objnum)
     }
     // 2, 3.
     ai_maybe_self_destruct(objp, aip);
-    Ai_hooks.goals_process(objnum, aip);
+    ai_goals_process(objnum, aip);
 
     // 4. Shockwaves.
     if (!(aip->flags & (AI_FLAG_SHOCKWAVE_SHIP | AI_FLAG_SHOCKWAVE_WEAPON))) {
@@ -332,7 +301,7 @@ void ai_frame(int objnum)
         return;
     }
     // 5, 6.
-    Ai_hooks.rearm_frame(objp, aip, Ai_frametime);
+    ai_rearm_frame(objp, aip, Ai_frametime);
     if ((aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) && ai_await_rearm(objp, aip)) {
         return;
     }
@@ -482,7 +451,7 @@ void ai_frame(int objnum)
     aip->target_age += Ai_frametime;
 
     // 23, 24.
-    if (!(aip->flags & AI_FORMATION_FLAGS) || Ai_hooks.formation_fly()) {
+    if (!(aip->flags & AI_FORMATION_FLAGS) || ai_formation_fly()) {
         ai_mode_dispatch(aip);
     }
     ai_process_subsystems(objnum);
@@ -532,9 +501,9 @@ void ai_mode_dispatch(ai_info *aip)
     switch (aip->mode) {
     case AI_MODE_CHASE:
         if (enemy) {
-            Ai_hooks.chase();
+            ai_chase();
         } else if (aip->submode == CHASE_SUB_EVADE_WEAPON) {
-            Ai_hooks.evade_weapon();
+            ai_evade_weapon();
             if (aip->threat_weapon_obj == -1) {
                 aip->submode = CHASE_SUB_ATTACK;
                 aip->submode_start = mission_time;
@@ -545,12 +514,12 @@ void ai_mode_dispatch(ai_info *aip)
         } else if (class_flags(shipp) & SCF_BIG_SHIP) {
             aip->mode = AI_MODE_NONE;
         } else {
-            Ai_hooks.chase_without_enemy(objp);
+            ai_chase_without_enemy(objp);
         }
         break;
     case AI_MODE_EVADE:
         if (enemy) {
-            Ai_hooks.evade();
+            ai_evade();
         } else {
             vec3d right = objp->pos;
             vec3d_add_scaled(&right, &objp->orient.rvec, 100.0f);
@@ -560,20 +529,20 @@ void ai_mode_dispatch(ai_info *aip)
         }
         break;
     case AI_MODE_STAY_NEAR:
-        Ai_hooks.stay_near();
+        ai_stay_near();
         break;
     case AI_MODE_STILL:
         ai_turn_towards_point(&aip->station_point, objp, Ai_frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f,
                               0, nullptr, 0);
         break;
     case AI_MODE_GUARD:
-        Ai_hooks.guard();
+        ai_guard();
         break;
     case AI_MODE_WAYPOINTS:
-        Ai_hooks.waypoints();
+        ai_waypoints();
         break;
     case AI_MODE_DOCK:
-        Ai_hooks.dock_mode();
+        ai_dock_mode();
         break;
     case AI_MODE_PATH: {
         int path = -1;
@@ -585,7 +554,7 @@ void ai_mode_dispatch(ai_info *aip)
             }
         }
         ai_find_path(objp, aip->goal_obj, path, 0);
-        Ai_hooks.path_follow();
+        ai_path_follow();
         break;
     }
     case AI_MODE_BIG_SHIP:
@@ -595,23 +564,23 @@ void ai_mode_dispatch(ai_info *aip)
         ai_safety(objp, aip);
         break;
     case AI_MODE_EVADE_WEAPON:
-        Ai_hooks.evade_weapon();
+        ai_evade_weapon();
         break;
     case AI_MODE_STRAFE:
         if (enemy) {
-            Ai_hooks.strafe();
+            ai_strafe();
         } else {
             aip->mode = AI_MODE_NONE;
         }
         break;
     case AI_MODE_BAY_EMERGE:
-        Ai_hooks.bay_emerge();
+        ai_bay_emerge();
         break;
     case AI_MODE_BAY_DEPART:
-        Ai_hooks.bay_depart();
+        ai_bay_depart();
         break;
     case AI_MODE_FLY_TO_SHIP:
-        Ai_hooks.fly_to_ship();
+        ai_fly_to_ship();
         break;
     default:
         // Get behind, avoid, none, big ship, be rearmed, play dead, sentry
@@ -1088,7 +1057,7 @@ void ai_maybe_depart(object *objp)
     const bool due = timestamp_is_set(aip->depart_stamp) && timestamp_passed(aip->depart_stamp);
     const uint cflags = class_flags(shipp);
     if ((cflags & SCF_SUPPORT) && due) {
-        Ai_hooks.goals_process(OBJ_INDEX(objp), aip);
+        ai_goals_process(OBJ_INDEX(objp), aip);
         if (!ref_valid(aip->support_obj, aip->support_sig) && obj_get_hull_fraction(objp) < 0.25f &&
             !(shipp->flags & leaving)) {
             mission_do_departure(objp);
@@ -1140,7 +1109,7 @@ void ai_process_subsystems(int objnum)
                     foes = world_holds_foe_of(shipp->team) ? 1 : 0;
                 }
                 if (ss->turret_enemy_objnum >= 0 || foes > 0) {
-                    Ai_hooks.turret_frame(shipp, ss, objnum);
+                    turret_ai_frame(shipp, ss, objnum);
                 }
             }
         }

@@ -3,17 +3,22 @@
 
 #include "object/object.h"
 
+#include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "debugconsole/console.h"
+#include "fireball/fireballs.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multiteamselect.h"
+#include "object/objcollide.h"
 #include "object/objectdock.h"
 #include "object/objectsnd.h"
+#include "observer/observer.h"
 #include "ship/ship.h"
+#include "weapon/shockwave.h"
 #include "weapon/weapon.h"
 
 object obj_array[MAX_OBJECTS];
@@ -183,7 +188,7 @@ void obj_init()
     obj_count = 0;
     obj_highest_index = 0;
 
-    Obj_hooks.pairs_reset();
+    obj_pairs_reset();
 }
 
 // Takes the next signature of the counter for this type.
@@ -290,7 +295,7 @@ void obj_delete(int objnum)
 
     obj->flags |= OBJ_FLAG_NOT_IN_COLL;
     if (obj->num_pairs > 0) {
-        Obj_hooks.remove_pairs(obj);
+        obj_remove_pairs(obj);
     }
 
     const int type = obj->type;
@@ -330,17 +335,37 @@ void obj_delete(int objnum)
     }
     // Docked partners are undocked while both records still exist; whatever
     // the bookkeeping leaves linked is released below.
-    if (Obj_hooks.undock_pair) {
-        while (obj->dock_list) {
-            object *other = obj->dock_list->docked_objp;
-            Obj_hooks.undock_pair(obj, other);
-            if (obj->dock_list && obj->dock_list->docked_objp == other) {
-                break;
-            }
+    while (obj->dock_list) {
+        object *other = obj->dock_list->docked_objp;
+        ai_undock_pair(obj, other);
+        if (obj->dock_list && obj->dock_list->docked_objp == other) {
+            break;
         }
     }
-    if (Obj_hooks.type_delete[type]) {
-        Obj_hooks.type_delete[type](obj);
+    switch (type) {
+    case OBJ_SHIP:
+        ship_delete(obj);
+        break;
+    case OBJ_WEAPON:
+        weapon_delete(obj);
+        break;
+    case OBJ_SHOCKWAVE:
+        shockwave_delete(obj);
+        break;
+    case OBJ_FIREBALL:
+        fireball_delete(obj);
+        break;
+    case OBJ_DEBRIS:
+        debris_delete(obj);
+        break;
+    case OBJ_ASTEROID:
+        asteroid_delete(obj);
+        break;
+    case OBJ_OBSERVER:
+        observer_delete(obj);
+        break;
+    default:
+        break;
     }
 
     obj_snd_delete(objnum, -1, nullptr);
@@ -419,11 +444,11 @@ void obj_reclaim_slots(int wanted)
     if (num_to_free <= 0) {
         return;
     }
-    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_FIREBALL, Obj_hooks.fireball_perishable);
+    obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_FIREBALL, fireball_is_perishable);
     if (num_to_free <= 0) {
         return;
     }
-    num_to_free -= Obj_hooks.free_weapon_slots();
+    num_to_free -= collide_free_weapon_slots();
     if (num_to_free > 0) {
         obj_reclaim_pass(candidates, num_candidates, &num_to_free, OBJ_WEAPON, obj_reclaim_any);
     }
@@ -433,7 +458,7 @@ void obj_reclaim_slots(int wanted)
 static void obj_add_pairs_with_used(object *obj)
 {
     for (object *other = obj_used_list.next; other != &obj_used_list; other = other->next) {
-        Obj_hooks.add_pairs(obj, other, -1, 0);
+        obj_add_pairs(obj, other, -1, 0);
     }
 }
 
@@ -471,7 +496,7 @@ void obj_set_flags(object *obj, uint new_flags)
 {
     if ((obj->flags & OBJ_FLAG_COLLIDES) && !(new_flags & OBJ_FLAG_COLLIDES)) {
         if (obj->num_pairs > 0) {
-            Obj_hooks.remove_pairs(obj);
+            obj_remove_pairs(obj);
         }
         obj->flags = new_flags | OBJ_FLAG_NOT_IN_COLL;
         return;
@@ -496,7 +521,7 @@ void obj_set_flags(object *obj, uint new_flags)
 
 void obj_rebuild_all_pairs()
 {
-    Obj_hooks.pairs_reset();
+    obj_pairs_reset();
     // Each couple is offered once, the later object of the ring first as its
     // merge did (both orders would make two pairs of one couple, and a weapon
     // could then hit twice in one frame). A beam only pairs as the first
@@ -505,9 +530,9 @@ void obj_rebuild_all_pairs()
     for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
         for (object *other = obj_used_list.next; other != obj; other = other->next) {
             if (other->type == OBJ_BEAM && obj->type != OBJ_BEAM) {
-                Obj_hooks.add_pairs(other, obj, -1, 0);
+                obj_add_pairs(other, obj, -1, 0);
             } else {
-                Obj_hooks.add_pairs(obj, other, -1, 0);
+                obj_add_pairs(obj, other, -1, 0);
             }
         }
     }

@@ -338,7 +338,7 @@ void dock_keep_child_in_place(object *child, object *parent)
     if (dock_ai_flying_to(child, parent) || dock_ai_flying_to(parent, child)) {
         return;
     }
-    Obj_hooks.dock_hold(child, parent);
+    ai_dock_hold(child, parent);
 }
 
 static void dock_move_subtree(object *objp, object *parent)
@@ -347,7 +347,7 @@ static void dock_move_subtree(object *objp, object *parent)
         return;
     }
     objp->flags |= OBJ_FLAG_DOCK_MOVED;
-    Obj_hooks.keep_child_in_place(objp, parent);
+    dock_keep_child_in_place(objp, parent);
     for (dock_instance *d = objp->dock_list; d; d = d->next) {
         dock_move_subtree(d->docked_objp, objp);
     }
@@ -477,7 +477,7 @@ static void pdock_dock_subtree(parse_object *p, parse_object *parent)
         return;
     }
     p->flags2 |= P2_DOCK_VISITED;
-    Obj_hooks.parse_dock_pair(p, parent);
+    parse_object_dock_pair(p, parent);
     for (parse_dock_instance *d = p->dock_list; d; d = d->next) {
         pdock_dock_subtree(d->docked_objp, p);
     }

@@ -38,56 +38,6 @@
 
 // ------------------------------------------------------------------ owner calls
 
-static void obj_ship_pre(object *obj, float frametime)
-{
-    ship_process_pre(obj, frametime);
-}
-
-static void obj_weapon_pre(object *obj, float)
-{
-    weapon_pre_move(obj);
-}
-
-static void obj_fireball_pre(object *obj, float frametime)
-{
-    fireball_process_pre(obj, frametime);
-}
-
-static void obj_debris_pre(object *obj, float)
-{
-    debris_pre_move(obj);
-}
-
-static void obj_asteroid_pre(object *obj, float)
-{
-    asteroid_pre_move(obj);
-}
-
-static void obj_observer_post(object *obj, float)
-{
-    player_stray_reset_origin(obj);
-}
-
-static void obj_asteroid_post(object *obj, float)
-{
-    asteroid_process(obj);
-}
-
-static void obj_jump_node_post(object *obj, float)
-{
-    radar_add_contact(obj);
-}
-
-static void obj_weapon_render(object *obj)
-{
-    weapon_render(obj);
-}
-
-static void obj_jump_node_render(object *obj)
-{
-    jumpnode_render(obj->jnp, &obj->pos, &r3d_eye_position);
-}
-
 static float obj_engine_strength(const ship *shipp)
 {
     return ship_get_subsys_type_strength(shipp, SUBSYSTEM_ENGINE);
@@ -96,72 +46,6 @@ static float obj_engine_strength(const ship *shipp)
 static int obj_engines_disrupted(const ship *shipp)
 {
     return ship_subsys_type_disrupted(shipp, SUBSYSTEM_ENGINE);
-}
-
-static obj_hooks obj_default_hooks()
-{
-    obj_hooks h = {};
-    h.pre_move[OBJ_SHIP] = obj_ship_pre;
-    h.pre_move[OBJ_WEAPON] = obj_weapon_pre;
-    h.pre_move[OBJ_FIREBALL] = obj_fireball_pre;
-    h.pre_move[OBJ_DEBRIS] = obj_debris_pre;
-    h.pre_move[OBJ_ASTEROID] = obj_asteroid_pre;
-
-    h.post_move[OBJ_SHIP] = ship_process_post;
-    h.post_move[OBJ_WEAPON] = weapon_process_post;
-    h.post_move[OBJ_FIREBALL] = fireball_process_post;
-    h.post_move[OBJ_DEBRIS] = debris_process;
-    h.post_move[OBJ_OBSERVER] = obj_observer_post;
-    h.post_move[OBJ_ASTEROID] = obj_asteroid_post;
-    h.post_move[OBJ_JUMP_NODE] = obj_jump_node_post;
-
-    h.render[OBJ_SHIP] = ship_render;
-    h.render[OBJ_WEAPON] = obj_weapon_render;
-    h.render[OBJ_FIREBALL] = fireball_render;
-    h.render[OBJ_DEBRIS] = debris_render;
-    h.render[OBJ_ASTEROID] = asteroid_render;
-    h.render[OBJ_SHOCKWAVE] = shockwave_render;
-    h.render[OBJ_JUMP_NODE] = obj_jump_node_render;
-
-    h.type_delete[OBJ_SHIP] = ship_delete;
-    h.type_delete[OBJ_WEAPON] = weapon_delete;
-    h.type_delete[OBJ_SHOCKWAVE] = shockwave_delete;
-    h.type_delete[OBJ_FIREBALL] = fireball_delete;
-    h.type_delete[OBJ_DEBRIS] = debris_delete;
-    h.type_delete[OBJ_ASTEROID] = asteroid_delete;
-    h.type_delete[OBJ_OBSERVER] = observer_delete;
-
-    h.physics_step = obj_physics_step;
-    h.multi_interp_wanted = multi_oo_interp_wanted;
-    h.multi_interp_frame = multi_oo_interp_frame;
-    h.dock_move_group = dock_move_group;
-    h.react_to_countermeasures = weapon_process_cmeasures;
-    h.beams_before_collisions = beam_update_positions;
-    h.check_all_collisions = obj_check_all_collisions;
-    h.turret_swarm_prune = turret_swarm_prune;
-    h.beams_after_collisions = beam_process_all;
-    h.artillery_locks = ship_process_targeting_lasers;
-
-    h.pairs_reset = obj_pairs_reset;
-    h.add_pairs = obj_add_pairs;
-    h.remove_pairs = obj_remove_pairs;
-    h.free_weapon_slots = collide_free_weapon_slots;
-    h.fireball_perishable = fireball_is_perishable;
-    h.fireball_life_left = fireball_life_left_fraction;
-    h.engine_strength = obj_engine_strength;
-    h.engines_disrupted = obj_engines_disrupted;
-    h.keep_child_in_place = dock_keep_child_in_place;
-    h.dock_hold = ai_dock_hold;
-    h.undock_pair = ai_undock_pair;
-    h.parse_dock_pair = parse_object_dock_pair;
-    return h;
-}
-
-obj_hooks Obj_hooks = obj_default_hooks();
-
-void obj_hooks_reset()
-{
-    Obj_hooks = obj_default_hooks();
 }
 
 // ------------------------------------------------------------------ helpers
@@ -245,7 +129,7 @@ static void obj_fireball_light(object *obj)
     if (Detail.lighting <= OBJ_LIGHT_DETAIL_FIREBALLS) {
         return;
     }
-    const float f = Obj_hooks.fireball_life_left(obj);
+    const float f = fireball_life_left_fraction(obj);
     if (f <= 0.0f) {
         return;
     }
@@ -307,8 +191,24 @@ void obj_pre_move(object *obj, float frametime)
     if (!obj_type_moves(type)) {
         Error("Unhandled object type %d in obj_move_one\n", type);
     }
-    if (Obj_hooks.pre_move[type]) {
-        Obj_hooks.pre_move[type](obj, frametime);
+    switch (type) {
+    case OBJ_SHIP:
+        ship_process_pre(obj, frametime);
+        break;
+    case OBJ_WEAPON:
+        weapon_pre_move(obj);
+        break;
+    case OBJ_FIREBALL:
+        fireball_process_pre(obj, frametime);
+        break;
+    case OBJ_DEBRIS:
+        debris_pre_move(obj);
+        break;
+    case OBJ_ASTEROID:
+        asteroid_pre_move(obj);
+        break;
+    default:
+        break;
     }
 }
 
@@ -370,7 +270,7 @@ static void obj_update_use_vel(object *obj, const ship *shipp)
             direct = aip->submode > 301;
         }
     }
-    if (direct && Obj_hooks.engine_strength(shipp) > 0.0f) {
+    if (direct && obj_engine_strength(shipp) > 0.0f) {
         obj->phys_info.flags |= PF_USE_VEL;
     } else {
         obj->phys_info.flags &= ~PF_USE_VEL;
@@ -404,7 +304,7 @@ void obj_physics_step(object *obj, float frametime)
 
     if ((obj->flags & OBJ_FLAG_PHYSICS) && (obj->type != OBJ_SHIP || shipp)) {
         if (shipp && !(shipp->flags & SHIP_DYING)) {
-            if (Obj_hooks.engines_disrupted(shipp) || Obj_hooks.engine_strength(shipp) == 0.0f) {
+            if (obj_engines_disrupted(shipp) || obj_engine_strength(shipp) == 0.0f) {
                 pi->desired_vel = vmd_zero_vector;
                 pi->desired_rotvel = vmd_zero_vector;
                 pi->flags |= PF_REDUCED_DAMP | PF_DEAD_DAMP;
@@ -478,7 +378,7 @@ void obj_fire_controls(object *obj, const flight_controls *controls)
         ship_fire_secondary_weapon(obj, 0);
     }
 
-    if (controls->afterburner_start_flag && shipp && Obj_hooks.engine_strength(shipp) != 0.0f) {
+    if (controls->afterburner_start_flag && shipp && obj_engine_strength(shipp) != 0.0f) {
         afterburner_start(obj);
     }
     if (controls->afterburner_stop_flag) {
@@ -492,8 +392,30 @@ void obj_move_one(object *obj, float frametime)
     if (!obj_type_moves(type)) {
         Error("Unhandled object type %d in obj_move_one\n", type);
     }
-    if (Obj_hooks.post_move[type]) {
-        Obj_hooks.post_move[type](obj, frametime);
+    switch (type) {
+    case OBJ_SHIP:
+        ship_process_post(obj, frametime);
+        break;
+    case OBJ_WEAPON:
+        weapon_process_post(obj, frametime);
+        break;
+    case OBJ_FIREBALL:
+        fireball_process_post(obj, frametime);
+        break;
+    case OBJ_DEBRIS:
+        debris_process(obj, frametime);
+        break;
+    case OBJ_OBSERVER:
+        player_stray_reset_origin(obj);
+        break;
+    case OBJ_ASTEROID:
+        asteroid_process(obj);
+        break;
+    case OBJ_JUMP_NODE:
+        radar_add_contact(obj);
+        break;
+    default:
+        break;
     }
     switch (type) {
     case OBJ_SHIP:
@@ -557,10 +479,10 @@ void obj_move_all(float frametime)
         obj->last_pos = start_pos;
         obj->last_orient = obj->orient;
 
-        if (game_is_multiplayer() && Obj_hooks.multi_interp_wanted(obj)) {
-            Obj_hooks.multi_interp_frame(obj);
+        if (game_is_multiplayer() && multi_oo_interp_wanted(obj)) {
+            multi_oo_interp_frame(obj);
         } else {
-            Obj_hooks.physics_step(obj, frametime);
+            obj_physics_step(obj, frametime);
         }
         if (obj->signature != signature) {
             continue;
@@ -573,21 +495,21 @@ void obj_move_all(float frametime)
     obj_walk_start(&walk);
     while (object *obj = obj_walk_next(&walk)) {
         const int signature = obj->signature;
-        Obj_hooks.dock_move_group(obj);
+        dock_move_group(obj);
         if (obj->signature == signature) {
             obj->flags &= ~OBJ_FLAG_JUST_UPDATED;
         }
     }
     obj_walk_stop(&walk);
 
-    Obj_hooks.react_to_countermeasures();
-    Obj_hooks.beams_before_collisions();
+    weapon_process_cmeasures();
+    beam_update_positions();
     if (Collisions_enabled) {
-        Obj_hooks.check_all_collisions();
+        obj_check_all_collisions();
     }
-    Obj_hooks.turret_swarm_prune();
-    Obj_hooks.beams_after_collisions();
-    Obj_hooks.artillery_locks();
+    turret_swarm_prune();
+    beam_process_all();
+    ship_process_targeting_lasers();
 }
 
 void obj_move_observer_player(float frametime)
@@ -633,7 +555,29 @@ void obj_render(object *obj)
     default:
         Error("Unhandled obj type %d in obj_render", type);
     }
-    if (Obj_hooks.render[type]) {
-        Obj_hooks.render[type](obj);
+    switch (type) {
+    case OBJ_SHIP:
+        ship_render(obj);
+        break;
+    case OBJ_WEAPON:
+        weapon_render(obj);
+        break;
+    case OBJ_FIREBALL:
+        fireball_render(obj);
+        break;
+    case OBJ_DEBRIS:
+        debris_render(obj);
+        break;
+    case OBJ_ASTEROID:
+        asteroid_render(obj);
+        break;
+    case OBJ_SHOCKWAVE:
+        shockwave_render(obj);
+        break;
+    case OBJ_JUMP_NODE:
+        jumpnode_render(obj->jnp, &obj->pos, &r3d_eye_position);
+        break;
+    default:
+        break;
     }
 }

@@ -35,34 +35,6 @@ int Obj_snd_flyby_last_sig = -1;
 #define OBJ_SND_PRIORITY 3
 #define OBJ_SND_FLYBY_PRIORITY 1
 
-// ------------------------------------------------------------------ hooks
-
-static obj_snd_hooks obj_snd_default_hooks()
-{
-    obj_snd_hooks h = {};
-    h.is_initialized = snd_is_initialized;
-    h.device_3d_active = ds_device_3d_active;
-    h.play_3d = snd_play_3d;
-    h.play_looping = snd_play_looping;
-    h.stop = snd_stop;
-    h.set_volume = snd_set_volume;
-    h.set_pan = snd_set_pan;
-    h.get_pitch = snd_get_pitch;
-    h.set_pitch = snd_set_pitch;
-    h.get_3d_volume_and_pan = snd_get_3d_volume_and_pan;
-    h.find_playing_channel = ds_find_playing_channel;
-    h.channel_update_3d = snd_channel_update_3d;
-    h.ff_flyby = joy_ff_flyby;
-    return h;
-}
-
-obj_snd_hooks Obj_snd_hooks = obj_snd_default_hooks();
-
-void obj_snd_hooks_reset()
-{
-    Obj_snd_hooks = obj_snd_default_hooks();
-}
-
 // ------------------------------------------------------------------ helpers
 
 static void obj_snd_list_make_empty()
@@ -114,7 +86,7 @@ static void obj_snd_stop(obj_snd *rec)
     if (rec->instance == -1) {
         return;
     }
-    Obj_snd_hooks.stop(rec->instance);
+    snd_stop(rec->instance);
     rec->instance = -1;
     if (obj_snd_valid_objnum(rec->objnum) && obj_snd_counts_as_voice(&obj_array[rec->objnum])) {
         Obj_snd_playing--;
@@ -164,7 +136,7 @@ void obj_snd_level_init()
     Obj_snd_flyby_last_sig = -1;
     Obj_snd_last_update = 0;
 
-    if (Obj_snd_hooks.is_initialized() == 1) {
+    if (snd_is_initialized() == 1) {
         Obj_snd_level_inited = 1;
     } else {
         Obj_snd_enabled = 0;
@@ -394,15 +366,15 @@ static int obj_snd_try_start(obj_snd *rec, object *obj, game_sound_entry *gs, co
         }
     }
 
-    if (Obj_snd_hooks.device_3d_active()) {
-        rec->instance = Obj_snd_hooks.play_3d(gs, pos, &r3d_view_position, radius, &obj->phys_info.vel, 1, 1.0f,
-                                              OBJ_SND_PRIORITY, nullptr, 1.0f, 0);
+    if (ds_device_3d_active()) {
+        rec->instance = snd_play_3d(gs, pos, &r3d_view_position, radius, &obj->phys_info.vel, 1, 1.0f,
+                                    OBJ_SND_PRIORITY, nullptr, 1.0f, 0);
     } else {
-        Obj_snd_hooks.get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
-        rec->instance = Obj_snd_hooks.play_looping(gs, rec->pan, 0, 0, scale * rec->vol / gs->default_volume,
-                                                   OBJ_SND_PRIORITY, 0);
+        snd_get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
+        rec->instance = snd_play_looping(gs, rec->pan, 0, 0, scale * rec->vol / gs->default_volume,
+                                         OBJ_SND_PRIORITY, 0);
         if (rec->instance != -1) {
-            rec->freq = Obj_snd_hooks.get_pitch(rec->instance);
+            rec->freq = snd_get_pitch(rec->instance);
         }
     }
     if (rec->instance == -1) {
@@ -426,22 +398,22 @@ static void obj_snd_update_playing(obj_snd *rec, object *obj, game_sound_entry *
     const int audible = !shipp || (shipp->flags & SHIP_ENGINES_ON);
     const int big_ship = (obj_snd_class_flags(obj) & SCF_BIG_SHIP) != 0;
 
-    if (Obj_snd_hooks.device_3d_active()) {
-        const int channel = Obj_snd_hooks.find_playing_channel(rec->instance);
-        Obj_snd_hooks.set_volume(rec->instance, audible ? scale * gs->default_volume : 0.0f);
-        Obj_snd_hooks.channel_update_3d(channel, gs->min, gs->max, pos,
-                                        (shipp && big_ship) ? nullptr : &obj->phys_info.vel);
-        Obj_snd_hooks.get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
+    if (ds_device_3d_active()) {
+        const int channel = ds_find_playing_channel(rec->instance);
+        snd_set_volume(rec->instance, audible ? scale * gs->default_volume : 0.0f);
+        snd_channel_update_3d(channel, gs->min, gs->max, pos,
+                              (shipp && big_ship) ? nullptr : &obj->phys_info.vel);
+        snd_get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
         return;
     }
 
     if (!audible) {
-        Obj_snd_hooks.set_volume(rec->instance, 0.0f);
+        snd_set_volume(rec->instance, 0.0f);
         return;
     }
-    Obj_snd_hooks.get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
-    Obj_snd_hooks.set_volume(rec->instance, scale * rec->vol);
-    Obj_snd_hooks.set_pan(rec->instance, rec->pan);
+    snd_get_3d_volume_and_pan(gs, pos, &rec->vol, &rec->pan, radius);
+    snd_set_volume(rec->instance, scale * rec->vol);
+    snd_set_pan(rec->instance, rec->pan);
 
     // A base of -1 (or 0) means the pitch could not be read: leave it alone.
     if (shipp && Doppler_enabled && !big_ship && player_obj && rec->freq > 0) {
@@ -449,7 +421,7 @@ static void obj_snd_update_playing(obj_snd *rec, object *obj, game_sound_entry *
                                                    &player_obj->phys_info.vel);
         const int change = freq > rec->freq ? freq - rec->freq : rec->freq - freq;
         if (change > OBJ_SND_DOPPLER_MIN_CHANGE) {
-            Obj_snd_hooks.set_pitch(rec->instance, freq);
+            snd_set_pitch(rec->instance, freq);
         }
     }
 }
@@ -535,12 +507,12 @@ void obj_snd_flyby(float dist, object *ship_obj)
         if (sci->species >= 0 && sci->species < (int)Species.size()) {
             species_info *sp = &Species[sci->species];
             game_sound_entry *gs = (sci->flags & SCF_BOMBER) ? &sp->snd_flyby_bomber : &sp->snd_flyby_fighter;
-            Obj_snd_hooks.play_3d(gs, &ship_obj->pos, &r3d_view_position, 0.0f, nullptr, 0, 1.0f,
-                                  OBJ_SND_FLYBY_PRIORITY, nullptr, 1.0f, 0);
+            snd_play_3d(gs, &ship_obj->pos, &r3d_view_position, 0.0f, nullptr, 0, 1.0f, OBJ_SND_FLYBY_PRIORITY,
+                        nullptr, 1.0f, 0);
         }
     }
 
-    Obj_snd_hooks.ff_flyby(100 - (int)(dist * 100.0f / OBJ_SND_FLYBY_DIST));
+    joy_ff_flyby(100 - (int)(dist * 100.0f / OBJ_SND_FLYBY_DIST));
     Obj_snd_flyby_stamp = timestamp(OBJ_SND_FLYBY_INTERVAL_MS);
     Obj_snd_flyby_last_objnum = objnum;
     Obj_snd_flyby_last_sig = ship_obj->signature;

@@ -10,8 +10,7 @@
  * - Attaching plays nothing; the update pass starts a sound when the
  *   listener is in range and stops it when the listener leaves.
  * - The update pass runs at most once per 100 ms of real time.
- * - Playing, stopping and adjusting go through the sound layer, reached
- *   through Obj_snd_hooks.
+ * - Playing, stopping and adjusting go through the sound layer.
  */
 #ifndef OBJECT_OBJECTSND_H
 #define OBJECT_OBJECTSND_H
@@ -117,32 +116,5 @@ void obj_snd_flyby(float dist, object *ship_obj);
 // capped and the result kept within the factors of the base.
 int obj_snd_doppler_frequency(int base_freq, const vec3d *sound_pos, const vec3d *source_vel,
                               const vec3d *listener_pos, const vec3d *listener_vel);
-
-/*
- * The sound-layer services the module calls, one slot each. The defaults call
- * the owners; tests replace slots to observe and answer the calls.
- * obj_snd_hooks_reset puts the defaults back.
- */
-struct obj_snd_hooks {
-    int (*is_initialized)();
-    int (*device_3d_active)();
-    int (*play_3d)(game_sound_entry *entry, const vec3d *source_pos, const vec3d *listen_pos, float radius,
-                   const vec3d *source_vel, int looping, float vol_scale, int priority, const vec3d *sound_fvec,
-                   float range_factor, int force);
-    int (*play_looping)(game_sound_entry *entry, float pan, int start_loop, int stop_loop, float vol_scale,
-                        int priority, int force);
-    void (*stop)(int sig);
-    void (*set_volume)(int sig, float volume);
-    void (*set_pan)(int sig, float pan);
-    int (*get_pitch)(int sig);
-    void (*set_pitch)(int sig, int pitch);
-    int (*get_3d_volume_and_pan)(game_sound_entry *entry, const vec3d *pos, float *vol, float *pan, float radius);
-    int (*find_playing_channel)(int sig);
-    void (*channel_update_3d)(int channel, int min, int max, const vec3d *pos, const vec3d *vel);
-    void (*ff_flyby)(int strength);
-};
-
-extern obj_snd_hooks Obj_snd_hooks;
-void obj_snd_hooks_reset();
 
 #endif

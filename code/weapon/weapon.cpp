@@ -15,6 +15,7 @@
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multiutil.h"
+#include "object/objcollide.h"
 #include "physics/physics.h"
 #include "ship/ship.h"
 #include "weapon/corkscrew.h"
@@ -179,7 +180,7 @@ int weapon_create(const vec3d *pos, const matrix *orient, int weapon_class, int 
     }
 
     if (Num_weapons > WEAPON_FREE_SLOTS_THRESHOLD) {
-        if (!Obj_hooks.free_weapon_slots || Obj_hooks.free_weapon_slots() == 0) {
+        if (collide_free_weapon_slots() == 0) {
             return -1;
         }
     }

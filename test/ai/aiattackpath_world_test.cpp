@@ -107,22 +107,18 @@ TEST(AttackPathWorld, ABomberFliesTheApproachPathToTheCapitalShipsSensors)
 
     // The bomber attacks the sensors the way the big-ship attack does: the
     // attack path first, else straight at the subsystem.
-    struct HooksBack {
-        ~HooksBack() { ai_hooks_reset(); }
-    } hooks_back;
-    ai_hooks_reset();
-    Ai_hooks.chase = [] {
+    ai_info *aip = attack_subsystem(world, bomber, bastion, sensors);
+    world.fly_by_behaviour(bomber, [] {
         if (ai_attack_path_to_subsys(1)) {
             return;
         }
         object *objp = Ai_cur_objp;
-        ai_info *aip = &Ai_info[Ships[objp->instance].ai_index];
+        ai_info *me = &Ai_info[Ships[objp->instance].ai_index];
         vec3d goal;
-        ship_subsys_world_position(&goal, Ai_enemy_objp, aip->target_subsys);
+        ship_subsys_world_position(&goal, Ai_enemy_objp, me->target_subsys);
         ai_turn_towards_point(&goal, objp, Ai_frametime, 2.0f, nullptr, nullptr, 0.0f, 0, nullptr, 0);
-        ai_set_throttle(aip, 0.3f);
-    };
-    ai_info *aip = attack_subsystem(world, bomber, bastion, sensors);
+        ai_set_throttle(me, 0.3f);
+    });
 
     world.step(1);
     ASSERT_TRUE(aip->flags & AI_FLAG_ATTACK_PATH);

@@ -30,7 +30,6 @@ protected:
     {
         player_obj = nullptr;
         Ai_cur_objp = nullptr;
-        ai_hooks_reset();
         AiWorld::TearDown();
     }
     // A fighter whose object number is congruent to slot modulo 4, at pos.
@@ -203,9 +202,8 @@ TEST_F(AvoidTest, FighterHeadingForAPointBehindTheCorvetteStepsAroundIt)
         goal = v3(0.0f, 0.0f, 900.0f);
         use_avoid = avoid;
         ai_info *aip = world.ai_of(f);
-        aip->mode = AI_MODE_STAY_NEAR;
         aip->avoid_check_stamp = timestamp(0);
-        Ai_hooks.stay_near = [] {
+        world.fly_by_behaviour(f, [] {
             object *o = Ai_cur_objp;
             ai_info *me = &Ai_info[Ships[o->instance].ai_index];
             if (use_avoid && ai_avoid_big_ship(o, nullptr, me, &goal, 5.0f)) {
@@ -213,7 +211,7 @@ TEST_F(AvoidTest, FighterHeadingForAPointBehindTheCorvetteStepsAroundIt)
             }
             ai_mode_turn_towards_point(&goal, o);
             ai_set_throttle(me, 1.0f);
-        };
+        });
         const float hull = world.obj(f)->hull_strength;
         float closest = 1e9f;
         for (int frame = 0; frame < 30 * 60 && world.obj(f); frame++) {
@@ -231,7 +229,6 @@ TEST_F(AvoidTest, FighterHeadingForAPointBehindTheCorvetteStepsAroundIt)
         r.avoid = avoid;
         r.closest_to_goal = closest;
         r.hull_lost = world.obj(f) ? hull - world.obj(f)->hull_strength : hull;
-        ai_hooks_reset();
         return r;
     };
     const Run straight = run(false);

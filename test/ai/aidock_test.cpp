@@ -120,7 +120,6 @@ protected:
     }
     void TearDown() override
     {
-        ai_hooks_reset();
         Ai_cur_objp = nullptr;
         ai_path_points_reset();
         Num_anchor_names = 0;

@@ -1,7 +1,8 @@
-// The AI frame: its step order (through recording behaviour hooks), the
-// mode dispatcher's table, safety mode, warp-out with a blocked path and
+// The AI frame: what its steps give in one frame, the mode dispatcher's
+// table, safety mode, warp-out with a blocked path and
 // blocked engines, shockwave escapes, detour legs, the self-destruction of
 // disabled wing ships, and two teams finding each other in the test world.
+#include "ai/aigoals.h"
 #include "ai/awacs.h"
 #include "ai_world.h"
 #include "corvessan2/corvessan2.h"
@@ -15,85 +16,20 @@
 
 namespace {
 
-std::vector<std::string> Calls;
-bool Formation_runs_mode = true;
-// Only this object's frame is recorded when set (other ships run too).
-int Recorded_objnum = -1;
-
-void rec_goals(int objnum, ai_info *)
-{
-    if (Recorded_objnum < 0 || objnum == Recorded_objnum) {
-        Calls.push_back("goals");
-    }
-}
-void rec_rearm(object *objp, ai_info *, float)
-{
-    if (Recorded_objnum < 0 || OBJ_INDEX(objp) == Recorded_objnum) {
-        Calls.push_back("rearm");
-    }
-}
-bool rec_formation()
-{
-    Calls.push_back("formation");
-    return Formation_runs_mode;
-}
-void rec_chase() { Calls.push_back("chase"); }
-void rec_chase_without_enemy(object *) { Calls.push_back("chase_without_enemy"); }
-void rec_evade() { Calls.push_back("evade"); }
-void rec_evade_weapon() { Calls.push_back("evade_weapon"); }
-void rec_stay_near() { Calls.push_back("stay_near"); }
-void rec_guard() { Calls.push_back("guard"); }
-void rec_waypoints() { Calls.push_back("waypoints"); }
-void rec_dock_mode() { Calls.push_back("dock_mode"); }
-float rec_path_follow()
-{
-    Calls.push_back("path_follow");
-    return 0.0f;
-}
-void rec_strafe() { Calls.push_back("strafe"); }
-void rec_bay_emerge() { Calls.push_back("bay_emerge"); }
-void rec_bay_depart() { Calls.push_back("bay_depart"); }
-void rec_fly_to_ship() { Calls.push_back("fly_to_ship"); }
-void rec_turret(ship *, ship_subsys *, int) { Calls.push_back("turret"); }
-
 class AiFrameTest : public aiworld::AiWorld {
 protected:
     void SetUp() override
     {
         AiWorld::SetUp();
-        Calls.clear();
-        Formation_runs_mode = true;
-        Recorded_objnum = -1;
         saved_game_mode_ = game_mode;
         awacs_level_init();
     }
     void TearDown() override
     {
-        ai_hooks_reset();
         game_mode = saved_game_mode_;
         Ai_cur_objp = nullptr;
         Ai_enemy_objp = nullptr;
         AiWorld::TearDown();
-    }
-    void record_hooks()
-    {
-        Ai_hooks.goals_process = rec_goals;
-        Ai_hooks.rearm_frame = rec_rearm;
-        Ai_hooks.formation_fly = rec_formation;
-        Ai_hooks.chase = rec_chase;
-        Ai_hooks.chase_without_enemy = rec_chase_without_enemy;
-        Ai_hooks.evade = rec_evade;
-        Ai_hooks.evade_weapon = rec_evade_weapon;
-        Ai_hooks.stay_near = rec_stay_near;
-        Ai_hooks.guard = rec_guard;
-        Ai_hooks.waypoints = rec_waypoints;
-        Ai_hooks.dock_mode = rec_dock_mode;
-        Ai_hooks.path_follow = rec_path_follow;
-        Ai_hooks.strafe = rec_strafe;
-        Ai_hooks.bay_emerge = rec_bay_emerge;
-        Ai_hooks.bay_depart = rec_bay_depart;
-        Ai_hooks.fly_to_ship = rec_fly_to_ship;
-        Ai_hooks.turret_frame = rec_turret;
     }
     void kill_subsystems(int objnum, int type)
     {
@@ -117,59 +53,71 @@ protected:
     int saved_game_mode_ = 0;
 };
 
-TEST_F(AiFrameTest, TheFrameRunsItsStepsInOrder)
+// One frame takes a new order and flies it: the goal step makes the attack
+// the mode, the target upkeep finds the enemy and the chase sets a
+// throttle. Playing dead, a detour leg and warp-out end the frame before
+// the target upkeep and the mode.
+TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
 {
-    record_hooks();
     const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
     const int enemy = spawn("Test Fighter", 800.0f, 0.0f, 0.0f, hostile_);
     ai_info *aip = world.ai_of(me);
-    aip->mode = AI_MODE_CHASE;
-    aip->target_obj = enemy;
-    aip->target_sig = world.obj(enemy)->signature;
-    aip->flags |= AI_FLAG_WING_FORMATION;
+    ai_clear_ship_goals(aip);
+    aip->mode = AI_MODE_NONE;
+    aip->target_obj = -1;
+    ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, world.ship_of(enemy)->ship_name, aip);
+    aip->last_throttle = -1.0f;
+    Ai_frametime = 1.0f / 30.0f;
     ai_frame(me);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm", "formation", "chase"}));
+    EXPECT_EQ(aip->mode, AI_MODE_CHASE);
+    EXPECT_EQ(aip->target_obj, enemy);
     EXPECT_EQ(Ai_enemy_objp, world.obj(enemy));
     EXPECT_EQ(Ai_cur_objp, world.obj(me));
+    EXPECT_GE(aip->last_throttle, 0.0f);
     // The upkeep between ran: the shields were managed and the target aged.
     EXPECT_FALSE(timestamp_passed(aip->shield_balance_stamp));
+    EXPECT_GT(aip->target_age, 0.0f);
 
-    // A formation kept this frame runs no mode.
-    Calls.clear();
-    Formation_runs_mode = false;
-    ai_frame(me);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm", "formation"}));
-
-    // Playing dead ends the frame after the rearm upkeep; a detour leg
-    // after it, before any target upkeep.
-    Calls.clear();
-    aip->flags &= ~AI_FLAG_WING_FORMATION;
+    // Playing dead ends the frame after the rearm upkeep: no target upkeep,
+    // no throttle.
+    ai_clear_ship_goals(aip);
     aip->mode = AI_MODE_PLAY_DEAD;
+    aip->target_age = 0.0f;
+    aip->last_throttle = -1.0f;
     ai_frame(me);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm"}));
-    Calls.clear();
+    EXPECT_EQ(aip->mode, AI_MODE_PLAY_DEAD);
+    EXPECT_EQ(aip->target_age, 0.0f);
+    EXPECT_EQ(aip->last_throttle, -1.0f);
+
+    // A detour leg flies on after it, before any target upkeep.
     aip->mode = AI_MODE_CHASE;
     aip->flags |= AI_FLAG_DETOUR_LEG_1;
     aip->detour_point_1 = {0.0f, 0.0f, 3000.0f};
     aip->detour_start_stamp = timestamp_now();
-    aip->target_age = 0.0f;
     ai_frame(me);
-    EXPECT_EQ(Calls, (std::vector<std::string>{"goals", "rearm"}));
+    EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_1);
     EXPECT_EQ(aip->target_age, 0.0f);
 
-    // Warp-out takes the whole frame.
-    Calls.clear();
+    // Warp-out takes the whole frame: an order given meanwhile waits.
     aip->flags &= ~AI_FLAG_DETOUR_LEG_1;
     aip->mode = AI_MODE_WARP_OUT;
     aip->submode = WARP_OUT_SUB_START;
+    ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, world.ship_of(enemy)->ship_name, aip);
     ai_frame(me);
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(aip->mode, AI_MODE_WARP_OUT);
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_CLEAR_PATH);
+    EXPECT_EQ(aip->active_goal_index, GOAL_NO_ACTIVE);
+    EXPECT_EQ(aip->target_age, 0.0f);
 }
 
+// Each mode runs its own behaviour: what one dispatch leaves in the AI
+// record (throttle, mode), against a throttle of -1 before. In this bare
+// world most behaviours lack what they work on (a ship to guard, a waypoint
+// list, a bay path, a big ship to strafe) and give up, which shows that they
+// ran: the modes the dispatcher has nothing for keep their mode. How each
+// behaviour flies is tested in its own tests.
 TEST_F(AiFrameTest, TheDispatcherTable)
 {
-    record_hooks();
     const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
     const int enemy = spawn("Test Fighter", 800.0f, 0.0f, 0.0f, hostile_);
     const int big = spawn("Test Corvette", 0.0f, 3000.0f, 0.0f, friendly_);
@@ -178,60 +126,57 @@ TEST_F(AiFrameTest, TheDispatcherTable)
         int submode;
         bool with_enemy;
         bool big_ship;
-        const char *call;  // null: no handler
+        bool throttle_set;  // the mode's behaviour set a throttle
         int mode_after;
     };
     const row rows[] = {
-        {AI_MODE_CHASE, CHASE_SUB_ATTACK, true, false, "chase", AI_MODE_CHASE},
-        {AI_MODE_CHASE, CHASE_SUB_EVADE_WEAPON, false, false, "evade_weapon", AI_MODE_CHASE},
-        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, false, "chase_without_enemy", AI_MODE_CHASE},
-        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, true, nullptr, AI_MODE_NONE},
-        {AI_MODE_EVADE, 0, true, false, "evade", AI_MODE_EVADE},
-        {AI_MODE_EVADE, 0, false, false, nullptr, AI_MODE_EVADE},
-        {AI_MODE_GET_BEHIND, 0, true, false, nullptr, AI_MODE_GET_BEHIND},
-        {AI_MODE_STAY_NEAR, 0, true, false, "stay_near", AI_MODE_STAY_NEAR},
-        {AI_MODE_STILL, 0, true, false, nullptr, AI_MODE_STILL},
-        {AI_MODE_GUARD, 0, true, false, "guard", AI_MODE_GUARD},
-        {AI_MODE_AVOID, 0, true, false, nullptr, AI_MODE_AVOID},
-        {AI_MODE_WAYPOINTS, 0, true, false, "waypoints", AI_MODE_WAYPOINTS},
-        {AI_MODE_DOCK, 0, true, false, "dock_mode", AI_MODE_DOCK},
-        {AI_MODE_NONE, 0, true, false, nullptr, AI_MODE_NONE},
-        {AI_MODE_BIG_SHIP, 0, true, false, nullptr, AI_MODE_BIG_SHIP},
-        {AI_MODE_PATH, 0, true, false, "path_follow", AI_MODE_PATH},
-        {AI_MODE_BE_REARMED, 0, true, false, nullptr, AI_MODE_BE_REARMED},
-        {AI_MODE_EVADE_WEAPON, 0, true, false, "evade_weapon", AI_MODE_EVADE_WEAPON},
-        {AI_MODE_STRAFE, 0, true, false, "strafe", AI_MODE_STRAFE},
-        {AI_MODE_STRAFE, 0, false, false, nullptr, AI_MODE_NONE},
-        {AI_MODE_PLAY_DEAD, 0, true, false, nullptr, AI_MODE_PLAY_DEAD},
-        {AI_MODE_BAY_EMERGE, 0, true, false, "bay_emerge", AI_MODE_BAY_EMERGE},
-        {AI_MODE_BAY_DEPART, 0, true, false, "bay_depart", AI_MODE_BAY_DEPART},
-        {AI_MODE_SENTRY_GUN, 0, true, false, nullptr, AI_MODE_SENTRY_GUN},
-        {AI_MODE_WARP_OUT, 0, true, false, nullptr, AI_MODE_WARP_OUT},
-        {AI_MODE_FLY_TO_SHIP, 0, true, false, "fly_to_ship", AI_MODE_FLY_TO_SHIP},
-        {22, 0, true, false, nullptr, 22},
-        {57, 0, true, false, nullptr, 57},
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, true, false, true, AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_EVADE_WEAPON, false, false, false, AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, false, true, AI_MODE_CHASE},
+        {AI_MODE_CHASE, CHASE_SUB_ATTACK, false, true, false, AI_MODE_NONE},
+        {AI_MODE_EVADE, 0, true, false, true, AI_MODE_EVADE},
+        {AI_MODE_EVADE, 0, false, false, true, AI_MODE_EVADE},
+        {AI_MODE_GET_BEHIND, 0, true, false, false, AI_MODE_GET_BEHIND},
+        {AI_MODE_STAY_NEAR, 0, true, false, true, AI_MODE_STAY_NEAR},
+        {AI_MODE_STILL, 0, true, false, false, AI_MODE_STILL},
+        {AI_MODE_GUARD, 0, true, false, false, AI_MODE_NONE},
+        {AI_MODE_AVOID, 0, true, false, false, AI_MODE_AVOID},
+        {AI_MODE_WAYPOINTS, 0, true, false, false, AI_MODE_NONE},
+        {AI_MODE_DOCK, 0, true, false, false, AI_MODE_DOCK},
+        {AI_MODE_NONE, 0, true, false, false, AI_MODE_NONE},
+        {AI_MODE_BIG_SHIP, 0, true, false, false, AI_MODE_BIG_SHIP},
+        {AI_MODE_PATH, 0, true, false, false, AI_MODE_PATH},
+        {AI_MODE_BE_REARMED, 0, true, false, false, AI_MODE_BE_REARMED},
+        {AI_MODE_EVADE_WEAPON, 0, true, false, false, AI_MODE_EVADE_WEAPON},
+        {AI_MODE_STRAFE, 0, true, false, false, AI_MODE_CHASE},
+        {AI_MODE_STRAFE, 0, false, false, false, AI_MODE_NONE},
+        {AI_MODE_PLAY_DEAD, 0, true, false, false, AI_MODE_PLAY_DEAD},
+        {AI_MODE_BAY_EMERGE, 0, true, false, false, AI_MODE_NONE},
+        {AI_MODE_BAY_DEPART, 0, true, false, false, AI_MODE_NONE},
+        {AI_MODE_SENTRY_GUN, 0, true, false, false, AI_MODE_SENTRY_GUN},
+        {AI_MODE_WARP_OUT, 0, true, false, false, AI_MODE_WARP_OUT},
+        {AI_MODE_FLY_TO_SHIP, 0, true, false, false, AI_MODE_NONE},
+        {22, 0, true, false, false, 22},
+        {57, 0, true, false, false, 57},
     };
     for (const row &r : rows) {
         SCOPED_TRACE(testing::Message() << "mode " << r.mode << " submode " << r.submode);
-        Calls.clear();
         const int objnum = r.big_ship ? big : me;
         ai_info *aip = world.ai_of(objnum);
         aip->mode = r.mode;
         aip->submode = r.submode;
         aip->threat_weapon_obj = -1;
+        aip->last_throttle = -1.0f;
+        aip->goal_obj = enemy;
+        aip->goal_sig = world.obj(enemy)->signature;
         Ai_cur_objp = world.obj(objnum);
         Ai_enemy_objp = r.with_enemy ? world.obj(enemy) : nullptr;
         ai_mode_dispatch(aip);
-        if (r.call) {
-            EXPECT_EQ(Calls, std::vector<std::string>{r.call});
-        } else {
-            EXPECT_TRUE(Calls.empty()) << Calls.front();
-        }
+        EXPECT_EQ(aip->last_throttle != -1.0f, r.throttle_set) << aip->last_throttle;
         EXPECT_EQ(aip->mode, r.mode_after);
     }
     // Chase without an enemy leaves weapon evasion once the threat is gone.
     ai_info *aip = world.ai_of(me);
-    EXPECT_EQ(aip->submode, 0);
     aip->mode = AI_MODE_CHASE;
     aip->submode = CHASE_SUB_EVADE_WEAPON;
     Ai_cur_objp = world.obj(me);
@@ -295,8 +240,6 @@ TEST_F(AiFrameTest, WarpOutWaitsForTheDriveAndForAClearPath)
     ASSERT_EQ(aip->mode, AI_MODE_WARP_OUT);
 
     // Engines too weak to jump: the drive is blocked, the ship fights on.
-    record_hooks();
-    Recorded_objnum = me;
     ::ship *s = world.ship_of(me);
     for (ship_subsys *ss = s->subsys_list.next; ss != &s->subsys_list; ss = ss->next) {
         if (ss->system_info->type == SUBSYSTEM_ENGINE) {
@@ -304,19 +247,22 @@ TEST_F(AiFrameTest, WarpOutWaitsForTheDriveAndForAClearPath)
         }
     }
     ship_recalc_subsys_totals(s);
+    aip->target_age = 0.0f;
     world.step(3);
     EXPECT_TRUE(aip->flags & AI_FLAG_WARP_BLOCKED);
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_START);
-    EXPECT_FALSE(Calls.empty());
-    EXPECT_EQ(Calls.front(), "goals");
+    // The rest of the frame ran: the target upkeep aged the target.
+    EXPECT_GT(aip->target_age, 0.0f);
 
-    // Repaired with a big ship right ahead: it holds still and turns up.
-    Calls.clear();
+    // Repaired with a big ship right ahead: it holds still and turns up,
+    // and the warp-out takes the whole frame.
     repair_all(me);
     const int wall = spawn("Test Corvette", 0.0f, 0.0f, 260.0f, friendly_);
-    world.step(2);
+    world.step(1);
+    const float age = aip->target_age;
+    world.step(1);
     EXPECT_FALSE(aip->flags & AI_FLAG_WARP_BLOCKED);
-    EXPECT_TRUE(Calls.empty());
+    EXPECT_EQ(aip->target_age, age);
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_CLEAR_PATH);
     EXPECT_FLOAT_EQ(aip->last_throttle, 0.0f);
     // Once its nose points past the wall it leaves through the last

@@ -65,7 +65,6 @@ protected:
     }
     void TearDown() override
     {
-        ai_hooks_reset();
         Ai_cur_objp = nullptr;
         Num_waypoint_lists = 0;
         Num_wings = 0;
@@ -595,8 +594,7 @@ TEST_F(PathTest, FighterFollowsTheCollarPathOfAMovingTurningCarrier)
     ai_find_path(world.obj(f), carrier, dock_path, 0);
     ai_info *aip = world.ai_of(f);
     const int n = aip->path_count;
-    aip->mode = AI_MODE_STAY_NEAR;
-    Ai_hooks.stay_near = [] { ai_path_follow(); };
+    world.fly_by_behaviour(f, [] { ai_path_follow(); });
     flight_controls held;
     memset(&held, 0, sizeof(held));
     held.forward = 1.0f;

@@ -177,15 +177,13 @@ TEST_F(AiSteerTest, ProfileScalesTheTurnOfShipsThePlayerAttacksOnly)
     EXPECT_NEAR(obj->phys_info.rotvel.y, 1.0f, 1e-4f);
 }
 
-float dead_engines(const ship *)
-{
-    return 0.0f;
-}
-
 TEST_F(AiSteerTest, DeadEnginesTurnOnlyWithTheOverride)
 {
-    Obj_hooks.engine_strength = dead_engines;
     object *obj = steer_ship(1, friendly_);
+    // Engines at no strength (the ship's only engine destroyed).
+    Ships[1].subsys_info[SUBSYSTEM_ENGINE].total_hits = 100.0f;
+    Ships[1].subsys_info[SUBSYSTEM_ENGINE].current_hits = 0.0f;
+    obj->hull_strength = 100.0f;
     obj->phys_info.rotvel = v3(0.0f, 0.2f, 0.0f);
     const matrix before = obj->orient;
 
@@ -423,7 +421,6 @@ protected:
         add_tof("box.tof", BOX_MODEL);
         model_ = load("box.tof");
         ASSERT_GE(model_, 0);
-        obj_hooks_reset();
         obj_init();
         memset(Ships, 0, sizeof(Ships));
         memset(Ship_classes, 0, sizeof(Ship_classes));

@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 
 #include "debugconsole/console.h"
+#include "physics/physics.h"
 #include "support/object_world.h"
 
 #include <gtest/gtest.h>
@@ -98,29 +99,31 @@ TEST_F(Demo, ShipsAndMissilesStayStillOnlyDuringADemo)
 TEST_F(Demo, MovePassSkipsWhatADemoWouldMove)
 {
     Weapon_classes[1].subtype = WP_MISSILE;
-    Weapons[1].weapon_info_index = 1;
-    obj_install_recorders();
     const int ship = make_ship(0);
     const int missile = make(OBJ_WEAPON, 1);
+    Weapons[1].weapon_info_index = 1;
+    Weapons[1].objnum = missile;
+    Weapons[1].lifeleft = 100.0f;
     const int ball = make(OBJ_FIREBALL, 0);
+    // Each flies along +z at 10 per second.
+    for (int n : {ship, missile, ball}) {
+        object *o = &obj_array[n];
+        physics_init(&o->phys_info);
+        o->phys_info.vel = {0.0f, 0.0f, 10.0f};
+        o->phys_info.desired_vel = o->phys_info.vel;
+        o->pos = vmd_zero_vector;
+    }
+    auto moved = [](int n) { return obj_array[n].pos.z > 0.0f; };
 
     game_mode = GM_NORMAL | GM_DEMO_PLAYBACK;
-    Obj_calls.clear();
     obj_move_all(0.1f);
-    const std::string moved_ship = "physics:" + std::to_string(ship);
-    const std::string moved_missile = "physics:" + std::to_string(missile);
-    const std::string moved_ball = "physics:" + std::to_string(ball);
-    auto seen = [](const std::string &call) {
-        return std::find(Obj_calls.begin(), Obj_calls.end(), call) != Obj_calls.end();
-    };
-    EXPECT_FALSE(seen(moved_ship));
-    EXPECT_FALSE(seen(moved_missile));
-    EXPECT_TRUE(seen(moved_ball));
+    EXPECT_FALSE(moved(ship));
+    EXPECT_FALSE(moved(missile));
+    EXPECT_TRUE(moved(ball));
 
     // Recording alone moves everything.
     game_mode = GM_NORMAL | GM_DEMO_RECORD;
-    Obj_calls.clear();
     obj_move_all(0.1f);
-    EXPECT_TRUE(seen(moved_ship));
-    EXPECT_TRUE(seen(moved_missile));
+    EXPECT_TRUE(moved(ship));
+    EXPECT_TRUE(moved(missile));
 }

@@ -112,7 +112,7 @@ protected:
     void TearDown() override
     {
         collide_hooks_reset();
-        obj_hooks_reset();
+        Collisions_enabled = 1;
         Asteroid_info.clear();
         Events.clear();
     }
@@ -453,7 +453,9 @@ std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
         const float throttle = rand01();
         ships.push_back(b.ship_at(cls, pos, team, &orient, throttle));
     }
-    Obj_hooks.check_all_collisions = pass;
+    // The world's frames move the objects with collisions off; the pass under
+    // test runs right after each.
+    Collisions_enabled = 0;
     const int laser = weapon_class_lookup_by_name("Red Laser");
     for (int f = 1; f <= BATTLE_FRAMES; f++) {
         Event_frame = f;
@@ -482,9 +484,10 @@ std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
             }
         }
         b.step(1);
+        pass();
     }
     Event_frame = 0;
-    obj_hooks_reset();
+    Collisions_enabled = 1;
     return Events;
 }
 

@@ -6,7 +6,9 @@
 
 #include "debugconsole/console.h"
 #include "jumpnode/jumpnode.h"
+#include "object/objcollide.h"
 
+#include <algorithm>
 #include <cstring>
 
 using testutil::run_in_child;
@@ -21,6 +23,19 @@ std::vector<int> ring_members(object *head)
     for (object *o = head->next; o != head; o = o->next) {
         out.push_back(OBJ_INDEX(o));
     }
+    return out;
+}
+
+// The couples of the live pair list, each as (lower, higher) object number.
+std::vector<std::pair<int, int>> live_couples()
+{
+    std::vector<std::pair<int, int>> out;
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        const int a = OBJ_INDEX(p->a);
+        const int b = OBJ_INDEX(p->b);
+        out.emplace_back(a < b ? a : b, a < b ? b : a);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -167,11 +182,11 @@ TEST_F(ObjectTable, FreedNumberIsReusedOnlyAfterEveryEarlierFreeSlot)
 
 TEST_F(ObjectTable, FromNineHundredNinetyObjectsCreationFlagsDisposablesInOrder)
 {
-    obj_install_recorders();
-    Obj_hooks.fireball_perishable = [](object *obj) { return obj->instance == 1 ? 1 : 0; };
-
-    // Ring order: two weapons, a perishable and a lasting fireball, two
-    // expiring debris pieces, a lasting one, then waypoints.
+    // Ring order: two weapons, a lasting fireball (a warp hole) and a
+    // perishable one (a medium explosion), two expiring debris pieces, a
+    // lasting one, then waypoints.
+    Fireballs[0].type = FIREBALL_WARP;
+    Fireballs[1].type = FIREBALL_EXPLOSION_MEDIUM;
     const int w0 = make(OBJ_WEAPON, 0);
     const int w1 = make(OBJ_WEAPON, 1);
     const int f_lasting = make(OBJ_FIREBALL, 0);
@@ -185,10 +200,9 @@ TEST_F(ObjectTable, FromNineHundredNinetyObjectsCreationFlagsDisposablesInOrder)
     while (obj_count < 995) {
         make(OBJ_WAYPOINT);
     }
-    Obj_calls.clear();
 
     // 996 would remain in use; five must go: two debris, one fireball, then
-    // (after asking the collision code) two weapons.
+    // (the collision code freeing no weapon slot) two weapons.
     const int n = obj_create(OBJ_WAYPOINT, -1, 0, nullptr, nullptr, 1.0f, 0);
     EXPECT_GE(n, 0);
     auto dead = [](int objnum) { return (obj_array[objnum].flags & OBJ_FLAG_SHOULD_BE_DEAD) != 0; };
@@ -199,29 +213,25 @@ TEST_F(ObjectTable, FromNineHundredNinetyObjectsCreationFlagsDisposablesInOrder)
     EXPECT_FALSE(dead(f_lasting));
     EXPECT_TRUE(dead(w0));
     EXPECT_TRUE(dead(w1));
-    EXPECT_EQ(Obj_calls, std::vector<std::string>{"free_weapons"});
 
     // Objects already flagged count as free; with 997 in use two more would
     // have to go, but only lasting debris and fireballs are left.
-    Obj_calls.clear();
     obj_create(OBJ_WAYPOINT, -1, 0, nullptr, nullptr, 1.0f, 0);
-    EXPECT_EQ(Obj_calls, std::vector<std::string>{"free_weapons"});
     EXPECT_FALSE(dead(d_lasting));
     EXPECT_FALSE(dead(f_lasting));
 }
 
 TEST_F(ObjectTable, ReclaimStopsBeforeWeaponsWhenDebrisAndFireballsSuffice)
 {
-    obj_install_recorders();
-    Obj_hooks.fireball_perishable = [](object *) { return 1; };
+    // Medium explosions may always go.
     const int w = make(OBJ_WEAPON, 0);
     for (int i = 0; i < 5; i++) {
         make(OBJ_FIREBALL, i);
+        Fireballs[i].type = FIREBALL_EXPLOSION_MEDIUM;
     }
     while (obj_count < 995) {
         make(OBJ_WAYPOINT);
     }
-    Obj_calls.clear();
     obj_create(OBJ_WAYPOINT, -1, 0, nullptr, nullptr, 1.0f, 0);
     int flagged = 0;
     for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
@@ -229,21 +239,25 @@ TEST_F(ObjectTable, ReclaimStopsBeforeWeaponsWhenDebrisAndFireballsSuffice)
     }
     EXPECT_EQ(flagged, 5);
     EXPECT_FALSE(obj_array[w].flags & OBJ_FLAG_SHOULD_BE_DEAD);
-    EXPECT_TRUE(Obj_calls.empty());
 }
 
 TEST_F(ObjectTable, DeletionCallsTheTypesOwnerAndAppendsTheSlotToTheFreeRing)
 {
-    obj_install_recorders();
     const int ship = make_ship(3);
+    Ships[3].ship_class = 0;
     const int shot = make(OBJ_WEAPON, 0);
+    Weapons[0].objnum = shot;
+    Weapons[0].weapon_info_index = 0;
+    Num_weapons = 1;
     const int point = make(OBJ_WAYPOINT);
-    Obj_calls.clear();
 
+    // The owners free their records: the weapon slot and the ship slot.
     obj_delete(shot);
+    EXPECT_EQ(Weapons[0].objnum, -1);
+    EXPECT_EQ(Num_weapons, 0);
     obj_delete(ship);
+    EXPECT_EQ(Ships[3].objnum, -1);
     obj_delete(point);
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"delete:1", "delete:0"}));
     EXPECT_EQ(obj_count, 0);
     EXPECT_EQ(obj_array[ship].type, OBJ_NONE);
     EXPECT_EQ(obj_array[ship].signature, 0);
@@ -256,18 +270,20 @@ TEST_F(ObjectTable, DeletionCallsTheTypesOwnerAndAppendsTheSlotToTheFreeRing)
 
 TEST_F(ObjectTable, DeletingPairedObjectRemovesItsPairsFirst)
 {
-    obj_install_recorders();
-    const int a = make(OBJ_WEAPON, 0);
-    obj_array[a].num_pairs = 2;
-    Obj_calls.clear();
+    const int a = make_ship(0);
+    const int b = make_ship(1);
+    const int c = make_ship(2);
+    ASSERT_EQ(obj_array[a].num_pairs, 2);
     obj_delete(a);
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"unpair:0", "delete:0"}));
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{b, c}}));
+    EXPECT_EQ(obj_array[b].num_pairs, 1);
+    EXPECT_EQ(obj_array[c].num_pairs, 1);
 }
 
 TEST_F(ObjectTable, DeletingThePlayersShipLeavesAGhost)
 {
-    obj_install_recorders();
     const int n = make_ship(0);
+    Ships[0].ship_class = 0;
     ship_obj node = {};
     node.objnum = n;
     node.flags = 1;
@@ -279,7 +295,6 @@ TEST_F(ObjectTable, DeletingThePlayersShipLeavesAGhost)
     player_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
     player_obj->phys_info.mass = 55.0f;
     player_obj->phys_info.vel.z = 80.0f;
-    Obj_calls.clear();
 
     obj_delete(n);
     EXPECT_EQ(player_obj->type, OBJ_GHOST);
@@ -289,7 +304,7 @@ TEST_F(ObjectTable, DeletingThePlayersShipLeavesAGhost)
     EXPECT_EQ(obj_count, 1);
     EXPECT_EQ(Ship_obj_list.next, &Ship_obj_list);
     EXPECT_EQ(node.flags, 0);
-    EXPECT_TRUE(Obj_calls.empty());  // the ship record stays
+    EXPECT_EQ(Ships[0].objnum, n);  // the ship record stays
 
     // Outside any game mode a ghost cannot be deleted.
     player_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
@@ -338,14 +353,17 @@ TEST_F(ObjectTable, DeletingAnUnhandledTypeIsFatal)
 
 TEST_F(ObjectTable, MergeAddsPairsAgainstTheUsedRingInCreationOrder)
 {
-    obj_install_recorders();
-    const int a = make(OBJ_SHIP, 0);
-    Obj_calls.clear();
-    const int b = obj_create(OBJ_WEAPON, -1, 0, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
-    const int c = obj_create(OBJ_WEAPON, -1, 1, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
+    const int a = make_ship(0);
+    const int b = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
+    const int c = obj_create(OBJ_SHIP, -1, 2, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
     EXPECT_EQ(ring_members(&obj_used_list), std::vector<int>{a});
+    EXPECT_TRUE(live_couples().empty());
     obj_merge_created_list();
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"pair:1,0,-1,0", "pair:2,0,-1,0", "pair:2,1,-1,0"}));
+    // Each couple once, each due at once.
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        EXPECT_TRUE(timestamp_passed(p->next_check_time));
+    }
     EXPECT_EQ(ring_members(&obj_used_list), (std::vector<int>{a, b, c}));
     EXPECT_TRUE(ring_members(&obj_create_list).empty());
     EXPECT_FALSE(obj_array[b].flags & OBJ_FLAG_NOT_IN_COLL);
@@ -353,28 +371,24 @@ TEST_F(ObjectTable, MergeAddsPairsAgainstTheUsedRingInCreationOrder)
 
 TEST_F(ObjectTable, CollidesBitChangesRemoveAndAddPairs)
 {
-    obj_install_recorders();
     const int a = make(OBJ_SHIP, 0, OBJ_FLAG_COLLIDES);
-    const int b = make(OBJ_WEAPON, 0, OBJ_FLAG_COLLIDES);
+    const int b = make(OBJ_SHIP, 1, OBJ_FLAG_COLLIDES);
     object *o = &obj_array[a];
-    o->num_pairs = 1;
-    Obj_calls.clear();
+    ASSERT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
 
     obj_set_flags(o, OBJ_FLAG_RENDERS);
-    EXPECT_EQ(Obj_calls, std::vector<std::string>{"unpair:0"});
+    EXPECT_TRUE(live_couples().empty());
+    EXPECT_EQ(o->num_pairs, 0);
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_RENDERS | OBJ_FLAG_NOT_IN_COLL));
 
-    Obj_calls.clear();
     obj_set_flags(o, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"pair:0,0,-1,0", "pair:0,1,-1,0"}));
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES));
 
     // A change that leaves the collides bit alone touches no pair.
-    Obj_calls.clear();
     obj_set_flags(o, OBJ_FLAG_COLLIDES | OBJ_FLAG_PROTECTED);
-    EXPECT_TRUE(Obj_calls.empty());
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_COLLIDES | OBJ_FLAG_PROTECTED));
-    (void)b;
 }
 
 TEST_F(ObjectTable, MultiplayerServerRefusesNewPlayerMarksOnUnsuitableObjects)
@@ -399,14 +413,12 @@ TEST_F(ObjectTable, MultiplayerServerRefusesNewPlayerMarksOnUnsuitableObjects)
 
 TEST_F(ObjectTable, RebuildOffersEveryCoupleOnce)
 {
-    obj_install_recorders();
-    make(OBJ_SHIP, 0);
-    make(OBJ_SHIP, 1);
-    make(OBJ_SHIP, 2);
-    Obj_calls.clear();
+    const int a = make_ship(0);
+    const int b = make_ship(1);
+    const int c = make_ship(2);
     obj_rebuild_all_pairs();
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{"pairs_reset", "pair:1,0,-1,0", "pair:2,0,-1,0",
-                                                  "pair:2,1,-1,0"}));
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
+    EXPECT_EQ(obj_array[a].num_pairs, 2);
     EXPECT_FALSE(obj_array[0].flags & OBJ_FLAG_NOT_IN_COLL);
 }
 

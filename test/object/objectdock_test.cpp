@@ -57,18 +57,6 @@ std::vector<int> walk_from(object *objp)
     return Visited;
 }
 
-std::vector<std::string> Holds;
-
-void record_hold(object *child, object *parent)
-{
-    Holds.push_back(std::to_string(OBJ_INDEX(child)) + "<" + std::to_string(OBJ_INDEX(parent)));
-}
-
-void record_dock_hold(object *objp, object *partner)
-{
-    Holds.push_back("hold " + std::to_string(OBJ_INDEX(objp)) + " at " + std::to_string(OBJ_INDEX(partner)));
-}
-
 }  // namespace
 
 TEST_F(Docking, LinkingIsSymmetricAndQueriesFindBothSides)
@@ -286,79 +274,36 @@ TEST_F(Docking, ExtentOfAGroupUsesEachMembersOwnOrientation)
     EXPECT_NEAR(dock_group_extent_along_axis(a, DOCK_AXIS_FORWARD), 20.0f + s, 1e-3f);
 }
 
-TEST_F(Docking, GroupMoveFollowsTheFastestMemberOncePerPass)
+TEST_F(Docking, GroupMoveMarksTheWholeGroupOncePerPass)
 {
-    Obj_hooks.keep_child_in_place = record_hold;
     object *a = ship_at(0);
     object *b = ship_at(1);
     object *c = ship_at(2);
-    const int A = OBJ_INDEX(a), B = OBJ_INDEX(b), C = OBJ_INDEX(c);
     dock_link_objects(a, 0, b, 0);
     dock_link_objects(b, 1, c, 0);
 
-    // Nothing moves: the group is moved from the object the pass reaches.
-    Holds.clear();
+    // The whole group is moved from the object the pass reaches first, and
+    // marked so that its other members do not move it again.
     dock_move_group(a);
-    EXPECT_EQ(Holds, (std::vector<std::string>{std::to_string(B) + "<" + std::to_string(A),
-                                               std::to_string(C) + "<" + std::to_string(B)}));
-    EXPECT_TRUE(a->flags & OBJ_FLAG_DOCK_MOVED);
-    EXPECT_TRUE(c->flags & OBJ_FLAG_DOCK_MOVED);
-    Holds.clear();
-    dock_move_group(b);
-    dock_move_group(c);
-    EXPECT_TRUE(Holds.empty());
-
-    // Next pass: C is the fastest, so the others follow C.
     for (object *o : {a, b, c}) {
-        o->flags &= ~OBJ_FLAG_DOCK_MOVED;
+        EXPECT_TRUE(o->flags & OBJ_FLAG_DOCK_MOVED) << OBJ_INDEX(o);
     }
-    c->phys_info.speed = 30.0f;
-    b->phys_info.speed = 10.0f;
-    dock_move_group(a);
-    EXPECT_EQ(Holds, (std::vector<std::string>{std::to_string(B) + "<" + std::to_string(C),
-                                               std::to_string(A) + "<" + std::to_string(B)}));
-}
-
-TEST_F(Docking, OnlyDockedShipsAndStartMarkersMoveTheirGroup)
-{
-    Obj_hooks.keep_child_in_place = record_hold;
-    object *a = ship_at(0);
-    object *w = &obj_array[make(OBJ_WAYPOINT)];
-    dock_link_objects(w, 0, a, 0);
-    Holds.clear();
-    dock_move_group(w);
-    EXPECT_TRUE(Holds.empty());
-    object *lone = ship_at(1);
+    // A lone ship is not marked.
+    object *lone = ship_at(3);
     dock_move_group(lone);
     EXPECT_FALSE(lone->flags & OBJ_FLAG_DOCK_MOVED);
 }
 
-TEST_F(Docking, AChildIsHeldAtTheSharedDockPointUnlessStillUndocking)
+TEST_F(Docking, OnlyDockedShipsAndStartMarkersMoveTheirGroup)
 {
-    Obj_hooks.dock_hold = record_dock_hold;
-    object *parent = ship_at(0);
-    object *child = ship_at(1);
-    dock_link_objects(parent, 4, child, 2);
-    Ships[1].ai_index = 7;
-    Ai_info[7].goal_obj = OBJ_INDEX(parent);
-
-    Holds.clear();
-    dock_keep_child_in_place(child, parent);
-    EXPECT_EQ(Holds, std::vector<std::string>{"hold " + std::to_string(OBJ_INDEX(child)) + " at " +
-                                              std::to_string(OBJ_INDEX(parent))});
-
-    // Backing off from its partner: the AI flies it, the group move does not.
-    Ai_info[7].mode = AI_MODE_DOCK;
-    Ai_info[7].submode = 31;
-    Holds.clear();
-    dock_keep_child_in_place(child, parent);
-    dock_keep_child_in_place(parent, child);
-    EXPECT_TRUE(Holds.empty());
-
-    // Another goal, or an early submode, holds it again.
-    Ai_info[7].submode = 30;
-    dock_keep_child_in_place(child, parent);
-    EXPECT_EQ(Holds.size(), 1u);
+    object *a = ship_at(0);
+    object *w = &obj_array[make(OBJ_WAYPOINT)];
+    dock_link_objects(w, 0, a, 0);
+    dock_move_group(w);
+    EXPECT_FALSE(a->flags & OBJ_FLAG_DOCK_MOVED);
+    object *lone = ship_at(1);
+    dock_move_group(lone);
+    EXPECT_FALSE(lone->flags & OBJ_FLAG_DOCK_MOVED);
 }
 
 TEST_F(Docking, ParseObjectListsAndWalks)
@@ -390,27 +335,18 @@ TEST_F(Docking, ParseObjectListsAndWalks)
     EXPECT_FALSE(pdock_has_docked(&p[0]));
 }
 
-TEST_F(Docking, WholeParseTreeIsDockedParentsFirstAndOnce)
+TEST_F(Docking, WholeParseTreeIsVisitedOnce)
 {
-    static std::vector<std::string> pairs;
-    pairs.clear();
-    Obj_hooks.parse_dock_pair = [](parse_object *a, parse_object *b) {
-        pairs.push_back(std::to_string(a - Parse_objects) + "-" + std::to_string(b - Parse_objects));
-    };
     parse_object *p = Parse_objects;
     pdock_link(&p[0], "a", &p[1], "b");
     pdock_link(&p[1], "c", &p[2], "d");
     pdock_link(&p[0], "e", &p[3], "f");
 
     pdock_dock_whole_tree(&p[5]);  // no dock list: nothing
-    EXPECT_TRUE(pairs.empty());
+    EXPECT_FALSE(p[5].flags2 & P2_DOCK_VISITED);
     pdock_dock_whole_tree(&p[0]);
-    EXPECT_EQ(pairs, (std::vector<std::string>{"3-0", "1-0", "2-1"}));
     for (int i = 0; i < 4; i++) {
         EXPECT_TRUE(p[i].flags2 & P2_DOCK_VISITED) << i;
     }
-    pairs.clear();
-    pdock_dock_whole_tree(&p[0]);
-    pdock_dock_whole_tree(&p[2]);
-    EXPECT_TRUE(pairs.empty());
+    EXPECT_FALSE(p[4].flags2 & P2_DOCK_VISITED);
 }

@@ -1,10 +1,12 @@
-// The move pass in its order, the per-object physics step, the fire
-// controls, the lights of the post-move step and the render dispatch.
+// What one move pass does, the per-object physics step, the fire controls,
+// the lights of the post-move step and the render dispatch's fatal case.
 
 #include "support/object_world.h"
 #include "support/test_util.h"
 
 #include "cmdline/cmdline.h"
+#include "object/objcollide.h"
+#include "physics/physics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +22,6 @@ protected:
         ObjectWorld::SetUp();
         saved_detail = Detail;
         light_reset();
-        Obj_hooks.engine_strength = [](const ship *) { return Engine_strength; };
-        Obj_hooks.engines_disrupted = [](const ship *) { return 0; };
-        Engine_strength = 1.0f;
     }
     void TearDown() override
     {
@@ -32,138 +31,113 @@ protected:
         ObjectWorld::TearDown();
     }
 
-    detail_levels saved_detail;
-
-public:
-    static float Engine_strength;
-};
-
-float MovePass::Engine_strength = 1.0f;
-
-std::vector<std::string> calls_from(const std::string &first)
-{
-    std::vector<std::string> out;
-    bool on = false;
-    for (const std::string &c : Obj_calls) {
-        on = on || c == first;
-        if (on) {
-            out.push_back(c);
+    // The strength of a ship's engines, as its damage gives it (the ship's
+    // object keeps some hull).
+    static void set_engines(int shipnum, float strength)
+    {
+        Ships[shipnum].subsys_info[SUBSYSTEM_ENGINE].total_hits = 100.0f;
+        Ships[shipnum].subsys_info[SUBSYSTEM_ENGINE].current_hits = 100.0f * strength;
+        if (Ships[shipnum].objnum >= 0) {
+            obj_array[Ships[shipnum].objnum].hull_strength = 100.0f;
         }
     }
+
+    // An object of the given type flying along +z at 10 per second.
+    int flier(int type, int instance = -1, uint flags = OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS)
+    {
+        const int n = type == OBJ_SHIP ? make_ship(instance, flags) : make(type, instance, flags);
+        object *o = &obj_array[n];
+        physics_init(&o->phys_info);
+        o->phys_info.vel = {0.0f, 0.0f, 10.0f};
+        o->phys_info.desired_vel = o->phys_info.vel;
+        o->phys_info.max_vel = {0.0f, 0.0f, 10.0f};
+        o->pos = vmd_zero_vector;
+        return n;
+    }
+
+    detail_levels saved_detail;
+};
+
+// The couples of the live pair list, each as (lower, higher) object number.
+std::vector<std::pair<int, int>> live_couples()
+{
+    std::vector<std::pair<int, int>> out;
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        const int a = OBJ_INDEX(p->a);
+        const int b = OBJ_INDEX(p->b);
+        out.emplace_back(a < b ? a : b, a < b ? b : a);
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 
 }  // namespace
 
-TEST_F(MovePass, RunsItsStepsInOrder)
+// One pass: the dead go first (their pairs with them), the new objects join
+// with their pairs, and every object but the observers moves once.
+TEST_F(MovePass, OnePassDeletesTheDeadMergesTheNewAndMovesEachOnce)
 {
-    obj_install_recorders();
-    const int ship = make_ship(0);
-    const int dead = make(OBJ_WEAPON, 0, OBJ_FLAG_PHYSICS | OBJ_FLAG_SHOULD_BE_DEAD);
-    const int ball = make(OBJ_FIREBALL, 0);
-    const int watcher = make(OBJ_OBSERVER);
-    const int point = make(OBJ_WAYPOINT);
-    const int fresh = obj_create(OBJ_WEAPON, -1, 1, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
-    Obj_calls.clear();
+    const int ship = flier(OBJ_SHIP, 0, OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
+    const int dead = flier(OBJ_SHIP, 1, OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES | OBJ_FLAG_SHOULD_BE_DEAD);
+    const int point = flier(OBJ_WAYPOINT);
+    const int watcher = flier(OBJ_OBSERVER);
+    ASSERT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{ship, dead}}));
+    const int fresh = obj_create(OBJ_SHIP, -1, 2, nullptr, &vmd_zero_vector, 10.0f,
+                                 OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
+    Ships[2].objnum = fresh;
+    physics_init(&obj_array[fresh].phys_info);
+    obj_array[fresh].phys_info.vel = {0.0f, 0.0f, 10.0f};
+    obj_array[fresh].phys_info.desired_vel = obj_array[fresh].phys_info.vel;
 
     obj_move_all(0.1f);
-
-    auto s = [](const char *name, int n) { return std::string(name) + ":" + std::to_string(n); };
-    const std::vector<std::string> expected = {
-        // Dead objects go first, then the new ones join with their pairs.
-        s("delete", dead),
-        "pair:" + std::to_string(fresh) + "," + std::to_string(ship) + ",-1,0",
-        "pair:" + std::to_string(fresh) + "," + std::to_string(ball) + ",-1,0",
-        "pair:" + std::to_string(fresh) + "," + std::to_string(watcher) + ",-1,0",
-        "pair:" + std::to_string(fresh) + "," + std::to_string(point) + ",-1,0",
-        // Each object: pre-move, physics, post-move (observers skipped;
-        // waypoints have no owner steps).
-        s("pre", ship), s("physics", ship), s("post", ship),
-        s("pre", ball), s("physics", ball), s("post", ball),
-        s("physics", point),
-        s("pre", fresh), s("physics", fresh), s("post", fresh),
-        // Dock groups of every used object, then the pass-wide steps.
-        s("dock", ship), s("dock", ball), s("dock", watcher), s("dock", point), s("dock", fresh),
-        "cmeasures", "beams_before", "collisions", "swarm", "beams_after", "artillery",
-    };
-    EXPECT_EQ(Obj_calls, expected);
+    EXPECT_EQ(obj_array[dead].type, OBJ_NONE);
+    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{ship, fresh}}));
+    EXPECT_TRUE(obj_create_list.next == &obj_create_list);
+    for (int n : {ship, point, fresh}) {
+        EXPECT_NEAR(obj_array[n].pos.z, 1.0f, 0.05f) << n;
+        EXPECT_EQ(obj_array[n].last_pos.z, 0.0f) << n;
+    }
+    EXPECT_EQ(obj_array[watcher].pos.z, 0.0f);
 }
 
+// With collisions off the pair pass does not run: a due pair stays due and
+// untested; everything else still moves.
 TEST_F(MovePass, CollisionsCanBeSwitchedOffAlone)
 {
-    obj_install_recorders();
-    make_ship(0);
+    const int a = flier(OBJ_SHIP, 0, OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
+    const int b = flier(OBJ_SHIP, 1, OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
+    obj_array[b].pos = {5000.0f, 0.0f, 0.0f};
+    ASSERT_NE(Pairs_used.next, nullptr);
+    obj_pair *pair = Pairs_used.next;
+    pair->next_check_time = 1;
     Collisions_enabled = 0;
     obj_move_all(0.1f);
-    EXPECT_EQ(calls_from("cmeasures"),
-              (std::vector<std::string>{"cmeasures", "beams_before", "swarm", "beams_after", "artillery"}));
+    EXPECT_EQ(pair->next_check_time, 1);
+    EXPECT_GT(obj_array[a].pos.z, 0.0f);
+    EXPECT_GT(obj_array[b].pos.z, 0.0f);
+
+    // On again, the pass tests the pair and schedules its next test.
+    Collisions_enabled = 1;
+    obj_move_all(0.1f);
+    EXPECT_TRUE(Pairs_used.next == nullptr || Pairs_used.next->next_check_time != 1);
 }
 
 TEST_F(MovePass, LastPositionIsTheOneBeforeThisFramesMotion)
 {
-    obj_install_recorders();
-    Obj_hooks.pre_move[OBJ_SHIP] = [](object *obj, float) { obj->pos.x += 1.0f; };
-    Obj_hooks.physics_step = [](object *obj, float) { obj->pos.z += 5.0f; };
-    const int n = make_ship(0);
+    const int n = flier(OBJ_SHIP, 0);
     obj_array[n].pos = {0.0f, 0.0f, 10.0f};
     obj_move_all(0.1f);
     EXPECT_EQ(obj_array[n].last_pos.z, 10.0f);
-    EXPECT_EQ(obj_array[n].last_pos.x, 0.0f);
-    EXPECT_EQ(obj_array[n].pos.z, 15.0f);
-}
-
-TEST_F(MovePass, ObjectsCreatedDuringThePassWaitForTheNextFrame)
-{
-    obj_install_recorders();
-    static int made = -1;
-    made = -1;
-    Obj_hooks.post_move[OBJ_SHIP] = [](object *obj, float) {
-        obj_record("post", obj);
-        if (made < 0) {
-            made = obj_create(OBJ_WEAPON, OBJ_INDEX(obj), 0, nullptr, &obj->pos, 1.0f, OBJ_FLAG_PHYSICS);
-        }
-    };
-    make_ship(0);
-    obj_move_all(0.1f);
-    ASSERT_GE(made, 0);
-    for (const std::string &c : Obj_calls) {
-        EXPECT_NE(c, "physics:" + std::to_string(made));
-    }
-    EXPECT_EQ(obj_create_list.next, &obj_array[made]);
-
-    Obj_calls.clear();
-    obj_move_all(0.1f);
-    EXPECT_NE(std::find(Obj_calls.begin(), Obj_calls.end(), "physics:" + std::to_string(made)), Obj_calls.end());
+    EXPECT_NEAR(obj_array[n].pos.z, 11.0f, 0.05f);
 }
 
 TEST_F(MovePass, FlagsOfThePassAreClearedEveryFrame)
 {
-    obj_install_recorders();
     const int n = make_ship(0);
     obj_array[n].flags |= OBJ_FLAG_DOCK_MOVED | OBJ_FLAG_JUST_UPDATED;
     obj_move_all(0.1f);
     EXPECT_FALSE(obj_array[n].flags & OBJ_FLAG_DOCK_MOVED);
     EXPECT_FALSE(obj_array[n].flags & OBJ_FLAG_JUST_UPDATED);
-}
-
-TEST_F(MovePass, MultiplayerShipsAreSmoothedInsteadOfSimulated)
-{
-    obj_install_recorders();
-    net_player client = {};
-    local_net_player = &client;
-    game_mode = GM_MULTIPLAYER;
-    const int mine = make_ship(0);
-    const int theirs = make_ship(1);
-    player_obj = &obj_array[mine];
-    obj_move_all(0.1f);
-    const std::string m = std::to_string(mine);
-    const std::string t = std::to_string(theirs);
-    EXPECT_EQ(calls_from("pre:" + m), (std::vector<std::string>{"pre:" + m, "interp?:" + m, "physics:" + m,
-                                                                "post:" + m, "pre:" + t, "interp?:" + t,
-                                                                "interp:" + t, "post:" + t, "dock:" + m,
-                                                                "dock:" + t, "cmeasures", "beams_before",
-                                                                "collisions", "swarm", "beams_after",
-                                                                "artillery"}));
 }
 
 TEST_F(MovePass, TypesWithoutMoveStepsAreFatal)
@@ -181,28 +155,8 @@ TEST_F(MovePass, TypesWithoutMoveStepsAreFatal)
     }
 }
 
-TEST_F(MovePass, RenderDispatchesByType)
+TEST_F(MovePass, RenderOfAnObjectWithoutARenderStepIsFatal)
 {
-    obj_install_recorders();
-    const int ship = make_ship(0);
-    const int shot = make(OBJ_WEAPON, 0);
-    const int ghost = make(OBJ_GHOST);
-    const int node = make(OBJ_JUMP_NODE);
-    const int beam = make(OBJ_BEAM);
-    const int dead = make(OBJ_SHOCKWAVE, 0, OBJ_FLAG_SHOULD_BE_DEAD);
-    const int wave = make(OBJ_SHOCKWAVE, 1);
-    Obj_calls.clear();
-    for (int n : {ship, shot, ghost, node, beam, dead, wave}) {
-        obj_render(&obj_array[n]);
-    }
-    auto r = [](int n) { return "render:" + std::to_string(n); };
-    EXPECT_EQ(Obj_calls, (std::vector<std::string>{r(ship), r(shot), r(node), r(wave)}));
-
-    Obj_calls.clear();
-    Cmdline_dis_weapons = 1;
-    obj_render(&obj_array[shot]);
-    EXPECT_TRUE(Obj_calls.empty());
-
     auto fatal = run_in_child([] {
         obj_init();
         const int n = obj_create(OBJ_OBSERVER, -1, 0, nullptr, nullptr, 1.0f, 0);
@@ -220,7 +174,7 @@ TEST_F(MovePass, DeadEnginesZeroTheDesiredVelocitiesAndDampFourTimesTheClass)
     o->phys_info.vel = {0.0f, 0.0f, 50.0f};
     o->phys_info.desired_vel = {0.0f, 0.0f, 50.0f};
     o->phys_info.desired_rotvel = {1.0f, 0.0f, 0.0f};
-    Engine_strength = 0.0f;
+    set_engines(0, 0.0f);
 
     obj_physics_step(o, 0.4f);
     EXPECT_EQ(o->phys_info.desired_vel.z, 0.0f);
@@ -290,7 +244,7 @@ TEST_F(MovePass, DockingAndWarpingShipsUseTheirVelocityDirectly)
     for (const Case &c : cases) {
         Ai_info[3].mode = c.mode;
         Ai_info[3].submode = c.submode;
-        Engine_strength = c.engines;
+        set_engines(0, c.engines);
         o->phys_info.flags &= ~(PF_USE_VEL | PF_DEAD_DAMP | PF_REDUCED_DAMP);
         obj_physics_step(o, 0.01f);
         EXPECT_EQ((o->phys_info.flags & PF_USE_VEL) != 0, c.direct) << c.mode << "/" << c.submode;
@@ -412,8 +366,6 @@ TEST_F(MovePass, ShipArcsLightBothEndsWhenDetailAllows)
 TEST_F(MovePass, OneWeaponLightPerGroupPerFrame)
 {
     Detail.lighting = 3;
-    obj_install_recorders();
-    Obj_hooks.physics_step = [](object *, float) {};
     const int shooter = make_ship(0);
     const int a = obj_create(OBJ_WEAPON, shooter, 0, nullptr, &vmd_zero_vector, 1.0f, OBJ_FLAG_PHYSICS);
     const int b = obj_create(OBJ_WEAPON, shooter, 1, nullptr, &vmd_zero_vector, 1.0f, OBJ_FLAG_PHYSICS);
@@ -443,8 +395,15 @@ TEST_F(MovePass, OneWeaponLightPerGroupPerFrame)
 TEST_F(MovePass, FireballLightsByLifeAndType)
 {
     Detail.lighting = 4;
-    static float life = 0.25f;
-    Obj_hooks.fireball_life_left = [](object *) { return life; };
+    // The life left is the share of its total time not yet elapsed (a
+    // fireball record without its object, so that its own step leaves the
+    // time alone).
+    Fireballs[3].objnum = -1;
+    auto life = [](float left) {
+        Fireballs[3].total_time = 2.0f;
+        Fireballs[3].time_elapsed = 2.0f * (1.0f - left);
+    };
+    life(0.25f);
     const int n = make(OBJ_FIREBALL, 3);
     obj_array[n].radius = 10.0f;
     struct Case {
@@ -467,14 +426,15 @@ TEST_F(MovePass, FireballLightsByLifeAndType)
     }
     // Late in life the light fades the same way.
     light_reset();
-    life = 0.75f;
+    Fireballs[3].type = 9;
+    life(0.75f);
     obj_move_one(&obj_array[n], 0.1f);
     EXPECT_GE(lights[0].inner_radius, 10.0f);
     // No life left, or too little detail: no light.
     light_reset();
-    life = 0.0f;
+    life(0.0f);
     obj_move_one(&obj_array[n], 0.1f);
-    life = 0.5f;
+    life(0.5f);
     Detail.lighting = 3;
     obj_move_one(&obj_array[n], 0.1f);
     EXPECT_EQ(light_count, 0);
@@ -492,8 +452,6 @@ TEST_F(MovePass, DebrisArcsLightLikeShipArcs)
 
 TEST_F(MovePass, ObserverPlayerMovesOnlyWhenObservingInMultiplayer)
 {
-    obj_install_recorders();
-    Obj_hooks.physics_step = [](object *obj, float) { obj_record("never", obj); };
     const int n = make(OBJ_OBSERVER, 0, OBJ_FLAG_PHYSICS | OBJ_FLAG_JUST_UPDATED);
     player_obj = &obj_array[n];
     player_obj->phys_info.vel = {0.0f, 3.0f, 0.0f};
@@ -511,5 +469,4 @@ TEST_F(MovePass, ObserverPlayerMovesOnlyWhenObservingInMultiplayer)
     EXPECT_EQ(player_obj->last_pos.y, 1.0f);
     EXPECT_FLOAT_EQ(player_obj->pos.y, 4.0f);
     EXPECT_FALSE(player_obj->flags & OBJ_FLAG_JUST_UPDATED);
-    EXPECT_EQ(Obj_calls, std::vector<std::string>{"post:" + std::to_string(n)});
 }

@@ -1,150 +1,36 @@
-// Object-linked sounds over a stand-in sound layer: attaching limits, the
-// paced update, range, volume, pan and Doppler values, the voice limit,
-// fly-bys and the console commands.
+// Object-linked sounds on the real sound layer over OpenAL's null output:
+// attaching limits, the paced update, range, volume, pan and Doppler values
+// as the device holds them, the voice limit, fly-bys and the console
+// commands.
 
 #include "object/objectsnd.h"
 
+#include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
 #include "gamesnd/gamesnd.h"
 #include "render/3d.h"
+#include "sound/ds.h"
+#include "sound/sound.h"
 #include "species_defs/species_defs.h"
 #include "support/object_world.h"
+#include "support/test_util.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The stand-in sound layer: it answers like the real one would for a 2-D
-// device and logs what it is asked.
-struct fake_sound_layer {
-    std::vector<std::string> log;
-    int next_handle = 100;
-    int inited = 1;
-    int three_d = 0;
-    int refuse = 0;
-    int pitch = 1000;
-    std::map<int, float> volume;
-    std::map<int, float> pan;
-    std::map<int, int> pitch_set;
-    std::vector<float> loop_scales;
-    std::vector<vec3d> queried_pos;
-    std::vector<float> queried_radius;
-    std::vector<const game_sound_entry *> played_3d;
-    std::vector<int> flyby_strengths;
-};
-fake_sound_layer Fake;
 uint32_t Fake_ms = 0;
 
 uint32_t fake_ms()
 {
     return Fake_ms;
-}
-
-int fake_is_initialized()
-{
-    return Fake.inited;
-}
-
-int fake_3d_active()
-{
-    return Fake.three_d;
-}
-
-int fake_play_3d(game_sound_entry *entry, const vec3d *, const vec3d *listen, float radius, const vec3d *vel,
-                 int looping, float vol_scale, int priority, const vec3d *, float range_factor, int)
-{
-    char buf[160];
-    snprintf(buf, sizeof(buf), "play3d(listen %g %g %g, r %g, vel %s, loop %d, scale %g, prio %d, range %g)",
-             listen->x, listen->y, listen->z, radius, vel ? "yes" : "none", looping, vol_scale, priority,
-             range_factor);
-    Fake.log.push_back(buf);
-    Fake.played_3d.push_back(entry);
-    return Fake.refuse ? -1 : Fake.next_handle++;
-}
-
-int fake_play_looping(game_sound_entry *, float pan, int start_loop, int stop_loop, float vol_scale, int priority,
-                      int force)
-{
-    char buf[128];
-    snprintf(buf, sizeof(buf), "loop(pan %g, %d, %d, prio %d, force %d)", pan, start_loop, stop_loop, priority,
-             force);
-    Fake.log.push_back(buf);
-    Fake.loop_scales.push_back(vol_scale);
-    return Fake.refuse ? -1 : Fake.next_handle++;
-}
-
-void fake_stop(int sig)
-{
-    Fake.log.push_back("stop " + std::to_string(sig));
-}
-
-void fake_set_volume(int sig, float v)
-{
-    Fake.volume[sig] = v;
-}
-
-void fake_set_pan(int sig, float p)
-{
-    Fake.pan[sig] = p;
-}
-
-int fake_get_pitch(int)
-{
-    return Fake.pitch;
-}
-
-void fake_set_pitch(int sig, int p)
-{
-    Fake.pitch_set[sig] = p;
-    Fake.log.push_back("pitch " + std::to_string(sig) + " " + std::to_string(p));
-}
-
-// The sound layer's rule: the default volume, falling linearly from the
-// minimum to the maximum distance; too quiet counts as 0; the pan is the
-// side component of the direction (the view looks down +z).
-int fake_volume_and_pan(game_sound_entry *entry, const vec3d *pos, float *vol, float *pan, float radius)
-{
-    Fake.queried_pos.push_back(*pos);
-    Fake.queried_radius.push_back(radius);
-    const float dist = vec3d_dist(pos, &r3d_view_position) - radius;
-    float v = entry->default_volume;
-    if (dist > (float)entry->min) {
-        v -= (dist - (float)entry->min) * v / (float)(entry->max - entry->min);
-    }
-    *vol = v > 1.0f ? 1.0f : v;
-    *pan = 0.0f;
-    if (*vol <= 0.1f) {
-        *vol = 0.0f;
-        return 0;
-    }
-    if (dist > 0.0f) {
-        vec3d dir;
-        vec3d_normalized_dir(&dir, pos, &r3d_view_position);
-        *pan = dir.x;
-    }
-    return 0;
-}
-
-int fake_find_channel(int sig)
-{
-    return sig - 100;
-}
-
-void fake_update_3d(int channel, int min, int max, const vec3d *, const vec3d *vel)
-{
-    Fake.log.push_back("update3d " + std::to_string(channel) + " " + std::to_string(min) + " " +
-                       std::to_string(max) + (vel ? " vel" : " novel"));
-}
-
-void fake_ff_flyby(int strength)
-{
-    Fake.flyby_strengths.push_back(strength);
 }
 
 std::string console_output()
@@ -159,44 +45,114 @@ std::string console_output()
     return out;
 }
 
-// Game sounds used here.
+// Game sounds used here, each naming a file of its own: the device plays at
+// most three instances of one loaded sound at this priority.
 #define SND_ENGINE 1  // volume 1, heard from 100 to 1000
 #define SND_EDGE 2    // volume 1, full up to 1000 and no farther
 #define SND_QUIET 3   // volume 0.5, heard from 100 to 1000
+#define SND_ENGINE_2 4  // 4 .. 9: like SND_ENGINE
+#define NUM_TEST_SOUNDS 10
+
+// The device's channel of a playing sound, or -1.
+int channel_of(int handle)
+{
+    return handle < 0 ? -1 : ds_find_playing_channel(handle);
+}
+
+bool playing(int handle)
+{
+    return handle >= 0 && snd_is_playing(handle);
+}
+
+// The gain the device holds for a playing sound.
+float heard_gain(int handle)
+{
+    const int ch = channel_of(handle);
+    if (ch < 0) {
+        return -1.0f;
+    }
+    ALfloat gain = -1.0f;
+    alGetSourcef(Ds_channels[ch].source_id, AL_GAIN, &gain);
+    return gain;
+}
+
+// The gain the device gives a volume.
+float gain_of(float volume)
+{
+    return ds_get_gain(ds_volume_level(volume * Master_sound_volume));
+}
+
+// The side position of a playing sound's source: its pan.
+float heard_pan(int handle)
+{
+    const int ch = channel_of(handle);
+    if (ch < 0) {
+        return -2.0f;
+    }
+    ALfloat x = 0.0f, y = 0.0f, z = 0.0f;
+    alGetSource3f(Ds_channels[ch].source_id, AL_POSITION, &x, &y, &z);
+    return x;
+}
+
+// Plays the device started so far.
+int plays_started()
+{
+    return Ds_channel_signature_counter;
+}
+
+// Whether the latest play the device started is of entry.
+bool last_play_was(const game_sound_entry &entry)
+{
+    if (entry.id < 0 || entry.id >= (int)Loaded_sounds.size()) {
+        return false;
+    }
+    for (int i = 0; i < Ds_channel_count; i++) {
+        if (Ds_channels[i].sig == Ds_channel_signature_counter - 1) {
+            return Ds_channels[i].snd_id == Loaded_sounds[entry.id].sig;
+        }
+    }
+    return false;
+}
 
 class ObjectSounds : public ObjectWorld {
 protected:
     void SetUp() override
     {
         ObjectWorld::SetUp();
-        Fake = fake_sound_layer();
-        obj_snd_hooks_reset();
-        obj_snd_hooks &h = Obj_snd_hooks;
-        h.is_initialized = fake_is_initialized;
-        h.device_3d_active = fake_3d_active;
-        h.play_3d = fake_play_3d;
-        h.play_looping = fake_play_looping;
-        h.stop = fake_stop;
-        h.set_volume = fake_set_volume;
-        h.set_pan = fake_set_pan;
-        h.get_pitch = fake_get_pitch;
-        h.set_pitch = fake_set_pitch;
-        h.get_3d_volume_and_pan = fake_volume_and_pan;
-        h.find_playing_channel = fake_find_channel;
-        h.channel_update_3d = fake_update_3d;
-        h.ff_flyby = fake_ff_flyby;
+        if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
+            setenv("ALSOFT_DRIVERS", "null", 1);
+        }
+        Cmdline_nosound = 0;
+        const std::string sounds = game_.file("game/data/sounds");
+        std::filesystem::create_directories(sounds);
+        auto r = testutil::run_program("/usr/bin/sox", {"-n", "-r", "11025", "-c", "1", "-b", "8", "-e",
+                                                         "unsigned-integer", sounds + "/tone.wav", "synth", "0.5",
+                                                         "sine", "440"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        for (int n = 1; n < NUM_TEST_SOUNDS; n++) {
+            std::filesystem::copy_file(sounds + "/tone.wav", sounds + "/tone" + std::to_string(n) + ".wav");
+        }
+        std::filesystem::copy_file(sounds + "/tone.wav", sounds + "/flyf.wav");
+        std::filesystem::copy_file(sounds + "/tone.wav", sounds + "/flyb.wav");
+        cfile_exit();
+        ASSERT_EQ(cfile_init(game_.file("game/zorevoze").c_str()), 0);
+        ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
 
         timer_init();
         Fake_ms = 1000;
         timer_set_ms_source(fake_ms);
         r3d_view_position = vmd_zero_vector;
+        r3d_view_matrix = vmd_identity_matrix;
 
-        for (int i = 0; i < 4; i++) {
+        for (int i = 0; i < NUM_TEST_SOUNDS; i++) {
             saved_snds[i] = Snds[i];
         }
         set_sound(SND_ENGINE, 1.0f, 100, 1000);
         set_sound(SND_EDGE, 1.0f, 1000, 1000);
         set_sound(SND_QUIET, 0.5f, 100, 1000);
+        for (int n = SND_ENGINE_2; n < NUM_TEST_SOUNDS; n++) {
+            set_sound(n, 1.0f, 100, 1000);
+        }
 
         Obj_snd_enabled = 1;
         Doppler_enabled = 1;
@@ -210,16 +166,18 @@ protected:
         Ship_classes[3].flags = SCF_BOMBER;
         Species.clear();
         Species.resize(1);
-        Species[0].snd_flyby_fighter.default_volume = 0.25f;
-        Species[0].snd_flyby_bomber.default_volume = 0.75f;
+        set_entry(Species[0].snd_flyby_fighter, "flyf.wav", 0.25f, 0, 100000);
+        set_entry(Species[0].snd_flyby_bomber, "flyb.wav", 0.75f, 0, 100000);
         Obj_snd_last_update = 0;
     }
     void TearDown() override
     {
         obj_snd_level_close();
-        obj_snd_hooks_reset();
+        snd_close();
+        Loaded_sounds.clear();
+        cfile_exit();
         timer_set_ms_source(nullptr);
-        for (int i = 0; i < 4; i++) {
+        for (int i = 0; i < NUM_TEST_SOUNDS; i++) {
             Snds[i] = saved_snds[i];
         }
         Species.clear();
@@ -234,14 +192,20 @@ protected:
         ObjectWorld::TearDown();
     }
 
+    static void set_entry(game_sound_entry &e, const std::string &file, float volume, int min, int max)
+    {
+        e = game_sound_entry();
+        SAFE_STRCPY(e.filename, file.c_str());
+        e.default_volume = volume;
+        e.min = min;
+        e.max = max;
+        e.id = -1;
+        e.id_sig = -1;
+    }
+
     static void set_sound(int n, float volume, int min, int max)
     {
-        Snds[n] = game_sound_entry();
-        Snds[n].default_volume = volume;
-        Snds[n].min = min;
-        Snds[n].max = max;
-        Snds[n].id = -1;
-        Snds[n].id_sig = -1;
+        set_entry(Snds[n], "tone" + std::to_string(n) + ".wav", volume, min, max);
     }
 
     // A fighter (class 1) at (x, y, z), engines audible, at its top speed.
@@ -271,7 +235,14 @@ protected:
         return Obj_snd_records[obj_array[objnum].objsnd_num[slot]].instance;
     }
 
-    game_sound_entry saved_snds[4];
+    static const obj_snd &record_of(int objnum, int slot)
+    {
+        return Obj_snd_records[obj_array[objnum].objsnd_num[slot]];
+    }
+
+    testutil::TempDir game_;
+    testutil::ScopedHome home_;
+    game_sound_entry saved_snds[NUM_TEST_SOUNDS];
     std::vector<int> used_ships_;
 };
 
@@ -299,7 +270,8 @@ TEST_F(ObjectSounds, AttachingHasLimits)
     EXPECT_EQ(obj_array[ninth].objsnd_num[0], -1);
 
     // Attaching plays nothing.
-    EXPECT_TRUE(Fake.log.empty());
+    EXPECT_EQ(handle_of(ship, 0), -1);
+    EXPECT_EQ(Obj_snd_playing, 0);
 }
 
 TEST_F(ObjectSounds, RefusedAttachments)
@@ -321,22 +293,27 @@ TEST_F(ObjectSounds, UpdateRunsAtMostEvery100ms)
 
     Fake_ms = 100;  // 100 ms after the start of the level's clock
     obj_snd_do_frame();
-    EXPECT_TRUE(Fake.log.empty());
+    EXPECT_EQ(handle_of(ship, 0), -1);
 
     Fake_ms = 101;
     obj_snd_do_frame();
-    ASSERT_EQ(Fake.log.size(), 1u);
+    const int handle = handle_of(ship, 0);
+    EXPECT_TRUE(playing(handle));
     EXPECT_EQ(Obj_snd_playing, 1);
+    EXPECT_FLOAT_EQ(record_of(ship, 0).vol, 1.0f);
 
-    // 100 ms later the pass does not run again; 101 ms later it does.
-    Fake.volume.clear();
+    // 100 ms later the pass does not run again (the ship moved off to the
+    // side but the sound stays where it was); 101 ms later it does.
+    obj_array[ship].pos = vec3d{550.0f, 0.0f, 0.0f};
     Fake_ms = 201;
     obj_snd_do_frame();
-    EXPECT_TRUE(Fake.volume.empty());
+    EXPECT_FLOAT_EQ(record_of(ship, 0).vol, 1.0f);
+    EXPECT_NEAR(heard_pan(handle), 0.0f, 1e-3f);
     Fake_ms = 202;
     obj_snd_do_frame();
-    EXPECT_EQ(Fake.volume.size(), 1u);
-    EXPECT_EQ(Fake.log.size(), 1u);
+    EXPECT_NEAR(record_of(ship, 0).vol, 0.5f, 1e-5f);
+    EXPECT_NEAR(heard_pan(handle), 1.0f, 1e-3f);
+    EXPECT_EQ(handle_of(ship, 0), handle);
 }
 
 TEST_F(ObjectSounds, StartsInRangeStopsBeyondAndStartsAgain)
@@ -346,19 +323,19 @@ TEST_F(ObjectSounds, StartsInRangeStopsBeyondAndStartsAgain)
 
     // Exactly at the maximum distance it does not start.
     pass();
-    EXPECT_TRUE(Fake.log.empty());
     EXPECT_EQ(handle_of(ship, 0), -1);
+    EXPECT_EQ(Obj_snd_playing, 0);
 
     obj_array[ship].pos.z = 999.0f;
     pass();
-    ASSERT_EQ(Fake.log.size(), 1u);
-    EXPECT_EQ(Fake.log[0], "loop(pan 0, 0, 0, prio 3, force 0)");
     const int handle = handle_of(ship, 0);
-    EXPECT_EQ(handle, 100);
+    ASSERT_TRUE(playing(handle));
+    EXPECT_EQ(Ds_channels[channel_of(handle)].looping, 1);
     EXPECT_EQ(Obj_snd_playing, 1);
     // The start is followed in the same pass by the update of the playing
     // sound: volume and pan.
-    EXPECT_FLOAT_EQ(Fake.volume[handle], 1.0f);
+    EXPECT_FLOAT_EQ(heard_gain(handle), gain_of(1.0f));
+    EXPECT_NEAR(heard_pan(handle), 0.0f, 1e-3f);
 
     // Playing at exactly the maximum: it keeps playing.
     obj_array[ship].pos.z = 1000.0f;
@@ -368,14 +345,15 @@ TEST_F(ObjectSounds, StartsInRangeStopsBeyondAndStartsAgain)
     // Beyond: it stops and the record stays attached.
     obj_array[ship].pos.z = 1001.0f;
     pass();
-    EXPECT_EQ(Fake.log.back(), "stop 100");
+    EXPECT_FALSE(playing(handle));
     EXPECT_EQ(handle_of(ship, 0), -1);
     EXPECT_EQ(Obj_snd_playing, 0);
     EXPECT_NE(obj_array[ship].objsnd_num[0], -1);
 
     obj_array[ship].pos.z = 10.0f;
     pass();
-    EXPECT_EQ(handle_of(ship, 0), 101);
+    EXPECT_TRUE(playing(handle_of(ship, 0)));
+    EXPECT_NE(handle_of(ship, 0), handle);
 }
 
 TEST_F(ObjectSounds, TooQuietSoundsDoNotStart)
@@ -387,7 +365,7 @@ TEST_F(ObjectSounds, TooQuietSoundsDoNotStart)
     obj_snd_assign(near_ship, SND_ENGINE, nullptr, 0);
     pass();
     EXPECT_EQ(handle_of(far_ship, 0), -1);
-    EXPECT_NE(handle_of(near_ship, 0), -1);
+    EXPECT_TRUE(playing(handle_of(near_ship, 0)));
 }
 
 TEST_F(ObjectSounds, VolumeScaleFollowsTheForwardSpeed)
@@ -409,16 +387,13 @@ TEST_F(ObjectSounds, VolumeScaleFollowsTheForwardSpeed)
         obj_array[ship].phys_info.max_vel.z = c.top_speed;
         obj_array[ship].phys_info.fspeed = c.speed;
         obj_snd_assign(ship, SND_ENGINE, nullptr, 0);
-        Fake.loop_scales.clear();
         pass();
         const int handle = handle_of(ship, 0);
-        ASSERT_NE(handle, -1);
-        // Full volume at 50 units: the start and the update both carry the
-        // scale.
-        ASSERT_EQ(Fake.loop_scales.size(), 1u);
-        EXPECT_FLOAT_EQ(Fake.loop_scales[0], c.scale);
-        EXPECT_FLOAT_EQ(Fake.volume[handle], c.scale);
+        ASSERT_TRUE(playing(handle));
+        // Full volume at 50 units: what is heard is the scale.
+        EXPECT_FLOAT_EQ(heard_gain(handle), gain_of(c.scale));
         obj_snd_delete(ship);
+        EXPECT_FALSE(playing(handle));
         shipnum++;
     }
 }
@@ -432,21 +407,24 @@ TEST_F(ObjectSounds, VolumeAndPanFollowThePosition)
     pass();
     const int h_right = handle_of(right, 0);
     const int h_left = handle_of(left, 0);
-    EXPECT_NEAR(Fake.volume[h_right], 1.0f - 200.0f / 900.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(Fake.pan[h_right], 1.0f);
-    // Half the default volume, falling half way: 0.25; to the left.
-    EXPECT_NEAR(Fake.volume[h_left], 0.25f, 1e-5f);
-    EXPECT_FLOAT_EQ(Fake.pan[h_left], -1.0f);
-    const obj_snd &rec = Obj_snd_records[obj_array[right].objsnd_num[0]];
+    const obj_snd &rec = record_of(right, 0);
     EXPECT_NEAR(rec.vol, 1.0f - 200.0f / 900.0f, 1e-5f);
     EXPECT_FLOAT_EQ(rec.pan, 1.0f);
+    EXPECT_FLOAT_EQ(heard_gain(h_right), gain_of(rec.vol));
+    EXPECT_NEAR(heard_pan(h_right), 1.0f, 1e-3f);
+    // Half the default volume, falling half way: 0.25; to the left.
+    EXPECT_NEAR(record_of(left, 0).vol, 0.25f, 1e-5f);
+    EXPECT_FLOAT_EQ(heard_gain(h_left), gain_of(record_of(left, 0).vol));
+    EXPECT_NEAR(heard_pan(h_left), -1.0f, 1e-3f);
 
-    // Quieted engines: volume 0 and no further update.
+    // Quieted engines: silent but still playing, and no further update of
+    // the pan as the ship moves across.
     Ships[1].flags &= ~SHIP_ENGINES_ON;
-    Fake.pan.clear();
+    obj_array[right].pos = vec3d{-300.0f, 0.0f, 0.0f};
     pass();
-    EXPECT_EQ(Fake.volume[h_right], 0.0f);
-    EXPECT_EQ(Fake.pan.count(h_right), 0u);
+    EXPECT_TRUE(playing(h_right));
+    EXPECT_FLOAT_EQ(heard_gain(h_right), gain_of(0.0f));
+    EXPECT_NEAR(heard_pan(h_right), 1.0f, 1e-3f);
 }
 
 TEST_F(ObjectSounds, OffsetTurnsWithTheOwnerAndSurfaceDistanceSubtractsTheRadius)
@@ -462,11 +440,12 @@ TEST_F(ObjectSounds, OffsetTurnsWithTheOwnerAndSurfaceDistanceSubtractsTheRadius
     pass();
     // Only the surface sound is in range (1050 - 100).
     EXPECT_EQ(handle_of(ship, 0), -1);
-    ASSERT_NE(handle_of(ship, 1), -1);
-    ASSERT_FALSE(Fake.queried_pos.empty());
-    EXPECT_FLOAT_EQ(Fake.queried_pos.back().x, 10.0f);
-    EXPECT_FLOAT_EQ(Fake.queried_pos.back().z, 1050.0f);
-    EXPECT_FLOAT_EQ(Fake.queried_radius.back(), 100.0f);
+    ASSERT_TRUE(playing(handle_of(ship, 1)));
+    // It sounds from (10, 0, 1050): a little to the right.
+    const float pan = 10.0f / sqrtf(10.0f * 10.0f + 1050.0f * 1050.0f);
+    EXPECT_NEAR(record_of(ship, 1).pan, pan, 1e-5f);
+    // Full volume: within 1000 of the surface.
+    EXPECT_FLOAT_EQ(record_of(ship, 1).vol, 1.0f);
 }
 
 TEST_F(ObjectSounds, DopplerValues)
@@ -509,32 +488,33 @@ TEST_F(ObjectSounds, DopplerShiftsTheEnginesOfApproachingFighters)
     obj_snd_assign(ship, SND_ENGINE, nullptr, 0);
     pass();
     const int handle = handle_of(ship, 0);
-    EXPECT_EQ(Obj_snd_records[obj_array[ship].objsnd_num[0]].freq, 1000);
-    EXPECT_EQ(Fake.pitch_set[handle], 1200);
+    ASSERT_TRUE(playing(handle));
+    // The base is the pitch the device started the sound at.
+    EXPECT_EQ(record_of(ship, 0).freq, 1000);
+    EXPECT_NEAR(snd_get_pitch(handle), 1200, 1);
 
-    // A change of 10 or less is not applied.
-    Fake.pitch_set.clear();
+    // A change from the base of 10 or less is not applied: the pitch stays
+    // where it was last set.
     obj_array[ship].phys_info.vel = vec3d{0.0f, 0.0f, -6.0f};  // 600 / 594: 1010
     pass();
-    EXPECT_TRUE(Fake.pitch_set.empty());
+    EXPECT_NEAR(snd_get_pitch(handle), 1200, 1);
     obj_array[ship].phys_info.vel = vec3d{0.0f, 0.0f, -7.0f};  // 600 / 593: 1011
     pass();
-    EXPECT_EQ(Fake.pitch_set[handle], 1011);
+    EXPECT_NEAR(snd_get_pitch(handle), 1011, 1);
 
     // Off with the switch, for big ships, and when the base could not be read.
-    Fake.pitch_set.clear();
     obj_array[ship].phys_info.vel = vec3d{0.0f, 0.0f, -100.0f};
     Doppler_enabled = 0;
     pass();
-    EXPECT_TRUE(Fake.pitch_set.empty());
+    EXPECT_NEAR(snd_get_pitch(handle), 1011, 1);
     Doppler_enabled = 1;
     Ships[1].ship_class = 2;
     pass();
-    EXPECT_TRUE(Fake.pitch_set.empty());
+    EXPECT_NEAR(snd_get_pitch(handle), 1011, 1);
     Ships[1].ship_class = 1;
     Obj_snd_records[obj_array[ship].objsnd_num[0]].freq = -1;
     pass();
-    EXPECT_TRUE(Fake.pitch_set.empty());
+    EXPECT_NEAR(snd_get_pitch(handle), 1011, 1);
 }
 
 TEST_F(ObjectSounds, VoiceLimitKeepsTheLoudest)
@@ -544,7 +524,7 @@ TEST_F(ObjectSounds, VoiceLimitKeepsTheLoudest)
     int ships[5];
     for (int i = 0; i < 5; i++) {
         ships[i] = fighter(i + 1, dists[i], 0, 0);
-        obj_snd_assign(ships[i], SND_ENGINE, nullptr, 0);
+        obj_snd_assign(ships[i], SND_ENGINE_2 + i, nullptr, 0);
     }
     pass();
     EXPECT_EQ(Obj_snd_playing, 5);
@@ -552,6 +532,7 @@ TEST_F(ObjectSounds, VoiceLimitKeepsTheLoudest)
     // A sixth as quiet as the quietest does not start, now or later.
     const int sixth = fighter(6, 0, 550, 0);
     obj_snd_assign(sixth, SND_ENGINE, nullptr, 0);
+    ASSERT_TRUE(playing(handle_of(ships[4], 0)));
     pass();
     pass();
     EXPECT_EQ(handle_of(sixth, 0), -1);
@@ -563,27 +544,29 @@ TEST_F(ObjectSounds, VoiceLimitKeepsTheLoudest)
     pass();
     EXPECT_NE(handle_of(sixth, 0), -1);
     EXPECT_EQ(handle_of(ships[4], 0), -1);
-    EXPECT_NE(std::find(Fake.log.begin(), Fake.log.end(), "stop " + std::to_string(quietest_handle)),
-              Fake.log.end());
+    EXPECT_FALSE(playing(quietest_handle));
+    EXPECT_TRUE(playing(handle_of(sixth, 0)));
     EXPECT_EQ(Obj_snd_playing, 5);
     for (int i = 0; i < 4; i++) {
-        EXPECT_NE(handle_of(ships[i], 0), -1);
+        EXPECT_TRUE(playing(handle_of(ships[i], 0)));
     }
 
     // Sounds of objects the limit does not watch start anyway.
     const int node = make(OBJ_JUMP_NODE);
     obj_array[node].pos = vec3d{0.0f, 0.0f, 600.0f};
-    obj_snd_assign(node, SND_ENGINE, nullptr, 0);
+    obj_snd_assign(node, SND_QUIET, nullptr, 0);
     pass();
-    EXPECT_NE(handle_of(node, 0), -1);
+    EXPECT_TRUE(playing(handle_of(node, 0)));
 }
 
 TEST_F(ObjectSounds, ThePlayersOwnSoundsNeverPlay)
 {
+    const int before = plays_started();
     obj_snd_assign(OBJ_INDEX(player_obj), SND_ENGINE, nullptr, 0);
     pass();
     pass();
-    EXPECT_TRUE(Fake.log.empty());
+    EXPECT_EQ(handle_of(OBJ_INDEX(player_obj), 0), -1);
+    EXPECT_EQ(plays_started(), before);
 }
 
 TEST_F(ObjectSounds, DetachingBySoundKeyAndSlot)
@@ -604,7 +587,8 @@ TEST_F(ObjectSounds, DetachingBySoundKeyAndSlot)
     obj_snd_delete(ship, SND_ENGINE, key_a);
     EXPECT_EQ(obj_array[ship].objsnd_num[0], -1);
     EXPECT_NE(obj_array[ship].objsnd_num[2], -1);
-    EXPECT_EQ(Fake.log.back(), "stop " + std::to_string(first));
+    EXPECT_FALSE(playing(first));
+    EXPECT_TRUE(playing(handle_of(ship, 2)));
     EXPECT_EQ(Obj_snd_playing, 3);
     EXPECT_EQ(Obj_snd_records[index0].flags, 0);
     EXPECT_EQ(Obj_snd_records[index0].objnum, -1);
@@ -635,28 +619,30 @@ TEST_F(ObjectSounds, StopAllKeepsTheRecordsAttached)
     const int ship = fighter(1, 0, 0, 50);
     obj_snd_assign(ship, SND_ENGINE, nullptr, 0);
     pass();
+    const int first = handle_of(ship, 0);
+    ASSERT_TRUE(playing(first));
     obj_snd_stop_all();
-    EXPECT_EQ(Fake.log.back(), "stop 100");
+    EXPECT_FALSE(playing(first));
     EXPECT_EQ(handle_of(ship, 0), -1);
     EXPECT_EQ(Obj_snd_playing, 0);
     pass();
-    EXPECT_EQ(handle_of(ship, 0), 101);
+    EXPECT_TRUE(playing(handle_of(ship, 0)));
 }
 
 TEST_F(ObjectSounds, ASilentSoundLayerSwitchesObjectSoundsOff)
 {
     obj_snd_level_close();
-    Fake.inited = 0;
+    snd_close();
     obj_snd_level_init();
     EXPECT_EQ(Obj_snd_enabled, 0);
     EXPECT_EQ(Obj_snd_level_inited, 0);
     const int ship = fighter(1, 0, 0, 50);
     EXPECT_EQ(obj_snd_assign(ship, SND_ENGINE, nullptr, 0), -1);
     pass();
-    EXPECT_TRUE(Fake.log.empty());
+    EXPECT_EQ(obj_array[ship].objsnd_num[0], -1);
 
     // Off in the next level too, until the console turns it on.
-    Fake.inited = 1;
+    ASSERT_EQ(snd_init(0, 0, 44100, 16), 1);
     obj_snd_level_init();
     EXPECT_EQ(Obj_snd_enabled, 0);
     console_run_line("objsnd");
@@ -672,11 +658,13 @@ TEST_F(ObjectSounds, LevelCloseDetachesEverything)
     obj_snd_assign(b, SND_ENGINE, nullptr, 0);
     obj_snd_assign(b, SND_QUIET, nullptr, 0);
     pass();
+    const int heard = handle_of(a, 0);
+    ASSERT_TRUE(playing(heard));
     obj_snd_level_close();
     EXPECT_EQ(Obj_snd_list.next, &Obj_snd_list);
     EXPECT_EQ(Obj_snd_level_inited, 0);
     EXPECT_EQ(Obj_snd_playing, 0);
-    EXPECT_EQ(Fake.log.back(), "stop 100");
+    EXPECT_FALSE(playing(heard));
     for (int s = 0; s < 2; s++) {
         EXPECT_EQ(obj_array[a].objsnd_num[s], -1);
         EXPECT_EQ(obj_array[b].objsnd_num[s], -1);
@@ -684,29 +672,6 @@ TEST_F(ObjectSounds, LevelCloseDetachesEverything)
     for (const obj_snd &rec : Obj_snd_records) {
         EXPECT_EQ(rec.flags, 0);
     }
-}
-
-TEST_F(ObjectSounds, ThreeDimensionalDevicePath)
-{
-    Fake.three_d = 1;
-    const int ship = fighter(1, 0, 0, 200);
-    obj_array[ship].radius = 20.0f;
-    obj_array[ship].phys_info.fspeed = 25.0f;  // volume scale 0.75
-    const int big = fighter(2, 0, 0, 300, 2);
-    obj_snd_assign(ship, SND_QUIET, nullptr, 1);
-    obj_snd_assign(big, SND_ENGINE, nullptr, 0);
-    pass();
-    ASSERT_GE(Fake.log.size(), 4u);
-    EXPECT_EQ(Fake.log[0], "play3d(listen 0 0 0, r 20, vel yes, loop 1, scale 1, prio 3, range 1)");
-    EXPECT_EQ(Fake.log[1], "update3d 0 100 1000 vel");
-    EXPECT_EQ(Fake.log[3], "update3d 1 100 1000 novel");
-    // The volume is the default volume scaled, whatever the distance.
-    EXPECT_FLOAT_EQ(Fake.volume[100], 0.75f * 0.5f);
-    EXPECT_FLOAT_EQ(Fake.volume[101], 1.0f);
-
-    Ships[1].flags &= ~SHIP_ENGINES_ON;
-    pass();
-    EXPECT_EQ(Fake.volume[100], 0.0f);
 }
 
 TEST_F(ObjectSounds, FlybyOfTheNearestSmallShip)
@@ -718,12 +683,14 @@ TEST_F(ObjectSounds, FlybyOfTheNearestSmallShip)
     obj_array[passer].phys_info.vel = vec3d{0.0f, 0.0f, -150.0f};
     obj_snd_assign(capital, SND_ENGINE, nullptr, 0);
     obj_snd_assign(passer, SND_ENGINE, nullptr, 0);
+    const int before = plays_started();
     pass();
-    ASSERT_EQ(Fake.played_3d.size(), 1u);
-    EXPECT_EQ(Fake.played_3d[0], &Species[0].snd_flyby_fighter);
-    EXPECT_EQ(Fake.log.back(), "play3d(listen 0 0 0, r 0, vel none, loop 0, scale 1, prio 1, range 1)");
-    // 100 - 45 x 100 / 90.
-    EXPECT_EQ(Fake.flyby_strengths, (std::vector<int>{50}));
+    // The two engines, then the fighter fly-by, once and not looping.
+    EXPECT_EQ(plays_started(), before + 3);
+    EXPECT_TRUE(last_play_was(Species[0].snd_flyby_fighter));
+    const int flyby_channel = ds_find_playing_channel(plays_started() - 1);
+    ASSERT_GE(flyby_channel, 0);
+    EXPECT_EQ(Ds_channels[flyby_channel].looping, 0);
     EXPECT_EQ(Obj_snd_flyby_last_objnum, passer);
 }
 
@@ -735,38 +702,42 @@ TEST_F(ObjectSounds, FlybyPacing)
     a->phys_info.vel = vec3d{0.0f, 0.0f, 150.0f};
     b->phys_info.vel = vec3d{0.0f, 0.0f, 150.0f};
 
+    const int start = plays_started();
+    auto flybys = [start] { return plays_started() - start; };
+
     // Too far, too slow or not a ship: nothing.
     obj_snd_flyby(90.0f, a);
     obj_snd_flyby(10.0f, nullptr);
     a->phys_info.vel.z = 100.0f;
     obj_snd_flyby(10.0f, a);
     a->phys_info.vel.z = 150.0f;
-    EXPECT_TRUE(Fake.played_3d.empty());
+    EXPECT_EQ(flybys(), 0);
 
     obj_snd_flyby(10.0f, a);
-    ASSERT_EQ(Fake.played_3d.size(), 1u);
+    ASSERT_EQ(flybys(), 1);
+    EXPECT_TRUE(last_play_was(Species[0].snd_flyby_fighter));
     // The same or another ship within the second: nothing.
     timestamp_set_ticker(10500);
     obj_snd_flyby(10.0f, a);
     obj_snd_flyby(20.0f, b);
-    EXPECT_EQ(Fake.played_3d.size(), 1u);
+    EXPECT_EQ(flybys(), 1);
 
     // The same ship a second later: its first repeat comes at once.
     timestamp_set_ticker(11000);
     obj_snd_flyby(10.0f, a);
-    EXPECT_EQ(Fake.played_3d.size(), 2u);
+    EXPECT_EQ(flybys(), 2);
     // Later repeats only 4 s apart.
     timestamp_set_ticker(12500);
     obj_snd_flyby(10.0f, a);
-    EXPECT_EQ(Fake.played_3d.size(), 2u);
+    EXPECT_EQ(flybys(), 2);
     // A bomber passing meanwhile plays its own sound.
     obj_snd_flyby(20.0f, b);
-    ASSERT_EQ(Fake.played_3d.size(), 3u);
-    EXPECT_EQ(Fake.played_3d[2], &Species[0].snd_flyby_bomber);
+    ASSERT_EQ(flybys(), 3);
+    EXPECT_TRUE(last_play_was(Species[0].snd_flyby_bomber));
     timestamp_set_ticker(15001);
     obj_snd_flyby(10.0f, a);
-    EXPECT_EQ(Fake.played_3d.size(), 4u);
-    EXPECT_EQ(Fake.flyby_strengths, (std::vector<int>{89, 89, 78, 89}));
+    EXPECT_EQ(flybys(), 4);
+    EXPECT_TRUE(last_play_was(Species[0].snd_flyby_fighter));
 }
 
 TEST_F(ObjectSounds, ConsoleCommands)

@@ -1,9 +1,8 @@
-// Deletions and creations made from inside both object walks: the move pass
-// (in an object's step before and after it moves) and the collision pass (in
-// a pair's handler). Whatever is deleted, at once or by flag, every object
-// still alive is moved once, no freed object gets a step or a handler call,
-// every due pair of live objects runs once in list order, and no pair is
-// left naming a dead object.
+// Deletions and creations made from inside the object walks: a walk of the
+// used ring (as the move pass makes) and the collision pass (in a pair's
+// handler). Whatever is deleted, at once or by flag, no freed object gets a
+// handler call, every due pair of live objects runs once in list order, and
+// no pair is left naming a dead object.
 
 #include "support/collide_world.h"
 
@@ -12,22 +11,18 @@
 
 namespace {
 
-enum strike_where { IN_PRE_MOVE, IN_POST_MOVE, IN_HANDLER };
+enum strike_where { IN_HANDLER };
 enum strike_target { CURRENT, NEXT, PREVIOUS, FAR };
 enum strike_mode { AT_ONCE, MARKED };
 
-const char *where_name[] = {"pre-move", "post-move", "handler"};
 const char *target_name[] = {"current", "next", "previous", "far"};
 const char *mode_name[] = {"at once", "marked"};
 
 const int WORLD_SHIPS = 8;
-// The object whose move step (or whose pair's handler) strikes.
-const int TRIGGER_POSITION = 3;
 
 struct strike_plan {
     strike_where where;
-    int trigger = -1;             // object (move) whose step strikes
-    obj_pair *trigger_pair = nullptr;  // pair (handler) whose call strikes
+    obj_pair *trigger_pair = nullptr;  // pair whose handler call strikes
     int target = -1;
     strike_mode mode = AT_ONCE;
     bool done = false;
@@ -35,7 +30,6 @@ struct strike_plan {
 };
 
 strike_plan Plan;
-std::vector<int> Physics_calls;
 std::vector<std::pair<int, int>> Handler_calls;
 int Calls_on_dead = 0;
 
@@ -55,34 +49,6 @@ void strike()
     // A creation in the same step waits for the next merge.
     Plan.created = obj_create(OBJ_SHIP, -1, 90, nullptr, &vmd_zero_vector, 10.0f,
                               OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
-}
-
-void step_pre(object *objp, float)
-{
-    if (slot_dead(objp)) {
-        Calls_on_dead++;
-    }
-    if (Plan.where == IN_PRE_MOVE && !Plan.done && OBJ_INDEX(objp) == Plan.trigger) {
-        strike();
-    }
-}
-
-void step_post(object *objp, float)
-{
-    if (slot_dead(objp)) {
-        Calls_on_dead++;
-    }
-    if (Plan.where == IN_POST_MOVE && !Plan.done && OBJ_INDEX(objp) == Plan.trigger) {
-        strike();
-    }
-}
-
-void step_physics(object *objp, float)
-{
-    if (slot_dead(objp)) {
-        Calls_on_dead++;
-    }
-    Physics_calls.push_back(OBJ_INDEX(objp));
 }
 
 int strike_handler(obj_pair *pair)
@@ -107,30 +73,13 @@ void use_strike_handler()
     }
 }
 
-void pass_with_strike_handler()
-{
-    use_strike_handler();
-    obj_check_all_collisions();
-}
-
 class Walks : public CollideWorld {
 protected:
     void SetUp() override
     {
         CollideWorld::SetUp();
-        obj_install_recorders();
-        obj_hooks &h = Obj_hooks;
-        h.pairs_reset = obj_pairs_reset;
-        h.add_pairs = obj_add_pairs;
-        h.remove_pairs = obj_remove_pairs;
-        h.free_weapon_slots = collide_free_weapon_slots;
-        h.check_all_collisions = pass_with_strike_handler;
-        h.pre_move[OBJ_SHIP] = step_pre;
-        h.post_move[OBJ_SHIP] = step_post;
-        h.physics_step = step_physics;
         obj_pairs_reset();
         Plan = strike_plan();
-        Physics_calls.clear();
         Handler_calls.clear();
         Calls_on_dead = 0;
         for (int i = 0; i < WORLD_SHIPS; i++) {
@@ -185,23 +134,6 @@ protected:
         EXPECT_EQ(sum, 2 * Pairs_in_use);
     }
 
-    // The object the strike aims at, seen from the trigger at ring position
-    // (move) or from the trigger pair at list position (handler).
-    int pick_move_target(const std::vector<int> &order, strike_target target)
-    {
-        switch (target) {
-        case CURRENT:
-            return order[TRIGGER_POSITION];
-        case NEXT:
-            return order[TRIGGER_POSITION + 1];
-        case PREVIOUS:
-            return order[TRIGGER_POSITION - 1];
-        case FAR:
-            return order.back();
-        }
-        return -1;
-    }
-
     // An object of the given pair that the trigger pair does not name.
     static int other_than_trigger(const obj_pair *p, const obj_pair *trigger)
     {
@@ -211,61 +143,6 @@ protected:
 };
 
 }  // namespace
-
-TEST_F(Walks, DeletionsInTheMovePassLeaveEveryLiveObjectMovedOnce)
-{
-    for (strike_where where : {IN_PRE_MOVE, IN_POST_MOVE}) {
-        for (strike_target target : {CURRENT, NEXT, PREVIOUS, FAR}) {
-            for (strike_mode mode : {AT_ONCE, MARKED}) {
-                SCOPED_TRACE(std::string(where_name[where]) + ", " + target_name[target] + ", " + mode_name[mode]);
-                SetUp();
-                const std::vector<int> order = ring();
-                Plan.where = where;
-                Plan.trigger = order[TRIGGER_POSITION];
-                Plan.target = pick_move_target(order, target);
-                Plan.mode = mode;
-
-                obj_move_all(0.05f);
-                ASSERT_TRUE(Plan.done);
-                EXPECT_EQ(Calls_on_dead, 0);
-
-                // Ring order; the struck object is skipped once it is reached
-                // after the strike, and loses its physics when it freed itself
-                // before moving. The new object waits for the next pass.
-                std::vector<int> expected;
-                for (size_t i = 0; i < order.size(); i++) {
-                    const int o = order[i];
-                    const bool after = (int)i > TRIGGER_POSITION;
-                    if (o == Plan.target && after) {
-                        continue;
-                    }
-                    if (o == Plan.target && (int)i == TRIGGER_POSITION && where == IN_PRE_MOVE && mode == AT_ONCE) {
-                        continue;
-                    }
-                    expected.push_back(o);
-                }
-                EXPECT_EQ(Physics_calls, expected);
-                if (mode == AT_ONCE) {
-                    EXPECT_EQ(obj_array[Plan.target].type, OBJ_NONE);
-                }
-                expect_pairs_consistent();
-
-                // The next pass deletes a flagged object and moves every live
-                // object once, the new one included.
-                Physics_calls.clear();
-                obj_move_all(0.05f);
-                EXPECT_EQ(obj_array[Plan.target].type, OBJ_NONE);
-                std::vector<int> live = ring();
-                std::vector<int> moved = Physics_calls;
-                EXPECT_EQ(moved, live);
-                EXPECT_NE(std::find(live.begin(), live.end(), Plan.created), live.end());
-                EXPECT_EQ(Calls_on_dead, 0);
-                expect_pairs_consistent();
-                TearDown();
-            }
-        }
-    }
-}
 
 TEST_F(Walks, DeletionsInAHandlerLeaveEveryDuePairRunOnceInListOrder)
 {

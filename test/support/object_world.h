@@ -1,5 +1,5 @@
-// Shared set-up of the object-world tests: a clean table, default hooks and
-// empty owner records, and a recorder of the calls the table makes.
+// Shared set-up of the object-world tests: a clean table and empty owner
+// records.
 #ifndef TEST_SUPPORT_OBJECT_WORLD_H
 #define TEST_SUPPORT_OBJECT_WORLD_H
 
@@ -25,18 +25,6 @@
 
 #include <string>
 #include <vector>
-
-// Calls seen through the hook table, as "name:objnum" or "name".
-extern std::vector<std::string> Obj_calls;
-
-inline void obj_record(const char *name, const object *obj)
-{
-    Obj_calls.push_back(std::string(name) + ":" + std::to_string(OBJ_INDEX(obj)));
-}
-
-// Replaces every hook slot with a recorder of the same position in the
-// passes (the per-type slots only where the defaults have an owner call).
-void obj_install_recorders();
 
 class ObjectWorld : public ::testing::Test {
 protected:

@@ -195,6 +195,7 @@ void TestWorld::level_start(unsigned seed)
     Player_ai = nullptr;
     viewer_obj = nullptr;
     controls_.clear();
+    behaviours_.clear();
     log_.clear();
     frame_ = 0;
 }
@@ -218,6 +219,7 @@ int TestWorld::create_ship(const char *class_name, const vec3d &pos, const matri
 
 void TestWorld::hold_controls(int objnum, const flight_controls &controls)
 {
+    behaviours_.erase(objnum);
     controls_[objnum] = controls;
 }
 
@@ -231,6 +233,13 @@ void TestWorld::hold_throttle(int objnum, float forward)
 void TestWorld::release_controls(int objnum)
 {
     controls_.erase(objnum);
+    behaviours_.erase(objnum);
+}
+
+void TestWorld::fly_by_behaviour(int objnum, void (*behaviour)())
+{
+    controls_.erase(objnum);
+    behaviours_[objnum] = behaviour;
 }
 
 void TestWorld::step(int frames, float frametime)
@@ -253,6 +262,32 @@ void TestWorld::step(int frames, float frametime)
             physics_read_flying_controls(&o->orient, &o->phys_info, &c, frametime, nullptr);
             ship *s = ship_of_object(o);
             set_aside[held.first] = s->ai_index;
+            s->ai_index = -1;
+        }
+
+        for (auto &flown : behaviours_) {
+            object *o = obj(flown.first);
+            ai_info *aip = ai_of(flown.first);
+            if (!o || !aip) {
+                continue;
+            }
+            // As the AI step does around a frame: the turn is applied by the
+            // behaviour itself, the rest of the controls by physics.
+            Ai_cur_objp = o;
+            Ai_frametime = frametime;
+            const bool target_live = aip->target_obj >= 0 && aip->target_obj < MAX_OBJECTS &&
+                                     obj_array[aip->target_obj].type != OBJ_NONE &&
+                                     obj_array[aip->target_obj].signature == aip->target_sig;
+            Ai_enemy_objp = target_live ? &obj_array[aip->target_obj] : nullptr;
+            memset(&Ai_controls, 0, sizeof(Ai_controls));
+            flown.second();
+            Ai_controls.pitch = 0.0f;
+            Ai_controls.heading = 0.0f;
+            Ai_controls.bank = 0.0f;
+            ship *s = ship_of_object(o);
+            o->phys_info.max_vel.z = s->current_max_speed;
+            physics_read_flying_controls(&o->orient, &o->phys_info, &Ai_controls, frametime, nullptr);
+            set_aside[flown.first] = s->ai_index;
             s->ai_index = -1;
         }
 

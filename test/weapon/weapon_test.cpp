@@ -146,54 +146,27 @@ TEST_F(LiveWeaponTest, BeamClassIsRefusedWithItsWarning)
     EXPECT_EQ(Num_weapons, 0);
 }
 
-// The object system's slot freeing as the weapon code sees it.
-static int Free_calls = 0;
-static int Free_result = 0;
-static int fake_free_weapon_slots()
+TEST_F(LiveWeaponTest, AboveTheLimitTheCollisionCodeFreesSlots)
 {
-    Free_calls++;
-    if (Free_result > 0) {
-        for (int i = 0; i < MAX_WEAPONS; i++) {
-            if (Weapons[i].weapon_info_index >= 0) {
-                obj_delete(Weapons[i].objnum);
-                return 1;
-            }
-        }
-    }
-    return 0;
-}
-
-TEST_F(LiveWeaponTest, AboveTheLimitTheObjectSystemIsAskedToFreeSlots)
-{
-    Obj_hooks.free_weapon_slots = fake_free_weapon_slots;
-    Free_calls = 0;
-    Free_result = 0;
     for (int i = 0; i < 345; i++) {
         ASSERT_GE(create("Test Laser"), 0) << i;
     }
-    EXPECT_EQ(Free_calls, 0);
     EXPECT_EQ(Num_weapons, 345);
-    // 345 live: the next one asks, and nothing freed means nothing fired.
-    EXPECT_EQ(create("Test Laser"), -1);
-    EXPECT_EQ(Free_calls, 1);
-    EXPECT_EQ(Num_weapons, 345);
-
-    // Freed slots are taken again, lowest first.
-    Free_result = 1;
+    // 345 live: the next one has the collision code free slots first (the
+    // four shots without pairs nearest their end, here the first four), and
+    // takes the lowest of them.
     const int objnum = create("Test Laser");
     ASSERT_GE(objnum, 0);
     EXPECT_EQ(obj_array[objnum].instance, 0);
-    EXPECT_EQ(Free_calls, 2);
-    EXPECT_EQ(Num_weapons, 345);
-    obj_hooks_reset();
+    EXPECT_EQ(Num_weapons, 342);
+    EXPECT_EQ(Weapons[1].objnum, -1);
+    EXPECT_EQ(Weapons[0].objnum, objnum);
 }
 
 TEST_F(LiveWeaponTest, AllSlotsTakenGivesNoWeapon)
 {
-    // Fill every slot by hand: the free-slot request is then answered but no
-    // slot is found.
-    Obj_hooks.free_weapon_slots = fake_free_weapon_slots;
-    Free_result = 0;
+    // Fill every slot by hand (no object behind any): the collision code
+    // frees none and no slot is found.
     for (int i = 0; i < MAX_WEAPONS; i++) {
         Weapons[i].weapon_info_index = 0;
     }
@@ -202,7 +175,6 @@ TEST_F(LiveWeaponTest, AllSlotsTakenGivesNoWeapon)
     for (int i = 0; i < MAX_WEAPONS; i++) {
         Weapons[i].weapon_info_index = -1;
     }
-    obj_hooks_reset();
 }
 
 std::vector<int> missile_list_objnums()
