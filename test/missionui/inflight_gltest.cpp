@@ -295,7 +295,9 @@ TEST_F(RealWindowInFlight, TheChaseAndExternalViewsShowTheOwnShipUnderAWholeSky)
         const gltest::tga_image outside = screen_->screenshot();
         ASSERT_TRUE(outside.ok);
         EXPECT_GT(hull_pixels(outside, mx, my, mw, mh), cockpit_hull + 400) << "the own ship's hull";
-        EXPECT_GE(lit_rows(outside, 0, sky_bottom), std::max(1, cockpit_sky / 2)) << "the stars of the sky's top";
+        // The outside cameras look at another patch of sky, with its own
+        // count of stars; a cut sky leaves none at all above its line.
+        EXPECT_GE(lit_rows(outside, 0, sky_bottom), std::min(3, cockpit_sky)) << "the stars of the sky's top";
         if (v.view == views[0].view) {
             screen_->key(v.key);  // the chase key again: back to the cockpit
             ASSERT_TRUE(wait_for_count("view cockpit\n", 2, 10)) << screen_->report();
