@@ -8,7 +8,6 @@
 #include "jumpnode/jumpnode.h"
 #include "object/objcollide.h"
 
-#include <algorithm>
 #include <cstring>
 
 using testutil::run_in_child;
@@ -26,18 +25,6 @@ std::vector<int> ring_members(object *head)
     return out;
 }
 
-// The couples of the live pair list, each as (lower, higher) object number.
-std::vector<std::pair<int, int>> live_couples()
-{
-    std::vector<std::pair<int, int>> out;
-    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
-        const int a = OBJ_INDEX(p->a);
-        const int b = OBJ_INDEX(p->b);
-        out.emplace_back(a < b ? a : b, a < b ? b : a);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
 
 std::string console_output()
 {
@@ -275,7 +262,7 @@ TEST_F(ObjectTable, DeletingPairedObjectRemovesItsPairsFirst)
     const int c = make_ship(2);
     ASSERT_EQ(obj_array[a].num_pairs, 2);
     obj_delete(a);
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{b, c}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{b, c}}));
     EXPECT_EQ(obj_array[b].num_pairs, 1);
     EXPECT_EQ(obj_array[c].num_pairs, 1);
 }
@@ -357,10 +344,10 @@ TEST_F(ObjectTable, MergeAddsPairsAgainstTheUsedRingInCreationOrder)
     const int b = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
     const int c = obj_create(OBJ_SHIP, -1, 2, nullptr, nullptr, 1.0f, OBJ_FLAG_COLLIDES);
     EXPECT_EQ(ring_members(&obj_used_list), std::vector<int>{a});
-    EXPECT_TRUE(live_couples().empty());
+    EXPECT_TRUE(obj_live_couples().empty());
     obj_merge_created_list();
     // Each couple once, each due at once.
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
     for (obj_pair *p = Pairs_used.next; p; p = p->next) {
         EXPECT_TRUE(timestamp_passed(p->next_check_time));
     }
@@ -374,20 +361,20 @@ TEST_F(ObjectTable, CollidesBitChangesRemoveAndAddPairs)
     const int a = make(OBJ_SHIP, 0, OBJ_FLAG_COLLIDES);
     const int b = make(OBJ_SHIP, 1, OBJ_FLAG_COLLIDES);
     object *o = &obj_array[a];
-    ASSERT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
+    ASSERT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
 
     obj_set_flags(o, OBJ_FLAG_RENDERS);
-    EXPECT_TRUE(live_couples().empty());
+    EXPECT_TRUE(obj_live_couples().empty());
     EXPECT_EQ(o->num_pairs, 0);
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_RENDERS | OBJ_FLAG_NOT_IN_COLL));
 
     obj_set_flags(o, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES));
 
     // A change that leaves the collides bit alone touches no pair.
     obj_set_flags(o, OBJ_FLAG_COLLIDES | OBJ_FLAG_PROTECTED);
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{a, b}}));
     EXPECT_EQ(o->flags, (uint)(OBJ_FLAG_COLLIDES | OBJ_FLAG_PROTECTED));
 }
 
@@ -417,7 +404,7 @@ TEST_F(ObjectTable, RebuildOffersEveryCoupleOnce)
     const int b = make_ship(1);
     const int c = make_ship(2);
     obj_rebuild_all_pairs();
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{a, b}, {a, c}, {b, c}}));
     EXPECT_EQ(obj_array[a].num_pairs, 2);
     EXPECT_FALSE(obj_array[0].flags & OBJ_FLAG_NOT_IN_COLL);
 }

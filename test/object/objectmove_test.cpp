@@ -58,19 +58,6 @@ protected:
     detail_levels saved_detail;
 };
 
-// The couples of the live pair list, each as (lower, higher) object number.
-std::vector<std::pair<int, int>> live_couples()
-{
-    std::vector<std::pair<int, int>> out;
-    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
-        const int a = OBJ_INDEX(p->a);
-        const int b = OBJ_INDEX(p->b);
-        out.emplace_back(a < b ? a : b, a < b ? b : a);
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 }  // namespace
 
 // One pass: the dead go first (their pairs with them), the new objects join
@@ -81,7 +68,7 @@ TEST_F(MovePass, OnePassDeletesTheDeadMergesTheNewAndMovesEachOnce)
     const int dead = flier(OBJ_SHIP, 1, OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES | OBJ_FLAG_SHOULD_BE_DEAD);
     const int point = flier(OBJ_WAYPOINT);
     const int watcher = flier(OBJ_OBSERVER);
-    ASSERT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{ship, dead}}));
+    ASSERT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{ship, dead}}));
     const int fresh = obj_create(OBJ_SHIP, -1, 2, nullptr, &vmd_zero_vector, 10.0f,
                                  OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
     Ships[2].objnum = fresh;
@@ -91,7 +78,7 @@ TEST_F(MovePass, OnePassDeletesTheDeadMergesTheNewAndMovesEachOnce)
 
     obj_move_all(0.1f);
     EXPECT_EQ(obj_array[dead].type, OBJ_NONE);
-    EXPECT_EQ(live_couples(), (std::vector<std::pair<int, int>>{{ship, fresh}}));
+    EXPECT_EQ(obj_live_couples(), (std::vector<std::pair<int, int>>{{ship, fresh}}));
     EXPECT_TRUE(obj_create_list.next == &obj_create_list);
     for (int n : {ship, point, fresh}) {
         EXPECT_NEAR(obj_array[n].pos.z, 1.0f, 0.05f) << n;

@@ -2,6 +2,22 @@
 
 #include "support/object_world.h"
 
+#include "object/objcollide.h"
+
+#include <algorithm>
+
+std::vector<std::pair<int, int>> obj_live_couples()
+{
+    std::vector<std::pair<int, int>> out;
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        const int a = OBJ_INDEX(p->a);
+        const int b = OBJ_INDEX(p->b);
+        out.emplace_back(a < b ? a : b, a < b ? b : a);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 static void reset_owner_records()
 {
     memset(Ships, 0, sizeof(Ships));

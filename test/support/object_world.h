@@ -24,7 +24,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
+
+// The couples of the live collision-pair list, each as (lower, higher)
+// object number, sorted.
+std::vector<std::pair<int, int>> obj_live_couples();
 
 class ObjectWorld : public ::testing::Test {
 protected:

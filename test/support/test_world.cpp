@@ -281,6 +281,8 @@ void TestWorld::step(int frames, float frametime)
             Ai_enemy_objp = target_live ? &obj_array[aip->target_obj] : nullptr;
             memset(&Ai_controls, 0, sizeof(Ai_controls));
             flown.second();
+            Ai_cur_objp = nullptr;
+            Ai_enemy_objp = nullptr;
             Ai_controls.pitch = 0.0f;
             Ai_controls.heading = 0.0f;
             Ai_controls.bank = 0.0f;
