@@ -248,7 +248,9 @@ void species_parse_table(const char *filename)
 
 void species_init()
 {
-    if (Species_initted) {
+    // Once per run, unless the table was emptied since (the class tables'
+    // reset does that): what is read next counts the species.
+    if (Species_initted && !Species.empty()) {
         return;
     }
     Species_initted = true;

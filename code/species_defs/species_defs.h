@@ -61,9 +61,9 @@ struct species_info {
 // Every species, indexed by species number.
 extern std::vector<species_info> Species;
 
-// Once per run (later calls do nothing): reads "species_defs.tbl" when the
-// tables folder holds one, else the built-in default text, then every
-// "*-sdf.tbm". Needs the teams (iff_init) first.
+// Once per run (later calls do nothing while the table holds species): reads
+// "species_defs.tbl" when the tables folder holds one, else the built-in
+// default text, then every "*-sdf.tbm". Needs the teams (iff_init) first.
 void species_init();
 
 // Reads one species table; a null name reads the built-in default text. A

@@ -41,6 +41,8 @@ namespace {
 // The HUD settings as the program starts with them (a constant initial
 // value, set before any test code runs).
 const hud_settings Start_hud_settings = Hud_settings;
+// The skill level the program starts at: the AI flies by it.
+const int Start_skill_level = game_skill_level;
 }  // namespace
 
 TestWorld::TestWorld()
@@ -97,6 +99,7 @@ void reset_class_tables()
     game_mode = GM_NORMAL;
     // Which gauges show and pop up: tests change them for their world.
     Hud_settings = Start_hud_settings;
+    game_skill_level = Start_skill_level;
 }
 
 void TestWorld::table(const std::string &name, const std::string &text)
