@@ -825,6 +825,9 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     sw->current_secondary_bank = 0;
     ai_info *a = aip();
     const vec3d ahead = {0.0f, 0.0f, 1.0f};
+    // The lock builds by the AI's frame time, which other flights leave
+    // behind: a frame of 1/30 s here.
+    Ai_frametime = 1.0f / 30.0f;
 
     // Seeking beyond the lock distance: 300 - radius for a small target,
     // 200 for one of radius 100 or more.
@@ -840,6 +843,7 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     // In the cone the lock builds by the frame time up to the class's lock
     // time, then holds.
     a->aspect_lock_age = 0.0f;
+    a->target_locked = 0;
     int frames = 0;
     while (!a->target_locked && frames < 100) {
         ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);

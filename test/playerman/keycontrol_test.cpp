@@ -92,6 +92,9 @@ protected:
         game_set_time_compression(1.0f, 0.0f);
         saved_skill_ = game_skill_level;
         game_skill_level = 2;  // the easiest level ignores damaged sensors and engines
+        // A pilot made earlier in the run starts with auto-targeting on; these
+        // keys are tried with targets chosen by hand only.
+        Player->flags &= ~(PLAYER_FLAG_AUTO_TARGET | PLAYER_FLAG_AUTO_MATCH);
         runner.step(2);
         smuggler1 = runner.ship_objnum("Smuggler 1");
         smuggler2 = runner.ship_objnum("Smuggler 2");
