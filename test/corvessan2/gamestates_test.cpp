@@ -12,6 +12,7 @@
 #include "graphics/grstub.h"
 #include "hud/hud.h"
 #include "io/mouse.h"
+#include "menuui/mainhallmenu.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
@@ -112,6 +113,10 @@ protected:
     {
         if (game_level_started || (game_mode & GM_IN_MISSION)) {
             game_level_close();
+        }
+        // The screen a test left open closes, as leaving its state does.
+        if (gameseq_get_depth() >= 0 && gameseq_get_state() == GS_STATE_MAIN_MENU) {
+            main_hall_close();
         }
         world_.reset();
         // The flight's last frame leaves the HUD shaken with the ship.
