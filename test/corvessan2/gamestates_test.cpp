@@ -114,10 +114,11 @@ protected:
         if (game_level_started || (game_mode & GM_IN_MISSION)) {
             game_level_close();
         }
-        // The screen a test left open closes, as leaving its state does.
-        if (gameseq_get_depth() >= 0 && gameseq_get_state() == GS_STATE_MAIN_MENU) {
-            main_hall_close();
-        }
+        // The hall a test left open (a test may start the state machine
+        // over from it) closes, as leaving its state does.
+        main_hall_close();
+        // The hall's music outlives its screen; it goes with the test.
+        main_hall_stop_music();
         world_.reset();
         // The flight's last frame leaves the HUD shaken with the ship.
         hud_offsets_update(nullptr, 0);
