@@ -265,7 +265,9 @@ void top_up_weapons(battle &b, int in_flight = WEAPONS_IN_FLIGHT)
         vec3d_add_scaled(&pos, &o->orient.fvec, 20.0f);
         weapon_create(&pos, &o->orient, laser, objnum);
     }
-    obj_merge_created_list();
+    // Left on the created list: the step merges them (pairing them with
+    // the ships in reach) as it merges what the ships fired, so that the
+    // timed frame pays for its new weapons' pairs as the game's does.
 }
 
 // How a battle is run: settle_s of mission time before the timed frames

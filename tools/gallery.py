@@ -10,7 +10,9 @@ with ImageMagick at every screen: the intro movie, the pilot screen and the
 new pilot's tip, the main hall with a door open and the skill dial's
 notice, the barracks,
 the tech room, the options screen's tabs and the HUD and control
-configuration, the campaign room, the exit question; then a mission from
+configuration, the campaign room, the story screen that opens the
+campaign's first mission and that mission's command briefing, the exit
+question; then a mission from
 its briefing, ship and weapon selection into flight: the cockpit, the chase,
 external and target views, the comms menu, pause, key help, the mission
 log, the hotkeys, the in-flight quit question, the pilot's death with its
@@ -284,6 +286,16 @@ def menus(g, game):
     game.key("c", 3)
     g.shot("campaign-room")
     game.key("Escape", 3)
+    # The ready-room door opens the campaign's first mission with its story;
+    # Continue (at the top left) plays the intro, which Escape ends, and
+    # leads to Command's orders; Escape there goes back to the hall.
+    game.click(255 * s, 235 * s, 4)
+    g.shot("story", settle=1)
+    game.click(20, 6, 3)
+    game.key("Escape", 3)
+    g.shot("command-briefing")
+    game.key("Escape", 3)
+    game.move(WINDOW_W - 4, WINDOW_H // 2)
     game.key("x", 2)
     g.shot("exit-question")
     game.key("Escape", 2)

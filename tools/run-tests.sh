@@ -134,6 +134,15 @@ run_suite() {
 all_started=$(date +%s)
 # CI builds what it runs: no benchmarks.
 if wants normal; then
+    # Module state stays in its module: no new exported global that only one
+    # source file uses.
+    echo "== module globals"
+    if python3 "$root/tools/module-globals.py"; then
+        echo "module globals: passed" >>"$summary"
+    else
+        echo "module globals: FAILED" >>"$summary"
+        status=1
+    fi
     build_and_test build default -DENGINE_BENCH=OFF
 fi
 # The sanitizer build is made with clang and also holds the fuzzing

@@ -381,7 +381,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build")
     ap.add_argument("label")
-    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("-j", "--jobs", type=int, default=len(os.sched_getaffinity(0)) or 2)
     ap.add_argument("--tries", type=int, default=3)
     ap.add_argument("--timeout", type=int, default=300, help="seconds without output before a shard is ended")
     ap.add_argument("--folder", help="only the tests defined under test/FOLDER")

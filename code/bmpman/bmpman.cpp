@@ -285,6 +285,25 @@ static int bm_find_loaded(const char *name_with_ext, int dir_type)
     return -1;
 }
 
+// 0 when no file of the base name with any of the extensions can be
+// opened: a name that is neither an animation nor a bitmap (most texture
+// names tried as animations) costs one look at each write folder instead of
+// one per extension. 1 when one may be there.
+static int bm_may_open_any(const char *name, const char *const *exts, int ext_count, int dir_type)
+{
+    char lower[64];
+    snprintf(lower, sizeof(lower), "%s", name);
+    bm_lower_case(lower);
+    const char *list[16];
+    if (ext_count > (int)(sizeof(list) / sizeof(list[0]))) {
+        return 1;
+    }
+    for (int i = 0; i < ext_count; i++) {
+        list[i] = exts[i];
+    }
+    return cf_may_find_any(lower, ext_count, list, dir_type);
+}
+
 static cfile *bm_open_lower(const char *name, const char *ext, int dir_type)
 {
     char lower[64];
@@ -324,6 +343,14 @@ int bm_load(const char *name)
         }
     }
 
+    const char *ext_names[16];
+    const int listed = ext_count < 16 ? ext_count : 16;
+    for (int e = 0; e < listed; e++) {
+        ext_names[e] = exts[e].ext;
+    }
+    if (ext_count <= 16 && !bm_may_open_any(base, ext_names, listed, CF_TYPE_ANY)) {
+        return -1;
+    }
     cfile *file = nullptr;
     int type = BM_TYPE_NONE;
     for (int e = 0; e < ext_count && !file; e++) {
@@ -518,6 +545,9 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
         }
     }
 
+    if (!bm_may_open_any(base, ANIM_EXTS, 2, dir_type)) {
+        return -1;
+    }
     bool is_eff = true;
     cfile *file = bm_open_lower(base, ".eff", dir_type);
     if (!file) {

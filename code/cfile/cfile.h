@@ -437,6 +437,11 @@ int cf_build_path(char *filepath, int max_out, int path_type, const char *filena
 // refused, or the path does not fit max_out.
 int cf_find_file(const char *filespec, int path_type, int max_out, char *pack_filename, int *size,
                  int *offset, int localized = 0);
+// 0 only when cf_find_file would find none of the names stem + each
+// extension with path_type; 1 when it may find one (the caller then looks
+// them up in its own order). Cheaper than the look-ups when all miss: each
+// write folder is looked for once, not once per name.
+int cf_may_find_any(const char *stem, int ext_num, const char **ext_list, int path_type);
 // Tries the base name (cut at its first ".") with each extension; returns the
 // number of the extension found (0 first) with the outputs of cf_find_file,
 // or -1. The earliest index entry wins whatever its extension.

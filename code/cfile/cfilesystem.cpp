@@ -879,6 +879,74 @@ int cf_find_file(const char *filespec, int path_type, int max_out, char *pack_fi
     return 0;
 }
 
+int cf_may_find_any(const char *stem, int ext_num, const char **ext_list, int path_type)
+{
+    if (!stem || !ext_list || ext_num < 1) {
+        return 0;
+    }
+    if (path_type != CF_TYPE_ANY && !cf_is_valid_type(path_type)) {
+        return 0;
+    }
+    std::vector<std::string> names;
+    for (int i = 0; i < ext_num; i++) {
+        if (!ext_list[i]) {
+            continue;
+        }
+        std::string name = std::string(stem) + ext_list[i];
+        if (cf_is_valid_name(name.c_str())) {
+            names.push_back(name);
+        }
+    }
+    if (names.empty()) {
+        return 0;
+    }
+    // The index first: it is in memory. An entry counts even if its file has
+    // gone since (the caller then looks the names up one by one).
+    for (const std::string &name : names) {
+        if (cf_first_entry_named(name.c_str(), path_type) >= 0) {
+            return 1;
+        }
+    }
+    // The write locations: a type's folder looked for once, its names only
+    // when it is there (most are not, outside a player's own folders). A
+    // folder found missing rules out the folders below it.
+    std::vector<std::string> missing;
+    for (int type = 1; type < CF_MAX_PATH_TYPES; type++) {
+        const bool tried = (path_type == CF_TYPE_ANY) ? cf_in_loose_first_mask(type) : (type == path_type);
+        if (!tried) {
+            continue;
+        }
+        const char *base = nullptr;
+        std::string rel;
+        if (!cf_write_location_parts(type, nullptr, &base, rel)) {
+            continue;
+        }
+        std::string first = base;
+        const size_t slash = rel.find('/');
+        if (slash != std::string::npos) {
+            first += rel.substr(0, slash + 1);
+        }
+        if (std::find(missing.begin(), missing.end(), first) != missing.end()) {
+            continue;
+        }
+        char folder[CF_MAX_PATH_LENGTH];
+        if (slash != std::string::npos &&
+            !cf_find_existing_case(base, rel.substr(0, slash + 1).c_str(), folder, sizeof(folder))) {
+            missing.push_back(first);
+            continue;
+        }
+        if (!cf_find_existing_case(base, rel.c_str(), folder, sizeof(folder))) {
+            continue;
+        }
+        for (const std::string &name : names) {
+            if (cf_try_write_location(name.c_str(), type, 0, nullptr, nullptr, nullptr)) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
 int cf_find_file_ext_list(const char *filename, int ext_num, const char **ext_list, int path_type, int max_out,
                           char *pack_filename, int *size, int *offset, int localized)
 {

@@ -436,10 +436,9 @@ extern int Joy_mouse_button_state;
 
 // ---------------------------------------------------------------- call observer
 
-// Test seam of the flight frame (with the player's key handling and flight
-// step), the level start and close and the key poll:
-// every call they make into another module (and into their own large steps)
-// is written GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
+// Test seam of the player's key handling and flight step and of the mission
+// modules: every call they make into another module is written
+// GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
 // normal case, the call just runs. An installed observer is told the called
 // function's name and the call as written, in the order the calls happen;
 // it answers 1 to let the call run, or 0 to skip it, in which case a query

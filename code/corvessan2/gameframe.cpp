@@ -39,6 +39,7 @@
 #include "object/object.h"
 #include "object/objectsnd.h"
 #include "observer/observer.h"
+#include "parse/lua.h"
 #include "parse/scripting.h"
 #include "parse/sexp.h"
 #include "particle/particle.h"
@@ -148,11 +149,14 @@ const int TIME_LIMIT_X = 5;
 const int TIME_LIMIT_Y = 40;
 // Sun glare: how fast the shown glare follows its target, per second.
 const float SUN_GLARE_RATE = 6.0f;
-// The most a sun's glare adds to each channel of the screen flash (of 255):
-// enough to dazzle, little enough that black space stays dark and ships and
-// HUD next to the sun stay readable. A full glare would add 128 and turn
-// the whole screen grey.
-const float SUN_GLARE_FLASH_MAX = 48.0f;
+// What a sun's glare adds to each channel of the screen flash (of 255) per
+// unit of glare, and the most glare it counts: the flash covers the whole
+// screen, so a full glare of 128 (or even 48) would turn black space grey
+// far from the sun. Scaled rather than clipped, the glare still fades
+// smoothly as the sun leaves the middle of the view, while black space
+// stays nearly black and the HUD readable with the sun straight ahead.
+const float SUN_GLARE_FLASH_SCALE = 24.0f;
+const float SUN_GLARE_FLASH_MOST = 1.0f;
 
 // Hidden image effect.
 const float SPECIAL_EVENT_RANGE = 300.0f;
@@ -549,7 +553,7 @@ int flash_channel(float accumulator)
 {
     float value = accumulator * 128.0f;
     if (Sun_glare > 0.0f) {
-        value += std::min(Sun_glare * 128.0f, SUN_GLARE_FLASH_MAX);
+        value += std::min(Sun_glare, SUN_GLARE_FLASH_MOST) * SUN_GLARE_FLASH_SCALE;
     }
     if (Big_flash_brightness > 0.0f) {
         value += Big_flash_brightness * 128.0f;
@@ -905,11 +909,7 @@ void set_hook_object(const char *name, object *obj)
         script_remove_hook_var(&Script_host, name);
         return;
     }
-    // The scripts' object handle: the object and its signature.
-    struct {
-        object *objp;
-        int sig;
-    } handle = {obj, obj->signature};
+    const script_object_ref handle = {obj, obj->signature};
     lua_object_data data;
     data.type_index = obj->type == OBJ_SHIP ? Lua_type_ship : Lua_type_object;
     data.data = &handle;

@@ -280,7 +280,7 @@ void enter_briefing(int state, int old_state)
         return;
     }
 
-    if (state_in(old_state, {GS_STATE_DEBRIEF, GS_STATE_SIMULATOR_ROOM, GS_STATE_MAIN_MENU, GS_STATE_GAME_PLAY})) {
+    if (state_in(old_state, {GS_STATE_DEBRIEF, GS_STATE_SIMULATOR_ROOM, GS_STATE_MAIN_MENU, GS_STATE_GAME_PLAY, GS_STATE_STORYBOOK})) {
         mission_campaign_briefing_cutscene(1);
     }
 
@@ -595,7 +595,12 @@ void game_process_event(int current_state, int event)
     case GS_EVENT_START_GAME:
         quick_start = 0;
         death_popup_wall_time = -1;
-        gameseq_set_state(GS_STATE_CMD_BRIEF);
+        // A campaign mission may open with its story, whose Continue leads on.
+        if (!game_is_multiplayer() && mission_campaign_has_fiction()) {
+            gameseq_post_event(GS_EVENT_STORYBOOK);
+        } else {
+            gameseq_set_state(GS_STATE_CMD_BRIEF);
+        }
         break;
 
     case GS_EVENT_ENTER_GAME:

@@ -99,8 +99,13 @@ void lua_error_exit(lua_State *L, const char *format, ...)
         vsnprintf(Script_error_message, FATAL_MESSAGE_LIMIT, format, args);
         va_end(args);
     } else if (L) {
-        const char *top = lua_tostring(L, -1);
-        snprintf(Script_error_message, FATAL_MESSAGE_LIMIT, "%s", top ? top : "(null)");
+        // A script may raise any value; only strings and numbers have a text.
+        const int type = lua_gettop(L) > 0 ? lua_type(L, -1) : LUA_TNONE;
+        if (type == LUA_TSTRING || type == LUA_TNUMBER) {
+            snprintf(Script_error_message, FATAL_MESSAGE_LIMIT, "%s", lua_tostring(L, -1));
+        } else {
+            snprintf(Script_error_message, FATAL_MESSAGE_LIMIT, "(error object is a %s value)", lua_typename(L, type));
+        }
         lua_settop(L, 0);
     }
 

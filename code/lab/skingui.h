@@ -351,18 +351,27 @@ public:
     int mouse_out(float frametime) override;
 };
 
-// An image widget. Nothing loads an image into it: it draws nothing and
-// keeps its size.
+// Play states of an ImageAnim.
+#define GUI_IMAGEANIM_STOPPED 0
+#define GUI_IMAGEANIM_PLAYING 1
+
+// An image widget: the named animation (".eff" or ".ani", else a still
+// image) loaded when it is created and played in a loop from its first
+// frame. Without a fixed width or height it takes the image's size. A name
+// that loads nothing leaves the handle -1: the widget then draws nothing and
+// keeps its size. The widget holds one reference to the image until it is
+// deleted.
 class ImageAnim : public GUIObject {
 public:
     std::string image_name;
-    int bitmap;
-    int total_frames;
-    int play_state;
-    int play_flags;
-    float elapsed_time, total_time;
+    int bitmap;        // first frame, -1 when nothing was loaded
+    int total_frames;  // 1 for a still image
+    int play_state;    // GUI_IMAGEANIM_
+    int play_flags;    // none are defined
+    float elapsed_time, total_time;  // seconds into the loop, and its length
 
     ImageAnim(const char *name, const char *image_name, int x, int y, int width = -1, int height = -1, int style = 0);
+    ~ImageAnim() override;
 
     void draw(float frametime) override;
     int refresh_size() override;

@@ -4,12 +4,14 @@
 #include "lab/skingui.h"
 
 #include "bmpman/bmpman.h"
+#include "cfile/cfile.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "io/key.h"
 #include "parse/textutil.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -522,24 +524,70 @@ int Button::mouse_out(float)
 
 // ---------------------------------------------------------------- ImageAnim
 
-ImageAnim::ImageAnim(const char *anim_name, const char *, int x, int y, int width, int height, int anim_style)
-    : GUIObject(anim_name, x, y, width, height, anim_style), bitmap(-1), total_frames(0), play_state(0),
-      play_flags(0), elapsed_time(0.0f), total_time(0.0f)
+ImageAnim::ImageAnim(const char *anim_name, const char *anim_image, int x, int y, int width, int height,
+                     int anim_style)
+    : GUIObject(anim_name, x, y, width, height, anim_style), image_name(anim_image ? anim_image : ""), bitmap(-1),
+      total_frames(0), play_state(GUI_IMAGEANIM_STOPPED), play_flags(0), elapsed_time(0.0f), total_time(0.0f)
 {
     type = GUI_TYPE_IMAGEANIM;
+    if (image_name.empty()) {
+        return;
+    }
+    int frames = 0, fps = 0;
+    bitmap = bm_load_animation(image_name.c_str(), &frames, &fps, 0, CF_TYPE_ANY);
+    if (bitmap >= 0 && frames >= 1) {
+        total_frames = frames;
+        // An animation without a rate of its own plays at the effects' 30.
+        total_time = (float)frames / (float)(fps > 0 ? fps : 30);
+        play_state = frames > 1 ? GUI_IMAGEANIM_PLAYING : GUI_IMAGEANIM_STOPPED;
+        return;
+    }
+    if (bitmap >= 0) {
+        bm_release(bitmap);
+    }
+    bitmap = bm_load(image_name.c_str());
+    total_frames = bitmap >= 0 ? 1 : 0;
 }
 
-void ImageAnim::draw(float)
+ImageAnim::~ImageAnim()
+{
+    // A manager shut down (or reset) before the screen went leaves a stale
+    // handle, which is not ours to release any more.
+    if (bitmap >= 0 && bm_get_info(bitmap) >= 0) {
+        bm_release(bitmap);
+    }
+}
+
+void ImageAnim::draw(float frametime)
 {
     if (bitmap < 0) {
         return;
     }
-    gui_draw_image(bitmap, rect.x1, rect.y1);
+    int frame = 0;
+    if (play_state == GUI_IMAGEANIM_PLAYING && total_frames > 1 && total_time > 0.0f) {
+        if (frametime > 0.0f) {
+            elapsed_time = std::fmod(elapsed_time + frametime, total_time);
+        }
+        frame = std::min((int)(elapsed_time / total_time * (float)total_frames), total_frames - 1);
+    }
+    gui_draw_image(bitmap + frame, rect.x1, rect.y1);
 }
 
 int ImageAnim::refresh_size()
 {
-    return GUI_NOT_HANDLED;
+    int w = 0, h = 0;
+    gui_image_size(bitmap, &w, &h);
+    if (w <= 0 || h <= 0 || (style & (GUI_STYLE_FIXED_WIDTH | GUI_STYLE_FIXED_HEIGHT)) ==
+                                 (GUI_STYLE_FIXED_WIDTH | GUI_STYLE_FIXED_HEIGHT)) {
+        return GUI_NOT_HANDLED;
+    }
+    if (!(style & GUI_STYLE_FIXED_WIDTH)) {
+        rect.x2 = rect.x1 + w;
+    }
+    if (!(style & GUI_STYLE_FIXED_HEIGHT)) {
+        rect.y2 = rect.y1 + h;
+    }
+    return GUI_HANDLED;
 }
 
 // ---------------------------------------------------------------- Text

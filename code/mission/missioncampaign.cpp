@@ -212,6 +212,9 @@ static void campaign_parse_mission(campaign_mission *cm)
     if (optional_string("+Briefing Cutscene:")) {
         stuff_string(cm->briefing_cutscene, STUFF_NAME, sizeof(cm->briefing_cutscene));
     }
+    if (optional_string("+Fiction Viewer:")) {
+        cm->fiction_viewer = 1;
+    }
     if (optional_string("+Flags:")) {
         stuff_int(&cm->flags);
     }
@@ -939,6 +942,14 @@ void mission_campaign_allow_class(int kind, int cls)
             Mission_granted_weapons[Num_mission_granted_weapons++] = cls;
         }
     }
+}
+
+int mission_campaign_has_fiction()
+{
+    if (!(game_mode & GM_CAMPAIGN_MODE) || !campaign_index_valid(Campaign.current_mission)) {
+        return 0;
+    }
+    return Campaign.missions[Campaign.current_mission].fiction_viewer ? 1 : 0;
 }
 
 void mission_campaign_briefing_cutscene(int stage)

@@ -67,6 +67,7 @@ struct campaign_mission {
     char *name;   // owned; the mission file name with its extension
     char *notes;  // owned; only an editor fills it, null in the game
     char briefing_cutscene[32];  // "" none
+    int fiction_viewer;          // 1: the story screen comes before the command briefing
     int formula;                 // branch formula, -1 none
     int completed;               // 1 once the mission was completed
     int num_goals;
@@ -207,6 +208,9 @@ void mission_campaign_jump_to_mission(const char *name);
 void mission_campaign_allow_class(int kind, int cls);
 // Plays the current campaign mission's briefing movie (stage 1 only).
 void mission_campaign_briefing_cutscene(int stage);
+// 1 when the current campaign mission's entry asks for the story screen
+// ("+Fiction Viewer:") before its command briefing; 0 outside a campaign.
+int mission_campaign_has_fiction();
 // At level close: copies the player-persistent variables into the player
 // record.
 void mission_campaign_store_player_persistent();

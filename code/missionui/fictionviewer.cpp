@@ -4,6 +4,7 @@
 #include "missionui/fictionviewer.h"
 
 #include "gamesequence/gamesequence.h"
+#include "graphics/font.h"
 #include "lab/skingui.h"
 
 GUIScreen *Fiction_viewer_screen = nullptr;
@@ -12,16 +13,18 @@ GUIScreen *Fiction_viewer_screen = nullptr;
 static const int FICTION_BUTTON_GAP = 10;
 
 const char *const Fiction_viewer_story =
-    "The Long Watch at Kessary Light\n"
+    "The Long Watch\n"
     "\n"
-    "\tFor eleven days the picket saw nothing but the slow turn of the gas giant "
-    "and the blink of the old beacon on its moon. The pilots slept in their "
-    "flight suits; nobody believed the quiet would last.\n"
-    "\tOn the twelfth day the beacon went dark. No alarm followed, no distress "
-    "call, only silence where the keeper's hourly tone should have been. "
-    "Commander Tarn read the log twice, then ordered every fighter fuelled.\n"
-    "\tThe keeper had left one last message in the beacon's memory: a bearing, "
-    "and a count of hulls that matched nothing in the fleet's registry.\n";
+    "\tDepot 1 hangs on the border line like a lamp left burning in an empty "
+    "house: a fuel depot without guns of its own, a shield generator, and one "
+    "squadron to keep it. Every ship this side of the line drinks from its tanks.\n"
+    "\tFor a month the watch saw nothing but freighters and the slow turn of the "
+    "stars. Then the raiders came back to the border, and the supply line they "
+    "mean to cut runs straight through the depot.\n"
+    "\tYou reach the squadron on the night shift with a new call sign and a "
+    "borrowed flight suit. Before Command lets you stand the watch, your "
+    "instructor takes you once around the depot, marker by marker, until you "
+    "know every plate of it by heart.\n";
 
 void fiction_viewer_continue(Button *)
 {
@@ -51,6 +54,9 @@ void fiction_viewer_init()
     if (Fiction_viewer_screen) {
         fiction_viewer_close();
     }
+    // The kit sizes its widgets in the current font: the interface's own,
+    // whatever the screen before left selected.
+    gr_set_font(0);
     Fiction_viewer_screen = Gui_root.add_screen(new GUIScreen("Storybook"));
 
     int x = fiction_viewer_add_button("Continue", 0, fiction_viewer_continue);

@@ -21,6 +21,7 @@
 #include "network/multi.h"
 #include "object/collide_internal.h"
 #include "object/objectdock.h"
+#include "parse/lua.h"
 #include "parse/scripting.h"
 #include "playerman/player.h"
 #include "render/3d.h"
@@ -127,15 +128,9 @@ void collide_schedule(obj_pair *pair, float delay_ms, float threshold_ms)
     }
 }
 
-// Object handle of the scripting API: the object and its signature.
-struct collide_script_handle {
-    object *objp;
-    int sig;
-};
-
 void collide_set_hook_object(const char *name, object *objp)
 {
-    const collide_script_handle handle = {objp, objp->signature};
+    const script_object_ref handle = {objp, objp->signature};
     lua_object_data data;
     data.type_index = objp->type == OBJ_WEAPON ? Lua_type_weapon : Lua_type_ship;
     data.data = &handle;
@@ -983,6 +978,12 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
 
     obj_pair *pair = Pairs_free;
     Pairs_free = pair->next;
+    // The free list is last in, first out over records released anywhere in
+    // the pool: fetch the next head now, so that the next pair made (most
+    // often a few offers later in the same merge) does not wait for it.
+    if (Pairs_free) {
+        __builtin_prefetch(Pairs_free, 1);
+    }
     obj_pairs_prepare_reserve(PAIR_RESERVE_STEP);
     pair->a = first;
     pair->b = second;
@@ -1224,7 +1225,7 @@ static void obj_pairs_sort_batch()
     }
 }
 
-#define PAIR_PREFETCH_AHEAD 8
+#define PAIR_PREFETCH_AHEAD 16
 
 static int collide_pair_has_dead_weapon(const obj_pair *pair)
 {
@@ -1249,9 +1250,27 @@ void obj_check_all_collisions()
 
     for (size_t i = 0; i < Pair_batch.size(); i++) {
         // The due pairs lie anywhere in the pool: ask for the record a few
-        // pairs ahead so that its line arrives while these run.
+        // pairs ahead so that its line arrives while these run, and, half as
+        // far ahead (its record there by now), for its two objects.
         if (i + PAIR_PREFETCH_AHEAD < Pair_batch.size()) {
             __builtin_prefetch(Pair_batch[i + PAIR_PREFETCH_AHEAD].pair, 1);
+        }
+        if (i + PAIR_PREFETCH_AHEAD / 2 < Pair_batch.size()) {
+            const obj_pair *soon = Pair_batch[i + PAIR_PREFETCH_AHEAD / 2].pair;
+            if (soon->a && soon->b) {
+                __builtin_prefetch(soon->a);
+                __builtin_prefetch(soon->b);
+            }
+        }
+        // And a quarter as far ahead, the ship record's lines that every
+        // ship handler opens with (its class, its flags).
+        if (i + PAIR_PREFETCH_AHEAD / 4 < Pair_batch.size()) {
+            const obj_pair *soon = Pair_batch[i + PAIR_PREFETCH_AHEAD / 4].pair;
+            if (soon->a && soon->a->type == OBJ_SHIP && soon->a->instance >= 0 && soon->a->instance < MAX_SHIPS) {
+                const ship *shipp = &Ships[soon->a->instance];
+                __builtin_prefetch(shipp);
+                __builtin_prefetch(&shipp->flags);
+            }
         }
         obj_pair *pair = Pair_batch[i].pair;
         const long long order = Pair_batch[i].order;

@@ -3,9 +3,25 @@
 
 #include "parse/scripting.h"
 
+#include "cmdline/cmdline.h"
+#include "parse/lua.h"
+
 #include <cstring>
 
-script_host Script_host;
+extern "C" {
+#include <lua.h>
+}
+
+script_host Script_host = {"CV2_Core Scripting", 0, nullptr, 0};
+
+void script_attach_lua_state(script_host *host, lua_State *state)
+{
+    if (host->lua_state) {
+        lua_close(host->lua_state);
+    }
+    host->lua_state = state;
+    host->lua_flag = state ? 1 : 0;
+}
 
 script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
     {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1}, {0, -1, 0, -1},
@@ -51,7 +67,7 @@ bool script_eval_string(script_host *host, const char *text, const char *format,
 script_host *script_mission_host()
 {
     ENGINE_STUB();
-    static script_host mission_host = {0, 1};
+    static script_host mission_host = {"CV2_Core Scripting", 0, nullptr, 1};
     return &mission_host;
 }
 
@@ -61,18 +77,46 @@ void script_unload_images(script_host *host)
     (void)host;
 }
 
+// The Lua state and the reference are built; reading the hooks of
+// "scripting.tbl" is still to come.
 void script_init()
 {
     ENGINE_STUB();
+    lua_init_state(&Script_host);
+    if (Cmdline_output_scripting) {
+        script_output_to_html(&Script_host, "scripting.html");
+    }
 }
 
 void script_set_hook_var(script_host *host, const char *name, char format, const void *value)
 {
-    ENGINE_STUB();
-    (void)host;
-    (void)name;
-    (void)format;
-    (void)value;
+    lua_State *L = host->lua_state;
+    if (!L || !value) {
+        return;
+    }
+    const char letter[2] = {format, 0};
+    switch (format) {
+    case 'o':
+        lua_set_args(L, letter, *static_cast<const lua_object_data *>(value));
+        break;
+    case 'b':
+    case 'i':
+    case 'x':
+        lua_set_args(L, letter, *static_cast<const int *>(value));
+        break;
+    case 'd':
+    case 'f':
+        // A 'f' value is a float, a 'd' value a double.
+        lua_set_args(L, "d", format == 'f' ? (double)*static_cast<const float *>(value) : *static_cast<const double *>(value));
+        break;
+    case 's':
+        lua_set_args(L, letter, *static_cast<const char *const *>(value));
+        break;
+    default:
+        lua_set_args(L, letter, 0);
+        return;
+    }
+    lua_setglobal(L, name);
 }
 
 int Lua_type_weapon = -1;
@@ -81,7 +125,10 @@ int Lua_type_object = -1;
 
 void script_remove_hook_var(script_host *host, const char *name)
 {
-    ENGINE_STUB();
-    (void)host;
-    (void)name;
+    lua_State *L = host->lua_state;
+    if (!L) {
+        return;
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, name);
 }

@@ -16,9 +16,13 @@ struct script_hook {
     int hook_chunk;      // -1 none
 };
 
+struct lua_State;
+
 struct script_host {
-    int lua_flag;    // 1 while a Lua state is attached
-    int restricted;  // 1: text runs without io, os, package, require, loadlib, dofile, loadfile, debug
+    char name[32];         // "CV2_Core Scripting": the reference's title
+    int lua_flag;          // 1 while a Lua state is attached
+    lua_State *lua_state;  // null until lua_init_state attaches one
+    int restricted;        // 1: text runs without io, os, package, require, loadlib, dofile, loadfile, debug
 };
 
 extern script_host Script_host;
@@ -68,6 +72,14 @@ struct script_eval_placeholder_record {
 };
 extern script_eval_placeholder_record Script_eval_placeholder;
 
+// Attaches state to host, closing the state attached before; the Lua flag
+// follows whether state is null.
+void script_attach_lua_state(script_host *host, lua_State *state);
+
+// Writes the scripting reference to file_name (in the current folder).
+// Returns 1 when written, 0 when the file cannot be opened.
+int script_output_to_html(script_host *host, const char *file_name);
+
 // Starts the script system: the Lua state, "scripting.html" when requested
 // by "-output_scripting", then the hooks of "scripting.tbl". Called once.
 void script_init();
@@ -88,8 +100,9 @@ extern int Lua_type_ship;
 // -1 until the scripting API registers it.
 extern int Lua_type_object;
 
-// Sets the Lua global name to one value of the format letter; value
-// points to the value's three 32-bit words (for 'o' a lua_object_data).
+// Sets the Lua global name to one value of the format letter; value points
+// to the value: a lua_object_data for 'o', an int for b, i and x, a float
+// for f, a double for d, a text pointer for s. A bad letter is fatal.
 // Nothing without a Lua state.
 void script_set_hook_var(script_host *host, const char *name, char format, const void *value);
 // Sets the Lua global name to nil. Nothing without a Lua state.

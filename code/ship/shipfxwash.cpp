@@ -19,6 +19,8 @@
 #define WASH_DAMAGE_SHARE 0.00075f
 // A source at this speed or faster washes fully; slower ones in proportion.
 #define WASH_FULL_SPEED 20.0f
+// Ships ahead in the list whose records the walk asks for early.
+#define WASH_FETCH_AHEAD 4
 
 // The player's looping wash sound, -1 none.
 static int Player_wash_sound = -1;
@@ -178,7 +180,23 @@ void shipfx_engine_wash(ship *shipp)
     object *source = nullptr;
     float best = 0.0f;
     bool close = false;
+    // Most ships of the list are small craft, refused at their class: the
+    // walk is a run of reads of ship records far apart, so the record a few
+    // ships ahead is asked for while these are looked at.
+    const ship_obj *ahead = Ship_obj_list.next;
+    for (int i = 0; i < WASH_FETCH_AHEAD && ahead && ahead != &Ship_obj_list; i++) {
+        ahead = ahead->next;
+    }
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        if (ahead && ahead != &Ship_obj_list) {
+            if (ahead->objnum >= 0 && ahead->objnum < MAX_OBJECTS) {
+                const object *next_obj = &obj_array[ahead->objnum];
+                if (next_obj->type == OBJ_SHIP && next_obj->instance >= 0 && next_obj->instance < MAX_SHIPS) {
+                    __builtin_prefetch(&Ships[next_obj->instance]);
+                }
+            }
+            ahead = ahead->next;
+        }
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || so->objnum == shipp->objnum) {
             continue;
         }

@@ -17,13 +17,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Energy bars, 12 x 41: an outline, then two solid bars with a notch so the
-# upper and lower differ.
+# upper and lower differ. The gauge prints each system's letter between
+# its two bars, 9 rows apart, with the letter's last row of ink on the lower
+# bar's first row: every frame leaves its top 4 rows (the lower bar's top,
+# under the letter) and its last row (the upper bar's bottom) empty, so the
+# letters stand 3 rows clear of both bars.
 "$convert" -size 12x41 xc:black +antialias -fill none -stroke white \
-    -draw "rectangle 0,0 11,40" "$work/energy_0.png"
+    -draw "rectangle 0,4 11,39" "$work/energy_0.png"
 "$convert" -size 12x41 xc:black +antialias -fill white -stroke white \
-    -draw "rectangle 1,0 10,40" -stroke black -draw "line 1,0 10,0" "$work/energy_1.png"
+    -draw "rectangle 1,4 10,39" -stroke black -draw "line 1,4 10,4" "$work/energy_1.png"
 "$convert" -size 12x41 xc:black +antialias -fill white -stroke white \
-    -draw "rectangle 1,0 10,40" -stroke black -draw "line 1,40 10,40" "$work/energy_2.png"
+    -draw "rectangle 1,4 10,39" -stroke black -draw "line 1,39 10,39" "$work/energy_2.png"
 "$convert" "$work/energy_0.png" "$work/energy_1.png" "$work/energy_2.png" -depth 8 "PPM:$out/energy1.ppm"
 
 # Wingman status pieces: the left piece (its title is printed over it), a

@@ -26,22 +26,23 @@ box() {  # box W H FILE DRAW...: a black W x H frame with white strokes
 # The weapons display: the normal form is 132 wide with the top 12 narrower,
 # the ballistic form 144 wide throughout (room for the round counts). The
 # title "weapons" sits in the top's upper left, its rule running on to the
-# right of it (tx: where the rule starts, past the title's last column at
-# both resolutions), level with the title's last row so that the first
-# weapon line below stays clear; the secondary header's rule lies between
-# the last primary line's descenders and the first secondary line.
+# right of it (tx: where the rule starts, past the title's last column and
+# the first line's selection mark at both resolutions) one row above the
+# title's last row, so that a row stays clear between the rule and the
+# first weapon line's mark and name; the secondary header's rule lies
+# between the last primary line's descenders and the first secondary line.
 display() {
     sfx=$1 w=$2 tw=$3 tx=$4
     r=$((w - 1)) tr=$((tw - 1))
     box "$tw" 20 "$out/weapons1$sfx.ppm" -draw "line 0,0 $tr,0" -draw "line 0,0 0,19" \
-        -draw "line $tr,0 $tr,19" -draw "line $tx,12 $tr,12" -draw "line $tx,9 $tx,12"
+        -draw "line $tr,0 $tr,19" -draw "line $tx,11 $tr,11" -draw "line $tx,8 $tx,11"
     box "$w" 12 "$out/weapons2$sfx.ppm" -draw "line 0,0 0,11" -draw "line $r,0 $r,11"
     box "$w" 12 "$out/weapons3$sfx.ppm" -draw "line 0,3 $r,3" -draw "line 0,0 0,11" -draw "line $r,0 $r,11"
     box "$w" 9 "$out/weapons4$sfx.ppm" -draw "line 0,0 0,8" -draw "line $r,0 $r,8"
     box "$w" 4 "$out/weapons5$sfx.ppm" -draw "line 0,0 0,3" -draw "line $r,0 $r,3" -draw "line 0,3 $r,3"
 }
 display "" 132 120 55
-display "_b" 144 144 48
+display "_b" 144 144 50
 box 132 12 "$out/weapon6.ppm" -draw "line 0,0 0,11" -draw "line 131,0 131,11"
 
 # Auto icons: an outlined tab when off, a solid one when on (the texts are

@@ -300,6 +300,48 @@ TEST_F(CfileTest, ExtensionListEarliestIndexEntryWins)
               -1);
 }
 
+// The quick "none of these names" answer agrees with looking each name up,
+// as files come and go in the write folders after start-up (folders made
+// later, names and folders in another case, the index's own files).
+TEST_F(CfileTest, QuickMissAgreesWithLookingEachNameUp)
+{
+    write_game("data/maps/indexed.tga", "tga");
+    ASSERT_EQ(init(), 0);
+    const char *exts[] = {".eff", ".ani", ".dds", ".tga"};
+    struct step {
+        const char *what;
+        std::string write;  // relative to the user folder, before the look-up
+        const char *stem;
+        int type;
+    };
+    const std::vector<step> steps = {
+        {"nothing anywhere", "", "hull01", CF_TYPE_ANY},
+        {"in the index", "", "indexed", CF_TYPE_ANY},
+        {"in the index, other type", "", "indexed", CF_TYPE_MISSIONS},
+        {"written to the user folder", "late.ani", "late", CF_TYPE_ANY},
+        {"written to a folder made later", "data/cache/cached.dds", "cached", CF_TYPE_ANY},
+        {"its own type only", "", "cached", CF_TYPE_CACHE},
+        {"not in another type", "", "cached", CF_TYPE_MISSIONS},
+        {"folder in another case", "Data/Missions/upper.eff", "upper", CF_TYPE_ANY},
+        {"name in another case", "data/missions/MixedCase.TGA", "mixedcase", CF_TYPE_ANY},
+        {"a player folder", "data/players/single/pilot.eff", "pilot", CF_TYPE_ANY},
+        {"folder there, name not", "", "absent", CF_TYPE_ANY},
+    };
+    for (const step &st : steps) {
+        if (!st.write.empty()) {
+            write_user(st.write, "x");
+        }
+        int any = 0;
+        for (const char *ext : exts) {
+            const std::string name = std::string(st.stem) + ext;
+            any = any || !find(name.c_str(), st.type).empty();
+        }
+        EXPECT_EQ(cf_may_find_any(st.stem, 4, exts, st.type), any) << st.what;
+    }
+    EXPECT_EQ(cf_may_find_any("hull01", 0, exts, CF_TYPE_ANY), 0);
+    EXPECT_EQ(cf_may_find_any(nullptr, 4, exts, CF_TYPE_ANY), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Malformed packs: refused, or only their sound entries taken, never a crash
 // ---------------------------------------------------------------------------

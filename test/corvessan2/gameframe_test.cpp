@@ -838,24 +838,26 @@ TEST_F(GameEffectsTest, FlashChannelsAreClampedAndCombined)
     EXPECT_EQ(Game_flash_red, 1.0f);
     EXPECT_EQ(Game_flash_green, -1.0f);
     EXPECT_EQ(Game_flash_blue, 0.5f);
-    Sun_glare = 0.25f;
+    Sun_glare = 0.5f;
     game_flash_update();
     ASSERT_EQ(drawn.flashes.size(), 1u);
-    // Red 128 + 32 glare; green -128 + 32 held at 0; blue 64 + 32.
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{160, 0, 96, 0}));
+    // Red 128 + 12 glare; green -128 + 12 held at 0; blue 64 + 12.
+    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{140, 0, 76, 0}));
 
     palette_flash = 0;
     game_flash_update();
     EXPECT_EQ(drawn.flashes.size(), 1u);
 }
 
-// However bright the sun, its glare lifts black space only to a dark grey.
+// The sun's glare lifts the screen in step with the glare, so that it fades
+// smoothly as the sun leaves the middle of the view, and however bright the
+// sun (or many suns) only to a near black.
 TEST_F(GameEffectsTest, TheSunsGlareAloneNeverWashesTheScreenOut)
 {
     const struct {
         float glare;
         int channel;  // each channel of the flash
-    } cases[] = {{0.125f, 16}, {0.375f, 48}, {1.0f, 48}, {2.0f, 48}};
+    } cases[] = {{0.125f, 3}, {0.25f, 6}, {0.5f, 12}, {1.0f, 24}, {2.0f, 24}, {3.4f, 24}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.glare);
         drawn.flashes.clear();
@@ -869,7 +871,7 @@ TEST_F(GameEffectsTest, TheSunsGlareAloneNeverWashesTheScreenOut)
     game_flash_add(1.0f, 0.0f, 0.0f);
     game_flash_update();
     ASSERT_EQ(drawn.flashes.size(), 1u);
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{176, 48, 48, 0}));
+    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{152, 24, 24, 0}));
 }
 
 TEST_F(GameEffectsTest, BigFlashRisesAndFalls)

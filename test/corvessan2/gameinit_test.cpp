@@ -714,6 +714,38 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
               "after: pointer=-1 frames=0 current=-1\n");
 }
 
+// Start-up builds the script state; with "-output_scripting" it writes the
+// scripting reference into the current folder (the file layer has made it
+// the data root) and goes on.
+TEST(GameInitPieces, ScriptingReferenceIsWrittenForItsOption)
+{
+    for (const bool asked : {true, false}) {
+        testutil::ScopedHome home;
+        TempDir data;
+        write_start_up_files(data.path());
+        const std::string root = data.path();
+        const ChildResult r = run_in_child([&] {
+            setenv("CV2_DATA_ROOT", root.c_str(), 1);
+            if (!parse_cmdline(asked ? "-standalone -output_scripting " : "-standalone ")) {
+                exit(100);
+            }
+            game_init();
+            printf("lua=%d\n", Script_host.lua_flag);
+            fflush(stdout);
+            game_shutdown();
+        });
+        EXPECT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(r.out, "lua=1\n");
+        if (asked) {
+            const std::string html = read_file(data.file("scripting.html"));
+            EXPECT_EQ(html, read_file(std::string(TEST_DATA_DIR) + "/lua/scripting.html"));
+            EXPECT_FALSE(html.empty());
+        } else {
+            EXPECT_FALSE(file_exists(data.file("scripting.html")));
+        }
+    }
+}
+
 // The weapon classes cannot be read without their table: start-up ends with
 // the parser's message.
 TEST(GameInitPieces, MissingWeaponsTableEndsStartUp)

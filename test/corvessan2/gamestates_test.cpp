@@ -11,12 +11,14 @@
 #include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "hud/hud.h"
+#include "lab/skingui.h"
 #include "io/mouse.h"
 #include "menuui/mainhallmenu.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "missionui/fictionviewer.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
@@ -495,6 +497,67 @@ TEST_F(GameStatesTest, QuickStartAndStart)
     EXPECT_EQ(quick_start, 0);
     EXPECT_EQ(death_popup_wall_time, -1);
     EXPECT_EQ(gameseq_get_state(), GS_STATE_CMD_BRIEF);
+}
+
+// A campaign mission whose entry asks for the story: the start shows the
+// story screen before anything loads; Options opens over the story and comes
+// back to a new screen of it; Continue loads the mission into its command
+// briefing. Without the entry's ask,
+// or outside the campaign, the start goes to the command briefing.
+TEST_F(GameStatesTest, AStoryEntryOfTheCampaignShowsTheStoryBeforeTheCommandBriefing)
+{
+    struct Case {
+        bool campaign, fiction;
+        int first_state;
+    };
+    const Case cases[] = {{true, true, GS_STATE_STORYBOOK},
+                          {true, false, GS_STATE_CMD_BRIEF},
+                          {false, true, GS_STATE_CMD_BRIEF}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.campaign ? "campaign" : "single mission") + (c.fiction ? ", story" : ""));
+        gameseq_init();
+        pass({GS_EVENT_MAIN_MENU});
+        game_mode = c.campaign ? GM_CAMPAIGN_MODE : GM_NORMAL;
+        Campaign.num_missions = 1;
+        Campaign.current_mission = 0;
+        Campaign.missions[0].fiction_viewer = c.fiction ? 1 : 0;
+        // The mission read fills its header: empty, nothing was read.
+        Mission_info = mission_info();
+        pass({GS_EVENT_START_GAME});
+        EXPECT_EQ(gameseq_get_state(), c.first_state);
+        if (c.first_state != GS_STATE_STORYBOOK) {
+            EXPECT_NE(Mission_info.name[0], '\0');
+            EXPECT_EQ(Fiction_viewer_screen, nullptr);
+            continue;
+        }
+        ASSERT_NE(Fiction_viewer_screen, nullptr);
+        EXPECT_EQ(Fiction_viewer_screen->name, "Storybook");
+        EXPECT_EQ(Mission_info.name[0], '\0') << "the story comes before the mission loads";
+
+        pass({GS_EVENT_OPTIONS_MENU});
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_OPTIONS_MENU);
+        EXPECT_EQ(Fiction_viewer_screen, nullptr);
+        pass({GS_EVENT_PREVIOUS_STATE});
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_STORYBOOK);
+        EXPECT_NE(Fiction_viewer_screen, nullptr);
+
+        fiction_viewer_continue(nullptr);
+        pass();
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_CMD_BRIEF);
+        EXPECT_EQ(Fiction_viewer_screen, nullptr);
+        ASSERT_NE(Mission_info.name[0], '\0');
+        // Marked: a second read would put the mission's name back.
+        SAFE_STRCPY(Mission_info.name, "read once");
+        // The command briefing's frames go on to the briefing (this mission
+        // has none), not back to the story.
+        pass();
+        pass();
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_BRIEFING);
+        EXPECT_STREQ(Mission_info.name, "read once");
+    }
+    Campaign.missions[0].fiction_viewer = 0;
+    Campaign.num_missions = 0;
+    Campaign.current_mission = -1;
 }
 
 TEST_F(GameStatesTest, MainHallResetsCompressionAndStopsTheNetworkStep)

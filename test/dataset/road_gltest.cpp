@@ -1,8 +1,8 @@
 // The whole road in a real window: the built game on the bundled data set,
 // driven through its window with keys and clicks as a new player would
 // play. A pilot is typed in, the main hall's ready-room door opens the
-// first mission of our campaign, the briefing, ship selection and weapon
-// loadout pass, the player flies a few seconds and fires, jumps out, reads
+// first mission of our campaign, its story, command briefing, briefing,
+// ship selection and weapon loadout pass, the player flies a few seconds and fires, jumps out, reads
 // the debriefing and its statistics and accepts; the next mission's
 // briefing is left for the main hall and the exit door ends the program.
 // Each screen is recognised in the game's own screenshots by its known
@@ -168,6 +168,19 @@ bool command_briefing(const gltest::tga_image &s)
     const int dark = screentest::Driver::count_where(s, b.x, b.y, b.w, b.h,
                                                      [](const gltest::rgb &c) { return c.r + c.g + c.b < 60; });
     return share(s, {925, 697, 30, 15}, BUTTON_BLUE) > 0.9 && dark > b.w * b.h / 2;
+}
+
+// The story screen (1024x768): the story's text in the kit's grey inside its
+// window, and the burst's fire in its picture beside it.
+bool story(const gltest::tga_image &s)
+{
+    const int text = screentest::Driver::count_where(s, 52, 52, 395, 400, [](const gltest::rgb &c) {
+        return c.r > 60 && c.r < 160 && c.r == c.g && c.g == c.b;
+    });
+    const int fire = screentest::Driver::count_where(s, 470, 100, 120, 120, [](const gltest::rgb &c) {
+        return c.r > 150 && c.r > c.b + 80;
+    });
+    return text > 1000 && fire > 50;
 }
 
 // White pixels of a mission's title line, centred 96 pixels down.
@@ -759,8 +772,14 @@ TEST_F(RealWindowRoad, ANewPilotFliesTheFirstMissionOfOurCampaignToItsDebriefing
         ASSERT_TRUE(fresh_barracks.ok) << "not the barracks: " << game_->report();
         ASSERT_TRUE(reach_main_hall(30)) << "not back in the main hall: " << game_->report();
 
-        // The ready-room door starts the campaign's first mission.
+        // The ready-room door starts the campaign's first mission, which
+        // opens with the story; its Continue leads to Command's orders, and
+        // their Go to the briefing.
         press(408, 376);
+        ASSERT_TRUE(wait(story, 60)) << "not the story: " << game_->report();
+        press(20, 6);
+        ASSERT_TRUE(wait(command_briefing, 60)) << "not the command briefing: " << game_->report();
+        press(935, 705);
         ASSERT_TRUE(wait(briefing, 60)) << "not the briefing: " << game_->report();
         press(30, 42);
         ASSERT_TRUE(wait([](const gltest::tga_image &s) { return mission_tab(s, 1); }))

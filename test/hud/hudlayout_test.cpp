@@ -267,6 +267,37 @@ std::vector<std::string> faults_of(const gauge_drawing &g, const rect &screen)
     return out;
 }
 
+// The texts of a gauge whose art is only lines and bars: each keeps a row
+// and a column of empty art all round its ink, so that no line or bar
+// touches it.
+std::vector<std::string> touching_art(const gauge_drawing &g)
+{
+    std::vector<std::string> out;
+    for (const drawn_text &t : g.texts) {
+        if (t.ink.empty()) {
+            continue;
+        }
+        const rect around = {t.ink.x - 1, t.ink.y - 1, t.ink.w + 2, t.ink.h + 2};
+        for (const drawn_art &a : g.art) {
+            bool touched = false;
+            for (int y = std::max(around.y, a.at.y); y < std::min(around.bottom(), a.at.bottom()) && !touched; y++) {
+                for (int x = std::max(around.x, a.at.x); x < std::min(around.right(), a.at.right()); x++) {
+                    if (alpha_at(a, x, y) > 0) {
+                        touched = true;
+                        break;
+                    }
+                }
+            }
+            if (touched) {
+                out.push_back(g.name + ": \"" + t.text + "\" at " + describe(t.ink) + " touches the art at " +
+                              describe(a.at));
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 // True when a pixel is drawn by the art of both gauges.
 bool art_meets(const gauge_drawing &a, const gauge_drawing &b)
 {
@@ -470,6 +501,40 @@ TEST_P(HudTextFit, TheDepotsGaugesKeepTheirTextsInsideTheirFramesAndApart)
     const gauge_drawing lit_icons = record("auto icons lit", [] { hud_show_auto_icons(); });
     Player->flags &= ~(PLAYER_FLAG_AUTO_TARGET | PLAYER_FLAG_AUTO_MATCH);
     for (const std::string &f : faults_of(lit_icons, screen())) {
+        found += f + "\n";
+    }
+    EXPECT_EQ(found, "");
+}
+
+// The energy gauge's letters stand clear of the bars above and below them
+// at every share of the energy, and the weapons display's title, selection
+// marks, names and counts clear of its frame and rules (the depot's fighter
+// carries a ballistic gun, so the wider display is drawn).
+TEST_P(HudTextFit, EnergyLettersAndWeaponLinesStandClearOfTheirArt)
+{
+    ASSERT_TRUE(start("nw-depot.cv2"));
+    runner.step(3);
+    ASSERT_NE(Player_ship, nullptr);
+    std::string found;
+    const int levels[][3] = {{4, 4, 4}, {0, 0, 0}, {12, 0, 0}, {0, 12, 0}, {2, 2, 8}, {12, 12, 12}};
+    for (const auto &l : levels) {
+        Player_ship->ets_weapon_level = l[0];
+        Player_ship->ets_shield_level = l[1];
+        Player_ship->ets_engine_level = l[2];
+        const gauge_drawing ets = record("power management " + std::to_string(l[0]) + "-" + std::to_string(l[1]) +
+                                             "-" + std::to_string(l[2]),
+                                         [] { ets_gauge_draw(); });
+        EXPECT_EQ(ets.texts.size(), 3u) << ets.name;
+        for (const std::string &f : touching_art(ets)) {
+            found += f + "\n";
+        }
+    }
+    const gauge_drawing weapons = record("weapons", [] {
+        hud_gauge_set_color(HUD_GAUGE_WEAPONS, -4);
+        hud_show_weapons_gauge();
+    });
+    EXPECT_GE(weapons.texts.size(), 4u);
+    for (const std::string &f : touching_art(weapons)) {
         found += f + "\n";
     }
     EXPECT_EQ(found, "");

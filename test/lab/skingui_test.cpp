@@ -6,9 +6,11 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "support/test_util.h"
 #include "support/warning_sink.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -488,18 +490,75 @@ TEST_F(SkinGuiTest, TextWrapsAtAFixedParentsClientEdgeOrElseAtTheClipEdge)
     EXPECT_EQ(lines, in_fixed->line_count);
 }
 
-TEST_F(SkinGuiTest, AnImageAnimDrawsNothingAndKeepsItsSize)
+TEST_F(SkinGuiTest, AnImageAnimShowsWhatItsNameLoadsAndDrawsNothingWithoutIt)
 {
-    GUIScreen *screen = new_screen();
-    ImageAnim *image = static_cast<ImageAnim *>(screen->add(new ImageAnim("Pic", "boom", 90, 100)));
-    EXPECT_EQ(image->type, GUI_TYPE_IMAGEANIM);
-    EXPECT_EQ(image->bitmap, -1);
-    EXPECT_EQ(image->rect.x1, 90);
-    EXPECT_EQ(image->rect.x2, 89);
-    EXPECT_EQ(image->refresh_size(), GUI_NOT_HANDLED);
-    recording_renderer::clear();
-    step(uitest::wait(10), false);
-    EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 0);
+    // Our animation writer's four frames at 10 per second, and a still
+    // picture by ImageMagick.
+    std::filesystem::create_directories(ui_.game_root() + "/data/interface");
+    testutil::ChildResult r = testutil::run_program(
+        std::string(TEST_BINARY_DIR) + "/tools/anigen",
+        {"-o", ui_.game_root() + "/data/interface/blast.ani", "--fps", "10", "--keyframes", "all", "--pattern",
+         "square", "--size", "40x30", "--frames", "4"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    r = testutil::run_program("/usr/bin/convert",
+                              {"-size", "24x16", "xc:red", "-colors", "256", "-type", "Palette", ui_.game_root() + "/data/interface/plate.pcx"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    ui_.rescan();
+
+    struct row {
+        const char *image;
+        int frames, w, h;  // frames 0: nothing loads
+        int fixed_w;       // a width given at creation, or -1
+    };
+    const row rows[] = {{"blast", 4, 40, 30, -1}, {"plate", 1, 24, 16, -1}, {"blast", 4, 100, 30, 100},
+                        {"nosuch", 0, 0, 0, -1},  {"", 0, 0, 0, -1}};
+    for (const row &c : rows) {
+        SCOPED_TRACE(std::string("image '") + c.image + "' width " + std::to_string(c.fixed_w));
+        GUIScreen *screen = new_screen();
+        ImageAnim *image = static_cast<ImageAnim *>(screen->add(new ImageAnim("Pic", c.image, 90, 100, c.fixed_w)));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->type, GUI_TYPE_IMAGEANIM);
+        EXPECT_EQ(image->image_name, c.image);
+        EXPECT_EQ(image->total_frames, c.frames);
+        EXPECT_EQ(image->rect.x1, 90);
+        EXPECT_EQ(image->rect.y1, 100);
+        recording_renderer::clear();
+        step(uitest::wait(10), false);
+        if (c.frames == 0) {
+            EXPECT_EQ(image->bitmap, -1);
+            EXPECT_EQ(image->rect.x2, 89);
+            EXPECT_EQ(image->refresh_size(), GUI_NOT_HANDLED);
+            EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 0);
+        } else {
+            ASSERT_GE(image->bitmap, 0);
+            EXPECT_EQ(image->rect.x2 - image->rect.x1, c.w);
+            EXPECT_EQ(image->rect.y2 - image->rect.y1, c.h);
+            ASSERT_NE(recording_renderer::last("gf_set_bitmap"), nullptr);
+            EXPECT_EQ((int)recording_renderer::last("gf_set_bitmap")->args[0], image->bitmap);
+        }
+        if (c.frames == 4 && c.fixed_w < 0) {
+            // A loop of 0.4 s: each tenth of a second the next frame, then
+            // the first again.
+            std::vector<int> shown;
+            for (int i = 0; i < 5; i++) {
+                recording_renderer::clear();
+                step(uitest::wait(100), false);
+                shown.push_back((int)recording_renderer::last("gf_set_bitmap")->args[0] - image->bitmap);
+            }
+            EXPECT_EQ(shown, (std::vector<int>{1, 2, 3, 0, 1}));
+            EXPECT_EQ(image->play_state, GUI_IMAGEANIM_PLAYING);
+        }
+        if (c.frames == 1) {
+            EXPECT_EQ(image->play_state, GUI_IMAGEANIM_STOPPED);
+        }
+        // Deleting the screen gives the image back: a new load makes its
+        // slot afresh.
+        const int handle = image->bitmap;
+        delete screen;
+        if (handle >= 0) {
+            EXPECT_EQ(bm_get_info(handle), -1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- skins

@@ -4,7 +4,10 @@
 // tab's preset buttons moves all eight level bars to its values in the
 // screenshot; Accept returns to the hall.
 // Dragging the music slider changes the hall's music as OpenAL's wave output
-// records it.
+// records it. At both interface resolutions the on and off buttons carry
+// their own labels, the pressed one in a colour of its own with its label
+// still readable, and the screen's "Off" and "On" labels beside them lie on
+// no button.
 
 #include "globalincs/systemvars.h"
 #include "support/screen_driver.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -214,5 +218,177 @@ TEST_F(RealWindowOptions, TheMusicSliderChangesTheMusicHeard)
     EXPECT_GT(full, at_start * 1.2) << "at the last dot (start " << at_start << ")";
     EXPECT_TRUE(screen_->running()) << screen_->report();
 }
+
+// An on and off pair of the Options tab in the base coordinates of each
+// interface resolution: the Off and On buttons (x, y, w, h) and where the
+// screen prints its "Off" and "On" labels.
+struct OnOffPair {
+    const char *name;
+    int off[2][4], on[2][4];
+    int off_label[2][2], on_label[2][2];
+};
+const OnOffPair ON_OFF_PAIRS[] = {
+    {"Briefing Voice", {{51, 74, 28, 20}, {81, 118, 48, 32}}, {{106, 74, 28, 20}, {170, 118, 48, 32}},
+     {{20, 81}, {32, 130}}, {{83, 81}, {134, 130}}},
+    {"Mouse", {{51, 266, 28, 20}, {81, 425, 48, 32}}, {{106, 266, 28, 20}, {170, 425, 48, 32}},
+     {{20, 273}, {32, 437}}, {{83, 273}, {134, 437}}},
+};
+
+int luminance(const gltest::rgb &c) { return (c.r + c.g + c.b) / 3; }
+
+// The pixels of a base-resolution rectangle in the window.
+std::vector<gltest::rgb> pixels_of(const gltest::tga_image &shot, const screentest::Driver &screen, const int r[4],
+                                   int inset = 0)
+{
+    std::vector<gltest::rgb> out;
+    const int x0 = screen.base_to_window(r[0] + inset), y0 = screen.base_to_window(r[1] + inset);
+    const int x1 = screen.base_to_window(r[0] + r[2] - inset), y1 = screen.base_to_window(r[1] + r[3] - inset);
+    for (int y = std::max(0, y0); y < std::min(shot.height, y1); y++) {
+        for (int x = std::max(0, x0); x < std::min(shot.width, x1); x++) {
+            out.push_back(shot.at(x, y));
+        }
+    }
+    return out;
+}
+
+// A button's face as the window shows it: its colour (the median of each
+// channel inside its border) and how many of its pixels are its label, well
+// lighter than the face.
+struct Face {
+    gltest::rgb colour;
+    int label_pixels = 0;
+    bool red() const { return colour.r > colour.g + 50 && colour.r > colour.b + 50; }
+    bool blue() const { return colour.b > colour.r + 30; }
+};
+Face face_of(const gltest::tga_image &shot, const screentest::Driver &screen, const int r[4])
+{
+    std::vector<gltest::rgb> px = pixels_of(shot, screen, r, 3);
+    Face f;
+    if (px.empty()) {
+        return f;
+    }
+    auto median = [&](int gltest::rgb::*c) {
+        std::vector<int> v;
+        for (const gltest::rgb &p : px) {
+            v.push_back(p.*c);
+        }
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    f.colour = {median(&gltest::rgb::r), median(&gltest::rgb::g), median(&gltest::rgb::b)};
+    for (const gltest::rgb &p : px) {
+        f.label_pixels += luminance(p) > luminance(f.colour) + 80 ? 1 : 0;
+    }
+    return f;
+}
+
+class RealWindowOptionsLayout : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override
+    {
+        if (screen_ && screen_->running()) {
+            screen_->stop();
+        }
+    }
+    // What differs from a pair shown with the given button pressed.
+    std::string pair_faults(const gltest::tga_image &shot, const OnOffPair &p, bool on_pressed) const
+    {
+        const int res = GetParam();
+        std::ostringstream out;
+        const Face off = face_of(shot, *screen_, p.off[res]), on = face_of(shot, *screen_, p.on[res]);
+        const Face &pressed = on_pressed ? on : off, &released = on_pressed ? off : on;
+        if (!pressed.red()) {
+            out << p.name << ": the pressed button is not red; ";
+        }
+        if (!released.blue()) {
+            out << p.name << ": the other button is not blue; ";
+        }
+        // A label of some strokes on each face (the 640x480 art is drawn
+        // scaled up: more window pixels to its label).
+        const int enough = res ? 25 : 30;
+        if (off.label_pixels < enough || on.label_pixels < enough) {
+            out << p.name << ": label pixels on Off " << off.label_pixels << ", on On " << on.label_pixels << "; ";
+        }
+        // The screen's own labels: seen in the room before their buttons,
+        // and no pixel there has either face's colour.
+        const struct {
+            const char *what;
+            const int *at;
+            const int *button;
+        } labels[] = {{"Off", p.off_label[res], p.off[res]}, {"On", p.on_label[res], p.on[res]}};
+        for (const auto &l : labels) {
+            const int room[4] = {l.at[0], l.at[1], l.button[0] - l.at[0] - 1, res ? 12 : 10};
+            const std::vector<gltest::rgb> px_room = pixels_of(shot, *screen_, room);
+            std::vector<int> lum;
+            for (const gltest::rgb &px : px_room) {
+                lum.push_back(luminance(px));
+            }
+            if (lum.empty()) {
+                continue;
+            }
+            std::nth_element(lum.begin(), lum.begin() + lum.size() / 2, lum.end());
+            const int ground = lum[lum.size() / 2];
+            int ink = 0, face = 0;
+            for (const gltest::rgb &px : px_room) {
+                ink += luminance(px) > ground + 40 ? 1 : 0;
+                face += (gltest::near(px, off.colour, 16) || gltest::near(px, on.colour, 16)) ? 1 : 0;
+            }
+            if (ink < 10) {
+                out << p.name << ": the screen's \"" << l.what << "\" label is not seen (" << ink << "); ";
+            }
+            if (face > 0) {
+                out << p.name << ": " << face << " pixels of a button under the screen's \"" << l.what << "\" label; ";
+            }
+        }
+        return out.str();
+    }
+
+    std::unique_ptr<screentest::Driver> screen_;
+};
+
+TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneStandsOut)
+{
+    const std::string skip = screentest::skip_reason();
+    if (!skip.empty()) {
+        GTEST_SKIP() << skip;
+    }
+    screentest::Options opt;
+    opt.res = GetParam();
+    opt.program = screentest::test_program("mainhall_test_screen");
+    screen_ = std::make_unique<screentest::Driver>(opt);
+    ASSERT_TRUE(screen_->started()) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    screen_->key("F2");
+    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_OPTIONS_MENU", 30)) << screen_->report();
+    screen_->move_base(320, opt.res ? 600 : 375);
+
+    // A new pilot hears briefing voices and flies without the mouse.
+    std::string why;
+    EXPECT_TRUE(screen_->wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            why = pair_faults(shot, ON_OFF_PAIRS[0], true) + pair_faults(shot, ON_OFF_PAIRS[1], false);
+            return why.empty();
+        },
+        10))
+        << why;
+
+    // Off pressed: the voices' pair shows it.
+    const int *off = ON_OFF_PAIRS[0].off[opt.res];
+    screen_->move_base(off[0] + off[2] / 2, off[1] + off[3] / 2);
+    screen_->mouse_down();
+    screen_->screenshot();
+    screen_->mouse_up();
+    screen_->move_base(320, opt.res ? 600 : 375);
+    EXPECT_TRUE(screen_->wait_for_shot(
+        [&](const gltest::tga_image &shot) {
+            why = pair_faults(shot, ON_OFF_PAIRS[0], false);
+            return why.empty();
+        },
+        10))
+        << why;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothResolutions, RealWindowOptionsLayout, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(CampaignTest, MissionKeysInTheirOrderAndBothFormulas)
 {
     const std::string m1 = mission_block(
         "m1.cv2",
-        "+Briefing Cutscene: intro.mve\n+Flags: 1\n+Main Hall: 0\n+Debriefing Persona Index: 3\n"
+        "+Briefing Cutscene: intro.mve\n+Fiction Viewer:\n+Flags: 1\n+Main Hall: 0\n+Debriefing Persona Index: 3\n"
         "+Formula: ( next-mission \"m2.cv2\" )\n+Mission Loop:\n+Mission Loop Text:\nA side trip.\n"
         "$end_multi_text\n+Mission Loop Brief Anim:\nloop.ani\n$end_multi_text\n+Mission Loop Brief Sound:\n"
         "loop.wav\n$end_multi_text\n+Formula: ( next-mission \"side.cv2\" )\n+Level: 0\n+Position: 7\n");
@@ -100,6 +100,7 @@ TEST_F(CampaignTest, MissionKeysInTheirOrderAndBothFormulas)
     const campaign_mission &a = Campaign.missions[0];
     EXPECT_STREQ(a.name, "m1.cv2");
     EXPECT_STREQ(a.briefing_cutscene, "intro.mve");
+    EXPECT_EQ(a.fiction_viewer, 1);
     EXPECT_EQ(a.flags, CMF_SECOND_MAIN_HALL);
     EXPECT_EQ(a.main_hall, 1);  // the flag wins over "+Main Hall: 0"
     EXPECT_EQ(a.debrief_persona_index, 3);
@@ -115,6 +116,7 @@ TEST_F(CampaignTest, MissionKeysInTheirOrderAndBothFormulas)
     EXPECT_EQ(a.num_saved_variables, -1);
     const campaign_mission &b = Campaign.missions[1];
     EXPECT_EQ(b.main_hall, 2);
+    EXPECT_EQ(b.fiction_viewer, 0);
     EXPECT_EQ(b.formula, -1);
     EXPECT_EQ(b.mission_loop_formula, -1);
     EXPECT_EQ(b.has_mission_loop, 0);

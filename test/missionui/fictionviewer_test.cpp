@@ -129,8 +129,10 @@ TEST_F(FictionViewerTest, WiderButtonsPushTheFollowingOnesRight)
     }
 }
 
-TEST_F(FictionViewerTest, TheBundledSkinWindowHoldsTheWholeStory)
+TEST_F(FictionViewerTest, TheBundledSkinWindowHoldsTheWholeStoryAndTheBurstPlaysBesideIt)
 {
+    testutil::write_file(ui_.game_root() + "/data/interface/boom.ani",
+                         testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/interface/boom.ani"));
     read_root_table(testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/tables/interface.tbl"));
     ASSERT_TRUE(Gui_root.class_info_read);
     fiction_viewer_init();
@@ -148,6 +150,19 @@ TEST_F(FictionViewerTest, TheBundledSkinWindowHoldsTheWholeStory)
     const int all_lines = split_text_into_lines(Fiction_viewer_story, avail, lengths, starts, GUI_TEXT_MAX_LINES);
     EXPECT_EQ(content->line_count, all_lines);
     EXPECT_LE(content->rect.x2, window->client_rect.x2);
+
+    // The burst of the data set, beside the window and inside the smaller
+    // screen, drawn every frame.
+    ImageAnim *image = static_cast<ImageAnim *>(object("Image"));
+    ASSERT_GE(image->bitmap, 0);
+    EXPECT_EQ(image->total_frames, 12);
+    EXPECT_GT(image->rect.x1, window->rect.x2);
+    EXPECT_LE(image->rect.x2, 640);
+    EXPECT_LE(image->rect.y2, 480);
+    recording_renderer::clear();
+    step(uitest::wait(10));
+    ASSERT_NE(recording_renderer::last("gf_set_bitmap"), nullptr);
+    EXPECT_EQ((int)recording_renderer::last("gf_set_bitmap")->args[0], image->bitmap);
 }
 
 TEST_F(FictionViewerTest, ContinueLeadsToTheCommandBriefingOptionsToTheOptionsAndHelpDoesNothing)

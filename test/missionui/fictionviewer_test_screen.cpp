@@ -1,22 +1,24 @@
-// The fiction viewer as a program of its own: the game's own start-up, the
-// bundled campaign "Corvessan2" loaded for the pilot, then
-// GS_EVENT_STORYBOOK posted; the game's state machine runs the viewer on
-// the GUI kit. No flow of the bundled data reaches this screen. The
-// screen-test driver runs it under the test display; it reports on
-// standard output:
+// The fiction viewer on the campaign's road, as a program of its own: the
+// game's own start-up, then the ready-room door's event for the pilot's
+// campaign (our "Night Watch", whose training flight's entry asks for the
+// story): the game's state machine loads the mission and opens the viewer
+// on the GUI kit before the command briefing. The screen-test driver runs
+// it under the test display; it reports on standard output:
 //   "screen up" once the first frame is drawn,
 //   "state <n>" whenever the state changes,
-//   "storybook up" when the viewer's screen is built,
-//   "next command briefing" (or "next other") for the state the viewer
-//   leads to; the program ends there.
-
+//   "storybook up <mission>" when the viewer's screen is built, and
+//   "button <caption> <x1> <y1> <x2> <y2>" for each of its buttons,
+//   "image <x> <y> <w> <h> <frames>" for its picture ("image none" when
+//   nothing loaded),
+//   "next command briefing <stages>" (or "next other") for the state the
+//   viewer leads to; the program ends there.
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "lab/skingui.h"
-#include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/fictionviewer.h"
+#include "mission/missionbriefcommon.h"
 #include "playerman/player.h"
 
 #include <cstdio>
@@ -37,18 +39,8 @@ int screen_main(const char *cmdline)
     if (!Player->callsign[0]) {
         strcpy(Player->callsign, "Tester");
     }
-    if (mission_campaign_load("Corvessan2", Player, 0) != 0) {
-        printf("no campaign\n");
-        return 1;
-    }
-    if (Campaign.num_missions < 1 || !Campaign.missions[0].name) {
-        printf("no mission\n");
-        return 1;
-    }
-    // The campaign's first mission is the one whose command briefing follows.
-    engine_strlcpy(Current_mission_filename, Campaign.missions[0].name, sizeof(Current_mission_filename));
-    game_mode = GM_CAMPAIGN_MODE;
-    gameseq_post_event(GS_EVENT_STORYBOOK);
+    // The ready-room door: the pilot's campaign from its first mission.
+    gameseq_post_event(GS_EVENT_NEW_CAMPAIGN);
 
     int last_state = -1;
     bool first = true;
@@ -60,10 +52,29 @@ int screen_main(const char *cmdline)
             last_state = now;
             printf("state %d\n", now);
             if (now == GS_STATE_STORYBOOK && Fiction_viewer_screen) {
-                printf("storybook up\n");
+                printf("storybook up %s\n", Current_mission_filename);
                 viewer_seen = true;
-            } else if (viewer_seen) {
-                printf("next %s\n", now == GS_STATE_CMD_BRIEF ? "command briefing" : "other");
+                const ImageAnim *image = nullptr;
+                for (GUIObject *o = Fiction_viewer_screen->first_object(); o; o = o->next_sibling()) {
+                    if (o->type == GUI_TYPE_IMAGEANIM) {
+                        image = static_cast<const ImageAnim *>(o);
+                    } else if (o->type == GUI_TYPE_BUTTON) {
+                        printf("button %s %d %d %d %d\n", o->name.c_str(), o->rect.x1, o->rect.y1, o->rect.x2,
+                               o->rect.y2);
+                    }
+                }
+                if (image && image->bitmap >= 0) {
+                    printf("image %d %d %d %d %d\n", image->rect.x1, image->rect.y1, image->rect.x2 - image->rect.x1,
+                           image->rect.y2 - image->rect.y1, image->total_frames);
+                } else {
+                    printf("image none\n");
+                }
+            } else if (viewer_seen && now != GS_STATE_OPTIONS_MENU) {
+                if (now == GS_STATE_CMD_BRIEF) {
+                    printf("next command briefing %d\n", Cur_cmd_brief ? Cur_cmd_brief->num_stages : -1);
+                } else {
+                    printf("next other\n");
+                }
                 break;
             }
         }

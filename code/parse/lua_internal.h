@@ -1,0 +1,27 @@
+// The binding's own helpers, shared by its source files and its tests.
+#ifndef PARSE_LUA_INTERNAL_H
+#define PARSE_LUA_INTERNAL_H
+
+#include "parse/lua.h"
+
+// The type name of a Lua value as messages give it ("Number", "Userdata" ...).
+const char *lua_value_type_name(lua_State *L, int pos);
+// The registered type name of the handle at pos; null for anything else.
+const char *lua_handle_type_name(lua_State *L, int pos);
+
+// Puts the index handlers, variables and indexer of record into the table at
+// position table; owner_name names the indexer in messages.
+void lua_create_metatables(lua_State *L, int table, const lua_lib_h &record,
+                           const std::vector<lua_var_hh> &variables, lua_engine_fn indexer, const char *owner_name);
+
+// The members of each part of the API, registered in the fixed order.
+void lua_register_vector_members();
+void lua_register_orientation_members();
+void lua_register_base_library();
+void lua_register_math_library();
+
+// Brings the matrix (or the angles) of an orientation handle up to date.
+void lua_orientation_update_matrix(script_orientation *o);
+void lua_orientation_update_angles(script_orientation *o);
+
+#endif
