@@ -386,9 +386,6 @@ extern const game_level_step Game_level_page_in_steps[];
 extern const int Game_level_page_in_num_steps;
 extern const game_level_step Game_level_close_steps[];
 extern const int Game_level_close_num_steps;
-// Position of the step named name in steps, -1 when it has none (or either
-// is null).
-int game_level_step_index(const game_level_step *steps, int count, const char *name);
 // The loading screen with its animation driven by the busy callback. Under
 // the stub renderer there is no screen and it does nothing.
 void game_loading_screen_start();

@@ -70,7 +70,6 @@
 #include "weapon/weapon.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 int Game_level_seed = 0;
@@ -440,19 +439,6 @@ const game_level_step Game_level_close_steps[] = {
     {"level_started", level_step_started, 0, nullptr},
 };
 const int Game_level_close_num_steps = (int)(sizeof(Game_level_close_steps) / sizeof(Game_level_close_steps[0]));
-
-int game_level_step_index(const game_level_step *steps, int count, const char *name)
-{
-    if (!steps || !name) {
-        return -1;
-    }
-    for (int i = 0; i < count; i++) {
-        if (!strcmp(steps[i].name, name)) {
-            return i;
-        }
-    }
-    return -1;
-}
 
 void game_level_init(int seed)
 {

@@ -42,9 +42,19 @@ using missionrunner::MissionRunner;
 
 const char MISSION[] = "sm-patrol.cv2";
 
+// Position of the step named name in steps, -1 when it has none.
+int find_step(const game_level_step *steps, int count, const char *name)
+{
+    for (int i = 0; i < count; i++) {
+        if (!strcmp(steps[i].name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
 int step_index(const game_level_step *steps, int count, const char *name)
 {
-    const int at = game_level_step_index(steps, count, name);
+    const int at = find_step(steps, count, name);
     EXPECT_GE(at, 0) << name << " is not a step";
     return at;
 }
@@ -140,13 +150,11 @@ TEST_F(GameLevelTest, StepTablesKeepTheirOrder)
         SCOPED_TRACE(std::string(c.table) + ": " + c.first + " before " + c.then);
         EXPECT_LT(step_index(c.steps, c.count, c.first), step_index(c.steps, c.count, c.then));
     }
-    EXPECT_EQ(game_level_step_index(Game_level_close_steps, Game_level_close_num_steps,
+    EXPECT_EQ(find_step(Game_level_close_steps, Game_level_close_num_steps,
                                     "mission_campaign_store_player_persistent"),
               0);
-    EXPECT_EQ(game_level_step_index(Game_post_level_init_steps, Game_post_level_init_num_steps, "game_level_page_in"),
+    EXPECT_EQ(find_step(Game_post_level_init_steps, Game_post_level_init_num_steps, "game_level_page_in"),
               Game_post_level_init_num_steps - 1);
-    EXPECT_EQ(game_level_step_index(Game_level_init_steps, Game_level_init_num_steps, "no such step"), -1);
-    EXPECT_EQ(game_level_step_index(nullptr, 3, "obj_init"), -1);
     for (const auto *table : {Game_level_init_steps, Game_post_level_init_steps, Game_level_page_in_steps,
                               Game_level_close_steps}) {
         EXPECT_NE(table[0].run, nullptr);

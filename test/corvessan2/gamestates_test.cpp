@@ -482,6 +482,9 @@ TEST_F(GameStatesTest, BriefingClosesTheLevelOnlyForTheMainHall)
     pass({GS_EVENT_SHIP_SELECTION});
     EXPECT_EQ(gameseq_get_state(), GS_STATE_SHIP_SELECT);
     EXPECT_TRUE(game_mode & GM_IN_MISSION);
+    // Leaving for the hall closes the selection screen the test opened.
+    pass({GS_EVENT_MAIN_MENU});
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
 }
 
 TEST_F(GameStatesTest, QuickStartAndStart)
