@@ -367,7 +367,29 @@ void game_level_page_in();
 void level_page_in();
 // Releases every per-level module.
 void game_level_close();
-// The loading screen with its animation driven by the busy callback.
+
+// One step of the level start, the post-level set-up, the page-in or the
+// level close. The tables below are the steps in the order they run; a step
+// may carry a progress line, shown through the busy tick before it runs
+// (except on a standalone server, which shows no progress).
+#define GAME_STEP_NOT_STANDALONE 0x1   // left out on a standalone server
+#define GAME_STEP_STANDALONE_ONLY 0x2  // run on a standalone server only
+struct game_level_step {
+    const char *name;       // the module call the step makes, or what it resets
+    void (*run)();
+    int flags;              // GAME_STEP_*
+    const char *busy_line;  // null: none
+};
+extern const game_level_step Game_level_init_steps[];
+extern const int Game_level_init_num_steps;
+extern const game_level_step Game_post_level_init_steps[];
+extern const int Game_post_level_init_num_steps;
+extern const game_level_step Game_level_page_in_steps[];
+extern const int Game_level_page_in_num_steps;
+extern const game_level_step Game_level_close_steps[];
+extern const int Game_level_close_num_steps;
+// The loading screen with its animation driven by the busy callback. Under
+// the stub renderer there is no screen and it does nothing.
 void game_loading_screen_start();
 void game_loading_callback(int count);
 void game_loading_screen_close();
@@ -375,6 +397,11 @@ void game_loading_screen_close();
 int game_mission_start_allowed(const char *filename = nullptr);
 // The random seed of the current level.
 extern int Game_level_seed;
+// -1 (the default): a mission plays from the level's own seed. Otherwise
+// every random generator (the C generator, the shift register, the seeded
+// table) starts over from this seed right before the mission is read, so
+// the mission plays the same at every start: films, the headless runner.
+extern int Game_mission_seed;
 
 // ---------------------------------------------------------------- input and services
 
@@ -408,10 +435,9 @@ extern int Joy_mouse_button_state;
 
 // ---------------------------------------------------------------- call observer
 
-// Test seam of the flight frame (with the player's key handling and flight
-// step), the level start and close and the key poll:
-// every call they make into another module (and into their own large steps)
-// is written GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
+// Test seam of the player's key handling and flight step and of the mission
+// modules: every call they make into another module is written
+// GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
 // normal case, the call just runs. An installed observer is told the called
 // function's name and the call as written, in the order the calls happen;
 // it answers 1 to let the call run, or 0 to skip it, in which case a query

@@ -66,7 +66,7 @@ void take_screenshot()
         Screenshot_num = stored <= (uint)SCREENSHOT_MAX ? (int)stored : 0;
     }
 
-    GAME_CALL(game_clock_pause());
+    game_clock_pause();
 
     char name[32];
     snprintf(name, sizeof(name), "screen%.4i", Screenshot_num);
@@ -76,40 +76,40 @@ void take_screenshot()
         Screenshot_num = 0;
     }
     if (gr_screen.gf_screenshot) {
-        GAME_CALL(gr_screen.gf_screenshot(name));
+        gr_screen.gf_screenshot(name);
     }
 
-    GAME_CALL(game_clock_resume());
+    game_clock_resume();
     settings_write_uint(nullptr, "ScreenshotNum", (uint)Screenshot_num);
 }
 
 void joystick_as_mouse()
 {
-    if (!GAME_QUERY(os_app_active()) || mouse_hidden || !use_joy_mouse) {
+    if (!os_app_active() || mouse_hidden || !use_joy_mouse) {
         return;
     }
     int jx = 0;
     int jy = 0;
     int jz = 0;
     int jr = 0;
-    GAME_CALL(joy_poll(&jx, &jy, &jz, &jr));
+    joy_poll(&jx, &jy, &jz, &jr);
     const int dx = (int)((float)jx / 65536.0f * flFrametime * JOY_MOUSE_SPEED);
     const int dy = (int)((float)jy / 65536.0f * flFrametime * JOY_MOUSE_SPEED);
     if (dx || dy) {
         int mx = 0;
         int my = 0;
-        GAME_CALL(mouse_get_raw_pos(&mx, &my));
-        GAME_CALL(mouse_set_pos(mx + dx, my + dy));
+        mouse_get_raw_pos(&mx, &my);
+        mouse_set_pos(mx + dx, my + dy);
     }
 
-    const int held = GAME_QUERY(joy_button_down(0)) ? 1 : 0;
+    const int held = joy_button_down(0) ? 1 : 0;
     if (held != Joy_mouse_button_state) {
         Joy_mouse_button_state = held;
-        const int mouse_held = GAME_QUERY(mouse_down(MOUSE_LEFT_BUTTON)) ? 1 : 0;
+        const int mouse_held = mouse_down(MOUSE_LEFT_BUTTON) ? 1 : 0;
         if (held && !mouse_held) {
-            GAME_CALL(mouse_record_button(MOUSE_LEFT_BUTTON, 1));
+            mouse_record_button(MOUSE_LEFT_BUTTON, 1);
         } else if (!held && mouse_held) {
-            GAME_CALL(mouse_record_button(MOUSE_LEFT_BUTTON, 0));
+            mouse_record_button(MOUSE_LEFT_BUTTON, 0);
         }
     }
 }
@@ -119,32 +119,32 @@ void joystick_as_mouse()
 
 int game_poll()
 {
-    if (!GAME_QUERY(os_app_active())) {
+    if (!os_app_active()) {
         // Let the clock stand for the millisecond we sleep.
-        GAME_CALL(game_clock_pause());
-        GAME_CALL(os_sleep(1));
-        GAME_CALL(game_clock_resume());
-        if (!game_is_multiplayer() && gameseq_get_state() == GS_STATE_GAME_PLAY && !GAME_QUERY(popup_active())
-            && !GAME_QUERY(popupdead_is_active())) {
-            GAME_CALL(game_request_pause());
+        game_clock_pause();
+        os_sleep(1);
+        game_clock_resume();
+        if (!game_is_multiplayer() && gameseq_get_state() == GS_STATE_GAME_PLAY && !popup_active()
+            && !popupdead_is_active()) {
+            game_request_pause();
         }
     }
 
-    const int key = GAME_QUERY(key_get_next());
+    const int key = key_get_next();
 
     joystick_as_mouse();
 
-    if (game_is_multiplayer() && GAME_QUERY(multi_handle_key(key))) {
+    if (game_is_multiplayer() && multi_handle_key(key)) {
         return 0;
     }
-    if (GAME_QUERY(popup_active())) {
+    if (popup_active()) {
         return key;
     }
 
     const int state = gameseq_get_state();
     switch (key) {
     case KEY_F1:
-        GAME_CALL(launch_context_help());
+        launch_context_help();
         return 0;
 
     case KEY_F2:
@@ -181,7 +181,7 @@ int game_poll()
 
     case KEY_SHIFTED_BIT | KEY_ESC:
         if (game_is_multiplayer()) {
-            GAME_CALL(multi_request_quit(0, -1, -1, -1));
+            multi_request_quit(0, -1, -1, -1);
         }
         gameseq_post_event(GS_EVENT_QUIT_GAME);
         return 0;
@@ -213,10 +213,10 @@ int game_poll_key()
 
 void game_flush_input()
 {
-    GAME_CALL(key_flush());
-    GAME_CALL(mouse_flush());
-    GAME_CALL(joy_flush());
-    GAME_CALL(snazzy_flush());
+    key_flush();
+    mouse_flush();
+    joy_flush();
+    snazzy_flush();
     Joy_mouse_button_state = 0;
 }
 
@@ -230,11 +230,11 @@ int game_tables_invalid()
 
     if (tracker_enabled) {
         if (!cf_exists("tvalid.cfg", CF_TYPE_MULTI_CACHE)) {
-            GAME_CALL(multi_tracker_validate_tables());
+            multi_tracker_validate_tables();
         }
         cfile *fp = cf_open("tvalid.cfg", "rt", CFILE_NORMAL, CF_TYPE_MULTI_CACHE);
         if (!fp) {
-            GAME_CALL(multi_log_printf("Can't open tvalid.cfg for crc verification, assuming HACKED!\n"));
+            multi_log_printf("Can't open tvalid.cfg for crc verification, assuming HACKED!\n");
             return 1;
         }
         const int len = cf_length(fp);
@@ -260,8 +260,8 @@ int game_using_low_mem()
 
 void game_feature_disabled_popup()
 {
-    GAME_CALL(popup(POPUP_AFFIRMATIVE_ICON | POPUP_BODY_LARGE, 1, XSTR("&Ok", 503),
-                    "Sorry, the requested feature is currently disabled in this build"));
+    popup(POPUP_AFFIRMATIVE_ICON | POPUP_BODY_LARGE, 1, XSTR("&Ok", 503),
+                    "Sorry, the requested feature is currently disabled in this build");
 }
 
 void game_version_text(char *buffer, int size)

@@ -251,18 +251,18 @@ void show_view_notice(int target)
 
     if (target < 0) {
         Viewing_other_notice = 0;
-        GAME_CALL(hud_set_timed_text(2.0f, "Viewing from self\n"));
+        hud_set_timed_text(2.0f, "Viewing from self\n");
         return;
     }
     Viewing_other_notice = 1;
     const object *obj = &obj_array[target];
     const char *from = (Viewer_mode & VM_OTHER_SHIP) ? "from " : "";
     if (obj->type == OBJ_SHIP) {
-        GAME_CALL(hud_set_timed_text(2.0f, "Viewing %s%s\n", from, Ships[obj->instance].ship_name));
+        hud_set_timed_text(2.0f, "Viewing %s%s\n", from, Ships[obj->instance].ship_name);
     } else if (obj->type == OBJ_JUMP_NODE) {
-        GAME_CALL(hud_set_timed_text(2.0f, "Viewing %s%s\n", from, "jump node"));
+        hud_set_timed_text(2.0f, "Viewing %s%s\n", from, "jump node");
     } else if (obj->type == OBJ_OBSERVER) {
-        GAME_CALL(hud_set_timed_text(2.0f, "Viewing from observer\n"));
+        hud_set_timed_text(2.0f, "Viewing from observer\n");
     }
 }
 
@@ -354,7 +354,7 @@ void cockpit_view_shake(matrix *eye_orient)
         const float k = 0.07f * shipp->wash_intensity;
         tangles.p += rand_signed() * k;
         tangles.h += rand_signed() * k;
-        GAME_CALL(joy_ff_view_shake(tangles.h, tangles.p));
+        joy_ff_view_shake(tangles.h, tangles.p);
     }
 
     if (shuddering) {
@@ -372,9 +372,9 @@ void cockpit_view_shake(matrix *eye_orient)
 void object_eye(vec3d *eye_pos, matrix *eye_orient, object *viewer)
 {
     if (viewer->type == OBJ_OBSERVER) {
-        GAME_CALL(observer_get_eye(eye_pos, eye_orient, viewer));
+        observer_get_eye(eye_pos, eye_orient, viewer);
     } else if (viewer->type == OBJ_SHIP) {
-        GAME_CALL(ship_get_eye(eye_pos, eye_orient, viewer));
+        ship_get_eye(eye_pos, eye_orient, viewer);
     } else {
         *eye_pos = viewer->pos;
         *eye_orient = viewer->orient;
@@ -393,8 +393,8 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
     }
 
     if (Viewer_mode != Last_viewer_mode || view_target != Last_view_target || View_zoom != Last_view_zoom) {
-        GAME_CALL(neb2_mark_for_regen());
-        GAME_CALL(starfield_camera_cut());
+        neb2_mark_for_regen();
+        starfield_camera_cut();
         Last_viewer_mode = Viewer_mode;
         Last_view_target = view_target;
         Last_view_zoom = View_zoom;
@@ -403,7 +403,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
     show_view_notice(view_target);
 
     if (Viewer_mode & VM_LOOK_DIRECTIONS) {
-        GAME_CALL(view_direction_name_show());
+        view_direction_name_show();
     }
 
     const bool dead = (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) != 0;
@@ -414,14 +414,14 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
     bool shake = false;
     if (dead) {
         dead_player_eye(eye_pos, eye_orient);
-    } else if (GAME_QUERY(supernova_camera_cut())) {
-        GAME_CALL(supernova_get_eye(eye_pos, eye_orient));
+    } else if (supernova_camera_cut()) {
+        supernova_get_eye(eye_pos, eye_orient);
         viewer_obj = nullptr;
     } else if ((Viewer_mode & VM_FREECAMERA) && current_camera) {
         *eye_pos = current_camera->pos;
         *eye_orient = current_camera->orient;
         viewer_obj = nullptr;
-        shake = GAME_QUERY(supernova_get_state()) == 5;
+        shake = supernova_get_state() == 5;
     } else {
         viewer_obj = (view_target >= 0) ? &obj_array[view_target] : player_obj;
         if (!viewer_obj) {
@@ -470,7 +470,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
             object_eye(eye_pos, eye_orient, viewer);
             shake = true;
         }
-        if (GAME_QUERY(supernova_get_state()) == 5) {
+        if (supernova_get_state() == 5) {
             shake = true;
         }
     }
@@ -479,10 +479,10 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
         cockpit_view_shake(eye_orient);
     }
 
-    GAME_CALL(neb2_render_setup(eye_pos, eye_orient));
+    neb2_render_setup(eye_pos, eye_orient);
     // The clip for the scene; the bars slide on once a frame, in the view
     // effects after the HUD.
-    GAME_CALL(game_set_view_clip(0.0f));
+    game_set_view_clip(0.0f);
 }
 
 void game_frame_level_reset()
@@ -537,7 +537,7 @@ void game_whack_view(float x, float y)
 {
     View_jolt_x += x;
     View_jolt_y += y;
-    GAME_CALL(joy_ff_view_shake(80.0f * x, 80.0f * y));
+    joy_ff_view_shake(80.0f * x, 80.0f * y);
 }
 
 namespace {
@@ -590,13 +590,13 @@ void game_flash_update()
     const int g = flash_channel(Game_flash_green);
     const int b = flash_channel(Game_flash_blue);
     if ((r || g || b) && gr_screen.gf_flash) {
-        GAME_CALL(gr_screen.gf_flash(r, g, b));
+        gr_screen.gf_flash(r, g, b);
     }
 }
 
 void game_sun_glare_frame(float frame_seconds)
 {
-    const int num_suns = GAME_QUERY(starfield_count(1, 0));
+    const int num_suns = starfield_count(1, 0);
     float target = 0.0f;
 
     if (num_suns > 0) {
@@ -608,13 +608,13 @@ void game_sun_glare_frame(float frame_seconds)
             // itself is always none, which would let the glare through the
             // cloud as through clear space).
             vec3d sun_dir = vmd_zero_vector;
-            GAME_CALL(starfield_get_sun_direction(0, &sun_dir));
+            starfield_get_sun_direction(0, &sun_dir);
             vec3d through = r3d_eye_position;
             vec3d_add_scaled(&through, &sun_dir, 2.0f * Neb2_fog_far + 1.0f);
-            const float fog = 5.0f * GAME_QUERY(neb2_get_fog_amount_at(&through));
+            const float fog = 5.0f * neb2_get_fog_amount_at(&through);
             if (num_suns == 1) {
                 vec3d dir = vmd_zero_vector;
-                GAME_CALL(starfield_get_sun_direction(0, &dir));
+                starfield_get_sun_direction(0, &dir);
                 const float dot = vec3d_dot(&dir, &r3d_eye_matrix.fvec);
                 target = dot > 0.0f ? (dot * (0.5f + (1.0f - fog / 5.0f) * 0.5f) + 0.05f) * glare_factor : 0.0f;
             } else if (neb_kind == 4 || neb_kind == 5) {
@@ -624,11 +624,11 @@ void game_sun_glare_frame(float frame_seconds)
             }
         } else {
             for (int i = 0; i < num_suns; i++) {
-                if (!GAME_QUERY(starfield_sun_has_glare(i))) {
+                if (!starfield_sun_has_glare(i)) {
                     continue;
                 }
                 vec3d dir = vmd_zero_vector;
-                GAME_CALL(starfield_get_sun_direction(i, &dir));
+                starfield_get_sun_direction(i, &dir);
                 vertex v;
                 vec3d far_point = r3d_eye_position;
                 vec3d_add_scaled(&far_point, &dir, 1.0e5f);
@@ -637,7 +637,7 @@ void game_sun_glare_frame(float frame_seconds)
                 }
                 // Ships and hull debris between the eye and the sun hide its
                 // glare; the viewer's own ship never does.
-                if (GAME_QUERY(shipfx_sun_blocked(&r3d_eye_position, viewer_obj, i))) {
+                if (shipfx_sun_blocked(&r3d_eye_position, viewer_obj, i)) {
                     continue;
                 }
                 const float dot = vec3d_dot(&dir, &r3d_eye_matrix.fvec);
@@ -668,7 +668,7 @@ void game_set_view_clip(float frame_seconds)
     // (game_draw_view_bars), so the picture between them is the one a full
     // view would show there, sky included.
     int bar = 0;
-    if ((Viewer_mode & VM_DEAD_VIEW) || GAME_QUERY(supernova_get_state()) > 1) {
+    if ((Viewer_mode & VM_DEAD_VIEW) || supernova_get_state() > 1) {
         bar = h / 4;
     } else if ((Cutscene_bar_flags & CUB_GRADUAL) && Cutscene_bar_progress < 1.0f) {
         Cutscene_bar_progress += frame_seconds / Cutscene_bar_time;
@@ -687,14 +687,14 @@ void game_set_view_clip(float frame_seconds)
     View_bar_height = bar;
 
     if (bar > 0 || view_percent >= 100) {
-        GAME_CALL(gr_screen.gf_reset_clip());
+        gr_screen.gf_reset_clip();
         return;
     }
     const int p = std::max(5, view_percent);
     const float border = 100.0f - sqrtf((float)p / 100.0f) * 100.0f;
     const int dx = (int)(border * (float)w / 200.0f);
     const int dy = (int)(border * (float)h / 200.0f);
-    GAME_CALL(gr_screen.gf_set_clip(dx, dy, w - 2 * dx, h - 2 * dy, false));
+    gr_screen.gf_set_clip(dx, dy, w - 2 * dx, h - 2 * dy, false);
 }
 
 void game_draw_view_bars()
@@ -735,16 +735,16 @@ void game_fade_frame(float frame_seconds)
         }
     }
     if (gr_screen.gf_flash_alpha) {
-        GAME_CALL(gr_screen.gf_flash_alpha((int)Fade_tint.red, (int)Fade_tint.green, (int)Fade_tint.blue,
-                                           (int)Fade_tint.alpha));
+        gr_screen.gf_flash_alpha((int)Fade_tint.red, (int)Fade_tint.green, (int)Fade_tint.blue,
+                                           (int)Fade_tint.alpha);
     }
 }
 
 void game_view_effects_frame()
 {
     const float ft = view_frame_time();
-    GAME_CALL(game_set_view_clip(ft));
-    GAME_CALL(game_fade_frame(ft));
+    game_set_view_clip(ft);
+    game_fade_frame(ft);
 }
 
 // ---------------------------------------------------------------- hidden image effect
@@ -758,7 +758,7 @@ void game_special_event_trigger(object *objp, const void *hit_record)
     const ship *shipp = ship_of_object(objp);
     Special_event.pending = 1;
     Special_event.pos = objp->pos;
-    Special_event.large = shipp && (GAME_QUERY(ship_get_class_flags(shipp)) & LARGE_CLASS_FLAGS) ? 1 : 0;
+    Special_event.large = shipp && (ship_get_class_flags(shipp) & LARGE_CLASS_FLAGS) ? 1 : 0;
 }
 
 namespace {
@@ -784,7 +784,7 @@ void special_event_screen_test()
         return;
     }
 
-    const int bitmap = GAME_QUERY(bm_load(SPECIAL_EVENT_IMAGES[rand_counted() % 2]));
+    const int bitmap = bm_load(SPECIAL_EVENT_IMAGES[rand_counted() % 2]);
     if (bitmap < 0) {
         return;
     }
@@ -799,7 +799,7 @@ void special_event_screen_test()
     Special_event.y = rand_float01() * (float)std::max(0, gr_screen.max_h - bh);
     Special_event.phase = SE_ENTER;
     Special_event.last_shown = timestamp_now();
-    GAME_CALL(snd_play(&Snds[SND_SPECIAL_EVENT]));
+    snd_play(&Snds[SND_SPECIAL_EVENT]);
 }
 
 // After the HUD: moves the image across, pauses it, and lets it leave.
@@ -855,15 +855,15 @@ void draw_position_display(const vec3d *eye_pos, const matrix *eye_orient)
     if (!Cmdline_pos || !gr_screen.gf_string) {
         return;
     }
-    GAME_CALL(hud_color_set_default());
+    hud_color_set_default();
     const int fh = gr_get_font_height();
     char text[128];
     snprintf(text, sizeof(text), "X:%f Y:%f Z:%f", eye_pos->x, eye_pos->y, eye_pos->z);
-    GAME_CALL(gr_screen.gf_string(20, 100 - 2 * fh, text, true));
+    gr_screen.gf_string(20, 100 - 2 * fh, text, true);
     angles a;
     angles_from_matrix(&a, eye_orient);
     snprintf(text, sizeof(text), "Xr:%f Yr:%f Zr:%f", a.p * 57.295776f, a.b * 57.295776f, a.h * 57.295776f);
-    GAME_CALL(gr_screen.gf_string(20, 100 - fh, text, true));
+    gr_screen.gf_string(20, 100 - fh, text, true);
 }
 
 void draw_mission_time_limit()
@@ -875,11 +875,11 @@ void draw_mission_time_limit()
     if (left < 0) {
         left = 0;
     }
-    GAME_CALL(hud_color_set_default());
+    hud_color_set_default();
     char text[64];
     snprintf(text, sizeof(text), "Mission time remaining: %d seconds", f2i(left));
     if (gr_screen.gf_string) {
-        GAME_CALL(gr_screen.gf_string(TIME_LIMIT_X, TIME_LIMIT_Y, text, true));
+        gr_screen.gf_string(TIME_LIMIT_X, TIME_LIMIT_Y, text, true);
     }
 }
 
@@ -892,11 +892,11 @@ void handle_player_death()
         gameseq_post_event(GS_EVENT_DEBRIEF);
     } else if (death_popup_timestamp != -1 && death_popup_timestamp != 0 && timestamp_passed(death_popup_timestamp)) {
         death_popup_timestamp = -1;
-        GAME_CALL(popupdead_start());
+        popupdead_start();
     }
     if (game_is_multiplayer() && death_popup_wall_time != -1 && (int)time(nullptr) - death_popup_wall_time > 4) {
-        if (!GAME_QUERY(popupdead_is_active())) {
-            GAME_CALL(popupdead_start());
+        if (!popupdead_is_active()) {
+            popupdead_start();
         }
         death_popup_wall_time = -1;
     }
@@ -906,7 +906,7 @@ void handle_player_death()
 void set_hook_object(const char *name, object *obj)
 {
     if (!obj) {
-        GAME_CALL(script_remove_hook_var(&Script_host, name));
+        script_remove_hook_var(&Script_host, name);
         return;
     }
     const script_object_ref handle = {obj, obj->signature};
@@ -914,7 +914,7 @@ void set_hook_object(const char *name, object *obj)
     data.type_index = obj->type == OBJ_SHIP ? Lua_type_ship : Lua_type_object;
     data.data = &handle;
     data.size = (int)sizeof(handle);
-    GAME_CALL(script_set_hook_var(&Script_host, name, 'o', &data));
+    script_set_hook_var(&Script_host, name, 'o', &data);
 }
 
 void standalone_frame_rate()
@@ -936,7 +936,7 @@ void standalone_frame_rate()
     if (sum != 0.0f) {
         fps = (float)(frame_count <= 15 ? frame_count : 16) / sum;
     }
-    GAME_CALL(standalone_show_framerate(fps));
+    standalone_show_framerate(fps);
     frame_count++;
 }
 }  // namespace
@@ -948,54 +948,54 @@ void game_do_frame()
     game_set_frametime(GS_STATE_GAME_PLAY);
     game_advance_mission_time();
     if (game_is_standalone()) {
-        GAME_CALL(standalone_show_mission_time(f2fl(mission_time)));
+        standalone_show_mission_time(f2fl(mission_time));
     }
     if (gameseq_get_state() == GS_STATE_GAME_PLAY && mouse_flight) {
         mouse_capture = 1;
-        GAME_CALL(game_frame(0));
+        game_frame(0);
         mouse_capture = 0;
     } else {
-        GAME_CALL(game_frame(0));
+        game_frame(0);
         mouse_capture = 0;
     }
 }
 
 void game_frame(int paused)
 {
-    GAME_CALL(timer_frame_begin());
+    timer_frame_begin();
 
     const int state = gameseq_get_state();
     const bool flight = is_flight_state(state);
     const bool standalone = game_is_standalone();
 
     if (paused) {
-        GAME_CALL(light_reset());
+        light_reset();
     } else {
         if (mission_time > Mission_info.start_time) {
             mission_not_started = 0;
         }
         if (!standalone) {
-            GAME_CALL(radar_frame_start());
+            radar_frame_start();
         }
-        GAME_CALL(shield_hit_frame_start());
+        shield_hit_frame_start();
 
         if (!mission_not_started && flight && !standalone) {
-            if (!GAME_QUERY(popup_active()) && !GAME_QUERY(popupdead_is_active())) {
-                GAME_CALL(key_controls_frame());
-                GAME_CALL(player_warp_out_request(player_obj, flFrametime));
+            if (!popup_active() && !popupdead_is_active()) {
+                key_controls_frame();
+                player_warp_out_request(player_obj, flFrametime);
             }
             if (game_is_multiplayer() && !multi_is_server() && !multi_is_observer()) {
-                GAME_CALL(multi_send_control_actions());
+                multi_send_control_actions();
             }
         }
 
         View_jolt_x = 0.0f;
         View_jolt_y = 0.0f;
-        GAME_CALL(light_reset());
+        light_reset();
         if (game_is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN) {
             return;
         }
-        GAME_CALL(game_simulation_frame());
+        game_simulation_frame();
         if (!flight) {
             return;
         }
@@ -1005,18 +1005,18 @@ void game_frame(int paused)
         if (standalone) {
             standalone_frame_rate();
         } else {
-            GAME_CALL(gr_screen.gf_reset_clip());
-            GAME_CALL(gr_screen.gf_clear());
+            gr_screen.gf_reset_clip();
+            gr_screen.gf_clear();
 
             vec3d eye_pos = vmd_zero_vector;
             matrix eye_orient = vmd_identity_matrix;
             set_hook_object("plr", player_obj);
-            GAME_CALL(game_compute_view_eye(&eye_pos, &eye_orient));
+            game_compute_view_eye(&eye_pos, &eye_orient);
             set_hook_object("slf", viewer_obj);
 
-            GAME_CALL(game_render_frame(&eye_pos, &eye_orient));
+            game_render_frame(&eye_pos, &eye_orient);
             // The mission's subtitles lie over the scene, under the HUD.
-            GAME_CALL(subtitles_draw_all(flFrametime));
+            subtitles_draw_all(flFrametime);
 
             if (game_is_multiplayer() && local_net_player) {
                 local_net_player->eye_pos = eye_pos;
@@ -1024,48 +1024,48 @@ void game_frame(int paused)
             }
 
             script_hook *hud_hook = &Script_global_hooks[SCRIPT_HOOK_HUD];
-            GAME_CALL(script_run_hook(&Script_host, hud_hook));
-            const bool hud_drawn = !GAME_QUERY(script_run_override(&Script_host, hud_hook));
+            script_run_hook(&Script_host, hud_hook);
+            const bool hud_drawn = !script_run_override(&Script_host, hud_hook);
             if (hud_drawn) {
-                GAME_CALL(hud_draw_target_monitor_pass());
-                GAME_CALL(hud_radar_pass());
+                hud_draw_target_monitor_pass();
+                hud_radar_pass();
             }
 
             if (!multi_is_observer()) {
-                GAME_CALL(hud_talking_head_frame());
-                GAME_CALL(anim_render_all(0, flFrametime));
+                hud_talking_head_frame();
+                anim_render_all(0, flFrametime);
             }
 
             handle_player_death();
 
-            GAME_CALL(gr_screen.gf_reset_clip());
-            GAME_CALL(game_frame_rate_meter());
-            GAME_CALL(control_config_frame_reset());
+            gr_screen.gf_reset_clip();
+            game_frame_rate_meter();
+            control_config_frame_reset();
             draw_position_display(&eye_pos, &eye_orient);
             draw_mission_time_limit();
 
             if (hud_drawn) {
-                if (GAME_QUERY(supernova_get_state()) <= 2 && (Detail_toggles & DETAIL_TOGGLE_HUD)) {
-                    GAME_CALL(hud_draw_2d(flFrametime));
-                    GAME_CALL(gr_screen.gf_reset_clip());
+                if (supernova_get_state() <= 2 && (Detail_toggles & DETAIL_TOGGLE_HUD)) {
+                    hud_draw_2d(flFrametime);
+                    gr_screen.gf_reset_clip();
                 }
-                GAME_CALL(game_render_hud_3d(&eye_pos, &eye_orient));
+                game_render_hud_3d(&eye_pos, &eye_orient);
             }
 
-            GAME_CALL(gr_screen.gf_reset_clip());
-            GAME_CALL(game_view_effects_frame());
+            gr_screen.gf_reset_clip();
+            game_view_effects_frame();
             special_event_frame();
-            GAME_CALL(game_process_death_popup());
-            GAME_CALL(timer_frame_end());
-            if (!GAME_QUERY(popup_running())) {
-                GAME_CALL(gr_flip());
+            game_process_death_popup();
+            timer_frame_end();
+            if (!popup_running()) {
+                gr_flip();
             }
         }
     }
 
-    GAME_CALL(game_track_player_status());
-    GAME_CALL(asteroid_throw_frame());
-    GAME_CALL(lightning_storm_frame());
+    game_track_player_status();
+    asteroid_throw_frame();
+    lightning_storm_frame();
 }
 
 // ---------------------------------------------------------------- simulation
@@ -1117,13 +1117,13 @@ void multi_self_destruct_sweep()
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
             continue;
         }
-        if (!(GAME_QUERY(ship_get_class_flags(shipp)) & SWEEP_CLASS_FLAGS)) {
+        if (!(ship_get_class_flags(shipp) & SWEEP_CLASS_FLAGS)) {
             continue;
         }
-        if (GAME_QUERY(multi_player_index_by_object(obj)) >= 0) {
+        if (multi_player_index_by_object(obj) >= 0) {
             continue;
         }
-        GAME_CALL(ship_self_destruct(obj));
+        ship_self_destruct(obj);
     }
 }
 
@@ -1168,14 +1168,14 @@ void ai_of_player_ships()
             if (!shipp || (shipp->flags & SHIP_LEAVING_FLAGS) || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
                 continue;
             }
-            GAME_CALL(ai_rearm_frame(obj, &Ai_info[shipp->ai_index], flFrametime));
+            ai_rearm_frame(obj, &Ai_info[shipp->ai_index], flFrametime);
         }
     }
 
     ship *player_ship = ship_of_object(player_obj);
     if (player_ship && !game_is_standalone() && !(player_ship->flags & SHIP_HIDDEN_FROM_SENSORS) && player_ship->ai_index >= 0
         && player_ship->ai_index < MAX_AI_INFO) {
-        GAME_CALL(ai_rearm_frame(player_obj, &Ai_info[player_ship->ai_index], flFrametime));
+        ai_rearm_frame(player_obj, &Ai_info[player_ship->ai_index], flFrametime);
     }
 }
 }  // namespace
@@ -1186,14 +1186,14 @@ void game_simulation_frame()
         warp_camera_move();
     }
 
-    GAME_CALL(cameras_step_all(time_compression_locked ? flRealframetime : flFrametime));
+    cameras_step_all(time_compression_locked ? flRealframetime : flFrametime);
 
     if (multi_is_server() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
         multi_self_destruct_sweep();
     }
 
-    GAME_CALL(awacs_process());
-    GAME_CALL(autopilot_frame());
+    awacs_process();
+    autopilot_frame();
 
     if (!game_is_multiplayer() && Player) {
         Player->friendly_fire_recent -= 20.0f * 2.0f * flFrametime;
@@ -1202,68 +1202,68 @@ void game_simulation_frame()
         }
     }
 
-    GAME_CALL(supernova_process());
-    if (GAME_QUERY(supernova_get_state()) > 4) {
+    supernova_process();
+    if (supernova_get_state() > 4) {
         return;
     }
 
-    GAME_CALL(ship_process_fighter_beams());
+    ship_process_fighter_beams();
 
-    GAME_CALL(physics_watch_for_viewer(viewer_obj ? &viewer_obj->phys_info : nullptr, viewer_physics_mode()));
+    physics_watch_for_viewer(viewer_obj ? &viewer_obj->phys_info : nullptr, viewer_physics_mode());
 
     if (!game_is_multiplayer()) {
-        GAME_CALL(mission_eval_arrivals_departures());
-        GAME_CALL(obj_move_all(flFrametime));
-        GAME_CALL(mission_goals_frame());
-        GAME_CALL(mission_training_frame());
+        mission_eval_arrivals_departures();
+        obj_move_all(flFrametime);
+        mission_goals_frame();
+        mission_training_frame();
     } else if (multi_is_server()) {
-        if (!GAME_QUERY(multi_quit_pending())) {
+        if (!multi_quit_pending()) {
             if (!(netgame.flags2 & NG_FLAG2_NO_ARRIVALS)) {
-                GAME_CALL(mission_eval_arrivals_departures());
+                mission_eval_arrivals_departures();
             }
             if (local_player_observes()) {
-                GAME_CALL(obj_move_observer_player(flFrametime));
+                obj_move_observer_player(flFrametime);
             }
-            GAME_CALL(obj_move_all(flFrametime));
-            GAME_CALL(mission_goals_frame());
+            obj_move_all(flFrametime);
+            mission_goals_frame();
         }
-        GAME_CALL(mission_training_frame());
+        mission_training_frame();
     } else {
-        GAME_CALL(mission_training_frame());
-        if (!GAME_QUERY(multi_quit_pending()) && !(netgame.flags2 & NG_FLAG2_NO_MOVE)) {
-            GAME_CALL(multi_process_arriving_ships(flFrametime));
+        mission_training_frame();
+        if (!multi_quit_pending() && !(netgame.flags2 & NG_FLAG2_NO_MOVE)) {
+            multi_process_arriving_ships(flFrametime);
             if (local_player_observes()) {
-                GAME_CALL(obj_move_observer_player(flFrametime));
+                obj_move_observer_player(flFrametime);
             }
-            GAME_CALL(obj_move_all(flFrametime));
+            obj_move_all(flFrametime);
         }
     }
 
     if (!mission_not_started) {
-        GAME_CALL(message_queue_process());
+        message_queue_process();
     }
-    GAME_CALL(message_maybe_distort());
+    message_maybe_distort();
 
     ai_of_player_ships();
 
-    GAME_CALL(player_praise_check());
-    GAME_CALL(player_all_alone_check());
+    player_praise_check();
+    player_all_alone_check();
 
     if (!game_is_standalone()) {
-        GAME_CALL(emp_process_local());
-        GAME_CALL(hud_frame_update());
-        GAME_CALL(particle_move_all(flFrametime));
-        GAME_CALL(trail_move_all(flFrametime));
-        GAME_CALL(shipfx_fire_light_frame(flFrametime));
-        GAME_CALL(shockwave_move_all(flFrametime));
-        GAME_CALL(ssm_process());
-        GAME_CALL(obj_snd_do_frame());
+        emp_process_local();
+        hud_frame_update();
+        particle_move_all(flFrametime);
+        trail_move_all(flFrametime);
+        shipfx_fire_light_frame(flFrametime);
+        shockwave_move_all(flFrametime);
+        ssm_process();
+        obj_snd_do_frame();
         const vec3d *vel = player_obj ? &player_obj->phys_info.vel : &vmd_zero_vector;
         const matrix *orient = player_obj ? &player_obj->orient : &vmd_identity_matrix;
-        GAME_CALL(snd_update_listener(&r3d_view_position, vel, orient));
+        snd_update_listener(&r3d_view_position, vel, orient);
     }
 
-    GAME_CALL(script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_SIMULATION]));
+    script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_SIMULATION]);
 }
 
 // ---------------------------------------------------------------- scene
@@ -1272,20 +1272,20 @@ namespace {
 void set_projection_and_view(const vec3d *eye_pos, const matrix *eye_orient)
 {
     if (gr_screen.gf_set_projection) {
-        GAME_CALL(gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, gr_view_near, gr_view_far));
+        gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, gr_view_near, gr_view_far);
     }
     if (gr_screen.gf_set_view) {
-        GAME_CALL(gr_screen.gf_set_view(eye_pos, eye_orient));
+        gr_screen.gf_set_view(eye_pos, eye_orient);
     }
 }
 
 void end_projection_and_view()
 {
     if (gr_screen.gf_end_view) {
-        GAME_CALL(gr_screen.gf_end_view());
+        gr_screen.gf_end_view();
     }
     if (gr_screen.gf_end_projection) {
-        GAME_CALL(gr_screen.gf_end_projection());
+        gr_screen.gf_end_projection();
     }
 }
 }  // namespace
@@ -1296,7 +1296,7 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
         return;
     }
     if (!game_subspace_effect && Mission_info.envmap_name[0]) {
-        const int handle = GAME_QUERY(bm_load(Mission_info.envmap_name));
+        const int handle = bm_load(Mission_info.envmap_name);
         if (handle >= 0) {
             Game_level_envmap = handle;
             return;
@@ -1314,16 +1314,16 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
     const vec3d forwards[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     const vec3d ups[6] = {{0, 1, 0}, {0, 1, 0}, {0, 0, -up_sign}, {0, 0, up_sign}, {0, 1, 0}, {0, 1, 0}};
     for (int face = 0; face < 6; face++) {
-        GAME_CALL(gr_screen.gf_bm_set_render_target(target, face));
-        GAME_CALL(gr_screen.gf_clear());
+        gr_screen.gf_bm_set_render_target(target, face);
+        gr_screen.gf_clear();
         matrix face_orient;
         matrix_from_vectors(&face_orient, &forwards[face], &ups[face], nullptr);
         r3d_set_view_matrix(eye_pos, &face_orient, (VM_PI / 2.0f) / R3D_FOV_AT_ZOOM_1);
         set_projection_and_view(eye_pos, &face_orient);
-        GAME_CALL(starfield_draw(1, 0, 0, 0, 1));
+        starfield_draw(1, 0, 0, 0, 1);
         end_projection_and_view();
     }
-    GAME_CALL(gr_screen.gf_bm_set_render_target(-1, 0));
+    gr_screen.gf_bm_set_render_target(-1, 0);
     r3d_set_view_matrix(eye_pos, eye_orient, View_zoom);
     Game_level_envmap = target;
 }
@@ -1332,17 +1332,17 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
 {
     // Screen-facing bitmaps turn with the viewer's roll.
     r3d_set_view_roll(physics_viewer_roll);
-    GAME_CALL(r3d_start_frame(1, __FILE__, __LINE__));
-    GAME_CALL(r3d_set_view_matrix(eye_pos, eye_orient, View_zoom));
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(eye_pos, eye_orient, View_zoom);
 
     if (!multi_is_observer()) {
-        GAME_CALL(hud_offsets_update(viewer_obj, (Viewer_mode & (VM_EXTERNAL | VM_CHASE)) ? 0 : 1));
+        hud_offsets_update(viewer_obj, (Viewer_mode & (VM_EXTERNAL | VM_CHASE)) ? 0 : 1);
     }
     if (game_is_multiplayer() && !multi_is_server()) {
-        GAME_CALL(shield_hit_process_points());
+        shield_hit_process_points();
     }
     if (Cmdline_env && (!Game_envmap_rendered || game_subspace_effect)) {
-        GAME_CALL(game_render_environment_map(eye_pos, eye_orient));
+        game_render_environment_map(eye_pos, eye_orient);
         Game_envmap_rendered = 1;
     }
     if (!Cmdline_nohtl) {
@@ -1350,34 +1350,34 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     }
 
     if (game_subspace_effect) {
-        GAME_CALL(starfield_draw(0, 0, 0, 1, 0));
+        starfield_draw(0, 0, 0, 1, 0);
     } else {
-        GAME_CALL(starfield_draw(1, 1, 1, 0, 0));
+        starfield_draw(1, 1, 1, 0, 0);
     }
 
-    GAME_CALL(game_sun_glare_frame(flFrametime));
+    game_sun_glare_frame(flFrametime);
 
     bool render_viewer_last = false;
-    GAME_CALL(obj_render_all(obj_render, &render_viewer_last));
+    obj_render_all(obj_render, &render_viewer_last);
 
-    GAME_CALL(shield_hits_render_all());
-    GAME_CALL(particle_render_all());
-    GAME_CALL(beam_render_all());
-    GAME_CALL(trail_render_all());
-    GAME_CALL(lightning_render_all());
-    GAME_CALL(neb2_render_poofs());
+    shield_hits_render_all();
+    particle_render_all();
+    beam_render_all();
+    trail_render_all();
+    lightning_render_all();
+    neb2_render_poofs();
 
     // The suns' glows and lens flares lie over the scene.
-    const int placed_suns = GAME_QUERY(starfield_count(1, 0));
+    const int placed_suns = starfield_count(1, 0);
     for (int i = 0; i < placed_suns; i++) {
-        GAME_CALL(starfield_draw_sun_glow(i));
+        starfield_draw_sun_glow(i);
     }
 
     if (render_viewer_last && viewer_obj) {
         if (gr_screen.gf_zbuffer_clear) {
-            GAME_CALL(gr_screen.gf_zbuffer_clear(true));
+            gr_screen.gf_zbuffer_clear(true);
         }
-        GAME_CALL(ship_render(viewer_obj));
+        ship_render(viewer_obj);
     }
 
     if (!Cmdline_nohtl) {
@@ -1385,40 +1385,40 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     }
 
     if (Show_net_stats) {
-        GAME_CALL(multi_render_netstats());
+        multi_render_netstats();
     }
     special_event_screen_test();
-    GAME_CALL(r3d_end_frame(__FILE__, __LINE__));
-    GAME_CALL(game_draw_view_bars());
+    r3d_end_frame(__FILE__, __LINE__);
+    game_draw_view_bars();
 }
 
 void game_render_hud_3d(const vec3d *eye_pos, const matrix *eye_orient)
 {
-    GAME_CALL(r3d_start_frame(0, __FILE__, __LINE__));
-    GAME_CALL(r3d_set_view_matrix(eye_pos, eye_orient, View_zoom));
-    if (GAME_QUERY(supernova_get_state()) <= 2) {
-        GAME_CALL(hud_late_3d_pass(flFrametime));
+    r3d_start_frame(0, __FILE__, __LINE__);
+    r3d_set_view_matrix(eye_pos, eye_orient, View_zoom);
+    if (supernova_get_state() <= 2) {
+        hud_late_3d_pass(flFrametime);
     }
-    GAME_CALL(game_flash_update());
-    GAME_CALL(r3d_end_frame(__FILE__, __LINE__));
+    game_flash_update();
+    r3d_end_frame(__FILE__, __LINE__);
 }
 
 // ---------------------------------------------------------------- death popup and player status
 
 void game_process_death_popup()
 {
-    if (!GAME_QUERY(popupdead_is_active())) {
+    if (!popupdead_is_active()) {
         return;
     }
-    const int choice = GAME_QUERY(popupdead_frame());
+    const int choice = popupdead_frame();
     if (!game_is_multiplayer()) {
         switch (choice) {
         case 0: gameseq_post_event(GS_EVENT_ENTER_GAME); break;
         case 1: gameseq_post_event(GS_EVENT_END_GAME); break;
         case 2: gameseq_post_event(GS_EVENT_START_GAME); break;
         case 3:
-            if (GAME_QUERY(red_alert_mission())) {
-                GAME_CALL(mission_campaign_previous_mission());
+            if (red_alert_mission()) {
+                mission_campaign_previous_mission();
             }
             gameseq_post_event(GS_EVENT_START_GAME);
             break;
@@ -1427,18 +1427,18 @@ void game_process_death_popup()
     } else {
         switch (choice) {
         case 0:
-            GAME_CALL(multi_respawn_request());
-            GAME_CALL(event_music_player_respawn());
+            multi_respawn_request();
+            event_music_player_respawn();
             break;
         case 1:
-            GAME_CALL(multi_respawn_request_observer());
-            GAME_CALL(event_music_player_respawn_as_observer());
+            multi_respawn_request_observer();
+            event_music_player_respawn_as_observer();
             break;
-        case 2: GAME_CALL(multi_request_quit(0, -1, -1, -1)); break;
+        case 2: multi_request_quit(0, -1, -1, -1); break;
         default: return;
         }
     }
-    GAME_CALL(popupdead_close());
+    popupdead_close();
 }
 
 void game_track_player_status()
@@ -1468,7 +1468,7 @@ void game_track_player_status()
                     tc.at_waypoint = i;
                     if (i == tc.goal_waypoint) {
                         tc.goal_waypoint++;
-                        GAME_CALL(snd_play(&Snds[SND_TRAINING_WAYPOINT]));
+                        snd_play(&Snds[SND_TRAINING_WAYPOINT]);
                     }
                     break;
                 }

@@ -73,6 +73,7 @@
 #include <ctime>
 
 int Game_level_seed = 0;
+int Game_mission_seed = -1;
 
 // Kept by the flight frame; cleared here at every level start.
 extern int Game_mp_self_destruct_done;
@@ -106,11 +107,11 @@ void restart_timestamps()
 {
     const int depth = game_clock_pause_depth;
     for (int i = 0; i < depth; i++) {
-        GAME_CALL(game_clock_resume());
+        game_clock_resume();
     }
-    GAME_CALL(timestamp_reset());
+    timestamp_reset();
     for (int i = 0; i < depth; i++) {
-        GAME_CALL(game_clock_pause());
+        game_clock_pause();
     }
 }
 
@@ -130,54 +131,53 @@ int game_mission_start_allowed(const char *filename)
 
 int game_start_mission()
 {
-    GAME_CALL(mission_read_info(Current_mission_filename, &Mission_info, 0));
+    mission_read_info(Current_mission_filename, &Mission_info, 0);
 
     if (!game_is_standalone()) {
-        GAME_CALL(game_loading_screen_start());
+        game_loading_screen_start();
     }
 
-    GAME_CALL(game_level_init(-1));
+    game_level_init(-1);
 
     if (game_is_multiplayer() && Player) {
         Player->flags |= PLAYER_FLAG_MULTI_LEVEL;
-        GAME_CALL(scoring_level_init_all_players());
+        scoring_level_init_all_players();
     }
 
-    GAME_CALL(game_busy_tick("** starting mission_load() **"));
-    if (GAME_QUERY(mission_load(Current_mission_filename)) != 0) {
+    game_busy_tick("** starting mission_load() **");
+    if (Game_mission_seed >= 0) {
+        srand((unsigned int)Game_mission_seed);
+        // The shift register runs through all its states: turn it until it
+        // stands at its seed again, so its next value is its first.
+        while (rand_lfsr() != 1) {
+        }
+        seeded_rand_table_filled = 0;
+    }
+    if (mission_load(Current_mission_filename) != 0) {
         // The loading screen must not outlive a failed start.
         if (Loading_screen_up) {
-            GAME_CALL(game_loading_screen_close());
+            game_loading_screen_close();
         }
         if (game_is_multiplayer()) {
-            GAME_CALL(multi_request_quit(0, MULTI_QUIT_LOAD_FAILED, -1, -1));
+            multi_request_quit(0, MULTI_QUIT_LOAD_FAILED, -1, -1);
         } else {
-            GAME_CALL(popup(0, 1, XSTR("&Ok", 503), "Attempt to load the mission failed"));
+            popup(0, 1, XSTR("&Ok", 503), "Attempt to load the mission failed");
             gameseq_post_event(GS_EVENT_MAIN_MENU);
         }
         return 0;
     }
 
-    GAME_CALL(free_parse_text());
+    free_parse_text();
 
-    GAME_CALL(game_busy_tick("** starting game_post_level_init() **"));
-    GAME_CALL(game_post_level_init());
+    game_busy_tick("** starting game_post_level_init() **");
+    game_post_level_init();
     return 1;
 }
 
-void game_level_init(int seed)
+
+namespace {
+void level_step_frame_state()
 {
-    GAME_CALL(game_busy_tick("** starting game_level_init() **"));
-
-    if (seed == -1) {
-        seed = game_is_multiplayer() ? netgame.rand_seed : (int)time(nullptr);
-    }
-    Game_level_seed = seed;
-    srand((unsigned int)seed);
-    if (game_is_multiplayer()) {
-        GAME_CALL(seeded_rand_table_init());
-    }
-
     frame_count = 0;
     cheats_enabled = 0;
     Cutscene_bar_flags = 0;
@@ -187,31 +187,19 @@ void game_level_init(int seed)
     Fade_type = FI_NONE;
     Fade_time = 1.0f;
     gr_create_tint(&Fade_tint, 0.0f, 0.0f, 0.0f, 0.0f);
-
     Game_shudder_stamp = -1;
-    GAME_CALL(batch_reset());
+}
 
-    if (!game_is_standalone() && !(game_is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN)) {
+void level_step_timestamps()
+{
+    // A frozen netgame keeps its clock: the other machines still count on it.
+    if (!(game_is_multiplayer() && netgame.state == NETGAME_STATE_FROZEN)) {
         restart_timestamps();
     }
+}
 
-    GAME_CALL(obj_init());
-
-    if (game_is_standalone()) {
-        GAME_CALL(model_unload_all());
-    } else {
-        GAME_CALL(model_level_init());
-        GAME_CALL(bm_page_in_start());
-    }
-
-    GAME_CALL(brief_common_init());
-    GAME_CALL(weapon_level_init());
-    GAME_CALL(nav_level_init());
-    GAME_CALL(ai_level_init());
-    GAME_CALL(ship_level_init());
-    GAME_CALL(player_controls_level_reset());
-    GAME_CALL(shipfx_split_level_init());
-
+void level_step_flash_state()
+{
     Game_flash_red = 0.0f;
     Game_flash_green = 0.0f;
     Game_flash_blue = 0.0f;
@@ -219,143 +207,296 @@ void game_level_init(int seed)
     Big_flash_intensity = 0.0f;
     Big_flash_stamp = 0;
     Big_flash_brightness = 0.0f;
+}
 
-    GAME_CALL(particle_init());
-    GAME_CALL(fireball_level_init());
-    GAME_CALL(debris_level_init());
-    GAME_CALL(shield_hit_level_init());
-    if (!game_is_standalone()) {
-        GAME_CALL(radar_level_reset());
-    }
-
-    GAME_CALL(mission_goals_level_init());
-    GAME_CALL(mission_log_init());
-    GAME_CALL(messages_init());
-    GAME_CALL(obj_snd_level_init());
-    GAME_CALL(anim_level_init());
-    GAME_CALL(shockwave_level_init());
-    GAME_CALL(afterburner_reset_level());
+void level_step_player_score()
+{
     if (Player) {
-        GAME_CALL(scoring_level_init(&Player->stats));
+        scoring_level_init(&Player->stats);
     }
-    GAME_CALL(key_level_init());
-    GAME_CALL(asteroid_level_init());
-    GAME_CALL(control_config_clear_used());
-    GAME_CALL(collide_sounds_reset());
+}
 
+void level_step_mission_clock()
+{
     mission_time = 0;
     mission_not_started = 1;
     Mission_info.start_time = 0;
+}
 
-    GAME_CALL(observer_init());
-    GAME_CALL(flak_level_init());
-    GAME_CALL(awacs_level_init());
-    GAME_CALL(beam_level_init());
-    GAME_CALL(mflash_level_init());
-    GAME_CALL(ssm_level_init());
-    GAME_CALL(supernova_level_init());
-    GAME_CALL(cameras_level_start());
+void level_step_starfield()
+{
+    starfield_level_clear(1);
+}
 
+void level_step_frame_level()
+{
     Game_mp_self_destruct_done = 0;
-
-    GAME_CALL(shipfx_engine_wash_level_init());
-    GAME_CALL(shipfx_fire_light_init());
-    GAME_CALL(starfield_level_clear(1));
-    GAME_CALL(neb2_level_init());
-    GAME_CALL(lightning_level_init());
-
     game_frame_level_reset();
     game_level_started = 0;
     Campaign_end_after_supernova = 0;
     Game_envmap_rendered = 0;
     Game_level_envmap = -1;
+}
 
+void level_step_multi_players()
+{
     if (game_is_multiplayer() && Player) {
         Player->flags |= PLAYER_FLAG_MULTI_LEVEL;
-        GAME_CALL(scoring_level_init_all_players());
+        scoring_level_init_all_players();
     }
 }
 
-void game_post_level_init()
+void level_step_escort()
 {
-    GAME_CALL(hud_mission_init());
-    GAME_CALL(hud_escort_rebuild(1));
-    GAME_CALL(hotkey_level_init());
-    GAME_CALL(starfield_post_level_init());
-    GAME_CALL(neb2_level_setup());
-    GAME_CALL(mission_training_init());
-    GAME_CALL(asteroid_create_field());
+    hud_escort_rebuild(1);
+}
 
+void level_step_ambient_light()
+{
     const int ambient = Mission_info.ambient_light_level;
     if (gr_screen.gf_set_ambient_light) {
-        GAME_CALL(gr_screen.gf_set_ambient_light(ambient & 0xff, (ambient >> 8) & 0xff, (ambient >> 16) & 0xff));
+        gr_screen.gf_set_ambient_light(ambient & 0xff, (ambient >> 8) & 0xff, (ambient >> 16) & 0xff);
     }
-
-    if ((game_mode & GM_CAMPAIGN_MODE) && GAME_QUERY(red_alert_mission())) {
-        GAME_CALL(red_alert_restore_wingman_status());
-    }
-
-    GAME_CALL(game_level_page_in());
 }
 
-void game_level_page_in()
+void level_step_red_alert()
 {
-    if (game_is_standalone()) {
-        GAME_CALL(mission_fix_up_player_ai());
-        GAME_CALL(level_page_in());
-        return;
+    if ((game_mode & GM_CAMPAIGN_MODE) && red_alert_mission()) {
+        red_alert_restore_wingman_status();
     }
+}
 
-    GAME_CALL(game_busy_tick("** setting up event music **"));
-    GAME_CALL(event_music_level_init(-1));
-    GAME_CALL(game_busy_tick("** unloading interface sounds **"));
-    GAME_CALL(gamesnd_unload_interface_sounds());
-    GAME_CALL(game_busy_tick("** preloading common game sounds **"));
-    GAME_CALL(gamesnd_preload_common_sounds());
-    if (Cmdline_snd_preload) {
-        GAME_CALL(game_busy_tick("** preloading gameplay sounds **"));
-        GAME_CALL(gamesnd_preload_gameplay_sounds());
-    }
-    GAME_CALL(game_busy_tick("** assigning sound environment for mission **"));
-    GAME_CALL(ship_assign_sound_all());
+void level_step_music()
+{
+    event_music_level_init(-1);
+}
+
+void level_step_sound_env()
+{
+    ship_assign_sound_all();
     Game_sound_env.id = 3;
     Game_sound_env.volume = 0.2f;
     Game_sound_env.damping = 0.2f;
     Game_sound_env.decay = 1.0f;
-    GAME_CALL(game_busy_tick("** fixing up player/ai stuff **"));
-    GAME_CALL(mission_fix_up_player_ai());
-    GAME_CALL(level_page_in());
-    GAME_CALL(game_busy_tick("** finished with level_page_in() **"));
-    if (Loading_screen_up) {
-        GAME_CALL(game_loading_screen_close());
+}
+
+void level_step_gameplay_sounds()
+{
+    if (Cmdline_snd_preload) {
+        game_busy_tick("** preloading gameplay sounds **");
+        gamesnd_preload_gameplay_sounds();
+    }
+}
+
+void level_step_sound_close()
+{
+    game_stop_looped_sounds();
+    snd_stop_all();
+}
+
+void level_step_started()
+{
+    game_level_started = 0;
+}
+
+void run_level_steps(const game_level_step *steps, int count)
+{
+    const bool standalone = game_is_standalone() != 0;
+    for (int i = 0; i < count; i++) {
+        const game_level_step &step = steps[i];
+        if ((step.flags & GAME_STEP_NOT_STANDALONE) && standalone) {
+            continue;
+        }
+        if ((step.flags & GAME_STEP_STANDALONE_ONLY) && !standalone) {
+            continue;
+        }
+        // A standalone server shows no progress.
+        if (step.busy_line && !standalone) {
+            game_busy_tick(step.busy_line);
+        }
+        step.run();
+    }
+}
+}  // namespace
+
+// The level start of every module. The order is the contract: the clock
+// restarts before anything takes a timestamp, and the object, model and
+// bitmap tables are empty before the modules that hold objects, models or
+// bitmaps start over.
+const game_level_step Game_level_init_steps[] = {
+    {"frame_state", level_step_frame_state, 0, nullptr},
+    {"batch_reset", batch_reset, 0, nullptr},
+    {"timestamps", level_step_timestamps, GAME_STEP_NOT_STANDALONE, nullptr},
+    {"obj_init", obj_init, 0, nullptr},
+    {"model_unload_all", model_unload_all, GAME_STEP_STANDALONE_ONLY, nullptr},
+    {"model_level_init", model_level_init, GAME_STEP_NOT_STANDALONE, nullptr},
+    {"bm_page_in_start", bm_page_in_start, GAME_STEP_NOT_STANDALONE, nullptr},
+    {"brief_common_init", brief_common_init, 0, nullptr},
+    {"weapon_level_init", weapon_level_init, 0, nullptr},
+    {"nav_level_init", nav_level_init, 0, nullptr},
+    {"ai_level_init", ai_level_init, 0, nullptr},
+    {"ship_level_init", ship_level_init, 0, nullptr},
+    {"player_controls_level_reset", player_controls_level_reset, 0, nullptr},
+    {"shipfx_split_level_init", shipfx_split_level_init, 0, nullptr},
+    {"flash_state", level_step_flash_state, 0, nullptr},
+    {"particle_init", particle_init, 0, nullptr},
+    {"fireball_level_init", fireball_level_init, 0, nullptr},
+    {"debris_level_init", debris_level_init, 0, nullptr},
+    {"shield_hit_level_init", shield_hit_level_init, 0, nullptr},
+    {"radar_level_reset", radar_level_reset, GAME_STEP_NOT_STANDALONE, nullptr},
+    {"mission_goals_level_init", mission_goals_level_init, 0, nullptr},
+    {"mission_log_init", mission_log_init, 0, nullptr},
+    {"messages_init", messages_init, 0, nullptr},
+    {"obj_snd_level_init", obj_snd_level_init, 0, nullptr},
+    {"anim_level_init", anim_level_init, 0, nullptr},
+    {"shockwave_level_init", shockwave_level_init, 0, nullptr},
+    {"afterburner_reset_level", afterburner_reset_level, 0, nullptr},
+    {"scoring_level_init", level_step_player_score, 0, nullptr},
+    {"key_level_init", key_level_init, 0, nullptr},
+    {"asteroid_level_init", asteroid_level_init, 0, nullptr},
+    {"control_config_clear_used", control_config_clear_used, 0, nullptr},
+    {"collide_sounds_reset", collide_sounds_reset, 0, nullptr},
+    {"mission_clock", level_step_mission_clock, 0, nullptr},
+    {"observer_init", observer_init, 0, nullptr},
+    {"flak_level_init", flak_level_init, 0, nullptr},
+    {"awacs_level_init", awacs_level_init, 0, nullptr},
+    {"beam_level_init", beam_level_init, 0, nullptr},
+    {"mflash_level_init", mflash_level_init, 0, nullptr},
+    {"ssm_level_init", ssm_level_init, 0, nullptr},
+    {"supernova_level_init", supernova_level_init, 0, nullptr},
+    {"cameras_level_start", cameras_level_start, 0, nullptr},
+    {"shipfx_engine_wash_level_init", shipfx_engine_wash_level_init, 0, nullptr},
+    {"shipfx_fire_light_init", shipfx_fire_light_init, 0, nullptr},
+    {"starfield_level_clear", level_step_starfield, 0, nullptr},
+    {"neb2_level_init", neb2_level_init, 0, nullptr},
+    {"lightning_level_init", lightning_level_init, 0, nullptr},
+    {"frame_level", level_step_frame_level, 0, nullptr},
+    {"multi_players", level_step_multi_players, 0, nullptr},
+};
+const int Game_level_init_num_steps = (int)(sizeof(Game_level_init_steps) / sizeof(Game_level_init_steps[0]));
+
+// After the mission is read: what needs the mission's ships and settings
+// (the HUD's targets and escort list, the stars and nebula it names, the
+// field around its ships), then the page-in of what the level uses.
+const game_level_step Game_post_level_init_steps[] = {
+    {"hud_mission_init", hud_mission_init, 0, nullptr},
+    {"hud_escort_rebuild", level_step_escort, 0, nullptr},
+    {"hotkey_level_init", hotkey_level_init, 0, nullptr},
+    {"starfield_post_level_init", starfield_post_level_init, 0, nullptr},
+    {"neb2_level_setup", neb2_level_setup, 0, nullptr},
+    {"mission_training_init", mission_training_init, 0, nullptr},
+    {"asteroid_create_field", asteroid_create_field, 0, nullptr},
+    {"ambient_light", level_step_ambient_light, 0, nullptr},
+    {"red_alert_restore_wingman_status", level_step_red_alert, 0, nullptr},
+    {"game_level_page_in", game_level_page_in, 0, nullptr},
+};
+const int Game_post_level_init_num_steps =
+    (int)(sizeof(Game_post_level_init_steps) / sizeof(Game_post_level_init_steps[0]));
+
+// The page-in with its progress lines: the music and sounds of the level
+// are set before the ships take their sounds, the player's AI is fixed up
+// before the models and bitmaps are paged in.
+const game_level_step Game_level_page_in_steps[] = {
+    {"event_music_level_init", level_step_music, GAME_STEP_NOT_STANDALONE, "** setting up event music **"},
+    {"gamesnd_unload_interface_sounds", gamesnd_unload_interface_sounds, GAME_STEP_NOT_STANDALONE,
+     "** unloading interface sounds **"},
+    {"gamesnd_preload_common_sounds", gamesnd_preload_common_sounds, GAME_STEP_NOT_STANDALONE,
+     "** preloading common game sounds **"},
+    {"gamesnd_preload_gameplay_sounds", level_step_gameplay_sounds, GAME_STEP_NOT_STANDALONE, nullptr},
+    {"ship_assign_sound_all", level_step_sound_env, GAME_STEP_NOT_STANDALONE,
+     "** assigning sound environment for mission **"},
+    {"mission_fix_up_player_ai", mission_fix_up_player_ai, 0, "** fixing up player/ai stuff **"},
+    {"level_page_in", level_page_in, 0, nullptr},
+};
+const int Game_level_page_in_num_steps = (int)(sizeof(Game_level_page_in_steps) / sizeof(Game_level_page_in_steps[0]));
+
+// What goes when a level ends. The pilot's persistent state is stored first,
+// while the level's variables still hold it; sounds stop before the level's
+// sound tables are unloaded.
+const game_level_step Game_level_close_steps[] = {
+    {"mission_campaign_store_player_persistent", mission_campaign_store_player_persistent, 0, nullptr},
+    {"sexp_sound_level_close", sexp_sound_level_close, 0, nullptr},
+    {"event_music_level_close", event_music_level_close, 0, nullptr},
+    {"snd_stop_all", level_step_sound_close, 0, nullptr},
+    {"obj_snd_level_close", obj_snd_level_close, 0, nullptr},
+    {"gamesnd_unload_gameplay_sounds", gamesnd_unload_gameplay_sounds, 0, nullptr},
+    {"anim_level_close", anim_level_close, 0, nullptr},
+    {"message_kill_all", message_kill_all, 0, nullptr},
+    {"shockwave_level_close", shockwave_level_close, 0, nullptr},
+    {"fireball_level_close", fireball_level_close, 0, nullptr},
+    {"mission_goals_level_close", mission_goals_level_close, 0, nullptr},
+    {"asteroid_level_close", asteroid_level_close, 0, nullptr},
+    {"jumpnode_level_close", jumpnode_level_close, 0, nullptr},
+    {"flak_level_end", flak_level_end, 0, nullptr},
+    {"neb2_level_close", neb2_level_close, 0, nullptr},
+    {"beam_level_end", beam_level_end, 0, nullptr},
+    {"mflash_level_close", mflash_level_close, 0, nullptr},
+    {"briefs_free", briefs_free, 0, nullptr},
+    {"cameras_close", cameras_close, 0, nullptr},
+    {"subtitles_close", subtitles_close, 0, nullptr},
+    {"trail_free_all", trail_free_all, 0, nullptr},
+    {"audio_stream_unpause_all", audio_stream_unpause_all, 0, nullptr},
+    {"level_started", level_step_started, 0, nullptr},
+};
+const int Game_level_close_num_steps = (int)(sizeof(Game_level_close_steps) / sizeof(Game_level_close_steps[0]));
+
+void game_level_init(int seed)
+{
+    game_busy_tick("** starting game_level_init() **");
+
+    if (seed == -1) {
+        seed = game_is_multiplayer() ? netgame.rand_seed : (int)time(nullptr);
+    }
+    Game_level_seed = seed;
+    srand((unsigned int)seed);
+    if (game_is_multiplayer()) {
+        seeded_rand_table_init();
+    }
+
+    run_level_steps(Game_level_init_steps, Game_level_init_num_steps);
+}
+
+void game_post_level_init()
+{
+    run_level_steps(Game_post_level_init_steps, Game_post_level_init_num_steps);
+}
+
+void game_level_page_in()
+{
+    run_level_steps(Game_level_page_in_steps, Game_level_page_in_num_steps);
+    if (!game_is_standalone()) {
+        game_busy_tick("** finished with level_page_in() **");
+        if (Loading_screen_up) {
+            game_loading_screen_close();
+        }
     }
 }
 
 void level_page_in()
 {
-    GAME_CALL(game_busy_tick("*** paging in ships ***"));
-    GAME_CALL(ship_page_in());
-    GAME_CALL(game_busy_tick("*** paging in weapons ***"));
-    GAME_CALL(weapon_page_in());
-    GAME_CALL(game_busy_tick("*** paging in various effects ***"));
-    GAME_CALL(fireball_page_in());
-    GAME_CALL(particle_page_in());
-    GAME_CALL(debris_page_in());
-    GAME_CALL(hud_page_in());
-    GAME_CALL(radar_preload_bitmaps());
-    GAME_CALL(mission_training_page_in());
-    GAME_CALL(starfield_page_in());
-    GAME_CALL(shockwave_page_in());
-    GAME_CALL(shield_hit_page_in());
-    GAME_CALL(asteroid_page_in());
-    GAME_CALL(neb2_page_in());
-    GAME_CALL(mflash_page_in());
+    game_busy_tick("*** paging in ships ***");
+    ship_page_in();
+    game_busy_tick("*** paging in weapons ***");
+    weapon_page_in();
+    game_busy_tick("*** paging in various effects ***");
+    fireball_page_in();
+    particle_page_in();
+    debris_page_in();
+    hud_page_in();
+    radar_preload_bitmaps();
+    mission_training_page_in();
+    starfield_page_in();
+    shockwave_page_in();
+    shield_hit_page_in();
+    asteroid_page_in();
+    neb2_page_in();
+    mflash_page_in();
     if (!low_mem) {
-        GAME_CALL(message_pagein_voices());
+        message_pagein_voices();
     }
     if (!game_is_standalone()) {
-        GAME_CALL(model_unload_unused());
-        GAME_CALL(bm_page_in_stop());
+        model_unload_unused();
+        bm_page_in_stop();
     }
 }
 
@@ -363,18 +504,21 @@ void level_page_in()
 
 void game_loading_screen_start()
 {
+    if (gr_screen.mode == GR_STUB) {
+        return;
+    }
     const bool hires = gr_screen.res == GR_1024;
     const char *name = hires ? Mission_info.load_screen_1024 : Mission_info.load_screen_640;
-    Loading_background = name[0] ? GAME_QUERY(bm_load(name)) : -1;
+    Loading_background = name[0] ? bm_load(name) : -1;
     if (Loading_background < 0) {
-        Loading_background = GAME_QUERY(bm_load(hires ? "2_LoadingBG" : "LoadingBG"));
+        Loading_background = bm_load(hires ? "2_LoadingBG" : "LoadingBG");
     }
 
     Loading_anim = nullptr;
     Loading_stream = nullptr;
-    GAME_CALL(Loading_anim = anim_load(hires ? "2_Loading.ani" : "Loading.ani"));
+    Loading_anim = anim_load(hires ? "2_Loading.ani" : "Loading.ani");
     if (Loading_anim) {
-        GAME_CALL(Loading_stream = anim_start_frame_decoding(Loading_anim, 16));
+        Loading_stream = anim_start_frame_decoding(Loading_anim, 16);
     }
     Loading_last_frame = -1;
     Loading_last_bitmap = -1;
@@ -383,16 +527,16 @@ void game_loading_screen_start()
 
     const int frames = loading_frame_count();
     const int ticks_per_call = frames > 0 ? LOADING_LAST_COUNT / frames + 1 : 1;
-    GAME_CALL(game_busy_callback_set(game_loading_callback, ticks_per_call));
+    game_busy_callback_set(game_loading_callback, ticks_per_call);
 }
 
 void game_loading_callback(int count)
 {
     if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_NETWORKING)) {
         if (gameseq_get_state() == GS_STATE_MULTI_PAUSED) {
-            GAME_CALL(multi_frame_paused());
+            multi_frame_paused();
         } else {
-            GAME_CALL(multi_frame());
+            multi_frame();
         }
     }
 
@@ -410,7 +554,7 @@ void game_loading_callback(int count)
 
     while (Loading_last_frame < target) {
         Loading_last_frame++;
-        const int bitmap = GAME_QUERY(anim_get_next_frame_bitmap(Loading_stream));
+        const int bitmap = anim_get_next_frame_bitmap(Loading_stream);
         if (bitmap == -1) {
             break;
         }
@@ -419,75 +563,52 @@ void game_loading_callback(int count)
             break;
         }
         if (Loading_background >= 0 && gr_screen.gf_set_bitmap) {
-            GAME_CALL(gr_screen.gf_set_bitmap(Loading_background, 0, 0, 1.0f));
-            GAME_CALL(gr_draw_bitmap(0, 0, true));
+            gr_screen.gf_set_bitmap(Loading_background, 0, 0, 1.0f);
+            gr_draw_bitmap(0, 0, true);
         }
         if (gr_screen.gf_set_bitmap) {
             const int *xy = LOADING_ANIM_COORDS[gr_screen.res == GR_1024 ? 1 : 0];
-            GAME_CALL(gr_screen.gf_set_bitmap(bitmap, 0, 0, 1.0f));
-            GAME_CALL(gr_draw_bitmap(xy[0], xy[1], true));
+            gr_screen.gf_set_bitmap(bitmap, 0, 0, 1.0f);
+            gr_draw_bitmap(xy[0], xy[1], true);
         }
         if (Loading_last_bitmap >= 0 && Loading_last_bitmap != bitmap) {
-            GAME_CALL(bm_release(Loading_last_bitmap));
+            bm_release(Loading_last_bitmap);
         }
         Loading_last_bitmap = bitmap;
-        GAME_CALL(gr_flip());
+        gr_flip();
     }
 }
 
 void game_loading_screen_close()
 {
-    GAME_CALL(game_loading_callback(LOADING_LAST_COUNT));
-    GAME_CALL(game_busy_callback_set(nullptr));
+    game_loading_callback(LOADING_LAST_COUNT);
+    game_busy_callback_set(nullptr);
     mouse_hidden = 0;
     Loading_screen_up = 0;
 
     if (Loading_stream) {
-        GAME_CALL(anim_stop_frame_decoding(Loading_stream));
+        anim_stop_frame_decoding(Loading_stream);
         Loading_stream = nullptr;
     }
     if (Loading_anim) {
-        GAME_CALL(anim_free(Loading_anim));
+        anim_free(Loading_anim);
         Loading_anim = nullptr;
     }
     if (Loading_last_bitmap >= 0) {
-        GAME_CALL(bm_release(Loading_last_bitmap));
+        bm_release(Loading_last_bitmap);
         Loading_last_bitmap = -1;
     }
     if (Loading_background >= 0) {
-        GAME_CALL(bm_release(Loading_background));
+        bm_release(Loading_background);
         Loading_background = -1;
     }
-    GAME_CALL(common_free_interface_palette());
-    GAME_CALL(gr_set_font(0));
+    common_free_interface_palette();
+    gr_set_font(0);
 }
 
 // ---------------------------------------------------------------- level close
 
 void game_level_close()
 {
-    GAME_CALL(mission_campaign_store_player_persistent());
-    GAME_CALL(sexp_sound_level_close());
-    GAME_CALL(event_music_level_close());
-    GAME_CALL(game_stop_looped_sounds());
-    GAME_CALL(snd_stop_all());
-    GAME_CALL(obj_snd_level_close());
-    GAME_CALL(gamesnd_unload_gameplay_sounds());
-    GAME_CALL(anim_level_close());
-    GAME_CALL(message_kill_all());
-    GAME_CALL(shockwave_level_close());
-    GAME_CALL(fireball_level_close());
-    GAME_CALL(mission_goals_level_close());
-    GAME_CALL(asteroid_level_close());
-    GAME_CALL(jumpnode_level_close());
-    GAME_CALL(flak_level_end());
-    GAME_CALL(neb2_level_close());
-    GAME_CALL(beam_level_end());
-    GAME_CALL(mflash_level_close());
-    GAME_CALL(briefs_free());
-    GAME_CALL(cameras_close());
-    GAME_CALL(subtitles_close());
-    GAME_CALL(trail_free_all());
-    GAME_CALL(audio_stream_unpause_all());
-    game_level_started = 0;
+    run_level_steps(Game_level_close_steps, Game_level_close_num_steps);
 }

@@ -288,7 +288,7 @@ void enter_briefing(int state, int old_state)
 
     game_reset_time_compression();
     if (state == GS_STATE_BRIEFING) {
-        GAME_CALL(brief_init());
+        brief_init();
     } else {
         cmd_brief_init(0);
     }
@@ -527,13 +527,13 @@ void do_state_frame(int state)
         game_set_frametime(state);
         switch (state) {
         case GS_STATE_MAIN_MENU: main_hall_do_frame(flFrametime); break;
-        case GS_STATE_OPTIONS_MENU: GAME_CALL(options_menu_do_frame(flFrametime)); break;
+        case GS_STATE_OPTIONS_MENU: options_menu_do_frame(flFrametime); break;
         case GS_STATE_BARRACKS_MENU: barracks_do_frame(flFrametime); break;
         case GS_STATE_TECH_MENU: techroom_do_frame(flFrametime); break;
         case GS_STATE_TRAINING_MENU: training_menu_do_frame(flFrametime); break;
         case GS_STATE_LOAD_MISSION_MENU: mission_load_dialog_do_frame(); break;
-        case GS_STATE_BRIEFING: GAME_CALL(brief_do_frame(flFrametime)); break;
-        case GS_STATE_SHIP_SELECT: GAME_CALL(ship_select_do_frame(flFrametime)); break;
+        case GS_STATE_BRIEFING: brief_do_frame(flFrametime); break;
+        case GS_STATE_SHIP_SELECT: ship_select_do_frame(flFrametime); break;
         case GS_STATE_HUD_CONFIG: hud_config_do_frame(flFrametime); break;
         case GS_STATE_MULTI_JOIN_GAME: multi_join_game_frame(flFrametime); break;
         case GS_STATE_CONTROL_CONFIG: control_config_do_frame(flFrametime); break;
@@ -807,14 +807,14 @@ void game_enter_state(int old_state, int new_state)
             local_net_player->flags &= ~NPF_NETWORKING;
         }
         game_reset_time_compression();
-        GAME_CALL(main_hall_init(Player->main_hall));
+        main_hall_init(Player->main_hall);
         break;
     case GS_STATE_GAME_PLAY: enter_game_play(old_state); break;
     case GS_STATE_GAME_PAUSED:
         game_clock_pause();
         pause_init();
         break;
-    case GS_STATE_OPTIONS_MENU: GAME_CALL(options_menu_init()); break;
+    case GS_STATE_OPTIONS_MENU: options_menu_init(); break;
     case GS_STATE_BARRACKS_MENU:
         if (old_state != GS_STATE_VIEW_MEDALS) {
             barracks_init();
@@ -823,7 +823,7 @@ void game_enter_state(int old_state, int new_state)
     case GS_STATE_TECH_MENU: techroom_init(); break;
     case GS_STATE_LOAD_MISSION_MENU: mission_load_dialog_init(); break;
     case GS_STATE_BRIEFING: enter_briefing(GS_STATE_BRIEFING, old_state); break;
-    case GS_STATE_SHIP_SELECT: GAME_CALL(ship_select_init()); break;
+    case GS_STATE_SHIP_SELECT: ship_select_init(); break;
     case GS_STATE_HUD_CONFIG: hud_config_init(); break;
     case GS_STATE_MULTI_JOIN_GAME: enter_multi_join(old_state); break;
     case GS_STATE_CONTROL_CONFIG: control_config_init(); break;
@@ -881,7 +881,7 @@ void game_enter_state(int old_state, int new_state)
         red_alert_init();
         break;
     case GS_STATE_END_OF_CAMPAIGN: end_of_campaign_init(); break;
-    case GS_STATE_GAMEPLAY_HELP: GAME_CALL(gameplay_help_init()); break;
+    case GS_STATE_GAMEPLAY_HELP: gameplay_help_init(); break;
     case GS_STATE_LOOP_BRIEF: loop_brief_init(); break;
     case GS_STATE_NET_CHAT: online_lobby_init(); break;
     case GS_STATE_LAB: lab_init(); break;
@@ -910,7 +910,7 @@ void game_leave_state(int old_state, int new_state)
         if (new_state == GS_STATE_MULTI_JOIN_GAME) {
             multi_join_reset_list();
         }
-        GAME_CALL(options_menu_close());
+        options_menu_close();
         break;
     case GS_STATE_BARRACKS_MENU:
         if (new_state != GS_STATE_VIEW_MEDALS) {

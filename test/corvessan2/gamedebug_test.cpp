@@ -16,7 +16,15 @@
 #include "osapi/osregistry.h"
 #include "tracker/tracker.h"
 
-#include "game_calls.h"
+#include "gamesequence/gamesequence.h"
+#include "bmpman/bmpman.h"
+#include "io/joy.h"
+#include "osapi/osapi.h"
+#include "playerman/playercontrol.h"
+#include "popup/popup.h"
+#include "support/fake_joystick.h"
+#include "support/flip_hook.h"
+#include "support/sdl_input.h"
 #include "../bmpman/bm_test_util.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +33,6 @@
 #include <memory>
 #include <string>
 
-using gametest::RecordCalls;
 using testutil::read_file;
 
 namespace {
@@ -36,10 +43,27 @@ void no_frame(int) {}
 const gameseq_dispatch Quiet_dispatch = {no_event, no_change, no_change, no_frame};
 
 std::vector<std::string> Screenshots;
+std::vector<int> Screenshot_clock_depths;
 void rec_screenshot(const char *name)
 {
     Screenshots.push_back(name);
+    Screenshot_clock_depths.push_back(game_clock_pause_depth);
 }
+
+// The events waiting on the current level, oldest first.
+std::vector<int> pending_events()
+{
+    std::vector<int> out;
+    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
+    if (!level) {
+        return out;
+    }
+    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
+        out.push_back(level->events[i]);
+    }
+    return out;
+}
+void no_focus_change() {}
 float Gamma_set = -1.0f;
 void rec_gamma(float gamma)
 {
@@ -67,16 +91,32 @@ protected:
         gr_screen.gf_screenshot = rec_screenshot;
         gr_screen.gf_set_gamma = rec_gamma;
         Screenshots.clear();
+        Screenshot_clock_depths.clear();
         Gamma_set = -1.0f;
         Screenshot_num = -1;
         game_mode = GM_NORMAL;
         local_net_player = nullptr;
         net_players[0] = net_player();
         console_text_clear();
+        // The keyboard, the mouse and the window's focus are real; focus
+        // changes pause nothing behind the poll's back.
+        video = std::make_unique<testutil::DummyVideo>();
+        key_close();
+        key_init();
+        mouse_close();
+        mouse_init();
+        os_set_focus_handlers(no_focus_change, no_focus_change);
+        set_focus(1);
     }
     void TearDown() override
     {
-        Game_call_observer = nullptr;
+        set_focus(1);
+        os_set_focus_handlers(nullptr, nullptr);
+        bm_close();
+        key_close();
+        mouse_close();
+        video.reset();
+        cheats_enabled = 0;
         gameseq_set_dispatch(nullptr);
         gr_screen = screen_info();
         local_net_player = nullptr;
@@ -128,20 +168,63 @@ protected:
         return text;
     }
 
-    // One poll with key as this frame's key and the focus as given.
+    // The game tree with the bundled popup art, read.
+    void start_with_popup_art()
+    {
+        const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
+        const std::string to = tree->file("data/interface");
+        std::filesystem::create_directories(to);
+        for (const auto &entry : std::filesystem::directory_iterator(from)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Pop", 0) == 0 || name.rfind("2_Pop", 0) == 0) {
+                std::filesystem::copy_file(entry.path(), to + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+        tree->start();
+        bm_init();
+    }
+    // The window gains or loses the focus, as the event pump hears it.
+    static void set_focus(int active)
+    {
+        testutil::push_active(active, SDL_APPINPUTFOCUS);
+        os_poll();
+    }
+    // One poll with key (its modifier bits held down with it) waiting in the
+    // key queue, and the window's focus as given.
     int poll(int key, int active = 1)
     {
-        RecordCalls calls;
-        calls.rec.results["key_get_next"] = key;
-        calls.rec.results["os_app_active"] = active;
-        calls.rec.run.insert("gr_screen.gf_screenshot");
-        const int result = game_poll();
-        last = calls.rec;
-        return result;
+        key_flush();
+        set_focus(active);
+        if (key) {
+            press(key);
+        }
+        return game_poll();
+    }
+    static void press(int key)
+    {
+        std::vector<int> held;
+        if (key & KEY_SHIFTED_BIT) {
+            held.push_back(KEY_LSHIFT);
+        }
+        if (key & KEY_DEBUGGED_BIT) {
+            held.push_back(KEY_DEBUG_KEY);
+        }
+        for (int code : held) {
+            key_record_event(code, 1, 0);
+        }
+        // The modifiers' own presses are not what the poll is asked about.
+        while (key_get_next()) {
+        }
+        key_record_event(key & KEY_MASK, 1, 0);
+        key_record_event(key & KEY_MASK, 0, 0);
+        for (int code : held) {
+            key_record_event(code, 0, 0);
+        }
     }
 
     std::unique_ptr<bmtest::GameTree> tree;
-    gametest::CallRecorder last;
+    std::unique_ptr<testutil::DummyVideo> video;
 };
 
 }  // namespace
@@ -183,6 +266,10 @@ TEST_F(GameServicesTest, FunctionKeysByState)
         {"other keys pass", 0, GS_STATE_GAME_PLAY, KEY_ENTER, KEY_ENTER, {}},
         {"no key", 0, GS_STATE_GAME_PLAY, 0, 0, {}},
     };
+    // Developer keys are allowed: the debug key adds its bit.
+    cheats_enabled = 1;
+    game_mode = GM_NORMAL;
+    key_level_init();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         gameseq_init();
@@ -190,44 +277,54 @@ TEST_F(GameServicesTest, FunctionKeysByState)
         game_mode = c.multi ? GM_MULTIPLAYER : GM_NORMAL;
         local_net_player = c.multi ? &net_players[0] : nullptr;
         EXPECT_EQ(poll(c.key), c.result);
-        EXPECT_EQ(gametest::pending_events(), c.posts);
+        EXPECT_EQ(pending_events(), c.posts);
     }
 }
 
 TEST_F(GameServicesTest, F1AsksForHelpAndQuittingLeavesTheNetgame)
 {
+    // In flight F1 brings up the controls' help.
+    gameseq_set_state(GS_STATE_GAME_PLAY);
     EXPECT_EQ(poll(KEY_F1), 0);
-    EXPECT_TRUE(last.ran("launch_context_help"));
+    EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_GAMEPLAY_HELP});
 
+    // Quitting a netgame asks the network to leave it, and quits.
+    gameseq_init();
+    gameseq_set_state(GS_STATE_MAIN_MENU);
     game_mode = GM_MULTIPLAYER;
     local_net_player = &net_players[0];
     EXPECT_EQ(poll(KEY_SHIFTED_BIT | KEY_ESC), 0);
-    ASSERT_EQ(last.count("multi_request_quit"), 1);
-    EXPECT_NE(last.texts_of("multi_request_quit")[0].find("(0,"), std::string::npos);
+    EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_QUIT_GAME});
 
     // After leaving a mission for the debriefing F2 belongs to the screen.
     gameseq_init();
     gameseq_set_state(GS_STATE_DEBRIEF);
     net_players[0].flags = NPF_DEBRIEFING;
     EXPECT_EQ(poll(KEY_F2), KEY_F2);
-    EXPECT_TRUE(gametest::pending_events().empty());
+    EXPECT_TRUE(pending_events().empty());
 }
 
-TEST_F(GameServicesTest, PopupsAndTheNetworkTakeKeysFirst)
+// While a popup is up its loop polls the keys: they are the popup's.
+TEST_F(GameServicesTest, PopupsTakeKeysFirst)
 {
-    {
-        RecordCalls calls;
-        calls.rec.results = {{"key_get_next", KEY_F1}, {"os_app_active", 1}, {"popup_active", 1}};
-        EXPECT_EQ(game_poll(), KEY_F1);
-        EXPECT_FALSE(calls.rec.ran("launch_context_help"));
-    }
-    {
-        game_mode = GM_MULTIPLAYER;
-        local_net_player = &net_players[0];
-        RecordCalls calls;
-        calls.rec.results = {{"key_get_next", KEY_F2}, {"os_app_active", 1}, {"multi_handle_key", 1}};
-        EXPECT_EQ(game_poll(), 0);
-        EXPECT_TRUE(gametest::pending_events().empty());
+    start_with_popup_art();
+    gameseq_set_state(GS_STATE_GAME_PLAY);
+    std::vector<int> results;
+    std::vector<std::vector<int>> posted;
+    testutil::FlipHook hook([&](int) {
+        if (!popup_active()) {
+            return;
+        }
+        for (int key : {KEY_F1, KEY_F2, KEY_F4}) {
+            results.push_back(poll(key));
+            posted.push_back(pending_events());
+        }
+        popup_kill_any_active();
+    });
+    popup(0, 1, "&Ok", "A question");
+    EXPECT_EQ(results, (std::vector<int>{KEY_F1, KEY_F2, KEY_F4}));
+    for (const std::vector<int> &events : posted) {
+        EXPECT_TRUE(events.empty());
     }
 }
 
@@ -236,28 +333,26 @@ TEST_F(GameServicesTest, FocusLossStopsTheClockAndPausesTheFlight)
     gameseq_set_state(GS_STATE_GAME_PLAY);
     game_clock_pause();  // the depth must come back to where it was
     EXPECT_EQ(poll(0, 0), 0);
-    const std::vector<std::string> expected = {"os_app_active", "game_clock_pause", "os_sleep", "game_clock_resume",
-                                               "popup_active", "popupdead_is_active", "game_request_pause"};
-    ASSERT_GE(last.names.size(), expected.size());
-    std::vector<std::string> head(last.names.begin(), last.names.begin() + (long)expected.size());
-    EXPECT_EQ(head, expected);
+    EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_PAUSE_GAME});
     EXPECT_EQ(game_clock_pause_depth, 1);
 
     // In multiplayer, or outside the flight, nothing is paused.
-    game_mode = GM_MULTIPLAYER;
-    local_net_player = &net_players[0];
-    poll(0, 0);
-    EXPECT_FALSE(last.ran("game_request_pause"));
-    EXPECT_TRUE(last.ran("os_sleep"));
-    game_mode = GM_NORMAL;
-    gameseq_set_state(GS_STATE_MAIN_MENU);
-    poll(0, 0);
-    EXPECT_FALSE(last.ran("game_request_pause"));
-
-    // With the focus nothing of it happens.
-    poll(0, 1);
-    EXPECT_FALSE(last.ran("os_sleep"));
-    EXPECT_FALSE(last.ran("game_clock_pause"));
+    const struct {
+        int mode;
+        int state;
+        int active;
+    } quiet[] = {{GM_MULTIPLAYER, GS_STATE_GAME_PLAY, 0}, {GM_NORMAL, GS_STATE_MAIN_MENU, 0},
+                 {GM_NORMAL, GS_STATE_GAME_PLAY, 1}};
+    for (const auto &q : quiet) {
+        gameseq_init();
+        gameseq_set_state(q.state);
+        game_mode = q.mode;
+        local_net_player = q.mode == GM_MULTIPLAYER ? &net_players[0] : nullptr;
+        poll(0, q.active);
+        EXPECT_TRUE(pending_events().empty()) << q.mode << " " << q.state << " " << q.active;
+        EXPECT_EQ(game_clock_pause_depth, 1);
+    }
+    game_clock_resume();
 }
 
 TEST_F(GameServicesTest, ScreenshotsAreNumberedFromTheSettings)
@@ -271,8 +366,7 @@ TEST_F(GameServicesTest, ScreenshotsAreNumberedFromTheSettings)
     EXPECT_EQ(Screenshots, (std::vector<std::string>{"screen9998", "screen9999", "screen0000"}));
     EXPECT_NE(ini().find("ScreenshotNum=1\n"), std::string::npos);
     // The clock stood still while the screenshot was taken.
-    EXPECT_EQ(last.index("game_clock_pause") + 1, last.index("gr_screen.gf_screenshot"));
-    EXPECT_EQ(last.index("gr_screen.gf_screenshot") + 1, last.index("game_clock_resume"));
+    EXPECT_EQ(Screenshot_clock_depths, (std::vector<int>{1, 1, 1}));
     EXPECT_EQ(game_clock_pause_depth, 0);
 }
 
@@ -297,74 +391,80 @@ TEST_F(GameServicesTest, PollKeyTurnsKeypadEnterIntoEnter)
                  {KEY_SHIFTED_BIT | KEY_ESC, 0},
                  {0, 0}};
     for (const auto &c : cases) {
-        RecordCalls calls;
-        calls.rec.results = {{"key_get_next", c.in}, {"os_app_active", 1}};
+        key_flush();
+        if (c.in) {
+            press(c.in);
+        }
         EXPECT_EQ(game_poll_key(), c.out) << c.in;
     }
 }
 
 TEST_F(GameServicesTest, JoystickButtonMirrorsOntoTheLeftMouseButton)
 {
+    testutil::FakeStick stick;
+    stick.buttons = 4;
+    testutil::FakeJoysticks sticks({stick});
+    ASSERT_EQ(joy_init(), 1);
     use_joy_mouse = 1;
     mouse_hidden = 0;
     Joy_mouse_button_state = 0;
     struct Step {
         int joy_down;
-        int mouse_down;
-        const char *recorded;  // the mouse record call, or null
+        int mouse_down_before;  // the real mouse button as the step finds it
+        int mouse_down_after;
     };
     const Step steps[] = {
-        {1, 0, "mouse_record_button(MOUSE_LEFT_BUTTON, 1)"},
-        {1, 1, nullptr},  // held on: no change
-        {0, 1, "mouse_record_button(MOUSE_LEFT_BUTTON, 0)"},
-        {1, 1, nullptr},  // pressed while the mouse button is held already
-        {0, 0, nullptr},  // released while the mouse button is up already
+        {1, 0, 1},  // pressed: the mouse button goes down
+        {1, 1, 1},  // held on: no change
+        {0, 1, 0},  // released: the mouse button goes up
+        {1, 1, 1},  // pressed while the mouse button is held already
+        {0, 0, 0},  // released while the mouse button is up already
     };
     for (const Step &s : steps) {
-        RecordCalls calls;
-        calls.rec.results = {{"key_get_next", 0}, {"os_app_active", 1}, {"joy_button_down", s.joy_down},
-                             {"mouse_down", s.mouse_down}};
-        game_poll();
+        SCOPED_TRACE(s.joy_down * 10 + s.mouse_down_before);
+        mouse_record_button(MOUSE_LEFT_BUTTON, s.mouse_down_before);
+        testutil::push_joy_button(0, s.joy_down != 0);
+        os_poll();
+        poll(0);
         EXPECT_EQ(Joy_mouse_button_state, s.joy_down);
-        const auto texts = calls.rec.texts_of("mouse_record_button");
-        if (s.recorded) {
-            ASSERT_EQ(texts.size(), 1u);
-            EXPECT_EQ(texts[0], s.recorded);
-        } else {
-            EXPECT_TRUE(texts.empty());
-        }
-        EXPECT_TRUE(calls.rec.ran("joy_poll"));
+        EXPECT_EQ(mouse_down(MOUSE_LEFT_BUTTON) ? 1 : 0, s.mouse_down_after);
     }
 
     // Off, hidden pointer or no focus: the joystick is not read.
     for (int variant = 0; variant < 3; variant++) {
         use_joy_mouse = variant == 0 ? 0 : 1;
         mouse_hidden = variant == 1 ? 1 : 0;
-        RecordCalls calls;
-        calls.rec.results = {{"key_get_next", 0}, {"os_app_active", variant == 2 ? 0 : 1}};
-        game_poll();
-        EXPECT_FALSE(calls.rec.ran("joy_poll")) << variant;
+        mouse_record_button(MOUSE_LEFT_BUTTON, 0);
+        Joy_mouse_button_state = 0;
+        testutil::push_joy_button(0, true);
+        os_poll();
+        poll(0, variant == 2 ? 0 : 1);
+        EXPECT_EQ(Joy_mouse_button_state, 0) << variant;
+        EXPECT_FALSE(mouse_down(MOUSE_LEFT_BUTTON)) << variant;
     }
     use_joy_mouse = 0;
     mouse_hidden = 0;
+    mouse_record_button(MOUSE_LEFT_BUTTON, 0);
+    testutil::push_joy_button(0, false);
+    os_poll();
 
     // The flush forgets the mirrored button.
     Joy_mouse_button_state = 1;
-    RecordCalls calls;
     game_flush_input();
     EXPECT_EQ(Joy_mouse_button_state, 0);
-    EXPECT_EQ(calls.rec.names, (std::vector<std::string>{"key_flush", "mouse_flush", "joy_flush", "snazzy_flush"}));
+    joy_close();
 }
 
-TEST_F(GameServicesTest, FlushEmptiesTheKeyQueue)
+TEST_F(GameServicesTest, FlushEmptiesTheKeyQueueAndTheMouse)
 {
-    key_init();
     key_record_event(KEY_A, 1, 0);
     key_record_event(KEY_A, 0, 0);
+    mouse_record_button(MOUSE_LEFT_BUTTON, 1);
     ASSERT_TRUE(key_pending());
+    ASSERT_TRUE(mouse_down(MOUSE_LEFT_BUTTON));
     game_flush_input();
     EXPECT_FALSE(key_pending());
-    key_close();
+    EXPECT_FALSE(mouse_down(MOUSE_LEFT_BUTTON));
 }
 
 // ---------------------------------------------------------------- texts
@@ -424,12 +524,16 @@ TEST_F(GameServicesTest, VersionText)
 
 TEST_F(GameServicesTest, FeatureDisabledPopup)
 {
-    RecordCalls calls;
+    start_with_popup_art();
+    std::string text;
+    testutil::FlipHook hook([&](int) {
+        if (popup_active()) {
+            text = Popup_info.raw_text;
+            popup_kill_any_active();
+        }
+    });
     game_feature_disabled_popup();
-    ASSERT_EQ(calls.rec.count("popup"), 1);
-    const std::string text = calls.rec.texts_of("popup")[0];
-    EXPECT_NE(text.find("POPUP_AFFIRMATIVE_ICON | POPUP_BODY_LARGE, 1, XSTR(\"&Ok\", 503)"), std::string::npos);
-    EXPECT_NE(text.find("\"Sorry, the requested feature is currently disabled in this build\""), std::string::npos);
+    EXPECT_EQ(text, "Sorry, the requested feature is currently disabled in this build");
 }
 
 // ---------------------------------------------------------------- tables
@@ -460,24 +564,15 @@ TEST_F(GameServicesTest, TablesInvalid)
 
     // With the tracker: "tvalid.cfg" of the multiplayer data decides.
     tracker_enabled = 1;
-    {
-        RecordCalls calls;
-        EXPECT_EQ(game_tables_invalid(), 1);
-        EXPECT_TRUE(calls.rec.ran("multi_tracker_validate_tables"));
-        ASSERT_EQ(calls.rec.count("multi_log_printf"), 1);
-        EXPECT_EQ(gametest::quoted_argument(calls.rec.texts_of("multi_log_printf")[0]),
-                  "Can't open tvalid.cfg for crc verification, assuming HACKED!\\n");
-    }
+    // Without the file (the fetch cannot make it): assumed hacked.
+    EXPECT_EQ(game_tables_invalid(), 1);
     const struct {
         const char *contents;
         int invalid;
     } files[] = {{"ships.tbl valid\nweapons.tbl valid\n", 0}, {"ships.tbl valid\nweapons.tbl invalid\n", 1}, {"", 0}};
     for (const auto &f : files) {
         testutil::write_file(user_folder() + "/data/multidata/tvalid.cfg", f.contents);
-        RecordCalls calls;
         EXPECT_EQ(game_tables_invalid(), f.invalid) << f.contents;
-        // The file exists: it is not fetched again.
-        EXPECT_FALSE(calls.rec.ran("multi_tracker_validate_tables"));
     }
     tracker_enabled = 0;
     weapons_tbl_checksummed = saved_checksummed;

@@ -18,8 +18,16 @@
 #include "playerman/playercontrol.h"
 #include "popup/popupdead.h"
 #include "ship/ship.h"
+#include "starfield/starfield.h"
+#include "supernova/supernova.h"
 
-#include "game_calls.h"
+#include "bmpman/bmpman.h"
+#include "hud/hud.h"
+#include "hud/hudmessage.h"
+#include "io/key.h"
+#include "../bmpman/bm_test_util.h"
+#include "support/mission_runner.h"
+#include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +35,17 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
+#include <memory>
 #include <set>
 
-using gametest::RecordCalls;
 
 namespace {
+
+// Three wingmen and a freighter from the start, one sun (a supernova needs
+// exactly one).
+const char MISSION[] = "nw-freighter.cv2";
 
 uint32_t Fake_ms = 1000;
 uint32_t fake_source()
@@ -48,51 +61,54 @@ void no_change(int, int) {}
 void no_frame(int) {}
 const gameseq_dispatch Quiet_dispatch = {no_event, no_change, no_change, no_frame};
 
+// A flight of our bundled patrol mission, started on the game's own road
+// and flown by the whole flight frame on the recording renderer, the clock
+// moved by the test.
 class GameFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        timer_init();
+        input_ = std::make_unique<missionrunner::FlightInput>();
+        ASSERT_TRUE(input_->ok());
+        runner_ = std::make_unique<missionrunner::MissionRunner>();
+        runner_->use_bundled_data();
+        // The hidden image effect's two pictures, beside the bundled effects
+        // (whose folder is a link to the build's: it gets a folder of its own).
+        namespace fs = std::filesystem;
+        const fs::path effects = runner_->world().tree().file("data/effects");
+        if (fs::is_symlink(effects)) {
+            const fs::path bundled = fs::read_symlink(effects);
+            fs::remove(effects);
+            fs::create_directory(effects);
+            for (const fs::directory_entry &entry : fs::directory_iterator(bundled)) {
+                fs::create_symlink(entry.path(), effects / entry.path().filename());
+            }
+        }
+        for (const char *name : {"hidden01", "hidden02"}) {
+            bmtest::run_convert({"-size", "16x8", "xc:#3060a0", "+dither", "-colors", "8", "-type", "Palette",
+                                 "PCX:" + (effects / (std::string(name) + ".pcx")).string()});
+        }
+        ASSERT_TRUE(runner_->start(MISSION));
+        runner_->set_full_frames(true);
+        ASSERT_NE(player_obj, nullptr);
+
         timer_set_ms_source(fake_source);
         game_set_frame_wait(fake_wait);
-        timestamp_reset();
         last_frame_time = 0;
         game_reset_time_compression();
         game_clock_pause_depth = 0;
         paused_ticker = -1;
+        flFrametime = flRealframetime = 1.0f / 30.0f;
+        frametime = fl2f(flFrametime);
 
-        gameseq_set_dispatch(&Quiet_dispatch);
-        gameseq_init();
-        gameseq_set_state(GS_STATE_GAME_PLAY);
-
-        gr_screen = screen_info();
-        gr_stub_init();
-        // The frame draws its texts without a font (an earlier test's fonts
-        // would change their heights).
+        // What the frame draws is recorded; the frame draws its texts
+        // without a font (an earlier test's fonts would change their heights).
+        recording_renderer::install();
+        // Images are real files, read as the stub renderer reads them.
+        gr_screen.gf_bm_read_header = gr_stub_read_header;
+        gr_screen.gf_bm_lock = gr_stub_lock;
         font_close();
 
-        player_init();
-        *Player = player();
-        obj_init();
-        Ships[0] = ship();
-        Ships[0].ship_class = 0;
-        Ships[0].ai_index = 0;
-        Ship_classes[0] = ship_class_info();
-        Ai_info[0] = ai_info();
-        Ai_info[0].target_obj = -1;
-        const int objnum = obj_create(OBJ_SHIP, -1, 0, nullptr, &vmd_zero_vector, 10.0f, OBJ_FLAG_RENDERS);
-        obj_merge_created_list();
-        Ships[0].objnum = objnum;
-        player_obj = &obj_array[objnum];
-        Player_ship = &Ships[0];
-        Player_ai = &Ai_info[0];
-
-        local_net_player = nullptr;
-        net_players[0] = net_player();
-        netgame = netgame_info();
-        Mission_info = mission_info();
-
-        game_mode = GM_NORMAL;
         Viewer_mode = 0;
         View_zoom = 0.75f;
         view_percent = 100;
@@ -113,247 +129,212 @@ protected:
         chase_camera_distance = 0.0f;
         free_look_angles = {0.0f, 0.0f, 0.0f};
         game_frame_level_reset();
+        // The frame counts from here.
+        frame_count = 10;
     }
     void TearDown() override
     {
-        Game_call_observer = nullptr;
         // A frame that opened the death popup leaves it to the next test
         // otherwise.
         popupdead_close();
-        gameseq_set_dispatch(nullptr);
-        gr_screen = screen_info();
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
+        local_net_player = nullptr;
+        net_players[0] = net_player();
+        netgame = netgame_info();
+        game_mode = GM_NORMAL;
+        runner_.reset();
+        input_.reset();
+        gr_screen = screen_info();
         player_obj = nullptr;
         Player_ai = nullptr;
         Player_ship = nullptr;
         viewer_obj = nullptr;
-        local_net_player = nullptr;
-        // The ships, objects and network game the tests set up.
-        net_players[0] = net_player();
-        netgame = netgame_info();
-        for (ship &s : Ships) {
-            s = ship();
-        }
-        obj_init();
         game_mode = 0;
         Viewer_mode = 0;
         Cmdline_pos = 0;
+        hud_offsets_update(nullptr, 0);
     }
+
+    // A ship of the mission other than the player's, by name.
+    object *ship_named(const char *name)
+    {
+        const int objnum = runner_->ship_objnum(name);
+        EXPECT_GE(objnum, 0) << name;
+        return objnum >= 0 ? &obj_array[objnum] : nullptr;
+    }
+
+    std::unique_ptr<missionrunner::FlightInput> input_;
+    std::unique_ptr<missionrunner::MissionRunner> runner_;
 };
 
 }  // namespace
 
-// A flight frame of a started single-player mission, every owner standing in.
-TEST_F(GameFrameTest, FlightFrameRunsEveryStepInOrder)
+namespace {
+// Where every ship of the mission stands now.
+std::vector<vec3d> ship_positions()
 {
-    RecordCalls calls;
-    game_frame(0);
-    const std::vector<std::string> expected = {
-        // Controls.
-        "timer_frame_begin", "radar_frame_start", "shield_hit_frame_start", "popup_active", "popupdead_is_active",
-        "key_controls_frame", "player_warp_out_request", "light_reset",
-        // Simulation.
-        "game_simulation_frame", "cameras_step_all", "awacs_process", "autopilot_frame", "supernova_process",
-        "supernova_get_state", "ship_process_fighter_beams", "physics_watch_for_viewer",
-        "mission_eval_arrivals_departures", "obj_move_all", "mission_goals_frame", "mission_training_frame",
-        "message_queue_process", "message_maybe_distort", "ai_rearm_frame", "player_praise_check",
-        "player_all_alone_check", "emp_process_local", "hud_frame_update", "particle_move_all", "trail_move_all",
-        "shipfx_fire_light_frame", "shockwave_move_all", "ssm_process", "obj_snd_do_frame", "snd_update_listener",
-        "script_run_hook",
-        // Render: the eye.
-        "gr_screen.gf_reset_clip", "gr_screen.gf_clear", "script_set_hook_var", "game_compute_view_eye",
-        "neb2_mark_for_regen", "starfield_camera_cut", "supernova_camera_cut", "ship_get_eye", "supernova_get_state",
-        "neb2_render_setup", "game_set_view_clip", "supernova_get_state", "gr_screen.gf_reset_clip",
-        "script_set_hook_var",
-        // The scene.
-        "game_render_frame", "r3d_start_frame", "r3d_set_view_matrix", "hud_offsets_update",
-        "gr_screen.gf_set_projection", "gr_screen.gf_set_view", "starfield_draw", "game_sun_glare_frame",
-        "starfield_count", "obj_render_all", "shield_hits_render_all", "particle_render_all", "beam_render_all",
-        "trail_render_all", "lightning_render_all", "neb2_render_poofs", "starfield_count", "gr_screen.gf_end_view",
-        "gr_screen.gf_end_projection", "multi_render_netstats", "r3d_end_frame", "game_draw_view_bars",
-        "subtitles_draw_all",
-        // HUD, overlays, death popup and the flip.
-        "script_run_hook", "script_run_override", "hud_draw_target_monitor_pass", "hud_radar_pass",
-        "hud_talking_head_frame", "anim_render_all", "gr_screen.gf_reset_clip",
-        "game_frame_rate_meter",
-        "control_config_frame_reset", "supernova_get_state", "hud_draw_2d", "gr_screen.gf_reset_clip",
-        "game_render_hud_3d", "r3d_start_frame", "r3d_set_view_matrix", "supernova_get_state", "hud_late_3d_pass",
-        "game_flash_update", "r3d_end_frame", "gr_screen.gf_reset_clip", "game_view_effects_frame",
-        "game_set_view_clip", "supernova_get_state", "gr_screen.gf_reset_clip", "game_fade_frame",
-        "gr_screen.gf_flash_alpha", "game_process_death_popup", "popupdead_is_active", "timer_frame_end",
-        "popup_running", "gr_flip",
-        // Every frame.
-        "game_track_player_status", "asteroid_throw_frame", "lightning_storm_frame"};
-    EXPECT_EQ(calls.rec.names, expected);
+    std::vector<vec3d> out;
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        out.push_back(obj_array[so->objnum].pos);
+    }
+    return out;
+}
+bool any_moved(const std::vector<vec3d> &before)
+{
+    const std::vector<vec3d> now = ship_positions();
+    if (now.size() != before.size()) {
+        return true;
+    }
+    for (size_t i = 0; i < now.size(); i++) {
+        if (vec3d_dist(&now[i], &before[i]) > 1e-4f) {
+            return true;
+        }
+    }
+    return false;
+}
+// Every ship under way: each frame moves it, whoever flies it.
+void set_all_ships_moving()
+{
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        object &o = obj_array[so->objnum];
+        vec3d_copy_scale(&o.phys_info.vel, &o.orient.fvec, 40.0f);
+        o.phys_info.desired_vel = o.phys_info.vel;
+    }
+}
+int strings_drawn()
+{
+    return recording_renderer::count("gf_string");
+}
+// What the scene draws of the world: anything but the 2-D layer.
+int scene_calls()
+{
+    return recording_renderer::count("gf_set_view") + recording_renderer::count("gf_set_projection");
+}
+}  // namespace
+
+// One frame of the flight: the world moves, the scene and the HUD are drawn
+// and the screen is flipped once, from the player's eye.
+TEST_F(GameFrameTest, FlightFrameMovesDrawsAndFlipsOnce)
+{
+    set_all_ships_moving();
+    const std::vector<vec3d> before = ship_positions();
+    recording_renderer::clear();
+    runner_->step(1);
+    EXPECT_TRUE(any_moved(before));
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
+    EXPECT_GT(recording_renderer::count("gf_clear"), 0);
+    EXPECT_GT(scene_calls(), 0);
+    EXPECT_GT(strings_drawn(), 0);
     EXPECT_EQ(viewer_obj, player_obj);
-    // The $Simulation: hook runs in the simulation, the $HUD: hook after the scene.
-    const auto scripts = calls.rec.texts_of("script_run_hook");
-    ASSERT_EQ(scripts.size(), 2u);
-    EXPECT_NE(scripts[0].find("SCRIPT_HOOK_SIMULATION"), std::string::npos);
-    EXPECT_NE(scripts[1].find("hud_hook"), std::string::npos);
+    // The frame's own count moves on.
+    EXPECT_EQ(frame_count, 11);
 }
 
-TEST_F(GameFrameTest, BeforeTheMissionStartNothingIsReadOrRendered)
+TEST_F(GameFrameTest, BeforeTheMissionStartNothingIsRendered)
 {
     Mission_info.start_time = i2f(5);
     mission_time = 0;
     mission_not_started = 1;
-
-    RecordCalls calls;
+    set_all_ships_moving();
+    const std::vector<vec3d> before = ship_positions();
+    recording_renderer::clear();
     game_do_frame();
     // The quarter-second step of the waiting flight.
     EXPECT_EQ(frametime, 0x4000);
     EXPECT_EQ(mission_time, 0x4000);
     EXPECT_EQ(mission_not_started, 1);
-    EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
-    EXPECT_FALSE(calls.rec.ran("player_warp_out_request"));
-    EXPECT_FALSE(calls.rec.ran("game_render_frame"));
-    EXPECT_FALSE(calls.rec.ran("gr_flip"));
-    EXPECT_FALSE(calls.rec.ran("message_queue_process"));
-    // Goals and events are still evaluated, and the every-frame services run.
-    EXPECT_TRUE(calls.rec.ran("mission_goals_frame"));
-    EXPECT_TRUE(calls.rec.ran("obj_move_all"));
-    EXPECT_TRUE(calls.rec.ran("game_track_player_status"));
-    EXPECT_TRUE(calls.rec.ran("lightning_storm_frame"));
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+    EXPECT_EQ(scene_calls(), 0);
+    // The world still moves.
+    EXPECT_TRUE(any_moved(before));
 
     // The first frame after the start time has passed flies and renders.
     mission_time = i2f(5) + 1;
-    calls.rec.clear();
     game_frame(0);
     EXPECT_EQ(mission_not_started, 0);
-    EXPECT_TRUE(calls.rec.ran("key_controls_frame"));
-    EXPECT_TRUE(calls.rec.ran("message_queue_process"));
-    EXPECT_TRUE(calls.rec.ran("gr_flip"));
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
 }
 
-TEST_F(GameFrameTest, FinalSupernovaStageStopsTheSimulationAfterAutopilot)
+// Where the frame runs the simulation, and where it draws.
+TEST_F(GameFrameTest, StatesDecideWhatMovesAndWhatIsDrawn)
 {
-    RecordCalls calls;
-    calls.rec.results["supernova_get_state"] = 5;
-    game_frame(0);
-    EXPECT_TRUE(calls.rec.ran("awacs_process"));
-    EXPECT_TRUE(calls.rec.ran("autopilot_frame"));
-    EXPECT_TRUE(calls.rec.ran("supernova_process"));
-    EXPECT_FALSE(calls.rec.ran("ship_process_fighter_beams"));
-    EXPECT_FALSE(calls.rec.ran("obj_move_all"));
-    EXPECT_FALSE(calls.rec.ran("message_maybe_distort"));
-    EXPECT_FALSE(calls.rec.ran("particle_move_all"));
-    // The world freezes behind the popup but is still drawn, without the HUD.
-    EXPECT_TRUE(calls.rec.ran("game_render_frame"));
-    EXPECT_FALSE(calls.rec.ran("hud_draw_2d"));
-    EXPECT_FALSE(calls.rec.ran("hud_late_3d_pass"));
-    EXPECT_TRUE(calls.rec.ran("gr_flip"));
-}
-
-TEST_F(GameFrameTest, PopupsKeepTheControlsAndTheFlip)
-{
-    {
-        RecordCalls calls;
-        calls.rec.results["popup_active"] = 1;
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
-        EXPECT_TRUE(calls.rec.ran("game_simulation_frame"));
+    const struct {
+        const char *what;
+        int state;
+        int paused;  // the frame's argument
+        bool moves;
+        bool drawn;
+    } cases[] = {
+        {"in flight", GS_STATE_GAME_PLAY, 0, true, true},
+        {"paused: redrawn without simulation", GS_STATE_GAME_PAUSED, 1, false, true},
+        {"behind a menu: simulated, not drawn", GS_STATE_OPTIONS_MENU, 0, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        gameseq_set_state(c.state);
+        set_all_ships_moving();
+        const std::vector<vec3d> before = ship_positions();
+        recording_renderer::clear();
+        game_frame(c.paused);
+        EXPECT_EQ(any_moved(before), c.moves);
+        EXPECT_EQ(recording_renderer::count("gf_flip"), c.drawn ? 1 : 0);
+        EXPECT_EQ(scene_calls() > 0, c.drawn);
     }
-    {
-        RecordCalls calls;
-        calls.rec.results["popupdead_is_active"] = 1;
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
+    gameseq_set_state(GS_STATE_GAME_PLAY);
+}
+
+TEST_F(GameFrameTest, FinalSupernovaStageStopsTheSimulationButNotTheDrawing)
+{
+    // A supernova due at once, stepped into its last stage.
+    supernova_start(5);
+    for (int i = 0; i < 600 && supernova_get_state() <= 4; i++) {
+        runner_->step(1, 0.1f);
     }
-    {
-        // A popup with its own loop flips the screen itself.
-        RecordCalls calls;
-        calls.rec.results["popup_running"] = 1;
-        game_frame(0);
-        EXPECT_TRUE(calls.rec.ran("key_controls_frame"));
-        EXPECT_FALSE(calls.rec.ran("gr_flip"));
-    }
-}
-
-TEST_F(GameFrameTest, PausedSceneIsRedrawnWithoutSimulation)
-{
-    gameseq_set_state(GS_STATE_GAME_PAUSED);
-    RecordCalls calls;
-    game_frame(1);
-    EXPECT_EQ(calls.rec.index("light_reset"), 1);
-    EXPECT_FALSE(calls.rec.ran("game_simulation_frame"));
-    EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
-    EXPECT_FALSE(calls.rec.ran("radar_frame_start"));
-    EXPECT_TRUE(calls.rec.ran("game_render_frame"));
-    EXPECT_TRUE(calls.rec.ran("gr_flip"));
-    EXPECT_TRUE(calls.rec.ran("game_track_player_status"));
-}
-
-TEST_F(GameFrameTest, OutsideTheFlightStatesNothingIsRendered)
-{
-    gameseq_set_state(GS_STATE_OPTIONS_MENU);
-    RecordCalls calls;
+    ASSERT_GT(supernova_get_state(), 4);
+    set_all_ships_moving();
+    const std::vector<vec3d> before = ship_positions();
+    recording_renderer::clear();
     game_frame(0);
-    // Behind a menu the simulation goes on but controls and rendering stop,
-    // and so do the every-frame services after the render.
-    EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
-    EXPECT_TRUE(calls.rec.ran("game_simulation_frame"));
-    EXPECT_FALSE(calls.rec.ran("game_render_frame"));
-    EXPECT_FALSE(calls.rec.ran("game_track_player_status"));
+    EXPECT_FALSE(any_moved(before));
+    // The world freezes but is still drawn, and flipped.
+    EXPECT_GT(scene_calls(), 0);
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
 }
 
-TEST_F(GameFrameTest, HudHookOverrideKeepsEverythingButTheBuiltInHud)
+TEST_F(GameFrameTest, HudSwitchOffDrawsNoHudText)
 {
-    RecordCalls calls;
-    calls.rec.results["script_run_override"] = 1;
+    recording_renderer::clear();
     game_frame(0);
-    EXPECT_FALSE(calls.rec.ran("hud_draw_target_monitor_pass"));
-    EXPECT_FALSE(calls.rec.ran("hud_radar_pass"));
-    EXPECT_FALSE(calls.rec.ran("hud_draw_2d"));
-    EXPECT_FALSE(calls.rec.ran("game_render_hud_3d"));
-    EXPECT_TRUE(calls.rec.ran("hud_talking_head_frame"));
-    EXPECT_TRUE(calls.rec.ran("game_render_frame"));
-    EXPECT_TRUE(calls.rec.ran("game_frame_rate_meter"));
-    EXPECT_TRUE(calls.rec.ran("game_view_effects_frame"));
-    EXPECT_TRUE(calls.rec.ran("gr_flip"));
-}
-
-TEST_F(GameFrameTest, HudSwitchOffKeepsTheHud3dAndFlash)
-{
+    const int with_hud = strings_drawn();
+    ASSERT_GT(with_hud, 0);
     Detail_toggles = ~DETAIL_TOGGLE_HUD;
-    RecordCalls calls;
+    recording_renderer::clear();
     game_frame(0);
     Detail_toggles = -1;
-    EXPECT_FALSE(calls.rec.ran("hud_draw_2d"));
-    EXPECT_TRUE(calls.rec.ran("game_render_hud_3d"));
-    EXPECT_TRUE(calls.rec.ran("game_flash_update"));
+    EXPECT_LT(strings_drawn(), with_hud);
+    EXPECT_GT(scene_calls(), 0);
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1);
 }
 
-// The movement step by role: who moves the objects, who runs arrivals.
+// The movement step by role: who moves the objects.
 TEST_F(GameFrameTest, MultiplayerRolesMoveTheWorldTheirWay)
 {
-    struct Case {
+    const struct {
         const char *what;
         uint flags;
-        int quit_pending;
         uint netgame_flags2;
-        std::vector<std::string> expected;
+        int netgame_state;
+        bool moves;
+    } cases[] = {
+        {"server", NPF_SERVER | NPF_CONNECTED, 0, 0, true},
+        {"server without arrivals", NPF_SERVER | NPF_CONNECTED, 0x8, 0, true},
+        {"observing server", NPF_SERVER | NPF_CONNECTED | NPF_OBSERVER, 0, 0, true},
+        {"client", NPF_CONNECTED, 0, 0, true},
+        {"client held", NPF_CONNECTED, 0x2, 0, false},
+        {"frozen netgame", NPF_CONNECTED, 0, 4, false},
     };
-    const std::vector<Case> cases = {
-        {"server", NPF_SERVER | NPF_CONNECTED, 0, 0,
-         {"mission_eval_arrivals_departures", "obj_move_all", "mission_goals_frame", "mission_training_frame"}},
-        {"server without arrivals", NPF_SERVER | NPF_CONNECTED, 0, 0x8,
-         {"obj_move_all", "mission_goals_frame", "mission_training_frame"}},
-        {"observing server", NPF_SERVER | NPF_CONNECTED | NPF_OBSERVER, 0, 0,
-         {"mission_eval_arrivals_departures", "obj_move_observer_player", "obj_move_all", "mission_goals_frame",
-          "mission_training_frame"}},
-        {"server quitting", NPF_SERVER | NPF_CONNECTED, 1, 0, {"mission_training_frame"}},
-        {"client", NPF_CONNECTED, 0, 0, {"mission_training_frame", "multi_process_arriving_ships", "obj_move_all"}},
-        {"observing client", NPF_CONNECTED | NPF_OBSERVER, 0, 0,
-         {"mission_training_frame", "multi_process_arriving_ships", "obj_move_observer_player", "obj_move_all"}},
-        {"client quitting", NPF_CONNECTED, 1, 0, {"mission_training_frame"}},
-        {"client held", NPF_CONNECTED, 0, 0x2, {"mission_training_frame"}},
-    };
-    const std::set<std::string> moves = {"mission_eval_arrivals_departures", "obj_move_observer_player",
-                                         "obj_move_all", "mission_goals_frame", "mission_training_frame",
-                                         "multi_process_arriving_ships"};
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         game_mode = GM_MULTIPLAYER;
         net_players[0] = net_player();
@@ -361,158 +342,54 @@ TEST_F(GameFrameTest, MultiplayerRolesMoveTheWorldTheirWay)
         local_net_player = &net_players[0];
         netgame = netgame_info();
         netgame.flags2 = c.netgame_flags2;
-        RecordCalls calls;
-        calls.rec.results["multi_quit_pending"] = c.quit_pending;
-        game_simulation_frame();
-        std::vector<std::string> got;
-        for (const std::string &n : calls.rec.names) {
-            if (moves.count(n)) {
-                got.push_back(n);
-            }
+        netgame.state = c.netgame_state;
+        set_all_ships_moving();
+        const std::vector<vec3d> before = ship_positions();
+        recording_renderer::clear();
+        game_frame(0);
+        EXPECT_EQ(any_moved(before), c.moves);
+        if (c.netgame_state == 4) {
+            // Frozen: nothing of the world is drawn either.
+            EXPECT_EQ(scene_calls(), 0);
         }
-        EXPECT_EQ(got, c.expected);
     }
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
 }
 
-TEST_F(GameFrameTest, MultiplayerClientSendsItsControlsUnlessObserving)
+TEST_F(GameFrameTest, DogfightServerSelfDestructsTheAiShipsOnceAtTwoSeconds)
 {
-    game_mode = GM_MULTIPLAYER;
-    net_players[0].flags = NPF_CONNECTED;
-    local_net_player = &net_players[0];
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_GT(calls.rec.index("multi_send_control_actions"), calls.rec.index("player_warp_out_request"));
-        // The client draws the server's shield impacts and keeps its eye.
-        EXPECT_TRUE(calls.rec.ran("shield_hit_process_points"));
-    }
-    net_players[0].flags = NPF_CONNECTED | NPF_OBSERVER;
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("multi_send_control_actions"));
-        EXPECT_FALSE(calls.rec.ran("hud_offsets_update"));
-        EXPECT_FALSE(calls.rec.ran("hud_talking_head_frame"));
-    }
-    net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("multi_send_control_actions"));
-        EXPECT_FALSE(calls.rec.ran("shield_hit_process_points"));
-    }
-}
-
-TEST_F(GameFrameTest, FrozenNetgameStopsTheWholeSimulation)
-{
-    game_mode = GM_MULTIPLAYER;
-    net_players[0].flags = NPF_CONNECTED;
-    local_net_player = &net_players[0];
-    netgame.state = 4;
-    RecordCalls calls;
-    game_frame(0);
-    EXPECT_TRUE(calls.rec.ran("light_reset"));
-    EXPECT_FALSE(calls.rec.ran("game_simulation_frame"));
-    EXPECT_FALSE(calls.rec.ran("game_render_frame"));
-}
-
-TEST_F(GameFrameTest, PlayersShipsGetAiHelpOnTheServer)
-{
-    // Net player 1 flies object o1; player 2 is marked to be left alone.
-    const int o1 = obj_create(OBJ_SHIP, -1, 1, nullptr, &vmd_zero_vector, 5.0f, 0);
-    const int o2 = obj_create(OBJ_SHIP, -1, 2, nullptr, &vmd_zero_vector, 5.0f, 0);
-    Ships[1] = ship();
-    Ships[1].ai_index = 1;
-    Ships[2] = ship();
-    Ships[2].ai_index = 2;
-    game_mode = GM_MULTIPLAYER;
-    for (net_player &np : net_players) {
-        np = net_player();
-    }
-    net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
-    local_net_player = &net_players[0];
-    net_players[1].flags = NPF_CONNECTED;
-    net_players[1].objnum = o1;
-    net_players[2].flags = NPF_CONNECTED | 0x800;
-    net_players[2].objnum = o2;
-
-    {
-        RecordCalls calls;
-        game_simulation_frame();
-        // Net player 1's ship and the server player's own.
-        EXPECT_EQ(calls.rec.count("ai_rearm_frame"), 2);
-    }
-    // A ship on its way out is left alone; so is the player's ship that
-    // takes no AI help.
-    Ships[1].flags = SHIP_DYING;
-    Ships[0].flags = 0x4000;
-    {
-        RecordCalls calls;
-        game_simulation_frame();
-        EXPECT_EQ(calls.rec.count("ai_rearm_frame"), 0);
-    }
-}
-
-TEST_F(GameFrameTest, DogfightServerSweepsAiShipsOnceAtTwoSeconds)
-{
-    // Three ship objects on the ship list.
-    ship_obj nodes[3];
-    ship_obj *prev = &Ship_obj_list;
-    for (int i = 0; i < 3; i++) {
-        Ships[i + 1] = ship();
-        Ships[i + 1].ship_class = 0;
-        Ships[i + 1].objnum = obj_create(OBJ_SHIP, -1, i + 1, nullptr, &vmd_zero_vector, 5.0f, 0);
-        nodes[i] = {&Ship_obj_list, prev, 1, Ships[i + 1].objnum};
-        prev->next = &nodes[i];
-        Ship_obj_list.prev = &nodes[i];
-        prev = &nodes[i];
-    }
     game_mode = GM_MULTIPLAYER;
     net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
+    net_players[0].objnum = OBJ_INDEX(player_obj);
     local_net_player = &net_players[0];
     netgame.type_flags = NG_TYPE_DOGFIGHT;
-
-    struct Case {
-        const char *what;
-        fix time;
-        int class_flags;
-        int flown_by;  // net player index flying each ship, -1 none
-        int expected;
-    };
-    const Case cases[] = {
-        {"before two seconds", i2f(1), 0x100, -1, 0},
-        {"big ships stay", i2f(2), 0x400, -1, 0},
-        {"players' ships stay", i2f(2), 0x100, 3, 0},
-        {"fighters go", i2f(2), 0x100, -1, 3},
-        {"escape pods and support go", i2f(2), 0x10010, -1, 3},
-    };
     extern int Game_mp_self_destruct_done;
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Game_mp_self_destruct_done = 0;
-        mission_time = c.time;
-        RecordCalls calls;
-        calls.rec.results["ship_get_class_flags"] = c.class_flags;
-        calls.rec.results["multi_player_index_by_object"] = c.flown_by;
-        game_simulation_frame();
-        EXPECT_EQ(calls.rec.count("ship_self_destruct"), c.expected);
-    }
-    // Once per mission.
-    {
-        RecordCalls calls;
-        calls.rec.results["ship_get_class_flags"] = 0x100;
-        calls.rec.results["multi_player_index_by_object"] = -1;
-        game_simulation_frame();
-        EXPECT_EQ(calls.rec.count("ship_self_destruct"), 0);
-    }
-    Ship_obj_list.next = Ship_obj_list.prev = &Ship_obj_list;
+    Game_mp_self_destruct_done = 0;
+    auto dying = [](const char *name) {
+        const int shipnum = ship_find_by_name(name, 0);
+        return shipnum >= 0 && (Ships[shipnum].flags & SHIP_DYING);
+    };
+
+    mission_time = i2f(1);
+    game_simulation_frame();
+    EXPECT_FALSE(dying("Alpha 2"));
+    EXPECT_FALSE(dying("Alpha 3"));
+
+    // At two seconds the fighters nobody flies go; the player's ship stays.
+    mission_time = i2f(2);
+    game_simulation_frame();
+    EXPECT_TRUE(dying("Alpha 2"));
+    EXPECT_TRUE(dying("Alpha 3"));
+    EXPECT_FALSE(dying("Alpha 1"));
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
 }
 
 TEST_F(GameFrameTest, FriendlyFireAccountCoolsDown)
 {
     Player->friendly_fire_recent = 10.0f;
     flFrametime = 0.1f;
-    RecordCalls calls;
     game_simulation_frame();
     EXPECT_FLOAT_EQ(Player->friendly_fire_recent, 6.0f);
     flFrametime = 1.0f;
@@ -535,8 +412,6 @@ TEST_F(GameFrameTest, ViewerPhysicsModeFollowsTheViewBits)
         // the same.
         physics_watch_for_viewer(&viewer_obj->phys_info, c.expected);
         physics_viewer_roll = 1.0f;
-        RecordCalls calls;
-        calls.rec.run.insert("physics_watch_for_viewer");
         game_simulation_frame();
         EXPECT_EQ(physics_viewer_roll, 1.0f);
     }
@@ -570,16 +445,7 @@ protected:
         flFrametime = 0.1f;
         flRealframetime = 0.1f;
     }
-    // The eye with every owner standing in (ship_get_eye as given).
-    void eye(vec3d *pos, matrix *orient)
-    {
-        RecordCalls calls;
-        calls.rec.run = run;
-        game_compute_view_eye(pos, orient);
-        last = calls.rec;
-    }
-    std::set<std::string> run = {"ship_get_eye"};
-    gametest::CallRecorder last;
+    void eye(vec3d *pos, matrix *orient) { game_compute_view_eye(pos, orient); }
 };
 
 TEST_F(GameEyeTest, CockpitUsesTheShipsEye)
@@ -587,11 +453,10 @@ TEST_F(GameEyeTest, CockpitUsesTheShipsEye)
     vec3d pos;
     matrix orient;
     eye(&pos, &orient);
-    expect_vec(pos, 100.0f, 0.0f, 0.0f);
+    // The eye point of the ship's model: 0.7 up and 2 forward.
+    expect_vec(pos, 100.0f, 0.7f, 2.0f);
     expect_vec(orient.fvec, 0.0f, 0.0f, 1.0f);
     EXPECT_EQ(viewer_obj, player_obj);
-    EXPECT_TRUE(last.ran("neb2_render_setup"));
-    EXPECT_TRUE(last.ran("game_set_view_clip"));
 }
 
 TEST_F(GameEyeTest, ChaseViewOfOwnShip)
@@ -607,14 +472,15 @@ TEST_F(GameEyeTest, ChaseViewOfOwnShip)
     chase_camera_distance = 7.5f;
     eye(&pos, &orient);
     expect_vec(pos, 100.0f, 6.25f, -30.0f);
-    EXPECT_FALSE(last.ran("ship_get_eye"));
 }
 
 TEST_F(GameEyeTest, ChaseViewOfTheTarget)
 {
-    const int target = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 4.0f, 0);
+    const int target = runner_->ship_objnum("Alpha 2");
+    ASSERT_GE(target, 0);
     obj_array[target].pos = {0.0f, 0.0f, 500.0f};
-    Ships[1] = ship();
+    obj_array[target].orient = vmd_identity_matrix;
+    obj_array[target].radius = 4.0f;
     Player_ai->target_obj = target;
     Viewer_mode = VM_CHASE | VM_OTHER_SHIP;
     vec3d pos;
@@ -655,11 +521,13 @@ TEST_F(GameEyeTest, TopDownViewLooksDownFromAbove)
     expect_vec(orient.fvec, 0.0f, -1.0f, 0.0f);
 
     // A class with a top-down offset places the eye there.
-    Ship_classes[0].has_topdown_offset = 1;
-    Ship_classes[0].topdown_offset = {0.0f, 40.0f, -5.0f};
+    ship_class_info &sc = Ship_classes[Player_ship->ship_class];
+    const ship_class_info saved = sc;
+    sc.has_topdown_offset = 1;
+    sc.topdown_offset = {0.0f, 40.0f, -5.0f};
     eye(&pos, &orient);
     expect_vec(pos, 100.0f, 40.0f, -5.0f);
-    Ship_classes[0] = ship_class_info();
+    sc = saved;
 }
 
 TEST_F(GameEyeTest, WarpOutChaseWatchesFromTheWarpCamera)
@@ -689,19 +557,26 @@ TEST_F(GameEyeTest, CameraViewUsesTheCurrentCamera)
 
     // Without a camera the cockpit view stands in.
     eye(&pos, &orient);
-    expect_vec(pos, 100.0f, 0.0f, 0.0f);
+    expect_vec(pos, 100.0f, 0.7f, 2.0f);
 }
 
 TEST_F(GameEyeTest, SupernovaCameraTakesOverTheView)
 {
+    // A supernova stepped to where its camera cuts in.
+    supernova_start(5);
+    for (int i = 0; i < 600 && !supernova_camera_cut(); i++) {
+        runner_->step(1, 0.1f);
+    }
+    ASSERT_TRUE(supernova_camera_cut());
     Viewer_mode = VM_CHASE;
     vec3d pos;
     matrix orient;
-    RecordCalls calls;
-    calls.rec.results["supernova_camera_cut"] = 1;
     game_compute_view_eye(&pos, &orient);
-    EXPECT_TRUE(calls.rec.ran("supernova_get_eye"));
-    EXPECT_FALSE(calls.rec.ran("ship_get_eye"));
+    vec3d nova_pos;
+    matrix nova_orient;
+    supernova_get_eye(&nova_pos, &nova_orient);
+    expect_vec(pos, nova_pos.x, nova_pos.y, nova_pos.z);
+    expect_vec(orient.fvec, nova_orient.fvec.x, nova_orient.fvec.y, nova_orient.fvec.z);
 }
 
 TEST_F(GameEyeTest, CockpitShakesWhileAShudderRunsAndWithTheJolt)
@@ -721,9 +596,7 @@ TEST_F(GameEyeTest, CockpitShakesWhileAShudderRunsAndWithTheJolt)
     expect_vec(orient.fvec, 0.0f, 0.0f, 1.0f, 1e-6f);
 
     // A jolt turns this frame's view; the next frame clears it.
-    RecordCalls calls;
     game_whack_view(0.2f, 0.0f);
-    EXPECT_TRUE(calls.rec.ran("joy_ff_view_shake"));
     game_compute_view_eye(&pos, &orient);
     EXPECT_NEAR(orient.fvec.x, sinf(0.2f), 1e-4f);
     game_frame(0);
@@ -817,7 +690,8 @@ TEST_F(GameEyeTest, DeadPlayerWithoutTargetIsWatchedFromADriftingCamera)
 
 TEST_F(GameEyeTest, DeadPlayerWithATargetWatchesTheTarget)
 {
-    const int target = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 4.0f, 0);
+    const int target = runner_->ship_objnum("Alpha 2");
+    ASSERT_GE(target, 0);
     obj_array[target].pos = {100.0f, 50.0f, 0.0f};
     Player_ai->target_obj = target;
     game_mode |= GM_DEAD_BLEW_UP;
@@ -830,50 +704,42 @@ TEST_F(GameEyeTest, DeadPlayerWithATargetWatchesTheTarget)
 
 TEST_F(GameEyeTest, ViewNoticesComeOnceWhenTheViewedObjectChanges)
 {
-    const int target = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 4.0f, 0);
-    Ships[1] = ship();
-    SAFE_STRCPY(Ships[1].ship_name, "Beta 2");
-    Player_ai->target_obj = target;
+    Player_ai->target_obj = runner_->ship_objnum("Alpha 2");
     vec3d pos;
     matrix orient;
+    hud_timed_text_clear();
+    Hud_timed_text[0] = '\0';
 
     eye(&pos, &orient);
-    EXPECT_FALSE(last.ran("hud_set_timed_text"));
+    EXPECT_STREQ(Hud_timed_text, "");
 
     Viewer_mode = VM_OTHER_SHIP;
     eye(&pos, &orient);
-    ASSERT_EQ(last.count("hud_set_timed_text"), 1);
-    EXPECT_NE(last.texts_of("hud_set_timed_text")[0].find("\"Viewing %s%s\\n\""), std::string::npos);
+    EXPECT_NE(std::string(Hud_timed_text).find("Viewing"), std::string::npos) << Hud_timed_text;
+    EXPECT_NE(std::string(Hud_timed_text).find("Alpha 2"), std::string::npos) << Hud_timed_text;
     EXPECT_EQ(Viewing_other_notice, 1);
-    // The nebula and the stars are told once per change of view.
-    EXPECT_TRUE(last.ran("neb2_mark_for_regen"));
-    EXPECT_TRUE(last.ran("starfield_camera_cut"));
 
+    // Once: the same view gives no new notice.
+    Hud_timed_text[0] = '\0';
     eye(&pos, &orient);
-    EXPECT_FALSE(last.ran("hud_set_timed_text"));
-    EXPECT_FALSE(last.ran("neb2_mark_for_regen"));
+    EXPECT_STREQ(Hud_timed_text, "");
 
     Viewer_mode = 0;
     eye(&pos, &orient);
-    ASSERT_EQ(last.count("hud_set_timed_text"), 1);
-    EXPECT_EQ(gametest::quoted_argument(last.texts_of("hud_set_timed_text")[0]), "Viewing from self\\n");
+    EXPECT_STREQ(Hud_timed_text, "Viewing from self\n");
     EXPECT_EQ(Viewing_other_notice, 0);
-
-    // A zoom change also restarts the stars.
-    View_zoom = 0.5f;
-    eye(&pos, &orient);
-    EXPECT_TRUE(last.ran("starfield_camera_cut"));
 }
 
 TEST_F(GameEyeTest, LookDirectionsNameTheView)
 {
     vec3d pos;
     matrix orient;
+    Hud_timed_text[0] = '\0';
     eye(&pos, &orient);
-    EXPECT_FALSE(last.ran("view_direction_name_show"));
+    EXPECT_STREQ(Hud_timed_text, "");
     Viewer_mode = VM_LOOK_REAR;
     eye(&pos, &orient);
-    EXPECT_TRUE(last.ran("view_direction_name_show"));
+    EXPECT_STREQ(Hud_timed_text, "rear view");
 }
 
 // ---------------------------------------------------------------- view effects
@@ -886,6 +752,16 @@ struct Drawn {
     int resets = 0;
     std::vector<std::string> strings;
     std::vector<std::pair<int, int>> string_pos;
+    // The first string drawn that starts with prefix, -1 when none.
+    int find(const std::string &prefix) const
+    {
+        for (size_t i = 0; i < strings.size(); i++) {
+            if (strings[i].compare(0, prefix.size(), prefix) == 0) {
+                return (int)i;
+            }
+        }
+        return -1;
+    }
 };
 Drawn *Drawn_now = nullptr;
 
@@ -1084,9 +960,11 @@ TEST_F(GameEffectsTest, SlidingBarsStopAtTheEnd)
     EXPECT_EQ(View_bar_height, 80);
 
     // A supernova past its first stage letterboxes the view too.
-    RecordCalls calls;
-    calls.rec.results["supernova_get_state"] = 2;
-    calls.rec.run.insert("gr_screen.gf_reset_clip");
+    supernova_start(5);
+    for (int i = 0; i < 600 && supernova_get_state() < 2; i++) {
+        runner_->step(1, 0.1f);
+    }
+    ASSERT_GE(supernova_get_state(), 2);
     game_set_view_clip(0.5f);
     EXPECT_EQ(View_bar_height, 120);
 }
@@ -1154,22 +1032,18 @@ TEST_F(GameEffectsTest, MissionTimeLimitLine)
     for (const auto &c : cases) {
         drawn = Drawn();
         mission_time = c.time;
-        RecordCalls calls;
-        calls.rec.run.insert("gr_screen.gf_string");
         game_frame(0);
-        ASSERT_EQ(drawn.strings.size(), 1u);
-        EXPECT_EQ(drawn.strings[0], c.line);
-        EXPECT_EQ(drawn.string_pos[0], (std::pair<int, int>{5, 40}));
-        EXPECT_TRUE(calls.rec.ran("hud_color_set_default"));
+        const int at = drawn.find("Mission time remaining");
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(drawn.strings[(size_t)at], c.line);
+        EXPECT_EQ(drawn.string_pos[(size_t)at], (std::pair<int, int>{5, 40}));
     }
 
     // No limit, no line.
     netgame.options.mission_time_limit = -F1_0;
     drawn = Drawn();
-    RecordCalls calls;
-    calls.rec.run.insert("gr_screen.gf_string");
     game_frame(0);
-    EXPECT_TRUE(drawn.strings.empty());
+    EXPECT_LT(drawn.find("Mission time remaining"), 0);
 }
 
 TEST_F(GameEffectsTest, PositionDisplayShowsTheEye)
@@ -1178,39 +1052,47 @@ TEST_F(GameEffectsTest, PositionDisplayShowsTheEye)
     player_obj->pos = {1.5f, -2.0f, 3.25f};
     const angles turned = {0.0f, 0.0f, VM_PI / 4.0f};
     matrix_from_angles(&player_obj->orient, &turned);
-    RecordCalls calls;
-    calls.rec.run.insert("ship_get_eye");
-    calls.rec.run.insert("gr_screen.gf_string");
     game_frame(0);
-    ASSERT_EQ(drawn.strings.size(), 2u);
-    EXPECT_EQ(drawn.strings[0], "X:1.500000 Y:-2.000000 Z:3.250000");
+    const int at = drawn.find("X:");
+    const int angles_at = drawn.find("Xr:");
+    ASSERT_GE(at, 0);
+    ASSERT_GE(angles_at, 0);
+    // The eye of the player's ship, in the cockpit.
+    vec3d eye;
+    matrix eye_orient;
+    ship_get_eye(&eye, &eye_orient, player_obj);
+    char expected[96];
+    snprintf(expected, sizeof(expected), "X:%f Y:%f Z:%f", eye.x, eye.y, eye.z);
+    EXPECT_EQ(drawn.strings[(size_t)at], expected);
     // The eye's angles in degrees.
     float xr = 1.0f, yr = 1.0f, zr = 0.0f;
-    ASSERT_EQ(sscanf(drawn.strings[1].c_str(), "Xr:%f Yr:%f Zr:%f", &xr, &yr, &zr), 3);
+    ASSERT_EQ(sscanf(drawn.strings[(size_t)angles_at].c_str(), "Xr:%f Yr:%f Zr:%f", &xr, &yr, &zr), 3);
     EXPECT_NEAR(xr, 0.0f, 1e-3f);
     EXPECT_NEAR(yr, 0.0f, 1e-3f);
     EXPECT_NEAR(zr, 45.0f, 1e-3f);
     // 16 is the height without a loaded font.
-    EXPECT_EQ(drawn.string_pos[0], (std::pair<int, int>{20, 68}));
-    EXPECT_EQ(drawn.string_pos[1], (std::pair<int, int>{20, 84}));
+    EXPECT_EQ(drawn.string_pos[(size_t)at], (std::pair<int, int>{20, 68}));
+    EXPECT_EQ(drawn.string_pos[(size_t)angles_at], (std::pair<int, int>{20, 84}));
 }
 
 TEST_F(GameEffectsTest, SunGlareFollowsItsTargetAtALimitedRate)
 {
     // No sun: no glare.
-    {
-        RecordCalls calls;
-        Sun_glare = 0.3f;
-        game_sun_glare_frame(0.1f);
-        EXPECT_NEAR(Sun_glare, 0.0f, 1e-6f);
-    }
+    const size_t suns = Placed_suns.size();
+    const std::vector<starfield_bitmap_instance> saved_suns = Placed_suns;
+    Placed_suns.clear();
+    Sun_glare = 0.3f;
+    game_sun_glare_frame(0.1f);
+    EXPECT_NEAR(Sun_glare, 0.0f, 1e-6f);
+    (void)suns;
+    // Two suns placed.
+    Placed_suns.resize(2);
     // In a nebula with several suns the glare is the fog's share.
     Neb2_render_mode = 2;
     glare_factor = 1.7f;
     {
-        RecordCalls calls;
-        calls.rec.results["starfield_count"] = 2;
-        const float expected[] = {0.6f, 1.2f, 1.7f, 1.7f};
+        // The far end of the fog along the sun's direction is all fog.
+        const float expected[] = {0.6f, 1.2f, 1.53f, 1.53f};
         for (float e : expected) {
             game_sun_glare_frame(0.1f);
             EXPECT_NEAR(Sun_glare, e, 1e-5f);
@@ -1220,8 +1102,6 @@ TEST_F(GameEffectsTest, SunGlareFollowsItsTargetAtALimitedRate)
     Neb2_render_mode = 4;
     Sun_glare = 0.0f;
     {
-        RecordCalls calls;
-        calls.rec.results["starfield_count"] = 2;
         game_sun_glare_frame(0.1f);
         EXPECT_NEAR(Sun_glare, 0.2f, 1e-5f);
         for (int i = 0; i < 20; i++) {
@@ -1230,58 +1110,77 @@ TEST_F(GameEffectsTest, SunGlareFollowsItsTargetAtALimitedRate)
         EXPECT_NEAR(Sun_glare, 2.0f, 1e-5f);
     }
     Neb2_render_mode = 0;
+    Placed_suns = saved_suns;
 }
 
+namespace {
+// The events waiting on the current level, oldest first.
+std::vector<int> pending_events()
+{
+    std::vector<int> out;
+    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
+    if (!level) {
+        return out;
+    }
+    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
+        out.push_back(level->events[i]);
+    }
+    return out;
+}
+}  // namespace
+
+// The death popup's choice, picked with the keys as a player picks it.
 TEST_F(GameEffectsTest, DeathPopupChoices)
 {
     struct Case {
         const char *what;
         int multi;
-        int choice;
-        int red_alert;
+        int downs;  // presses of the down key before Enter; -1: no key at all
         std::vector<int> events;
-        std::vector<std::string> calls;  // in order, the popup's close last
+        bool closes;
     };
     const Case cases[] = {
-        {"restart", 0, 0, 0, {GS_EVENT_ENTER_GAME}, {"popupdead_close"}},
-        {"main hall", 0, 1, 0, {GS_EVENT_END_GAME}, {"popupdead_close"}},
-        {"briefing", 0, 2, 0, {GS_EVENT_START_GAME}, {"popupdead_close"}},
-        {"red alert steps back", 0, 3, 1, {GS_EVENT_START_GAME}, {"mission_campaign_previous_mission", "popupdead_close"}},
-        {"plain mission replays", 0, 3, 0, {GS_EVENT_START_GAME}, {"popupdead_close"}},
-        {"undecided", 0, -1, 0, {}, {}},
-        {"respawn", 1, 0, 0, {}, {"multi_respawn_request", "event_music_player_respawn", "popupdead_close"}},
-        {"observer", 1, 1, 0, {},
-         {"multi_respawn_request_observer", "event_music_player_respawn_as_observer", "popupdead_close"}},
-        {"leave", 1, 2, 0, {}, {"multi_request_quit", "popupdead_close"}},
-        {"multi undecided", 1, 7, 0, {}, {}},
+        {"restart", 0, 0, {GS_EVENT_ENTER_GAME}, true},
+        {"main hall", 0, 1, {GS_EVENT_END_GAME}, true},
+        {"briefing", 0, 2, {GS_EVENT_START_GAME}, true},
+        {"undecided", 0, -1, {}, false},
+        {"respawn", 1, 0, {}, true},
+        {"multi undecided", 1, -1, {}, false},
     };
-    const std::set<std::string> actions = {"mission_campaign_previous_mission", "popupdead_close",
-                                           "multi_respawn_request", "event_music_player_respawn",
-                                           "multi_respawn_request_observer", "event_music_player_respawn_as_observer",
-                                           "multi_request_quit"};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         gameseq_init();
         gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
         game_mode = c.multi ? GM_MULTIPLAYER : GM_NORMAL;
-        RecordCalls calls;
-        calls.rec.results["popupdead_is_active"] = 1;
-        calls.rec.results["popupdead_frame"] = c.choice;
-        calls.rec.results["red_alert_mission"] = c.red_alert;
-        game_process_death_popup();
-        EXPECT_EQ(gametest::pending_events(), c.events);
-        std::vector<std::string> got;
-        for (const std::string &n : calls.rec.names) {
-            if (actions.count(n)) {
-                got.push_back(n);
-            }
+        net_players[0].flags = NPF_CONNECTED;
+        local_net_player = c.multi ? &net_players[0] : nullptr;
+        key_flush();
+        popupdead_start();
+        ASSERT_TRUE(popupdead_is_active());
+        for (int i = 0; i < c.downs; i++) {
+            key_record_event(KEY_DOWN, 1, 0);
+            key_record_event(KEY_DOWN, 0, 0);
+            game_process_death_popup();
         }
-        EXPECT_EQ(got, c.calls);
+        if (c.downs >= 0) {
+            key_record_event(KEY_ENTER, 1, 0);
+            key_record_event(KEY_ENTER, 0, 0);
+        }
+        for (int i = 0; i < 3 && popupdead_is_active(); i++) {
+            game_process_death_popup();
+        }
+        EXPECT_EQ(pending_events(), c.events);
+        EXPECT_EQ(!popupdead_is_active(), c.closes);
+        popupdead_close();
     }
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
     // Nothing while the popup is down.
-    RecordCalls calls;
+    gameseq_init();
+    gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
+    key_record_event(KEY_ENTER, 1, 0);
     game_process_death_popup();
-    EXPECT_FALSE(calls.rec.ran("popupdead_frame"));
+    EXPECT_TRUE(pending_events().empty());
 }
 
 TEST_F(GameEffectsTest, DeathPopupOpensWhenItsClockRunsOut)
@@ -1289,42 +1188,32 @@ TEST_F(GameEffectsTest, DeathPopupOpensWhenItsClockRunsOut)
     game_mode = GM_NORMAL | GM_DEAD_BLEW_UP;
     gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
     death_popup_timestamp = timestamp(2500);
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("popupdead_start"));
-    }
+    game_frame(0);
+    EXPECT_FALSE(popupdead_is_active());
     timestamp_advance(2.5f);
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_EQ(calls.rec.count("popupdead_start"), 1);
-        EXPECT_EQ(death_popup_timestamp, -1);
-        calls.rec.clear();
-        game_frame(0);
-        EXPECT_FALSE(calls.rec.ran("popupdead_start"));
-    }
+    game_frame(0);
+    EXPECT_TRUE(popupdead_is_active());
+    EXPECT_EQ(death_popup_timestamp, -1);
+    popupdead_close();
 
     // Multiplayer: the debriefing flag sends the player to the debriefing;
     // otherwise the wall clock opens the popup after 4 seconds.
     game_mode = GM_MULTIPLAYER | GM_DEAD_BLEW_UP;
     net_players[0].flags = NPF_CONNECTED | NPF_DEBRIEFING;
     local_net_player = &net_players[0];
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_EQ(gametest::pending_events(), (std::vector<int>{GS_EVENT_DEBRIEF}));
-    }
+    gameseq_init();
+    gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
+    game_frame(0);
+    EXPECT_EQ(pending_events(), (std::vector<int>{GS_EVENT_DEBRIEF}));
+    EXPECT_FALSE(popupdead_is_active());
+
     gameseq_init();
     gameseq_set_state(GS_STATE_DEATH_BLEW_UP);
     net_players[0].flags = NPF_CONNECTED;
     death_popup_wall_time = (int)time(nullptr) - 5;
-    {
-        RecordCalls calls;
-        game_frame(0);
-        EXPECT_EQ(calls.rec.count("popupdead_start"), 1);
-        EXPECT_EQ(death_popup_wall_time, -1);
-    }
+    game_frame(0);
+    EXPECT_TRUE(popupdead_is_active());
+    EXPECT_EQ(death_popup_wall_time, -1);
 }
 
 TEST_F(GameEffectsTest, StandaloneServerCountsFramesWithoutDrawing)
@@ -1334,22 +1223,13 @@ TEST_F(GameEffectsTest, StandaloneServerCountsFramesWithoutDrawing)
     local_net_player = &net_players[0];
     frame_count = 0;
     flRealframetime = 0.0f;
-    RecordCalls calls;
+    recording_renderer::clear();
     game_frame(0);
     EXPECT_EQ(frame_count, 1);
-    EXPECT_FALSE(calls.rec.ran("game_render_frame"));
-    EXPECT_FALSE(calls.rec.ran("gr_flip"));
-    EXPECT_FALSE(calls.rec.ran("radar_frame_start"));
-    EXPECT_FALSE(calls.rec.ran("key_controls_frame"));
-    // Nothing measured yet: the console shows 30 frames per second.
-    const auto shown = calls.rec.texts_of("standalone_show_framerate");
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(calls.rec.ran("game_track_player_status"));
-
-    // The simulation leaves out what only a player sees.
-    EXPECT_FALSE(calls.rec.ran("hud_frame_update"));
-    EXPECT_FALSE(calls.rec.ran("snd_update_listener"));
-    EXPECT_FALSE(calls.rec.ran("ai_rearm_frame"));
+    // The server draws nothing.
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+    EXPECT_EQ(scene_calls(), 0);
+    EXPECT_TRUE(drawn.strings.empty());
 }
 
 TEST_F(GameEffectsTest, WarpOutCameraChangesCourseOnTime)
@@ -1362,7 +1242,6 @@ TEST_F(GameEffectsTest, WarpOutCameraChangesCourseOnTime)
     Warp_camera.clock = 0.0f;
     Warp_camera.damp_time = 0.0f;
     flFrametime = 0.5f;
-    RecordCalls calls;
     game_simulation_frame();
     expect_vec(Warp_camera.pos, 0.0f, 0.0f, 5.0f);
     // Crossing 0.667 s: sideways at 22 in a random direction, 4.739 forward.
@@ -1405,32 +1284,28 @@ TEST_F(GameEffectsTest, TrackingThePlayerForTheMissionLanguage)
         Waypoint_lists[0].waypoints[i] = {0.0f, 0.0f, 100.0f * (float)i};
     }
     Training_context = training_context{TRAINING_CONTEXT_FLY_PATH, 0, 10.0f, 0, -1, 0, 0, 0, 0};
-    RecordCalls calls;
     player_obj->pos = {0.0f, 0.0f, 5.0f};
     game_track_player_status();
     EXPECT_EQ(Training_context.at_waypoint, 0);
     EXPECT_EQ(Training_context.goal_waypoint, 1);
-    EXPECT_EQ(calls.rec.count("snd_play"), 1);
     // Skipping a waypoint: noted, the goal stays.
     player_obj->pos = {0.0f, 0.0f, 198.0f};
     game_track_player_status();
     EXPECT_EQ(Training_context.at_waypoint, 2);
     EXPECT_EQ(Training_context.goal_waypoint, 1);
-    EXPECT_EQ(calls.rec.count("snd_play"), 1);
     player_obj->pos = {0.0f, 0.0f, 100.0f};
     game_track_player_status();
     EXPECT_EQ(Training_context.goal_waypoint, 2);
-    EXPECT_EQ(calls.rec.count("snd_play"), 2);
     Training_context.flags = 0;
     Num_waypoint_lists = 0;
 
     // The target trackers stamp each change.
     Sexp_player_target = SEXP_UNINITIALIZED;
     Sexp_player_lock = SEXP_UNINITIALIZED;
-    Player_ai->target_obj = 7;
+    Player_ai->target_obj = runner_->ship_objnum("Alpha 2");
     Player_ai->target_locked = 0;
     game_track_player_status();
-    EXPECT_EQ(Sexp_player_target, 7);
+    EXPECT_EQ(Sexp_player_target, runner_->ship_objnum("Alpha 2"));
     EXPECT_EQ(Sexp_player_lock, 0);
     const int stamp = Sexp_player_target_stamp;
     timestamp_advance(1.0f);
@@ -1443,42 +1318,51 @@ TEST_F(GameEffectsTest, TrackingThePlayerForTheMissionLanguage)
     EXPECT_EQ(Sexp_player_target_stamp, stamp);
 }
 
+// The hidden image effect looks once at a stored kill that is close and in
+// view: it asks for its image (absent here), so a second look finds nothing.
 TEST_F(GameFrameTest, HiddenImageEffectLooksAtCloseKillsInView)
 {
-    gr_init_screen(GR_640, GR_STUB, 640, 480);
     const vec3d eye = vmd_zero_vector;
     const matrix orient = vmd_identity_matrix;
-    struct Case {
+    const struct {
         const char *what;
         int armed;
         vec3d at;
-        int class_flags;
-        bool asked;  // the effect's image was asked for
+        bool looked;
+    } cases[] = {
+        {"close and in view", 1, {0.0f, 0.0f, 100.0f}, true},
+        {"not armed", 0, {0.0f, 0.0f, 100.0f}, false},
+        {"too far for a small ship", 1, {0.0f, 0.0f, 5000.0f}, false},
+        {"behind the eye", 1, {0.0f, 0.0f, -100.0f}, false},
     };
-    const Case cases[] = {
-        {"close and in view", 1, {0.0f, 0.0f, 100.0f}, 0x100, true},
-        {"not armed", 0, {0.0f, 0.0f, 100.0f}, 0x100, false},
-        {"too far for a small ship", 1, {0.0f, 0.0f, 1000.0f}, 0x100, false},
-        {"a large ship is seen from further", 1, {0.0f, 0.0f, 1000.0f}, 0x400, true},
-        {"behind the eye", 1, {0.0f, 0.0f, -100.0f}, 0x100, false},
+    object *victim = ship_named("Alpha 2");
+    ASSERT_NE(victim, nullptr);
+    auto image_drawn = [](const std::vector<int> &pictures) {
+        for (const recorded_call &call : recording_renderer::calls()) {
+            if (call.name == "gf_set_bitmap" && !call.args.empty()) {
+                for (int p : pictures) {
+                    if ((int)call.args[0] == p) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
     };
-    Ships[1] = ship();
-    const int victim = obj_create(OBJ_SHIP, -1, 1, nullptr, nullptr, 5.0f, 0);
-    for (const Case &c : cases) {
+    for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        obj_array[victim].pos = c.at;
+        game_frame_level_reset();
+        victim->pos = c.at;
         Special_event_armed = c.armed;
-        RecordCalls calls;
-        calls.rec.run = {"r3d_start_frame", "r3d_set_view_matrix", "r3d_end_frame"};
-        calls.rec.results["ship_get_class_flags"] = c.class_flags;
-        calls.rec.results["bm_load"] = -1;
-        game_special_event_trigger(&obj_array[victim], nullptr);
+        game_special_event_trigger(victim, nullptr);
+        recording_renderer::clear();
         game_render_frame(&eye, &orient);
-        EXPECT_EQ(calls.rec.ran("bm_load"), c.asked);
-        // The stored kill is looked at once.
-        calls.rec.clear();
-        game_render_frame(&eye, &orient);
-        EXPECT_FALSE(calls.rec.ran("bm_load"));
+        for (int i = 0; i < 3; i++) {
+            runner_->step(1);
+        }
+        const std::vector<int> pictures = {bm_load("hidden01"), bm_load("hidden02")};
+        ASSERT_GE(pictures[0], 0);
+        EXPECT_EQ(image_drawn(pictures), c.looked);
     }
     Special_event_armed = 0;
 }

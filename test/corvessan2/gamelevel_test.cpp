@@ -1,258 +1,274 @@
-// Mission start, level set-up, page-in with its progress lines, and level
-// close, through the call observer with every owner standing in.
+// Mission start, level set-up, page-in and level close: the step tables and
+// what a start and a close leave behind, on the bundled data with the real
+// modules behind every step; the loading screen on the recording renderer.
 
 #include "corvessan2/corvessan2.h"
 
+#include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
 #include "graphics/grstub.h"
+#include "io/mouse.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
+#include "mission/missiongoals.h"
+#include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "popup/popup.h"
+#include "ship/ship.h"
+#include "support/flip_hook.h"
+#include "support/mission_runner.h"
+#include "support/recording_renderer.h"
 
-#include "game_calls.h"
 #include "../bmpman/bm_test_util.h"
-
-#include "bmpman/bmpman.h"
-#include "io/mouse.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-
-using gametest::RecordCalls;
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
-void no_event(int, int) {}
-void no_change(int, int) {}
-void no_frame(int) {}
-const gameseq_dispatch Quiet_dispatch = {no_event, no_change, no_change, no_frame};
+using missionrunner::MissionRunner;
 
+const char MISSION[] = "sm-patrol.cv2";
+
+// Position of the step named name in steps, -1 when it has none.
+int find_step(const game_level_step *steps, int count, const char *name)
+{
+    for (int i = 0; i < count; i++) {
+        if (!strcmp(steps[i].name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+int step_index(const game_level_step *steps, int count, const char *name)
+{
+    const int at = find_step(steps, count, name);
+    EXPECT_GE(at, 0) << name << " is not a step";
+    return at;
+}
+
+// The ships of the mission present now.
+int ships_present()
+{
+    int n = 0;
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        n++;
+    }
+    return n;
+}
+
+void count_busy(int) {}
+
+// The bundled data, a mission flown as the game leaves it after the
+// briefing; the tests start, restart and close it on the game's own road.
 class GameLevelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        timer_init();
-        timestamp_reset();
+        runner_ = std::make_unique<MissionRunner>();
+        runner_->use_bundled_data();
+        // An empty mission file does not load.
+        runner_->mission("broken.cv2", "");
+        ASSERT_TRUE(runner_->start(MISSION));
+        // From here the tests start the mission themselves, from the clock.
+        Game_mission_seed = -1;
         game_clock_pause_depth = 0;
         paused_ticker = -1;
-        gameseq_set_dispatch(&Quiet_dispatch);
-        gameseq_init();
-        gameseq_set_state(GS_STATE_BRIEFING);
-        gr_screen = screen_info();
-        gr_stub_init();
-        player_init();
-        *Player = player();
-        local_net_player = nullptr;
-        net_players[0] = net_player();
-        netgame = netgame_info();
-        Mission_info = mission_info();
-        game_mode = GM_NORMAL;
         low_mem = 0;
         Cmdline_snd_preload = 0;
-        SAFE_STRCPY(Current_mission_filename, "m01.cv2");
-        // No data tree: the missions fly without motion dust.
-        Cmdline_nomotiondebris = 1;
     }
     void TearDown() override
     {
-        Game_call_observer = nullptr;
-        Cmdline_nomotiondebris = 0;
-        gameseq_set_dispatch(nullptr);
-        gr_screen = screen_info();
+        game_busy_callback_set(nullptr);
+        runner_.reset();
         local_net_player = nullptr;
-        game_mode = 0;
+        net_players[0] = net_player();
+        netgame = netgame_info();
         game_clock_pause_depth = 0;
         Cmdline_snd_preload = 0;
         low_mem = 0;
     }
+    std::unique_ptr<MissionRunner> runner_;
 };
 
 }  // namespace
 
-TEST_F(GameLevelTest, MissionStartRunsEveryStepInOrder)
+// The documented order of the level start and close, in the tables the code
+// runs.
+TEST_F(GameLevelTest, StepTablesKeepTheirOrder)
 {
-    RecordCalls calls;
-    EXPECT_EQ(game_start_mission(), 1);
-    const std::vector<std::string> expected = {
-        "mission_read_info", "game_loading_screen_start", "bm_load", "anim_load", "game_busy_callback_set",
-        // Level set-up.
-        "game_level_init", "game_busy_tick", "batch_reset", "timestamp_reset", "obj_init", "model_level_init",
-        "bm_page_in_start", "brief_common_init", "weapon_level_init", "nav_level_init", "ai_level_init",
-        "ship_level_init", "player_controls_level_reset", "shipfx_split_level_init", "particle_init",
-        "fireball_level_init", "debris_level_init", "shield_hit_level_init", "radar_level_reset",
-        "mission_goals_level_init", "mission_log_init", "messages_init", "obj_snd_level_init", "anim_level_init",
-        "shockwave_level_init", "afterburner_reset_level", "scoring_level_init", "key_level_init",
-        "asteroid_level_init", "control_config_clear_used", "collide_sounds_reset", "observer_init",
-        "flak_level_init", "awacs_level_init", "beam_level_init", "mflash_level_init", "ssm_level_init",
-        "supernova_level_init", "cameras_level_start", "shipfx_engine_wash_level_init", "shipfx_fire_light_init",
-        "starfield_level_clear",
-        "neb2_level_init", "lightning_level_init",
-        // The mission itself.
-        "game_busy_tick", "mission_load", "free_parse_text",
-        // After the mission is read.
-        "game_busy_tick", "game_post_level_init", "hud_mission_init", "hud_escort_rebuild", "hotkey_level_init",
-        "starfield_post_level_init", "neb2_level_setup", "mission_training_init", "asteroid_create_field",
-        "gr_screen.gf_set_ambient_light",
-        // Page-in.
-        "game_level_page_in", "game_busy_tick", "event_music_level_init", "game_busy_tick",
-        "gamesnd_unload_interface_sounds", "game_busy_tick", "gamesnd_preload_common_sounds", "game_busy_tick",
-        "ship_assign_sound_all", "game_busy_tick", "mission_fix_up_player_ai", "level_page_in", "game_busy_tick",
-        "ship_page_in", "game_busy_tick", "weapon_page_in", "game_busy_tick", "fireball_page_in",
-        "particle_page_in", "debris_page_in", "hud_page_in", "radar_preload_bitmaps", "mission_training_page_in",
-        "starfield_page_in", "shockwave_page_in", "shield_hit_page_in", "asteroid_page_in", "neb2_page_in",
-        "mflash_page_in", "message_pagein_voices", "model_unload_unused", "bm_page_in_stop", "game_busy_tick",
-        // The loading screen goes.
-        "game_loading_screen_close", "game_loading_callback", "game_busy_callback_set", "bm_release",
-        "common_free_interface_palette", "gr_set_font"};
-    EXPECT_EQ(calls.rec.names, expected);
-    // The mission header and the mission are read from the current file.
-    EXPECT_NE(calls.rec.texts_of("mission_load")[0].find("Current_mission_filename"), std::string::npos);
+    const struct {
+        const char *table;
+        const game_level_step *steps;
+        int count;
+        const char *first;
+        const char *then;
+    } cases[] = {
+        // The clock restarts before any module takes a timestamp.
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "timestamps", "obj_init"},
+        // The object table is ready before the modules that hold objects.
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "obj_init", "weapon_level_init"},
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "obj_init", "ship_level_init"},
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "obj_init", "asteroid_level_init"},
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "obj_init", "observer_init"},
+        // Models and bitmaps start over before the ships and weapons page in theirs.
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "model_level_init", "ship_level_init"},
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "bm_page_in_start", "weapon_level_init"},
+        // The frame's own state goes last, after the cameras it resets.
+        {"init", Game_level_init_steps, Game_level_init_num_steps, "cameras_level_start", "frame_level"},
+        // The HUD knows the mission's ships before the escort list is built.
+        {"post", Game_post_level_init_steps, Game_post_level_init_num_steps, "hud_mission_init",
+         "hud_escort_rebuild"},
+        {"post", Game_post_level_init_steps, Game_post_level_init_num_steps, "red_alert_restore_wingman_status",
+         "game_level_page_in"},
+        // The common sounds are in before the ships take theirs; the
+        // player's AI is fixed before the page-in.
+        {"page", Game_level_page_in_steps, Game_level_page_in_num_steps, "gamesnd_preload_common_sounds",
+         "ship_assign_sound_all"},
+        {"page", Game_level_page_in_steps, Game_level_page_in_num_steps, "mission_fix_up_player_ai",
+         "level_page_in"},
+        // The pilot's persistent state is stored while the level holds it;
+        // sounds stop before the level's sounds are unloaded.
+        {"close", Game_level_close_steps, Game_level_close_num_steps, "mission_campaign_store_player_persistent",
+         "sexp_sound_level_close"},
+        {"close", Game_level_close_steps, Game_level_close_num_steps, "snd_stop_all",
+         "gamesnd_unload_gameplay_sounds"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.table) + ": " + c.first + " before " + c.then);
+        EXPECT_LT(step_index(c.steps, c.count, c.first), step_index(c.steps, c.count, c.then));
+    }
+    EXPECT_EQ(find_step(Game_level_close_steps, Game_level_close_num_steps,
+                                    "mission_campaign_store_player_persistent"),
+              0);
+    EXPECT_EQ(find_step(Game_post_level_init_steps, Game_post_level_init_num_steps, "game_level_page_in"),
+              Game_post_level_init_num_steps - 1);
+    for (const auto *table : {Game_level_init_steps, Game_post_level_init_steps, Game_level_page_in_steps,
+                              Game_level_close_steps}) {
+        EXPECT_NE(table[0].run, nullptr);
+    }
+}
+
+// What the order gives: a start over a level that still holds objects
+// empties the object table before the mission's ships are made, so a restart
+// holds the same ships as the first start, and each of them once.
+TEST_F(GameLevelTest, RestartEmptiesTheObjectTableBeforeTheShipsAreMade)
+{
+    const int ships = ships_present();
+    ASSERT_GT(ships, 1);
+    runner_->step(30);
+    // Every object of the old level is marked by where it stands.
+    const vec3d mark = {12345.0f, -6789.0f, 4321.0f};
+    for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
+        o->pos = mark;
+    }
+    ASSERT_EQ(game_start_mission(), 1);
+    EXPECT_EQ(ships_present(), ships);
+    for (object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
+        EXPECT_FALSE(o->pos.x == mark.x && o->pos.y == mark.y && o->pos.z == mark.z) << OBJ_INDEX(o);
+    }
+    for (int i = 0; i < Num_mission_events; i++) {
+        EXPECT_EQ(Mission_events[i].result, 0) << Mission_events[i].name;
+    }
+    // The flight waits for its start, from a clean clock.
+    EXPECT_EQ(mission_not_started, 1);
+    EXPECT_EQ(mission_time, 0);
+    EXPECT_EQ(frame_count, 0);
     EXPECT_EQ(Game_sound_env.id, 3);
     EXPECT_FLOAT_EQ(Game_sound_env.volume, 0.2f);
     EXPECT_FLOAT_EQ(Game_sound_env.damping, 0.2f);
     EXPECT_FLOAT_EQ(Game_sound_env.decay, 1.0f);
 }
 
-namespace {
-std::vector<std::string> progress_lines(const gametest::CallRecorder &rec)
-{
-    std::vector<std::string> lines;
-    for (const std::string &text : rec.texts_of("game_busy_tick")) {
-        lines.push_back(gametest::quoted_argument(text));
-    }
-    return lines;
-}
-}  // namespace
-
-TEST_F(GameLevelTest, ProgressLinesOfTheMissionStart)
-{
-    const std::vector<std::string> common_start = {"** starting game_level_init() **", "** starting mission_load() **",
-                                                   "** starting game_post_level_init() **"};
-    const std::vector<std::string> page_in = {"*** paging in ships ***", "*** paging in weapons ***",
-                                              "*** paging in various effects ***"};
-    {
-        RecordCalls calls;
-        game_start_mission();
-        std::vector<std::string> expected = common_start;
-        expected.insert(expected.end(), {"** setting up event music **", "** unloading interface sounds **",
-                                         "** preloading common game sounds **",
-                                         "** assigning sound environment for mission **",
-                                         "** fixing up player/ai stuff **"});
-        expected.insert(expected.end(), page_in.begin(), page_in.end());
-        expected.push_back("** finished with level_page_in() **");
-        EXPECT_EQ(progress_lines(calls.rec), expected);
-    }
-    {
-        // "-snd_preload" loads the gameplay sounds too.
-        Cmdline_snd_preload = 1;
-        RecordCalls calls;
-        game_start_mission();
-        const auto lines = progress_lines(calls.rec);
-        const auto at = std::find(lines.begin(), lines.end(), "** preloading gameplay sounds **");
-        ASSERT_NE(at, lines.end());
-        EXPECT_EQ(*(at - 1), "** preloading common game sounds **");
-        EXPECT_TRUE(calls.rec.ran("gamesnd_preload_gameplay_sounds"));
-    }
-    {
-        // A standalone server pages in without sounds, loading screen or bitmaps.
-        Cmdline_snd_preload = 0;
-        game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
-        RecordCalls calls;
-        game_start_mission();
-        std::vector<std::string> expected = common_start;
-        expected.insert(expected.end(), page_in.begin(), page_in.end());
-        EXPECT_EQ(progress_lines(calls.rec), expected);
-        for (const char *absent : {"game_loading_screen_start", "event_music_level_init",
-                                   "gamesnd_preload_common_sounds", "bm_page_in_start", "bm_page_in_stop",
-                                   "model_unload_unused", "radar_level_reset", "model_level_init"}) {
-            EXPECT_FALSE(calls.rec.ran(absent)) << absent;
-        }
-        EXPECT_TRUE(calls.rec.ran("model_unload_all"));
-        EXPECT_LT(calls.rec.index("mission_fix_up_player_ai"), calls.rec.index("level_page_in"));
-    }
-}
-
-// Every progress line is one tick of the busy callback that the loading
-// screen installs.
-namespace {
-void quiet_callback(int) {}
-}  // namespace
-
+// The start ticks the busy callback that the loading screen installs, from
+// its progress lines and from the modules' own loading; "-snd_preload" adds
+// the gameplay sounds' line, and a standalone server, which pages in no
+// sounds, ticks far less.
 TEST_F(GameLevelTest, ProgressLinesTickTheBusyCallback)
 {
     const struct {
         int mode;
-        int ticks;
-    } cases[] = {{GM_NORMAL, 12}, {GM_MULTIPLAYER | GM_STANDALONE_SERVER, 6}};
-    for (const auto &c : cases) {
-        game_mode = c.mode;
-        game_busy_callback_set(quiet_callback);
-        RecordCalls calls;
-        // Keep this callback instead of the loading screen's.
-        calls.rec.skip = {"game_loading_screen_start", "game_loading_screen_close"};
-        calls.rec.run.insert("game_busy_tick");
-        game_start_mission();
-        EXPECT_EQ(game_busy_callback_set(nullptr), c.ticks);
-        EXPECT_EQ((int)progress_lines(calls.rec).size(), c.ticks);
+        int snd_preload;
+    } cases[] = {{GM_NORMAL, 0}, {GM_NORMAL, 1}, {GM_MULTIPLAYER | GM_STANDALONE_SERVER, 0}};
+    int ticks[3] = {0, 0, 0};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        game_mode = cases[i].mode;
+        Cmdline_snd_preload = cases[i].snd_preload;
+        // The stub renderer shows no loading screen: this callback stays.
+        game_busy_callback_set(count_busy);
+        const int before = game_busy_callback_set(count_busy);
+        ASSERT_EQ(game_start_mission(), 1);
+        ticks[i] = game_busy_callback_set(nullptr) - before;
+        EXPECT_GT(ships_present(), 0);
     }
+    EXPECT_GT(ticks[2], 0);
+    EXPECT_GT(ticks[1], ticks[0]);
+    EXPECT_GT(ticks[0], ticks[2]);
+    game_mode = GM_NORMAL;
 }
 
 TEST_F(GameLevelTest, FailedMissionLoad)
 {
+    snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", "broken.cv2");
+    std::vector<std::string> popups;
+    testutil::FlipHook answer([&](int) {
+        if (popup_active()) {
+            popups.push_back(Popup_info.raw_text);
+            popup_kill_any_active();
+        }
+    });
     {
-        // Single player: the popup, then back to the main hall; the loading
-        // screen does not stay up.
-        RecordCalls calls;
-        calls.rec.results["mission_load"] = -1;
+        // Single player: the popup, then back to the main hall.
+        gameseq_init();
+        game_mode = GM_NORMAL;
         EXPECT_EQ(game_start_mission(), 0);
-        ASSERT_EQ(calls.rec.count("popup"), 1);
-        EXPECT_NE(calls.rec.texts_of("popup")[0].find("\"Attempt to load the mission failed\""), std::string::npos);
-        EXPECT_NE(calls.rec.texts_of("popup")[0].find("\"&Ok\", 503"), std::string::npos);
-        EXPECT_EQ(gametest::pending_events(), (std::vector<int>{GS_EVENT_MAIN_MENU}));
-        EXPECT_TRUE(calls.rec.ran("game_loading_screen_close"));
-        EXPECT_LT(calls.rec.index("game_loading_screen_close"), calls.rec.index("popup"));
-        EXPECT_FALSE(calls.rec.ran("game_post_level_init"));
-        EXPECT_FALSE(calls.rec.ran("free_parse_text"));
+        EXPECT_EQ(popups, std::vector<std::string>{"Attempt to load the mission failed"});
+        const size_t posted = runner_->posted_events().size();
+        gameseq_process_events();
+        ASSERT_EQ(runner_->posted_events().size(), posted + 1);
+        EXPECT_EQ(runner_->posted_events().back(), GS_EVENT_MAIN_MENU);
     }
     {
-        // Multiplayer: the game is left with reason 3, no popup.
+        // Multiplayer: no popup and no change of screen (the game is left
+        // through the network's quit request); the player was marked for the
+        // multiplayer level before the load.
+        popups.clear();
         gameseq_init();
         game_mode = GM_MULTIPLAYER;
         net_players[0].flags = NPF_CONNECTED;
         local_net_player = &net_players[0];
-        RecordCalls calls;
-        calls.rec.results["mission_load"] = -1;
+        Player->flags &= ~0x40;
         EXPECT_EQ(game_start_mission(), 0);
-        EXPECT_FALSE(calls.rec.ran("popup"));
-        ASSERT_EQ(calls.rec.count("multi_request_quit"), 1);
-        EXPECT_NE(calls.rec.texts_of("multi_request_quit")[0].find("MULTI_QUIT_LOAD_FAILED"), std::string::npos);
-        EXPECT_TRUE(gametest::pending_events().empty());
-        // Both multiplayer bookkeeping steps ran before the load.
-        EXPECT_EQ(calls.rec.count("scoring_level_init_all_players"), 2);
+        EXPECT_TRUE(popups.empty());
+        const size_t posted = runner_->posted_events().size();
+        gameseq_process_events();
+        EXPECT_EQ(runner_->posted_events().size(), posted);
         EXPECT_TRUE(Player->flags & 0x40);
     }
+    game_mode = GM_NORMAL;
+    snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", MISSION);
 }
 
 TEST_F(GameLevelTest, SinglePlayerSeedsWithTheTime)
 {
-    RecordCalls calls;
     const int before = (int)time(nullptr);
     game_level_init(-1);
     const int after = (int)time(nullptr);
     EXPECT_GE(Game_level_seed, before);
     EXPECT_LE(Game_level_seed, after);
-    EXPECT_FALSE(calls.rec.ran("seeded_rand_table_init"));
 
     // A given seed is used as it is.
     game_level_init(1234);
@@ -260,6 +276,28 @@ TEST_F(GameLevelTest, SinglePlayerSeedsWithTheTime)
     const int first = rand_counted();
     game_level_init(1234);
     EXPECT_EQ(rand_counted(), first);
+}
+
+// A fixed mission seed makes every start play alike, whatever was drawn
+// before it.
+TEST_F(GameLevelTest, FixedMissionSeedStartsEveryGeneratorOver)
+{
+    std::vector<int> draws[2];
+    for (int start = 0; start < 2; start++) {
+        srand((unsigned int)(start * 7919 + 3));
+        for (int i = 0; i < 5 + 11 * start; i++) {
+            rand_counted();
+            rand_lfsr();
+        }
+        Game_mission_seed = 99;
+        ASSERT_EQ(game_start_mission(), 1);
+        for (int i = 0; i < 4; i++) {
+            draws[start].push_back(rand_counted());
+            draws[start].push_back(rand_lfsr());
+            draws[start].push_back(seeded_rand_int(i * 37));
+        }
+    }
+    EXPECT_EQ(draws[0], draws[1]);
 }
 
 TEST_F(GameLevelTest, MultiplayerMachinesShareTheSeededTable)
@@ -276,11 +314,8 @@ TEST_F(GameLevelTest, MultiplayerMachinesShareTheSeededTable)
         for (int i = 0; i < 17 * machine; i++) {
             rand_counted();
         }
-        RecordCalls calls;
-        calls.rec.run.insert("seeded_rand_table_init");
         game_level_init(-1);
         EXPECT_EQ(Game_level_seed, 777);
-        EXPECT_TRUE(calls.rec.ran("seeded_rand_table_init"));
         for (int i = 0; i < 8; i++) {
             seeded[machine].push_back(seeded_rand_int(i * 37));
         }
@@ -290,6 +325,7 @@ TEST_F(GameLevelTest, MultiplayerMachinesShareTheSeededTable)
     }
     EXPECT_EQ(seeded[0], seeded[1]);
     EXPECT_EQ(draws[0], draws[1]);
+    game_mode = GM_NORMAL;
 }
 
 TEST_F(GameLevelTest, LevelInitRestartsTimestampsAtAnyClockDepth)
@@ -303,8 +339,6 @@ TEST_F(GameLevelTest, LevelInitRestartsTimestampsAtAnyClockDepth)
         for (int i = 0; i < depth; i++) {
             game_clock_pause();
         }
-        RecordCalls calls;
-        calls.rec.run = {"timestamp_reset"};
         game_level_init(1);
         EXPECT_EQ(game_clock_pause_depth, depth);
         // Once the clock runs again the timestamps count from their start.
@@ -334,7 +368,6 @@ TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
     Campaign_end_after_supernova = 1;
     cheats_enabled = 1;
 
-    RecordCalls calls;
     game_level_init(1);
     EXPECT_EQ(frame_count, 0);
     EXPECT_EQ(mission_time, 0);
@@ -353,9 +386,12 @@ TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
     EXPECT_EQ(game_level_started, 0);
     EXPECT_EQ(Campaign_end_after_supernova, 0);
     EXPECT_EQ(cheats_enabled, 0);
+    // The object table is empty again.
+    EXPECT_EQ(obj_count, 0);
+    EXPECT_EQ(ships_present(), 0);
 }
 
-TEST_F(GameLevelTest, PostLevelInitSetsTheAmbientLightAndRedAlertWingmen)
+TEST_F(GameLevelTest, PostLevelInitSetsTheAmbientLight)
 {
     static int ambient[3];
     gr_screen.gf_set_ambient_light = [](int r, int g, int b) {
@@ -364,53 +400,37 @@ TEST_F(GameLevelTest, PostLevelInitSetsTheAmbientLightAndRedAlertWingmen)
         ambient[2] = b;
     };
     Mission_info.ambient_light_level = 0x345678;
-    {
-        RecordCalls calls;
-        calls.rec.run.insert("gr_screen.gf_set_ambient_light");
-        calls.rec.skip.insert("game_level_page_in");
-        calls.rec.results["red_alert_mission"] = 1;
-        game_post_level_init();
-        EXPECT_EQ(ambient[0], 0x78);
-        EXPECT_EQ(ambient[1], 0x56);
-        EXPECT_EQ(ambient[2], 0x34);
-        // Not in a campaign: the wingmen are not carried over.
-        EXPECT_FALSE(calls.rec.ran("red_alert_restore_wingman_status"));
-        EXPECT_EQ(calls.rec.names.back(), "game_level_page_in");
-    }
-    game_mode |= GM_CAMPAIGN_MODE;
-    {
-        RecordCalls calls;
-        calls.rec.skip.insert("game_level_page_in");
-        calls.rec.results["red_alert_mission"] = 1;
-        game_post_level_init();
-        EXPECT_LT(calls.rec.index("red_alert_restore_wingman_status"), calls.rec.index("game_level_page_in"));
-    }
+    game_post_level_init();
+    EXPECT_EQ(ambient[0], 0x78);
+    EXPECT_EQ(ambient[1], 0x56);
+    EXPECT_EQ(ambient[2], 0x34);
+    gr_screen.gf_set_ambient_light = nullptr;
 }
 
-TEST_F(GameLevelTest, LowMemorySkipsTheMessagePageIn)
+TEST_F(GameLevelTest, LowMemoryIsReported)
 {
     low_mem = 1;
-    RecordCalls calls;
     level_page_in();
-    EXPECT_FALSE(calls.rec.ran("message_pagein_voices"));
-    EXPECT_TRUE(calls.rec.ran("bm_page_in_stop"));
     EXPECT_EQ(game_using_low_mem(), 1);
+    low_mem = 0;
+    EXPECT_EQ(game_using_low_mem(), 0);
 }
 
-TEST_F(GameLevelTest, LevelCloseReleasesEveryModuleInOrder)
+// The close after some flight: nothing of the level plays on.
+TEST_F(GameLevelTest, LevelCloseStopsWhatTheLevelPlays)
 {
+    runner_->step(60);
     game_level_started = 1;
-    RecordCalls calls;
     game_level_close();
-    const std::vector<std::string> expected = {
-        "mission_campaign_store_player_persistent", "sexp_sound_level_close", "event_music_level_close",
-        "game_stop_looped_sounds", "snd_stop_all", "obj_snd_level_close", "gamesnd_unload_gameplay_sounds",
-        "anim_level_close", "message_kill_all", "shockwave_level_close", "fireball_level_close",
-        "mission_goals_level_close", "asteroid_level_close", "jumpnode_level_close", "flak_level_end",
-        "neb2_level_close", "beam_level_end", "mflash_level_close", "briefs_free", "cameras_close",
-        "subtitles_close", "trail_free_all", "audio_stream_unpause_all"};
-    EXPECT_EQ(calls.rec.names, expected);
     EXPECT_EQ(game_level_started, 0);
+    EXPECT_EQ(Num_messages_playing, 0);
+    EXPECT_EQ(Num_messages_queued, 0);
+    // A second close finds nothing left to release.
+    game_level_close();
+    EXPECT_EQ(game_level_started, 0);
+    // The runner closes the level once more at its end; start it again so
+    // that close has a level.
+    ASSERT_EQ(game_start_mission(), 1);
 }
 
 TEST_F(GameLevelTest, MissionStartIsAlwaysAllowed)
@@ -419,96 +439,119 @@ TEST_F(GameLevelTest, MissionStartIsAlwaysAllowed)
     EXPECT_EQ(game_mission_start_allowed("m01.cv2"), 1);
 }
 
-// The whole start and close with the real modules behind it (placeholders
-// where they are not built), headless on the empty renderer.
+// The whole start and close of a standalone server, headless.
 TEST_F(GameLevelTest, HeadlessStandaloneStartAndClose)
 {
     game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
     netgame.rand_seed = 42;
-    // Mission files are not read yet: the load alone stands in. Without a
-    // data tree there is no default shockwave to load, nor a message table.
-    Game_call_observer = [](const char *name, const char *, int *result) {
-        if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
-            *result = 0;
-            return 0;
-        }
-        return strcmp(name, "messages_init") == 0 ? 0 : 1;
-    };
     EXPECT_EQ(game_start_mission(), 1);
     EXPECT_EQ(Game_level_seed, 42);
     EXPECT_EQ(mission_not_started, 1);
-    EXPECT_EQ(obj_count, 0);
+    EXPECT_GT(ships_present(), 0);
     game_level_close();
     EXPECT_EQ(game_level_started, 0);
-    Game_call_observer = nullptr;
+    game_mode = GM_NORMAL;
+    ASSERT_EQ(game_start_mission(), 1);
 }
 
 // ---------------------------------------------------------------- loading screen
 
-class LoadingScreenTest : public GameLevelTest {
+namespace {
+
+// The bitmaps the loading screen set, in order.
+std::vector<int> bitmaps_set()
+{
+    std::vector<int> out;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_set_bitmap" && !c.args.empty()) {
+            out.push_back((int)c.args[0]);
+        }
+    }
+    return out;
+}
+
+class LoadingScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        GameLevelTest::SetUp();
+        timer_init();
+        timestamp_reset();
         tree = std::make_unique<bmtest::GameTree>();
+        gr_screen = screen_info();
+        gr_stub_init();
+        Mission_info = mission_info();
+        game_mode = GM_NORMAL;
     }
     void TearDown() override
     {
+        game_busy_callback_set(nullptr);
         bm_close();
         tree.reset();
-        GameLevelTest::TearDown();
+        gr_screen = screen_info();
+        game_mode = 0;
     }
     // A loading animation of frames frames at rel, then the file layer and
-    // the bitmap manager on the empty renderer.
+    // the bitmap manager, and a renderer that draws (records) what it is given.
     void start_with_animation(const std::string &rel, int frames)
     {
-        const std::string out = tree->file(rel);
-        std::filesystem::create_directories(std::filesystem::path(out).parent_path());
-        bmtest::run_tool("anigen", {"-o", out, "--pattern", "bars", "--size", "16x8", "--frames",
-                                    std::to_string(frames)});
+        if (!rel.empty()) {
+            const std::string out = tree->file(rel);
+            std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+            bmtest::run_tool("anigen", {"-o", out, "--pattern", "bars", "--size", "16x8", "--frames",
+                                        std::to_string(frames)});
+        }
         tree->start();
         bm_init();
-    }
-    // Lets the animation, bitmap and drawing calls of the loading screen run.
-    static void run_loading(gametest::CallRecorder &rec)
-    {
-        rec.run.insert({"anim_load", "anim_start_frame_decoding", "anim_get_next_frame_bitmap",
-                        "anim_stop_frame_decoding", "anim_free", "bm_load", "bm_release", "gr_flip",
-                        "gr_screen.gf_set_bitmap", "gr_draw_bitmap", "game_busy_tick"});
+        recording_renderer::install();
+        gr_screen.mode = GR_OPENGL;
     }
     std::unique_ptr<bmtest::GameTree> tree;
 };
+
+}  // namespace
+
+TEST_F(LoadingScreenTest, NothingUnderTheStubRenderer)
+{
+    start_with_animation("data/interface/Loading.ani", 4);
+    gr_screen.mode = GR_STUB;
+    game_loading_screen_start();
+    game_busy_tick();
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+    EXPECT_EQ(mouse_hidden, 0);
+}
 
 TEST_F(LoadingScreenTest, AnimationReachesItsLastFrameOnTheFinalCall)
 {
     start_with_animation("data/interface/Loading.ani", 10);
     for (int ticks : {0, 40, 2000}) {
         SCOPED_TRACE(ticks);
-        RecordCalls calls;
-        run_loading(calls.rec);
+        recording_renderer::clear();
         game_loading_screen_start();
+        EXPECT_EQ(mouse_hidden, 1);
         // The first call (count 0) shows frames 0 and 1.
-        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 2);
-        EXPECT_EQ(calls.rec.count("gr_flip"), 2);
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 2);
         for (int i = 0; i < ticks; i++) {
             game_busy_tick("** tick **");
         }
         // Never beyond the last frame, whatever the ticks.
-        EXPECT_LE(calls.rec.count("anim_get_next_frame_bitmap"), 10);
+        EXPECT_LE(recording_renderer::count("gf_flip"), 10);
         game_loading_screen_close();
-        // Every frame shown once, the last one by the final call; each
-        // frame's bitmap released when the next replaced it, the last at close.
-        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 10);
-        EXPECT_EQ(calls.rec.count("gr_flip"), 10);
-        EXPECT_EQ(calls.rec.count("bm_release"), 10);
-        EXPECT_TRUE(calls.rec.ran("anim_stop_frame_decoding"));
-        EXPECT_TRUE(calls.rec.ran("anim_free"));
-        EXPECT_EQ(calls.rec.names.back(), "gr_set_font");
+        // Every frame shown once, the last one by the final call, each its
+        // own bitmap; all of them released by the close.
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 10);
+        const std::vector<int> frames = bitmaps_set();
+        ASSERT_EQ(frames.size(), 10u);
+        for (size_t i = 1; i < frames.size(); i++) {
+            EXPECT_NE(frames[i], frames[i - 1]);
+        }
+        for (int handle : frames) {
+            EXPECT_LT(bm_get_info(handle), 0) << handle;
+        }
         EXPECT_EQ(mouse_hidden, 0);
-        // The busy callback is gone: ticks do nothing more.
-        calls.rec.clear();
+        // The busy callback is gone: ticks draw nothing more.
+        recording_renderer::clear();
         game_busy_tick("** after **");
-        EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
     }
 }
 
@@ -524,47 +567,41 @@ TEST_F(LoadingScreenTest, BackgroundAndAnimationByResolution)
     SAFE_STRCPY(Mission_info.load_screen_640, "CalmBG");
     {
         gr_screen.res = GR_1024;
-        RecordCalls calls;
-        run_loading(calls.rec);
         game_loading_screen_start();
-        EXPECT_EQ(calls.rec.count("bm_load"), 1);
-        EXPECT_NE(calls.rec.texts_of("anim_load")[0].find("\"2_Loading.ani\""), std::string::npos);
-        // The background is drawn under every frame.
-        EXPECT_EQ(calls.rec.count("gr_draw_bitmap"), 2 * calls.rec.count("gr_flip"));
         game_loading_screen_close();
-        EXPECT_EQ(calls.rec.count("anim_get_next_frame_bitmap"), 3);
-        // Three frames and the background.
-        EXPECT_EQ(calls.rec.count("bm_release"), 4);
+        // The background is set under every one of the three frames.
+        const std::vector<int> set = bitmaps_set();
+        ASSERT_EQ(set.size(), 6u);
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 3);
+        EXPECT_EQ(set[0], set[2]);
+        EXPECT_EQ(set[0], set[4]);
+        EXPECT_NE(set[1], set[3]);
+        // Three frames and the background, all released.
+        for (int handle : set) {
+            EXPECT_LT(bm_get_info(handle), 0) << handle;
+        }
     }
     {
-        // At 640 x 480 the mission's background is missing: the default is
-        // tried, and is missing too; the animation of this resolution is
-        // missing as well.
+        // At 640 x 480 the mission's background is missing, and so are the
+        // default one and the animation of this resolution: nothing is drawn.
         gr_screen.res = GR_640;
-        RecordCalls calls;
-        run_loading(calls.rec);
+        recording_renderer::clear();
         game_loading_screen_start();
-        const auto loads = calls.rec.texts_of("bm_load");
-        ASSERT_EQ(loads.size(), 2u);
-        EXPECT_NE(loads[1].find("\"LoadingBG\""), std::string::npos);
-        EXPECT_NE(calls.rec.texts_of("anim_load")[0].find("\"Loading.ani\""), std::string::npos);
         game_loading_screen_close();
-        EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
-        EXPECT_FALSE(calls.rec.ran("bm_release"));
+        EXPECT_TRUE(bitmaps_set().empty());
+        EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
     }
     Cmdline_jpgtga = 0;
 }
 
 TEST_F(LoadingScreenTest, MissingAnimationLeavesTheScreenQuiet)
 {
-    tree->start();
-    bm_init();
-    RecordCalls calls;
-    run_loading(calls.rec);
+    start_with_animation("", 0);
     game_loading_screen_start();
-    EXPECT_FALSE(calls.rec.ran("anim_start_frame_decoding"));
-    EXPECT_FALSE(calls.rec.ran("anim_get_next_frame_bitmap"));
+    for (int i = 0; i < 20; i++) {
+        game_busy_tick();
+    }
     game_loading_screen_close();
-    EXPECT_FALSE(calls.rec.ran("anim_free"));
-    EXPECT_FALSE(calls.rec.ran("gr_flip"));
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
+    EXPECT_EQ(mouse_hidden, 0);
 }

@@ -10,17 +10,26 @@
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "graphics/grstub.h"
+#include "hud/hud.h"
 #include "lab/skingui.h"
 #include "io/mouse.h"
+#include "menuui/mainhallmenu.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
+#include "mission/missionparse.h"
 #include "mission/missiontraining.h"
 #include "missionui/fictionviewer.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
 
+#include "popup/popup.h"
+#include "support/flip_hook.h"
+#include "support/mission_runner.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <cmath>
 #include <cstring>
@@ -44,35 +53,6 @@ void fake_wait(unsigned int ms)
 
 object Player_object;
 ai_info Player_ai_record;
-int Mission_loads = 0;
-
-// Mission files are not read here: every mission loads. Without a data tree
-// there is no default shockwave to load either, nor the main hall's data,
-// the message table or the art of the options, key help, briefing and ship
-// selection screens: none of these screens starts.
-int missions_load(const char *name, const char *call_text, int *result)
-{
-    (void)call_text;
-    if (strcmp(name, "mission_load") == 0 || strcmp(name, "shockwave_level_init") == 0) {
-        if (strcmp(name, "mission_load") == 0) {
-            Mission_loads++;
-            // The level start forgot the player's ship; the mission would
-            // have made it.
-            player_obj = &Player_object;
-            Player_ai = &Player_ai_record;
-        }
-        *result = 0;
-        return 0;
-    }
-    if (strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0
-        || strcmp(name, "gameplay_help_init") == 0 || strcmp(name, "options_menu_init") == 0
-        || strcmp(name, "options_menu_do_frame") == 0 || strcmp(name, "options_menu_close") == 0
-        || strcmp(name, "ship_select_init") == 0 || strcmp(name, "ship_select_do_frame") == 0
-        || strcmp(name, "brief_init") == 0 || strcmp(name, "brief_do_frame") == 0) {
-        return 0;
-    }
-    return 1;
-}
 
 class GameStatesTest : public ::testing::Test {
 protected:
@@ -117,10 +97,15 @@ protected:
         }
         Game_mouse_pointer = {-1, 0, -1, 0.0f, 0.0f};
 
+        // The bundled data: the screens read their tables and art, and a
+        // flight starts (and restarts) a real mission.
+        world_ = std::make_unique<missionrunner::MissionRunner>();
+        world_->use_bundled_data();
+        // An empty mission file does not load.
+        world_->mission("broken.cv2", "");
+        ASSERT_TRUE(world_->world().start());
+        snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", "sm-patrol.cv2");
         gameseq_init();
-        Game_call_observer = missions_load;
-        // No data tree: the missions fly without motion dust.
-        Cmdline_nomotiondebris = 1;
 
         // Headless, as a standalone server draws: the empty renderer.
         gr_screen = screen_info();
@@ -128,8 +113,17 @@ protected:
     }
     void TearDown() override
     {
-        Game_call_observer = nullptr;
-        Cmdline_nomotiondebris = 0;
+        if (game_level_started || (game_mode & GM_IN_MISSION)) {
+            game_level_close();
+        }
+        // The hall a test left open (a test may start the state machine
+        // over from it) closes, as leaving its state does.
+        main_hall_close();
+        // The hall's music outlives its screen; it goes with the test.
+        main_hall_stop_music();
+        world_.reset();
+        // The flight's last frame leaves the HUD shaken with the ship.
+        hud_offsets_update(nullptr, 0);
         gr_screen = screen_info();
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
@@ -143,6 +137,7 @@ protected:
         }
     }
     int fonts_before_ = 0;
+    std::unique_ptr<missionrunner::MissionRunner> world_;
 
     int pass(std::initializer_list<int> events = {})
     {
@@ -389,27 +384,22 @@ TEST_F(GameStatesTest, EnterGameRestartsOnlyInSinglePlayer)
 
     // A restart whose mission does not load goes back to the main hall with
     // the clock stopped once, as initialisation leaves it.
-    Game_call_observer = [](const char *name, const char *, int *result) {
-        if (strcmp(name, "mission_load") == 0) {
-            *result = -1;
-            return 0;
+    snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", "broken.cv2");
+    // The failure's popup is answered as soon as it is drawn.
+    std::string popup_text;
+    testutil::FlipHook answer([&](int) {
+        if (popup_active()) {
+            popup_text = Popup_info.raw_text;
+            popup_kill_any_active();
         }
-        if (strcmp(name, "shockwave_level_init") == 0) {
-            return 0;
-        }
-        // The failure's popup would wait for the player.
-        if (strcmp(name, "popup") == 0) {
-            *result = 0;
-            return 0;
-        }
-        return strcmp(name, "main_hall_init") == 0 || strcmp(name, "messages_init") == 0 ? 0 : 1;
-    };
+    });
     pass({GS_EVENT_ENTER_GAME});
     pass();
     EXPECT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
     EXPECT_FALSE(game_mode & GM_IN_MISSION);
     EXPECT_EQ(game_clock_pause_depth, 1);
-    Game_call_observer = missions_load;
+    EXPECT_EQ(popup_text, "Attempt to load the mission failed");
+    snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", "sm-patrol.cv2");
 
     gameseq_init();
     game_clock_pause_depth = 0;
@@ -445,9 +435,9 @@ TEST_F(GameStatesTest, DeathStates)
     EXPECT_TRUE(game_mode & GM_DEAD_BLEW_UP);
     EXPECT_EQ(death_popup_timestamp, now + 2500);
     EXPECT_EQ(death_popup_wall_time, -1);
-    // Auto targeting is off; the all-alone notice has finished meanwhile (the
-    // player flies with nobody).
-    EXPECT_EQ(Player->flags, 0x10 | PLAYER_FLAG_ALONE_DONE);
+    // Auto targeting is off, the player's other flags stay.
+    EXPECT_FALSE(Player->flags & PLAYER_FLAG_AUTO_TARGET);
+    EXPECT_TRUE(Player->flags & 0x10);
     EXPECT_EQ(Player_ai->target_obj, -1);
     EXPECT_EQ(Viewing_other_notice, 0);
 
@@ -483,14 +473,18 @@ TEST_F(GameStatesTest, BriefingClosesTheLevelOnlyForTheMainHall)
 {
     pass({GS_EVENT_START_BRIEFING});
     game_mode |= GM_IN_MISSION;
-    pass({GS_EVENT_SHIP_SELECTION});
-    EXPECT_EQ(gameseq_get_state(), GS_STATE_SHIP_SELECT);
-    EXPECT_TRUE(game_mode & GM_IN_MISSION);
-    pass({GS_EVENT_START_BRIEFING});
-    EXPECT_TRUE(game_mode & GM_IN_MISSION);
     pass({GS_EVENT_MAIN_MENU});
     EXPECT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
     EXPECT_FALSE(game_mode & GM_IN_MISSION);
+
+    pass({GS_EVENT_START_BRIEFING});
+    game_mode |= GM_IN_MISSION;
+    pass({GS_EVENT_SHIP_SELECTION});
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_SHIP_SELECT);
+    EXPECT_TRUE(game_mode & GM_IN_MISSION);
+    // Leaving for the hall closes the selection screen the test opened.
+    pass({GS_EVENT_MAIN_MENU});
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
 }
 
 TEST_F(GameStatesTest, QuickStartAndStart)
@@ -530,17 +524,18 @@ TEST_F(GameStatesTest, AStoryEntryOfTheCampaignShowsTheStoryBeforeTheCommandBrie
         Campaign.num_missions = 1;
         Campaign.current_mission = 0;
         Campaign.missions[0].fiction_viewer = c.fiction ? 1 : 0;
-        Mission_loads = 0;
+        // The mission read fills its header: empty, nothing was read.
+        Mission_info = mission_info();
         pass({GS_EVENT_START_GAME});
         EXPECT_EQ(gameseq_get_state(), c.first_state);
         if (c.first_state != GS_STATE_STORYBOOK) {
-            EXPECT_EQ(Mission_loads, 1);
+            EXPECT_NE(Mission_info.name[0], '\0');
             EXPECT_EQ(Fiction_viewer_screen, nullptr);
             continue;
         }
         ASSERT_NE(Fiction_viewer_screen, nullptr);
         EXPECT_EQ(Fiction_viewer_screen->name, "Storybook");
-        EXPECT_EQ(Mission_loads, 0) << "the story comes before the mission loads";
+        EXPECT_EQ(Mission_info.name[0], '\0') << "the story comes before the mission loads";
 
         pass({GS_EVENT_OPTIONS_MENU});
         EXPECT_EQ(gameseq_get_state(), GS_STATE_OPTIONS_MENU);
@@ -553,13 +548,15 @@ TEST_F(GameStatesTest, AStoryEntryOfTheCampaignShowsTheStoryBeforeTheCommandBrie
         pass();
         EXPECT_EQ(gameseq_get_state(), GS_STATE_CMD_BRIEF);
         EXPECT_EQ(Fiction_viewer_screen, nullptr);
-        EXPECT_EQ(Mission_loads, 1);
+        ASSERT_NE(Mission_info.name[0], '\0');
+        // Marked: a second read would put the mission's name back.
+        SAFE_STRCPY(Mission_info.name, "read once");
         // The command briefing's frames go on to the briefing (this mission
         // has none), not back to the story.
         pass();
         pass();
         EXPECT_EQ(gameseq_get_state(), GS_STATE_BRIEFING);
-        EXPECT_EQ(Mission_loads, 1);
+        EXPECT_STREQ(Mission_info.name, "read once");
     }
     Campaign.missions[0].fiction_viewer = 0;
     Campaign.num_missions = 0;
@@ -662,9 +659,10 @@ TEST_F(GameStatesTest, WarpOutStages)
 
 TEST_F(GameStatesTest, WarpOutOfADogfightGoesToItsDebriefing)
 {
+    // The main hall leaves multiplayer: the machine joins a dogfight after.
+    pass({GS_EVENT_MAIN_MENU});
     go_multiplayer(NPF_SERVER);
     netgame.type_flags = NG_TYPE_DOGFIGHT;
-    pass({GS_EVENT_MAIN_MENU});
     pass({GS_EVENT_PLAYER_WARPOUT_DONE});
     EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_DOGFIGHT_DEBRIEF);
 }

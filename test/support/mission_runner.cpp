@@ -46,16 +46,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-unsigned Runner_seed = 1;
 // Queue entries seen so far (mission time, message, sender): a message is
 // reported once when it is queued.
 std::set<std::string> Seen_queue_entries;
 std::vector<std::string> Recorded_messages;
 std::vector<int> *Posted_events = nullptr;
-// The world's warnings and where the mission's read began and ended in them.
-testutil::WarningRecorder *Runner_warnings = nullptr;
-size_t Load_warnings_begin = 0;
-size_t Load_warnings_end = 0;
 
 std::string message_name(int msgnum)
 {
@@ -65,8 +60,43 @@ std::string message_name(int msgnum)
     return Messages[msgnum].name;
 }
 
+// The queue as the last scan saw it (key and message number), the messages
+// playing then, and the game clock of that scan.
+std::vector<std::pair<std::string, int>> Last_queue;
+std::vector<int> Last_playing_ids;
+int Last_scan_ms = 0;
+
+// Who sent a message that started playing since the last scan: its ship,
+// else the speaker of the newest message line the HUD printed since then
+// (a message's line is "speaker: text"), else the mission's command.
+std::string playing_sender(const playing_message &pm)
+{
+    if (pm.shipnum >= 0 && pm.shipnum < MAX_SHIPS && Ships[pm.shipnum].objnum >= 0) {
+        return Ships[pm.shipnum].ship_name;
+    }
+    if (scrollback_line_count() > 0) {
+        for (const scrollback_line *l = Scrollback_used.prev; l && l != &Scrollback_used; l = l->prev) {
+            if (l->time != 0 && l->time < Last_scan_ms) {
+                break;
+            }
+            if (l->underline_width > 0 && l->text) {
+                const char *colon = strstr(l->text, ": ");
+                if (colon) {
+                    return std::string(l->text, (size_t)(colon - l->text));
+                }
+            }
+        }
+    }
+    return "Command";
+}
+
+// After every frame: each message that entered the queue is recorded once.
+// The queue plays at most one message a frame, and one queued and played in
+// the same frame is never seen queued: a message that starts playing without
+// having left the queue since the last scan was such a one.
 void scan_message_queue()
 {
+    std::vector<std::pair<std::string, int>> queue;
     for (int i = 0; i < Num_messages_queued && i < MAX_MESSAGE_Q; i++) {
         const message_queue_entry &q = Message_queue[i];
         if (q.message_num < 0) {
@@ -77,41 +107,40 @@ void scan_message_queue()
         if (Seen_queue_entries.insert(key).second) {
             Recorded_messages.push_back(message_name(q.message_num) + " from " + q.who_from);
         }
+        queue.emplace_back(key, q.message_num);
     }
+    std::multiset<int> left;
+    for (const auto &entry : Last_queue) {
+        if (std::find(queue.begin(), queue.end(), entry) == queue.end()) {
+            left.insert(entry.second);
+        }
+    }
+    std::vector<int> playing;
+    for (int i = 0; i < Num_messages_playing && i < MAX_PLAYING_MESSAGES; i++) {
+        const playing_message &pm = Playing_messages[i];
+        playing.push_back(pm.id);
+        if (std::find(Last_playing_ids.begin(), Last_playing_ids.end(), pm.id) != Last_playing_ids.end()) {
+            continue;
+        }
+        auto from_queue = left.find(pm.id);
+        if (from_queue != left.end()) {
+            left.erase(from_queue);
+        } else {
+            Recorded_messages.push_back(message_name(pm.id) + " from " + playing_sender(pm));
+        }
+    }
+    Last_queue = queue;
+    Last_playing_ids = playing;
+    Last_scan_ms = timestamp_now();
 }
 
-// Mission starts on the game's own road with a fixed seed: the runner's seed
-// replaces the level's clock seed right before the mission is read, and the
-// loading screen and the failure popup (which need a display) are left out.
-// The generators that live for the whole process (the shift register, the
-// seeded table filled from the C generator) start over as well, so that a
-// second mission in one test process plays like the first.
-int runner_observer(const char *name, const char *call_text, int *result)
+void reset_message_scan()
 {
-    (void)result;
-    if (!strcmp(name, "mission_load")) {
-        if (Runner_warnings) {
-            Load_warnings_begin = Load_warnings_end = Runner_warnings->messages().size();
-        }
-        srand(Runner_seed);
-        // The shift register runs through all its states: turn it until it
-        // stands at its seed again, so its next value is its first.
-        while (rand_lfsr() != 1) {
-        }
-        seeded_rand_table_filled = 0;
-    }
-    if (!strcmp(name, "game_loading_screen_start") || !strcmp(name, "game_loading_screen_close") ||
-        !strcmp(name, "popup")) {
-        return 0;
-    }
-    if (!strcmp(name, "free_parse_text") && Runner_warnings) {
-        Load_warnings_end = Runner_warnings->messages().size();
-    }
-    if (!strcmp(name, "message_queue_process")) {
-        scan_message_queue();
-    }
-    (void)call_text;
-    return 1;
+    Seen_queue_entries.clear();
+    Recorded_messages.clear();
+    Last_queue.clear();
+    Last_playing_ids.clear();
+    Last_scan_ms = 0;
 }
 
 void record_event(int, int event)
@@ -159,14 +188,12 @@ const std::vector<std::string> &recorded_messages()
 
 MissionRunner::MissionRunner()
 {
-    Seen_queue_entries.clear();
-    Recorded_messages.clear();
+    reset_message_scan();
 }
 
 MissionRunner::~MissionRunner()
 {
-    Game_call_observer = nullptr;
-    Runner_warnings = nullptr;
+    Game_mission_seed = -1;
     gameseq_set_dispatch(nullptr);
     Posted_events = nullptr;
     if (started_) {
@@ -185,8 +212,7 @@ MissionRunner::~MissionRunner()
     // Nor does the HUD keep the nose offset of the flight's last frame.
     Hud_offset_x = 0.0f;
     Hud_offset_y = 0.0f;
-    Seen_queue_entries.clear();
-    Recorded_messages.clear();
+    reset_message_scan();
 }
 
 void MissionRunner::use_bundled_data()
@@ -252,7 +278,6 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
         starfield_init();
     }
     world_.level_start(seed);
-    Runner_seed = seed;
     if (!Player) {
         player_init();
     }
@@ -285,9 +310,10 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     gameseq_init();
     gameseq_set_dispatch(&Recording_dispatch);
     Posted_events = &posted_events_;
-    Game_call_observer = runner_observer;
-    Runner_warnings = &world_.warnings();
-    Load_warnings_begin = Load_warnings_end = world_.warnings().messages().size();
+    // The game's own mission start with the runner's seed; under the stub
+    // renderer it shows no loading screen.
+    Game_mission_seed = (int)(seed & 0x7fffffffu);
+    const size_t warnings_before = world_.warnings().messages().size();
     const int mode = GM_NORMAL | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
     game_mode = mode;
     const int ok = game_start_mission();
@@ -297,9 +323,7 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     }
     started_ = true;
     const std::vector<std::string> &all = world_.warnings().messages();
-    load_warnings_.assign(all.begin() + (long)std::min(Load_warnings_begin, all.size()),
-                          all.begin() + (long)std::min(Load_warnings_end, all.size()));
-    Runner_warnings = nullptr;
+    load_warnings_.assign(all.begin() + (long)std::min(warnings_before, all.size()), all.end());
     game_mode = mode | GM_IN_MISSION;
     mission_not_started = 0;
     // In flight now, as the game's own road leaves it after the briefing:

@@ -89,9 +89,9 @@ public:
     std::vector<report_line> lines(const std::string &prefix) const;
     bool saw(const std::string &text) const;
 
-    // The warnings given while the mission file was read and its objects
-    // made (mission_load, with the syntax check of every formula), after a
-    // start.
+    // The warnings given while the mission started (its file read with the
+    // syntax check of every formula, its objects made, the level set up),
+    // after a start.
     const std::vector<std::string> &load_warnings() const { return load_warnings_; }
 
     // Queries.
@@ -141,8 +141,8 @@ private:
     std::unique_ptr<testutil::DummyVideo> video_;
 };
 
-// Messages sent through the queue so far, oldest first (the runner records
-// them from the queue's add hook): "name from sender".
+// Messages sent through the queue so far, oldest first (the runner scans
+// the queue after every frame): "name from sender".
 const std::vector<std::string> &recorded_messages();
 
 }  // namespace missionrunner

@@ -46,17 +46,6 @@ void film_usage()
     exit(2);
 }
 
-// The level start seeds the generator from the clock: the film's seed takes
-// its place right before the mission is read, so every build films the same
-// flight.
-int film_seed_observer(const char *name, const char *, int *)
-{
-    if (!strcmp(name, "mission_load")) {
-        srand(Film.seed);
-    }
-    return 1;
-}
-
 // One frame of the given length, as the flight frame runs it, with the
 // clock moved by exactly that time.
 void film_step(float seconds)
@@ -87,9 +76,10 @@ int film_main(const char *cmdline)
 
     snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", Film.mission.c_str());
     game_mode = GM_NORMAL;
-    Game_call_observer = film_seed_observer;
+    // The level start seeds the generators from the clock: the film's seed
+    // takes its place, so every build films the same flight.
+    Game_mission_seed = (int)(Film.seed & 0x7fffffffu);
     const int started = game_start_mission();
-    Game_call_observer = nullptr;
     if (!started || gameseq_get_state() == GS_STATE_MAIN_MENU) {
         fprintf(stderr, "scenefilm: the mission %s did not start\n", Film.mission.c_str());
         game_shutdown();
