@@ -433,30 +433,6 @@ extern int Screenshot_num;
 // The last state of joystick button 0 mirrored onto the left mouse button.
 extern int Joy_mouse_button_state;
 
-// ---------------------------------------------------------------- call observer
-
-// Test seam of the player's key handling and flight step and of the mission
-// modules: every call they make into another module is written
-// GAME_CALL(call) or GAME_QUERY(call). Without an observer, the
-// normal case, the call just runs. An installed observer is told the called
-// function's name and the call as written, in the order the calls happen;
-// it answers 1 to let the call run, or 0 to skip it, in which case a query
-// yields *result (0 unless the observer sets it).
-typedef int (*game_call_observer)(const char *name, const char *call_text, int *result);
-extern game_call_observer Game_call_observer;
-extern int Game_call_result;
-// The observer's verdict on the call written as call_text.
-int game_call_begin(const char *call_text, int *result);
-
-#define GAME_CALL(call)                                  \
-    do {                                                 \
-        int game_call_skip_result_ = 0;                  \
-        if (game_call_begin(#call, &game_call_skip_result_)) { \
-            call;                                        \
-        }                                                \
-    } while (0)
-#define GAME_QUERY(call) (game_call_begin(#call, &Game_call_result) ? (call) : Game_call_result)
-
 // ---------------------------------------------------------------- start-up and shutdown
 
 // The executable's path as the shell gave it (argv[0]), whole; null before
