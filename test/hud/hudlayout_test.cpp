@@ -10,6 +10,7 @@
 #include "hud/hud.h"
 
 #include "bmpman/bmpman.h"
+#include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/font.h"
 #include "hud/hudconfig.h"
@@ -347,6 +348,9 @@ protected:
     }
     bool start(const char *mission)
     {
+        // A new pilot's controls: a training mission stops at a popup for an
+        // unbound control that an earlier test left.
+        control_bindings_reset_defaults();
         if (!runner.start(mission)) {
             return false;
         }

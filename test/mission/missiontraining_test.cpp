@@ -147,6 +147,9 @@ protected:
         Num_messages = saved_num_messages;
         Num_message_waves = saved_num_waves;
         Mission_info.game_type = saved_game_type;
+        // Tests unbind controls; a training mission flown later would stop
+        // at the unbound-control popup.
+        control_bindings_reset_defaults();
         sexptraining::TrainingWorldTest::TearDown();
     }
 

@@ -2,6 +2,7 @@
 
 #include "asteroid/asteroid.h"
 #include "cfile/cfile.h"
+#include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
@@ -213,6 +214,10 @@ MissionRunner::~MissionRunner()
     Hud_offset_x = 0.0f;
     Hud_offset_y = 0.0f;
     reset_message_scan();
+    // A flight's test may rebind controls; the next one starts from the
+    // defaults a new pilot has (a training mission stops at a popup for an
+    // unbound control).
+    control_bindings_reset_defaults();
 }
 
 void MissionRunner::use_bundled_data()
