@@ -14,6 +14,7 @@
 #include "lab/skingui.h"
 #include "io/mouse.h"
 #include "menuui/mainhallmenu.h"
+#include "menuui/readyroom.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
@@ -282,6 +283,12 @@ TEST_F(GameStatesTest, SequencesOfPostsAndPasses)
             EXPECT_EQ(gameseq_get_state(), st.state);
             EXPECT_EQ(gameseq_get_depth(), st.depth);
             EXPECT_EQ(gameseq_get_pending_event_count(), st.pending);
+        }
+        // The next scenario starts the machine over without leaving this
+        // one's screen: the simulator room left open closes here, as leaving
+        // its state would close it.
+        if (gameseq_get_state() == GS_STATE_SIMULATOR_ROOM) {
+            sim_room_close();
         }
     }
     bm_close();
