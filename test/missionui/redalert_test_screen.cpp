@@ -107,10 +107,15 @@ int screen_main(const char *cmdline)
         }
         if (now == GS_STATE_GAME_PLAY && !alerted && ++strike_frames == 2) {
             // This program is about the red alert: the idle pilot waiting
-            // for the depot's call is kept from being shot down on the way
-            // (the mission itself does so only once the call comes).
-            if (Player_ship) {
-                Player_ship->ship_guardian_threshold = 1;
+            // for the depot's call, and the wingmen whose state it carries,
+            // are kept from being shot down on the way (the mission itself
+            // does so only once the call comes; a real window's uneven
+            // frames lose a wingman now and then).
+            for (int i = 0; i < MAX_SHIPS; i++) {
+                ship *shipp = &Ships[i];
+                if (shipp->objnum >= 0 && strncasecmp(shipp->ship_name, "Alpha ", 6) == 0) {
+                    shipp->ship_guardian_threshold = 1;
+                }
             }
             printf("flying %s\n", Current_mission_filename);
         }
