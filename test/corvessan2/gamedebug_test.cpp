@@ -24,6 +24,7 @@
 #include "popup/popup.h"
 #include "support/fake_joystick.h"
 #include "support/flip_hook.h"
+#include "support/pending_events.h"
 #include "support/sdl_input.h"
 #include "../bmpman/bm_test_util.h"
 
@@ -50,19 +51,7 @@ void rec_screenshot(const char *name)
     Screenshot_clock_depths.push_back(game_clock_pause_depth);
 }
 
-// The events waiting on the current level, oldest first.
-std::vector<int> pending_events()
-{
-    std::vector<int> out;
-    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
-    if (!level) {
-        return out;
-    }
-    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
-        out.push_back(level->events[i]);
-    }
-    return out;
-}
+using testutil::pending_events;
 void no_focus_change() {}
 float Gamma_set = -1.0f;
 void rec_gamma(float gamma)

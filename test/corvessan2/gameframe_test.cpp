@@ -28,6 +28,7 @@
 #include "../bmpman/bm_test_util.h"
 #include "support/mission_runner.h"
 #include "support/recording_renderer.h"
+#include "support/pending_events.h"
 
 #include <gtest/gtest.h>
 
@@ -1113,21 +1114,7 @@ TEST_F(GameEffectsTest, SunGlareFollowsItsTargetAtALimitedRate)
     Placed_suns = saved_suns;
 }
 
-namespace {
-// The events waiting on the current level, oldest first.
-std::vector<int> pending_events()
-{
-    std::vector<int> out;
-    const gameseq_level *level = gameseq_get_level(gameseq_get_depth());
-    if (!level) {
-        return out;
-    }
-    for (int i = level->head; i != level->tail; i = (i + 1) % GS_QUEUE_SIZE) {
-        out.push_back(level->events[i]);
-    }
-    return out;
-}
-}  // namespace
+using testutil::pending_events;
 
 // The death popup's choice, picked with the keys as a player picks it.
 TEST_F(GameEffectsTest, DeathPopupChoices)
