@@ -57,10 +57,6 @@ void fake_wait(unsigned int ms)
 {
     Fake_ms += ms;
 }
-void no_event(int, int) {}
-void no_change(int, int) {}
-void no_frame(int) {}
-const gameseq_dispatch Quiet_dispatch = {no_event, no_change, no_change, no_frame};
 
 // A flight of our bundled patrol mission, started on the game's own road
 // and flown by the whole flight frame on the recording renderer, the clock
