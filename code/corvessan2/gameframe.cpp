@@ -3,6 +3,7 @@
 // glare, letterbox, fade) of the main game file.
 
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/gameframe_internal.h"
 
 #include "ai/ai.h"
 #include "anim/animplay.h"

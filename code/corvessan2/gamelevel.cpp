@@ -2,6 +2,7 @@
 // loading screen that its progress lines drive.
 
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/gameframe_internal.h"
 
 #include "ai/ai.h"
 #include "anim/animplay.h"
@@ -75,10 +76,6 @@
 int Game_level_seed = 0;
 int Game_mission_seed = -1;
 
-// Kept by the flight frame; cleared here at every level start.
-extern int Game_mp_self_destruct_done;
-extern int Game_envmap_rendered;
-extern int Game_level_envmap;
 
 namespace {
 // Player record flag set for every player of a multiplayer level.

@@ -1,6 +1,7 @@
 // Modal popups: the record, the gadgets and the popup's own frame loop.
 
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 
 #include "anim/animplay.h"
 #include "corvessan2/corvessan2.h"

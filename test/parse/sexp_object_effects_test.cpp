@@ -20,13 +20,12 @@
 #include "support/warning_sink.h"
 #include "sound/sound_fixture.h"
 #include "render/3d.h"
+#include "starfield/starfield_internal.h"
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
-
-extern int Background_model;
 
 namespace {
 
