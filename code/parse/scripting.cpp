@@ -3,16 +3,18 @@
 
 #include "parse/scripting.h"
 
+#include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "parse/lua.h"
 
 #include <cstring>
+#include <strings.h>
 
 extern "C" {
 #include <lua.h>
 }
 
-script_host Script_host = {"CV2_Core Scripting", 0, nullptr, 0};
+script_host Script_host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
 
 void script_attach_lua_state(script_host *host, lua_State *state)
 {
@@ -67,14 +69,34 @@ bool script_eval_string(script_host *host, const char *text, const char *format,
 script_host *script_mission_host()
 {
     ENGINE_STUB();
-    static script_host mission_host = {"CV2_Core Scripting", 0, nullptr, 1};
+    static script_host mission_host = {"CV2_Core Scripting", 0, nullptr, 1, {}};
     return &mission_host;
+}
+
+int script_load_image(script_host *host, const char *name)
+{
+    if (!name || !name[0]) {
+        return -1;
+    }
+    for (const script_image_desc &image : host->images) {
+        if (!strcasecmp(image.file_name.c_str(), name)) {
+            return image.handle;
+        }
+    }
+    const int handle = bm_load(name);
+    if (handle < 0) {
+        return handle;
+    }
+    host->images.push_back({name, handle});
+    return handle;
 }
 
 void script_unload_images(script_host *host)
 {
-    ENGINE_STUB();
-    (void)host;
+    for (const script_image_desc &image : host->images) {
+        bm_unload(image.handle);
+    }
+    host->images.clear();
 }
 
 // The Lua state and the reference are built; reading the hooks of

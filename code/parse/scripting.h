@@ -9,6 +9,9 @@
 
 #include "globalincs/pstypes.h"
 
+#include <string>
+#include <vector>
+
 struct script_hook {
     int override_language;
     int override_chunk;  // -1 none
@@ -18,11 +21,19 @@ struct script_hook {
 
 struct lua_State;
 
+// One image that scripts draw by name. The full name is kept, however long,
+// so two long names that share a prefix never share a handle.
+struct script_image_desc {
+    std::string file_name;
+    int handle;
+};
+
 struct script_host {
     char name[32];         // "CV2_Core Scripting": the reference's title
     int lua_flag;          // 1 while a Lua state is attached
     lua_State *lua_state;  // null until lua_init_state attaches one
     int restricted;        // 1: text runs without io, os, package, require, loadlib, dofile, loadfile, debug
+    std::vector<script_image_desc> images;  // bitmaps loaded by name for scripts
 };
 
 extern script_host Script_host;
@@ -43,6 +54,10 @@ extern script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS];
 int script_run_hook(script_host *host, script_hook *hook, char format = 0, void *data = nullptr);
 // True only when the hook has an override chunk and its script returns true.
 bool script_run_override(script_host *host, script_hook *hook);
+// The bitmap handle of image name, loaded once: a cached name (any letter
+// case) gives its handle again; otherwise the image is loaded and cached.
+// A failed load returns the bitmap manager's negative result, caching nothing.
+int script_load_image(script_host *host, const char *name);
 // Releases every cached script image and empties the cache.
 void script_unload_images(script_host *host);
 

@@ -684,7 +684,7 @@ TEST(LuaBindingFatal, DuplicateTypeNamesAndIndexWithMethodsEndTheProgram)
     const testutil::ChildResult dup = testutil::run_in_child([] {
         int again = -1;
         lua_add_object_type(&again, "vector", "Second vector", nullptr);
-        script_host host = {"CV2_Core Scripting", 0, nullptr, 0};
+        script_host host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
         lua_init_state(&host);
     });
     EXPECT_EQ(dup.exit_status, 1);
@@ -693,7 +693,7 @@ TEST(LuaBindingFatal, DuplicateTypeNamesAndIndexWithMethodsEndTheProgram)
     const testutil::ChildResult mixed = testutil::run_in_child([] {
         lua_add_object_function(&Lua_type_model, {"__index", probe_twice, nullptr, nullptr, nullptr});
         lua_add_object_function(&Lua_type_model, {"getName", probe_twice, nullptr, nullptr, nullptr});
-        script_host host = {"CV2_Core Scripting", 0, nullptr, 0};
+        script_host host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
         lua_init_state(&host);
     });
     EXPECT_EQ(mixed.exit_status, 1);
