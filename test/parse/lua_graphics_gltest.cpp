@@ -75,7 +75,18 @@ TEST_F(LuaGraphicsGl, FilledAndOutlinedRectangles)
     EXPECT_TRUE(gltest::near(at(pixels, 40, 35), {255, 0, 0}, 8));
     EXPECT_TRUE(gltest::near(at(pixels, 70, 35), {0, 0, 0}));
     // The outline: edges drawn, the inside left clear.
-    EXPECT_TRUE(gltest::near(at(pixels, 120, 20), {0, 0, 255}, 8));
-    EXPECT_TRUE(gltest::near(at(pixels, 100, 35), {0, 0, 255}, 8));
+    // A line may land a pixel to either side of its coordinate.
+    auto blue_near = [&](int x, int y, bool vertical) {
+        for (int d = -1; d <= 1; d++) {
+            if (gltest::near(vertical ? at(pixels, x + d, y) : at(pixels, x, y + d), {0, 0, 255}, 8)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(blue_near(120, 20, false));
+    EXPECT_TRUE(blue_near(120, 50, false));
+    EXPECT_TRUE(blue_near(100, 35, true));
+    EXPECT_TRUE(blue_near(140, 35, true));
     EXPECT_TRUE(gltest::near(at(pixels, 120, 35), {0, 0, 0}));
 }
