@@ -915,7 +915,7 @@ void set_hook_object(const char *name, object *obj)
     data.type_index = obj->type == OBJ_SHIP ? Lua_type_ship : Lua_type_object;
     data.data = &handle;
     data.size = (int)sizeof(handle);
-    script_set_hook_var(&Script_host, name, 'o', &data);
+    script_set_hook_var(&Script_host, name, data);
 }
 
 void standalone_frame_rate()

@@ -91,7 +91,8 @@ bool game_is_standalone()
 // Constant-initialised so that it is empty before any static initialiser runs.
 // Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
 // scripting table fills them.
-static script_hook GS_state_hooks[GS_NUM_STATES] = {
+static_assert(GS_NUM_STATES == SCRIPT_NUM_STATE_HOOKS, "one script hook per game state");
+script_hook GS_state_hooks[SCRIPT_NUM_STATE_HOOKS] = {
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
 };

@@ -135,7 +135,7 @@ void collide_set_hook_object(const char *name, object *objp)
     data.type_index = objp->type == OBJ_WEAPON ? Lua_type_weapon : Lua_type_ship;
     data.data = &handle;
     data.size = (int)sizeof(handle);
-    script_set_hook_var(&Script_host, name, 'o', &data);
+    script_set_hook_var(&Script_host, name, data);
 }
 
 void collide_remove_hook_var(const char *name)
