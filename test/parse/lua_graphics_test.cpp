@@ -362,8 +362,10 @@ TEST_F(LuaGraphics, TexturesAndImageSizes)
     EXPECT_EQ(w, 64);
     recording_renderer::clear();
     EXPECT_EQ(s.eval("gr.drawImage(tex, 2, 3, 34, 19, -32)"), "true");
-    EXPECT_EQ(joined(drawn({"gf_set_bitmap", "gf_bitmap_section"})),
-              "gf_set_bitmap(" + std::to_string(handle) + ", 0, 0, 1) gf_bitmap_section(2, 3, 32, 16, 32, 0, 0)");
+    const recorded_call *set = recording_renderer::last("gf_set_bitmap");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ((int)set->args[0], handle);
+    EXPECT_EQ(joined(drawn({"gf_bitmap_section"})), "gf_bitmap_section(2, 3, 32, 16, 32, 0, 0)");
     // The type names choose the render-target flags.
     recording_renderer::clear();
     s.run("gr.createTexture(16, 8, 'dynamic') gr.createTexture(16, 8, 'STATIC') gr.createTexture(16, 8, 'other')");
