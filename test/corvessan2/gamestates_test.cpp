@@ -114,7 +114,16 @@ protected:
     }
     void TearDown() override
     {
-        if (game_level_started || (game_mode & GM_IN_MISSION)) {
+        // The mission screens (briefings, loadout, red alert) stand on a
+        // loaded level that only leaving them for the main hall closes: a
+        // test that ends on one closes it too, or its cameras and the rest
+        // of the level outlive the test.
+        bool on_mission_screen = false;
+        for (int state : {GS_STATE_CMD_BRIEF, GS_STATE_BRIEFING, GS_STATE_SHIP_SELECT, GS_STATE_WEAPON_SELECT,
+                          GS_STATE_TEAM_SELECT, GS_STATE_RED_ALERT}) {
+            on_mission_screen = on_mission_screen || gameseq_get_state() == state;
+        }
+        if (game_level_started || (game_mode & GM_IN_MISSION) || on_mission_screen) {
             game_level_close();
         }
         // The hall a test left open (a test may start the state machine
