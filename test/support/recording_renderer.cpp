@@ -4,6 +4,7 @@
 #include "graphics/grstub.h"
 #include "lighting/lighting.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -495,7 +496,12 @@ std::string recorded_call::describe() const
     }
     for (double v : args) {
         char buf[64];
-        snprintf(buf, sizeof(buf), "%g", v);
+        // Whole numbers (handles among them) keep every digit.
+        if (v == std::floor(v) && std::fabs(v) < 1e15) {
+            snprintf(buf, sizeof(buf), "%.0f", v);
+        } else {
+            snprintf(buf, sizeof(buf), "%g", v);
+        }
         out += (first ? "" : ", ");
         out += buf;
         first = false;
