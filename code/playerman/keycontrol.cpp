@@ -14,7 +14,6 @@
 #include "hud/hudescort.h"
 #include "hud/hudets.h"
 #include "hud/hudmessage.h"
-#include "hud/hudshield.h"
 #include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
@@ -31,6 +30,7 @@
 #include "network/multimsgs.h"
 #include "object/objcollide.h"
 #include "popup/popup.h"
+#include "ship/shield.h"
 #include "ship/ship.h"
 #include "sound/sound.h"
 
