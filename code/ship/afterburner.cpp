@@ -6,13 +6,13 @@
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
-#include "hud/hudets.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"
 #include "network/multi.h"
 #include "physics/physics.h"
 #include "render/3d.h"
+#include "ship/ets.h"
 #include "ship/ship.h"
 
 #define SND_ABURN_ENGAGE 21

@@ -4,6 +4,7 @@
 // null output and are seen through the sound entries a play binds.
 
 #include "hud/hudets.h"
+#include "ship/ets.h"
 
 #include "ai/ai_profiles.h"
 #include "cmdline/cmdline.h"
