@@ -4,6 +4,7 @@
 #include "playerman/playercontrol.h"
 
 #include "ai/ai.h"
+#include "ai/aisquadorders.h"
 #include "autopilot/autopilot.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"

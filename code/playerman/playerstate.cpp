@@ -4,10 +4,10 @@
 
 #include "playerman/playercontrol.h"
 
+#include "ai/aisquadorders.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hudmessage.h"
-#include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "io/timer.h"
 #include "localization/localize.h"
