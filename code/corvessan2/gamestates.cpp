@@ -76,18 +76,6 @@
 #define EMPTY_HOOK {0, -1, 0, -1}
 #define EMPTY_HOOKS_4 EMPTY_HOOK, EMPTY_HOOK, EMPTY_HOOK, EMPTY_HOOK
 
-int game_mode = 0;
-
-bool game_is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool game_is_standalone()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
-
 // Constant-initialised so that it is empty before any static initialiser runs.
 // Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
 // scripting table fills them.
