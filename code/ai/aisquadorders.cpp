@@ -5,7 +5,7 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hud.h"
 #include "hud/hudsquadmsg.h"
 #include "iff_defs/iff_defs.h"
