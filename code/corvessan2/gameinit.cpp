@@ -587,7 +587,7 @@ void game_init()
 
 void game_shutdown()
 {
-    if (!(game_mode & GM_STANDALONE_SERVER)) {
+    if (!game_is_standalone()) {
         if (gr_inited && gr_screen.gf_reset_clip && gr_screen.gf_clear && gr_screen.gf_flip) {
             gr_screen.gf_reset_clip();
             gr_screen.gf_clear();
