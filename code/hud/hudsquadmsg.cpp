@@ -7,8 +7,8 @@
 #include "ai/aisquadorders.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
@@ -114,11 +114,6 @@ static int res_index()
     return gr_screen.res == GR_1024 ? 1 : 0;
 }
 
-static bool player_dead()
-{
-    return (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) != 0;
-}
-
 static bool local_observer()
 {
     return game_is_multiplayer() && local_net_player &&
@@ -155,7 +150,7 @@ void squadmsg_toggle()
         return;
     }
     if (!menu_open()) {
-        if (player_dead() || local_observer()) {
+        if (game_is_player_dead() || local_observer()) {
             return;
         }
         Squadmsg_num_items = -1;
@@ -771,7 +766,7 @@ static void squadmsg_reinforcement_menu()
 
 int squadmsg_frame()
 {
-    if (!Player || player_dead() || timestamp_passed(Squadmsg_timeout)) {
+    if (!Player || game_is_player_dead() || timestamp_passed(Squadmsg_timeout)) {
         if (menu_open()) {
             squadmsg_toggle();
         }
