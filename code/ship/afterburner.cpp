@@ -219,7 +219,7 @@ void afterburner_process(object *obj, float frametime)
     if (!sip || !(sip->flags & SCF_AFTERBURNER)) {
         return;
     }
-    if ((obj->flags & OBJ_FLAG_PLAYER_SHIP) && (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED))) {
+    if ((obj->flags & OBJ_FLAG_PLAYER_SHIP) && game_is_player_dead()) {
         return;
     }
     physics_info *pi = &obj->phys_info;
