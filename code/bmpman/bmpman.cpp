@@ -4,9 +4,9 @@
 #include "anim/packunpack.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "ddsutils/ddsutils.h"
 #include "debugconsole/console.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "io/key.h"
@@ -1645,7 +1645,7 @@ void bm_page_in_stop()
                     bm_unlock(be->handle);
                 }
             }
-            if (game_mode & GM_MULTIPLAYER) {
+            if (game_is_multiplayer()) {
                 const int now = timer_milliseconds();
                 if (now - Bm_last_ping_ms >= BM_PAGE_IN_PING_MS) {
                     multi_ping_all();

@@ -2,7 +2,7 @@
 
 #include "controlconfig/controlsconfig.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudsquadmsg.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -256,7 +256,7 @@ int control_action_active(int action, int key)
     if (!control_action_valid(action)) {
         return 0;
     }
-    if ((game_mode & GM_MULTIPLAYER) && multi_handle_key(-1)) {
+    if (game_is_multiplayer() && multi_handle_key(-1)) {
         return 0;
     }
 

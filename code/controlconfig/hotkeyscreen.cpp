@@ -97,11 +97,6 @@ void hk_sound(int n)
     gamesnd_play_interface_sound(n);
 }
 
-bool mission_running()
-{
-    return (game_mode & GM_IN_MISSION) != 0;
-}
-
 int player_ship_index()
 {
     return Player_ship ? (int)(Player_ship - Ships) : -1;
@@ -449,7 +444,7 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
             continue;
         }
         if (shipp->hotkey == HOTKEY_NUM_SETS) {
-            if (!mission_running()) {
+            if (!game_is_in_mission()) {
                 continue;
             }
             shipp->hotkey = -1;
@@ -474,7 +469,7 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
             continue;
         }
         if (wing.hotkey == HOTKEY_NUM_SETS) {
-            if (!mission_running()) {
+            if (!game_is_in_mission()) {
                 continue;
             }
             wing.hotkey = -1;

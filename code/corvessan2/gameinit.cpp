@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
+#include "ai/aisquadorders.h"
 #include "anim/animplay.h"
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
@@ -23,7 +24,6 @@
 #include "graphics/font.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
-#include "hud/hudsquadmsg.h"
 #include "iff_defs/iff_defs.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -587,7 +587,7 @@ void game_init()
 
 void game_shutdown()
 {
-    if (!(game_mode & GM_STANDALONE_SERVER)) {
+    if (!game_is_standalone()) {
         if (gr_inited && gr_screen.gf_reset_clip && gr_screen.gf_clear && gr_screen.gf_flip) {
             gr_screen.gf_reset_clip();
             gr_screen.gf_clear();

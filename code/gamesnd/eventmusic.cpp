@@ -4,7 +4,7 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -894,7 +894,7 @@ void event_music_enable()
         return;
     }
     event_music_level_init(-1);
-    if ((game_mode & GM_IN_MISSION) && Event_music_inited && Event_music_enabled) {
+    if (game_is_in_mission() && Event_music_inited && Event_music_enabled) {
         event_music_level_start();
     }
 }

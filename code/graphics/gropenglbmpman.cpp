@@ -3,8 +3,8 @@
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "ddsutils/ddsutils.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropengltexture.h"
@@ -207,7 +207,7 @@ static bool opengl_lock_ani_compressed(bitmap_entry *be)
 
 int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
 {
-    const int standalone = (game_mode & GM_STANDALONE_SERVER) != 0;
+    const bool standalone = game_is_standalone();
     bitmap *bmp = &entry->bm;
     ubyte true_bpp = bpp;
     if (standalone) {

@@ -3,7 +3,7 @@
 #include <SDL.h>
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
@@ -273,7 +273,7 @@ void key_level_init()
         return;
     }
     key_lock();
-    Key_single_player_game = (game_mode & GM_NORMAL) ? 1 : 0;
+    Key_single_player_game = game_is_normal() ? 1 : 0;
     memset(Key_level_presses, 0, sizeof(Key_level_presses));
     key_unlock();
 }

@@ -544,7 +544,7 @@ static void barracks_accept_callsign()
     } else {
         Barracks_player->flags &= ~PLAYER_FLAG_IS_MULTI;
     }
-    if (!(game_mode & GM_STANDALONE_SERVER)) {
+    if (!game_is_standalone()) {
         pilot_save_with_retry(Barracks_player);
     }
     Barracks_selected = 0;

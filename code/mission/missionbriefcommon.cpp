@@ -3,8 +3,8 @@
 
 #include "mission/missionbriefcommon.h"
 
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"

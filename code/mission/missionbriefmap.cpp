@@ -7,9 +7,9 @@
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "iff_defs/iff_defs.h"
@@ -1064,7 +1064,7 @@ int brief_render_text(int first_line, int x, int y, int h, float frametime, int 
 void brief_render_stage_count(int stage, int count)
 {
     static const int pos[2][2][2] = {{{138, 117}, {227, 194}}, {{479, 385}, {821, 616}}};
-    const int multi = (game_mode & GM_MULTIPLAYER) ? 1 : 0;
+    const int multi = game_is_multiplayer() ? 1 : 0;
     const int res = gr_screen.res == GR_1024 ? 1 : 0;
     gr_set_color_record(&alpha_color_violet_grey);
     char text[64];

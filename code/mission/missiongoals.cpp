@@ -194,7 +194,7 @@ void mission_goals_level_close()
 static void mission_goals_award_score(int score, int team)
 {
     int points = (int)((float)score * scoring_skill_factor());
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         teamplay_add_score(points, team);
     } else if (Player) {
         Player->stats.mission_score += points;
@@ -302,7 +302,7 @@ void mission_event_eval(int event_index)
         }
     }
 
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server() &&
+    if (game_is_multiplayer() && multi_is_server() &&
         (event->flags != old_flags || event->formula != old_formula || event->result != old_result ||
          event->count != old_count)) {
         send_mission_event_status(event_index);
@@ -361,7 +361,7 @@ void mission_goals_frame()
 // Whether a goal's change is announced on this machine.
 static bool mission_goal_announced(const mission_goal &goal)
 {
-    if (game_mode & GM_NORMAL) {
+    if (game_is_normal()) {
         return true;
     }
     return local_net_player && local_net_player->team == goal.team;
@@ -373,7 +373,7 @@ void mission_goal_set_status(int goal_index, int status)
         return;
     }
     mission_goal &goal = Mission_goals[goal_index];
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_mission_goal_status(goal_index, status, -1);
     }
     goal.status = status;
@@ -410,7 +410,7 @@ void mission_goal_set_valid(int goal_index, int valid)
     if (goal.status != GOAL_INCOMPLETE) {
         return;
     }
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_mission_goal_status(goal_index, -1, valid ? 1 : 0);
     }
     if (valid) {

@@ -5,7 +5,7 @@
 #include "mission/missionparse.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "math/floating.h"
@@ -41,7 +41,7 @@ static const vec3d Support_trial_offsets[] = {
 
 static bool is_server()
 {
-    return (game_mode & GM_MULTIPLAYER) && multi_is_server();
+    return game_is_multiplayer() && multi_is_server();
 }
 
 void mission_support_queue_reset()
@@ -84,7 +84,7 @@ static void support_position(const object *requester, vec3d *out)
 {
     const int count = (int)(sizeof(Support_trial_offsets) / sizeof(Support_trial_offsets[0]));
     for (int i = 0; i < count; i++) {
-        const float r = (game_mode & GM_MULTIPLAYER) ? seeded_rand_float(requester->net_signature) : rand_float01();
+        const float r = game_is_multiplayer() ? seeded_rand_float(requester->net_signature) : rand_float01();
         const float f = (r - 0.5f) * 0.2f + 1.0f;
         const vec3d &o = Support_trial_offsets[i];
         *out = requester->pos;

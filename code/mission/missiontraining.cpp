@@ -696,7 +696,7 @@ static color *directive_color(int event_index, int status)
 // 1 when the line's event belongs to another team of a team game.
 static int directive_other_team(const mission_event &event)
 {
-    if (!(game_mode & GM_MULTIPLAYER) || !(netgame.type_flags & NG_TYPE_TEAM) || event.team == -1) {
+    if (!game_is_multiplayer() || !(netgame.type_flags & NG_TYPE_TEAM) || event.team == -1) {
         return 0;
     }
     return local_net_player && event.team != local_net_player->team;

@@ -329,7 +329,7 @@ void brief_skip_training_pressed()
         return;
     }
     message_kill_all();
-    if (!(game_mode & GM_CAMPAIGN_MODE)) {
+    if (!game_is_campaign_mode()) {
         gameseq_post_event(GS_EVENT_MAIN_MENU);
     }
     mission_goals_mark_all_complete();
@@ -382,12 +382,12 @@ void brief_buttons_init()
     }
 
     UI_BUTTON &skip = Brief_buttons[res][BRIEF_BUTTON_SKIP_TRAINING].button;
-    if (!((game_mode & GM_NORMAL) && training_mission())) {
+    if (!(game_is_normal() && training_mission())) {
         skip.disable();
         skip.hide();
     }
     UI_BUTTON &exit_loop = Brief_buttons[res][BRIEF_BUTTON_EXIT_LOOP].button;
-    if (!((game_mode & GM_NORMAL) && (game_mode & GM_CAMPAIGN_MODE) && Campaign.loop_enabled)) {
+    if (!(game_is_normal() && game_is_campaign_mode() && Campaign.loop_enabled)) {
         exit_loop.disable();
         exit_loop.hide();
     }

@@ -757,7 +757,7 @@ int common_select_do(float frametime)
     const int chat_key = chatbox_handle_input(-1);
     int key = 0;
     if (Common_active_window) {
-        key = Common_active_window->process(chat_key, (game_mode & GM_NORMAL) ? 1 : 0);
+        key = Common_active_window->process(chat_key, game_is_normal() ? 1 : 0);
     }
     int gadget_pressed = 0;
     brief_common_buttons *set = showing_buttons();

@@ -6,8 +6,8 @@
 
 #include "missionui/missionweaponchoice.h"
 
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "missionui/missionshipchoice.h"

@@ -63,11 +63,6 @@ float Neb2_flash_fade = 0.0f;
 
 namespace {
 
-bool standalone_server()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
-
 bool nebula_prepared()
 {
     return neb2_mission_full_nebula() || Nebula_toggle_used;
@@ -210,7 +205,7 @@ void neb2_level_init()
 
 void neb2_level_setup()
 {
-    if (standalone_server()) {
+    if (game_is_standalone()) {
         return;
     }
     if (!nebula_prepared()) {
@@ -252,7 +247,7 @@ void neb2_page_in()
 
 void neb2_level_close()
 {
-    if (standalone_server() || !nebula_prepared()) {
+    if (game_is_standalone() || !nebula_prepared()) {
         return;
     }
     for (int &handle : Neb2_poof_handles) {
@@ -273,7 +268,7 @@ void neb2_mark_for_regen()
 
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
 {
-    if (standalone_server() || !nebula_prepared()) {
+    if (game_is_standalone() || !nebula_prepared()) {
         return;
     }
     if (Neb2_render_mode == NEB2_RENDER_HTL) {

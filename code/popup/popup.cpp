@@ -81,7 +81,7 @@ void play_highlight()
 // The clock stands still in single player and in the menus.
 bool popup_pauses_clock()
 {
-    return (game_mode & GM_NORMAL) || (game_mode != 0 && !(game_mode & GM_IN_MISSION));
+    return game_is_normal() || (game_mode != 0 && !game_is_in_mission());
 }
 
 // Copies text without its "&" characters into a new string; the character
@@ -401,7 +401,7 @@ int popup_process_keys(popup_info *pi, int k, int flags)
 
     // Keys that decided nothing still reach the controls allowed under a
     // popup while a mission runs.
-    if (game_mode & GM_IN_MISSION) {
+    if (game_is_in_mission()) {
         action_bits_set_from_list(k & ~KEY_CTRLED_BIT, ACTIONS_DEAD_COUNT, ACTIONS_DEAD);
     }
     return POPUP_UNDECIDED;

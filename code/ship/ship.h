@@ -1138,10 +1138,10 @@ void ship_add_spark_at_hit(object *ship_obj, const vec3d *world_pos, int submode
 void ship_hit_flash_player(float damage);
 
 // Who decides damage here: single player or a multiplayer server; a
-// multiplayer client only shows effects; demo playback changes nothing.
+// multiplayer client only shows effects; demo playback (game_is_demo_playback)
+// changes nothing.
 bool ship_decides_damage();
 bool ship_is_damage_client();
-bool ship_demo_playback();
 // The weapon class behind a weapon, shockwave or beam object; -1 for any
 // other object or a record out of range.
 int ship_hit_weapon_class(const object *other);

@@ -718,7 +718,7 @@ void ship_jettison_docked(object *objp, object *docked_objp)
 
 bool ship_support_on_way(const ship *shipp)
 {
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_observer()) {
+    if (game_is_multiplayer() && multi_is_observer()) {
         return false;
     }
     if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {

@@ -248,7 +248,7 @@ void supernova_process()
         Supernova_since_zero += dt;
         if (Supernova_since_zero >= 1.0f) {
             if (!Supernova_popup_shown) {
-                if ((game_mode & GM_CAMPAIGN_MODE) && Campaign_end_after_supernova) {
+                if (game_is_campaign_mode() && Campaign_end_after_supernova) {
                     gameseq_post_event(GS_EVENT_EMD_CAMPAIGN);
                 } else {
                     popupdead_start();

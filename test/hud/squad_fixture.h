@@ -6,6 +6,7 @@
 #ifndef TEST_HUD_SQUAD_FIXTURE_H
 #define TEST_HUD_SQUAD_FIXTURE_H
 
+#include "ai/aisquadorders.h"
 #include "hud/hudsquadmsg.h"
 
 #include "ai/ai.h"

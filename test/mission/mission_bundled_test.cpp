@@ -13,12 +13,13 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
+#include "ai/aisquadorders.h"
 #include "asteroid/asteroid.h"
 #include "autopilot/autopilot.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
-#include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
+#include "io/timer.h"
 #include "mission/missionbriefcommon.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
@@ -36,7 +37,6 @@
 #include "ship/ship.h"
 #include "supernova/supernova.h"
 #include "weapon/beam.h"
-#include "io/timer.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>

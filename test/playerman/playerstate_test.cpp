@@ -5,9 +5,9 @@
 #include "support/test_world.h"
 
 #include "ai/ai.h"
+#include "ai/aisquadorders.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudmessage.h"
-#include "hud/hudsquadmsg.h"
 #include "io/timer.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
