@@ -58,6 +58,8 @@ void CollideWorld::SetUp()
     Player_ai = nullptr;
     memset(Asteroids, 0, sizeof(Asteroids));
     Asteroid_info.clear();
+    // No field of an earlier level.
+    Asteroid_field = asteroid_field();
     Asteroids_enabled = 1;
     Ship_types.clear();
     Cmdline_dis_collisions = 0;
