@@ -119,6 +119,10 @@ protected:
         Player = &Players[0];
         Viewer_mode = 0;
         Hud_offset_x = Hud_offset_y = 0.0f;
+        // The colour and contrast tests change the HUD's base colour and
+        // contrast; HUD tests that build only their own gauges read them.
+        hud_config_defaults();
+        Hud_contrast = 0;
     }
     // The bundled gauge art, drawn by the build, in the world's data folder.
     void copy_hud_art()

@@ -342,6 +342,9 @@ protected:
                               std::filesystem::copy_options::overwrite_existing |
                                   std::filesystem::copy_options::recursive);
         ShieldWorld::SetUp();
+        // As a mission start outside a nebula sets it: a nebula flight of an
+        // earlier test leaves the high contrast on.
+        Hud_contrast = 0;
         hud_colors_init();
         hud_gauges_init();
         hud_shield_gauges_init();

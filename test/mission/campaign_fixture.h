@@ -57,6 +57,9 @@ protected:
         std::strcpy(Player->callsign, "Alpha");
         Techroom_intel_count = 0;
         Red_alert_num_slots = 0;
+        // A red alert stored by an earlier flight names its mission here;
+        // the save tests compare it.
+        Red_alert_precursor_mission[0] = '\0';
         clear_loadout();
         Cutscenes_viewable = 1;
         // What an earlier campaign held is freed: the start-up reset only empties

@@ -141,6 +141,9 @@ protected:
                 saved_ai.back().save(&Ai_info[s.ai_index]);
             }
         }
+        // Tests of other worlds can leave messages queued; these count theirs.
+        message_kill_all();
+        clear_message_queue();
     }
     void TearDown() override
     {
@@ -160,6 +163,10 @@ protected:
             ai.restore();
         }
         message_kill_all();
+        clear_message_queue();
+    }
+    static void clear_message_queue()
+    {
         for (message_queue_entry &q : Message_queue) {
             q.priority = -1;
             q.message_num = -1;
