@@ -233,7 +233,14 @@ struct cmdline_sexp_tables {
     int (*subcategory_of)(int op_value);  // subcategory value, or -1
 };
 
-// The tables of the mission language as they stand.
+// Where the reference finds the mission language's tables: the mission
+// language installs its own from program start. Null: no tables (the
+// reference is written without a category or operator).
+typedef cmdline_sexp_tables (*cmdline_sexp_tables_fn)();
+void cmdline_set_sexp_tables_source(cmdline_sexp_tables_fn fn);
+
+// The tables of the mission language as they stand, from the installed
+// source.
 cmdline_sexp_tables cmdline_sexp_tables_current();
 
 // Writes one operator's entry of the reference: each of its help texts, or

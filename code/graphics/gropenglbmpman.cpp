@@ -4,7 +4,6 @@
 #include "anim/packunpack.h"
 #include "cmdline/cmdline.h"
 #include "ddsutils/ddsutils.h"
-#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropengltexture.h"
@@ -207,7 +206,8 @@ static bool opengl_lock_ani_compressed(bitmap_entry *be)
 
 int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
 {
-    const bool standalone = game_is_standalone();
+    // A standalone server keeps its images at 8 bits: it never shows them.
+    const int standalone = Cmdline_standalone != 0;
     bitmap *bmp = &entry->bm;
     ubyte true_bpp = bpp;
     if (standalone) {

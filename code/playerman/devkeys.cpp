@@ -33,6 +33,22 @@
 int cheats_enabled = 0;
 int physics_style_alt = 0;
 
+// The keyboard gives its debug modifier only in a single-player game with
+// cheats (or the developer option) on; it asks the game through these, from
+// program start, before any start-up code runs.
+static bool devkeys_single_player_game()
+{
+    return (game_mode & GM_NORMAL) != 0;
+}
+
+static bool devkeys_cheats_on()
+{
+    return cheats_enabled != 0;
+}
+
+static const bool Devkeys_sources_installed =
+    (key_set_game_sources(devkeys_single_player_game, devkeys_cheats_on), true);
+
 // ---- Cheat codes ----
 
 #define CHEAT_BUFFER_LENGTH 20

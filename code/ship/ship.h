@@ -848,6 +848,10 @@ extern ship_obj Ship_obj_list;
 // The first ship class (in class order) whose model uses the bitmap as a
 // texture; -1 if none.
 int ship_class_with_texture(int bitmap);
+// Gives the palette the non-darkening colours of the first ship class whose
+// model uses the bitmap when that class lists any, else the default list
+// (what the bitmap manager asks before paging an image in).
+void ship_set_texture_colors(int bitmap);
 
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.
