@@ -14,6 +14,7 @@
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "missionui/missiondebrief.h"
+#include "missionui/missiondebrief_internal.h"
 #include "object/object.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
