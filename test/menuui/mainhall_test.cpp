@@ -5,6 +5,7 @@
 // popup fixture's per-frame hook.
 
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 
 #include "../popup/popup_fixture.h"
 
