@@ -18,6 +18,7 @@
 #include "io/mouse.h"
 #include "mission/missionbriefcommon.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "network/multi.h"
 #include "osapi/osregistry.h"
 #include "playerman/pilotfile.h"
