@@ -20,6 +20,7 @@
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"

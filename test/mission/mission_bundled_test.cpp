@@ -25,6 +25,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
+#include "missionui/missionscreencommon_internal.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/missionweaponchoice.h"
 #include "missionui/redalert.h"

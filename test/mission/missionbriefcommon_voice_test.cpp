@@ -3,6 +3,7 @@
 #include "mission/missionbriefcommon.h"
 
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"

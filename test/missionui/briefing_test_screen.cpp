@@ -24,7 +24,9 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "missionui/missioncmdbrief.h"
+#include "missionui/missioncmdbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
 

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "missionui/missionshipchoice_internal.h"
 
 using namespace loadouttest;
 

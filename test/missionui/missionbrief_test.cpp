@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include "missionui/missionbrief_internal.h"
+#include "missionui/missionscreencommon_internal.h"
 
 namespace {
 
