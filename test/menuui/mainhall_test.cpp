@@ -19,6 +19,7 @@
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 #include "menuui/readyroom.h"
 #include "network/multi.h"
 #include "network/multi_options.h"

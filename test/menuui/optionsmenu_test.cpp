@@ -5,6 +5,7 @@
 // the observer refusal, and the Detail tab's presets.
 
 #include "menuui/optionsmenu.h"
+#include "menuui/optionsmenu_internal.h"
 
 #include "../bmpman/bm_test_util.h"
 #include "../ui/ui_sound_fixture.h"

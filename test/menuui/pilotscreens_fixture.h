@@ -18,6 +18,7 @@
 #include "io/key.h"
 #include "menuui/barracks.h"
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 #include "mission/missioncampaign.h"
 #include "osapi/osapi.h"
 #include "osapi/osregistry.h"

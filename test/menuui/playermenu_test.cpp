@@ -7,6 +7,7 @@
 
 #include "../playerman/pilot_fixture.h"
 #include "support/warning_sink.h"
+#include "menuui/playermenu_internal.h"
 
 using namespace pilotscreens;
 

@@ -4,6 +4,7 @@
 // show" choice saved, and no popup without tips or without a pilot.
 
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 
 #include "../popup/popup_fixture.h"
 

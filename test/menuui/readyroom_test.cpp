@@ -8,6 +8,7 @@
 // outcomes.
 
 #include "menuui/readyroom.h"
+#include "menuui/readyroom_internal.h"
 
 #include "techscreens_fixture.h"
 

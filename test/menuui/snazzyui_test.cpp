@@ -3,6 +3,7 @@
 // with the click sound heard on OpenAL's null output.
 
 #include "menuui/snazzyui.h"
+#include "menuui/snazzyui_internal.h"
 
 #include "../ui/ui_sound_fixture.h"
 
