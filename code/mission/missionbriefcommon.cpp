@@ -2,6 +2,7 @@
 // stage voices and the automatic advance of the briefing.
 
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"

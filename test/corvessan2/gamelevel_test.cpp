@@ -13,6 +13,7 @@
 #include "math/staticrand.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"

@@ -1,6 +1,7 @@
 // Briefing stage voices through the real streams (OpenAL's null output) and
 // the automatic advance of the briefing as a timeline of frames.
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "missionui/missionbrief.h"
 #include "missionui/missionbrief_internal.h"

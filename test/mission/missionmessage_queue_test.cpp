@@ -19,6 +19,7 @@
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"

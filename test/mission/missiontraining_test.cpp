@@ -17,6 +17,7 @@
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 #include "parse/parse_test_util.h"
 #include "parse/textutil.h"
 #include "hud/hudmessage.h"

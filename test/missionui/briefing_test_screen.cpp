@@ -22,6 +22,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
 #include "missionui/missionbrief_internal.h"

@@ -19,6 +19,7 @@
 #include <thread>
 #include "missionui/missionbrief_internal.h"
 #include "missionui/missionscreencommon_internal.h"
+#include "mission/missionbriefcommon_internal.h"
 
 namespace {
 

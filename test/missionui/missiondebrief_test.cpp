@@ -12,6 +12,7 @@
 #include "cmdline/cmdline.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missioncampaign.h"
+#include "mission/missioncampaign_internal.h"
 #include "mission/missiongoals.h"
 #include "missionui/missiondebrief.h"
 #include "missionui/missiondebrief_internal.h"

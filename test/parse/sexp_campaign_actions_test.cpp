@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <string>
+#include "mission/missioncampaign_internal.h"
 
 namespace {
 
