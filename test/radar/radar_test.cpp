@@ -4,8 +4,11 @@
 // styles drawn through the recording renderer.
 
 #include "radar/radar.h"
+#include "radar/radar_internal.h"
 #include "radar/radarorb.h"
+#include "radar/radarorb_internal.h"
 #include "radar/radarsetup.h"
+#include "radar/radarsetup_internal.h"
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
