@@ -5,6 +5,7 @@
 #include "parse/parselo.h"
 #include "species_defs/species_defs.h"
 #include "../sound/sound_fixture.h"
+#include "sound/sound_internal.h"
 
 using namespace sndtest;
 

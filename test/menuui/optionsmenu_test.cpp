@@ -28,7 +28,9 @@
 #include "popup/popupdead.h"
 #include "render/3d.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/flip_hook.h"
 #include "support/stream_recorder.h"
 

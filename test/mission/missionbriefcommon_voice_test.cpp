@@ -7,6 +7,7 @@
 #include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 #include "sound/sound_fixture.h"
 
 #include <chrono>

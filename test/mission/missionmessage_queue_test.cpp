@@ -24,7 +24,9 @@
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/test_util.h"
 
 #include <AL/al.h>

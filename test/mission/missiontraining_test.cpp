@@ -25,6 +25,7 @@
 #include "ship/ship.h"
 #include "sound/audiostr.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
 #include "support/recording_renderer.h"

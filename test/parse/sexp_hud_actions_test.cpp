@@ -21,6 +21,7 @@
 #include "nebula/neblightning.h"
 #include "parse/sexp_support.h"
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 #include "starfield/starfield.h"
 #include "support/stream_recorder.h"
 

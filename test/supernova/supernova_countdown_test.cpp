@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "sound/sound_internal.h"
 
 namespace {
 
