@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using uitest::Input;
 

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "gamesnd/gamesnd_internal.h"
 
 using uitest::Input;
 

@@ -10,6 +10,7 @@
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"

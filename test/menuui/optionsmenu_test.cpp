@@ -14,6 +14,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "globalincs/systemvars.h"
 #include "io/joy.h"
 #include "io/mouse.h"
@@ -40,6 +41,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

@@ -14,6 +14,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 #include "graphics/font.h"
 #include "io/key.h"
 #include "menuui/barracks.h"

@@ -10,6 +10,7 @@
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "mission/mission_fixture.h"

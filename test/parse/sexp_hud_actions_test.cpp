@@ -17,6 +17,7 @@
 #include "jumpnode/jumpnode.h"
 #include "mission/missionparse.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
 #include "parse/sexp_support.h"
