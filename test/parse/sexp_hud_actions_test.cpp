@@ -24,6 +24,7 @@
 #include "sound/audiostr.h"
 #include "sound/audiostr_internal.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "support/stream_recorder.h"
 
 #include <cmath>

@@ -15,6 +15,7 @@
 #include "network/multi.h"
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "parse/sexp_support.h"
 #include "support/network_recorder.h"
 #include "support/warning_sink.h"

@@ -8,6 +8,7 @@
 #include "math/vecmat.h"
 
 #include <cmath>
+#include "starfield/starfield_internal.h"
 
 namespace {
 
