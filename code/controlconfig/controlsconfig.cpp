@@ -1,6 +1,7 @@
 // The control action table, its bindings and the per-frame activity tests.
 
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/controlsconfig_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "hud/hudsquadmsg.h"
