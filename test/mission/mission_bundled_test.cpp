@@ -36,6 +36,7 @@
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 #include "weapon/beam.h"
 #include "io/timer.h"
 #include "weapon/weapon.h"

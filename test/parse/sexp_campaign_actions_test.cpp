@@ -16,6 +16,7 @@
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 #include "mission/missionmessage.h"
 
 #include <cstring>

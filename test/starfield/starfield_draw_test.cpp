@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include "starfield/starfield_internal.h"
+#include "supernova/supernova_internal.h"
 
 namespace {
 
