@@ -20,6 +20,7 @@
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "ship/ship.h"
 #include "support/flip_hook.h"
 #include "support/mission_runner.h"

@@ -26,6 +26,7 @@
 #include "playerman/player.h"
 
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "support/flip_hook.h"
 #include "support/mission_runner.h"
 

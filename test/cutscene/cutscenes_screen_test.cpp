@@ -9,6 +9,7 @@
 #include "graphics/font.h"
 
 #include <string>
+#include "popup/popup_internal.h"
 
 using namespace techtest;
 using uitest::at;

@@ -30,6 +30,7 @@
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "sound/sound.h"
 #include "support/stream_recorder.h"
 #include "support/warning_sink.h"

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 namespace pilotscreens {
 

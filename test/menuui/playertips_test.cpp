@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 using namespace popuptest;
 using uitest::at;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 #include "missionui/missionshipchoice_internal.h"
+#include "popup/popup_internal.h"
 
 using namespace loadouttest;
 

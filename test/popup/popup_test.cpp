@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 using namespace popuptest;
 using uitest::at;
