@@ -3,6 +3,7 @@
 // play answered through the popup's frame hook.
 
 #include "cutscene/cutscenes.h"
+#include "cutscene/cutscenes_internal.h"
 
 #include "../menuui/techscreens_fixture.h"
 
