@@ -1,6 +1,7 @@
 // The control action table, its bindings and the per-frame activity tests.
 
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/controlsconfig_internal.h"
 
 #include "globalincs/gamemode.h"
 #include "hud/hudsquadmsg.h"

@@ -3,6 +3,7 @@
 // from it on accept.
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"

@@ -4,6 +4,7 @@
 // the same mission is flown again.
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 
 #include "ai/ai.h"
 #include "globalincs/gamemode.h"

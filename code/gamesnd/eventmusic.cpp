@@ -1,6 +1,7 @@
 // Music tables and the event-music machine.
 
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
@@ -57,9 +58,9 @@ int Event_music_begun = 0;
 int Current_pattern = -1;
 int Event_music_battle_on = 0;
 int Event_music_start_time = 0;
-int Battle_over_timer = 0;
-int Friendly_arrival_timer = 0;
-int Victory_check_timer = 0;
+static int Battle_over_timer = 0;
+static int Friendly_arrival_timer = 0;
+static int Victory_check_timer = 0;
 int Victory_played = 0;
 int Num_enemy_arrivals = 0;
 int Num_friendly_arrivals = 0;

@@ -1,6 +1,7 @@
 // The options screen and its Detail tab.
 
 #include "menuui/optionsmenu.h"
+#include "menuui/optionsmenu_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"

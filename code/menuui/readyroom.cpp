@@ -1,4 +1,5 @@
 #include "menuui/readyroom.h"
+#include "menuui/readyroom_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -2,6 +2,7 @@
 // stage voices and the automatic advance of the briefing.
 
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"

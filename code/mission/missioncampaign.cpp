@@ -2,6 +2,7 @@
 // campaign. The save file lives in missioncampaignsave.cpp.
 
 #include "mission/missioncampaign.h"
+#include "mission/missioncampaign_internal.h"
 
 #include "cfile/cfile.h"
 #include "cutscene/cutscenes.h"

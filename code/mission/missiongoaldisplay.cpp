@@ -3,6 +3,7 @@
 // objectives screen of its own.
 
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"

@@ -2,6 +2,7 @@
 // their announcements, bulk operations and the console commands.
 
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
@@ -30,7 +31,8 @@ int Num_goals = 0;
 mission_event Mission_events[MAX_MISSION_EVENTS];
 int Num_mission_events = 0;
 
-int Mission_goals_next_check = 0;
+// Timestamp of the next full evaluation pass.
+static int Mission_goals_next_check = 0;
 int Current_event_index = 0;
 int Directive_count = 0;
 int Directive_current = 0;

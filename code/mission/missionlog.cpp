@@ -1,6 +1,7 @@
 // The mission log and its scroll-back lines.
 
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"

@@ -2,6 +2,7 @@
 // the playback of voices, talking heads and HUD lines.
 
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 
 #include "anim/animplay.h"
 #include "cfile/cfile.h"
@@ -75,7 +76,8 @@ const float Distort_patterns[MAX_DISTORT_PATTERNS][MAX_DISTORT_LEVELS] = {
 };
 int Distort_row = 0;
 int Distort_index = 0;
-int Distort_next = 1;
+// Voice and text distortion state.
+static int Distort_next = 1;
 int Distort_muted = 0;
 ubyte Messages_scrambled = 0;
 

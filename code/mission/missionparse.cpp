@@ -2,6 +2,7 @@
 // objects section with its side tables, and the wings section.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
@@ -75,18 +76,21 @@ const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
     "primaries-locked", "secondaries-locked", "no-death-scream",
 };
 
-const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
-const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
-const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
-const char *const Arrival_location_names[MAX_ARRIVAL_NAMES] = {"Hyperspace", "Near Ship", "In front of ship",
+// Name tables of the "#Objects" keys, compared without regard to case (the
+// behaviour names are the AI module's Ai_behavior_names).
+static const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
+static const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
+static const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
+static const char *const Arrival_location_names[MAX_ARRIVAL_NAMES] = {"Hyperspace", "Near Ship", "In front of ship",
                                                                 "Docking Bay"};
-const char *const Departure_location_names[MAX_DEPARTURE_NAMES] = {"Hyperspace", "Docking Bay"};
+static const char *const Departure_location_names[MAX_DEPARTURE_NAMES] = {"Hyperspace", "Docking Bay"};
 
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
 parse_object Player_start_pobj;
 parse_object Arrival_list;
-ship_class_info *Ship_class_pointers[MAX_SHIP_CLASSES];
+// One pointer per loaded ship class, in table order, filled before a parse.
+static ship_class_info *Ship_class_pointers[MAX_SHIP_CLASSES];
 
 subsys_status *Subsys_status = nullptr;
 int Subsys_index = 0;
@@ -105,7 +109,8 @@ int Num_alt_type_names = 0;
 
 char Starting_ship_name[NAME_LENGTH];
 
-const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
+// Reinforcements the player may call ("#Reinforcements").
+static const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
 reinforcement Reinforcements[MAX_REINFORCEMENTS];
 int Num_reinforcements = 0;
 team_pool Team_pools[MAX_TEAM_POOLS];

@@ -3,6 +3,7 @@
 // it when it arrives.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
 #include "globalincs/gamemode.h"
@@ -22,7 +23,7 @@
 #include <cstring>
 #include <strings.h>
 
-parse_object Support_ship_parse_object;
+static parse_object Support_ship_parse_object;
 parse_object *Support_ship_arriving = nullptr;
 char Support_waiting_names[MAX_SUPPORT_WAITING][NAME_LENGTH];
 int Support_waiting_count = 0;

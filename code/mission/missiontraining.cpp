@@ -1,5 +1,6 @@
 // Training missions: the directives list and the instructor's messages.
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -39,8 +40,9 @@ int Training_message_queue_count = 0;
 
 char Training_buf[TRAINING_MESSAGE_LENGTH];
 int Training_message_lines = 0;
-char *Training_line_starts[TRAINING_MESSAGE_MAX_LINES];
-int Training_line_lengths[TRAINING_MESSAGE_MAX_LINES];
+// The current message: expanded text, its lines at 250 pixels, markup.
+static char *Training_line_starts[TRAINING_MESSAGE_MAX_LINES];
+static int Training_line_lengths[TRAINING_MESSAGE_MAX_LINES];
 training_markup Training_markup[TRAINING_MAX_MARKUP];
 int Training_message_end = 0;
 int Training_voice = -1;

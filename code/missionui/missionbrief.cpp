@@ -1,6 +1,7 @@
 // The briefing screen and its icon close-up.
 
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
@@ -59,16 +60,23 @@ int Last_brief_stage = 0;
 int Brief_new_stage = -1;
 int Brief_start_transition = 0;
 int Brief_end_transition = 0;
-float Brief_transition_time = 0.0f;
-int Brief_last_advance_time = 0;
+// Screen state: set up; stages shown (the briefing's plus the objectives
+// stage, outside training); the stage shown or asked for and the stage last
+// started; the transition's target (-1 none), halves and clock (seconds).
+static float Brief_transition_time = 0.0f;
+// timer_milliseconds of the last automatic advance (0 none).
+static int Brief_last_advance_time = 0;
 
 int Brief_closeup_model = -1;
-float Brief_closeup_radius = 0.0f;
+// The close-up's model (-1 none), its radius, label, heading (radians) and
+// seconds per turn.
+static float Brief_closeup_radius = 0.0f;
 char Brief_closeup_label[64] = "";
 float Brief_closeup_heading = 0.0f;
 float Brief_closeup_turn_period = 6.0f;
 vec3d Brief_closeup_eye = {0.0f, 0.0f, 0.0f};
-float Brief_closeup_zoom = 0.5f;
+// The close-up's eye (the model sits at the origin) and zoom.
+static float Brief_closeup_zoom = 0.5f;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The debriefing screen.
 
 #include "missionui/missiondebrief.h"
+#include "missionui/missiondebrief_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -45,21 +46,28 @@
 #include <cstring>
 #include <strings.h>
 
-std::vector<debrief_persona_entry> Debrief_default_personas;
+// One row of the built-in persona table of the default campaign: mission file
+// name and the persona number of its debriefing voices. Empty unless a data
+// set fills it.
+struct debrief_persona_entry {
+    char mission[32];
+    int persona;
+};
+static std::vector<debrief_persona_entry> Debrief_default_personas;
 
 int Debrief_inited = 0;
 int Debrief_current_tab = -1;
-int Debrief_new_tab = 0;
+static int Debrief_new_tab = 0;
 int Debrief_accepted = 0;
 int Debrief_turned_traitor = 0;
 int Debrief_must_replay = 0;
 int Debrief_skip_offer_done = 0;
-int Debrief_pilot_info_requested = 0;
+static int Debrief_pilot_info_requested = 0;
 int Debrief_stages_received = 0;
 int Debrief_voices_opened = 0;
-int Debrief_background_bitmap = -1;
-int Debrief_award_background = -1;
-int Debrief_please_wait_bitmap = -1;
+static int Debrief_background_bitmap = -1;
+static int Debrief_award_background = -1;
+static int Debrief_please_wait_bitmap = -1;
 
 // Every formula -1, texts null, voices empty until the table is read.
 static debriefing empty_debriefing()
@@ -83,15 +91,15 @@ debriefing Traitor_debriefing = empty_debriefing();
 int Traitor_parsed = 0;
 debrief_stage Debrief_promotion_stage = empty_stage();
 debrief_stage Debrief_badge_stage = empty_stage();
-debriefing *Debrief_chosen = nullptr;
+static debriefing *Debrief_chosen = nullptr;
 debrief_stage *Debrief_stages[DEBRIEF_MAX_LIST_STAGES];
 int Debrief_num_stages = 0;
 int Debrief_voices[DEBRIEF_MAX_LIST_STAGES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int Debrief_cur_voice = -1;
-int Debrief_voice_timer = 0;
-int Debrief_first_voice_delay = 1;
-int Debrief_voice_paused = 0;
+static int Debrief_voice_timer = 0;
+static int Debrief_first_voice_delay = 1;
+static int Debrief_voice_paused = 0;
 char *Debrief_text_lines[DEBRIEF_MAX_TEXT_LINES];
 int Debrief_text_kinds[DEBRIEF_MAX_TEXT_LINES];
 int Debrief_num_text_lines = 0;
@@ -99,10 +107,10 @@ int Debrief_text_offset = 0;
 int Debrief_show_recommendations = 0;
 
 int Debrief_stats_page = -1;
-int Debrief_new_stats_page = 0;
+static int Debrief_new_stats_page = 0;
 int Debrief_num_stats_pages = 1;
-char Debrief_stats_name[32];
-player *Debrief_stats_player = nullptr;
+static char Debrief_stats_name[32];
+static player *Debrief_stats_player = nullptr;
 std::vector<debrief_kill> Debrief_kill_list;
 int Debrief_rank_bitmap = -1;
 int Debrief_medal_bitmap = -1;
@@ -113,10 +121,16 @@ int Debrief_awards_shown = 0;
 int Debrief_promotion_rank = -1;
 char Debrief_award_text[DEBRIEF_AWARD_LINES][DEBRIEF_AWARD_LINE_LEN];
 int Debrief_award_text_num_lines = 0;
-debrief_list_player Debrief_player_list[DEBRIEF_MAX_LIST_PLAYERS];
+
+struct debrief_list_player {
+    int net_player_index;
+    char callsign[28];
+};
+
+static debrief_list_player Debrief_player_list[DEBRIEF_MAX_LIST_PLAYERS];
 int Debrief_num_players = 0;
-int Debrief_list_offset = 0;
-int Debrief_list_selected = -1;
+static int Debrief_list_offset = 0;
+static int Debrief_list_selected = -1;
 
 namespace {
 

@@ -4,6 +4,7 @@
 // briefing of a red-alert mission.
 
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfreader.h"

@@ -25,9 +25,11 @@
 
 popup_info Popup_info;
 int Popup_active = 0;
-int Popup_running = 0;
+// 1 while a popup with POPUP_RUN_STATE_FRAME is up.
+static int Popup_running = 0;
 int Popup_close_request = 0;
-int Popup_selected_choice = 0;
+// The choice the keyboard has selected (Enter picks it).
+static int Popup_selected_choice = 0;
 
 // The popup's gadgets; only this module works them (tests read them).
 UI_WINDOW Popup_dialog_window;

@@ -10,6 +10,7 @@
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
@@ -23,7 +24,9 @@
 #include "cmdline/cmdline.h"
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -31,6 +31,7 @@
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 #include "playerman/player.h"
 #include "radar/radar.h"
 #include "render/3d.h"

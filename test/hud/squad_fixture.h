@@ -17,6 +17,7 @@
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"

@@ -13,6 +13,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"

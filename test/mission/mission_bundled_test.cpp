@@ -26,6 +26,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
+#include "missionui/missionscreencommon_internal.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/missionweaponchoice.h"
 #include "missionui/redalert.h"
@@ -36,6 +37,7 @@
 #include "playerman/playercontrol.h"
 #include "ship/ship.h"
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 #include "weapon/beam.h"
 #include "weapon/weapon.h"
 

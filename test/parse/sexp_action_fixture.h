@@ -12,6 +12,7 @@
 
 #include "ai/ai.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "ship/ship.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "mission/missionlog_internal.h"
 
 namespace sexpaction {
 

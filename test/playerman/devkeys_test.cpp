@@ -20,6 +20,7 @@
 #include "menuui/mainhallmenu.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "physics/physics.h"

@@ -11,6 +11,7 @@
 #include "io/timer.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "playerman/player.h"
