@@ -107,9 +107,14 @@ static void collide_broad_touch(const broad_entry &x, const broad_entry &y)
     Broad_touching[y.objnum] = Broad_epoch;
 }
 
+// floorf(v / BROAD_CELL_SIZE) without the library call (six per object and
+// pass): the scale by a power of two is exact, and the cells of a fileable
+// sphere lie well within an int.
 static int collide_broad_cell(float v)
 {
-    return (int)floorf(v / BROAD_CELL_SIZE);
+    const float t = v * (1.0f / BROAD_CELL_SIZE);
+    const int i = (int)t;
+    return (float)i > t ? i - 1 : i;
 }
 
 static int collide_broad_bucket(int x, int y, int z)

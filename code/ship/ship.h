@@ -320,13 +320,10 @@ struct ship {
     int ets_weapon_level;
     int ets_engine_level;
     int ets_ai_timer;
-    ship_weapon weapons;
+    // The state that every frame's step of the ship reads or writes, kept
+    // together: the step is bound by memory, and these fields scattered
+    // over the large record cost a cache line each.
     int shield_hits_this_frame;
-    int death_roll_snd;  // -1 none
-    // The two alternating explosion sounds of its death, -1 none.
-    int explosion_snd_handles[2];
-    int ship_list_index;  // its ship_obj node, -1 none
-    int alt_type;         // Alt_type_names index shown instead of the class name, -1 none
     // Engine flame and glow state of the thruster animation step.
     int thruster_bitmap;
     float thruster_frame;
@@ -336,64 +333,23 @@ struct ship {
     int thruster_secondary_glow_bitmap;
     int thruster_tertiary_glow_bitmap;
     int next_engine_stutter;
-    fix model_change_time;  // game time when placed or its model changed; animated textures count from it
-    // Kill credit: the damage received in total and per attacker signature.
-    float damage_count;
-    float damage_by_attacker[MAX_SHIP_DAMAGE_ATTACKERS];
-    int damage_attacker_sig[MAX_SHIP_DAMAGE_ATTACKERS];
     int disrupted_types;  // bit per subsystem type
     int disrupted_check_stamp;
-    int create_time;  // ms, unique among live ships
-    // Per player slot (12): the subsystem that player last targeted on this
-    // ship, restored when the ship becomes its target again; null none.
-    ship_subsys *remembered_subsys[12];
-    int large_ship_blowup_index;  // -1 none
-    // First network signature of its hull debris pieces (multiplayer), 0 none.
-    ushort debris_net_sig;
     // Electrical arcs: end points in the ship's frame, the end time of each
     // (0 = inactive), their types and the time of the next arc.
     vec3d arc_ends[MAX_SHIP_ARCS][2];
     int arc_end_stamp[MAX_SHIP_ARCS];
     ubyte arc_kind[MAX_SHIP_ARCS];
     int next_arc_stamp;  // 0 = not scheduled
-    trail *trail_handles[MAX_SHIP_TRAIL_HANDLES];  // live contrails
     float tag_left;        // seconds, -1 none
     int time_first_tagged;
     float level2_tag_left;
-    // Reach of primitive sensors (SHIP2_PRIMITIVE_SENSORS), metres.
-    int primitive_sensor_range;
-    int *ship_replacement_textures;  // 64 handles; null none
-    trail *ab_trail_handles[MAX_SHIP_AB_TRAILS];
-    trail_params ab_trails[MAX_SHIP_AB_TRAILS];  // afterburner trail emitters
-    int num_ab_trails;
-    // One flag per glow-point bank of the model (non-zero: the bank may
-    // shine); owned by the ship, null and 0 when it has none.
-    ubyte *glow_bank_active;
-    int glow_bank_active_count;
     vec3d cloak_tex_shift;
     vec3d cloak_tex_shift_speed;
     int cloak_stage;  // 0 off, 1 cloaking, 2 cloaked, 3 uncloaking
     int cloak_stage_stamp;
     int cloak_alpha;
-    float secondary_point_reload_pct[MAX_SHIP_SECONDARY_BANKS][MAX_SHIP_BANK_SLOTS];
-    float reload_time[MAX_SHIP_SECONDARY_BANKS];  // 1 / fire wait per secondary bank
-    float primary_rotate_rate[MAX_SHIP_PRIMARY_BANKS];
-    float primary_rotate_angle[MAX_SHIP_PRIMARY_BANKS];
-    int thruster_start_time[MAX_SHIP_MAN_THRUSTERS];
-    int thruster_loop_sound[MAX_SHIP_MAN_THRUSTERS];
-    int kill_score;  // the class's "$Score:"
-    int max_decals;
     float wash_intensity;  // engine wash the ship sits in (shakes the player's view)
-    // Time stamps at which each bank's opening animation ends (0: none).
-    int primary_animation_done_time[MAX_SHIP_PRIMARY_BANKS];
-    int secondary_animation_done_time[MAX_SHIP_SECONDARY_BANKS];
-    // The turret record a fighter's beam bank fires from, and the definition
-    // it points at (filled each time the bank fires).
-    ship_subsys fighter_beam_turret_data;
-    model_subsystem_info fighter_beam_turret_info;
-    // Bank animation states (SHIP_BANK_CLOSED, _OPENING, _OPEN).
-    int primary_animation_position[MAX_SHIP_PRIMARY_BANKS];
-    int secondary_animation_position[MAX_SHIP_SECONDARY_BANKS];
     // Queued swarm and corkscrew missiles still to launch: a count, and a
     // byte that wraps at 256.
     int swarm_missiles_left;
@@ -407,6 +363,53 @@ struct ship {
     // EMP: intensity 0..0.998 of a full pulse (-1 none) and its loss per second.
     float emp_intensity;
     float emp_decrease;
+    ship_weapon weapons;
+    int death_roll_snd;  // -1 none
+    // The two alternating explosion sounds of its death, -1 none.
+    int explosion_snd_handles[2];
+    int ship_list_index;  // its ship_obj node, -1 none
+    int alt_type;         // Alt_type_names index shown instead of the class name, -1 none
+    fix model_change_time;  // game time when placed or its model changed; animated textures count from it
+    // Kill credit: the damage received in total and per attacker signature.
+    float damage_count;
+    float damage_by_attacker[MAX_SHIP_DAMAGE_ATTACKERS];
+    int damage_attacker_sig[MAX_SHIP_DAMAGE_ATTACKERS];
+    int create_time;  // ms, unique among live ships
+    // Per player slot (12): the subsystem that player last targeted on this
+    // ship, restored when the ship becomes its target again; null none.
+    ship_subsys *remembered_subsys[12];
+    int large_ship_blowup_index;  // -1 none
+    // First network signature of its hull debris pieces (multiplayer), 0 none.
+    ushort debris_net_sig;
+    trail *trail_handles[MAX_SHIP_TRAIL_HANDLES];  // live contrails
+    // Reach of primitive sensors (SHIP2_PRIMITIVE_SENSORS), metres.
+    int primitive_sensor_range;
+    int *ship_replacement_textures;  // 64 handles; null none
+    trail *ab_trail_handles[MAX_SHIP_AB_TRAILS];
+    trail_params ab_trails[MAX_SHIP_AB_TRAILS];  // afterburner trail emitters
+    int num_ab_trails;
+    // One flag per glow-point bank of the model (non-zero: the bank may
+    // shine); owned by the ship, null and 0 when it has none.
+    ubyte *glow_bank_active;
+    int glow_bank_active_count;
+    float secondary_point_reload_pct[MAX_SHIP_SECONDARY_BANKS][MAX_SHIP_BANK_SLOTS];
+    float reload_time[MAX_SHIP_SECONDARY_BANKS];  // 1 / fire wait per secondary bank
+    float primary_rotate_rate[MAX_SHIP_PRIMARY_BANKS];
+    float primary_rotate_angle[MAX_SHIP_PRIMARY_BANKS];
+    int thruster_start_time[MAX_SHIP_MAN_THRUSTERS];
+    int thruster_loop_sound[MAX_SHIP_MAN_THRUSTERS];
+    int kill_score;  // the class's "$Score:"
+    int max_decals;
+    // Time stamps at which each bank's opening animation ends (0: none).
+    int primary_animation_done_time[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_animation_done_time[MAX_SHIP_SECONDARY_BANKS];
+    // The turret record a fighter's beam bank fires from, and the definition
+    // it points at (filled each time the bank fires).
+    ship_subsys fighter_beam_turret_data;
+    model_subsystem_info fighter_beam_turret_info;
+    // Bank animation states (SHIP_BANK_CLOSED, _OPENING, _OPEN).
+    int primary_animation_position[MAX_SHIP_PRIMARY_BANKS];
+    int secondary_animation_position[MAX_SHIP_SECONDARY_BANKS];
     // An AWACS ship's damage reports already sent (75% and 25% hull).
     ubyte awacs_warning_75;
     ubyte awacs_warning_25;
