@@ -25,7 +25,7 @@ class BenchState {
 public:
     explicit BenchState(const char *body)
     {
-        host_ = script_host{"CV2_Core Scripting", 0, nullptr, 0};
+        host_ = script_host{"CV2_Core Scripting", 0, nullptr, 0, {}};
         lua_init_state(&host_);
         L = host_.lua_state;
         luaL_dostring(L, "v = ma.newVector(1, 2, 3) t = {x = 1, y = 2, z = 3}");

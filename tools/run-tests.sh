@@ -132,7 +132,9 @@ run_suite() {
 }
 
 all_started=$(date +%s)
-# CI builds what it runs: no benchmarks.
+# CI builds what it runs: no benchmarks. The test programs are compiled
+# from batches of test files (ENGINE_TEST_BATCHES, test/CMakeLists.txt),
+# which a cold build needs far less time for.
 if wants normal; then
     # Module state stays in its module: no new exported global that only one
     # source file uses.
@@ -143,13 +145,13 @@ if wants normal; then
         echo "module globals: FAILED" >>"$summary"
         status=1
     fi
-    build_and_test build default -DENGINE_BENCH=OFF
+    build_and_test build default -DENGINE_BENCH=OFF -DENGINE_TEST_BATCHES=ON
 fi
 # The sanitizer build is made with clang and also holds the fuzzing
 # harnesses (the same objects serve both); it has no benchmarks (timings
 # under the sanitizers mean nothing).
 if wants asan; then
-    build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF
+    build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF -DENGINE_TEST_BATCHES=ON
 fi
 
 if wants fuzz; then

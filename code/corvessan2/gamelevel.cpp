@@ -2,6 +2,7 @@
 // loading screen that its progress lines drive.
 
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/gameframe_internal.h"
 
 #include "ai/ai.h"
 #include "anim/animplay.h"
@@ -75,10 +76,6 @@
 int Game_level_seed = 0;
 int Game_mission_seed = -1;
 
-// Kept by the flight frame; cleared here at every level start.
-extern int Game_mp_self_destruct_done;
-extern int Game_envmap_rendered;
-extern int Game_level_envmap;
 
 namespace {
 // Player record flag set for every player of a multiplayer level.
@@ -261,7 +258,7 @@ void level_step_ambient_light()
 
 void level_step_red_alert()
 {
-    if ((game_mode & GM_CAMPAIGN_MODE) && red_alert_mission()) {
+    if (game_is_campaign_mode() && red_alert_mission()) {
         red_alert_restore_wingman_status();
     }
 }

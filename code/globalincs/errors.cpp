@@ -1,5 +1,6 @@
 // Fatal errors, developer warnings and script errors.
 
+#include "globalincs/lua_error.h"
 #include "globalincs/pstypes.h"
 #include "osapi/osalert.h"
 
@@ -8,8 +9,6 @@
 extern "C" {
 #include <lua.h>
 }
-
-void lua_error_exit(lua_State *L, const char *format, ...) ENGINE_PRINTF(2, 3);
 
 namespace {
 // Message part: 238 characters (the formatter is given 239 bytes).

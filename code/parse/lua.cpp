@@ -5,6 +5,7 @@
 #include "parse/lua.h"
 
 #include "cfile/cfile.h"
+#include "globalincs/lua_error.h"
 #include "parse/lua_internal.h"
 
 #include <cmath>
@@ -17,8 +18,6 @@ extern "C" {
 #include <lua.h>
 #include <lualib.h>
 }
-
-void lua_error_exit(lua_State *L, const char *format, ...) ENGINE_PRINTF(2, 3);
 
 int Lua_get_args_base = 0;
 

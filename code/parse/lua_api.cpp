@@ -123,6 +123,7 @@ static void lua_build_descriptions()
     lua_add_object_type(&Lua_type_ship, "ship", "Ship handle", &Lua_type_object);
     lua_add_object_type(&Lua_type_wing, "wing", "Wing handle", nullptr);
     lua_add_object_type(&Lua_type_player, "player", "Player handle", nullptr);
+    lua_register_player_members();
 
     lua_add_library(&Lua_lib_base, "Base", "ba", "Base Corvessan 2 functions");
     lua_register_base_library();
@@ -132,9 +133,13 @@ static void lua_build_descriptions()
     lua_add_library(&Lua_lib_mission, "Mission", "mn", "Mission library");
     lua_add_library(&Lua_lib_tables, "Tables", "tb", "Tables library");
     lua_add_library(&Lua_lib_mouse, "Mouse", "ms", "Mouse library");
+    lua_register_mouse_library();
     lua_add_library(&Lua_lib_graphics, "Graphics", "gr", "Graphics Library");
+    lua_register_graphics_library();
     lua_add_library(&Lua_lib_sound, "Sound", "sd", "Sound Library");
+    lua_register_sound_library();
     lua_add_library(&Lua_lib_testing, "Testing", "ts", "Experimental or testing stuff");
+    lua_register_testing_library();
 }
 
 // Before main: the lists are complete for every reader.

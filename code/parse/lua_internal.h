@@ -19,6 +19,17 @@ void lua_register_vector_members();
 void lua_register_orientation_members();
 void lua_register_base_library();
 void lua_register_math_library();
+void lua_register_mouse_library();
+void lua_register_graphics_library();
+void lua_register_sound_library();
+void lua_register_testing_library();
+void lua_register_player_members();
+
+// The opacity (0.0 to 1.0) and blend mode (GR_ALPHABLEND_NONE or _FILTER)
+// that the Graphics library draws images with; set only by its setOpacity,
+// kept for the whole run.
+extern float Lua_opacity;
+extern int Lua_opacity_type;
 
 // Brings the matrix (or the angles) of an orientation handle up to date.
 void lua_orientation_update_matrix(script_orientation *o);

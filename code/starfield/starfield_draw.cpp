@@ -3,6 +3,7 @@
 // the background bitmaps; also the "stars" and "subspace_set" consoles.
 
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -237,6 +237,17 @@ extern "C" void __wrap__Z11fatal_errorPKciS0_z(const char *filename, int line, c
     throw fuzz_fatal();
 }
 
+// The script error exit ("LUA ERROR"), which ends the program by design.
+struct lua_State;
+extern "C" void __wrap__Z14lua_error_exitP9lua_StatePKcz(lua_State *, const char *format, ...)
+{
+    forgive_live_blocks();
+    if (getenv("FUZZ_SHOW_FATAL")) {
+        fprintf(stderr, "fuzz: script error exit (expected for bad input): %s\n", format ? format : "(script error)");
+    }
+    throw fuzz_fatal();
+}
+
 extern "C" int __wrap__Z12os_alert_askPKcS0_PKS0_ii(const char *, const char *, const char *const *, int, int)
 {
     return 0;

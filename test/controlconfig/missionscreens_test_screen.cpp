@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"

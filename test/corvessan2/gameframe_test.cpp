@@ -1,6 +1,7 @@
 // The flight frame: the order of its steps through the call observer, the
 // eye of every view mode, and the view effects.
 
+#include "corvessan2/gameframe_internal.h"
 #include "corvessan2/corvessan2.h"
 
 #include "camera/camera.h"
@@ -361,7 +362,6 @@ TEST_F(GameFrameTest, DogfightServerSelfDestructsTheAiShipsOnceAtTwoSeconds)
     net_players[0].objnum = OBJ_INDEX(player_obj);
     local_net_player = &net_players[0];
     netgame.type_flags = NG_TYPE_DOGFIGHT;
-    extern int Game_mp_self_destruct_done;
     Game_mp_self_destruct_done = 0;
     auto dying = [](const char *name) {
         const int shipnum = ship_find_by_name(name, 0);

@@ -21,6 +21,7 @@
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
 #include "support/screen_driver.h"
@@ -1358,4 +1359,66 @@ TEST_F(RealWindowRoad, TheDeveloperKeyOpensTheLabOverTheFrozenFlightAndExitFlies
 
     ASSERT_TRUE(press_lab_button(LAB_TOOLBAR_Y, 4));
     ASSERT_TRUE(wait(in_flight, 30)) << "not back in flight: " << game_->report();
+}
+
+namespace {
+
+// Pixels of a rectangle within 12 of a colour on every channel.
+int pixels_near(const gltest::tga_image &s, int x0, int y0, int w, int h, const gltest::rgb &c)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h; y++) {
+        for (int x = x0; x < x0 + w; x++) {
+            const gltest::rgb p = s.at(x, y);
+            n += std::abs(p.r - c.r) <= 12 && std::abs(p.g - c.g) <= 12 && std::abs(p.b - c.b) <= 12;
+        }
+    }
+    return n;
+}
+
+// The bundled hall hook's note: a dark box framed in light blue in the top
+// right corner.
+const gltest::rgb NOTE_FILL = {20, 24, 40};
+const gltest::rgb NOTE_FRAME = {140, 200, 255};
+
+}  // namespace
+
+// The bundled "scripting.tbl" draws its framed note over the main hall.
+TEST_F(RealWindowRoad, TheBundledHallScriptDrawsItsFramedNoteInTheTopRightCorner)
+{
+    enter_hall_with_new_pilot("Scribe");
+    if (HasFatalFailure()) {
+        return;
+    }
+    const bool noted = wait([](const gltest::tga_image &s) {
+        return main_hall(s) && pixels_near(s, 900, 0, 124, 40, NOTE_FILL) > 300 &&
+               pixels_near(s, 900, 0, 124, 40, NOTE_FRAME) > 60;
+    });
+    const gltest::tga_image &shot = game_->last_shot();
+    EXPECT_TRUE(noted) << "fill " << pixels_near(shot, 900, 0, 124, 40, NOTE_FILL) << ", frame "
+                       << pixels_near(shot, 900, 0, 124, 40, NOTE_FRAME) << "\n"
+                       << game_->report();
+    // The start-up hook's line.
+    EXPECT_NE(game_->output().find("LUA: Scripts ready: hooks of scripting.tbl are in place"), std::string::npos)
+        << game_->report();
+}
+
+// A mod's "scripting.tbl" replaces the bundled one: its "$Global:" hook
+// draws at every flip, over the pilot screen too.
+TEST_F(RealWindowRoad, AModsGlobalHookDrawsOverThePilotScreen)
+{
+    testutil::write_file(home() + "/Library/MRV Zorevoze/scripted/data/tables/scripting.tbl",
+                         "#Global Hooks\n"
+                         "$Global: [gr.setColor(255, 0, 255) gr.drawRectangle(10, 720, 90, 760)]\n"
+                         "#End\n");
+    start("", {"-mod", "scripted"});
+    ASSERT_TRUE(game_->started()) << game_->report();
+    const gltest::rgb magenta = {255, 0, 255};
+    const bool drawn = wait([&](const gltest::tga_image &s) {
+        return pilot_screen(s) && pixels_near(s, 20, 725, 60, 30, magenta) > 1700;
+    }, 60);
+    EXPECT_TRUE(drawn) << "magenta " << pixels_near(game_->last_shot(), 20, 725, 60, 30, magenta) << "\n"
+                       << game_->report();
+    // The bundled table's start-up line is not among the mod's hooks.
+    EXPECT_EQ(game_->output().find("Scripts ready"), std::string::npos);
 }

@@ -1,3 +1,4 @@
+#include "globalincs/lua_error.h"
 #include "globalincs/pstypes.h"
 #include "support/test_util.h"
 
@@ -8,8 +9,6 @@ extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
-
-void lua_error_exit(lua_State *L, const char *format, ...);
 
 using testutil::run_in_child;
 

@@ -21,6 +21,7 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 
 #include <cstdio>

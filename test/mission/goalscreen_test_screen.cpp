@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 #include "mission/missionparse.h"
 #include "playerman/player.h"
 

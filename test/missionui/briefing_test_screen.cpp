@@ -22,9 +22,12 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "missionui/missioncmdbrief.h"
+#include "missionui/missioncmdbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
 

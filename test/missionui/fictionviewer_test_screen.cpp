@@ -18,6 +18,7 @@
 #include "lab/skingui.h"
 #include "mission/missionparse.h"
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 #include "mission/missionbriefcommon.h"
 #include "playerman/player.h"
 

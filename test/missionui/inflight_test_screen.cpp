@@ -31,6 +31,7 @@
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/missiondebrief.h"
+#include "missionui/missiondebrief_internal.h"
 #include "missionui/missionpause.h"
 #include "object/object.h"
 #include "osapi/osapi.h"

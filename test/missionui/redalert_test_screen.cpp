@@ -24,6 +24,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"

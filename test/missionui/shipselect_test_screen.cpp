@@ -15,6 +15,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionshipchoice.h"
+#include "missionui/missionshipchoice_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 

@@ -18,6 +18,7 @@
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/missionweaponchoice.h"
+#include "missionui/missionweaponchoice_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"

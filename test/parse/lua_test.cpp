@@ -424,7 +424,7 @@ TEST_F(LuaBinding, HookVariableHandleReadsBackByLetterO)
 {
     const script_object_ref ref = {&obj_array[9], 1234};
     const lua_object_data data = {Lua_type_ship, &ref, (int)sizeof(ref)};
-    script_set_hook_var(state.host(), "Ship", 'o', &data);
+    script_set_hook_var(state.host(), "Ship", data);
     EXPECT_EQ(state.run("probe_ship(Ship)"), "");
     EXPECT_EQ(Probe_out, "n=1 obj=9 sig=1234");
     EXPECT_EQ(state.run("probe_object(Ship)"), "");
@@ -433,10 +433,11 @@ TEST_F(LuaBinding, HookVariableHandleReadsBackByLetterO)
     EXPECT_EQ(state.eval("Ship"), "nil");
 
     const int number = 17;
-    script_set_hook_var(state.host(), "Count", 'i', &number);
-    const char *text = "hello";
-    script_set_hook_var(state.host(), "Text", 's', &text);
-    EXPECT_EQ(state.eval("Count, Text"), "17,hello");
+    script_set_hook_var(state.host(), "Count", 'i', number);
+    script_set_hook_var(state.host(), "Text", "hello");
+    script_set_hook_var(state.host(), "Flag", 'b', 1);
+    script_set_hook_var(state.host(), "Ratio", 0.25);
+    EXPECT_EQ(state.eval("Count, Text, Flag, Ratio"), "17,hello,true,0.25");
 }
 
 // ---------------------------------------------------------------- the index handler
@@ -684,7 +685,7 @@ TEST(LuaBindingFatal, DuplicateTypeNamesAndIndexWithMethodsEndTheProgram)
     const testutil::ChildResult dup = testutil::run_in_child([] {
         int again = -1;
         lua_add_object_type(&again, "vector", "Second vector", nullptr);
-        script_host host = {"CV2_Core Scripting", 0, nullptr, 0};
+        script_host host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
         lua_init_state(&host);
     });
     EXPECT_EQ(dup.exit_status, 1);
@@ -693,7 +694,7 @@ TEST(LuaBindingFatal, DuplicateTypeNamesAndIndexWithMethodsEndTheProgram)
     const testutil::ChildResult mixed = testutil::run_in_child([] {
         lua_add_object_function(&Lua_type_model, {"__index", probe_twice, nullptr, nullptr, nullptr});
         lua_add_object_function(&Lua_type_model, {"getName", probe_twice, nullptr, nullptr, nullptr});
-        script_host host = {"CV2_Core Scripting", 0, nullptr, 0};
+        script_host host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
         lua_init_state(&host);
     });
     EXPECT_EQ(mixed.exit_status, 1);

@@ -49,7 +49,7 @@ class State {
 public:
     State()
     {
-        host_ = script_host{"CV2_Core Scripting", 0, nullptr, 0};
+        host_ = script_host{"CV2_Core Scripting", 0, nullptr, 0, {}};
         EXPECT_EQ(lua_init_state(&host_), 1);
         L = host_.lua_state;
     }

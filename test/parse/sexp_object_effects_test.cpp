@@ -1,7 +1,7 @@
 // Object, variable, script and effect operators on the action world: speeds
 // in world and object frames, wings and teams moved and turned as one,
 // variables of both kinds (and the slots a mission must not reach), script
-// text through the script host's recording placeholder, poof masks, gauge
+// text run by the mission's script host, poof masks, gauge
 // colours, table sounds and the skybox model.
 #include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
@@ -13,8 +13,11 @@
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
 #include "network/multi.h"
+#include "network/multi_xfer.h"
+#include "parse/lua.h"
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "parse/sexp_support.h"
 #include "support/network_recorder.h"
 #include "support/warning_sink.h"
@@ -25,8 +28,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
-extern int Background_model;
+extern "C" {
+#include <lua.h>
+}
 
 namespace {
 
@@ -315,64 +322,74 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableRefusesSlotsAMissionMustNotReach)
     EXPECT_TRUE(warnings.contains("neither a number nor a string")) << warnings.joined();
 }
 
-TEST_F(SexpObjectEffectsTest, ScriptTextThroughTheRecordingHost)
+TEST_F(SexpObjectEffectsTest, ScriptTextRunsInTheMissionEnvironment)
 {
-    // The host's placeholder answers what a row chooses and keeps the request.
+    ASSERT_EQ(lua_init_state(&Script_host), 1);
     struct script_case {
         const char *formula;
-        bool ok;
-        bool has_result;
-        int result;
-        int value;             // the operator's answer
-        const char *format;    // asked of the host
-        const char *chunk;     // debug name asked of the host
-        const char *text;      // handed to the host
+        int value;  // the operator's answer
         bool warned;
     };
+    // In order: later rows read what earlier ones left in the mission's
+    // environment.
     const script_case cases[] = {
-        {"( script-eval \"x = 1\" )", true, false, 0, -1, "", "SEXP-OPR_NULL", "x = 1", false},
+        {"( script-eval \"x = 41\" )", -1, false},
         // A script that runs answers -1 however it ends.
-        {"( script-eval \"return 5\" )", true, true, 5, -1, "", "SEXP-OPR_NULL", "return 5", false},
-        {"( script-eval \"x = \" )", false, false, 0, -1, "", "SEXP-OPR_NULL", "x = ", true},
-        {"( script-eval-num \"return 2 + 3\" )", true, true, 5, 5, "|i", "SEXP-OPR_NUMBER", "return 2 + 3", false},
-        {"( script-eval-num \"return -40\" )", true, true, -40, -40, "|i", "SEXP-OPR_NUMBER", "return -40", false},
-        // Nothing returned: -1.
-        {"( script-eval-num \"y = 2\" )", true, false, 0, -1, "|i", "SEXP-OPR_NUMBER", "y = 2", false},
-        // A failing script: the warning and -1, whatever the host held.
-        {"( script-eval-num \"return (\" )", false, true, 9, -1, "|i", "SEXP-OPR_NUMBER", "return (", true},
+        {"( script-eval \"return 5\" )", -1, false},
+        {"( script-eval-num \"x + 1\" )", 42, false},
+        {"( script-eval-num \"2 + 3\" )", 5, false},
+        {"( script-eval-num \"-40\" )", -40, false},
+        // Brackets hold a whole chunk; it returns nothing here: -1.
+        {"( script-eval-num \"[y = 2]\" )", -1, false},
+        {"( script-eval-num \"[return y * 10]\" )", 20, false},
+        // Texts that do not compile, and a block of another language.
+        {"( script-eval \"x = \" )", -1, true},
+        {"( script-eval-num \"(\" )", -1, true},
+        {"( script-eval \"{ x = 1 }\" )", -1, true},
+        {"( script-eval-num \"[return 3\" )", -1, true},
+        // No file or program access from mission text.
+        {"( script-eval-num \"(io or os) == nil and 1 or 0\" )", 1, false},
+        {"( script-eval-num \"loadstring == nil and 1 or 0\" )", 1, false},
     };
-    const script_eval_placeholder_record saved = Script_eval_placeholder;
     for (const script_case &c : cases) {
         SCOPED_TRACE(c.formula);
         testutil::WarningRecorder warnings;
-        Script_eval_placeholder = script_eval_placeholder_record();
-        Script_eval_placeholder.ok = c.ok;
-        Script_eval_placeholder.has_result = c.has_result;
-        Script_eval_placeholder.result = c.result;
         EXPECT_EQ(eval(c.formula), c.value);
-        EXPECT_EQ(Script_eval_placeholder.calls, 1);
-        EXPECT_STREQ(Script_eval_placeholder.text, c.text);
-        EXPECT_STREQ(Script_eval_placeholder.format, c.format);
-        EXPECT_STREQ(Script_eval_placeholder.chunk_name, c.chunk);
-        // Mission text goes to the restricted host, never the program's.
-        ASSERT_NE(Script_eval_placeholder.host, nullptr);
-        EXPECT_NE(Script_eval_placeholder.host, &Script_host);
-        EXPECT_EQ(Script_eval_placeholder.host, script_mission_host());
-        EXPECT_EQ(Script_eval_placeholder.host->restricted, 1);
-        const std::string warning =
-            std::string("sexp-script-eval failed to evaluate string \"") + c.text + "\"; check your syntax";
-        EXPECT_EQ(warnings.contains(warning), c.warned) << warnings.joined();
+        EXPECT_EQ(warnings.contains("sexp-script-eval failed to evaluate string"), c.warned) << warnings.joined();
     }
+    // The mission's variables stay out of the game's globals.
+    lua_State *L = Script_host.lua_state;
+    lua_getglobal(L, "x");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
 
     // The string form cannot work: a warning and -1 instead of ending the
     // program, and nothing is run.
-    Script_eval_placeholder = script_eval_placeholder_record();
-    Script_eval_placeholder.ok = true;
     testutil::WarningRecorder warnings;
-    EXPECT_EQ(eval("( script-eval-string \"return 'a'\" )"), -1);
+    EXPECT_EQ(eval("( script-eval-string \"z = 7\" )"), -1);
     EXPECT_TRUE(warnings.contains("no string return type")) << warnings.joined();
-    EXPECT_EQ(Script_eval_placeholder.calls, 0);
-    Script_eval_placeholder = saved;
+    EXPECT_EQ(eval("( script-eval-num \"z == nil and 1 or 0\" )"), 1);
+    script_attach_lua_state(&Script_host, nullptr);
+}
+
+// Text of a mission received from another machine is never run.
+TEST_F(SexpObjectEffectsTest, ScriptTextOfAReceivedMissionIsRefused)
+{
+    ASSERT_EQ(lua_init_state(&Script_host), 1);
+    char saved_name[sizeof(Mission_filename)];
+    SAFE_STRCPY(saved_name, Mission_filename);
+    SAFE_STRCPY(Mission_filename, "Duel.cv2");
+    multi_xfer_note_received_file("duel.cv2");
+    testutil::WarningRecorder warnings;
+    EXPECT_EQ(eval("( script-eval-num \"2 + 3\" )"), -1);
+    EXPECT_EQ(eval("( script-eval \"x = 1\" )"), -1);
+    EXPECT_TRUE(warnings.contains("sexp-script-eval failed to evaluate string")) << warnings.joined();
+
+    // Once the list no longer holds it the text runs again.
+    multi_xfer_forget_received_files();
+    EXPECT_EQ(eval("( script-eval-num \"x == nil and 5 or 0\" )"), 5);
+    SAFE_STRCPY(Mission_filename, saved_name);
+    script_attach_lua_state(&Script_host, nullptr);
 }
 
 TEST_F(SexpObjectEffectsTest, PoofMaskBitsByName)

@@ -11,6 +11,7 @@
 #include "io/key.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "popup/popup_internal.h"
 #include "ui/ui.h"
 
 #include <cstring>
@@ -22,10 +23,6 @@ using uitest::at;
 using uitest::key_in;
 using uitest::press_at;
 using uitest::release_at;
-
-// The popup's gadgets (file statics of the popup module, visible for tests).
-extern UI_BUTTON Popup_choice_buttons[POPUP_MAX_CHOICES];
-extern UI_SLIDER2 Popup_text_slider;
 
 namespace {
 

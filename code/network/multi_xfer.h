@@ -1,0 +1,20 @@
+/*
+ * File transfer between the machines of a netgame: the files this machine
+ * received from another one in this run.
+ *
+ * Names are compared without regard to case and to their extension, so
+ * "Duel.cv2" and "duel" name the same file.
+ */
+#ifndef NETWORK_MULTI_XFER_H
+#define NETWORK_MULTI_XFER_H
+
+// 1 when file_name (null or empty: never) names a file received from another
+// machine in this run, else 0.
+int multi_xfer_is_received_file(const char *file_name);
+// Records file_name as received; the transfer calls it when a file is
+// complete.
+void multi_xfer_note_received_file(const char *file_name);
+// Forgets every received file (a new netgame).
+void multi_xfer_forget_received_files();
+
+#endif
