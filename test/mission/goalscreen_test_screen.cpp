@@ -46,7 +46,8 @@ int screen_main(const char *cmdline)
             printf("exit asked\n");
             break;
         }
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         gameseq_process_events();
         if (first) {
             printf("lines %d\n", Goal_display.num_lines);
