@@ -81,7 +81,6 @@ void create_body(int type, int instance, float radius, float speed)
 // The whole battle on the create ring (not yet paired).
 void create_battle()
 {
-    collide_hooks_reset();
     timestamp_set_ticker(1000);
     obj_init();
     memset(Ships, 0, sizeof(Ships));

@@ -29,7 +29,7 @@ function(sanitizer_environment test out)
     set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
-foreach(test IN LISTS engine_tests_TESTS)
+foreach(test IN LISTS engine_tests_TESTS lowlayer_tests_TESTS)
     sanitizer_environment("${test}" sanitizer_env)
     set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null ${sanitizer_env})
     set_tests_properties("${test}" PROPERTIES ENVIRONMENT "${env}")

@@ -2,9 +2,10 @@
 """List globals that a header exports but only one source file of code/ uses.
 
 Such a global is module state: it belongs `static` in its source or in the
-module's internal header. The known ones are listed in
-tools/module-globals.baseline while they are being moved; the check fails
-when a global not in that list turns up, so that no new one is added.
+module's internal header (`*_internal.h`, which this check does not read).
+The known ones are listed in tools/module-globals.baseline while they are
+being moved; the check fails when a global not in that list turns up, so
+that no new one is added.
 
     tools/module-globals.py            check against the baseline
     tools/module-globals.py --list     print every such global and its user
@@ -55,7 +56,9 @@ def scan():
                 with open(path, encoding="utf-8", errors="replace") as f:
                     text = strip(f.read())
                 sources[rel] = set(IDENT.findall(text))
-                if name.endswith(".h"):
+                # A module's internal header is where such state belongs:
+                # only the module and its tests include it.
+                if name.endswith(".h") and not name.endswith("_internal.h"):
                     headers[rel] = text
     single = {}
     for header, text in sorted(headers.items()):

@@ -69,8 +69,10 @@ def ctest_tests(build, label):
     return tests
 
 
-def test_sources(program, cwd):
-    """Test name -> source file, as the program lists them."""
+def test_sources(program, cwd, build):
+    """Test name -> source file, as the program lists them. A relative name
+    (the compiler cache compiles with paths relative to the build folder,
+    where every compile runs) is taken from the build folder."""
     with tempfile.TemporaryDirectory() as tmp:
         listing = os.path.join(tmp, "tests.json")
         subprocess.run([program, "--gtest_list_tests", "--gtest_output=json:" + listing], cwd=cwd, check=True,
@@ -80,11 +82,11 @@ def test_sources(program, cwd):
     sources = {}
     for suite in data.get("testsuites", []):
         for t in suite.get("testsuite", []):
-            sources["%s.%s" % (suite["name"], t["name"])] = os.path.realpath(t.get("file", ""))
+            sources["%s.%s" % (suite["name"], t["name"])] = os.path.realpath(os.path.join(build, t.get("file", "")))
     return sources
 
 
-def select(tests, folder, pattern, source_root):
+def select(tests, folder, pattern, source_root, build):
     if pattern:
         wanted = re.compile(pattern)
         tests = [t for t in tests if wanted.search(t["name"])]
@@ -94,7 +96,7 @@ def select(tests, folder, pattern, source_root):
         kept = []
         for t in tests:
             if t["program"] not in by_program:
-                by_program[t["program"]] = test_sources(t["program"], t["cwd"])
+                by_program[t["program"]] = test_sources(t["program"], t["cwd"], build)
             if by_program[t["program"]].get(t["name"], "").startswith(top):
                 kept.append(t)
         tests = kept
@@ -316,7 +318,7 @@ class Runner:
         tests = ctest_tests(self.build, self.label)
         if self.folder or self.pattern:
             source_root = os.path.dirname(os.path.dirname(os.path.realpath(__file__)))
-            tests = select(tests, self.folder, self.pattern, source_root)
+            tests = select(tests, self.folder, self.pattern, source_root, self.build)
         if not tests:
             self.say("no %s tests" % self.label)
             return 0, 0

@@ -305,7 +305,7 @@ bool ai_formation_fly()
     const float own = objp->phys_info.speed;
 
     bool player_turns_hard = false;
-    if (!(game_mode & GM_MULTIPLAYER) && leader == player_object()) {
+    if (!game_is_multiplayer() && leader == player_object()) {
         update_player_turn_intensity(leader);
         player_turns_hard = Player_turn_intensity > 1.0f;
     }

@@ -1185,7 +1185,7 @@ void ai_goals_process(int objnum, ai_info *aip)
         return;
     }
     aip->active_goal_index = 0;
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_ai_state_update(objp, AI_STATE_UPDATE_ACTIVE_GOAL);
     }
     aip->flags &= ~AI_FLAG_OBJECT_FORMATION;

@@ -298,7 +298,7 @@ void ai_start_form_on_wing(object *self, object *leader)
     if (!aip || !leader) {
         return;
     }
-    if ((game_mode & GM_MULTIPLAYER) && self == leader) {
+    if (game_is_multiplayer() && self == leader) {
         return;
     }
     if (!(Ship_classes[shipp->ship_class].flags & (SCF_FIGHTER | SCF_BOMBER))) {

@@ -3,7 +3,7 @@
 #include "ai/awacs.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"

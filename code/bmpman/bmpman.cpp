@@ -4,7 +4,6 @@
 #include "anim/packunpack.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "ddsutils/ddsutils.h"
 #include "debugconsole/console.h"
 #include "globalincs/systemvars.h"
@@ -12,11 +11,9 @@
 #include "io/key.h"
 #include "io/timer.h"
 #include "jpgutils/jpgutils.h"
-#include "network/multi_ping.h"
 #include "palman/palman.h"
 #include "parse/parselo.h"
 #include "pcxutils/pcxutils.h"
-#include "ship/ship.h"
 #include "tgautils/tgautils.h"
 
 #include <cctype>
@@ -47,7 +44,8 @@ static int Bm_low_mem = BM_LOW_MEM_NORMAL;
 static int Bm_page_in = 0;
 static int Bm_forced_new = 0;
 static int Bm_ignore_load_count = 0;
-static int Bm_last_ping_ms = 0;
+static bm_page_in_tick_fn Bm_page_in_tick = nullptr;
+static bm_page_in_colors_fn Bm_page_in_colors = nullptr;
 
 // Frame rate of ".eff" animations without "$FPS:".
 #define BM_EFF_DEFAULT_FPS 30
@@ -55,8 +53,6 @@ static int Bm_last_ping_ms = 0;
 #define BM_EFF_MAX_BYTES 65536
 // Longest "$Type:" word of an ".eff" descriptor.
 #define BM_EFF_TYPE_CHARS 8
-// Keep-alive pings during page-in in a multiplayer game.
-#define BM_PAGE_IN_PING_MS 10000
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -1600,17 +1596,14 @@ void bm_page_in_alpha_bitmap(int handle, int count)
     bm_page_in_mark(handle, count, BM_PRELOAD_ALPHA, BMP_AABITMAP, false);
 }
 
-// The non-darkening colours for an image: those of the first ship class
-// whose model uses it when that class lists any, else the default list.
-static void bm_select_nondark_colors(int handle)
+void bm_set_page_in_tick(bm_page_in_tick_fn fn)
 {
-    const int ship_class = ship_class_with_texture(handle);
-    if (ship_class >= 0 && Ship_classes[ship_class].nondarkening_count > 0) {
-        palette_set_nondarkening_list(&Ship_classes[ship_class].nondarkening_colors[0][0],
-                                      Ship_classes[ship_class].nondarkening_count);
-    } else {
-        palette_use_default_nondarkening_list();
-    }
+    Bm_page_in_tick = fn;
+}
+
+void bm_set_page_in_colors_source(bm_page_in_colors_fn fn)
+{
+    Bm_page_in_colors = fn;
 }
 
 void bm_page_in_stop()
@@ -1625,7 +1618,11 @@ void bm_page_in_stop()
             continue;
         }
         if (be->preloaded != BM_PRELOAD_NONE) {
-            bm_select_nondark_colors(be->handle);
+            if (Bm_page_in_colors) {
+                Bm_page_in_colors(be->handle);
+            } else {
+                palette_use_default_nondarkening_list();
+            }
             if (preloading) {
                 if (!gr_screen.gf_preload_texture ||
                     !gr_screen.gf_preload_texture(be->handle, be->preloaded == BM_PRELOAD_ALPHA)) {
@@ -1645,12 +1642,8 @@ void bm_page_in_stop()
                     bm_unlock(be->handle);
                 }
             }
-            if (game_mode & GM_MULTIPLAYER) {
-                const int now = timer_milliseconds();
-                if (now - Bm_last_ping_ms >= BM_PAGE_IN_PING_MS) {
-                    multi_ping_all();
-                    Bm_last_ping_ms = now;
-                }
+            if (Bm_page_in_tick) {
+                Bm_page_in_tick();
             }
             game_busy_tick();
         } else if (be->type != BM_TYPE_USER && be->lock_count <= 0) {

@@ -284,6 +284,17 @@ void bm_page_in_transparent_texture(int handle, int count = 1);
 void bm_page_in_alpha_bitmap(int handle, int count = 1);
 // Loads what was marked and frees the pixel data of what was not.
 void bm_page_in_stop();
+// Run by bm_page_in_stop after each image it has loaded, so that a long load
+// keeps the game's network connections alive. The game installs it; null for
+// nothing.
+typedef void (*bm_page_in_tick_fn)();
+void bm_set_page_in_tick(bm_page_in_tick_fn fn);
+// Sets the palette's non-darkening colours for an image that bm_page_in_stop
+// is about to load (the ship code gives those of the ship class whose model
+// uses the image). The ship code installs it; null: the default list for
+// every image.
+typedef void (*bm_page_in_colors_fn)(int handle);
+void bm_set_page_in_colors_source(bm_page_in_colors_fn fn);
 // 1 between bm_page_in_start and bm_page_in_stop.
 int bm_page_in_active();
 

@@ -1,4 +1,5 @@
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 
 #include "globalincs/pstypes.h"
 #include "osapi/osalert.h"
@@ -880,19 +881,26 @@ bool cmdline_write_flag_file(const char *path)
 #define CMDLINE_SEXP_CATEGORY_MASK 0xf00
 #define CMDLINE_SEXP_SUBCATEGORY_MASK 0xfff
 
+static cmdline_sexp_tables_fn Cmdline_sexp_tables_source = nullptr;
+
+void cmdline_set_sexp_tables_source(cmdline_sexp_tables_fn fn)
+{
+    Cmdline_sexp_tables_source = fn;
+}
+
+static int cmdline_no_subcategory(int op_value)
+{
+    (void)op_value;
+    return -1;
+}
+
 cmdline_sexp_tables cmdline_sexp_tables_current()
 {
-    cmdline_sexp_tables tables;
-    tables.operators = Sexp_operators;
-    tables.num_operators = Num_sexp_operators;
-    tables.categories = Sexp_operator_menus;
-    tables.num_categories = Num_sexp_operator_menus;
-    tables.subcategories = Sexp_change_submenus;
-    tables.num_subcategories = Num_sexp_change_submenus;
-    tables.help_texts = Sexp_help_texts;
-    tables.num_help_texts = Num_sexp_help_texts;
-    tables.subcategory_of = sexp_operator_submenu;
-    return tables;
+    if (Cmdline_sexp_tables_source) {
+        return Cmdline_sexp_tables_source();
+    }
+    cmdline_sexp_tables none = {nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0, cmdline_no_subcategory};
+    return none;
 }
 
 void cmdline_write_sexp_help(const cmdline_sexp_tables &tables, int op_index, FILE *fp)

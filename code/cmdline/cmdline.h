@@ -37,29 +37,17 @@ struct cmdline_option {
 #define CMDLINE_MAX_ARG_LEN 1023
 #define CMDLINE_MAX_LINE_LEN 1023
 
-extern cmdline_option cmdline_option_list;
-
 // ---- settings -------------------------------------------------------------
 
 // Multiplayer.
 extern const char *Cmdline_connect;  // address to join; null when not given
 #define CMDLINE_GAMENAME_LEN 32
-extern char Cmdline_gamename[CMDLINE_GAMENAME_LEN + 1];  // "" when not given
 #define CMDLINE_PASSWORD_LEN 16
-extern char Cmdline_password[CMDLINE_PASSWORD_LEN + 1];  // "" when not given
-extern const char *Cmdline_allowabove;  // rank name or null
-extern const char *Cmdline_allowbelow;  // rank name or null
 extern int Cmdline_standalone;
 extern int Cmdline_startgame;  // host a game at once ("-startgame" or "-almission")
 extern int Cmdline_auto_multi;  // go straight to multiplayer ("-connect", "-startgame", "-almission")
-extern int Cmdline_closed;
-extern int Cmdline_restricted;
-extern int Cmdline_port;  // -1 when not given
-extern int Cmdline_multilog;
-extern int Cmdline_timeout;  // -1 when not given
 #define CMDLINE_MISSION_NAME_LEN 31
 extern char Cmdline_almission[CMDLINE_MISSION_NAME_LEN + 1];  // "" when not given
-extern int Cmdline_ingame_join;
 extern int Cmdline_mpnoreturn;
 
 // Sound and movies.
@@ -111,7 +99,6 @@ extern int Cmdline_dualscanlines;
 extern int Cmdline_orbradar;
 extern int Cmdline_rearm_timer;
 extern int Cmdline_targetinfo;
-extern float Cmdline_radar_reduce;  // > 0 when given with a usable value, else 0
 extern int Cmdline_3dwarp;
 extern int Cmdline_ship_choice_3d;
 extern int Cmdline_warp_flash;
@@ -233,7 +220,14 @@ struct cmdline_sexp_tables {
     int (*subcategory_of)(int op_value);  // subcategory value, or -1
 };
 
-// The tables of the mission language as they stand.
+// Where the reference finds the mission language's tables: the mission
+// language installs its own from program start. Null: no tables (the
+// reference is written without a category or operator).
+typedef cmdline_sexp_tables (*cmdline_sexp_tables_fn)();
+void cmdline_set_sexp_tables_source(cmdline_sexp_tables_fn fn);
+
+// The tables of the mission language as they stand, from the installed
+// source.
 cmdline_sexp_tables cmdline_sexp_tables_current();
 
 // Writes one operator's entry of the reference: each of its help texts, or

@@ -1,8 +1,9 @@
 // The control action table, its bindings and the per-frame activity tests.
 
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/controlsconfig_internal.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudsquadmsg.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -256,7 +257,7 @@ int control_action_active(int action, int key)
     if (!control_action_valid(action)) {
         return 0;
     }
-    if ((game_mode & GM_MULTIPLAYER) && multi_handle_key(-1)) {
+    if (game_is_multiplayer() && multi_handle_key(-1)) {
         return 0;
     }
 

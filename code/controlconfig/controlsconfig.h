@@ -199,7 +199,6 @@ extern const int Joy_axis_name_xstr[CONTROL_JOY_AXIS_COUNT];
 // The joystick axis (0-5, -1 none) each control axis reads, and its inversion.
 extern int Joy_axis_binding[CONTROL_AXIS_COUNT];
 extern int Joy_axis_invert[CONTROL_AXIS_COUNT];
-extern const int Joy_axis_binding_defaults[CONTROL_AXIS_COUNT];
 extern const int Joy_axis_invert_defaults[CONTROL_AXIS_COUNT];
 
 // 1 when the action is active this frame (and marks it used), else 0. key is
@@ -261,8 +260,6 @@ const char *key_code_text(int key);
 // The action whose default key (not its binding) is the named key (English
 // names, "Alt-" and the language's shift word as prefixes); -1 for none.
 int control_action_by_key_name(const char *name);
-// The index found by the last control_key_text_by_key_name; -1 none.
-extern int Control_key_name_action;
 // The player's binding of the action whose default key is named: its key
 // text, else its button name, else "None"; null when no action has that key.
 const char *control_key_text_by_key_name(const char *name);

@@ -2,6 +2,7 @@
 // of the current tab and its navigation, drawing, accept and cancel.
 
 #include "controlconfig/controlsscreen.h"
+#include "controlconfig/controlsscreen_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
@@ -37,7 +38,7 @@ control_config_item Cc_saved_table[CONTROL_ACTION_COUNT];
 int Cc_saved_axis_binding[CONTROL_AXIS_COUNT];
 int Cc_saved_axis_invert[CONTROL_AXIS_COUNT];
 char Cc_message[CC_MESSAGE_LEN];
-int Cc_message_timestamp = 0;
+static int Cc_message_timestamp = 0;
 UI_WINDOW Cc_window;
 UI_BUTTON Cc_buttons[CC_NUM_BUTTONS];
 int Cc_window_open = 0;

@@ -95,17 +95,10 @@ extern int Cc_scroll;
 extern int Cc_binding;
 extern int Cc_searching;
 extern control_undo_record *Cc_undo_head;
-extern control_conflicts Cc_conflicts;
-extern control_config_item Cc_saved_table[CONTROL_ACTION_COUNT];
-extern int Cc_saved_axis_binding[CONTROL_AXIS_COUNT];
-extern int Cc_saved_axis_invert[CONTROL_AXIS_COUNT];
-extern char Cc_message[CC_MESSAGE_LEN];
-extern int Cc_message_timestamp;  // when the message is cleared
 // The axis a running axis capture proposes, -1 none.
 extern int Cc_proposed_axis;
 
 // The screen's window and buttons; Cc_window_open while they exist.
-extern UI_WINDOW Cc_window;
 extern UI_BUTTON Cc_buttons[CC_NUM_BUTTONS];
 extern int Cc_window_open;
 

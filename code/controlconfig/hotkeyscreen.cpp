@@ -3,6 +3,7 @@
 // from it on accept.
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"
@@ -95,11 +96,6 @@ int res()
 void hk_sound(int n)
 {
     gamesnd_play_interface_sound(n);
-}
-
-bool mission_running()
-{
-    return (game_mode & GM_IN_MISSION) != 0;
 }
 
 int player_ship_index()
@@ -449,7 +445,7 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
             continue;
         }
         if (shipp->hotkey == HOTKEY_NUM_SETS) {
-            if (!mission_running()) {
+            if (!game_is_in_mission()) {
                 continue;
             }
             shipp->hotkey = -1;
@@ -474,7 +470,7 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
             continue;
         }
         if (wing.hotkey == HOTKEY_NUM_SETS) {
-            if (!mission_running()) {
+            if (!game_is_in_mission()) {
                 continue;
             }
             wing.hotkey = -1;

@@ -38,15 +38,6 @@ struct hotkey_line {
     int y;      // pixel offset within the list
 };
 
-// Working copy of the sets, one word per ship slot: bit j = in set j.
-extern int Hotkey_edit_bits[400];
-extern hotkey_line Hotkey_lines[HOTKEY_MAX_LINES];
-extern int Num_hotkey_lines;
-extern int Hotkey_selected_line;
-extern int Hotkey_scroll_offset;
-// The set the edit keys act on; kept between visits.
-extern int Hotkey_current_set;
-
 // Appends the heading of the friendly (enemy false) or enemy ships of the
 // IFF attack mask and its sorted lines; returns the y below them (y
 // unchanged when no ship slot carries such a team).
@@ -88,7 +79,6 @@ struct hotkey_saved_list {
     int save_timestamp;  // when the sets are saved; 0 not armed
     int done;            // 1 once this level's sets were saved
 };
-extern hotkey_saved_list Hotkey_saved;
 
 // Targeting level start: every set empty, no set selected, all nodes free.
 void hotkey_sets_level_reset();

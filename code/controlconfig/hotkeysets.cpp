@@ -4,9 +4,10 @@
 // the same mission is flown again.
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "io/key.h"
 #include "io/timer.h"

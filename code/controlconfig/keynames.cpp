@@ -6,6 +6,7 @@
 // letter is not read as part of it.
 
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/controlsconfig_internal.h"
 
 #include "io/joy.h"
 #include "io/key.h"

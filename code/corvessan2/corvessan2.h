@@ -9,7 +9,8 @@
  * loop has reached GS_STATE_QUIT_GAME, or after a tool run.
  *
  * Invariants callers rely on:
- * - game_mode is one word of GM_ bits shared by the whole program.
+ * - game_mode (globalincs/gamemode.h) is one word of GM_ bits shared by the
+ *   whole program.
  * - Every state change runs game_leave_state(old, new) before
  *   game_enter_state(old, new); a state's script hook may take over its
  *   enter, leave or frame entirely.
@@ -23,6 +24,7 @@
 #ifndef CORVESSAN2_CORVESSAN2_H
 #define CORVESSAN2_CORVESSAN2_H
 
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
@@ -31,26 +33,6 @@
 #include "sound/sound.h"
 
 struct object;
-
-// ---------------------------------------------------------------- game mode
-
-#define GM_MULTIPLAYER 0x1
-#define GM_NORMAL 0x2  // single player
-#define GM_DEAD_DIED 0x4  // the player's ship is dying
-#define GM_DEAD_BLEW_UP 0x8  // the player's ship has blown up
-#define GM_DEAD_ABORTED 0x10  // the player's death was cut short
-#define GM_IN_MISSION 0x20
-#define GM_STANDALONE_SERVER 0x100
-#define GM_CAMPAIGN_MODE 0x400
-#define GM_DEMO_RECORD 0x800  // tested, never set
-#define GM_DEMO_PLAYBACK 0x1000  // tested, never set
-
-extern int game_mode;
-
-// Whether the game runs a multiplayer session (GM_MULTIPLAYER), and whether
-// this machine is a standalone server (GM_STANDALONE_SERVER).
-bool game_is_multiplayer();
-bool game_is_standalone();
 
 // ---------------------------------------------------------------- state dispatch
 

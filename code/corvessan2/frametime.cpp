@@ -96,7 +96,7 @@ void game_set_frametime(int state)
         }
     }
 
-    if ((game_mode & GM_STANDALONE_SERVER) && standalone_framerate > 0) {
+    if (game_is_standalone() && standalone_framerate > 0) {
         const float frame_seconds = 1.0f / (float)standalone_framerate;
         const float measured = f2fl(frametime);
         if (frame_seconds > measured) {

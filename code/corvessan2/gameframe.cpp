@@ -300,7 +300,7 @@ void dead_player_eye(vec3d *eye_pos, matrix *eye_orient)
     }
     vec3d_scale_add(&Death_camera.pos, &player_obj->pos, &dir, dist);
 
-    if (game_mode & GM_DEAD_BLEW_UP) {
+    if (game_is_player_blown_up()) {
         vec3d_scale(&Dead_player_velocity, 0.99f);
         vec3d_add_scaled(&player_obj->pos, &Dead_player_velocity, ft);
         float speed = vec3d_mag(&Dead_player_velocity);
@@ -407,7 +407,7 @@ void game_compute_view_eye(vec3d *eye_pos, matrix *eye_orient)
         view_direction_name_show();
     }
 
-    const bool dead = (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) != 0;
+    const bool dead = game_is_player_dead();
     if (!dead) {
         Death_camera.placed = 0;  // the next death places it anew
     }
@@ -886,7 +886,7 @@ void draw_mission_time_limit()
 
 void handle_player_death()
 {
-    if (!(game_mode & GM_DEAD_BLEW_UP)) {
+    if (!game_is_player_blown_up()) {
         return;
     }
     if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {

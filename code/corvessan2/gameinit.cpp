@@ -5,6 +5,7 @@
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
+#include "ai/aisquadorders.h"
 #include "anim/animplay.h"
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
@@ -23,7 +24,6 @@
 #include "graphics/font.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
-#include "hud/hudsquadmsg.h"
 #include "iff_defs/iff_defs.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -44,6 +44,7 @@
 #include "network/multi.h"
 #include "network/multi_log.h"
 #include "network/multi_options.h"
+#include "network/multi_ping.h"
 #include "network/multi_validate.h"
 #include "network/multi_voice.h"
 #include "network/multiui.h"
@@ -425,6 +426,23 @@ void game_load_mouse_pointer()
     ptr.total_time = fps > 0 ? (float)frames / (float)fps : 0.0f;
 }
 
+// Pings during a long page-in of a multiplayer game, so that the other
+// players do not drop this one while it loads.
+#define GAME_PAGE_IN_PING_MS 10000
+
+void game_page_in_keepalive()
+{
+    static int last_ping_ms = 0;
+    if (!game_is_multiplayer()) {
+        return;
+    }
+    const int now = timer_milliseconds();
+    if (now - last_ping_ms >= GAME_PAGE_IN_PING_MS) {
+        multi_ping_all();
+        last_ping_ms = now;
+    }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- game initialisation
@@ -436,6 +454,7 @@ void game_init()
     table_unscramble_init();
     timer_init();
 
+    os_set_focus_handlers(game_pause_on_focus_loss, game_unpause_on_focus_gain);
     if (!Cmdline_standalone) {
         os_init(GAME_WINDOW_CLASS, GAME_APP_NAME, nullptr, nullptr);
     }
@@ -503,6 +522,7 @@ void game_init()
     tracker_read_settings();
 
     bm_set_low_mem(low_mem != 0);
+    bm_set_page_in_tick(game_page_in_keepalive);
     gui_parse_interface_table(&Gui_root, "interface.tbl");
     palette_read_pixels_table();
     iff_init();
@@ -587,7 +607,7 @@ void game_init()
 
 void game_shutdown()
 {
-    if (!(game_mode & GM_STANDALONE_SERVER)) {
+    if (!game_is_standalone()) {
         if (gr_inited && gr_screen.gf_reset_clip && gr_screen.gf_clear && gr_screen.gf_flip) {
             gr_screen.gf_reset_clip();
             gr_screen.gf_clear();

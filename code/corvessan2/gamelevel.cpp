@@ -258,7 +258,7 @@ void level_step_ambient_light()
 
 void level_step_red_alert()
 {
-    if ((game_mode & GM_CAMPAIGN_MODE) && red_alert_mission()) {
+    if (game_is_campaign_mode() && red_alert_mission()) {
         red_alert_restore_wingman_status();
     }
 }

@@ -76,18 +76,6 @@
 #define EMPTY_HOOK {0, -1, 0, -1}
 #define EMPTY_HOOKS_4 EMPTY_HOOK, EMPTY_HOOK, EMPTY_HOOK, EMPTY_HOOK
 
-int game_mode = 0;
-
-bool game_is_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool game_is_standalone()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
-
 // Constant-initialised so that it is empty before any static initialiser runs.
 // Per-state script hooks, indexed by state number; {0, -1, 0, -1} until the
 // scripting table fills them.
@@ -697,7 +685,7 @@ void game_process_event(int current_state, int event)
     case GS_EVENT_MULTI_CLIENT_SETUP: gameseq_set_state(GS_STATE_MULTI_CLIENT_SETUP); break;
 
     case GS_EVENT_DEBRIEF:
-        if (Campaign_end_after_supernova && (game_mode & GM_CAMPAIGN_MODE)
+        if (Campaign_end_after_supernova && game_is_campaign_mode()
             && !strcasecmp(Campaign.filename, SHIPPED_CAMPAIGN)) {
             gameseq_post_event(GS_EVENT_END_CAMPAIGN);
         } else {
@@ -1060,7 +1048,7 @@ void game_state_background_frame(int state, int skip_network)
     if (state_in(state, {GS_STATE_OPTIONS_MENU, GS_STATE_HUD_CONFIG, GS_STATE_CONTROL_CONFIG, GS_STATE_MISSION_LOG_SCROLLBACK,
                          GS_STATE_SHOW_GOALS, GS_STATE_HOTKEY_SCREEN, GS_STATE_VIEW_CUTSCENES, GS_STATE_EVENT_DEBUG,
                          GS_STATE_GAMEPLAY_HELP})
-        && (game_mode & GM_IN_MISSION) && !multi_paused) {
+        && game_is_in_mission() && !multi_paused) {
         game_do_frame();
     }
     if (local_net_player && (local_net_player->flags & NPF_NETWORKING)) {
@@ -1135,7 +1123,7 @@ void game_pause_on_focus_loss()
         break;
     case GS_STATE_OPTIONS_MENU:
     case GS_STATE_HUD_CONFIG:
-        if (game_mode & GM_IN_MISSION) {
+        if (game_is_in_mission()) {
             break;
         }
         main_hall_stop_ambient();
@@ -1169,7 +1157,7 @@ void game_unpause_on_focus_gain()
         break;
     case GS_STATE_OPTIONS_MENU:
     case GS_STATE_HUD_CONFIG:
-        if (game_mode & GM_IN_MISSION) {
+        if (game_is_in_mission()) {
             break;
         }
         main_hall_start_ambient();

@@ -1,4 +1,5 @@
 #include "cutscene/cutscenes.h"
+#include "cutscene/cutscenes_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

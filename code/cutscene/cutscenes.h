@@ -33,9 +33,6 @@ struct cutscene_info {
     int cd;             // stored only
 };
 
-extern cutscene_info Cutscenes[MAX_CUTSCENES];
-extern int Num_cutscenes;
-
 // Bit i set: cutscene i may be watched (1 after the table is read and for
 // a new pilot). Kept in pilot files and campaign saves as one 32-bit word.
 extern uint32_t Cutscenes_viewable;
@@ -64,11 +61,5 @@ void cutscene_mark_viewable(const char *name);
 int cutscenes_screen_button_pressed(int n);
 // Plays the selected line; nothing when the list is empty.
 void cutscenes_screen_play();
-// The viewable cutscenes listed on entry, the selection and the first
-// visible line.
-extern int Cutscene_list[MAX_CUTSCENES];
-extern int Cutscene_list_count;
-extern int Cutscene_selected_line;
-extern int Cutscene_scroll_offset;
 
 #endif

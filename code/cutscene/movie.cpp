@@ -5,10 +5,10 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
 #include "cutscene/mveplayer.h"
 #include "cutscene/oggplayer.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "io/mouse.h"
 #include "menuui/mainhallmenu.h"
@@ -77,7 +77,7 @@ static void movie_restore_screen()
 
 bool movie_play(const char *name)
 {
-    if (game_mode & GM_CAMPAIGN_MODE) {
+    if (game_is_campaign_mode()) {
         cutscene_mark_viewable(name);
     }
     if (Cmdline_nomovies || Cmdline_standalone) {

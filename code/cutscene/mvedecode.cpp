@@ -3,6 +3,7 @@
 // bit 15 of the pair's first colour).
 
 #include "cutscene/mvedecode.h"
+#include "cutscene/mvedecode_internal.h"
 
 mve_frames mve_frame_state = {0, 0, nullptr, nullptr};
 

@@ -28,9 +28,6 @@ struct mve_frames {
 };
 extern mve_frames mve_frame_state;
 
-// The DPCM step of each delta byte.
-extern const short mve_dpcm_deltas[256];
-
 // Decodes an 8-bit frame into frame (mve_frame_state.current in the player);
 // copies read frame and mve_frame_state.previous. Null or short inputs leave
 // the blocks they cannot cover unchanged.

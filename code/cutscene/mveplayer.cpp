@@ -1,6 +1,7 @@
 // The MVE player: opcode handlers, the timed main loop and shut-down.
 
 #include "cutscene/mveplayer.h"
+#include "cutscene/mveplayer_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"

@@ -97,9 +97,6 @@ bool mvefile_play_chunk(mvestream *stream);
 
 // --- The player ---
 
-// 1 while the movie may go on; skip keys and opcode 0 clear it.
-extern int mve_playing;
-
 // Clears the player's flags and sets mve_playing.
 void mve_init();
 // Plays chunk after chunk, paced by the movie's timer, until the end, a

@@ -2,6 +2,7 @@
 // colour conversion, the audio ring and the clean-up.
 
 #include "cutscene/oggplayer.h"
+#include "cutscene/oggplayer_internal.h"
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"

@@ -44,10 +44,6 @@ struct movie_ogg {
         vorbis_decoder_ready;
 };
 
-// 1 while the movie may go on; the skip keys clear it, movie_ogg_close sets
-// it back to 1.
-extern int movie_playing;
-
 // Opens a movie by name (lower-cased, cut at its first ".", ".ogg" added)
 // from the game's root folder or "data/movies". Null when missing, without a
 // Theora stream, with a bad or missing header, or a refused picture.

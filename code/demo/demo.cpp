@@ -3,8 +3,8 @@
 
 #include "demo/demo.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/gamemode.h"
 #include "object/object.h"
 #include "weapon/weapon.h"
 
@@ -19,7 +19,7 @@ CONSOLE_COMMAND(demo, "")
 
 int demo_object_may_move(const object *obj)
 {
-    if (!(game_mode & (GM_DEMO_RECORD | GM_DEMO_PLAYBACK))) {
+    if (!game_is_demo_recording() && !game_is_demo_playback()) {
         return 1;
     }
     if (obj->type == OBJ_SHIP) {

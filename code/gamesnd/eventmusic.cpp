@@ -1,10 +1,11 @@
 // Music tables and the event-music machine.
 
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -57,9 +58,9 @@ int Event_music_begun = 0;
 int Current_pattern = -1;
 int Event_music_battle_on = 0;
 int Event_music_start_time = 0;
-int Battle_over_timer = 0;
-int Friendly_arrival_timer = 0;
-int Victory_check_timer = 0;
+static int Battle_over_timer = 0;
+static int Friendly_arrival_timer = 0;
+static int Victory_check_timer = 0;
 int Victory_played = 0;
 int Num_enemy_arrivals = 0;
 int Num_friendly_arrivals = 0;
@@ -894,7 +895,7 @@ void event_music_enable()
         return;
     }
     event_music_level_init(-1);
-    if ((game_mode & GM_IN_MISSION) && Event_music_inited && Event_music_enabled) {
+    if (game_is_in_mission() && Event_music_inited && Event_music_enabled) {
         event_music_level_start();
     }
 }

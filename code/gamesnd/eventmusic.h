@@ -80,14 +80,8 @@ struct pattern_info {
     int next_default;    // follower otherwise, -1 none
 };
 
-extern const pattern_info Pattern_info[MAX_PATTERNS];
-// Position of the "$Name:" line that fills each pattern.
-extern const int Pattern_line_order[MAX_PATTERNS];
-
 extern soundtrack_entry Soundtracks[MAX_SOUNDTRACKS];
 extern int Num_soundtracks;
-extern float Pattern_num_measures[MAX_SOUNDTRACKS][MAX_PATTERNS];
-extern int Pattern_samples_per_measure[MAX_SOUNDTRACKS][MAX_PATTERNS];
 extern menu_music_entry Menu_music_tracks[MAX_SPOOLED_MUSIC];
 extern int Num_menu_music_tracks;
 
@@ -109,21 +103,8 @@ struct event_pattern {
     float num_measures;
 };
 
-extern event_pattern Patterns[MAX_PATTERNS];
-
 extern int Event_music_enabled;
-extern int Event_music_inited;
-extern int Event_music_level_inited;
-extern int Event_music_begun;
-extern int Current_pattern;
 extern int Event_music_battle_on;
-extern int Event_music_start_time;
-extern int Battle_over_timer;
-extern int Friendly_arrival_timer;
-extern int Victory_check_timer;
-extern int Victory_played;
-extern int Num_enemy_arrivals;
-extern int Num_friendly_arrivals;
 // The music volume 0..1: the menus and screens play at it too.
 extern float Event_music_volume;
 

@@ -1,6 +1,7 @@
 // The game sound tables.
 
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 
 #include "globalincs/systemvars.h"
 #include "localization/localize.h"

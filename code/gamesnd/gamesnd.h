@@ -29,7 +29,6 @@ extern game_sound_entry *Snds;
 extern int Num_game_sounds;
 // The interface sounds and the signature of each one's last play (-1 none).
 extern game_sound_entry *Snds_iface;
-extern int *Snds_iface_handle;
 extern int Num_interface_sounds;
 
 // Reads "sounds.tbl" (game start-up, after the species table).

@@ -33,6 +33,8 @@ int gr_envmap = -1;
 gr_cloak_state gr_cloak = {-1, 255, -1};
 gr_screen_fog_fn gr_screen_fog_source = nullptr;
 gr_fog_origin_fn gr_fog_origin_source = nullptr;
+gr_light_factor_fn gr_light_factor_source = nullptr;
+gr_detail_level_fn gr_detail_level_source = nullptr;
 
 void gr_set_screen_fog_source(gr_screen_fog_fn fn)
 {

@@ -285,6 +285,15 @@ extern gr_screen_fog_fn gr_screen_fog_source;
 typedef void (*gr_fog_origin_fn)(vec3d *origin);
 extern gr_fog_origin_fn gr_fog_origin_source;
 
+// The light factor (1.0 full light) and the chosen detail level (0 finest)
+// of the model being drawn: the OpenGL lighting dims its directional lights
+// by the one and spends extra light passes by the other. The model code
+// installs them; null: full light at the finest detail.
+typedef float (*gr_light_factor_fn)();
+typedef int (*gr_detail_level_fn)();
+extern gr_light_factor_fn gr_light_factor_source;
+extern gr_detail_level_fn gr_detail_level_source;
+
 // The cloak effect of the polygons being drawn, set by the model code around
 // a cloaked model and read by the renderers: the cloak texture (-1 none; 0
 // the model is drawn in the cloak map alone; 1 and up blended over in a

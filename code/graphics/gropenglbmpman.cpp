@@ -3,7 +3,6 @@
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "ddsutils/ddsutils.h"
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
@@ -207,7 +206,8 @@ static bool opengl_lock_ani_compressed(bitmap_entry *be)
 
 int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
 {
-    const int standalone = (game_mode & GM_STANDALONE_SERVER) != 0;
+    // A standalone server keeps its images at 8 bits: it never shows them.
+    const int standalone = Cmdline_standalone != 0;
     bitmap *bmp = &entry->bm;
     ubyte true_bpp = bpp;
     if (standalone) {

@@ -5,7 +5,6 @@
 #include "graphics/gropenglextension.h"
 #include "graphics/gropengltnl.h"
 #include "lighting/lighting.h"
-#include "model/model.h"
 #include "render/3d.h"
 
 #include <algorithm>
@@ -254,7 +253,7 @@ static void opengl_set_light(int unit, const opengl_light *rec)
     const GLenum id = GL_LIGHT0 + unit;
     float diffuse[4] = {rec->diffuse[0], rec->diffuse[1], rec->diffuse[2], rec->diffuse[3]};
     if (rec->type == OGL_LIGHT_DIRECTIONAL) {
-        const float factor = model_render_get_light_factor();
+        const float factor = gr_light_factor_source ? gr_light_factor_source() : 1.0f;
         if (factor < 1.0f) {
             for (int i = 0; i < 3; i++) {
                 diffuse[i] *= factor;

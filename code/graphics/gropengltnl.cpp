@@ -8,7 +8,6 @@
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/grprofile.h"
-#include "model/model.h"
 #include "math/vecmat.h"
 #include "render/3d.h"
 
@@ -402,7 +401,8 @@ void gr_opengl_render_buffer(int start, int triangle_count, const ushort *index_
             glEnable(GL_NORMALIZE);
             opengl_sort_lights();
             opengl_load_light_batch(0);
-            opengl_set_material(1, model_render_get_light_factor() > 0.25f, !specular_pass);
+            const float light_factor = gr_light_factor_source ? gr_light_factor_source() : 1.0f;
+            opengl_set_material(1, light_factor > 0.25f, !specular_pass);
         }
 
         const int lock = opengl_extension_enabled(OGL_EXT_COMPILED_VERTEX_ARRAY) && vb->vertex_count > 0;
@@ -412,8 +412,8 @@ void gr_opengl_render_buffer(int start, int triangle_count, const ushort *index_
         opengl_draw_buffer_geometry(vb, start, triangle_count, index_list);
 
         // Lights past the driver's units: the geometry again, added, per batch.
-        const int extra = opengl_extra_light_batches(Num_active_gl_lights, GL_max_lights,
-                                                     model_render_get_detail_level());
+        const int detail_level = gr_detail_level_source ? gr_detail_level_source() : 0;
+        const int extra = opengl_extra_light_batches(Num_active_gl_lights, GL_max_lights, detail_level);
         if (textured && lighting && !center_mode && fog_off && extra > 0) {
             opengl_set_state(OGL_TEXTURE_LINEAR, OGL_BLEND_ALPHA_ADDITIVE, OGL_ZBUFF_READ);
             // The same geometry lands on the same depths: a strict test would

@@ -6,9 +6,9 @@
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hudtarget.h"
@@ -410,7 +410,7 @@ void missile_lock_frame(float frametime)
     if (!Player || !Player_ai || !player_obj || !Player_ship) {
         return;
     }
-    if ((game_mode & GM_MULTIPLAYER) &&
+    if (game_is_multiplayer() &&
         ((local_net_player && (local_net_player->flags & NPF_OBSERVER)) || player_obj->type == OBJ_OBSERVER)) {
         return;
     }
@@ -420,7 +420,7 @@ void missile_lock_frame(float frametime)
     const weapon_class_info *wip = current_secondary(&bank, &ammo);
     const bool own_team = target && obj_team(target) == Player_ship->team &&
                           !iff_attacks(Player_ship->team, Player_ship->team) &&
-                          !((game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_DOGFIGHT));
+                          !(game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT));
     if (!wip || ammo <= 0 || own_team || emp_active_local()) {
         full_reset();
         return;

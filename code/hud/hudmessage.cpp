@@ -3,7 +3,7 @@
 
 #include "hud/hudmessage.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"

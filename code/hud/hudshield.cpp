@@ -1,4 +1,4 @@
-// The shield gauges and the player's shield controls.
+// The shield gauges.
 
 #include "hud/hudshield.h"
 
@@ -6,7 +6,6 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "gamesnd/gamesnd.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
@@ -20,7 +19,6 @@
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "ship/ship.h"
-#include "sound/sound.h"
 #include "weapon/emp.h"
 
 #include <strings.h>
@@ -41,8 +39,6 @@ hud_shield_hit_state Hud_target_shield_hits;
 // The target monitor's hull flash record and its time.
 #define SHIELD_TBOX_HULL_FLASH 2
 #define SHIELD_TBOX_HULL_FLASH_MS 1400
-// Game sound of the shield controls.
-#define SHIELD_SND_XFER 43
 // The generated icon's box.
 #define SHIELD_GEN_W 112
 #define SHIELD_GEN_H 93
@@ -527,76 +523,5 @@ void hud_shield_mini_draw(object *objp, int x, int y, int x_hull_offset, int y_h
         if (frame < Hud_shield_mini_anim.num_frames) {
             shield_frame_draw(Hud_shield_mini_anim.first_frame + frame, x, y);
         }
-    }
-}
-
-// ---------------------------------------------------------------- controls
-
-static void shield_play_xfer()
-{
-    if (Snds && SHIELD_SND_XFER < Num_game_sounds) {
-        snd_play(&Snds[SHIELD_SND_XFER], 0.0f, 1.0f, 1, false);
-    }
-}
-
-void shield_equalize_quadrants(object *objp, player *pl)
-{
-    if (!objp || !pl || objp->type != OBJ_SHIP || (objp->flags & OBJ_FLAG_NO_SHIELDS)) {
-        return;
-    }
-    const float *q = objp->shield_quadrant;
-    float total = q[0] + q[1] + q[2] + q[3];
-    const bool all_equal = q[0] == q[1] && q[1] == q[2] && q[2] == q[3];
-    if (!all_equal && total != 0.0f) {
-        const int t = pl->shield_equalize_timer;
-        const bool free_window = timestamp_is_set(t) && !timestamp_passed(t) && timestamp_until(t) <= 1100;
-        if (!free_window) {
-            total *= 0.98f;
-            pl->shield_equalize_timer = timestamp(1000);
-        }
-        obj_set_shield_strength(objp, total);
-    }
-    if (objp == player_obj) {
-        shield_play_xfer();
-    }
-}
-
-void shield_augment_quadrant(object *objp, int quadrant)
-{
-    if (!objp || objp->type != OBJ_SHIP || quadrant < 0 || quadrant > 3) {
-        return;
-    }
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp) {
-        return;
-    }
-    float *q = objp->shield_quadrant;
-    const float m = obj_get_max_shield_quad(objp);
-    float add = 0.083f * shipp->ship_max_shield_strength;
-    if (q[quadrant] + add > m) {
-        add = m - q[quadrant];
-    }
-    // A quadrant already above its maximum gives nothing away.
-    if (add <= 0.0f) {
-        return;
-    }
-    shield_play_xfer();
-    float others = 0.0f;
-    for (int i = 0; i < 4; i++) {
-        if (i != quadrant) {
-            others += q[i];
-        }
-    }
-    if (others <= 0.0f) {
-        return;
-    }
-    const float f = std::min(add / others, 1.0f);
-    for (int i = 0; i < 4; i++) {
-        if (i == quadrant) {
-            continue;
-        }
-        const float gift = f * q[i];
-        q[i] -= gift;
-        q[quadrant] = std::min(q[quadrant] + gift, m);
     }
 }

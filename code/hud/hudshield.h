@@ -1,8 +1,8 @@
 /*
  * The shield gauges: the shield icons of the player's ship (gauge 12) and of
  * the target (gauge 11), the target's mini icon with its hull number (gauge
- * 23), their hit blinks, the registry of per-class icon animations, and the
- * player's shield controls (equalize, augment one quadrant).
+ * 23), their hit blinks and the registry of per-class icon animations. The
+ * transfers between quadrants belong to the shields themselves (ship/shield.h).
  *
  * Invariants callers rely on:
  * - Quadrants are numbered 0 right, 1 front, 2 rear, 3 left; the gauges
@@ -91,14 +91,5 @@ void hud_shield_icon_draw(object *objp);
 // the layout's position. The hull-number offsets are not used: the number
 // always sits at the layout's text positions.
 void hud_shield_mini_draw(object *objp, int x, int y, int x_hull_offset, int y_hull_offset);
-
-// "Equalize Shields": spreads the shield total evenly over the quadrants;
-// outside the player's 1 s free window it costs 2 % of the total. Plays the
-// shield sound for the player's object even when nothing changed.
-void shield_equalize_quadrants(object *objp, player *pl);
-// "Augment ... Shield": moves up to 8.3 % of the shield maximum into the
-// quadrant from the three others in proportion, never above the quadrant
-// maximum. Nothing (and no sound) when the quadrant is already full.
-void shield_augment_quadrant(object *objp, int quadrant);
 
 #endif

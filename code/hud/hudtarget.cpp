@@ -131,7 +131,7 @@ int player_team()
 
 bool is_dogfight()
 {
-    return (game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_DOGFIGHT);
+    return game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT);
 }
 
 bool visible(const object *objp)
@@ -561,10 +561,10 @@ int hud_target_hidden_from_sensors(const object *objp)
 
 int hud_sensors_working(object *ship_obj, int show_message)
 {
-    if (game_skill_level == 0 || (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED))) {
+    if (game_skill_level == 0 || game_is_player_dead()) {
         return 1;
     }
-    if ((game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_OBSERVER)) {
+    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_OBSERVER)) {
         return 1;
     }
     if (emp_active_local()) {
@@ -587,7 +587,7 @@ int hud_sensors_working(object *ship_obj, int show_message)
 
 int hud_comm_state(ship *shipp, int show_message)
 {
-    if (!shipp || game_skill_level == 0 || (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED))) {
+    if (!shipp || game_skill_level == 0 || game_is_player_dead()) {
         return 2;
     }
     const float strength = ship_get_subsys_type_strength(shipp, SUBSYSTEM_COMMUNICATION);
@@ -761,7 +761,7 @@ int hud_target_closest(int team_mask, int attacked_objnum, int play_fail_sound, 
                 if (aip->target_obj != attacked_idx) {
                     continue;
                 }
-                if (game_mode & GM_NORMAL) {
+                if (game_is_normal()) {
                     const int m = aip->mode;
                     if (!(m == AI_MODE_CHASE || m == AI_MODE_EVADE || m == AI_MODE_AVOID || m == AI_MODE_EVADE_WEAPON ||
                           m == AI_MODE_STRAFE)) {
@@ -796,7 +796,7 @@ int hud_target_closest(int team_mask, int attacked_objnum, int play_fail_sound, 
 
 void hud_auto_target_check()
 {
-    if (!Player_ai || !player_obj || frame_count < 2 || (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED))) {
+    if (!Player_ai || !player_obj || frame_count < 2 || game_is_player_dead()) {
         return;
     }
     const int mask = iff_get_attack_mask(player_team());

@@ -704,7 +704,7 @@ static void hud_show_closest_attacker()
             if (shipp->ai_index < 0 || Ai_info[shipp->ai_index].target_obj != pnum) {
                 continue;
             }
-            if ((game_mode & GM_NORMAL) && Ai_info[shipp->ai_index].mode != AI_MODE_CHASE) {
+            if (game_is_normal() && Ai_info[shipp->ai_index].mode != AI_MODE_CHASE) {
                 continue;
             }
             d = vec3d_dist_quick(&objp->pos, &player_obj->pos);
@@ -903,7 +903,7 @@ void hud_show_hotkey_set_brackets()
     object *target = target_object();
     for (hotkey_node *n = head->next; n && n != head; n = n->next) {
         object *objp = n->target_obj;
-        if (!objp || ((game_mode & GM_MULTIPLAYER) && objp == player_obj)) {
+        if (!objp || (game_is_multiplayer() && objp == player_obj)) {
             continue;
         }
         vertex v;

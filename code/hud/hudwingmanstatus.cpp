@@ -5,8 +5,8 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"

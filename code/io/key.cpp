@@ -3,11 +3,9 @@
 #include <SDL.h>
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
-#include "playerman/playercontrol.h"
 
 ubyte key_down_state[NUM_KEYS];
 
@@ -132,9 +130,13 @@ int key_french_position(int code)
     }
 }
 
+key_game_flag_fn Key_single_player_source = nullptr;
+key_game_flag_fn Key_cheats_source = nullptr;
+
 int key_debug_allowed()
 {
-    return (cheats_enabled || Cmdline_ktitpwlczdq) && Key_single_player_game;
+    const bool cheats = Key_cheats_source && Key_cheats_source();
+    return (cheats || Cmdline_ktitpwlczdq) && Key_single_player_game;
 }
 
 // Flush without the ready check: key_init uses it before the flag is set.
@@ -267,13 +269,19 @@ void key_close()
     }
 }
 
+void key_set_game_sources(key_game_flag_fn single_player, key_game_flag_fn cheats)
+{
+    Key_single_player_source = single_player;
+    Key_cheats_source = cheats;
+}
+
 void key_level_init()
 {
     if (!Key_ready) {
         return;
     }
     key_lock();
-    Key_single_player_game = (game_mode & GM_NORMAL) ? 1 : 0;
+    Key_single_player_game = (Key_single_player_source && Key_single_player_source()) ? 1 : 0;
     memset(Key_level_presses, 0, sizeof(Key_level_presses));
     key_unlock();
 }

@@ -190,4 +190,12 @@ int key_add_filter(int code);
 // debug modifier is only given there) and resets the per-level press counters.
 void key_level_init();
 
+// What the keyboard asks the game before it gives the debug modifier: whether
+// the running game is a single-player game (asked by key_level_init) and
+// whether cheats are on (asked at each press). The game installs them at
+// start-up; null: no, so the modifier needs a single-player game to be
+// installed.
+typedef bool (*key_game_flag_fn)();
+void key_set_game_sources(key_game_flag_fn single_player, key_game_flag_fn cheats);
+
 #endif

@@ -1,4 +1,5 @@
 #include "lighting/lighting.h"
+#include "lighting/lighting_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
@@ -17,7 +18,8 @@ float light_reflective = 0.75f;
 int light_dynamic = 1;
 int light_mode = LIGHT_MODE_NORMAL;
 int light_all_off = 0;
-double light_specular_exponent = 16.0;
+// Settings.
+static double light_specular_exponent = 16.0;
 int light_in_shadow = 0;
 
 // The directional lights in the order they were added.

@@ -47,19 +47,6 @@ struct light {
 
 // The frame's lights, taken in order.
 extern light lights[LIGHT_MAX_LIGHTS];
-extern int light_count;
-
-// Settings.
-extern float light_ambient;
-extern float light_reflective;
-extern int light_dynamic;
-extern int light_mode;
-extern int light_all_off;
-extern double light_specular_exponent;
-extern int light_in_shadow;
-
-// The current selection level (1 after light_reset) and its lights.
-extern int light_current_level;
 
 // Empties the set; unless lighting is off, selection level 1 with no lights.
 void light_reset();

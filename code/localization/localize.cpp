@@ -6,8 +6,7 @@
 #include "cfile/cfile.h"
 #include "osapi/osregistry.h"
 #include "parse/parselo.h"
-#include "playerman/player.h"
-#include "stats/scoring.h"
+#include "parse/textutil.h"
 
 #include <cctype>
 #include <climits>
@@ -182,15 +181,25 @@ int lcl_get_xstr_offset(int id, int which)
     return which == 0 ? xstr_table[id].offset_x : xstr_table[id].offset_y;
 }
 
+static lcl_player_words_fn Lcl_player_words_source = nullptr;
+
+void lcl_set_player_words_source(lcl_player_words_fn fn)
+{
+    Lcl_player_words_source = fn;
+}
+
 void lcl_replace_stuff(char *text, int size)
 {
-    if (!Player || !text) {
+    const char *callsign = nullptr;
+    const char *rank_name = nullptr;
+    if (!text || !Lcl_player_words_source || !Lcl_player_words_source(&callsign, &rank_name)) {
         return;
     }
-    replace_substring_all(text, "$callsign", Player->callsign, size, 0);
-    const int rank = Player->stats.rank;
-    if (rank >= 0 && rank < NUM_RANKS) {
-        replace_substring_all(text, "$rank", Ranks[rank].name, size, 0);
+    if (callsign) {
+        replace_substring_all(text, "$callsign", callsign, size, 0);
+    }
+    if (rank_name) {
+        replace_substring_all(text, "$rank", rank_name, size, 0);
     }
     replace_substring_all(text, "$quote", "\"", size, 0);
     replace_substring_all(text, "$semicolon", ";", size, 0);

@@ -90,6 +90,11 @@ void lcl_ext_localize(const char *text, char *out, int max, int *id);
 // Replaces "$callsign", "$rank", "$quote" and "$semicolon" (case ignored)
 // wherever the result fits size characters; nothing while no player exists.
 void lcl_replace_stuff(char *text, int size);
+// What "$callsign" and "$rank" stand for: the current player's callsign and
+// rank name (a null one leaves its word). False while no player exists. The
+// player code installs it from program start; null: never a player.
+typedef bool (*lcl_player_words_fn)(const char **callsign, const char **rank_name);
+void lcl_set_player_words_source(lcl_player_words_fn fn);
 
 // Opens the translation file for a table parse (not in English).
 void lcl_externalization_open();

@@ -1,6 +1,7 @@
 // The barracks screen of GS_STATE_BARRACKS_MENU.
 
 #include "menuui/barracks.h"
+#include "menuui/barracks_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -34,15 +35,20 @@ char Barracks_names[BARRACKS_MAX_PILOTS][PLAYER_SELECT_NAME_LEN];
 int Barracks_count = 0;
 int Barracks_pilot_ranks[BARRACKS_MAX_PILOTS];
 int Barracks_selected = 0;
-int Barracks_top = 0;
+// Which pilots the list shows: 0 single-player, 1 multiplayer.
+static int Barracks_top = 0;
 int Barracks_input_mode = 0;
 int Barracks_clone = 0;
 int Barracks_pic_index = -1;
-int Barracks_squad_index = -1;
+// The current pilot's portrait and insignia among Pilot_images and
+// Squad_images, -1 none.
+static int Barracks_squad_index = -1;
 char **Barracks_stats_labels = nullptr;
 char **Barracks_stats_values = nullptr;
 int Barracks_stats_count = 0;
-int Barracks_stats_top = 0;
+// The statistics text: Barracks_stats_count labels and values (a label
+// beginning "*" is a heading), shown from Barracks_stats_top.
+static int Barracks_stats_top = 0;
 int Barracks_rank_icons = -1;
 int Barracks_rank_icon_frames = 0;
 
@@ -544,7 +550,7 @@ static void barracks_accept_callsign()
     } else {
         Barracks_player->flags &= ~PLAYER_FLAG_IS_MULTI;
     }
-    if (!(game_mode & GM_STANDALONE_SERVER)) {
+    if (!game_is_standalone()) {
         pilot_save_with_retry(Barracks_player);
     }
     Barracks_selected = 0;

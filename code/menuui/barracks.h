@@ -32,26 +32,6 @@ struct scoring_record;
 
 // Which pilots the list shows: 0 single-player, 1 multiplayer.
 extern int Barracks_mode;
-extern char Barracks_names[BARRACKS_MAX_PILOTS][PLAYER_SELECT_NAME_LEN];
-extern int Barracks_count;
-extern int Barracks_pilot_ranks[BARRACKS_MAX_PILOTS];
-extern int Barracks_selected;
-extern int Barracks_top;
-extern int Barracks_input_mode;
-extern int Barracks_clone;
-// The current pilot's portrait and insignia among Pilot_images and
-// Squad_images, -1 none.
-extern int Barracks_pic_index;
-extern int Barracks_squad_index;
-// The statistics text: Barracks_stats_count labels and values (a label
-// beginning "*" is a heading), shown from Barracks_stats_top.
-extern char **Barracks_stats_labels;
-extern char **Barracks_stats_values;
-extern int Barracks_stats_count;
-extern int Barracks_stats_top;
-// Frame 0 of "IconRankMini.ani" (-1 when it did not load) and its frames.
-extern int Barracks_rank_icons;
-extern int Barracks_rank_icon_frames;
 
 // Opens the barracks (enter function of its state); saves the current pilot.
 void barracks_init();

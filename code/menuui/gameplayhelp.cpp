@@ -262,7 +262,7 @@ void gameplay_help_init()
                                   UI_XSTR_COLOR_GREEN);
     Gameplay_help_window.add_xstr("Continue", 1069, cont_x[res], cont_y[res],
                                   &Gameplay_help_buttons[HELP_CONTINUE_BUTTON].button, UI_XSTR_COLOR_GREEN);
-    Gameplay_help_last_page = (game_mode & GM_MULTIPLAYER) ? 9 : 8;
+    Gameplay_help_last_page = game_is_multiplayer() ? 9 : 8;
     for (int i = 0; i < HELP_NUM_BUTTONS; i++) {
         Gameplay_help_buttons[i].button.set_hotkey(Gameplay_help_hotkeys[i]);
     }

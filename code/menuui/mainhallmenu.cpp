@@ -1,6 +1,7 @@
 // The main hall: "mainhall.tbl" and the screen of GS_STATE_MAIN_MENU.
 
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 
 #include "ai/ai.h"
 #include "anim/animplay.h"
@@ -44,12 +45,12 @@ int Main_hall_variant = 0;
 
 int Main_hall_music_handle = -1;
 int Main_hall_ambient_handle = -1;
-int Main_hall_paused = 0;
+static int Main_hall_paused = 0;
 int Main_hall_region = -1;
 int Main_hall_cycle_index = 2;
-int Main_hall_frame_skip = 1;
-char Main_hall_notify_text[300] = "";
-int Main_hall_notify_stamp = 1;
+static int Main_hall_frame_skip = 1;
+static char Main_hall_notify_text[300] = "";
+static int Main_hall_notify_stamp = 1;
 int Main_hall_tip_done = 0;
 int Main_hall_tip_pos = 0;
 int Main_hall_tip_stamp = -1;
@@ -57,16 +58,16 @@ int Main_hall_help_overlay = HELP_MAIN;
 int Main_hall_net_check_done = 0;
 int Main_hall_fish_on = 0;
 main_hall_fish Main_hall_fish[MAX_FISH];
-tint Main_hall_tint;
-anim *Main_hall_door_anim[MAX_DOOR_ANIMATIONS];
+static tint Main_hall_tint;
+static anim *Main_hall_door_anim[MAX_DOOR_ANIMATIONS];
 anim_instance *Main_hall_door_inst[MAX_DOOR_ANIMATIONS];
 int Main_hall_door_sound_handles[MAX_DOOR_ANIMATIONS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-anim *Main_hall_misc_anim[MAX_MISC_ANIMATIONS];
+static anim *Main_hall_misc_anim[MAX_MISC_ANIMATIONS];
 anim_instance *Main_hall_misc_inst[MAX_MISC_ANIMATIONS];
 int Main_hall_intercom_handle = -1;
-int Main_hall_intercom_stamp = -1;
+static int Main_hall_intercom_stamp = -1;
 int Main_hall_intercom_index = 0;
-int Main_hall_linger_stamp = -1;
+static int Main_hall_linger_stamp = -1;
 
 namespace {
 

@@ -98,49 +98,6 @@ extern main_hall_def *Main_hall_current;
 // Set by a cheat code: hall 1 takes its variant at the next table read.
 extern int Main_hall_variant;
 
-// Screen state that other code and tests read.
-extern int Main_hall_music_handle;    // music stream, -1 none
-extern int Main_hall_ambient_handle;  // looping ambient sound, -1 none
-extern int Main_hall_paused;
-extern int Main_hall_region;          // region whose door is open or opening, -1
-extern int Main_hall_cycle_index;     // region reached last by the right button
-extern int Main_hall_frame_skip;      // the first frame after a start
-extern char Main_hall_notify_text[300];
-extern int Main_hall_notify_stamp;
-extern int Main_hall_tip_done, Main_hall_tip_pos, Main_hall_tip_stamp;
-extern int Main_hall_help_overlay;
-extern int Main_hall_net_check_done;
-extern int Main_hall_fish_on;
-
-// One fish of the cheat code's tank (screen pixels, pixels per second).
-#define MAX_FISH 12
-struct anim_instance;
-struct main_hall_fish {
-    float x, y;
-    float x_vel, y_vel;
-    int left;
-    anim_instance *inst;
-    int onscreen;
-    int used;
-};
-extern main_hall_fish Main_hall_fish[MAX_FISH];
-
-extern tint Main_hall_tint;
-// Loaded door and misc animations and their playing instances (null none),
-// the handle of each door's last sound, and the intercom: the sound playing
-// (-1 none), when the next one plays (-1 to be chosen) and which entry.
-struct anim;
-struct anim_instance;
-extern anim *Main_hall_door_anim[MAX_DOOR_ANIMATIONS];
-extern anim_instance *Main_hall_door_inst[MAX_DOOR_ANIMATIONS];
-extern int Main_hall_door_sound_handles[MAX_DOOR_ANIMATIONS];
-extern anim *Main_hall_misc_anim[MAX_MISC_ANIMATIONS];
-extern anim_instance *Main_hall_misc_inst[MAX_MISC_ANIMATIONS];
-extern int Main_hall_intercom_handle;
-extern int Main_hall_intercom_stamp;
-extern int Main_hall_intercom_index;
-extern int Main_hall_linger_stamp;
-
 // Reads "mainhall.tbl" into Main_hall_defs and sets Main_hall_count; applies
 // the variant when set. A missing key is the parser's error; more than
 // MAIN_HALL_MAX halls is a developer warning (the rest is ignored); a block

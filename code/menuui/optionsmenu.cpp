@@ -1,6 +1,7 @@
 // The options screen and its Detail tab.
 
 #include "menuui/optionsmenu.h"
+#include "menuui/optionsmenu_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
@@ -396,10 +397,10 @@ void show_sliders(op_sliders *table, int count, bool on)
 
 bool skill_locked()
 {
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         return true;
     }
-    return (game_mode & GM_IN_MISSION) && !popupdead_is_active();
+    return game_is_in_mission() && !popupdead_is_active();
 }
 
 void apply_skill_lock()
@@ -740,7 +741,7 @@ void options_handle_button(int i)
         gameseq_post_event(GS_EVENT_CONTROL_CONFIG);
         break;
     case 5:
-        if ((game_mode & GM_MULTIPLAYER) && multi_is_observer()) {
+        if (game_is_multiplayer() && multi_is_observer()) {
             gamesnd_play_interface_sound(OPTIONS_SOUND_REFUSED);
             Observer_message_until = timestamp(OPTIONS_OBSERVER_MESSAGE_MS);
         } else {
@@ -890,7 +891,7 @@ void options_accept()
     event_music_set_volume(Event_music_volume);
     Master_voice_volume = Backup_voice_volume;
     audio_stream_set_type_volume(Master_voice_volume, OPTIONS_VOICE_STREAMS);
-    if (!(game_mode & GM_MULTIPLAYER)) {
+    if (!game_is_multiplayer()) {
         game_skill_level = Backup_skill_level;
     }
     Briefing_voice_enabled = Backup_brief_voice;

@@ -30,9 +30,6 @@
 #define OPTIONS_GAMMA_MAX_HUNDREDTHS 500
 #define OPTIONS_GAMMA_STEP_HUNDREDTHS 5
 
-// The tab shown.
-extern int Options_tab;
-
 // Opens the options screen (enter function of its state).
 void options_menu_init();
 // One frame of the options screen; frametime in seconds (ignored).

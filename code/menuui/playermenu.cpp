@@ -2,6 +2,7 @@
 // new-user tips.
 
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -37,7 +38,8 @@ int Player_select_mode = 0;
 char Player_select_names[PLAYER_SELECT_MAX_PILOTS][PLAYER_SELECT_NAME_LEN];
 int Player_select_count = 0;
 int Player_select_selected = -1;
-int Player_select_top = 0;
+// 1 for a listed pilot whose file cannot be read (shown as damaged).
+static int Player_select_top = 0;
 int Player_select_input_mode = 0;
 int Player_select_clone = 0;
 char Player_select_notice[PLAYER_SELECT_NOTICE_LEN];
@@ -45,8 +47,9 @@ char Player_select_prompt[PLAYER_SELECT_NOTICE_LEN];
 int Player_select_quit = 0;
 int Player_select_auto_accept = 0;
 int Player_select_initial_count = -1;
-int Player_select_second_hall = 0;
-int Player_select_screen_active = 0;
+static int Player_select_second_hall = 0;
+// 1 from player_select_init to player_select_close.
+static int Player_select_screen_active = 0;
 int Player_select_damaged[PLAYER_SELECT_MAX_PILOTS];
 // 1 once the chosen pilot was read on the screen (the close then keeps it).
 static int Player_select_pilot_ready = 0;

@@ -23,23 +23,6 @@
 // Which pilots the pilot selection list shows: 0 single-player, 1 multiplayer.
 extern int Player_select_mode;
 
-extern char Player_select_names[PLAYER_SELECT_MAX_PILOTS][PLAYER_SELECT_NAME_LEN];
-// 1 for a listed pilot whose file cannot be read (shown as damaged).
-extern int Player_select_damaged[PLAYER_SELECT_MAX_PILOTS];
-extern int Player_select_count;
-extern int Player_select_selected;  // -1 none
-extern int Player_select_top;       // first name shown
-extern int Player_select_input_mode;  // the callsign box is active
-extern int Player_select_clone;       // the pilot being typed clones the selected one
-extern char Player_select_notice[PLAYER_SELECT_NOTICE_LEN];
-extern char Player_select_prompt[PLAYER_SELECT_NOTICE_LEN];
-extern int Player_select_quit;         // Escape asked to leave the program
-extern int Player_select_auto_accept;  // accept the first pilot as soon as it exists
-extern int Player_select_initial_count;  // pilots of the run's first listing, -1 before it
-extern int Player_select_second_hall;    // the accepted pilot starts in main hall 1
-// 1 from player_select_init to player_select_close.
-extern int Player_select_screen_active;
-
 // Opens the pilot selection screen (enter function of its state).
 void player_select_init();
 // One frame of the pilot selection screen.
@@ -80,12 +63,6 @@ int player_select_parse_last_player(const char *value, char *out, int *multi);
 
 #define MAX_PLAYER_TIPS 40
 #define PLAYER_TIP_MAX_CHARS 1024
-
-// The tips of "tips.tbl" (allocated copies), how many are held, and whether
-// the tips popup has run in this run of the program.
-extern char *Player_tips[MAX_PLAYER_TIPS];
-extern int Num_player_tips;
-extern int Player_tips_shown;
 
 // Reads the new-pilot tips of "tips.tbl" (game initialisation): the first
 // 40 non-empty tips, each cut to 1024 characters. A missing table leaves

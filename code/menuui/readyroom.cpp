@@ -1,4 +1,5 @@
 #include "menuui/readyroom.h"
+#include "menuui/readyroom_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -1385,7 +1386,7 @@ void campaign_room_close()
 
 int readyroom_continue_campaign()
 {
-    if (!(game_mode & GM_MULTIPLAYER) && !Campaign.loop_enabled && Campaign.current_mission == -1
+    if (!game_is_multiplayer() && !Campaign.loop_enabled && Campaign.current_mission == -1
         && Campaign.prev_mission >= 0 && Campaign.prev_mission < MAX_CAMPAIGN_MISSIONS
         && Campaign.prev_mission < Campaign.num_missions && Campaign.next_mission != -1
         && Campaign.missions[Campaign.prev_mission].has_mission_loop) {

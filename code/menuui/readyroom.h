@@ -46,15 +46,6 @@ struct sim_room_line {
     int flags;             // SIM_LINE_BUILTIN
 };
 
-// The lines of the running screen.
-extern sim_room_line Sim_room_lines[SIM_MAX_LINES];
-extern int Sim_room_num_lines;
-// First visible line (shared by both screens), the simulator's selection
-// and its show-all switch (Ctrl+Shift+S).
-extern int Sim_room_scroll_offset;
-extern int Sim_room_selected_line;
-extern int Sim_room_show_all;
-
 // Opens the mission simulator (enter function of its state).
 void sim_room_init();
 // One frame of the mission simulator; frametime in seconds.
@@ -75,13 +66,6 @@ int sim_room_single_mission_filter(const char *filename);
 // Set when the campaign room found no campaign and sent the player back to
 // the main hall; cleared by every campaign_room_init.
 extern ubyte Campaign_room_no_campaigns;
-// Campaign list indices of the campaign pointed at and of the player's
-// campaign; -1 none. Valid while the campaign room runs.
-extern int Campaign_room_selected;
-extern int Campaign_room_active;
-// Wrapped lines of the selected campaign's description, and the first shown.
-extern int Campaign_room_desc_count;
-extern int Campaign_room_desc_scroll;
 
 // Opens the campaign room (enter function of its state).
 void campaign_room_init();

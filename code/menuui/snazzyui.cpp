@@ -1,6 +1,7 @@
 // Region menus: the per-frame step over a mask and the "menu.tbl" reader.
 
 #include "menuui/snazzyui.h"
+#include "menuui/snazzyui_internal.h"
 
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"

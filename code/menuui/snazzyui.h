@@ -39,9 +39,6 @@ struct snazzy_region {
     int click_sound_index;                 // interface sound when chosen, -1 none
 };
 
-// Whether the left button was held in the previous snazzy_menu_do.
-extern int Snazzy_left_was_down;
-
 // Flush all input; screens call them when they start and end.
 void snazzy_menu_init();
 void snazzy_menu_close();

@@ -1,4 +1,5 @@
 #include "menuui/techmenu.h"
+#include "menuui/techmenu_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"

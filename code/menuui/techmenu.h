@@ -38,9 +38,6 @@ extern int Techroom_intel_count;
 #define TECH_MAX_DESC_LINES 100
 #define TECH_LIST_BUTTONS 42
 
-// The tab the tech room shows (kept for the run).
-extern int Techroom_tab;
-
 // One line of a tech room list.
 struct anim;
 struct tech_list_entry {

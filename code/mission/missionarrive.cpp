@@ -6,9 +6,9 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "gamesnd/eventmusic.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudwingmanstatus.h"
 #include "iff_defs/iff_defs.h"
@@ -43,30 +43,20 @@ int Team_arrival_msg_due[MAX_ARRIVAL_TEAMS];
 #define ARRIVAL_MUSIC_GAP_MS 60000
 #define ENEMY_ARRIVAL_MSG_GAP_MS 30000
 
-static bool in_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-static bool mission_in_progress()
-{
-    return (game_mode & GM_IN_MISSION) != 0;
-}
-
 static bool is_server()
 {
-    return in_multiplayer() && multi_is_server();
+    return game_is_multiplayer() && multi_is_server();
 }
 
 static bool team_game()
 {
-    return in_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM);
+    return game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM);
 }
 
 // A client that joined a game in progress gets its ships from the server.
 static bool joined_in_progress()
 {
-    return in_multiplayer() && local_net_player && (local_net_player->flags & NPF_INGAME_JOIN);
+    return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_INGAME_JOIN);
 }
 
 static bool cue_true(int cue)
@@ -256,7 +246,7 @@ int parse_object_create_arriving(parse_object *pobj)
     if (objnum < 0) {
         return -1;
     }
-    if (mission_in_progress() && pobj->wing < 0 && pobj->arrival_location != ARRIVE_FROM_DOCK_BAY) {
+    if (game_is_in_mission() && pobj->wing < 0 && pobj->arrival_location != ARRIVE_FROM_DOCK_BAY) {
         shipfx_start_warp_in(&obj_array[objnum]);
     }
     return objnum;
@@ -473,13 +463,13 @@ static bool wing_wave_allowed(wing_record *wingp, int wingnum, int count)
         if (wingp->wave_delay_min > 0 || wingp->wave_delay_max > 0) {
             int delay = wingp->wave_delay_min +
                         (int)((float)(wingp->wave_delay_max - wingp->wave_delay_min) * rand_float01());
-            if (in_multiplayer()) {
+            if (game_is_multiplayer()) {
                 delay += MULTI_WAVE_DELAY_S;
             }
             wingp->wave_timer = timestamp(delay * 1000);
             return false;
         }
-        wingp->wave_timer = timestamp(in_multiplayer() ? MULTI_WAVE_DELAY_S * 1000 : 0);
+        wingp->wave_timer = timestamp(game_is_multiplayer() ? MULTI_WAVE_DELAY_S * 1000 : 0);
     }
     return timestamp_passed(wingp->wave_timer);
 }
@@ -508,11 +498,11 @@ int wing_create_wave(int wingnum, int count, int force, int skip)
         if (pobj->wing != wingnum || !in_arrival_list(pobj)) {
             continue;
         }
-        if (in_multiplayer() && skip > 0) {
+        if (game_is_multiplayer() && skip > 0) {
             skip--;
             continue;
         }
-        if (in_multiplayer()) {
+        if (game_is_multiplayer()) {
             pobj->net_signature = (ushort)(wingp->net_signature + wingp->arrived_total);
         }
         wingp->arrived_total++;
@@ -558,7 +548,7 @@ int wing_create_wave(int wingnum, int count, int force, int skip)
         }
     }
 
-    if (created > 0 && mission_in_progress()) {
+    if (created > 0 && game_is_in_mission()) {
         ai_wing_form_on_leader(wingnum);
         mission_log_add_entry(LOG_WING_ARRIVED, wingp->name, nullptr, wingp->wave);
         const int leader = wingp->ships[0];

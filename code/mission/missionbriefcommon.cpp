@@ -2,9 +2,10 @@
 // stage voices and the automatic advance of the briefing.
 
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"

@@ -121,10 +121,7 @@ extern cmd_brief Cmd_briefs[MAX_TEAM_BRIEFINGS];
 // The records the screens show (null after a reset) and the command briefing
 // being read or shown.
 extern briefing *Briefing;
-extern debriefing *Debriefing;
 extern cmd_brief *Cur_cmd_brief;
-// The next free icon id; 1 after a reset.
-extern int Cur_brief_id;
 
 // Map state the automatic advance reads: the stage shown (-1 none), the set
 // when the stage is fully shown, the seconds since its text started and the
@@ -135,7 +132,6 @@ extern float Brief_text_wipe_time;
 extern int Num_brief_text_lines[MAX_TEXT_STREAMS];
 
 // Stage voices of Briefing, one stream per stage, -1 none.
-extern int Brief_voices[MAX_BRIEF_STAGES];
 extern int Brief_voice_started;
 extern int Brief_voice_ended;
 // ms since the voice ended, or since the stage was fully shown.
@@ -214,24 +210,10 @@ struct brief_map_rect {
 };
 
 extern brief_map_rect Brief_map_rect;
-extern brief_grid Brief_grid;
 
 // Camera of the map view and its move toward the target.
-extern vec3d Current_cam_pos, Target_cam_pos, Start_cam_pos;
-extern matrix Current_cam_orient, Target_cam_orient;
-extern float Cam_move_total, Cam_move_elapsed;
-extern vec3d Cam_dir;
-extern float Cam_dist, Cam_peak_speed, Cam_accel, Cam_last_dist;
-extern vec3d Cam_rot_vel, Cam_rot_max_vel, Cam_rot_accel;
-extern int Cam_reached_target, Cam_move_done;
-extern int Start_highlight_anims;
-
-// Moving icons in creation order (null when none) out of a pool of 10, and
-// the fading-out icons.
-extern brief_icon_move *Brief_move_icons;
-extern brief_icon_move Brief_move_icon_pool[MAX_MOVE_ICONS];
-extern brief_fade_icon Brief_fade_icons[MAX_FADING_ICONS];
-extern int Num_brief_fade_icons;
+extern vec3d Target_cam_pos;
+extern matrix Target_cam_orient;
 
 // The wrapped stage text of each stream: plain lines, coloured lines
 // (character and colour code), characters per coloured line.
@@ -239,15 +221,8 @@ struct brief_colored_char {
     char letter;
     ubyte color;
 };
-extern char Brief_text_raw_lines[MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
-extern brief_colored_char Brief_text_colored[MAX_TEXT_STREAMS][MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
-extern int Brief_text_line_chars[MAX_TEXT_STREAMS][MAX_BRIEF_LINES];
-extern int Brief_text_max_line_chars;
-extern int Brief_text_wipe_active;
 // The briefing screen's first shown text line; a stage change resets it.
 extern int Brief_top_line;
-// The highlight sound of the stage shown, -1 none.
-extern int Brief_highlight_sound;
 
 // The colour record of a stage text colour code (0 for a code out of range).
 color *brief_text_color(int code);

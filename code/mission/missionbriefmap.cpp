@@ -3,13 +3,14 @@
 // icons, and the coloured stage text with its wipe.
 
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "iff_defs/iff_defs.h"
@@ -45,21 +46,22 @@
 #define BRIEF_SAME_POS 0.005f
 
 brief_map_rect Brief_map_rect;
-brief_grid Brief_grid;
+static brief_grid Brief_grid;
 
 vec3d Current_cam_pos, Target_cam_pos, Start_cam_pos;
 matrix Current_cam_orient, Target_cam_orient;
 float Cam_move_total = 0.0f;
-float Cam_move_elapsed = 0.0f;
-vec3d Cam_dir;
-float Cam_dist = 0.0f;
+// Camera of the map view and its move toward the target.
+static float Cam_move_elapsed = 0.0f;
+static vec3d Cam_dir;
+static float Cam_dist = 0.0f;
 float Cam_peak_speed = 0.0f;
 float Cam_accel = 0.0f;
-float Cam_last_dist = 0.0f;
-vec3d Cam_rot_vel, Cam_rot_max_vel, Cam_rot_accel;
+static float Cam_last_dist = 0.0f;
+static vec3d Cam_rot_vel, Cam_rot_max_vel, Cam_rot_accel;
 int Cam_reached_target = 0;
 int Cam_move_done = 0;
-int Start_highlight_anims = 0;
+static int Start_highlight_anims = 0;
 
 brief_icon_move *Brief_move_icons = nullptr;
 brief_icon_move Brief_move_icon_pool[MAX_MOVE_ICONS];
@@ -70,7 +72,9 @@ char Brief_text_raw_lines[MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
 brief_colored_char Brief_text_colored[MAX_TEXT_STREAMS][MAX_BRIEF_LINES][MAX_BRIEF_LINE_LEN];
 int Brief_text_line_chars[MAX_TEXT_STREAMS][MAX_BRIEF_LINES];
 int Brief_text_max_line_chars = 1;
-int Brief_text_wipe_active = 0;
+// The wrapped stage text of each stream: plain lines, coloured lines
+// (character and colour code), characters per coloured line.
+static int Brief_text_wipe_active = 0;
 int Brief_top_line = 0;
 int Brief_highlight_sound = -1;
 
@@ -1064,7 +1068,7 @@ int brief_render_text(int first_line, int x, int y, int h, float frametime, int 
 void brief_render_stage_count(int stage, int count)
 {
     static const int pos[2][2][2] = {{{138, 117}, {227, 194}}, {{479, 385}, {821, 616}}};
-    const int multi = (game_mode & GM_MULTIPLAYER) ? 1 : 0;
+    const int multi = game_is_multiplayer() ? 1 : 0;
     const int res = gr_screen.res == GR_1024 ? 1 : 0;
     gr_set_color_record(&alpha_color_violet_grey);
     char text[64];

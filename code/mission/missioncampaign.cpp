@@ -2,13 +2,14 @@
 // campaign. The save file lives in missioncampaignsave.cpp.
 
 #include "mission/missioncampaign.h"
+#include "mission/missioncampaign_internal.h"
 
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
 #include "cutscene/movie.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
+#include "globalincs/gamemode.h"
 #include "mission/missiongoals.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
@@ -784,7 +785,7 @@ void mission_campaign_store_goals_events()
 
 void mission_campaign_mission_over(ubyte advance)
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE)) {
+    if (!game_is_campaign_mode()) {
         return;
     }
     const int cur = Campaign.current_mission;
@@ -804,7 +805,7 @@ void mission_campaign_mission_over(ubyte advance)
         campaign_mission *cm = &Campaign.missions[cur];
         if (Campaign.prev_mission != cur && Player) {
             cm->stats = Player->stats;
-            if (!(game_mode & GM_MULTIPLAYER)) {
+            if (!game_is_multiplayer()) {
                 scoring_backout_accept(&cm->stats);
             }
         }
@@ -872,7 +873,7 @@ int mission_campaign_skip_exempt()
 
 int mission_campaign_previous_mission()
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE) || !campaign_index_valid(Campaign.prev_mission)) {
+    if (!game_is_campaign_mode() || !campaign_index_valid(Campaign.prev_mission)) {
         return 0;
     }
     const int prev = Campaign.prev_mission;
@@ -946,7 +947,7 @@ void mission_campaign_allow_class(int kind, int cls)
 
 int mission_campaign_has_fiction()
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE) || !campaign_index_valid(Campaign.current_mission)) {
+    if (!game_is_campaign_mode() || !campaign_index_valid(Campaign.current_mission)) {
         return 0;
     }
     return Campaign.missions[Campaign.current_mission].fiction_viewer ? 1 : 0;
@@ -954,7 +955,7 @@ int mission_campaign_has_fiction()
 
 void mission_campaign_briefing_cutscene(int stage)
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE) || stage != 1 || !campaign_index_valid(Campaign.current_mission)) {
+    if (!game_is_campaign_mode() || stage != 1 || !campaign_index_valid(Campaign.current_mission)) {
         return;
     }
     const campaign_mission &cm = Campaign.missions[Campaign.current_mission];
@@ -966,7 +967,7 @@ void mission_campaign_briefing_cutscene(int stage)
 
 void mission_campaign_store_player_persistent()
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE) || Campaign.type != CAMPAIGN_TYPE_SINGLE || !Player) {
+    if (!game_is_campaign_mode() || Campaign.type != CAMPAIGN_TYPE_SINGLE || !Player) {
         return;
     }
     const int in_use = sexp_variable_count();

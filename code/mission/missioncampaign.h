@@ -123,14 +123,6 @@ extern char *Campaign_list_files[MAX_CAMPAIGNS];
 extern char *Campaign_list_names[MAX_CAMPAIGNS];
 extern char *Campaign_list_descs[MAX_CAMPAIGNS];
 extern int Campaign_list_count;
-extern int Campaign_list_built;
-
-// Classes granted by "allow-ship" and "allow-weapon" during the running
-// mission; applied when the mission is closed.
-extern int Mission_granted_ships[130];
-extern int Num_mission_granted_ships;
-extern int Mission_granted_weapons[200];
-extern int Num_mission_granted_weapons;
 
 // ---- the campaign file -------------------------------------------------------
 
@@ -189,10 +181,6 @@ void mission_campaign_mission_over(ubyte advance);
 // Closes the current mission as skipped; with post_event moves on and posts
 // the next game event.
 void mission_campaign_skip_mission(int post_event);
-// The one campaign mission file name (compared without regard to case) for
-// which neither the death popup nor the debriefing offers a skip; empty by
-// default, so that no mission is exempt.
-extern char Campaign_skip_exempt_mission[MAX_FILENAME_LEN];
 // 1 when the current campaign mission is the skip-exempt one, else 0 (also
 // with no current mission or an empty setting).
 int mission_campaign_skip_exempt();

@@ -10,9 +10,9 @@
 
 #include "cfile/cfile.h"
 #include "cfile/cfreader.h"
-#include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "localization/localize.h"
 #include "menuui/techmenu.h"
@@ -40,7 +40,7 @@ static char Campaign_save_refused[80];
 
 static bool campaign_save_standalone()
 {
-    return (game_mode & (GM_MULTIPLAYER | GM_STANDALONE_SERVER)) == (GM_MULTIPLAYER | GM_STANDALONE_SERVER);
+    return game_is_multiplayer() && game_is_standalone();
 }
 
 // The campaign part of a save name: no folder, no extension.
@@ -668,7 +668,7 @@ static bool campaign_read_old_stats(const char *callsign, const char *campaign, 
 // older one. Null when there is none; name receives the name opened.
 static cfile *campaign_open_save(const char *callsign, const char *campaign, char *name, size_t size)
 {
-    const bool multi = (game_mode & GM_MULTIPLAYER) != 0;
+    const bool multi = game_is_multiplayer();
     for (const char *ext : {multi ? "ms2" : "cs2", multi ? "msg" : "csg"}) {
         if (!campaign_save_name(name, size, callsign, campaign, ext)) {
             return nullptr;

@@ -3,6 +3,7 @@
 // objectives screen of its own.
 
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
@@ -182,7 +183,7 @@ int mission_goals_display_init(int x, int y, int w, int h)
     goal_set_geometry(x, y, w, h);
     goal_lists_clear();
     int team = -1;
-    if ((game_mode & GM_MULTIPLAYER) && (Mission_info.game_type & MISSION_TYPE_MULTI_TEAMS) &&
+    if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_TEAMS) &&
         local_net_player) {
         team = local_net_player->team;
     }
@@ -352,7 +353,7 @@ void goal_screen_init()
     goal_lists_clear();
     const int *g = Goal_screen_geometry[res];
     goal_set_geometry(g[0], g[1], g[2], g[3]);
-    goal_select(((game_mode & GM_MULTIPLAYER) && (Mission_info.game_type & MISSION_TYPE_MULTI_TEAMS)) ? 0 : -1);
+    goal_select((game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_TEAMS)) ? 0 : -1);
     goal_build_lines();
 
     common_set_interface_palette("ObjectivesPalette");

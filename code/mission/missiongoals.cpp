@@ -2,6 +2,7 @@
 // their announcements, bulk operations and the console commands.
 
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
@@ -30,7 +31,8 @@ int Num_goals = 0;
 mission_event Mission_events[MAX_MISSION_EVENTS];
 int Num_mission_events = 0;
 
-int Mission_goals_next_check = 0;
+// Timestamp of the next full evaluation pass.
+static int Mission_goals_next_check = 0;
 int Current_event_index = 0;
 int Directive_count = 0;
 int Directive_current = 0;
@@ -194,7 +196,7 @@ void mission_goals_level_close()
 static void mission_goals_award_score(int score, int team)
 {
     int points = (int)((float)score * scoring_skill_factor());
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         teamplay_add_score(points, team);
     } else if (Player) {
         Player->stats.mission_score += points;
@@ -302,7 +304,7 @@ void mission_event_eval(int event_index)
         }
     }
 
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server() &&
+    if (game_is_multiplayer() && multi_is_server() &&
         (event->flags != old_flags || event->formula != old_formula || event->result != old_result ||
          event->count != old_count)) {
         send_mission_event_status(event_index);
@@ -361,7 +363,7 @@ void mission_goals_frame()
 // Whether a goal's change is announced on this machine.
 static bool mission_goal_announced(const mission_goal &goal)
 {
-    if (game_mode & GM_NORMAL) {
+    if (game_is_normal()) {
         return true;
     }
     return local_net_player && local_net_player->team == goal.team;
@@ -373,7 +375,7 @@ void mission_goal_set_status(int goal_index, int status)
         return;
     }
     mission_goal &goal = Mission_goals[goal_index];
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_mission_goal_status(goal_index, status, -1);
     }
     goal.status = status;
@@ -410,7 +412,7 @@ void mission_goal_set_valid(int goal_index, int valid)
     if (goal.status != GOAL_INCOMPLETE) {
         return;
     }
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_mission_goal_status(goal_index, -1, valid ? 1 : 0);
     }
     if (valid) {

@@ -98,8 +98,6 @@ extern int Num_goals;
 extern mission_event Mission_events[MAX_MISSION_EVENTS];
 extern int Num_mission_events;
 
-// Timestamp of the next full evaluation pass.
-extern int Mission_goals_next_check;
 // The event whose formula is being evaluated; 0 outside an evaluation.
 extern int Current_event_index;
 // Outstanding objects the status operators add up during one event's
@@ -108,10 +106,6 @@ extern int Directive_count;
 // Set to 1 before an event's formula is evaluated; the evaluator clears it
 // when the formula cannot be evaluated yet.
 extern int Directive_current;
-// When the directive-satisfied sound is due, 0 none.
-extern int Directive_sound_timestamp;
-// When a wave pause shows as satisfied, 0 none.
-extern int Directive_wave_timestamp;
 
 // ---- reading ---------------------------------------------------------------
 
@@ -206,7 +200,6 @@ struct goal_display_state {
     int icons[GOAL_DISPLAY_NUM_ICONS];  // "ObjComp", "ObjIncomp", "ObjFail"; -1 none
     int full_warned;
 };
-extern goal_display_state Goal_display;
 
 // Sets the area (icon column x, top y, width from the icon column, height),
 // selects the goals (the local player's team in a team-versus-team game),

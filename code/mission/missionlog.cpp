@@ -1,6 +1,7 @@
 // The mission log and its scroll-back lines.
 
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
@@ -147,7 +148,7 @@ static bool mission_log_make_room()
 static int log_player_ship_by_callsign(const char *name, bool *no_ship)
 {
     *no_ship = false;
-    if (!(game_mode & GM_MULTIPLAYER)) {
+    if (!game_is_multiplayer()) {
         return -1;
     }
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
@@ -270,7 +271,7 @@ static mission_log_entry *mission_log_new_entry(int type, const char *pname, con
 
 void mission_log_add_entry(int type, const char *pname, const char *sname, int index)
 {
-    if ((game_mode & GM_MULTIPLAYER) && !multi_is_server()) {
+    if (game_is_multiplayer() && !multi_is_server()) {
         return;
     }
     mission_log_entry *e = mission_log_new_entry(type, pname, sname, index, 0);
@@ -279,7 +280,7 @@ void mission_log_add_entry(int type, const char *pname, const char *sname, int i
     }
     mission_log_fill_teams(e);
     e->time = mission_time;
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_mission_log_entry(Num_log_entries);
     }
     Num_log_entries++;

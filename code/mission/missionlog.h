@@ -66,11 +66,6 @@ struct mission_log_entry {
     int secondary_team;  // IFF, -1 none
 };
 
-// Entries in use, oldest first. The table holds MAX_LOG_ENTRIES entries and
-// only grows past that when every entry that could be culled is kept.
-extern mission_log_entry *Mission_log;
-extern int Num_log_entries;
-
 // Empties the log (level start).
 void mission_log_init();
 
@@ -123,7 +118,6 @@ struct log_line {
     log_text_item *items;
 };
 
-extern log_line Log_lines[MAX_LOG_LINES];
 extern int Num_log_lines;
 
 // Rebuilds the line store for a text area of the width in pixels (compacts

@@ -2,6 +2,7 @@
 // the playback of voices, talking heads and HUD lines.
 
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 
 #include "anim/animplay.h"
 #include "cfile/cfile.h"
@@ -75,7 +76,8 @@ const float Distort_patterns[MAX_DISTORT_PATTERNS][MAX_DISTORT_LEVELS] = {
 };
 int Distort_row = 0;
 int Distort_index = 0;
-int Distort_next = 1;
+// Voice and text distortion state.
+static int Distort_next = 1;
 int Distort_muted = 0;
 ubyte Messages_scrambled = 0;
 
@@ -122,12 +124,12 @@ bool message_is_builtin(int msgnum)
 
 bool multi_team_game()
 {
-    return (game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_TEAM);
+    return game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM);
 }
 
 bool multi_is_local_server()
 {
-    return (game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_SERVER);
+    return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_SERVER);
 }
 
 int local_net_player_index()
@@ -831,7 +833,7 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
         SAFE_STRCPY(who_from, "Support");
     }
 
-    const bool multi = (game_mode & GM_MULTIPLAYER) != 0;
+    const bool multi = game_is_multiplayer();
     const int my_index = local_net_player_index();
     if (!multi || multi_target == -1 || multi_target == my_index) {
         const bool other_team = multi_team_filter >= 0 && multi_team_game() && local_net_player &&
@@ -839,7 +841,7 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
         if (!other_team) {
             message_queue_add(msgnum, priority, timing, who_from, source, group, delay_ms, builtin_type);
         }
-        if (game_mode & GM_DEMO_RECORD) {
+        if (game_is_demo_recording()) {
             const int objnum = sender ? sender->objnum : -1;
             demo_write_builtin_message(builtin_type, sender ? &objnum : nullptr, priority, timing);
         }
@@ -909,12 +911,12 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
         break;
     }
 
-    const bool other_team = (game_mode & GM_MULTIPLAYER) && !message_is_builtin(msgnum) && m->multi_team >= 0 &&
+    const bool other_team = game_is_multiplayer() && !message_is_builtin(msgnum) && m->multi_team >= 0 &&
                             multi_team_game() && local_net_player && local_net_player->team != m->multi_team;
     if (!other_team) {
         message_queue_add(msgnum, priority, MESSAGE_TIME_ANY, who_from, hud_source, group, delay_ms, -1);
     }
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_unique_message(name, who_from, source, priority);
     }
     if (multi_is_local_server()) {
@@ -1227,7 +1229,7 @@ int message_head_anim_playing()
 
 int message_filter_multi(int msgnum)
 {
-    if (!(game_mode & GM_MULTIPLAYER)) {
+    if (!game_is_multiplayer()) {
         return 0;
     }
     if (msgnum < 0 || msgnum >= Num_messages) {

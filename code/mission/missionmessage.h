@@ -50,13 +50,8 @@ struct message_extra {
 
 extern mission_message Messages[MAX_MISSION_MESSAGES];
 extern int Num_messages;
-extern int Num_builtin_messages;
-extern message_extra Message_avis[MAX_MISSION_MESSAGES];
 extern message_extra Message_waves[MAX_MISSION_MESSAGES];
-extern int Num_message_avis;
 extern int Num_message_waves;
-extern int Num_builtin_avis;
-extern int Num_builtin_waves;
 
 // Persona types and the mark of a persona given to a ship of this level.
 #define PERSONA_FLAG_WINGMAN 0x1
@@ -73,10 +68,7 @@ struct persona {
 };
 
 // Grown one entry per persona read; null before the table is read.
-extern persona *Personas;
 extern int Num_personas;
-// The last "command" persona of the table, -1 when none.
-extern int Default_command_persona;
 
 // The built-in messages the game sends by index, named as in the table.
 #define MESSAGE_ARRIVE_ENEMY 0
@@ -176,31 +168,15 @@ struct playing_message {
     int builtin_type;
 };
 
-extern message_queue_entry Message_queue[MAX_MESSAGE_Q];
-extern int Num_messages_queued;
-extern playing_message Playing_messages[MAX_PLAYING_MESSAGES];
-extern int Num_messages_playing;
-
 // The ship whose message started last, -1 after a message ends.
 extern int Message_shipnum;
-// Milliseconds of the voice of the message being started (0: none).
-extern int Message_wave_duration;
 
 // Voice and text distortion state.
 #define MAX_DISTORT_PATTERNS 2
 #define MAX_DISTORT_LEVELS 6
-extern const float Distort_patterns[MAX_DISTORT_PATTERNS][MAX_DISTORT_LEVELS];
-extern int Distort_row;
-extern int Distort_index;
-extern int Distort_next;
-extern int Distort_muted;
 // While non-zero every message is distorted; set and cleared only by the
 // mission language.
 extern ubyte Messages_scrambled;
-
-// The debug keys' cursor into Messages; messages_init puts it on the last
-// built-in message.
-extern int Message_debug_index;
 
 // Before every mission: the first call reads "messages.tbl"; every call cuts
 // the tables back to their built-in part, clears the personas' used marks

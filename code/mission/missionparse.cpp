@@ -2,10 +2,11 @@
 // objects section with its side tables, and the wings section.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
-#include "ai/aigoals.h"
 #include "ai/ai_profiles.h"
+#include "ai/aigoals.h"
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -13,7 +14,6 @@
 #include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
 #include "gamesnd/eventmusic.h"
-#include "hud/hudets.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "jumpnode/jumpnode.h"
@@ -28,16 +28,17 @@
 #include "model/model.h"
 #include "nebula/neb.h"
 #include "nebula/oldneb.h"
-#include "object/object.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ping.h"
 #include "network/multi_respawn.h"
 #include "network/multiutil.h"
+#include "object/object.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "playerman/managepilot.h"
 #include "playerman/player.h"
+#include "ship/ets.h"
 #include "ship/ship.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"
@@ -75,18 +76,21 @@ const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
     "primaries-locked", "secondaries-locked", "no-death-scream",
 };
 
-const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
-const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
-const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
-const char *const Arrival_location_names[MAX_ARRIVAL_NAMES] = {"Hyperspace", "Near Ship", "In front of ship",
+// Name tables of the "#Objects" keys, compared without regard to case (the
+// behaviour names are the AI module's Ai_behavior_names).
+static const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
+static const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
+static const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
+static const char *const Arrival_location_names[MAX_ARRIVAL_NAMES] = {"Hyperspace", "Near Ship", "In front of ship",
                                                                 "Docking Bay"};
-const char *const Departure_location_names[MAX_DEPARTURE_NAMES] = {"Hyperspace", "Docking Bay"};
+static const char *const Departure_location_names[MAX_DEPARTURE_NAMES] = {"Hyperspace", "Docking Bay"};
 
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
 parse_object Player_start_pobj;
 parse_object Arrival_list;
-ship_class_info *Ship_class_pointers[MAX_SHIP_CLASSES];
+// One pointer per loaded ship class, in table order, filled before a parse.
+static ship_class_info *Ship_class_pointers[MAX_SHIP_CLASSES];
 
 subsys_status *Subsys_status = nullptr;
 int Subsys_index = 0;
@@ -105,7 +109,8 @@ int Num_alt_type_names = 0;
 
 char Starting_ship_name[NAME_LENGTH];
 
-const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
+// Reinforcements the player may call ("#Reinforcements").
+static const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
 reinforcement Reinforcements[MAX_REINFORCEMENTS];
 int Num_reinforcements = 0;
 team_pool Team_pools[MAX_TEAM_POOLS];
@@ -145,11 +150,6 @@ static const char *base_name_of(const char *path)
 {
     const char *slash = strrchr(path, '/');
     return slash ? slash + 1 : path;
-}
-
-static bool game_is_multi()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
 }
 
 // Reads a name after a key that was already consumed.
@@ -320,10 +320,10 @@ void mission_parse_plot_info()
 static bool pool_class_allowed(int cls, const ubyte *allowed, int size)
 {
     const bool campaign_allows = cls >= 0 && cls < size && allowed[cls] != 0;
-    if (game_mode & GM_CAMPAIGN_MODE) {
+    if (game_is_campaign_mode()) {
         return campaign_allows;
     }
-    if (game_is_multi()) {
+    if (game_is_multiplayer()) {
         return multi_is_server() || campaign_allows;
     }
     return true;
@@ -816,7 +816,7 @@ static void post_checks_player_start()
     }
     // In multiplayer the players' ships come from the player starts the
     // network game hands out; only a single-player mission needs this one.
-    if (!listed && !game_is_multi()) {
+    if (!listed && !game_is_multiplayer()) {
         parse_error_report(0, "$Starting Shipname: %s names no ship of the mission.\n", Starting_ship_name);
         parse_abort(PARSE_ABORT_REQUIRED_STRING);
     }
@@ -824,7 +824,7 @@ static void post_checks_player_start()
     if (shipnum < 0 || Ships[shipnum].objnum < 0) {
         // A ship whose model the reader refuses cannot be flown: the start
         // fails rather than leaving the player without a ship.
-        for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS && !game_is_multi(); i++) {
+        for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS && !game_is_multiplayer(); i++) {
             const parse_object &po = Parse_objects[i];
             if (strcasecmp(po.name, Starting_ship_name) != 0 || po.ship_class < 0 || po.ship_class >= Num_ship_classes
                 || po.ship_class >= MAX_SHIP_CLASSES) {
@@ -1041,7 +1041,7 @@ void mission_parse_post_checks()
     for (int i = 0; i < MAX_TVT_WINGS; i++) {
         TVT_wings[i] = wing_lookup_by_name(Tvt_wing_names[i], 1);
     }
-    if (game_is_multi() && (netgame.type_flags & NG_TYPE_TEAM)) {
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM)) {
         Starting_wings[0] = TVT_wings[0];
         Starting_wings[1] = TVT_wings[1];
         Starting_wings[2] = -1;
@@ -1092,7 +1092,7 @@ void mission_parse_post_checks()
     if (player_obj) {
         ets_set_default_levels(player_obj);
     }
-    if (game_is_multi()) {
+    if (game_is_multiplayer()) {
         multi_respawn_build_points();
     }
     if (Mission_info_checksum != Previous_info_checksum) {
@@ -1273,10 +1273,10 @@ void mission_parse_info_section(mission_info *pm, int mode)
             read_name(pm->squad_reassign_logo, NAME_LENGTH);
         }
     }
-    if (game_is_multi()) {
+    if (game_is_multiplayer()) {
         pm->squad_reassign_name[0] = '\0';
         pm->squad_reassign_logo[0] = '\0';
-    } else if (Player && pm->squad_reassign_name[0] && (game_mode & GM_CAMPAIGN_MODE)) {
+    } else if (Player && pm->squad_reassign_name[0] && game_is_campaign_mode()) {
         pilot_set_squad_name(Player, pm->squad_reassign_name);
         pilot_set_squad_image(Player, pm->squad_reassign_logo);
     }
@@ -1779,7 +1779,7 @@ int mission_parse_objects(mission_info *pm, int flags, parse_object *pobj)
     pobj->ship_class = ship_class;
     const ship_class_info *sip = &Ship_classes[ship_class];
 
-    if (game_is_multi() && (netgame.type_flags & NG_TYPE_DOGFIGHT) && (sip->flags & SCF_SUPPORT)) {
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT) && (sip->flags & SCF_SUPPORT)) {
         return 0;
     }
 
@@ -2029,7 +2029,7 @@ int mission_parse_objects(mission_info *pm, int flags, parse_object *pobj)
 
     pobj->wing = -1;
     pobj->wing_position = -1;
-    pobj->net_signature = game_is_multi() ? multi_netsig_next(MULTI_SIG_SHIP) : 0;
+    pobj->net_signature = game_is_multiplayer() ? multi_netsig_next(MULTI_SIG_SHIP) : 0;
     pobj->gauge_wing = 0xFF;
     pobj->gauge_slot = 0xFF;
     pobj->respawn_count = 0;
@@ -2061,7 +2061,7 @@ void mission_parse_objects_section(mission_info *pm, int flags)
             continue;
         }
         Num_parse_objects++;
-        if (game_is_multi()) {
+        if (game_is_multiplayer()) {
             const int now = timer_milliseconds();
             if (last_ping < 0 || now - last_ping >= 10000) {
                 multi_ping_all();
@@ -2271,7 +2271,7 @@ void mission_parse_wings(mission_info *pm)
     // Only a multiplayer game numbers the wing's ships; a record used by an
     // earlier mission keeps no number of its own.
     wingp->net_signature = 0;
-    if (game_is_multi()) {
+    if (game_is_multiplayer()) {
         if (multi_is_server() && wingp->waves > 1) {
             bool player_wing = false;
             for (int i = 0; i < MAX_STARTING_WINGS; i++) {

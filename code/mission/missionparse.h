@@ -108,15 +108,12 @@ struct mission_info {
 };
 
 extern mission_info Mission_info;
-// 16-bit checksum of the header fields of the last "#Mission Info" read.
-extern ushort Mission_info_checksum;
 
 // 1 while the mission has "+All Teams Attack": every team uses its
 // all-teams-at-war attack mask (iff_defs/iff_defs.h).
 extern int All_teams_attack;
 // "+NebAwacs:" (-1.0 when absent) and "+Storm:" ("none" at start).
 extern float Neb_awacs_factor;
-extern char Mission_storm_name[NAME_LENGTH];
 // Teams with their own player pool and briefing: 2 for a team-versus-team
 // mission, else 1.
 extern int Num_teams;
@@ -161,11 +158,6 @@ extern const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2];
 #define MAX_STATUS_NAMES 3
 #define MAX_ARRIVAL_NAMES 4
 #define MAX_DEPARTURE_NAMES 2
-extern const char *const Status_desc_names[MAX_STATUS_NAMES];
-extern const char *const Status_type_names[MAX_STATUS_NAMES];
-extern const char *const Status_target_names[MAX_STATUS_NAMES];
-extern const char *const Arrival_location_names[MAX_ARRIVAL_NAMES];
-extern const char *const Departure_location_names[MAX_DEPARTURE_NAMES];
 
 #define ARRIVE_AT_LOCATION 0
 #define ARRIVE_NEAR_SHIP 1
@@ -250,12 +242,8 @@ struct parse_object {
 
 extern parse_object Parse_objects[MAX_PARSE_OBJECTS];
 extern int Num_parse_objects;
-// Copy of the player's starting parse object, flag P_SF_PLAYER_START_COPY.
-extern parse_object Player_start_pobj;
 // Sentinel of the circular list of parse objects still waiting to arrive.
 extern parse_object Arrival_list;
-// One pointer per loaded ship class, in table order, filled before a parse.
-extern ship_class_info *Ship_class_pointers[];
 
 // Subsystem status records shared by the parse objects of a mission.
 struct subsys_status {
@@ -332,16 +320,12 @@ struct waypoint_list {
 extern waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
 extern int Num_waypoint_lists;
 
-// The player's starting ship name ("#Players"); empty before it is read.
-extern char Starting_ship_name[NAME_LENGTH];
-
 // Reinforcements the player may call ("#Reinforcements").
 #define MAX_REINFORCEMENTS 10
 #define MAX_REINFORCEMENT_MESSAGES 5
 #define REINFORCEMENT_TYPE_ATTACK_PROTECT 0
 #define REINFORCEMENT_TYPE_REPAIR_REARM 1
 #define NUM_REINFORCEMENT_TYPES 2
-extern const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES];
 
 struct reinforcement {
     char name[NAME_LENGTH];  // a ship or wing of the mission
@@ -545,7 +529,6 @@ void dock_leader_choose(parse_object *pobj, dock_walk_info *info);
 // null.
 parse_object *mission_dock_group_choose_leader(parse_object *pobj);
 
-
 // ---------------------------------------------------------------------------
 // Arrivals (missionarrive.cpp)
 //
@@ -597,11 +580,8 @@ void mission_arrival_list_remove(parse_object *pobj);
 // The support ship (missionsupport.cpp)
 
 #define MAX_SUPPORT_WAITING 5
-extern parse_object Support_ship_parse_object;
 // Set while a support ship is on its way.
 extern parse_object *Support_ship_arriving;
-extern char Support_waiting_names[MAX_SUPPORT_WAITING][NAME_LENGTH];
-extern int Support_waiting_count;
 
 // Empties the queue: no support ship on its way, nobody waiting.
 void mission_support_queue_reset();

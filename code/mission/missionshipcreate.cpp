@@ -9,9 +9,9 @@
 #include "ai/aigoals.h"
 #include "bmpman/bmpman.h"
 #include "controlconfig/hotkeyscreen.h"
-#include "corvessan2/corvessan2.h"
 #include "demo/demo.h"
 #include "fireball/fireballs.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudescort.h"
 #include "iff_defs/iff_defs.h"
@@ -35,16 +35,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
-
-static bool in_multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-static bool mission_in_progress()
-{
-    return (game_mode & GM_IN_MISSION) != 0;
-}
 
 // ---------------------------------------------------------------------------
 // Flag tables: each set bit of the parse object sets the bits beside it.
@@ -360,7 +350,7 @@ static void apply_initial_condition(const parse_object *pobj, ship *shipp, objec
     }
     // Ships present at the start are already moving; arrivals take the speed
     // their arrival gives them.
-    if (!mission_in_progress()) {
+    if (!game_is_in_mission()) {
         const float v = (float)pobj->initial_velocity * sip->max_velocity.z / 100.0f;
         objp->phys_info.speed = v;
         objp->phys_info.vel.z = v;
@@ -389,7 +379,7 @@ static void do_arrival_work(const parse_object *pobj, ship *shipp, int objnum)
     if (pobj->wing < 0) {
         // A client is told where the server put the ship.
         const int location =
-            (in_multiplayer() && !multi_is_server()) ? ARRIVE_AT_LOCATION : pobj->arrival_location;
+            (game_is_multiplayer() && !multi_is_server()) ? ARRIVE_AT_LOCATION : pobj->arrival_location;
         mission_set_arrival_location(pobj->arrival_anchor, location, pobj->arrival_distance, objnum,
                                      pobj->arrival_paths);
     }
@@ -428,7 +418,7 @@ int parse_object_create(parse_object *pobj)
     ai_info *aip = shipp->ai_index >= 0 ? &Ai_info[shipp->ai_index] : nullptr;
     pobj->created_object = objp;
 
-    if ((pobj->flags & P_SF_SPECIAL_WARP) && !in_multiplayer()) {
+    if ((pobj->flags & P_SF_SPECIAL_WARP) && !game_is_multiplayer()) {
         parse_object_special_warp_place(pobj, shipnum, objnum);
     }
 
@@ -455,7 +445,7 @@ int parse_object_create(parse_object *pobj)
     objp->hull_strength = pobj->max_hull;
     shipp->respawn_priority = pobj->respawn_priority;
 
-    if (in_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT) && pobj->wing >= 0 && pobj->wing < MAX_WINGS) {
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT) && pobj->wing >= 0 && pobj->wing < MAX_WINGS) {
         for (int i = 0; i < MAX_STARTING_WINGS; i++) {
             if (!strcasecmp(Starting_wing_names[i], Wings[pobj->wing].name)) {
                 shipp->team = Iff_traitor;
@@ -528,7 +518,7 @@ int parse_object_create(parse_object *pobj)
     if (pobj->max_shield == 0.0f) {
         obj_set_flags(objp, objp->flags | OBJ_FLAG_NO_SHIELDS);
     }
-    if ((pobj->flags & P_SF_PLAYER_START_VALID) && in_multiplayer() && !mission_in_progress()) {
+    if ((pobj->flags & P_SF_PLAYER_START_VALID) && game_is_multiplayer() && !game_is_in_mission()) {
         obj_set_flags(objp, objp->flags | OBJ_FLAG_PLAYER_SHIP);
     }
     if ((pobj->flags & P_SF_KAMIKAZE) && aip) {
@@ -575,20 +565,20 @@ int parse_object_create(parse_object *pobj)
     apply_status_entries(pobj, shipp);
     apply_initial_condition(pobj, shipp, objp);
 
-    if (mission_in_progress()) {
+    if (game_is_in_mission()) {
         do_arrival_work(pobj, shipp, objnum);
     }
 
-    if (in_multiplayer()) {
+    if (game_is_multiplayer()) {
         objp->net_signature = pobj->net_signature;
         // The support ship of the support issue is not built: no ship is
         // announced as the support ship yet.
-        if (mission_in_progress() && multi_is_server() && pobj->wing < 0) {
+        if (game_is_in_mission() && multi_is_server() && pobj->wing < 0) {
             send_ship_create(objp, 0);
         }
     }
 
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_object_create(pobj->name, objp->signature);
     }
     return objnum;
@@ -636,7 +626,7 @@ int mission_set_arrival_location(int anchor, int location, int distance, int obj
         }
         vec3d dir;
         if (location == ARRIVE_NEAR_SHIP) {
-            if (in_multiplayer()) {
+            if (game_is_multiplayer()) {
                 seeded_rand_vec(objp->net_signature, &dir);
             } else {
                 vec3d_rand_unit(&dir);
@@ -644,7 +634,7 @@ int mission_set_arrival_location(int anchor, int location, int distance, int obj
         } else {
             const float c = 0.70710677f;
             int r1, r2;
-            if (in_multiplayer()) {
+            if (game_is_multiplayer()) {
                 r1 = seeded_rand_int(objp->net_signature);
                 r2 = seeded_rand_int(objp->net_signature + 1);
             } else {
@@ -729,7 +719,7 @@ void mission_place_wing_wave(wing_record *wingp, int count)
     }
 
     // Ships leaving a fighter bay fly out instead.
-    if (mission_in_progress() && location != ARRIVE_FROM_DOCK_BAY) {
+    if (game_is_in_mission() && location != ARRIVE_FROM_DOCK_BAY) {
         for (int k = first; k < present; k++) {
             const int objnum = wing_ship_objnum(wingp, k);
             if (objnum >= 0) {

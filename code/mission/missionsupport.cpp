@@ -3,9 +3,10 @@
 // it when it arrives.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "math/floating.h"
@@ -22,7 +23,7 @@
 #include <cstring>
 #include <strings.h>
 
-parse_object Support_ship_parse_object;
+static parse_object Support_ship_parse_object;
 parse_object *Support_ship_arriving = nullptr;
 char Support_waiting_names[MAX_SUPPORT_WAITING][NAME_LENGTH];
 int Support_waiting_count = 0;
@@ -41,7 +42,7 @@ static const vec3d Support_trial_offsets[] = {
 
 static bool is_server()
 {
-    return (game_mode & GM_MULTIPLAYER) && multi_is_server();
+    return game_is_multiplayer() && multi_is_server();
 }
 
 void mission_support_queue_reset()
@@ -84,7 +85,7 @@ static void support_position(const object *requester, vec3d *out)
 {
     const int count = (int)(sizeof(Support_trial_offsets) / sizeof(Support_trial_offsets[0]));
     for (int i = 0; i < count; i++) {
-        const float r = (game_mode & GM_MULTIPLAYER) ? seeded_rand_float(requester->net_signature) : rand_float01();
+        const float r = game_is_multiplayer() ? seeded_rand_float(requester->net_signature) : rand_float01();
         const float f = (r - 0.5f) * 0.2f + 1.0f;
         const vec3d &o = Support_trial_offsets[i];
         *out = requester->pos;

@@ -1,5 +1,6 @@
 // Training missions: the directives list and the instructor's messages.
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -39,8 +40,9 @@ int Training_message_queue_count = 0;
 
 char Training_buf[TRAINING_MESSAGE_LENGTH];
 int Training_message_lines = 0;
-char *Training_line_starts[TRAINING_MESSAGE_MAX_LINES];
-int Training_line_lengths[TRAINING_MESSAGE_MAX_LINES];
+// The current message: expanded text, its lines at 250 pixels, markup.
+static char *Training_line_starts[TRAINING_MESSAGE_MAX_LINES];
+static int Training_line_lengths[TRAINING_MESSAGE_MAX_LINES];
 training_markup Training_markup[TRAINING_MAX_MARKUP];
 int Training_message_end = 0;
 int Training_voice = -1;
@@ -696,7 +698,7 @@ static color *directive_color(int event_index, int status)
 // 1 when the line's event belongs to another team of a team game.
 static int directive_other_team(const mission_event &event)
 {
-    if (!(game_mode & GM_MULTIPLAYER) || !(netgame.type_flags & NG_TYPE_TEAM) || event.team == -1) {
+    if (!game_is_multiplayer() || !(netgame.type_flags & NG_TYPE_TEAM) || event.team == -1) {
         return 0;
     }
     return local_net_player && event.team != local_net_player->team;

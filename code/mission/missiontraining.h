@@ -43,9 +43,6 @@
 // 1 while training messages are held by the training pause screen.
 extern int Training_message_paused;
 
-extern int Training_obj_lines[MAX_TRAINING_OBJ_LINES];
-extern int Training_obj_num_lines;
-
 // One queued instructor message.
 struct training_message_queue_entry {
     int message;         // index into Messages, -1 for "none"
@@ -53,8 +50,6 @@ struct training_message_queue_entry {
     int length;          // seconds to show it, or -1 (from the voice or the text)
     char *special_text;  // owned: the text with variables replaced, else null
 };
-extern training_message_queue_entry Training_message_queue[MAX_TRAINING_MESSAGE_QUEUE];
-extern int Training_message_queue_count;
 
 // One markup tag of the current message: where it was in Training_buf and
 // the state it switches to (1 after "<b>", 0 after "</b>").
@@ -63,21 +58,6 @@ struct training_markup {
     int state;
 };
 
-// The current message: expanded text, its lines at 250 pixels, markup.
-extern char Training_buf[TRAINING_MESSAGE_LENGTH];
-extern int Training_message_lines;
-extern char *Training_line_starts[TRAINING_MESSAGE_MAX_LINES];
-extern int Training_line_lengths[TRAINING_MESSAGE_MAX_LINES];
-extern training_markup Training_markup[TRAINING_MAX_MARKUP];
-// Timestamp at which the text disappears; 0 while the voice plays.
-extern int Training_message_end;
-// The message-wave index of the voice playing (-1 none), its sound or
-// stream handle and whether it is a stream.
-extern int Training_voice;
-extern int Training_voice_handle;
-extern int Training_voice_is_stream;
-// 1 when the text box was drawn this frame.
-extern int Training_message_visible;
 // 1 once the training has failed, until the next level start.
 extern int Training_failed;
 
@@ -86,11 +66,6 @@ extern int Training_failed;
 // mission clears the player's speed-match, menu, auto-target, auto-match and
 // weapon-link flags and the training context.
 void mission_training_init();
-
-// The bitmap generation (bm_generation) in which mission_training_init
-// tried to load the directive animations; they are loaded again while it
-// differs from the current one (0: not yet).
-extern int Directive_anims_loaded;
 
 // Level page-in of the directive animations.
 void mission_training_page_in();

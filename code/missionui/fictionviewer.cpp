@@ -2,6 +2,7 @@
 // the story, all on one kit screen; the kit runs its events and drawing.
 
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 
 #include "gamesequence/gamesequence.h"
 #include "graphics/font.h"

@@ -11,13 +11,6 @@
 class GUIScreen;
 class Button;
 
-// The kit screen of the viewer; null while the state is not entered.
-extern GUIScreen *Fiction_viewer_screen;
-
-// The story the viewer shows: a title line, a blank line and paragraphs
-// indented with a tab.
-extern const char *const Fiction_viewer_story;
-
 // Opens the fiction viewer (enter function of its state): builds a new
 // screen on the kit's root each time.
 void fiction_viewer_init();

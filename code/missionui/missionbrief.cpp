@@ -1,6 +1,7 @@
 // The briefing screen and its icon close-up.
 
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 
 #include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
@@ -59,16 +60,23 @@ int Last_brief_stage = 0;
 int Brief_new_stage = -1;
 int Brief_start_transition = 0;
 int Brief_end_transition = 0;
-float Brief_transition_time = 0.0f;
-int Brief_last_advance_time = 0;
+// Screen state: set up; stages shown (the briefing's plus the objectives
+// stage, outside training); the stage shown or asked for and the stage last
+// started; the transition's target (-1 none), halves and clock (seconds).
+static float Brief_transition_time = 0.0f;
+// timer_milliseconds of the last automatic advance (0 none).
+static int Brief_last_advance_time = 0;
 
 int Brief_closeup_model = -1;
-float Brief_closeup_radius = 0.0f;
+// The close-up's model (-1 none), its radius, label, heading (radians) and
+// seconds per turn.
+static float Brief_closeup_radius = 0.0f;
 char Brief_closeup_label[64] = "";
 float Brief_closeup_heading = 0.0f;
 float Brief_closeup_turn_period = 6.0f;
 vec3d Brief_closeup_eye = {0.0f, 0.0f, 0.0f};
-float Brief_closeup_zoom = 0.5f;
+// The close-up's eye (the model sits at the origin) and zoom.
+static float Brief_closeup_zoom = 0.5f;
 
 namespace {
 
@@ -329,7 +337,7 @@ void brief_skip_training_pressed()
         return;
     }
     message_kill_all();
-    if (!(game_mode & GM_CAMPAIGN_MODE)) {
+    if (!game_is_campaign_mode()) {
         gameseq_post_event(GS_EVENT_MAIN_MENU);
     }
     mission_goals_mark_all_complete();
@@ -382,12 +390,12 @@ void brief_buttons_init()
     }
 
     UI_BUTTON &skip = Brief_buttons[res][BRIEF_BUTTON_SKIP_TRAINING].button;
-    if (!((game_mode & GM_NORMAL) && training_mission())) {
+    if (!(game_is_normal() && training_mission())) {
         skip.disable();
         skip.hide();
     }
     UI_BUTTON &exit_loop = Brief_buttons[res][BRIEF_BUTTON_EXIT_LOOP].button;
-    if (!((game_mode & GM_NORMAL) && (game_mode & GM_CAMPAIGN_MODE) && Campaign.loop_enabled)) {
+    if (!(game_is_normal() && game_is_campaign_mode() && Campaign.loop_enabled)) {
         exit_loop.disable();
         exit_loop.hide();
     }

@@ -39,36 +39,9 @@ struct brief_icon;
 // Set while the briefing's voice is paused: the stages do not move on by
 // themselves meanwhile.
 extern int Brief_voice_paused;
-// The icon whose close-up window is open, null when none.
-extern brief_icon *Brief_closeup_icon;
 
 // The briefing's background bitmap, -1 when not loaded.
 extern int Brief_background_bitmap;
-
-// Screen state: set up; stages shown (the briefing's plus the objectives
-// stage, outside training); the stage shown or asked for and the stage last
-// started; the transition's target (-1 none), halves and clock (seconds).
-extern int Brief_inited;
-extern int Num_brief_stages;
-extern int Current_brief_stage;
-extern int Last_brief_stage;
-extern int Brief_new_stage;
-extern int Brief_start_transition;
-extern int Brief_end_transition;
-extern float Brief_transition_time;
-// timer_milliseconds of the last automatic advance (0 none).
-extern int Brief_last_advance_time;
-
-// The close-up's model (-1 none), its radius, label, heading (radians) and
-// seconds per turn.
-extern int Brief_closeup_model;
-extern float Brief_closeup_radius;
-extern char Brief_closeup_label[64];
-extern float Brief_closeup_heading;
-extern float Brief_closeup_turn_period;
-// The close-up's eye (the model sits at the origin) and zoom.
-extern vec3d Brief_closeup_eye;
-extern float Brief_closeup_zoom;
 
 // 1 when only the briefing may be seen: a training mission, or a mission
 // with "+Red Alert:" or "+Scramble:" set.

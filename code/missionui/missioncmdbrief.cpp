@@ -1,6 +1,7 @@
 // The command briefing screen.
 
 #include "missionui/missioncmdbrief.h"
+#include "missionui/missioncmdbrief_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
@@ -36,12 +37,17 @@ int Cmd_brief_background = -1;
 anim_instance *Cmd_brief_anim_instance = nullptr;
 int Cmd_brief_anim_stage = -1;
 int Cmd_brief_voice = -1;
-int Cmd_brief_paused = 0;
-int Cmd_brief_text_ready = 0;
-int Cmd_brief_ready_time = 0;
-int Cmd_brief_done_time = 0;
+// Screen state: set up; the stage shown; the layout (1: "CommandBriefb"
+// with the text scroll buttons, 0: "CommandBrief" without); the playing
+// animation and the stage it belongs to (-1 none); the voice playing (-1
+// none); paused; the text's 2-second moment reached; when that happened and
+// when the stage was done (timer_milliseconds, 0 none); the first text line.
+static int Cmd_brief_paused = 0;
+static int Cmd_brief_text_ready = 0;
+static int Cmd_brief_ready_time = 0;
+static int Cmd_brief_done_time = 0;
 int Cmd_brief_top_line = 0;
-ubyte Cmd_brief_palette[768];
+static ubyte Cmd_brief_palette[768];
 
 namespace {
 

@@ -30,25 +30,6 @@ struct anim_instance;
 #define CMD_BRIEF_BUTTON_SCROLL_DOWN 9
 #define NUM_CMD_BRIEF_BUTTONS 10
 
-// Screen state: set up; the stage shown; the layout (1: "CommandBriefb"
-// with the text scroll buttons, 0: "CommandBrief" without); the playing
-// animation and the stage it belongs to (-1 none); the voice playing (-1
-// none); paused; the text's 2-second moment reached; when that happened and
-// when the stage was done (timer_milliseconds, 0 none); the first text line.
-extern int Cmd_brief_inited;
-extern int Cmd_brief_stage;
-extern int Cmd_brief_wide_layout;
-extern int Cmd_brief_background;
-extern anim_instance *Cmd_brief_anim_instance;
-extern int Cmd_brief_anim_stage;
-extern int Cmd_brief_voice;
-extern int Cmd_brief_paused;
-extern int Cmd_brief_text_ready;
-extern int Cmd_brief_ready_time;
-extern int Cmd_brief_done_time;
-extern int Cmd_brief_top_line;
-extern ubyte Cmd_brief_palette[768];
-
 // Opens the command briefing of team (enter function of its state).
 void cmd_brief_init(int team);
 // One frame of the command briefing; frametime in seconds.

@@ -1,6 +1,7 @@
 // The debriefing screen.
 
 #include "missionui/missiondebrief.h"
+#include "missionui/missiondebrief_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -45,21 +46,28 @@
 #include <cstring>
 #include <strings.h>
 
-std::vector<debrief_persona_entry> Debrief_default_personas;
+// One row of the built-in persona table of the default campaign: mission file
+// name and the persona number of its debriefing voices. Empty unless a data
+// set fills it.
+struct debrief_persona_entry {
+    char mission[32];
+    int persona;
+};
+static std::vector<debrief_persona_entry> Debrief_default_personas;
 
 int Debrief_inited = 0;
 int Debrief_current_tab = -1;
-int Debrief_new_tab = 0;
+static int Debrief_new_tab = 0;
 int Debrief_accepted = 0;
 int Debrief_turned_traitor = 0;
 int Debrief_must_replay = 0;
 int Debrief_skip_offer_done = 0;
-int Debrief_pilot_info_requested = 0;
+static int Debrief_pilot_info_requested = 0;
 int Debrief_stages_received = 0;
 int Debrief_voices_opened = 0;
-int Debrief_background_bitmap = -1;
-int Debrief_award_background = -1;
-int Debrief_please_wait_bitmap = -1;
+static int Debrief_background_bitmap = -1;
+static int Debrief_award_background = -1;
+static int Debrief_please_wait_bitmap = -1;
 
 // Every formula -1, texts null, voices empty until the table is read.
 static debriefing empty_debriefing()
@@ -83,15 +91,15 @@ debriefing Traitor_debriefing = empty_debriefing();
 int Traitor_parsed = 0;
 debrief_stage Debrief_promotion_stage = empty_stage();
 debrief_stage Debrief_badge_stage = empty_stage();
-debriefing *Debrief_chosen = nullptr;
+static debriefing *Debrief_chosen = nullptr;
 debrief_stage *Debrief_stages[DEBRIEF_MAX_LIST_STAGES];
 int Debrief_num_stages = 0;
 int Debrief_voices[DEBRIEF_MAX_LIST_STAGES] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int Debrief_cur_voice = -1;
-int Debrief_voice_timer = 0;
-int Debrief_first_voice_delay = 1;
-int Debrief_voice_paused = 0;
+static int Debrief_voice_timer = 0;
+static int Debrief_first_voice_delay = 1;
+static int Debrief_voice_paused = 0;
 char *Debrief_text_lines[DEBRIEF_MAX_TEXT_LINES];
 int Debrief_text_kinds[DEBRIEF_MAX_TEXT_LINES];
 int Debrief_num_text_lines = 0;
@@ -99,10 +107,10 @@ int Debrief_text_offset = 0;
 int Debrief_show_recommendations = 0;
 
 int Debrief_stats_page = -1;
-int Debrief_new_stats_page = 0;
+static int Debrief_new_stats_page = 0;
 int Debrief_num_stats_pages = 1;
-char Debrief_stats_name[32];
-player *Debrief_stats_player = nullptr;
+static char Debrief_stats_name[32];
+static player *Debrief_stats_player = nullptr;
 std::vector<debrief_kill> Debrief_kill_list;
 int Debrief_rank_bitmap = -1;
 int Debrief_medal_bitmap = -1;
@@ -113,10 +121,16 @@ int Debrief_awards_shown = 0;
 int Debrief_promotion_rank = -1;
 char Debrief_award_text[DEBRIEF_AWARD_LINES][DEBRIEF_AWARD_LINE_LEN];
 int Debrief_award_text_num_lines = 0;
-debrief_list_player Debrief_player_list[DEBRIEF_MAX_LIST_PLAYERS];
+
+struct debrief_list_player {
+    int net_player_index;
+    char callsign[28];
+};
+
+static debrief_list_player Debrief_player_list[DEBRIEF_MAX_LIST_PLAYERS];
 int Debrief_num_players = 0;
-int Debrief_list_offset = 0;
-int Debrief_list_selected = -1;
+static int Debrief_list_offset = 0;
+static int Debrief_list_selected = -1;
 
 namespace {
 
@@ -249,19 +263,9 @@ int debrief_res()
     return gr_screen.res == GR_1024 ? 1 : 0;
 }
 
-bool multiplayer()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
-}
-
-bool campaign_mode()
-{
-    return (game_mode & GM_CAMPAIGN_MODE) != 0;
-}
-
 bool local_is_server()
 {
-    return !multiplayer() || multi_is_server();
+    return !game_is_multiplayer() || multi_is_server();
 }
 
 bool campaign_current_valid()
@@ -440,7 +444,7 @@ void replace_stage_variables(debriefing *d)
 debriefing *choose_debriefing()
 {
     int team = 0;
-    if (multiplayer() && (netgame.type_flags & NG_TYPE_TEAM) && local_net_player) {
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM) && local_net_player) {
         team = local_net_player->team;
     }
     if (team < 0 || team >= MAX_TEAM_BRIEFINGS) {
@@ -459,11 +463,11 @@ void append_stage(debrief_stage *st)
 void debrief_choose_stages()
 {
     Debrief_num_stages = 0;
-    if (multiplayer() && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         debrief_multi_server_stages();
     }
     debriefing *d = Debrief_chosen;
-    if (!multiplayer() && player_on_traitor_team()) {
+    if (!game_is_multiplayer() && player_on_traitor_team()) {
         d = &Traitor_debriefing;
     }
     if (Debrief_promotion_rank >= 0) {
@@ -479,7 +483,7 @@ void debrief_choose_stages()
             }
         }
     }
-    open_stage_voices(multiplayer() ? 1 : VOICE_OPEN_TRIES);
+    open_stage_voices(game_is_multiplayer() ? 1 : VOICE_OPEN_TRIES);
 }
 
 void traitor_parse()
@@ -621,8 +625,8 @@ void backout_player(player *pl)
 
 void stats_backout()
 {
-    if (!multiplayer()) {
-        if (Debrief_accepted && campaign_mode()) {
+    if (!game_is_multiplayer()) {
+        if (Debrief_accepted && game_is_campaign_mode()) {
             if (Player) {
                 Player->show_skip_popup = 1;
             }
@@ -714,13 +718,13 @@ void draw_more_mark()
 
 void skip_offer()
 {
-    if (campaign_mode() && Campaign.current_mission < 100 && mission_campaign_skip_exempt()) {
+    if (game_is_campaign_mode() && Campaign.current_mission < 100 && mission_campaign_skip_exempt()) {
         Debrief_skip_offer_done = 1;
     }
     if (Debrief_skip_offer_done || !Player || !Player->show_skip_popup) {
         return;
     }
-    if (!(game_mode & GM_NORMAL) || !campaign_mode() || Player->mission_failures <= 4) {
+    if (!game_is_normal() || !game_is_campaign_mode() || Player->mission_failures <= 4) {
         return;
     }
     const int choice = popup(0, 3, XSTR("Do Not Skip This Mission", 1473), XSTR("Advance To The Next Mission", 1474),
@@ -762,7 +766,7 @@ void change_tab()
 
 void list_click()
 {
-    if (!multiplayer() || !Debrief_list_button.pressed()) {
+    if (!game_is_multiplayer() || !Debrief_list_button.pressed()) {
         return;
     }
     int mx = 0, my = 0;
@@ -908,7 +912,7 @@ void debrief_traitor_init()
     Debrief_accepted = 0;
     Debrief_must_replay = 0;
     Debrief_turned_traitor = 0;
-    if ((game_mode & GM_NORMAL) && campaign_mode()) {
+    if (game_is_normal() && game_is_campaign_mode()) {
         Debrief_turned_traitor = player_on_traitor_team() ? 1 : 0;
         Debrief_must_replay = next_is_current() ? 1 : 0;
     }
@@ -1061,7 +1065,7 @@ void debrief_multi_server_stages()
         }
     }
     // The clients take their debriefing from the campaign's state.
-    if (campaign_mode()) {
+    if (game_is_campaign_mode()) {
         send_campaign_mission_status();
     }
     send_debrief_info(counts, lists);
@@ -1314,7 +1318,7 @@ void debrief_buttons_init()
         b.button.link_hotspot(b.hotspot);
     }
     for (int i = 0; i < 10; i++) {
-        if (i >= 4 && i <= 6 && !multiplayer()) {
+        if (i >= 4 && i <= 6 && !game_is_multiplayer()) {
             continue;
         }
         const debrief_label &l = LABELS[i];
@@ -1324,7 +1328,7 @@ void debrief_buttons_init()
     for (const debrief_hotkey &hk : HOTKEYS) {
         Debrief_buttons[res][hk.button].button.set_hotkey(hk.key);
     }
-    if (multiplayer() && ((netgame.type_flags & 0x4) || !local_net_player || !(local_net_player->flags & NPF_HOST))) {
+    if (game_is_multiplayer() && ((netgame.type_flags & 0x4) || !local_net_player || !(local_net_player->flags & NPF_HOST))) {
         Debrief_buttons[res][DEBRIEF_BUTTON_REPLAY].button.disable();
     }
 }
@@ -1338,7 +1342,7 @@ void debrief_ui_init()
     debrief_buttons_init();
     help_overlay_load(HELP_DEBRIEF);
     help_overlay_set_state(HELP_DEBRIEF, 0);
-    if (!multiplayer()) {
+    if (!game_is_multiplayer()) {
         Debrief_background_bitmap = bm_load(BACKGROUNDS_SINGLE[res]);
     } else {
         chatbox_destroy();
@@ -1386,11 +1390,11 @@ void debrief_init()
     // The window comes first: the traitor check hides its Accept button.
     debrief_ui_init();
 
-    if (campaign_mode() && local_is_server()) {
+    if (game_is_campaign_mode() && local_is_server()) {
         mission_campaign_store_goals_events();
         mission_campaign_eval_next();
     }
-    if (!multiplayer()) {
+    if (!game_is_multiplayer()) {
         debrief_traitor_init();
     }
 
@@ -1404,27 +1408,27 @@ void debrief_init()
         v = -1;
     }
 
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         store_stats_with_tracker();
     }
 
     Debrief_stats_player = Player;
     copy_text(Debrief_stats_name, sizeof(Debrief_stats_name), Player ? Player->callsign : "");
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         debrief_multi_list_rebuild();
         if (Debrief_num_players > 0) {
             stats_set_player(Debrief_player_list[0].net_player_index);
         }
     }
 
-    if (multiplayer() && !multi_is_server() && !Debrief_stages_received) {
+    if (game_is_multiplayer() && !multi_is_server() && !Debrief_stages_received) {
         Debrief_num_stages = 0;
     } else {
         debrief_choose_stages();
     }
 
     int slot = 2;
-    if (campaign_mode() && next_is_current()) {
+    if (game_is_campaign_mode() && next_is_current()) {
         slot = 3;
     } else if (mission_goals_all_complete()) {
         slot = 1;
@@ -1432,7 +1436,7 @@ void debrief_init()
     common_music_init(slot);
 
     if (Player) {
-        if (campaign_mode() && next_is_current()) {
+        if (game_is_campaign_mode() && next_is_current()) {
             Player->mission_failures++;
         } else {
             Player->mission_failures = 0;
@@ -1440,7 +1444,7 @@ void debrief_init()
     }
 
     const int res = debrief_res();
-    if (!multiplayer()) {
+    if (!game_is_multiplayer()) {
         for (int b : {DEBRIEF_BUTTON_LIST_UP, DEBRIEF_BUTTON_LIST_DOWN, DEBRIEF_BUTTON_PILOT_INFO, DEBRIEF_BUTTON_KICK}) {
             Debrief_buttons[res][b].button.disable();
             Debrief_buttons[res][b].button.hide();
@@ -1473,8 +1477,8 @@ void debrief_loop_offer_text(char *buffer, int size, const char *loop_descriptio
 void debrief_accept(int ok_to_post_start_game_event)
 {
     const int ok = ok_to_post_start_game_event;
-    if ((Debrief_turned_traitor || Debrief_must_replay) && campaign_mode()) {
-        if (multiplayer()) {
+    if ((Debrief_turned_traitor || Debrief_must_replay) && game_is_campaign_mode()) {
+        if (game_is_multiplayer()) {
             return;
         }
         const char *text = player_on_traitor_team()
@@ -1493,12 +1497,12 @@ void debrief_accept(int ok_to_post_start_game_event)
     }
 
     Debrief_accepted = 1;
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         multi_debrief_accept_request();
         return;
     }
 
-    if (!campaign_mode()) {
+    if (!game_is_campaign_mode()) {
         gameseq_post_event(GS_EVENT_MAIN_MENU);
     } else {
         const bool loop_offered = campaign_current_valid()
@@ -1534,7 +1538,7 @@ void debrief_accept(int ok_to_post_start_game_event)
 
 void debrief_replay_pressed()
 {
-    if (campaign_mode() && !Debrief_turned_traitor && !Debrief_must_replay) {
+    if (game_is_campaign_mode() && !Debrief_turned_traitor && !Debrief_must_replay) {
         const int choice =
             popup(0, 2, XSTR("&Cancel", 504), XSTR("&Replay", 451), "%s",
                   XSTR("If you choose to replay this mission, you will be required to complete it again before "
@@ -1555,12 +1559,12 @@ void debrief_do_keys(int key)
     case KEY_TAB: Debrief_new_tab = Debrief_current_tab >= 1 ? 0 : Debrief_current_tab + 1; break;
     case KEY_SHIFTED_BIT | KEY_TAB: Debrief_new_tab = Debrief_current_tab <= 0 ? 1 : Debrief_current_tab - 1; break;
     case KEY_ESC:
-        if (multiplayer()) {
+        if (game_is_multiplayer()) {
             multi_debrief_leave_request();
             break;
         }
         if (!Debrief_turned_traitor && !Debrief_must_replay) {
-            if (campaign_mode()) {
+            if (game_is_campaign_mode()) {
                 const int choice = popup(POPUP_BODY_LARGE, 3, XSTR("&Cancel", 504), XSTR("&Yes", 454),
                                          XSTR("&No, retry later", 455), "%s",
                                          XSTR("Accept this mission outcome?", 456));
@@ -1574,7 +1578,7 @@ void debrief_do_keys(int key)
             } else {
                 gameseq_post_event(GS_EVENT_END_GAME);
             }
-        } else if (Debrief_must_replay && campaign_mode()) {
+        } else if (Debrief_must_replay && game_is_campaign_mode()) {
             const int choice =
                 popup(0, 2, XSTR("&No", 506), XSTR("&Yes", 505), "%s",
                       XSTR("Because this mission was a failure, you must replay this mission when you continue your "
@@ -1625,7 +1629,7 @@ void debrief_button_pressed(int b)
         }
         break;
     case DEBRIEF_BUTTON_REPLAY:
-        if (multiplayer()) {
+        if (game_is_multiplayer()) {
             multi_debrief_replay_request();
         } else {
             debrief_replay_pressed();
@@ -1724,14 +1728,14 @@ void debrief_do_frame(float frametime)
         return;
     }
     if (Mission_info.flags & MISSION_FLAG_TOGGLE_DEBRIEFING) {
-        if (!(campaign_mode() && (Debrief_turned_traitor || Debrief_must_replay))) {
+        if (!(game_is_campaign_mode() && (Debrief_turned_traitor || Debrief_must_replay))) {
             debrief_accept(1);
             return;
         }
     }
 
     const int res = debrief_res();
-    if (multiplayer() && !multi_is_server() && !Debrief_stages_received) {
+    if (game_is_multiplayer() && !multi_is_server() && !Debrief_stages_received) {
         int bw = 0, bh = 0;
         if (Debrief_background_bitmap >= 0) {
             bm_get_info(Debrief_background_bitmap, &bw, &bh);
@@ -1755,7 +1759,7 @@ void debrief_do_frame(float frametime)
         }
         return;
     }
-    if (multiplayer() && !multi_is_server() && Debrief_stages_received && !Debrief_voices_opened) {
+    if (game_is_multiplayer() && !multi_is_server() && Debrief_stages_received && !Debrief_voices_opened) {
         // The award stages go in front: the promotion first.
         debrief_stage *front[2];
         int n = 0;
@@ -1784,7 +1788,7 @@ void debrief_do_frame(float frametime)
     }
 
     const int chat_key = chatbox_handle_input(-1);
-    int k = Debrief_window.process(chat_key, (game_mode & GM_NORMAL) ? 1 : 0);
+    int k = Debrief_window.process(chat_key, game_is_normal() ? 1 : 0);
     if (chat_key >= 0 || k > 0 || (ui_mouse.b1_status & UI_MOUSE_JUST_RELEASED)) {
         if (help_overlay_active(HELP_DEBRIEF)) {
             help_overlay_set_state(HELP_DEBRIEF, 0);
@@ -1806,7 +1810,7 @@ void debrief_do_frame(float frametime)
 
     debrief_voice_play();
     common_music_do();
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         multi_stats_debrief_frame();
     }
 
@@ -1849,7 +1853,7 @@ void debrief_do_frame(float frametime)
     }
 
     debrief_page_number_render();
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         debrief_multi_list_draw();
         chatbox_draw();
         multi_voice_status_draw();
@@ -1865,7 +1869,7 @@ void debrief_do_frame(float frametime)
 
     skip_offer();
 
-    if (multiplayer() && Debrief_pilot_info_requested) {
+    if (game_is_multiplayer() && Debrief_pilot_info_requested) {
         if (Debrief_list_selected >= 0 && Debrief_list_selected < Debrief_num_players) {
             pilot_info_popup_frame(Debrief_player_list[Debrief_list_selected].net_player_index);
         }
@@ -1898,7 +1902,7 @@ void debrief_close()
     Debrief_window.destroy();
     common_free_interface_palette();
     stats_close();
-    if (multiplayer()) {
+    if (game_is_multiplayer()) {
         multi_debrief_close();
     }
 

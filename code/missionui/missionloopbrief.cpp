@@ -1,6 +1,7 @@
 // The loop briefing screen.
 
 #include "missionui/missionloopbrief.h"
+#include "missionui/missionloopbrief_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
@@ -17,7 +18,9 @@
 #include "sound/sound.h"
 #include "ui/ui.h"
 
-int Loop_brief_background = -1;
+// Screen state: the background (-1 none), the animation and its playing
+// copy (null none), the voice stream (-1 none).
+static int Loop_brief_background = -1;
 anim *Loop_brief_anim = nullptr;
 anim_instance *Loop_brief_anim_instance = nullptr;
 int Loop_brief_voice = -1;

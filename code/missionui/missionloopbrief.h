@@ -26,9 +26,5 @@ void loop_brief_choose(int choice);
 // copy (null none), the voice stream (-1 none).
 struct anim;
 struct anim_instance;
-extern int Loop_brief_background;
-extern anim *Loop_brief_anim;
-extern anim_instance *Loop_brief_anim_instance;
-extern int Loop_brief_voice;
 
 #endif

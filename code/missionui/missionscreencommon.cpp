@@ -3,6 +3,7 @@
 // commit; then the interface palette and the screen music.
 
 #include "missionui/missionscreencommon.h"
+#include "missionui/missionscreencommon_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
@@ -556,15 +557,18 @@ brief_common_buttons Common_buttons[NUM_COMMON_SCREENS][COMMON_NUM_RES][NUM_COMM
 int Common_select_inited = 0;
 int Common_current_screen = COMMON_BRIEFING_SCREEN;
 int Common_next_screen = COMMON_BRIEFING_SCREEN;
-UI_WINDOW *Common_active_window = nullptr;
+static UI_WINDOW *Common_active_window = nullptr;
 int Common_commit_pressed = 0;
 int Common_mouse_down = 0;
 int Common_mouse_released_ss = 0;
-int Common_mouse_released_wl = 0;
+// Left-button state of the frame: held, released (one copy for each of the
+// two drag-and-drop screens) and pressed this frame.
+static int Common_mouse_released_wl = 0;
 int Common_mouse_pressed = 0;
-int Common_flash_start = 0;
-int Common_flash_next = 0;
-int Common_flash_on = 0;
+// The idle flash: timestamps and the current state (0/1).
+static int Common_flash_start = 0;
+static int Common_flash_next = 0;
+static int Common_flash_on = 0;
 int Common_wing_icons[2] = {-1, -1};
 color Common_icon_colors[NUM_ICON_COLORS];
 
@@ -757,7 +761,7 @@ int common_select_do(float frametime)
     const int chat_key = chatbox_handle_input(-1);
     int key = 0;
     if (Common_active_window) {
-        key = Common_active_window->process(chat_key, (game_mode & GM_NORMAL) ? 1 : 0);
+        key = Common_active_window->process(chat_key, game_is_normal() ? 1 : 0);
     }
     int gadget_pressed = 0;
     brief_common_buttons *set = showing_buttons();

@@ -45,11 +45,6 @@ struct stored_loadout {
 };
 extern stored_loadout Stored_loadout;
 
-// Per team: ships per class still available (-1 a class not offered),
-// weapons per class still available, and the twelve wing slots.
-extern int Loadout_ship_pools[MAX_LOADOUT_TEAMS][LOADOUT_SHIP_POOL_SIZE];
-extern int Loadout_weapon_pools[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
-extern loadout_slot Loadout_wing_slots[MAX_LOADOUT_TEAMS][MAX_WSS_SLOTS];
 // One team's entries of the three arrays; null while no loadout screen is
 // set up.
 extern int *Cur_ship_pool;
@@ -165,21 +160,14 @@ struct brief_common_buttons {
 // each screen creates its own six buttons on its own window.
 extern brief_common_buttons Common_buttons[NUM_COMMON_SCREENS][2][NUM_COMMON_BUTTONS];
 
-extern int Common_select_inited;
 extern int Common_current_screen;
 extern int Common_next_screen;
-extern UI_WINDOW *Common_active_window;
 extern int Common_commit_pressed;
 // Left-button state of the frame: held, released (one copy for each of the
 // two drag-and-drop screens) and pressed this frame.
 extern int Common_mouse_down;
 extern int Common_mouse_released_ss;
-extern int Common_mouse_released_wl;
 extern int Common_mouse_pressed;
-// The idle flash: timestamps and the current state (0/1).
-extern int Common_flash_start;
-extern int Common_flash_next;
-extern int Common_flash_on;
 // Frames 0 and 1 of "iconwing01" (no ship, empty slot); -1 none.
 extern int Common_wing_icons[2];
 // Icon colours: normal, highlighted, selected, player, disabled, disabled
@@ -243,13 +231,8 @@ int common_scroll_up(int *first_row, int rows, int visible);
 // ---------------------------------------------------------------------------
 // Interface palette and screen music
 
-// Name of the interface palette (at most 32 characters) and its bitmap, -1
-// when none is loaded.
-extern char Common_interface_palette_name[33];
-extern int Common_interface_palette;
 // When the screen music starts (timestamp, 0 none pending) and its stream
 // (-1 none).
-extern int Common_music_start_time;
 extern int Brief_music_stream;
 
 // Names the interface palette; null means "palette01". The same name in any

@@ -4,14 +4,15 @@
 // information box.
 
 #include "missionui/missionshipchoice.h"
+#include "missionui/missionshipchoice_internal.h"
 
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hudwingmanstatus.h"
@@ -23,9 +24,9 @@
 #include "missionui/missionweaponchoice.h"
 #include "model/model.h"
 #include "network/multi.h"
-#include "osapi/osapi.h"
 #include "network/multiteamselect.h"
 #include "object/object.h"
+#include "osapi/osapi.h"
 #include "parse/textutil.h"
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
@@ -44,8 +45,9 @@
 #define SS_PARSE_FLAG_LOCKED 0x400u
 
 ss_wing_record Ship_select_wings[MAX_LOADOUT_TEAMS][MAX_WING_BLOCKS];
-ss_wing_record *Ss_wings = nullptr;
-ss_icon_record Ship_select_icons[MAX_LOADOUT_TEAMS][LOADOUT_SHIP_POOL_SIZE];
+// Per team, and the current team's entries.
+static ss_wing_record *Ss_wings = nullptr;
+static ss_icon_record Ship_select_icons[MAX_LOADOUT_TEAMS][LOADOUT_SHIP_POOL_SIZE];
 ss_icon_record *Ss_icons = nullptr;
 
 int Ship_select_num_wings = 0;
@@ -53,7 +55,9 @@ int Ship_select_class = -1;
 int Ship_select_list_count = 0;
 int Ship_select_list_top = 0;
 int Ship_select_carried_class = -1;
-int Ship_select_carried_from = -1;
+// The drag state: carried class (-1 none) and the slot it came from (-1 the
+// list).
+static int Ship_select_carried_from = -1;
 int Ship_select_open = 0;
 
 namespace {
@@ -1168,9 +1172,13 @@ void drop_on_slot(int slot)
 
 }  // namespace
 
-int Ship_select_hot_row = -1;
-int Ship_select_hot_slot = -1;
-int Ship_select_held_region = -1;
+// The screen's per-frame state: the list row and slot under the mouse, the
+// mask region of the last frame the left button was held (-1 none), the
+// shown class's model (-1 none) and animating class (-1 none), and the
+// mouse position at pick-up with the icon's offset from it.
+static int Ship_select_hot_row = -1;
+static int Ship_select_hot_slot = -1;
+static int Ship_select_held_region = -1;
 int Ship_select_model = -1;
 int Ship_select_anim_class = -1;
 int Ship_select_pickup_pos[2] = {0, 0};

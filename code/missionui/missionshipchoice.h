@@ -53,24 +53,10 @@ struct ss_icon_record {
     anim_instance *selection_anim_instance;
 };
 
-// Per team, and the current team's entries.
-extern ss_wing_record Ship_select_wings[MAX_LOADOUT_TEAMS][MAX_WING_BLOCKS];
-extern ss_wing_record *Ss_wings;
-extern ss_icon_record Ship_select_icons[MAX_LOADOUT_TEAMS][LOADOUT_SHIP_POOL_SIZE];
-extern ss_icon_record *Ss_icons;
-
 // Used wing records (0-3), the class shown in the information box (-1
 // none), the ship list's entry count and first visible row.
 extern int Ship_select_num_wings;
 extern int Ship_select_class;
-extern int Ship_select_list_count;
-extern int Ship_select_list_top;
-// The drag state: carried class (-1 none) and the slot it came from (-1 the
-// list).
-extern int Ship_select_carried_class;
-extern int Ship_select_carried_from;
-// 1 while the ship selection screen is open.
-extern int Ship_select_open;
 
 // Opens the ship selection screen (enter function of its state); the first
 // visit since the loadout screens were entered builds the window, the
@@ -114,11 +100,6 @@ void ss_draw_ship_info();
 // mask region of the last frame the left button was held (-1 none), the
 // shown class's model (-1 none) and animating class (-1 none), and the
 // mouse position at pick-up with the icon's offset from it.
-extern int Ship_select_hot_row;
-extern int Ship_select_hot_slot;
-extern int Ship_select_held_region;
-extern int Ship_select_model;
-extern int Ship_select_anim_class;
 extern int Ship_select_pickup_pos[2];
 extern int Ship_select_drag_offset[2];
 

@@ -6,8 +6,8 @@
 
 #include "missionui/missionweaponchoice.h"
 
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "missionui/missionshipchoice.h"
@@ -24,7 +24,10 @@
 #include <cstring>
 #include <strings.h>
 
-weapon_icon Wl_team_icons[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
+// One weapon class's icon record (per team). Frames 0-3 are drawn by state
+// (normal, highlighted, selected, not allowed); 4 and 5 are kept when the
+// file has them.
+static weapon_icon Wl_team_icons[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
 weapon_icon *Wl_icons = nullptr;
 
 int Wl_primary_list[LOADOUT_WEAPON_POOL_SIZE];

@@ -37,7 +37,6 @@ struct weapon_icon {
     anim *animation;             // the "$Anim:" animation, null none
     anim_instance *instance;     // its playing instance, null none
 };
-extern weapon_icon Wl_team_icons[MAX_LOADOUT_TEAMS][LOADOUT_WEAPON_POOL_SIZE];
 extern weapon_icon *Wl_icons;
 
 // The weapon lists (classes in class order, -1 past the count).
@@ -186,14 +185,6 @@ void wl_set_parse_object_weapons(parse_object *pobj, const loadout_slot *slot);
 // weapon would go to (-1 none); the region under the mouse when the left
 // button last went down; the mouse at pick-up and the carried icon's offset
 // from it (interface pixels).
-extern int Wl_wide_layout;
-extern int Wl_hot_row;
-extern int Wl_hot_bank;
-extern int Wl_hot_slot;
-extern int Wl_target_bank;
-extern int Wl_pressed_region;
-extern int Wl_pickup_x, Wl_pickup_y;
-extern int Wl_carry_offset_x, Wl_carry_offset_y;
 
 // The overhead view: per ship class the overhead bitmap and model (-1 none)
 // and an animation with its instance (never loaded here; released at close).
@@ -203,12 +194,6 @@ struct wl_overhead_entry {
     anim *animation;
     anim_instance *instance;
 };
-extern wl_overhead_entry Wl_overhead_cache[LOADOUT_SHIP_POOL_SIZE];
-// The class drawn last (-1 after init) and how it is drawn: 0 the overhead
-// bitmap, 1 the model from straight above, 2 the model turning, -1 undecided.
-extern int Wl_overhead_class;
-extern int Wl_overhead_mode;
-extern float Wl_overhead_angle;
 
 // The weapon shown on the right: the class whose animation instance is
 // current (-1 none), the turning model's angle, and the description rows
@@ -216,11 +201,6 @@ extern float Wl_overhead_angle;
 // clock in seconds.
 #define WL_DESC_ROWS 7
 #define WL_DESC_ROW_LEN 50
-extern int Wl_anim_weapon;
-extern float Wl_weapon_model_angle;
-extern char Wl_desc_rows[WL_DESC_ROWS][WL_DESC_ROW_LEN];
-extern float Wl_desc_elapsed;
-extern int Wl_desc_done;
 
 // Clears every overhead cache entry (the team set-up).
 void wl_overhead_cache_reset();

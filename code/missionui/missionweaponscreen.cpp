@@ -4,13 +4,14 @@
 // or turning model and its typed description.
 
 #include "missionui/missionweaponchoice.h"
+#include "missionui/missionweaponchoice_internal.h"
 
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
@@ -43,19 +44,30 @@
 int Wl_wide_layout = 0;
 int Wl_hot_row = -1;
 int Wl_hot_bank = -1;
-int Wl_hot_slot = -1;
-int Wl_target_bank = -1;
-int Wl_pressed_region = -1;
-int Wl_pickup_x = 0, Wl_pickup_y = 0;
-int Wl_carry_offset_x = 0, Wl_carry_offset_y = 0;
+// Screen state: 1 when the wide layout ("b" background) is in use; the list
+// row (0-7), bank and wing slot under the mouse and the bank a carried
+// weapon would go to (-1 none); the region under the mouse when the left
+// button last went down; the mouse at pick-up and the carried icon's offset
+// from it (interface pixels).
+static int Wl_hot_slot = -1;
+static int Wl_target_bank = -1;
+static int Wl_pressed_region = -1;
+static int Wl_pickup_x = 0, Wl_pickup_y = 0;
+static int Wl_carry_offset_x = 0, Wl_carry_offset_y = 0;
 
 wl_overhead_entry Wl_overhead_cache[LOADOUT_SHIP_POOL_SIZE];
 int Wl_overhead_class = -1;
 int Wl_overhead_mode = -1;
-float Wl_overhead_angle = 0.0f;
+// The class drawn last (-1 after init) and how it is drawn: 0 the overhead
+// bitmap, 1 the model from straight above, 2 the model turning, -1 undecided.
+static float Wl_overhead_angle = 0.0f;
 
 int Wl_anim_weapon = -1;
-float Wl_weapon_model_angle = 0.0f;
+// The weapon shown on the right: the class whose animation instance is
+// current (-1 none), the turning model's angle, and the description rows
+// (0-1 the title, 2-6 the description; 49 characters each) with the typing
+// clock in seconds.
+static float Wl_weapon_model_angle = 0.0f;
 char Wl_desc_rows[WL_DESC_ROWS][WL_DESC_ROW_LEN];
 float Wl_desc_elapsed = 0.0f;
 int Wl_desc_done = 0;

@@ -4,6 +4,7 @@
 // briefing of a red-alert mission.
 
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfreader.h"
@@ -374,7 +375,7 @@ int red_alert_check_status()
     // The end runs once: a second poll before the state changes must not
     // close the campaign mission again (that would skip the next one).
     Red_alert_new_mission_timestamp = timestamp(-1);
-    if (game_mode & GM_CAMPAIGN_MODE) {
+    if (game_is_campaign_mode()) {
         red_alert_store_wingman_status();
         mission_goals_fail_unresolved();
         mission_campaign_store_goals_events();
@@ -412,7 +413,7 @@ void red_alert_store_wingman_status()
 
 void red_alert_restore_wingman_status()
 {
-    if (!(game_mode & GM_CAMPAIGN_MODE) || Red_alert_num_slots < 1 || Ship_obj_list.next == &Ship_obj_list) {
+    if (!game_is_campaign_mode() || Red_alert_num_slots < 1 || Ship_obj_list.next == &Ship_obj_list) {
         return;
     }
     const int slots = Red_alert_num_slots < MAX_RED_ALERT_SLOTS ? Red_alert_num_slots : MAX_RED_ALERT_SLOTS;
@@ -578,7 +579,7 @@ void red_alert_button_pressed(int button)
 {
     switch (button) {
     case RED_ALERT_BUTTON_REPLAY:
-        if ((game_mode & GM_CAMPAIGN_MODE) && mission_campaign_previous_mission()) {
+        if (game_is_campaign_mode() && mission_campaign_previous_mission()) {
             gameseq_post_event(game_mission_start_allowed() ? GS_EVENT_START_GAME : GS_EVENT_MAIN_MENU);
         } else {
             gamesnd_play_interface_sound(SND_REFUSED);
@@ -622,7 +623,7 @@ void red_alert_do_frame(float frametime)
     if (!Red_alert_inited) {
         return;
     }
-    if (!(game_mode & GM_MULTIPLAYER) && (Mission_info.flags & MISSION_FLAG_NO_BRIEFING)) {
+    if (!game_is_multiplayer() && (Mission_info.flags & MISSION_FLAG_NO_BRIEFING)) {
         loadout_commit();
         return;
     }

@@ -25,10 +25,6 @@ struct red_alert_ship_status {
     int wep_count[RED_ALERT_BANKS];  // primaries: -1 empty, 1 energy, ammunition + 2; secondaries: count
 };
 
-extern red_alert_ship_status Red_alert_wingman_status[MAX_RED_ALERT_SLOTS];
-extern int Red_alert_num_slots;
-extern char Red_alert_precursor_mission[32];
-
 // The stored records as one block, so that a reader can fill a copy and
 // commit it only when the whole file it belongs to was read.
 struct red_alert_block {
@@ -104,16 +100,5 @@ void red_alert_blit_title(float frametime);
 #define RED_ALERT_BUTTON_REPLAY 0
 #define RED_ALERT_BUTTON_CONTINUE 1
 #define RED_ALERT_NUM_BUTTONS 2
-
-// Screen state: inited flag, voice stream (-1 none) and whether it was
-// started; the title pulse, kept from one visit to the next.
-extern int Red_alert_inited;
-extern int Red_alert_voice;
-extern int Red_alert_voice_started;
-extern int Red_alert_flash_up;
-extern float Red_alert_flash_time;
-
-// Countdown end (timestamp), 0 when no red alert is under way.
-extern int Red_alert_new_mission_timestamp;
 
 #endif

@@ -5,7 +5,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
@@ -479,7 +479,7 @@ void model_load_texture(loaded_model *pm, int i, const char *name)
         return;
     }
 
-    bool standalone = (game_mode & GM_STANDALONE_SERVER) != 0;
+    bool standalone = game_is_standalone();
     if (Cmdline_glow && !standalone) {
         char glow[MODEL_TEXTURE_NAME_LEN];
         texture_name_with_suffix(glow, sizeof(glow), lower, "-glow");

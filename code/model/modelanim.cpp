@@ -416,7 +416,7 @@ void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss)
 
 void model_anim_process_ship(ship *shipp)
 {
-    if (!shipp || !(game_mode & GM_MULTIPLAYER) || multi_is_server()) {
+    if (!shipp || !game_is_multiplayer() || multi_is_server()) {
         return;
     }
     ship_subsys *head = &shipp->subsys_list;

@@ -688,6 +688,8 @@ void model_render_reset_state()
 {
     Model_render_state_ready = true;
     gr_fog_origin_source = model_render_get_submodel_origin;
+    gr_light_factor_source = model_render_get_light_factor;
+    gr_detail_level_source = model_render_get_detail_level;
     memset(&Model_render, 0, sizeof(Model_render));
     Model_render.scale.x = Model_render.scale.y = Model_render.scale.z = 1.0f;
     Model_render.override_bitmap = -1;

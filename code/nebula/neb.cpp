@@ -3,6 +3,7 @@
 // The poof grid is in nebpoof.cpp.
 
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
@@ -40,7 +41,7 @@ int Neb2_skip_enabled = 1;
 float Neb2_fog_near = 10.0f;
 float Neb2_fog_far = 500.0f;
 
-int Neb2_sample_size = NEB2_SAMPLE_SIZE;
+static int Neb2_sample_size = NEB2_SAMPLE_SIZE;
 int Neb2_last_sample_size = -1;
 float Neb2_sample_scale_x = 0.0f;
 float Neb2_sample_scale_y = 0.0f;
@@ -54,19 +55,15 @@ neb2_detail Neb2_detail_levels[NEB2_DETAIL_LEVELS] = {
 };
 neb2_detail *Neb2_cur_detail = &Neb2_detail_levels[2];
 
-float Neb2_max_area = 0.0f;
-int Neb2_smooth = 0;
-float Neb2_flash_fade = 0.0f;
+// Values the console stores that nothing else reads.
+static float Neb2_max_area = 0.0f;
+static int Neb2_smooth = 0;
+static float Neb2_flash_fade = 0.0f;
 
 // Ship classes by size: the fog hides the small ones soonest.
 #define NEB2_MEDIUM_SHIP (SCF_BIG_SHIP & ~SCF_HUGE_SHIP)
 
 namespace {
-
-bool standalone_server()
-{
-    return (game_mode & GM_STANDALONE_SERVER) != 0;
-}
 
 bool nebula_prepared()
 {
@@ -210,7 +207,7 @@ void neb2_level_init()
 
 void neb2_level_setup()
 {
-    if (standalone_server()) {
+    if (game_is_standalone()) {
         return;
     }
     if (!nebula_prepared()) {
@@ -252,7 +249,7 @@ void neb2_page_in()
 
 void neb2_level_close()
 {
-    if (standalone_server() || !nebula_prepared()) {
+    if (game_is_standalone() || !nebula_prepared()) {
         return;
     }
     for (int &handle : Neb2_poof_handles) {
@@ -273,7 +270,7 @@ void neb2_mark_for_regen()
 
 void neb2_render_setup(const vec3d *eye_pos, const matrix *eye_orient)
 {
-    if (standalone_server() || !nebula_prepared()) {
+    if (game_is_standalone() || !nebula_prepared()) {
         return;
     }
     if (Neb2_render_mode == NEB2_RENDER_HTL) {

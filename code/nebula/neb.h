@@ -47,21 +47,11 @@ extern int Neb2_regen;
 #define NEB2_NAME_LEN 32
 #define NEB2_MAX_BITMAPS 10
 #define NEB2_MAX_POOFS 6
-extern char Neb2_bitmap_names[NEB2_MAX_BITMAPS][NEB2_NAME_LEN];
-extern int Neb2_bitmap_count;
 extern char Neb2_poof_names[NEB2_MAX_POOFS][NEB2_NAME_LEN];
-extern int Neb2_poof_count;
 // Bitmap handle of each poof, -1 when not loaded.
 extern int Neb2_poof_handles[NEB2_MAX_POOFS];
 
 // --- Fog and mission values ---
-extern ubyte Neb2_fog_color[3];        // red, green, blue
-extern int Neb2_background_color[3];   // mode 3's answer to neb2_get_pixel
-extern float Neb2_awacs;               // "+NebAwacs:"; -1 outside a nebula
-extern int Neb2_skip_enabled;          // 0: nothing is hidden by the fog
-// The range the last neb2_object_fog_amount used (neb2_get_fog_amount_at
-// scales by it).
-extern float Neb2_fog_near;
 extern float Neb2_fog_far;
 #define NEB2_DEFAULT_FOG_R 30
 #define NEB2_DEFAULT_FOG_G 52
@@ -69,12 +59,6 @@ extern float Neb2_fog_far;
 
 // --- The model-background capture (mode 2) ---
 #define NEB2_SAMPLE_SIZE 32
-extern int Neb2_sample_size;
-extern int Neb2_last_sample_size;  // -1 until the first capture
-extern float Neb2_sample_scale_x;  // capture pixels per screen pixel
-extern float Neb2_sample_scale_y;
-// NEB2_SAMPLE_SIZE^2 pixels in the screen's pixel format (at most 4 bytes).
-extern ubyte Neb2_capture[NEB2_SAMPLE_SIZE * NEB2_SAMPLE_SIZE * 4];
 
 // One full-nebula detail record.
 struct neb2_detail {
@@ -89,7 +73,6 @@ struct neb2_detail {
     float jitter_x, jitter_y, jitter_z;  // random displacement from the cell centre
 };
 #define NEB2_DETAIL_LEVELS 4
-extern neb2_detail Neb2_detail_levels[NEB2_DETAIL_LEVELS];
 extern neb2_detail *Neb2_cur_detail;
 
 // --- The poof grid ---
@@ -106,11 +89,6 @@ extern vec3d Neb2_grid_center;
 extern int Neb2_slices;     // cells per axis, 1 .. NEB2_MAX_SLICES
 extern int Neb2_last_poof;  // poof chosen last (0 .. 5)
 extern float Neb2_rot_max;  // degrees per second
-
-// Values the console stores that nothing else reads.
-extern float Neb2_max_area;
-extern int Neb2_smooth;
-extern float Neb2_flash_fade;
 
 // Selects the detail record: below 0 the first, above 3 the last; 0 to 3
 // that record and a poof rebuild.

@@ -686,7 +686,7 @@ void lightning_bolt_create(int type, const vec3d *start, const vec3d *strike)
     b->head = first;
     b->used = true;
     b->width = Make_length * bt->b_poly_pct;
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_server()) {
+    if (game_is_multiplayer() && multi_is_server()) {
         send_nebula_bolt(type, &b->start, &b->strike);
     }
 }

@@ -224,7 +224,7 @@ float neb2_poof_alpha(float dist, float sx, float sy)
 
 void neb2_render_poofs()
 {
-    if ((game_mode & GM_STANDALONE_SERVER) || !neb2_mission_full_nebula()) {
+    if (game_is_standalone() || !neb2_mission_full_nebula()) {
         return;
     }
     const int n = slice_count();

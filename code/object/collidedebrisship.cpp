@@ -7,6 +7,7 @@
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
 #include "debris/debris.h"
+#include "hud/hud.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "localization/localize.h"
@@ -76,8 +77,8 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
         collide_info_clear(&info, heavy, light);
 
         vec3d hitpos;
-        const int hit = is_asteroid ? Collide_hooks.asteroid_collision_test(target, ship_objp, &hitpos, &info)
-                                    : Collide_hooks.debris_collision_test(target, ship_objp, &hitpos, &info);
+        const int hit = is_asteroid ? asteroid_collision_test(target, ship_objp, &hitpos, &info)
+                                    : debris_collision_test(target, ship_objp, &hitpos, &info);
         if (!hit) {
             return 0;
         }
@@ -119,9 +120,9 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
         const float target_damage = impulse / target->phys_info.mass > damage ? impulse / target->phys_info.mass
                                                                               : damage;
         if (is_asteroid) {
-            Collide_hooks.asteroid_hit(target, ship_objp, &hitpos, target_damage);
+            asteroid_hit(target, ship_objp, &hitpos, target_damage);
         } else {
-            Collide_hooks.debris_hit(target, ship_objp, &hitpos, target_damage);
+            debris_hit(target, ship_objp, &hitpos, target_damage);
         }
 
         const int own_debris = !is_asteroid && target->parent_sig == ship_objp->signature;
@@ -134,15 +135,14 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
                         quadrant = -1;
                     }
                 }
-                Collide_hooks.ship_apply_local_damage(ship_objp, target, &hitpos, damage, quadrant, 0,
-                                                      info.hit_submodel, nullptr);
+                ship_apply_local_damage(ship_objp, target, &hitpos, damage, quadrant, 0, info.hit_submodel, nullptr);
             } else {
-                Collide_hooks.ship_apply_local_damage(ship_objp, target, &hitpos, damage, -1, 0, -1, nullptr);
+                ship_apply_local_damage(ship_objp, target, &hitpos, damage, -1, 0, -1, nullptr);
             }
         }
 
         if (ship_objp == player_obj) {
-            Collide_hooks.hud_start_text_flash(XSTR("Collision", 1431), 2000);
+            hud_start_text_flash(XSTR("Collision", 1431), 2000);
         }
         collide_play_sounds(&hitpos, ship_objp, target, ship_objp == player_obj);
         return 0;

@@ -7,6 +7,7 @@
 #include "asteroid/asteroid.h"
 #include "debris/debris.h"
 #include "math/fvi.h"
+#include "weapon/weapon.h"
 
 // target is the debris piece or asteroid, weapon_objp the weapon.
 static int collide_target_weapon(obj_pair *pair, object *target, object *weapon_objp, int is_asteroid)
@@ -19,14 +20,14 @@ static int collide_target_weapon(obj_pair *pair, object *target, object *weapon_
     if (collide_broad_may_touch(target, weapon_objp) &&
         segment_sphere_intersect(&hitpos, &weapon_objp->last_pos, &weapon_objp->pos, &target->pos,
                                  target->radius)) {
-        const int hit = is_asteroid ? Collide_hooks.asteroid_collision_test(target, weapon_objp, &hitpos, nullptr)
-                                    : Collide_hooks.debris_collision_test(target, weapon_objp, &hitpos, nullptr);
+        const int hit = is_asteroid ? asteroid_collision_test(target, weapon_objp, &hitpos, nullptr)
+                                    : debris_collision_test(target, weapon_objp, &hitpos, nullptr);
         if (hit) {
-            Collide_hooks.weapon_impact(weapon_objp, target, &hitpos);
+            weapon_impact(weapon_objp, target, &hitpos);
             if (is_asteroid) {
-                Collide_hooks.asteroid_hit(target, weapon_objp, &hitpos, wip->damage);
+                asteroid_hit(target, weapon_objp, &hitpos, wip->damage);
             } else {
-                Collide_hooks.debris_hit(target, weapon_objp, &hitpos, wip->damage);
+                debris_hit(target, weapon_objp, &hitpos, wip->damage);
             }
         }
         return 0;

@@ -11,11 +11,15 @@
 #include "asteroid/asteroid.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "hud/hud.h"
 #include "hud/hudmessage.h"
+#include "hud/hudshield.h"
+#include "io/joy.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "model/model.h"
 #include "object/objectdock.h"
+#include "ship/ship.h"
 #include "sound/sound.h"
 
 #include <cfloat>
@@ -375,7 +379,7 @@ static void collide_sweep_heavy(collision_info *info, const vec3d *start, const 
         sub.position = &vmd_zero_vector;
         sub.ray_start = &local_start;
         sub.ray_end = &local_end;
-        if (Collide_hooks.model_collide(&sub) && sub.hit_distance < info->hit_time) {
+        if (model_collide(&sub) && sub.hit_distance < info->hit_time) {
             collide_copy_hit_info(info, &sub, 1);
             collide_from_submodel(&info->hit_point, &sub.hit_local, heavy, &frame.offset, &frame.now);
             vec3d normal;
@@ -398,7 +402,7 @@ static void collide_sweep_heavy(collision_info *info, const vec3d *start, const 
     mc.position = &vmd_zero_vector;
     mc.ray_start = start;
     mc.ray_end = end;
-    if (Collide_hooks.model_collide(&mc) && mc.hit_distance < info->hit_time) {
+    if (model_collide(&mc) && mc.hit_distance < info->hit_time) {
         collide_copy_hit_info(info, &mc, 0);
         model_submodel_dir_rotate(&info->normal, &mc.hit_normal, model_num, mc.hit_submodel, &heavy->orient);
         vec3d delta;
@@ -455,7 +459,7 @@ int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_
         mc.ray_end = &end;
         mc.sphere_radius = ls ? model_get_core_radius(ls->model_num) : light->radius;
         mc.flags = MC_TEST_MODEL | MC_SWEPT_SPHERE | (target_submodel >= 0 ? MC_ONE_SUBMODEL : 0);
-        if (!Collide_hooks.model_collide(&mc)) {
+        if (!model_collide(&mc)) {
             return 0;
         }
         collide_copy_hit_info(info, &mc, 0);
@@ -601,7 +605,7 @@ int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
 static void collide_play_unless_playing(int *handle, int game_sound, const vec3d *point)
 {
     if (!snd_is_playing(*handle)) {
-        *handle = Collide_hooks.play_3d_sound(game_sound, point);
+        *handle = collide_play_3d_sound(game_sound, point);
     }
 }
 
@@ -610,7 +614,7 @@ void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_ob
     vec3d rel;
     vec3d_sub(&rel, &ship_objp->phys_info.desired_vel, &other_objp->phys_info.desired_vel);
     if (vec3d_mag_quick(&rel) > 50.0f) {
-        Collide_hooks.play_3d_sound(COLLIDE_SND_HARD_HIT, point);
+        collide_play_3d_sound(COLLIDE_SND_HARD_HIT, point);
     } else {
         collide_play_unless_playing(player_involved ? &Player_collide_scrape_snd : &Other_collide_scrape_snd,
                                     COLLIDE_SND_SCRAPE, point);
@@ -636,14 +640,14 @@ void collide_planet_damage(object *ship_objp, object *planet_objp)
         d = reach * COLLIDE_PLANET_MIN_DIST_FRACTION;
     }
     const float ratio = reach / d;
-    Collide_hooks.ship_apply_blast_damage(ship_objp, planet_objp, nullptr, 4.0f * flFrametime * ratio * ratio * ratio);
+    ship_apply_blast_damage(ship_objp, planet_objp, nullptr, 4.0f * flFrametime * ratio * ratio * ratio);
 
     if (!Collide_planet_warning_set || mission_time - Collide_planet_warning_time >= F1_0 ||
         mission_time < Collide_planet_warning_time) {
         Collide_planet_warning_set = 1;
         Collide_planet_warning_time = mission_time;
-        Collide_hooks.hud_message(HUD_SOURCE_HIDDEN, XSTR("Too close to planet.  Taking damage!", 465));
-        Collide_hooks.play_3d_sound(COLLIDE_SND_PLANET_WARNING, &ship_objp->pos);
+        hud_message_printf_from(HUD_SOURCE_HIDDEN, "%s", XSTR("Too close to planet.  Taking damage!", 465));
+        collide_play_3d_sound(COLLIDE_SND_PLANET_WARNING, &ship_objp->pos);
     }
 }
 
@@ -792,7 +796,7 @@ int collide_ship_ship_pair(obj_pair *pair)
 
     if (player_involved && collide_player_warpout_stage() == 1) {
         gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_STOP);
-        Collide_hooks.hud_message(HUD_SOURCE_COMPUTER, XSTR("Warpout sequence aborted.", 466));
+        hud_message_printf_from(HUD_SOURCE_COMPUTER, "%s", XSTR("Warpout sequence aborted.", 466));
     }
 
     float damage = info.impulse * COLLIDE_DAMAGE_PER_IMPULSE;
@@ -806,7 +810,7 @@ int collide_ship_ship_pair(obj_pair *pair)
     }
 
     if (info.impulse > 0.0f && player_involved) {
-        Collide_hooks.hud_start_text_flash(XSTR("Collision", 1431), COLLIDE_FLASH_MS);
+        hud_start_text_flash(XSTR("Collision", 1431), COLLIDE_FLASH_MS);
     }
 
     collide_play_sounds(&contact, a, b, player_involved);
@@ -814,7 +818,7 @@ int collide_ship_ship_pair(obj_pair *pair)
         vec3d direction;
         vec3d_sub(&direction, &contact, &player_obj->pos);
         vec3d_normalize_quiet(&direction);
-        Collide_hooks.joy_ff_collision(&direction, -info.impulse / player_obj->phys_info.mass * 300.0f);
+        joy_ff_play_collision(&direction, -info.impulse / player_obj->phys_info.mass * 300.0f);
     }
 
     if ((light->flags & OBJ_FLAG_PLAYER_SHIP) || (heavy->flags & OBJ_FLAG_PLAYER_SHIP)) {
@@ -830,12 +834,11 @@ int collide_ship_ship_pair(obj_pair *pair)
             quadrant = -1;
         }
     }
-    Collide_hooks.ship_apply_local_damage(heavy, light, &contact, 100.0f * damage / heavy->phys_info.mass, quadrant,
-                                          0, info.hit_submodel, &info.normal);
-    Collide_hooks.hud_shield_quadrant_hit(heavy, quadrant);
-    Collide_hooks.ship_apply_local_damage(light, heavy, &contact, 100.0f * damage / light->phys_info.mass, -1, 0, -1,
-                                          nullptr);
-    Collide_hooks.hud_shield_quadrant_hit(light, quadrant);
+    ship_apply_local_damage(heavy, light, &contact, 100.0f * damage / heavy->phys_info.mass, quadrant, 0,
+                            info.hit_submodel, &info.normal);
+    hud_shield_quadrant_hit(heavy, quadrant);
+    ship_apply_local_damage(light, heavy, &contact, 100.0f * damage / light->phys_info.mass, -1, 0, -1, nullptr);
+    hud_shield_quadrant_hit(light, quadrant);
 
     collide_warp_push(heavy, light, info.impulse, &info.normal);
     return 0;

@@ -7,12 +7,15 @@
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
+#include "hud/hudshield.h"
+#include "hud/hudwingmanstatus.h"
 #include "io/timer.h"
 #include "math/fvi.h"
 #include "model/model.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
 #include "parse/scripting.h"
+#include "ship/shield.h"
 
 #include <cmath>
 
@@ -29,7 +32,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
     const weapon_instance *wp = collide_weapon_of(weapon_objp);
     const weapon_class_info *wip = collide_weapon_class_of(weapon_objp);
 
-    Collide_hooks.weapon_impact(weapon_objp, ship_objp, world_hitpos);
+    weapon_impact(weapon_objp, ship_objp, world_hitpos);
 
     const float damage = wip->damage;
     vec3d force;
@@ -44,12 +47,11 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
         }
     }
 
-    Collide_hooks.ship_apply_local_damage(ship_objp, weapon_objp, world_hitpos, damage, quadrant, 1, submodel_num,
-                                          hit_normal);
-    Collide_hooks.hud_shield_quadrant_hit(ship_objp, quadrant);
+    ship_apply_local_damage(ship_objp, weapon_objp, world_hitpos, damage, quadrant, 1, submodel_num, hit_normal);
+    hud_shield_quadrant_hit(ship_objp, quadrant);
 
     if (shipp->wing_status_wing != 255 && shipp->wing_status_pos != 255) {
-        Collide_hooks.hud_wingman_flash(shipp->wing_status_wing, shipp->wing_status_pos);
+        hud_wingman_status_flash_slot(shipp->wing_status_wing, shipp->wing_status_pos);
     }
 
     if (!(wip->subtype == WEAPON_SUBTYPE_PRIMARY && multi_is_client())) {
@@ -57,7 +59,7 @@ static void collide_ship_weapon_apply(object *ship_objp, object *weapon_objp, co
         vec3d model_point;
         vec3d_sub(&rel, world_hitpos, &ship_objp->pos);
         vec3d_rotate(&model_point, &rel, &ship_objp->orient);
-        Collide_hooks.ship_apply_whack(&force, &model_point, ship_objp);
+        ship_apply_whack(&force, &model_point, ship_objp);
     }
 }
 
@@ -189,10 +191,10 @@ static int collide_ship_weapon_check(const collide_sw &sw, float lookahead, int 
     if (has_shields && shield_pm && shield_pm->shield_face_count > 0) {
         model_collision_query shield = mc;
         shield.flags = MC_TEST_SHIELD;
-        if (Collide_hooks.model_collide(&shield)) {
+        if (model_collide(&shield)) {
             const int shield_quadrant = shield_point_quadrant(&shield.hit_local);
             if (!(shipp->flags & SHIP_DYING) && ship_is_shield_up(ship_objp, shield_quadrant)) {
-                Collide_hooks.shield_hit_add_point(OBJ_INDEX(ship_objp), shield.hit_shield_face, &shield.hit_local);
+                shield_hit_add_point(OBJ_INDEX(ship_objp), shield.hit_shield_face, &shield.hit_local);
                 if (!pierce) {
                     hit = 1;
                     quadrant = shield_quadrant;
@@ -206,7 +208,7 @@ static int collide_ship_weapon_check(const collide_sw &sw, float lookahead, int 
     if (test_hull) {
         model_collision_query hull = mc;
         hull.flags = MC_TEST_MODEL;
-        if (Collide_hooks.model_collide(&hull)) {
+        if (model_collide(&hull)) {
             hit = 1;
             result = hull;
             quadrant = -1;

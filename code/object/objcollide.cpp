@@ -42,49 +42,14 @@ obj_pair Pairs_used = {};
 int Pairs_in_use = 0;
 sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
 
-// ------------------------------------------------------------------ hooks
+// ------------------------------------------------------------------ sounds
 
-static void collide_hud_message_default(int source, const char *text)
-{
-    hud_message_printf_from(source, "%s", text);
-}
-
-static int collide_play_3d_sound_default(int game_sound, const vec3d *pos)
+int collide_play_3d_sound(int game_sound, const vec3d *pos)
 {
     if (!Snds || game_sound < 0 || game_sound >= Num_game_sounds) {
         return -1;
     }
     return snd_play_3d(&Snds[game_sound], pos, &r3d_eye_position);
-}
-
-static collide_hooks collide_default_hooks()
-{
-    collide_hooks h = {};
-    h.model_collide = model_collide;
-    h.debris_collision_test = debris_collision_test;
-    h.asteroid_collision_test = asteroid_collision_test;
-    h.beam_pair_culled = beam_pair_culled;
-    h.weapon_impact = weapon_impact;
-    h.debris_hit = debris_hit;
-    h.asteroid_hit = asteroid_hit;
-    h.ship_apply_local_damage = ship_apply_local_damage;
-    h.ship_apply_blast_damage = ship_apply_blast_damage;
-    h.ship_apply_whack = ship_apply_whack;
-    h.shield_hit_add_point = shield_hit_add_point;
-    h.hud_start_text_flash = hud_start_text_flash;
-    h.hud_shield_quadrant_hit = hud_shield_quadrant_hit;
-    h.hud_wingman_flash = hud_wingman_status_flash_slot;
-    h.hud_message = collide_hud_message_default;
-    h.play_3d_sound = collide_play_3d_sound_default;
-    h.joy_ff_collision = joy_ff_play_collision;
-    return h;
-}
-
-collide_hooks Collide_hooks = collide_default_hooks();
-
-void collide_hooks_reset()
-{
-    Collide_hooks = collide_default_hooks();
 }
 
 // ------------------------------------------------------------------ helpers
@@ -958,7 +923,7 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
         return;
     }
 
-    if (a->type == OBJ_BEAM && Collide_hooks.beam_pair_culled(a, b)) {
+    if (a->type == OBJ_BEAM && beam_pair_culled(a, b)) {
         return;
     }
     if (check == collide_ship_weapon_pair && !collide_admit_ship_weapon(first, second)) {
@@ -1596,7 +1561,7 @@ int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *s
     mc.ray_end = end;
     mc.flags = MC_TEST_MODEL | MC_SWEPT_SPHERE;
     mc.sphere_radius = radius;
-    Collide_hooks.model_collide(&mc);
+    model_collide(&mc);
     ship_clear_model_instance(ship_objp);
     return mc.hit_count;
 }

@@ -202,38 +202,9 @@ int collide_weapon_weapon_pair(obj_pair *pair);
 int collide_debris_ship_pair(obj_pair *pair);
 int collide_asteroid_ship_pair(obj_pair *pair);
 
-/*
- * The services of other subsystems that the handlers call, one slot each.
- * The defaults call the owners; tests replace slots to stand in for model
- * geometry and to observe damage, impacts and notices.
- * collide_hooks_reset puts the defaults back.
- */
-struct collide_hooks {
-    int (*model_collide)(model_collision_query *mc);
-    int (*debris_collision_test)(object *debris_obj, object *other_obj, vec3d *hitpos, collision_info *info);
-    int (*asteroid_collision_test)(object *asteroid_obj, object *other_obj, vec3d *hitpos, collision_info *info);
-    int (*beam_pair_culled)(object *beam_obj, object *other_obj);
-    void (*weapon_impact)(object *weapon_obj, object *other_obj, const vec3d *hitpos);
-    void (*debris_hit)(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage);
-    void (*asteroid_hit)(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
-    void (*ship_apply_local_damage)(object *ship_objp, object *other_objp, const vec3d *hitpos, float damage,
-                                    int quadrant, int make_spark, int submodel_num, const vec3d *hit_normal);
-    void (*ship_apply_blast_damage)(object *ship_objp, object *other_objp, const vec3d *blast_centre, float damage);
-    void (*ship_apply_whack)(const vec3d *impulse, const vec3d *point, object *objp);
-    void (*shield_hit_add_point)(int objnum, int tri_num, const vec3d *hitpos);
-    void (*hud_start_text_flash)(const char *text, int ms);
-    void (*hud_shield_quadrant_hit)(object *objp, int quadrant);
-    void (*hud_wingman_flash)(int wing_index, int wing_pos);
-    // A HUD message of the given source (already formatted).
-    void (*hud_message)(int source, const char *text);
-    // Plays game sound n in 3-D at pos; the handle or -1.
-    int (*play_3d_sound)(int game_sound, const vec3d *pos);
-    // Force feedback of a collision of the player's ship.
-    void (*joy_ff_collision)(const vec3d *direction, float strength);
-};
-
-extern collide_hooks Collide_hooks;
-void collide_hooks_reset();
+// Plays game sound n in 3-D at pos, heard from the eye; the handle, or -1
+// when the sound table has no such sound.
+int collide_play_3d_sound(int game_sound, const vec3d *pos);
 
 // Whether a, moved on for t seconds at its velocity, passes within
 // radius_scale x (both radii) of b's present position (a still a tests

@@ -6,10 +6,10 @@
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "demo/demo.h"
 #include "fireball/fireballs.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "jumpnode/jumpnode.h"
@@ -465,7 +465,7 @@ void obj_move_all(float frametime)
             continue;
         }
         // A playing demo would move ships and missiles from its stream.
-        if ((game_mode & GM_DEMO_PLAYBACK) && !demo_object_may_move(obj)) {
+        if (game_is_demo_playback() && !demo_object_may_move(obj)) {
             continue;
         }
         // A step that frees its own object at once ends the object's turn: the

@@ -5,7 +5,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -33,15 +32,9 @@ void os_focus_changed(int gain)
         if (Os_app_active) {
             if (Os_on_focus_loss) {
                 Os_on_focus_loss();
-            } else {
-                game_pause_on_focus_loss();
             }
-        } else {
-            if (Os_on_focus_gain) {
-                Os_on_focus_gain();
-            } else {
-                game_unpause_on_focus_gain();
-            }
+        } else if (Os_on_focus_gain) {
+            Os_on_focus_gain();
         }
     }
     Os_app_active = gain;

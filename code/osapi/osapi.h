@@ -58,9 +58,8 @@ void os_event_pump();
 // Processes pending operating-system events (runs the pump).
 void os_poll();
 
-// Who hears about focus changes: by default the game's pause on loss and
-// resume on gain. Null restores the default for that direction; tests observe
-// focus changes through this.
+// Who hears about focus changes: the game installs its pause on loss and
+// resume on gain at start-up. Null: nobody, for that direction.
 typedef void (*os_focus_handler)();
 void os_set_focus_handlers(os_focus_handler on_loss, os_focus_handler on_gain);
 

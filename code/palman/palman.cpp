@@ -1,4 +1,5 @@
 #include "palman/palman.h"
+#include "palman/palman_internal.h"
 
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"
@@ -31,9 +32,11 @@ int Palette_cache_checksum = -1;
 int Palette_upper_half = 0;
 int Palette_anim_flag = 0;
 
-ubyte Palette_nondark_colors[PALETTE_MAX_NONDARK][3];
+// The current non-darkening colours (red, green, blue each) and their count.
+static ubyte Palette_nondark_colors[PALETTE_MAX_NONDARK][3];
 int Palette_nondark_count = 0;
-ubyte Palette_nondark_default_colors[PALETTE_MAX_NONDARK][3];
+// The list read from "pixels.tbl".
+static ubyte Palette_nondark_default_colors[PALETTE_MAX_NONDARK][3];
 int Palette_nondark_default_count = 0;
 
 // Two further tables a cache file may carry. They are kept as read and used

@@ -197,12 +197,28 @@ int table_unscramble(const char *in, int in_length, char *out, int out_size);
 #define STUFF_RAW 11
 #define STUFF_RAW_NAME 12
 
+// Reads a double-quoted string at the text parser's position: steps over the
+// opening quote, copies up to the closing quote (at most size - 1 characters,
+// a longer text is cut with the "Token too long" warning), terminates the
+// copy and leaves the position behind the closing quote. An unclosed string
+// ends at the end of its line (position on the newline, with a warning).
+// Returns the number of characters stored.
+int sexp_read_quoted_string(char *dest, int size);
+
 // Lookup types of stuff_int_list.
 #define SHIP_NAME_LIST_TYPE 0
 #define SHIP_CLASS_LIST_TYPE 1
 #define WEAPON_LIST_TYPE 2
 #define INTEGER_LIST_TYPE 3
 #define WEAPON_POOL_LIST_TYPE 4
+#define PARSE_NUM_LOOKUP_TYPES 5
+
+// How stuff_int_list turns a quoted name of a lookup type into its index (-1
+// for an unknown name). The modules that own the names install theirs from
+// program start (ships: ship names and classes; weapons: weapon classes); a
+// type without one knows no name. Integers need no lookup.
+typedef int (*parse_name_lookup_fn)(const char *name);
+void parse_set_name_lookup(int lookup_type, parse_name_lookup_fn fn);
 
 // Longest string read by stuff_string_alloc.
 #define PARSE_ALLOC_STRING_MAX 16384

@@ -34,4 +34,12 @@ int parse_is_paused();
 // is then written into it).
 void parse_preprocess(char *processed, int processed_cap, char *raw, int raw_length, int raw_cap);
 
+// Reads a double-quoted string at parse_ptr into dest (size bytes): steps
+// over the opening quote and copies up to the closing one (a longer text is
+// cut with the "Token too long" warning). A multi-line string may hold line
+// ends, another ends at its line's end. *closed tells whether the closing
+// quote was found; the position is left behind it, or at the stop. Returns
+// the number of characters stored.
+int parse_read_quoted(char *dest, int size, bool multi_line, bool *closed);
+
 #endif

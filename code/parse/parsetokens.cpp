@@ -3,9 +3,6 @@
 #include "localization/localize.h"
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"
-#include "parse/sexp.h"
-#include "ship/ship.h"
-#include "weapon/weapon.h"
 
 #include <cctype>
 #include <cerrno>
@@ -612,6 +609,61 @@ void stuff_matrix(matrix *m)
     stuff_vec3d(&m->fvec);
 }
 
+int parse_read_quoted(char *dest, int size, bool multi_line, bool *closed)
+{
+    if (!parse_at_end(parse_ptr)) {
+        parse_ptr++;
+    }
+    int length = 0;
+    int stored = 0;
+    while (*parse_ptr != '"' && !parse_at_end(parse_ptr) && (multi_line || *parse_ptr != '\n')) {
+        if (stored < size - 1) {
+            dest[stored++] = *parse_ptr;
+        }
+        length++;
+        parse_ptr++;
+    }
+    dest[stored] = '\0';
+    if (length > size - 1) {
+        parse_error_report(0, "Token too long: [%s].  Length = %i.  Max is %i.\n", dest, length, size - 1);
+    }
+    *closed = (*parse_ptr == '"');
+    if (*closed) {
+        parse_ptr++;
+    }
+    return stored;
+}
+
+int sexp_read_quoted_string(char *dest, int size)
+{
+    if (!dest || size <= 0) {
+        return 0;
+    }
+    bool closed = false;
+    int stored = parse_read_quoted(dest, size, false, &closed);
+    if (!closed) {
+        parse_error_report(0, "Missing closing quotation mark: [%s].\n", dest);
+    }
+    return stored;
+}
+
+// The name lookups of stuff_int_list by lookup type, installed by the
+// modules that own the names.
+static parse_name_lookup_fn Parse_name_lookups[PARSE_NUM_LOOKUP_TYPES] = {};
+
+void parse_set_name_lookup(int lookup_type, parse_name_lookup_fn fn)
+{
+    if (lookup_type >= 0 && lookup_type < PARSE_NUM_LOOKUP_TYPES) {
+        Parse_name_lookups[lookup_type] = fn;
+    }
+}
+
+static int parse_lookup_name(int lookup_type, const char *name)
+{
+    const parse_name_lookup_fn fn = Parse_name_lookups[lookup_type];
+    return fn ? fn(name) : -1;
+}
+
 int stuff_int_list(int *values, int max, int lookup_type)
 {
     require_list_open("integer", PARSE_ABORT_LIST_NO_PAREN);
@@ -624,14 +676,14 @@ int stuff_int_list(int *values, int max, int lookup_type)
             bool dropped = false;
             switch (lookup_type) {
             case SHIP_NAME_LIST_TYPE:
-                num = ship_find_by_name(name, 0);
+                num = parse_lookup_name(lookup_type, name);
                 break;
             case SHIP_CLASS_LIST_TYPE:
-                num = ship_class_lookup_by_name(name);
+                num = parse_lookup_name(lookup_type, name);
                 dropped = num < 0;
                 break;
             case WEAPON_LIST_TYPE:
-                num = weapon_class_lookup_by_name(name);
+                num = parse_lookup_name(lookup_type, name);
                 if (num < 0) {
                     num = -2;
                 }
@@ -640,7 +692,7 @@ int stuff_int_list(int *values, int max, int lookup_type)
                 num = atoi(name);
                 break;
             case WEAPON_POOL_LIST_TYPE:
-                num = weapon_class_lookup_by_name(name);
+                num = parse_lookup_name(lookup_type, name);
                 dropped = num < 0;
                 break;
             default:

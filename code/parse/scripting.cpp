@@ -9,6 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/lua_error.h"
 #include "hud/hud.h"
 #include "mission/missionparse.h"
 #include "network/multi_xfer.h"
@@ -25,8 +26,6 @@ extern "C" {
 #include <lua.h>
 }
 
-void lua_error_exit(lua_State *L, const char *format, ...) ENGINE_PRINTF(2, 3);
-
 script_host Script_host = {"CV2_Core Scripting", 0, nullptr, 0, {}};
 
 script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
@@ -36,6 +35,36 @@ script_hook Script_global_hooks[SCRIPT_NUM_GLOBAL_HOOKS] = {
 namespace {
 
 const script_hook EMPTY_SCRIPT_HOOK = {0, -1, 0, -1};
+
+// Chunks of the host running now. A script error ends the program from
+// inside one, and then the state is left as it is at exit.
+int Script_chunks_running = 0;
+
+int script_pcall(lua_State *L, int nargs, int nresults, int error_handler)
+{
+    Script_chunks_running++;
+    const int status = lua_pcall(L, nargs, nresults, error_handler);
+    Script_chunks_running--;
+    return status;
+}
+
+// The host's end at exit (destroyed before Script_host, defined above it):
+// the Lua state is closed and the host holds no name, flags or state; the
+// cached images are forgotten, not released (the bitmap manager ends with
+// the program).
+struct script_host_end {
+    ~script_host_end()
+    {
+        if (Script_host.lua_state && Script_chunks_running == 0) {
+            lua_close(Script_host.lua_state);
+        }
+        Script_host.lua_state = nullptr;
+        Script_host.lua_flag = 0;
+        Script_host.name[0] = '\0';
+        Script_host.images.clear();
+    }
+};
+const script_host_end Script_host_end_at_exit;
 
 // Hooks read in this run, for the names of hooks read without one.
 int Script_parse_count = 0;
@@ -172,7 +201,7 @@ int script_run_bytecode(script_host *host, int language, int chunk, char letter,
     const int base = lua_gettop(L);
     script_push_error_handler(L);
     lua_rawgeti(L, LUA_REGISTRYINDEX, chunk);
-    if (lua_pcall(L, 0, letter ? 1 : 0, base + 1) != 0) {
+    if (script_pcall(L, 0, letter ? 1 : 0, base + 1) != 0) {
         lua_settop(L, base);
         return 0;
     }
@@ -363,7 +392,7 @@ bool script_eval_string(script_host *host, const char *text, const char *format,
         script_push_mission_env(L);
         lua_setfenv(L, -2);
     }
-    if (lua_pcall(L, 0, LUA_MULTRET, base + 1) != 0) {
+    if (script_pcall(L, 0, LUA_MULTRET, base + 1) != 0) {
         lua_settop(L, base);
         return false;
     }

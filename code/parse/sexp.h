@@ -455,14 +455,6 @@ void sexp_for_argument_text(void (*callback)(const char *text), int node);
 // is added). Takes time in proportion to what is written. Returns out.
 char *sexp_formula_to_text(int node, char *out, int size, int mode = SEXP_ERROR_CHECK_MODE);
 
-// Reads a double-quoted string at the text parser's position: steps over the
-// opening quote, copies up to the closing quote (at most size - 1 characters,
-// a longer text is cut with the "Token too long" warning), terminates the
-// copy and leaves the position behind the closing quote. An unclosed string
-// ends at the end of its line (position on the newline, with a warning).
-// Returns the number of characters stored.
-int sexp_read_quoted_string(char *dest, int size);
-
 // ---- mission variables ---------------------------------------------------------
 
 #define MAX_SEXP_VARIABLES 100

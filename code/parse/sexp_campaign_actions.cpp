@@ -27,20 +27,15 @@ static int next_arg(int node)
     return node >= 0 ? Sexp_nodes[node].rest : -1;
 }
 
-static bool in_campaign()
-{
-    return (game_mode & GM_CAMPAIGN_MODE) != 0;
-}
-
 static int sexp_op_end_mission(int, int, int)
 {
-    if ((game_mode & GM_MULTIPLAYER) && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
+    if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
         gameseq_post_event(GS_EVENT_MULTI_DOGFIGHT_DEBRIEF);
     } else {
         gameseq_post_event(GS_EVENT_DEBRIEF);
     }
     // The host takes the other players along.
-    if ((game_mode & GM_MULTIPLAYER) && local_net_player && (local_net_player->flags & NPF_HOST)) {
+    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_HOST)) {
         send_force_end_mission();
     }
     return 1;
@@ -91,7 +86,7 @@ static int sexp_op_end_of_campaign(int, int, int)
 
 static int sexp_op_grant_promotion(int, int, int)
 {
-    if ((game_mode & GM_NORMAL) && in_campaign() && Player) {
+    if (game_is_normal() && game_is_campaign_mode() && Player) {
         Player->flags |= PLAYER_FLAG_PROMOTED;
     }
     return 1;
@@ -99,7 +94,7 @@ static int sexp_op_grant_promotion(int, int, int)
 
 static int sexp_op_grant_medal(int node, int, int)
 {
-    if ((game_mode & GM_NORMAL) && !in_campaign()) {
+    if (game_is_normal() && !game_is_campaign_mode()) {
         return 1;
     }
     const char *name = sexp_node_text(node);
@@ -119,7 +114,7 @@ static int sexp_op_grant_medal(int node, int, int)
     if (Player) {
         Player->stats.mission_medal = medal;
     }
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         for (net_player &np : net_players) {
             if ((np.flags & NPF_CONNECTED) && np.pilot) {
                 np.pilot->stats.mission_medal = medal;
@@ -132,7 +127,7 @@ static int sexp_op_grant_medal(int node, int, int)
 // "allow-ship" and "allow-weapon": grants for the running campaign mission.
 static int sexp_op_allow_class(int node, int, int op_value)
 {
-    if (!in_campaign()) {
+    if (!game_is_campaign_mode()) {
         return 1;
     }
     const char *name = sexp_node_text(node);
@@ -158,7 +153,7 @@ static int sexp_op_allow_class(int node, int, int op_value)
 // mission fault: reported and passed over, the other names still count.
 static int sexp_op_tech_add(int node, int, int op_value)
 {
-    if (!in_campaign()) {
+    if (!game_is_campaign_mode()) {
         return 1;
     }
     for (int n = node; n >= 0; n = next_arg(n)) {
@@ -194,7 +189,7 @@ static int sexp_op_tech_add(int node, int, int op_value)
 
 static int sexp_op_tech_reset_to_default(int, int, int)
 {
-    if (in_campaign()) {
+    if (game_is_campaign_mode()) {
         techroom_restore_default_flags();
     }
     return 1;

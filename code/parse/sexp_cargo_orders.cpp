@@ -10,7 +10,7 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "globalincs/systemvars.h"
 #include "mission/missionparse.h"

@@ -6,8 +6,8 @@
 #include "parse/sexp_families.h"
 #include "parse/sexp_support.h"
 
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "hud/hudparse.h"
 #include "math/vecmat.h"

@@ -5,7 +5,7 @@
 #include "parse/sexp_families.h"
 #include "parse/sexp_support.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"

@@ -59,9 +59,9 @@ static int sexp_previous_status(int node, int status, bool is_event)
         const int r = sexp_eval(default_node);
         default_value = (r == 1 || r == SEXP_STICKY_TRUE) ? 1 : 0;
     }
-    const int index = (game_mode & GM_CAMPAIGN_MODE) ? mission_campaign_find_mission(mission) : -1;
+    const int index = game_is_campaign_mode() ? mission_campaign_find_mission(mission) : -1;
     bool answer;
-    if (!(game_mode & GM_CAMPAIGN_MODE) || (index >= 0 && (Campaign.missions[index].flags & CMF_SKIPPED))) {
+    if (!game_is_campaign_mode() || (index >= 0 && (Campaign.missions[index].flags & CMF_SKIPPED))) {
         answer = default_value >= 0 ? default_value != 0 : asks_true != 0;
     } else if (index < 0) {
         answer = !asks_true;

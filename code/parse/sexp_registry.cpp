@@ -3,11 +3,31 @@
 #include "parse/sexp.h"
 #include "parse/sexp_families.h"
 
+#include "cmdline/cmdline.h"
 #include "globalincs/pstypes.h"
 #include "parse/sexp_internal.h"
 
 sexp_help_text Sexp_help_texts[MAX_SEXP_HELP_TEXTS];
 int Num_sexp_help_texts = 0;
+
+// The operator reference that "-output_sexps" writes reads the tables as they
+// stand when the command line is applied, before any start-up code runs.
+static cmdline_sexp_tables sexp_reference_tables()
+{
+    cmdline_sexp_tables tables;
+    tables.operators = Sexp_operators;
+    tables.num_operators = Num_sexp_operators;
+    tables.categories = Sexp_operator_menus;
+    tables.num_categories = Num_sexp_operator_menus;
+    tables.subcategories = Sexp_change_submenus;
+    tables.num_subcategories = Num_sexp_change_submenus;
+    tables.help_texts = Sexp_help_texts;
+    tables.num_help_texts = Num_sexp_help_texts;
+    tables.subcategory_of = sexp_operator_submenu;
+    return tables;
+}
+
+static const bool Sexp_reference_installed = (cmdline_set_sexp_tables_source(sexp_reference_tables), true);
 
 sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
 unsigned Sexp_bodies_generation = 0;

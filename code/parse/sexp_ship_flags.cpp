@@ -7,6 +7,7 @@
 #include "parse/sexp_families.h"
 #include "parse/sexp_support.h"
 
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "hud/hudescort.h"
 #include "mission/missionparse.h"
@@ -14,7 +15,6 @@
 #include "object/objectdock.h"
 #include "parse/textutil.h"
 #include "ship/ship.h"
-#include "corvessan2/corvessan2.h"
 
 #include <cstring>
 

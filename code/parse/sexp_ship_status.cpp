@@ -8,7 +8,7 @@
 #include "parse/sexp_support.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "math/fvi.h"
 #include "math/vecmat.h"
 #include "mission/missionparse.h"

@@ -38,47 +38,6 @@ static bool is_white(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-// Reads a quoted string at parse_ptr into dest (size bytes). A multi-line
-// string may hold line ends. *closed tells whether the closing quote was
-// found; the position is left behind it, or at the stop.
-static int sexp_read_quoted(char *dest, int size, bool multi_line, bool *closed)
-{
-    if (!parse_at_end(parse_ptr)) {
-        parse_ptr++;
-    }
-    int length = 0;
-    int stored = 0;
-    while (*parse_ptr != '"' && !parse_at_end(parse_ptr) && (multi_line || *parse_ptr != '\n')) {
-        if (stored < size - 1) {
-            dest[stored++] = *parse_ptr;
-        }
-        length++;
-        parse_ptr++;
-    }
-    dest[stored] = '\0';
-    if (length > size - 1) {
-        parse_error_report(0, "Token too long: [%s].  Length = %i.  Max is %i.\n", dest, length, size - 1);
-    }
-    *closed = (*parse_ptr == '"');
-    if (*closed) {
-        parse_ptr++;
-    }
-    return stored;
-}
-
-int sexp_read_quoted_string(char *dest, int size)
-{
-    if (!dest || size <= 0) {
-        return 0;
-    }
-    bool closed = false;
-    int stored = sexp_read_quoted(dest, size, false, &closed);
-    if (!closed) {
-        parse_error_report(0, "Missing closing quotation mark: [%s].\n", dest);
-    }
-    return stored;
-}
-
 // Copies [begin, end) into token (TOKEN_LENGTH bytes), cutting a longer text
 // with the parser's warning.
 static void sexp_copy_token(char *token, const char *begin, const char *end)
@@ -151,7 +110,7 @@ static int sexp_build_quoted_atom(char *token)
         return sexp_build_variable_atom(start + 1, scan, SEXP_SUB_STRING);
     }
     bool closed = false;
-    sexp_read_quoted(token, TOKEN_LENGTH, true, &closed);
+    parse_read_quoted(token, TOKEN_LENGTH, true, &closed);
     return sexp_build_node(token, SEXP_NODE_ATOM, SEXP_SUB_STRING, -1, -1);
 }
 

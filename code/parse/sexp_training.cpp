@@ -6,10 +6,10 @@
 #include "parse/sexp.h"
 #include "parse/sexp_families.h"
 
+#include "ai/aisquadorders.h"
 #include "controlconfig/controlsconfig.h"
 #include "globalincs/pstypes.h"
 #include "hud/hud.h"
-#include "hud/hudsquadmsg.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 

@@ -10,7 +10,6 @@
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/gamesnd.h"
-#include "hud/hudets.h"
 #include "hud/hudmessage.h"
 #include "io/key.h"
 #include "localization/localize.h"
@@ -23,6 +22,7 @@
 #include "object/object.h"
 #include "physics/physics.h"
 #include "render/3d.h"
+#include "ship/ets.h"
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 #include "weapon/weapon.h"
@@ -32,6 +32,22 @@
 
 int cheats_enabled = 0;
 int physics_style_alt = 0;
+
+// The keyboard gives its debug modifier only in a single-player game with
+// cheats (or the developer option) on; it asks the game through these, from
+// program start, before any start-up code runs.
+static bool devkeys_single_player_game()
+{
+    return (game_mode & GM_NORMAL) != 0;
+}
+
+static bool devkeys_cheats_on()
+{
+    return cheats_enabled != 0;
+}
+
+static const bool Devkeys_sources_installed =
+    (key_set_game_sources(devkeys_single_player_game, devkeys_cheats_on), true);
 
 // ---- Cheat codes ----
 
@@ -138,7 +154,7 @@ void cheat_code_key(int key)
     if (key == 0) {
         return;
     }
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         cheats_enabled = 0;
         return;
     }
@@ -154,7 +170,7 @@ void cheat_code_key(int key)
         match[i] = std::strcmp(typed, cheat_codes[i]) == 0;
     }
 
-    if (match[CHEAT_ENABLE] && (game_mode & GM_NORMAL)) {
+    if (match[CHEAT_ENABLE] && game_is_normal()) {
         cheats_enabled = 1;
         weapon_load_other_models();
         hud_message_printf("%s", "Cheats enabled");
@@ -169,10 +185,10 @@ void cheat_code_key(int key)
     if (match[CHEAT_MISSION_JUMP] && main_menu) {
         main_hall_mission_jump_prompt();
     }
-    if (match[CHEAT_SCHOOL] && (game_mode & GM_IN_MISSION)) {
+    if (match[CHEAT_SCHOOL] && game_is_in_mission()) {
         hud_message_printf("%s", "Prepare to be taken to school");
     }
-    if (match[CHEAT_SPAWN_SHIP] && (game_mode & GM_IN_MISSION) && player_obj) {
+    if (match[CHEAT_SPAWN_SHIP] && game_is_in_mission() && player_obj) {
         hud_message_printf("%s", "Walk the plank");
         cheat_spawn_ship();
     }
@@ -365,7 +381,7 @@ static void zoom_view(float delta)
 
 void key_debug_keys(int key)
 {
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         return;
     }
     object *target = dev_target();
@@ -437,13 +453,13 @@ void key_debug_keys(int key)
     } else if (k == KEY_DOWN) {
         debug_next_soundtrack(-1);
     } else if (k == (shift | KEY_COMMA)) {
-        if ((game_mode & GM_NORMAL) && time_compression > F1_0 / 4) {
+        if (game_is_normal() && time_compression > F1_0 / 4) {
             game_scale_time_compression(0.5f);
         } else {
             gamesnd_play_fail_sound();
         }
     } else if (k == (shift | KEY_PERIOD)) {
-        if ((game_mode & GM_NORMAL) && time_compression < 64 * F1_0) {
+        if (game_is_normal() && time_compression < 64 * F1_0) {
             game_scale_time_compression(2.0f);
         } else {
             gamesnd_play_fail_sound();

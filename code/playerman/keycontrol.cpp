@@ -4,6 +4,7 @@
 #include "playerman/playercontrol.h"
 
 #include "ai/ai.h"
+#include "ai/aisquadorders.h"
 #include "autopilot/autopilot.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
@@ -12,9 +13,7 @@
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudescort.h"
-#include "hud/hudets.h"
 #include "hud/hudmessage.h"
-#include "hud/hudshield.h"
 #include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
@@ -31,6 +30,8 @@
 #include "network/multimsgs.h"
 #include "object/objcollide.h"
 #include "popup/popup.h"
+#include "ship/ets.h"
+#include "ship/shield.h"
 #include "ship/ship.h"
 #include "sound/sound.h"
 
@@ -53,8 +54,6 @@ const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT] = {
 };
 
 int executing_remote_actions = 0;
-
-#define GM_DEAD (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)
 
 // Game sounds and interface sounds played by number.
 #define SND_SECONDARY_CYCLE 3
@@ -86,11 +85,6 @@ static void game_sound(int n, float pan = 0.0f)
     if (Snds && n >= 0 && n < Num_game_sounds) {
         snd_play(&Snds[n], pan, 1.0f);
     }
-}
-
-static bool player_is_multi()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
 }
 
 static ship *player_ship_record()
@@ -195,7 +189,7 @@ void action_bits_process(uint bits[ACTION_BIT_WORDS])
 
 void game_request_pause()
 {
-    if (player_is_multi()) {
+    if (game_is_multiplayer()) {
         multi_pause_request(!multi_paused);
     } else {
         gameseq_post_event(GS_EVENT_PAUSE_GAME);
@@ -204,7 +198,7 @@ void game_request_pause()
 
 void end_mission_query()
 {
-    if (player_is_multi()) {
+    if (game_is_multiplayer()) {
         multi_request_quit(3, -1, -1, -1);
         return;
     }
@@ -288,7 +282,7 @@ void key_set_action_bits(int key)
         return;
     }
 
-    if (game_mode & GM_DEAD) {
+    if (game_is_player_dead()) {
         action_bits_set_from_list(k, ACTIONS_DEAD_COUNT, ACTIONS_DEAD);
     } else {
         action_bits_set_from_list(k, ACTIONS_ALIVE_COUNT, ACTIONS_ALIVE);
@@ -304,7 +298,7 @@ static void key_escape()
             Viewer_mode &= ~VM_TOPDOWN;
         } else if (Viewer_mode & (VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP)) {
             Viewer_mode &= ~(VM_EXTERNAL | VM_CHASE | VM_OTHER_SHIP);
-        } else if (!(game_mode & GM_DEAD_DIED)) {
+        } else if (!game_is_player_dying()) {
             end_mission_query();
         }
     } else if (Player->control_mode == 1) {
@@ -315,7 +309,7 @@ static void key_escape()
 // Pause and Alt-Pause do nothing while the player is dead.
 static bool pause_allowed()
 {
-    return !(game_mode & (GM_DEAD_BLEW_UP | GM_DEAD_DIED));
+    return !game_is_player_blown_up() && !game_is_player_dying();
 }
 
 void key_controls_frame()
@@ -329,7 +323,7 @@ void key_controls_frame()
 
     for (;;) {
         int key = game_poll();
-        if (game_mode & GM_DEAD_BLEW_UP) {
+        if (game_is_player_blown_up()) {
             if (key == 0) {
                 break;
             }
@@ -372,7 +366,7 @@ static int view_refused()
 
 int view_action_execute(int action)
 {
-    if (game_mode & GM_DEAD_DIED) {
+    if (game_is_player_dying()) {
         return 0;
     }
     if (action < VIEW_CHASE_ACTION || action > VIEW_TOPDOWN_ACTION) {
@@ -422,7 +416,7 @@ int view_action_execute(int action)
     }
 
     case TIME_SPEED_UP:
-        if ((game_mode & GM_NORMAL) && time_compression < 64 * F1_0 && !time_compression_locked) {
+        if (game_is_normal() && time_compression < 64 * F1_0 && !time_compression_locked) {
             game_scale_time_compression(2.0f);
         } else {
             gamesnd_play_fail_sound();
@@ -431,7 +425,7 @@ int view_action_execute(int action)
 
     case TIME_SLOW_DOWN: {
         fix floor = cheats_enabled ? F1_0 / 4 : F1_0;
-        if ((game_mode & GM_NORMAL) && time_compression > floor && !time_compression_locked) {
+        if (game_is_normal() && time_compression > floor && !time_compression_locked) {
             game_scale_time_compression(0.5f);
         } else {
             gamesnd_play_fail_sound();
@@ -456,7 +450,7 @@ int view_action_execute(int action)
 
 int control_execute_action(int action, net_player *remote)
 {
-    if (player_is_multi() && !multi_is_server() && !executing_remote_actions) {
+    if (game_is_multiplayer() && !multi_is_server() && !executing_remote_actions) {
         return 0;
     }
 
@@ -477,7 +471,7 @@ int control_execute_action(int action, net_player *remote)
         feedback = false;
     } else {
         objp = player_obj;
-        if (player_is_multi() && multi_is_server() && multi_is_observer()) {
+        if (game_is_multiplayer() && multi_is_server() && multi_is_observer()) {
             return 0;
         }
         feedback = true;
@@ -583,7 +577,7 @@ int control_execute_action(int action, net_player *remote)
 
     bool weapon_or_energy = action == CYCLE_SECONDARY || action == CYCLE_NUM_MISSLES ||
                             (action >= INCREASE_WEAPON && action <= ETS_EQUALIZE);
-    if (player_is_multi() && multi_is_server() && weapon_or_energy) {
+    if (game_is_multiplayer() && multi_is_server() && weapon_or_energy) {
         multi_apply_player_ship_settings(remote ? remote : local_net_player);
     }
     return 1;
@@ -608,7 +602,7 @@ static bool targeting_allowed(int action)
 
 static void end_mission_request(int action)
 {
-    if (player_is_multi()) {
+    if (game_is_multiplayer()) {
         multi_handle_endgame_request();
         return;
     }
@@ -646,7 +640,7 @@ static void toggle_auto_targeting(int action)
 
 static void toggle_auto_match(int action)
 {
-    if (player_is_multi() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
+    if (game_is_multiplayer() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
         return;
     }
     Player->flags ^= PLAYER_FLAG_AUTO_MATCH;
@@ -664,7 +658,7 @@ static void toggle_auto_match(int action)
 
 static void self_destruct_request()
 {
-    if (!player_is_multi() || !local_net_player) {
+    if (!game_is_multiplayer() || !local_net_player) {
         return;
     }
     if (!multi_is_server()) {
@@ -686,7 +680,7 @@ int key_process_action(int action)
     if (!Player) {
         return 0;
     }
-    if (game_mode & GM_DEAD_DIED) {
+    if (game_is_player_dying()) {
         return 0;
     }
     // An index from a network bit set or a pilot file beyond the table.

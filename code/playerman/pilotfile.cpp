@@ -125,7 +125,7 @@ int pilot_callsign_is_valid(const char *callsign)
 
 static bool pilot_is_standalone()
 {
-    return (game_mode & (GM_MULTIPLAYER | GM_STANDALONE_SERVER)) == (GM_MULTIPLAYER | GM_STANDALONE_SERVER);
+    return game_is_multiplayer() && game_is_standalone();
 }
 
 // ---------------------------------------------------------------- writing
@@ -354,7 +354,7 @@ int pilot_file_write(player *pl)
     // is being flown.
     const hud_settings *hud = &Hud_settings;
     if (Hud_settings.observer_mode) {
-        if (!(game_mode & GM_IN_MISSION)) {
+        if (!game_is_in_mission()) {
             hud_config_restore_saved();
         } else {
             hud = &Hud_settings_saved;

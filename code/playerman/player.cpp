@@ -2,12 +2,28 @@
 
 #include "graphics/font.h"
 #include "localization/localize.h"
+#include "stats/scoring.h"
 
 #include <cstring>
 
 player Players[MAX_PLAYERS];
 player *Player = nullptr;
 int Player_num = 0;
+
+// The words of localized text that name the player: its callsign and rank,
+// asked from program start (tables are read before any player exists).
+static bool player_localize_words(const char **callsign, const char **rank_name)
+{
+    if (!Player) {
+        return false;
+    }
+    *callsign = Player->callsign;
+    const int rank = Player->stats.rank;
+    *rank_name = (rank >= 0 && rank < NUM_RANKS) ? Ranks[rank].name : nullptr;
+    return true;
+}
+
+static const bool Player_words_installed = (lcl_set_player_words_source(player_localize_words), true);
 
 void player_init()
 {

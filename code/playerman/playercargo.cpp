@@ -6,8 +6,8 @@
 #include "playerman/playercontrol.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
 #include "localization/localize.h"
@@ -158,12 +158,12 @@ int player_cargo_scan_text(float frametime, char *out)
 
     const bool scannable = (shipp->flags & SHIP_SCANNABLE) != 0;
     if (!scannable) {
-        const uint cargo_kinds = (game_mode & GM_NORMAL) ? (SCF_CARGO | SCF_TRANSPORT)
+        const uint cargo_kinds = game_is_normal() ? (SCF_CARGO | SCF_TRANSPORT)
                                                          : (SCF_CARGO | SCF_TRANSPORT | SCF_FIGHTER | SCF_BOMBER);
         if (!(class_flags & cargo_kinds)) {
             return 0;
         }
-        if ((game_mode & GM_MULTIPLAYER) &&
+        if (game_is_multiplayer() &&
             (!(class_flags & (SCF_FIGHTER | SCF_BOMBER)) || !(target->flags & OBJ_FLAG_PLAYER_SHIP))) {
             return 0;
         }

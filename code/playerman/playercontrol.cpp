@@ -63,11 +63,6 @@ static void game_sound(int n)
     }
 }
 
-static bool player_dead()
-{
-    return (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) != 0;
-}
-
 static object *player_target_object()
 {
     if (!Player_ai || Player_ai->target_obj < 0 || Player_ai->target_obj >= MAX_OBJECTS) {
@@ -233,7 +228,7 @@ static void speed_match(flight_controls *ci, float t0)
 static void read_axes_into(flight_controls *ci, float frametime)
 {
     int r[CONTROL_AXIS_COUNT] = {0, 0, 0, 0, 0};
-    if (!player_dead()) {
+    if (!game_is_player_dead()) {
         control_read_axes(r, frametime);
     }
     if (Joy_axis_binding[AXIS_TURN] >= 0) {
@@ -358,7 +353,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
 
     view_direction_keys();
 
-    if (!player_dead()) {
+    if (!game_is_player_dead()) {
         throttle_steps(ci);
         if (control_action_active(AFTERBURNER, -1)) {
             ci->forward = 1.0f;
@@ -366,7 +361,7 @@ void player_controls_frame(flight_controls *ci, float frametime)
         speed_match(ci, t0);
     }
 
-    if (!player_dead()) {
+    if (!game_is_player_dead()) {
         read_axes_into(ci, frametime);
 
         if (control_action_active(FIRE_PRIMARY, -1)) {
@@ -396,7 +391,7 @@ static void warp_out_drive(object *objp, flight_controls *ci, float frametime)
 {
     *ci = flight_controls();
     ship *shipp = ship_of_object(objp);
-    if (!shipp || player_dead()) {
+    if (!shipp || game_is_player_dead()) {
         return;
     }
     warpout_elapsed += frametime;
@@ -470,7 +465,7 @@ void player_toggle_speed_match(const char *no_target_text, const char *off_text,
     if (!Player) {
         return;
     }
-    if ((game_mode & GM_MULTIPLAYER) && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
+    if (game_is_multiplayer() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
         return;
     }
     auto show = [](const char *text) {

@@ -4,10 +4,10 @@
 
 #include "playerman/playercontrol.h"
 
+#include "ai/aisquadorders.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hudmessage.h"
-#include "hud/hudsquadmsg.h"
 #include "hud/hudtarget.h"
 #include "io/timer.h"
 #include "localization/localize.h"
@@ -51,13 +51,13 @@ void player_flags_save()
     }
     Player->saved_flags = Player->flags & PLAYER_FLAG_AUTO_TARGET;
     if (Player->flags & PLAYER_FLAG_AUTO_MATCH) {
-        const bool observer = (game_mode & GM_MULTIPLAYER) &&
+        const bool observer = game_is_multiplayer() &&
                               (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER));
         if (!observer) {
             Player->saved_flags |= PLAYER_FLAG_AUTO_MATCH;
         }
     }
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         return;
     }
     const uint ship_flags = Player_ship ? Player_ship->flags : 0;
@@ -143,7 +143,7 @@ void player_sounds_stop_all()
 
 void player_praise_check()
 {
-    if (!Player || (game_mode & GM_MULTIPLAYER)) {
+    if (!Player || game_is_multiplayer()) {
         return;
     }
     const int due = Player->praise_pending_timestamp;
@@ -200,7 +200,7 @@ static bool any_ship_counts_for_alone()
 
 void player_all_alone_check()
 {
-    if (!Player || (game_mode & GM_MULTIPLAYER)) {
+    if (!Player || game_is_multiplayer()) {
         return;
     }
     if (!all_alone_started) {

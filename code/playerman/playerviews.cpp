@@ -242,7 +242,7 @@ static void dead_eye(vec3d *pos, matrix *orient, object *target)
         d += DEAD_CAMERA_BACKOFF_RATE * ft;
     }
     vec3d_scale_add(&Death_camera.pos, &player_obj->pos, &dir, d);
-    if (game_mode & GM_DEAD_BLEW_UP) {
+    if (game_is_player_blown_up()) {
         vec3d_add_scaled(&player_obj->pos, &Dead_player_velocity, ft);
     }
     *pos = Death_camera.pos;
@@ -254,12 +254,12 @@ void player_view_eye(vec3d *pos, matrix *orient)
     if (!pos || !orient || !player_obj) {
         return;
     }
-    if ((game_mode & GM_STANDALONE_SERVER) || !(game_mode & GM_IN_MISSION)) {
+    if (game_is_standalone() || !game_is_in_mission()) {
         return;
     }
     object *target = view_target_object();
 
-    if (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED)) {
+    if (game_is_player_dead()) {
         dead_eye(pos, orient, target);
         return;
     }

@@ -3,6 +3,7 @@
 // a layout is tuned.
 
 #include "popup/contexthelp.h"
+#include "popup/contexthelp_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "debugconsole/console.h"

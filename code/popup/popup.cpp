@@ -25,9 +25,11 @@
 
 popup_info Popup_info;
 int Popup_active = 0;
-int Popup_running = 0;
+// 1 while a popup with POPUP_RUN_STATE_FRAME is up.
+static int Popup_running = 0;
 int Popup_close_request = 0;
-int Popup_selected_choice = 0;
+// The choice the keyboard has selected (Enter picks it).
+static int Popup_selected_choice = 0;
 
 // The popup's gadgets; only this module works them (tests read them).
 UI_WINDOW Popup_dialog_window;
@@ -81,7 +83,7 @@ void play_highlight()
 // The clock stands still in single player and in the menus.
 bool popup_pauses_clock()
 {
-    return (game_mode & GM_NORMAL) || (game_mode != 0 && !(game_mode & GM_IN_MISSION));
+    return game_is_normal() || (game_mode != 0 && !game_is_in_mission());
 }
 
 // Copies text without its "&" characters into a new string; the character
@@ -401,7 +403,7 @@ int popup_process_keys(popup_info *pi, int k, int flags)
 
     // Keys that decided nothing still reach the controls allowed under a
     // popup while a mission runs.
-    if (game_mode & GM_IN_MISSION) {
+    if (game_is_in_mission()) {
         action_bits_set_from_list(k & ~KEY_CTRLED_BIT, ACTIONS_DEAD_COUNT, ACTIONS_DEAD);
     }
     return POPUP_UNDECIDED;

@@ -72,15 +72,6 @@ struct popup_info {
     int max_input_text_len;
 };
 
-extern popup_info Popup_info;
-extern int Popup_active;
-// 1 while a popup with POPUP_RUN_STATE_FRAME is up.
-extern int Popup_running;
-// Set by popup_kill_any_active; the loop of popup_do ends at its next frame.
-extern int Popup_close_request;
-// The choice the keyboard has selected (Enter picks it).
-extern int Popup_selected_choice;
-
 // 1 while a modal popup is up, else 0.
 int popup_active();
 

@@ -245,11 +245,11 @@ static void popupdead_draw_choice_frames()
 // then gone).
 static bool popupdead_skip_question()
 {
-    if ((game_mode & GM_CAMPAIGN_MODE) && mission_campaign_skip_exempt()) {
+    if (game_is_campaign_mode() && mission_campaign_skip_exempt()) {
         Popupdead_skip_handled = 1;
     }
-    if (Popupdead_skip_handled || !Player || !Player->show_skip_popup || !(game_mode & GM_NORMAL)
-        || !(game_mode & GM_CAMPAIGN_MODE) || Player->mission_failures <= POPUPDEAD_SKIP_AFTER_FAILURES) {
+    if (Popupdead_skip_handled || !Player || !Player->show_skip_popup || !game_is_normal()
+        || !game_is_campaign_mode() || Player->mission_failures <= POPUPDEAD_SKIP_AFTER_FAILURES) {
         return false;
     }
     const int choice = popup(0, 3, XSTR("Do Not Skip This Mission", 1473), XSTR("Advance To The Next Mission", 1474),

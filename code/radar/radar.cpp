@@ -2,6 +2,7 @@
 // visibility and distortion, static and flicker) and the flat style.
 
 #include "radar/radar.h"
+#include "radar/radar_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
@@ -31,17 +32,22 @@
 radar_blip Radar_blips[RADAR_MAX_BLIPS];
 int Radar_blip_count = 0;
 radar_blip Radar_blip_lists[2][RADAR_BLIP_KINDS];
-color Radar_blip_colors[RADAR_COLOR_ROWS][2];
-const float Radar_range_limits[3] = {2000.0f, 10000.0f, 10000000.0f};
+// [bright][kind] sentinel heads.
+static color Radar_blip_colors[RADAR_COLOR_ROWS][2];
+// Distance limits of the range settings.
+static const float Radar_range_limits[3] = {2000.0f, 10000.0f, 10000000.0f};
 float Radar_bright_range = 1500.0f;
 int Radar_bright_range_timer = 1;
 int Radar_static_on = 0;
 int Radar_static_next = 0;
-int Radar_death_timer = 0;
-int Radar_was_available = 1;
+// Static: on/off, next flip, when the failing radar dies, whether the
+// sensors were at 0.1 or more last frame, the looping sound's handle.
+static int Radar_death_timer = 0;
+static int Radar_was_available = 1;
 int Radar_static_sound = -1;
 int Radar_flicker_on[2] = {0, 0};
-int Radar_flicker_timer[2] = {0, 0};
+// Two flicker channels: on/off and next flip.
+static int Radar_flicker_timer[2] = {0, 0};
 int Radar_gauge_first_frame = -1;
 int Radar_gauge_num_frames = 0;
 

@@ -72,30 +72,8 @@ void radar_frame_draw(float frametime);
 
 // ---------------------------------------------------------------- state shared by the styles
 
-extern radar_blip Radar_blips[RADAR_MAX_BLIPS];
-extern int Radar_blip_count;
-// [bright][kind] sentinel heads.
-extern radar_blip Radar_blip_lists[2][RADAR_BLIP_KINDS];
-extern color Radar_blip_colors[RADAR_COLOR_ROWS][2];
-// Distance limits of the range settings.
-extern const float Radar_range_limits[3];
-// Contacts this near are bright; refreshed from the player's weapon range
-// at most once a second.
-extern float Radar_bright_range;
-extern int Radar_bright_range_timer;
-// Static: on/off, next flip, when the failing radar dies, whether the
-// sensors were at 0.1 or more last frame, the looping sound's handle.
-extern int Radar_static_on;
-extern int Radar_static_next;
-extern int Radar_death_timer;
-extern int Radar_was_available;
-extern int Radar_static_sound;
-// Two flicker channels: on/off and next flip.
-extern int Radar_flicker_on[2];
-extern int Radar_flicker_timer[2];
 // The radar animation: first frame handle (-1 when not loaded) and count.
 extern int Radar_gauge_first_frame;
-extern int Radar_gauge_num_frames;
 
 // ---------------------------------------------------------------- shared operations
 

@@ -1,6 +1,7 @@
 // The orb radar style.
 
 #include "radar/radarorb.h"
+#include "radar/radarorb_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
@@ -22,8 +23,9 @@
 // instance matrix would move those screen-space draws off the gauge.
 #define ORB_INSTANCE_RENDERER 0
 
-const vec3d Orb_eye_position = {0.0f, 0.0f, -2.5f};
-const matrix Orb_view_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
+// The eye of the orb scene and its view orientation (forward reversed).
+static const vec3d Orb_eye_position = {0.0f, 0.0f, -2.5f};
+static const matrix Orb_view_matrix = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, -1.0f}};
 vec3d Orb_rings[3][ORB_RING_POINTS];
 
 // The view the orb replaces for its scene and puts back afterwards: the HUD's

@@ -20,13 +20,6 @@ struct radar_mode_functions;
 
 #define ORB_RING_POINTS 25
 
-// The eye of the orb scene and its view orientation (forward reversed).
-extern const vec3d Orb_eye_position;
-extern const matrix Orb_view_matrix;
-// Rings A (x-y plane), B (x-z) and C (y-z); point 24 closes each circle.
-// Built by the orb's initialisation.
-extern vec3d Orb_rings[3][ORB_RING_POINTS];
-
 // Fills Orb_rings.
 void radar_orb_build_rings();
 // The sphere radius of a contact drawn at point with the blip size of

@@ -1,6 +1,7 @@
 // Radar style selection and the "see_all" switch.
 
 #include "radar/radarsetup.h"
+#include "radar/radarsetup_internal.h"
 
 #include "debugconsole/console.h"
 #include "globalincs/pstypes.h"

@@ -75,7 +75,6 @@ extern radar_mode_functions Radar_mode_functions;
 // The two styles' settings records (the same values; filled by the first
 // radar_setup call) and the installed style's one (null before radar_setup).
 extern radar_settings Radar_settings_standard;
-extern radar_settings Radar_settings_orb;
 extern radar_settings *Current_radar_settings;
 
 // Non-zero: the radar also shows objects that AWACS rules hide from the

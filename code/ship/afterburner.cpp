@@ -6,13 +6,13 @@
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
-#include "hud/hudets.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"
 #include "network/multi.h"
 #include "physics/physics.h"
 #include "render/3d.h"
+#include "ship/ets.h"
 #include "ship/ship.h"
 
 #define SND_ABURN_ENGAGE 21
@@ -219,7 +219,7 @@ void afterburner_process(object *obj, float frametime)
     if (!sip || !(sip->flags & SCF_AFTERBURNER)) {
         return;
     }
-    if ((obj->flags & OBJ_FLAG_PLAYER_SHIP) && (game_mode & (GM_DEAD_DIED | GM_DEAD_BLEW_UP | GM_DEAD_ABORTED))) {
+    if ((obj->flags & OBJ_FLAG_PLAYER_SHIP) && game_is_player_dead()) {
         return;
     }
     physics_info *pi = &obj->phys_info;

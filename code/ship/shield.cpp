@@ -10,19 +10,25 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
+#include "io/timer.h"
 #include "math/floating.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multi.h"
 #include "object/object.h"
+#include "playerman/player.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "sound/sound.h"
 #include "species_defs/species_defs.h"
 
 #include <stdlib.h>
 #include <string.h>
+
+#include <algorithm>
 
 // Pool triangles and hit records are reused once older than this (0.75 s).
 #define SHIELD_TRI_LIFE_FIX 0xC000
@@ -522,4 +528,78 @@ float shield_apply_damage(object *objp, int quadrant, float damage)
         return left;
     }
     return 0.0f;
+}
+
+// ---------------------------------------------------------------- transfer between quadrants
+
+// Game sound of a shield transfer.
+#define SHIELD_SND_XFER 43
+
+static void shield_play_xfer()
+{
+    if (Snds && SHIELD_SND_XFER < Num_game_sounds) {
+        snd_play(&Snds[SHIELD_SND_XFER], 0.0f, 1.0f, 1, false);
+    }
+}
+
+void shield_equalize_quadrants(object *objp, player *pl)
+{
+    if (!objp || !pl || objp->type != OBJ_SHIP || (objp->flags & OBJ_FLAG_NO_SHIELDS)) {
+        return;
+    }
+    const float *q = objp->shield_quadrant;
+    float total = q[0] + q[1] + q[2] + q[3];
+    const bool all_equal = q[0] == q[1] && q[1] == q[2] && q[2] == q[3];
+    if (!all_equal && total != 0.0f) {
+        const int t = pl->shield_equalize_timer;
+        const bool free_window = timestamp_is_set(t) && !timestamp_passed(t) && timestamp_until(t) <= 1100;
+        if (!free_window) {
+            total *= 0.98f;
+            pl->shield_equalize_timer = timestamp(1000);
+        }
+        obj_set_shield_strength(objp, total);
+    }
+    if (objp == player_obj) {
+        shield_play_xfer();
+    }
+}
+
+void shield_augment_quadrant(object *objp, int quadrant)
+{
+    if (!objp || objp->type != OBJ_SHIP || quadrant < 0 || quadrant > 3) {
+        return;
+    }
+    const ship *shipp = ship_of_object(objp);
+    if (!shipp) {
+        return;
+    }
+    float *q = objp->shield_quadrant;
+    const float m = obj_get_max_shield_quad(objp);
+    float add = 0.083f * shipp->ship_max_shield_strength;
+    if (q[quadrant] + add > m) {
+        add = m - q[quadrant];
+    }
+    // A quadrant already above its maximum gives nothing away.
+    if (add <= 0.0f) {
+        return;
+    }
+    shield_play_xfer();
+    float others = 0.0f;
+    for (int i = 0; i < 4; i++) {
+        if (i != quadrant) {
+            others += q[i];
+        }
+    }
+    if (others <= 0.0f) {
+        return;
+    }
+    const float f = std::min(add / others, 1.0f);
+    for (int i = 0; i < 4; i++) {
+        if (i == quadrant) {
+            continue;
+        }
+        const float gift = f * q[i];
+        q[i] -= gift;
+        q[quadrant] = std::min(q[quadrant] + gift, m);
+    }
 }

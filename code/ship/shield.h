@@ -1,5 +1,6 @@
 /*
- * Shields: the quadrant arithmetic of the damage code and the shield-hit
+ * Shields: the quadrant arithmetic of the damage code, the player's
+ * transfers between quadrants (equalize, augment one) and the shield-hit
  * effect (impact points of a frame turned into glowing patches of the
  * model's shield mesh, drawn until they fade).
  *
@@ -91,5 +92,15 @@ void shield_hit_add_point(int objnum, int shield_tri, const vec3d *model_point);
 // Start of each game-play frame: the last frame's impacts are forgotten and
 // the server's carried-over impacts join while there is room.
 void shield_hit_frame_start();
+
+struct player;
+// "Equalize Shields": spreads the shield total evenly over the quadrants;
+// outside the player's 1 s free window it costs 2 % of the total. Plays the
+// shield sound for the player's object even when nothing changed.
+void shield_equalize_quadrants(object *objp, player *pl);
+// "Augment ... Shield": moves up to 8.3 % of the shield maximum into the
+// quadrant from the three others in proportion, never above the quadrant
+// maximum. Nothing (and no sound) when the quadrant is already full.
+void shield_augment_quadrant(object *objp, int quadrant);
 
 #endif

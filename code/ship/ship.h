@@ -848,6 +848,10 @@ extern ship_obj Ship_obj_list;
 // The first ship class (in class order) whose model uses the bitmap as a
 // texture; -1 if none.
 int ship_class_with_texture(int bitmap);
+// Gives the palette the non-darkening colours of the first ship class whose
+// model uses the bitmap when that class lists any, else the default list
+// (what the bitmap manager asks before paging an image in).
+void ship_set_texture_colors(int bitmap);
 
 // The eye of a ship: its model's first eye point in world space, else the
 // object's own position; the orientation is the object's.
@@ -1138,10 +1142,10 @@ void ship_add_spark_at_hit(object *ship_obj, const vec3d *world_pos, int submode
 void ship_hit_flash_player(float damage);
 
 // Who decides damage here: single player or a multiplayer server; a
-// multiplayer client only shows effects; demo playback changes nothing.
+// multiplayer client only shows effects; demo playback (game_is_demo_playback)
+// changes nothing.
 bool ship_decides_damage();
 bool ship_is_damage_client();
-bool ship_demo_playback();
 // The weapon class behind a weapon, shockwave or beam object; -1 for any
 // other object or a record out of range.
 int ship_hit_weapon_class(const object *other);

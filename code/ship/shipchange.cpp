@@ -5,7 +5,7 @@
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
-#include "hud/hudets.h"
+#include "ship/ets.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,6 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "hud/hudets.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
@@ -14,6 +13,7 @@
 #include "object/objectsnd.h"
 #include "parse/sexp.h"
 #include "physics/physics.h"
+#include "ship/ets.h"
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
 #include "ship/shiprender.h"

@@ -321,7 +321,7 @@ void ship_kill(object *ship_obj, object *killer_obj, float overkill, int self_de
     }
     game_special_event_trigger(ship_obj, nullptr);
 
-    if (!ship_is_damage_client() && !ship_demo_playback()) {
+    if (!ship_is_damage_client() && !game_is_demo_playback()) {
         scoring_eval_kill(ship_obj);
 
         char killer_name[NAME_LENGTH] = "";
@@ -401,7 +401,7 @@ void ship_start_death_roll(object *ship_obj, float overkill)
         return;
     }
 
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_ship_dying(ship_obj);
     }
     ai_warn_ships_of_ship_shockwave(ship_obj);
@@ -917,7 +917,7 @@ void ship_departed(int shipnum)
     }
     ship *shipp = &Ships[shipnum];
     object *objp = &obj_array[shipp->objnum];
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_ship_exit(objp->signature, (int)shipp->flags);
     }
     ship_add_exited_ship(shipp, SEF_DEPARTED);
@@ -927,7 +927,7 @@ void ship_departed(int shipnum)
     const jump_node *node = jumpnode_find_containing(objp);
     mission_log_add_entry(LOG_SHIP_DEPARTED, shipp->ship_name, node ? node->name : nullptr, shipp->wingnum);
     ship_tell_ai_gone(objp, shipnum);
-    if (!ship_demo_playback()) {
+    if (!game_is_demo_playback()) {
         if (wing_record *wingp = ship_wing_of(shipp)) {
             wingp->departed_total++;
             ship_remove_from_wing(shipnum, wingp);
@@ -947,7 +947,7 @@ void ship_vanish(object *obj)
     }
     const int shipnum = obj->instance;
     shipp->flags2 |= SHIP2_VANISHED;
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_ship_exit(obj->signature, (int)shipp->flags);
     }
     ship_add_exited_ship(shipp, SEF_DEPARTED);

@@ -796,7 +796,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
     if (game_is_multiplayer() && (multi_is_server() || local)) {
         send_primary_fired(shipp, banks_fired);
     }
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_primary_fire(obj, sw->current_primary_bank, (shipp->flags & SHIP_PRIMARY_LINKED) ? 1 : 0);
     }
     ship_count_shots(obj, num_fired, 0);

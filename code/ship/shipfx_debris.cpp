@@ -4,9 +4,9 @@
 
 #include "ship/shipfx.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "io/timer.h"
 #include "math/floating.h"
@@ -220,7 +220,7 @@ void shipfx_create_hull_debris(object *objp, int model_num, const vec3d *exp_cen
     }
     // Every peer names the pieces alike: the signatures reserved for this
     // ship's debris, one per piece, then the counter as it was.
-    const bool own_signatures = game_is_multiplayer() && (game_mode & GM_IN_MISSION) && shipp->debris_net_sig != 0;
+    const bool own_signatures = game_is_multiplayer() && game_is_in_mission() && shipp->debris_net_sig != 0;
     const ushort saved_sig = multi_netsig_peek(MULTI_SIG_DEBRIS);
     if (own_signatures) {
         multi_netsig_set(shipp->debris_net_sig, MULTI_SIG_DEBRIS);

@@ -191,7 +191,7 @@ void shipfx_start_warp_in(object *objp)
     if (!sip || (shipp->flags & SHIP_ARRIVING)) {
         return;
     }
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_warp_in(objp->signature, (int)shipp->flags);
     }
     // The rest of a docked group arrives with the ship that leads its warp.
@@ -445,7 +445,7 @@ void shipfx_start_warp_out(object *objp)
     if (sip->flags & SCF_HUGE_SHIP) {
         shipp->ship_guardian_threshold = 1;
     }
-    if (game_mode & GM_DEMO_RECORD) {
+    if (game_is_demo_recording()) {
         demo_write_warp_out(objp->signature, (int)shipp->flags);
     }
     if (game_is_multiplayer() && multi_is_server() && !(objp->flags & OBJ_FLAG_PLAYER_SHIP)) {

@@ -61,11 +61,6 @@ bool ship_is_damage_client()
     return game_is_multiplayer() && !multi_is_server();
 }
 
-bool ship_demo_playback()
-{
-    return (game_mode & GM_DEMO_PLAYBACK) != 0;
-}
-
 const ai_profile *ship_mission_ai_profile()
 {
     const ai_profile *profile = Mission_info.ai_profile;
@@ -618,7 +613,7 @@ float ship_apply_subsys_damage(object *ship_obj, object *other_obj, const vec3d 
         }
     }
 
-    const bool may_change = !ship_is_damage_client() && !ship_demo_playback();
+    const bool may_change = !ship_is_damage_client() && !game_is_demo_playback();
     bool used[SHIP_SUBSYS_CANDIDATES] = {};
     for (int n = 0; n < count; n++) {
         int best = -1;
@@ -930,7 +925,7 @@ void ship_apply_damage(object *ship_obj, object *other_obj, const vec3d *hitpos,
             }
 
             // 14. The hull.
-            if (!ship_is_damage_client() && !ship_demo_playback()) {
+            if (!ship_is_damage_client() && !game_is_demo_playback()) {
                 ship_obj->hull_strength -= hull_damage;
             }
             if (ship_obj == player_obj) {
@@ -953,7 +948,7 @@ void ship_apply_damage(object *ship_obj, object *other_obj, const vec3d *hitpos,
                 if (overkill > 1.0f) {
                     overkill = 1.0f;
                 }
-                if (!(shipp->flags & SHIP_DYING) && !ship_is_damage_client() && !ship_demo_playback()) {
+                if (!(shipp->flags & SHIP_DYING) && !ship_is_damage_client() && !game_is_demo_playback()) {
                     ship_kill(ship_obj, other_obj, overkill, 0);
                 }
             }
@@ -985,7 +980,7 @@ void ship_apply_local_damage(object *ship_obj, object *other_obj, const vec3d *h
         }
     }
 
-    if (decides && !ship_demo_playback() && other_obj && (other_obj->type == OBJ_SHIP || wp)) {
+    if (decides && !game_is_demo_playback() && other_obj && (other_obj->type == OBJ_SHIP || wp)) {
         ai_ship_hit(ship_obj, other_obj, hitpos, quadrant, hit_normal);
     }
 

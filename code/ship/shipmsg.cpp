@@ -4,7 +4,7 @@
 #include "ship/shipmsg.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
@@ -41,7 +41,7 @@ static void stamp_delay_at_least(int *stamp, int ms)
 
 static bool team_messages_game()
 {
-    return (game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_TEAM);
+    return game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM);
 }
 
 // The team a message is meant for: the given team in a team game, else all.
@@ -85,7 +85,7 @@ void ship_msg_check_six(object *enemy_objp, float distance)
 
     int team = -1;
     int receiver = -1;
-    if ((game_mode & GM_MULTIPLAYER) && local_net_player) {
+    if (game_is_multiplayer() && local_net_player) {
         receiver = (int)(local_net_player - net_players);
         team = team_filter_for(local_net_player->team);
     }
@@ -105,7 +105,7 @@ void ship_msg_awacs_status(ship *shipp, int team_filter)
     if (!pl || !shipp || shipp->objnum < 0 || shipp->objnum >= MAX_OBJECTS) {
         return;
     }
-    if (!(game_mode & GM_CAMPAIGN_MODE) || strcasecmp(Campaign.filename, "corvessan2") != 0) {
+    if (!game_is_campaign_mode() || strcasecmp(Campaign.filename, "corvessan2") != 0) {
         return;
     }
     const object *objp = &obj_array[shipp->objnum];
@@ -168,7 +168,7 @@ void ship_msg_help(ship *shipp)
 
 void ship_msg_player_dead()
 {
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         return;
     }
     if (rand() & 3) {

@@ -5,8 +5,8 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudshield.h"
 #include "mission/missionparse.h"
@@ -312,7 +312,7 @@ void ship_page_in()
         page_in_bitmap(&sp.thruster_sec_afterburn);
     }
 
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         for (const net_player &np : net_players) {
             if ((np.flags & NPF_CONNECTED) && np.pilot && np.pilot->squad_bitmap >= 0) {
                 bm_page_in_texture(np.pilot->squad_bitmap);

@@ -1636,8 +1636,21 @@ int ship_class_lookup_by_name(const char *name)
     return -1;
 }
 
+// Names in the integer lists of tables: ships present in the mission and
+// ship classes. Installed from program start, as tables are read before any
+// start-up code of the ship module runs.
+static int ship_lookup_listed_ship(const char *name)
+{
+    return ship_find_by_name(name, 0);
+}
+
+static const bool Ship_list_lookups_installed =
+    (parse_set_name_lookup(SHIP_NAME_LIST_TYPE, ship_lookup_listed_ship),
+     parse_set_name_lookup(SHIP_CLASS_LIST_TYPE, ship_class_lookup_by_name), true);
+
 void ship_init_tables()
 {
+    bm_set_page_in_colors_source(ship_set_texture_colors);
     if (!Ship_tables_loaded) {
         if (ship_type_read_tables() > 0) {
             Modular_tables_loaded = 1;

@@ -6,7 +6,6 @@
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
-#include "hud/hudets.h"
 #include "io/timer.h"
 #include "mission/missionmessage.h"
 #include "missionui/redalert.h"
@@ -16,6 +15,7 @@
 #include "playerman/player.h"
 #include "radar/radar.h"
 #include "ship/afterburner.h"
+#include "ship/ets.h"
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
 #include "weapon/beam.h"

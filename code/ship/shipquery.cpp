@@ -13,6 +13,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "palman/palman.h"
 #include "object/objectdock.h"
 #include "parse/sexp.h"
 #include "playerman/playercontrol.h"
@@ -191,6 +192,17 @@ int ship_class_with_texture(int bitmap)
         }
     }
     return -1;
+}
+
+void ship_set_texture_colors(int bitmap)
+{
+    const int ship_class = ship_class_with_texture(bitmap);
+    if (ship_class >= 0 && Ship_classes[ship_class].nondarkening_count > 0) {
+        palette_set_nondarkening_list(&Ship_classes[ship_class].nondarkening_colors[0][0],
+                                      Ship_classes[ship_class].nondarkening_count);
+    } else {
+        palette_use_default_nondarkening_list();
+    }
 }
 
 bool ship_model_has_bay_paths(int shipnum)
@@ -718,7 +730,7 @@ void ship_jettison_docked(object *objp, object *docked_objp)
 
 bool ship_support_on_way(const ship *shipp)
 {
-    if ((game_mode & GM_MULTIPLAYER) && multi_is_observer()) {
+    if (game_is_multiplayer() && multi_is_observer()) {
         return false;
     }
     if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {

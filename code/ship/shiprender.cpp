@@ -258,7 +258,7 @@ static bool wing_in_list(int wingnum, const int *list, int count)
 // The squad insignia the ship wears, -1 none.
 static int ship_insignia_bitmap(const object *objp, const ship *shipp)
 {
-    if (game_mode & GM_MULTIPLAYER) {
+    if (game_is_multiplayer()) {
         const int np = multi_player_index_by_object(objp);
         if (np >= 0 && np < MAX_NET_PLAYERS && (net_players[np].flags & NPF_CONNECTED) && net_players[np].pilot) {
             return net_players[np].pilot->squad_bitmap;

@@ -118,7 +118,7 @@ bool ship_support_allowed(const object *objp)
     // 3. The team may be served.
     const bool team_served =
         shipp->team >= 0 && shipp->team < Num_iffs && (Iff_list[shipp->team].flags & IFFF_SUPPORT_ALLOWED);
-    if (game_mode & GM_NORMAL) {
+    if (game_is_normal()) {
         if (!team_served) {
             return false;
         }

@@ -1,6 +1,7 @@
 // Streamed audio on SDL's timer thread.
 
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 
 #include "cfile/cfile.h"
 #include "io/timer.h"

@@ -85,13 +85,6 @@ struct audio_stream_slot {
     int default_volume_level;  // level given to the last play
 };
 
-extern audio_stream_slot Audio_streams[MAX_AUDIO_STREAMS];
-// One mutex per slot, alive for the whole run. Readers of a slot's fields
-// outside this module (tests) take it too.
-extern std::mutex Audio_stream_slot_mutex[MAX_AUDIO_STREAMS];
-// Guards the timer thread's decode buffers; exists while streaming is set up.
-extern SDL_mutex *Audio_stream_decode_mutex;
-
 // Sets up streaming (slots, decode buffers, timer); nothing when already set
 // up or when the ADPCM decoder is not ready. Called by snd_init.
 void audio_stream_init();

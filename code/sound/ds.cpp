@@ -1,6 +1,7 @@
 // The OpenAL device layer.
 
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 
 #include "sound/acm.h"
 #include "sound/soundfile.h"

@@ -70,13 +70,7 @@ struct ds_buffer_entry {
     int nbytes;
 };
 
-extern ds_channel *Ds_channels;
-extern int Ds_channel_count;
-extern ds_buffer_entry Ds_buffers[MAX_DS_BUFFERS];
 extern int Ds_initialized;
-extern int Ds_use_play_position_ext;
-extern int Ds_channel_signature_counter;
-extern int Ds_volume_table[DS_VOLUME_TABLE_SIZE];
 
 // Opens the default device with a context at the sample rate and builds the
 // tables. 0, or -1 with nothing left open.

@@ -7,7 +7,7 @@
 #include "sound/sound.h"
 #include "sound/voicecodec.h"
 
-const voice_record_format Voice_record_formats[VOICE_RECORD_FORMAT_COUNT] = {
+static const voice_record_format Voice_record_formats[VOICE_RECORD_FORMAT_COUNT] = {
     {1, 8, 11025}, {1, 16, 11025}, {1, 8, 22050}, {1, 16, 22050}, {1, 8, 44100},
 };
 

@@ -31,7 +31,6 @@ struct voice_record_format {
 };
 
 #define VOICE_RECORD_FORMAT_COUNT 5
-extern const voice_record_format Voice_record_formats[VOICE_RECORD_FORMAT_COUNT];
 
 typedef void (*voice_record_callback)();
 

@@ -1,6 +1,7 @@
 // The sound layer.
 
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
@@ -15,7 +16,8 @@
 #include <cmath>
 
 std::vector<sound> Loaded_sounds;
-int Sound_signature_counter = 1;
+// Loaded sounds; a slot's index is stable while it is loaded.
+static int Sound_signature_counter = 1;
 int Sound_enabled = 0;
 float Master_sound_volume = 1.0f;
 float Master_voice_volume = 0.7f;

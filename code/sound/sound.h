@@ -60,13 +60,10 @@ struct sound {
 };
 
 // Loaded sounds; a slot's index is stable while it is loaded.
-extern std::vector<sound> Loaded_sounds;
-extern int Sound_signature_counter;
 extern int Sound_enabled;
 extern float Master_sound_volume;  // 0..1, default 1.0
 extern float Master_voice_volume;  // 0..1, default 0.7
 extern int Sound_sample_bits;      // from the setting SoundSampleBits (16)
-extern int Sound_debug;            // flipped by "show_sounds"
 
 // Opens the sound system with the sample rate and bits (the first two values
 // are not used; callers pass 0). 1 when open, 0 when sound stays off.

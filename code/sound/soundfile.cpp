@@ -1,6 +1,7 @@
 // Reading whole sound files, and the Ogg Vorbis file callbacks.
 
 #include "sound/soundfile.h"
+#include "sound/soundfile_internal.h"
 
 #include "cfile/cfile.h"
 #include "windows_stub/stubs.h"

@@ -76,7 +76,6 @@ int stream_window_seek_cb(void *source, ogg_int64_t offset, int whence);
 int stream_window_close_cb(void *source);
 long stream_window_tell_cb(void *source);
 
-extern ov_callbacks Sound_file_callbacks;
 extern ov_callbacks Sound_window_callbacks;
 
 // Installs both callback sets.

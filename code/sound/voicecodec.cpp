@@ -1,17 +1,18 @@
 // The voice codec: tables, the decoder and the encoder (see voicecodec.h).
 
 #include "sound/voicecodec.h"
+#include "sound/voicecodec_internal.h"
 
 #include <cmath>
 
-const int Voice_level_table[8][8] = {
+static const int Voice_level_table[8][8] = {
     {-12, -6, -3, -1, 1, 3, 6, 12},      {-24, -12, -6, -3, 3, 6, 12, 24},
     {-36, -18, -9, -5, 5, 9, 18, 36},    {-48, -24, -12, -6, 6, 12, 24, 48},
     {-60, -30, -15, -7, 7, 15, 30, 60},  {-72, -36, -18, -9, 9, 18, 36, 72},
     {-84, -42, -21, -10, 10, 21, 42, 84}, {-96, -48, -24, -12, 12, 24, 48, 96},
 };
 
-const int Voice_step_table[6][2] = {{0, 1}, {-1, 0}, {1, 3}, {-3, -1}, {-1, 1}, {-2, 2}};
+static const int Voice_step_table[6][2] = {{0, 1}, {-1, 0}, {1, 3}, {-3, -1}, {-1, 1}, {-2, 2}};
 
 ubyte Voice_index_table[8][256];
 int Voice_row = 1;

@@ -58,13 +58,6 @@ struct voice_filter {
     int product[VOICE_FILTER_TAPS][256];
 };
 
-extern const int Voice_level_table[8][8];
-extern const int Voice_step_table[6][2];
-// Encoder only: the 3-bit level index of each sample value, per row.
-extern ubyte Voice_index_table[8][256];
-// The decoder's current row of table codes; 1 at program start.
-extern int Voice_row;
-
 // The filter tables of cutoff number m (1..19).
 void voice_filter_build(voice_filter *filter, int m);
 // One filtered sample: the filter applied to x[0..10].

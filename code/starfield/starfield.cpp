@@ -2,6 +2,7 @@
 // from them, and the starfield's share of each level.
 
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -115,7 +115,6 @@ struct starfield_bitmap_instance {
 
 extern background_t Mission_backgrounds[MAX_MISSION_BACKGROUNDS];
 extern int Num_mission_backgrounds;
-extern int Current_background;  // -1 none
 extern std::vector<starfield_bitmap_instance> Placed_bitmaps;
 extern std::vector<starfield_bitmap_instance> Placed_suns;
 
@@ -180,15 +179,10 @@ struct dust_clip {
 #define DUST_SET_NORMAL 0
 #define DUST_SET_NEBULA 1
 
-extern star_point Star_points[MAX_STARS];
 extern int Num_stars;  // 500 at start; the mission sets it
 extern int Last_stars_filled;
-extern star_settings Star_settings;
-extern dust_speck Dust_specks[MAX_DUST_SPECKS];
 extern dust_clip Dust_sets[2][MAX_DUST_CLIPS];
 extern dust_clip *Dust_set_current;
-extern int Dust_set_loaded;  // 0 none, 1 normal, 2 nebula
-extern int Dust_reset;
 // Dust slots the tables filled, normal and nebula.
 extern int Dust_table_count[2];
 
@@ -196,20 +190,7 @@ extern int Dust_table_count[2];
 extern int Subspace_model_inner;
 extern int Subspace_model_outer;
 extern int Subspace_glow_bitmap;
-extern float Subspace_offset_u;
-extern float Subspace_offset_u_inner;
-extern float Subspace_offset_v;
-extern float Subspace_glow_time;
-extern float Subspace_u_speed;  // 0.07
-extern float Subspace_v_speed;  // 0.05
 
-extern int Background_model;          // -1 none
-extern int Background_model_texture;  // forced texture, -1 none
-
-// Set for the length of an environment-map draw: no lights, no dust.
-extern int Rendering_to_env;
-// Suns that reached the screen in the last sun pass.
-extern int Num_suns_drawn;
 // The grids of all placed bitmaps; -1 when none.
 extern int Bitmap_vertex_buffer;
 

@@ -41,7 +41,7 @@ int Num_ranks = 0;
 
 float scoring_skill_factor()
 {
-    if ((game_mode & GM_MULTIPLAYER) && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT)) {
         return 1.0f;
     }
     if (game_skill_level < 0 || game_skill_level > 4) {
@@ -54,17 +54,12 @@ float scoring_skill_factor()
 // and the multiplayer server.
 static bool scoring_authoritative()
 {
-    return !(game_mode & GM_MULTIPLAYER) || multi_is_server();
-}
-
-static bool scoring_is_multi()
-{
-    return (game_mode & GM_MULTIPLAYER) != 0;
+    return !game_is_multiplayer() || multi_is_server();
 }
 
 static bool scoring_is_dogfight()
 {
-    return scoring_is_multi() && (netgame.type_flags & NG_TYPE_DOGFIGHT);
+    return game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,7 +287,7 @@ static player *scoring_pilot_by_signature(int sig, int *net_index)
     if (sig == -1) {
         return nullptr;
     }
-    if (!scoring_is_multi()) {
+    if (!game_is_multiplayer()) {
         if (Player && Player->objnum >= 0 && Player->objnum < MAX_OBJECTS &&
             obj_array[Player->objnum].type == OBJ_SHIP && obj_array[Player->objnum].signature == sig) {
             return Player;
@@ -343,7 +338,7 @@ void scoring_count_weapon_hit(object *target, object *weapon_obj, int blast)
     }
 
     player *pilot = nullptr;
-    if (!scoring_is_multi()) {
+    if (!game_is_multiplayer()) {
         if (Player && Player->objnum == weapon_obj->parent) {
             pilot = Player;
         }
@@ -429,7 +424,7 @@ static void scoring_credit_kill(ship *dead, player *killer, int killer_np, int k
     const int credited = scoring_credited_class(dead->ship_class);
     const float factor = scoring_skill_factor();
     const int points = (int)(factor * (float)dead->kill_score);
-    const bool multi = scoring_is_multi();
+    const bool multi = game_is_multiplayer();
     const bool dogfight = scoring_is_dogfight();
     const int killer_team = scoring_team_of_signature(killer_sig);
     scoring_record &st = killer->stats;
@@ -502,7 +497,7 @@ void scoring_eval_kill(object *ship_obj)
         return;
     }
     ship *dead = &Ships[ship_obj->instance];
-    const bool multi = scoring_is_multi();
+    const bool multi = game_is_multiplayer();
 
     // The dying ship's own pilot.
     int dead_np = -1;
@@ -742,7 +737,7 @@ void scoring_accept_mission_stats(int accept)
     if (!accept) {
         return;
     }
-    if (!scoring_is_multi()) {
+    if (!game_is_multiplayer()) {
         scoring_accept_record(&Player->stats);
     } else {
         for (net_player &np : net_players) {
@@ -753,7 +748,7 @@ void scoring_accept_mission_stats(int accept)
         }
     }
 
-    const bool outside_campaign = (game_mode & GM_NORMAL) && !(game_mode & GM_CAMPAIGN_MODE);
+    const bool outside_campaign = game_is_normal() && !game_is_campaign_mode();
     if ((Mission_info.flags & MISSION_FLAG_NO_PROMOTION) || outside_campaign) {
         scoring_record &st = Player->stats;
         if (st.mission_promotion != -1) {

@@ -2,7 +2,7 @@
 
 #include "stats/stats.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "localization/localize.h"
 #include "network/multi.h"
@@ -12,7 +12,7 @@ player *Stats_player = nullptr;
 
 void stats_init()
 {
-    if ((game_mode & GM_MULTIPLAYER) && local_net_player && local_net_player->pilot) {
+    if (game_is_multiplayer() && local_net_player && local_net_player->pilot) {
         Stats_player = local_net_player->pilot;
     } else {
         Stats_player = Player;
@@ -178,7 +178,7 @@ static void stats_unescape_percent(char *out, size_t size, const char *src)
 template <typename F>
 static void stats_walk_page(int page, int y, int line_height, F draw)
 {
-    const bool multi = (game_mode & GM_MULTIPLAYER) != 0;
+    const bool multi = game_is_multiplayer();
     for (int i = 0; i < STATS_LINE_COUNT; i++) {
         const stats_line &line = Stats_lines[i];
         if ((line.multi_only && !multi) || (line.mission_page_only && page != STATS_PAGE_MISSION)) {

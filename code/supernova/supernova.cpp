@@ -3,6 +3,7 @@
 // shaking outside camera of the last five seconds.
 
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
@@ -24,12 +25,13 @@ float Supernova_time_left = -1.0f;
 int Supernova_stage = SUPERNOVA_STAGE_COUNTING;
 int Supernova_status = 0;
 
-float Supernova_since_zero = 0.0f;
+// The supernova's own state beside the countdown; reset at level start.
+static float Supernova_since_zero = 0.0f;
 bool Supernova_popup_shown = false;
-int Supernova_particle_stamp = -1;
-bool Supernova_warned_15 = false;
-bool Supernova_warned_5 = false;
-vec3d Supernova_camera_pos = {0.0f, 0.0f, 0.0f};
+static int Supernova_particle_stamp = -1;
+static bool Supernova_warned_15 = false;
+static bool Supernova_warned_5 = false;
+static vec3d Supernova_camera_pos = {0.0f, 0.0f, 0.0f};
 matrix Supernova_camera_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
 int Supernova_particle_ms = 100;
@@ -248,7 +250,7 @@ void supernova_process()
         Supernova_since_zero += dt;
         if (Supernova_since_zero >= 1.0f) {
             if (!Supernova_popup_shown) {
-                if ((game_mode & GM_CAMPAIGN_MODE) && Campaign_end_after_supernova) {
+                if (game_is_campaign_mode() && Campaign_end_after_supernova) {
                     gameseq_post_event(GS_EVENT_EMD_CAMPAIGN);
                 } else {
                     popupdead_start();

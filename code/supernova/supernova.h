@@ -30,11 +30,6 @@
 #define SUPERNOVA_TOAST 4     // stage 1
 #define SUPERNOVA_POPUP 5     // stage 2
 
-extern bool Supernova_active;
-extern float Supernova_time_total;  // seconds; -1 when none
-extern float Supernova_time_left;   // seconds; -1 when none, negative after zero
-extern int Supernova_stage;         // SUPERNOVA_STAGE_
-
 // The end sequence's view of the countdown: 0 none (reset at every level), 1
 // counting with 5 s or more left, 2 from the last five seconds on.
 extern int Supernova_status;
@@ -46,23 +41,6 @@ float supernova_time_left();
 // The part of the countdown that has passed: -1 without a supernova, else
 // (total - left) / total, which passes 1 after zero.
 float supernova_fraction();
-
-// The supernova's own state beside the countdown; reset at level start.
-extern float Supernova_since_zero;  // seconds added up since the countdown passed zero
-extern bool Supernova_popup_shown;
-extern int Supernova_particle_stamp;  // timestamp of the next fire burst, -1 none
-extern bool Supernova_warned_15;      // the two warnings of this level have played
-extern bool Supernova_warned_5;
-extern vec3d Supernova_camera_pos;
-extern matrix Supernova_camera_orient;
-
-// Console settings: milliseconds between fire bursts, camera shake factor,
-// distance of the camera's look target on the sun side, sideways offset of
-// the camera.
-extern int Supernova_particle_ms;
-extern float Supernova_shake_factor;
-extern float Supernova_look_distance;
-extern float Supernova_camera_distance;
 
 // Game sounds of the two warnings.
 #define SUPERNOVA_SND_WARNING_15 173

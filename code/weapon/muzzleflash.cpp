@@ -3,7 +3,7 @@
 #include "weapon/muzzleflash.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "parse/parselo.h"
 #include "particle/particle.h"
@@ -125,7 +125,7 @@ void mflash_level_close()
 
 void mflash_create(const vec3d *pos, const vec3d *dir, const physics_info *pi, int type)
 {
-    if (game_mode & GM_STANDALONE_SERVER) {
+    if (game_is_standalone()) {
         return;
     }
     if (type < 0 || type >= (int)Muzzle_flash_types.size()) {

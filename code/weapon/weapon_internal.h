@@ -59,8 +59,8 @@ inline void weapon_play_sound_2d(int sound)
 
 inline void weapon_play_sound_3d(int sound, const vec3d *pos)
 {
-    if (sound >= 0 && Collide_hooks.play_3d_sound) {
-        Collide_hooks.play_3d_sound(sound, pos);
+    if (sound >= 0) {
+        collide_play_3d_sound(sound, pos);
     }
 }
 

@@ -156,7 +156,7 @@ void weapon_area_apply_blast(object *objp, const vec3d *pos, float blast, int fr
     } else {
         vec3d local;
         vec3d_sub(&local, pos, &objp->pos);
-        Collide_hooks.ship_apply_whack(&force, &local, objp);
+        ship_apply_whack(&force, &local, objp);
     }
 }
 
@@ -194,10 +194,10 @@ void weapon_area_damage(object *wobj, const shockwave_params *sw, const vec3d *p
         }
         damage *= scale;
         if (o->type == OBJ_SHIP) {
-            Collide_hooks.ship_apply_blast_damage(o, wobj, pos, damage);
+            ship_apply_blast_damage(o, wobj, pos, damage);
             weapon_area_apply_blast(o, pos, blast, 0);
         } else {
-            Collide_hooks.asteroid_hit(o, nullptr, nullptr, damage);
+            asteroid_hit(o, nullptr, nullptr, damage);
         }
     }
     obj_walk_stop(&walk);

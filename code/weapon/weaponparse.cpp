@@ -689,6 +689,12 @@ int weapon_class_lookup_by_name(const char *name)
     return weapon_class_index(name);
 }
 
+// Weapon class names in the integer lists of tables, installed from program
+// start (tables are read before any start-up code of the weapon module).
+static const bool Weapon_list_lookups_installed =
+    (parse_set_name_lookup(WEAPON_LIST_TYPE, weapon_class_lookup_by_name),
+     parse_set_name_lookup(WEAPON_POOL_LIST_TYPE, weapon_class_lookup_by_name), true);
+
 int weapon_class_index(const char *name)
 {
     for (int i = 0; i < Num_weapon_types; i++) {

@@ -9,15 +9,17 @@
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"
+#include "ai/aisquadorders.h"
 #include "corvessan2/corvessan2.h"
-#include "iff_defs/iff_defs.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
-#include "hud/hudsquadmsg.h"
 #include "hud/hudtargetbox.h"
+#include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multi.h"
@@ -751,6 +753,161 @@ TEST_F(DockTest, DockHoldPutsAShipOntoItsSharedDockPoint)
     ai_dock_hold(f, world.obj(box));
     expect_vec_near(world.obj(box)->pos, box_pos, 1e-5f);
     expect_vec_near(rc, ec, 0.01f);
+}
+
+// Whether the two ships' shared dock points lie on each other.
+void expect_docked_in_place(object *docker, int docker_point, object *dockee, int dockee_point)
+{
+    vec3d rc, ec;
+    ASSERT_TRUE(ai_dock_point_world(docker, docker_point, true, &rc, nullptr, nullptr));
+    ASSERT_TRUE(ai_dock_point_world(dockee, dockee_point, false, &ec, nullptr, nullptr));
+    expect_vec_near(rc, ec, 0.01f);
+}
+
+void clear_dock_moved()
+{
+    for (object &o : obj_array) {
+        o.flags &= ~OBJ_FLAG_DOCK_MOVED;
+    }
+}
+
+// The group move keeps a docked partner on its dock point, except while its
+// AI backs it off its partner: then the AI flies it.
+TEST_F(DockTest, TheGroupMoveHoldsAPartnerUnlessItIsUndocking)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    object *f = world.obj(ferry);
+    object *c = world.obj(carrier);
+    const int rp = dock_index(ferry, "rearm");
+    const int cp = dock_index(carrier, "dock01");
+    ai_start_docking(f, rp, c, cp, 0, AIS_DOCK_TYPE_START_DOCKED);
+    ASSERT_TRUE(dock_check_docked_with(f, c));
+    c->phys_info.speed = 10.0f;
+    f->phys_info.speed = 0.0f;
+
+    f->pos.x += 30.0f;
+    clear_dock_moved();
+    dock_move_group(c);
+    expect_docked_in_place(f, rp, c, cp);
+
+    // Undocking from the carrier: left where its AI put it, from either end.
+    ai_info *aip = world.ai_of(ferry);
+    aip->mode = AI_MODE_DOCK;
+    aip->submode = DOCK_SUB_UNDOCK_START + 1;
+    aip->goal_obj = carrier;
+    f->pos.x += 30.0f;
+    const vec3d away = f->pos;
+    for (object *start : {c, f}) {
+        clear_dock_moved();
+        dock_move_group(start);
+        expect_vec_near(f->pos, away, 1e-5f);
+    }
+
+    // At the start of its undocking, or with another goal, it is held again.
+    for (int submode_or_goal = 0; submode_or_goal < 2; submode_or_goal++) {
+        SCOPED_TRACE(submode_or_goal ? "another goal" : "undock start");
+        aip->submode = submode_or_goal ? DOCK_SUB_UNDOCK_START + 1 : DOCK_SUB_UNDOCK_START;
+        aip->goal_obj = submode_or_goal ? ferry : carrier;
+        f->pos.x += 30.0f;
+        clear_dock_moved();
+        dock_move_group(c);
+        expect_docked_in_place(f, rp, c, cp);
+    }
+}
+
+// The group follows its fastest member: the others are moved onto it.
+TEST_F(DockTest, TheFastestMemberLeadsTheGroupMove)
+{
+    const int ferry = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    object *f = world.obj(ferry);
+    object *c = world.obj(carrier);
+    const int rp = dock_index(ferry, "rearm");
+    const int cp = dock_index(carrier, "dock01");
+    ai_start_docking(f, rp, c, cp, 0, AIS_DOCK_TYPE_START_DOCKED);
+    ASSERT_TRUE(dock_check_docked_with(f, c));
+
+    // The ferry is faster: it stays, the carrier comes to it, whichever
+    // member the pass reaches first.
+    for (object *start : {c, f}) {
+        f->phys_info.speed = 30.0f;
+        c->phys_info.speed = 10.0f;
+        f->pos.x += 30.0f;
+        const vec3d ferry_pos = f->pos;
+        const vec3d carrier_pos = c->pos;
+        clear_dock_moved();
+        dock_move_group(start);
+        expect_vec_near(f->pos, ferry_pos, 1e-5f);
+        EXPECT_NEAR(c->pos.x, carrier_pos.x + 30.0f, 0.01f);
+        expect_docked_in_place(f, rp, c, cp);
+        // Marked moved, so a second reach this pass does nothing.
+        f->pos.x += 5.0f;
+        dock_move_group(c);
+        dock_move_group(f);
+        EXPECT_NEAR(c->pos.x, carrier_pos.x + 30.0f, 0.01f);
+        f->pos.x -= 5.0f;
+    }
+
+    // Now the carrier is faster: the ferry is put back onto it.
+    c->phys_info.speed = 30.0f;
+    f->phys_info.speed = 10.0f;
+    f->pos.x += 30.0f;
+    const vec3d carrier_pos = c->pos;
+    clear_dock_moved();
+    dock_move_group(f);
+    expect_vec_near(c->pos, carrier_pos, 1e-5f);
+    expect_docked_in_place(f, rp, c, cp);
+}
+
+// A mission's docked tree is joined parents first: a ship docked to a ship
+// that is itself docked lands on its partner's dock point where the partner
+// ends up, and a second join changes nothing.
+TEST_F(DockTest, ADockedTreeIsJoinedParentsFirstAndOnce)
+{
+    const int base = world.create_ship("Bastion", {0.0f, 2000.0f, 0.0f}, nullptr, friendly, "Base");
+    const int ferry1 = world.create_ship("Ferry", {400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 1");
+    const int ferry2 = world.create_ship("Ferry", {-400.0f, 0.0f, 40.0f}, nullptr, friendly, "Support 2");
+    ASSERT_GE(base, 0);
+    ASSERT_GE(ferry1, 0);
+    ASSERT_GE(ferry2, 0);
+    // carrier <- ferry1 (dock01), carrier <- base (cargo01), base <- ferry2
+    // (dock01).
+    parse_object *p = Parse_objects;
+    for (int i = 0; i < 5; i++) {
+        pdock_free_list(&p[i]);
+        p[i].flags2 &= ~P2_DOCK_VISITED;
+    }
+    p[0].created_object = world.obj(carrier);
+    p[1].created_object = world.obj(ferry1);
+    p[2].created_object = world.obj(base);
+    p[3].created_object = world.obj(ferry2);
+    pdock_link(&p[0], "dock01", &p[1], "rearm");
+    pdock_link(&p[0], "cargo01", &p[2], "cargo01");
+    pdock_link(&p[2], "dock01", &p[3], "rearm");
+    const vec3d root_pos = world.obj(carrier)->pos;
+
+    pdock_dock_whole_tree(&p[0]);
+    expect_vec_near(world.obj(carrier)->pos, root_pos, 1e-5f);
+    expect_docked_in_place(world.obj(ferry1), dock_index(ferry1, "rearm"), world.obj(carrier),
+                           dock_index(carrier, "dock01"));
+    expect_docked_in_place(world.obj(base), dock_index(base, "cargo01"), world.obj(carrier),
+                           dock_index(carrier, "cargo01"));
+    expect_docked_in_place(world.obj(ferry2), dock_index(ferry2, "rearm"), world.obj(base),
+                           dock_index(base, "dock01"));
+    EXPECT_EQ(dock_count_docked(world.obj(carrier)), 2);
+    EXPECT_EQ(dock_count_docked(world.obj(base)), 2);
+
+    // Joined already: a second call from the root or a member docks nothing
+    // again (which would warn).
+    world.warnings().clear();
+    pdock_dock_whole_tree(&p[0]);
+    pdock_dock_whole_tree(&p[2]);
+    EXPECT_FALSE(world.warnings().contains("already docked"));
+    EXPECT_EQ(dock_count_docked(world.obj(carrier)), 2);
+    for (int i = 0; i < 5; i++) {
+        pdock_free_list(&p[i]);
+        p[i].created_object = nullptr;
+        p[i].flags2 &= ~P2_DOCK_VISITED;
+    }
 }
 
 // ------------------------------------------------------------------ rearming

@@ -1,4 +1,5 @@
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 #include "globalincs/pstypes.h"
 #include "parse/sexp.h"
 #include "support/test_util.h"

@@ -7,6 +7,7 @@
 #include "../popup/popup_fixture.h"
 
 #include "controlconfig/controlsscreen.h"
+#include "controlconfig/controlsscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "io/joy.h"
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "controlconfig/controlsconfig_internal.h"
+#include "gamesnd/gamesnd_internal.h"
 
 using uitest::Input;
 

@@ -7,6 +7,7 @@
 
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsscreen.h"
+#include "controlconfig/controlsscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "io/joy.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "gamesnd/gamesnd_internal.h"
 
 using uitest::Input;
 

@@ -10,6 +10,7 @@
 
 #include "controlconfig/controlsconfig.h"
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"

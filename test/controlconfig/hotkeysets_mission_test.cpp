@@ -7,6 +7,7 @@
 #include "support/mission_runner.h"
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudtarget.h"
 #include "object/object.h"

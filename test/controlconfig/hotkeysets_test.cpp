@@ -4,6 +4,7 @@
 // hotkeys at level start and the saved list carried to the next level.
 
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"

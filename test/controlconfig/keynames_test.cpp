@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/controlsconfig_internal.h"
 #include "io/key.h"
 #include "localization/localize.h"
 

@@ -14,6 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "controlconfig/hotkeyscreen.h"
+#include "controlconfig/hotkeyscreen_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
@@ -92,7 +93,8 @@ int screen_main(const char *cmdline)
         // As the game's main loop: the window's events reach the input
         // layer here (the screens' windows poll as well, flight does not).
         os_poll();
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int state = gameseq_process_events();
         if (first) {
             printf("screen up\n");

@@ -22,6 +22,7 @@
 #include "osapi/osapi.h"
 #include "playerman/playercontrol.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "support/fake_joystick.h"
 #include "support/flip_hook.h"
 #include "support/pending_events.h"

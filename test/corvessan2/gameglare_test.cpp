@@ -7,6 +7,7 @@
 
 #include "lighting/lighting.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "starfield/starfield.h"
 
 #include <vector>

@@ -20,11 +20,13 @@
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
 
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "support/flip_hook.h"
 #include "support/mission_runner.h"
 

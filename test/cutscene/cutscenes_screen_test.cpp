@@ -3,12 +3,14 @@
 // play answered through the popup's frame hook.
 
 #include "cutscene/cutscenes.h"
+#include "cutscene/cutscenes_internal.h"
 
 #include "../menuui/techscreens_fixture.h"
 
 #include "graphics/font.h"
 
 #include <string>
+#include "popup/popup_internal.h"
 
 using namespace techtest;
 using uitest::at;

@@ -4,6 +4,7 @@
 // trips through our writer's encoder.
 
 #include "cutscene/mvedecode.h"
+#include "cutscene/mvedecode_internal.h"
 
 #include "mvegen/mvewriter.h"
 

@@ -3,6 +3,7 @@
 // output. Frames, palettes, pacing, frame sizes, audio frames and skip keys.
 
 #include "cutscene/mveplayer.h"
+#include "cutscene/mveplayer_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cutscene/movie_fixture.h"

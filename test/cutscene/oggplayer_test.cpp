@@ -5,6 +5,7 @@
 // its wave output.
 
 #include "cutscene/oggplayer.h"
+#include "cutscene/oggplayer_internal.h"
 
 #include "cutscene/movie_fixture.h"
 #include "sound/sound_fixture.h"

@@ -113,6 +113,9 @@ std::vector<gltest::rgb> reference_box(const std::string &root, bool game_fonts,
     EXPECT_EQ(cfile_init(exe.c_str(), nullptr), 0);
     unsetenv("CV2_DATA_ROOT");
     gltest::start_window(1024, 768, GR_1024, 32);
+    // The game has no fonts before it reads them: none an earlier test of
+    // this process left may draw the reference.
+    font_close();
     bm_init();
     if (game_fonts) {
         font_init();

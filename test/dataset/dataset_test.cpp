@@ -16,6 +16,7 @@
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "pcxutils/pcxutils.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"

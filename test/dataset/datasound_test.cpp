@@ -4,6 +4,7 @@
 #include "gamesnd/gamesnd.h"
 #include "parse/parselo.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "sound/soundfile.h"
 #include "species_defs/species_defs.h"
 #include "support/test_util.h"

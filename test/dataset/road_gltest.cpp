@@ -21,6 +21,7 @@
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
 #include "support/screen_driver.h"

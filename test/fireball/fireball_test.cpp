@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <string>
+#include "sound/sound_internal.h"
 
 namespace {
 

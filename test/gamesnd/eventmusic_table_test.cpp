@@ -3,6 +3,7 @@
 // and the mission's choices.
 
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 
 #include "mission/missionparse.h"
 #include "sound/sound.h"

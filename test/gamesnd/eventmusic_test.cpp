@@ -4,6 +4,7 @@
 // layer and the bundled soundtrack.
 
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "parse/parse_test_util.h"
 #include "parse/sexp.h"
 

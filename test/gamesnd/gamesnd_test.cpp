@@ -2,9 +2,11 @@
 // index reader of other tables.
 
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 #include "parse/parselo.h"
 #include "species_defs/species_defs.h"
 #include "../sound/sound_fixture.h"
+#include "sound/sound_internal.h"
 
 using namespace sndtest;
 

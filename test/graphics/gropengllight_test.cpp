@@ -6,6 +6,7 @@
 #include "graphics/gropengllight.h"
 #include "graphics/gropengltnl.h"
 #include "lighting/lighting.h"
+#include "lighting/lighting_internal.h"
 
 #include <gtest/gtest.h>
 

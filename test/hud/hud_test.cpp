@@ -10,6 +10,7 @@
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
@@ -23,7 +24,9 @@
 #include "cmdline/cmdline.h"
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,10 @@ protected:
         Player = &Players[0];
         Viewer_mode = 0;
         Hud_offset_x = Hud_offset_y = 0.0f;
+        // The colour and contrast tests change the HUD's base colour and
+        // contrast; HUD tests that build only their own gauges read them.
+        hud_config_defaults();
+        Hud_contrast = 0;
     }
     // The bundled gauge art, drawn by the build, in the world's data folder.
     void copy_hud_art()

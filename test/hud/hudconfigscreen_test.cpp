@@ -23,6 +23,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using uitest::Input;
 

@@ -9,13 +9,14 @@
 
 #include "hud/hud.h"
 
+#include "ai/aisquadorders.h"
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/font.h"
 #include "hud/hudconfig.h"
-#include "hud/hudets.h"
 #include "hud/hudescort.h"
+#include "hud/hudets.h"
 #include "hud/hudmessage.h"
 #include "hud/hudparse.h"
 #include "hud/hudreticle.h"
@@ -30,6 +31,7 @@
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 #include "playerman/player.h"
 #include "radar/radar.h"
 #include "render/3d.h"

@@ -2,6 +2,7 @@
 // with the bundled font: a printed message shows at the top left and is gone
 // 14 seconds later; the opened menu shows its lines at the top right.
 
+#include "ai/aisquadorders.h"
 #include "hud/hudmessage.h"
 #include "hud/hudsquadmsg.h"
 

@@ -20,6 +20,7 @@
 
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

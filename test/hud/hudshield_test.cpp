@@ -10,6 +10,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
+#include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
 #include "hud/hudparse.h"
@@ -18,8 +19,8 @@
 #include "model/model.h"
 #include "object/object.h"
 #include "playerman/player.h"
+#include "ship/shield.h"
 #include "ship/ship.h"
-#include "graphics/2d.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
 
@@ -341,6 +342,9 @@ protected:
                               std::filesystem::copy_options::overwrite_existing |
                                   std::filesystem::copy_options::recursive);
         ShieldWorld::SetUp();
+        // As a mission start outside a nebula sets it: a nebula flight of an
+        // earlier test leaves the high contrast on.
+        Hud_contrast = 0;
         hud_colors_init();
         hud_gauges_init();
         hud_shield_gauges_init();

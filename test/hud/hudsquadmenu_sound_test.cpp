@@ -7,7 +7,9 @@
 #include "gamesnd/gamesnd.h"
 #include "io/key.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 
 #include "../sound/sound_fixture.h"
 

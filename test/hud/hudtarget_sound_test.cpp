@@ -21,6 +21,8 @@
 
 #include <filesystem>
 #include <string>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 
 #include <filesystem>
 #include <string>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
 namespace {
 

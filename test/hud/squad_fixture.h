@@ -6,6 +6,7 @@
 #ifndef TEST_HUD_SQUAD_FIXTURE_H
 #define TEST_HUD_SQUAD_FIXTURE_H
 
+#include "ai/aisquadorders.h"
 #include "hud/hudsquadmsg.h"
 
 #include "ai/ai.h"
@@ -16,6 +17,7 @@
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"

@@ -3,6 +3,7 @@
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
+#include "lighting/lighting_internal.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
 

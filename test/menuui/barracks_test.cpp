@@ -8,6 +8,7 @@
 #include "support/warning_sink.h"
 
 #include <algorithm>
+#include "menuui/barracks_internal.h"
 
 using namespace pilotscreens;
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

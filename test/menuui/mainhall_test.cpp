@@ -5,6 +5,7 @@
 // popup fixture's per-frame hook.
 
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 
 #include "../popup/popup_fixture.h"
 
@@ -18,6 +19,7 @@
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 #include "menuui/readyroom.h"
 #include "network/multi.h"
 #include "network/multi_options.h"
@@ -28,6 +30,7 @@
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "sound/sound.h"
 #include "support/stream_recorder.h"
 #include "support/warning_sink.h"

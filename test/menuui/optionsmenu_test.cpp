@@ -5,6 +5,7 @@
 // the observer refusal, and the Detail tab's presets.
 
 #include "menuui/optionsmenu.h"
+#include "menuui/optionsmenu_internal.h"
 
 #include "../bmpman/bm_test_util.h"
 #include "../ui/ui_sound_fixture.h"
@@ -13,11 +14,13 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "globalincs/systemvars.h"
 #include "io/joy.h"
 #include "io/mouse.h"
 #include "mission/missionbriefcommon.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "network/multi.h"
 #include "osapi/osregistry.h"
 #include "playerman/pilotfile.h"
@@ -26,7 +29,9 @@
 #include "popup/popupdead.h"
 #include "render/3d.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/flip_hook.h"
 #include "support/stream_recorder.h"
 
@@ -36,6 +41,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

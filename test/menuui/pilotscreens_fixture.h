@@ -14,10 +14,12 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 #include "graphics/font.h"
 #include "io/key.h"
 #include "menuui/barracks.h"
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 #include "mission/missioncampaign.h"
 #include "osapi/osapi.h"
 #include "osapi/osregistry.h"
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 namespace pilotscreens {
 

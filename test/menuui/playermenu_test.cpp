@@ -7,6 +7,8 @@
 
 #include "../playerman/pilot_fixture.h"
 #include "support/warning_sink.h"
+#include "menuui/playermenu_internal.h"
+#include "popup/popup_internal.h"
 
 using namespace pilotscreens;
 

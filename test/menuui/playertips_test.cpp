@@ -4,6 +4,7 @@
 // show" choice saved, and no popup without tips or without a pilot.
 
 #include "menuui/playermenu.h"
+#include "menuui/playermenu_internal.h"
 
 #include "../popup/popup_fixture.h"
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 using namespace popuptest;
 using uitest::at;

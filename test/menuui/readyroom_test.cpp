@@ -8,6 +8,7 @@
 // outcomes.
 
 #include "menuui/readyroom.h"
+#include "menuui/readyroom_internal.h"
 
 #include "techscreens_fixture.h"
 
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "popup/popup_internal.h"
 
 using namespace techtest;
 using uitest::key_in;

@@ -3,6 +3,7 @@
 // with the click sound heard on OpenAL's null output.
 
 #include "menuui/snazzyui.h"
+#include "menuui/snazzyui_internal.h"
 
 #include "../ui/ui_sound_fixture.h"
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

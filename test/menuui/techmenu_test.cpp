@@ -5,6 +5,7 @@
 // renderer; the weapon animation and still image.
 
 #include "menuui/techmenu.h"
+#include "menuui/techmenu_internal.h"
 
 #include "techscreens_fixture.h"
 

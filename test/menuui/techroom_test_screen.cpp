@@ -43,7 +43,8 @@ int screen_main(const char *cmdline)
     bool first = true;
     int shown = state;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int now = gameseq_process_events();
         if (first) {
             printf("screen up %d\n", state);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 namespace techtest {
 

@@ -5,6 +5,7 @@
 // credits text from Latin-1 tables made with iconv.
 
 #include "cutscene/cutscenes.h"
+#include "cutscene/cutscenes_internal.h"
 #include "menuui/credits.h"
 #include "menuui/techmenu.h"
 

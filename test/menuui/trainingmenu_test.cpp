@@ -9,6 +9,7 @@
 #include "bmpman/bmpman.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 #include "osapi/osapi.h"
 #include "support/recording_renderer.h"
 

@@ -16,6 +16,7 @@
 #include "graphics/2d.h"
 #include "io/key.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 #include "mission/missionparse.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"

@@ -21,6 +21,7 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 
 #include <cstdio>
@@ -67,7 +68,10 @@ int screen_main(const char *cmdline)
             want_start = false;
             shown_stage = -1;
         }
-        game_set_frametime(gameseq_get_state());
+        // As in the game's own loop, the state's frame sets the frame time:
+        // set here as well, the state would get only the moments since,
+        // stretched to the frame cap, and the game's clock would lag the
+        // real one.
         const int now = gameseq_process_events();
         if (first) {
             printf("screen up\n");

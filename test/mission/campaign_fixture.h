@@ -13,6 +13,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "parse/sexp.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
@@ -57,6 +58,9 @@ protected:
         std::strcpy(Player->callsign, "Alpha");
         Techroom_intel_count = 0;
         Red_alert_num_slots = 0;
+        // A red alert stored by an earlier flight names its mission here;
+        // the save tests compare it.
+        Red_alert_precursor_mission[0] = '\0';
         clear_loadout();
         Cutscenes_viewable = 1;
         // What an earlier campaign held is freed: the start-up reset only empties

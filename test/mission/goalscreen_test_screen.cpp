@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 #include "mission/missionparse.h"
 #include "playerman/player.h"
 
@@ -45,7 +46,8 @@ int screen_main(const char *cmdline)
             printf("exit asked\n");
             break;
         }
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         gameseq_process_events();
         if (first) {
             printf("lines %d\n", Goal_display.num_lines);

@@ -40,7 +40,8 @@ int screen_main(const char *cmdline)
             printf("chosen %s\n", Current_mission_filename[0] ? Current_mission_filename : "none");
             break;
         }
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         gameseq_process_events();
         if (first) {
             printf("item height %d\n", gr_get_font_height());

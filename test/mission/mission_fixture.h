@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/sexp.h"

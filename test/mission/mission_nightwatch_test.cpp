@@ -13,6 +13,7 @@
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "parse/sexp.h"

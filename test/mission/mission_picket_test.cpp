@@ -10,6 +10,7 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "object/object.h"

@@ -7,6 +7,7 @@
 
 #include "debris/debris.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/object.h"

@@ -4,6 +4,7 @@
 
 #include "jumpnode/jumpnode.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include <string>
 

@@ -1,10 +1,13 @@
 // Briefing stage voices through the real streams (OpenAL's null output) and
 // the automatic advance of the briefing as a timeline of frames.
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 #include "sound/sound_fixture.h"
 
 #include <chrono>

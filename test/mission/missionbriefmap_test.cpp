@@ -5,6 +5,7 @@
 // coloured stage text with its wipe, and the map drawn through the recording
 // renderer.
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 
 #include "bmpman/bm_test_util.h"
 #include "corvessan2/corvessan2.h"

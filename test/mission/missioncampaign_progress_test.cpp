@@ -5,6 +5,7 @@
 #include "stats/scoring.h"
 
 #include "playerman/player.h"
+#include "mission/missioncampaign_internal.h"
 
 using campaigntest::campaign_text;
 using campaigntest::CampaignTest;

@@ -1,5 +1,6 @@
 // The campaign file, the campaign list and the choice of a pilot's campaign.
 #include "mission/campaign_fixture.h"
+#include "mission/missioncampaign_internal.h"
 
 using campaigntest::campaign_text;
 using campaigntest::CampaignTest;

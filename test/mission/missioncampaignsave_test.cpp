@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include "missionui/redalert_internal.h"
 
 using campaigntest::campaign_text;
 using campaigntest::CampaignTest;

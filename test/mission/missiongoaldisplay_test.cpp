@@ -4,6 +4,7 @@
 // heading rules and status icons through the recording renderer, and the
 // legend in both layouts and languages.
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "bmpman/bm_test_util.h"
 #include "corvessan2/corvessan2.h"

@@ -2,6 +2,7 @@
 // scrolling by keys and buttons with its sounds and refusals, leaving by
 // Escape and by the exit button, and the screen's drawing of the goals.
 #include "mission/missiongoals.h"
+#include "mission/missiongoals_internal.h"
 
 #include "../menuui/techscreens_fixture.h"
 

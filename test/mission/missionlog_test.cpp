@@ -7,6 +7,7 @@
 #include "localization/localize.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multi.h"

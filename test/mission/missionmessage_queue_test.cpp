@@ -19,11 +19,14 @@
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/test_util.h"
 
 #include <AL/al.h>

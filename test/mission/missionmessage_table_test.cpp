@@ -7,6 +7,7 @@
 // voices and heads.
 #include "mission/mission_fixture.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "network/multi.h"
 #include "species_defs/species_defs.h"
 

@@ -8,6 +8,7 @@
 #include "network/multiutil.h"
 
 #include <vector>
+#include "mission/missionparse_internal.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <vector>
+#include "mission/missionparse_internal.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <vector>
+#include "mission/missionparse_internal.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 
 #include <string>
 #include <vector>
+#include "mission/missionparse_internal.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "ai/ai.h"
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 #include "object/object.h"
 #include "ship/ship.h"
 

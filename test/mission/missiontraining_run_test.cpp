@@ -21,6 +21,7 @@
 #include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"
+#include "mission/missiontraining_internal.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
 #include "parse/sexp.h"

@@ -11,6 +11,7 @@
 
 #include "mission/missionbriefcommon.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "missionui/missioncmdbrief.h"
 #include "species_defs/species_defs.h"
 

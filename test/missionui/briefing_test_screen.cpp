@@ -22,9 +22,12 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missionbriefcommon.h"
+#include "mission/missionbriefcommon_internal.h"
 #include "mission/missionparse.h"
 #include "missionui/missionbrief.h"
+#include "missionui/missionbrief_internal.h"
 #include "missionui/missioncmdbrief.h"
+#include "missionui/missioncmdbrief_internal.h"
 #include "playerman/player.h"
 #include "sound/audiostr.h"
 
@@ -123,7 +126,10 @@ int screen_main(const char *cmdline)
     bool first = true;
     int game_frames = 0;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // As in the game's own loop, the state's frame sets the frame time:
+        // set here as well, the state would get only the moments since,
+        // stretched to the frame cap, and the game's clock would lag the
+        // real one.
         const int now = gameseq_process_events();
         report(s, now);
         if (first) {

@@ -10,6 +10,8 @@
 #include "math/vecmat.h"
 
 #include <cmath>
+#include "missionui/missionscreencommon_internal.h"
+#include "missionui/missionshipchoice_internal.h"
 
 using namespace shipseltest;
 

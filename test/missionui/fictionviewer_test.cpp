@@ -4,6 +4,7 @@
 #include "../lab/skingui_fixture.h"
 
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 #include "parse/textutil.h"
 
 #include <algorithm>

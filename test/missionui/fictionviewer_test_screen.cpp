@@ -18,6 +18,7 @@
 #include "lab/skingui.h"
 #include "mission/missionparse.h"
 #include "missionui/fictionviewer.h"
+#include "missionui/fictionviewer_internal.h"
 #include "mission/missionbriefcommon.h"
 #include "playerman/player.h"
 
@@ -46,7 +47,8 @@ int screen_main(const char *cmdline)
     bool first = true;
     bool viewer_seen = false;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int now = gameseq_process_events();
         if (now != last_state) {
             last_state = now;

@@ -31,6 +31,7 @@
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/missiondebrief.h"
+#include "missionui/missiondebrief_internal.h"
 #include "missionui/missionpause.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
@@ -102,7 +103,8 @@ int screen_main(const char *cmdline)
         // As the game's main loop: the window's events reach the input
         // layer here (the screens' windows poll as well, flight does not).
         os_poll();
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int state = gameseq_process_events();
         if (first) {
             printf("screen up\n");

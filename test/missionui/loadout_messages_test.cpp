@@ -10,6 +10,8 @@
 
 #include <string>
 #include <vector>
+#include "missionui/missionshipchoice_internal.h"
+#include "popup/popup_internal.h"
 
 using namespace loadouttest;
 

@@ -10,6 +10,7 @@
 #include "gamesequence/gamesequence.h"
 
 #include <vector>
+#include "missionui/missionshipchoice_internal.h"
 
 namespace {
 

@@ -65,7 +65,8 @@ int screen_main(const char *cmdline)
     int last_state = -1;
     bool first = true;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int now = gameseq_process_events();
         if (now != last_state) {
             last_state = now;

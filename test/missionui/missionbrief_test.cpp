@@ -17,6 +17,9 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include "missionui/missionbrief_internal.h"
+#include "missionui/missionscreencommon_internal.h"
+#include "mission/missionbriefcommon_internal.h"
 
 namespace {
 

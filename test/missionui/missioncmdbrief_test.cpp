@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include "missionui/missioncmdbrief_internal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 #include "mission/missioncampaign.h"
 #include "missionui/missionloopbrief.h"
+#include "missionui/missionloopbrief_internal.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
 #include "support/recording_renderer.h"

@@ -14,6 +14,7 @@
 #include "hud/hud.h"
 #include "playerman/player.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "sound/audiostr.h"
 #include "support/recording_renderer.h"
 

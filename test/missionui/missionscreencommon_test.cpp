@@ -8,6 +8,7 @@
 #include "support/test_util.h"
 
 #include <vector>
+#include "missionui/missionscreencommon_internal.h"
 
 using namespace loadouttest;
 

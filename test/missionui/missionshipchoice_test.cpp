@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <vector>
+#include "missionui/missionshipchoice_internal.h"
 
 using namespace loadouttest;
 

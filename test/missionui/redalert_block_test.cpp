@@ -6,6 +6,7 @@
 // negative, indices of -1 or outside the lists, unknown and over-long names.
 
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 
 #include "cfile/cfile.h"
 #include "cfile/cfreader.h"

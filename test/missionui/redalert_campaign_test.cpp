@@ -6,6 +6,7 @@
 // and banks back onto Alpha wing.
 
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 
 #include "gamesequence/gamesequence.h"
 #include "mission/missionbriefcommon.h"

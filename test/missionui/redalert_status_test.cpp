@@ -5,6 +5,7 @@
 // subsystems) with unmatched and destroyed ships removed.
 
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"

@@ -10,6 +10,7 @@
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
 #include "support/recording_renderer.h"

@@ -24,6 +24,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
@@ -81,9 +82,11 @@ int screen_main(const char *cmdline)
     int flown_frames = 0, strike_frames = 0;
     fix compression = time_compression;
     for (;;) {
-        // The game's own loop reads the window's events each pass.
+        // The game's own loop reads the window's events each pass and
+        // leaves the frame time to the state's frame: set here as well, the
+        // state would get only the moments since, stretched to the frame
+        // cap, and the game's clock would lag the real one.
         os_poll();
-        game_set_frametime(gameseq_get_state());
         const int now = gameseq_process_events();
         if (now != last_state) {
             last_state = now;

@@ -3,6 +3,7 @@
 // recording stream layer.
 
 #include "missionui/missionscreencommon.h"
+#include "missionui/missionscreencommon_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "graphics/2d.h"

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include "missionui/missionshipchoice_internal.h"
 
 using namespace loadouttest;
 

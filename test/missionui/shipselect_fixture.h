@@ -23,6 +23,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "missionui/missionscreencommon_internal.h"
+#include "missionui/missionshipchoice_internal.h"
 
 namespace shipseltest {
 

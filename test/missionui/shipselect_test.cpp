@@ -11,6 +11,7 @@
 
 #include "gamesequence/gamesequence.h"
 #include "popup/popup.h"
+#include "missionui/missionshipchoice_internal.h"
 
 using namespace shipseltest;
 

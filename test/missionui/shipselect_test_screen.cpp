@@ -15,6 +15,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionshipchoice.h"
+#include "missionui/missionshipchoice_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 
@@ -85,7 +86,8 @@ int screen_main(const char *cmdline)
     bool first = true;
     int shown = GS_STATE_SHIP_SELECT;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int now = gameseq_process_events();
         report_changes(pool, slots, &carried);
         if (first) {

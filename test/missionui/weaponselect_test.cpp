@@ -12,6 +12,9 @@
 #include "weapon/weapon.h"
 
 #include <algorithm>
+#include "missionui/missionscreencommon_internal.h"
+#include "missionui/missionshipchoice_internal.h"
+#include "missionui/missionweaponchoice_internal.h"
 
 using namespace shipseltest;
 

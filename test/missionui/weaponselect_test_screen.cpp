@@ -18,6 +18,7 @@
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/missionweaponchoice.h"
+#include "missionui/missionweaponchoice_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
@@ -104,7 +105,8 @@ int screen_main(const char *cmdline)
     bool first = true;
     int shown = GS_STATE_WEAPON_SELECT;
     for (;;) {
-        game_set_frametime(gameseq_get_state());
+        // The state's frame sets the frame time, as in the game's own loop
+        // (set here too, the game's clock would lag the real one).
         const int now = gameseq_process_events();
         report_changes(&seen);
         if (first) {

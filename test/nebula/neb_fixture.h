@@ -13,6 +13,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "object/object.h"
 #include "parse/parselo.h"
 #include "render/3d.h"

@@ -10,6 +10,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "render/3d.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <filesystem>
+#include "nebula/neb_internal.h"
 
 namespace {
 

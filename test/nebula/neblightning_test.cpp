@@ -6,7 +6,9 @@
 
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/test_util.h"
 #include "weapon/emp.h"
 

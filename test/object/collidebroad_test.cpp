@@ -63,31 +63,99 @@ std::string frame_tag()
     return Event_frame > 0 ? "frame " + std::to_string(Event_frame) + " " : std::string();
 }
 
-void note_impact(object *weapon_obj, object *other_obj, const vec3d *hitpos)
+// How an object stood at the last look.
+struct looked_at {
+    int signature = -1;
+    int type = OBJ_NONE;
+    float strength = 0.0f;
+    float lifeleft = 0.0f;
+    vec3d pos = {0, 0, 0};
+    std::string name;
+};
+looked_at Looked[MAX_OBJECTS];
+
+float strength_of(const object *o)
 {
-    Events.push_back(frame_tag() + "impact " + what_is(weapon_obj) + " on " + what_is(other_obj));
-    weapon_impact(weapon_obj, other_obj, hitpos);
+    return o->type == OBJ_SHIP ? o->hull_strength + obj_get_shield_strength(o) : o->hull_strength;
 }
 
-void note_debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage)
+void look_at_all()
 {
-    Events.push_back(frame_tag() + "debris hit by " + what_is(other_obj));
-    debris_hit(debris_obj, other_obj, hitpos, damage);
-}
-
-void note_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
-{
-    Events.push_back(frame_tag() + "asteroid hit by " + what_is(other_obj));
-    asteroid_hit(asteroid_obj, other_obj, hitpos, damage);
-}
-
-void note_local_damage(object *ship_objp, object *other_objp, const vec3d *hitpos, float damage, int quadrant,
-                       int make_spark, int submodel_num, const vec3d *hit_normal)
-{
-    if (other_objp && other_objp->type == OBJ_SHIP) {
-        Events.push_back(frame_tag() + "ram " + what_is(ship_objp));
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        const object *o = &obj_array[i];
+        looked_at &l = Looked[i];
+        l.signature = o->signature;
+        l.type = o->type;
+        if (o->type == OBJ_SHIP || o->type == OBJ_DEBRIS || o->type == OBJ_ASTEROID || o->type == OBJ_WEAPON) {
+            l.strength = strength_of(o);
+            // A weapon already flagged dead has ended: it is not seen to end again.
+            const bool live_weapon = o->type == OBJ_WEAPON && o->instance >= 0 && !(o->flags & OBJ_FLAG_SHOULD_BE_DEAD);
+            l.lifeleft = live_weapon ? Weapons[o->instance].lifeleft : 0.0f;
+            l.pos = o->pos;
+            l.name = what_is(o);
+        }
     }
-    ship_apply_local_damage(ship_objp, other_objp, hitpos, damage, quadrant, make_spark, submodel_num, hit_normal);
+}
+
+// The hits since the last look, read off the objects: a weapon that ended
+// with life left struck what lost strength nearest to it ("impact"); debris
+// and asteroids that lost strength were hit by the nearest such weapon;
+// ships that lost strength in a frame without impacts rammed something.
+void note_hits()
+{
+    struct ended {
+        std::string name;
+        vec3d pos;
+    };
+    std::vector<ended> impacts;
+    std::vector<int> hit;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        const object *o = &obj_array[i];
+        const looked_at &l = Looked[i];
+        if (l.type == OBJ_WEAPON && l.lifeleft > FRAME_S &&
+            (o->signature != l.signature || o->type != OBJ_WEAPON || (o->flags & OBJ_FLAG_SHOULD_BE_DEAD))) {
+            impacts.push_back({l.name, l.pos});
+        }
+        if (o->signature == l.signature && o->type == l.type &&
+            (o->type == OBJ_SHIP || o->type == OBJ_DEBRIS || o->type == OBJ_ASTEROID) && strength_of(o) < l.strength) {
+            hit.push_back(i);
+        }
+    }
+    for (const ended &e : impacts) {
+        int nearest = -1;
+        for (int i : hit) {
+            if (nearest < 0 || vec3d_dist(&obj_array[i].pos, &e.pos) < vec3d_dist(&obj_array[nearest].pos, &e.pos)) {
+                nearest = i;
+            }
+        }
+        Events.push_back(frame_tag() + "impact " + e.name + " on " +
+                         (nearest >= 0 ? what_is(&obj_array[nearest]) : std::string("nothing")));
+    }
+    for (int i : hit) {
+        const object *o = &obj_array[i];
+        if (o->type == OBJ_SHIP) {
+            // A ram: another ship touches it (a weapon's hit was noted by
+            // the weapon's end).
+            bool touching = false;
+            for (int j = 0; j < MAX_OBJECTS && !touching; j++) {
+                const object *other = &obj_array[j];
+                touching = j != i && other->type == OBJ_SHIP &&
+                           vec3d_dist(&other->pos, &o->pos) < 1.5f * (other->radius + o->radius);
+            }
+            if (impacts.empty() && touching) {
+                Events.push_back(frame_tag() + "ram " + what_is(o));
+            }
+            continue;
+        }
+        const ended *nearest = nullptr;
+        for (const ended &e : impacts) {
+            if (!nearest || vec3d_dist(&o->pos, &e.pos) < vec3d_dist(&o->pos, &nearest->pos)) {
+                nearest = &e;
+            }
+        }
+        Events.push_back(frame_tag() + what_is(o) + " hit by " + (nearest ? nearest->name : std::string("nothing")));
+    }
+    look_at_all();
 }
 
 class BroadPhaseWorld : public ::testing::Test {
@@ -102,16 +170,11 @@ protected:
         }
         ASSERT_TRUE(world.start());
         world.level_start(7);
-        collide_hooks_reset();
-        Collide_hooks.weapon_impact = note_impact;
-        Collide_hooks.debris_hit = note_debris_hit;
-        Collide_hooks.asteroid_hit = note_asteroid_hit;
-        Collide_hooks.ship_apply_local_damage = note_local_damage;
         Events.clear();
+        look_at_all();
     }
     void TearDown() override
     {
-        collide_hooks_reset();
         Collisions_enabled = 1;
         Asteroid_info.clear();
         Events.clear();
@@ -142,7 +205,15 @@ public:
         return objnum;
     }
 
-    void step(int frames) { world.step(frames, FRAME_S); }
+    // Steps frame by frame, noting the hits of each.
+    void step(int frames)
+    {
+        look_at_all();
+        for (int f = 0; f < frames; f++) {
+            world.step(1, FRAME_S);
+            note_hits();
+        }
+    }
 
     testworld::TestWorld world;
 };
@@ -483,8 +554,12 @@ std::vector<std::string> random_battle(BroadPhaseWorld &b, void (*pass)())
                 wo->phys_info.speed = speed;
             }
         }
-        b.step(1);
+        b.world.step(1, FRAME_S);
+        // What the pass under test changes, apart from the frame's own
+        // changes (shields recharging, weapons expiring).
+        look_at_all();
         pass();
+        note_hits();
     }
     Event_frame = 0;
     Collisions_enabled = 1;
@@ -509,5 +584,8 @@ TEST_F(BroadPhaseWorld, RandomBattleHitsWhatAPlainWalkHits)
     EXPECT_GT(plain.size(), 50u);
     EXPECT_GT(Due_touching, 50);
     EXPECT_GT(Due_gated, 1000);
-    EXPECT_EQ(with_broad_phase, plain);
+    for (size_t i = 0; i < plain.size() && i < with_broad_phase.size(); i++) {
+        ASSERT_EQ(with_broad_phase[i], plain[i]) << "hit " << i;
+    }
+    EXPECT_EQ(with_broad_phase.size(), plain.size());
 }

@@ -1,8 +1,14 @@
 // Collision handlers of weapons against ships, debris and asteroids, of two
-// weapons, and of debris and asteroids against ships, on sphere-shaped
-// stand-in models with recorded damage, impacts, notices and sounds.
+// weapons, and of debris and asteroids against ships, on generated cube
+// models, seen through what the owners make of the hits: shield and hull
+// strength, sparks, shield impact points, dead weapons, HUD notices and
+// sounds.
 
 #include "support/collide_world.h"
+
+#include "hud/hud.h"
+#include "hud/hudshield.h"
+#include "ship/shield.h"
 
 #include <cmath>
 
@@ -32,18 +38,20 @@ protected:
         wip->lifetime = 5.0f;
         wip->damage = damage;
         wip->mass = 2.0f;
+        wip->shield_factor = 1.0f;
+        wip->armor_factor = 1.0f;
+        wip->subsystem_factor = 1.0f;
         wip->max_speed = 500.0f;
         wip->ship_collision_hook = {0, -1, 0, -1};
         wip->weapon_collision_hook = {0, -1, 0, -1};
     }
 
-    // A target ship at the origin: radius 10, hull sphere 10, shield sphere
-    // 12 with every quadrant at 50 of 50.
-    int make_target(uint class_flags = SCF_COLLIDES)
+    // A target ship at the origin: radius 10, hull cube of half size 10,
+    // shield cube of 12 with every quadrant at 50 of 50.
+    int make_target(uint class_flags = SCF_COLLIDES, bool shield_mesh = true)
     {
         const int objnum = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f, class_flags, 1);
-        Test_model_shield_radius[1] = 12.0f;
-        Loaded_models[1].shield_face_count = 1;
+        set_ship_model(objnum, 10.0f, shield_mesh ? 12.0f : 0.0f);
         Ships[0].ship_max_shield_strength = 200.0f;
         for (float &q : obj_array[objnum].shield_quadrant) {
             q = 50.0f;
@@ -60,6 +68,31 @@ protected:
         vec3d_scale(&objp->phys_info.vel, -1.0f);
         objp->last_pos = objp->pos;
         objp->last_pos.z -= objp->phys_info.vel.z * flFrametime;
+    }
+
+    // Whether the ship came through untouched: full hull, every quadrant as
+    // it was, no sparks and no shield points.
+    bool untouched(int ship, float quadrants = 50.0f)
+    {
+        for (float q : obj_array[ship].shield_quadrant) {
+            if (q != quadrants) {
+                return false;
+            }
+        }
+        return obj_array[ship].hull_strength == 100.0f && hull_sparks(ship).empty() && shield_points(ship).empty();
+    }
+
+    // The ship as the player's target, so that its shield hits flash on the
+    // target gauge.
+    void target_on_hud(int ship)
+    {
+        Player_ai = &Ai_info[MAX_AI_INFO - 1];
+        Player_ai->target_obj = ship;
+    }
+    bool target_quadrant_flashes(int quadrant) const
+    {
+        const int slot = quadrant < 0 ? SHIELD_HIT_HULL : Hud_shield_display_order[quadrant];
+        return (Hud_target_shield_hits.hit_flags & (1 << slot)) != 0;
     }
 
     int run(int a, int b, int (*handler)(obj_pair *), obj_pair *out = nullptr)
@@ -80,29 +113,23 @@ protected:
 TEST_F(Handlers, LaserOnRaisedShieldsHitsTheQuadrant)
 {
     const int ship = make_target();
+    target_on_hud(ship);
     const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, -5}, 500.0f);
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair), 0);
 
-    const auto points = collide_events_of("shield_point");
+    const std::vector<vec3d> points = shield_points(ship);
     ASSERT_EQ(points.size(), 1u);
-    EXPECT_NEAR(points[0].point.z, -12.0f, 1e-3f);
-    const auto impacts = collide_events_of("impact");
-    ASSERT_EQ(impacts.size(), 1u);
-    EXPECT_EQ(impacts[0].obj, laser);
-    EXPECT_NEAR(impacts[0].point.z, -12.0f, 1e-3f);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].obj, ship);
-    EXPECT_EQ(damage[0].other, laser);
-    EXPECT_FLOAT_EQ(damage[0].value, 10.0f);
-    // (0, 0, -12): x < -z sets bit 1 only.
-    EXPECT_EQ(damage[0].quadrant, 2);
-    ASSERT_EQ(collide_events_of("shield_hud").size(), 1u);
-    EXPECT_EQ(collide_events_of("shield_hud")[0].quadrant, 2);
-    // The whack is the weapon's velocity times its mass.
-    ASSERT_EQ(collide_events_of("whack").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("whack")[0].value, 1000.0f);
-    EXPECT_TRUE(collide_events_of("wingman").empty());
+    EXPECT_NEAR(points[0].z, -12.0f, 1e-3f);
+    // (0, 0, -12): x < -z sets bit 1 only; quadrant 2 takes the 10.
+    for (int q = 0; q < 4; q++) {
+        EXPECT_FLOAT_EQ(obj_array[ship].shield_quadrant[q], q == 2 ? 40.0f : 50.0f) << q;
+    }
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 100.0f);
+    EXPECT_TRUE(hull_sparks(ship).empty());
+    EXPECT_TRUE(target_quadrant_flashes(2));
+    EXPECT_FALSE(target_quadrant_flashes(0));
+    // The whack is the weapon's velocity times its mass: 1000 on 100.
+    EXPECT_NEAR(obj_array[ship].phys_info.vel.z, 10.0f, 1e-3f);
     // The weapon is dead; the pass would drop it with its pairs.
     EXPECT_TRUE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
 }
@@ -146,29 +173,43 @@ TEST_F(Handlers, ShieldsThatCannotStopAHitPassItToTheHull)
         if (c.surface_shields) {
             Ship_classes[0].flags2 |= SCF2_SURFACE_SHIELDS;
         }
+        const float quadrant_before = obj_array[ship].shield_quadrant[2];
         const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, -5}, 500.0f);
         run(ship, laser, collide_ship_weapon_pair);
-        EXPECT_EQ(collide_events_of("shield_point").size(), c.expect_shield_point ? 1u : 0u);
-        const auto damage = collide_events_of("damage");
-        ASSERT_EQ(damage.size(), 1u);
-        EXPECT_NEAR(damage[0].point.z, c.expect_z, 1e-3f);
-        EXPECT_EQ(damage[0].quadrant, c.expect_quadrant);
+        EXPECT_EQ(shield_points(ship).size(), c.expect_shield_point ? 1u : 0u);
+        EXPECT_TRUE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+        if (c.expect_quadrant >= 0) {
+            // Taken by the quadrant; no spark on the hull.
+            EXPECT_FLOAT_EQ(obj_array[ship].shield_quadrant[c.expect_quadrant], quadrant_before - 10.0f);
+            EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 100.0f);
+            EXPECT_TRUE(hull_sparks(ship).empty());
+            ASSERT_EQ(shield_points(ship).size(), 1u);
+            EXPECT_NEAR(shield_points(ship)[0].z, c.expect_z, 1e-3f);
+        } else {
+            // On the hull, with a spark where it struck.
+            EXPECT_FLOAT_EQ(obj_array[ship].shield_quadrant[2], quadrant_before);
+            if (!c.dying) {
+                EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 90.0f);
+            }
+            const std::vector<vec3d> sparks = hull_sparks(ship);
+            ASSERT_EQ(sparks.size(), 1u);
+            EXPECT_NEAR(sparks[0].z, c.expect_z, 1e-3f);
+        }
         TearDown();
     }
 }
 
 TEST_F(Handlers, SurfaceShieldHullHitWithDownQuadrantGoesToTheHull)
 {
-    const int ship = make_target();
-    Loaded_models[1].shield_face_count = 0;
+    const int ship = make_target(SCF_COLLIDES, false);
     Ship_classes[0].flags2 |= SCF2_SURFACE_SHIELDS;
     obj_array[ship].shield_quadrant[2] = 0.0f;
     const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, -5}, 500.0f);
     run(ship, laser, collide_ship_weapon_pair);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_NEAR(damage[0].point.z, -10.0f, 1e-3f);
-    EXPECT_EQ(damage[0].quadrant, -1);
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 90.0f);
+    const std::vector<vec3d> sparks = hull_sparks(ship);
+    ASSERT_EQ(sparks.size(), 1u);
+    EXPECT_NEAR(sparks[0].z, -10.0f, 1e-3f);
 }
 
 TEST_F(Handlers, ArrivingShipsAndShipsWithoutCollisionsAreNotHit)
@@ -180,11 +221,11 @@ TEST_F(Handlers, ArrivingShipsAndShipsWithoutCollisionsAreNotHit)
     Ships[0].flags &= ~SHIP_ARRIVING_STAGE_2;
     Ship_classes[0].flags &= ~SCF_COLLIDES;
     run(ship, laser, collide_ship_weapon_pair);
-    EXPECT_TRUE(collide_events_of("damage").empty());
-    EXPECT_TRUE(collide_events_of("impact").empty());
+    EXPECT_TRUE(untouched(ship));
+    EXPECT_FALSE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
 }
 
-TEST_F(Handlers, WingmanSlotFlashesAndClientPrimariesDoNotWhack)
+TEST_F(Handlers, ClientPrimariesDoNotWhackWhereTheHostDoes)
 {
     const int ship = make_target();
     Ships[0].wing_status_wing = 1;
@@ -194,25 +235,20 @@ TEST_F(Handlers, WingmanSlotFlashesAndClientPrimariesDoNotWhack)
     local_net_player = &net_players[1];
     const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, -5}, 500.0f);
     run(ship, laser, collide_ship_weapon_pair);
-    ASSERT_EQ(collide_events_of("wingman").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("wingman")[0].value, 13.0f);
-    EXPECT_TRUE(collide_events_of("whack").empty());
-    EXPECT_EQ(collide_events_of("damage").size(), 1u);
+    EXPECT_FLOAT_EQ(obj_array[ship].phys_info.vel.z, 0.0f);
+    EXPECT_TRUE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
 
     // The host still pushes the ship.
-    Collide_events.clear();
     local_net_player->flags |= NPF_SERVER;
     const int laser2 = make_test_weapon(1, CLASS_LASER, {0, 0, -5}, 500.0f);
     run(ship, laser2, collide_ship_weapon_pair);
-    EXPECT_EQ(collide_events_of("whack").size(), 1u);
+    EXPECT_NEAR(obj_array[ship].phys_info.vel.z, 10.0f, 1e-3f);
 }
 
 TEST_F(Handlers, ShipRemembersTheFirstThreateningWeapon)
 {
     const int ship = make_target();
     Ships[0].ai_index = 0;
-    Test_model_hull_radius[1] = 0.0f;
-    Test_model_shield_radius[1] = 0.0f;
     const int near = make_test_weapon(0, CLASS_LASER, {0, 30, -200}, 500.0f);
     run(ship, near, collide_ship_weapon_pair);
     EXPECT_EQ(Ai_info[0].threat_weapon_obj, near);
@@ -232,7 +268,7 @@ TEST_F(Handlers, MissLeavesSchedulingToTheReachTest)
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair, &pair), 0);
     // (1000 - 10 - 10) / (500 + 10) s less 200 ms.
     EXPECT_NEAR(pair.next_check_time - timestamp_now(), 1721, 2);
-    EXPECT_TRUE(collide_events_of("damage").empty());
+    EXPECT_TRUE(untouched(ship));
 
     const int away = make_test_weapon(1, CLASS_LASER, {0, 0, 100}, 500.0f);
     EXPECT_EQ(run(ship, away, collide_ship_weapon_pair), 1);
@@ -247,17 +283,17 @@ TEST_F(Handlers, PlayerShipBeyondFirstWarpStageIsNotTested)
     obj_pair pair;
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair, &pair), 0);
     EXPECT_EQ(pair.next_check_time, 1);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_TRUE(untouched(ship));
+    EXPECT_FALSE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
     Player->control_mode = 1;
     run(ship, laser, collide_ship_weapon_pair);
-    EXPECT_EQ(collide_events_of("damage").size(), 1u);
+    EXPECT_FLOAT_EQ(obj_array[ship].shield_quadrant[2], 40.0f);
+    EXPECT_TRUE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
 }
 
 TEST_F(Handlers, ProximityFuseOfAHomingMissileThatOvershotItsTarget)
 {
     const int ship = make_target();
-    Test_model_hull_radius[1] = 0.0f;
-    Test_model_shield_radius[1] = 0.0f;
     mission_time = F1_0;
 
     // Launched a second ago, homing on the ship, 20 past it.
@@ -282,7 +318,7 @@ TEST_F(Handlers, ProximityFuseOfAHomingMissileThatOvershotItsTarget)
     Weapons[0].homing_object = &obj_used_list;
     run(ship, missile, collide_ship_weapon_pair);
     EXPECT_FLOAT_EQ(Weapons[0].lifeleft, 4.0f);
-    EXPECT_TRUE(collide_events_of("damage").empty());
+    EXPECT_TRUE(untouched(ship));
 }
 
 // ------------------------------------------------------------ near a big ship
@@ -291,12 +327,12 @@ namespace {
 
 class NearBig : public Handlers {
 protected:
-    // A cruiser of radius 1000 at rest with a hull sphere of 900, able to
-    // reach 10 with an acceleration time of 2 s.
+    // A cruiser of radius 1000 at rest with a hull cube of half size 900,
+    // able to reach 10 with an acceleration time of 2 s.
     int make_cruiser()
     {
         const int objnum = make_test_ship(0, {0, 0, 0}, 1000.0f, 10000.0f, SCF_COLLIDES | SCF_CRUISER, 1);
-        Test_model_hull_radius[1] = 900.0f;
+        set_ship_model(objnum, 900.0f);
         obj_array[objnum].phys_info.max_vel.z = 10.0f;
         obj_array[objnum].phys_info.forward_accel_time_const = 2.0f;
         Ship_classes[0].max_velocity.z = 10.0f;
@@ -315,7 +351,7 @@ TEST_F(NearBig, HitAheadIsNotAppliedAndRetestedBeforeItIsDue)
     obj_array[laser].phys_info.max_vel.z = 512.0f;
     obj_pair pair;
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair, &pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_TRUE(untouched(ship, 0.0f));
     EXPECT_GE(pair.next_check_time - timestamp_now(), 110);
     EXPECT_LE(pair.next_check_time - timestamp_now(), 114);
 
@@ -324,14 +360,15 @@ TEST_F(NearBig, HitAheadIsNotAppliedAndRetestedBeforeItIsDue)
     obj_array[laser].last_pos.z = -960.0f - 512.0f * flFrametime;
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair, &pair), 0);
     EXPECT_EQ(pair.next_check_time, 1);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_TRUE(untouched(ship, 0.0f));
 
     // Through the hull this frame: applied, and the pair goes.
     obj_array[laser].pos.z = -895.0f;
     obj_array[laser].last_pos.z = -895.0f - 512.0f * flFrametime;
     EXPECT_EQ(run(ship, laser, collide_ship_weapon_pair), 1);
-    ASSERT_EQ(collide_events_of("damage").size(), 1u);
-    EXPECT_NEAR(collide_events_of("damage")[0].point.z, -900.0f, 0.01f);
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 90.0f);
+    ASSERT_EQ(hull_sparks(ship).size(), 1u);
+    EXPECT_NEAR(hull_sparks(ship)[0].z, -900.0f, 0.01f);
 }
 
 TEST_F(NearBig, MissWaitsForTheShipToDriftAStep)
@@ -353,7 +390,7 @@ TEST_F(NearBig, MissWaitsForTheShipToDriftAStep)
     const double step_time = step / lateral * t;
     ASSERT_GT(t, step_time);
     EXPECT_NEAR(pair.next_check_time - timestamp_now(), step_time * 1000.0 - 200.0, 2.0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_TRUE(untouched(ship, 0.0f));
 
     // A laser that dies before the ship can drift a step drops the pair.
     Weapons[0].lifeleft = (float)step_time * 0.9f;
@@ -395,33 +432,35 @@ TEST_F(Handlers, WeaponThroughDebrisOrAsteroidHitsIt)
     const int rock = make_test_asteroid(0, {100, 0, 0}, 5.0f);
     const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, 2}, 500.0f);
     EXPECT_EQ(run(debris, laser, collide_debris_weapon_pair), 0);
-    ASSERT_EQ(collide_events_of("impact").size(), 1u);
-    EXPECT_NEAR(collide_events_of("impact")[0].point.z, -5.0f, 1e-3f);
-    ASSERT_EQ(collide_events_of("debris_hit").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("debris_hit")[0].value, 10.0f);
+    EXPECT_TRUE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_FLOAT_EQ(obj_array[debris].hull_strength, 990.0f);
+    EXPECT_FLOAT_EQ(obj_array[rock].hull_strength, 1000.0f);
 
-    Collide_events.clear();
     const int laser2 = make_test_weapon(1, CLASS_LASER, {100, 0, 2}, 500.0f);
     EXPECT_EQ(run(rock, laser2, collide_asteroid_weapon_pair), 0);
-    ASSERT_EQ(collide_events_of("asteroid_hit").size(), 1u);
-    EXPECT_EQ(collide_events_of("asteroid_hit")[0].obj, rock);
+    EXPECT_TRUE(obj_array[laser2].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_FLOAT_EQ(obj_array[rock].hull_strength, 990.0f);
 
     // With the asteroid system off nothing is tested.
-    Collide_events.clear();
     Asteroids_enabled = 0;
+    const int laser3 = make_test_weapon(2, CLASS_LASER, {100, 0, 2}, 500.0f);
     obj_pair pair;
-    EXPECT_EQ(run(rock, laser2, collide_asteroid_weapon_pair, &pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_EQ(run(rock, laser3, collide_asteroid_weapon_pair, &pair), 0);
+    EXPECT_FALSE(obj_array[laser3].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_FLOAT_EQ(obj_array[rock].hull_strength, 990.0f);
     EXPECT_EQ(pair.next_check_time, 1);
 }
 
 TEST_F(Handlers, SphereHitWithoutModelHitDoesNothing)
 {
-    Collide_hooks.debris_collision_test = [](object *, object *, vec3d *, collision_info *) { return 0; };
-    const int debris = make_test_debris(0, {0, 0, 0}, 5.0f);
-    const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, 2}, 500.0f);
+    // The path crosses the piece's sphere (radius 5) but passes beside its
+    // cube of half size 3.
+    const int debris = make_test_debris(0, {0, 0, 0}, 3.0f);
+    obj_array[debris].radius = 5.0f;
+    const int laser = make_test_weapon(0, CLASS_LASER, {4, 0, 2}, 500.0f);
     EXPECT_EQ(run(debris, laser, collide_debris_weapon_pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FALSE(obj_array[laser].flags & OBJ_FLAG_SHOULD_BE_DEAD);
+    EXPECT_FLOAT_EQ(obj_array[debris].hull_strength, 1000.0f);
 }
 
 TEST_F(Handlers, WeaponMissingDebrisIsScheduledOrDropped)
@@ -525,29 +564,24 @@ TEST_F(RockShip, DebrisBouncesOffAndBothTakeDamage)
     const int ship = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f);
     const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 10.0f);
     place(debris);
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
     EXPECT_EQ(run(debris, ship, collide_debris_ship_pair), 0);
 
     // Impulse 1.1 x 60 / (1/100 + 1/10) = 600: the debris takes 600 / 10,
-    // the ship 600 x 0.005.
-    const auto hits = collide_events_of("debris_hit");
-    ASSERT_EQ(hits.size(), 1u);
-    EXPECT_NEAR(hits[0].value, 60.0f, 0.01f);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].obj, ship);
-    EXPECT_NEAR(damage[0].value, 3.0f, 1e-3f);
-    EXPECT_EQ(damage[0].quadrant, -1);
-    EXPECT_NEAR(damage[0].point.z, 10.0f, 1e-3f);
+    // the ship 600 x 0.005, on the hull (no shields).
+    EXPECT_NEAR(obj_array[debris].hull_strength, 940.0f, 0.01f);
+    EXPECT_NEAR(obj_array[ship].hull_strength, 97.0f, 1e-3f);
     // The debris now moves away from the ship, which is pushed back.
     EXPECT_NEAR(obj_array[debris].phys_info.vel.z, 0.0f, 0.01f);
     EXPECT_NEAR(obj_array[ship].phys_info.vel.z, -6.0f, 0.01f);
     EXPECT_GT(obj_array[debris].pos.z - obj_array[ship].pos.z, 15.0f);
     // A scrape, not the player's.
-    ASSERT_EQ(collide_events_of("sound").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("sound")[0].value, (float)COLLIDE_SND_SCRAPE);
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_SCRAPE});
     EXPECT_NE(Other_collide_scrape_snd, -1);
     EXPECT_EQ(Player_collide_scrape_snd, -1);
-    EXPECT_TRUE(collide_events_of("flash").empty());
+    EXPECT_STREQ(Hud_text_flash, "");
 }
 
 TEST_F(RockShip, OwnDebrisDoesNotDamageItsParent)
@@ -556,8 +590,8 @@ TEST_F(RockShip, OwnDebrisDoesNotDamageItsParent)
     const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 10.0f, ship);
     place(debris);
     run(debris, ship, collide_debris_ship_pair);
-    EXPECT_EQ(collide_events_of("debris_hit").size(), 1u);
-    EXPECT_TRUE(collide_events_of("damage").empty());
+    EXPECT_NEAR(obj_array[debris].hull_strength, 940.0f, 0.01f);
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 100.0f);
 }
 
 TEST_F(RockShip, PlayerSeesTheCollisionWarning)
@@ -566,19 +600,25 @@ TEST_F(RockShip, PlayerSeesTheCollisionWarning)
     player_obj = &obj_array[ship];
     const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 10.0f);
     place(debris);
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
     run(debris, ship, collide_debris_ship_pair);
-    const auto flashes = collide_events_of("flash");
-    ASSERT_EQ(flashes.size(), 1u);
-    EXPECT_EQ(flashes[0].text, "Collision");
-    EXPECT_FLOAT_EQ(flashes[0].value, 2000.0f);
+    EXPECT_STREQ(Hud_text_flash, "Collision");
     EXPECT_NE(Player_collide_scrape_snd, -1);
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_SCRAPE});
 
     // During any warp-out stage the player's ship is left alone.
-    Collide_events.clear();
+    hud_start_text_flash(nullptr, 0);
+    const float hull = obj_array[ship].hull_strength;
+    const float debris_hull = obj_array[debris].hull_strength;
     place(debris);
     Player->control_mode = 1;
     EXPECT_EQ(run(debris, ship, collide_debris_ship_pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, hull);
+    EXPECT_FLOAT_EQ(obj_array[debris].hull_strength, debris_hull);
+    EXPECT_STREQ(Hud_text_flash, "");
+    EXPECT_TRUE(sounds_started().empty());
 }
 
 TEST_F(RockShip, SupercapsTakeAtMostAFifthOfTheirHull)
@@ -588,10 +628,9 @@ TEST_F(RockShip, SupercapsTakeAtMostAFifthOfTheirHull)
     const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 10.0f);
     place(debris);
     run(debris, ship, collide_debris_ship_pair);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_GE(damage[0].value, 1.0f);
-    EXPECT_LT(damage[0].value, 2.0f);
+    const float damage = 100.0f - obj_array[ship].hull_strength;
+    EXPECT_GE(damage, 1.0f);
+    EXPECT_LT(damage, 2.0f);
 }
 
 TEST_F(RockShip, HeavierDebrisHitsTheShipAsTheLightObject)
@@ -601,10 +640,9 @@ TEST_F(RockShip, HeavierDebrisHitsTheShipAsTheLightObject)
     const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 1000.0f);
     place(debris);
     run(debris, ship, collide_debris_ship_pair);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 1u);
-    EXPECT_EQ(damage[0].quadrant, -1);
-    EXPECT_EQ(damage[0].submodel, -1);
+    // As the light object the ship takes it on the hull, past its shield.
+    EXPECT_FLOAT_EQ(obj_array[ship].shield_quadrant[0], 50.0f);
+    EXPECT_LT(obj_array[ship].hull_strength, 100.0f);
 }
 
 TEST_F(RockShip, AsteroidImpulseIsLimitedAndWarpingShipsTakeAThird)
@@ -615,10 +653,8 @@ TEST_F(RockShip, AsteroidImpulseIsLimitedAndWarpingShipsTakeAThird)
     run(rock, ship, collide_asteroid_ship_pair);
     // Impulse 600 limited to (60 + 2 x 0) x 1000 / 110 = 545.45.
     const double limited = 60.0 * 1000.0 / 110.0;
-    ASSERT_EQ(collide_events_of("asteroid_hit").size(), 1u);
-    EXPECT_NEAR(collide_events_of("asteroid_hit")[0].value, limited / 10.0, 0.01);
-    ASSERT_EQ(collide_events_of("damage").size(), 1u);
-    EXPECT_NEAR(collide_events_of("damage")[0].value, limited * 0.001, 1e-4);
+    EXPECT_NEAR(obj_array[rock].hull_strength, 1000.0 - limited / 10.0, 0.01);
+    EXPECT_NEAR(obj_array[ship].hull_strength, 100.0 - limited * 0.001, 1e-4);
 
     // The same hit on a ship in warp-out mode does a third of it.
     SetUp();
@@ -628,8 +664,7 @@ TEST_F(RockShip, AsteroidImpulseIsLimitedAndWarpingShipsTakeAThird)
     const int rock2 = make_test_asteroid(0, {0, 0, 14}, 5.0f, 10.0f, 2);
     place(rock2);
     run(rock2, ship2, collide_asteroid_ship_pair);
-    ASSERT_EQ(collide_events_of("damage").size(), 1u);
-    EXPECT_NEAR(collide_events_of("damage")[0].value, limited * 0.001 / 3.0, 1e-4);
+    EXPECT_NEAR(obj_array[ship2].hull_strength, 100.0 - limited * 0.001 / 3.0, 1e-4);
 }
 
 TEST_F(RockShip, DeadOrDisabledAsteroidsAreLeftAlone)
@@ -642,7 +677,9 @@ TEST_F(RockShip, DeadOrDisabledAsteroidsAreLeftAlone)
     obj_array[rock].hull_strength = 5.0f;
     Asteroids_enabled = 0;
     EXPECT_EQ(run(rock, ship, collide_asteroid_ship_pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 100.0f);
+    EXPECT_FLOAT_EQ(obj_array[rock].hull_strength, 5.0f);
+    EXPECT_FLOAT_EQ(obj_array[ship].phys_info.vel.z, 0.0f);
 }
 
 TEST_F(RockShip, ApartTheyAreScheduledByTheirSpeeds)

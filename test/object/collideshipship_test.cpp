@@ -1,4 +1,5 @@
-// Ship-ship collisions on sphere-shaped stand-in models: two ships on a
+// Ship-ship collisions on generated cube models, seen through hull and
+// shield strength, motion, HUD notices and sounds: two ships on a
 // collision course (contact, impulse, separation, kick and damage), the
 // choice of the heavy ship, the pass-through rules, planets, kamikaze ships,
 // the player's warp-out, scheduling, warp pushes and the impulse on its own.
@@ -6,7 +7,11 @@
 #include "support/collide_world.h"
 
 #include "gamesequence/gamesequence.h"
+#include "hud/hud.h"
+#include "hud/hudmessage.h"
+#include "hud/hudshield.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,7 +25,7 @@ protected:
     {
         a = make_test_ship(0, {0, 0, 0}, 10.0f, 1000.0f, a_flags, 0);
         b = make_test_ship(1, {0, 0, 11}, 5.0f, 100.0f, b_flags, b_team);
-        Loaded_models[2].core_radius = 2.0f;
+        model_get_polymodel(Ships[1].model_num)->core_radius = 2.0f;
         object *bo = &obj_array[b];
         bo->last_pos = {0, 0, 14};
         bo->phys_info.vel = {0, 0, -60};
@@ -37,6 +42,20 @@ protected:
         return result;
     }
 
+    // The ship as the player's target, so that its shield hits flash on the
+    // target gauge.
+    void target_on_hud(int ship)
+    {
+        Player_ai = &Ai_info[MAX_AI_INFO - 1];
+        Player_ai->target_obj = ship;
+    }
+    bool target_quadrant_flashes(int quadrant) const
+    {
+        const int slot = quadrant < 0 ? SHIELD_HIT_HULL : Hud_shield_display_order[quadrant];
+        return (Hud_target_shield_hits.hit_flags & (1 << slot)) != 0;
+    }
+    static float hull_lost(int objnum) { return 100.0f - obj_array[objnum].hull_strength; }
+
     int a = -1;
     int b = -1;
 };
@@ -46,24 +65,16 @@ protected:
 TEST_F(ShipShip, HeadOnContactBouncesSeparatesAndDamagesBoth)
 {
     make_course();
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
     EXPECT_EQ(run(a, b), 0);
 
     // Impulse 1.1 x 60 / (1/1000 + 1/100) = 6000 along the normal (0, 0, 1)
     // out of A; damage 6000 x 0.005 = 30, softened to 17.5; A takes 100 x
-    // 17.5 / 1000 and B 100 x 17.5 / 100.
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 2u);
-    EXPECT_EQ(damage[0].obj, a);
-    EXPECT_EQ(damage[0].other, b);
-    EXPECT_NEAR(damage[0].value, 1.75f, 1e-3f);
-    EXPECT_EQ(damage[0].quadrant, -1);
-    EXPECT_EQ(damage[0].submodel, 0);
-    EXPECT_NEAR(damage[0].point.x, 0.0f, 1e-4f);
-    EXPECT_NEAR(damage[0].point.z, 10.0f, 1e-3f);
-    EXPECT_EQ(damage[1].obj, b);
-    EXPECT_NEAR(damage[1].value, 17.5f, 1e-2f);
-    EXPECT_EQ(damage[1].quadrant, -1);
-    EXPECT_EQ(damage[1].submodel, -1);
+    // 17.5 / 1000 and B 100 x 17.5 / 100, both on the hull.
+    EXPECT_NEAR(hull_lost(a), 1.75f, 1e-3f);
+    EXPECT_NEAR(hull_lost(b), 17.5f, 1e-2f);
 
     // After the impulse B stands still and A moves back at 6; the kick of 5
     // along the approach, split by mass, then adds 4.545 and 0.4545.
@@ -81,32 +92,42 @@ TEST_F(ShipShip, HeadOnContactBouncesSeparatesAndDamagesBoth)
     EXPECT_NEAR(obj_array[b].phys_info.prev_ramp_vel.z, kick_b, 1e-3f);
 
     // A scrape; no warning for computer ships.
-    ASSERT_EQ(collide_events_of("sound").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("sound")[0].value, (float)COLLIDE_SND_SCRAPE);
-    EXPECT_TRUE(collide_events_of("flash").empty());
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_SCRAPE});
+    EXPECT_STREQ(Hud_text_flash, "");
 }
 
 TEST_F(ShipShip, ShieldedHeavyTakesTheHitOnTheFacingQuadrant)
 {
-    make_course();
-    Ships[0].ship_max_shield_strength = 200.0f;
-    for (float &q : obj_array[a].shield_quadrant) {
-        q = 50.0f;
+    // Both shield displays get the heavy's quadrant: seen once with the
+    // heavy as the player's target, once with the light.
+    for (int light_targeted = 0; light_targeted < 2; light_targeted++) {
+        SCOPED_TRACE(light_targeted ? "light targeted" : "heavy targeted");
+        SetUp();
+        make_course();
+        Ships[0].ship_max_shield_strength = 200.0f;
+        for (float &q : obj_array[a].shield_quadrant) {
+            q = 50.0f;
+        }
+        target_on_hud(light_targeted ? b : a);
+        if (!start_sounds()) {
+            GTEST_SKIP() << "no sound output";
+        }
+        run(a, b);
+        // (0, 0, 10): x < z sets bit 0. The heavy's quadrant 1 takes its
+        // share, the light's hull its own.
+        for (int q = 0; q < 4; q++) {
+            EXPECT_NEAR(obj_array[a].shield_quadrant[q], q == 1 ? 48.25f : 50.0f, 1e-3f) << q;
+        }
+        EXPECT_FLOAT_EQ(obj_array[a].hull_strength, 100.0f);
+        EXPECT_NEAR(hull_lost(b), 17.5f, 1e-2f);
+        EXPECT_TRUE(target_quadrant_flashes(1));
+        EXPECT_FALSE(target_quadrant_flashes(-1));
+        // Shields above 5 add the shield sound to the scrape.
+        std::vector<int> sounds = sounds_started();
+        std::sort(sounds.begin(), sounds.end());
+        EXPECT_EQ(sounds, (std::vector<int>{COLLIDE_SND_SCRAPE, COLLIDE_SND_SHIELD}));
+        TearDown();
     }
-    run(a, b);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 2u);
-    // (0, 0, 10): x < z sets bit 0.
-    EXPECT_EQ(damage[0].quadrant, 1);
-    EXPECT_EQ(damage[1].quadrant, -1);
-    // Both shield displays get the heavy's quadrant.
-    const auto hud = collide_events_of("shield_hud");
-    ASSERT_EQ(hud.size(), 2u);
-    EXPECT_EQ(hud[0].quadrant, 1);
-    EXPECT_EQ(hud[1].quadrant, 1);
-    // Shields above 5 add the shield sound.
-    ASSERT_EQ(collide_events_of("sound").size(), 2u);
-    EXPECT_FLOAT_EQ(collide_events_of("sound")[1].value, (float)COLLIDE_SND_SHIELD);
 }
 
 TEST_F(ShipShip, EqualMassesMakeTheHigherObjectNumberHeavy)
@@ -115,22 +136,30 @@ TEST_F(ShipShip, EqualMassesMakeTheHigherObjectNumberHeavy)
     obj_array[a].phys_info.mass = 100.0f;
     obj_array[b].phys_info.mass = 100.5f;
     // B is the heavy one now: A sweeps its core sphere of 7 against B's 5.
-    Loaded_models[1].core_radius = 7.0f;
+    model_get_polymodel(Ships[0].model_num)->core_radius = 7.0f;
     ASSERT_GT(b, a);
+    // Only the heavy's shield takes a hit; the light's goes to its hull.
+    for (const int objnum : {a, b}) {
+        for (float &q : obj_array[objnum].shield_quadrant) {
+            q = 50.0f;
+        }
+    }
     run(a, b);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 2u);
-    EXPECT_EQ(damage[0].obj, b);
-    EXPECT_EQ(damage[1].obj, a);
+    EXPECT_FLOAT_EQ(obj_array[b].hull_strength, 100.0f);
+    EXPECT_LT(obj_get_shield_strength(&obj_array[b]), 200.0f);
+    EXPECT_LT(obj_array[a].hull_strength, 100.0f);
+    EXPECT_FLOAT_EQ(obj_get_shield_strength(&obj_array[a]), 200.0f);
 }
 
 TEST_F(ShipShip, HardHitsPlayTheirOwnSound)
 {
     make_course();
     obj_array[b].phys_info.desired_vel = {0, 0, -60};
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
     run(a, b);
-    ASSERT_EQ(collide_events_of("sound").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("sound")[0].value, (float)COLLIDE_SND_HARD_HIT);
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_HARD_HIT});
     EXPECT_EQ(Other_collide_scrape_snd, -1);
 }
 
@@ -140,15 +169,15 @@ TEST_F(ShipShip, FriendsPassThroughUnlessOneWasDrawn)
     obj_array[a].flags &= ~OBJ_FLAG_WAS_RENDERED;
     obj_array[b].flags &= ~OBJ_FLAG_WAS_RENDERED;
     EXPECT_EQ(run(a, b), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FLOAT_EQ(obj_array[a].hull_strength, 100.0f);
+    EXPECT_FLOAT_EQ(obj_array[b].hull_strength, 100.0f);
     EXPECT_FLOAT_EQ(obj_array[b].phys_info.vel.z, -60.0f);
 
     obj_array[b].flags |= OBJ_FLAG_WAS_RENDERED;
     run(a, b);
-    const auto damage = collide_events_of("damage");
-    ASSERT_EQ(damage.size(), 2u);
     // Small friends (radii below 50) take a quarter.
-    EXPECT_NEAR(damage[0].value, 1.75f * 0.25f, 1e-3f);
+    EXPECT_NEAR(hull_lost(a), 1.75f * 0.25f, 1e-3f);
+    EXPECT_NEAR(hull_lost(b), 17.5f * 0.25f, 1e-2f);
 }
 
 TEST_F(ShipShip, NoContactForDockingOrDeadOrUncollidableShips)
@@ -193,7 +222,8 @@ TEST_F(ShipShip, NoContactForDockingOrDeadOrUncollidableShips)
         make_course();
         c.arrange(a, b);
         EXPECT_EQ(run(a, b), 0);
-        EXPECT_TRUE(collide_events_of("damage").empty());
+        EXPECT_FLOAT_EQ(obj_array[a].hull_strength, 100.0f);
+        EXPECT_FLOAT_EQ(obj_array[b].hull_strength, 100.0f);
         EXPECT_FLOAT_EQ(obj_array[b].phys_info.vel.z, -60.0f);
         if (obj_array[a].dock_list) {
             dock_unlink_objects(&obj_array[a], &obj_array[b]);  // the links are the test's to free
@@ -229,9 +259,7 @@ TEST_F(ShipShip, DamageScalesWithSkillWhenAPlayerIsInvolved)
         game_skill_level = skill;
         obj_array[b].flags |= OBJ_FLAG_PLAYER_SHIP;
         run(a, b);
-        const auto damage = collide_events_of("damage");
-        ASSERT_EQ(damage.size(), 2u);
-        EXPECT_NEAR(damage[0].value, base_heavy * (float)(skill * skill + 1) / 6.0f, 1e-3f);
+        EXPECT_NEAR(hull_lost(a), base_heavy * (float)(skill * skill + 1) / 6.0f, 1e-3f);
         TearDown();
     }
 }
@@ -242,18 +270,18 @@ TEST_F(ShipShip, PlayerSeesTheWarningAndLosesAWarpOutInItsFirstStage)
     make_course();
     player_obj = &obj_array[b];
     Player->control_mode = 1;
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
     run(a, b);
     ASSERT_EQ(gameseq_get_pending_event_count(), 1);
     const gameseq_level *level = gameseq_get_level(0);
     EXPECT_EQ(level->events[level->head], GS_EVENT_PLAYER_WARPOUT_STOP);
-    const auto messages = collide_events_of("message");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Warpout sequence aborted.");
-    const auto flashes = collide_events_of("flash");
-    ASSERT_EQ(flashes.size(), 1u);
-    EXPECT_EQ(flashes[0].text, "Collision");
-    EXPECT_FLOAT_EQ(flashes[0].value, 2000.0f);
+    EXPECT_EQ(hud_lines(), std::vector<std::string>{"Warpout sequence aborted."});
+    EXPECT_EQ(Hud_message_last_line.source, HUD_SOURCE_COMPUTER);
+    EXPECT_STREQ(Hud_text_flash, "Collision");
     EXPECT_NE(Player_collide_scrape_snd, -1);
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_SCRAPE});
 }
 
 TEST_F(ShipShip, PlayerBeyondTheFirstWarpOutStageDoesNotCollide)
@@ -263,7 +291,9 @@ TEST_F(ShipShip, PlayerBeyondTheFirstWarpOutStageDoesNotCollide)
     Player->control_mode = 2;
     obj_pair pair;
     EXPECT_EQ(run(a, b, &pair), 0);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FLOAT_EQ(obj_array[a].hull_strength, 100.0f);
+    EXPECT_FLOAT_EQ(obj_array[b].hull_strength, 100.0f);
+    EXPECT_STREQ(Hud_text_flash, "");
     EXPECT_EQ(pair.next_check_time, 1);
     EXPECT_FLOAT_EQ(obj_array[b].phys_info.vel.z, -60.0f);
 }
@@ -275,16 +305,19 @@ TEST_F(ShipShip, KamikazeDiesOnEnemyBigShipsOnly)
     Ai_info[1].flags |= AI_FLAG_KAMIKAZE;
     obj_array[b].shield_quadrant[0] = 30.0f;
     run(a, b);
-    EXPECT_FLOAT_EQ(obj_array[b].hull_strength, -1000.0f);
+    // Its hull set to -1000 and its shields emptied, then the collision's
+    // own damage on top; the cruiser takes only the collision's.
+    EXPECT_NEAR(obj_array[b].hull_strength, -1000.0f - 17.5f, 0.01f);
     EXPECT_FLOAT_EQ(obj_array[b].shield_quadrant[0], 0.0f);
-    EXPECT_FLOAT_EQ(obj_array[a].hull_strength, 100.0f);
+    EXPECT_NEAR(obj_array[a].hull_strength, 100.0f - 1.75f, 1e-3f);
 
     SetUp();
     make_course(SCF_COLLIDES | SCF_FIGHTER, SCF_COLLIDES | SCF_FIGHTER, 1);
     Ships[1].ai_index = 1;
     Ai_info[1].flags |= AI_FLAG_KAMIKAZE;
     run(a, b);
-    EXPECT_FLOAT_EQ(obj_array[b].hull_strength, 100.0f);
+    // Against a fighter only the collision's damage.
+    EXPECT_NEAR(obj_array[b].hull_strength, 100.0f - 17.5f, 0.01f);
 }
 
 TEST_F(ShipShip, PlanetsBurnPlayerShipsWithAWarningOncePerSecond)
@@ -293,47 +326,48 @@ TEST_F(ShipShip, PlanetsBurnPlayerShipsWithAWarningOncePerSecond)
     const int planet = make_test_ship(1, {0, 0, 150}, 100.0f, 1e6f);
     SAFE_STRCPY(Ships[1].ship_name, "PLANET Kolya");
     obj_array[fighter].phys_info.vel = {0, 0, 30};
+    obj_array[fighter].hull_strength = 1000.0f;
     mission_time = 10 * F1_0;
+    if (!start_sounds()) {
+        GTEST_SKIP() << "no sound output";
+    }
 
     EXPECT_EQ(run(fighter, planet), 0);
-    // 4 x frame time x (300 / 150)^3.
-    auto blasts = collide_events_of("blast");
-    ASSERT_EQ(blasts.size(), 1u);
-    EXPECT_EQ(blasts[0].obj, fighter);
-    EXPECT_NEAR(blasts[0].value, 4.0f * 0.05f * 8.0f, 1e-4f);
-    auto messages = collide_events_of("message");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Too close to planet.  Taking damage!");
-    EXPECT_FLOAT_EQ(messages[0].value, 2.0f);
-    ASSERT_EQ(collide_events_of("sound").size(), 1u);
-    EXPECT_FLOAT_EQ(collide_events_of("sound")[0].value, (float)COLLIDE_SND_PLANET_WARNING);
+    // 4 x frame time x (300 / 150)^3, on the hull of the shieldless fighter.
+    EXPECT_NEAR(obj_array[fighter].hull_strength, 1000.0f - 4.0f * 0.05f * 8.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(obj_array[planet].hull_strength, 100.0f);
+    EXPECT_EQ(hud_lines(), std::vector<std::string>{"Too close to planet.  Taking damage!"});
+    EXPECT_EQ(Hud_message_last_line.source, HUD_SOURCE_HIDDEN);
+    EXPECT_EQ(sounds_started(), std::vector<int>{COLLIDE_SND_PLANET_WARNING});
     // No bounce.
     EXPECT_FLOAT_EQ(obj_array[fighter].phys_info.vel.z, 30.0f);
 
     // Closer is much worse, but the warning waits a second.
     obj_array[fighter].pos = {0, 0, 75};
     mission_time += F1_0 / 2;
+    float hull = obj_array[fighter].hull_strength;
     run(fighter, planet);
-    blasts = collide_events_of("blast");
-    ASSERT_EQ(blasts.size(), 2u);
-    EXPECT_NEAR(blasts[1].value, 4.0f * 0.05f * 64.0f, 1e-3f);
-    EXPECT_EQ(collide_events_of("message").size(), 1u);
+    EXPECT_NEAR(hull - obj_array[fighter].hull_strength, 4.0f * 0.05f * 64.0f, 1e-3f);
+    EXPECT_TRUE(hud_lines().empty());
+    EXPECT_TRUE(sounds_started().empty());
     mission_time += F1_0 / 2;
     run(fighter, planet);
-    EXPECT_EQ(collide_events_of("message").size(), 2u);
+    EXPECT_EQ(hud_lines().size(), 1u);
     // Mission time going back shows it at once.
     mission_time -= 5 * F1_0;
     run(fighter, planet);
-    EXPECT_EQ(collide_events_of("message").size(), 3u);
+    EXPECT_EQ(hud_lines().size(), 1u);
 
     // Beyond three radii nothing happens; the roles may come either way.
-    Collide_events.clear();
     obj_array[fighter].pos = {0, 0, -200};
+    hull = obj_array[fighter].hull_strength;
     run(planet, fighter);
-    EXPECT_TRUE(Collide_events.empty());
+    EXPECT_FLOAT_EQ(obj_array[fighter].hull_strength, hull);
+    EXPECT_TRUE(hud_lines().empty());
     obj_array[fighter].pos = {0, 0, 0};
+    hull = obj_array[fighter].hull_strength;
     run(planet, fighter);
-    EXPECT_EQ(collide_events_of("blast").size(), 1u);
+    EXPECT_NEAR(hull - obj_array[fighter].hull_strength, 4.0f * 0.05f * 8.0f, 1e-3f);
 }
 
 TEST_F(ShipShip, APlanetDoesFiniteDamageAtItsVeryCentre)
@@ -342,26 +376,27 @@ TEST_F(ShipShip, APlanetDoesFiniteDamageAtItsVeryCentre)
     const int planet = make_test_ship(1, {0, 0, 0}, 100.0f, 1e6f);
     SAFE_STRCPY(Ships[1].ship_name, "planet");
     mission_time = 10 * F1_0;
+    // Hulls big enough to show the blasts without the fighter dying.
+    obj_array[fighter].hull_strength = 1e10f;
+    Ships[0].ship_max_hull_strength = 1e10f;
     EXPECT_EQ(run(fighter, planet), 0);
-    auto blasts = collide_events_of("blast");
-    ASSERT_EQ(blasts.size(), 1u);
     // The deepest the damage goes: a thousandth of the reach counts as the
     // distance, so (3R / d)^3 is 1e9.
-    EXPECT_TRUE(std::isfinite(blasts[0].value));
-    EXPECT_NEAR(blasts[0].value, 4.0f * 0.05f * 1e9f, 4.0f * 0.05f * 1e9f * 1e-4f);
+    const double deepest = 1e10 - (double)obj_array[fighter].hull_strength;
+    EXPECT_TRUE(std::isfinite(obj_array[fighter].hull_strength));
+    EXPECT_NEAR(deepest, 4.0 * 0.05 * 1e9, 4.0 * 0.05 * 1e9 * 1e-4);
     // Just outside that floor the formula holds unchanged.
     obj_array[fighter].pos = {0, 0, 3.0f};
+    obj_array[fighter].hull_strength = 1e7f;
     run(fighter, planet);
-    blasts = collide_events_of("blast");
-    ASSERT_EQ(blasts.size(), 2u);
-    EXPECT_NEAR(blasts[1].value, 4.0f * 0.05f * 1e6f, 4.0f * 0.05f * 1e6f * 1e-3f);
+    EXPECT_NEAR(1e7f - obj_array[fighter].hull_strength, 4.0f * 0.05f * 1e6f, 4.0f * 0.05f * 1e6f * 1e-3f);
 
     // A planet without a radius has no reach, even at its centre.
-    Collide_events.clear();
     obj_array[planet].radius = 0.0f;
     obj_array[fighter].pos = {0, 0, 0};
+    const float hull = obj_array[fighter].hull_strength;
     run(fighter, planet);
-    EXPECT_TRUE(collide_events_of("blast").empty());
+    EXPECT_FLOAT_EQ(obj_array[fighter].hull_strength, hull);
 }
 
 TEST_F(ShipShip, ApartTheyWaitForTheirTopSpeeds)

@@ -1,16 +1,16 @@
 // The collision pass against a plain reference walk: one scripted world of
 // ships, lasers, bombs, debris and asteroids flying through each other for
 // many frames, with objects created, flagged dead, deleted at once (between
-// passes and from inside a handler, through the freeing of weapon slots) and
+// passes, and weapons through the freeing of weapon slots) and
 // switched out of and back into collisions, run once through the reference
 // walk below (every live pair in list order, as a walk of the list does) and
 // once through obj_check_all_collisions. Every handler call (frame, handler,
-// objects, answer, next check time), every effect the handlers cause and the
-// pairs left must be the same.
+// objects, answer, next check time), every change the hits make to the
+// objects and the pairs left must be the same.
 
 #include "support/collide_world.h"
 
-
+#include <cstring>
 #include <sstream>
 
 namespace {
@@ -106,27 +106,18 @@ void reference_pass()
     }
 }
 
-// The first debris hit of the script frees weapon slots from inside the
-// handler, as a weapon created by a callee would: weapons are deleted at once
-// while the pass runs.
-bool Freed_slots_in_handler = false;
+// After the first debris hit of the script weapon slots are freed, as a
+// weapon created when the table is full would: weapons are deleted at once,
+// their pairs with them.
+bool Freed_slots = false;
 
-void debris_hit_freeing_slots(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage)
-{
-    collide_event e;
-    e.what = "debris_hit";
-    e.obj = OBJ_INDEX(debris_obj);
-    e.other = OBJ_INDEX(other_obj);
-    e.value = damage;
-    e.point = *hitpos;
-    Collide_events.push_back(e);
-    if (!Freed_slots_in_handler) {
-        Freed_slots_in_handler = true;
-        std::ostringstream note;
-        note << "frame " << Frame << " freed " << collide_free_weapon_slots();
-        Trace.push_back(note.str());
-    }
-}
+// What one object is after a pass: hull, shields, whether it is dead.
+struct object_state {
+    int type = OBJ_NONE;
+    float hull = 0.0f;
+    float shield[4] = {0, 0, 0, 0};
+    bool dead = false;
+};
 
 class PassAgainstReference : public CollideWorld {
 protected:
@@ -135,8 +126,10 @@ protected:
         CollideWorld::SetUp();
         set_class(CLASS_LASER, WEAPON_SUBTYPE_PRIMARY, 0, 1.5f);
         set_class(CLASS_BOMB, WEAPON_SUBTYPE_SECONDARY, WCF_BOMB, 6.0f);
-        Collide_hooks.debris_hit = debris_hit_freeing_slots;
-        Freed_slots_in_handler = false;
+        Freed_slots = false;
+        for (object_state &st : states) {
+            st = object_state();
+        }
         Trace.clear();
         Frame = 0;
         next_weapon = 0;
@@ -150,6 +143,9 @@ protected:
         wip->flags = flags;
         wip->lifetime = lifetime;
         wip->damage = 10.0f;
+        wip->shield_factor = 1.0f;
+        wip->armor_factor = 1.0f;
+        wip->subsystem_factor = 1.0f;
         wip->mass = 1.0f;
         wip->max_speed = 300.0f;
         wip->ship_collision_hook = {0, -1, 0, -1};
@@ -178,6 +174,9 @@ protected:
             const float z = i < 3 ? 0.0f : 400.0f;
             const int s = make_test_ship(i, {x, 0, z}, 12.0f, 100.0f + 10.0f * (float)i,
                                          SCF_COLLIDES | SCF_FIGHTER, i < 3 ? 0 : 1);
+            // Hulls that outlast the script's hits.
+            obj_array[s].hull_strength = 10000.0f;
+            Ships[i].ship_max_hull_strength = 10000.0f;
             obj_array[s].phys_info.vel = {0, 0, i < 3 ? 20.0f : -20.0f};
             obj_array[s].phys_info.max_vel = {0, 0, 40.0f};
             Ship_classes[i].max_velocity = {0, 0, 40.0f};
@@ -294,13 +293,9 @@ protected:
             timestamp_advance(FRAME_S);
             mission_time += (fix)(FRAME_S * 65536.0f);
             pass();
+            note_effects();
         }
         std::vector<std::string> out = Trace;
-        for (const collide_event &e : Collide_events) {
-            std::ostringstream line;
-            line << "effect " << e.what << " " << e.obj << " " << e.other << " " << e.value << " " << e.quadrant;
-            out.push_back(line.str());
-        }
         for (obj_pair *p = Pairs_used.next; p; p = p->next) {
             std::ostringstream line;
             line << "pair " << OBJ_INDEX(p->a) << "," << OBJ_INDEX(p->b) << " next " << p->next_check_time;
@@ -309,6 +304,47 @@ protected:
         return out;
     }
 
+    // Adds a line for every object the pass changed: a weapon that died in a
+    // hit ("impact"), debris, asteroid or ship strength lost ("debris_hit",
+    // "asteroid_hit", "damage").
+    void note_effects()
+    {
+        bool debris_hit = false;
+        for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
+            const int n = OBJ_INDEX(o);
+            object_state now;
+            now.type = o->type;
+            now.hull = o->hull_strength;
+            for (int q = 0; q < 4; q++) {
+                now.shield[q] = o->shield_quadrant[q];
+            }
+            now.dead = (o->flags & OBJ_FLAG_SHOULD_BE_DEAD) != 0;
+            const object_state &was = states[n];
+            const bool known = was.type == now.type;
+            std::ostringstream line;
+            line << "frame " << Frame << " effect ";
+            if (now.type == OBJ_WEAPON && now.dead && (!known || !was.dead) && o->instance >= 0 &&
+                Weapons[o->instance].lifeleft > 0.0f) {
+                line << "impact " << n;
+                Trace.push_back(line.str());
+            } else if (known && (now.hull != was.hull || memcmp(now.shield, was.shield, sizeof(now.shield)))) {
+                const char *what = now.type == OBJ_SHIP ? "damage" : now.type == OBJ_DEBRIS ? "debris_hit" : "asteroid_hit";
+                line << what << " " << n << " " << now.hull << " " << now.shield[0] << " " << now.shield[1] << " "
+                     << now.shield[2] << " " << now.shield[3];
+                Trace.push_back(line.str());
+                debris_hit = debris_hit || now.type == OBJ_DEBRIS;
+            }
+            states[n] = now;
+        }
+        if (debris_hit && !Freed_slots) {
+            Freed_slots = true;
+            std::ostringstream note;
+            note << "frame " << Frame << " freed " << collide_free_weapon_slots();
+            Trace.push_back(note.str());
+        }
+    }
+
+    object_state states[MAX_OBJECTS];
     std::vector<int> ships;
     std::vector<int> debris;
     std::vector<int> rocks;
@@ -334,7 +370,7 @@ TEST_F(PassAgainstReference, EveryHandlerCallEffectAndPairMatchesAPlainListWalk)
     const std::vector<std::string> scheduled = run_script(obj_check_all_collisions);
 
     // The script reaches what it is meant to: every handler kind, hits,
-    // drops, and the deletions from inside a handler.
+    // drops, and the deletion of weapons between passes.
     for (const traced_handler &h : Handlers) {
         EXPECT_GT(count_with(reference, std::string(" ") + h.name + " "), 0) << h.name;
     }
@@ -347,10 +383,10 @@ TEST_F(PassAgainstReference, EveryHandlerCallEffectAndPairMatchesAPlainListWalk)
     EXPECT_GT(count_with(reference, "frame "), 1000);
     EXPECT_GT(count_with(reference, "effect "), 100);
 
-    ASSERT_EQ(scheduled.size(), reference.size());
-    for (size_t i = 0; i < reference.size(); i++) {
+    for (size_t i = 0; i < reference.size() && i < scheduled.size(); i++) {
         ASSERT_EQ(scheduled[i], reference[i]) << "line " << i;
     }
+    ASSERT_EQ(scheduled.size(), reference.size());
 }
 
 namespace {

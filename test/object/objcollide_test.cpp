@@ -51,6 +51,7 @@ protected:
         next_weapon = 0;
         next_debris = 0;
         next_asteroid = 0;
+        next_beam = 0;
     }
 
     void set_class(int c, int subtype, uint flags)
@@ -96,7 +97,7 @@ protected:
             objnum = make_test_asteroid(next_asteroid++, pos, 5.0f);
             break;
         case K_BEAM:
-            objnum = make(OBJ_BEAM, 0, OBJ_FLAG_RENDERS);
+            objnum = make_test_beam(next_beam++, OBJ_FLAG_RENDERS);
             break;
         case K_FIREBALL:
             objnum = make(OBJ_FIREBALL, 0, OBJ_FLAG_RENDERS);
@@ -150,6 +151,7 @@ protected:
     int next_weapon = 0;
     int next_debris = 0;
     int next_asteroid = 0;
+    int next_beam = 0;
 };
 
 int (*const NO_PAIR)(obj_pair *) = nullptr;
@@ -189,7 +191,9 @@ TEST_F(Pairs, AdmissionByTypeKeyChoosesHandlerAndOrder)
         {K_HOMING, K_ASTEROID, collide_asteroid_weapon_pair, false},
         {K_ASTEROID, K_HOMING, collide_asteroid_weapon_pair, true},
         {K_BEAM, K_SHIP, beam_collide_ship, true},
-        {K_BEAM, K_LASER, beam_collide_weapon, true},
+        {K_BEAM, K_MISSILE, beam_collide_weapon, true},
+        // Beams pass through primaries.
+        {K_BEAM, K_LASER, NO_PAIR, true},
         {K_BEAM, K_DEBRIS, beam_collide_debris, true},
         {K_BEAM, K_ASTEROID, beam_collide_asteroid, true},
         {K_SHIP, K_BEAM, NO_PAIR, true},
@@ -444,14 +448,14 @@ TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
 {
     // A beam merged first pairs with nothing at its merge (the later objects
     // offer it as their second object); a beam merged last pairs with all.
-    const int early_beam = make(OBJ_BEAM, 0, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
+    const int early_beam = make_test_beam(0);
     const int ship = make_test_ship(0, {0, 0, -400}, 10.0f);
     const int laser = make_test_weapon(0, CLASS_LASER, {0, 0, 0}, 100.0f);
     const int bomb = make_test_weapon(1, CLASS_BOMB, {0, 50, 0}, 100.0f);
     const int missile = make_test_weapon(2, CLASS_MISSILE, {0, 90, 0}, 100.0f);
     const int debris = make_test_debris(0, {0, 0, 300}, 5.0f);
     const int rock = make_test_asteroid(0, {0, 0, 450}, 5.0f);
-    const int late_beam = make(OBJ_BEAM, 1, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
+    const int late_beam = make_test_beam(1);
     const int targets[] = {ship, laser, bomb, missile, debris, rock};
     EXPECT_EQ(obj_array[early_beam].num_pairs, 0);
 
@@ -472,8 +476,11 @@ TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
         return out;
     };
     std::set<pair_shape> expected = shapes();
+    // Beams pass through primaries: the laser has no beam pair.
     for (int t : targets) {
-        expected.insert({early_beam, t, nullptr});
+        if (t != laser) {
+            expected.insert({early_beam, t, nullptr});
+        }
     }
 
     obj_rebuild_all_pairs();
@@ -491,8 +498,8 @@ TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
     for (const pair_shape &r : rebuilt) {
         EXPECT_EQ(rebuilt.count({r.second, r.first, nullptr}), 0u) << r.first << "," << r.second;
     }
-    EXPECT_EQ(obj_array[early_beam].num_pairs, 6);
-    EXPECT_EQ(obj_array[late_beam].num_pairs, 6);
+    EXPECT_EQ(obj_array[early_beam].num_pairs, 5);
+    EXPECT_EQ(obj_array[late_beam].num_pairs, 5);
     EXPECT_EQ(pair_count_sum(), 2 * Pairs_in_use);
     // A rebuild of the rebuild changes nothing.
     obj_rebuild_all_pairs();

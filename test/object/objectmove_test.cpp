@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include "lighting/lighting_internal.h"
 
 using testutil::run_in_child;
 

@@ -5,6 +5,7 @@
 #include "debugconsole/console.h"
 #include "graphics/2d.h"
 #include "palman/palman.h"
+#include "palman/palman_internal.h"
 #include "support/image_fixture.h"
 
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include "../bmpman/bm_test_util.h"
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
 #include "support/played_sounds.h"
 

@@ -6,9 +6,11 @@
 #include "support/table_fixture.h"
 
 #include "bmpman/bmpman.h"
+#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
+#include "hud/hud.h"
 #include "parse/lua.h"
 #include "parse/scripting.h"
 #include "support/test_util.h"
@@ -29,6 +31,11 @@ protected:
     void SetUp() override
     {
         testutil::TableTest::SetUp();
+        // The view and the HUD of a level start: the "$HUD:" hook does not
+        // run under a script camera or with the HUD hidden, which an
+        // earlier test may have left.
+        Viewer_mode = 0;
+        hud_set_visible(1);
         ASSERT_EQ(lua_init_state(&Script_host), 1);
         L = Script_host.lua_state;
     }

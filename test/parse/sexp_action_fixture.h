@@ -12,6 +12,7 @@
 
 #include "ai/ai.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "ship/ship.h"
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "mission/missionlog_internal.h"
 
 namespace sexpaction {
 
@@ -141,6 +143,9 @@ protected:
                 saved_ai.back().save(&Ai_info[s.ai_index]);
             }
         }
+        // Tests of other worlds can leave messages queued; these count theirs.
+        message_kill_all();
+        clear_message_queue();
     }
     void TearDown() override
     {
@@ -160,6 +165,10 @@ protected:
             ai.restore();
         }
         message_kill_all();
+        clear_message_queue();
+    }
+    static void clear_message_queue()
+    {
         for (message_queue_entry &q : Message_queue) {
             q.priority = -1;
             q.message_num = -1;

@@ -16,10 +16,12 @@
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 #include "mission/missionmessage.h"
 
 #include <cstring>
 #include <string>
+#include "mission/missioncampaign_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "globalincs/systemvars.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "object/objectdock.h"
 #include "parse/sexp_support.h"
 #include "support/warning_sink.h"

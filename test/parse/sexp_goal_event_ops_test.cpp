@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include "mission/missiontraining_internal.h"
 
 namespace {
 

@@ -17,11 +17,14 @@
 #include "jumpnode/jumpnode.h"
 #include "mission/missionparse.h"
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
 #include "parse/sexp_support.h"
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "support/stream_recorder.h"
 
 #include <cmath>

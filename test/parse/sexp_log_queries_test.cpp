@@ -2,6 +2,7 @@
 // facts (not yet until logged), the n-th docking in either order of names,
 // goals resolved in the log, events pending and finished, and goal validity.
 #include "parse/sexp_status_fixture.h"
+#include "mission/missionlog_internal.h"
 
 namespace {
 

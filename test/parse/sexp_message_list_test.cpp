@@ -6,6 +6,7 @@
 
 #include "io/timer.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "support/warning_sink.h"
 
 #include <cstring>

@@ -17,17 +17,19 @@
 #include "parse/lua.h"
 #include "parse/scripting.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "parse/sexp_support.h"
 #include "support/network_recorder.h"
 #include "support/warning_sink.h"
 #include "sound/sound_fixture.h"
 #include "render/3d.h"
-#include "starfield/starfield_internal.h"
 
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
 extern "C" {
 #include <lua.h>

@@ -8,6 +8,7 @@
 #include "parse/sexp_status.h"
 
 #include <cstdlib>
+#include "mission/missionlog_internal.h"
 
 namespace {
 

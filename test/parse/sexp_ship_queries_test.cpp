@@ -4,9 +4,9 @@
 // scores, skill level and awards.
 #include "parse/sexp_query_fixture.h"
 
-#include "hud/hudets.h"
 #include "mission/missionlog.h"
 #include "object/objectdock.h"
+#include "ship/ets.h"
 #include "stats/medals.h"
 
 namespace {

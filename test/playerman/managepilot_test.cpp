@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include "controlconfig/controlsconfig_internal.h"
 
 using pilottest::generate;
 using pilottest::PilotFiles;

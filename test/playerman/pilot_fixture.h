@@ -24,6 +24,7 @@
 #include "missionui/missionbrief.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/redalert.h"
+#include "missionui/redalert_internal.h"
 #include "network/multi_options.h"
 #include "osapi/osregistry.h"
 #include "playerman/managepilot.h"

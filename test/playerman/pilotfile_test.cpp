@@ -3,6 +3,7 @@
 #include "support/warning_sink.h"
 
 #include <cerrno>
+#include "missionui/redalert_internal.h"
 
 using pilottest::generate;
 using pilottest::PilotFiles;

@@ -25,6 +25,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 // commands through the console line runner.
 
 #include "popup/contexthelp.h"
+#include "popup/contexthelp_internal.h"
 
 #include "../ui/ui_fixture.h"
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 namespace popuptest {
 

@@ -10,6 +10,7 @@
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
 #include "mission/missioncampaign.h"
+#include "mission/missioncampaign_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "playerman/player.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "gamesnd/gamesnd_internal.h"
 
 using namespace uitest;
 

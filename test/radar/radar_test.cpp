@@ -4,8 +4,11 @@
 // styles drawn through the recording renderer.
 
 #include "radar/radar.h"
+#include "radar/radar_internal.h"
 #include "radar/radarorb.h"
+#include "radar/radarorb_internal.h"
 #include "radar/radarsetup.h"
+#include "radar/radarsetup_internal.h"
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
@@ -24,7 +27,9 @@
 #include "render/3d.h"
 #include "ship/ship.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
 #include "weapon/emp.h"

@@ -4,9 +4,9 @@
 
 #include "shipfx_fixture.h"
 
-#include "hud/hudets.h"
 #include "io/timer.h"
 #include "ship/afterburner.h"
+#include "ship/ets.h"
 
 namespace {
 

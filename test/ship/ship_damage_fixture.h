@@ -11,6 +11,7 @@
 #include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "playerman/player.h"

@@ -3,9 +3,9 @@
 
 #include "shiprender_fixture.h"
 
-#include "hud/hudets.h"
 #include "parse/sexp.h"
 #include "physics/physics.h"
+#include "ship/ets.h"
 
 #include <cstdio>
 #include <vector>

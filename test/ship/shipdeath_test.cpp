@@ -18,6 +18,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include "mission/missionlog_internal.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "model/modelanim.h"
 #include "playerman/playercontrol.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/test_util.h"
 #include "weapon/flak.h"
 

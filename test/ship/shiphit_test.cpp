@@ -6,6 +6,7 @@
 
 #include "ai/ai_profiles.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "object/objectdock.h"

@@ -11,6 +11,7 @@
 #include "io/timer.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionmessage.h"
+#include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"

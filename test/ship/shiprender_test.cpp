@@ -14,7 +14,9 @@
 #include "physics/physics.h"
 #include "../sound/sound_fixture.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "ship/shield.h"
 #include "weapon/weapon.h"
 

@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
 #include "mission/missionlog.h"
+#include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
 
 #include <gtest/gtest.h>

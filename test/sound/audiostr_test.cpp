@@ -4,6 +4,7 @@
 // the timer thread.
 
 #include "sound/audiostr.h"
+#include "sound/audiostr_internal.h"
 
 #include "sound/acm.h"
 #include "sound/sound_fixture.h"

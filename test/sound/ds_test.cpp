@@ -1,6 +1,7 @@
 // The OpenAL device layer on OpenAL Soft's null output.
 
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/soundfile.h"
 #include "sound_fixture.h"
 

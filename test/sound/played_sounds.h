@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <vector>
+#include "sound/sound_internal.h"
 
 namespace sndtest {
 

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <vector>
+#include "sound/ds_internal.h"
 
 using testutil::CaptureFormat;
 using testutil::ScopedCapture;

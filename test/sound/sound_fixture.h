@@ -8,6 +8,7 @@
 #include "cmdline/cmdline.h"
 #include "sound/ds.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "sound/soundfile.h"
 #include "support/test_util.h"
 

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <map>
 #include <unistd.h>
+#include "sound/ds_internal.h"
+#include "sound/sound_internal.h"
 
 using namespace sndtest;
 

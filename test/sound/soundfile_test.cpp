@@ -3,6 +3,7 @@
 
 #include "sound/acm.h"
 #include "sound/soundfile.h"
+#include "sound/soundfile_internal.h"
 #include "sound_fixture.h"
 #include "windows_stub/stubs.h"
 

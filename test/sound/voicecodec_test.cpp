@@ -2,6 +2,7 @@
 // tables and filter.
 
 #include "sound/voicecodec.h"
+#include "sound/voicecodec_internal.h"
 #include "support/test_util.h"
 #include "support/voice_stream.h"
 

@@ -6,6 +6,7 @@
 #include "hud/hud.h"
 
 #include <cmath>
+#include "starfield/starfield_internal.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include "math/vecmat.h"
 
 #include <cmath>
+#include "starfield/starfield_internal.h"
+#include "supernova/supernova_internal.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "parse/parselo.h"
 #include "render/3d.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "supernova/supernova.h"
 #include "support/recording_renderer.h"
 #include "support/warning_sink.h"

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "render/3d.h"
 #include "starfield/starfield.h"
+#include "starfield/starfield_internal.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include "starfield/starfield_internal.h"
 
 namespace {
 

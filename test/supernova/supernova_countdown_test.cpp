@@ -5,6 +5,7 @@
 // second after zero, and the refusals.
 
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 
 #include "../bmpman/bm_test_util.h"
 #include "../sound/sound_fixture.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include "sound/sound_internal.h"
 
 namespace {
 

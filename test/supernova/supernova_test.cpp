@@ -1,6 +1,7 @@
 // The supernova's countdown state as the sky, the HUD and the game loop read
 // it.
 #include "supernova/supernova.h"
+#include "supernova/supernova_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,22 @@
 
 #include "support/collide_world.h"
 
+#include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "math/fvi.h"
+#include "graphics/2d.h"
+#include "gamesnd/gamesnd.h"
+#include "graphics/grstub.h"
+#include "hud/hud.h"
+#include "hud/hudmessage.h"
+#include "hud/hudshield.h"
+#include "render/3d.h"
+#include "ship/shield.h"
+#include "weapon/beam.h"
+#include "support/played_sounds.h"
 
 #include <cmath>
-
-float Test_model_hull_radius[TEST_MAX_MODELS];
-float Test_model_shield_radius[TEST_MAX_MODELS];
-std::vector<collide_event> Collide_events;
+#include <cstdio>
+#include <filesystem>
 
 obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time)
 {
@@ -21,241 +29,50 @@ obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time
     return pair;
 }
 
-std::vector<collide_event> collide_events_of(const std::string &what)
-{
-    std::vector<collide_event> out;
-    for (const collide_event &e : Collide_events) {
-        if (e.what == what) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
-
-static int objnum_of(const object *objp)
-{
-    return objp ? OBJ_INDEX(objp) : -1;
-}
-
-int test_model_collide(model_collision_query *mc)
-{
-    mc->hit_count = 0;
-    mc->hit_shield_face = -1;
-    mc->hit_texture = -1;
-    mc->hit_on_edge = 0;
-    if (mc->model_num < 0 || mc->model_num >= TEST_MAX_MODELS) {
-        return 0;
-    }
-    const int shield = (mc->flags & MC_TEST_SHIELD) != 0;
-    const float radius = shield ? Test_model_shield_radius[mc->model_num] : Test_model_hull_radius[mc->model_num];
-    if (radius <= 0.0f) {
-        return 0;
-    }
-
-    // The segment in the model's frame.
-    vec3d start;
-    vec3d end;
-    vec3d rel;
-    vec3d_sub(&rel, mc->ray_start, mc->position);
-    vec3d_rotate(&start, &rel, mc->orientation);
-    vec3d_sub(&rel, mc->ray_end, mc->position);
-    vec3d_rotate(&end, &rel, mc->orientation);
-
-    const float sweep = (mc->flags & MC_SWEPT_SPHERE) ? mc->sphere_radius : 0.0f;
-    const float reach = radius + sweep;
-    vec3d d;
-    vec3d_sub(&d, &end, &start);
-    const float qa = vec3d_mag_squared(&d);
-    const float qb = 2.0f * vec3d_dot(&start, &d);
-    const float qc = vec3d_mag_squared(&start) - reach * reach;
-    // Like faces seen from behind, a sweep that starts inside meets nothing.
-    if (qc <= 0.0f || qa == 0.0f) {
-        return 0;
-    }
-    const float disc = qb * qb - 4.0f * qa * qc;
-    if (disc < 0.0f) {
-        return 0;
-    }
-    const float t = (-qb - sqrtf(disc)) / (2.0f * qa);
-    if (t < 0.0f || t > 1.0f) {
-        return 0;
-    }
-    vec3d centre;
-    vec3d_scale_add(&centre, &start, &d, t);
-    vec3d normal = centre;
-    vec3d_normalize(&normal);
-
-    mc->hit_distance = t;
-    vec3d_copy_scale(&mc->hit_local, &normal, radius);
-    mc->hit_normal = normal;
-    mc->hit_submodel = shield ? -1 : 0;
-    mc->hit_shield_face = shield ? 0 : -1;
-    vec3d world;
-    vec3d_unrotate(&world, &mc->hit_local, mc->orientation);
-    vec3d_add(&mc->hit_world, &world, mc->position);
-    mc->hit_count = 1;
-    return 1;
-}
-
-int test_sphere_collision_test(object *target, object *other, vec3d *hitpos, collision_info *info)
-{
-    if (!info) {
-        return segment_sphere_intersect(hitpos, &other->last_pos, &other->pos, &target->pos, target->radius);
-    }
-    object *heavy = info->heavy;
-    object *light = info->light;
-    vec3d p0;
-    vec3d p1;
-    vec3d_sub(&p0, &light->last_pos, &heavy->last_pos);
-    vec3d_sub(&p1, &light->pos, &heavy->pos);
-    const float reach = heavy->radius + light->radius;
-    vec3d d;
-    vec3d_sub(&d, &p1, &p0);
-    float t = 0.0f;
-    if (vec3d_mag_squared(&p0) > reach * reach) {
-        const float qa = vec3d_mag_squared(&d);
-        const float qb = 2.0f * vec3d_dot(&p0, &d);
-        const float qc = vec3d_mag_squared(&p0) - reach * reach;
-        const float disc = qb * qb - 4.0f * qa * qc;
-        if (qa == 0.0f || disc < 0.0f) {
-            return 0;
-        }
-        t = (-qb - sqrtf(disc)) / (2.0f * qa);
-        if (t < 0.0f || t > 1.0f) {
-            return 0;
-        }
-    }
-    vec3d_scale_add(&info->light_contact_pos, &p0, &d, t);
-    info->normal = info->light_contact_pos;
-    vec3d_normalize(&info->normal);
-    vec3d_copy_scale(&info->hit_point, &info->normal, heavy->radius);
-    info->heavy_contact_pos = vmd_zero_vector;
-    info->heavy_lever = info->hit_point;
-    vec3d_sub(&info->light_lever, &info->hit_point, &info->light_contact_pos);
-    vec3d_sub(&info->light_rel_vel, &light->phys_info.vel, &heavy->phys_info.vel);
-    info->hit_time = t;
-    info->rotating_frame = 0;
-    info->hit_submodel = -1;
-    info->edge_hit = 0;
-    info->moving_submodel_hit = 0;
-    vec3d_add(hitpos, &heavy->pos, &info->hit_point);
-    return 1;
-}
-
-static void push_event(const char *what, const object *obj, const object *other, float value, const vec3d *point)
-{
-    collide_event e;
-    e.what = what;
-    e.obj = objnum_of(obj);
-    e.other = objnum_of(other);
-    e.value = value;
-    if (point) {
-        e.point = *point;
-    }
-    Collide_events.push_back(e);
-}
-
-static void rec_weapon_impact(object *weapon_obj, object *other_obj, const vec3d *hitpos)
-{
-    push_event("impact", weapon_obj, other_obj, 0.0f, hitpos);
-    weapon_obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
-}
-
-static void rec_debris_hit(object *debris_obj, object *other_obj, const vec3d *hitpos, float damage)
-{
-    push_event("debris_hit", debris_obj, other_obj, damage, hitpos);
-}
-
-static void rec_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage)
-{
-    push_event("asteroid_hit", asteroid_obj, other_obj, damage, hitpos);
-}
-
-static void rec_local_damage(object *ship_objp, object *other_objp, const vec3d *hitpos, float damage, int quadrant,
-                             int make_spark, int submodel_num, const vec3d *hit_normal)
-{
-    (void)make_spark;
-    (void)hit_normal;
-    push_event("damage", ship_objp, other_objp, damage, hitpos);
-    Collide_events.back().quadrant = quadrant;
-    Collide_events.back().submodel = submodel_num;
-}
-
-static void rec_blast_damage(object *ship_objp, object *other_objp, const vec3d *blast_centre, float damage)
-{
-    push_event("blast", ship_objp, other_objp, damage, blast_centre);
-}
-
-static void rec_whack(const vec3d *impulse, const vec3d *point, object *objp)
-{
-    push_event("whack", objp, nullptr, vec3d_mag(impulse), impulse);
-    (void)point;
-}
-
-static void rec_shield_point(int objnum, int tri_num, const vec3d *hitpos)
-{
-    push_event("shield_point", &obj_array[objnum], nullptr, (float)tri_num, hitpos);
-}
-
-static void rec_flash(const char *text, int ms)
-{
-    push_event("flash", nullptr, nullptr, (float)ms, nullptr);
-    Collide_events.back().text = text;
-}
-
-static void rec_shield_hud(object *objp, int quadrant)
-{
-    push_event("shield_hud", objp, nullptr, (float)quadrant, nullptr);
-    Collide_events.back().quadrant = quadrant;
-}
-
-static void rec_wingman(int wing_index, int wing_pos)
-{
-    push_event("wingman", nullptr, nullptr, (float)(wing_index * 10 + wing_pos), nullptr);
-}
-
-static void rec_message(int source, const char *text)
-{
-    push_event("message", nullptr, nullptr, (float)source, nullptr);
-    Collide_events.back().text = text;
-}
-
-static int Test_sound_handle = 100;
-
-static int rec_sound(int game_sound, const vec3d *pos)
-{
-    push_event("sound", nullptr, nullptr, (float)game_sound, pos);
-    return Test_sound_handle++;
-}
-
-static int rec_beam_culled(object *, object *)
-{
-    return 0;
-}
-
 void CollideWorld::SetUp()
 {
+    home_ = std::make_unique<testutil::ScopedHome>();
+    prog_ = std::make_unique<testutil::TempDir>();
+    std::filesystem::create_directories(home_->path() + "/Library/MRV Zorevoze");
+    std::filesystem::create_directories(prog_->path() + "/game/data/models");
+    models_.clear();
+    cfile_exit();
+    unsetenv("CV2_DATA_ROOT");
+    cfile_set_user_dir(nullptr);
+    cfile_set_program_dir(nullptr);
+    gr_screen = screen_info();
+    gr_stub_init();
+    restart_files();
+
     ObjectWorld::SetUp();
+    saved_class_count_ = Num_ship_classes;
+    saved_weapon_types_ = Num_weapon_types;
+    // The tests' weapon classes are the first few slots.
+    Num_weapon_types = 16;
     if (!saved) {
         saved_player = Player;
         saved = true;
     }
     player_init();
     Player->control_mode = 0;
-    Collide_events.clear();
-    memset(Test_model_hull_radius, 0, sizeof(Test_model_hull_radius));
-    memset(Test_model_shield_radius, 0, sizeof(Test_model_shield_radius));
+    Player_ai = nullptr;
     memset(Asteroids, 0, sizeof(Asteroids));
+    Asteroid_info.clear();
+    // No field of an earlier level.
+    Asteroid_field = asteroid_field();
     Asteroids_enabled = 1;
     Ship_types.clear();
     Cmdline_dis_collisions = 0;
     flFrametime = 0.05f;
     mission_time = 0;
     game_skill_level = 2;
+    Mission_info.game_type = 0;
+    r3d_eye_position = vmd_zero_vector;
     for (ai_info &aip : Ai_info) {
         aip.threat_weapon_obj = -1;
         aip.threat_weapon_sig = -1;
         aip.goal_obj = -1;
+        aip.target_obj = -1;
     }
     for (ship &s : Ships) {
         s.wing_status_wing = 255;
@@ -266,54 +83,97 @@ void CollideWorld::SetUp()
         w.weapon_info_index = -1;
     }
     collide_sounds_reset();
-
-    collide_hooks_reset();
-    collide_hooks &h = Collide_hooks;
-    h.model_collide = test_model_collide;
-    h.debris_collision_test = test_sphere_collision_test;
-    h.asteroid_collision_test = test_sphere_collision_test;
-    h.beam_pair_culled = rec_beam_culled;
-    h.weapon_impact = rec_weapon_impact;
-    h.debris_hit = rec_debris_hit;
-    h.asteroid_hit = rec_asteroid_hit;
-    h.ship_apply_local_damage = rec_local_damage;
-    h.ship_apply_blast_damage = rec_blast_damage;
-    h.ship_apply_whack = rec_whack;
-    h.shield_hit_add_point = rec_shield_point;
-    h.hud_start_text_flash = rec_flash;
-    h.hud_shield_quadrant_hit = rec_shield_hud;
-    h.hud_wingman_flash = rec_wingman;
-    h.hud_message = rec_message;
-    h.play_3d_sound = rec_sound;
+    shield_hit_frame_start();
+    hud_start_text_flash(nullptr, 0);
+    Hud_player_shield_hits = hud_shield_hit_state();
+    Hud_target_shield_hits = hud_shield_hit_state();
+    seen_lines_ = Hud_message_line_requests;
 }
 
 void CollideWorld::TearDown()
 {
-    collide_hooks_reset();
+    for (int slot : beams_) {
+        Beams[slot].objnum = -1;
+    }
+    beams_.clear();
+    sounds_.reset();
     Cmdline_dis_collisions = 0;
     Ship_types.clear();
+    Asteroid_info.clear();
+    Player_ai = nullptr;
     Player = saved_player;
+    shield_hit_frame_start();
+    Num_ship_classes = saved_class_count_;
+    Num_weapon_types = saved_weapon_types_;
     ObjectWorld::TearDown();
+    models_.clear();
+    cfile_exit();
+    gr_screen = screen_info();
+    prog_.reset();
+    home_.reset();
+}
+
+void CollideWorld::restart_files()
+{
+    cfile_exit();
+    const std::string exe = prog_->path() + "/game/cv2.exe";
+    ASSERT_EQ(cfile_init(exe.c_str()), 0);
+}
+
+int CollideWorld::cube_model(float hull, float shield)
+{
+    char name[64];
+    snprintf(name, sizeof(name), "cube_%g_%g.tof", hull, shield);
+    const auto known = models_.find(name);
+    if (known != models_.end()) {
+        return known->second;
+    }
+    char text[256];
+    snprintf(text, sizeof(text), "version 2117\nsubmodel hull\n  box %g %g %g\nend\ndetail hull\n", 2.0f * hull,
+             2.0f * hull, 2.0f * hull);
+    std::string description = text;
+    if (shield > 0.0f) {
+        snprintf(text, sizeof(text), "shield box %g %g %g\n", 2.0f * shield, 2.0f * shield, 2.0f * shield);
+        description += text;
+    }
+    const std::string desc = prog_->file(std::string(name) + "d");
+    testutil::write_file(desc, description);
+    const testutil::ChildResult r = testutil::run_program(
+        std::string(TEST_BINARY_DIR) + "/tools/tofgen", {desc, "-o", prog_->path() + "/game/data/models/" + name});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    restart_files();
+    const int model_num = model_load(name);
+    EXPECT_GE(model_num, 0) << name;
+    models_[name] = model_num;
+    return model_num;
 }
 
 int CollideWorld::make_test_ship(int shipnum, const vec3d &pos, float radius, float mass, uint class_flags, int team)
 {
+    // A ship of no size has no model.
+    const int model_num = radius > 0.0f ? cube_model(radius) : -1;
     const int objnum = obj_create(OBJ_SHIP, -1, shipnum, nullptr, &pos, radius,
                                   OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
     ship *shipp = &Ships[shipnum];
     shipp->objnum = objnum;
     shipp->ship_class = shipnum;
-    shipp->model_num = shipnum + 1;
+    shipp->model_num = model_num;
     shipp->team = team;
     shipp->ai_index = -1;
     shipp->ship_max_hull_strength = 100.0f;
     shipp->wing_status_wing = 255;
     shipp->wing_status_pos = 255;
+    shipp->subsys_list.next = &shipp->subsys_list;
+    shipp->subsys_list.prev = &shipp->subsys_list;
     snprintf(shipp->ship_name, sizeof(shipp->ship_name), "Ship %d", shipnum);
     ship_class_info *sip = &Ship_classes[shipnum];
     sip->flags = class_flags;
     sip->ship_type = -1;
-    Test_model_hull_radius[shipnum + 1] = radius;
+    sip->armor_type = -1;
+    sip->model_num = model_num;
+    if (Num_ship_classes <= shipnum) {
+        Num_ship_classes = shipnum + 1;
+    }
     object *objp = &obj_array[objnum];
     objp->phys_info.mass = mass;
     memset(&objp->phys_info.I_body_inv, 0, sizeof(matrix));
@@ -322,6 +182,13 @@ int CollideWorld::make_test_ship(int shipnum, const vec3d &pos, float radius, fl
     objp->hull_strength = 100.0f;
     obj_merge_created_list();
     return objnum;
+}
+
+void CollideWorld::set_ship_model(int objnum, float hull, float shield)
+{
+    ship *shipp = &Ships[obj_array[objnum].instance];
+    shipp->model_num = cube_model(hull, shield);
+    Ship_classes[shipp->ship_class].model_num = shipp->model_num;
 }
 
 int CollideWorld::make_test_weapon(int slot, int wclass, const vec3d &pos, float speed, int parent)
@@ -340,6 +207,7 @@ int CollideWorld::make_test_weapon(int slot, int wclass, const vec3d &pos, float
     wp->weapon_flags = 0;
     wp->homing_object = &obj_used_list;
     wp->lssm_stage = -1;
+    wp->target_num = -1;
     object *objp = &obj_array[objnum];
     objp->phys_info.vel = {0.0f, 0.0f, speed};
     objp->phys_info.max_vel = {0.0f, 0.0f, speed};
@@ -352,29 +220,63 @@ int CollideWorld::make_test_weapon(int slot, int wclass, const vec3d &pos, float
 
 int CollideWorld::make_test_debris(int slot, const vec3d &pos, float radius, float mass, int parent)
 {
+    const int model_num = cube_model(radius);
     const int objnum = obj_create(OBJ_DEBRIS, parent, slot, nullptr, &pos, radius,
                                   OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
     Debris_pieces[slot].objnum = objnum;
     Debris_pieces[slot].flags = DEBRIS_USED;
+    Debris_pieces[slot].model_num = model_num;
+    Debris_pieces[slot].submodel_num = 0;
+    Debris_pieces[slot].species = -1;
+    // A piece of a ship's hull, the kind beams cut through.
+    Debris_pieces[slot].hull_piece = 1;
     object *objp = &obj_array[objnum];
     objp->phys_info.mass = mass;
     memset(&objp->phys_info.I_body_inv, 0, sizeof(matrix));
-    objp->hull_strength = 10.0f;
+    objp->hull_strength = 1000.0f;
     obj_merge_created_list();
     return objnum;
 }
 
 int CollideWorld::make_test_asteroid(int slot, const vec3d &pos, float radius, float mass, int size)
 {
+    const int model_num = cube_model(radius);
+    if ((int)Asteroid_info.size() <= size) {
+        Asteroid_info.resize(size + 1);
+    }
+    asteroid_info &info = Asteroid_info[size];
+    for (int &m : info.model_numbers) {
+        m = model_num;
+    }
     const int objnum = obj_create(OBJ_ASTEROID, -1, slot, nullptr, &pos, radius,
                                   OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
     Asteroids[slot].flags = 1;
     Asteroids[slot].objnum = objnum;
     Asteroids[slot].type_index = size;
+    Asteroids[slot].variant = 0;
     object *objp = &obj_array[objnum];
     objp->phys_info.mass = mass;
     memset(&objp->phys_info.I_body_inv, 0, sizeof(matrix));
-    objp->hull_strength = 10.0f;
+    objp->hull_strength = 1000.0f;
+    obj_merge_created_list();
+    return objnum;
+}
+
+int CollideWorld::make_test_beam(int slot, uint flags)
+{
+    weapon_class_info *wip = &Weapon_classes[TEST_BEAM_CLASS];
+    memset(wip, 0, sizeof(*wip));
+    wip->subtype = WEAPON_SUBTYPE_PRIMARY;
+    wip->flags = WCF_BEAM;
+    wip->beam.range = 100000.0f;
+    const int objnum = obj_create(OBJ_BEAM, -1, slot, nullptr, &vmd_zero_vector, 1.0f, flags);
+    beam_instance *b = &Beams[slot];
+    b->objnum = objnum;
+    b->weapon_class = TEST_BEAM_CLASS;
+    b->type = BEAM_A_STANDARD;
+    b->start_pos = {0.0f, 0.0f, -100.0f};
+    b->end_pos = {0.0f, 0.0f, 100000.0f};
+    beams_.push_back(slot);
     obj_merge_created_list();
     return objnum;
 }
@@ -387,4 +289,66 @@ obj_pair *CollideWorld::find_pair(int a, int b)
         }
     }
     return nullptr;
+}
+
+std::vector<vec3d> CollideWorld::shield_points(int objnum) const
+{
+    std::vector<vec3d> out;
+    for (int i = 0; i < Num_shield_points; i++) {
+        if (Shield_points[i].objnum == objnum) {
+            out.push_back(Shield_points[i].hit_point);
+        }
+    }
+    return out;
+}
+
+std::vector<vec3d> CollideWorld::hull_sparks(int objnum) const
+{
+    std::vector<vec3d> out;
+    const ship *shipp = &Ships[obj_array[objnum].instance];
+    for (int i = 0; i < shipp->num_hit_sparks && i < MAX_SHIP_HIT_SPARKS; i++) {
+        out.push_back(shipp->hit_sparks[i].pos);
+    }
+    return out;
+}
+
+std::vector<std::string> CollideWorld::hud_lines()
+{
+    std::vector<std::string> out;
+    // Only the last line is kept as text; the tests make at most one a step.
+    if (Hud_message_line_requests != seen_lines_) {
+        out.push_back(Hud_message_last_line.text);
+    }
+    seen_lines_ = Hud_message_line_requests;
+    return out;
+}
+
+bool CollideWorld::start_sounds()
+{
+    testutil::write_tone_sounds(prog_->path() + "/game", {}, 60, 1);
+    restart_files();
+    sounds_ = std::make_unique<testutil::PlayedSounds>();
+    // Heard at any distance from the eye.
+    for (int n = 0; n < Num_game_sounds; n++) {
+        Snds[n].max = 100000.0f;
+    }
+    (void)sounds_->started();
+    return sounds_->ok();
+}
+
+std::vector<int> CollideWorld::sounds_started()
+{
+    std::vector<int> out;
+    if (!sounds_) {
+        return out;
+    }
+    for (const std::string &file : sounds_->started()) {
+        for (int n = 0; n < Num_game_sounds; n++) {
+            if (testutil::PlayedSounds::game_file(n) == file) {
+                out.push_back(n);
+                break;
+            }
+        }
+    }
+    return out;
 }

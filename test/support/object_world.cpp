@@ -5,6 +5,7 @@
 #include "object/objcollide.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 std::vector<std::pair<int, int>> obj_live_couples()
 {
@@ -56,6 +57,9 @@ static void reset_owner_records()
 void ObjectWorld::SetUp()
 {
     reset_owner_records();
+    // As a level start does: the random draws (an arc's crackle, for one)
+    // start from the same seed whatever the tests before drew.
+    srand(1);
     game_mode = 0;
     local_net_player = nullptr;
     player_obj = nullptr;

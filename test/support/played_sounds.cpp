@@ -4,8 +4,10 @@
 
 #include "gamesnd/gamesnd.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "species_defs/species_defs.h"
 #include "sound/sound.h"
+#include "sound/sound_internal.h"
 #include "support/test_util.h"
 
 #include <cctype>

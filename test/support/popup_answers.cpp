@@ -9,6 +9,7 @@
 #include "io/key.h"
 #include "io/mouse.h"
 #include "popup/popup.h"
+#include "popup/popup_internal.h"
 #include "support/sdl_input.h"
 #include "ui/ui.h"
 

@@ -17,6 +17,28 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// A forked copy of the test process (a death test's child) that ends
+// through exit() ends with its own status right after the handlers it
+// registered itself, with its output flushed. The exit handlers from
+// before the fork would tear down the parent's modules in the copy, and
+// the sanitizer build's leak check at exit would look at the parent's heap
+// that the copy inherited and turn the status into a leak report.
+const pid_t Test_process = getpid();
+
+void end_forked_copy(int status, void *)
+{
+    if (getpid() != Test_process) {
+        fflush(nullptr);
+        _exit(status);
+    }
+}
+
+[[maybe_unused]] const bool Forked_copies_end_with_their_status = (on_exit(end_forked_copy, nullptr), true);
+
+}  // namespace
+
 namespace testutil {
 
 TempDir::TempDir()

@@ -3,6 +3,7 @@
 #include "ai/ai_profiles.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "fireball/fireballs.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudconfig.h"
@@ -20,6 +21,7 @@
 #include "ship/armor.h"
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
+#include "supernova/supernova.h"
 #include "support/test_util.h"
 #include "weapon/beam.h"
 #include "weapon/flak.h"
@@ -100,6 +102,13 @@ void reset_class_tables()
     // Which gauges show and pop up: tests change them for their world.
     Hud_settings = Start_hud_settings;
     game_skill_level = Start_skill_level;
+    // The fireball tables and the warp art are read at the first level start
+    // of a run; a world without them leaves at once through a warp-out.
+    memset(Fireball_types, 0, sizeof(Fireball_types));
+    Fireball_tables_read = 0;
+    Warp_glow_bitmap = -1;
+    Warp_ball_bitmap = -1;
+    Warp_model = -1;
 }
 
 void TestWorld::table(const std::string &name, const std::string &text)
@@ -190,6 +199,10 @@ void TestWorld::level_start(unsigned seed)
     beam_level_init();
     awacs_level_init();
     mission_goals_level_init();
+    // No mission is read yet: a ship set to fly waypoints has none.
+    Num_waypoint_lists = 0;
+    // A supernova an earlier flight started would stop this level's HUD.
+    supernova_level_init();
     if (Num_ai_profiles > 0) {
         Mission_info.ai_profile = &Ai_profiles[Default_ai_profile];
     }

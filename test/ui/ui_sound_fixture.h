@@ -8,6 +8,7 @@
 #include "ui_fixture.h"
 
 #include "gamesnd/gamesnd.h"
+#include "gamesnd/gamesnd_internal.h"
 #include "../sound/sound_fixture.h"
 
 #include <string>

@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
+#include "lighting/lighting_internal.h"
 #include "particle/particle.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"

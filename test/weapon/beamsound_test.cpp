@@ -9,6 +9,7 @@
 #include "missionui/missionpause.h"
 #include "render/3d.h"
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 #include "sound/sound.h"
 #include "species_defs/species_defs.h"
 #include "support/test_util.h"

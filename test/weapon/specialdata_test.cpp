@@ -46,7 +46,6 @@ protected:
         world.level_start(7);
         ssm_level_init();
     }
-    void TearDown() override { collide_hooks_reset(); }
 
     int fighter(const char *cls, const vec3d &pos, int team)
     {

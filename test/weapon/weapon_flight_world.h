@@ -1,20 +1,25 @@
 // The world of the weapon flight and impact tests: the fixture fighters of
 // the test world with weapon classes of every kind the flight and impact
-// code treats apart, a game clock far from its start, and recorders in the
-// collision services table for what a weapon's end hands on (blast damage,
-// pushes, asteroid hits, 3-D sounds, HUD flashes).
+// code treats apart, a game clock far from its start, the sound layer on
+// OpenAL's null output, and looks at what a weapon's end leaves behind (ships
+// that lost strength or were pushed, asteroids hit, sounds started).
 #ifndef TEST_WEAPON_WEAPON_FLIGHT_WORLD_H
 #define TEST_WEAPON_WEAPON_FLIGHT_WORLD_H
 
+#include "support/played_sounds.h"
 #include "support/test_world.h"
 
 #include "corvessan2/corvessan2.h"
+#include "gamesnd/gamesnd.h"
 #include "io/timer.h"
 #include "object/objcollide.h"
+#include "render/3d.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,94 +94,133 @@ inline const char *flight_weapons_tbl()
            "$Player Weapon Precedence: ( \"Test Laser\" )\n";
 }
 
-// One call a weapon's end made through the services table.
+// One outcome of a weapon's end, read back from the world: a ship that lost
+// strength ("blast": value the hull and shield lost), a ship pushed
+// ("whack": value the impulse, vec its direction times it), an asteroid
+// hit ("asteroid": value the hull lost), a sound started ("sound": value the
+// game sound number).
 struct handed {
-    std::string what;  // "blast", "whack", "asteroid", "sound", "flash"
+    std::string what;
     int obj = -1;
-    int other = -1;
-    float value = 0.0f;  // damage, push strength, sound number, milliseconds
+    float value = 0.0f;
     vec3d vec = {0.0f, 0.0f, 0.0f};
-    std::string text;
 };
 
-inline std::vector<handed> &handed_on()
+// What the ships and asteroids were at the last look.
+struct seen_object {
+    int signature = -1;
+    float strength = 0.0f;
+    vec3d vel = {0.0f, 0.0f, 0.0f};
+};
+
+inline std::map<int, seen_object> &seen_objects()
 {
-    static std::vector<handed> calls;
-    return calls;
+    static std::map<int, seen_object> seen;
+    return seen;
 }
 
-inline int objnum_or_none(const object *o)
+inline std::unique_ptr<testutil::PlayedSounds> &flight_sounds()
 {
-    return o ? OBJ_INDEX(o) : -1;
+    static std::unique_ptr<testutil::PlayedSounds> sounds;
+    return sounds;
 }
 
-inline void rec_blast(object *ship_objp, object *other_objp, const vec3d *centre, float damage)
+inline float strength_of(const object *o)
 {
-    handed h;
-    h.what = "blast";
-    h.obj = objnum_or_none(ship_objp);
-    h.other = objnum_or_none(other_objp);
-    h.value = damage;
-    h.vec = *centre;
-    handed_on().push_back(h);
+    return o->type == OBJ_SHIP ? o->hull_strength + obj_get_shield_strength(o) : o->hull_strength;
 }
 
-inline void rec_whack(const vec3d *impulse, const vec3d *, object *objp)
+// Notes how every ship and asteroid stands now; later looks report changes
+// from here. A ship that appears later starts at its full strength at rest.
+inline void forget_handed()
 {
-    handed h;
-    h.what = "whack";
-    h.obj = objnum_or_none(objp);
-    h.value = vec3d_mag(impulse);
-    h.vec = *impulse;
-    handed_on().push_back(h);
+    seen_objects().clear();
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        const object *o = &obj_array[i];
+        if (o->type == OBJ_SHIP || o->type == OBJ_ASTEROID) {
+            seen_objects()[i] = {o->signature, strength_of(o), o->phys_info.vel};
+        }
+    }
+    if (flight_sounds()) {
+        flight_sounds()->clear();
+    }
 }
 
-inline void rec_asteroid(object *asteroid_obj, object *other_obj, const vec3d *, float damage)
+// Sound numbers started since the last look, in channel order.
+inline std::vector<int> sounds_played()
 {
-    handed h;
-    h.what = "asteroid";
-    h.obj = objnum_or_none(asteroid_obj);
-    h.other = objnum_or_none(other_obj);
-    h.value = damage;
-    handed_on().push_back(h);
-}
-
-inline int rec_sound(int game_sound, const vec3d *pos)
-{
-    handed h;
-    h.what = "sound";
-    h.value = (float)game_sound;
-    h.vec = *pos;
-    handed_on().push_back(h);
-    return -1;
-}
-
-inline void rec_flash(const char *text, int ms)
-{
-    handed h;
-    h.what = "flash";
-    h.value = (float)ms;
-    h.text = text ? text : "";
-    handed_on().push_back(h);
-}
-
-inline std::vector<handed> handed_of(const std::string &what)
-{
-    std::vector<handed> out;
-    for (const handed &h : handed_on()) {
-        if (h.what == what) {
-            out.push_back(h);
+    std::vector<int> out;
+    if (!flight_sounds()) {
+        return out;
+    }
+    for (const std::string &file : flight_sounds()->started()) {
+        for (int n = 0; n < Num_game_sounds; n++) {
+            if (testutil::PlayedSounds::game_file(n) == file) {
+                out.push_back(n);
+                break;
+            }
         }
     }
     return out;
 }
 
-// Sound numbers played since the last clear, in order.
-inline std::vector<int> sounds_played()
+// The changes of the kind since the last forget_handed, in object order.
+inline std::vector<handed> handed_of(const std::string &what)
 {
-    std::vector<int> out;
-    for (const handed &h : handed_of("sound")) {
-        out.push_back((int)h.value);
+    std::vector<handed> out;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        const object *o = &obj_array[i];
+        if (o->type != OBJ_SHIP && o->type != OBJ_ASTEROID) {
+            continue;
+        }
+        const auto known = seen_objects().find(i);
+        seen_object was;
+        if (known != seen_objects().end() && known->second.signature == o->signature) {
+            was = known->second;
+        } else {
+            was.strength = o->type == OBJ_SHIP ? Ships[o->instance].ship_max_hull_strength +
+                                                     Ships[o->instance].ship_max_shield_strength
+                                               : o->hull_strength;
+        }
+        handed h;
+        h.obj = i;
+        const float lost = was.strength - strength_of(o);
+        if (what == "blast" && o->type == OBJ_SHIP && lost > 1e-4f) {
+            h.what = what;
+            h.value = lost;
+            out.push_back(h);
+        } else if (what == "asteroid" && o->type == OBJ_ASTEROID && lost > 1e-4f) {
+            h.what = what;
+            h.value = lost;
+            out.push_back(h);
+        } else if (what == "whack" && o->type == OBJ_SHIP) {
+            vec3d dv;
+            vec3d_sub(&dv, &o->phys_info.vel, &was.vel);
+            if (vec3d_mag(&dv) > 1e-5f) {
+                h.what = what;
+                vec3d_copy_scale(&h.vec, &dv, o->phys_info.mass);
+                h.value = vec3d_mag(&h.vec);
+                out.push_back(h);
+            }
+        }
+    }
+    return out;
+}
+
+// Every change since the last look.
+inline std::vector<handed> handed_on()
+{
+    std::vector<handed> out;
+    for (const char *what : {"blast", "whack", "asteroid"}) {
+        for (const handed &h : handed_of(what)) {
+            out.push_back(h);
+        }
+    }
+    for (int n : sounds_played()) {
+        handed h;
+        h.what = "sound";
+        h.value = (float)n;
+        out.push_back(h);
     }
     return out;
 }
@@ -186,6 +230,7 @@ protected:
     void SetUp() override
     {
         testworld::write_fixture_tables(world);
+        testutil::write_tone_sounds(world.tree().game(), {"Holmar", "Olmaran", "Kethra"});
         world.table("weapons.tbl", flight_weapons_tbl());
         world.tree().write("data/maps/testbolt.tga", bmtest::header_text(16, 16, 16));
         ASSERT_TRUE(world.start());
@@ -197,18 +242,18 @@ protected:
         game_skill_level = 2;
         Weapon_impact_sound_stamp = 1;
         Weapon_flyby_stamp = 1;
-        handed_on().clear();
-        collide_hooks_reset();
-        Collide_hooks.ship_apply_blast_damage = rec_blast;
-        Collide_hooks.ship_apply_whack = rec_whack;
-        Collide_hooks.asteroid_hit = rec_asteroid;
-        Collide_hooks.play_3d_sound = rec_sound;
-        Collide_hooks.hud_start_text_flash = rec_flash;
+        r3d_eye_position = vmd_zero_vector;
+        flight_sounds() = std::make_unique<testutil::PlayedSounds>();
+        // Heard at any distance from the eye.
+        for (int n = 0; n < Num_game_sounds; n++) {
+            Snds[n].max = 100000.0f;
+        }
+        forget_handed();
     }
     void TearDown() override
     {
-        collide_hooks_reset();
-        handed_on().clear();
+        flight_sounds().reset();
+        seen_objects().clear();
         game_mode = GM_NORMAL;
     }
 

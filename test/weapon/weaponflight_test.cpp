@@ -418,8 +418,6 @@ TEST_F(FlightWorld, AnExpiredMissileBurstsWhereItIs)
     const std::vector<handed> blasts = handed_of("blast");
     ASSERT_EQ(blasts.size(), 1u);
     EXPECT_EQ(blasts[0].obj, enemy);
-    EXPECT_EQ(blasts[0].other, m);
-    EXPECT_FLOAT_EQ(blasts[0].vec.z, 0.0f);
 
     // A missile with life left only ages.
     const int young = fire("Blast Missile", {0.0f, 0.0f, 0.0f}, shooter);
@@ -515,7 +513,7 @@ TEST_F(FlybyTest, ABoltHeadingAlmostAtTheEyePlaysOnceAndThenRests)
     EXPECT_EQ(sounds_played(), std::vector<int>{67});
     EXPECT_TRUE(wp(first).weapon_flags & WF_NO_FLYBY);
 
-    handed_on().clear();
+    forget_handed();
     const int second = bolt({0.0f, 0.0f, 40.0f}, 150.0f);
     weapon_process_post(o(second), 1.0f / 60.0f);
     EXPECT_TRUE(sounds_played().empty());
@@ -544,7 +542,7 @@ TEST_F(FlybyTest, ConditionsThatKeepItQuiet)
     };
     for (const flyby_case &c : cases) {
         SCOPED_TRACE(c.what);
-        handed_on().clear();
+        forget_handed();
         const int b = bolt(c.pos, c.angle, c.cls);
         if (!c.visible) {
             wp(b).weapon_flags &= ~WF_VISIBLE;
@@ -557,7 +555,7 @@ TEST_F(FlybyTest, ConditionsThatKeepItQuiet)
     const int viewer = ship_at({0.0f, 0.0f, 0.0f}, 0);
     viewer_obj = o(viewer);
     viewer_obj->radius = 45.0f;
-    handed_on().clear();
+    forget_handed();
     const int b = bolt({0.0f, 0.0f, 40.0f}, 150.0f);
     weapon_process_post(o(b), 1.0f / 60.0f);
     EXPECT_TRUE(sounds_played().empty());

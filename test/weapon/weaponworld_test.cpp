@@ -1,7 +1,6 @@
 // Missiles of the bundled data set in the test world, stepped through the
 // real per-frame passes: a heat seeker turns after a fighter flying off at
-// an angle and hits it (by its hull or its blast, as the damage handed to
-// the ship shows); seekers turn at their class's rate; a decoy the fighter drops draws missiles off at the rate its
+// an angle and hits it (the missile ends and the fighter loses strength); seekers turn at their class's rate; a decoy the fighter drops draws missiles off at the rate its
 // effectiveness gives.
 
 #include "support/test_world.h"
@@ -22,25 +21,17 @@
 
 namespace {
 
-struct weapon_hit {
-    int ship;
-    int weapon;
-};
-
-std::vector<weapon_hit> &hits()
+// What the ship has left to lose: hull and shields.
+float strength(int objnum)
 {
-    static std::vector<weapon_hit> recorded;
-    return recorded;
+    return obj_array[objnum].hull_strength + obj_get_shield_strength(&obj_array[objnum]);
 }
 
-void record_local_damage(object *ship_objp, object *other_objp, const vec3d *, float, int, int, int, const vec3d *)
+// Whether the missile of that signature has ended.
+bool missile_gone(int objnum, int sig)
 {
-    hits().push_back({OBJ_INDEX(ship_objp), other_objp ? OBJ_INDEX(other_objp) : -1});
-}
-
-void record_blast_damage(object *ship_objp, object *other_objp, const vec3d *, float)
-{
-    hits().push_back({OBJ_INDEX(ship_objp), other_objp ? OBJ_INDEX(other_objp) : -1});
+    return obj_array[objnum].signature != sig || obj_array[objnum].type != OBJ_WEAPON ||
+           (obj_array[objnum].flags & OBJ_FLAG_SHOULD_BE_DEAD);
 }
 
 class MissileWorldTest : public ::testing::Test {
@@ -49,16 +40,10 @@ protected:
     {
         world.use_bundled_data();
         ASSERT_TRUE(world.start());
-        hits().clear();
-        collide_hooks_reset();
-        Collide_hooks.ship_apply_local_damage = record_local_damage;
-        Collide_hooks.ship_apply_blast_damage = record_blast_damage;
         Debug_cmeasures_enabled = 1;
     }
     void TearDown() override
     {
-        collide_hooks_reset();
-        hits().clear();
     }
     // A fighter of the bundled set at pos facing along dir.
     int fighter(const char *cls, const vec3d &pos, const vec3d &dir, int team)
@@ -96,6 +81,7 @@ TEST_F(MissileWorldTest, AHeatSeekerTurnsAfterAFleeingFighterAndHitsIt)
     world.step(10);
     const int m = launch("Hornet Missile", shooter, target);
     const int sig = obj_array[m].signature;
+    const float before = strength(target);
     float most_sideways = 0.0f;
     bool hit = false;
     for (int frame = 0; frame < 30 * 8 && !hit; frame++) {
@@ -104,9 +90,7 @@ TEST_F(MissileWorldTest, AHeatSeekerTurnsAfterAFleeingFighterAndHitsIt)
         if (mo->signature == sig && mo->type == OBJ_WEAPON) {
             most_sideways = std::max(most_sideways, mo->orient.fvec.x);
         }
-        for (const weapon_hit &h : hits()) {
-            hit = hit || (h.ship == target && h.weapon == m);
-        }
+        hit = missile_gone(m, sig) && strength(target) < before;
     }
     EXPECT_TRUE(hit);
     // It had to turn well toward the fighter's course to catch it.
@@ -122,7 +106,6 @@ TEST_F(MissileWorldTest, SeekersTurnAtTheirClassRateOntoACrossingTarget)
     const char *const classes[] = {"Hornet Missile", "Lance Missile"};
     for (const char *cls : classes) {
         SCOPED_TRACE(cls);
-        hits().clear();
         world.level_start(4);
         const int shooter = fighter("Kestrel", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0);
         const int target = fighter("Heron", {250.0f, 0.0f, 250.0f}, {1.0f, 0.0f, 0.0f}, 1);
@@ -130,6 +113,7 @@ TEST_F(MissileWorldTest, SeekersTurnAtTheirClassRateOntoACrossingTarget)
         world.hold_throttle(target, 1.0f);
         const int m = launch(cls, shooter, target);
         const int sig = obj_array[m].signature;
+        const float before = strength(target);
         const weapon_class_info &wc = Weapon_classes[Weapons[obj_array[m].instance].weapon_info_index];
         const float class_rate = 6.2831853f / wc.turn_time;
         const float frametime = 1.0f / 30.0f;
@@ -144,9 +128,7 @@ TEST_F(MissileWorldTest, SeekersTurnAtTheirClassRateOntoACrossingTarget)
                 fastest = std::max(fastest, acosf(d) / frametime);
                 last = mo->orient.fvec;
             }
-            for (const weapon_hit &h : hits()) {
-                hit = hit || (h.ship == target && h.weapon == m);
-            }
+            hit = missile_gone(m, sig) && strength(target) < before;
         }
         EXPECT_TRUE(hit);
         EXPECT_GT(fastest, 0.85f * class_rate);

@@ -3,7 +3,7 @@
 // fighters, hotkey sets, the order history, reinforcements and the server's
 // checks of orders sent by clients.
 
-#include "squad_fixture.h"
+#include "hud/squad_fixture.h"
 
 #include "mission/missionlog.h"
 #include "parse/sexp.h"

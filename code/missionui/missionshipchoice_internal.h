@@ -1,0 +1,31 @@
+// Module state behind missionshipchoice.h, shared by the module's sources and its
+// tests only: no other module includes this header.
+#ifndef MISSIONUI_MISSIONSHIPCHOICE_INTERNAL_H
+#define MISSIONUI_MISSIONSHIPCHOICE_INTERNAL_H
+
+#include "missionui/missionshipchoice.h"
+
+// Per team, and the current team's entries.
+extern ss_wing_record Ship_select_wings[MAX_LOADOUT_TEAMS][MAX_WING_BLOCKS];
+extern ss_icon_record *Ss_icons;
+
+// Used wing records (0-3), the class shown in the information box (-1
+// none), the ship list's entry count and first visible row.
+extern int Ship_select_list_count;
+extern int Ship_select_list_top;
+
+// The drag state: carried class (-1 none) and the slot it came from (-1 the
+// list).
+extern int Ship_select_carried_class;
+
+// 1 while the ship selection screen is open.
+extern int Ship_select_open;
+
+// The screen's per-frame state: the list row and slot under the mouse, the
+// mask region of the last frame the left button was held (-1 none), the
+// shown class's model (-1 none) and animating class (-1 none), and the
+// mouse position at pick-up with the icon's offset from it.
+extern int Ship_select_model;
+extern int Ship_select_anim_class;
+
+#endif
