@@ -23,6 +23,7 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
+#include "missionui/redalert_internal.h"
 
 #include <cstdint>
 #include <cstring>

@@ -12,6 +12,7 @@
 #include "fuzz_util.h"
 
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 
 #include <cstdint>
 #include <cstring>

@@ -14,6 +14,7 @@
 
 #include "menuui/snazzyui.h"
 #include "popup/contexthelp.h"
+#include "popup/contexthelp_internal.h"
 
 #include <cstdint>
 #include <cstring>

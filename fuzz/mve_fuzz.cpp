@@ -18,6 +18,7 @@
 #include "cutscene/mveplayer.h"
 #include "graphics/2d.h"
 #include "support/recording_renderer.h"
+#include "cutscene/mveplayer_internal.h"
 
 #include <string>
 #include <vector>

@@ -21,6 +21,7 @@
 #include "nebula/neb.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
+#include "nebula/neb_internal.h"
 
 #include <cstdint>
 #include <cstring>

@@ -16,6 +16,7 @@
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
 #include "palman/palman.h"
+#include "palman/palman_internal.h"
 
 #include <cstdint>
 #include <cstring>

@@ -24,6 +24,7 @@
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
 #include "weapon/weapon.h"
+#include "missionui/redalert_internal.h"
 
 #include <cstdint>
 #include <cstring>

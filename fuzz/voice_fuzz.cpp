@@ -14,6 +14,7 @@
 #include "fuzz_util.h"
 
 #include "sound/voicecodec.h"
+#include "sound/voicecodec_internal.h"
 
 #include <cmath>
 #include <cstdint>
