@@ -20,6 +20,7 @@
 //                           with the engine's own nearest-colour answers
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
 #include "model/model.h"
