@@ -13,7 +13,11 @@
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "ship/ship.h"
+#include "graphics/grstub.h"
+#include "render/3d.h"
 #include "support/mission_runner.h"
+#include "support/recording_renderer.h"
+#include "weapon/weapon.h"
 #include "lua_test_util.h"
 
 #include <gtest/gtest.h>
@@ -328,4 +332,55 @@ TEST_F(MissionLibrary, EventFieldsAreWrittenAndReadBack)
     EXPECT_EQ(lua().eval("past.Name == nil, past.Score == nil, past:getStatus() == nil"), "true,true,true");
     EXPECT_EQ(lua().run("past.Score = 5 past.Name = 'x'"), "");
     EXPECT_EQ(Num_mission_events, past);
+}
+
+// Weapons in flight are walked over the weapon table, each a "Weapon"
+// handle of its object.
+TEST_F(MissionLibrary, WeaponsInFlightByTheirOrder)
+{
+    const int shooter = runner_->ship_objnum("Freighter 1");
+    ASSERT_GE(shooter, 0);
+    const int laser = weapon_class_lookup_by_name("Red Laser");
+    ASSERT_GE(laser, 0);
+    const object &from = obj_array[shooter];
+    const int first = weapon_create(&from.pos, &from.orient, laser, shooter);
+    vec3d beside = from.pos;
+    beside.x += 20.0f;
+    const int second = weapon_create(&beside, &from.orient, laser, shooter);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(lua().eval("mn.getNumWeapons()"), std::to_string(Num_weapons));
+    EXPECT_EQ(Num_weapons, 2);
+    std::vector<int> found;
+    for (int i = 1; i <= 2; i++) {
+        script_object_ref ref = {nullptr, 0};
+        EXPECT_EQ(handle_type("mn.getWeaponByIndex(" + std::to_string(i) + ")", &ref, sizeof(ref)), "Weapon");
+        found.push_back((int)(ref.objp - obj_array));
+        EXPECT_EQ(ref.sig, ref.objp->signature);
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<int> made = {first, second};
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(found, made);
+    EXPECT_EQ(lua().eval("mn.getWeaponByIndex(3)"), "false");
+}
+
+// renderFrame draws the scene from the view's eye and moves nothing.
+TEST_F(MissionLibrary, RenderFrameDrawsTheSceneAndMovesNothing)
+{
+    script_frames(10);
+    const fix time_before = mission_time;
+    const int freighter = runner_->ship_objnum("Freighter 1");
+    ASSERT_GE(freighter, 0);
+    const vec3d pos_before = obj_array[freighter].pos;
+    recording_renderer::install();
+    gr_screen.gf_bm_read_header = gr_stub_read_header;
+    gr_screen.gf_bm_lock = gr_stub_lock;
+    EXPECT_EQ(lua().eval("mn.renderFrame()"), "true");
+    EXPECT_GT(recording_renderer::count("gf_set_projection"), 0);
+    EXPECT_GT(recording_renderer::calls().size(), 20u);
+    EXPECT_EQ(r3d_frame_depth(), 0);
+    EXPECT_EQ(mission_time, time_before);
+    EXPECT_EQ(obj_array[freighter].pos.z, pos_before.z);
+    EXPECT_EQ(obj_array[freighter].pos.x, pos_before.x);
 }
