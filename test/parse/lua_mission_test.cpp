@@ -38,6 +38,9 @@ protected:
         runner_ = std::make_unique<missionrunner::MissionRunner>();
         runner_->use_bundled_data();
         ASSERT_TRUE(runner_->start("sm-escort.cv2"));
+        // The clock runs, whatever an earlier test left stopped.
+        game_clock_pause_depth = 0;
+        paused_ticker = -1;
         state_ = std::make_unique<luatest::State>();
     }
     void TearDown() override
