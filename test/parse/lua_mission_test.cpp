@@ -387,3 +387,32 @@ TEST_F(MissionLibrary, RenderFrameDrawsTheSceneAndMovesNothing)
     EXPECT_EQ(obj_array[freighter].pos.z, pos_before.z);
     EXPECT_EQ(obj_array[freighter].pos.x, pos_before.x);
 }
+
+// A hook of "scripting.tbl" reads the mission the game is flying: its
+// "$Simulation:" hook runs in every simulation step and sees what the
+// runner sees.
+TEST(MissionLibraryInFlight, TheSimulationHookReadsTheFlownMission)
+{
+    missionrunner::MissionRunner runner;
+    runner.use_bundled_data();
+    runner.world().table("scripting.tbl",
+                         "#Global Hooks\n"
+                         "$Simulation: [seen = mn.getNumShips() .. ',' .. mn.getNumEscortShips() .. ',' .. "
+                         "mn.getMissionFilename() .. ',' .. mn.getEventByIndex(1).Name]\n"
+                         "#End\n");
+    ASSERT_TRUE(runner.start("sm-escort.cv2"));
+    // The host lets its state go however the test ends.
+    struct detach {
+        ~detach() { script_attach_lua_state(&Script_host, nullptr); }
+    } detach_at_end;
+    ASSERT_EQ(lua_init_state(&Script_host), 1);
+    ASSERT_EQ(script_parse_table(&Script_host), 1);
+    runner.step(30);
+    lua_State *L = Script_host.lua_state;
+    lua_getglobal(L, "seen");
+    const std::string seen = lua_isstring(L, -1) ? lua_tostring(L, -1) : "(none)";
+    lua_pop(L, 1);
+    EXPECT_EQ(seen, std::to_string(runner.ships_present().size()) + "," + std::to_string(hud_escort_num_ships()) +
+                        ",sm-escort.cv2," + Mission_events[0].name);
+    EXPECT_EQ(hud_escort_num_ships(), 2);
+}
