@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -311,6 +312,24 @@ TEST_F(TablesLibrary, RenderTechModelDrawsIntoItsRectangleOrNothing)
     EXPECT_EQ(eval("k:renderTechModel(100, 80, 300, 230, 150, 0, -20)"), "true");
     std::vector<recorded_call> at_full = recording_renderer::calls();
     ASSERT_EQ(at_full.size(), at_zero.size());
+    for (size_t i = 0; i < at_full.size(); i++) {
+        ASSERT_EQ(at_full[i].name, at_zero[i].name);
+        ASSERT_EQ(at_full[i].args.size(), at_zero[i].args.size()) << at_full[i].name;
+        for (size_t a = 0; a < at_full[i].args.size(); a++) {
+            EXPECT_NEAR(at_full[i].args[a], at_zero[i].args[a], 1e-3) << at_full[i].describe();
+        }
+    }
+    // The default turn (40 %) is another picture.
+    recording_renderer::clear();
+    EXPECT_EQ(eval("k:renderTechModel(100, 80, 300, 230)"), "true");
+    const std::vector<recorded_call> at_default = recording_renderer::calls();
+    bool differs = false;
+    for (size_t i = 0; i < at_default.size() && i < at_zero.size(); i++) {
+        for (size_t a = 0; a < at_default[i].args.size() && a < at_zero[i].args.size(); a++) {
+            differs = differs || std::abs(at_default[i].args[a] - at_zero[i].args[a]) > 1e-3;
+        }
+    }
+    EXPECT_TRUE(differs);
 
     // A zero-width rectangle still draws, into a zero-width clip.
     recording_renderer::clear();
