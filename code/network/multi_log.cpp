@@ -34,11 +34,6 @@ static void multi_log_format_time(char *out, size_t size, const char *format, ti
     }
 }
 
-int multi_log_is_open()
-{
-    return Multi_log_file != nullptr;
-}
-
 void multi_log_write(const char *text, bool time_stamp)
 {
     if (!Multi_log_file || !text) {

@@ -38,7 +38,4 @@ void multi_log_write(const char *text, bool time_stamp);
 // Formats a message and writes it with a time stamp; nothing while closed.
 void multi_log_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 
-// 1 while the log is open.
-int multi_log_is_open();
-
 #endif

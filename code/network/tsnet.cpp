@@ -634,11 +634,11 @@ int tsnet_dotted_quad_valid(const char *text)
     int values[4];
     int count = 0;
     const char *p = text;
-    while (count < 4) {
+    for (;;) {
         const char *end = strchr(p, '.');
         const size_t len = end ? (size_t)(end - p) : strlen(p);
         char part[16];
-        if (len >= sizeof(part)) {
+        if (count == 4 || len >= sizeof(part)) {
             return 0;
         }
         memcpy(part, p, len);
@@ -649,7 +649,7 @@ int tsnet_dotted_quad_valid(const char *text)
         }
         p = end + 1;
     }
-    if (count != 4 || strchr(p, '.')) {
+    if (count != 4) {
         return 0;
     }
     int all_zero = 1;

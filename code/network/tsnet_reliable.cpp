@@ -167,7 +167,8 @@ static void nw_take_rtt_sample(reliable_socket &socket, float sample)
 
 // A DATA datagram on a connected socket: stored when new and inside the
 // window, acknowledged when stored or already seen. Sequence numbers are
-// compared modulo 65536, so the wrap changes nothing.
+// compared modulo 65536 (serial-number arithmetic), so the wrap changes
+// nothing.
 static void nw_handle_data(tsnet_endpoint *ep, reliable_socket &socket, const nw_header &header,
                            const ubyte *data)
 {
@@ -198,12 +199,17 @@ static void nw_handle_data(tsnet_endpoint *ep, reliable_socket &socket, const nw
             free_slot->len = header.data_len;
             free_slot->seq = header.seq;
         }
-    } else if (distance < 65536 - (NW_WINDOW + 1)) {
+    } else if (distance < 32768) {
+        // Ahead of the window: dropped without an ACK, so it comes again
+        // once the receiver has caught up.
         multi_log_printf("Received reliable packet out of order!\n");
         return;
     }
-    // New, already held, or just behind the window (its ACK was lost):
-    // acknowledged either way.
+    // New, already held, or behind (delivered, its ACK lost): acknowledged
+    // either way. Behind is the whole lower half of the sequence space, not
+    // only the last 149: one lost ACK can leave a message unacknowledged
+    // while hundreds of later ones are delivered, and without an ACK its
+    // sender would resend it for the rest of the connection.
     rel_send_ack_on(ep, socket.peer, header.seq, NET_TCP, header.send_time);
 }
 
