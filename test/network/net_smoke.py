@@ -21,7 +21,7 @@ def free_port():
 
 
 def main():
-    tools = sys.argv[1]
+    tools = os.path.abspath(sys.argv[1])
     seed = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     count = 300
     listen_port, connect_port, relay_port = free_port(), free_port(), free_port()
@@ -29,17 +29,17 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         env["HOME"] = work
         relay = subprocess.Popen(
-            [os.path.join(tools, "udp_relay", "udp_relay"), "--near", "127.0.0.5:%d" % relay_port,
+            [os.path.join(tools, "udp_relay"), "--near", "127.0.0.5:%d" % relay_port,
              "--far-ip", "127.0.0.6", "--target", "127.0.0.2:%d" % listen_port, "--loss", "0.1",
              "--duplicate", "0.1", "--reorder", "0.2", "--delay-ms", "2", "--seed", str(seed),
              "--duration", "100"],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=work)
         listener = subprocess.Popen(
-            [os.path.join(tools, "net_peer", "net_peer"), "--listen", "--ip", "127.0.0.2", "--port",
+            [os.path.join(tools, "net_peer"), "--listen", "--ip", "127.0.0.2", "--port",
              str(listen_port), "--count", str(count), "--seed", str(seed), "--timeout", "60"],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=work)
         connector = subprocess.Popen(
-            [os.path.join(tools, "net_peer", "net_peer"), "--connect", "127.0.0.5:%d" % relay_port, "--ip",
+            [os.path.join(tools, "net_peer"), "--connect", "127.0.0.5:%d" % relay_port, "--ip",
              "127.0.0.3", "--port", str(connect_port), "--count", str(count), "--seed", str(seed + 1),
              "--timeout", "60"],
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, cwd=work)
