@@ -319,36 +319,42 @@ void TSNET_TOP_LAYER_PROCESS()
             multi_log_printf("Socket error on socket_get_data()");
             return;
         }
-        // A datagram needs its marker and at least one payload byte.
-        if (got < 2) {
-            continue;
-        }
-        const int marker = datagram[0];
-        if (marker >= TSNET_NUM_QUEUES) {
-            continue;
-        }
-        tsnet_packet_queue &queue = ep->queues[marker];
-        tsnet_packet_buffer *slot = nullptr;
-        for (tsnet_packet_buffer &buffer : queue.buffers) {
-            if (buffer.sequence == -1) {
-                slot = &buffer;
-                break;
-            }
-        }
-        if (!slot) {
-            multi_log_printf("WARNING - Buffer overrun in tsnet\n");
-            continue;
-        }
-        slot->len = (int)got - 1;
-        memcpy(slot->data, datagram + 1, (size_t)slot->len);
-        tsnet_sockaddr_to_addr(&slot->from, from);
-        slot->sequence = queue.next_sequence;
-        queue.newest = queue.next_sequence;
-        queue.next_sequence++;
-        if (queue.oldest == -1) {
-            queue.oldest = slot->sequence;
+        tsnet_queue_datagram(ep, datagram, (int)got, from);
+    }
+}
+
+int tsnet_queue_datagram(tsnet_endpoint *ep, const ubyte *datagram, int len, const sockaddr_in &from)
+{
+    // A datagram needs its marker and at least one payload byte.
+    if (len < 2 || len > TSNET_MAX_DATAGRAM) {
+        return 0;
+    }
+    const int marker = datagram[0];
+    if (marker >= TSNET_NUM_QUEUES) {
+        return 0;
+    }
+    tsnet_packet_queue &queue = ep->queues[marker];
+    tsnet_packet_buffer *slot = nullptr;
+    for (tsnet_packet_buffer &buffer : queue.buffers) {
+        if (buffer.sequence == -1) {
+            slot = &buffer;
+            break;
         }
     }
+    if (!slot) {
+        multi_log_printf("WARNING - Buffer overrun in tsnet\n");
+        return 0;
+    }
+    slot->len = len - 1;
+    memcpy(slot->data, datagram + 1, (size_t)slot->len);
+    tsnet_sockaddr_to_addr(&slot->from, from);
+    slot->sequence = queue.next_sequence;
+    queue.newest = queue.next_sequence;
+    queue.next_sequence++;
+    if (queue.oldest == -1) {
+        queue.oldest = slot->sequence;
+    }
+    return 1;
 }
 
 // The oldest unread buffer of a queue, or null.

@@ -149,6 +149,11 @@ int tsnet_transmit(tsnet_endpoint *endpoint, const ubyte *data, int len, const s
 // has one. Bytes sent, or -1 with errno set.
 int tsnet_raw_send(tsnet_endpoint *endpoint, const ubyte *data, int len, const sockaddr_in &to);
 
+// Sorts one datagram (marker first) into the endpoint's queues as if it had
+// just arrived from the sender: 1 when queued, 0 when dropped (shorter than
+// 2 bytes, marker 5 or more, or its queue full, which is logged).
+int tsnet_queue_datagram(tsnet_endpoint *endpoint, const ubyte *datagram, int len, const sockaddr_in &from);
+
 // Sender records and socket addresses.
 void tsnet_sockaddr_to_addr(net_addr *out, const sockaddr_in &from);
 void tsnet_addr_to_sockaddr(sockaddr_in *out, const net_addr *address);
