@@ -4,6 +4,7 @@
 
 #include "network/tsnet.h"
 
+#include "cmdline/cmdline.h"
 #include "network/tsnet_internal.h"
 #include "osapi/osregistry.h"
 #include "support/net_test_kit.h"
@@ -429,4 +430,22 @@ TEST(TsnetAddress, NotRunningGivesNoNetworkingAndLeavesTheAddress)
     EXPECT_EQ(tsnet_network_ok(), 1);
     tsnet_select(old);
     tsnet_endpoint_destroy(ep);
+}
+
+TEST(TsnetStartup, ReliableTimeOutComesFromTheCommandLineWhenOneOrMore)
+{
+    FakeNetClock clock;
+    testutil::ScopedHome home;
+    const int saved = Cmdline_timeout;
+    struct Case {
+        int option;
+        int expected;
+    } cases[] = {{-1, 30}, {0, 30}, {1, 1}, {45, 45}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.option);
+        Cmdline_timeout = c.option;
+        NetEndpoint a(2, &clock);
+        EXPECT_EQ(a.ep()->reliable_timeout_s, c.expected);
+    }
+    Cmdline_timeout = saved;
 }
