@@ -483,6 +483,9 @@ void nw_ConnectToServer(int *socket_out, const net_addr *server)
         int len;
         while (!answered &&
                (len = tsnet_read_queue(ep->send_fd, payload, (int)sizeof(payload), 0, &from, &from_len, 1)) >= 0) {
+            // The step marks go out per datagram, not per pass: the wait
+            // polls without sleeping.
+            multi_log_printf("received data after select in tsnet_rel_connect_to_server()");
             if (len == 0) {
                 multi_log_printf("Received 0 bytes from recvfrom() in nw_ConnectToServer().\n");
                 continue;
@@ -492,6 +495,7 @@ void nw_ConnectToServer(int *socket_out, const net_addr *server)
             }
             nw_header header;
             nw_read_header(payload, &header);
+            multi_log_printf("about to check ack_header.type");
             if (header.type != NW_TYPE_ACK) {
                 multi_log_printf("Received something that isn't an ACK in nw_ConnectToServer().\n");
                 continue;

@@ -187,6 +187,7 @@ struct RawServer {
     net_addr client;
     bool answer_request = true;
     bool answer_iamhere = true;
+    bool noise_first = false;  // a heartbeat and a wrong ACK before the answer
     std::vector<std::vector<ubyte>> seen;
 
     static void pump(void *context)
@@ -200,6 +201,11 @@ struct RawServer {
             }
             self->seen.push_back(d);
             const Parsed p = parse(d);
+            if (p.type == 4 && self->noise_first) {
+                self->raw->send_to(self->client, reliable_datagram(6, 0, {}, 0.0f));
+                self->raw->send_to(self->client, reliable_datagram(1, 0, le32(99), p.time));
+                self->raw->send_to(self->client, {1, 1, 0});
+            }
             if (p.type == 4 && self->answer_request) {
                 self->raw->send_to(self->client, reliable_datagram(1, 0, le32(322), p.time));
             }
@@ -290,6 +296,8 @@ TEST(ReliableHandshake, ClientSendsRequestAndIAmHereAndIsConnectedByTheAck)
     const std::string text = log.contents();
     EXPECT_NE(text.find("~   Succesfully connected to server in nw_ConnectToServer().\n"), std::string::npos);
     EXPECT_NE(text.find("~   Got ACK for IAMHERE!\n"), std::string::npos);
+    EXPECT_NE(text.find("~   received data after select in tsnet_rel_connect_to_server()\n"), std::string::npos);
+    EXPECT_NE(text.find("~   about to check ack_header.type\n"), std::string::npos);
 }
 
 TEST(ReliableHandshake, LostIAmHereAckLeavesLimboUntilDataOrTimeOut)
@@ -343,6 +351,30 @@ TEST(ReliableHandshake, LostIAmHereAckLeavesLimboUntilDataOrTimeOut)
                       std::string::npos);
         }
     }
+}
+
+TEST(ReliableHandshake, WhatIsNotTheAnswerIsLoggedAndPassedOver)
+{
+    ScopedNetLog log;
+    NetWorld world;
+    NetEndpoint &client = world.add(2);
+    RawUdp raw(5);
+    RawServer server;
+    server.clock = &world.clock();
+    server.raw = &raw;
+    server.client = client.address();
+    server.noise_first = true;
+    client.ep()->pump = RawServer::pump;
+    client.ep()->pump_context = &server;
+    int id = -2;
+    NetEndpoint::Use use(client);
+    const net_addr to = raw.address();
+    nw_ConnectToServer(&id, &to);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(nw_SocketStatus(id), NW_STATUS_CONNECTED);
+    const std::string text = log.contents();
+    EXPECT_NE(text.find("~   Received something that isn't an ACK in nw_ConnectToServer().\n"), std::string::npos);
+    EXPECT_NE(text.find("~   Received out of sequence ACK in nw_ConnectToServer().\n"), std::string::npos);
 }
 
 TEST(ReliableHandshake, NoAnswerWithinSevenSecondsGivesMinusOne)
