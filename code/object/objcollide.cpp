@@ -1011,16 +1011,18 @@ enum {
 #define MERGE_WEAPON_PRIMARY 1
 #define MERGE_WEAPON_BOMB 2
 
+// (32 bytes: the notes of a whole battle stay within a small cache.)
 struct obj_merge_note {
-    object *obj;
+    int objnum;
     vec3d pos;
     float radius;
     float reach_speed;  // ships: collide_reach_speed
-    int kind;
-    int weapon_bits;  // weapons: MERGE_WEAPON_ bits, -1 without a class
-    int small;        // ships: a small craft
-    int team;         // ships: the team
+    int team;           // ships: the team
+    sbyte kind;
+    sbyte weapon_bits;  // weapons: MERGE_WEAPON_ bits, -1 without a class
+    sbyte small;        // ships: a small craft
 };
+static_assert(sizeof(obj_merge_note) == 32, "merge notes pack into 32 bytes");
 static std::vector<obj_merge_note> Merge_notes;
 static int Merge_open = 0;
 
@@ -1038,7 +1040,7 @@ static int obj_merge_weapon_bits(const object *objp)
 static void obj_merge_note_object(object *objp)
 {
     obj_merge_note note = {};
-    note.obj = objp;
+    note.objnum = OBJ_INDEX(objp);
     note.pos = objp->pos;
     note.radius = objp->radius;
     if (!(objp->flags & OBJ_FLAG_COLLIDES)) {
@@ -1047,11 +1049,11 @@ static void obj_merge_note_object(object *objp)
         const ship *shipp = ship_of_object(objp);
         note.kind = shipp ? MERGE_NOTE_SHIP : MERGE_NOTE_ASK;
         note.reach_speed = collide_reach_speed(objp);
-        note.small = shipp && (collide_class_flags(objp) & SCF_SMALL_SHIP);
+        note.small = (shipp && (collide_class_flags(objp) & SCF_SMALL_SHIP)) ? 1 : 0;
         note.team = shipp ? shipp->team : 0;
     } else if (objp->type == OBJ_WEAPON) {
         note.kind = MERGE_NOTE_WEAPON;
-        note.weapon_bits = obj_merge_weapon_bits(objp);
+        note.weapon_bits = (sbyte)obj_merge_weapon_bits(objp);
     } else if (objp->type == OBJ_DEBRIS || objp->type == OBJ_ASTEROID) {
         note.kind = MERGE_NOTE_ASK;
     } else {
@@ -1127,7 +1129,7 @@ static void obj_merge_offer_weapon(object *weapon_obj)
         default:
             break;
         }
-        obj_add_pairs_admitted(weapon_obj, note.obj, -1, 0, admitted);
+        obj_add_pairs_admitted(weapon_obj, &obj_array[note.objnum], -1, 0, admitted);
     }
 }
 
@@ -1141,7 +1143,7 @@ void obj_merge_pairs_add(object *obj, int pair_it)
             obj_merge_offer_weapon(obj);
         } else {
             for (size_t i = 0; i < Merge_notes.size(); i++) {
-                obj_add_pairs(obj, Merge_notes[i].obj, -1, 0);
+                obj_add_pairs(obj, &obj_array[Merge_notes[i].objnum], -1, 0);
             }
         }
     }
@@ -1627,11 +1629,31 @@ static int collide_delete_shortest_lived(int max_mark, int count)
     return deleted;
 }
 
+#define PAIR_SLOT_FETCH_AHEAD 8
+
 int collide_free_weapon_slots()
 {
     // A weapon's mark comes from the last of its pairs in live-list order,
     // which is the last pair of its own list.
+    // The slots' records, their objects and their last pairs lie far apart:
+    // each is asked for a few slots ahead of its use.
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
+        if (i + 2 * PAIR_SLOT_FETCH_AHEAD < PAIR_WEAPON_MARKS) {
+            __builtin_prefetch(&Weapons[i + 2 * PAIR_SLOT_FETCH_AHEAD].objnum);
+        }
+        if (i + PAIR_SLOT_FETCH_AHEAD < PAIR_WEAPON_MARKS) {
+            const int ahead = Weapons[i + PAIR_SLOT_FETCH_AHEAD].objnum;
+            if (ahead >= 0 && ahead < MAX_OBJECTS) {
+                __builtin_prefetch(&obj_array[ahead].type);
+                __builtin_prefetch(&Pair_lists[ahead]);
+            }
+        }
+        if (i + PAIR_SLOT_FETCH_AHEAD / 2 < PAIR_WEAPON_MARKS) {
+            const int ahead = Weapons[i + PAIR_SLOT_FETCH_AHEAD / 2].objnum;
+            if (ahead >= 0 && ahead < MAX_OBJECTS && Pair_lists[ahead].last) {
+                __builtin_prefetch(&Pair_lists[ahead].last->next_check_time);
+            }
+        }
         const int objnum = Weapons[i].objnum;
         if (objnum < 0 || objnum >= MAX_OBJECTS) {
             Pair_weapon_marks[i] = -1;
