@@ -1136,7 +1136,11 @@ static void obj_merge_offer_weapon(object *weapon_obj)
 void obj_merge_pairs_add(object *obj, int pair_it)
 {
     if (!Merge_open) {
+        // Outside a merge: a merge of its own.
         obj_merge_pairs_begin();
+        obj_merge_pairs_add(obj, pair_it);
+        obj_merge_pairs_end();
+        return;
     }
     if (pair_it && (obj->flags & OBJ_FLAG_COLLIDES)) {
         if (obj->type == OBJ_WEAPON) {

@@ -91,8 +91,9 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end);
 // when pair_it is set, with the noted objects in ring order exactly as
 // obj_add_pairs(obj, other, -1, 0) would one by one (the notes only let it
 // skip the objects that would give no pair), then notes obj after them;
-// end forgets the notes. Between begin and end the noted objects must not
-// change or go (the merge only moves new objects into the ring).
+// end forgets the notes (add outside a begin and end is a merge of its
+// own). Between begin and end the noted objects must not change or go (the
+// merge only moves new objects into the ring).
 void obj_merge_pairs_begin();
 void obj_merge_pairs_add(object *obj, int pair_it);
 void obj_merge_pairs_end();
