@@ -67,6 +67,11 @@ class GameFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No players of a network game an earlier test left: a slot that
+        // names one of this flight's ships would claim it for a player.
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         input_ = std::make_unique<missionrunner::FlightInput>();
         ASSERT_TRUE(input_->ok());
         runner_ = std::make_unique<missionrunner::MissionRunner>();
@@ -139,7 +144,9 @@ protected:
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
         local_net_player = nullptr;
-        net_players[0] = net_player();
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         netgame = netgame_info();
         game_mode = GM_NORMAL;
         runner_.reset();
