@@ -26,8 +26,6 @@
 
 namespace {
 
-using luatest::lua_error_text;
-
 // kind(h): the registered type name of a handle, "none" for anything else.
 int handle_kind(lua_State *L)
 {
