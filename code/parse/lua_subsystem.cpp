@@ -103,14 +103,44 @@ ship *ref_ship(object *objp, int sig)
     return lua_live_ship(ref);
 }
 
-// The subsystem of a live handle; null when stale or without a definition.
+// True when ss is on the ship's list. A class change hands the ship's old
+// records back to the pool while its object lives on, and a handle kept
+// from before must not reach a record that is now another ship's.
+bool ship_has_subsys(const ship *shipp, const ship_subsys *ss)
+{
+    const ship_subsys *head = &shipp->subsys_list;
+    for (const ship_subsys *it = head->next; it && it != head; it = it->next) {
+        if (it == ss) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when sw is the ship's own weapon record or one of its turrets'.
+bool ship_has_weapons(const ship *shipp, const ship_weapon *sw)
+{
+    if (sw == &shipp->weapons) {
+        return true;
+    }
+    const ship_subsys *head = &shipp->subsys_list;
+    for (const ship_subsys *it = head->next; it && it != head; it = it->next) {
+        if (&it->weapons == sw) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The subsystem of a live handle; null when stale, no longer the ship's or
+// without a definition.
 ship_subsys *live_subsys(const script_subsys_ref *ref, ship **shipp_out = nullptr)
 {
     if (!ref || !ref->ss) {
         return nullptr;
     }
     ship *shipp = ref_ship(ref->objp, ref->sig);
-    if (!shipp || !ref->ss->system_info) {
+    if (!shipp || !ship_has_subsys(shipp, ref->ss) || !ref->ss->system_info) {
         return nullptr;
     }
     if (shipp_out) {
@@ -267,13 +297,15 @@ lua_object_data bank_array_ref(script_bank_array_ref **out)
     return {Lua_type_weaponbanktype, out, -1};
 }
 
-// The ship of a live bank-array handle; null when stale.
+// The ship of a live bank-array handle; null when stale or when its record
+// is no longer the ship's.
 ship *live_bank_array(const script_bank_array_ref *ref)
 {
     if (!ref || !ref->sw) {
         return nullptr;
     }
-    return ref_ship(ref->objp, ref->sig);
+    ship *shipp = ref_ship(ref->objp, ref->sig);
+    return (shipp && ship_has_weapons(shipp, ref->sw)) ? shipp : nullptr;
 }
 
 int bank_array_indexer(lua_State *L)
@@ -374,7 +406,11 @@ lua_object_data bank_ref(script_bank_ref **out)
 // null otherwise.
 script_bank_ref *live_bank(script_bank_ref *ref)
 {
-    if (!ref || !ref->sw || !ref_ship(ref->objp, ref->sig)) {
+    if (!ref || !ref->sw) {
+        return nullptr;
+    }
+    ship *shipp = ref_ship(ref->objp, ref->sig);
+    if (!shipp || !ship_has_weapons(shipp, ref->sw)) {
         return nullptr;
     }
     const int limit = ref->kind == BANK_PRIMARY     ? MAX_SHIP_PRIMARY_BANKS

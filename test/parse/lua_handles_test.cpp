@@ -198,6 +198,30 @@ TEST_F(HandleWorld, StaleHandlesGiveNilAfterTheSlotIsReused)
     EXPECT_FALSE(obj_array[fresh].hull_strength == 1.0f);
 }
 
+// A class change gives the ship new subsystem records and hands the old ones
+// back to the pool, free or for the next ship to take: handles of the old
+// records give nil and write nothing, while the ship's own handle and its
+// banks still work.
+TEST_F(HandleWorld, SubsystemAndTurretBankHandlesDieWithAClassChange)
+{
+    const int a = make_ship("Bastion", 0.0f);
+    bind("a", a);
+    ASSERT_EQ(run("sub = a['turret01'] tbanks = sub.PrimaryBanks tbank = tbanks[1] banks = a.SecondaryBanks "
+                  "return sub:getName(), tbanks:getNum(), tbank.AmmoLeft ~= nil"),
+              "turret01,1,true");
+    ship_change_class(obj_array[a].instance, ship_class_lookup_by_name("Anvil"), 0);
+    // A ship made afterwards draws on the same pool.
+    const int b = make_ship("Bastion", 500.0f);
+    bind("b", b);
+    expect_cases({
+        {"return sub:getName(), sub.HitpointsLeft, sub.Target, tbanks:getNum(), tbanks[1], tbank.AmmoLeft",
+         "nil,nil,nil,nil,nil,nil"},
+        {"sub.HitpointsLeft = 0 tbank.AmmoLeft = 0 return b['turret01'].HitpointsLeft > 0", "true"},
+        {"return a['turret01']:getName(), a['turret03'].SecondaryBanks:getNum(), banks:getNum() ~= nil",
+         "turret01,1,true"},
+    });
+}
+
 // ---------------------------------------------------------------- ship
 
 TEST_F(HandleWorld, ShipMembersReadWriteAndIgnoreOutOfRange)
