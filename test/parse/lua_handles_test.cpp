@@ -8,6 +8,7 @@
 #include "parse/lua_test_util.h"
 
 #include "ai/ai.h"
+#include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "camera/camera.h"
 #include "iff_defs/iff_defs.h"
@@ -15,11 +16,13 @@
 #include "model/model.h"
 #include "object/object.h"
 #include "ship/ship.h"
+#include "support/asteroid_fixture.h"
 #include "support/test_world.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -151,14 +154,22 @@ TEST_F(HandleWorld, BreedNamesEveryKindOfObject)
     ASSERT_GE(laser, 0);
     const int point = obj_create(OBJ_POINT, -1, -1, nullptr, &vmd_zero_vector, 1.0f, 0);
     const int beam = obj_create(OBJ_BEAM, -1, -1, nullptr, &vmd_zero_vector, 1.0f, 0);
+    // A rock of the Kestrel's model.
+    testutil::stand_in_asteroids(ship_rec(a)->model_num, 1, 100.0f, 1000.0f);
+    object *rock = asteroid_create(&Asteroid_field, 0, 0);
+    ASSERT_NE(rock, nullptr);
     bind("s", a);
     bind("w", laser);
     bind("p", point);
     bind("m", beam);
-    EXPECT_EQ(run("return s:getBreed(), w:getBreed(), p:getBreed(), m:getBreed()"), "Ship,Weapon,Point,Beam");
-    EXPECT_EQ(run("return kind(s), kind(w), kind(p), kind(m)"), "ship,Weapon,object,object");
+    bind("r", OBJ_INDEX(rock));
+    EXPECT_EQ(run("return s:getBreed(), w:getBreed(), p:getBreed(), m:getBreed(), r:getBreed()"),
+              "Ship,Weapon,Point,Beam,Asteroid");
+    EXPECT_EQ(run("return kind(s), kind(w), kind(p), kind(m), kind(r)"), "ship,Weapon,object,object,object");
     obj_delete(point);
     obj_delete(beam);
+    obj_delete(OBJ_INDEX(rock));
+    Asteroid_info.clear();
 }
 
 // Handles kept in globals across frames follow their objects; once the ship
@@ -581,11 +592,16 @@ protected:
     {
         write_model("tex3.tof", 3);
         write_model("tex64.tof", 64);
-        write_model("tex65.tof", 65);
+        if (oversized_) {
+            write_model("tex65.tof", 65);
+        }
         std::string classes = testutil::read_file(world_.tree().file("data/tables/ships.tbl"));
         const std::string end = "#End";
         classes = classes.substr(0, classes.rfind(end));
         for (const char *m : {"tex3", "tex64", "tex65"}) {
+            if (!oversized_ && !strcmp(m, "tex65")) {
+                continue;
+            }
             classes += std::string("$Name: Painted ") + m + "\n$TOF file: " + m +
                        ".tof\n$Density: 1\n$Damp: 0.1\n$Rotdamp: 0.3\n$Max Velocity: 0.0, 0.0, 70.0\n"
                        "$Rotation Time: 3.0, 3.0, 4.0\n$Rear Velocity: 10.0\n$Forward accel: 2.0\n"
@@ -600,6 +616,8 @@ protected:
         world_.tree().write("data/maps/paint.tga", bmtest::header_text(16, 8, 16));
     }
     static std::string first_ai_class() { return "Regular"; }
+    // Also a class on a model of 65 textures, which the model reader refuses.
+    bool oversized_ = false;
     void write_model(const std::string &name, int textures)
     {
         std::string d = "version 2117\n";
@@ -680,9 +698,18 @@ TEST_F(TextureWorld, ShipTexturesByNameReplacementAndNumber)
     EXPECT_EQ(rep[63], -1);
 }
 
+class OversizedTextureWorld : public TextureWorld {
+protected:
+    void add_data() override
+    {
+        oversized_ = true;
+        TextureWorld::add_data();
+    }
+};
+
 // The ship record keeps 64 replacement entries: a model with all 64 slots
 // reaches the last one, and a model with more textures is refused when read.
-TEST_F(TextureWorld, ShipTexturesStopAtSixtyFourSlots)
+TEST_F(OversizedTextureWorld, ShipTexturesStopAtSixtyFourSlots)
 {
     const int a = make_ship("Painted tex64", 0.0f);
     bind("a", a);
