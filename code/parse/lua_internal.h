@@ -36,6 +36,23 @@ void lua_register_texture_members();
 void lua_register_shiptextures_members();
 void lua_register_ship_members();
 void lua_register_wing_members();
+void lua_register_model_members();
+void lua_register_event_members();
+void lua_register_cmission_members();
+void lua_register_species_members();
+void lua_register_shiptype_members();
+void lua_register_weaponclass_members();
+void lua_register_shipclass_members();
+void lua_register_campaign_library();
+void lua_register_mission_library();
+void lua_register_tables_library();
+
+// Pushes the handle of an object by its type: a ship handle for a ship, a
+// "Weapon" handle for a weapon, an object handle otherwise (a
+// script_object_ref of the object and its signature); nil for null.
+void lua_push_object_ref(lua_State *L, object *objp);
+// Pushes a wing handle of the wing index (not checked).
+void lua_push_wing(lua_State *L, int wing_index);
 
 // The opacity (0.0 to 1.0) and blend mode (GR_ALPHABLEND_NONE or _FILTER)
 // that the Graphics library draws images with; set only by its setOpacity,
@@ -60,14 +77,6 @@ object *lua_live_object(const script_object_ref &ref);
 // its object is not a ship (an object handle passes where a ship is
 // expected, and must then reach no ship record).
 ship *lua_live_ship(const script_object_ref &ref);
-
-// Pushes exactly one value: a "ship" handle for a ship, a "Weapon" handle
-// for a weapon, an "object" handle for any other object, each with the
-// object's current signature; nil for null. Returns 1.
-int lua_push_object_ref(lua_State *L, object *objp);
-// Pushes a "wing" handle of Wings[wing_index]; nil for an index outside
-// 0..Num_wings - 1. Returns 1.
-int lua_push_wing(lua_State *L, int wing_index);
 
 // Handle values below the ship.
 struct script_subsys_ref {

@@ -40,17 +40,6 @@ bool lua_is_assignment(lua_State *L)
     return lua_toboolean(L, lua_upvalueindex(1)) != 0;
 }
 
-int lua_push_object_ref(lua_State *L, object *objp)
-{
-    if (!objp) {
-        lua_pushnil(L);
-        return 1;
-    }
-    const script_object_ref ref = {objp, objp->signature};
-    const int type = objp->type == OBJ_SHIP ? Lua_type_ship : objp->type == OBJ_WEAPON ? Lua_type_weapon : Lua_type_object;
-    return lua_set_args(L, "o", lua_object_data{type, &ref, (int)sizeof(ref)});
-}
-
 int lua_push_shipclass_handle(lua_State *L, int ship_class)
 {
     return lua_set_args(L, "o", lua_object_data{Lua_type_shipclass, &ship_class, (int)sizeof(ship_class)});

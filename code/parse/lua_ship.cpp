@@ -24,15 +24,6 @@ extern "C" {
 #include <lua.h>
 }
 
-int lua_push_wing(lua_State *L, int wing_index)
-{
-    if (wing_index < 0 || wing_index >= Num_wings || wing_index >= MAX_WINGS) {
-        lua_pushnil(L);
-        return 1;
-    }
-    return lua_set_args(L, "o", lua_object_data{Lua_type_wing, &wing_index, (int)sizeof(wing_index)});
-}
-
 namespace {
 
 lua_object_data ship_ref(script_object_ref **out)
@@ -442,7 +433,8 @@ int wing_indexer(lua_State *L)
     if (shipnum < 0 || shipnum >= MAX_SHIPS || Ships[shipnum].objnum < 0 || Ships[shipnum].objnum >= MAX_OBJECTS) {
         return 0;
     }
-    return lua_push_object_ref(L, &obj_array[Ships[shipnum].objnum]);
+    lua_push_object_ref(L, &obj_array[Ships[shipnum].objnum]);
+    return 1;
 }
 
 }  // namespace

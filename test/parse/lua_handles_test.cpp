@@ -480,7 +480,8 @@ TEST_F(HandleWorld, WingPositionsCountFromZero)
     lua_setglobal(L(), "none");
     bind("c", c);
     expect_cases({
-        {"return gold[0].Name, gold[1].Name, gold[2], gold[-1], kind(gold[0]), none", "Gold 1,Gold 2,nil,nil,ship,nil"},
+        {"return gold[0].Name, gold[1].Name, gold[2], gold[-1], kind(gold[0]), none[0]",
+         "Gold 1,Gold 2,nil,nil,ship,nil"},
         {"gold[1] = c return gold[1].Name", "Loner"},
         {"gold[2] = c return gold[2]", "nil"},
     });
