@@ -11,7 +11,9 @@ local seconds = ba.getFrametime(true)
 if seconds > 0 then
 	line(string.format("%d fps", math.floor(1 / seconds + 0.5)), 6)
 end
-if plr then
+-- Once the player's ship is gone (the death view, a ghost) the handle is a
+-- plain object without a ship's members.
+if plr and plr:getBreed() == "Ship" then
 	local step = gr.getFontHeight() + 2
 	local hull, max = plr.HitpointsLeft, plr.HitpointsMax
 	if hull and max and max > 0 then

@@ -16,6 +16,7 @@
 #include "hud/hud.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
+#include "object/object.h"
 #include "parse/lua.h"
 #include "parse/scripting.h"
 #include "playerman/player.h"
@@ -251,4 +252,19 @@ TEST_F(BundledHudInFlight, ShowsHullAndTargetThroughThePlayerHandle)
     drawn = frame_strings();
     EXPECT_TRUE(has(drawn, "Hull 50%"));
     EXPECT_TRUE(has(drawn, std::string("Target: ") + other->ship_name));
+}
+
+// Once the player's ship is deleted it stays as a ghost for the view: "plr"
+// is then a plain object, and the bundled hook shows no hull rather than
+// asking the object for a ship's members (which would end the game).
+TEST_F(BundledHudInFlight, AfterThePlayersShipIsGoneShowsNoHull)
+{
+    EXPECT_TRUE(has(frame_strings(), "Hull 100%"));
+    obj_delete(OBJ_INDEX(player_obj));
+    ASSERT_EQ(player_obj->type, OBJ_GHOST);
+    const std::vector<std::string> drawn = frame_strings();
+    for (const std::string &t : drawn) {
+        EXPECT_EQ(t.rfind("Hull", 0), std::string::npos) << t;
+    }
+    EXPECT_FALSE(drawn.empty());  // the frame rate is still shown
 }
