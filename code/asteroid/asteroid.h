@@ -152,9 +152,9 @@ object *asteroid_create(asteroid_field *field, int type, int variant);
 // Frees the record of an asteroid object being deleted.
 void asteroid_delete(object *obj);
 // The asteroid's step before it moves: drift toward the desired velocity.
-void asteroid_pre_move(object *obj);
+void asteroid_pre_move(object *obj, float frametime);
 // The asteroid's per-frame step after it moved: wrap, watch, break up.
-void asteroid_process(object *obj);
+void asteroid_process(object *obj, float frametime);
 // Draws one asteroid.
 void asteroid_render(object *obj);
 

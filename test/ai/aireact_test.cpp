@@ -220,9 +220,7 @@ TEST_F(AiReactTest, GuardsEngageAnAttackerOfTheirCharge)
     const int guard2 = ship_at("Test Fighter", 300.0f, 0.0f, friendly_);
     const int raider = ship_at("Test Fighter", 0.0f, 900.0f, hostile_);
     ai_start_guard_ship(world.obj(guard2), world.obj(charge2));
-    Ai_cur_objp = world.obj(guard2);
-    ai_guard_threat_scan();
-    Ai_cur_objp = nullptr;
+    ai_guard_threat_scan(world.obj(guard2));
     const int type = Ship_classes[world.ship_of(raider)->ship_class].ship_type;
     const bool counted = type >= 0 && (Ship_types[type].ai_flags & STI_AI_GUARDS_ATTACK);
     EXPECT_EQ(world.ai_of(guard2)->target_obj == raider, counted);

@@ -187,7 +187,7 @@ TEST_F(GameLevelTest, RestartEmptiesTheObjectTableBeforeTheShipsAreMade)
     // The flight waits for its start, from a clean clock.
     EXPECT_EQ(mission_not_started, 1);
     EXPECT_EQ(mission_time, 0);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(game_frame_count, 0);
     EXPECT_EQ(Game_sound_env.id, 3);
     EXPECT_FLOAT_EQ(Game_sound_env.volume, 0.2f);
     EXPECT_FLOAT_EQ(Game_sound_env.damping, 0.2f);
@@ -353,7 +353,7 @@ TEST_F(GameLevelTest, LevelInitRestartsTimestampsAtAnyClockDepth)
 
 TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
 {
-    frame_count = 50;
+    game_frame_count = 50;
     mission_time = i2f(100);
     mission_not_started = 0;
     Mission_info.start_time = i2f(3);
@@ -371,7 +371,7 @@ TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
     cheats_enabled = 1;
 
     game_level_init(1);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(game_frame_count, 0);
     EXPECT_EQ(mission_time, 0);
     EXPECT_EQ(mission_not_started, 1);
     EXPECT_EQ(Mission_info.start_time, 0);
