@@ -4,6 +4,7 @@
 // switch.
 
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
@@ -35,7 +36,7 @@
 asteroid_field Asteroid_field;
 asteroid Asteroids[MAX_ASTEROIDS];
 asteroid_obj Asteroid_obj_list;
-asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
+static asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
 int Asteroids_enabled = 1;
 int Num_asteroids = 0;
 int Asteroid_throw_objnum = -1;

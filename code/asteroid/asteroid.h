@@ -108,16 +108,10 @@ struct asteroid_obj {
     int in_list;
     int objnum;
 };
-// Circular list (sentinel) of the asteroid objects, in creation order.
-extern asteroid_obj Asteroid_obj_list;
-extern asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
 
 // The console switch of the asteroid system: 1 at program start.
 extern int Asteroids_enabled;
 extern int Num_asteroids;
-// The big ship asteroids are thrown at (-1 none) and the next throw.
-extern int Asteroid_throw_objnum;
-extern int Next_asteroid_throw;
 
 // ---------------------------------------------------------------- types
 

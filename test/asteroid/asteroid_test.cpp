@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 #include "debugconsole/console.h"
 #include "fireball/fireballs.h"
 #include "hud/hudescort.h"

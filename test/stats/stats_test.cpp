@@ -1,6 +1,7 @@
 // The statistics pages: labels and values as they reach the renderer.
 
 #include "stats/stats.h"
+#include "stats/stats_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "graphics/font.h"
