@@ -112,6 +112,8 @@ struct asteroid_obj {
 // The console switch of the asteroid system: 1 at program start.
 extern int Asteroids_enabled;
 extern int Num_asteroids;
+// The timestamp of the next throw at the big ship.
+extern int Next_asteroid_throw;
 
 // ---------------------------------------------------------------- types
 

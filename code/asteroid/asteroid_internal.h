@@ -7,8 +7,7 @@
 
 // Circular list (sentinel) of the asteroid objects, in creation order.
 extern asteroid_obj Asteroid_obj_list;
-// The big ship asteroids are thrown at (-1 none) and the next throw.
+// The big ship asteroids are thrown at (-1 none).
 extern int Asteroid_throw_objnum;
-extern int Next_asteroid_throw;
 
 #endif
