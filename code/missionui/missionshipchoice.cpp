@@ -955,8 +955,8 @@ struct ss_button_info {
     int repeat;
     UI_BUTTON button;
 
-    ss_button_info(const char *name, int x, int y, int hotspot)
-        : bitmap_name(name), x(x), y(y), text_x(-1), text_y(-1), hotspot(hotspot), repeat(0)
+    ss_button_info(const char *name, int init_x, int init_y, int init_hotspot)
+        : bitmap_name(name), x(init_x), y(init_y), text_x(-1), text_y(-1), hotspot(init_hotspot), repeat(0)
     {
     }
 };

@@ -1052,7 +1052,7 @@ void ship_subsys_hide_cargo(ship *shipp, ship_subsys *ss, int from_network);
 int subsys_name_allows_cargo(const char *name);
 // One frame of a rotating subsystem: triggered movements, rotation with the
 // firing bank, stepped or continuous turning.
-void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss);
+void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss, float frametime);
 // Per-frame update of the targeting lasers and artillery locks.
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
@@ -1371,7 +1371,7 @@ void ship_do_energy_transfer(ship *shipp, object *objp, float frametime);
 // The boundary check of one player (net index -1 in single player).
 void player_check_stray(player *pl, int net_player_index);
 // The death-roll step of a dying ship; nothing for a ship that is not dying.
-void ship_dying_frame(object *objp, int shipnum);
+void ship_dying_frame(object *objp, int shipnum, float frametime);
 // The engine flame and glow animation step of a ship.
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
 // The same for a missile's thruster flame and glow, from the normal

@@ -609,8 +609,8 @@ struct ui_button_info {
     int hotspot;
     UI_BUTTON button;
 
-    ui_button_info(const char *name, int x, int y, int text_x, int text_y, int hotspot)
-        : bitmap_name(name), x(x), y(y), text_x(text_x), text_y(text_y), hotspot(hotspot)
+    ui_button_info(const char *name, int init_x, int init_y, int init_text_x, int init_text_y, int init_hotspot)
+        : bitmap_name(name), x(init_x), y(init_y), text_x(init_text_x), text_y(init_text_y), hotspot(init_hotspot)
     {
     }
 };
