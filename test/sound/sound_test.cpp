@@ -6,7 +6,7 @@
 #include "render/3d.h"
 #include "sound/acm.h"
 #include "sound_fixture.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <chrono>
 #include <cmath>
