@@ -405,8 +405,6 @@ void game_version_text(char *buffer, int size);
 void game_format_time(fix time, char *buffer, int size);
 // Set by the table readers when an add-on table was applied.
 extern int Modular_tables_loaded;
-// Next screenshot number; -1 until the first screenshot reads it.
-extern int Screenshot_num;
 // The last state of joystick button 0 mirrored onto the left mouse button.
 extern int Joy_mouse_button_state;
 

@@ -8,7 +8,7 @@
 #include "hud/hud.h"
 #include "io/timer.h"
 #include "math/fix.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 // 1/30 s, the step of the very first frame.
 #define FIRST_FRAME_TIME 0x888

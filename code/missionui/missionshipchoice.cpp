@@ -34,7 +34,7 @@
 #include "ship/ship.h"
 #include "species_defs/species_defs.h"
 #include "ui/ui.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <algorithm>
 #include <cstdio>

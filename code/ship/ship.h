@@ -1,9 +1,6 @@
 /*
  * Ships: the ship records paired with ship objects, the ship classes and the
  * list of ship objects.
- *
- * Only the fields and operations other modules touch so far are laid out;
- * the rest of the record arrives with the ship code.
  */
 #ifndef SHIP_SHIP_H
 #define SHIP_SHIP_H
