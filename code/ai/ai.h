@@ -31,6 +31,11 @@ struct ship;
 #define MAX_AI_INFO 400
 #define AI_CLASS_NAME_LENGTH 32
 #define AI_SKILL_LEVELS 5
+
+// The game's skill level as an index into the per-skill tables: kept within
+// 0 to AI_SKILL_LEVELS - 1, whatever was stored.
+int ai_skill_index();
+
 #define MAX_IGNORE_NEW_OBJECTS 7
 #define AI_IGNORE_EMPTY -2000
 
@@ -406,7 +411,7 @@ int ai_first_ship_on_line(const vec3d *p0, const vec3d *p1, float radius, int ig
 // gives its centre and false.
 bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out);
 
-// ------------------------------------------------------------ placeholders
+// ------------------------------------------------- docking, rearm, threats
 
 // Moves the docker toward the dockee's dock point in the given stage;
 // stage DOCK_STAGE_ATTACHED sets it exactly onto the dock. approach may be
@@ -663,7 +668,7 @@ void ai_select_secondary_by_flags(object *objp, ship_weapon *sw, uint priority1,
 // slot. Fuel and the afterburner state are the caller's.
 bool ai_may_use_afterburner(object *objp, const ai_info *aip);
 
-// ------------------------------------------------------------ placeholders
+// ------------------------------------------------- modes, paths and events
 
 // Mode handlers: one frame of frametime seconds of the mode for the ship.
 void ai_chase(object *objp, float frametime);

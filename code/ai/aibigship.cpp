@@ -34,14 +34,6 @@ namespace {
 
 const fix SECOND = F1_0;
 
-int skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // More than span (16.16) has passed since the mission time since.
 bool more_than(fix since, fix span)
 {
@@ -214,7 +206,7 @@ void ai_known_enemy_position(object *objp, object *enemy, ai_info *aip, vec3d *o
     if ((int32_t)mission_time >= (int32_t)aip->predict_stamp) {
         aip->predicted_enemy_pos = enemy->pos;
         const ai_profile *p = Mission_info.ai_profile;
-        aip->predict_stamp = fix_after(p ? p->predict_position_delay[skill()] : 0);
+        aip->predict_stamp = fix_after(p ? p->predict_position_delay[ai_skill_index()] : 0);
     }
     if (enemy_pos) {
         *enemy_pos = aip->predicted_enemy_pos;
@@ -424,7 +416,7 @@ void ai_big_ship_chase(object *objp, float frametime)
             // Someone wants it alive: look for another enemy nearby.
             aip->target_obj = -1;
             const ai_profile *p = Mission_info.ai_profile;
-            if (ai_find_nearest_enemy(OBJ_INDEX(objp), 2500.0f, p ? p->max_player_attackers[skill()] : 99) == -1) {
+            if (ai_find_nearest_enemy(OBJ_INDEX(objp), 2500.0f, p ? p->max_player_attackers[ai_skill_index()] : 99) == -1) {
                 ai_default_behaviour(objp);
                 return;
             }

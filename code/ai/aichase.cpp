@@ -29,14 +29,6 @@ namespace {
 
 const fix SECOND = F1_0;
 
-int chase_skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // More than the given 16.16 span has passed since the mission time t.
 bool more_than(fix since, fix span)
 {
@@ -175,7 +167,7 @@ const float Stealth_cone[AI_SKILL_LEVELS] = {0.9191f, 0.7777f, 0.707f, 0.6363f, 
 
 void ai_chase_transition(ai_info *aip, const ai_chase_view *v)
 {
-    const int level = chase_skill();
+    const int level = ai_skill_index();
     const fix in_sub = (fix)((uint32_t)mission_time - (uint32_t)aip->submode_start);
     const float classes = (float)(Num_ai_classes + 5);
     switch (aip->submode) {
@@ -789,7 +781,7 @@ void ai_chase_pull_away(object *objp, ai_info *aip, float frametime)
 
 float ai_evade_throttle(const object *objp)
 {
-    const int level = chase_skill();
+    const int level = ai_skill_index();
     if (level == 4) {
         const int32_t mixed = seeded_rand_int(OBJ_INDEX(objp)) ^ (int32_t)mission_time;
         return (float)((mixed >> 14) & 15) * 0.03125f + 0.5f;
@@ -931,7 +923,7 @@ int ai_stealth_target_visibility(object *viewer, object *target)
     if (awacs_get_visibility(target, vship)) {
         return 2;
     }
-    const int level = chase_skill();
+    const int level = ai_skill_index();
     const float range = ai_stealth_sight_range(game_skill_level);
     const float cone = (game_skill_level >= 0 && game_skill_level < AI_SKILL_LEVELS) ? Stealth_cone[level]
                                                                                      : Stealth_cone[2];

@@ -42,14 +42,6 @@ bool Ai_waypoint_objects_ready = false;
 
 const uint AI_FORMATION_FLAGS = AI_FLAG_WING_FORMATION | AI_FLAG_OBJECT_FORMATION;
 
-int frame_skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 ai_info *ai_of(const object *objp)
 {
     const ship *shipp = ship_of_object(objp);
@@ -337,7 +329,7 @@ void ai_frame(int objnum, float frametime)
 
     // 14. Enemy upkeep.
     Ai_enemy_objp = nullptr;
-    const int skill = frame_skill();
+    const int skill = ai_skill_index();
     const ai_profile *profile = Mission_info.ai_profile;
     const int max_attackers = profile ? profile->max_player_attackers[skill] : 99;
     const int t = aip->target_obj;

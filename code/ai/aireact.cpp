@@ -56,15 +56,10 @@ bool ref_alive(int objnum, int sig)
            obj_array[objnum].signature == sig;
 }
 
-int skill_index()
-{
-    return game_skill_level < 0 ? 0 : (game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level);
-}
-
 int max_player_attackers()
 {
     const ai_profile *profile = Mission_info.ai_profile;
-    return profile ? profile->max_player_attackers[skill_index()] : 99;
+    return profile ? profile->max_player_attackers[ai_skill_index()] : 99;
 }
 
 // True when objnum is in the record's ignore slots; stale entries are
@@ -118,8 +113,7 @@ void ai_default_behaviour(object *objp)
                             : 0;
     if ((cflags & (SCF_FIGHTER | SCF_BOMBER)) && !ai_is_instructor(objp)) {
         const ai_profile *profile = Mission_info.ai_profile;
-        int skill = game_skill_level < 0 ? 0 : (game_skill_level > 4 ? 4 : game_skill_level);
-        const int max_attackers = profile ? profile->max_player_attackers[skill] : 99;
+        const int max_attackers = profile ? profile->max_player_attackers[ai_skill_index()] : 99;
         ai_set_target(aip, ai_find_nearest_enemy(OBJ_INDEX(objp), 1000.0f, max_attackers));
         aip->mode = AI_MODE_CHASE;
         aip->submode = CHASE_SUB_ATTACK;

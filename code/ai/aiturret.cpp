@@ -63,14 +63,6 @@ bool is_big_ship(const object *objp)
     return shipp && (ship_get_class_flags(shipp) & SCF_BIG_SHIP);
 }
 
-int skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= NUM_SKILL_LEVELS ? NUM_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // Calls visit with each bank's class of the set, primaries first; stops when
 // visit returns true and gives true then.
 template <typename F> bool any_bank(const ship_weapon *sw, F visit)
@@ -342,7 +334,7 @@ void turret_evaluate_candidate(object *objp, turret_search *s)
             return;
         }
         const int n = ship_count_turrets_targeting(parent, objnum);
-        const int sk = skill();
+        const int sk = ai_skill_index();
         if (n > sk * sk + 3) {
             return;
         }

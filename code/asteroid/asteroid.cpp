@@ -90,11 +90,6 @@ struct asteroid_rng {
     }
 };
 
-static int asteroid_skill()
-{
-    return game_skill_level < 0 ? 0 : (game_skill_level > 4 ? 4 : game_skill_level);
-}
-
 // ---------------------------------------------------------------- object list
 
 static void asteroid_list_init()
@@ -266,7 +261,7 @@ object *asteroid_create(asteroid_field *field, int type, int variant)
     vec3d dir;
     rng.unit_vector(8, &dir);
 
-    const float skill = (float)asteroid_skill();
+    const float skill = (float)ai_skill_index();
     const float lo = skill / 5.0f + 0.5f;
     const float hi = 2.0f * skill / 5.0f + 2.0f;
     float speed = field->average_speed * (lo + (hi - lo) * rng.fraction(9));
@@ -683,7 +678,7 @@ static int asteroid_pick_throw_target()
 static void asteroid_throw_one(int thrown)
 {
     asteroid_field *field = &Asteroid_field;
-    Next_asteroid_throw = timestamp(thrown * 1200 / (asteroid_skill() + 1) + 1000);
+    Next_asteroid_throw = timestamp(thrown * 1200 / (ai_skill_index() + 1) + 1000);
 
     const int target = Asteroid_throw_objnum;
     if (target < 0 || target >= MAX_OBJECTS || obj_array[target].type != OBJ_SHIP) {
@@ -727,7 +722,7 @@ void asteroid_throw_frame()
         }
     }
 
-    const int limit = Mission_info.ai_profile ? Mission_info.ai_profile->max_incoming_asteroids[asteroid_skill()] : 0;
+    const int limit = Mission_info.ai_profile ? Mission_info.ai_profile->max_incoming_asteroids[ai_skill_index()] : 0;
     if (timestamp_passed(Next_asteroid_throw) && Asteroid_throw_objnum != -1 && thrown <= limit) {
         asteroid_throw_one(thrown);
     }
