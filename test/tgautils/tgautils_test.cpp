@@ -123,7 +123,19 @@ TEST_F(ImageTest, TgaTrueColourFilesDecodeLikeImageMagick)
         EXPECT_EQ(bpp, c.depth);
 
         ASSERT_EQ(tga_read_bitmap(c.name, out.data(), nullptr, 4), 0) << c.name;
-        EXPECT_EQ(std::string((const char *)out.data(), (size_t)w * h * 4), reference(path, "bgra")) << c.name;
+        // ImageMagick's alpha of a picture without one is not always opaque
+        // (stray transparent pixels on a busy machine): a 24-bit file is
+        // opaque, so its reference is the colours with a full alpha added.
+        std::string want = reference(path, "bgra");
+        if (c.depth == 24) {
+            const std::string bgr = reference(path, "bgr");
+            want.clear();
+            for (size_t i = 0; i + 2 < bgr.size(); i += 3) {
+                want += bgr.substr(i, 3);
+                want += (char)0xFF;
+            }
+        }
+        EXPECT_EQ(std::string((const char *)out.data(), (size_t)w * h * 4), want) << c.name;
         EXPECT_EQ(out[(size_t)w * h * 4], 0xEE);
 
         if (c.depth == 24) {
