@@ -378,6 +378,71 @@ static int target_subsys_index(ship *target, const ai_info *aip)
     return ship_get_subsys_index_by_name(target, aip->target_subsys->system_info->subobj_name);
 }
 
+// The goal an order gives to whoever receives it, ship or wing, or false when
+// the order gives none. The rules that differ between a ship and a wing (a
+// ship cannot guard itself, a wing does not attack its own ships, only a ship
+// docks or keeps its distance) stay with the two callers.
+static bool squad_order_goal(int order, const order_giver &giver, const object *target, ship *target_ship,
+                             const char *target_name, order_goal *goal)
+{
+    const char *giver_name = giver.shipp ? giver.shipp->ship_name : nullptr;
+    switch (order) {
+    case SQUAD_ORDER_ATTACK:
+        if (target_ship) {
+            *goal = {GOAL_ATTACK_SHIP, 2, target_name, MESSAGE_ATTACK_TARGET};
+        } else {
+            *goal = {GOAL_ATTACK_WEAPON, target->instance, nullptr, MESSAGE_ATTACK_TARGET};
+        }
+        return true;
+    case SQUAD_ORDER_DISABLE:
+        *goal = {GOAL_DISABLE_SHIP, -1, target_name, MESSAGE_DISABLE_TARGET};
+        return true;
+    case SQUAD_ORDER_DISARM:
+        *goal = {GOAL_DISARM_SHIP, -2, target_name, MESSAGE_DISARM_TARGET};
+        return true;
+    case SQUAD_ORDER_DESTROY_SUBSYS:
+        *goal = {GOAL_ATTACK_SUBSYS, target_subsys_index(target_ship, giver.aip), target_name,
+                 MESSAGE_ATTACK_TARGET};
+        return true;
+    case SQUAD_ORDER_PROTECT:
+        *goal = {GOAL_GUARD_SHIP, 101, target_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_IGNORE:
+        *goal = {GOAL_IGNORE_SHIP_NEW, 0, target_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_FORM_ON_WING:
+        *goal = {GOAL_FORM_ON_WING, 0, giver_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_COVER_ME:
+        *goal = {GOAL_GUARD_SHIP, 101, giver_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_ENGAGE:
+        *goal = {GOAL_ATTACK_ANY, 2, nullptr,
+                 any_ship_off_team(Player_ship ? Player_ship->team : giver.team) ? MESSAGE_YES : MESSAGE_ENGAGE};
+        return true;
+    case SQUAD_ORDER_CAPTURE:
+        *goal = {GOAL_DOCK, 21, target_name, MESSAGE_DOCKING_START};
+        return true;
+    case SQUAD_ORDER_STAY_NEAR_ME:
+        *goal = {GOAL_STAY_NEAR_SHIP, -1, giver_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_STAY_NEAR_TARGET:
+        // The target rule offers this order only for a target of another
+        // team, so the goal goes to any valid target: keeping it for a
+        // target of our own team would let the order never succeed.
+        *goal = {GOAL_STAY_NEAR_SHIP, -1, target_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_KEEP_SAFE_DIST:
+        *goal = {GOAL_KEEP_SAFE_DIST, -1, target_name, MESSAGE_YES};
+        return true;
+    case SQUAD_ORDER_DEPART:
+        *goal = {GOAL_DEPART, -1, target_name, MESSAGE_DEPART};
+        return true;
+    default:
+        return false;
+    }
+}
+
 static void send_reply(int reply, ship *sender, int net_player)
 {
     message_send_builtin(reply, sender, MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, net_player, -1);
@@ -413,63 +478,13 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
         if (target_ship && target->instance != shipnum) {
             target_name = target_ship->ship_name;
         }
-        const char *giver_name = giver.shipp ? giver.shipp->ship_name : nullptr;
-
         switch (order) {
-        case SQUAD_ORDER_ATTACK:
-            if (target_ship) {
-                goal = {GOAL_ATTACK_SHIP, 2, target_name, MESSAGE_ATTACK_TARGET};
-            } else {
-                goal = {GOAL_ATTACK_WEAPON, target->instance, nullptr, MESSAGE_ATTACK_TARGET};
-            }
-            break;
-        case SQUAD_ORDER_DISABLE:
-            goal = {GOAL_DISABLE_SHIP, -1, target_name, MESSAGE_DISABLE_TARGET};
-            break;
-        case SQUAD_ORDER_DISARM:
-            goal = {GOAL_DISARM_SHIP, -2, target_name, MESSAGE_DISARM_TARGET};
-            break;
-        case SQUAD_ORDER_DESTROY_SUBSYS:
-            goal = {GOAL_ATTACK_SUBSYS, target_subsys_index(target_ship, giver.aip), target_name,
-                    MESSAGE_ATTACK_TARGET};
-            break;
         case SQUAD_ORDER_PROTECT:
             if (target_ship && target->instance == shipnum) {
                 // A ship cannot guard itself: no goal and no answer.
                 return 0;
             }
-            goal = {GOAL_GUARD_SHIP, 101, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_IGNORE:
-            goal = {GOAL_IGNORE_SHIP_NEW, 0, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_FORM_ON_WING:
-            goal = {GOAL_FORM_ON_WING, 0, giver_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_COVER_ME:
-            goal = {GOAL_GUARD_SHIP, 101, giver_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_ENGAGE:
-            goal = {GOAL_ATTACK_ANY, 2, nullptr,
-                    any_ship_off_team(Player_ship ? Player_ship->team : giver.team) ? MESSAGE_YES : MESSAGE_ENGAGE};
-            break;
-        case SQUAD_ORDER_CAPTURE:
-            goal = {GOAL_DOCK, 21, target_name, MESSAGE_DOCKING_START};
-            break;
-        case SQUAD_ORDER_STAY_NEAR_ME:
-            goal = {GOAL_STAY_NEAR_SHIP, -1, giver_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_STAY_NEAR_TARGET:
-            // The target rule offers this order only for a target of another
-            // team, so the goal goes to any valid target: keeping it for a
-            // target of our own team would let the order never succeed.
-            goal = {GOAL_STAY_NEAR_SHIP, -1, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_KEEP_SAFE_DIST:
-            goal = {GOAL_KEEP_SAFE_DIST, -1, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_DEPART:
-            goal = {GOAL_DEPART, -1, target_name, MESSAGE_DEPART};
+            squad_order_goal(order, giver, target, target_ship, target_name, &goal);
             break;
         case SQUAD_ORDER_REARM:
             squadmsg_request_rearm(0, net_player >= 0 ? giver.objp : nullptr);
@@ -480,6 +495,7 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
             }
             return 0;
         default:
+            squad_order_goal(order, giver, target, target_ship, target_name, &goal);
             break;
         }
 
@@ -566,46 +582,15 @@ int squadmsg_order_wing(int wingnum, int order, int send_reply_flag, int net_pla
     if (!(order & SQUAD_ORDERS_NEED_TARGET) || squadmsg_target_valid(order, giver.aip, giver.team, -1)) {
         ship *target_ship = squadmsg_object_ship(target);
         const char *target_name = target_ship ? target_ship->ship_name : nullptr;
-        const char *giver_name = giver.shipp ? giver.shipp->ship_name : nullptr;
-
         switch (order) {
         case SQUAD_ORDER_ATTACK:
-            if (target_ship) {
-                if (target_ship->wingnum != wingnum) {
-                    goal = {GOAL_ATTACK_SHIP, 2, target_name, MESSAGE_ATTACK_TARGET};
-                }
-            } else {
-                goal = {GOAL_ATTACK_WEAPON, target->instance, nullptr, MESSAGE_ATTACK_TARGET};
+            // A wing is not sent against one of its own ships.
+            if (!target_ship || target_ship->wingnum != wingnum) {
+                squad_order_goal(order, giver, target, target_ship, target_name, &goal);
             }
             break;
-        case SQUAD_ORDER_DISABLE:
-            goal = {GOAL_DISABLE_SHIP, -1, target_name, MESSAGE_DISABLE_TARGET};
-            break;
-        case SQUAD_ORDER_DISARM:
-            goal = {GOAL_DISARM_SHIP, -2, target_name, MESSAGE_DISARM_TARGET};
-            break;
-        case SQUAD_ORDER_DESTROY_SUBSYS:
-            goal = {GOAL_ATTACK_SUBSYS, target_subsys_index(target_ship, giver.aip), target_name,
-                    MESSAGE_ATTACK_TARGET};
-            break;
-        case SQUAD_ORDER_PROTECT:
-            goal = {GOAL_GUARD_SHIP, 101, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_IGNORE:
-            goal = {GOAL_IGNORE_SHIP_NEW, 0, target_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_FORM_ON_WING:
-            goal = {GOAL_FORM_ON_WING, 0, giver_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_COVER_ME:
-            goal = {GOAL_GUARD_SHIP, 101, giver_name, MESSAGE_YES};
-            break;
-        case SQUAD_ORDER_ENGAGE:
-            goal = {GOAL_ATTACK_ANY, 2, nullptr,
-                    any_ship_off_team(Player_ship ? Player_ship->team : giver.team) ? MESSAGE_YES : MESSAGE_ENGAGE};
-            break;
         case SQUAD_ORDER_DEPART:
-            goal = {GOAL_DEPART, -1, target_name, MESSAGE_DEPART};
+            squad_order_goal(order, giver, target, target_ship, target_name, &goal);
             Wings[wingnum].flags |= WF_DEPARTURE_ORDERED;
             break;
         case SQUAD_ORDER_CAPTURE:
@@ -617,6 +602,7 @@ int squadmsg_order_wing(int wingnum, int order, int send_reply_flag, int net_pla
         case SQUAD_ORDER_KEEP_SAFE_DIST:
             return 0;
         default:
+            squad_order_goal(order, giver, target, target_ship, target_name, &goal);
             break;
         }
         if (goal.mode) {

@@ -215,6 +215,56 @@ TEST_F(SquadOrders, OurWingOrderedToAttackOurEnemyDoesSo)
     EXPECT_EQ(squadmsg_order_was_given("Beta 1", "Destroy my target", "Enemy 1"), 0);
 }
 
+TEST_F(SquadOrders, AWingTakesTheSameGoalsAsAShipForTheOrdersBothTake)
+{
+    const int enemy_bomb = make_bomb(1);
+    ship_subsys *engine = ship_find_subsys_by_name(&Ships[enemy], "engine01");
+    ASSERT_NE(engine, nullptr);
+    const int engine_index = ship_get_subsys_index(engine, Ships[enemy].objnum);
+    struct wing_case {
+        int order;
+        int target_objnum;  // -1 none
+        order_result want;
+    };
+    const wing_case cases[] = {
+        {SQUAD_ORDER_ATTACK, Ships[enemy].objnum, {GOAL_ATTACK_SHIP, 2, "Enemy 1", MESSAGE_ATTACK_TARGET}},
+        {SQUAD_ORDER_ATTACK, enemy_bomb, {GOAL_ATTACK_WEAPON, obj_array[enemy_bomb].instance, "", MESSAGE_ATTACK_TARGET}},
+        {SQUAD_ORDER_DISABLE, Ships[enemy].objnum, {GOAL_DISABLE_SHIP, -1, "Enemy 1", MESSAGE_DISABLE_TARGET}},
+        {SQUAD_ORDER_DISARM, Ships[enemy].objnum, {GOAL_DISARM_SHIP, -2, "Enemy 1", MESSAGE_DISARM_TARGET}},
+        {SQUAD_ORDER_DESTROY_SUBSYS, Ships[enemy].objnum, {GOAL_ATTACK_SUBSYS, engine_index, "Enemy 1", MESSAGE_ATTACK_TARGET}},
+        {SQUAD_ORDER_PROTECT, Ships[alpha[2]].objnum, {GOAL_GUARD_SHIP, 101, "Alpha 3", MESSAGE_YES}},
+        {SQUAD_ORDER_IGNORE, Ships[enemy].objnum, {GOAL_IGNORE_SHIP_NEW, 0, "Enemy 1", MESSAGE_YES}},
+        {SQUAD_ORDER_FORM_ON_WING, -1, {GOAL_FORM_ON_WING, 0, "Alpha 1", MESSAGE_YES}},
+        {SQUAD_ORDER_COVER_ME, -1, {GOAL_GUARD_SHIP, 101, "Alpha 1", MESSAGE_YES}},
+        {SQUAD_ORDER_ENGAGE, -1, {GOAL_ATTACK_ANY, 2, "", MESSAGE_YES}},
+    };
+    for (const wing_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "order 0x" << std::hex << c.order);
+        if (c.target_objnum < 0) {
+            target(-1);
+        } else {
+            target_object(c.target_objnum);
+        }
+        if (c.order == SQUAD_ORDER_DESTROY_SUBSYS) {
+            Player_ai->target_subsys = engine;
+        }
+        clear_goals();
+        replies();
+        EXPECT_EQ(squadmsg_order_wing(1, c.order, 1, -1), 1);
+        for (int shipnum : beta) {
+            const std::vector<ai_goal> goals = goals_of(shipnum);
+            ASSERT_EQ(goals.size(), 1u) << Ships[shipnum].ship_name;
+            EXPECT_EQ(goals[0].mode, c.want.mode);
+            EXPECT_EQ(goals[0].submode, c.want.submode);
+            EXPECT_EQ(std::string(goals[0].target_name ? goals[0].target_name : ""), c.want.target);
+            EXPECT_EQ(goals[0].source, GOAL_SOURCE_ORDER_WING);
+        }
+        const auto rep = replies();
+        ASSERT_EQ(rep.size(), 1u);
+        EXPECT_EQ(rep[0].first, c.want.reply);
+    }
+}
+
 TEST_F(SquadOrders, WingOrdersThatAWingCannotTake)
 {
     struct wing_case {
