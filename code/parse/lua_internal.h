@@ -24,6 +24,23 @@ void lua_register_graphics_library();
 void lua_register_sound_library();
 void lua_register_testing_library();
 void lua_register_player_members();
+void lua_register_model_members();
+void lua_register_event_members();
+void lua_register_cmission_members();
+void lua_register_species_members();
+void lua_register_shiptype_members();
+void lua_register_weaponclass_members();
+void lua_register_shipclass_members();
+void lua_register_campaign_library();
+void lua_register_mission_library();
+void lua_register_tables_library();
+
+// Pushes the handle of an object by its type: a ship handle for a ship, a
+// "Weapon" handle for a weapon, an object handle otherwise (a
+// script_object_ref of the object and its signature); nil for null.
+void lua_push_object_ref(lua_State *L, object *objp);
+// Pushes a wing handle of the wing index (not checked).
+void lua_push_wing(lua_State *L, int wing_index);
 
 // The opacity (0.0 to 1.0) and blend mode (GR_ALPHABLEND_NONE or _FILTER)
 // that the Graphics library draws images with; set only by its setOpacity,

@@ -19,13 +19,16 @@
 #include "parse/scripting.h"
 #include "playerman/player.h"
 #include "popup/popupdead.h"
+#include "ship/ship.h"
 #include "support/mission_runner.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <lua.h>
@@ -329,4 +332,75 @@ TEST_F(ScriptFlightTest, SimulationHudAndGlobalHooksOfAFrame)
     EXPECT_EQ(frame(&strings), "ShG");
     hud_set_visible(1);
     EXPECT_EQ(frame(&strings), "SHpshG");
+}
+
+namespace {
+
+// The bundled "scripting.tbl" and its scripts, as the game reads them.
+class BundledHallScript : public ScriptHooksTest {
+protected:
+    void SetUp() override
+    {
+        timer_init();
+        timer_set_ms_source(fake_source);
+        game_set_frame_wait(fake_wait);
+        timestamp_reset();
+        player_init();
+        *Player = player();
+        game_mode = GM_NORMAL;
+        local_net_player = nullptr;
+        world_ = std::make_unique<missionrunner::MissionRunner>();
+        world_->use_bundled_data();
+        ASSERT_TRUE(world_->world().start());
+        gameseq_init();
+        gr_screen = screen_info();
+        gr_stub_init();
+        recording_renderer::install();
+        gr_screen.gf_bm_read_header = gr_stub_read_header;
+        gr_screen.gf_bm_lock = gr_stub_lock;
+        Main_hall_current = nullptr;
+        // The graphics layer and the bundled fonts are up, as in the game.
+        saved_inited_ = gr_inited;
+        gr_inited = 1;
+        font_init();
+        start_scripts();
+    }
+    void TearDown() override
+    {
+        stop_scripts();
+        main_hall_close();
+        main_hall_stop_music();
+        world_.reset();
+        gr_inited = saved_inited_;
+        gr_screen = screen_info();
+        game_set_frame_wait(nullptr);
+        timer_set_ms_source(nullptr);
+        game_mode = 0;
+        font_close();
+    }
+    std::unique_ptr<missionrunner::MissionRunner> world_;
+    int saved_inited_ = 0;
+};
+
+}  // namespace
+
+// The main hall's hook draws its note with what the Tables library finds in
+// our ship table: the number of classes and the first class's name.
+TEST_F(BundledHallScript, TheHallNoteNamesTheShipClassesOfOurTable)
+{
+    gameseq_post_event(GS_EVENT_MAIN_MENU);
+    gameseq_process_events();
+    ASSERT_EQ(gameseq_get_state(), GS_STATE_MAIN_MENU);
+    recording_renderer::clear();
+    game_do_state(GS_STATE_MAIN_MENU);
+    std::vector<std::string> texts;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_string") {
+            texts.push_back(c.text);
+        }
+    }
+    const std::string expected = std::to_string(Num_ship_classes) + " ship classes, first " + Ship_classes[0].name;
+    EXPECT_EQ(expected, "10 ship classes, first Kestrel");
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Scripts on"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end());
 }

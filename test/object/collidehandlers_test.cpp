@@ -14,9 +14,9 @@
 
 namespace {
 
-#define CLASS_LASER 0
-#define CLASS_BOMB 1
-#define CLASS_HEATSEEKER 2
+const int CLASS_LASER = 0;
+const int CLASS_BOMB = 1;
+const int CLASS_HEATSEEKER = 2;
 
 class Handlers : public CollideWorld {
 protected:

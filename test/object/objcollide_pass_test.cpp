@@ -15,8 +15,8 @@
 
 namespace {
 
-#define CLASS_LASER 0
-#define CLASS_BOMB 1
+const int CLASS_LASER = 0;
+const int CLASS_BOMB = 1;
 
 const int SCRIPT_FRAMES = 120;
 const float FRAME_S = 0.05f;

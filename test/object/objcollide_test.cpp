@@ -33,10 +33,10 @@ const char *kind_name(int k)
     return names[k];
 }
 
-#define CLASS_LASER 0
-#define CLASS_MISSILE 1
-#define CLASS_BOMB 2
-#define CLASS_HOMING 3
+const int CLASS_LASER = 0;
+const int CLASS_MISSILE = 1;
+const int CLASS_BOMB = 2;
+const int CLASS_HOMING = 3;
 
 class Pairs : public CollideWorld {
 protected:

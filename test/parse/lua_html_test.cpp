@@ -114,7 +114,16 @@ TEST(LuaReference, EntriesListOperatorsVariablesAndFunctions)
                                           "<dd><b>Return values:</b> None<br>&nbsp;</dd>"),
               std::string::npos);
     // An entry with nothing in it writes no section.
-    EXPECT_EQ(entry_of(html, "model"), "<dt id=\"model\"><h2>model - 3D Model (TOF)</h2></dt><dd><dl><br></dl></dd>");
+    for (const lua_lib_h &type : Lua_object_types) {
+        if (type.functions.empty() && type.variables.empty() && type.parent < 0) {
+            EXPECT_EQ(entry_of(html, type.name), std::string("<dt id=\"") + type.name + "\"><h2>" + type.name +
+                                                     " - " + type.description + "</h2></dt><dd><dl><br></dl></dd>");
+        }
+    }
+    // A type with variables only lists them, and no functions.
+    EXPECT_EQ(entry_of(html, "model"), "<dt id=\"model\"><h2>model - 3D Model (TOF)</h2></dt><dd><dl><dt><h3>Variables</h3>"
+                                       "</dt><dd><dl><dt><i>string</i> <b>Filename</b></dt><dd>Model filename</dd>"
+                                       "</dl></dd><br></dl></dd>");
 }
 
 // A child type lists its own entries before its parent's, each once; a
