@@ -9,7 +9,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -449,65 +448,32 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
     }
     fflush(stdout);
     fflush(stderr);
-    // Spawned rather than forked: a fork copies the page tables of the whole
-    // test program (hundreds of megabytes with the sanitizers' shadow) only
-    // for the child to replace them at once, and tests start thousands of
-    // generator and tool runs.
-    std::vector<std::string> environment;
-    for (char **e = environ; *e; e++) {
-        const char *eq = strchr(*e, '=');
-        const std::string name = eq ? std::string(*e, (size_t)(eq - *e)) : std::string(*e);
-        if (env.find(name) == env.end()) {
-            environment.emplace_back(*e);
-        }
-    }
-    for (const auto &kv : env) {
-        environment.push_back(kv.first + "=" + kv.second);
-    }
-    std::vector<char *> envp;
-    for (std::string &e : environment) {
-        envp.push_back(&e[0]);
-    }
-    envp.push_back(nullptr);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(program.c_str()));
-    for (const auto &a : args) {
-        argv.push_back(const_cast<char *>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
-    posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
-    posix_spawn_file_actions_addclose(&actions, err_pipe[1]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!cwd.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-    }
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    if (spawned != 0) {
-        // What a child that could not change folder or start the program
-        // ends with.
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
         close(out_pipe[0]);
         close(err_pipe[0]);
-        ChildResult failed;
-        failed.exit_status = 127;
-        return failed;
+        int devnull = open("/dev/null", O_RDONLY);
+        dup2(devnull, STDIN_FILENO);
+        for (const auto &kv : env) {
+            setenv(kv.first.c_str(), kv.second.c_str(), 1);
+        }
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+            _exit(127);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(program.c_str()));
+        for (const auto &a : args) {
+            argv.push_back(const_cast<char *>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
     }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
     return wait_child(pid, out_pipe[0], err_pipe[0], timeout_s);
-}
-
-std::string game_program_path()
-{
-    return std::string(TEST_BINARY_DIR) + "/zorevoze";
 }
 
 ChildResult make_model_file(const std::string &desc_path, const std::string &description,
@@ -530,6 +496,10 @@ ChildResult make_model_file(const std::string &desc_path, const std::string &des
     return r;
 }
 
+std::string game_program_path()
+{
+    return std::string(TEST_BINARY_DIR) + "/zorevoze";
+}
 
 namespace {
 double clock_ms(clockid_t clock)
