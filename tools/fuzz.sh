@@ -124,7 +124,8 @@ make_seeds() {
 
     for h in parse_fuzz localize_fuzz settings_fuzz cmdline_fuzz pack_fuzz cfile_read_fuzz image_fuzz anim_fuzz \
         font_fuzz palette_fuzz model_fuzz modelchunk_fuzz modelcollide_fuzz ibx_fuzz soundfile_fuzz soundstbl_fuzz \
-        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz redalert_fuzz; do
+        mission_fuzz voice_fuzz pilotfile_fuzz campaign_fuzz campaignsave_fuzz mve_fuzz oggmovie_fuzz redalert_fuzz \
+        reliable_fuzz; do
         mkdir -p "$root/fuzz/corpus/$h"
         rm -f "$root/fuzz/corpus/$h"/seed-*
     done
@@ -483,6 +484,9 @@ make_seeds() {
     # Red-alert blocks on their own, built by the tests' independent
     # generator: each pilot form and the campaign form with lists of every
     # kind (full, short, missing).
+    # Reliable transport: scripts of the tests' datagrams and their cut forms.
+    python3 "$root/fuzz/seeds/reliable_seeds.py" "$root/fuzz/corpus/reliable_fuzz"
+
     out="$root/fuzz/corpus/redalert_fuzz"
     redalertgen="$root/test/support/redalertgen.py"
     python3 "$redalertgen" pilot-index "$material/ra141.bin" '{"precursor":"m1","records":[{"name":"Alpha 2",

@@ -246,6 +246,9 @@ void ai_level_init()
     // kept for a whole run, the pool would refuse dock goals after a few
     // missions.
     Num_dock_point_names = 0;
+    // So do the goal target names: a name kept from the last mission would
+    // lend its spelling to a ship of this one named alike.
+    Num_ai_goal_target_names = 0;
     // How hard the player has been turning his wing: a new mission starts
     // level, not with the last one's final turn.
     Player_turn_intensity = 0.0f;

@@ -16,7 +16,6 @@ extern int Cmdline_closed;
 extern int Cmdline_restricted;
 extern int Cmdline_port;  // -1 when not given
 extern int Cmdline_multilog;
-extern int Cmdline_timeout;  // -1 when not given
 extern int Cmdline_ingame_join;
 
 // Game, HUD and effects.

@@ -2,6 +2,7 @@
 // its header with the simplest honest body.
 
 #include "network/multi.h"
+#include "network/multi_log.h"
 
 #include "globalincs/gamemode.h"
 #include "object/object.h"
@@ -44,6 +45,7 @@ void multi_clear_state_timers()
 void multi_init()
 {
     ENGINE_STUB();
+    multi_log_open();
 }
 
 void multi_process_arriving_ships(float frametime)

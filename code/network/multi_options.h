@@ -10,10 +10,7 @@
 
 #include "globalincs/pstypes.h"
 #include "network/multi.h"
-
-// Protocols of network_settings.
-#define NET_TCP 1
-#define NET_IPX 2
+#include "network/tsnet.h"
 
 #define MULTI_OPTIONS_STRING_LEN 256
 #define MULTI_OPTIONS_PASSWD_LEN 16

@@ -645,6 +645,36 @@ static int collide_admit_weapons(object *a, object *b, object **first, object **
 // ship's afterburner included) within the weapon's life and a frame, and
 // too far for that test's threat notice (within a second of the weapon's
 // flight). A subspace missile, which jumps, is never out of reach.
+// The speed at which the other object may close on a weapon (its
+// afterburner included), as the reach test takes it.
+static float collide_reach_speed(const object *other)
+{
+    float other_speed = std::max(other->phys_info.max_vel.z, 10.0f);
+    other_speed = std::max(other_speed, sqrtf(vec3d_mag_squared(&other->phys_info.vel)) + 10.0f);
+    if (const ship_class_info *sip = collide_ship_class_of(other)) {
+        other_speed = std::max(other_speed, sip->afterburner_max_velocity.z);
+        other_speed = std::max(other_speed, sip->max_velocity.z);
+    }
+    return other_speed;
+}
+
+// The reach test of a weapon that may be out of reach (not a subspace
+// missile) and an object at other_pos of other_radius closing at
+// other_speed.
+static int collide_weapon_beyond(const object *weapon_obj, const weapon_instance *wp, const vec3d *other_pos,
+                                 float other_radius, float other_speed)
+{
+    const float weapon_speed = std::max(weapon_obj->phys_info.max_vel.z, weapon_obj->phys_info.speed);
+    const float closing = (weapon_speed + other_speed) * COLLIDE_LONGEST_FRAME_S;
+    const float schedule = (weapon_speed + other_speed) * std::max(wp->lifeleft, 0.0f) + closing;
+    const float threat = weapon_speed + closing;
+    const float reach = 1.25f * std::max(schedule, threat) + other_radius + 10.0f;
+    if (!std::isfinite(reach)) {
+        return 0;
+    }
+    return vec3d_dist_squared(&weapon_obj->pos, other_pos) > reach * reach;
+}
+
 static int collide_weapon_out_of_reach(const object *weapon_obj, const object *other)
 {
     const weapon_instance *wp = collide_weapon_of(weapon_obj);
@@ -652,25 +682,30 @@ static int collide_weapon_out_of_reach(const object *weapon_obj, const object *o
     if (!wp || !wip || (wip->flags2 & WCF2_LOCAL_SSM)) {
         return 0;
     }
-    float other_speed = std::max(other->phys_info.max_vel.z, 10.0f);
-    other_speed = std::max(other_speed, sqrtf(vec3d_mag_squared(&other->phys_info.vel)) + 10.0f);
-    if (const ship_class_info *sip = collide_ship_class_of(other)) {
-        other_speed = std::max(other_speed, sip->afterburner_max_velocity.z);
-        other_speed = std::max(other_speed, sip->max_velocity.z);
-    }
-    const float weapon_speed = std::max(weapon_obj->phys_info.max_vel.z, weapon_obj->phys_info.speed);
-    const float closing = (weapon_speed + other_speed) * COLLIDE_LONGEST_FRAME_S;
-    const float schedule = (weapon_speed + other_speed) * std::max(wp->lifeleft, 0.0f) + closing;
-    const float threat = weapon_speed + closing;
-    const float reach = 1.25f * std::max(schedule, threat) + other->radius + 10.0f;
-    if (!std::isfinite(reach)) {
-        return 0;
-    }
-    return vec3d_dist_squared(&weapon_obj->pos, &other->pos) > reach * reach;
+    return collide_weapon_beyond(weapon_obj, wp, &other->pos, other->radius, collide_reach_speed(other));
 }
 
 // Ship-weapon: computer-flown ships' lasers never hit friendly small craft,
 // and no weapon pairs with a ship far beyond its reach.
+// Whether the weapon is a computer-flown ship's laser, which never pairs
+// with its shooter's team's small craft; then *team is that team.
+static int collide_weapon_spares_team(const object *weapon_obj, const weapon_class_info *wip, int *team)
+{
+    if (collide_parent_is_player(weapon_obj) || wip->subtype != WEAPON_SUBTYPE_PRIMARY) {
+        return 0;
+    }
+    const int parent = weapon_obj->parent;
+    if (parent < 0 || parent >= MAX_OBJECTS || obj_array[parent].signature != weapon_obj->parent_sig) {
+        return 0;
+    }
+    const ship *shooter = ship_of_object(&obj_array[parent]);
+    if (!shooter) {
+        return 0;
+    }
+    *team = shooter->team;
+    return 1;
+}
+
 static int collide_admit_ship_weapon(const object *ship_obj, const object *weapon_obj)
 {
     const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
@@ -681,21 +716,11 @@ static int collide_admit_ship_weapon(const object *ship_obj, const object *weapo
     if (collide_weapon_out_of_reach(weapon_obj, ship_obj)) {
         return 0;
     }
-    if (collide_parent_is_player(weapon_obj) || wip->subtype != WEAPON_SUBTYPE_PRIMARY) {
-        return 1;
-    }
     if (!(collide_class_flags(ship_obj) & SCF_SMALL_SHIP)) {
         return 1;
     }
-    const int parent = weapon_obj->parent;
-    if (parent < 0 || parent >= MAX_OBJECTS || obj_array[parent].signature != weapon_obj->parent_sig) {
-        return 1;
-    }
-    const ship *shooter = ship_of_object(&obj_array[parent]);
-    if (!shooter) {
-        return 1;
-    }
-    return shooter->team != target->team;
+    int spared = 0;
+    return !collide_weapon_spares_team(weapon_obj, wip, &spared) || spared != target->team;
 }
 
 // The approach value of a weapon and another object: for a primary the
@@ -835,7 +860,9 @@ static void obj_pair_link_last(obj_pair *pair)
 
 #define PAIR_KEY(a, b) ((a) * 256 + (b))
 
-void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
+// obj_add_pairs; with ship_weapon_admitted the caller has already found
+// that a ship-weapon couple passes collide_admit_ship_weapon.
+static void obj_add_pairs_admitted(object *a, object *b, int check_time, int add_to_end, int ship_weapon_admitted)
 {
     if (!Pair_pool || Pair_pool_size == 0 || a == b) {
         return;
@@ -926,7 +953,7 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
     if (a->type == OBJ_BEAM && beam_pair_culled(a, b)) {
         return;
     }
-    if (check == collide_ship_weapon_pair && !collide_admit_ship_weapon(first, second)) {
+    if (check == collide_ship_weapon_pair && !ship_weapon_admitted && !collide_admit_ship_weapon(first, second)) {
         return;
     }
     if (check == collide_debris_weapon_pair && !collide_admit_weapon_debris(second, first)) {
@@ -962,6 +989,175 @@ void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
     first->num_pairs++;
     second->num_pairs++;
     obj_pair_file(pair);
+}
+
+void obj_add_pairs(object *a, object *b, int check_time, int add_to_end)
+{
+    obj_add_pairs_admitted(a, b, check_time, add_to_end, 0);
+}
+
+// ------------------------------------------------------------------ merge
+
+// What the merge notes of each object of the used ring: enough to tell,
+// without opening the object's records again, that obj_add_pairs would
+// make no pair of it and a new weapon.
+enum {
+    MERGE_NOTE_NEVER,           // pairs with no new weapon (no collisions, or a type without such pairs)
+    MERGE_NOTE_ASK,             // obj_add_pairs decides
+    MERGE_NOTE_SHIP,            // a ship: out of a weapon's reach it makes no pair
+    MERGE_NOTE_WEAPON,          // a weapon: its class's kind decides
+};
+// A weapon class's kind for the weapon-weapon admission.
+#define MERGE_WEAPON_PRIMARY 1
+#define MERGE_WEAPON_BOMB 2
+
+// (32 bytes: the notes of a whole battle stay within a small cache.)
+struct obj_merge_note {
+    int objnum;
+    vec3d pos;
+    float radius;
+    float reach_speed;  // ships: collide_reach_speed
+    int team;           // ships: the team
+    sbyte kind;
+    sbyte weapon_bits;  // weapons: MERGE_WEAPON_ bits, -1 without a class
+    sbyte small;        // ships: a small craft
+};
+static_assert(sizeof(obj_merge_note) == 32, "merge notes pack into 32 bytes");
+static std::vector<obj_merge_note> Merge_notes;
+static int Merge_open = 0;
+
+// The weapon-weapon admission bits of a weapon object; -1 without a class.
+static int obj_merge_weapon_bits(const object *objp)
+{
+    const weapon_class_info *wip = collide_weapon_class_of(objp);
+    if (!wip) {
+        return -1;
+    }
+    return (wip->subtype == WEAPON_SUBTYPE_PRIMARY ? MERGE_WEAPON_PRIMARY : 0) |
+           ((wip->flags & WCF_BOMB) ? MERGE_WEAPON_BOMB : 0);
+}
+
+static void obj_merge_note_object(object *objp)
+{
+    obj_merge_note note = {};
+    note.objnum = OBJ_INDEX(objp);
+    note.pos = objp->pos;
+    note.radius = objp->radius;
+    if (!(objp->flags & OBJ_FLAG_COLLIDES)) {
+        note.kind = MERGE_NOTE_NEVER;
+    } else if (objp->type == OBJ_SHIP) {
+        const ship *shipp = ship_of_object(objp);
+        note.kind = shipp ? MERGE_NOTE_SHIP : MERGE_NOTE_ASK;
+        note.reach_speed = collide_reach_speed(objp);
+        note.small = (shipp && (collide_class_flags(objp) & SCF_SMALL_SHIP)) ? 1 : 0;
+        note.team = shipp ? shipp->team : 0;
+    } else if (objp->type == OBJ_WEAPON) {
+        note.kind = MERGE_NOTE_WEAPON;
+        note.weapon_bits = (sbyte)obj_merge_weapon_bits(objp);
+    } else if (objp->type == OBJ_DEBRIS || objp->type == OBJ_ASTEROID) {
+        note.kind = MERGE_NOTE_ASK;
+    } else {
+        note.kind = MERGE_NOTE_NEVER;
+    }
+    Merge_notes.push_back(note);
+}
+
+void obj_merge_pairs_begin()
+{
+    Merge_notes.clear();
+    for (object *objp = obj_used_list.next; objp != &obj_used_list; objp = objp->next) {
+        obj_merge_note_object(objp);
+    }
+    Merge_open = 1;
+}
+
+// Whether collide_admit_weapons admits weapons of these kinds (both with a
+// class).
+static int obj_merge_weapons_admitted(int x, int y)
+{
+    const int x_primary = (x & MERGE_WEAPON_PRIMARY) != 0;
+    const int y_primary = (y & MERGE_WEAPON_PRIMARY) != 0;
+    const int x_bomb = (x & MERGE_WEAPON_BOMB) != 0;
+    const int y_bomb = (y & MERGE_WEAPON_BOMB) != 0;
+    if (x_primary && y_primary) {
+        return 0;
+    }
+    if (x_primary) {
+        return y_bomb;
+    }
+    if (y_primary) {
+        return x_bomb;
+    }
+    return x_bomb || y_bomb;
+}
+
+// Offers a new weapon to every noted object, skipping those the notes show
+// it would not pair with; a ship it may pair with has passed the
+// admission here already.
+static void obj_merge_offer_weapon(object *weapon_obj)
+{
+    const weapon_instance *wp = collide_weapon_of(weapon_obj);
+    const weapon_class_info *wip = collide_weapon_class_of(weapon_obj);
+    const int may_be_beyond = wp && wip && !(wip->flags2 & WCF2_LOCAL_SSM);
+    int spared_team = 0;
+    const int spares = wip && collide_weapon_spares_team(weapon_obj, wip, &spared_team);
+    const int bits = obj_merge_weapon_bits(weapon_obj);
+    const size_t count = Merge_notes.size();
+    for (size_t i = 0; i < count; i++) {
+        const obj_merge_note &note = Merge_notes[i];
+        int admitted = 0;
+        switch (note.kind) {
+        case MERGE_NOTE_NEVER:
+            continue;
+        case MERGE_NOTE_SHIP:
+            if (wip) {
+                if (may_be_beyond &&
+                    collide_weapon_beyond(weapon_obj, wp, &note.pos, note.radius, note.reach_speed)) {
+                    continue;
+                }
+                if (spares && note.small && note.team == spared_team) {
+                    continue;
+                }
+            }
+            admitted = 1;
+            break;
+        case MERGE_NOTE_WEAPON:
+            if (bits < 0 || note.weapon_bits < 0 || !obj_merge_weapons_admitted(bits, note.weapon_bits)) {
+                continue;
+            }
+            break;
+        default:
+            break;
+        }
+        obj_add_pairs_admitted(weapon_obj, &obj_array[note.objnum], -1, 0, admitted);
+    }
+}
+
+void obj_merge_pairs_add(object *obj, int pair_it)
+{
+    if (!Merge_open) {
+        // Outside a merge: a merge of its own.
+        obj_merge_pairs_begin();
+        obj_merge_pairs_add(obj, pair_it);
+        obj_merge_pairs_end();
+        return;
+    }
+    if (pair_it && (obj->flags & OBJ_FLAG_COLLIDES)) {
+        if (obj->type == OBJ_WEAPON) {
+            obj_merge_offer_weapon(obj);
+        } else {
+            for (size_t i = 0; i < Merge_notes.size(); i++) {
+                obj_add_pairs(obj, &obj_array[Merge_notes[i].objnum], -1, 0);
+            }
+        }
+    }
+    obj_merge_note_object(obj);
+}
+
+void obj_merge_pairs_end()
+{
+    Merge_notes.clear();
+    Merge_open = 0;
 }
 
 // Unlinks the pair from every list, returns it to the free list and counts
@@ -1036,7 +1232,14 @@ static void obj_pairs_collect_due(int now)
     if (now < Pair_clock) {
         obj_pairs_refile_all(now);
     }
-    Pair_batch.insert(Pair_batch.end(), Pair_due.begin(), Pair_due.end());
+    // The due list opens the batch: handed over whole rather than copied
+    // when the batch is empty (as a pass leaves it), the batch's old buffer
+    // taking the due list's place.
+    if (Pair_batch.empty()) {
+        Pair_batch.swap(Pair_due);
+    } else {
+        Pair_batch.insert(Pair_batch.end(), Pair_due.begin(), Pair_due.end());
+    }
     Pair_due.clear();
 
     // The fine slots from the clock up to now.
@@ -1430,11 +1633,31 @@ static int collide_delete_shortest_lived(int max_mark, int count)
     return deleted;
 }
 
+#define PAIR_SLOT_FETCH_AHEAD 8
+
 int collide_free_weapon_slots()
 {
     // A weapon's mark comes from the last of its pairs in live-list order,
     // which is the last pair of its own list.
+    // The slots' records, their objects and their last pairs lie far apart:
+    // each is asked for a few slots ahead of its use.
     for (int i = 0; i < PAIR_WEAPON_MARKS; i++) {
+        if (i + 2 * PAIR_SLOT_FETCH_AHEAD < PAIR_WEAPON_MARKS) {
+            __builtin_prefetch(&Weapons[i + 2 * PAIR_SLOT_FETCH_AHEAD].objnum);
+        }
+        if (i + PAIR_SLOT_FETCH_AHEAD < PAIR_WEAPON_MARKS) {
+            const int ahead = Weapons[i + PAIR_SLOT_FETCH_AHEAD].objnum;
+            if (ahead >= 0 && ahead < MAX_OBJECTS) {
+                __builtin_prefetch(&obj_array[ahead].type);
+                __builtin_prefetch(&Pair_lists[ahead]);
+            }
+        }
+        if (i + PAIR_SLOT_FETCH_AHEAD / 2 < PAIR_WEAPON_MARKS) {
+            const int ahead = Weapons[i + PAIR_SLOT_FETCH_AHEAD / 2].objnum;
+            if (ahead >= 0 && ahead < MAX_OBJECTS && Pair_lists[ahead].last) {
+                __builtin_prefetch(&Pair_lists[ahead].last->next_check_time);
+            }
+        }
         const int objnum = Weapons[i].objnum;
         if (objnum < 0 || objnum >= MAX_OBJECTS) {
             Pair_weapon_marks[i] = -1;

@@ -86,6 +86,17 @@ void obj_pairs_free();
 // objcollide.cpp). check_time -1: due at once, else stored as given;
 // add_to_end 0: front of the live list, else after the last live pair.
 void obj_add_pairs(object *a, object *b, int check_time, int add_to_end);
+// The merge of created objects into the used ring: begin notes what the
+// pair table needs of each object in the ring; add(obj, pair_it) pairs obj,
+// when pair_it is set, with the noted objects in ring order exactly as
+// obj_add_pairs(obj, other, -1, 0) would one by one (the notes only let it
+// skip the objects that would give no pair), then notes obj after them;
+// end forgets the notes (add outside a begin and end is a merge of its
+// own). Between begin and end the noted objects must not change or go (the
+// merge only moves new objects into the ring).
+void obj_merge_pairs_begin();
+void obj_merge_pairs_add(object *obj, int pair_it);
+void obj_merge_pairs_end();
 // Removes every live pair that names the object; costs what the object owns.
 void obj_remove_pairs(object *obj);
 // Drops one live pair, as a nonzero answer of its handler does.

@@ -464,15 +464,23 @@ static void obj_add_pairs_with_used(object *obj)
 
 void obj_merge_created_list()
 {
+    if (obj_create_list.next == &obj_create_list) {
+        return;
+    }
+    // Each new object is offered to the whole ring: the pair code notes the
+    // ring once per merge rather than reading every object again per offer.
+    obj_merge_pairs_begin();
     while (obj_create_list.next != &obj_create_list) {
         object *obj = obj_create_list.next;
         obj_ring_unlink(obj);
-        if (obj->flags & OBJ_FLAG_NOT_IN_COLL) {
-            obj_add_pairs_with_used(obj);
+        const int pair_it = (obj->flags & OBJ_FLAG_NOT_IN_COLL) != 0;
+        obj_merge_pairs_add(obj, pair_it);
+        if (pair_it) {
             obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
         }
         obj_ring_append(&obj_used_list, obj);
     }
+    obj_merge_pairs_end();
 }
 
 // Whether the server lets a flag change that newly marks an object as a

@@ -117,18 +117,30 @@ static void lua_build_descriptions()
     lua_add_object_type(&Lua_type_shipclass, "shipclass", "Ship class handle", nullptr);
     lua_register_shipclass_members();
     lua_add_object_type(&Lua_type_shields, "shields", "Shields handle", nullptr);
+    lua_register_shields_members();
     lua_add_object_type(&Lua_type_team, "Team", "Team handle", nullptr);
+    lua_register_team_members();
     lua_add_object_type(&Lua_type_object, "object", "Object handle", nullptr);
+    lua_register_object_members();
     lua_add_object_type(&Lua_type_weapon, "Weapon", "Weapon handle", &Lua_type_object);
+    lua_register_weapon_members();
     lua_add_object_type(&Lua_type_camera, "camera", "Camera", nullptr);
+    lua_register_camera_members();
     lua_add_object_type(&Lua_type_weaponbank, "weaponbank", "Ship/subystem weapons bank handle", nullptr);
+    lua_register_weaponbank_members();
     lua_add_object_type(&Lua_type_weaponbanktype, "weaponbanktype", "Ship/subsystem weapons bank type handle",
                         nullptr);
+    lua_register_weaponbanktype_members();
     lua_add_object_type(&Lua_type_subsystem, "subsystem", "Ship subsystem handle", nullptr);
+    lua_register_subsystem_members();
     lua_add_object_type(&Lua_type_texture, "texture", "Texture handle", nullptr);
+    lua_register_texture_members();
     lua_add_object_type(&Lua_type_shiptextures, "shiptextures", "Ship textures handle", nullptr);
+    lua_register_shiptextures_members();
     lua_add_object_type(&Lua_type_ship, "ship", "Ship handle", &Lua_type_object);
+    lua_register_ship_members();
     lua_add_object_type(&Lua_type_wing, "wing", "Wing handle", nullptr);
+    lua_register_wing_members();
     lua_add_object_type(&Lua_type_player, "player", "Player handle", nullptr);
     lua_register_player_members();
 

@@ -24,6 +24,18 @@ void lua_register_graphics_library();
 void lua_register_sound_library();
 void lua_register_testing_library();
 void lua_register_player_members();
+void lua_register_shields_members();
+void lua_register_team_members();
+void lua_register_object_members();
+void lua_register_weapon_members();
+void lua_register_camera_members();
+void lua_register_weaponbank_members();
+void lua_register_weaponbanktype_members();
+void lua_register_subsystem_members();
+void lua_register_texture_members();
+void lua_register_shiptextures_members();
+void lua_register_ship_members();
+void lua_register_wing_members();
 void lua_register_model_members();
 void lua_register_event_members();
 void lua_register_cmission_members();
@@ -51,5 +63,68 @@ extern int Lua_opacity_type;
 // Brings the matrix (or the angles) of an orientation handle up to date.
 void lua_orientation_update_matrix(script_orientation *o);
 void lua_orientation_update_angles(script_orientation *o);
+
+// ---------------------------------------------------------------- handles
+
+struct ship;
+struct ship_subsys;
+struct ship_weapon;
+
+// The object a script_object_ref still names: null when the pointer is not
+// into obj_array, or the slot is free or holds another object since.
+object *lua_live_object(const script_object_ref &ref);
+// The ship record of a live object handle; null when the handle is stale or
+// its object is not a ship (an object handle passes where a ship is
+// expected, and must then reach no ship record).
+ship *lua_live_ship(const script_object_ref &ref);
+
+// Handle values below the ship.
+struct script_subsys_ref {
+    object *objp;
+    int sig;
+    ship_subsys *ss;
+};
+struct script_bank_array_ref {
+    object *objp;
+    int sig;
+    int kind;  // BANK_PRIMARY, BANK_SECONDARY, BANK_TERTIARY
+    ship_weapon *sw;
+};
+struct script_bank_ref {
+    object *objp;
+    int sig;
+    int kind;
+    ship_weapon *sw;
+    int bank;  // 0-based
+};
+
+#define BANK_PRIMARY 1
+#define BANK_SECONDARY 2
+#define BANK_TERTIARY 3
+
+// Pushes a "weaponbanktype" handle of the banks of one kind in sw, a record
+// of the ship on objp. Returns 1.
+int lua_push_bank_array(lua_State *L, object *objp, int kind, ship_weapon *sw);
+// Pushes a "subsystem" handle of ss on the ship of objp. Returns 1.
+int lua_push_subsys(lua_State *L, object *objp, ship_subsys *ss);
+// Copies one bank group (BANK_ kind) from one weapon record to another; with
+// both ships given, the ships' bank animation states of that group go along.
+// Nothing else changes; the same record on both sides changes nothing.
+void lua_copy_bank_group(int kind, ship_weapon *to, const ship_weapon *from, ship *to_ship, const ship *from_ship);
+
+// Pushes a "Team" handle of an IFF index. Returns 1.
+int lua_push_team(lua_State *L, int team);
+// Pushes a "shields" handle of objp. Returns 1.
+int lua_push_shields(lua_State *L, object *objp);
+// Pushes a "shiptextures" handle of objp. Returns 1.
+int lua_push_shiptextures(lua_State *L, object *objp);
+// Pushes a "texture" handle of a bitmap. Returns 1.
+int lua_push_texture(lua_State *L, int bitmap);
+// Pushes a "shipclass" or "weaponclass" handle of a class index. Returns 1.
+int lua_push_shipclass_handle(lua_State *L, int ship_class);
+int lua_push_weaponclass_handle(lua_State *L, int weapon_class);
+
+// True when the running accessor or indexer was reached by an assignment.
+bool lua_is_assignment(lua_State *L);
 
 #endif

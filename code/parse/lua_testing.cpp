@@ -39,19 +39,6 @@ int particle_type_by_name(const char *name)
     return PARTICLE_DEBUG;
 }
 
-// The object an object handle still names, or null once it is gone.
-object *live_object(const script_object_ref &ref)
-{
-    object *objp = ref.objp;
-    if (!objp || objp < obj_array || objp >= obj_array + MAX_OBJECTS) {
-        return nullptr;
-    }
-    if (objp->type == OBJ_NONE || objp->signature == 0 || objp->signature != ref.sig) {
-        return nullptr;
-    }
-    return objp;
-}
-
 int push_camera(lua_State *L, int index)
 {
     return lua_set_args(L, "o", lua_object_data{Lua_type_camera, &index, (int)sizeof(index)});
@@ -88,7 +75,7 @@ int ts_create_particle(lua_State *L)
     info.reverse = reverse;
     info.attached_objnum = -1;
     info.attached_sig = -1;
-    if (object *objp = live_object(attached)) {
+    if (object *objp = lua_live_object(attached)) {
         info.attached_objnum = (short)OBJ_INDEX(objp);
         info.attached_sig = objp->signature;
     }

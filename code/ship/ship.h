@@ -165,6 +165,15 @@ struct ship_weapon {
     int secondary_bank_capacity[MAX_SHIP_SECONDARY_BANKS];
     int primary_bank_rearm_stamp[MAX_SHIP_PRIMARY_BANKS];
     int secondary_bank_rearm_stamp[MAX_SHIP_SECONDARY_BANKS];
+    // The one tertiary bank (no class table fills it; scripts may): count 0
+    // or 1, the current bank, and its fire, ammunition and rearm state.
+    int num_tertiary_banks;
+    int current_tertiary_bank;
+    int next_tertiary_fire_stamp;
+    int tertiary_bank_ammo;
+    int tertiary_bank_start_ammo;
+    int tertiary_bank_capacity;
+    int tertiary_bank_rearm_stamp;
     int ai_class;  // copied from the ship's AI record
     // Per primary bank: the gun points one shot takes (0 fires them all),
     // the next gun point to use, the charge 0..1 of each gun point and the

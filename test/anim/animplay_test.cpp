@@ -39,6 +39,8 @@ protected:
             anim_free(ptr);
         }
         bm_close();
+        // A test's low-memory mode would thin the next one's animations.
+        bm_set_low_mem(BM_LOW_MEM_NORMAL);
         gr_screen = screen_info();
     }
 

@@ -4,6 +4,7 @@
 #include "corvessan2/gameframe_internal.h"
 #include "corvessan2/corvessan2.h"
 
+#include "ai/ai.h"
 #include "camera/camera.h"
 #include "cmdline/cmdline.h"
 #include "graphics/font.h"
@@ -66,6 +67,11 @@ class GameFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No players of a network game an earlier test left: a slot that
+        // names one of this flight's ships would claim it for a player.
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         input_ = std::make_unique<missionrunner::FlightInput>();
         ASSERT_TRUE(input_->ok());
         runner_ = std::make_unique<missionrunner::MissionRunner>();
@@ -138,7 +144,9 @@ protected:
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
         local_net_player = nullptr;
-        net_players[0] = net_player();
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         netgame = netgame_info();
         game_mode = GM_NORMAL;
         runner_.reset();
@@ -379,6 +387,69 @@ TEST_F(GameFrameTest, DogfightServerSelfDestructsTheAiShipsOnceAtTwoSeconds)
     EXPECT_TRUE(dying("Alpha 2"));
     EXPECT_TRUE(dying("Alpha 3"));
     EXPECT_FALSE(dying("Alpha 1"));
+    game_mode = GM_NORMAL;
+    local_net_player = nullptr;
+}
+
+// On a server the ships its players fly get the rearm care their own AI
+// would give them: a ship still waiting when its support ship's time is up
+// gives up its call. A player who is respawning, a ship on its way out, a
+// player who left and a client leave the call as it stands.
+TEST_F(GameFrameTest, PlayersShipsGetRearmCareOnTheServer)
+{
+    object *flown = ship_named("Alpha 2");
+    object *support = ship_named("Alpha 3");
+    ASSERT_NE(flown, nullptr);
+    ASSERT_NE(support, nullptr);
+    // Both are flown by players, so no AI frame of theirs runs.
+    obj_set_flags(flown, flown->flags | OBJ_FLAG_PLAYER_SHIP);
+    obj_set_flags(support, support->flags | OBJ_FLAG_PLAYER_SHIP);
+    ship *shipp = &Ships[flown->instance];
+    ai_info *aip = &Ai_info[shipp->ai_index];
+
+    const struct {
+        const char *what;
+        uint local_flags;
+        uint player_flags;
+        uint ship_flags;
+        bool gives_up;
+    } cases[] = {
+        {"server", NPF_SERVER | NPF_CONNECTED, NPF_CONNECTED, 0, true},
+        {"respawning player", NPF_SERVER | NPF_CONNECTED, NPF_CONNECTED | NPF_RESPAWNING, 0, false},
+        {"ship on its way out", NPF_SERVER | NPF_CONNECTED, NPF_CONNECTED, SHIP_DYING, false},
+        {"player gone", NPF_SERVER | NPF_CONNECTED, 0, 0, false},
+        {"client", NPF_CONNECTED, NPF_CONNECTED, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        game_mode = GM_MULTIPLAYER;
+        for (net_player &np : net_players) {
+            np = net_player();
+        }
+        net_players[0].flags = c.local_flags;
+        net_players[0].objnum = OBJ_INDEX(player_obj);
+        local_net_player = &net_players[0];
+        net_players[1].flags = c.player_flags;
+        net_players[1].objnum = OBJ_INDEX(flown);
+        netgame = netgame_info();
+        shipp->flags = (shipp->flags & ~SHIP_DYING) | c.ship_flags;
+
+        ai_rearm_link_update(flown, support, REARM_SUPPORT_ASSIGNED);
+        aip->flags |= AI_FLAG_AWAITING_REARM;
+        aip->support_wait_stamp = timestamp(0);
+        aip->rearm_check_stamp = 0;
+        ASSERT_EQ(Ai_info[Ships[support->instance].ai_index].goal_obj, OBJ_INDEX(flown));
+        timestamp_advance(0.1f);
+        game_simulation_frame();
+        EXPECT_EQ((aip->flags & AI_FLAG_AWAITING_REARM) == 0, c.gives_up);
+        // Given up, it may call again in a minute.
+        EXPECT_EQ(aip->rearm_check_stamp != 0, c.gives_up);
+        if (c.gives_up) {
+            EXPECT_GT(timestamp_until(aip->rearm_check_stamp), 59000);
+        }
+        ai_abort_rearm(flown);
+    }
+    shipp->flags &= ~SHIP_DYING;
     game_mode = GM_NORMAL;
     local_net_player = nullptr;
 }
@@ -725,6 +796,108 @@ TEST_F(GameEyeTest, ViewNoticesComeOnceWhenTheViewedObjectChanges)
     eye(&pos, &orient);
     EXPECT_STREQ(Hud_timed_text, "Viewing from self\n");
     EXPECT_EQ(Viewing_other_notice, 0);
+}
+
+// A change of view (its mode, the ship it shows or its zoom) rebuilds the
+// nebula's poof grid about the new eye in the frame that shows it; while the
+// view stays, the grid stays where it was built as the ship flies on.
+TEST_F(GameFrameTest, AChangeOfViewRebuildsTheNebulaAboutTheNewEye)
+{
+    ASSERT_TRUE(neb2_mission_full_nebula());
+    // Every ship drifts less than a slice of the grid in a frame, so the
+    // eye does too whichever ship it is on.
+    auto drift = [] {
+        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+            object &o = obj_array[so->objnum];
+            o.last_pos = o.pos;
+            o.pos.x += 30.0f;
+        }
+    };
+    runner_->step(2);
+    const vec3d built = Neb2_grid_center;
+    drift();
+    runner_->step(1);
+    EXPECT_EQ(vec3d_dist(&Neb2_grid_center, &built), 0.0f);
+    EXPECT_GT(vec3d_dist(&Neb2_grid_center, &r3d_eye_position), 1.0f);
+
+    const int alpha2 = runner_->ship_objnum("Alpha 2");
+    ASSERT_GE(alpha2, 0);
+    const struct {
+        const char *what;
+        int viewer_mode;
+        int target;
+        float zoom;
+    } changes[] = {
+        {"chase view", VM_CHASE, -1, 0.75f},
+        {"zoom", VM_CHASE, -1, 0.5f},
+        {"another ship's view", VM_OTHER_SHIP | VM_CHASE, alpha2, 0.5f},
+        {"back in the cockpit", 0, alpha2, 0.75f},
+    };
+    for (const auto &c : changes) {
+        SCOPED_TRACE(c.what);
+        drift();
+        runner_->step(1);
+        EXPECT_GT(vec3d_dist(&Neb2_grid_center, &r3d_eye_position), 1.0f);
+        Viewer_mode = c.viewer_mode;
+        Player_ai->target_obj = c.target;
+        View_zoom = c.zoom;
+        drift();
+        runner_->step(1);
+        EXPECT_LT(vec3d_dist(&Neb2_grid_center, &r3d_eye_position), 1e-3f);
+    }
+    Viewer_mode = 0;
+    View_zoom = 0.75f;
+}
+
+namespace {
+// The star streaks of the last frame drawn, as their screen lengths: the
+// run of lines the sky draws first, with the depth buffer off.
+std::vector<float> star_streaks()
+{
+    std::vector<float> out;
+    const std::vector<recorded_call> &calls = recording_renderer::calls();
+    size_t i = 0;
+    while (i + 1 < calls.size() && !(calls[i].name == "gf_zbuffer_get" && calls[i + 1].name == "gf_zbuffer_set")) {
+        i++;
+    }
+    for (i += 2; i < calls.size() && calls[i].name == "gf_line"; i++) {
+        const std::vector<double> &a = calls[i].args;
+        out.push_back((float)std::hypot(a[2] - a[0], a[3] - a[1]));
+    }
+    return out;
+}
+}  // namespace
+
+// A change of view starts the star tails anew: the first frame of the new
+// view draws every star as a dot, as many as the frames after it, not as a
+// streak from where the star stood in the old view.
+TEST_F(GameFrameTest, AChangeOfViewStartsTheStarTailsAnew)
+{
+    // The same flight outside the nebula, where the stars show.
+    Mission_info.flags &= ~MISSION_FLAG_FULLNEB;
+    runner_->step(3);
+    const struct {
+        const char *what;
+        int viewer_mode;
+    } views[] = {{"outside, looking back at the ship", VM_EXTERNAL}, {"cockpit", 0}};
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.what);
+        Viewer_mode = v.viewer_mode;
+        recording_renderer::clear();
+        runner_->step(1);
+        ASSERT_EQ(Viewer_mode, v.viewer_mode);
+        const std::vector<float> first = star_streaks();
+        recording_renderer::clear();
+        runner_->step(1);
+        const std::vector<float> steady = star_streaks();
+        ASSERT_GT(steady.size(), 10u);
+        EXPECT_EQ(first.size(), steady.size());
+        for (float length : first) {
+            EXPECT_LT(length, 1.5f);
+        }
+    }
+    Viewer_mode = 0;
+    Mission_info.flags |= MISSION_FLAG_FULLNEB;
 }
 
 TEST_F(GameEyeTest, LookDirectionsNameTheView)

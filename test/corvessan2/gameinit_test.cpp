@@ -942,3 +942,21 @@ TEST(ToolRuns, ModTextLosesOneTrailingSlashAndIsCut)
     cmdline_reset();
     cmdline_set_data_root(nullptr);
 }
+
+TEST(GameProgram, EveryRunWritesTheMultiplayerLogWithBothBanners)
+{
+    // A headless run that starts the game and shuts it down.
+    ProgramRun p;
+    const ChildResult r = p.run({"-standalone", "-missioncrcs"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    // The log lives in the write location of the "data" folder: the user's
+    // folder, so instances with separate homes keep separate logs.
+    const std::string log = read_file(p.user("data/multi.log"));
+    EXPECT_EQ(log.rfind("Corvessan Multi Log - Opened ", 0), 0u) << log;
+    EXPECT_NE(log.find("\n----\n----\n----\n\n\n"), std::string::npos) << log;
+    // The socket layer's start-up lines, on the default port.
+    EXPECT_NE(log.find("~   tsnet_get_ip() reports IP : 0.0.0.0\n"), std::string::npos) << log;
+    const size_t closing = log.find("\n\n\n----\n----\n----\nCorvessan Multi Log - Closing on ");
+    EXPECT_NE(closing, std::string::npos) << log;
+    EXPECT_EQ(log.back(), '\n');
+}

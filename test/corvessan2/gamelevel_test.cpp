@@ -4,6 +4,7 @@
 
 #include "corvessan2/corvessan2.h"
 
+#include "asteroid/asteroid.h"
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
@@ -349,6 +350,20 @@ TEST_F(GameLevelTest, LevelInitRestartsTimestampsAtAnyClockDepth)
         }
         EXPECT_LT(timestamp_now(), 1000);
     }
+}
+
+// What the order gives: the clock starts over before the modules take the
+// timestamps of the new level, so a start after a long flight finds the
+// asteroid field's first throw due at once, not when the old clock's time
+// comes round again.
+TEST_F(GameLevelTest, ModulesTakeTheirTimestampsFromTheRestartedClock)
+{
+    runner_->step(30);
+    timestamp_advance(600.0f);
+    ASSERT_GT(timestamp_now(), 600000);
+    ASSERT_EQ(game_start_mission(), 1);
+    EXPECT_LT(timestamp_now(), 1000);
+    EXPECT_LE(timestamp_until(Next_asteroid_throw), 1);
 }
 
 TEST_F(GameLevelTest, LevelInitResetsTheFrameState)

@@ -294,7 +294,8 @@ TEST_F(WingmanGauge, DotsAreRedAtHalfHullAndBrightWhileFlashing)
     }
 
     // A hit: the red dot turns bright red and back every 200 ms for 1400 ms.
-    // The hit goes through the collision hook the ship code calls.
+    // (A bolt striking a wingman in flight is seen flashing its dot in the
+    // depot flight test.)
     hud_wingman_status_flash_slot(Ships[alpha[1]].wing_status_wing, Ships[alpha[1]].wing_status_pos);
     std::vector<int> reds;
     for (int t = 0; t < 9; t++) {

@@ -10,6 +10,7 @@
 // supernova ending.
 #include "support/mission_runner.h"
 #include "support/sdl_input.h"
+#include "support/test_util.h"
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
@@ -843,5 +844,61 @@ TEST_P(CampaignChain, EveryMissionInOrderDownTheBranchTheDepotPicks)
 
 INSTANTIATE_TEST_SUITE_P(DepotHeldOrLost, CampaignChain, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "held" : "lost"; });
+
+// The simulation judges the mission on the world as the move leaves it: a
+// smuggler killed by a bolt in a frame's collision pass is in the mission
+// log, and has made "Stop the smugglers" true, in that same frame.
+TEST(BundledFrameOrder, AKillInTheMoveIsJudgedInTheSameFrame)
+{
+    // Our patrol with the smugglers there from the start.
+    std::string text = testutil::read_file(std::string(TEST_BINARY_DIR) + "/data/missions/sm-patrol.cv2");
+    const std::string cue = "+Arrival delay: 3\n$Arrival Cue: ( is-nav-visited \"Nav 2\" )";
+    const size_t at = text.find(cue);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, cue.size(), "$Arrival Cue: ( true )");
+    // The event asks for the first smuggler only.
+    const std::string wing = "$Formula: ( is-destroyed-delay 0 \"Smuggler\" )\n+Name: Stop the smugglers";
+    const size_t event_at = text.find(wing);
+    ASSERT_NE(event_at, std::string::npos);
+    text.replace(event_at, wing.size(), "$Formula: ( is-destroyed-delay 0 \"Smuggler 1\" )\n+Name: Stop the smugglers");
+    MissionRunner runner;
+    runner.use_bundled_data();
+    runner.mission("order.cv2", text);
+    ASSERT_TRUE(runner.start("order.cv2", 1)) << runner.report_text();
+    runner.step(30);
+    const int first = runner.ship_objnum("Smuggler 1");
+    ASSERT_GE(first, 0) << runner.report_text();
+    ASSERT_FALSE(event_true("Stop the smugglers"));
+
+    // A bolt about to strike the other, whose strength is all but gone.
+    object *target = &obj_array[first];
+    target->hull_strength = 1.0f;
+    for (float &q : target->shield_quadrant) {
+        q = 0.0f;
+    }
+    vec3d from;
+    vec3d_scale_add(&from, &target->pos, &target->orient.fvec, target->radius + 10.0f);
+    vec3d back;
+    vec3d_copy_scale(&back, &target->orient.fvec, -1.0f);
+    matrix toward;
+    matrix_from_vectors(&toward, &back, nullptr, nullptr);
+    const int bolt = weapon_create(&from, &toward, weapon_class_lookup_by_name("Red Laser"), OBJ_INDEX(player_obj));
+    ASSERT_GE(bolt, 0);
+
+    int killed_frame = -1;
+    int judged_frame = -1;
+    for (int i = 0; i < 30 && judged_frame < 0; i++) {
+        runner.step(1);
+        fix when = 0;
+        if (killed_frame < 0 && mission_log_get_time(LOG_SHIP_DESTROYED, "Smuggler 1", nullptr, &when)) {
+            killed_frame = runner.frame();
+        }
+        if (event_true("Stop the smugglers")) {
+            judged_frame = runner.frame();
+        }
+    }
+    ASSERT_GE(killed_frame, 0) << "the bolt did not kill";
+    EXPECT_EQ(judged_frame, killed_frame);
+}
 
 }  // namespace

@@ -2,12 +2,14 @@
 // weapons, and of debris and asteroids against ships, on generated cube
 // models, seen through what the owners make of the hits: shield and hull
 // strength, sparks, shield impact points, dead weapons, HUD notices and
-// sounds.
+// sounds; and, through the collision pass, where debris meets a ship.
 
 #include "support/collide_world.h"
 
 #include "hud/hud.h"
 #include "hud/hudshield.h"
+#include "particle/particle.h"
+#include "render/3d.h"
 #include "ship/shield.h"
 
 #include <cmath>
@@ -582,6 +584,38 @@ TEST_F(RockShip, DebrisBouncesOffAndBothTakeDamage)
     EXPECT_NE(Other_collide_scrape_snd, -1);
     EXPECT_EQ(Player_collide_scrape_snd, -1);
     EXPECT_STREQ(Hud_text_flash, "");
+}
+
+// Through the collision pass: where the debris meets the ship's hull, on
+// the face turned to it, the debris throws its sparks, and a shielded ship
+// takes the blow on the shield quadrant facing that point.
+TEST_F(RockShip, TheContactPointIsWhereSparksFlyAndPicksTheShieldQuadrant)
+{
+    const int ship = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f);
+    Ships[0].ship_max_shield_strength = 200.0f;
+    for (float &q : obj_array[ship].shield_quadrant) {
+        q = 50.0f;
+    }
+    const int debris = make_test_debris(0, {0, 0, 14}, 5.0f, 10.0f);
+    place(debris);
+    particles_enabled = 1;
+    r3d_eye_position = vmd_zero_vector;
+    Particles.clear();
+    obj_check_all_collisions();
+
+    ASSERT_FALSE(Particles.empty());
+    for (const particle &p : Particles) {
+        EXPECT_NEAR(p.pos.x, 0.0f, 1e-3f);
+        EXPECT_NEAR(p.pos.y, 0.0f, 1e-3f);
+        EXPECT_NEAR(p.pos.z, 10.0f, 1e-3f);
+    }
+    // (0, 0, 10): x < z sets bit 0; quadrant 1 alone takes the 3.
+    for (int q = 0; q < 4; q++) {
+        EXPECT_NEAR(obj_array[ship].shield_quadrant[q], q == 1 ? 47.0f : 50.0f, 1e-3f) << q;
+    }
+    EXPECT_FLOAT_EQ(obj_array[ship].hull_strength, 100.0f);
+    EXPECT_NEAR(obj_array[debris].hull_strength, 940.0f, 0.01f);
+    Particles.clear();
 }
 
 TEST_F(RockShip, OwnDebrisDoesNotDamageItsParent)

@@ -8,8 +8,11 @@
 #include "weapon/beam.h"
 
 #include <cmath>
+#include <map>
+#include <random>
 #include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -524,6 +527,154 @@ TEST_F(Pairs, CheckTimeAndAddToEndAreHonoured)
     obj_add_pairs(&obj_array[b], &obj_array[c], 7, 0);
     EXPECT_EQ(Pairs_used.next->a, &obj_array[b]);
     EXPECT_EQ(Pairs_used.next->next_check_time, 7);
+}
+
+namespace {
+
+// The live list, front first: the two objects, the handler and the next
+// check time of each pair.
+using pair_row = std::tuple<int, int, int (*)(obj_pair *), int>;
+
+std::vector<pair_row> live_rows()
+{
+    std::vector<pair_row> rows;
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        rows.emplace_back(OBJ_INDEX(p->a), OBJ_INDEX(p->b), p->check_collision, p->next_check_time);
+    }
+    return rows;
+}
+
+// Where two lists of rows first differ (the shorter one's length when one
+// begins the other); -1 when they are equal.
+long first_difference(const std::vector<pair_row> &x, const std::vector<pair_row> &y)
+{
+    const size_t n = std::min(x.size(), y.size());
+    for (size_t i = 0; i < n; i++) {
+        if (x[i] != y[i]) {
+            return (long)i;
+        }
+    }
+    return x.size() == y.size() ? -1 : (long)n;
+}
+
+void ring_unlink(object *o)
+{
+    o->prev->next = o->next;
+    o->next->prev = o->prev;
+}
+
+void ring_append(object *list, object *o)
+{
+    o->prev = list->prev;
+    o->next = list;
+    list->prev->next = o;
+    list->prev = o;
+}
+
+}  // namespace
+
+// A merge offers each new object to the whole ring in order, the objects
+// merged before it in the same merge included: the pairs are those (and in
+// the order) that offering every couple to obj_add_pairs one by one gives,
+// over a mixed scene of ships (both teams, small and large, the player's,
+// one without collisions), weapons of every kind near and far beyond reach
+// (lasers of computer ships and of the player, a subspace missile, one
+// weapon without a class, one without collisions), debris, asteroids, a
+// beam and a fireball.
+TEST_F(Pairs, MergeGivesThePairsOfOfferingEveryCoupleInRingOrder)
+{
+    const int CLASS_SUBSPACE = 4;
+    set_class(CLASS_SUBSPACE, WEAPON_SUBTYPE_SECONDARY, 0);
+    Weapon_classes[CLASS_SUBSPACE].flags2 = WCF2_LOCAL_SSM;
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> place(-2500.0f, 2500.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const uint ship_flags[] = {SCF_COLLIDES | SCF_FIGHTER, SCF_COLLIDES | SCF_BOMBER, SCF_COLLIDES | SCF_CRUISER,
+                               SCF_COLLIDES | SCF_CAPITAL, SCF_COLLIDES};
+    std::vector<int> ships;
+    for (int i = 0; i < 14; i++) {
+        const vec3d pos = {place(rng), place(rng), place(rng)};
+        const int objnum = make_test_ship(i, pos, i % 3 == 0 ? 40.0f : 10.0f, 100.0f, ship_flags[i % 5], i % 2);
+        obj_array[objnum].phys_info.max_vel.z = 20.0f + 200.0f * unit(rng);
+        obj_array[objnum].phys_info.vel = {0.0f, 0.0f, 100.0f * unit(rng)};
+        ships.push_back(objnum);
+    }
+    obj_array[ships[3]].flags |= OBJ_FLAG_PLAYER_SHIP;
+    obj_array[ships[5]].flags &= ~OBJ_FLAG_COLLIDES;
+    const int classes[] = {CLASS_LASER, CLASS_LASER, CLASS_LASER, CLASS_MISSILE, CLASS_BOMB, CLASS_HOMING,
+                           CLASS_SUBSPACE};
+    std::vector<int> weapons;
+    for (int i = 0; i < 60; i++) {
+        const vec3d pos = {place(rng), place(rng), place(rng)};
+        const int parent = i % 9 == 8 ? -1 : ships[(size_t)i % ships.size()];
+        const int objnum = make_test_weapon(i, classes[i % 7], pos, 50.0f + 400.0f * unit(rng), parent);
+        Weapons[i].lifeleft = 0.5f + 5.0f * unit(rng);
+        weapons.push_back(objnum);
+    }
+    Weapons[obj_array[weapons[10]].instance].weapon_info_index = -1;
+    obj_array[weapons[11]].flags &= ~OBJ_FLAG_COLLIDES;
+    make_test_debris(0, {place(rng), place(rng), place(rng)}, 5.0f);
+    make_test_debris(1, {0.0f, 0.0f, 900.0f}, 5.0f);
+    make_test_asteroid(0, {place(rng), place(rng), place(rng)}, 5.0f);
+    make_test_beam(0);
+    make(OBJ_FIREBALL, 0, OBJ_FLAG_RENDERS | OBJ_FLAG_COLLIDES);
+    // More weapons after the others, as the ones a frame fires last.
+    for (int i = 60; i < 90; i++) {
+        const vec3d pos = {place(rng), place(rng), place(rng)};
+        make_test_weapon(i, classes[i % 7], pos, 50.0f + 400.0f * unit(rng), ships[(size_t)i % ships.size()]);
+    }
+
+    // Every object back on the created list, without pairs, in ring order.
+    std::vector<object *> ring;
+    for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
+        ring.push_back(o);
+    }
+    const auto unmerge = [&](size_t from) {
+        obj_pairs_reset();
+        for (size_t i = from; i < ring.size(); i++) {
+            ring_unlink(ring[i]);
+            ring[i]->flags |= OBJ_FLAG_NOT_IN_COLL;
+        }
+    };
+
+    unmerge(0);
+    for (size_t i = 0; i < ring.size(); i++) {
+        for (size_t j = 0; j < i; j++) {
+            obj_add_pairs(ring[i], ring[j], -1, 0);
+        }
+    }
+    const std::vector<pair_row> expected = live_rows();
+    std::map<int (*)(obj_pair *), int> by_handler;
+    for (const pair_row &row : expected) {
+        by_handler[std::get<2>(row)]++;
+    }
+    EXPECT_GT(by_handler[collide_weapon_weapon_pair], 0);
+    EXPECT_GT(by_handler[collide_debris_weapon_pair], 0);
+    EXPECT_GT(by_handler[collide_ship_ship_pair], 0);
+    // Most ship-weapon couples are far beyond reach or friendly fire.
+    EXPECT_GT(by_handler[collide_ship_weapon_pair], 50);
+    EXPECT_LT(by_handler[collide_ship_weapon_pair], 13 * 88 / 2);
+
+    // All in one merge, then in two (the later half merged onto the first).
+    obj_pairs_reset();
+    for (object *o : ring) {
+        ring_append(&obj_create_list, o);
+    }
+    obj_merge_created_list();
+    EXPECT_EQ(first_difference(live_rows(), expected), -1);
+    EXPECT_EQ(pair_count_sum(), 2 * Pairs_in_use);
+
+    const size_t half = ring.size() / 2;
+    unmerge(0);
+    for (size_t i = 0; i < half; i++) {
+        ring_append(&obj_create_list, ring[i]);
+    }
+    obj_merge_created_list();
+    for (size_t i = half; i < ring.size(); i++) {
+        ring_append(&obj_create_list, ring[i]);
+    }
+    obj_merge_created_list();
+    EXPECT_EQ(first_difference(live_rows(), expected), -1);
 }
 
 namespace {

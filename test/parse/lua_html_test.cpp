@@ -130,6 +130,14 @@ TEST(LuaReference, EntriesListOperatorsVariablesAndFunctions)
 // variable typed by an object type links to that type's entry.
 TEST(LuaReference, ChildTypesListTheirOwnEntriesFirst)
 {
+    // The two records hold made-up members for this page only; the real
+    // ones come back afterwards.
+    const lua_lib_h saved_object = Lua_object_types[Lua_type_object];
+    const lua_lib_h saved_weapon = Lua_object_types[Lua_type_weapon];
+    for (lua_lib_h *rec : {&Lua_object_types[Lua_type_object], &Lua_object_types[Lua_type_weapon]}) {
+        rec->variables.clear();
+        rec->functions.clear();
+    }
     Lua_object_types[Lua_type_object].variables.push_back({"Position", 0, nullptr, "VECTOR", "Where it is"});
     Lua_object_types[Lua_type_object].variables.push_back({"Name", 0, nullptr, "string", "Its name"});
     lua_add_object_function(&Lua_type_object, {"isValid", nullptr, nullptr, "true or false", nullptr});
@@ -137,9 +145,8 @@ TEST(LuaReference, ChildTypesListTheirOwnEntriesFirst)
     Lua_object_types[Lua_type_weapon].variables.push_back({"Name", 0, nullptr, "string", "The weapon's name"});
     State s;
     const std::string html = write_reference(s);
-    Lua_object_types[Lua_type_object].variables.clear();
-    Lua_object_types[Lua_type_object].functions.clear();
-    Lua_object_types[Lua_type_weapon].variables.clear();
+    Lua_object_types[Lua_type_object] = saved_object;
+    Lua_object_types[Lua_type_weapon] = saved_weapon;
 
     const std::string weapon = entry_of(html, "Weapon");
     EXPECT_EQ(weapon,

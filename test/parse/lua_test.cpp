@@ -549,8 +549,8 @@ TEST(LuaBindingFatal, UnknownNamesOfATypeWithoutIndexerEndTheProgram)
         const char *chunk;
         const char *message;
     } cases[] = {
-        {"return make_object().Position", "'Position' is not a valid element of 'object'"},
-        {"local s = make_ship() s.Name = 'x'", "'Name' is not a valid element of 'ship'"},
+        {"return make_object().Colour", "'Colour' is not a valid element of 'object'"},
+        {"local o = make_object() o.Colour = 'x'", "'Colour' is not a valid element of 'object'"},
         {"return make_object()[1]", "'1' is not a valid element of 'object'"},
     };
     for (const auto &c : cases) {

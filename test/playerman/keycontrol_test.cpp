@@ -33,6 +33,7 @@
 #include "osapi/osapi.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "popup/popupdead.h"
 #include "ship/ets.h"
 #include "ship/ship.h"
 #include "support/control_input.h"
@@ -299,6 +300,44 @@ TEST_F(KeyHandling, EscapeLeavesViewsThenAsks)
     EXPECT_FALSE(Player->flags & PLAYER_FLAG_MSG_MENU);
     EXPECT_EQ(Viewer_mode, VM_EXTERNAL);
     EXPECT_EQ(answers.count(), 0);
+}
+
+// A key that decides nothing in a popup still reaches the controls a dead
+// pilot keeps, and only those: typed into the end-mission question, T (the
+// next ship) targets once the popup has gone, while Y (the ship in the
+// reticle), a control of a live pilot only, is lost with the popup.
+TEST_F(KeyHandling, KeysUnderAPopupReachOnlyTheDeadPilotsControls)
+{
+    const struct {
+        SDLKey typed;
+        bool targets;
+    } cases[] = {{SDLK_t, true}, {SDLK_y, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        Player_ai->target_obj = -1;
+        testutil::PopupAnswers answers({SDLK_n});
+        answers.on_popup([&](int) {
+            testutil::push_key(c.typed, true);
+            testutil::push_key(c.typed, false);
+        });
+        tap(SDLK_ESCAPE);
+        ASSERT_EQ(answers.count(), 1);
+        runner.step(2);
+        EXPECT_EQ(target() >= 0, c.targets);
+    }
+
+    // While the death popup is up the flight's key handling rests: T
+    // targets nothing; once the popup has gone it targets again.
+    Player_ai->target_obj = -1;
+    popupdead_start();
+    ASSERT_TRUE(popupdead_is_active());
+    tap(SDLK_t);
+    runner.step(2);
+    EXPECT_TRUE(popupdead_is_active());
+    EXPECT_EQ(target(), -1);
+    popupdead_close();
+    tap(SDLK_t);
+    EXPECT_GE(target(), 0);
 }
 
 TEST_F(KeyHandling, EscapeDuringWarpOutStopsItOnlyAtFirst)

@@ -19,6 +19,7 @@
 #include "physics/physics.h"
 #include "render/3d.h"
 #include "ship/armor.h"
+#include "ship/shipfx.h"
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
 #include "supernova/supernova.h"
@@ -192,6 +193,7 @@ void TestWorld::level_start(unsigned seed)
     obj_snd_level_init();
     ai_level_init();
     ship_level_init();
+    shipfx_engine_wash_level_init();
     weapon_level_init();
     flak_level_init();
     beam_level_init();

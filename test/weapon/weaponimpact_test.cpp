@@ -1,6 +1,8 @@
 // The end of a weapon in the headless test world: arming, the impact sound
 // and its gate, the damage scale, area damage by distance (with the blast
-// whose inner radius reaches its outer one), electronics and child weapons.
+// whose inner radius reaches its outer one), electronics and child weapons,
+// also when the weapon table must make room for them during the collision
+// pass.
 // What the damage code would receive is seen through the services table.
 
 #include "weapon_flight_world.h"
@@ -526,6 +528,86 @@ TEST_F(FlightWorld, ChildrenFanOutInTheConeWithVariedLives)
     weapon_impact(o(orphan), nullptr, &o(orphan)->pos);
     obj_merge_created_list();
     EXPECT_TRUE(live_weapons_of(child_class).empty());
+}
+
+// A cluster that strikes a ship while the weapon table is full makes room
+// for its children from inside the collision pass: the shortest-lived
+// weapons go at once with their pairs (their strikes, had they not landed
+// yet, with them), and the pass goes on: a laser striking another ship in
+// the same frame still lands, and no pair is left on a weapon that went.
+TEST_F(FlightWorld, ChildrenOfAStrikeInAFullWeaponTableTakeSlotsFreedDuringThePass)
+{
+    const int shooter = ship_at({0.0f, 0.0f, -3000.0f}, 0);
+    const int struck = ship_at({0.0f, 0.0f, 0.0f}, 1);
+    const int beside = ship_at({300.0f, 0.0f, 0.0f}, 1);
+    const int third = ship_at({-300.0f, 0.0f, 0.0f}, 1);
+    const matrix along_x = facing({1.0f, 0.0f, 0.0f});
+    // Four bolts just short of the ship beside, with the least life left.
+    std::vector<int> doomed;
+    for (int i = 0; i < 4; i++) {
+        const int w = fire("Test Laser", {300.0f - o(beside)->radius - 3.0f, (float)i - 1.5f, 0.0f}, shooter, &along_x);
+        ASSERT_GE(w, 0);
+        wp(w).lifeleft = 0.3f;
+        doomed.push_back(w);
+    }
+    // The cluster, about to strike its ship.
+    const int cluster = fire("Cluster", {0.0f, 0.0f, -7.5f}, shooter);
+    ASSERT_GE(cluster, 0);
+    // Bolts that reach the ship beside in a second fill the table up to
+    // where a new weapon needs room made (above 344 slots used).
+    std::vector<int> filler;
+    while (Num_weapons < 344) {
+        const int k = (int)filler.size();
+        const int w = fire("Test Laser", {-100.0f, (float)(k % 20) * 2.0f - 19.0f, (float)(k / 20) * 2.0f - 17.0f},
+                           shooter, &along_x);
+        ASSERT_GE(w, 0);
+        filler.push_back(w);
+    }
+    // And a bolt about to strike the third ship.
+    const int late = fire("Test Laser", {-300.0f - o(third)->radius - 3.0f, 0.0f, 0.0f}, shooter, &along_x);
+    ASSERT_GE(late, 0);
+    ASSERT_EQ(Num_weapons, 345);
+    std::vector<int> signatures(MAX_OBJECTS, 0);
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        signatures[i] = o(i)->signature;
+    }
+    auto gone = [&](int objnum) { return o(objnum)->type != OBJ_WEAPON || o(objnum)->signature != signatures[objnum]; };
+    forget_handed();
+
+    world.step(1);
+
+    // The cluster struck and its four children flew off in its place.
+    EXPECT_TRUE(gone(cluster) || (o(cluster)->flags & OBJ_FLAG_SHOULD_BE_DEAD));
+    const std::vector<int> children = live_weapons_of(cls("Cluster Child"));
+    EXPECT_EQ(children.size(), 4u);
+    for (int c : children) {
+        EXPECT_LT(vec3d_dist(&o(c)->pos, &o(struck)->pos), 20.0f);
+    }
+    // The room came from the four short-lived bolts, freed while the pass
+    // ran; every other bolt flies on.
+    for (int w : doomed) {
+        EXPECT_TRUE(gone(w)) << w;
+    }
+    for (int w : filler) {
+        EXPECT_FALSE(gone(w)) << w;
+    }
+    EXPECT_EQ(Num_weapons, 345);
+    std::map<int, float> lost;
+    for (const handed &h : handed_of("blast")) {
+        lost[h.obj] = h.value;
+    }
+    // The late bolt was not freed and still struck.
+    EXPECT_NEAR(lost[third], 12.0f, 1e-3f);
+    // The pass reaches the cluster's pair before those of the doomed bolts:
+    // freed first, they struck nothing.
+    EXPECT_EQ(lost[beside], 0.0f);
+    // Every pair left is between two live objects of the world.
+    for (obj_pair *p = Pairs_used.next; p; p = p->next) {
+        ASSERT_NE(p->a, nullptr);
+        ASSERT_NE(p->b, nullptr);
+        EXPECT_NE(p->a->type, OBJ_NONE);
+        EXPECT_NE(p->b->type, OBJ_NONE);
+    }
 }
 
 }  // namespace
