@@ -61,17 +61,6 @@ int Ai_class_capacity = 0;
 const char *const SKILL_LEVEL_NAMES[AI_SKILL_LEVELS] = {"Very Easy", "Easy", "Medium", "Hard", "Insane"};
 const int SKILL_LEVEL_XSTR_FIRST = 469;
 
-int skill_index()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    if (game_skill_level >= AI_SKILL_LEVELS) {
-        return AI_SKILL_LEVELS - 1;
-    }
-    return game_skill_level;
-}
-
 bool ai_index_valid(int ai_index)
 {
     return ai_index >= 0 && ai_index < MAX_AI_INFO;
@@ -165,6 +154,14 @@ bool attacks_player(const ship *shipp)
 }
 
 }  // namespace
+
+int ai_skill_index()
+{
+    if (game_skill_level < 0) {
+        return 0;
+    }
+    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
+}
 
 // ------------------------------------------------------------------ classes
 
@@ -350,7 +347,7 @@ void ai_object_init(object *obj)
     aip->evade_point = ahead;
 
     const int cls = ai_class_of_ship_class(shipp->ship_class);
-    const int skill = skill_index();
+    const int skill = ai_skill_index();
     if (cls >= 0) {
         aip->accuracy = Ai_classes[cls].accuracy[skill];
         aip->evasion = Ai_classes[cls].evasion[skill];
@@ -493,7 +490,6 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
                            const vec3d *slide_vec, const vec3d *rel_pos, float bank_override, int flags,
                            const vec3d *rvec, int sexp_flags)
 {
-    (void)frame_time;
     if (!goal_point || !objp) {
         return;
     }
@@ -508,7 +504,7 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
     if (turn_time > 0.0f) {
         if (!(flags & AITTV_NO_PROFILE_SCALE) && !(sexp_flags & AITTV_IGNORE_ENGINES) && player_attacks(shipp) &&
             Mission_info.ai_profile) {
-            turn_time *= Mission_info.ai_profile->turn_time_scale[skill_index()];
+            turn_time *= Mission_info.ai_profile->turn_time_scale[ai_skill_index()];
         }
         if (turn_time > 0.0f) {
             const float rate = 2.0f * VM_PI / turn_time;
@@ -549,19 +545,19 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
     matrix next_orient;
     vec3d next_rotvel;
     if (!rvec) {
-        matrix_turn_forward_toward(&goal_dir, &objp->orient, &objp->phys_info.rotvel, flFrametime, bank,
-                                   &next_orient, &next_rotvel, &vel_limit, &acc_limit, 0);
+        matrix_turn_forward_toward(&goal_dir, &objp->orient, &objp->phys_info.rotvel, frame_time, bank, &next_orient,
+                                   &next_rotvel, &vel_limit, &acc_limit, 0);
     } else {
         matrix goal_orient;
         matrix_from_vectors(&goal_orient, &goal_dir, nullptr, rvec);
-        matrix_rotate_toward_goal(&goal_orient, &objp->orient, &objp->phys_info.rotvel, flFrametime, &next_orient,
+        matrix_rotate_toward_goal(&goal_orient, &objp->orient, &objp->phys_info.rotvel, frame_time, &next_orient,
                                   &next_rotvel, &vel_limit, &acc_limit, 0);
     }
     objp->orient = next_orient;
     objp->phys_info.rotvel = next_rotvel;
 }
 
-void ai_mode_turn_towards_point(const vec3d *point, object *objp)
+void ai_mode_turn_towards_point(const vec3d *point, object *objp, float frametime)
 {
     const ship *shipp = ship_of_object(objp);
     if (!shipp) {
@@ -572,7 +568,7 @@ void ai_mode_turn_towards_point(const vec3d *point, object *objp)
         turn_time = Ship_classes[shipp->ship_class].mean_rotation_time;
     }
     const float bank_rate = objp->phys_info.rotvel.z;
-    ai_turn_towards_point(point, objp, flFrametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
+    ai_turn_towards_point(point, objp, frametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
 
     // A formation follower keeps the bank it had: its leader sets the pace.
     if (ai_index_valid(shipp->ai_index)) {

@@ -29,14 +29,6 @@ namespace {
 vec3d Ai_last_aim_point = {0.0f, 0.0f, 0.0f};
 vec3d Ai_last_gun_pos = {0.0f, 0.0f, 0.0f};
 
-int fire_skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 const weapon_class_info *wclass(int cls)
 {
     return (cls >= 0 && cls < MAX_WEAPON_TYPES) ? &Weapon_classes[cls] : nullptr;
@@ -87,7 +79,7 @@ void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
         return;
     }
     const ship *shipp = ship_of_object(objp);
-    const int level = fire_skill();
+    const int level = ai_skill_index();
 
     // 1. Shot speed.
     float shot_speed = 100.0f;
@@ -334,7 +326,7 @@ float ai_secondary_range(const object *objp, const ai_info *aip, int weapon_clas
     } else if (wc->flags & WCF_BOMB) {
         range = std::fmin(wc->max_speed * wc->lifetime * 0.75f, wc->weapon_range);
     } else {
-        const float factor = (float)(aip->ai_class / 2 + fire_skill() + 1) / 5.0f;
+        const float factor = (float)(aip->ai_class / 2 + ai_skill_index() + 1) / 5.0f;
         range = std::fmin(wc->max_speed * wc->lifetime * factor, wc->weapon_range);
     }
     (void)objp;
@@ -354,7 +346,7 @@ float ai_secondary_fire_delay(const object *objp, const ai_info *aip, int weapon
     if (aip->flags & AI_FLAG_FAST_SECONDARY_FIRE) {
         return wc->fire_wait;
     }
-    const int level = fire_skill();
+    const int level = ai_skill_index();
     const bool players_team = Player_ship && shipp->team == Player_ship->team;
     const float base = players_team ? (float)(level + 2) * wc->fire_wait / 5.0f
                                     : (float)(7 - level) * wc->fire_wait / 5.0f;
@@ -441,13 +433,13 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
     }
 }
 
-void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to)
+void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!shipp || !aip || !enemy) {
         return;
     }
-    const float decay = 1.0f - Ai_frametime;
+    const float decay = 1.0f - frametime;
     if (aip->mode == AI_MODE_EVADE) {
         aip->enemy_in_sight_time *= decay;
         ship_stop_fire_primary_banks(objp);
@@ -459,7 +451,7 @@ void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float 
         ship_stop_fire_primary_banks(objp);
         return;
     }
-    aip->enemy_in_sight_time += Ai_frametime;
+    aip->enemy_in_sight_time += frametime;
 
     ship_weapon *sw = &shipp->weapons;
     const float limit = std::fmax(0.5f, 0.9f + aip->accuracy / 10.0f - r / std::fmax(1.0f, dist));

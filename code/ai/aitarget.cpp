@@ -25,14 +25,6 @@ bool is_player_record(const ai_info *aip)
     return aip == Player_ai;
 }
 
-int record_skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // Empties an ignore entry whose object no longer carries its signature.
 void ignore_entry_refresh(int *obj, int *sig)
 {
@@ -231,7 +223,7 @@ void ai_evaluate_enemy_candidate(ai_enemy_search *search, object *candidate)
         dist *= (float)(attackers + 2) * 0.5f;
     }
     if (candidate->flags & OBJ_FLAG_PLAYER_SHIP) {
-        dist *= 1.0f + (float)(4 - record_skill()) / 5.0f;
+        dist *= 1.0f + (float)(4 - ai_skill_index()) / 5.0f;
     }
     if (dist < search->best_dist) {
         search->best_dist = dist;
@@ -310,7 +302,7 @@ int ai_find_nearest_enemy(int objnum, float range, int max_attackers)
         return -1;
     }
     const int r = rand_counted();
-    aip->enemy_search_stamp = timestamp((AI_SKILL_LEVELS - record_skill()) * (r % 500 + 500));
+    aip->enemy_search_stamp = timestamp((AI_SKILL_LEVELS - ai_skill_index()) * (r % 500 + 500));
 
     const int t = aip->target_obj;
     if (t >= 0 && t < MAX_OBJECTS) {

@@ -63,14 +63,6 @@ bool is_big_ship(const object *objp)
     return shipp && (ship_get_class_flags(shipp) & SCF_BIG_SHIP);
 }
 
-int skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= NUM_SKILL_LEVELS ? NUM_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // Calls visit with each bank's class of the set, primaries first; stops when
 // visit returns true and gives true then.
 template <typename F> bool any_bank(const ship_weapon *sw, F visit)
@@ -188,9 +180,9 @@ int ai_object_is_visible_to_ship(object *objp, ship *viewer)
         return 1;
     }
     if (object_is_stealth_ship(objp)) {
-        object *viewer_obj = (viewer->objnum >= 0 && viewer->objnum < MAX_OBJECTS) ? &obj_array[viewer->objnum]
-                                                                                   : nullptr;
-        return (viewer_obj && ai_stealth_target_visibility(viewer_obj, objp)) ? 1 : 0;
+        object *viewer_ship_obj =
+            (viewer->objnum >= 0 && viewer->objnum < MAX_OBJECTS) ? &obj_array[viewer->objnum] : nullptr;
+        return (viewer_ship_obj && ai_stealth_target_visibility(viewer_ship_obj, objp)) ? 1 : 0;
     }
     return awacs_get_level(objp, viewer, 1) > 0.4f ? 1 : 0;
 }
@@ -342,7 +334,7 @@ void turret_evaluate_candidate(object *objp, turret_search *s)
             return;
         }
         const int n = ship_count_turrets_targeting(parent, objnum);
-        const int sk = skill();
+        const int sk = ai_skill_index();
         if (n > sk * sk + 3) {
             return;
         }

@@ -36,14 +36,6 @@ const weapon_class_info *wclass(int cls)
     return (cls >= 0 && cls < MAX_WEAPON_TYPES) ? &Weapon_classes[cls] : nullptr;
 }
 
-int level()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= NUM_SKILL_LEVELS ? NUM_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 ai_info *ai_of_ship(const ship *shipp)
 {
     return (shipp && shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO) ? &Ai_info[shipp->ai_index] : nullptr;
@@ -213,7 +205,7 @@ void turret_predict_target_position(vec3d *out, const vec3d *gun_pos, const obje
     float limit = 2.0f;
     const ai_profile *profile = Mission_info.ai_profile;
     if (profile && player_team_attacked_by(parent)) {
-        limit += profile->ai_in_range_time[level()];
+        limit += profile->ai_in_range_time[ai_skill_index()];
     }
     if (tracking < limit) {
         const float d = parent ? vec3d_dist_quick(&parent->pos, aim_point) : 0.0f;
@@ -352,7 +344,7 @@ int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_cla
     const bool player_targets_shooter = Player_ai && Player_ai->target_obj == shooter_objnum;
     if (!player_targets_shooter) {
         const int seconds = (int)f2i(mission_time);
-        if ((((seconds / 10) ^ target_objnum ^ 1) % 7) > level()) {
+        if ((((seconds / 10) ^ target_objnum ^ 1) % 7) > ai_skill_index()) {
             return 0;
         }
     }
@@ -360,7 +352,7 @@ int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_cla
     if (!profile) {
         return 1;
     }
-    const int allowed = profile->max_missiles_locked_on_player[level()] + ((wip->flags & WCF_SWARM) ? 2 : 0);
+    const int allowed = profile->max_missiles_locked_on_player[ai_skill_index()] + ((wip->flags & WCF_SWARM) ? 2 : 0);
     return allowed >= k ? 1 : 0;
 }
 
@@ -378,8 +370,8 @@ void turret_set_next_fire_timestamp(int bank, int weapon_class, ship_subsys *tur
         const int n = Num_ai_classes;
         const int cls = aip ? aip->ai_class : 0;
         const ai_profile *profile = Mission_info.ai_profile;
-        const float f = profile ? profile->friendly_fire_delay_scale[level()] : 1.0f;
-        const float h = profile ? profile->hostile_fire_delay_scale[level()] : 1.0f;
+        const float f = profile ? profile->friendly_fire_delay_scale[ai_skill_index()] : 1.0f;
+        const float h = profile ? profile->hostile_fire_delay_scale[ai_skill_index()] : 1.0f;
         bool friendly = false;
         if (aip && Player_ship) {
             const int ai_index = (int)(aip - Ai_info);

@@ -21,19 +21,11 @@
 
 namespace {
 
-int skill()
-{
-    if (game_skill_level < 0) {
-        return 0;
-    }
-    return game_skill_level >= AI_SKILL_LEVELS ? AI_SKILL_LEVELS - 1 : game_skill_level;
-}
-
 // Enemies of the player get the profile value at the skill level, every
 // other ship the Medium one.
 int profile_level_for(const ship *shipp)
 {
-    return (shipp && Player_ship && iff_attacks(Player_ship->team, shipp->team)) ? skill() : 2;
+    return (shipp && Player_ship && iff_attacks(Player_ship->team, shipp->team)) ? ai_skill_index() : 2;
 }
 
 const ai_profile *profile()
@@ -243,7 +235,7 @@ void ai_decide_primary_linking(object *objp)
     if (!p) {
         return;
     }
-    const int lvl = skill();
+    const int lvl = ai_skill_index();
     const float hull_third = shipp->ship_max_hull_strength / 3.0f;
     const bool hurt = objp->hull_strength < hull_third;
 
@@ -292,7 +284,7 @@ void ai_maybe_launch_countermeasure(object *objp, ai_info *aip)
         return;
     }
     const bool player_attacks = Player_ship && iff_attacks(Player_ship->team, shipp->team);
-    if (player_attacks && aip->ai_class + skill() <= 3) {
+    if (player_attacks && aip->ai_class + ai_skill_index() <= 3) {
         return;
     }
     const int threat = aip->homing_threat_obj;
@@ -307,7 +299,7 @@ void ai_maybe_launch_countermeasure(object *objp, ai_info *aip)
     aip->homing_threat_dist = dist;
 
     const ai_profile *p = profile();
-    const float chance_scale = p ? p->cm_firing_chance[player_attacks ? skill() : 2] : 0.0f;
+    const float chance_scale = p ? p->cm_firing_chance[player_attacks ? ai_skill_index() : 2] : 0.0f;
     const float classes = Num_ai_classes > 0 ? (float)Num_ai_classes : 1.0f;
     const float c = ((float)aip->ai_class / classes) * chance_scale;
     const float r = rand_float01();

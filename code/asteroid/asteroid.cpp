@@ -4,6 +4,7 @@
 // switch.
 
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
@@ -35,7 +36,7 @@
 asteroid_field Asteroid_field;
 asteroid Asteroids[MAX_ASTEROIDS];
 asteroid_obj Asteroid_obj_list;
-asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
+static asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
 int Asteroids_enabled = 1;
 int Num_asteroids = 0;
 int Asteroid_throw_objnum = -1;
@@ -88,11 +89,6 @@ struct asteroid_rng {
         }
     }
 };
-
-static int asteroid_skill()
-{
-    return game_skill_level < 0 ? 0 : (game_skill_level > 4 ? 4 : game_skill_level);
-}
 
 // ---------------------------------------------------------------- object list
 
@@ -265,7 +261,7 @@ object *asteroid_create(asteroid_field *field, int type, int variant)
     vec3d dir;
     rng.unit_vector(8, &dir);
 
-    const float skill = (float)asteroid_skill();
+    const float skill = (float)ai_skill_index();
     const float lo = skill / 5.0f + 0.5f;
     const float hi = 2.0f * skill / 5.0f + 2.0f;
     float speed = field->average_speed * (lo + (hi - lo) * rng.fraction(9));
@@ -424,7 +420,7 @@ void asteroid_delete(object *obj)
 
 // ---------------------------------------------------------------- per frame
 
-void asteroid_pre_move(object *obj)
+void asteroid_pre_move(object *obj, float frametime)
 {
     if (!Asteroids_enabled) {
         return;
@@ -432,7 +428,7 @@ void asteroid_pre_move(object *obj)
     physics_info *pi = &obj->phys_info;
     vec3d delta;
     vec3d_sub(&delta, &pi->desired_vel, &pi->vel);
-    vec3d_add_scaled(&pi->vel, &delta, flFrametime);
+    vec3d_add_scaled(&pi->vel, &delta, frametime);
 }
 
 // Whether any ship's AI has the object as its target.
@@ -457,7 +453,7 @@ static bool asteroid_is_targeted(int objnum)
 // Wraps an asteroid that left the field to its other side (or removes it
 // when the field is crowded, or turns it back when the other side is in
 // view).
-static void asteroid_wrap(object *obj, asteroid *ast)
+static void asteroid_wrap(object *obj, asteroid *ast, float frametime)
 {
     const asteroid_field *field = &Asteroid_field;
     if (field->field_mode != 0 || (game_is_multiplayer() && !multi_is_server())) {
@@ -506,7 +502,7 @@ static void asteroid_wrap(object *obj, asteroid *ast)
         obj->phys_info.desired_vel = obj->phys_info.vel;
     }
 
-    vec3d_scale_add(&obj->last_pos, &obj->pos, &obj->phys_info.vel, -flFrametime);
+    vec3d_scale_add(&obj->last_pos, &obj->pos, &obj->phys_info.vel, -frametime);
     ast->endangered_objnum = -1;
     ast->endangered_sig = -1;
     obj_set_flags(obj, obj->flags & ~OBJ_FLAG_COLLIDES);
@@ -593,14 +589,14 @@ static void asteroid_find_endangered_ship(object *obj, asteroid *ast)
     }
 }
 
-void asteroid_process(object *obj)
+void asteroid_process(object *obj, float frametime)
 {
     asteroid *ast = asteroid_of(obj);
     if (!Asteroids_enabled || !ast) {
         return;
     }
     if (Asteroid_field.field_mode == 0 && timestamp_passed(ast->next_wrap_check)) {
-        asteroid_wrap(obj, ast);
+        asteroid_wrap(obj, ast, frametime);
         ast->next_wrap_check = timestamp(ASTEROID_CHECK_INTERVAL_MS);
     }
     if (ast->endangered_objnum >= 0 &&
@@ -682,7 +678,7 @@ static int asteroid_pick_throw_target()
 static void asteroid_throw_one(int thrown)
 {
     asteroid_field *field = &Asteroid_field;
-    Next_asteroid_throw = timestamp(thrown * 1200 / (asteroid_skill() + 1) + 1000);
+    Next_asteroid_throw = timestamp(thrown * 1200 / (ai_skill_index() + 1) + 1000);
 
     const int target = Asteroid_throw_objnum;
     if (target < 0 || target >= MAX_OBJECTS || obj_array[target].type != OBJ_SHIP) {
@@ -726,7 +722,7 @@ void asteroid_throw_frame()
         }
     }
 
-    const int limit = Mission_info.ai_profile ? Mission_info.ai_profile->max_incoming_asteroids[asteroid_skill()] : 0;
+    const int limit = Mission_info.ai_profile ? Mission_info.ai_profile->max_incoming_asteroids[ai_skill_index()] : 0;
     if (timestamp_passed(Next_asteroid_throw) && Asteroid_throw_objnum != -1 && thrown <= limit) {
         asteroid_throw_one(thrown);
     }

@@ -11,7 +11,7 @@
 #include "sound/acm.h"
 #include "sound/audiostr.h"
 #include "sound/soundfile.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <cmath>
 

@@ -204,6 +204,15 @@ TEST_F(AiRecordTest, SlotsAreTakenLowestFirstAndTheFourHundredAndFirstIsRefused)
     EXPECT_EQ(ai_alloc_slot(9), 17);
 }
 
+TEST_F(AiRecordTest, SkillLevelsOutsideTheTablesReadTheNearestOne)
+{
+    const int cases[][2] = {{-3, 0}, {0, 0}, {2, 2}, {4, 4}, {9, 4}};
+    for (const auto &c : cases) {
+        game_skill_level = c[0];
+        EXPECT_EQ(ai_skill_index(), c[1]) << c[0];
+    }
+}
+
 TEST_F(AiRecordTest, ObjectInitSetsEveryDefaultAndTheClassValuesOfTheSkillLevel)
 {
     mission_time = 0x50000;

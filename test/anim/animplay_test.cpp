@@ -5,6 +5,7 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
 #include "cmdline/cmdline.h"
 #include "math/vecmat.h"
 #include "render/3d.h"

@@ -7,7 +7,7 @@
 #include "sound/acm.h"
 #include "sound/audiostr.h"
 #include "sound_fixture.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <chrono>
 #include <cmath>
