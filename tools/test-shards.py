@@ -213,11 +213,21 @@ class Runner:
             results[current] = (False, how)
         elif proc.returncode != 0 and all(ok for ok, _ in results.values()) and len(results) == len(names):
             # Every test passed but the program did not: a finding at exit
-            # (the leak checker) may belong to any of them, so each is run
-            # again alone.
+            # (the leak checker) may belong to any of them. The two halves
+            # are run again, each in a process of its own, and a half that
+            # ends badly is halved again, down to single tests (which are
+            # then retried alone like any failed test): a few processes find
+            # the test or pair of tests, where one process per test would
+            # pay the program's start-up hundreds of times.
             self.record_failure("%d tests from %s" % (len(names), names[0]),
                                 "passed, but their process ended with status %d" % proc.returncode, log_path)
-            return {name: (False, "") for name in names}
+            if len(tests) == 1:
+                return {names[0]: (False, "")}
+            half = len(tests) // 2
+            results = {}
+            for part in (tests[:half], tests[half:]):
+                results.update(self.run_process(part, tag, display))
+            return results
         for name, (ok, how) in results.items():
             if not ok:
                 self.record_failure(name, how, log_path)
@@ -256,9 +266,9 @@ class Runner:
         total = sum(len(g) for g in groups)
         count = min(max(1, self.jobs // 2), total) if os.environ.get("DISPLAY") and total else 0
         servers = []
-        if count > 1:
+        if count > 0 and self.jobs > 1:
             servers = [s for s in (start_display() for _ in range(count)) if s]
-        if len(servers) < 2:
+        if not servers:
             for proc, _ in servers:
                 stop_display(proc)
             return [], [], groups

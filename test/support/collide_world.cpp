@@ -136,10 +136,8 @@ int CollideWorld::cube_model(float hull, float shield)
         snprintf(text, sizeof(text), "shield box %g %g %g\n", 2.0f * shield, 2.0f * shield, 2.0f * shield);
         description += text;
     }
-    const std::string desc = prog_->file(std::string(name) + "d");
-    testutil::write_file(desc, description);
-    const testutil::ChildResult r = testutil::run_program(
-        std::string(TEST_BINARY_DIR) + "/tools/tofgen", {desc, "-o", prog_->path() + "/game/data/models/" + name});
+    const testutil::ChildResult r = testutil::make_model_file(prog_->file(std::string(name) + "d"), description,
+                                                              prog_->path() + "/game/data/models/" + name);
     EXPECT_EQ(r.exit_status, 0) << r.err;
     restart_files();
     const int model_num = model_load(name);

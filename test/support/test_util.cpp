@@ -485,6 +485,26 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
     return wait_child(pid, out_pipe[0], err_pipe[0], timeout_s);
 }
 
+ChildResult make_model_file(const std::string &desc_path, const std::string &description,
+                            const std::string &out_path)
+{
+    static std::map<std::string, std::string> made;
+    write_file(desc_path, description);
+    const std::string key = fs::path(out_path).filename().string() + "\n" + description;
+    const auto found = made.find(key);
+    if (found != made.end()) {
+        write_file(out_path, found->second);
+        ChildResult copied;
+        copied.exit_status = 0;
+        return copied;
+    }
+    ChildResult r = run_program(std::string(TEST_BINARY_DIR) + "/tools/tofgen", {desc_path, "-o", out_path});
+    if (r.exit_status == 0 && file_exists(out_path)) {
+        made[key] = read_file(out_path);
+    }
+    return r;
+}
+
 std::string game_program_path()
 {
     return std::string(TEST_BINARY_DIR) + "/zorevoze";

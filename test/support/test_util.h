@@ -73,6 +73,15 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
                         const std::map<std::string, std::string> &env = {}, const std::string &cwd = "",
                         int timeout_s = 60);
 
+// Writes description to desc_path and the model tofgen makes of it to
+// out_path, as run_program on the built tofgen would. A description already
+// made into a file of the same name in this process is written from that
+// first output (tofgen writes the same bytes for the same text): fixtures
+// make dozens of models per test, and each run of the generator pays its
+// start-up, most of all in the sanitizer build.
+ChildResult make_model_file(const std::string &desc_path, const std::string &description,
+                            const std::string &out_path);
+
 // Starts a program in the background with its stdout and stderr written to
 // log and stdin from /dev/null; env entries are set, an empty value removes
 // the variable. Returns the child's process id (the caller waits for it).

@@ -119,11 +119,9 @@ void TestWorld::table(const std::string &name, const std::string &text)
 
 void TestWorld::model(const std::string &name, const std::string &description)
 {
-    const std::string desc = tree_.scratch(name + "d");
-    testutil::write_file(desc, description);
     fs::create_directories(tree_.file("data/models"));
-    const testutil::ChildResult r = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/tofgen",
-                                                          {desc, "-o", tree_.file("data/models/" + name)});
+    const testutil::ChildResult r =
+        testutil::make_model_file(tree_.scratch(name + "d"), description, tree_.file("data/models/" + name));
     ASSERT_EQ(r.exit_status, 0) << r.err;
 }
 
