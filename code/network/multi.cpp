@@ -271,11 +271,6 @@ short multi_get_new_player_id()
     return Multi_id_num++;
 }
 
-void multi_reset_player_ids()
-{
-    Multi_id_num = 0;
-}
-
 // ---------------------------------------------------------------------------
 // The server's connection as a client sees it.
 

@@ -294,8 +294,6 @@ void multi_send_stats_to_all(int stats_code);
 // A new player id: the counter's value, then it advances; above 20000 it
 // first restarts at 0.
 short multi_get_new_player_id();
-// Puts the player-id counter back to 0 (a new multiplayer session).
-void multi_reset_player_ids();
 
 // The lag indicator of the HUD: -1 on the server (or with no server entry
 // or netgame); 1 when the server has been silent too long; 0 when its

@@ -7,6 +7,7 @@
 #include "network/multi_options.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "support/network_recorder.h"
 #include "support/test_world.h"
 
 #include "corvessan2/corvessan2.h"
@@ -53,7 +54,6 @@ protected:
         local_net_player = saved_local_;
         game_mode = saved_mode_;
         net_clock_set(nullptr);
-        multi_reset_player_ids();
     }
     net_player &entry(int i, uint flags, short id)
     {
@@ -189,15 +189,31 @@ TEST_F(NetPlayers, StateTestsSkipTheLocalEntryAndOnRequestAStandaloneServer)
     EXPECT_EQ(multi_all_players_in_state(NETPLAYER_STATE_IN_MISSION, 1), 1);
 }
 
+TEST_F(NetPlayers, StatisticsGoOutForEveryConnectedPlayer)
+{
+    entry(0, NPF_CONNECTED | NPF_SERVER, 0);  // standalone server
+    entry(1, NPF_CONNECTED | NPF_HOST, 1);
+    entry(2, NPF_CONNECTED | NPF_OBSERVER, 2);
+    entry(3, NPF_CONNECTED | NPF_OBSERVER | NPF_OBSERVER_PLAYER, 3);
+    entry(4, 0, 4);
+    entry(7, NPF_CONNECTED, 7);
+    testutil::NetworkRecorder recorder;
+    multi_send_stats_to_all(2);
+    const std::vector<std::string> expect = {"player_stats 1 2", "player_stats 3 2", "player_stats 7 2"};
+    EXPECT_EQ(recorder.calls(), expect);
+}
+
 TEST_F(NetPlayers, PlayerIdsRestartAtZeroAfter20000)
 {
-    multi_reset_player_ids();
-    EXPECT_EQ(multi_get_new_player_id(), 0);
-    EXPECT_EQ(multi_get_new_player_id(), 1);
-    for (int i = 2; i < 20000; i++) {
-        multi_get_new_player_id();
+    // Wherever the counter stands, it reaches 20000 within one round, and
+    // each id is the one before plus one.
+    short last = multi_get_new_player_id();
+    for (int i = 0; i <= 20001 && last != 20000; i++) {
+        const short id = multi_get_new_player_id();
+        ASSERT_TRUE(id == last + 1 || (last == 20000 && id == 0)) << last << " then " << id;
+        last = id;
     }
-    EXPECT_EQ(multi_get_new_player_id(), 20000);
+    ASSERT_EQ(last, 20000);
     EXPECT_EQ(multi_get_new_player_id(), 0);  // 20001 never comes out
     EXPECT_EQ(multi_get_new_player_id(), 1);
 }
