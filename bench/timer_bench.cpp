@@ -2,7 +2,7 @@
 // plain spin on the tick count over the same wait in the same run. Both
 // take the same wall time; the CPU column shows what each costs.
 
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

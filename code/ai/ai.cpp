@@ -246,6 +246,9 @@ void ai_level_init()
     // kept for a whole run, the pool would refuse dock goals after a few
     // missions.
     Num_dock_point_names = 0;
+    // So do the goal target names: a name kept from the last mission would
+    // lend its spelling to a ship of this one named alike.
+    Num_ai_goal_target_names = 0;
     // How hard the player has been turning his wing: a new mission starts
     // level, not with the last one's final turn.
     Player_turn_intensity = 0.0f;
@@ -490,7 +493,6 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
                            const vec3d *slide_vec, const vec3d *rel_pos, float bank_override, int flags,
                            const vec3d *rvec, int sexp_flags)
 {
-    (void)frame_time;
     if (!goal_point || !objp) {
         return;
     }
@@ -546,19 +548,19 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
     matrix next_orient;
     vec3d next_rotvel;
     if (!rvec) {
-        matrix_turn_forward_toward(&goal_dir, &objp->orient, &objp->phys_info.rotvel, flFrametime, bank,
-                                   &next_orient, &next_rotvel, &vel_limit, &acc_limit, 0);
+        matrix_turn_forward_toward(&goal_dir, &objp->orient, &objp->phys_info.rotvel, frame_time, bank, &next_orient,
+                                   &next_rotvel, &vel_limit, &acc_limit, 0);
     } else {
         matrix goal_orient;
         matrix_from_vectors(&goal_orient, &goal_dir, nullptr, rvec);
-        matrix_rotate_toward_goal(&goal_orient, &objp->orient, &objp->phys_info.rotvel, flFrametime, &next_orient,
+        matrix_rotate_toward_goal(&goal_orient, &objp->orient, &objp->phys_info.rotvel, frame_time, &next_orient,
                                   &next_rotvel, &vel_limit, &acc_limit, 0);
     }
     objp->orient = next_orient;
     objp->phys_info.rotvel = next_rotvel;
 }
 
-void ai_mode_turn_towards_point(const vec3d *point, object *objp)
+void ai_mode_turn_towards_point(const vec3d *point, object *objp, float frametime)
 {
     const ship *shipp = ship_of_object(objp);
     if (!shipp) {
@@ -569,7 +571,7 @@ void ai_mode_turn_towards_point(const vec3d *point, object *objp)
         turn_time = Ship_classes[shipp->ship_class].mean_rotation_time;
     }
     const float bank_rate = objp->phys_info.rotvel.z;
-    ai_turn_towards_point(point, objp, flFrametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
+    ai_turn_towards_point(point, objp, frametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
 
     // A formation follower keeps the bank it had: its leader sets the pace.
     if (ai_index_valid(shipp->ai_index)) {

@@ -374,7 +374,7 @@ void ai_add_good_secondary_time(int team, int weapon_class, int seconds, const c
 // ---------------------------------------------------------------- steering
 
 // Turns objp so that its nose (or the point rel_pos of its own frame) faces
-// goal_point over this frame (flFrametime; frame_time is kept for callers),
+// goal_point over one frame of frame_time seconds,
 // within rates given by turn_time (seconds for a full turn; at or below 0 no
 // turn). slide_vec, rel_pos and rvec may be null. flags AITTV_NO_PROFILE_SCALE;
 // sexp_flags AITTV_IGNORE_ENGINES, AITTV_NO_BANK. With rvec the object turns
@@ -385,7 +385,7 @@ void ai_turn_towards_point(const vec3d *goal_point, object *objp, float frame_ti
 
 // The turn the behaviour modes use: the class's turn time, no extras; a
 // formation follower keeps its bank rate.
-void ai_mode_turn_towards_point(const vec3d *point, object *objp);
+void ai_mode_turn_towards_point(const vec3d *point, object *objp, float frametime);
 
 // last_throttle := value and the forward input := value, capped for a docked
 // ship by its share of its group's mass.
@@ -412,7 +412,7 @@ bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out
 // stage DOCK_STAGE_ATTACHED sets it exactly onto the dock. approach may be
 // null. Returns the stage's remaining distance (-99999.9 when none).
 float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
-                                 void *approach);
+                                 void *approach, float frametime);
 
 // Per-frame rearm upkeep of one ship (also players' ships, from the game
 // frame).
@@ -424,7 +424,7 @@ void ai_rearm_progress_reset(ai_info *aip);
 int support_ship_eta(const ai_info *aip);
 
 // Keeps the object in place at the dock point it shares with its partner.
-void ai_dock_hold(object *objp, object *partner);
+void ai_dock_hold(object *objp, object *partner, float frametime);
 
 // Docking bookkeeping of two objects docking at the given dock points.
 void ai_do_objects_docked_stuff(object *docker, int docker_point, object *dockee, int dockee_point);
@@ -506,14 +506,11 @@ void ai_undock_dying_ship(object *objp);
 #define WARP_OUT_SUB_ENGAGE 303
 #define WARP_OUT_SUB_WARPING 304
 
-// Valid while one ship's AI frame runs: its object, and the enemy its
-// target upkeep found (null none). Behaviours read them.
-extern object *Ai_cur_objp;
+// Valid while one ship's AI frame runs: the enemy its target upkeep found
+// (null none). The behaviours are handed the ship itself and the frame time.
 extern object *Ai_enemy_objp;
 // Grows each time the walk of ai_process starts over.
 extern int ai_frame_count;
-// The frame time given to ai_process.
-extern float Ai_frametime;
 
 // The AI step of one ship object for this frame: one AI frame, then its
 // flying controls into physics. Nothing for an object marked dead, a dying
@@ -521,15 +518,15 @@ extern float Ai_frametime;
 void ai_process(object *obj, int ai_index, float frametime);
 // One AI frame of the ship object (warp-out, goals, reactions, target and
 // defensive upkeep, the mode, subsystems, ends of temporary modes).
-void ai_frame(int objnum);
-// Runs the handler of the record's mode for Ai_cur_objp, then the
+void ai_frame(int objnum, float frametime);
+// Runs the handler of the record's mode for the ship objp, then the
 // threat-weapon check; modes without a handler do nothing.
-void ai_mode_dispatch(ai_info *aip);
+void ai_mode_dispatch(object *objp, ai_info *aip, float frametime);
 // Level start of the frame's own state.
 void ai_frame_level_init();
 
 // Safety mode: pick a spot away from the enemies, fly there, circle it.
-void ai_safety(object *objp, ai_info *aip);
+void ai_safety(object *objp, ai_info *aip, float frametime);
 // The station point: 2000 beyond the centre of the box of nearby enemy
 // attackers, or 100 ahead when none is within 1000.
 void ai_pick_safety_spot(object *objp);
@@ -538,15 +535,15 @@ void ai_pick_safety_spot(object *objp);
 bool ai_enemy_box_near(object *objp, float range, int team_mask, vec3d *box_min, vec3d *box_max);
 // Circles centre at radius (turning by the formation rule); returns the
 // alignment of the ship's nose with the point it turned toward.
-float ai_circle_point(object *objp, const vec3d *centre, float radius);
+float ai_circle_point(object *objp, const vec3d *centre, float radius, float frametime);
 // Sets the approach speed toward station_point; returns the distance.
 float ai_approach_speed(object *objp);
 
 // One step of the warp-out submodes; sets AI_FLAG_WARP_BLOCKED (and starts
 // over) while the engines or navigation forbid the jump.
-void ai_warp_out_step(object *objp);
+void ai_warp_out_step(object *objp, float frametime);
 // True when fleeing a shockwave takes the ship over this frame.
-bool ai_avoid_shockwave(object *objp, ai_info *aip);
+bool ai_avoid_shockwave(object *objp, ai_info *aip, float frametime);
 // The point to flee to from the shockwave the record's flags name; false
 // when there is none (and the flag may be cleared).
 bool ai_shockwave_escape_point(object *objp, ai_info *aip, vec3d *point);
@@ -557,18 +554,18 @@ void ai_warn_ships_of_ship_shockwave(object *objp);
 // it just launched (classes with a moving shockwave only).
 void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class);
 // Flies the legs of a detour; true when a leg was flown.
-bool ai_fly_detour(object *objp, ai_info *aip);
+bool ai_fly_detour(object *objp, ai_info *aip, float frametime);
 // A ship waiting for its support ship holds a station below it; true when
 // that took the ship over.
-bool ai_await_rearm(object *objp, ai_info *aip);
+bool ai_await_rearm(object *objp, ai_info *aip, float frametime);
 // Single player: a wing's small ship without engines or weapons for 90 s
 // destroys itself.
-void ai_maybe_self_destruct(object *objp, ai_info *aip);
+void ai_maybe_self_destruct(object *objp, ai_info *aip, float frametime);
 // Support ships, fighters and bombers leave once their time has come.
 void ai_maybe_depart(object *objp);
 // Turns the ship's live subsystems and runs its turrets; a fighter or
 // bomber without engines attacks whatever is near.
-void ai_process_subsystems(int objnum);
+void ai_process_subsystems(int objnum, float frametime);
 // A docked pair was split: the undock bookkeeping of both.
 void ai_undock_pair(object *a, object *b);
 // After a mission was read: the path points are emptied and the waypoint
@@ -668,25 +665,25 @@ bool ai_may_use_afterburner(object *objp, const ai_info *aip);
 
 // ------------------------------------------------------------ placeholders
 
-// Mode handlers for Ai_cur_objp.
-void ai_chase();
-void ai_chase_without_enemy(object *objp);
-void ai_evade();
-void ai_evade_weapon();
-void ai_stay_near();
-void ai_guard();
-void ai_waypoints();
-void ai_dock_mode();
-void ai_strafe();
-void ai_bay_emerge();
-void ai_bay_depart();
-void ai_fly_to_ship();
+// Mode handlers: one frame of frametime seconds of the mode for the ship.
+void ai_chase(object *objp, float frametime);
+void ai_chase_without_enemy(object *objp, float frametime);
+void ai_evade(object *objp, float frametime);
+void ai_evade_weapon(object *objp, float frametime);
+void ai_stay_near(object *objp, float frametime);
+void ai_guard(object *objp, float frametime);
+void ai_waypoints(object *objp, float frametime);
+void ai_dock_mode(object *docker, float frametime);
+void ai_strafe(object *objp, float frametime);
+void ai_bay_emerge(object *objp, float frametime);
+void ai_bay_depart(object *objp, float frametime);
+void ai_fly_to_ship(object *objp, float frametime);
 // Gives the ship a path along model path path_num of goal_objnum's model.
 void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path);
 // One frame along the path; the distance to its current point.
-float ai_path_follow();
+float ai_path_follow(object *objp, float frametime);
 // False when the ship held its formation this frame (its mode is not run).
-bool ai_formation_fly();
+bool ai_formation_fly(object *objp, float frametime);
 // The turret's behaviour for this frame.
 void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum);
 

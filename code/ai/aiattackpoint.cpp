@@ -185,9 +185,8 @@ void ai_attacker_attack_point(object *enemy, object *attacker, vec3d *out, float
     }
 }
 
-int ai_attack_path_to_subsys(int check_facing)
+int ai_attack_path_to_subsys(object *objp, int check_facing, float frametime)
 {
-    object *objp = Ai_cur_objp;
     const ship *shipp = ship_of_object(objp);
     if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
         return 0;
@@ -260,7 +259,7 @@ int ai_attack_path_to_subsys(int check_facing)
         }
         if (d > (float)aip->attack_path_end_dist && aip->path_first != -1) {
             if (aip->goal_obj == aip->target_obj) {
-                ai_path_follow();
+                ai_path_follow(objp, frametime);
                 return 1;
             }
             aip->resume_mode = aip->mode;

@@ -48,13 +48,13 @@ bool swept_hit(object *big_objp, const vec3d *start, const vec3d *end, float rad
 }
 
 // Turns toward point at the class's turn time.
-void turn_toward(object *objp, const vec3d *point)
+void turn_toward(object *objp, const vec3d *point, float frametime)
 {
     const ship *shipp = ship_of_object(objp);
     const float turn_time = (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES)
                                 ? Ship_classes[shipp->ship_class].mean_rotation_time
                                 : 0.0f;
-    ai_turn_towards_point(point, objp, flFrametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
+    ai_turn_towards_point(point, objp, frametime, turn_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
 }
 
 }  // namespace
@@ -104,7 +104,8 @@ void ai_big_ship_avoid_point(object *objp, object *big_objp, vec3d *hit_point, v
     vec3d_add_scaled(out, &away, 1.5f * rb);
 }
 
-int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time)
+int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time,
+                      float frametime)
 {
     if (!objp || !aip) {
         return 0;
@@ -157,7 +158,7 @@ int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec
     if (!(aip->flags & AI_FLAG_BIG_SHIP_IN_PATH)) {
         return 0;
     }
-    turn_toward(objp, &aip->avoid_point);
+    turn_toward(objp, &aip->avoid_point, frametime);
     vec3d dir;
     vec3d_normalized_dir(&dir, &aip->avoid_point, &objp->pos);
     const float dot = vec3d_dot(&objp->orient.fvec, &dir) + 1.0f;
@@ -213,7 +214,7 @@ int ai_check_player_in_path(object *objp, const vec3d *goal_point)
     return 0;
 }
 
-int ai_avoid_player(object *objp, const vec3d *goal_point)
+int ai_avoid_player(object *objp, const vec3d *goal_point, float frametime)
 {
     ai_info *aip = ai_nav_record_of(objp);
     if (!aip) {
@@ -223,7 +224,7 @@ int ai_avoid_player(object *objp, const vec3d *goal_point)
     if (!(aip->flags & AI_FLAG_PLAYER_IN_PATH)) {
         return 0;
     }
-    turn_toward(objp, &aip->avoid_point);
+    turn_toward(objp, &aip->avoid_point, frametime);
     ai_set_throttle(aip, 0.5f);
     return 1;
 }

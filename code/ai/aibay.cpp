@@ -118,10 +118,10 @@ int door_state(const ship *carrier)
 
 // One frame along the bay path; true when its last point was reached (the
 // path follower turns round at the end of a run).
-bool follow_bay_path(ai_info *aip)
+bool follow_bay_path(object *objp, ai_info *aip, float frametime)
 {
     const int step_before = aip->path_step;
-    ai_path_follow();
+    ai_path_follow(objp, frametime);
     return aip->path_first >= 0 && step_before > 0 && aip->path_step < 0;
 }
 
@@ -310,9 +310,8 @@ int ai_acquire_depart_path(object *objp, int carrier_objnum, int allowed_mask)
 
 // ------------------------------------------------------------------ flying the bay paths
 
-void ai_bay_emerge()
+void ai_bay_emerge(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -339,7 +338,7 @@ void ai_bay_emerge()
             return;
         }
     }
-    const bool at_end = follow_bay_path(aip);
+    const bool at_end = follow_bay_path(objp, aip, frametime);
     const object *cobj = &obj_array[aip->goal_obj];
     const bool out_long = mission_time - aip->submode_start > BAY_EMERGE_GIVE_UP_SECONDS * F1_0 &&
                           vec3d_dist_quick(&objp->pos, &cobj->pos) > BAY_EMERGE_CLEAR_FRACTION * cobj->radius;
@@ -350,9 +349,8 @@ void ai_bay_emerge()
     }
 }
 
-void ai_bay_depart()
+void ai_bay_depart(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -379,7 +377,7 @@ void ai_bay_depart()
             return;
         }
     }
-    if (!follow_bay_path(aip) && aip->path_current < aip->path_first + aip->path_count) {
+    if (!follow_bay_path(objp, aip, frametime) && aip->path_current < aip->path_first + aip->path_count) {
         return;
     }
     bay_doors_release(shipp);

@@ -221,7 +221,7 @@ void ai_known_enemy_position(object *objp, object *enemy, ai_info *aip, vec3d *o
     }
 }
 
-void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float radius)
+void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float radius, float frametime)
 {
     object *objp = object_of_record(aip);
     ship *shipp = ship_of_object(objp);
@@ -254,13 +254,13 @@ void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float rad
     const float sum = radius + dist;
     const float cone = 0.9f - 0.5f * radius / (sum > 0.001f ? sum : 0.001f);
     if (vec3d_dot(dir, &objp->orient.fvec) > cone) {
-        aip->aspect_lock_age += Ai_frametime;
+        aip->aspect_lock_age += frametime;
         if (aip->aspect_lock_age >= wc->min_lock_time) {
             aip->aspect_lock_age = wc->min_lock_time;
             aip->target_locked = 1;
         }
     } else {
-        aip->aspect_lock_age -= 2.0f * Ai_frametime;
+        aip->aspect_lock_age -= 2.0f * frametime;
         if (aip->aspect_lock_age < 0.0f) {
             aip->aspect_lock_age = 0.0f;
         }
@@ -303,7 +303,7 @@ void ai_level_right_vector(vec3d *out, const vec3d *a, const vec3d *b)
     }
 }
 
-void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_override)
+void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_override, float frametime)
 {
     const ship_class_info *sip = class_of(ship_of_object(objp));
     if (!sip || !point) {
@@ -312,7 +312,7 @@ void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_overri
     vec3d mirror;
     vec3d_copy_scale(&mirror, &objp->pos, 2.0f);
     vec3d_sub_from(&mirror, point);
-    ai_turn_towards_point(&mirror, objp, Ai_frametime, sip->mean_rotation_time, nullptr, nullptr, bank_override,
+    ai_turn_towards_point(&mirror, objp, frametime, sip->mean_rotation_time, nullptr, nullptr, bank_override,
                           AITTV_NO_PROFILE_SCALE, nullptr, 0);
 }
 
@@ -365,9 +365,8 @@ void ai_named_mission_secondary(object *objp, ai_info *aip)
 
 // ------------------------------------------------------------ big-ship chase
 
-void ai_big_ship_chase()
+void ai_big_ship_chase(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
@@ -397,7 +396,7 @@ void ai_big_ship_chase()
     float dot = vec3d_dot(&dir, &objp->orient.fvec);
 
     // Ran into the hull: break off into a strafe.
-    if ((aip->flags & AI_FLAG_AVOIDING) && ai_strafe_check_break_off(dist, &aim)) {
+    if ((aip->flags & AI_FLAG_AVOIDING) && ai_strafe_check_break_off(objp, dist, &aim)) {
         start_strafe(aip, STRAFE_SUB_DASH);
         return;
     }
@@ -412,15 +411,15 @@ void ai_big_ship_chase()
 
     // Aspect lock.
     if (dot < 0.25f || aip->target_age < 1.0f || (aip->flags & AI_FLAG_SEEKING_LOCK)) {
-        ai_update_aspect_lock(aip, &dir, dist - R, R);
+        ai_update_aspect_lock(aip, &dir, dist - R, R, frametime);
     } else if (aip->target_subsys) {
         ship_subsys_world_position(&aim, enemy, aip->target_subsys);
         vec3d_add_to(&aim, &lead_offset);
         dist = vec3d_normalized_dir(&dir, &aim, &objp->pos);
         dot = vec3d_dot(&dir, &objp->orient.fvec);
-        ai_update_aspect_lock(aip, &dir, dist, R);
+        ai_update_aspect_lock(aip, &dir, dist, R, frametime);
     } else {
-        ai_update_aspect_lock(aip, &dir, dist - R, R);
+        ai_update_aspect_lock(aip, &dir, dist - R, R, frametime);
         if (enemy->flags & OBJ_FLAG_PROTECTED) {
             // Someone wants it alive: look for another enemy nearby.
             aip->target_obj = -1;
@@ -433,14 +432,15 @@ void ai_big_ship_chase()
     }
 
     if (aip->submode == CHASE_SUB_ATTACK || aip->submode == CHASE_SUB_CLOSE_ATTACK) {
-        if (vec3d_dist_quick(&objp->pos, &lead) > 2.0f * R + 100.0f && ai_avoid_big_ship(objp, enemy, aip, &lead, 10.0f)) {
+        if (vec3d_dist_quick(&objp->pos, &lead) > 2.0f * R + 100.0f &&
+            ai_avoid_big_ship(objp, enemy, aip, &lead, 10.0f, frametime)) {
             return;
         }
         if (aip->target_age < 2.0f && (dot < 0.9f || dist > 300.0f)) {
             aip->submode = CHASE_SUB_KEEP_TURNING;
             aip->submode_start = (fix)((uint32_t)mission_time - (uint32_t)(SECOND * 11 / 4));
             if (dot > 0.0f) {
-                aip->target_age += dot * Ai_frametime;
+                aip->target_age += dot * frametime;
             }
         }
     }
@@ -448,19 +448,19 @@ void ai_big_ship_chase()
     bool path_steers = false;
     switch (aip->submode) {
     case CHASE_SUB_KEEP_TURNING:
-        ai_chase_keep_turning();
+        ai_chase_keep_turning(objp, frametime);
         break;
     case CHASE_SUB_ATTACK:
     case CHASE_SUB_CLOSE_ATTACK:
     case CHASE_SUB_ATTACK_LOCKED:
-        path_steers = ai_big_ship_attack(aip, sip, &aim, dist, shipp->model_num) == 1;
+        path_steers = ai_big_ship_attack(objp, aip, sip, &aim, dist, shipp->model_num, frametime) == 1;
         break;
     case CHASE_SUB_EVADE:
     case CHASE_SUB_AVOID:
-        ai_big_ship_evade();
+        ai_big_ship_evade(objp, frametime);
         break;
     case CHASE_SUB_EVADE_WEAPON:
-        ai_evade_weapon();
+        ai_evade_weapon(objp, frametime);
         break;
     default:
         enter_attack(aip);
@@ -524,9 +524,9 @@ void ai_big_ship_chase()
     }
 
     if (aip->mode == AI_MODE_EVADE || aip->path_first != -1) {
-        aip->enemy_in_sight_time *= 1.0f - Ai_frametime;
+        aip->enemy_in_sight_time *= 1.0f - frametime;
     } else {
-        ai_big_ship_fire(dist, dot);
+        ai_big_ship_fire(objp, dist, dot, frametime);
     }
 }
 
@@ -578,9 +578,9 @@ float ai_big_ship_attack_throttle(float cosine, float dist, float range, bool su
     return dist <= range / 2.0f ? 1.0f - cosine : 1.0f;
 }
 
-int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num)
+int ai_big_ship_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
+                       float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     (void)dist;
@@ -648,7 +648,7 @@ int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, flo
         }
     }
 
-    if (ai_attack_path_to_subsys(1) == 1) {
+    if (ai_attack_path_to_subsys(objp, 1, frametime) == 1) {
         return 1;
     }
 
@@ -664,7 +664,7 @@ int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, flo
         ai_level_right_vector(&right, aim, &objp->pos);
         rvec = &right;
     }
-    ai_turn_towards_point(aim, objp, Ai_frametime, sip->mean_rotation_time, nullptr, gun, 0.0f, 0, rvec, 0);
+    ai_turn_towards_point(aim, objp, frametime, sip->mean_rotation_time, nullptr, gun, 0.0f, 0, rvec, 0);
 
     const float target_speed = vec3d_dot(&enemy->phys_info.vel, &enemy->orient.fvec);
     const float throttle = ai_big_ship_attack_throttle(cosine, d, ai_current_primary_range(&shipp->weapons),
@@ -673,9 +673,8 @@ int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, flo
     return 0;
 }
 
-void ai_big_ship_evade()
+void ai_big_ship_evade(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
@@ -692,7 +691,7 @@ void ai_big_ship_evade()
         vec3d_add_scaled(&aip->evade_point, &u, d / 2.0f);
     }
     ai_set_throttle(aip, 1.0f - (float)((mission_time >> 8) & 63) / 128.0f);
-    ai_turn_away_from_point(objp, &aip->evade_point, 0.0f);
+    ai_turn_away_from_point(objp, &aip->evade_point, 0.0f, frametime);
 
     const float b = box_clearance(enemy, &objp->pos);
     if (b > 300.0f) {
@@ -702,9 +701,8 @@ void ai_big_ship_evade()
     }
 }
 
-void ai_big_ship_fire(float dist, float dot)
+void ai_big_ship_fire(object *objp, float dist, float dot, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
@@ -714,11 +712,11 @@ void ai_big_ship_fire(float dist, float dot)
     const float R = enemy->radius;
     ship_weapon *sw = &shipp->weapons;
     if (dot <= 0.95f - 0.5f * R / std::fmax(1.0f, dist + R)) {
-        aip->enemy_in_sight_time *= 1.0f - Ai_frametime;
+        aip->enemy_in_sight_time *= 1.0f - frametime;
         ship_stop_fire_primary_banks(objp);
         return;
     }
-    aip->enemy_in_sight_time += Ai_frametime;
+    aip->enemy_in_sight_time += frametime;
     const float h = std::fmax(0.5f, aip->accuracy / 10.0f + 0.9f - R / std::fmax(1.0f, dist));
     if (dot <= h || sw->num_primary_banks <= 0) {
         ship_stop_fire_primary_banks(objp);
@@ -766,9 +764,8 @@ void ai_big_ship_fire(float dist, float dot)
 
 // ------------------------------------------------------------------ strafe
 
-void ai_strafe()
+void ai_strafe(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
@@ -780,27 +777,27 @@ void ai_strafe()
     }
     switch (aip->submode) {
     case STRAFE_SUB_ATTACK:
-        ai_strafe_attack();
+        ai_strafe_attack(objp, frametime);
         break;
     case STRAFE_SUB_DASH: {
         const fix in_sub = (fix)((uint32_t)mission_time - (uint32_t)aip->submode_start);
         vec3d aim;
         float dist, dot;
-        if (!ai_big_ship_aim(&aim, &dist, &dot) || ai_strafe_check_break_off(dist, &aim)) {
+        if (!ai_big_ship_aim(objp, &aim, &dist, &dot, frametime) || ai_strafe_check_break_off(objp, dist, &aim)) {
             break;
         }
         if (in_sub > SECOND / 2) {
             enter(aip, STRAFE_SUB_ATTACK);
         }
-        ai_mode_turn_towards_point(&aip->station_point, objp);
+        ai_mode_turn_towards_point(&aip->station_point, objp, frametime);
         ai_set_throttle(aip, 1.0f);
         break;
     }
     case STRAFE_SUB_RETREAT:
-        ai_strafe_retreat();
+        ai_strafe_retreat(objp, frametime);
         break;
     case STRAFE_SUB_SIDESTEP:
-        ai_strafe_sidestep();
+        ai_strafe_sidestep(objp, frametime);
         break;
     case STRAFE_SUB_RESUME:
         aip->submode = STRAFE_SUB_ATTACK;
@@ -810,25 +807,23 @@ void ai_strafe()
     }
 }
 
-void ai_strafe_attack()
+void ai_strafe_attack(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
     if (!aip || !sip || !Ai_enemy_objp) {
         return;
     }
-    if (ai_attack_path_to_subsys(0) == 1) {
+    if (ai_attack_path_to_subsys(objp, 0, frametime) == 1) {
         return;
     }
     vec3d aim;
     float dist, dot;
-    if (!ai_big_ship_aim(&aim, &dist, &dot) || ai_strafe_check_break_off(dist, &aim)) {
+    if (!ai_big_ship_aim(objp, &aim, &dist, &dot, frametime) || ai_strafe_check_break_off(objp, dist, &aim)) {
         return;
     }
     if ((aip->flags & AI_FLAG_KAMIKAZE) && dist < 1200.0f) {
-        ai_turn_towards_point(&aim, objp, Ai_frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0, nullptr,
-                              0);
+        ai_turn_towards_point(&aim, objp, frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
         ai_set_throttle(aip, 1.0f);
         if (dist < 400.0f) {
             maybe_burn(objp, aip, 3 * SECOND);
@@ -848,18 +843,17 @@ void ai_strafe_attack()
             maybe_burn(objp, aip, SECOND / 2);
         }
     }
-    ai_big_ship_fire(dist, dot);
-    ai_mode_turn_towards_point(&aim, objp);
+    ai_big_ship_fire(objp, dist, dot, frametime);
+    ai_mode_turn_towards_point(&aim, objp, frametime);
     ai_set_throttle(aip, 1.0f);
     if (more_than(aip->hit_time, 20 * SECOND) && more_than(aip->submode_parm, 20 * SECOND)) {
         resume_chase(aip);
     }
 }
 
-int ai_strafe_check_break_off(float dist, const vec3d *aim)
+int ai_strafe_check_break_off(object *objp, float dist, const vec3d *aim)
 {
     (void)dist;
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy || !aim) {
@@ -891,9 +885,8 @@ int ai_strafe_check_break_off(float dist, const vec3d *aim)
     return 0;
 }
 
-void ai_strafe_retreat()
+void ai_strafe_retreat(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ai_info *aip = record_of(objp);
     if (!aip) {
         return;
@@ -910,13 +903,12 @@ void ai_strafe_retreat()
         vec3d_add_scaled(&aip->evade_point, &way, 200.0f);
         enter(aip, STRAFE_SUB_SIDESTEP);
     }
-    ai_mode_turn_towards_point(&aip->station_point, objp);
+    ai_mode_turn_towards_point(&aip->station_point, objp, frametime);
     ai_set_throttle(aip, 1.0f);
 }
 
-void ai_strafe_sidestep()
+void ai_strafe_sidestep(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ai_info *aip = record_of(objp);
     if (!aip) {
         return;
@@ -934,13 +926,12 @@ void ai_strafe_sidestep()
             maybe_burn(objp, aip, SECOND);
         }
     }
-    ai_mode_turn_towards_point(&aip->evade_point, objp);
+    ai_mode_turn_towards_point(&aip->evade_point, objp, frametime);
     ai_set_throttle(aip, 1.0f);
 }
 
-bool ai_big_ship_aim(vec3d *aim, float *dist, float *dot)
+bool ai_big_ship_aim(object *objp, vec3d *aim, float *dist, float *dot, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
@@ -977,7 +968,7 @@ bool ai_big_ship_aim(vec3d *aim, float *dist, float *dot)
     }
     const float d = vec3d_normalized_dir(&dir, &a, &nose);
     cosine = vec3d_dot(&dir, &objp->orient.fvec);
-    ai_update_aspect_lock(aip, &dir, d, enemy->radius);
+    ai_update_aspect_lock(aip, &dir, d, enemy->radius, frametime);
     *aim = a;
     *dist = d;
     *dot = cosine;
@@ -1082,7 +1073,7 @@ void ai_maybe_target_turret(object *objp, object *weapon_objp)
     }
 }
 
-void ai_big_ship_mode() {}
+void ai_big_ship_mode(object *, float) {}
 
 // -------------------------------------------------------------- broadside
 
@@ -1150,9 +1141,8 @@ void ai_broadside_parallel_point(vec3d *out, const object *objp, const object *o
     }
 }
 
-void ai_broadside_chase()
+void ai_broadside_chase(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
@@ -1161,8 +1151,8 @@ void ai_broadside_chase()
         return;
     }
     if (aip->flags & AI_FLAG_KAMIKAZE) {
-        ai_turn_towards_point(&enemy->pos, objp, Ai_frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0,
-                              nullptr, 0);
+        ai_turn_towards_point(&enemy->pos, objp, frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0, nullptr,
+                              0);
         ai_set_throttle(aip, 1.0f);
         return;
     }
@@ -1189,7 +1179,7 @@ void ai_broadside_chase()
     default:
         break;
     }
-    ai_turn_towards_point(&goal, objp, Ai_frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
+    ai_turn_towards_point(&goal, objp, frametime, sip->mean_rotation_time, nullptr, nullptr, 0.0f, 0, nullptr, 0);
     ai_set_throttle(aip, throttle);
 
     const float d = vec3d_dist_quick(&objp->pos, &enemy->pos);

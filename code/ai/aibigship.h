@@ -5,8 +5,8 @@
  * obstacle, and the side-on chase of ship types that fight broadside.
  *
  * Invariants callers rely on:
- * - The handlers work on Ai_cur_objp and Ai_enemy_objp of the running AI
- *   frame and do nothing when either is missing or not a ship with an AI
+ * - The handlers work on the ship they are given and Ai_enemy_objp of the
+ *   running AI frame and do nothing when either is missing or not a ship with an AI
  *   record.
  * - The special-case names below are empty by default; empty names never
  *   match, so the special cases never apply.
@@ -37,10 +37,11 @@ extern char Ai_broadside_stop_ship[AI_SPECIAL_NAME_LENGTH];
 // ------------------------------------------------------------ big-ship chase
 
 // One chase frame against a big enemy.
-void ai_big_ship_chase();
+void ai_big_ship_chase(object *objp, float frametime);
 // The attack submodes (2, 6, 12) toward aim point aim at distance dist.
 // Returns 1 when the attack path steered the ship this frame, else 0.
-int ai_big_ship_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num);
+int ai_big_ship_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
+                       float frametime);
 // What the hull guard does within 300 of the aim point at dist along the
 // unit direction dir, with the hull normal (zero: unknown) and the ship's
 // velocity and speed.
@@ -55,17 +56,17 @@ float ai_big_ship_attack_throttle(float cosine, float dist, float range, bool su
                                   float top_speed);
 // The evade submodes (5, 7): a saw-tooth throttle away from a point that
 // jumps every half second.
-void ai_big_ship_evade();
+void ai_big_ship_evade(object *objp, float frametime);
 // Primary and secondary fire at a big enemy at distance dist with the nose
 // (or gun) cosine dot; the primaries are stopped when they did not fire.
-void ai_big_ship_fire(float dist, float dot);
+void ai_big_ship_fire(object *objp, float dist, float dot, float frametime);
 // own := the ship's position; enemy_pos := where the ship believes the enemy
 // is (refreshed once the profile's prediction delay has passed).
 void ai_known_enemy_position(object *objp, object *enemy, ai_info *aip, vec3d *own, vec3d *enemy_pos);
 // Aspect-lock build-up of the selected secondary toward a target of radius
 // radius at dist along the unit direction dir; nothing without a secondary
 // bank selected.
-void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float radius);
+void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float radius, float frametime);
 // Seconds until the record's threat weapon reaches its ship; -1 when there
 // is none (a stale reference is cleared) or it will miss.
 float ai_threat_weapon_time(ai_info *aip);
@@ -76,29 +77,29 @@ float ai_current_primary_speed(const ship_weapon *sw);
 // out := the right vector that keeps the wings level flying from b to a.
 void ai_level_right_vector(vec3d *out, const vec3d *a, const vec3d *b);
 // Turns the object's nose away from point (toward its mirror image).
-void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_override);
+void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_override, float frametime);
 // The spawn-volley special case of Ai_spawn_volley_mission.
 void ai_named_mission_secondary(object *objp, ai_info *aip);
 
 // ------------------------------------------------------------------ strafe
 
 // Submode handlers of the strafe.
-void ai_strafe_attack();
-void ai_strafe_retreat();
-void ai_strafe_sidestep();
+void ai_strafe_attack(object *objp, float frametime);
+void ai_strafe_retreat(object *objp, float frametime);
+void ai_strafe_sidestep(object *objp, float frametime);
 // 1 when the ship broke off its run this frame (detour or retreat).
-int ai_strafe_check_break_off(float dist, const vec3d *aim);
+int ai_strafe_check_break_off(object *objp, float dist, const vec3d *aim);
 // The aim point on a big enemy with lead, its distance from the nose and
 // the nose cosine. False (the ship back in chase, outputs set to the
 // enemy's centre) when the enemy is not a big ship.
-bool ai_big_ship_aim(vec3d *aim, float *dist, float *dot);
+bool ai_big_ship_aim(object *objp, vec3d *aim, float *dist, float *dot, float frametime);
 // The handler of AI_MODE_BIG_SHIP: nothing.
-void ai_big_ship_mode();
+void ai_big_ship_mode(object *objp, float frametime);
 
 // -------------------------------------------------------------- broadside
 
 // One chase frame of a ship whose type fights broadside.
-void ai_broadside_chase();
+void ai_broadside_chase(object *objp, float frametime);
 // out := a point beside target at offset k on the side the ship turns to.
 void ai_broadside_circle_point(vec3d *out, const object *objp, const vec3d *target, float k);
 // n := the ship's offset from other's forward axis, its quick length into

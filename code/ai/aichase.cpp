@@ -1,6 +1,6 @@
 // The dogfight: chase with its submode machine, the manoeuvres it switches
 // between, evading a ship or a weapon, and hunting a stealth ship that the
-// eyes and sensors have lost. Every routine works on Ai_cur_objp and
+// eyes and sensors have lost. Every routine works on the ship it is given and
 // Ai_enemy_objp of the running AI frame.
 
 #include "ai/ai.h"
@@ -66,26 +66,26 @@ float turn_time_of(const object *objp)
     return sip ? sip->mean_rotation_time : 0.0f;
 }
 
-void turn_to(const vec3d *goal, object *objp, float bank = 0.0f, const vec3d *rel_pos = nullptr,
+void turn_to(const vec3d *goal, object *objp, float frametime, float bank = 0.0f, const vec3d *rel_pos = nullptr,
              const vec3d *rvec = nullptr, int flags = 0)
 {
-    ai_turn_towards_point(goal, objp, Ai_frametime, turn_time_of(objp), nullptr, rel_pos, bank, flags, rvec, 0);
+    ai_turn_towards_point(goal, objp, frametime, turn_time_of(objp), nullptr, rel_pos, bank, flags, rvec, 0);
 }
 
 // A formation member does not turn when it leads, and keeps its bank rate
 // when it follows.
-void formation_turn(const vec3d *goal, object *objp, ai_info *aip, float bank = 0.0f)
+void formation_turn(const vec3d *goal, object *objp, ai_info *aip, float frametime, float bank = 0.0f)
 {
     if (aip->flags & (AI_FLAG_WING_FORMATION | AI_FLAG_OBJECT_FORMATION)) {
         if (aip->goal_obj == OBJ_INDEX(objp)) {
             return;
         }
         const float roll = objp->phys_info.rotvel.z;
-        turn_to(goal, objp, bank);
+        turn_to(goal, objp, frametime, bank);
         objp->phys_info.rotvel.z = roll;
         return;
     }
-    turn_to(goal, objp, bank);
+    turn_to(goal, objp, frametime, bank);
 }
 
 void set_speed(ai_info *aip, const ship *shipp, float speed)
@@ -155,7 +155,7 @@ bool pursues(const ship *pursuer, const ship *enemy)
     return false;
 }
 
-void aspect_lock(ai_info *aip, object *enemy, const vec3d *dir, float dist, bool hidden)
+void aspect_lock(ai_info *aip, object *enemy, const vec3d *dir, float dist, bool hidden, float frametime)
 {
     const ship *eship = ship_of_object(enemy);
     if ((eship && (eship->flags & SHIP_HIDDEN_FROM_SENSORS)) || hidden) {
@@ -163,7 +163,7 @@ void aspect_lock(ai_info *aip, object *enemy, const vec3d *dir, float dist, bool
         aip->flags &= ~AI_FLAG_SEEKING_LOCK;
         return;
     }
-    ai_update_aspect_lock(aip, dir, dist, enemy->radius);
+    ai_update_aspect_lock(aip, dir, dist, enemy->radius, frametime);
 }
 
 // The stealth sight table.
@@ -334,9 +334,8 @@ void ai_chase_transition(ai_info *aip, const ai_chase_view *v)
 
 // ------------------------------------------------------------------ chase
 
-void ai_chase()
+void ai_chase(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
@@ -354,17 +353,17 @@ void ai_chase()
     // 2. Broadside tactics.
     if (sip->ship_type >= 0 && sip->ship_type < (int)Ship_types.size() &&
         (Ship_types[(size_t)sip->ship_type].ai_flags & STI_AI_ATTEMPT_BROADSIDE)) {
-        ai_broadside_chase();
+        ai_broadside_chase(objp, frametime);
         return;
     }
     // 3. Big ships have a chase of their own.
     if (eship && (ship_get_class_flags(eship) & SCF_BIG_SHIP) && signed_flags_positive(eship)) {
-        ai_big_ship_chase();
+        ai_big_ship_chase(objp, frametime);
         return;
     }
     // 4. Just collided with the target.
     if ((aip->flags & AI_FLAG_AVOIDING) || aip->submode == 11) {
-        ai_chase_pull_away(objp, aip);
+        ai_chase_pull_away(objp, aip, frametime);
         return;
     }
 
@@ -385,7 +384,7 @@ void ai_chase()
     }
 
     // 7. Aspect lock.
-    aspect_lock(aip, enemy, &vec_to_enemy, v.dist, hidden);
+    aspect_lock(aip, enemy, &vec_to_enemy, v.dist, hidden, frametime);
 
     // 8. Aim point.
     vec3d aim;
@@ -407,43 +406,43 @@ void ai_chase()
         enter_attack(aip);
         break;
     case CHASE_SUB_KEEP_TURNING:
-        ai_chase_keep_turning();
+        ai_chase_keep_turning(objp, frametime);
         break;
     case CHASE_SUB_ATTACK:
     case CHASE_SUB_CLOSE_ATTACK:
     case CHASE_SUB_ATTACK_LOCKED:
         if (vec3d_dist_quick(&objp->pos, &aim) > 2.0f * enemy->radius + 100.0f &&
-            ai_avoid_big_ship(objp, enemy, aip, &aim, 10.0f)) {
+            ai_avoid_big_ship(objp, enemy, aip, &aim, 10.0f, frametime)) {
             return;
         }
-        ai_chase_attack(aip, sip, &aim, v.dist, shipp->model_num);
+        ai_chase_attack(objp, aip, sip, &aim, v.dist, shipp->model_num, frametime);
         break;
     case CHASE_SUB_WEAVE:
-        ai_chase_weave(aip, sip);
+        ai_chase_weave(objp, aip, sip, frametime);
         break;
     case CHASE_SUB_EVADE_BRAKING:
-        ai_chase_evade_braking(aip, sip, &aim);
+        ai_chase_evade_braking(objp, aip, sip, &aim, frametime);
         break;
     case CHASE_SUB_EVADE:
-        ai_evade();
+        ai_evade(objp, frametime);
         break;
     case CHASE_SUB_AVOID:
-        ai_chase_avoid();
+        ai_chase_avoid(objp, frametime);
         break;
     case CHASE_SUB_GET_BEHIND:
-        ai_chase_get_behind(aip, sip);
+        ai_chase_get_behind(objp, aip, sip, frametime);
         break;
     case CHASE_SUB_BREAK_OFF:
-        ai_chase_break_off(aip, sip);
+        ai_chase_break_off(objp, aip, sip, frametime);
         break;
     case CHASE_SUB_EVADE_WEAPON:
-        ai_evade_weapon();
+        ai_evade_weapon(objp, frametime);
         break;
     case CHASE_SUB_STEALTH_SEARCH:
-        ai_stealth_search();
+        ai_stealth_search(objp, frametime);
         break;
     case CHASE_SUB_STEALTH_PATTERN:
-        ai_stealth_pattern();
+        ai_stealth_pattern(objp, frametime);
         break;
     default:
         if (aip->submode >= CHASE_SUB_BROADSIDE_APPROACH) {
@@ -490,21 +489,21 @@ void ai_chase()
     ai_chase_transition(aip, &v);
 
     // 12. Firing.
-    ai_chase_fire(objp, aip, enemy, v.dist, v.dot_to);
+    ai_chase_fire(objp, aip, enemy, v.dist, v.dot_to, frametime);
 }
 
 // -------------------------------------------------------------- manoeuvres
 
-void ai_chase_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num)
+void ai_chase_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
+                     float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     (void)sip;
     if (!objp || !enemy || !aip || !shipp) {
         return;
     }
-    if (ai_avoid_player(objp, aim)) {
+    if (ai_avoid_player(objp, aim, frametime)) {
         return;
     }
     vec3d u;
@@ -531,18 +530,17 @@ void ai_chase_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float
     }
     const float bank_rate = (dist < 250.0f && b > 0.7f) ? objp->phys_info.speed : 0.0f;
     if (dist <= 500.0f) {
-        turn_to(&goal, objp, bank_rate, gun);
+        turn_to(&goal, objp, frametime, bank_rate, gun);
     } else {
         vec3d right;
         ai_level_right_vector(&right, aim, &objp->pos);
-        turn_to(&goal, objp, bank_rate, gun, &right);
+        turn_to(&goal, objp, frametime, bank_rate, gun, &right);
     }
-    ai_attack_set_speed(aip, dist, a, b);
+    ai_attack_set_speed(objp, aip, dist, a, b, frametime);
 }
 
-void ai_attack_set_speed(ai_info *aip, float d, float a, float b)
+void ai_attack_set_speed(object *objp, ai_info *aip, float d, float a, float b, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     if (!objp || !enemy || !aip || !shipp) {
@@ -568,7 +566,7 @@ void ai_attack_set_speed(ai_info *aip, float d, float a, float b)
                 if (own < 15.0f) {
                     ai_set_throttle(aip, 1.0f);
                 } else if (own <= espeed - 1.0f) {
-                    float t = std::fmax(aip->last_throttle, 0.0f) + 0.5f * Ai_frametime;
+                    float t = std::fmax(aip->last_throttle, 0.0f) + 0.5f * frametime;
                     t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
                     ai_set_throttle(aip, t);
                 } else if (b > 0.75f) {
@@ -593,9 +591,8 @@ void ai_attack_set_speed(ai_info *aip, float d, float a, float b)
     ai_set_throttle(aip, 1.0f);
 }
 
-void ai_chase_keep_turning()
+void ai_chase_keep_turning(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ai_info *aip = record_of(objp);
     if (!aip) {
         return;
@@ -618,7 +615,7 @@ void ai_chase_keep_turning()
         aip->submode_parm = (parm & 5) ? (parm & 5) : 1;
         vec3d_add_to(&p, &objp->orient.rvec);
     }
-    turn_to(&p, objp);
+    turn_to(&p, objp, frametime);
     ai_set_throttle(aip, 1.0f);
 }
 
@@ -648,23 +645,21 @@ void ai_chase_weave_point(vec3d *out, const object *objp)
     *out = p;
 }
 
-void ai_chase_weave(ai_info *aip, ship_class_info *sip)
+void ai_chase_weave(object *objp, ai_info *aip, ship_class_info *sip, float frametime)
 {
     (void)sip;
-    object *objp = Ai_cur_objp;
     if (!objp || !aip) {
         return;
     }
     vec3d p;
     ai_chase_weave_point(&p, objp);
-    turn_to(&p, objp, objp->phys_info.speed);
+    turn_to(&p, objp, frametime, objp->phys_info.speed);
     ai_set_throttle(aip, 1.0f);
 }
 
-void ai_chase_evade_braking(ai_info *aip, ship_class_info *sip, const vec3d *aim)
+void ai_chase_evade_braking(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float frametime)
 {
     (void)sip;
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     if (!objp || !enemy || !aip) {
         return;
@@ -678,31 +673,29 @@ void ai_chase_evade_braking(ai_info *aip, ship_class_info *sip, const vec3d *aim
         goal = objp->pos;
         vec3d_add_scaled(&goal, &enemy->orient.fvec, 100.0f);
     }
-    turn_to(&goal, objp);
+    turn_to(&goal, objp, frametime);
     ai_set_throttle(aip, 0.0f);
 }
 
-void ai_chase_get_behind(ai_info *aip, ship_class_info *sip)
+void ai_chase_get_behind(object *objp, ai_info *aip, ship_class_info *sip, float frametime)
 {
     (void)sip;
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     if (!objp || !enemy || !aip) {
         return;
     }
     vec3d goal = enemy->pos;
     vec3d_sub_scaled(&goal, &enemy->orient.fvec, 100.0f);
-    turn_to(&goal, objp);
+    turn_to(&goal, objp, frametime);
     vec3d u;
     vec3d_normalized_dir(&u, &objp->pos, &enemy->pos);
     const float d = vec3d_dot(&u, &enemy->orient.fvec);
     ai_set_throttle(aip, d <= 0.25f ? (d + 1.0f) / 2.0f : 1.0f);
 }
 
-void ai_chase_break_off(ai_info *aip, ship_class_info *sip)
+void ai_chase_break_off(object *objp, ai_info *aip, ship_class_info *sip, float frametime)
 {
     (void)sip;
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     if (!objp || !aip) {
         return;
@@ -716,7 +709,7 @@ void ai_chase_break_off(ai_info *aip, ship_class_info *sip)
     vec3d goal = objp->pos;
     vec3d_add_scaled(&goal, &w, 300.0f);
     vec3d_add_scaled(&goal, &jitter, 100.0f);
-    turn_to(&goal, objp, objp->phys_info.speed);
+    turn_to(&goal, objp, frametime, objp->phys_info.speed);
     ai_set_throttle(aip, 2.0f);
     if (ai_may_use_afterburner(objp, aip) && !afterburner_on(objp) && fuel_test(objp)) {
         afterburner_start(objp);
@@ -724,9 +717,8 @@ void ai_chase_break_off(ai_info *aip, ship_class_info *sip)
     }
 }
 
-void ai_chase_avoid()
+void ai_chase_avoid(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
@@ -751,11 +743,11 @@ void ai_chase_avoid()
         vec3d goal = objp->pos;
         vec3d_add_to(&goal, &objp->pos);
         vec3d_sub_from(&goal, &aip->predicted_enemy_pos);
-        turn_to(&goal, objp, objp->phys_info.speed, nullptr, nullptr, AITTV_NO_PROFILE_SCALE);
+        turn_to(&goal, objp, frametime, objp->phys_info.speed, nullptr, nullptr, AITTV_NO_PROFILE_SCALE);
     } else {
         vec3d goal = enemy->pos;
         vec3d_sub_scaled(&goal, &enemy->orient.fvec, 100.0f);
-        formation_turn(&goal, objp, aip, objp->phys_info.speed);
+        formation_turn(&goal, objp, aip, frametime, objp->phys_info.speed);
     }
     const float r = objp->radius + enemy->radius;
     if (d < r) {
@@ -767,7 +759,7 @@ void ai_chase_avoid()
     }
 }
 
-void ai_chase_pull_away(object *objp, ai_info *aip)
+void ai_chase_pull_away(object *objp, ai_info *aip, float frametime)
 {
     if (!objp || !aip) {
         return;
@@ -790,7 +782,7 @@ void ai_chase_pull_away(object *objp, ai_info *aip)
     vec3d goal = objp->pos;
     vec3d_add_to(&goal, &objp->pos);
     vec3d_sub_from(&goal, &target->pos);
-    turn_to(&goal, objp, 0.0f, nullptr, nullptr, AITTV_NO_PROFILE_SCALE);
+    turn_to(&goal, objp, frametime, 0.0f, nullptr, nullptr, AITTV_NO_PROFILE_SCALE);
 }
 
 // ---------------------------------------------------------------- evasion
@@ -805,9 +797,8 @@ float ai_evade_throttle(const object *objp)
     return (float)(level + 2) / 6.0f;
 }
 
-void ai_evade()
+void ai_evade(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
@@ -861,13 +852,12 @@ void ai_evade()
             vec3d_add_scaled(&goal, er, 100.0f);
         }
     }
-    formation_turn(&goal, objp, aip, bank);
+    formation_turn(&goal, objp, aip, frametime, bank);
     aip->evade_point = goal;
 }
 
-void ai_evade_weapon()
+void ai_evade_weapon(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ai_info *aip = record_of(objp);
     if (!aip || ai_is_instructor(objp)) {
         return;
@@ -915,7 +905,7 @@ void ai_evade_weapon()
         const float r = vec3d_dot(&objp->orient.rvec, &v);
         vec3d goal = objp->pos;
         vec3d_add_scaled(&goal, &objp->orient.rvec, (r < -0.5f || r > 0.5f) ? -200.0f : 200.0f);
-        formation_turn(&goal, objp, aip);
+        formation_turn(&goal, objp, aip, frametime);
         return;
     }
 
@@ -956,9 +946,8 @@ int ai_stealth_target_visibility(object *viewer, object *target)
     return (vec3d_dot(&v, &viewer->orient.fvec) / d > threshold && d < range) ? 1 : 0;
 }
 
-void ai_stealth_search()
+void ai_stealth_search(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
@@ -973,7 +962,7 @@ void ai_stealth_search()
     if (aip->submode_parm == 1) {
         goal = aip->station_point;
     }
-    if (ai_avoid_big_ship(objp, enemy, aip, &goal, 10.0f)) {
+    if (ai_avoid_big_ship(objp, enemy, aip, &goal, 10.0f, frametime)) {
         return;
     }
     vec3d v;
@@ -992,16 +981,16 @@ void ai_stealth_search()
             afterburner_start(objp);
             aip->afterburner_off_time = fix_after(SECOND + SECOND / 2);
         }
-        turn_to(&goal, objp);
+        turn_to(&goal, objp, frametime);
         return;
     }
     if (d <= 500.0f) {
-        turn_to(&goal, objp);
+        turn_to(&goal, objp, frametime);
     } else {
         const vec3d right = {v.z, 0.0f, -v.x};
-        turn_to(&goal, objp, 0.0f, nullptr, &right);
+        turn_to(&goal, objp, frametime, 0.0f, nullptr, &right);
     }
-    ai_attack_set_speed(aip, d, f, -vec3d_dot(&v, &enemy->orient.fvec));
+    ai_attack_set_speed(objp, aip, d, f, -vec3d_dot(&v, &enemy->orient.fvec), frametime);
 }
 
 void ai_stealth_pattern_point(vec3d *out, const ai_info *aip)
@@ -1043,9 +1032,8 @@ void ai_stealth_pattern_point(vec3d *out, const ai_info *aip)
     vec3d_add_scaled(out, &f, sf);
 }
 
-void ai_stealth_pattern()
+void ai_stealth_pattern(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
@@ -1068,11 +1056,11 @@ void ai_stealth_pattern()
     if (d < 15.0f) {
         aip->submode_parm++;
     }
-    if (ai_avoid_big_ship(objp, enemy, aip, &p, 10.0f)) {
+    if (ai_avoid_big_ship(objp, enemy, aip, &p, 10.0f, frametime)) {
         aip->submode_parm++;
         return;
     }
-    turn_to(&p, objp);
+    turn_to(&p, objp, frametime);
     if (d >= 100.0f) {
         ai_set_throttle(aip, 0.8f);
     } else {

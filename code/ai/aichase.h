@@ -4,8 +4,8 @@
  * services chase hands over to.
  *
  * Invariants callers rely on:
- * - Every routine here works on Ai_cur_objp and Ai_enemy_objp of the
- *   running AI frame unless it takes the objects as arguments.
+ * - Every routine here works on the ship it is given and, unless it takes
+ *   the enemy as an argument, on Ai_enemy_objp of the running AI frame.
  * - Randomness that must hold for a ship over frames comes from the seeded
  *   functions keyed by its object number; one-off decisions use the plain
  *   random source.
@@ -42,31 +42,32 @@ struct ai_chase_view {
 // of the plain random source included).
 void ai_chase_transition(ai_info *aip, const ai_chase_view *view);
 
-// The chase manoeuvres, on Ai_cur_objp against Ai_enemy_objp. Each turns
+// The chase manoeuvres, on the ship objp against Ai_enemy_objp. Each turns
 // the ship and sets its throttle; only pull-away changes the submode.
-void ai_chase_attack(ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num);
+void ai_chase_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
+                     float frametime);
 // The attack speed from distance d and the facing dots a (own nose at the
 // enemy) and b (its nose at the ship); may light the afterburner when far.
-void ai_attack_set_speed(ai_info *aip, float d, float a, float b);
-void ai_chase_keep_turning();
-void ai_chase_weave(ai_info *aip, ship_class_info *sip);
+void ai_attack_set_speed(object *objp, ai_info *aip, float d, float a, float b, float frametime);
+void ai_chase_keep_turning(object *objp, float frametime);
+void ai_chase_weave(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
 // The point the weave turns toward this second (never the ship itself).
 void ai_chase_weave_point(vec3d *out, const object *objp);
-void ai_chase_evade_braking(ai_info *aip, ship_class_info *sip, const vec3d *aim);
-void ai_chase_get_behind(ai_info *aip, ship_class_info *sip);
-void ai_chase_break_off(ai_info *aip, ship_class_info *sip);
-void ai_chase_avoid();
+void ai_chase_evade_braking(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float frametime);
+void ai_chase_get_behind(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
+void ai_chase_break_off(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
+void ai_chase_avoid(object *objp, float frametime);
 // Flies away from the target after a collision for at most a second.
-void ai_chase_pull_away(object *objp, ai_info *aip);
+void ai_chase_pull_away(object *objp, ai_info *aip, float frametime);
 // The evading throttle of the ship at the current skill level.
 float ai_evade_throttle(const object *objp);
 
 // Sight range of a stealth ship at a skill level (outside 0..4: level 2).
 float ai_stealth_sight_range(int level);
 // Flies toward where a lost stealth target should be now.
-void ai_stealth_search();
+void ai_stealth_search(object *objp, float frametime);
 // Flies the seven-step box around the last estimate of a stealth target.
-void ai_stealth_pattern();
+void ai_stealth_pattern(object *objp, float frametime);
 // The point of the box step in the record's submode_parm.
 void ai_stealth_pattern_point(vec3d *out, const ai_info *aip);
 
@@ -94,16 +95,17 @@ float ai_secondary_fire_delay(const object *objp, const ai_info *aip, int weapon
 // game's random stream, in that order on every build.
 float ai_secondary_fire_delay_drawn(const object *objp, const ai_info *aip, int weapon_class);
 // The end of a chase frame: the sight cone, primaries and secondaries.
-void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to);
+void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to, float frametime);
 void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float dist);
 
 // ----------------------------------------------------- later behaviour parts
 
 // 1 while the ship steers around a big ship on its way to goal_point (null:
 // none) within time seconds, ignoring ignore_objp; 0 otherwise.
-int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time);
+int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec3d *goal_point, float time,
+                      float frametime);
 // 1 while the ship steers out of the player's way, else 0.
-int ai_avoid_player(object *objp, const vec3d *goal_point);
+int ai_avoid_player(object *objp, const vec3d *goal_point, float frametime);
 // 1 when the shooter may launch a homing weapon of the class at the target.
 int ai_homing_fire_allowed(int shooter_objnum, int target_objnum, int weapon_class);
 

@@ -193,7 +193,7 @@ bool ai_dock_point_world(object *objp, int dock_point, bool as_fixed, vec3d *cen
 // ------------------------------------------------------------------ approach
 
 float ai_dock_align_and_approach(object *docker, int docker_point, object *dockee, int dockee_point, int stage,
-                                 void *approach)
+                                 void *approach, float frametime)
 {
     ship *dshipp = ship_of_object(docker);
     // Holding a ship on its dock needs no AI record; flying to it does.
@@ -269,7 +269,7 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
         vec3d_copy_scale(&accels, &max_rates, factor > 1.0f ? 0.6f : 0.3f);
         matrix out;
         vec3d rates;
-        matrix_rotate_toward_goal(&goal, &docker->orient, &docker->phys_info.rotvel, flFrametime, &out, &rates,
+        matrix_rotate_toward_goal(&goal, &docker->orient, &docker->phys_info.rotvel, frametime, &out, &rates,
                                   &max_rates, &accels, stage == DOCK_STAGE_APPROACH ? 1 : 0);
         docker->orient = out;
         docker->phys_info.rotvel = rates;
@@ -317,7 +317,7 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
         if (vec3d_dist_quick(&docker->pos, &dockee->pos) > vec3d_dist_quick(&clear_point, &dockee->pos)) {
             return 0.0f;
         }
-        ai_mode_turn_towards_point(&clear_point, docker);
+        ai_mode_turn_towards_point(&clear_point, docker, frametime);
         float throttle = vec3d_dot(&docker->orient.fvec, &away);
         if (throttle < 0.1f) {
             throttle = 0.1f;
@@ -344,7 +344,7 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
     }
 }
 
-void ai_dock_hold(object *objp, object *partner)
+void ai_dock_hold(object *objp, object *partner, float frametime)
 {
     if (!objp || !partner || !dock_check_docked_with(objp, partner)) {
         return;
@@ -354,7 +354,7 @@ void ai_dock_hold(object *objp, object *partner)
     if (point < 0 || partner_point < 0) {
         return;
     }
-    ai_dock_align_and_approach(objp, point, partner, partner_point, DOCK_STAGE_ATTACHED, nullptr);
+    ai_dock_align_and_approach(objp, point, partner, partner_point, DOCK_STAGE_ATTACHED, nullptr, frametime);
 }
 
 // ------------------------------------------------------------------ bookkeeping
@@ -514,7 +514,10 @@ void ai_start_docking(object *docker, int docker_point, object *dockee, int dock
     aip->mode = AI_MODE_DOCK;
     if (type == AIS_DOCK_TYPE_START_DOCKED) {
         set_submode(aip, DOCK_SUB_DOCKED);
-        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr);
+        // Placed docked before any frame runs: the frame clock's step, not
+        // used by the attached stage, is passed for form.
+        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr,
+                                   flFrametime);
         ai_do_objects_docked_stuff(docker, docker_point, dockee, dockee_point);
     }
 }
@@ -573,9 +576,8 @@ void popup_if_target(object *objp)
 
 }  // namespace
 
-void ai_dock_mode()
+void ai_dock_mode(object *docker, float frametime)
 {
-    object *docker = Ai_cur_objp;
     ship *shipp = ship_of_object(docker);
     ai_info *aip = ai_nav_record_of(docker);
     if (!shipp || !aip) {
@@ -602,11 +604,11 @@ void ai_dock_mode()
         docker_point = dock_find_dockpoint_used_by(docker, partner);
         dockee_point = dock_find_dockpoint_used_by(partner, docker);
     }
-    const float ft = flFrametime;
+    const float ft = frametime;
 
     switch (aip->submode) {
     case DOCK_SUB_FIND_PATH:
-        ai_path_follow();
+        ai_path_follow(docker, frametime);
         if (aip->path_count <= 3) {
             const loaded_model *pm = partner ? model_get_polymodel(ship_of_object(partner)->model_num) : nullptr;
             const int mp = aip->path_model_path;
@@ -624,11 +626,11 @@ void ai_dock_mode()
             break;
         }
         if (dock_way_blocked(docker, partner, aip, true)) {
-            if (ai_avoid_big_ship(docker, partner, aip, &partner->pos, 7.0f)) {
+            if (ai_avoid_big_ship(docker, partner, aip, &partner->pos, 7.0f, frametime)) {
                 break;
             }
         }
-        ai_path_follow();
+        ai_path_follow(docker, frametime);
         if (aip->path_first < 0) {
             break;
         }
@@ -657,8 +659,8 @@ void ai_dock_mode()
             set_submode(aip, DOCK_SUB_FOLLOW_PATH);
             break;
         }
-        const float d =
-            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_APPROACH, nullptr);
+        const float d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_APPROACH,
+                                                   nullptr, frametime);
         const float limit = partner == player_obj ? 6.0f * ft + 1.0f : 4.0f * ft + 0.5f;
         if (d < limit && d > DOCK_NO_DISTANCE) {
             set_submode(aip, DOCK_SUB_CLOSE);
@@ -677,13 +679,15 @@ void ai_dock_mode()
             break;
         }
         dock_approach ap;
-        const float d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE, &ap);
+        const float d =
+            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE, &ap, frametime);
         float limit = 2.0f * ft * (sqrtf(partner->phys_info.speed) + 1.0f);
         if (ap.submodel >= 0) {
             limit += 4.0f * ft * ap.radius * ap.rotation_speed;
         }
         if (d < limit && d > DOCK_NO_DISTANCE) {
-            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE, nullptr);
+            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE, nullptr,
+                                       frametime);
             ship_set_physics_from_class(docker);
             ai_do_objects_docked_stuff(docker, docker_point, partner, dockee_point);
             if (aip->submode == DOCK_SUB_CLOSE) {
@@ -700,8 +704,8 @@ void ai_dock_mode()
         if (!partner) {
             break;
         }
-        const float d =
-            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE, nullptr);
+        const float d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_CLOSE,
+                                                   nullptr, frametime);
         const ai_info *paip = ai_nav_record_of(partner);
         if (partner->phys_info.speed > 25.0f) {
             ai_abort_rearm(docker);
@@ -756,8 +760,8 @@ void ai_dock_mode()
             play_dock_sound(SND_DOCK_DEPART, &docker->pos);
         }
         dock_approach ap;
-        const float d =
-            ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_BACK_OFF, &ap);
+        const float d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_BACK_OFF,
+                                                   &ap, frametime);
         const vec3d ref = ap.submodel >= 0 ? ap.dockee_centre : partner->pos;
         if ((d < 2.0f * ft && d > DOCK_NO_DISTANCE) || vec3d_dist_quick(&docker->pos, &ref) > 2.0f * docker->radius) {
             set_submode(aip, DOCK_SUB_UNDOCK_WITHDRAW);
@@ -771,7 +775,8 @@ void ai_dock_mode()
         }
         float d = 0.0f;
         if (aip->path_first >= 0 && aip->path_count >= 2) {
-            d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_WITHDRAW, nullptr);
+            d = ai_dock_align_and_approach(docker, docker_point, partner, dockee_point, DOCK_STAGE_WITHDRAW, nullptr,
+                                           frametime);
         }
         if ((d < 2.0f && d > DOCK_NO_DISTANCE) ||
             vec3d_dist_quick(&docker->pos, &partner->pos) > 2.0f * (docker->radius + partner->radius) ||
@@ -797,7 +802,7 @@ void ai_dock_mode()
             set_submode(aip, DOCK_SUB_UNDOCK_DONE);
             break;
         }
-        const float d = ai_dock_align_and_approach(docker, 0, partner, 0, DOCK_STAGE_CLEAR, nullptr);
+        const float d = ai_dock_align_and_approach(docker, 0, partner, 0, DOCK_STAGE_CLEAR, nullptr, frametime);
         if (d < 0.5f * docker->radius + 5.0f && d > DOCK_NO_DISTANCE) {
             set_submode(aip, DOCK_SUB_UNDOCK_DONE);
             if (is_support_ship(docker) && (aip->flags & AI_FLAG_REARMING_OTHER)) {

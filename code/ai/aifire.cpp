@@ -441,13 +441,13 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
     }
 }
 
-void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to)
+void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float dot_to, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!shipp || !aip || !enemy) {
         return;
     }
-    const float decay = 1.0f - Ai_frametime;
+    const float decay = 1.0f - frametime;
     if (aip->mode == AI_MODE_EVADE) {
         aip->enemy_in_sight_time *= decay;
         ship_stop_fire_primary_banks(objp);
@@ -459,7 +459,7 @@ void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float 
         ship_stop_fire_primary_banks(objp);
         return;
     }
-    aip->enemy_in_sight_time += Ai_frametime;
+    aip->enemy_in_sight_time += frametime;
 
     ship_weapon *sw = &shipp->weapons;
     const float limit = std::fmax(0.5f, 0.9f + aip->accuracy / 10.0f - r / std::fmax(1.0f, dist));

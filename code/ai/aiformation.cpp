@@ -156,13 +156,13 @@ void ai_heaviest_wing_object_cb(object *objp, dock_walk_info *info)
 namespace {
 
 // Brings the player's turn intensity up to date for this frame.
-void update_player_turn_intensity(const object *leader)
+void update_player_turn_intensity(const object *leader, float frametime)
 {
-    if (frame_count == Player_turn_intensity_frame) {
+    if (game_frame_count == Player_turn_intensity_frame) {
         return;
     }
-    Player_turn_intensity_frame = frame_count;
-    const float t = flFrametime;
+    Player_turn_intensity_frame = game_frame_count;
+    const float t = frametime;
     const float g = 0.1f * leader->phys_info.speed + 3.0f;
     float i = (g * (1.0f - vec3d_dot(&leader->orient.fvec, &leader->last_orient.fvec)) * 5.0f * t +
                g * (1.0f - vec3d_dot(&leader->orient.uvec, &leader->last_orient.uvec)) * 8.0f * t +
@@ -240,9 +240,8 @@ bool formation_slot(object *objp, ship *shipp, ai_info *aip, int *slot_out, obje
 
 }  // namespace
 
-bool ai_formation_fly()
+bool ai_formation_fly(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -306,16 +305,16 @@ bool ai_formation_fly()
 
     bool player_turns_hard = false;
     if (!game_is_multiplayer() && leader == player_object()) {
-        update_player_turn_intensity(leader);
+        update_player_turn_intensity(leader, frametime);
         player_turns_hard = Player_turn_intensity > 1.0f;
     }
 
     if (d > 500.0f) {
-        ai_mode_turn_towards_point(&p, objp);
+        ai_mode_turn_towards_point(&p, objp, frametime);
         ai_set_throttle(aip, 1.0f);
     } else if (d > 200.0f) {
         if (a > -0.5f) {
-            ai_mode_turn_towards_point(&p, objp);
+            ai_mode_turn_towards_point(&p, objp, frametime);
             const float w = m - sl;
             if (w <= 0.0f) {
                 ai_set_throttle(aip, 1.0f);
@@ -323,14 +322,14 @@ bool ai_formation_fly()
                 set_speed(shipp, aip, (d + 100.0f) * w / 500.0f + sl);
             }
         } else {
-            ai_mode_turn_towards_point(&p10, objp);
+            ai_mode_turn_towards_point(&p10, objp, frametime);
             set_speed(shipp, aip, sl <= 10.0f ? 10.0f : (a + 1.0f) * sl);
         }
     } else if (player_turns_hard) {
-        ai_mode_turn_towards_point(&p5, objp);
+        ai_mode_turn_towards_point(&p5, objp, frametime);
         set_speed(shipp, aip, 0.8f * sl < 20.0f ? 0.8f * sl : 20.0f);
     } else if (d > 75.0f) {
-        ai_mode_turn_towards_point(&p5, objp);
+        ai_mode_turn_towards_point(&p5, objp, frametime);
         const float w = m - sl;
         float u = w > 0.0f ? (d5 / 500.0f) * w : w;
         if (a < 0.0f) {
@@ -346,10 +345,10 @@ bool ai_formation_fly()
         set_speed(shipp, aip, (sl + u) * q);
     } else if (sl >= 5.0f) {
         if (d <= 10.0f) {
-            ai_mode_turn_towards_point(own >= 0.1f ? &f10 : &f1000, objp);
+            ai_mode_turn_towards_point(own >= 0.1f ? &f10 : &f1000, objp, frametime);
             set_speed(shipp, aip, sl);
         } else {
-            ai_mode_turn_towards_point(&p5, objp);
+            ai_mode_turn_towards_point(&p5, objp, frametime);
             if (d <= 25.0f) {
                 set_speed(shipp, aip, 1.5f * d + sl - 1.0f);
             } else {
@@ -359,11 +358,11 @@ bool ai_formation_fly()
         }
     } else {
         if (d > 10.0f || (own > sl + 2.5f && a > 0.5f)) {
-            ai_mode_turn_towards_point(&p, objp);
+            ai_mode_turn_towards_point(&p, objp, frametime);
             set_speed(shipp, aip, d / 10.0f + sl);
         } else {
             if (own < 0.5f) {
-                ai_mode_turn_towards_point(&f1000, objp);
+                ai_mode_turn_towards_point(&f1000, objp, frametime);
             }
             set_speed(shipp, aip, sl);
         }
@@ -375,8 +374,8 @@ bool ai_formation_fly()
         vec3d_scale(&accels, 0.2f);
         matrix turned;
         vec3d rates;
-        matrix_rotate_toward_goal(&leader->orient, &objp->orient, &objp->phys_info.rotvel, flFrametime, &turned,
-                                  &rates, max_rates, &accels, 1);
+        matrix_rotate_toward_goal(&leader->orient, &objp->orient, &objp->phys_info.rotvel, frametime, &turned, &rates,
+                                  max_rates, &accels, 1);
         objp->orient = turned;
         objp->phys_info.rotvel = rates;
     }
@@ -386,9 +385,8 @@ bool ai_formation_fly()
 
 // ------------------------------------------------------------------ guarding
 
-void ai_guard()
+void ai_guard(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -409,7 +407,7 @@ void ai_guard()
         return;
     }
     if (guarded->radius > 500.0f) {
-        ai_guard_big_ship();
+        ai_guard_big_ship(objp, frametime);
         return;
     }
     if (aip->submode != GUARD_SUB_STATION && aip->submode != GUARD_SUB_HOLD) {
@@ -431,15 +429,16 @@ void ai_guard()
     const float own_r = objp->radius;
 
     if (dist_p > 1.5f * (own_r + guarded->radius) + 250.0f) {
-        if (ai_avoid_big_ship(objp, guarded, aip, &station, 5.0f) || ai_avoid_player(objp, &station)) {
+        if (ai_avoid_big_ship(objp, guarded, aip, &station, 5.0f, frametime) ||
+            ai_avoid_player(objp, &station, frametime)) {
             return;
         }
         const vec3d right = level_right(&w);
-        ai_turn_towards_point(&station, objp, flFrametime, Ship_classes[shipp->ship_class].mean_rotation_time,
-                              nullptr, nullptr, 0.0f, 0, &right, 0);
+        ai_turn_towards_point(&station, objp, frametime, Ship_classes[shipp->ship_class].mean_rotation_time, nullptr,
+                              nullptr, 0.0f, 0, &right, 0);
         ai_set_throttle(aip, (dist_p / 700.0f + 0.25f) * (a + 1.0f) / 2.0f);
     } else {
-        if (ai_avoid_big_ship(objp, guarded, aip, &station, 2.0f)) {
+        if (ai_avoid_big_ship(objp, guarded, aip, &station, 2.0f, frametime)) {
             return;
         }
         const float s = obj_is_docked(guarded) ? dock_group_max_speed(guarded) : guarded->phys_info.speed;
@@ -453,24 +452,24 @@ void ai_guard()
             if (dist_p > 40.0f) {
                 if (vec3d_dot(&objp->orient.fvec, &w) >= 0.0f) {
                     if (dist_p > 10.0f + own_r) {
-                        ai_mode_turn_towards_point(&station, objp);
+                        ai_mode_turn_towards_point(&station, objp, frametime);
                     }
                     set_speed(shipp, aip, (dist_p - 40.0f) / 20.0f + s);
                 } else {
                     set_speed(shipp, aip, s - dist_p / 10.0f);
                 }
             } else if (a > 0.8f) {
-                ai_mode_turn_towards_point(&station, objp);
+                ai_mode_turn_towards_point(&station, objp, frametime);
                 set_speed(shipp, aip, 0.1f * dist_p + s);
             } else {
                 set_speed(shipp, aip, s - 0.1f * dist_p - 1.0f);
             }
         } else if (R >= 50.0f) {
             if (dist_g > own_r + 250.0f + R) {
-                const float k = ai_circle_point(objp, &g, R * (1.0f + 0.5f * r));
+                const float k = ai_circle_point(objp, &g, R * (1.0f + 0.5f * r), frametime);
                 ai_set_throttle(aip, (k + 1.0f) / 2.0f);
             } else if (dist_g >= own_r + R) {
-                const float k = ai_circle_point(objp, &g, R * (1.5f + 0.5f * r));
+                const float k = ai_circle_point(objp, &g, R * (1.5f + 0.5f * r), frametime);
                 if (dist_g > R + own_r + 50.0f && objp->phys_info.speed - 1.0f < s) {
                     set_speed(shipp, aip, (k + 1.0f) / 2.0f * (s + (dist_g - R - own_r) / 10.0f));
                 } else {
@@ -481,24 +480,24 @@ void ai_guard()
                 vec3d out;
                 vec3d_sub(&out, &objp->pos, &g);
                 vec3d_add_to(&away, &out);
-                ai_turn_towards_point(&away, objp, flFrametime, Ship_classes[shipp->ship_class].mean_rotation_time,
+                ai_turn_towards_point(&away, objp, frametime, Ship_classes[shipp->ship_class].mean_rotation_time,
                                       nullptr, nullptr, 0.0f, AITTV_NO_PROFILE_SCALE, nullptr, 0);
                 ai_set_throttle(aip, 0.25f * r + 0.5f);
             }
         } else if (dist_p > 15.0f) {
-            ai_mode_turn_towards_point(&station, objp);
+            ai_mode_turn_towards_point(&station, objp, frametime);
             set_speed(shipp, aip, (dist_p - 10.0f) / 2.0f);
         } else if (objp->phys_info.speed < 1.0f) {
             vec3d away = objp->pos;
             vec3d out;
             vec3d_sub(&out, &objp->pos, &g);
             vec3d_add_to(&away, &out);
-            ai_turn_towards_point(&away, objp, flFrametime, Ship_classes[shipp->ship_class].mean_rotation_time,
-                                  nullptr, nullptr, 0.0f, AITTV_NO_PROFILE_SCALE, nullptr, 0);
+            ai_turn_towards_point(&away, objp, frametime, Ship_classes[shipp->ship_class].mean_rotation_time, nullptr,
+                                  nullptr, 0.0f, AITTV_NO_PROFILE_SCALE, nullptr, 0);
         }
     }
     if (((OBJ_INDEX(objp) ^ ai_frame_count) & 7) == 0) {
-        ai_guard_threat_scan();
+        ai_guard_threat_scan(objp);
     }
 }
 
@@ -542,9 +541,8 @@ float ai_guard_patrol_position(int objnum, float zmin, float length, fix time)
     return zmin + length * seeded_rand_float(seed);
 }
 
-void ai_guard_big_ship()
+void ai_guard_big_ship(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip || aip->guard_obj < 0 || aip->guard_obj >= MAX_OBJECTS) {
@@ -609,24 +607,23 @@ void ai_guard_big_ship()
         }
     }
     if (dist_x > d_far || !inside) {
-        if (ai_avoid_big_ship(objp, big, aip, &goal, 5.0f) || ai_avoid_player(objp, &goal)) {
+        if (ai_avoid_big_ship(objp, big, aip, &goal, 5.0f, frametime) || ai_avoid_player(objp, &goal, frametime)) {
             return;
         }
-    } else if (ai_avoid_big_ship(objp, big, aip, &goal, 5.0f)) {
+    } else if (ai_avoid_big_ship(objp, big, aip, &goal, 5.0f, frametime)) {
         return;
     }
-    ai_mode_turn_towards_point(&goal, objp);
+    ai_mode_turn_towards_point(&goal, objp, frametime);
     ai_set_throttle(aip, 1.0f);
     if (((OBJ_INDEX(objp) ^ ai_frame_count) & 7) == 0) {
-        ai_guard_threat_scan();
+        ai_guard_threat_scan(objp);
     }
 }
 
 // ------------------------------------------------------------------ stay near
 
-void ai_stay_near()
+void ai_stay_near(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -656,7 +653,7 @@ void ai_stay_near()
     if (d <= lim) {
         return;
     }
-    ai_mode_turn_towards_point(&p, objp);
+    ai_mode_turn_towards_point(&p, objp, frametime);
     ai_set_throttle(aip, d / lim - 0.8f);
 }
 
@@ -696,7 +693,7 @@ const object *ignored_object(ai_info *aip)
 
 }  // namespace
 
-void ai_chase_without_enemy(object *objp)
+void ai_chase_without_enemy(object *objp, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
@@ -726,6 +723,6 @@ void ai_chase_without_enemy(object *objp)
             }
         }
     }
-    ai_circle_point(objp, &p, 10.0f * objp->radius + 200.0f);
+    ai_circle_point(objp, &p, 10.0f * objp->radius + 200.0f, frametime);
     set_speed(shipp, aip, speed);
 }

@@ -31,10 +31,8 @@
 #include <cstring>
 #include <strings.h>
 
-object *Ai_cur_objp = nullptr;
 object *Ai_enemy_objp = nullptr;
 int ai_frame_count = 0;
-float Ai_frametime = 0.0f;
 
 namespace {
 
@@ -161,9 +159,9 @@ ship_subsys *nearest_live_subsys(object *owner, int type, const vec3d *from)
 
 // Turn toward the point and set the throttle from the alignment, as the
 // detour legs and the shockwave escape do.
-float steer_toward(object *objp, ai_info *aip, const vec3d *point)
+float steer_toward(object *objp, ai_info *aip, const vec3d *point, float frametime)
 {
-    ai_mode_turn_towards_point(point, objp);
+    ai_mode_turn_towards_point(point, objp, frametime);
     vec3d dir;
     vec3d_normalized_dir(&dir, point, &objp->pos);
     (void)aip;
@@ -205,7 +203,6 @@ void ai_frame_level_init()
     Ai_class_speeds_ready = false;
     ai_frame_count = 0;
     Ai_last_objnum = -1;
-    Ai_cur_objp = nullptr;
     Ai_enemy_objp = nullptr;
 }
 
@@ -234,14 +231,13 @@ void ai_process(object *obj, int ai_index, float frametime)
         ai_create_waypoint_objects();
         Ai_waypoint_objects_ready = true;
     }
-    Ai_frametime = frametime;
     const int objnum = OBJ_INDEX(obj);
     if (objnum <= Ai_last_objnum) {
         ai_frame_count++;
     }
 
     memset(&Ai_controls, 0, sizeof(Ai_controls));
-    ai_frame(objnum);
+    ai_frame(objnum, frametime);
     Ai_controls.pitch = 0.0f;
     Ai_controls.heading = 0.0f;
     Ai_controls.bank = 0.0f;
@@ -266,7 +262,7 @@ void ai_process(object *obj, int ai_index, float frametime)
 
 // ------------------------------------------------------------------ frame
 
-void ai_frame(int objnum)
+void ai_frame(int objnum, float frametime)
 {
     if (objnum < 0 || objnum >= MAX_OBJECTS) {
         return;
@@ -277,23 +273,22 @@ void ai_frame(int objnum)
     if (!shipp || !aip) {
         return;
     }
-    Ai_cur_objp = objp;
 
     // 1. Warp-out runs alone unless the drive refuses.
     if (aip->mode == AI_MODE_WARP_OUT || (aip->flags & AI_FLAG_WARP_BLOCKED)) {
-        ai_warp_out_step(objp);
+        ai_warp_out_step(objp, frametime);
         if (!(aip->flags & AI_FLAG_WARP_BLOCKED)) {
             return;
         }
     }
     // 2, 3.
-    ai_maybe_self_destruct(objp, aip);
+    ai_maybe_self_destruct(objp, aip, frametime);
     ai_goals_process(objnum, aip);
 
     // 4. Shockwaves.
     if (!(aip->flags & (AI_FLAG_SHOCKWAVE_SHIP | AI_FLAG_SHOCKWAVE_WEAPON))) {
         aip->flags &= ~AI_FLAG_SHOCKWAVE_NOTICED;
-    } else if (ai_avoid_shockwave(objp, aip)) {
+    } else if (ai_avoid_shockwave(objp, aip, frametime)) {
         aip->flags &= ~(AI_FLAG_DETOUR_LEG_1 | AI_FLAG_DETOUR_LEG_2);
         if (aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) {
             ai_abort_rearm(objp);
@@ -301,15 +296,15 @@ void ai_frame(int objnum)
         return;
     }
     // 5, 6.
-    ai_rearm_frame(objp, aip, Ai_frametime);
-    if ((aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) && ai_await_rearm(objp, aip)) {
+    ai_rearm_frame(objp, aip, frametime);
+    if ((aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) && ai_await_rearm(objp, aip, frametime)) {
         return;
     }
     // 7, 8.
     if (aip->mode == AI_MODE_PLAY_DEAD) {
         return;
     }
-    if (ai_fly_detour(objp, aip)) {
+    if (ai_fly_detour(objp, aip, frametime)) {
         return;
     }
 
@@ -448,13 +443,13 @@ void ai_frame(int objnum)
     // 21, 22.
     ai_maybe_launch_countermeasure(objp, aip);
     ai_react_to_incoming_missile(objp, aip);
-    aip->target_age += Ai_frametime;
+    aip->target_age += frametime;
 
     // 23, 24.
-    if (!(aip->flags & AI_FORMATION_FLAGS) || ai_formation_fly()) {
-        ai_mode_dispatch(aip);
+    if (!(aip->flags & AI_FORMATION_FLAGS) || ai_formation_fly(objp, frametime)) {
+        ai_mode_dispatch(objp, aip, frametime);
     }
-    ai_process_subsystems(objnum);
+    ai_process_subsystems(objnum, frametime);
 
     // 25. Temporary modes end.
     if (aip->active_goal_index == GOAL_ACTIVE_RESERVED) {
@@ -490,9 +485,8 @@ void ai_frame(int objnum)
 
 // ------------------------------------------------------------------ modes
 
-void ai_mode_dispatch(ai_info *aip)
+void ai_mode_dispatch(object *objp, ai_info *aip, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     if (!aip || !shipp) {
         return;
@@ -501,9 +495,9 @@ void ai_mode_dispatch(ai_info *aip)
     switch (aip->mode) {
     case AI_MODE_CHASE:
         if (enemy) {
-            ai_chase();
+            ai_chase(objp, frametime);
         } else if (aip->submode == CHASE_SUB_EVADE_WEAPON) {
-            ai_evade_weapon();
+            ai_evade_weapon(objp, frametime);
             if (aip->threat_weapon_obj == -1) {
                 aip->submode = CHASE_SUB_ATTACK;
                 aip->submode_start = mission_time;
@@ -514,35 +508,35 @@ void ai_mode_dispatch(ai_info *aip)
         } else if (class_flags(shipp) & SCF_BIG_SHIP) {
             aip->mode = AI_MODE_NONE;
         } else {
-            ai_chase_without_enemy(objp);
+            ai_chase_without_enemy(objp, frametime);
         }
         break;
     case AI_MODE_EVADE:
         if (enemy) {
-            ai_evade();
+            ai_evade(objp, frametime);
         } else {
             vec3d right = objp->pos;
             vec3d_add_scaled(&right, &objp->orient.rvec, 100.0f);
-            ai_turn_towards_point(&right, objp, Ai_frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f, 0,
-                                  nullptr, 0);
+            ai_turn_towards_point(&right, objp, frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f, 0, nullptr,
+                                  0);
             ai_set_throttle(aip, 0.5f);
         }
         break;
     case AI_MODE_STAY_NEAR:
-        ai_stay_near();
+        ai_stay_near(objp, frametime);
         break;
     case AI_MODE_STILL:
-        ai_turn_towards_point(&aip->station_point, objp, Ai_frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f,
-                              0, nullptr, 0);
+        ai_turn_towards_point(&aip->station_point, objp, frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f, 0,
+                              nullptr, 0);
         break;
     case AI_MODE_GUARD:
-        ai_guard();
+        ai_guard(objp, frametime);
         break;
     case AI_MODE_WAYPOINTS:
-        ai_waypoints();
+        ai_waypoints(objp, frametime);
         break;
     case AI_MODE_DOCK:
-        ai_dock_mode();
+        ai_dock_mode(objp, frametime);
         break;
     case AI_MODE_PATH: {
         int path = -1;
@@ -554,33 +548,33 @@ void ai_mode_dispatch(ai_info *aip)
             }
         }
         ai_find_path(objp, aip->goal_obj, path, 0);
-        ai_path_follow();
+        ai_path_follow(objp, frametime);
         break;
     }
     case AI_MODE_BIG_SHIP:
-        ai_big_ship_mode();
+        ai_big_ship_mode(objp, frametime);
         break;
     case AI_MODE_SAFETY:
-        ai_safety(objp, aip);
+        ai_safety(objp, aip, frametime);
         break;
     case AI_MODE_EVADE_WEAPON:
-        ai_evade_weapon();
+        ai_evade_weapon(objp, frametime);
         break;
     case AI_MODE_STRAFE:
         if (enemy) {
-            ai_strafe();
+            ai_strafe(objp, frametime);
         } else {
             aip->mode = AI_MODE_NONE;
         }
         break;
     case AI_MODE_BAY_EMERGE:
-        ai_bay_emerge();
+        ai_bay_emerge(objp, frametime);
         break;
     case AI_MODE_BAY_DEPART:
-        ai_bay_depart();
+        ai_bay_depart(objp, frametime);
         break;
     case AI_MODE_FLY_TO_SHIP:
-        ai_fly_to_ship();
+        ai_fly_to_ship(objp, frametime);
         break;
     default:
         // Get behind, avoid, none, big ship, be rearmed, play dead, sentry
@@ -592,7 +586,7 @@ void ai_mode_dispatch(ai_info *aip)
     }
 }
 
-void ai_safety(object *objp, ai_info *aip)
+void ai_safety(object *objp, ai_info *aip, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!shipp || !aip) {
@@ -605,14 +599,14 @@ void ai_safety(object *objp, ai_info *aip)
         aip->submode_start = mission_time;
         break;
     case SAFETY_SUB_GO_TO_SPOT:
-        ai_mode_turn_towards_point(&aip->station_point, objp);
+        ai_mode_turn_towards_point(&aip->station_point, objp, frametime);
         if (ai_approach_speed(objp) < 25.0f) {
             aip->submode = SAFETY_SUB_HOLD_SPOT;
             aip->submode_start = mission_time;
         }
         break;
     case SAFETY_SUB_HOLD_SPOT: {
-        const float d = ai_circle_point(objp, &aip->station_point, 250.0f);
+        const float d = ai_circle_point(objp, &aip->station_point, 250.0f, frametime);
         const float cur = shipp->current_max_speed;
         const float throttle = cur > 0.0f ? (d + 1.0f) * 0.5f * class_max_speed(shipp) * 0.25f / cur : 0.0f;
         ai_set_throttle(aip, throttle);
@@ -676,7 +670,7 @@ void ai_pick_safety_spot(object *objp)
     vec3d_add_scaled(&aip->station_point, &away, 2000.0f);
 }
 
-float ai_circle_point(object *objp, const vec3d *centre, float radius)
+float ai_circle_point(object *objp, const vec3d *centre, float radius, float frametime)
 {
     vec3d u;
     vec3d_normalized_dir(&u, centre, &objp->pos);
@@ -686,7 +680,7 @@ float ai_circle_point(object *objp, const vec3d *centre, float radius)
     vec3d goal = *centre;
     vec3d_add_scaled(&goal, &u, -radius);
     vec3d_add_scaled(&goal, &c2, vec3d_dot(&objp->orient.fvec, &c2) > 0.0f ? radius : -radius);
-    ai_mode_turn_towards_point(&goal, objp);
+    ai_mode_turn_towards_point(&goal, objp, frametime);
     vec3d to_goal;
     vec3d_normalized_dir(&to_goal, &goal, &objp->pos);
     return vec3d_dot(&objp->orient.fvec, &to_goal);
@@ -713,7 +707,7 @@ float ai_approach_speed(object *objp)
 
 // ------------------------------------------------------------------ warp-out
 
-void ai_warp_out_step(object *objp)
+void ai_warp_out_step(object *objp, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_of(objp);
@@ -737,8 +731,7 @@ void ai_warp_out_step(object *objp)
         if (!timestamp_passed(aip->warp_out_stamp) && collide_path_blocked(objp, 2.0f * objp->radius + 100.0f)) {
             vec3d up = objp->pos;
             vec3d_add_scaled(&up, &objp->orient.uvec, 100.0f);
-            ai_turn_towards_point(&up, objp, Ai_frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f, 0, nullptr,
-                                  0);
+            ai_turn_towards_point(&up, objp, frametime, class_turn_time(shipp), nullptr, nullptr, 0.0f, 0, nullptr, 0);
             ai_set_throttle(aip, 0.0f);
         } else {
             aip->submode = WARP_OUT_SUB_ACCELERATE;
@@ -754,7 +747,7 @@ void ai_warp_out_step(object *objp)
         break;
     case WARP_OUT_SUB_ACCELERATE: {
         if (!(class_flags(shipp) & SCF_HUGE_SHIP)) {
-            const float t = Ai_frametime;
+            const float t = frametime;
             const float speed = vec3d_mag(&objp->phys_info.vel);
             vec3d vel;
             vec3d_copy_scale(&vel, &objp->orient.fvec, warp_speed * t + (1.0f - t) * speed);
@@ -885,7 +878,7 @@ bool ai_shockwave_escape_point(object *objp, ai_info *aip, vec3d *point)
     return false;
 }
 
-bool ai_avoid_shockwave(object *objp, ai_info *aip)
+bool ai_avoid_shockwave(object *objp, ai_info *aip, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!shipp || !aip) {
@@ -896,7 +889,7 @@ bool ai_avoid_shockwave(object *objp, ai_info *aip)
         return false;
     }
     if (!(aip->flags & AI_FLAG_SHOCKWAVE_NOTICED)) {
-        if (!rand_chance((float)aip->ai_class * 0.25f + 0.25f, Ai_frametime)) {
+        if (!rand_chance((float)aip->ai_class * 0.25f + 0.25f, frametime)) {
             return false;
         }
     }
@@ -906,7 +899,7 @@ bool ai_avoid_shockwave(object *objp, ai_info *aip)
     if (!escape) {
         return false;
     }
-    const float d = steer_toward(objp, aip, &point);
+    const float d = steer_toward(objp, aip, &point, frametime);
     if (d >= -0.5f) {
         ai_set_throttle(aip, d + 1.0f);
         if (d > 0.2f && !(objp->phys_info.flags & PF_AFTERBURNER_ON)) {
@@ -961,12 +954,12 @@ void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
 
 // ------------------------------------------------------------------ detour, rearm wait
 
-bool ai_fly_detour(object *objp, ai_info *aip)
+bool ai_fly_detour(object *objp, ai_info *aip, float frametime)
 {
     bool flown = false;
-    const float reach = (0.5f + Ai_frametime) * objp->phys_info.speed;
+    const float reach = (0.5f + frametime) * objp->phys_info.speed;
     if (aip->flags & AI_FLAG_DETOUR_LEG_1) {
-        ai_set_throttle(aip, steer_toward(objp, aip, &aip->detour_point_1));
+        ai_set_throttle(aip, steer_toward(objp, aip, &aip->detour_point_1, frametime));
         if (timestamp_now() - aip->detour_start_stamp > 15000 ||
             vec3d_dist(&objp->pos, &aip->detour_point_1) < reach) {
             aip->flags &= ~AI_FLAG_DETOUR_LEG_1;
@@ -974,7 +967,7 @@ bool ai_fly_detour(object *objp, ai_info *aip)
         }
         flown = true;
     } else if (aip->flags & AI_FLAG_DETOUR_LEG_2) {
-        ai_set_throttle(aip, steer_toward(objp, aip, &aip->detour_point_2));
+        ai_set_throttle(aip, steer_toward(objp, aip, &aip->detour_point_2, frametime));
         if (timestamp_now() - aip->detour_start_stamp > 30000 ||
             vec3d_dist(&objp->pos, &aip->detour_point_2) < reach) {
             aip->flags &= ~(AI_FLAG_DETOUR_LEG_1 | AI_FLAG_DETOUR_LEG_2 | AI_FLAG_AVOIDING);
@@ -985,7 +978,7 @@ bool ai_fly_detour(object *objp, ai_info *aip)
     return flown;
 }
 
-bool ai_await_rearm(object *objp, ai_info *aip)
+bool ai_await_rearm(object *objp, ai_info *aip, float frametime)
 {
     if (!(aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED)) || !ref_valid(aip->support_obj, aip->support_sig)) {
         return false;
@@ -1008,7 +1001,7 @@ bool ai_await_rearm(object *objp, ai_info *aip)
         vec3d_normalized_dir(&dir, &station, &objp->pos);
         const float a = vec3d_dot(&objp->orient.fvec, &dir);
         ai_set_throttle(aip, (a + 0.9f) * d / 1500.0f);
-        ai_mode_turn_towards_point(&station, objp);
+        ai_mode_turn_towards_point(&station, objp, frametime);
     } else {
         ai_set_throttle(aip, 0.0f);
     }
@@ -1017,7 +1010,7 @@ bool ai_await_rearm(object *objp, ai_info *aip)
 
 // ------------------------------------------------------------------ leaving
 
-void ai_maybe_self_destruct(object *objp, ai_info *aip)
+void ai_maybe_self_destruct(object *objp, ai_info *aip, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!shipp || !aip || game_is_multiplayer()) {
@@ -1039,7 +1032,7 @@ void ai_maybe_self_destruct(object *objp, ai_info *aip)
         aip->disabled_destruct_stamp = -1;
     }
     if (aip->disabled_destruct_stamp != -1 && timestamp_passed(aip->disabled_destruct_stamp)) {
-        ship_apply_local_damage(objp, objp, &objp->pos, objp->hull_strength * Ai_frametime + 1.0f, -1);
+        ship_apply_local_damage(objp, objp, &objp->pos, objp->hull_strength * frametime + 1.0f, -1);
     }
 }
 
@@ -1073,7 +1066,7 @@ void ai_maybe_depart(object *objp)
 
 // ------------------------------------------------------------------ subsystems
 
-void ai_process_subsystems(int objnum)
+void ai_process_subsystems(int objnum, float frametime)
 {
     if (objnum < 0 || objnum >= MAX_OBJECTS) {
         return;
@@ -1113,7 +1106,7 @@ void ai_process_subsystems(int objnum)
                 }
             }
         }
-        ship_subsys_rotate(shipp, psub, ss);
+        ship_subsys_rotate(shipp, psub, ss, frametime);
     }
     ai_info *aip = ai_of(objp);
     if (aip && (class_flags(shipp) & (SCF_FIGHTER | SCF_BOMBER)) &&

@@ -208,10 +208,12 @@ void ai_default_behaviour(object *objp);
 void ai_retaliate(ai_info *aip, object *obj);
 // A guard engages obj.
 void ai_guard_attack_object(object *guard_objp, object *obj);
-// The guard being processed (Ai_cur_objp) looks for threats to its charge.
-void ai_guard_threat_scan();
-// Among the AI ships attacking obj the nearest one backs off.
-void ai_release_one_attacker(object *obj);
+// The guard, in its AI frame, looks for threats to its charge.
+void ai_guard_threat_scan(object *guard);
+// Among the AI ships attacking obj the nearest one backs off. deciding is the
+// ship about to attack obj (null: none); a released guard whose charge is far
+// from it returns to guarding.
+void ai_release_one_attacker(object *obj, const object *deciding);
 // The player's friendly-fire account for a hit by weapon on hit_objp fired
 // by attacker_objp.
 void ai_player_friendly_fire(object *attacker_objp, object *hit_objp, object *weapon_objp);

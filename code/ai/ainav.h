@@ -64,7 +64,8 @@ int ai_path_add_model_points(object *goal_objp, int model_path, int step, int co
 float ai_path_refresh(object *objp, ai_info *aip, bool force, bool ignore_hash);
 // The throttle on a path from the heading dots toward the current point
 // (dot_c) and the one after it (dot_n) and their quick distances.
-void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, float dist_n, float dist_c);
+void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, float dist_n, float dist_c,
+                          float frametime);
 // centre + unit(point - centre) x (1.1 radius + 10); a point at the centre
 // goes to centre + (0, radius, 0).
 void ai_project_to_sphere(vec3d *out, const vec3d *centre, float radius, const vec3d *point);
@@ -94,7 +95,7 @@ void ai_heaviest_wing_object_cb(object *objp, dock_walk_info *info);
 // time: redrawn every 2^(e + 6) seconds, e = floor(log2(length / 1000)).
 float ai_guard_patrol_position(int objnum, float zmin, float length, fix time);
 // Patrol of a guard around a guarded ship of radius over 500.
-void ai_guard_big_ship();
+void ai_guard_big_ship(object *objp, float frametime);
 // The ship's position along big_objp's forward axis; out: the axis point
 // level with the ship, the unit direction from it to the ship, and the
 // model's largest half-width across the axis.

@@ -454,7 +454,7 @@ float ai_path_refresh(object *objp, ai_info *aip, bool force, bool ignore_hash)
         return 0.0f;
     }
     if ((aip->mode == AI_MODE_BAY_EMERGE || aip->mode == AI_MODE_BAY_DEPART) &&
-        (OBJ_INDEX(objp) & 3) == (frame_count & 3)) {
+        (OBJ_INDEX(objp) & 3) == (game_frame_count & 3)) {
         force = true;
     }
     if (aip->path_first < 0 || aip->path_count <= 0 || (aip->flags & AI_FLAG_PATH_FIXED)) {
@@ -558,7 +558,8 @@ bool reached_point(const object *objp, const vec3d *point, float dist, float all
 
 }  // namespace
 
-void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, float dist_n, float dist_c)
+void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, float dist_n, float dist_c,
+                          float frametime)
 {
     const ship *shipp = ship_of_object(objp);
     if (!shipp || !aip) {
@@ -578,7 +579,7 @@ void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, 
         if (prev > dot_c + 0.05f) {
             ai_set_throttle(aip, 0.0f);
         } else {
-            float t = (aip->last_throttle < 0.0f ? aip->last_throttle : 0.0f) - flFrametime;
+            float t = (aip->last_throttle < 0.0f ? aip->last_throttle : 0.0f) - frametime;
             t = t < -1.0f ? -1.0f : (t > 1.0f ? 1.0f : t);
             ai_set_throttle(aip, t);
         }
@@ -617,9 +618,8 @@ void ai_path_set_throttle(object *objp, ai_info *aip, float dot_c, float dot_n, 
     ai_set_throttle(aip, speed_to_throttle(shipp, speed));
 }
 
-float ai_path_follow()
+float ai_path_follow(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -698,12 +698,12 @@ float ai_path_follow()
     bool has_slide;
     heading_and_slide(objp, &heading, &slide, &has_slide);
     if (dist_c > 0.1f) {
-        ai_turn_towards_point(&c, objp, flFrametime, turn_time_of(shipp), has_slide ? &slide : nullptr, nullptr,
-                              0.0f, 0, nullptr, 0);
+        ai_turn_towards_point(&c, objp, frametime, turn_time_of(shipp), has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
+                              nullptr, 0);
     }
     const float dot_c = dot_toward(&heading, &objp->pos, &c);
     const float dot_n = dot_toward(&heading, &objp->pos, &n);
-    ai_path_set_throttle(objp, aip, dot_c, dot_n, dist_n, dist_c);
+    ai_path_set_throttle(objp, aip, dot_c, dot_n, dist_n, dist_c, frametime);
     aip->path_prev_dot = dot_c;
 
     if (dist_c >= 5.0f && vec3d_dist(&objp->pos, &objp->last_pos) <= 0.1f) {
@@ -784,7 +784,7 @@ const char *finish_goal(object *objp, ship *shipp, ai_info *aip)
 
 // Steering, throttle and the arrival test shared by waypoints and flying to
 // a ship; true on arrival.
-bool fly_to_point(object *objp, ship *shipp, ai_info *aip, const vec3d *target)
+bool fly_to_point(object *objp, ship *shipp, ai_info *aip, const vec3d *target, float frametime)
 {
     const float dist = vec3d_dist_quick(&objp->pos, target);
     vec3d heading, slide;
@@ -807,10 +807,10 @@ bool fly_to_point(object *objp, ship *shipp, ai_info *aip, const vec3d *target)
         if (player_obj) {
             vec3d_add_scaled(&ahead, &player_obj->phys_info.vel, 1000.0f);
         }
-        ai_turn_towards_point(&ahead, objp, flFrametime, turn_time, has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
+        ai_turn_towards_point(&ahead, objp, frametime, turn_time, has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
                               nullptr, 0);
     } else if (dist > 0.1f) {
-        ai_turn_towards_point(target, objp, flFrametime, turn_time, has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
+        ai_turn_towards_point(target, objp, frametime, turn_time, has_slide ? &slide : nullptr, nullptr, 0.0f, 0,
                               nullptr, 0);
     }
 
@@ -862,9 +862,8 @@ bool fly_to_point(object *objp, ship *shipp, ai_info *aip, const vec3d *target)
 
 }  // namespace
 
-void ai_waypoints()
+void ai_waypoints(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -896,7 +895,7 @@ void ai_waypoints()
         // A finished once-only list, or an index from an older list.
         return;
     }
-    if (!fly_to_point(objp, shipp, aip, &list->waypoints[aip->waypoint_index])) {
+    if (!fly_to_point(objp, shipp, aip, &list->waypoints[aip->waypoint_index], frametime)) {
         return;
     }
     int next = aip->waypoint_index + 1;
@@ -913,9 +912,8 @@ void ai_waypoints()
     aip->waypoint_index = next;
 }
 
-void ai_fly_to_ship()
+void ai_fly_to_ship(object *objp, float frametime)
 {
-    object *objp = Ai_cur_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = ai_nav_record_of(objp);
     if (!shipp || !aip) {
@@ -940,7 +938,7 @@ void ai_fly_to_ship()
         aip->mode = AI_MODE_NONE;
         return;
     }
-    if (fly_to_point(objp, shipp, aip, &target->pos)) {
+    if (fly_to_point(objp, shipp, aip, &target->pos, frametime)) {
         finish_goal(objp, shipp, aip);
     }
 }

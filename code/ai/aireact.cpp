@@ -89,7 +89,7 @@ bool is_ignored(ai_info *aip, int objnum)
 // The limit on the AI ships attacking a player's ship X: at the limit the
 // nearest attacker backs off; above it the caller must not attack. True
 // when the attack may go ahead.
-bool player_attacker_limit_allows(object *x)
+bool player_attacker_limit_allows(object *x, const object *deciding)
 {
     if (!x || !(x->flags & OBJ_FLAG_PLAYER_SHIP)) {
         return true;
@@ -97,7 +97,7 @@ bool player_attacker_limit_allows(object *x)
     const int count = ai_count_attackers(OBJ_INDEX(x));
     const int limit = max_player_attackers();
     if (count == limit) {
-        ai_release_one_attacker(x);
+        ai_release_one_attacker(x, deciding);
         return true;
     }
     return count < limit;
@@ -134,8 +134,7 @@ void ai_default_behaviour(object *objp)
     aip->active_goal_index = GOAL_NO_ACTIVE;
 }
 
-
-void ai_release_one_attacker(object *obj)
+void ai_release_one_attacker(object *obj, const object *deciding)
 {
     if (!obj) {
         return;
@@ -179,7 +178,7 @@ void ai_release_one_attacker(object *obj)
         if (aip->resume_mode == AI_MODE_GUARD && ref_alive(aip->guard_obj, aip->guard_sig)) {
             const object *guarded = &obj_array[aip->guard_obj];
             const float leash = (guarded->radius + 250.0f) * 6.0f;
-            const object *cur = Ai_cur_objp ? Ai_cur_objp : best;
+            const object *cur = deciding ? deciding : best;
             if (vec3d_dist(&cur->pos, &guarded->pos) > leash && ship_of_object(Ai_enemy_objp) &&
                 vec3d_dist(&Ai_enemy_objp->pos, &guarded->pos) > leash) {
                 aip->mode = aip->resume_mode;
@@ -208,7 +207,9 @@ void ai_retaliate(ai_info *aip, object *obj)
     if (!aip || !obj || aip->ship_index < 0) {
         return;
     }
-    if (!player_attacker_limit_allows(obj)) {
+    const int own_objnum = Ships[aip->ship_index].objnum;
+    const object *own = (own_objnum >= 0 && own_objnum < MAX_OBJECTS) ? &obj_array[own_objnum] : nullptr;
+    if (!player_attacker_limit_allows(obj, own)) {
         return;
     }
     if (awacs_get_level(obj, &Ships[aip->ship_index], 1) < 1.0f) {
@@ -251,7 +252,7 @@ void ai_guard_attack_object(object *guard_objp, object *obj)
         if (is_ignored(aip, objnum) || xship->team == gship->team) {
             return;
         }
-        if (!player_attacker_limit_allows(obj)) {
+        if (!player_attacker_limit_allows(obj, guard_objp)) {
             return;
         }
         if (awacs_get_level(obj, gship, 1) < 1.0f && (xship->flags2 & SHIP2_STEALTH) &&
@@ -267,7 +268,7 @@ void ai_guard_attack_object(object *guard_objp, object *obj)
             if (!(class_flags(gship) & SCF_SMALL_SHIP)) {
                 return;
             }
-            if (!player_attacker_limit_allows(obj)) {
+            if (!player_attacker_limit_allows(obj, guard_objp)) {
                 return;
             }
         }
@@ -284,7 +285,7 @@ void ai_guard_attack_object(object *guard_objp, object *obj)
         }
         const int t = aip->target_obj;
         if (t < 0 || t >= MAX_OBJECTS || obj_array[t].type == OBJ_NONE) {
-            if (!player_attacker_limit_allows(obj)) {
+            if (!player_attacker_limit_allows(obj, guard_objp)) {
                 return;
             }
         } else {
@@ -292,7 +293,7 @@ void ai_guard_attack_object(object *guard_objp, object *obj)
             if (t_attackers < 2 || attackers_of(obj) >= t_attackers) {
                 return;
             }
-            if (!player_attacker_limit_allows(obj)) {
+            if (!player_attacker_limit_allows(obj, guard_objp)) {
                 return;
             }
         }
@@ -304,9 +305,8 @@ void ai_guard_attack_object(object *guard_objp, object *obj)
     aip->active_goal_index = GOAL_ACTIVE_RESERVED;
 }
 
-void ai_guard_threat_scan()
+void ai_guard_threat_scan(object *guard)
 {
-    object *guard = Ai_cur_objp;
     ai_info *aip = ai_of_obj(guard);
     ship *gship = ship_of_object(guard);
     if (!aip || !ref_alive(aip->guard_obj, aip->guard_sig)) {

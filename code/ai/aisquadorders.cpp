@@ -443,6 +443,24 @@ static bool squad_order_goal(int order, const order_giver &giver, const object *
     }
 }
 
+// In multiplayer an order from a player who may not give one goes nowhere,
+// and a client sends the order to the server instead of carrying it out.
+// True when this machine carries the order out.
+static bool order_carried_out_here(int kind, int index, int order, int net_player)
+{
+    if (!game_is_multiplayer()) {
+        return true;
+    }
+    if (net_player >= 0 && (net_player >= MAX_NET_PLAYERS || !multi_may_send_squad_message(&net_players[net_player]))) {
+        return false;
+    }
+    if (multi_is_client()) {
+        send_squad_order(kind, index, order);
+        return false;
+    }
+    return true;
+}
+
 static void send_reply(int reply, ship *sender, int net_player)
 {
     message_send_builtin(reply, sender, MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, net_player, -1);
@@ -453,15 +471,8 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
     if (!squadmsg_ship_index_in_use(shipnum)) {
         return 0;
     }
-    if (game_is_multiplayer()) {
-        if (net_player >= 0 &&
-            (net_player >= MAX_NET_PLAYERS || !multi_may_send_squad_message(&net_players[net_player]))) {
-            return 0;
-        }
-        if (multi_is_client()) {
-            send_squad_order(SQUAD_ORDER_KIND_SHIP, shipnum, order);
-            return 0;
-        }
+    if (!order_carried_out_here(SQUAD_ORDER_KIND_SHIP, shipnum, order, net_player)) {
+        return 0;
     }
 
     ship *shipp = &Ships[shipnum];
@@ -561,15 +572,8 @@ int squadmsg_order_wing(int wingnum, int order, int send_reply_flag, int net_pla
     if (!wing_index_valid(wingnum)) {
         return 0;
     }
-    if (game_is_multiplayer()) {
-        if (net_player >= 0 &&
-            (net_player >= MAX_NET_PLAYERS || !multi_may_send_squad_message(&net_players[net_player]))) {
-            return 0;
-        }
-        if (multi_is_client()) {
-            send_squad_order(SQUAD_ORDER_KIND_WING, wingnum, order);
-            return 0;
-        }
+    if (!order_carried_out_here(SQUAD_ORDER_KIND_WING, wingnum, order, net_player)) {
+        return 0;
     }
 
     const order_giver giver = giver_for(net_player);

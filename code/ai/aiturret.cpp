@@ -188,9 +188,9 @@ int ai_object_is_visible_to_ship(object *objp, ship *viewer)
         return 1;
     }
     if (object_is_stealth_ship(objp)) {
-        object *viewer_obj = (viewer->objnum >= 0 && viewer->objnum < MAX_OBJECTS) ? &obj_array[viewer->objnum]
-                                                                                   : nullptr;
-        return (viewer_obj && ai_stealth_target_visibility(viewer_obj, objp)) ? 1 : 0;
+        object *viewer_ship_obj =
+            (viewer->objnum >= 0 && viewer->objnum < MAX_OBJECTS) ? &obj_array[viewer->objnum] : nullptr;
+        return (viewer_ship_obj && ai_stealth_target_visibility(viewer_ship_obj, objp)) ? 1 : 0;
     }
     return awacs_get_level(objp, viewer, 1) > 0.4f ? 1 : 0;
 }

@@ -136,6 +136,6 @@ void turret_big_ship_attack_point(object *enemy, ship_subsys *turret, const vec3
                                   const vec3d *turret_fvec, vec3d *out_world, float fov, float range);
 // The ship of the current AI frame starts, follows or ends an attack path
 // to its targeted subsystem; 1 when its steering is taken care of.
-int ai_attack_path_to_subsys(int check_facing);
+int ai_attack_path_to_subsys(object *objp, int check_facing, float frametime);
 
 #endif

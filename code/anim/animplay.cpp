@@ -1,4 +1,5 @@
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -47,8 +47,6 @@ struct anim_play_struct {
 extern anim *first_anim;
 // When set no instance advances (a key of the mission screens toggles it).
 extern int anim_all_paused;
-// Set by anim_ignore_next_frametime: the next render call uses frame time 0.
-extern int anim_skip_frametime;
 
 // Once: empties both rings, puts every instance record into the free ring,
 // clears anim_all_paused.

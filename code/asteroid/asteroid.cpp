@@ -4,6 +4,7 @@
 // switch.
 
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
@@ -35,7 +36,7 @@
 asteroid_field Asteroid_field;
 asteroid Asteroids[MAX_ASTEROIDS];
 asteroid_obj Asteroid_obj_list;
-asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
+static asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
 int Asteroids_enabled = 1;
 int Num_asteroids = 0;
 int Asteroid_throw_objnum = -1;
@@ -424,7 +425,7 @@ void asteroid_delete(object *obj)
 
 // ---------------------------------------------------------------- per frame
 
-void asteroid_pre_move(object *obj)
+void asteroid_pre_move(object *obj, float frametime)
 {
     if (!Asteroids_enabled) {
         return;
@@ -432,7 +433,7 @@ void asteroid_pre_move(object *obj)
     physics_info *pi = &obj->phys_info;
     vec3d delta;
     vec3d_sub(&delta, &pi->desired_vel, &pi->vel);
-    vec3d_add_scaled(&pi->vel, &delta, flFrametime);
+    vec3d_add_scaled(&pi->vel, &delta, frametime);
 }
 
 // Whether any ship's AI has the object as its target.
@@ -457,7 +458,7 @@ static bool asteroid_is_targeted(int objnum)
 // Wraps an asteroid that left the field to its other side (or removes it
 // when the field is crowded, or turns it back when the other side is in
 // view).
-static void asteroid_wrap(object *obj, asteroid *ast)
+static void asteroid_wrap(object *obj, asteroid *ast, float frametime)
 {
     const asteroid_field *field = &Asteroid_field;
     if (field->field_mode != 0 || (game_is_multiplayer() && !multi_is_server())) {
@@ -506,7 +507,7 @@ static void asteroid_wrap(object *obj, asteroid *ast)
         obj->phys_info.desired_vel = obj->phys_info.vel;
     }
 
-    vec3d_scale_add(&obj->last_pos, &obj->pos, &obj->phys_info.vel, -flFrametime);
+    vec3d_scale_add(&obj->last_pos, &obj->pos, &obj->phys_info.vel, -frametime);
     ast->endangered_objnum = -1;
     ast->endangered_sig = -1;
     obj_set_flags(obj, obj->flags & ~OBJ_FLAG_COLLIDES);
@@ -593,14 +594,14 @@ static void asteroid_find_endangered_ship(object *obj, asteroid *ast)
     }
 }
 
-void asteroid_process(object *obj)
+void asteroid_process(object *obj, float frametime)
 {
     asteroid *ast = asteroid_of(obj);
     if (!Asteroids_enabled || !ast) {
         return;
     }
     if (Asteroid_field.field_mode == 0 && timestamp_passed(ast->next_wrap_check)) {
-        asteroid_wrap(obj, ast);
+        asteroid_wrap(obj, ast, frametime);
         ast->next_wrap_check = timestamp(ASTEROID_CHECK_INTERVAL_MS);
     }
     if (ast->endangered_objnum >= 0 &&

@@ -108,15 +108,11 @@ struct asteroid_obj {
     int in_list;
     int objnum;
 };
-// Circular list (sentinel) of the asteroid objects, in creation order.
-extern asteroid_obj Asteroid_obj_list;
-extern asteroid_obj Asteroid_objs[MAX_ASTEROIDS];
 
 // The console switch of the asteroid system: 1 at program start.
 extern int Asteroids_enabled;
 extern int Num_asteroids;
-// The big ship asteroids are thrown at (-1 none) and the next throw.
-extern int Asteroid_throw_objnum;
+// The timestamp of the next throw at the big ship.
 extern int Next_asteroid_throw;
 
 // ---------------------------------------------------------------- types
@@ -152,9 +148,9 @@ object *asteroid_create(asteroid_field *field, int type, int variant);
 // Frees the record of an asteroid object being deleted.
 void asteroid_delete(object *obj);
 // The asteroid's step before it moves: drift toward the desired velocity.
-void asteroid_pre_move(object *obj);
+void asteroid_pre_move(object *obj, float frametime);
 // The asteroid's per-frame step after it moved: wrap, watch, break up.
-void asteroid_process(object *obj);
+void asteroid_process(object *obj, float frametime);
 // Draws one asteroid.
 void asteroid_render(object *obj);
 

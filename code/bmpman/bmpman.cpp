@@ -1384,6 +1384,75 @@ void bm_lock_ani(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp,
     anim_free(the_anim);
 }
 
+int bm_lock_by_plan(bitmap_entry *be, int handle, int slot, ubyte flags, const bm_lock_plan &plan)
+{
+    bitmap *bmp = &be->bm;
+    if (bmp->data) {
+        return 0;
+    }
+
+    if (flags & BMP_AABITMAP) {
+        bm_select_alpha_format();
+    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
+                        BMP_TEX_DXT5)) {
+        bm_select_texture_format();
+    } else {
+        bm_select_screen_format();
+    }
+
+    int type = be->type;
+    if (type == BM_TYPE_EFF) {
+        type = be->info.ani.eff_type;
+    }
+
+    ubyte bpp;
+    void (*convert)(int, int, bitmap_entry *, bitmap *, ubyte, ubyte);
+    switch (type) {
+    case BM_TYPE_USER:
+        bpp = plan.bpp_user;
+        convert = bm_lock_user;
+        break;
+    case BM_TYPE_PCX:
+        bpp = plan.bpp_pcx;
+        convert = bm_lock_pcx;
+        break;
+    case BM_TYPE_TGA:
+        bpp = plan.bpp_tga;
+        convert = bm_lock_tga;
+        break;
+    case BM_TYPE_ANI:
+        bpp = plan.bpp_ani;
+        convert = bm_lock_ani;
+        break;
+    case BM_TYPE_DDS:
+    case BM_TYPE_DXT1:
+    case BM_TYPE_DXT3:
+    case BM_TYPE_DXT5:
+    case BM_TYPE_CUBEMAP_DDS:
+    case BM_TYPE_CUBEMAP_DXT1:
+    case BM_TYPE_CUBEMAP_DXT3:
+    case BM_TYPE_CUBEMAP_DXT5:
+        bpp = plan.bpp_dds;
+        convert = bm_lock_dds;
+        break;
+    case BM_TYPE_JPG:
+        bpp = plan.bpp_jpg;
+        convert = bm_lock_jpg;
+        break;
+    default:
+        Warning("Unsupported type in bm_lock -- %d\n", type);
+        // Leave the default format selected for the conversions that follow.
+        bm_select_screen_format();
+        return -1;
+    }
+    if (!(plan.compressed && plan.compressed(type, slot, be, bmp, bpp, flags))) {
+        convert(handle, slot, be, bmp, bpp, flags);
+    }
+
+    bm_select_screen_format();
+    return bmp->data ? 0 : -1;
+}
+
 // ---------------------------------------------------------------------------
 // Release
 

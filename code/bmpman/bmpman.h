@@ -253,6 +253,20 @@ void bm_lock_dds(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp,
 void bm_lock_jpg(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 void bm_lock_ani(int handle, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
 
+// How a renderer locks: the depth each kind of source is read at, and a way
+// to give a kind's data already compressed (null: not this lock). compressed answers
+// true when it filled the slot, false to read the source as usual.
+struct bm_lock_plan {
+    ubyte bpp_user, bpp_pcx, bpp_tga, bpp_ani, bpp_dds, bpp_jpg;
+    bool (*compressed)(int type, int slot, bitmap_entry *be, bitmap *bmp, ubyte bpp, ubyte flags);
+};
+// The renderers' lock slot: selects the pixel format the lock flags ask for,
+// fills the slot from its source by the source's kind (an effect by its
+// frames' kind) as plan says, and selects the screen format again. 0 when
+// the slot holds data (at once when it already did), -1 otherwise (with a
+// warning for a kind no converter reads).
+int bm_lock_by_plan(bitmap_entry *be, int handle, int slot, ubyte flags, const bm_lock_plan &plan);
+
 // --- Release ---
 
 // Drops one reference; at none frees everything of the slot (every frame of

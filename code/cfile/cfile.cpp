@@ -5,7 +5,7 @@
 #include "cfile/cfile_internal.h"
 #include "osapi/osapi.h"
 #include "parse/parselo.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <cerrno>
 #include <climits>

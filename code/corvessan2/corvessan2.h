@@ -14,9 +14,9 @@
  * - Every state change runs game_leave_state(old, new) before
  *   game_enter_state(old, new); a state's script hook may take over its
  *   enter, leave or frame entirely.
- * - frametime is 16.16 seconds, compressed; flFrametime its float copy;
- *   flRealframetime the float step before compression. Each pass of the main
- *   loop sets them once through game_set_frametime.
+ * - The frame clock (globalincs/frameclock.h: frametime_fix, flFrametime,
+ *   flRealframetime) is set once per pass of the main loop through
+ *   game_set_frametime.
  * - game_clock_pause and game_clock_resume nest; the time that passes while
  *   the clock is stopped does not count, and timestamps continue from where
  *   they stood. A resume without a pause is refused.
@@ -24,6 +24,7 @@
 #ifndef CORVESSAN2_CORVESSAN2_H
 #define CORVESSAN2_CORVESSAN2_H
 
+#include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "gamesequence/gamesequence.h"
@@ -116,22 +117,16 @@ void game_stop_looped_sounds();
 
 // ---------------------------------------------------------------- frame clock
 
-extern fix frametime;
-extern float flFrametime;
-extern float flRealframetime;
 extern fix last_frame_time;  // timer reading at the end of the last frame; 0 none
 extern fix time_compression;  // 1.0 = 65536
 extern fix time_compression_target;
 extern fix time_compression_rate;  // change per second; 0 = no ramp
 extern ubyte time_compression_locked;
-extern fix game_total_time;
-extern fix mission_time;
 extern int game_clock_pause_depth;
 extern fix paused_elapsed;
 extern int paused_ticker;  // -1 while the clock runs
 extern int framerate_cap;  // frames per second; 0 = no cap
 extern int mission_not_started;  // 1 until the mission's start time is reached
-extern int frame_count;
 extern int game_skill_level;  // 0..4
 
 #define NUM_SKILL_LEVELS 5
@@ -410,8 +405,6 @@ void game_version_text(char *buffer, int size);
 void game_format_time(fix time, char *buffer, int size);
 // Set by the table readers when an add-on table was applied.
 extern int Modular_tables_loaded;
-// Next screenshot number; -1 until the first screenshot reads it.
-extern int Screenshot_num;
 // The last state of joystick button 0 mirrored onto the left mouse button.
 extern int Joy_mouse_button_state;
 

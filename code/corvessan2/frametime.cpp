@@ -8,7 +8,7 @@
 #include "hud/hud.h"
 #include "io/timer.h"
 #include "math/fix.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 // 1/30 s, the step of the very first frame.
 #define FIRST_FRAME_TIME 0x888
@@ -17,7 +17,7 @@
 #define TOTAL_TIME_WRAP 0x7fff0000
 #define FPS_RING_SIZE 16
 
-fix frametime = 0;
+fix frametime_fix = 0;
 float flFrametime = 0.0f;
 float flRealframetime = 0.0f;
 fix last_frame_time = 0;
@@ -32,7 +32,7 @@ fix paused_elapsed = 0;
 int paused_ticker = -1;
 int framerate_cap = 120;
 int mission_not_started = 0;
-int frame_count = 0;
+int game_frame_count = 0;
 int game_skill_level = 1;
 int standalone_framerate = 0;
 
@@ -57,7 +57,7 @@ void step_time_compression()
         return;
     }
     const bool was_below = time_compression < time_compression_target;
-    time_compression += fix_mul(time_compression_rate, frametime);
+    time_compression += fix_mul(time_compression_rate, frametime_fix);
     const bool is_below = time_compression < time_compression_target;
     const bool is_above = time_compression > time_compression_target;
     if ((was_below && is_above) || (!was_below && is_below)) {
@@ -76,55 +76,55 @@ void game_set_frametime(int state)
     fix now = timer_fixed_seconds();
 
     if (last_frame_time == 0) {
-        frametime = FIRST_FRAME_TIME;
+        frametime_fix = FIRST_FRAME_TIME;
     } else {
-        frametime = now - last_frame_time;
+        frametime_fix = now - last_frame_time;
     }
 
     // Before the mission's start the flight advances in fixed quarter seconds.
     if (mission_not_started && state == GS_STATE_GAME_PLAY) {
-        frametime = MAX_FRAME_TIME;
+        frametime_fix = MAX_FRAME_TIME;
     }
 
     if (!Cmdline_no_fps_capping && framerate_cap > 0) {
         const fix cap = F1_0 / framerate_cap;
-        if (frametime < cap) {
+        if (frametime_fix < cap) {
             // The wait ends on the tick, so the frame takes exactly the cap.
-            Frame_wait(seconds_to_wait_ms(f2fl(cap - frametime)));
-            frametime = cap;
+            Frame_wait(seconds_to_wait_ms(f2fl(cap - frametime_fix)));
+            frametime_fix = cap;
             now = timer_fixed_seconds();
         }
     }
 
     if (game_is_standalone() && standalone_framerate > 0) {
         const float frame_seconds = 1.0f / (float)standalone_framerate;
-        const float measured = f2fl(frametime);
+        const float measured = f2fl(frametime_fix);
         if (frame_seconds > measured) {
             const float wait = frame_seconds - measured;
             Frame_wait(seconds_to_wait_ms(wait));
             now += (fix)(wait * 65536.0f);
-            frametime = now - last_frame_time;
+            frametime_fix = now - last_frame_time;
         }
     }
 
-    if (frametime > MAX_FRAME_TIME) {
-        frametime = MAX_FRAME_TIME;
+    if (frametime_fix > MAX_FRAME_TIME) {
+        frametime_fix = MAX_FRAME_TIME;
     }
 
-    flRealframetime = f2fl(frametime);
+    flRealframetime = f2fl(frametime_fix);
 
     step_time_compression();
-    frametime = fix_mul(frametime, time_compression);
+    frametime_fix = fix_mul(frametime_fix, time_compression);
 
     last_frame_time = now;
 
-    flFrametime = f2fl(frametime);
+    flFrametime = f2fl(frametime_fix);
     timestamp_advance(flFrametime);
 
     if (game_total_time >= TOTAL_TIME_WRAP) {
         game_total_time = 0;
     }
-    game_total_time += frametime;
+    game_total_time += frametime_fix;
 }
 
 void game_clock_pause()
@@ -191,7 +191,7 @@ fix game_get_total_time()
 
 void game_advance_mission_time()
 {
-    mission_time += frametime;
+    mission_time += frametime_fix;
 }
 
 void game_frame_rate_meter()
@@ -209,14 +209,14 @@ void game_frame_rate_meter()
     Fps_index = (Fps_index + 1) % FPS_RING_SIZE;
 
     if (Fps_sum != 0.0f) {
-        const int frames = frame_count <= 15 ? frame_count : 16;
+        const int frames = game_frame_count <= 15 ? game_frame_count : 16;
         Fps_value = (float)frames / Fps_sum;
         snprintf(Fps_text, sizeof(Fps_text), "FPS: %.1f", Fps_value);
     } else {
         SAFE_STRCPY(Fps_text, "FPS: ?");
     }
 
-    frame_count++;
+    game_frame_count++;
 
     if (Cmdline_fps) {
         gr_set_color_record(&Hud_bright_green);

@@ -1,5 +1,5 @@
 // The main game file's services outside the frame: the per-frame key poll
-// with the global keys and screenshots, the input flush, the table
+// with the global keys (the screenshot key among them), the input flush, the table
 // validation, the version text and time format, and the debug-console
 // commands of the game loop.
 
@@ -22,6 +22,7 @@
 #include "playerman/playercontrol.h"
 #include "popup/contexthelp.h"
 #include "popup/popup.h"
+#include "graphics/grscreencap.h"
 #include "popup/popupdead.h"
 #include "tracker/tracker.h"
 
@@ -30,11 +31,9 @@
 #include <initializer_list>
 
 int Modular_tables_loaded = 0;
-int Screenshot_num = -1;
 int Joy_mouse_button_state = 0;
 
 namespace {
-const int SCREENSHOT_MAX = 9999;
 // Joystick-as-mouse speed: pointer pixels per second at full deflection.
 const float JOY_MOUSE_SPEED = 500.0f;
 // The zoom range of "dcf_fov".
@@ -55,29 +54,12 @@ bool state_in(int state, std::initializer_list<int> states)
     return false;
 }
 
+// The clock stands still while the screenshot is written.
 void take_screenshot()
 {
-    if (Screenshot_num < 0) {
-        const uint stored = settings_read_uint(nullptr, "ScreenshotNum", 0);
-        // A number the name cannot hold starts the count again.
-        Screenshot_num = stored <= (uint)SCREENSHOT_MAX ? (int)stored : 0;
-    }
-
     game_clock_pause();
-
-    char name[32];
-    snprintf(name, sizeof(name), "screen%.4i", Screenshot_num);
-    Screenshot_num++;
-    if (Screenshot_num > SCREENSHOT_MAX) {
-        Warning("Screenshot count has reached max of 9999. Resetting to 0.\n");
-        Screenshot_num = 0;
-    }
-    if (gr_screen.gf_screenshot) {
-        gr_screen.gf_screenshot(name);
-    }
-
+    gr_save_next_screenshot();
     game_clock_resume();
-    settings_write_uint(nullptr, "ScreenshotNum", (uint)Screenshot_num);
 }
 
 void joystick_as_mouse()

@@ -931,10 +931,10 @@ void standalone_frame_rate()
     index = (index + 1) % 16;
     float fps = 30.0f;
     if (sum != 0.0f) {
-        fps = (float)(frame_count <= 15 ? frame_count : 16) / sum;
+        fps = (float)(game_frame_count <= 15 ? game_frame_count : 16) / sum;
     }
     standalone_show_framerate(fps);
-    frame_count++;
+    game_frame_count++;
 }
 }  // namespace
 
@@ -1199,7 +1199,7 @@ void game_simulation_frame()
         }
     }
 
-    supernova_process();
+    supernova_process(flFrametime);
     if (supernova_get_state() > 4) {
         return;
     }
@@ -1247,7 +1247,7 @@ void game_simulation_frame()
     player_all_alone_check();
 
     if (!game_is_standalone()) {
-        emp_process_local();
+        emp_process_local(flFrametime);
         hud_frame_update();
         particle_move_all(flFrametime);
         trail_move_all(flFrametime);

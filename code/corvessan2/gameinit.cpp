@@ -76,7 +76,7 @@
 #include "weapon/muzzleflash.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <ctime>
 #include <string>

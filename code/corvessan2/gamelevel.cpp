@@ -174,7 +174,7 @@ int game_start_mission()
 namespace {
 void level_step_frame_state()
 {
-    frame_count = 0;
+    game_frame_count = 0;
     cheats_enabled = 0;
     Cutscene_bar_flags = 0;
     Cutscene_bar_progress = 1.0f;

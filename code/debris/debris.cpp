@@ -3,6 +3,7 @@
 // collision test against ships and weapons, and drawing.
 
 #include "debris/debris.h"
+#include "debris/debris_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"

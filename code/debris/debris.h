@@ -54,8 +54,6 @@ struct debris_piece {
 };
 
 extern debris_piece Debris_pieces[MAX_DEBRIS_PIECES];
-extern int Num_debris;
-extern int Num_hull_debris;
 // Generic debris models ("debris01.tof", "debris02.tof"), -1 until loaded,
 // and the submodel count of the first (0 until loaded).
 extern int Debris_model;

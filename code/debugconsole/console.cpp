@@ -4,6 +4,7 @@
 // before any static constructor of another file registers a command.
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -62,10 +62,6 @@ struct console_command {
     console_command(const char *cmd_name, const char *cmd_help, console_handler cmd_handler);
 };
 
-// Registry: Console_commands[0 .. Console_command_count - 1], sorted.
-extern console_command *Console_commands[CONSOLE_MAX_COMMANDS];
-extern int Console_command_count;
-
 // Handler protocol state.
 extern int console_process;
 extern int console_help;
@@ -75,12 +71,10 @@ extern int console_arg_int;
 extern float console_arg_float;
 extern char console_arg_text[CONSOLE_TOKEN_MAX + 1];           // lower-case copy
 extern char console_arg_text_as_typed[CONSOLE_TOKEN_MAX + 1];  // as written
-extern char console_command_rest[CONSOLE_LINE_MAX + 1];        // unread rest
 
-// Text buffer and cursor.
+// Text buffer and the cursor's row.
 extern char Console_text[CONSOLE_ROWS][CONSOLE_COLUMNS];
 extern int Console_text_row;
-extern int Console_text_column;
 
 // Inserts cmd into the registry at its sorted place and fills its fields.
 // Returns 1 when registered, 0 when refused (full, or the name is already

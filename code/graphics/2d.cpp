@@ -49,16 +49,16 @@ typedef void (*gr_slot_fn)();
 
 // The table must keep its slot order: both renderers and every caller rely
 // on the positions.
-static_assert(offsetof(screen_info, gf_movie_end) - offsetof(screen_info, gf_start_display_list) ==
+static_assert(offsetof(gr_operations, gf_movie_end) - offsetof(gr_operations, gf_start_display_list) ==
                   (GR_NUM_SLOTS - 1) * sizeof(gr_slot_fn),
               "the renderer table has its slots without gaps");
-static_assert(offsetof(screen_info, gf_flip) - offsetof(screen_info, gf_start_display_list) ==
+static_assert(offsetof(gr_operations, gf_flip) - offsetof(gr_operations, gf_start_display_list) ==
                   3 * sizeof(gr_slot_fn),
               "gf_flip is slot 3");
-static_assert(offsetof(screen_info, gf_bm_lock) - offsetof(screen_info, gf_start_display_list) ==
+static_assert(offsetof(gr_operations, gf_bm_lock) - offsetof(gr_operations, gf_start_display_list) ==
                   56 * sizeof(gr_slot_fn),
               "gf_bm_lock is slot 56");
-static_assert(offsetof(screen_info, gf_add_light) - offsetof(screen_info, gf_start_display_list) ==
+static_assert(offsetof(gr_operations, gf_add_light) - offsetof(gr_operations, gf_start_display_list) ==
                   81 * sizeof(gr_slot_fn),
               "gf_add_light is slot 81");
 
@@ -92,7 +92,8 @@ int gr_slot_is_filled(const screen_info *screen, int n)
     if (!screen || n < 0 || n >= GR_NUM_SLOTS) {
         return 0;
     }
-    const char *base = reinterpret_cast<const char *>(screen) + offsetof(screen_info, gf_start_display_list);
+    const gr_operations *ops = screen;
+    const char *base = reinterpret_cast<const char *>(ops) + offsetof(gr_operations, gf_start_display_list);
     gr_slot_fn fn;
     memcpy(&fn, base + (size_t)n * sizeof(gr_slot_fn), sizeof(fn));
     return fn != nullptr;

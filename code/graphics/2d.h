@@ -93,8 +93,156 @@ struct gr_movie_texture {
     int rectangle;
 };
 
-// The screen record and the renderer operation table.
-struct screen_info {
+// The renderer's operations, one slot each in a fixed order; only a renderer
+// (OpenGL or the empty one) fills them, all of them, in gr_init. Coordinates
+// of the 2-D operations are integers in screen pixels, or in the base
+// resolution when their resize flag is set and scaling is on
+// (rendering_base_res not -1, or a render target in use). "Current" means
+// what the screen record holds: colour, bitmap and blend modes, font.
+//
+// Slots kept only for the table's order: 4, 6, 7, 44, 79, 80, 89 and 92 hold
+// a function that does nothing and nothing calls; 25, 28, 29, 67 and 68 are
+// never filled and must never be called. Slots 0 to 2, 36 to 38, 40, 41 and
+// 78 work but have no caller in the game.
+struct gr_operations {
+    /* 0 */ void (*gf_start_display_list)();  // start recording; sets recording_display_list
+    /* 1 */ int (*gf_end_display_list)();     // list id, -1 when none was recorded
+    /* 2 */ void (*gf_call_display_list)(int list_id);  // a negative id does nothing
+    /* 3 */ void (*gf_flip)();  // show the finished frame (OpenGL draws the mouse cursor first)
+    /* 4 */ void (*gf_none_4)();
+    /* 5 */ void (*gf_set_palette)(const ubyte *palette, int restrict_upper);  // 768 bytes; OpenGL ignores it
+    /* 6 */ void (*gf_none_6)();
+    /* 7 */ void (*gf_none_7)();
+    /* 8 */ void (*gf_flash)(int r, int g, int b);  // full-screen additive flash, 0..255; all 0 draws nothing
+    /* 9 */ void (*gf_flash_alpha)(int r, int g, int b, int a);  // the same, blended by a
+    /* 10 */ void (*gf_set_clip)(int x, int y, int w, int h, bool resize);  // see the clip contract below
+    /* 11 */ void (*gf_reset_clip)();  // clip window = the whole surface
+    /* 12 */ void (*gf_set_bitmap)(int handle, int alphablend_mode, int bitblt_mode, float alpha);  // records them
+    /* 13 */ void (*gf_clear)();  // fills the surface with current_clear_color
+    // The w x h part of the current bitmap starting at (sx, sy), drawn at (x, y).
+    /* 14 */ void (*gf_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize);
+    // The current alpha-only bitmap at (x, y) in the current colour; mirror flips it left to right.
+    /* 15 */ void (*gf_alpha_bitmap)(int x, int y, bool resize, bool mirror);
+    /* 16 */ void (*gf_alpha_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize, bool mirror);
+    /* 17 */ void (*gf_string)(int x, int y, const char *text, bool resize);  // current font and colour
+    // From the current colour to transparent; an opaque colour draws a plain line.
+    /* 18 */ void (*gf_gradient_line)(int x1, int y1, int x2, int y2, bool resize);
+    /* 19 */ void (*gf_circle)(int x, int y, int diameter, bool resize);  // outline in the current colour
+    /* 20 */ void (*gf_curve)(int x, int y, int radius, int corner);  // quarter arc; corner 0..3 picks it
+    /* 21 */ void (*gf_line)(int x1, int y1, int x2, int y2, bool resize);  // current colour
+    /* 22 */ void (*gf_vertex_line)(const vertex *a, const vertex *b);  // between two projected vertices
+    /* 23 */ void (*gf_pixel)(int x, int y, bool resize);  // one pixel in the current colour
+    /* 24 */ void (*gf_stretch_bitmap)(const vertex *a, const vertex *b);  // current bitmap between two corners
+    /* 25 */ void (*gf_empty_25)();
+    // A polygon of count projected vertices with the current bitmap; flags are TMAP_FLAG_*.
+    /* 26 */ void (*gf_textured_polygon)(int count, vertex **list, int tmap_flags);
+    /* 27 */ void (*gf_screenshot)(const char *name);  // writes name.tga into the screenshots folder
+    /* 28 */ void (*gf_empty_28)();
+    /* 29 */ void (*gf_empty_29)();
+    /* 30 */ int (*gf_zbuffer_get)();          // current depth mode, 0 off
+    /* 31 */ int (*gf_zbuffer_set)(int mode);  // 0 off, other on (3 read and write); returns the previous mode
+    /* 32 */ void (*gf_zbuffer_clear)(bool on);  // on: depth mode 3 and cleared; off: depth off
+    /* 33 */ int (*gf_save_screen)();           // id of the one saved copy, -1 on failure
+    /* 34 */ void (*gf_restore_screen)(int id);  // draws the copy back; clears the screen without one
+    /* 35 */ void (*gf_free_screen)(int id);     // drops the copy
+    /* 36 */ void (*gf_frame_dump_start)(int first_frame, int frames_per_write);  // frames to files
+    /* 37 */ void (*gf_frame_dump)();       // counts one dumped frame
+    /* 38 */ void (*gf_frame_dump_stop)();
+    /* 39 */ void (*gf_set_gamma)(float gamma);
+    /* 40 */ int (*gf_lock)();     // answers 1
+    /* 41 */ void (*gf_unlock)();  // does nothing
+    // The top-left w x h pixels of the drawing buffer, 16 (1-5-5-5) or 32 bits a pixel by
+    // bits_per_pixel; OpenGL ignores front.
+    /* 42 */ void (*gf_read_region)(int front, int w, int h, ubyte *buffer);
+    // Mode 0 turns fog off; any other mode turns it on with the colour and distances and
+    // records mode and colour in current_fog_mode and current_fog_color.
+    /* 43 */ void (*gf_set_fog)(int mode, int r, int g, int b, float fog_near, float fog_far);
+    /* 44 */ void (*gf_none_44)();
+    /* 45 */ void (*gf_set_cull)(bool on);  // back-face culling
+    // bitmap1 at (x1, y1) with alpha 1 - pct and bitmap2 at (x2, y2) with alpha pct, from the base resolution.
+    /* 46 */ void (*gf_cross_fade)(int bitmap1, int bitmap2, int x1, int y1, int x2, int y2, float pct);
+    /* 47 */ void (*gf_set_filter)(bool on);  // around some 2-D polygons; OpenGL ignores it
+    // Makes a bitmap (TCACHE_TYPE_* kind) the texture of stage, writing the u and v scales
+    // its picture needs inside the texture; false when it cannot (bad handle, no cache).
+    // The fifth and sixth arguments are kept for the callers and ignored.
+    /* 48 */ bool (*gf_set_texture)(int handle, int bitmap_kind, float *u_scale, float *v_scale, int ignored,
+                                    int force, int stage);
+    // Uploads a bitmap ahead of use during page-in; false tells the bitmap manager to stop preloading.
+    /* 49 */ bool (*gf_preload_texture)(int handle, bool alpha_only);
+    /* 50 */ void (*gf_set_clear_color)(int r, int g, int b);  // opaque current_clear_color
+    // The bitmap manager's calls into the renderer (slot is a bitmap table slot).
+    /* 51 */ void (*gf_bm_free_data)(int slot);  // frees its textures (and a render target's frame buffer)
+    /* 52 */ void (*gf_bm_created)(int slot);    // bm_create filled the slot; nothing to do in either renderer
+    // Reads an image file's header (kind BM_TYPE_*; file may be null: opened by name); 0, or -1 on failure.
+    /* 53 */ int (*gf_bm_read_header)(int kind, int slot, const char *filename, cfile *file, int *w, int *h,
+                                      int *bpp, ubyte *c_type, int *mipmap_count, int *size);
+    /* 54 */ void (*gf_bm_slot_init)(int slot);  // per-slot set-up; nothing to do in either renderer
+    /* 55 */ void (*gf_bm_page_in_start)();      // the renderer's share of a page-in start
+    // Produces the slot's pixel data at bpp with the lock flags; 0, or -1 on failure.
+    /* 56 */ int (*gf_bm_lock)(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags);
+    // Makes the renderer's side of a render target; may change w and h; false when it cannot.
+    /* 57 */ bool (*gf_bm_make_render_target)(int slot, int *w, int *h, ubyte *bpp, int *mipmap_count, int flags);
+    // Draws into the target's face from now on, or into the screen again with slot -1; false on failure.
+    /* 58 */ bool (*gf_bm_set_render_target)(int slot, int face);
+    // Texture matrices per texture unit; units the hardware lacks are ignored.
+    /* 59 */ void (*gf_translate_texture_matrix)(int unit, const vec3d *delta);
+    /* 60 */ void (*gf_push_texture_matrix)(int unit);
+    /* 61 */ void (*gf_pop_texture_matrix)(int unit);
+    /* 62 */ void (*gf_set_texture_addressing)(int mode);  // 1 wrap, 2 mirrored (else wrap), 3 clamp to edge
+    /* 63 */ int (*gf_make_vertex_buffer)(mesh_list *list, int flags);  // buffer index, -1 on failure
+    /* 64 */ void (*gf_destroy_vertex_buffer)(int index);
+    /* 65 */ void (*gf_set_vertex_buffer)(int index);  // for the next draws; an invalid index selects none
+    // Triangles of the selected buffer, with the current texture and lights.
+    /* 66 */ void (*gf_render_vertex_buffer)(int start, int triangle_count, const ushort *index_list, int flags);
+    /* 67 */ void (*gf_empty_67)();
+    /* 68 */ void (*gf_empty_68)();
+    // The 3-D transforms: each set or start has its end, in reverse order.
+    /* 69 */ void (*gf_set_projection)(float fov, float aspect, float z_near, float z_far);  // over the clip window
+    /* 70 */ void (*gf_end_projection)();  // back to 2-D over the whole screen
+    /* 71 */ void (*gf_set_view)(const vec3d *eye_position, const matrix *eye_orient);
+    /* 72 */ void (*gf_end_view)();
+    /* 73 */ void (*gf_push_scale)(const vec3d *scale);
+    /* 74 */ void (*gf_pop_scale)();
+    // An object's frame onto the model transform; null position or orientation mean none.
+    /* 75 */ void (*gf_start_instance)(const vec3d *position, const matrix *orient);
+    /* 76 */ void (*gf_start_instance_angles)(const vec3d *position, const angles *orient);
+    /* 77 */ void (*gf_end_instance)();
+    /* 78 */ int (*gf_make_light)(const light *l, int index, int priority);  // answers index
+    /* 79 */ void (*gf_none_79)();
+    /* 80 */ void (*gf_none_80)();
+    /* 81 */ void (*gf_add_light)(const light *l);  // at most 256 until reset; later ones are ignored
+    /* 82 */ void (*gf_reset_lights)();             // empties the list, every light off
+    /* 83 */ void (*gf_set_ambient_light)(int r, int g, int b);  // 0..255
+    /* 84 */ void (*gf_set_lighting)(bool set, bool state);      // lighting on or off for the next draws
+    /* 85 */ void (*gf_center_alpha)(int mode);  // the next vertex-buffer draw's centre-alpha mode
+    /* 86 */ void (*gf_start_clip_plane)();  // the user clip plane the 3-D code set, on
+    /* 87 */ void (*gf_end_clip_plane)();
+    /* 88 */ void (*gf_model_drawing)(bool on);  // around each model; OpenGL ignores it
+    /* 89 */ void (*gf_none_89)();
+    /* 90 */ void (*gf_set_fill_mode)(int mode);  // 1 wireframe, otherwise filled
+    // With enable, pushes the texture matrix and moves it by (u, v); without, pops it.
+    /* 91 */ void (*gf_set_texture_panning)(float u, float v, bool enable);
+    /* 92 */ void (*gf_none_92)();
+    /* 93 */ void (*gf_line_3d)(const vec3d *a, const vec3d *b);  // current colour
+    /* 94 */ void (*gf_sphere)(float radius);  // at the current instance's origin (debug drawing)
+    // Full-screen movies, one at a time: a texture for a w x h picture of
+    // MOVIE_PIXELS_* pixels, drawn as one quad in screen coordinates.
+    // False from begin when the renderer has nothing to draw on (the movie
+    // still keeps its timing and sound); *texture describes the texture
+    // made (all 0 when none). Scale returns whether the picture is
+    // now drawn scaled by (s, s, z_scale). End undoes begin and scale.
+    /* 95 */ bool (*gf_movie_begin)(int w, int h, int pixels, gr_movie_texture *texture);
+    /* 96 */ bool (*gf_movie_scale)(float s, float z_scale);
+    // Replaces the picture with rows of row_pixels pixels (at least w) and
+    // draws it over the screen rectangle given.
+    /* 97 */ void (*gf_movie_draw)(const void *data, int w, int h, int row_pixels, int left, int top, int right,
+                                   int bottom, float u, float v);
+    /* 98 */ void (*gf_movie_end)();
+};
+
+// The screen record: the renderer's operations (above) and the state of the
+// screen they draw on.
+struct screen_info : gr_operations {
     int signature;  // palette signature; colour and tint records compare theirs with it
     int max_w, max_h;
     int max_w_unscaled, max_h_unscaled;
@@ -127,119 +275,6 @@ struct screen_info {
     int envmap_static;   // handle or -1
     int envmap_dynamic;  // handle or -1
     bool recording_display_list;
-
-    // --- Renderer operations, in slot order. The resize flag of a 2-D
-    // operation asks for scaling from the base resolution. ---
-    /* 0 */ void (*gf_start_display_list)();  // no caller
-    /* 1 */ int (*gf_end_display_list)();     // list id, -1 when none was recorded
-    /* 2 */ void (*gf_call_display_list)(int list_id);
-    /* 3 */ void (*gf_flip)();  // show the frame (OpenGL also draws the cursor)
-    /* 4 */ void (*gf_none_4)();
-    /* 5 */ void (*gf_set_palette)(const ubyte *palette, int restrict_upper);
-    /* 6 */ void (*gf_none_6)();
-    /* 7 */ void (*gf_none_7)();
-    /* 8 */ void (*gf_flash)(int r, int g, int b);
-    /* 9 */ void (*gf_flash_alpha)(int r, int g, int b, int a);
-    /* 10 */ void (*gf_set_clip)(int x, int y, int w, int h, bool resize);
-    /* 11 */ void (*gf_reset_clip)();
-    /* 12 */ void (*gf_set_bitmap)(int handle, int alphablend_mode, int bitblt_mode, float alpha);
-    /* 13 */ void (*gf_clear)();
-    /* 14 */ void (*gf_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize);
-    /* 15 */ void (*gf_alpha_bitmap)(int x, int y, bool resize, bool mirror);
-    /* 16 */ void (*gf_alpha_bitmap_section)(int x, int y, int w, int h, int sx, int sy, bool resize, bool mirror);
-    /* 17 */ void (*gf_string)(int x, int y, const char *text, bool resize);
-    /* 18 */ void (*gf_gradient_line)(int x1, int y1, int x2, int y2, bool resize);
-    /* 19 */ void (*gf_circle)(int x, int y, int diameter, bool resize);
-    /* 20 */ void (*gf_curve)(int x, int y, int radius, int corner);
-    /* 21 */ void (*gf_line)(int x1, int y1, int x2, int y2, bool resize);
-    /* 22 */ void (*gf_vertex_line)(const vertex *a, const vertex *b);
-    /* 23 */ void (*gf_pixel)(int x, int y, bool resize);
-    /* 24 */ void (*gf_stretch_bitmap)(const vertex *a, const vertex *b);
-    /* 25 */ void (*gf_empty_25)();  // never filled
-    /* 26 */ void (*gf_textured_polygon)(int count, vertex **list, int tmap_flags);
-    /* 27 */ void (*gf_screenshot)(const char *name);
-    /* 28 */ void (*gf_empty_28)();  // never filled
-    /* 29 */ void (*gf_empty_29)();  // never filled
-    /* 30 */ int (*gf_zbuffer_get)();        // current mode, 0 off
-    /* 31 */ int (*gf_zbuffer_set)(int mode);  // previous mode
-    /* 32 */ void (*gf_zbuffer_clear)(bool on);
-    /* 33 */ int (*gf_save_screen)();  // id, -1 on failure
-    /* 34 */ void (*gf_restore_screen)(int id);
-    /* 35 */ void (*gf_free_screen)(int id);
-    /* 36 */ void (*gf_frame_dump_start)(int first_frame, int frames_per_write);
-    /* 37 */ void (*gf_frame_dump)();
-    /* 38 */ void (*gf_frame_dump_stop)();
-    /* 39 */ void (*gf_set_gamma)(float gamma);
-    /* 40 */ int (*gf_lock)();
-    /* 41 */ void (*gf_unlock)();
-    /* 42 */ void (*gf_read_region)(int front, int w, int h, ubyte *buffer);
-    /* 43 */ void (*gf_set_fog)(int mode, int r, int g, int b, float fog_near, float fog_far);
-    /* 44 */ void (*gf_none_44)();
-    /* 45 */ void (*gf_set_cull)(bool on);
-    /* 46 */ void (*gf_cross_fade)(int bitmap1, int bitmap2, int x1, int y1, int x2, int y2, float pct);
-    /* 47 */ void (*gf_set_filter)(bool on);
-    /* 48 */ bool (*gf_set_texture)(int handle, int bitmap_kind, float *u_scale, float *v_scale, int ignored,
-                                    int force, int stage);
-    /* 49 */ bool (*gf_preload_texture)(int handle, bool alpha_only);
-    /* 50 */ void (*gf_set_clear_color)(int r, int g, int b);
-    /* 51 */ void (*gf_bm_free_data)(int slot);
-    /* 52 */ void (*gf_bm_created)(int slot);
-    /* 53 */ int (*gf_bm_read_header)(int kind, int slot, const char *filename, cfile *file, int *w, int *h,
-                                      int *bpp, ubyte *c_type, int *mipmap_count, int *size);
-    /* 54 */ void (*gf_bm_slot_init)(int slot);
-    /* 55 */ void (*gf_bm_page_in_start)();
-    /* 56 */ int (*gf_bm_lock)(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags);
-    /* 57 */ bool (*gf_bm_make_render_target)(int slot, int *w, int *h, ubyte *bpp, int *mipmap_count, int flags);
-    /* 58 */ bool (*gf_bm_set_render_target)(int slot, int face);
-    /* 59 */ void (*gf_translate_texture_matrix)(int unit, const vec3d *delta);
-    /* 60 */ void (*gf_push_texture_matrix)(int unit);
-    /* 61 */ void (*gf_pop_texture_matrix)(int unit);
-    /* 62 */ void (*gf_set_texture_addressing)(int mode);
-    /* 63 */ int (*gf_make_vertex_buffer)(mesh_list *list, int flags);
-    /* 64 */ void (*gf_destroy_vertex_buffer)(int index);
-    /* 65 */ void (*gf_set_vertex_buffer)(int index);
-    /* 66 */ void (*gf_render_vertex_buffer)(int start, int triangle_count, const ushort *index_list, int flags);
-    /* 67 */ void (*gf_empty_67)();  // never filled
-    /* 68 */ void (*gf_empty_68)();  // never filled
-    /* 69 */ void (*gf_set_projection)(float fov, float aspect, float z_near, float z_far);
-    /* 70 */ void (*gf_end_projection)();
-    /* 71 */ void (*gf_set_view)(const vec3d *eye_position, const matrix *eye_orient);
-    /* 72 */ void (*gf_end_view)();
-    /* 73 */ void (*gf_push_scale)(const vec3d *scale);
-    /* 74 */ void (*gf_pop_scale)();
-    /* 75 */ void (*gf_start_instance)(const vec3d *position, const matrix *orient);
-    /* 76 */ void (*gf_start_instance_angles)(const vec3d *position, const angles *orient);
-    /* 77 */ void (*gf_end_instance)();
-    /* 78 */ int (*gf_make_light)(const light *l, int index, int priority);
-    /* 79 */ void (*gf_none_79)();
-    /* 80 */ void (*gf_none_80)();
-    /* 81 */ void (*gf_add_light)(const light *l);
-    /* 82 */ void (*gf_reset_lights)();
-    /* 83 */ void (*gf_set_ambient_light)(int r, int g, int b);
-    /* 84 */ void (*gf_set_lighting)(bool set, bool state);
-    /* 85 */ void (*gf_center_alpha)(int mode);
-    /* 86 */ void (*gf_start_clip_plane)();
-    /* 87 */ void (*gf_end_clip_plane)();
-    /* 88 */ void (*gf_model_drawing)(bool on);
-    /* 89 */ void (*gf_none_89)();
-    /* 90 */ void (*gf_set_fill_mode)(int mode);
-    /* 91 */ void (*gf_set_texture_panning)(float u, float v, bool enable);
-    /* 92 */ void (*gf_none_92)();
-    /* 93 */ void (*gf_line_3d)(const vec3d *a, const vec3d *b);
-    /* 94 */ void (*gf_sphere)(float radius);
-    // Full-screen movies, one at a time: a texture for a w x h picture of
-    // MOVIE_PIXELS_* pixels, drawn as one quad in screen coordinates.
-    // False from begin when the renderer has nothing to draw on (the movie
-    // still keeps its timing and sound); *texture describes the texture
-    // made (all 0 when none). Scale returns whether the picture is
-    // now drawn scaled by (s, s, z_scale). End undoes begin and scale.
-    /* 95 */ bool (*gf_movie_begin)(int w, int h, int pixels, gr_movie_texture *texture);
-    /* 96 */ bool (*gf_movie_scale)(float s, float z_scale);
-    // Replaces the picture with rows of row_pixels pixels (at least w) and
-    // draws it over the screen rectangle given.
-    /* 97 */ void (*gf_movie_draw)(const void *data, int w, int h, int row_pixels, int left, int top, int right,
-                                   int bottom, float u, float v);
-    /* 98 */ void (*gf_movie_end)();
 };
 
 extern screen_info gr_screen;

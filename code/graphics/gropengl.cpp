@@ -532,7 +532,12 @@ void gr_opengl_init()
     glShadeModel(GL_SMOOTH);
     glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
     glHint(GL_FOG_HINT, GL_NICEST);
+    // The depth test starts off; the z-buffer switches say so, whatever a
+    // window before this one left them at.
     glDisable(GL_DEPTH_TEST);
+    gr_zbuffering = 0;
+    gr_zbuffering_mode = 0;
+    gr_global_zbuffering = 0;
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_BLEND);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -204,11 +204,30 @@ static bool opengl_lock_ani_compressed(bitmap_entry *be)
     return ok;
 }
 
+// Compresses the kinds worth it (deep enough, and not an animation with
+// transparency) instead of reading them plain.
+static bool opengl_lock_compressed_kind(int type, int slot, bitmap_entry *entry, bitmap *bmp, ubyte bpp,
+                                        ubyte flags)
+{
+    switch (type) {
+    case BM_TYPE_PCX:
+        return bpp > 15 && opengl_lock_compressed(slot, entry, bmp, bpp) == 0;
+    case BM_TYPE_TGA:
+        return bpp > 23 && opengl_lock_compressed(slot, entry, bmp, bpp) == 0;
+    case BM_TYPE_JPG:
+        return opengl_lock_compressed(slot, entry, bmp, bpp) == 0;
+    case BM_TYPE_ANI:
+        return bpp > 15 && !(flags & BMP_TEX_XPARENT) && opengl_lock_ani_compressed(entry);
+    default:
+        return false;
+    }
+}
+
 int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
 {
     // A standalone server keeps its images at 8 bits: it never shows them.
     const int standalone = Cmdline_standalone != 0;
-    bitmap *bmp = &entry->bm;
+    const bitmap *bmp = &entry->bm;
     ubyte true_bpp = bpp;
     if (standalone) {
         true_bpp = 8;
@@ -216,70 +235,12 @@ int gr_opengl_bm_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyt
         true_bpp = bmp->true_bpp;
     }
 
-    if (bmp->data) {
-        return 0;
-    }
-
-    if (flags & BMP_AABITMAP) {
-        bm_select_alpha_format();
-    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
-                        BMP_TEX_DXT5)) {
-        bm_select_texture_format();
-    } else {
-        bm_select_screen_format();
-    }
-
-    int type = entry->type;
-    if (type == BM_TYPE_EFF) {
-        type = entry->info.ani.eff_type;
-    }
-
     const int is_pow2 = ((bmp->w & (bmp->w - 1)) == 0) && ((bmp->h & (bmp->h - 1)) == 0);
-    const int try_compress = Cmdline_img2dds && opengl_extension_enabled(OGL_ARB_TEXTURE_COMPRESSION) &&
-                             bmp->w >= 16 && bmp->h >= 16 && is_pow2 && !(flags & BMP_AABITMAP) && !standalone;
-
-    switch (type) {
-    case BM_TYPE_USER:
-        bm_lock_user(handle, slot, entry, bmp, true_bpp, flags);
-        break;
-    case BM_TYPE_PCX:
-        if (!(try_compress && true_bpp > 15 && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
-            bm_lock_pcx(handle, slot, entry, bmp, true_bpp, flags);
-        }
-        break;
-    case BM_TYPE_TGA:
-        if (!(try_compress && true_bpp > 23 && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
-            bm_lock_tga(handle, slot, entry, bmp, true_bpp, flags);
-        }
-        break;
-    case BM_TYPE_DDS:
-    case BM_TYPE_DXT1:
-    case BM_TYPE_DXT3:
-    case BM_TYPE_DXT5:
-    case BM_TYPE_CUBEMAP_DDS:
-    case BM_TYPE_CUBEMAP_DXT1:
-    case BM_TYPE_CUBEMAP_DXT3:
-    case BM_TYPE_CUBEMAP_DXT5:
-        bm_lock_dds(handle, slot, entry, bmp, true_bpp, flags);
-        break;
-    case BM_TYPE_JPG:
-        if (!(try_compress && opengl_lock_compressed(slot, entry, bmp, true_bpp) == 0)) {
-            bm_lock_jpg(handle, slot, entry, bmp, true_bpp, flags);
-        }
-        break;
-    case BM_TYPE_ANI:
-        if (!(try_compress && true_bpp > 15 && !(flags & BMP_TEX_XPARENT) && opengl_lock_ani_compressed(entry))) {
-            bm_lock_ani(handle, slot, entry, bmp, true_bpp, flags);
-        }
-        break;
-    default:
-        Warning("Unsupported type in bm_lock -- %d\n", type);
-        bm_select_screen_format();
-        return -1;
-    }
-
-    bm_select_screen_format();
-    return bmp->data ? 0 : -1;
+    const bool try_compress = Cmdline_img2dds && opengl_extension_enabled(OGL_ARB_TEXTURE_COMPRESSION) &&
+                              bmp->w >= 16 && bmp->h >= 16 && is_pow2 && !(flags & BMP_AABITMAP) && !standalone;
+    const bm_lock_plan plan = {true_bpp, true_bpp, true_bpp, true_bpp, true_bpp, true_bpp,
+                               try_compress ? opengl_lock_compressed_kind : nullptr};
+    return bm_lock_by_plan(entry, handle, slot, flags, plan);
 }
 
 bool gr_opengl_bm_make_render_target(int slot, int *w, int *h, ubyte *bpp, int *mipmap_count, int flags)

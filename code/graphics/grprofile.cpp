@@ -3,7 +3,7 @@
 #include "graphics/2d.h"
 #include "graphics/gropenglextension.h"
 #include "graphics/gropenglstate.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 static int64_t GL_profile_times[OGL_PROFILE_SECTIONS];
 static int GL_profile_stack[OGL_PROFILE_STACK_DEPTH];

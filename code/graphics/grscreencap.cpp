@@ -1,4 +1,5 @@
 #include "graphics/grscreencap.h"
+#include "graphics/grscreencap_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -8,7 +9,8 @@
 #include "graphics/gropenglextension.h"
 #include "graphics/gropenglstate.h"
 #include "osapi/osapi.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osregistry.h"
+#include "osapi/osutil.h"
 
 #define OGL_USER_FOLDER "Library/MRV Zorevoze"
 
@@ -575,4 +577,28 @@ void gr_opengl_get_region(int front, int w, int h, ubyte *data)
     } else {
         glReadPixels(0, gl_y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
     }
+}
+
+int Screenshot_num = -1;
+
+static const int SCREENSHOT_MAX = 9999;
+
+void gr_save_next_screenshot()
+{
+    if (Screenshot_num < 0) {
+        const uint stored = settings_read_uint(nullptr, "ScreenshotNum", 0);
+        // A number the name cannot hold starts the count again.
+        Screenshot_num = stored <= (uint)SCREENSHOT_MAX ? (int)stored : 0;
+    }
+    char name[32];
+    snprintf(name, sizeof(name), "screen%.4i", Screenshot_num);
+    Screenshot_num++;
+    if (Screenshot_num > SCREENSHOT_MAX) {
+        Warning("Screenshot count has reached max of 9999. Resetting to 0.\n");
+        Screenshot_num = 0;
+    }
+    if (gr_screen.gf_screenshot) {
+        gr_screen.gf_screenshot(name);
+    }
+    settings_write_uint(nullptr, "ScreenshotNum", (uint)Screenshot_num);
 }

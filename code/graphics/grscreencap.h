@@ -65,6 +65,12 @@ void opengl_screencap_shutdown();
 // when none is saved.
 const ubyte *opengl_saved_screen_pixels();
 
+// The next numbered screenshot through the renderer's screenshot slot:
+// "screen0000" on, the count kept in the settings file's "ScreenshotNum"
+// (read at the first one; a stored count past 9999 starts at 0, and the
+// count wraps after 9999 with a warning). Without a slot only the count moves.
+void gr_save_next_screenshot();
+
 // Fills the 18-byte header of an uncompressed 24-bit TGA of w x h.
 void opengl_make_tga_header(ubyte *header, int w, int h);
 

@@ -220,60 +220,11 @@ int gr_stub_read_header(int kind, int slot, const char *filename, cfile *file, i
 int gr_stub_lock(bitmap_entry *entry, int handle, int slot, ubyte bpp, ubyte flags)
 {
     (void)bpp;
-    bitmap *bmp = &entry->bm;
-    if (bmp->data) {
-        return 0;
-    }
-
-    if (flags & BMP_AABITMAP) {
-        bm_select_alpha_format();
-    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
-                        BMP_TEX_DXT5)) {
-        bm_select_texture_format();
-    } else {
-        bm_select_screen_format();
-    }
-
-    int type = entry->type;
-    if (type == BM_TYPE_EFF) {
-        type = entry->info.ani.eff_type;
-    }
-
-    switch (type) {
-    case BM_TYPE_USER:
-        bm_lock_user(handle, slot, entry, bmp, 8, flags);
-        break;
-    case BM_TYPE_PCX:
-        bm_lock_pcx(handle, slot, entry, bmp, 8, flags);
-        break;
-    case BM_TYPE_TGA:
-        bm_lock_tga(handle, slot, entry, bmp, 8, flags);
-        break;
-    case BM_TYPE_ANI:
-        bm_lock_ani(handle, slot, entry, bmp, 8, flags);
-        break;
-    case BM_TYPE_DDS:
-    case BM_TYPE_DXT1:
-    case BM_TYPE_DXT3:
-    case BM_TYPE_DXT5:
-    case BM_TYPE_CUBEMAP_DDS:
-    case BM_TYPE_CUBEMAP_DXT1:
-    case BM_TYPE_CUBEMAP_DXT3:
-    case BM_TYPE_CUBEMAP_DXT5:
-        bm_lock_dds(handle, slot, entry, bmp, bmp->true_bpp, flags);
-        break;
-    case BM_TYPE_JPG:
-        bm_lock_jpg(handle, slot, entry, bmp, bmp->true_bpp, flags);
-        break;
-    default:
-        Warning("Unsupported type in bm_lock -- %d\n", type);
-        // Leave the default format selected for the conversions that follow.
-        bm_select_screen_format();
-        return -1;
-    }
-
-    bm_select_screen_format();
-    return bmp->data ? 0 : -1;
+    // Nothing is shown: 8 bits, except the compressed and JPEG files, which
+    // are read at the depth they have.
+    const ubyte file_bpp = entry->bm.true_bpp;
+    const bm_lock_plan plan = {8, 8, 8, 8, file_bpp, file_bpp, nullptr};
+    return bm_lock_by_plan(entry, handle, slot, flags, plan);
 }
 
 // 8-8-8 red, green and blue channels; the alpha channel stays as it was.

@@ -313,15 +313,15 @@ static void hud_base_size(int *w, int *h)
     *h = gr_screen.res == GR_1024 ? 768 : 480;
 }
 
-void hud_offsets_update(object *viewer_obj, int in_cockpit)
+void hud_offsets_update(object *viewer, int in_cockpit)
 {
     Hud_offset_x = 0.0f;
     Hud_offset_y = 0.0f;
-    if (!viewer_obj || viewer_obj != player_obj || !in_cockpit) {
+    if (!viewer || viewer != player_obj || !in_cockpit) {
         return;
     }
     vec3d ahead;
-    vec3d_scale_add(&ahead, &r3d_eye_position, &viewer_obj->orient.fvec, 100.0f);
+    vec3d_scale_add(&ahead, &r3d_eye_position, &viewer->orient.fvec, 100.0f);
     vertex v;
     std::memset(&v, 0, sizeof(v));
     r3d_rotate_vertex(&v, &ahead);

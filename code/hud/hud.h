@@ -148,7 +148,7 @@ extern float Hud_offset_x;
 extern float Hud_offset_y;
 // Before the scene is drawn: the offsets for the viewer (0 unless the viewer
 // is the player's object seen from the cockpit).
-void hud_offsets_update(object *viewer_obj, int in_cockpit);
+void hud_offsets_update(object *viewer, int in_cockpit);
 // Clip rectangle moved by the offsets, in base coordinates.
 void hud_clip_with_offsets(int x, int y, int w, int h);
 // The whole screen moved by the offsets.

@@ -29,10 +29,11 @@ struct HC_gauge_region {
     int color_choice;       // with iff_colored: 1 yellow of IFF colour 2, else red
     UI_BUTTON button;       // 60 x 30 at x, y, linked to mask_value
 
-    HC_gauge_region(const char *name, int x, int y, int mask_value, int iff_colored, int popup_allowed,
-                    int bitmap, int frames_loaded, int color_choice)
-        : file_name(name), x(x), y(y), mask_value(mask_value), iff_colored(iff_colored),
-          popup_allowed(popup_allowed), bitmap(bitmap), frames_loaded(frames_loaded), color_choice(color_choice)
+    HC_gauge_region(const char *name, int init_x, int init_y, int init_mask_value, int init_iff_colored,
+                    int init_popup_allowed, int init_bitmap, int init_frames_loaded, int init_color_choice)
+        : file_name(name), x(init_x), y(init_y), mask_value(init_mask_value), iff_colored(init_iff_colored),
+          popup_allowed(init_popup_allowed), bitmap(init_bitmap), frames_loaded(init_frames_loaded),
+          color_choice(init_color_choice)
     {
     }
 };

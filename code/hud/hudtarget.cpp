@@ -796,7 +796,7 @@ int hud_target_closest(int team_mask, int attacked_objnum, int play_fail_sound, 
 
 void hud_auto_target_check()
 {
-    if (!Player_ai || !player_obj || frame_count < 2 || game_is_player_dead()) {
+    if (!Player_ai || !player_obj || game_frame_count < 2 || game_is_player_dead()) {
         return;
     }
     const int mask = iff_get_attack_mask(player_team());

@@ -492,7 +492,7 @@ public:
 
     // Appends an item under parent (null: top level) and re-lays the tree.
     // The tree owns the item.
-    TreeItem *add_item(TreeItem *parent, const char *name, int data = 0, bool unused = false,
+    TreeItem *add_item(TreeItem *parent_item, const char *name, int data = 0, bool unused = false,
                        gui_tree_fn function = nullptr);
 
     void draw(float frametime) override;

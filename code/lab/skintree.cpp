@@ -37,10 +37,10 @@ Tree::Tree(const char *tree_name, int x, int y, int, int width, int height, int 
     type = GUI_TYPE_TREE;
 }
 
-TreeItem *Tree::add_item(TreeItem *parent, const char *item_name, int item_data, bool, gui_tree_fn fn)
+TreeItem *Tree::add_item(TreeItem *parent_item, const char *item_name, int item_data, bool, gui_tree_fn fn)
 {
-    TreeItem *item = new TreeItem(item_name, item_data, fn, parent);
-    item->list_append(parent ? &parent->child_items : &items.child_items);
+    TreeItem *item = new TreeItem(item_name, item_data, fn, parent_item);
+    item->list_append(parent_item ? &parent_item->child_items : &items.child_items);
     if (refresh_size() != GUI_NOT_HANDLED && this->parent) {
         this->parent->OnRefreshSize();
     }

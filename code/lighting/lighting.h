@@ -42,11 +42,8 @@ struct light {
     float spec_red, spec_green, spec_blue;  // specular, 0..1
     int tag_objnum;   // object given to light_add_point, -1 none; not read
     int only_objnum;  // the only object a point or tube light affects, -1 all
-    int slot;         // index in lights[]
+    int slot;         // index in the frame's table of lights
 };
-
-// The frame's lights, taken in order.
-extern light lights[LIGHT_MAX_LIGHTS];
 
 // Empties the set; unless lighting is off, selection level 1 with no lights.
 void light_reset();

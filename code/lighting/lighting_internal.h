@@ -5,7 +5,8 @@
 
 #include "lighting/lighting.h"
 
-// The frame's lights, taken in order.
+// The frame's lights, taken in order, and how many there are.
+extern light lights[LIGHT_MAX_LIGHTS];
 extern int light_count;
 
 // Settings.

@@ -2,6 +2,7 @@
 // the translation index of "tstrings.tbl", XSTR tags, word replacement,
 // localised folders and German name forms.
 #include "localization/localize.h"
+#include "localization/localize_internal.h"
 
 #include "cfile/cfile.h"
 #include "osapi/osregistry.h"
@@ -12,7 +13,7 @@
 #include <climits>
 #include <strings.h>
 
-lang_info Lcl_languages[LCL_NUM_LANGUAGES] = {
+static lang_info Lcl_languages[LCL_NUM_LANGUAGES] = {
     {"English", ""},
     {"German", "gr"},
     {"French", "fr"},

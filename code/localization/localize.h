@@ -49,16 +49,12 @@ struct lcl_xstr {
     int offset_y;
 };
 
-extern lang_info Lcl_languages[LCL_NUM_LANGUAGES];
-extern lcl_xstr xstr_table[XSTR_SIZE];
-
 // Current language index, 0 to 3.
 extern int Lcl_current_lang;
-// Language flags; exactly one is set after lcl_init.
-extern int Lcl_language_english;
+// Language flags; exactly one of these and the English and Polish ones of
+// the module is set after lcl_init.
 extern int Lcl_language_german;
 extern int Lcl_language_french;
-extern int Lcl_language_polish;
 // First code of the font's special glyphs: 127 (English, Polish) or 164
 // (German, French).
 extern int lcl_special_chars;

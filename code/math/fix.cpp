@@ -2,7 +2,7 @@
 
 #include "math/fix.h"
 
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 fix fix_mul(fix a, fix b)
 {

@@ -1,6 +1,7 @@
 // Seeded random values and the shift-register generator.
 
 #include "math/staticrand.h"
+#include "math/staticrand_internal.h"
 
 #include "globalincs/systemvars.h"
 #include "math/floating.h"

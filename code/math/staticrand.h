@@ -14,8 +14,7 @@
 
 #define SEEDED_RAND_TABLE_SIZE 32
 
-// The table words and whether they have been filled.
-extern int32_t seeded_rand_table[SEEDED_RAND_TABLE_SIZE];
+// Whether the table has been filled.
 extern int seeded_rand_table_filled;
 
 // Fills the table anew: word i = first x 32768 + second of two rand_counted

@@ -88,8 +88,8 @@ struct options_buttons {
     int flags;  // OPTIONS_BUTTON_
     UI_BUTTON button;
 
-    options_buttons(const char *name, int x, int y, int hotspot, int tab, int flags)
-        : bitmap_name(name), x(x), y(y), hotspot(hotspot), tab(tab), flags(flags)
+    options_buttons(const char *name, int init_x, int init_y, int init_hotspot, int init_tab, int init_flags)
+        : bitmap_name(name), x(init_x), y(init_y), hotspot(init_hotspot), tab(init_tab), flags(init_flags)
     {
     }
 };
@@ -106,11 +106,13 @@ struct op_sliders {
     int less_hotspot, less_x, less_y;
     UI_DOT_SLIDER_NEW slider;
 
-    op_sliders(const char *name, int x, int y, int hotspot, int dot_width, int positions, const char *more,
-               int more_hotspot, int more_x, int more_y, const char *less, int less_hotspot, int less_x, int less_y)
-        : bitmap_name(name), x(x), y(y), hotspot(hotspot), dot_width(dot_width), positions(positions),
-          more_name(more), more_hotspot(more_hotspot), more_x(more_x), more_y(more_y), less_name(less),
-          less_hotspot(less_hotspot), less_x(less_x), less_y(less_y)
+    op_sliders(const char *name, int init_x, int init_y, int init_hotspot, int init_dot_width, int init_positions,
+               const char *more, int init_more_hotspot, int init_more_x, int init_more_y, const char *less,
+               int init_less_hotspot, int init_less_x, int init_less_y)
+        : bitmap_name(name), x(init_x), y(init_y), hotspot(init_hotspot), dot_width(init_dot_width),
+          positions(init_positions), more_name(more), more_hotspot(init_more_hotspot), more_x(init_more_x),
+          more_y(init_more_y), less_name(less), less_hotspot(init_less_hotspot), less_x(init_less_x),
+          less_y(init_less_y)
     {
     }
 };

@@ -979,7 +979,7 @@ void message_maybe_distort_text(char *text)
 
 void message_queue_process()
 {
-    if (frame_count < 2) {
+    if (game_frame_count < 2) {
         return;
     }
 

@@ -490,8 +490,10 @@ void loadout_commit()
 
 #define COMMON_NUM_RES 2
 
-brief_common_buttons::brief_common_buttons(const char *name, int x, int y, int text_x, int text_y, int hotspot)
-    : filename(name), x(x), y(y), text_x(text_x), text_y(text_y), hotspot(hotspot), unused(0), button(nullptr)
+brief_common_buttons::brief_common_buttons(const char *name, int init_x, int init_y, int init_text_x, int init_text_y,
+                                           int init_hotspot)
+    : filename(name), x(init_x), y(init_y), text_x(init_text_x), text_y(init_text_y), hotspot(init_hotspot), unused(0),
+      button(nullptr)
 {
 }
 

@@ -34,7 +34,7 @@
 #include "ship/ship.h"
 #include "species_defs/species_defs.h"
 #include "ui/ui.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -955,8 +955,8 @@ struct ss_button_info {
     int repeat;
     UI_BUTTON button;
 
-    ss_button_info(const char *name, int x, int y, int hotspot)
-        : bitmap_name(name), x(x), y(y), text_x(-1), text_y(-1), hotspot(hotspot), repeat(0)
+    ss_button_info(const char *name, int init_x, int init_y, int init_hotspot)
+        : bitmap_name(name), x(init_x), y(init_y), text_x(-1), text_y(-1), hotspot(init_hotspot), repeat(0)
     {
     }
 };

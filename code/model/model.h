@@ -586,7 +586,7 @@ void model_reset_instance(int model_num);
 void model_apply_submodel_instance(int model_num, int submodel_num, submodel_instance *smi);
 
 // One frame (flFrametime) of a freely rotating subsystem.
-void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi);
+void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi, float frametime);
 // One frame of a stepped rotation (timestamp clock).
 void model_update_stepped_rotation(const model_subsystem_info *psub, submodel_instance *smi);
 // Sets axis_point: a model-space point on the submodel's rotation axis.

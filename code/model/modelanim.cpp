@@ -343,7 +343,7 @@ void model_anim_start_due(model_anim_state *state)
     state->queue_count = rest;
 }
 
-void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss)
+void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss, float frametime)
 {
     if (!psub || !pss || psub->model_num < 0 || psub->subobj_num < 0) {
         return;
@@ -355,7 +355,7 @@ void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss)
     submodel_instance *smi = &pss->base_instance;
     smi->previous_angles = smi->angles;
 
-    const float ft = flFrametime;
+    const float ft = frametime;
     int finished = 0;
     for (int axis = 0; axis < 3; axis++) {
         float &vel = axis_ref(state->velocity, axis);
@@ -414,7 +414,7 @@ void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss)
     }
 }
 
-void model_anim_process_ship(ship *shipp)
+void model_anim_process_ship(ship *shipp, float frametime)
 {
     if (!shipp || !game_is_multiplayer() || multi_is_server()) {
         return;
@@ -432,7 +432,7 @@ void model_anim_process_ship(ship *shipp)
                 // Once per frame, however many such entries it has, so that
                 // clients move as fast as the server.
                 model_anim_start_due(&ss->anim_state);
-                model_anim_step(psub, ss);
+                model_anim_step(psub, ss, frametime);
                 break;
             }
         }

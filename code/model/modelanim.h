@@ -51,11 +51,11 @@ void model_anim_start_due(model_anim_state *state);
 // Advances the running movement by one frame (flFrametime) and writes the
 // subsystem's submodel angles; nothing for an unbound definition or an idle
 // state.
-void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss);
+void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss, float frametime);
 
 // The per-frame work of a multiplayer client: each triggered subsystem with
 // bank or afterburner movements is stepped once. Nothing elsewhere.
-void model_anim_process_ship(ship *shipp);
+void model_anim_process_ship(ship *shipp, float frametime);
 
 // Time stamp at which the subsystem's matching movements will be done.
 int model_anim_subsys_done_time(ship_subsys *pss, int type, int subtype);

@@ -195,7 +195,7 @@ void model_apply_submodel_instance(int model_num, int submodel_num, submodel_ins
     }
 }
 
-void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi)
+void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi, float frametime)
 {
     loaded_model *pm = model_get_polymodel(psub->model_num);
     const submodel_info *sm = get_submodel(pm, psub->subobj_num);
@@ -203,7 +203,7 @@ void model_update_rotation(const model_subsystem_info *psub, submodel_instance *
         return;
     }
     smi->previous_angles = smi->angles;
-    float frame = flFrametime;
+    float frame = frametime;
     float old_rate = smi->current_rate;
     float rate;
     if (smi->desired_rate > old_rate) {

@@ -1260,9 +1260,9 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
     // The buffer is kept from model to model: fresh memory for every file
     // would cost a page fault per page.
     static std::vector<ubyte> bytes;
-    const int length = cf_length(fp);
-    bytes.resize(length > 0 ? (size_t)length : 0);
-    const int got = length > 0 ? cf_read(bytes.data(), 1, length, fp) : 0;
+    const int file_bytes = cf_length(fp);
+    bytes.resize(file_bytes > 0 ? (size_t)file_bytes : 0);
+    const int got = file_bytes > 0 ? cf_read(bytes.data(), 1, file_bytes, fp) : 0;
     bytes.resize(got > 0 ? (size_t)got : 0);
     cf_close(fp);
 

@@ -2,7 +2,7 @@
 
 #include "cfile/cfile.h"
 #include "network/net_clock.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <clocale>
 #include <cstdarg>

@@ -333,27 +333,27 @@ static int dock_ai_flying_to(const object *objp, const object *goal)
            aip->goal_obj == OBJ_INDEX(goal);
 }
 
-void dock_keep_child_in_place(object *child, object *parent)
+void dock_keep_child_in_place(object *child, object *parent, float frametime)
 {
     if (dock_ai_flying_to(child, parent) || dock_ai_flying_to(parent, child)) {
         return;
     }
-    ai_dock_hold(child, parent);
+    ai_dock_hold(child, parent, frametime);
 }
 
-static void dock_move_subtree(object *objp, object *parent)
+static void dock_move_subtree(object *objp, object *parent, float frametime)
 {
     if (objp->flags & OBJ_FLAG_DOCK_MOVED) {
         return;
     }
     objp->flags |= OBJ_FLAG_DOCK_MOVED;
-    dock_keep_child_in_place(objp, parent);
+    dock_keep_child_in_place(objp, parent, frametime);
     for (dock_instance *d = objp->dock_list; d; d = d->next) {
-        dock_move_subtree(d->docked_objp, objp);
+        dock_move_subtree(d->docked_objp, objp, frametime);
     }
 }
 
-void dock_move_group(object *objp)
+void dock_move_group(object *objp, float frametime)
 {
     if (objp->type != OBJ_SHIP && objp->type != OBJ_START) {
         return;
@@ -371,7 +371,7 @@ void dock_move_group(object *objp)
     }
     leader->flags |= OBJ_FLAG_DOCK_MOVED;
     for (dock_instance *d = leader->dock_list; d; d = d->next) {
-        dock_move_subtree(d->docked_objp, leader);
+        dock_move_subtree(d->docked_objp, leader, frametime);
     }
 }
 

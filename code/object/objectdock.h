@@ -113,10 +113,10 @@ float dock_group_radius_across_axis(object *objp, int axis);
 
 // The per-frame move of objp's group: every member is kept in place against
 // the fastest member. Each group moves once per pass (OBJ_FLAG_DOCK_MOVED).
-void dock_move_group(object *objp);
+void dock_move_group(object *objp, float frametime);
 // Holds child at the dock point it shares with parent, unless either is
 // still flying its (un)docking toward the other.
-void dock_keep_child_in_place(object *child, object *parent);
+void dock_keep_child_in_place(object *child, object *parent, float frametime);
 
 // Parse objects.
 int pdock_has_docked(const parse_object *p);

@@ -205,7 +205,7 @@ void obj_pre_move(object *obj, float frametime)
         debris_pre_move(obj);
         break;
     case OBJ_ASTEROID:
-        asteroid_pre_move(obj);
+        asteroid_pre_move(obj, frametime);
         break;
     default:
         break;
@@ -409,7 +409,7 @@ void obj_move_one(object *obj, float frametime)
         player_stray_reset_origin(obj);
         break;
     case OBJ_ASTEROID:
-        asteroid_process(obj);
+        asteroid_process(obj, frametime);
         break;
     case OBJ_JUMP_NODE:
         radar_add_contact(obj);
@@ -495,7 +495,7 @@ void obj_move_all(float frametime)
     obj_walk_start(&walk);
     while (object *obj = obj_walk_next(&walk)) {
         const int signature = obj->signature;
-        dock_move_group(obj);
+        dock_move_group(obj, frametime);
         if (obj->signature == signature) {
             obj->flags &= ~OBJ_FLAG_JUST_UPDATED;
         }
@@ -503,12 +503,12 @@ void obj_move_all(float frametime)
     obj_walk_stop(&walk);
 
     weapon_process_cmeasures();
-    beam_update_positions();
+    beam_update_positions(frametime);
     if (Collisions_enabled) {
         obj_check_all_collisions();
     }
     turret_swarm_prune();
-    beam_process_all();
+    beam_process_all(frametime);
     ship_process_targeting_lasers();
 }
 

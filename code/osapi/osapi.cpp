@@ -9,7 +9,7 @@
 #include "io/joy.h"
 #include "io/key.h"
 #include "io/mouse.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 namespace {
 

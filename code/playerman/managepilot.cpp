@@ -24,7 +24,7 @@
 #include "playerman/playercontrol.h"
 #include "popup/popup.h"
 #include "stats/scoring.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <cerrno>
 #include <cstdio>

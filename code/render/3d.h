@@ -84,7 +84,6 @@ struct r3d_plane {
 extern int r3d_frame_count;
 extern int r3d_canvas_width, r3d_canvas_height;
 extern float r3d_canvas_half_width, r3d_canvas_half_height;
-extern vec3d r3d_canvas_scale;
 extern vec3d r3d_view_scale;
 extern float r3d_zoom;
 extern float r3d_fov;
@@ -94,9 +93,6 @@ extern vec3d r3d_view_position;
 extern matrix r3d_view_matrix;
 extern matrix r3d_instance_orient;
 extern vec3d r3d_instance_origin;
-extern matrix r3d_hw_instance_orient;
-extern vec3d r3d_hw_instance_origin;
-extern r3d_instance_context r3d_instance_stack[R3D_MAX_INSTANCE_DEPTH];
 extern int r3d_instance_depth;
 extern r3d_plane r3d_user_plane;
 

@@ -1,4 +1,5 @@
 #include "render/3d.h"
+#include "render/3d_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
@@ -19,7 +20,7 @@ matrix r3d_instance_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0
 vec3d r3d_instance_origin = {0.0f, 0.0f, 0.0f};
 matrix r3d_hw_instance_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 vec3d r3d_hw_instance_origin = {0.0f, 0.0f, 0.0f};
-r3d_instance_context r3d_instance_stack[R3D_MAX_INSTANCE_DEPTH];
+static r3d_instance_context r3d_instance_stack[R3D_MAX_INSTANCE_DEPTH];
 int r3d_instance_depth = 0;
 r3d_plane r3d_user_plane = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0};
 

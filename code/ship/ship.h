@@ -1,9 +1,6 @@
 /*
  * Ships: the ship records paired with ship objects, the ship classes and the
  * list of ship objects.
- *
- * Only the fields and operations other modules touch so far are laid out;
- * the rest of the record arrives with the ship code.
  */
 #ifndef SHIP_SHIP_H
 #define SHIP_SHIP_H
@@ -1052,7 +1049,7 @@ void ship_subsys_hide_cargo(ship *shipp, ship_subsys *ss, int from_network);
 int subsys_name_allows_cargo(const char *name);
 // One frame of a rotating subsystem: triggered movements, rotation with the
 // firing bank, stepped or continuous turning.
-void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss);
+void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss, float frametime);
 // Per-frame update of the targeting lasers and artillery locks.
 void ship_process_targeting_lasers();
 // Keeps a multiplayer observer's object within bounds.
@@ -1371,7 +1368,7 @@ void ship_do_energy_transfer(ship *shipp, object *objp, float frametime);
 // The boundary check of one player (net index -1 in single player).
 void player_check_stray(player *pl, int net_player_index);
 // The death-roll step of a dying ship; nothing for a ship that is not dying.
-void ship_dying_frame(object *objp, int shipnum);
+void ship_dying_frame(object *objp, int shipnum, float frametime);
 // The engine flame and glow animation step of a ship.
 void ship_thruster_anim_frame(ship *shipp, object *objp, float frametime);
 // The same for a missile's thruster flame and glow, from the normal

@@ -694,7 +694,7 @@ static void ship_death_particles(const object *objp, const vec3d *pos, const dea
     particle_emit(&pe, PARTICLE_SMOKE2, -1, b->range);
 }
 
-void ship_dying_frame(object *objp, int shipnum)
+void ship_dying_frame(object *objp, int shipnum, float frametime)
 {
     if (!objp || !ship_slot_ok(shipnum)) {
         return;
@@ -707,7 +707,6 @@ void ship_dying_frame(object *objp, int shipnum)
     if (!sip) {
         return;
     }
-    const float frametime = flFrametime;
     const int objnum = OBJ_INDEX(objp);
     const bool ambrith = (sip->flags & SCF_AMBRITH) != 0;
 

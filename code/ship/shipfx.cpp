@@ -425,8 +425,8 @@ int shipfx_in_ship_shadow(const object *objp)
     if (!objp) {
         return 0;
     }
-    const int lights = light_get_global_count();
-    for (int i = 0; i < lights; i++) {
+    const int global_lights = light_get_global_count();
+    for (int i = 0; i < global_lights; i++) {
         vec3d dir;
         if (!light_get_global_dir(&dir, i)) {
             continue;

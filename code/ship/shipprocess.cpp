@@ -385,7 +385,7 @@ void ship_process_post(object *obj, float frametime)
     afterburner_process(obj, frametime);
     ship_check_disrupted(shipp, obj, sip);
 
-    ship_dying_frame(obj, num);
+    ship_dying_frame(obj, num, frametime);
     shipfx_cloak_step(shipp, frametime);
     ship_do_energy_transfer(shipp, obj, frametime);
     ship_record_start_ammo(shipp, sip);
@@ -405,7 +405,7 @@ void ship_process_post(object *obj, float frametime)
 
     ship_auto_repair(shipp, obj, sip, frametime);
 
-    emp_process_ship(shipp);
+    emp_process_ship(shipp, frametime);
     contrail_ship_process(shipp);
     shipfx_engine_wash(shipp);
 
@@ -423,7 +423,7 @@ void ship_process_post(object *obj, float frametime)
     }
 
     if (game_is_multiplayer() && !multi_is_server()) {
-        model_anim_process_ship(shipp);
+        model_anim_process_ship(shipp, frametime);
         return;
     }
 
@@ -435,7 +435,7 @@ void ship_process_post(object *obj, float frametime)
         if (ship_held_by_support(obj, aip)) {
             return;
         }
-        ai_process_subsystems(OBJ_INDEX(obj));
+        ai_process_subsystems(OBJ_INDEX(obj), frametime);
     }
 
     if (obj == player_obj) {

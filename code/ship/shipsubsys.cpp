@@ -458,14 +458,14 @@ int subsys_name_allows_cargo(const char *name)
 
 // --------------------------------------------------------------- rotation
 
-void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss)
+void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss, float frametime)
 {
     if (!shipp || !psub || !pss || !(psub->flags & MSS_ROTATES)) {
         return;
     }
     if (psub->flags & MSS_TRIGGERED) {
         model_anim_start_due(&pss->anim_state);
-        model_anim_step(psub, pss);
+        model_anim_step(psub, pss, frametime);
         return;
     }
     if (psub->flags & MSS_ROTATES_WITH_BANK) {
@@ -492,6 +492,6 @@ void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *ps
     if (psub->flags & MSS_STEPPED) {
         model_update_stepped_rotation(psub, &pss->base_instance);
     } else {
-        model_update_rotation(psub, &pss->base_instance);
+        model_update_rotation(psub, &pss->base_instance, frametime);
     }
 }

@@ -9,7 +9,7 @@
 #include "sound/ds.h"
 #include "sound/sound.h"
 #include "sound/soundfile.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <vorbis/vorbisfile.h>
 

@@ -11,7 +11,7 @@
 #include "sound/acm.h"
 #include "sound/audiostr.h"
 #include "sound/soundfile.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <cmath>
 
@@ -151,6 +151,9 @@ void snd_close()
     for (int i = (int)Loaded_sounds.size() - 1; i >= 0; i--) {
         snd_unload(i);
     }
+    // The streams snd_init started play on this device: they end with it,
+    // so that no stream is said to be ready on a device that is gone.
+    audio_stream_shutdown();
     adpcm_close();
     ds_close();
     Ds_initialized = 0;

@@ -4,7 +4,7 @@
 #include "sound/soundfile_internal.h"
 
 #include "cfile/cfile.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <SDL/SDL.h>
 

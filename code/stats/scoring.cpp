@@ -34,7 +34,8 @@ static const int SCORING_KILLS_GAUGE = 33;
 // the range ship objects are created in.
 static const int SCORING_MAX_PARENT_OBJNUM = 400;
 
-float Skill_score_factors[5] = {0.2f, 0.4f, 0.7f, 1.0f, 1.25f};
+// Score multiplier per skill level 0-4.
+static float Skill_score_factors[5] = {0.2f, 0.4f, 0.7f, 1.0f, 1.25f};
 
 rank_info Ranks[NUM_RANKS];
 int Num_ranks = 0;

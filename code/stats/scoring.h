@@ -89,8 +89,6 @@ void scoring_accept_record(scoring_record *stats);
 // is as it was before the mission. Null does nothing.
 void scoring_backout_accept(scoring_record *stats);
 
-// Score multiplier per skill level 0-4.
-extern float Skill_score_factors[5];
 
 // The score multiplier of the current skill level: 1.0 in a multiplayer
 // dogfight game; a level outside 0-4 takes level 0's factor.

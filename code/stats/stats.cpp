@@ -1,6 +1,7 @@
 // The statistics pages of the debriefing.
 
 #include "stats/stats.h"
+#include "stats/stats_internal.h"
 
 #include "globalincs/gamemode.h"
 #include "graphics/font.h"

@@ -18,8 +18,6 @@ struct player;
 #define STATS_PAGE_MISSION 0
 #define STATS_PAGE_ALL_TIME 1
 
-// The record the pages show; null draws nothing.
-extern player *Stats_player;
 
 // Shows the local pilot: the local net player's record in multiplayer, else
 // Player.

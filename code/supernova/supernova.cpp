@@ -199,7 +199,7 @@ void supernova_start(int seconds)
     Supernova_active = true;
 }
 
-void supernova_process()
+void supernova_process(float frametime)
 {
     if (!Supernova_active) {
         return;
@@ -215,7 +215,7 @@ void supernova_process()
         state = SUPERNOVA_HIT;
     }
 
-    const float dt = flFrametime;
+    const float dt = frametime;
     Supernova_time_left -= dt;
     const float t = Supernova_time_left;
 

@@ -54,7 +54,7 @@ void supernova_level_init();
 void supernova_start(int seconds);
 
 // Every simulation frame: the countdown, warnings, fire bursts and the end.
-void supernova_process();
+void supernova_process(float frametime);
 
 // True when the supernova camera takes the view (5 s or less left).
 bool supernova_camera_cut();

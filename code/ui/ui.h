@@ -291,23 +291,44 @@ public:
     // buttons.
     void create(UI_WINDOW *wnd, const char *text, int x, int y, int w, int h, int do_repeat = 0,
                 int ignore_focus = 0);
+    // One frame of input: the pointer, button 1, the hotkey and (with focus)
+    // the focus key set this frame's flags and run the press function once
+    // per press; a repeating button presses again while held. A disabled
+    // button only answers clicks with the disabled sound and action.
     void process(int focus = 0) override;
+    // Frees the label, then what every gadget frees.
     void destroy() override;
+    // Bitmap buttons draw the frame of their state (down, disabled,
+    // highlighted, normal); text buttons a raised or sunken box and the label.
     void draw() override;
 
+    // The key that presses the button while it has the focus (-1 none).
     void set_hotkey_if_focus(int key);
+    // Clears the down, pressed, double-click and highlight flags (not the
+    // just-pressed and just-released ones).
     void reset_status();
     // Held, or within the press display time.
     int button_down();
+    // 1 in the frame the button was pressed (or repeated), else 0.
     int pressed();
+    // 1 in the frame of a double click on the button, else 0.
     int double_clicked();
+    // 1 while the pointer is over the button, else 0.
     int button_hilighted();
+    // Called when the pointer comes over the button; null for none.
     void set_highlight_action(void (*fn)());
+    // Called when a disabled button is clicked; null for none.
     void set_disabled_action(void (*fn)());
+    // Presses the button as a click would; a disabled button ignores it.
     void press_button();
+    // Ends the press display and any repeat at once.
     void reset_timestamps();
+    // The next time the pointer comes over, the highlight action is not called.
     void skip_first_highlight_callback();
+    // Draws one frame of a bitmap button (and its text labels) whatever its
+    // state; does nothing for a frame that is not loaded.
     void draw_forced(int frame);
+    // The pointer shown while over the button (a bitmap handle; -1 none).
     void set_custom_cursor_bmap(int handle);
 };
 
@@ -609,8 +630,8 @@ struct ui_button_info {
     int hotspot;
     UI_BUTTON button;
 
-    ui_button_info(const char *name, int x, int y, int text_x, int text_y, int hotspot)
-        : bitmap_name(name), x(x), y(y), text_x(text_x), text_y(text_y), hotspot(hotspot)
+    ui_button_info(const char *name, int init_x, int init_y, int init_text_x, int init_text_y, int init_hotspot)
+        : bitmap_name(name), x(init_x), y(init_y), text_x(init_text_x), text_y(init_text_y), hotspot(init_hotspot)
     {
     }
 };

@@ -931,7 +931,7 @@ static void beam_move_chasing(beam_instance *b)
     beam_stretch_to_range(b);
 }
 
-void beam_update_positions()
+void beam_update_positions(float frametime)
 {
     beam_lists_ready();
     Beam_light_count = 0;
@@ -962,7 +962,7 @@ void beam_update_positions()
             }
             const weapon_class_info *wip = beam_class(b);
             if (shooter && wip) {
-                shooter->weapon_energy -= wip->energy_consumed * flFrametime;
+                shooter->weapon_energy -= wip->energy_consumed * frametime;
             }
             break;
         }
@@ -1021,7 +1021,7 @@ int beam_begin_firing(beam_instance *b)
     return 1;
 }
 
-void beam_process_all()
+void beam_process_all(float frametime)
 {
     beam_lists_ready();
     beam_instance *next;
@@ -1047,13 +1047,13 @@ void beam_process_all()
         }
 
         beam_add_light(b, b->shooter ? OBJ_INDEX(b->shooter) : -1, 0, nullptr);
-        b->time_left -= flFrametime;
+        b->time_left -= frametime;
         const weapon_class_info *wip = beam_class(b);
         if (wip && b->time_left <= b->time_total * wip->beam.shrink_factor) {
             b->state_flags |= BEAM_SHRINKING;
         }
         if ((b->state_flags & BEAM_SHRINKING) && wip) {
-            b->width_scale -= wip->beam.shrink_pct * flFrametime;
+            b->width_scale -= wip->beam.shrink_pct * frametime;
             if (b->width_scale < 0.1f) {
                 b->width_scale = 0.1f;
             }

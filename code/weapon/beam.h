@@ -22,9 +22,9 @@ struct obj_pair;
 struct object;
 
 // First per-frame beam pass, before the collision pass.
-void beam_update_positions();
+void beam_update_positions(float frametime);
 // Second per-frame beam pass, after the collision pass.
-void beam_process_all();
+void beam_process_all(float frametime);
 
 // At program start: empties the beam free and used lists.
 void beam_init();

@@ -96,7 +96,7 @@ void cscrew_pre_move(object *objp)
     vec3d_add(&objp->pos, &objp->pos, &cs->offset);
 }
 
-void cscrew_post_move(object *objp)
+void cscrew_post_move(object *objp, float frametime)
 {
     const weapon_instance *wp = nullptr;
     cscrew_state *cs = cscrew_of(objp, &wp);
@@ -104,7 +104,7 @@ void cscrew_post_move(object *objp)
         return;
     }
     const weapon_class_info *wip = &Weapon_classes[wp->weapon_info_index];
-    float angle = wip->cscrew_twist * flFrametime;
+    float angle = wip->cscrew_twist * frametime;
     if (cs->flags & CSFLAG_COUNTER_ROTATE) {
         angle = -angle;
     }

@@ -49,7 +49,7 @@ void cscrew_release(int index);
 // The helix steps of a corkscrew missile: to the helix centre before the
 // move, and out onto the helix again after it.
 void cscrew_pre_move(object *objp);
-void cscrew_post_move(object *objp);
+void cscrew_post_move(object *objp, float frametime);
 
 // The queued corkscrew missiles of ship shipnum (per frame): one launch per
 // the class's fire delay at most, one a frame.

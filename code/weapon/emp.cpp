@@ -193,7 +193,7 @@ void emp_apply_area(const vec3d *centre, float inner, float outer, float intensi
     }
 }
 
-void emp_process_ship(ship *shipp)
+void emp_process_ship(ship *shipp, float frametime)
 {
     if (!shipp || shipp->objnum < 0 || shipp->objnum >= MAX_OBJECTS) {
         return;
@@ -202,7 +202,7 @@ void emp_process_ship(ship *shipp)
         shipp->emp_intensity = -1.0f;
         return;
     }
-    shipp->emp_intensity -= shipp->emp_decrease * flFrametime;
+    shipp->emp_intensity -= shipp->emp_decrease * frametime;
 
     const object *objp = &obj_array[shipp->objnum];
     if ((objp->flags & OBJ_FLAG_PLAYER_SHIP) || emp_on_multi_client()) {
@@ -237,12 +237,12 @@ static int emp_random_delay_ms()
     return (int)rand_float_range(100.0f, (1.0f - Emp_local_intensity) * 750.0f);
 }
 
-void emp_process_local()
+void emp_process_local(float frametime)
 {
     if (Emp_local_intensity <= 0.0f) {
         return;
     }
-    Emp_local_intensity -= Emp_local_decrease * flFrametime;
+    Emp_local_intensity -= Emp_local_decrease * frametime;
     if (Emp_target_change_time == 0) {
         return;
     }

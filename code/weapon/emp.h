@@ -61,9 +61,9 @@ void emp_start_local(float intensity, float time);
 
 // The EMP step of a ship (from its per-frame processing): decay, and for AI
 // ships the lost lock and random attacks.
-void emp_process_ship(ship *shipp);
+void emp_process_ship(ship *shipp, float frametime);
 // Once per frame: decays the local effect and jumps the player's target.
-void emp_process_local();
+void emp_process_local(float frametime);
 // Ends the local player's EMP effect.
 void emp_stop_local();
 // 1 while an EMP effect acts on the player (the local intensity is positive).

@@ -667,12 +667,12 @@ void weapon_process_post(object *obj, float frametime)
             swarm_steer(obj, frametime);
         }
         if (wp->cscrew_index >= 0) {
-            cscrew_post_move(obj);
+            cscrew_post_move(obj, frametime);
         }
     } else if (wp->cscrew_index >= 0) {
         // A corkscrew that does not home still winds about its straight
         // course; the pre-move step moved it onto the centre.
-        cscrew_post_move(obj);
+        cscrew_post_move(obj, frametime);
     }
     if (wip->flags2 & WCF2_LOCAL_SSM) {
         weapon_lssm_step(obj, wp, wip);

@@ -10,6 +10,12 @@
 #include <cmath>
 #include <functional>
 
+namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
 using turrettest::TurretTest;
 
 namespace {
@@ -115,15 +121,15 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
 {
     const int bomber = spawn("T Bomber", 0, 400, 60, hostile_);
     ai_info *aip = world.ai_of(bomber);
-    Ai_cur_objp = world.obj(bomber);
+    Frame_objp = world.obj(bomber);
     aip->target_obj = cruiser;
     aip->target_subsys = nullptr;
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 0);
     // The engine of the generated cruiser has no approach path.
     ship_subsys *engine = ship_find_subsys_by_name(world.ship_of(cruiser), "engine01");
     ASSERT_NE(engine, nullptr);
     aip->target_subsys = engine;
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 0);
     EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
     // A path that has reached its last point ends and clears the flag.
     engine->system_info->path_index = 0;
@@ -133,7 +139,7 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
     aip->path_current = 2;
     aip->attack_path_end_dist = 5;
     aip->attack_path_stamp = timestamp(100000);
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 0);
     EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
     EXPECT_EQ(aip->attack_path_end_dist, -1);
     EXPECT_EQ(aip->path_first, -1);
@@ -142,11 +148,11 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
     aip->path_count = 3;
     aip->path_current = 0;
     aip->goal_obj = cruiser;
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 1);
     // With another goal the mode is set aside for this frame.
     aip->goal_obj = -1;
     aip->mode = AI_MODE_CHASE;
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 1);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
     EXPECT_EQ(aip->resume_mode, AI_MODE_CHASE);
     // Within the end distance (5) of the path's second-to-last point the
@@ -162,15 +168,14 @@ TEST_F(TurretTest, AttackPathNeedsATargetedSubsystemWithAPath)
     Ai_path_points[1].pos = world.obj(bomber)->pos;
     Ai_path_points[1].pos.x += 6.0f;
     Ai_path_points[2].pos = {0, 0, 0};
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 1);  // 6 away: still flying it
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 1);  // 6 away: still flying it
     EXPECT_TRUE(aip->flags & AI_FLAG_ATTACK_PATH);
     Ai_path_points[1].pos.x -= 2.0f;
-    EXPECT_EQ(ai_attack_path_to_subsys(1), 0);  // 4 away: done
+    EXPECT_EQ(ai_attack_path_to_subsys(Frame_objp, 1, flFrametime), 0);  // 4 away: done
     EXPECT_FALSE(aip->flags & AI_FLAG_ATTACK_PATH);
     EXPECT_EQ(aip->path_first, -1);
     EXPECT_EQ(aip->path_count, 0);
     engine->system_info->path_index = -2;
-    Ai_cur_objp = nullptr;
 }
 
 // How many values of the random source fn draws.

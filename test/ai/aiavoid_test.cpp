@@ -13,6 +13,12 @@
 #include <cmath>
 
 namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
+namespace {
 
 vec3d v3(float x, float y, float z)
 {
@@ -29,7 +35,6 @@ protected:
     void TearDown() override
     {
         player_obj = nullptr;
-        Ai_cur_objp = nullptr;
         AiWorld::TearDown();
     }
     // A fighter whose object number is congruent to slot modulo 4, at pos.
@@ -99,11 +104,11 @@ TEST_F(AvoidTest, LookAheadKeepsTheNearerBigShipAndPacesItsChecks)
     const int f = spawn("Test Fighter", 0.0f, 0.0f, -800.0f, friendly_);
     set_moving(f, v3(0.0f, 0.0f, 70.0f));
     ai_info *aip = world.ai_of(f);
-    Ai_cur_objp = world.obj(f);
+    Frame_objp = world.obj(f);
     const vec3d goal = v3(0.0f, 0.0f, 2500.0f);
 
     aip->avoid_check_stamp = timestamp(0);
-    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &goal, 60.0f), 1);
+    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &goal, 60.0f, flFrametime), 1);
     EXPECT_TRUE(aip->flags & AI_FLAG_BIG_SHIP_IN_PATH);
     EXPECT_EQ(aip->avoid_ship_obj, near_big);
     const int q = (int)(2.0f * vec3d_dist_quick(&world.obj(f)->pos, &aip->avoid_point));
@@ -116,10 +121,10 @@ TEST_F(AvoidTest, LookAheadKeepsTheNearerBigShipAndPacesItsChecks)
 
     // Until the next check the decision holds, even with the way now clear.
     const vec3d beside = v3(3000.0f, 0.0f, -800.0f);
-    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &beside, 60.0f), 1);
+    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &beside, 60.0f, flFrametime), 1);
     aip->avoid_check_stamp = timestamp(0);
     aip->flags |= AI_FLAG_PLAYER_IN_PATH;
-    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &beside, 60.0f), 0);
+    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &beside, 60.0f, flFrametime), 0);
     EXPECT_FALSE(aip->flags & (AI_FLAG_BIG_SHIP_IN_PATH | AI_FLAG_PLAYER_IN_PATH));
     EXPECT_EQ(aip->avoid_ship_obj, -1);
     EXPECT_EQ(timestamp_until(aip->avoid_check_stamp), 1500);
@@ -127,10 +132,10 @@ TEST_F(AvoidTest, LookAheadKeepsTheNearerBigShipAndPacesItsChecks)
     // The ship it must not avoid (its charge or its target) is skipped, and
     // one out of reach in the time given is not tested.
     aip->avoid_check_stamp = timestamp(0);
-    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), world.obj(near_big), aip, &goal, 60.0f), 1);
+    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), world.obj(near_big), aip, &goal, 60.0f, flFrametime), 1);
     EXPECT_EQ(aip->avoid_ship_obj, far_big);
     aip->avoid_check_stamp = timestamp(0);
-    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &goal, 1.0f), 0);
+    EXPECT_EQ(ai_avoid_big_ship(world.obj(f), nullptr, aip, &goal, 1.0f, flFrametime), 0);
 }
 
 TEST_F(AvoidTest, PlayerInThePathIsPassedAtFourHundred)
@@ -141,11 +146,11 @@ TEST_F(AvoidTest, PlayerInThePathIsPassedAtFourHundred)
     set_moving(player, v3(0.0f, 0.0f, 50.0f));
     set_moving(f, v3(0.0f, 0.0f, 60.0f));
     ai_info *aip = world.ai_of(f);
-    Ai_cur_objp = world.obj(f);
+    Frame_objp = world.obj(f);
     const vec3d goal = v3(10.0f, 0.0f, 1000.0f);
 
     aip->avoid_check_stamp = timestamp(0);
-    EXPECT_EQ(ai_avoid_player(world.obj(f), &goal), 1);
+    EXPECT_EQ(ai_avoid_player(world.obj(f), &goal, flFrametime), 1);
     EXPECT_TRUE(aip->flags & AI_FLAG_PLAYER_IN_PATH);
     EXPECT_EQ(aip->last_throttle, 0.5f);
     EXPECT_EQ(timestamp_until(aip->avoid_check_stamp), 1000);
@@ -180,7 +185,7 @@ TEST_F(AvoidTest, PlayerInThePathIsPassedAtFourHundred)
     const int stamp = aip->avoid_check_stamp;
     EXPECT_EQ(ai_check_player_in_path(world.obj(f), &goal), 0);
     EXPECT_EQ(aip->avoid_check_stamp, stamp);
-    EXPECT_EQ(ai_avoid_player(world.obj(f), &goal), 0);
+    EXPECT_EQ(ai_avoid_player(world.obj(f), &goal, flFrametime), 0);
 }
 
 // A fighter making for a point behind the corvette flies round it; flown
@@ -203,13 +208,12 @@ TEST_F(AvoidTest, FighterHeadingForAPointBehindTheCorvetteStepsAroundIt)
         use_avoid = avoid;
         ai_info *aip = world.ai_of(f);
         aip->avoid_check_stamp = timestamp(0);
-        world.fly_by_behaviour(f, [] {
-            object *o = Ai_cur_objp;
+        world.fly_by_behaviour(f, [](object *o, float frametime) {
             ai_info *me = &Ai_info[Ships[o->instance].ai_index];
-            if (use_avoid && ai_avoid_big_ship(o, nullptr, me, &goal, 5.0f)) {
+            if (use_avoid && ai_avoid_big_ship(o, nullptr, me, &goal, 5.0f, frametime)) {
                 return;
             }
-            ai_mode_turn_towards_point(&goal, o);
+            ai_mode_turn_towards_point(&goal, o, frametime);
             ai_set_throttle(me, 1.0f);
         });
         const float hull = world.obj(f)->hull_strength;

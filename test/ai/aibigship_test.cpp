@@ -234,8 +234,8 @@ TEST_F(BigShipTest, StoppedShipTurnsOnANearShooterAndEvadesAFarOne)
         shot_at_me(shot_pos, dir, shooter);
         frame_of(me_, foe_);
         const vec3d aim = foe()->pos;
-        ai_big_ship_attack(aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
-                           world.ship_of(me_)->model_num);
+        ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+                           world.ship_of(me_)->model_num, flFrametime);
         EXPECT_EQ(aip()->submode, r.expected_submode) << r.shooter_from_shot << " toward " << r.toward;
         EXPECT_EQ(aip()->target_obj == shooter, r.expect_target_shooter) << r.shooter_from_shot;
         if (r.expected_submode == CHASE_SUB_EVADE) {
@@ -264,7 +264,8 @@ TEST_F(BigShipTest, TheAttackSteersTheGunOntoTheAimPointAndLevelsTheWingsFarOut)
         const vec3d aim = {40.0f, 30.0f, range};
         ship_class_info *sip = &Ship_classes[world.ship_of(me_)->ship_class];
         for (int f = 0; f < 150; f++) {
-            ai_big_ship_attack(aip(), sip, &aim, vec3d_dist(&me()->pos, &aim), world.ship_of(me_)->model_num);
+            ai_big_ship_attack(frame_objp_, aip(), sip, &aim, vec3d_dist(&me()->pos, &aim),
+                               world.ship_of(me_)->model_num, flFrametime);
         }
         // The ray from the gun along the nose passes through the aim point;
         // the ray from the centre misses it by about the gun's offset.
@@ -297,8 +298,8 @@ TEST_F(BigShipTest, SmallShipAlarmSwitchesAStoppedFighterToTheStrafe)
         aip()->small_ship_check_stamp = 1;
         frame_of(me_, foe_);
         const vec3d aim = foe()->pos;
-        ai_big_ship_attack(aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
-                           world.ship_of(me_)->model_num);
+        ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+                           world.ship_of(me_)->model_num, flFrametime);
         if (enemy_dist < 600.0f) {
             EXPECT_EQ(aip()->mode, AI_MODE_STRAFE);
             EXPECT_EQ(aip()->submode, STRAFE_SUB_ATTACK);
@@ -319,8 +320,8 @@ TEST_F(BigShipTest, SmallShipAlarmWaitsForItsStamp)
     spawn("Test Fighter", 400.0f, 0.0f, 0.0f, hostile_);
     aip()->small_ship_check_stamp = timestamp(1000);
     const vec3d aim = foe()->pos;
-    ai_big_ship_attack(aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
-                       world.ship_of(me_)->model_num);
+    ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+                       world.ship_of(me_)->model_num, flFrametime);
     EXPECT_EQ(aip()->mode, AI_MODE_CHASE);
 }
 
@@ -352,7 +353,7 @@ TEST_F(BigShipTest, FireDecisionsByAccuracyRadiusAndDistance)
             sw->next_primary_fire_stamp[b] = timestamp(0);
         }
         const int before = count_weapons_of(me_);
-        ai_big_ship_fire(r.dist, r.dot);
+        ai_big_ship_fire(frame_objp_, r.dist, r.dot, flFrametime);
         EXPECT_EQ(count_weapons_of(me_) > before, r.fires) << "dot " << r.dot << " dist " << r.dist;
         EXPECT_EQ(aip()->enemy_in_sight_time > 1.0f, r.in_sight_grows) << "dot " << r.dot << " dist " << r.dist;
     }
@@ -370,7 +371,7 @@ TEST_F(BigShipTest, NebulaShortensTheSecondaryRange)
         ship_weapon *sw = &world.ship_of(me_)->weapons;
         sw->next_secondary_fire_stamp[0] = 1;
         const int ammo = sw->secondary_bank_ammo[0];
-        ai_big_ship_fire(1000.0f, 1.0f);
+        ai_big_ship_fire(frame_objp_, 1000.0f, 1.0f, flFrametime);
         EXPECT_EQ(sw->secondary_bank_ammo[0] < ammo, !nebula) << "nebula " << nebula;
         if (nebula) {
             EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 250, 1);
@@ -399,7 +400,7 @@ TEST_F(BigShipTest, ALocalSubspaceMissileLeavesOutToItsLockRange)
         ASSERT_GE(sw->secondary_bank_weapons[0], 0) << r.weapon;
         sw->next_secondary_fire_stamp[0] = 1;
         const int ammo = sw->secondary_bank_ammo[0];
-        ai_big_ship_fire(r.dist, 1.0f);
+        ai_big_ship_fire(frame_objp_, r.dist, 1.0f, flFrametime);
         EXPECT_EQ(sw->secondary_bank_ammo[0] < ammo, r.fires) << r.weapon << " at " << r.dist;
         if (!r.fires) {
             EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 250, 1) << r.weapon << " at " << r.dist;
@@ -419,7 +420,7 @@ TEST_F(BigShipTest, EvadeSawToothAndPointOverMissionTime)
             mission_time = base + (fresh ? 0x4000 : 0) + (step << 8);
             aip()->evade_point = marker;
             aip()->submode = CHASE_SUB_EVADE;
-            ai_big_ship_evade();
+            ai_big_ship_evade(frame_objp_, flFrametime);
             EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f - (float)step / 128.0f) << step;
             const bool moved = vec3d_dist(&aip()->evade_point, &marker) > 1.0f;
             EXPECT_EQ(moved, fresh) << step;
@@ -443,7 +444,7 @@ TEST_F(BigShipTest, ProtectedEnemyIsDroppedForAnEnemyWithin2500)
         const int other = spawn("Test Fighter", other_dist, 0.0f, 0.0f, hostile_);
         aip()->enemy_search_stamp = 1;
         aip()->active_goal_index = 0;
-        ai_big_ship_chase();
+        ai_big_ship_chase(frame_objp_, flFrametime);
         EXPECT_EQ(aip()->target_obj, -1);
         if (other_dist < 2500.0f) {
             // The frame went on against the frame's enemy.
@@ -484,7 +485,8 @@ TEST_F(BigShipTest, BreakOffByTimeAndRoomToTheHull)
         aip()->attack_normal = {0.0f, 0.0f, -1.0f};
         set_velocity(me_, {0.0f, 0.0f, r.speed});
         const vec3d aim = {0.0f, 60.0f, 2000.0f + r.hull_dist};
-        EXPECT_EQ(ai_strafe_check_break_off(r.hull_dist, &aim), r.expected) << r.hull_dist << " at " << r.speed;
+        EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, r.hull_dist, &aim), r.expected)
+            << r.hull_dist << " at " << r.speed;
         if (r.expected) {
             EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
             // The retreat point lies 300 above the top face of the box.
@@ -502,7 +504,7 @@ TEST_F(BigShipTest, BreakOffAfterACollisionStartsADetour)
     against_big(2000.0f);
     aip()->flags |= AI_FLAG_AVOIDING;
     const vec3d aim = {0.0f, 0.0f, 1800.0f};
-    EXPECT_EQ(ai_strafe_check_break_off(1800.0f, &aim), 1);
+    EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, 1800.0f, &aim), 1);
     EXPECT_FALSE(aip()->flags & AI_FLAG_AVOIDING);
     EXPECT_TRUE(aip()->flags & AI_FLAG_DETOUR_LEG_1);
 }
@@ -582,24 +584,24 @@ TEST_F(BigShipTest, RetreatReachedResumesAndSidestepReturnsAfterAShortWhile)
     // Within 70 of the retreat point: resume, then attack the next frame.
     aip()->submode = STRAFE_SUB_RETREAT;
     aip()->station_point = {0.0f, 0.0f, 50.0f};
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RESUME);
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_ATTACK);
 
     // Far from it: after 1.5 s the ship side-steps beside the point.
     aip()->submode = STRAFE_SUB_RETREAT;
     aip()->station_point = {0.0f, 0.0f, -1000.0f};
     aip()->submode_start = mission_time - F1_0 * 2;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_SIDESTEP);
     EXPECT_NEAR(vec3d_dist(&aip()->evade_point, &aip()->station_point), 200.0f * std::sqrt(2.0f), 1.0f);
     // The side-step lasts 0.7 s whether or not the side point was reached.
     aip()->submode_start = mission_time - F1_0 / 2;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_SIDESTEP);
     aip()->submode_start = mission_time - F1_0 * 8 / 10;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
 }
 
@@ -608,7 +610,7 @@ TEST_F(BigShipTest, StrafeAgainstASmallShipReturnsToChase)
     duel({0.0f, 0.0f, 500.0f});
     aip()->mode = AI_MODE_STRAFE;
     aip()->submode = STRAFE_SUB_ATTACK;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip()->submode, CHASE_SUB_ATTACK);
     EXPECT_EQ(aip()->resume_mode, AI_MODE_STRAFE);
@@ -622,7 +624,7 @@ TEST_F(BigShipTest, KamikazeNeverBreaksOffAndRamsWithAfterburner)
     aip()->flags |= AI_FLAG_KAMIKAZE;
     set_velocity(me_, {0.0f, 0.0f, 60.0f});
     aip()->ai_class = Num_ai_classes - 1;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_ATTACK);
     EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f);
 }
@@ -769,9 +771,9 @@ TEST_F(BigShipTest, AfterburnerWindows)
             a->threat_weapon_sig = obj_array[w].signature;
         }
         if (r.mode == AI_MODE_STRAFE) {
-            ai_strafe();
+            ai_strafe(frame_objp_, flFrametime);
         } else {
-            ai_big_ship_chase();
+            ai_big_ship_chase(frame_objp_, flFrametime);
         }
         if (r.expected_submode >= 0) {
             EXPECT_EQ(a->submode, r.expected_submode);
@@ -791,7 +793,7 @@ TEST_F(BigShipTest, AfterburnerWindows)
     aip()->attack_normal = {0.0f, 0.0f, -1.0f};
     set_velocity(me_, {0.0f, 0.0f, 150.0f});
     const vec3d aim = {0.0f, 60.0f, 2250.0f};
-    ASSERT_EQ(ai_strafe_check_break_off(250.0f, &aim), 1);
+    ASSERT_EQ(ai_strafe_check_break_off(frame_objp_, 250.0f, &aim), 1);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
     EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
     EXPECT_EQ(aip()->afterburner_off_time, mission_time + 3 * second);
@@ -802,10 +804,10 @@ TEST_F(BigShipTest, AfterburnerWindows)
     aip()->submode_start = mission_time;
     aip()->station_point = {0.0f, 0.0f, -1500.0f};
     aip()->afterburner_off_time = mission_time + second;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
     aip()->afterburner_off_time = mission_time - 1;
-    ai_strafe();
+    ai_strafe(frame_objp_, flFrametime);
     EXPECT_FALSE(me()->phys_info.flags & PF_AFTERBURNER_ON);
 }
 
@@ -827,7 +829,7 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     const vec3d ahead = {0.0f, 0.0f, 1.0f};
     // The lock builds by the AI's frame time, which other flights leave
     // behind: a frame of 1/30 s here.
-    Ai_frametime = 1.0f / 30.0f;
+    flFrametime = 1.0f / 30.0f;
 
     // Seeking beyond the lock distance: 300 - radius for a small target,
     // 200 for one of radius 100 or more.
@@ -836,7 +838,7 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
         bool seeking;
     } reaches[] = {{50.0f, 260.0f, true}, {50.0f, 240.0f, false}, {150.0f, 210.0f, true}, {150.0f, 190.0f, false}};
     for (const reach &r : reaches) {
-        ai_update_aspect_lock(a, &ahead, r.dist, r.radius);
+        ai_update_aspect_lock(a, &ahead, r.dist, r.radius, flFrametime);
         EXPECT_EQ((a->flags & AI_FLAG_SEEKING_LOCK) != 0, r.seeking) << r.radius << " at " << r.dist;
     }
 
@@ -846,12 +848,12 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     a->target_locked = 0;
     int frames = 0;
     while (!a->target_locked && frames < 100) {
-        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f, flFrametime);
         frames++;
     }
     EXPECT_GE(frames, 14);
     EXPECT_LE(frames, 16);
-    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f, flFrametime);
     EXPECT_EQ(a->target_locked, 1);
     EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.5f);
 
@@ -859,13 +861,13 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     // frame time, not below 0, and the lock is lost at once.
     const vec3d off = {0.0f, 0.6f, 0.8f};
     const vec3d inside = {0.0f, 0.5f, 0.866f};
-    ai_update_aspect_lock(a, &off, 400.0f, 50.0f);
+    ai_update_aspect_lock(a, &off, 400.0f, 50.0f, flFrametime);
     EXPECT_EQ(a->target_locked, 0);
-    EXPECT_NEAR(a->aspect_lock_age, 0.5f - 2.0f * Ai_frametime, 1e-5f);
-    ai_update_aspect_lock(a, &inside, 400.0f, 50.0f);
-    EXPECT_NEAR(a->aspect_lock_age, 0.5f - Ai_frametime, 1e-5f);
+    EXPECT_NEAR(a->aspect_lock_age, 0.5f - 2.0f * flFrametime, 1e-5f);
+    ai_update_aspect_lock(a, &inside, 400.0f, 50.0f, flFrametime);
+    EXPECT_NEAR(a->aspect_lock_age, 0.5f - flFrametime, 1e-5f);
     for (int i = 0; i < 30; i++) {
-        ai_update_aspect_lock(a, &off, 400.0f, 50.0f);
+        ai_update_aspect_lock(a, &off, 400.0f, 50.0f, flFrametime);
     }
     EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.0f);
 
@@ -873,7 +875,7 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
     a->aspect_lock_age = 0.3f;
     a->flags |= AI_FLAG_SEEKING_LOCK;
     sw->current_secondary_bank = -1;
-    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+    ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f, flFrametime);
     EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.3f);
     EXPECT_TRUE(a->flags & AI_FLAG_SEEKING_LOCK);
     sw->current_secondary_bank = 0;
@@ -889,7 +891,7 @@ TEST_F(BigShipTest, AspectLockGrowsInItsConeDecaysOutsideAndNeedsAnAspectSeeker)
         } else {
             wc->flags = saved_flags;
         }
-        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f);
+        ai_update_aspect_lock(a, &ahead, 400.0f, 50.0f, flFrametime);
         EXPECT_FLOAT_EQ(a->aspect_lock_age, 0.0f) << empty;
         EXPECT_EQ(a->target_locked, 0) << empty;
         EXPECT_FALSE(a->flags & AI_FLAG_SEEKING_LOCK) << empty;
@@ -1141,7 +1143,7 @@ TEST_F(BroadsideTest, SubmodeTransitions)
             set_velocity(foe_, {10.0f, 0.0f, 0.0f});
         }
         aip()->submode = c.from;
-        ai_broadside_chase();
+        ai_broadside_chase(frame_objp_, flFrametime);
         EXPECT_EQ(aip()->submode, c.expected) << c.what;
     }
 }
@@ -1154,7 +1156,7 @@ TEST_F(BroadsideTest, ApproachThresholdIsAQuarterMoreThanBothRadiiPlus200)
     for (float z : {1000.0f, 460.0f, 440.0f}) {
         foe()->pos = {0.0f, 0.0f, z};
         aip()->submode = CHASE_SUB_BROADSIDE_APPROACH;
-        ai_broadside_chase();
+        ai_broadside_chase(frame_objp_, flFrametime);
         EXPECT_EQ(aip()->submode, z < 450.0f ? CHASE_SUB_BROADSIDE_CIRCLE : CHASE_SUB_BROADSIDE_APPROACH) << z;
     }
 }
@@ -1165,7 +1167,7 @@ TEST_F(BroadsideTest, KamikazeRamsAndNeverCircles)
     aip()->flags |= AI_FLAG_KAMIKAZE;
     aip()->submode = CHASE_SUB_ATTACK;
     for (int i = 0; i < 30; i++) {
-        ai_broadside_chase();
+        ai_broadside_chase(frame_objp_, flFrametime);
         EXPECT_EQ(aip()->submode, CHASE_SUB_ATTACK);
         EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f);
     }
@@ -1190,7 +1192,7 @@ TEST_F(BroadsideTest, ConfiguredStopCaseClearsGoalsOnlyWhenBothNamesMatch)
         std::strncpy(Ai_broadside_stop_ship, r.configured_ship, AI_SPECIAL_NAME_LENGTH - 1);
         aip()->mode = AI_MODE_CHASE;
         aip()->submode = CHASE_SUB_BROADSIDE_APPROACH;
-        ai_broadside_chase();
+        ai_broadside_chase(frame_objp_, flFrametime);
         EXPECT_EQ(aip()->mode == AI_MODE_NONE, r.stops) << r.mission << "/" << r.configured_mission;
         EXPECT_EQ(aip()->submode, r.stops ? CHASE_SUB_BROADSIDE_APPROACH : CHASE_SUB_BROADSIDE_CIRCLE);
     }
@@ -1305,11 +1307,7 @@ protected:
             ai_profiles_parse(nullptr);
         }
     }
-    void TearDown() override
-    {
-        Ai_cur_objp = nullptr;
-        Ai_enemy_objp = nullptr;
-    }
+    void TearDown() override { Ai_enemy_objp = nullptr; }
     struct outcome {
         std::vector<testworld::frame_entry> log;
         int frames = 0;

@@ -48,11 +48,7 @@ protected:
         ASSERT_GE(friendly_, 0);
         ASSERT_GE(hostile_, 0);
     }
-    void TearDown() override
-    {
-        Ai_cur_objp = nullptr;
-        Ai_enemy_objp = nullptr;
-    }
+    void TearDown() override { Ai_enemy_objp = nullptr; }
 
     // The frame log of one ship from frame first on.
     std::vector<testworld::frame_entry> log_from(int objnum, int first) const

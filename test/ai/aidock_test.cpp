@@ -42,6 +42,12 @@
 #include <vector>
 
 namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
+namespace {
 
 using testworld::TestWorld;
 
@@ -122,7 +128,6 @@ protected:
     }
     void TearDown() override
     {
-        Ai_cur_objp = nullptr;
         ai_path_points_reset();
         Num_anchor_names = 0;
         game_mode = saved_game_mode_;
@@ -281,7 +286,7 @@ TEST_F(DockTest, StageReturnValues)
     // Stage 6 puts the ship onto the dock: centres meet, normals face each
     // other, the up directions agree; a second stage 6 changes nothing.
     dock_approach ap;
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, &ap), DOCK_NO_DISTANCE);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, &ap, flFrametime), DOCK_NO_DISTANCE);
     vec3d rc, ru, rn, ec, eu, en;
     ASSERT_TRUE(ai_dock_point_world(f, rp, true, &rc, &ru, &rn));
     ASSERT_TRUE(ai_dock_point_world(c, cp, false, &ec, &eu, &en));
@@ -291,7 +296,7 @@ TEST_F(DockTest, StageReturnValues)
     EXPECT_EQ(ap.submodel, -1);
     const vec3d pos = f->pos;
     const matrix orient = f->orient;
-    ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr);
+    ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr, flFrametime);
     expect_vec_near(f->pos, pos, 1e-4f);
     expect_vec_near(f->orient.fvec, orient.fvec, 1e-5f);
 
@@ -300,24 +305,26 @@ TEST_F(DockTest, StageReturnValues)
     // carrier).
     f->pos.x += 10.0f;
     f->phys_info.rotvel = vmd_zero_vector;
-    const float d2 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLOSE, &ap);
+    const float d2 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLOSE, &ap, flFrametime);
     EXPECT_NEAR(d2, 10.0f, 0.01f);
     EXPECT_NEAR(f->phys_info.desired_vel.x, -3.0f * sqrtf(10.0f), 0.01f);
     EXPECT_NEAR(ap.radius, 0.0f, 1e-6f);
 
     // Stage 5 from afar: clear already.
     f->pos = {2000.0f, 0.0f, 0.0f};
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr, flFrametime), 0.0f);
     // No stage and unknown stages.
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_NONE, nullptr), DOCK_NO_DISTANCE);
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, 7, nullptr), DOCK_NO_DISTANCE);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_NONE, nullptr, flFrametime), DOCK_NO_DISTANCE);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, 7, nullptr, flFrametime), DOCK_NO_DISTANCE);
 
     // Engines gone: every stage but 6 stalls.
     kill_engines(ferry);
     for (int stage = DOCK_STAGE_NONE; stage <= DOCK_STAGE_CLEAR; stage++) {
-        EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, stage, nullptr), DOCK_ENGINES_GONE) << stage;
+        EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, stage, nullptr, flFrametime), DOCK_ENGINES_GONE)
+            << stage;
     }
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr), DOCK_NO_DISTANCE);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr, flFrametime),
+                    DOCK_NO_DISTANCE);
 }
 
 // ------------------------------------------------------------------ docking in the world
@@ -512,7 +519,7 @@ TEST_F(DockTest, StageReturnValuesAlongThePath)
     const vec3d before_last = Ai_path_points[aip->path_first + 2].pos;
 
     // The goal orientation is where stage 6 leaves the ship.
-    ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr);
+    ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_ATTACHED, nullptr, flFrametime);
     const matrix goal = f->orient;
 
     // Stage 1, aligned, 12 from the path point it flies to: the distance,
@@ -522,7 +529,7 @@ TEST_F(DockTest, StageReturnValuesAlongThePath)
     f->pos = target;
     f->pos.y += 12.0f;
     f->phys_info.rotvel = vmd_zero_vector;
-    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr), 12.0f, 0.01f);
+    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr, flFrametime), 12.0f, 0.01f);
     EXPECT_NEAR(vec3d_mag(&f->phys_info.desired_vel), 9.0f * sqrtf(12.0f), 0.05f);
     // Turned off the goal: twice the orientation error left after this
     // frame's turn is added.
@@ -531,7 +538,7 @@ TEST_F(DockTest, StageReturnValuesAlongThePath)
     matrix_from_axis_angle(&turn, 0.6f, &up);
     matrix_multiply(&f->orient, &goal, &turn);
     f->phys_info.rotvel = vmd_zero_vector;
-    const float d1 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr);
+    const float d1 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_APPROACH, nullptr, flFrametime);
     const float err = (1.0f - vec3d_dot(&f->orient.rvec, &goal.rvec)) +
                       (1.0f - vec3d_dot(&f->orient.uvec, &goal.uvec)) + (1.0f - vec3d_dot(&f->orient.fvec, &goal.fvec));
     EXPECT_GT(err, 0.05f);
@@ -542,9 +549,9 @@ TEST_F(DockTest, StageReturnValuesAlongThePath)
     f->orient = goal;
     f->pos = last;
     f->pos.x += 16.0f;
-    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_BACK_OFF, nullptr), 16.0f, 0.01f);
+    EXPECT_NEAR(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_BACK_OFF, nullptr, flFrametime), 16.0f, 0.01f);
     EXPECT_NEAR(vec3d_mag(&f->phys_info.desired_vel), 3.0f * 4.0f, 0.01f);
-    const float d4 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_WITHDRAW, nullptr);
+    const float d4 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_WITHDRAW, nullptr, flFrametime);
     EXPECT_NEAR(d4, vec3d_dist(&f->pos, &before_last), 0.01f);
 
     // Stage 5 close in: the quick distance to the clear point, both radii
@@ -555,13 +562,13 @@ TEST_F(DockTest, StageReturnValuesAlongThePath)
     const vec3d out = {1.0f, 0.0f, 0.0f};
     matrix_from_vectors(&f->orient, &out, nullptr, nullptr);
     const float r = f->radius + c->radius + 25.0f;
-    const float d5 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr);
+    const float d5 = ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr, flFrametime);
     EXPECT_GT(d5, 0.0f);
     EXPECT_NEAR(d5, r - 100.0f, 0.1f * r);
     EXPECT_GT(aip->last_throttle, 0.9f);
     // Past the clear point: 0.
     f->pos.x = c->pos.x + r + 10.0f;
-    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr), 0.0f);
+    EXPECT_FLOAT_EQ(ai_dock_align_and_approach(f, rp, c, cp, DOCK_STAGE_CLEAR, nullptr, flFrametime), 0.0f);
 }
 
 // A dock point on the carrier's turning wheel: the approach and closing
@@ -585,7 +592,7 @@ TEST_F(DockTest, AMovingDockPointAddsItsTurnToTheSpeeds)
     // rate it leaves, at a speed of a quarter more than sqrt(gap) plus the
     // wheel's speed at the ship's distance from its axis.
     dock_approach ap;
-    const float d2 = ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_CLOSE, &ap);
+    const float d2 = ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_CLOSE, &ap, flFrametime);
     ASSERT_EQ(ap.submodel, ai_dock_point_submodel(h, wp));
     ASSERT_GT(ap.rotation_speed, 0.0f);
     EXPECT_NEAR(ap.radius, vec3d_dist(&ap.rotation_centre, &ap.dockee_centre), 1e-3f);
@@ -604,7 +611,7 @@ TEST_F(DockTest, AMovingDockPointAddsItsTurnToTheSpeeds)
     aip->path_current = aip->path_first;
     const float e1 = vec3d_dist(&ko->pos, &Ai_path_points[aip->path_current].pos);
     ko->phys_info.rotvel = vmd_zero_vector;
-    ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_APPROACH, &ap);
+    ai_dock_align_and_approach(ko, rp, h, wp, DOCK_STAGE_APPROACH, &ap, flFrametime);
     const float e1_after = vec3d_dist(&ko->pos, &Ai_path_points[aip->path_current].pos);
     EXPECT_NEAR(e1_after, e1, 1e-3f);
     EXPECT_NEAR(vec3d_mag(&ko->phys_info.desired_vel),
@@ -742,15 +749,15 @@ TEST_F(DockTest, DockHoldPutsAShipOntoItsSharedDockPoint)
     ai_start_docking(f, rp, c, cp, 0, AIS_DOCK_TYPE_START_DOCKED);
     ASSERT_TRUE(dock_check_docked_with(f, c));
     f->pos.x += 30.0f;
-    ai_dock_hold(f, c);
+    ai_dock_hold(f, c, flFrametime);
     vec3d rc, ec;
     ASSERT_TRUE(ai_dock_point_world(f, rp, true, &rc, nullptr, nullptr));
     ASSERT_TRUE(ai_dock_point_world(c, cp, false, &ec, nullptr, nullptr));
     expect_vec_near(rc, ec, 0.01f);
 
     const vec3d box_pos = world.obj(box)->pos;
-    ai_dock_hold(world.obj(box), c);
-    ai_dock_hold(f, world.obj(box));
+    ai_dock_hold(world.obj(box), c, flFrametime);
+    ai_dock_hold(f, world.obj(box), flFrametime);
     expect_vec_near(world.obj(box)->pos, box_pos, 1e-5f);
     expect_vec_near(rc, ec, 0.01f);
 }
@@ -787,7 +794,7 @@ TEST_F(DockTest, TheGroupMoveHoldsAPartnerUnlessItIsUndocking)
 
     f->pos.x += 30.0f;
     clear_dock_moved();
-    dock_move_group(c);
+    dock_move_group(c, flFrametime);
     expect_docked_in_place(f, rp, c, cp);
 
     // Undocking from the carrier: left where its AI put it, from either end.
@@ -799,7 +806,7 @@ TEST_F(DockTest, TheGroupMoveHoldsAPartnerUnlessItIsUndocking)
     const vec3d away = f->pos;
     for (object *start : {c, f}) {
         clear_dock_moved();
-        dock_move_group(start);
+        dock_move_group(start, flFrametime);
         expect_vec_near(f->pos, away, 1e-5f);
     }
 
@@ -810,7 +817,7 @@ TEST_F(DockTest, TheGroupMoveHoldsAPartnerUnlessItIsUndocking)
         aip->goal_obj = submode_or_goal ? ferry : carrier;
         f->pos.x += 30.0f;
         clear_dock_moved();
-        dock_move_group(c);
+        dock_move_group(c, flFrametime);
         expect_docked_in_place(f, rp, c, cp);
     }
 }
@@ -835,14 +842,14 @@ TEST_F(DockTest, TheFastestMemberLeadsTheGroupMove)
         const vec3d ferry_pos = f->pos;
         const vec3d carrier_pos = c->pos;
         clear_dock_moved();
-        dock_move_group(start);
+        dock_move_group(start, flFrametime);
         expect_vec_near(f->pos, ferry_pos, 1e-5f);
         EXPECT_NEAR(c->pos.x, carrier_pos.x + 30.0f, 0.01f);
         expect_docked_in_place(f, rp, c, cp);
         // Marked moved, so a second reach this pass does nothing.
         f->pos.x += 5.0f;
-        dock_move_group(c);
-        dock_move_group(f);
+        dock_move_group(c, flFrametime);
+        dock_move_group(f, flFrametime);
         EXPECT_NEAR(c->pos.x, carrier_pos.x + 30.0f, 0.01f);
         f->pos.x -= 5.0f;
     }
@@ -853,7 +860,7 @@ TEST_F(DockTest, TheFastestMemberLeadsTheGroupMove)
     f->pos.x += 30.0f;
     const vec3d carrier_pos = c->pos;
     clear_dock_moved();
-    dock_move_group(f);
+    dock_move_group(f, flFrametime);
     expect_vec_near(c->pos, carrier_pos, 1e-5f);
     expect_docked_in_place(f, rp, c, cp);
 }
@@ -1305,7 +1312,7 @@ TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
     object *s = world.obj(ferry);
     object *f = world.obj(fighter);
     object *saved_player = player_obj;
-    Ai_cur_objp = s;
+    Frame_objp = s;
     const int sp = saip->goals[saip->active_goal_index].docker_point;
     const int fp = saip->goals[saip->active_goal_index].dockee_point;
 
@@ -1323,18 +1330,18 @@ TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
         SCOPED_TRACE(players);
         player_obj = players ? f : nullptr;
         saip->submode = DOCK_SUB_ALIGN;
-        ai_dock_mode();
+        ai_dock_mode(Frame_objp, flFrametime);
         EXPECT_EQ(saip->submode, players ? DOCK_SUB_FOLLOW_PATH : DOCK_SUB_ALIGN);
         EXPECT_EQ((faip->flags & AI_FLAG_DOCK_BLOCKED) != 0, players);
     }
     blocker->pos = carrier_pos;
     saip->submode = DOCK_SUB_ALIGN;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     EXPECT_FALSE(faip->flags & AI_FLAG_DOCK_BLOCKED);
 
     // Aligned and 1 from the path point: within 6 x frame time + 1 of the
     // player's ship, not within 4 x frame time + 0.5 of an AI ship's.
-    ai_dock_align_and_approach(s, sp, f, fp, DOCK_STAGE_ATTACHED, nullptr);
+    ai_dock_align_and_approach(s, sp, f, fp, DOCK_STAGE_ATTACHED, nullptr, flFrametime);
     const matrix goal = s->orient;
     for (bool players : {false, true}) {
         SCOPED_TRACE(players);
@@ -1344,7 +1351,7 @@ TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
         s->pos = Ai_path_points[saip->path_current].pos;
         s->pos.x += 1.0f;
         saip->submode = DOCK_SUB_ALIGN;
-        ai_dock_mode();
+        ai_dock_mode(Frame_objp, flFrametime);
         EXPECT_EQ(saip->submode, players ? DOCK_SUB_CLOSE : DOCK_SUB_ALIGN);
         if (saip->submode == DOCK_SUB_CLOSE) {
             saip->path_current -= 1;
@@ -1352,7 +1359,6 @@ TEST_F(RearmTest, DockingWithThePlayersShipWatchesTheWayAndClosesWithMoreSlack)
     }
     s->pos = here;
     player_obj = saved_player;
-    Ai_cur_objp = nullptr;
 }
 
 // In submode 26 the support ship holds on to the ship it rearms: a drift
@@ -1374,34 +1380,33 @@ TEST_F(RearmTest, WhileRearmingDriftPausesAWideDriftRealignsAndAFastPartnerAbort
         30 * 120));
     object *f = world.obj(fighter);
     const vec3d home = f->pos;
-    Ai_cur_objp = world.obj(ferry);
+    Frame_objp = world.obj(ferry);
 
     f->pos.x += 10.0f;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     EXPECT_EQ(saip->submode, DOCK_SUB_REARMING);
     EXPECT_TRUE(faip->flags & AI_FLAG_AWAITING_REARM);
     EXPECT_FALSE(faip->flags & AI_FLAG_BEING_REARMED);
     f->pos = home;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     EXPECT_TRUE(faip->flags & AI_FLAG_BEING_REARMED);
     EXPECT_FALSE(faip->flags & AI_FLAG_AWAITING_REARM);
 
     f->pos.x += 2.0f * (f->radius + world.obj(ferry)->radius) + 20.0f;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     EXPECT_EQ(saip->submode, DOCK_SUB_ALIGN);
     EXPECT_TRUE(dock_check_docked_with(f, world.obj(ferry)));
 
     // Back on the dock, rearming, when the partner speeds off.
     f->pos = home;
     saip->submode = DOCK_SUB_REARMING;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     f->phys_info.speed = 30.0f;
-    ai_dock_mode();
+    ai_dock_mode(Frame_objp, flFrametime);
     EXPECT_FALSE(faip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED));
     EXPECT_FALSE(saip->flags & AI_FLAG_REARMING_OTHER);
     EXPECT_FALSE(dock_check_docked_with(f, world.obj(ferry)));
     EXPECT_EQ(saip->submode, DOCK_SUB_UNDOCK_START);
-    Ai_cur_objp = nullptr;
 }
 
 // The rearm step runs only once the support ship has been in its submode
@@ -1613,8 +1618,8 @@ TEST_F(BayTest, AnEmergingShipGivesUpItsPathLateAndFarOutOrWithoutItsCarrier)
         } else if (rw.carrier == 2) {
             aip->goal_sig = sig + 1;
         }
-        Ai_cur_objp = world.obj(f);
-        ai_bay_emerge();
+        Frame_objp = world.obj(f);
+        ai_bay_emerge(Frame_objp, flFrametime);
         home()->flags &= ~SHIP_DYING;
         EXPECT_EQ(aip->mode != AI_MODE_BAY_EMERGE, rw.gives_up);
         if (rw.gives_up) {
@@ -1626,7 +1631,6 @@ TEST_F(BayTest, AnEmergingShipGivesUpItsPathLateAndFarOutOrWithoutItsCarrier)
         } else {
             EXPECT_EQ(hb->bay_doors_users, users);
         }
-        Ai_cur_objp = nullptr;
     }
 }
 
@@ -1637,8 +1641,8 @@ TEST_F(BayTest, ADepartingShipWhoseCarrierDiesDropsTheDeparture)
     fs->departure_anchor = 0;
     ASSERT_EQ(ai_acquire_depart_path(world.obj(f), hangar, 0), 0);
     home()->flags |= SHIP_DYING;
-    Ai_cur_objp = world.obj(f);
-    ai_bay_depart();
+    Frame_objp = world.obj(f);
+    ai_bay_depart(Frame_objp, flFrametime);
     EXPECT_EQ(world.ai_of(f)->mode, AI_MODE_NONE);
     EXPECT_FALSE(fs->flags & SHIP_DEPART_DOCKBAY);
     home()->flags &= ~SHIP_DYING;

@@ -162,7 +162,7 @@ TEST_F(AiFireTest, SightAndFireConesRangeAndPrimaries)
             s->weapons.next_primary_fire_stamp[b] = timestamp(0);
         }
         const int before = live_weapons();
-        ai_chase_fire(me(), aip(), foe(), rw.dist, dot);
+        ai_chase_fire(me(), aip(), foe(), rw.dist, dot, flFrametime);
         obj_merge_created_list();
         EXPECT_EQ(aip()->enemy_in_sight_time > 1.0f, rw.in_sight) << rw.cone << " " << rw.dist;
         EXPECT_EQ(live_weapons() > before, rw.fires) << rw.cone << " " << rw.dist;
@@ -171,22 +171,22 @@ TEST_F(AiFireTest, SightAndFireConesRangeAndPrimaries)
     set_velocity(foe_, {0.0f, 0.0f, 100.0f});
     s->weapons.next_primary_fire_stamp[0] = timestamp(0);
     int before = live_weapons();
-    ai_chase_fire(me(), aip(), foe(), 680.0f, 0.9999f);
+    ai_chase_fire(me(), aip(), foe(), 680.0f, 0.9999f, flFrametime);
     obj_merge_created_list();
     EXPECT_EQ(live_weapons(), before);
     s->weapons.next_primary_fire_stamp[0] = timestamp(0);
-    ai_chase_fire(me(), aip(), foe(), 670.0f, 0.9999f);
+    ai_chase_fire(me(), aip(), foe(), 670.0f, 0.9999f, flFrametime);
     obj_merge_created_list();
     EXPECT_GT(live_weapons(), before);
 
     // Out of sight, time in sight decays by the frame time share.
     aip()->enemy_in_sight_time = 1.0f;
-    ai_chase_fire(me(), aip(), foe(), 300.0f, 0.0f);
-    EXPECT_NEAR(aip()->enemy_in_sight_time, 1.0f - Ai_frametime, 1e-6f);
+    ai_chase_fire(me(), aip(), foe(), 300.0f, 0.0f, flFrametime);
+    EXPECT_NEAR(aip()->enemy_in_sight_time, 1.0f - flFrametime, 1e-6f);
     // An evading ship never fires and loses sight the same way.
     aip()->mode = AI_MODE_EVADE;
-    ai_chase_fire(me(), aip(), foe(), 300.0f, 1.0f);
-    EXPECT_NEAR(aip()->enemy_in_sight_time, (1.0f - Ai_frametime) * (1.0f - Ai_frametime), 1e-6f);
+    ai_chase_fire(me(), aip(), foe(), 300.0f, 1.0f, flFrametime);
+    EXPECT_NEAR(aip()->enemy_in_sight_time, (1.0f - flFrametime) * (1.0f - flFrametime), 1e-6f);
 }
 
 TEST_F(AiFireTest, ACrowdedWeaponTableHalvesPrimaryFire)

@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         game_skill_level = saved_skill_;
-        Ai_cur_objp = nullptr;
         Ai_enemy_objp = nullptr;
     }
     void start()

@@ -16,6 +16,12 @@
 #include <cstring>
 
 namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
+namespace {
 
 const float K = 1.2747549f;
 
@@ -54,7 +60,6 @@ protected:
         player_obj = nullptr;
         Num_wings = 0;
         Num_waypoint_lists = 0;
-        Ai_cur_objp = nullptr;
         for (auto &saved : saved_turn_) {
             Ship_classes[saved.first].mean_rotation_time = saved.second;
         }
@@ -204,8 +209,8 @@ TEST_F(FormationTest, ThrottleBandsByDistanceToTheSlot)
         o->pos.z -= c.behind;
         o->orient = world.obj(lead)->orient;
         set_speed(mate, 0.0f);
-        Ai_cur_objp = o;
-        EXPECT_FALSE(ai_formation_fly()) << c.what;
+        Frame_objp = o;
+        EXPECT_FALSE(ai_formation_fly(Frame_objp, flFrametime)) << c.what;
         const float expected = c.speed < 0.0f ? 1.0f : c.speed / m;
         EXPECT_NEAR(world.ai_of(mate)->last_throttle, expected, 0.001f) << c.what;
     }
@@ -218,19 +223,19 @@ TEST_F(FormationTest, LeaderAndShipsOutsideFormationRunTheirOwnMode)
     make_wing({lead, mate});
     fly_waypoints_in_formation(lead);
     fly_waypoints_in_formation(mate);
-    Ai_cur_objp = world.obj(lead);
-    EXPECT_TRUE(ai_formation_fly());
+    Frame_objp = world.obj(lead);
+    EXPECT_TRUE(ai_formation_fly(Frame_objp, flFrametime));
     // Another mode ends wing formation.
     world.ai_of(mate)->mode = AI_MODE_CHASE;
-    Ai_cur_objp = world.obj(mate);
-    EXPECT_TRUE(ai_formation_fly());
+    Frame_objp = world.obj(mate);
+    EXPECT_TRUE(ai_formation_fly(Frame_objp, flFrametime));
     EXPECT_FALSE(world.ai_of(mate)->flags & AI_FLAG_WING_FORMATION);
     // The player's wing flies its own way unless the autopilot flies it.
     fly_waypoints_in_formation(mate);
     player_obj = world.obj(lead);
-    EXPECT_TRUE(ai_formation_fly());
+    EXPECT_TRUE(ai_formation_fly(Frame_objp, flFrametime));
     Autopilot_engaged = true;
-    EXPECT_FALSE(ai_formation_fly());
+    EXPECT_FALSE(ai_formation_fly(Frame_objp, flFrametime));
 }
 
 TEST_F(FormationTest, ShipWithWorkingEnginesTakesTheLeadAndTheWingIsReordered)
@@ -249,13 +254,13 @@ TEST_F(FormationTest, ShipWithWorkingEnginesTakesTheLeadAndTheWingIsReordered)
         }
     }
     ship_recalc_subsys_totals(ls);
-    Ai_cur_objp = world.obj(third);
-    ai_formation_fly();
+    Frame_objp = world.obj(third);
+    ai_formation_fly(Frame_objp, flFrametime);
     EXPECT_EQ(Wings[0].ships[0], world.obj(second)->instance);
     EXPECT_EQ(Wings[0].ships[1], world.obj(lead)->instance);
     // The new leader flies its own mode.
-    Ai_cur_objp = world.obj(second);
-    EXPECT_TRUE(ai_formation_fly());
+    Frame_objp = world.obj(second);
+    EXPECT_TRUE(ai_formation_fly(Frame_objp, flFrametime));
 }
 
 TEST_F(FormationTest, DockedWingmenLetTheHeaviestOfTheirWingFly)
@@ -280,13 +285,13 @@ TEST_F(FormationTest, DockedWingmenLetTheHeaviestOfTheirWingFly)
     EXPECT_EQ(info.results.objp_value, world.obj(heavy));
 
     const matrix before = world.obj(light)->orient;
-    Ai_cur_objp = world.obj(light);
+    Frame_objp = world.obj(light);
     world.ai_of(light)->last_throttle = 0.123f;
-    EXPECT_FALSE(ai_formation_fly());
+    EXPECT_FALSE(ai_formation_fly(Frame_objp, flFrametime));
     EXPECT_EQ(world.ai_of(light)->last_throttle, 0.123f);
     EXPECT_EQ(memcmp(&before, &world.obj(light)->orient, sizeof(before)), 0);
-    Ai_cur_objp = world.obj(heavy);
-    EXPECT_FALSE(ai_formation_fly());
+    Frame_objp = world.obj(heavy);
+    EXPECT_FALSE(ai_formation_fly(Frame_objp, flFrametime));
     EXPECT_EQ(world.ai_of(heavy)->last_throttle, 1.0f);  // far from its slot
 
     // Equal masses: the higher signature flies.
@@ -317,9 +322,9 @@ TEST_F(FormationTest, FollowerTurnsTowardTheLeadersOrientationWithoutBanking)
     matrix_from_vectors(&m->orient, &fwd, &up, nullptr);
     m->phys_info.rotvel = v3(0.0f, 0.0f, 0.7f);
     const float before = vec3d_dot(&world.obj(lead)->orient.uvec, &m->orient.uvec);
-    Ai_cur_objp = m;
+    Frame_objp = m;
     for (int i = 0; i < 10; i++) {
-        ai_formation_fly();
+        ai_formation_fly(Frame_objp, flFrametime);
         EXPECT_EQ(m->phys_info.rotvel.z, 0.0f);
     }
     EXPECT_GT(vec3d_dot(&world.obj(lead)->orient.uvec, &m->orient.uvec), before);
@@ -338,12 +343,12 @@ TEST_F(FormationTest, ObjectFormationSlotsCountShipsAheadAndFollowTheLeadersWayp
     }
     // Both are far from their slots and head for them; the second one's slot
     // is the one after the first's.
-    Ai_cur_objp = world.obj(b);
-    EXPECT_FALSE(ai_formation_fly());
+    Frame_objp = world.obj(b);
+    EXPECT_FALSE(ai_formation_fly(Frame_objp, flFrametime));
     // A bad leader number ends the formation.
     world.ai_of(a)->goal_obj = MAX_OBJECTS + 5;
-    Ai_cur_objp = world.obj(a);
-    EXPECT_TRUE(ai_formation_fly());
+    Frame_objp = world.obj(a);
+    EXPECT_TRUE(ai_formation_fly(Frame_objp, flFrametime));
     EXPECT_FALSE(world.ai_of(a)->flags & AI_FLAG_OBJECT_FORMATION);
 }
 
@@ -363,24 +368,24 @@ TEST_F(FormationTest, PlayerTurnIntensityRisesWithTheTurnAndHardTurnsSlowTheWing
     l->last_orient = l->orient;
     l->last_orient.fvec = v3(sinf(angle), 0.0f, cosf(angle));
     l->last_orient.rvec = v3(cosf(angle), 0.0f, -sinf(angle));
-    frame_count = 100;
-    Ai_cur_objp = world.obj(mate);
-    ai_formation_fly();
+    game_frame_count = 100;
+    Frame_objp = world.obj(mate);
+    ai_formation_fly(Frame_objp, flFrametime);
     const float t = flFrametime;
     const float g = 0.1f * 30.0f + 3.0f;
     const float expected = g * (1.0f - cosf(angle)) * 5.0f * t * (1.0f - 0.2f * t);
     EXPECT_NEAR(Player_turn_intensity, expected, 1e-5f);
     // Once a frame only.
-    ai_formation_fly();
+    ai_formation_fly(Frame_objp, flFrametime);
     EXPECT_NEAR(Player_turn_intensity, expected, 1e-5f);
 
     // Turning hard: the wing slows to 0.8 of the leader's speed (at most 20).
     Player_turn_intensity = 1.5f;
     l->last_orient = l->orient;
-    frame_count = 101;
-    ai_formation_fly();
+    game_frame_count = 101;
+    ai_formation_fly(Frame_objp, flFrametime);
     EXPECT_NEAR(aip->last_throttle * world.ship_of(mate)->current_max_speed, 20.0f, 0.01f);
-    frame_count = 0;
+    game_frame_count = 0;
 }
 
 // A wing of four follows its leader through a right-angle turn of its
@@ -448,21 +453,21 @@ TEST_F(GuardTest, GuardWithoutAShipToGuardGivesUp)
     const int charge = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, friendly_);
     const int g = guard_of(charge, 0.0f, 0.0f, -100.0f);
     ai_info *aip = world.ai_of(g);
-    Ai_cur_objp = world.obj(g);
+    Frame_objp = world.obj(g);
     // Still an object with an instance, but no longer a ship.
     obj_array[charge].type = OBJ_DEBRIS;
-    ai_guard();
+    ai_guard(Frame_objp, flFrametime);
     obj_array[charge].type = OBJ_SHIP;
     EXPECT_EQ(aip->guard_obj, -1);
     EXPECT_EQ(aip->mode, AI_MODE_GUARD);
-    ai_guard();
+    ai_guard(Frame_objp, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
     // An unknown submode becomes station keeping and nothing else happens.
     aip->mode = AI_MODE_GUARD;
     aip->guard_obj = charge;
     aip->submode = 7;
     aip->last_throttle = 0.3f;
-    ai_guard();
+    ai_guard(Frame_objp, flFrametime);
     EXPECT_EQ(aip->submode, GUARD_SUB_STATION);
     EXPECT_EQ(aip->last_throttle, 0.3f);
 }
@@ -501,8 +506,8 @@ TEST_F(GuardTest, CirclesAStillBigShipAtRadiiSetByDistance)
         matrix_set_identity(&o->orient);
         set_speed(probe, 0.0f);
         world.ai_of(probe)->guard_offset = v3(0.0f, 0.0f, 0.0f);
-        Ai_cur_objp = o;
-        ai_guard();
+        Frame_objp = o;
+        ai_guard(Frame_objp, flFrametime);
         EXPECT_NEAR(world.ai_of(probe)->last_throttle, c.throttle, 1e-4f) << c.what;
     }
 }
@@ -520,8 +525,8 @@ TEST_F(GuardTest, CirclePointAimsBesideTheCentreAtTheRadius)
     vec3d fwd = v3(0.1f, 0.0f, 1.0f);
     vec3d_normalize(&fwd);
     matrix_from_vectors(&o->orient, &fwd, nullptr, nullptr);
-    Ai_cur_objp = o;
-    const float k = ai_circle_point(o, &centre, 200.0f);
+    Frame_objp = o;
+    const float k = ai_circle_point(o, &centre, 200.0f, flFrametime);
     vec3d goal = v3(200.0f * fwd.x, 0.0f, -200.0f);
     vec3d dir;
     vec3d_normalized_dir(&dir, &goal, &o->pos);
@@ -554,15 +559,15 @@ TEST_F(GuardTest, StationKeepingBesideAMovingCharge)
         object *o = world.obj(g);
         o->pos = c.pos;
         matrix_set_identity(&o->orient);
-        Ai_cur_objp = o;
-        ai_guard();
+        Frame_objp = o;
+        ai_guard(Frame_objp, flFrametime);
         EXPECT_NEAR(aip->last_throttle * m, c.speed, 0.01f) << c.what;
     }
     // A station that fell behind the charge (as seen from the guard) is
     // chosen anew.
     aip->guard_offset = v3(0.0f, 0.0f, 100.0f);
     world.obj(g)->pos = v3(0.0f, 0.0f, -150.0f);
-    ai_guard();
+    ai_guard(Frame_objp, flFrametime);
     EXPECT_FALSE(aip->guard_offset.x == 0.0f && aip->guard_offset.y == 0.0f && aip->guard_offset.z == 100.0f);
 }
 
@@ -610,15 +615,15 @@ TEST_F(FormationTest, StayNearHoldsWithinRangeAndClosesBeyond)
     aip->goal_sig = world.obj(goal)->signature;
     aip->stay_near_range = 400.0f;
     aip->last_throttle = 0.33f;
-    Ai_cur_objp = world.obj(f);
-    ai_stay_near();
+    Frame_objp = world.obj(f);
+    ai_stay_near(Frame_objp, flFrametime);
     EXPECT_EQ(aip->last_throttle, 0.33f);
     world.obj(f)->pos = v3(0.0f, 0.0f, -800.0f);
-    ai_stay_near();
+    ai_stay_near(Frame_objp, flFrametime);
     EXPECT_NEAR(aip->last_throttle, 800.0f / 400.0f - 0.8f, 1e-5f);
     // A goal that is gone ends the mode.
     aip->goal_sig++;
-    ai_stay_near();
+    ai_stay_near(Frame_objp, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
 }
 
@@ -630,20 +635,20 @@ TEST_F(FormationTest, ChaseWithoutEnemyCirclesItsStationAndKeepsClearOfTheIgnore
     const float m = world.ship_of(f)->current_max_speed;
     aip->ignore_obj = AI_IGNORE_EMPTY;
     aip->station_point = v3(0.0f, 0.0f, 1000.0f);
-    ai_chase_without_enemy(world.obj(f));
+    ai_chase_without_enemy(world.obj(f), flFrametime);
     expect_vec_near(aip->station_point, v3(0.0f, 0.0f, 100.0f));
     EXPECT_NEAR(aip->last_throttle * m, 0.25f * cls, 0.01f);
 
     const int ignored = spawn("Test Fighter", 0.0f, 0.0f, 500.0f, hostile_);
     aip->ignore_obj = ignored;
     aip->ignore_sig = world.obj(ignored)->signature;
-    ai_chase_without_enemy(world.obj(f));
+    ai_chase_without_enemy(world.obj(f), flFrametime);
     const float q = 2.0f * world.obj(ignored)->radius;
     EXPECT_NEAR(aip->last_throttle * m, (1.25f - 500.0f / (q + 1500.0f)) * cls, 0.01f);
     // Once the ignored ship is gone, the station holds again.
     aip->ignore_sig++;
     aip->last_throttle = 0.0f;
-    ai_chase_without_enemy(world.obj(f));
+    ai_chase_without_enemy(world.obj(f), flFrametime);
     EXPECT_NEAR(aip->last_throttle * m, 0.25f * cls, 0.01f);
 }
 

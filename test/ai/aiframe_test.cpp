@@ -15,6 +15,12 @@
 #include <vector>
 
 namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
+namespace {
 
 class AiFrameTest : public aiworld::AiWorld {
 protected:
@@ -27,7 +33,6 @@ protected:
     void TearDown() override
     {
         game_mode = saved_game_mode_;
-        Ai_cur_objp = nullptr;
         Ai_enemy_objp = nullptr;
         AiWorld::TearDown();
     }
@@ -67,12 +72,11 @@ TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
     aip->target_obj = -1;
     ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, world.ship_of(enemy)->ship_name, aip);
     aip->last_throttle = -1.0f;
-    Ai_frametime = 1.0f / 30.0f;
-    ai_frame(me);
+    flFrametime = 1.0f / 30.0f;
+    ai_frame(me, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip->target_obj, enemy);
     EXPECT_EQ(Ai_enemy_objp, world.obj(enemy));
-    EXPECT_EQ(Ai_cur_objp, world.obj(me));
     EXPECT_GE(aip->last_throttle, 0.0f);
     // The upkeep between ran: the shields were managed and the target aged.
     EXPECT_FALSE(timestamp_passed(aip->shield_balance_stamp));
@@ -84,7 +88,7 @@ TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
     aip->mode = AI_MODE_PLAY_DEAD;
     aip->target_age = 0.0f;
     aip->last_throttle = -1.0f;
-    ai_frame(me);
+    ai_frame(me, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_PLAY_DEAD);
     EXPECT_EQ(aip->target_age, 0.0f);
     EXPECT_EQ(aip->last_throttle, -1.0f);
@@ -94,7 +98,7 @@ TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
     aip->flags |= AI_FLAG_DETOUR_LEG_1;
     aip->detour_point_1 = {0.0f, 0.0f, 3000.0f};
     aip->detour_start_stamp = timestamp_now();
-    ai_frame(me);
+    ai_frame(me, flFrametime);
     EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_1);
     EXPECT_EQ(aip->target_age, 0.0f);
 
@@ -103,7 +107,7 @@ TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
     aip->mode = AI_MODE_WARP_OUT;
     aip->submode = WARP_OUT_SUB_START;
     ai_add_ship_goal_order(GOAL_SOURCE_ORDER_SHIP, GOAL_ATTACK_SHIP, 0, world.ship_of(enemy)->ship_name, aip);
-    ai_frame(me);
+    ai_frame(me, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_WARP_OUT);
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_CLEAR_PATH);
     EXPECT_EQ(aip->active_goal_index, GOAL_NO_ACTIVE);
@@ -169,9 +173,9 @@ TEST_F(AiFrameTest, TheDispatcherTable)
         aip->last_throttle = -1.0f;
         aip->goal_obj = enemy;
         aip->goal_sig = world.obj(enemy)->signature;
-        Ai_cur_objp = world.obj(objnum);
+        Frame_objp = world.obj(objnum);
         Ai_enemy_objp = r.with_enemy ? world.obj(enemy) : nullptr;
-        ai_mode_dispatch(aip);
+        ai_mode_dispatch(Frame_objp, aip, flFrametime);
         EXPECT_EQ(aip->last_throttle != -1.0f, r.throttle_set) << aip->last_throttle;
         EXPECT_EQ(aip->mode, r.mode_after);
     }
@@ -179,13 +183,13 @@ TEST_F(AiFrameTest, TheDispatcherTable)
     ai_info *aip = world.ai_of(me);
     aip->mode = AI_MODE_CHASE;
     aip->submode = CHASE_SUB_EVADE_WEAPON;
-    Ai_cur_objp = world.obj(me);
+    Frame_objp = world.obj(me);
     Ai_enemy_objp = nullptr;
-    ai_mode_dispatch(aip);
+    ai_mode_dispatch(Frame_objp, aip, flFrametime);
     EXPECT_EQ(aip->submode, CHASE_SUB_ATTACK);
     // Evade without an enemy veers right at half throttle.
     aip->mode = AI_MODE_EVADE;
-    ai_mode_dispatch(aip);
+    ai_mode_dispatch(Frame_objp, aip, flFrametime);
     EXPECT_FLOAT_EQ(aip->last_throttle, 0.5f);
 }
 
@@ -296,14 +300,14 @@ TEST_F(AiFrameTest, AcceleratingToWarpBlendsTheVelocityTowardTheWarpSpeed)
     aip->submode = WARP_OUT_SUB_ACCELERATE;
     aip->warp_out_stamp = timestamp(4000);
     o->phys_info.vel = {0.0f, 0.0f, 50.0f};
-    Ai_frametime = 0.25f;
+    flFrametime = 0.25f;
     const float warp = ship_get_warpout_speed(o);
-    ai_warp_out_step(o);
+    ai_warp_out_step(o, flFrametime);
     EXPECT_NEAR(o->phys_info.vel.z, warp * 0.25f + 0.75f * 50.0f, 1e-3f);
     EXPECT_NEAR(o->phys_info.desired_vel.z, o->phys_info.vel.z, 1e-4f);
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_ACCELERATE);
     for (int i = 0; i < 40 && aip->submode == WARP_OUT_SUB_ACCELERATE; i++) {
-        ai_warp_out_step(o);
+        ai_warp_out_step(o, flFrametime);
     }
     EXPECT_EQ(aip->submode, WARP_OUT_SUB_ENGAGE);
     EXPECT_LT(fabsf(vec3d_mag(&o->phys_info.vel) - warp), 2.0f);
@@ -322,16 +326,16 @@ TEST_F(AiFrameTest, ShipsFleeTheBlastOfADyingBigShip)
     EXPECT_TRUE(world.ai_of(far_one)->flags & AI_FLAG_SHOCKWAVE_SHIP);
     EXPECT_FALSE(world.ai_of(big)->flags & AI_FLAG_SHOCKWAVE_SHIP);  // not small
 
-    Ai_frametime = 1.0f;
+    flFrametime = 1.0f;
     ai_info *aip = world.ai_of(near_one);
-    ASSERT_TRUE(ai_avoid_shockwave(world.obj(near_one), aip));
+    ASSERT_TRUE(ai_avoid_shockwave(world.obj(near_one), aip, flFrametime));
     EXPECT_EQ(aip->shockwave_source_obj, big);
     vec3d escape;
     ASSERT_TRUE(ai_shockwave_escape_point(world.obj(near_one), aip, &escape));
     EXPECT_NEAR(escape.x, 300.0f - 50000.0f, 1.0f);
     // Beyond 1.5 x the outer radius (750) there is nothing to flee.
     ai_info *far_aip = world.ai_of(far_one);
-    EXPECT_FALSE(ai_avoid_shockwave(world.obj(far_one), far_aip));
+    EXPECT_FALSE(ai_avoid_shockwave(world.obj(far_one), far_aip, flFrametime));
     EXPECT_FALSE(far_aip->flags & AI_FLAG_SHOCKWAVE_SHIP);
     EXPECT_TRUE(far_aip->flags & AI_FLAG_SHOCKWAVE_NOTICED);
 }
@@ -352,12 +356,12 @@ TEST_F(AiFrameTest, NoticingAShockwaveIsAChancePerSecondByClass)
         SCOPED_TRACE(r.ai_class);
         srand(7);
         aip->ai_class = r.ai_class;
-        Ai_frametime = r.frametime;
+        flFrametime = r.frametime;
         int noticed = 0;
         for (int i = 0; i < 400; i++) {
             aip->flags = AI_FLAG_SHOCKWAVE_SHIP;
             aip->shockwave_source_obj = -1;
-            noticed += ai_avoid_shockwave(world.obj(me), aip) ? 1 : 0;
+            noticed += ai_avoid_shockwave(world.obj(me), aip, flFrametime) ? 1 : 0;
         }
         EXPECT_GE(noticed, r.low);
         EXPECT_LE(noticed, r.high);
@@ -365,7 +369,7 @@ TEST_F(AiFrameTest, NoticingAShockwaveIsAChancePerSecondByClass)
     // A big ship never flees and forgets the warning.
     ai_info *big_aip = world.ai_of(big);
     big_aip->flags |= AI_FLAG_SHOCKWAVE_SHIP;
-    EXPECT_FALSE(ai_avoid_shockwave(world.obj(big), big_aip));
+    EXPECT_FALSE(ai_avoid_shockwave(world.obj(big), big_aip, flFrametime));
     EXPECT_FALSE(big_aip->flags & AI_FLAG_SHOCKWAVE_SHIP);
 }
 
@@ -469,12 +473,12 @@ TEST_F(AiFrameTest, ShipsFleeTheBlastOfTheirOwnTeamsTorpedo)
 
     // Flight taken over: the fleeing ship turns and throttles up.
     {
-        Ai_frametime = 1.0f;
+        flFrametime = 1.0f;
         ai_info *aip = world.ai_of(behind);
         aip->ai_class = 3;
         aip->flags = AI_FLAG_SHOCKWAVE_WEAPON;
         aip->shockwave_source_obj = -1;
-        EXPECT_TRUE(ai_avoid_shockwave(world.obj(behind), aip));
+        EXPECT_TRUE(ai_avoid_shockwave(world.obj(behind), aip, flFrametime));
         EXPECT_TRUE(aip->flags & AI_FLAG_SHOCKWAVE_NOTICED);
     }
 
@@ -518,8 +522,8 @@ TEST_F(AiFrameTest, DetourLegsEndAtTheirPointsOrTimeouts)
     aip->detour_start_stamp = timestamp_now();
     aip->detour_point_1 = o->pos;
     aip->detour_point_1.z += 20.0f;
-    Ai_frametime = 1.0f / 30.0f;
-    EXPECT_TRUE(ai_fly_detour(o, aip));
+    flFrametime = 1.0f / 30.0f;
+    EXPECT_TRUE(ai_fly_detour(o, aip, flFrametime));
     EXPECT_TRUE(aip->flags & AI_FLAG_DETOUR_LEG_2);
 }
 
@@ -534,8 +538,8 @@ TEST_F(AiFrameTest, ADisabledWingShipDestroysItselfOnlyInSinglePlayer)
         ai_info *aip = world.ai_of(me);
         object *o = world.obj(me);
         game_mode = multi ? (game_mode | GM_MULTIPLAYER) : (game_mode & ~GM_MULTIPLAYER);
-        Ai_frametime = 1.0f / 30.0f;
-        ai_maybe_self_destruct(o, aip);
+        flFrametime = 1.0f / 30.0f;
+        ai_maybe_self_destruct(o, aip, flFrametime);
         if (multi) {
             EXPECT_EQ(aip->disabled_destruct_stamp, -1);
         } else {
@@ -543,10 +547,10 @@ TEST_F(AiFrameTest, ADisabledWingShipDestroysItselfOnlyInSinglePlayer)
         }
         const float hull = o->hull_strength;
         timestamp_advance(89.9f);
-        ai_maybe_self_destruct(o, aip);
+        ai_maybe_self_destruct(o, aip, flFrametime);
         EXPECT_FLOAT_EQ(o->hull_strength, hull);
         timestamp_advance(0.2f);
-        ai_maybe_self_destruct(o, aip);
+        ai_maybe_self_destruct(o, aip, flFrametime);
         if (multi) {
             EXPECT_FLOAT_EQ(o->hull_strength, hull);
         } else {
@@ -561,13 +565,13 @@ TEST_F(AiFrameTest, RepairedShipsForgetTheCountdownAndLoneShipsHaveNone)
     const int me = spawn("Test Fighter", 0.0f, 0.0f, 0.0f, hostile_);
     ai_info *aip = world.ai_of(me);
     kill_subsystems(me, SUBSYSTEM_WEAPONS);
-    ai_maybe_self_destruct(world.obj(me), aip);
+    ai_maybe_self_destruct(world.obj(me), aip, flFrametime);
     EXPECT_EQ(aip->disabled_destruct_stamp, -1);  // in no wing
     world.ship_of(me)->wingnum = 2;
-    ai_maybe_self_destruct(world.obj(me), aip);
+    ai_maybe_self_destruct(world.obj(me), aip, flFrametime);
     EXPECT_NE(aip->disabled_destruct_stamp, -1);
     repair_all(me);
-    ai_maybe_self_destruct(world.obj(me), aip);
+    ai_maybe_self_destruct(world.obj(me), aip, flFrametime);
     EXPECT_EQ(aip->disabled_destruct_stamp, -1);
 }
 

@@ -25,6 +25,12 @@
 #include <strings.h>
 
 namespace {
+// The ship whose AI frame the test runs, as the frame hands it to the
+// behaviours.
+object *Frame_objp = nullptr;
+}  // namespace
+
+namespace {
 
 using testworld::TestWorld;
 
@@ -65,7 +71,6 @@ protected:
     }
     void TearDown() override
     {
-        Ai_cur_objp = nullptr;
         Num_waypoint_lists = 0;
         Num_wings = 0;
         ai_path_points_reset();
@@ -347,9 +352,9 @@ TEST_F(PathTest, PathThatDoesNotFitIsNotBuiltAndNothingIsWrittenPastThePool)
     }
 
     // Following a path that could not be built reads nothing.
-    Ai_cur_objp = world.obj(f);
+    Frame_objp = world.obj(f);
     aip->goal_obj = carrier;
-    EXPECT_EQ(ai_path_follow(), 0.0f);
+    EXPECT_EQ(ai_path_follow(Frame_objp, flFrametime), 0.0f);
     EXPECT_EQ(aip->path_first, -1);
 }
 
@@ -419,12 +424,12 @@ TEST_F(PathTest, SmallMovesWaitAndBayPathsAreForcedEveryFourthFrame)
 
     aip->path_recheck_stamp = timestamp(100000);
     aip->mode = AI_MODE_BAY_EMERGE;
-    frame_count = (f & 3) + 1;
+    game_frame_count = (f & 3) + 1;
     EXPECT_EQ(ai_path_refresh(world.obj(f), aip, false, false), 0.0f);
-    frame_count = (f & 3) + 4;
+    game_frame_count = (f & 3) + 4;
     EXPECT_NEAR(ai_path_refresh(world.obj(f), aip, false, false), 1.0f, 0.001f);
     expect_vec_near(point(f, 0).pos, moved_v0);
-    frame_count = 0;
+    game_frame_count = 0;
 }
 
 TEST_F(PathTest, FixedPathsAreNeverRefreshed)
@@ -448,7 +453,7 @@ protected:
         ai_find_path(world.obj(f), carrier, dock_path, 0);
         aip = world.ai_of(f);
         aip->mode = AI_MODE_PATH;
-        Ai_cur_objp = world.obj(f);
+        Frame_objp = world.obj(f);
         n = aip->path_count;
     }
     // Puts the ship at pos, having come from last this frame.
@@ -468,28 +473,28 @@ TEST_F(PathFollowTest, ReachingAPointAdvancesAndTheEndsTurnTheShipRound)
     const vec3d p0 = point(f, 0).pos;
     // Still and more than 5 away, though within its radius: not reached.
     place(v3(p0.x, p0.y + 8.0f, p0.z), v3(p0.x, p0.y + 8.0f, p0.z));
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first);
     // Moving, within radius + 5: reached.
     place(v3(p0.x, p0.y + 8.0f, p0.z), v3(p0.x, p0.y + 9.0f, p0.z));
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + 1);
 
     // Past the last point the step turns round and the index stays in the run.
     aip->path_current = aip->path_first + n - 1;
     const vec3d last = point(f, n - 1).pos;
     place(last, v3(last.x + 1.0f, last.y, last.z));
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + n - 1);
     EXPECT_EQ(aip->path_step, -1);
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + n - 2);
 
     // Backwards through the first point flips the step to +1.
     aip->path_current = aip->path_first;
     aip->path_step = -1;
     place(p0, v3(p0.x + 1.0f, p0.y, p0.z));
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first);
     EXPECT_EQ(aip->path_step, 1);
 }
@@ -500,12 +505,12 @@ TEST_F(PathFollowTest, PassingThroughAPointBetweenFramesCountsAsReaching)
     aip->path_current = aip->path_first + 1;
     aip->path_shortcut_stamp = timestamp(100000);
     place(v3(p1.x - 60.0f, p1.y + 3.0f, p1.z), v3(p1.x + 60.0f, p1.y + 3.0f, p1.z));
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + 2);
     // Passing wide of it does not.
     place(v3(p1.x - 60.0f, p1.y + 60.0f, p1.z), v3(p1.x + 60.0f, p1.y + 60.0f, p1.z));
     aip->path_current = aip->path_first + 1;
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + 1);
 }
 
@@ -513,7 +518,7 @@ TEST_F(PathFollowTest, AnIndexLeftOutsideTheRunIsBroughtBackInside)
 {
     for (int bad : {aip->path_first + n + 3, aip->path_first - 2}) {
         aip->path_current = bad;
-        ai_path_follow();
+        ai_path_follow(Frame_objp, flFrametime);
         EXPECT_GE(aip->path_current, aip->path_first);
         EXPECT_LE(aip->path_current, aip->path_first + n - 1);
     }
@@ -524,10 +529,10 @@ TEST_F(PathFollowTest, ShortcutSkipsAPointWhenTheWayIsClearAtMostEveryThreeSecon
     // Far out along the approach: the way to the second point is open.
     place(v3(1000.0f, 0.0f, 40.0f), v3(1000.0f, 0.0f, 40.0f));
     aip->path_shortcut_stamp = timestamp(0);
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + 1);
     EXPECT_GT(timestamp_until(aip->path_shortcut_stamp), 2900);
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first + 1);
 }
 
@@ -537,7 +542,7 @@ TEST_F(PathFollowTest, ShortcutWaitsWhenTheHullIsInTheWay)
     // second point.
     place(v3(-300.0f, 0.0f, 40.0f), v3(-300.0f, 0.0f, 40.0f));
     aip->path_shortcut_stamp = timestamp(0);
-    ai_path_follow();
+    ai_path_follow(Frame_objp, flFrametime);
     EXPECT_EQ(aip->path_current, aip->path_first);
 }
 
@@ -580,7 +585,7 @@ TEST_F(PathFollowTest, ThrottleOnAPath)
         aip->last_throttle = c.last;
         aip->mode = c.mode;
         aip->path_current = aip->path_first + c.index;
-        ai_path_set_throttle(o, aip, c.dot_c, c.dot_n, c.dist_n, c.dist_c);
+        ai_path_set_throttle(o, aip, c.dot_c, c.dot_n, c.dist_n, c.dist_c, flFrametime);
         EXPECT_NEAR(aip->last_throttle, c.throttle, 0.0001f) << c.what;
         EXPECT_EQ(aip->path_prev_dot, c.dot_c) << c.what;
     }
@@ -594,7 +599,7 @@ TEST_F(PathTest, FighterFollowsTheCollarPathOfAMovingTurningCarrier)
     ai_find_path(world.obj(f), carrier, dock_path, 0);
     ai_info *aip = world.ai_of(f);
     const int n = aip->path_count;
-    world.fly_by_behaviour(f, [] { ai_path_follow(); });
+    world.fly_by_behaviour(f, [](object *objp, float frametime) { ai_path_follow(objp, frametime); });
     flight_controls held;
     memset(&held, 0, sizeof(held));
     held.forward = 1.0f;
@@ -691,15 +696,15 @@ TEST_F(WaypointTest, ArrivalAdvancesAndALoopWrapsAround)
 {
     const int f = fighter(0.0f, 1500.0f, 0.0f);
     put_on_list(f, 1);
-    Ai_cur_objp = world.obj(f);
+    Frame_objp = world.obj(f);
     ai_info *aip = world.ai_of(f);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_index, 0);
     pass_through(f, Waypoint_lists[0].waypoints[0]);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_index, 1);
     pass_through(f, Waypoint_lists[0].waypoints[1]);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_index, 0);
     EXPECT_EQ(aip->mode, AI_MODE_WAYPOINTS);
 }
@@ -710,8 +715,8 @@ TEST_F(WaypointTest, AShipWithoutAListIsPutOnTheFirstInALoop)
     ai_info *aip = world.ai_of(f);
     aip->waypoint_index = -1;
     aip->mode = AI_MODE_WAYPOINTS;
-    Ai_cur_objp = world.obj(f);
-    ai_waypoints();
+    Frame_objp = world.obj(f);
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_list, 0);
     EXPECT_EQ(aip->waypoint_index, 0);
     EXPECT_EQ(aip->waypoint_repeat, 1);
@@ -726,14 +731,14 @@ TEST_F(WaypointTest, OnceOnlyListOfAShipGoalFinishesTheGoalAndLogsTheShip)
     give_goal(f, GOAL_WAYPOINTS_ONCE, GOAL_SOURCE_MISSION_SHIP, "Route");
     ai_info *aip = world.ai_of(f);
     aip->waypoint_index = 1;
-    Ai_cur_objp = world.obj(f);
+    Frame_objp = world.obj(f);
     pass_through(f, Waypoint_lists[0].waypoints[1]);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_index, 2);
     EXPECT_EQ(aip->goals[0].mode, -1);
     EXPECT_TRUE(mission_log_get_time(LOG_WAYPOINTS_DONE, "Scout", "Route", nullptr));
     // A finished list flies nowhere.
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->waypoint_index, 2);
 }
 
@@ -747,9 +752,9 @@ TEST_F(WaypointTest, OnceOnlyListOfAWingGoalLeavesEveryMemberAndLogsTheWing)
         give_goal(objnum, GOAL_WAYPOINTS_ONCE, GOAL_SOURCE_MISSION_WING, "Route");
     }
     world.ai_of(a)->waypoint_index = 1;
-    Ai_cur_objp = world.obj(a);
+    Frame_objp = world.obj(a);
     pass_through(a, Waypoint_lists[0].waypoints[1]);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(world.ai_of(a)->goals[0].mode, -1);
     EXPECT_EQ(world.ai_of(b)->goals[0].mode, -1);
     EXPECT_TRUE(mission_log_get_time(LOG_WAYPOINTS_DONE, "Alpha", "Route", nullptr));
@@ -764,9 +769,9 @@ TEST_F(WaypointTest, WingShipWithoutAGoalStopsAtTheEndOfTheList)
     ai_info *aip = world.ai_of(a);
     aip->active_goal_index = GOAL_ACTIVE_RESERVED;
     aip->waypoint_index = 1;
-    Ai_cur_objp = world.obj(a);
+    Frame_objp = world.obj(a);
     pass_through(a, Waypoint_lists[0].waypoints[1]);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
     EXPECT_FALSE(mission_log_get_time(LOG_WAYPOINTS_DONE, "Alpha", nullptr, nullptr));
 }
@@ -783,14 +788,14 @@ TEST_F(WaypointTest, WingIsHeldToNinetyPercentOfItsSlowestMemberOrTheCap)
     world.ship_of(a)->current_max_speed = 75.0f;
     world.ship_of(b)->current_max_speed = 40.0f;
     world.ship_of(c)->current_max_speed = 4.0f;  // crippled: not waited for
-    Ai_cur_objp = world.obj(a);
+    Frame_objp = world.obj(a);
     ai_info *aip = world.ai_of(a);
     // Heading straight for a far waypoint: full throttle before the limit.
     Waypoint_lists[0].waypoints[0] = v3(0.0f, 0.0f, 5000.0f);
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_NEAR(aip->last_throttle * 75.0f, 0.9f * 40.0f, 0.01f);
     aip->waypoint_speed_cap = 20;
-    ai_waypoints();
+    ai_waypoints(Frame_objp, flFrametime);
     EXPECT_NEAR(aip->last_throttle * 75.0f, 20.0f, 0.01f);
 }
 
@@ -821,8 +826,8 @@ TEST_F(WaypointTest, ThrottleFromDistanceAndHeadingBySize)
         put_on_list(f, 1);
         ai_info *aip = world.ai_of(f);
         aip->path_prev_dot = -1.0f;
-        Ai_cur_objp = world.obj(f);
-        ai_waypoints();
+        Frame_objp = world.obj(f);
+        ai_waypoints(Frame_objp, flFrametime);
         EXPECT_NEAR(aip->last_throttle * world.ship_of(f)->current_max_speed, c.speed, 0.01f) << c.what;
     }
 }
@@ -844,9 +849,9 @@ TEST_F(WaypointTest, TurnTimeGrowsWithTheWing)
         put_on_list(a, 1);
         Num_waypoint_lists = 1;
         Waypoint_lists[0].waypoints[0] = v3(1000.0f, 0.0f, 0.0f);
-        Ai_cur_objp = world.obj(a);
+        Frame_objp = world.obj(a);
         for (int i = 0; i < 5; i++) {
-            ai_waypoints();
+            ai_waypoints(Frame_objp, flFrametime);
         }
         return world.obj(a)->orient.fvec.x;
     };
@@ -864,12 +869,12 @@ TEST_F(WaypointTest, FlyToShipArrivesAndFinishesTheGoal)
     give_goal(f, GOAL_FLY_TO_SHIP, GOAL_SOURCE_MISSION_SHIP, "beacon");
     ai_info *aip = world.ai_of(f);
     aip->mode = AI_MODE_FLY_TO_SHIP;
-    Ai_cur_objp = world.obj(f);
-    ai_fly_to_ship();
+    Frame_objp = world.obj(f);
+    ai_fly_to_ship(Frame_objp, flFrametime);
     EXPECT_EQ(aip->goals[0].mode, GOAL_FLY_TO_SHIP);
     EXPECT_GT(aip->last_throttle, 0.0f);
     pass_through(f, world.obj(target)->pos);
-    ai_fly_to_ship();
+    ai_fly_to_ship(Frame_objp, flFrametime);
     EXPECT_EQ(aip->goals[0].mode, -1);
     EXPECT_FALSE(mission_log_get_time(LOG_WAYPOINTS_DONE, "Runner", nullptr, nullptr));
 }
@@ -881,8 +886,8 @@ TEST_F(WaypointTest, FlyToShipWithoutAnExistingShipStopsAndEndsTheGoal)
     ai_info *aip = world.ai_of(f);
     aip->mode = AI_MODE_FLY_TO_SHIP;
     const matrix before = world.obj(f)->orient;
-    Ai_cur_objp = world.obj(f);
-    ai_fly_to_ship();
+    Frame_objp = world.obj(f);
+    ai_fly_to_ship(Frame_objp, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_NONE);
     EXPECT_EQ(aip->goals[0].mode, -1);
     EXPECT_EQ(memcmp(&before, &world.obj(f)->orient, sizeof(before)), 0);

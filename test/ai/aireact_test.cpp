@@ -220,9 +220,7 @@ TEST_F(AiReactTest, GuardsEngageAnAttackerOfTheirCharge)
     const int guard2 = ship_at("Test Fighter", 300.0f, 0.0f, friendly_);
     const int raider = ship_at("Test Fighter", 0.0f, 900.0f, hostile_);
     ai_start_guard_ship(world.obj(guard2), world.obj(charge2));
-    Ai_cur_objp = world.obj(guard2);
-    ai_guard_threat_scan();
-    Ai_cur_objp = nullptr;
+    ai_guard_threat_scan(world.obj(guard2));
     const int type = Ship_classes[world.ship_of(raider)->ship_class].ship_type;
     const bool counted = type >= 0 && (Ship_types[type].ai_flags & STI_AI_GUARDS_ATTACK);
     EXPECT_EQ(world.ai_of(guard2)->target_obj == raider, counted);
@@ -262,6 +260,54 @@ TEST_F(AiReactTest, ThePlayersAttackerLimitReleasesTheNearestAttacker)
     }
     ai_retaliate(world.ai_of(extra), world.obj(player));
     EXPECT_NE(world.ai_of(extra)->target_obj, player);
+}
+
+// A released attacker that had left its guard duty for the player goes back
+// to guarding when its charge is far from the ship about to attack the
+// player (and from the frame's enemy); near that ship it only backs off.
+TEST_F(AiReactTest, AReleasedGuardReturnsWhenItsChargeIsFarFromTheNewAttacker)
+{
+    struct release_case {
+        const char *what;
+        float charge_x, charge_z;  // the newcomer sits at (0, 5000)
+        bool back_to_guard;
+    };
+    const release_case cases[] = {
+        {"charge far from the newcomer", 20000.0f, 0.0f, true},
+        {"charge beside the newcomer", 0.0f, 5100.0f, false},
+    };
+    for (const release_case &c : cases) {
+        const int player = ship_at("Test Fighter", 0.0f, 0.0f, friendly_);
+        make_player(player);
+        const int limit = Mission_info.ai_profile->max_player_attackers[game_skill_level];
+        ASSERT_GT(limit, 0);
+        const int charge = ship_at("Test Fighter", c.charge_x, c.charge_z, hostile_);
+        std::vector<int> chasers;
+        for (int i = 0; i < limit; i++) {
+            const int a = ship_at("Test Fighter", 0.0f, 1000.0f + 500.0f * (float)i, hostile_, AI_MODE_CHASE);
+            world.ai_of(a)->target_obj = player;
+            world.ai_of(a)->target_sig = world.obj(player)->signature;
+            chasers.push_back(a);
+        }
+        // The nearest attacker left its guard duty to chase the player.
+        ai_info *guard = world.ai_of(chasers[0]);
+        guard->active_goal_index = GOAL_ACTIVE_RESERVED;
+        guard->resume_mode = AI_MODE_GUARD;
+        guard->guard_obj = charge;
+        guard->guard_sig = world.obj(charge)->signature;
+        Ai_enemy_objp = world.obj(player);
+        const int newcomer = ship_at("Test Fighter", 0.0f, 5000.0f, hostile_, AI_MODE_NONE);
+        ai_retaliate(world.ai_of(newcomer), world.obj(player));
+        Ai_enemy_objp = nullptr;
+        EXPECT_EQ(world.ai_of(newcomer)->target_obj, player) << c.what;
+        if (c.back_to_guard) {
+            EXPECT_EQ(guard->mode, AI_MODE_GUARD) << c.what;
+            EXPECT_EQ(guard->submode, GUARD_SUB_STATION) << c.what;
+        } else {
+            EXPECT_NE(guard->mode, AI_MODE_GUARD) << c.what;
+            EXPECT_EQ(guard->target_obj, -1) << c.what;
+        }
+    }
 }
 
 TEST_F(AiReactTest, AGoneShipIsNobodysTargetGoalOrCharge)

@@ -642,3 +642,24 @@ TEST_F(SquadServer, ForgedClientOrdersAreDropped)
 }
 
 }  // namespace
+
+TEST_F(SquadServer, OrdersFromANetPlayerOutOfRangeOrFromAClientGiveNoGoalHere)
+{
+    target(enemy);
+    clear_goals();
+    EXPECT_EQ(squadmsg_order_ship(alpha[1], SQUAD_ORDER_ATTACK, 1, MAX_NET_PLAYERS), 0);
+    EXPECT_EQ(squadmsg_order_wing(1, SQUAD_ORDER_ATTACK, 1, MAX_NET_PLAYERS), 0);
+    EXPECT_EQ(goal_count(), 0);
+
+    // The server itself carries its orders out.
+    EXPECT_EQ(squadmsg_order_ship(alpha[1], SQUAD_ORDER_ATTACK, 0, -1), 0);
+    EXPECT_EQ(goal_count(), 1);
+
+    // On a client the orders go to the server instead.
+    clear_goals();
+    net_players[0].flags = NPF_CONNECTED;
+    ASSERT_TRUE(multi_is_client());
+    EXPECT_EQ(squadmsg_order_ship(alpha[1], SQUAD_ORDER_ATTACK, 1, -1), 0);
+    EXPECT_EQ(squadmsg_order_wing(1, SQUAD_ORDER_ATTACK, 1, -1), 0);
+    EXPECT_EQ(goal_count(), 0);
+}

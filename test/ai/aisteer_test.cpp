@@ -325,7 +325,7 @@ TEST_F(AiSteerTest, FormationFollowersKeepTheirBankInTheModeTurn)
         obj->phys_info.rotvel.z = 0.3f;
         flFrametime = 0.1f;
         const vec3d goal = v3(100, 0, 0);
-        ai_mode_turn_towards_point(&goal, obj);
+        ai_mode_turn_towards_point(&goal, obj, flFrametime);
         // The class's turn time was used: the heading rate reached about 0.1
         // (the rates come back in the new frame, which also rolled).
         EXPECT_NEAR(obj->phys_info.rotvel.y, 0.1f, 3e-3f);

@@ -27,19 +27,15 @@ protected:
         AiWorld::SetUp();
         saved_mission_time_ = mission_time;
         saved_frametime_ = flFrametime;
-        saved_ai_frametime_ = Ai_frametime;
         awacs_level_init();
         mission_time = 100 * F1_0;
         flFrametime = 1.0f / 30.0f;
-        Ai_frametime = 1.0f / 30.0f;
         srand(7);
     }
     void TearDown() override
     {
         mission_time = saved_mission_time_;
         flFrametime = saved_frametime_;
-        Ai_frametime = saved_ai_frametime_;
-        Ai_cur_objp = nullptr;
         Ai_enemy_objp = nullptr;
         player_obj = nullptr;
         Player_ship = nullptr;
@@ -67,7 +63,7 @@ protected:
     }
     void frame_of(int me, int foe)
     {
-        Ai_cur_objp = world.obj(me);
+        frame_objp_ = world.obj(me);
         Ai_enemy_objp = foe >= 0 ? world.obj(foe) : nullptr;
     }
     // Points the object's nose along dir.
@@ -100,10 +96,12 @@ protected:
     object *foe() { return world.obj(foe_); }
 
     int me_ = -1;
+    // The ship whose AI frame the test runs, as the frame hands it to the
+    // behaviours.
+    object *frame_objp_ = nullptr;
     int foe_ = -1;
     fix saved_mission_time_ = 0;
     float saved_frametime_ = 0.0f;
-    float saved_ai_frametime_ = 0.0f;
 };
 
 }  // namespace chasetest

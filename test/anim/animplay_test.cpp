@@ -5,6 +5,7 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
 #include "cmdline/cmdline.h"
 #include "math/vecmat.h"
 #include "render/3d.h"
@@ -39,6 +40,8 @@ protected:
             anim_free(ptr);
         }
         bm_close();
+        // A test's low-memory mode would thin the next one's animations.
+        bm_set_low_mem(BM_LOW_MEM_NORMAL);
         gr_screen = screen_info();
     }
 

@@ -72,15 +72,7 @@ TEST(AsteroidFrame, RocksShowWhereTheyProject)
         }
 
         const vec3d eye = {0.0f, 0.0f, 0.0f};
-        r3d_eye_position = eye;
-        r3d_eye_matrix = vmd_identity_matrix;
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_clear();
-        gr_screen.gf_zbuffer_clear(true);
-        r3d_start_frame(1, __FILE__, __LINE__);
-        r3d_set_view_matrix(&eye, &vmd_identity_matrix, 0.75f);
-        gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
-        gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
+        gltest::begin_scene(eye, vmd_identity_matrix, 0.75f);
         light_reset();
         vec3d dir = {0.2f, -0.5f, 1.0f};
         vec3d_normalize(&dir);
@@ -101,8 +93,7 @@ TEST(AsteroidFrame, RocksShowWhereTheyProject)
         const vec3d gap_point = {-30.0f, 120.0f, 250.0f};
         r3d_rotate_vertex(&gap, &gap_point);
         r3d_project_vertex(&gap);
-        gr_screen.gf_end_view();
-        gr_screen.gf_end_projection();
+        gltest::end_scene_view();
         r3d_end_frame(__FILE__, __LINE__);
 
         const std::vector<gltest::rgb> pixels = gltest::read_back_buffer();

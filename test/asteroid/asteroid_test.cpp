@@ -8,6 +8,7 @@
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 #include "debugconsole/console.h"
 #include "fireball/fireballs.h"
 #include "hud/hudescort.h"
@@ -372,7 +373,7 @@ TEST_F(AsteroidTest, WrapDecisions)
         rec(obj)->next_wrap_check = timestamp(0);
         rec(obj)->next_target_check = timestamp(100000);
         rec(obj)->thrown_at_objnum = 5;
-        asteroid_process(obj);
+        asteroid_process(obj, flFrametime);
         Num_asteroids = saved;
 
         switch (c.outcome) {
@@ -410,7 +411,7 @@ TEST_F(AsteroidTest, WrapDecisions)
     object *inner = rock_at({-150.0f, 50.0f, -100.0f}, {1.0f, 0.0f, 0.0f});
     ASSERT_NE(inner, nullptr);
     rec(inner)->next_wrap_check = timestamp(0);
-    asteroid_process(inner);
+    asteroid_process(inner, flFrametime);
     EXPECT_NEAR(inner->pos.x, 250.0f, 1e-3f);
     EXPECT_NEAR(inner->pos.y, -350.0f, 1e-3f);
     EXPECT_NEAR(inner->pos.z, 300.0f, 1e-3f);
@@ -424,7 +425,7 @@ TEST_F(AsteroidTest, WrapDecisions)
     ASSERT_NE(obj, nullptr);
     obj->pos = {1100.0f, 0.0f, -500.0f};
     rec(obj)->next_wrap_check = timestamp(0);
-    asteroid_process(obj);
+    asteroid_process(obj, flFrametime);
     EXPECT_FLOAT_EQ(obj->pos.x, 1100.0f);
 }
 
@@ -707,7 +708,7 @@ TEST_F(AsteroidTest, EndangeredShipIsTheLastEscortOnThePath)
     ASSERT_NE(obj, nullptr);
     auto check = [&]() {
         rec(obj)->next_target_check = timestamp(0);
-        asteroid_process(obj);
+        asteroid_process(obj, flFrametime);
         return asteroid_endangered_ship(obj);
     };
 
@@ -729,7 +730,7 @@ TEST_F(AsteroidTest, EndangeredShipIsTheLastEscortOnThePath)
     // A ship that is no longer the one marked is dropped at the next frame.
     EXPECT_EQ(check(), listed[0]);
     rec(obj)->endangered_sig = o(listed[0])->signature + 1;
-    asteroid_process(obj);
+    asteroid_process(obj, flFrametime);
     EXPECT_EQ(asteroid_endangered_ship(obj), -1);
 
     become_server(NG_TYPE_DOGFIGHT);
@@ -886,7 +887,7 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
         object *wanderer = rock_at(out_of_box);
         ASSERT_NE(wanderer, nullptr);
         rec(wanderer)->next_wrap_check = timestamp(0);
-        asteroid_process(wanderer);
+        asteroid_process(wanderer, flFrametime);
 
         Next_asteroid_throw = timestamp(0);
         const size_t before_throw = rocks().size();
@@ -1011,13 +1012,13 @@ TEST_F(AsteroidTest, ConsoleSwitch)
     ASSERT_NE(obj, nullptr);
     obj->phys_info.desired_vel = {0.0f, 0.0f, 30.0f};
     console_run_line("asteroids false");
-    asteroid_pre_move(obj);
+    asteroid_pre_move(obj, flFrametime);
     EXPECT_FLOAT_EQ(obj->phys_info.vel.z, 0.0f);
     Asteroid_field.initial_count = 5;
     asteroid_create_field();
     EXPECT_EQ(rocks().size(), 1u);
     console_run_line("asteroids true");
-    asteroid_pre_move(obj);
+    asteroid_pre_move(obj, flFrametime);
     EXPECT_FLOAT_EQ(obj->phys_info.vel.z, 30.0f * flFrametime);
 }
 

@@ -25,6 +25,8 @@ protected:
     void TearDown() override
     {
         bm_close();
+        // A test's low-memory mode would thin the next one's animations.
+        bm_set_low_mem(BM_LOW_MEM_NORMAL);
         gr_screen = screen_info();
         Cmdline_jpgtga = 0;
         Cmdline_pcx32 = 0;

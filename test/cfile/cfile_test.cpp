@@ -237,7 +237,9 @@ TEST_P(CfileReadTest, ChecksumsAndLinesSeeOnlyTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(LooseAndPacked, CfileReadTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Packed" : "Loose"; });
+                         [](const ::testing::TestParamInfo<bool> &param_info) {
+                             return param_info.param ? "Packed" : "Loose";
+                         });
 
 // ---------------------------------------------------------------------------
 // Typed reads and writes

@@ -40,7 +40,7 @@ protected:
         gr_set_font(0);
         hud_config_defaults();
         hud_colors_init();
-        frame_count = 0;
+        game_frame_count = 0;
         Cmdline_fps = 0;
     }
     void TearDown() override

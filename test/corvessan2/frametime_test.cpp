@@ -53,7 +53,7 @@ protected:
         Waits.clear();
         timestamp_reset();
 
-        frametime = 0;
+        frametime_fix = 0;
         flFrametime = 0.0f;
         flRealframetime = 0.0f;
         last_frame_time = 0;
@@ -66,7 +66,7 @@ protected:
         paused_ticker = -1;
         framerate_cap = 120;
         mission_not_started = 0;
-        frame_count = 0;
+        game_frame_count = 0;
         game_skill_level = 1;
         standalone_framerate = 0;
         game_mode = 0;
@@ -95,7 +95,7 @@ protected:
 TEST_F(FrameTimeTest, FirstFrameIsOneThirtiethAndSetsTheBase)
 {
     game_set_frametime(GS_STATE_MAIN_MENU);
-    EXPECT_EQ(frametime, 0x888);
+    EXPECT_EQ(frametime_fix, 0x888);
     EXPECT_FLOAT_EQ(flFrametime, 2184.0f / 65536.0f);
     EXPECT_FLOAT_EQ(flRealframetime, 2184.0f / 65536.0f);
     EXPECT_EQ(last_frame_time, fx(1000));
@@ -136,7 +136,7 @@ TEST_F(FrameTimeTest, MeasuredCappedAndClampedSteps)
         const uint32_t start = Fake_ms;
         frame_after(c.delta_ms);
         const fix expected = c.expected == MEASURED ? fx(start + c.delta_ms) - fx(start) : c.expected;
-        EXPECT_EQ(frametime, expected);
+        EXPECT_EQ(frametime_fix, expected);
         EXPECT_FLOAT_EQ(flRealframetime, (float)expected / 65536.0f);
         if (c.expected_wait < 0) {
             EXPECT_TRUE(Waits.empty());
@@ -157,7 +157,7 @@ TEST_F(FrameTimeTest, NextFrameMeasuresFromAfterTheCapWait)
     ASSERT_EQ(Waits.size(), 1u);
     const uint32_t after_wait = Fake_ms;
     frame_after(20);
-    EXPECT_EQ(frametime, fx(after_wait + 20) - fx(after_wait));
+    EXPECT_EQ(frametime_fix, fx(after_wait + 20) - fx(after_wait));
 }
 
 TEST_F(FrameTimeTest, BeforeMissionStartFlightStepsAreAQuarterSecond)
@@ -165,16 +165,16 @@ TEST_F(FrameTimeTest, BeforeMissionStartFlightStepsAreAQuarterSecond)
     game_set_frametime(GS_STATE_GAME_PLAY);
     mission_not_started = 1;
     frame_after(5, GS_STATE_GAME_PLAY);
-    EXPECT_EQ(frametime, 0x4000);
+    EXPECT_EQ(frametime_fix, 0x4000);
     EXPECT_TRUE(Waits.empty());
 
     // Other states measure as usual.
     frame_after(20, GS_STATE_BRIEFING);
-    EXPECT_EQ(frametime, fx(Fake_ms) - fx(Fake_ms - 20));
+    EXPECT_EQ(frametime_fix, fx(Fake_ms) - fx(Fake_ms - 20));
 
     mission_not_started = 0;
     frame_after(20, GS_STATE_GAME_PLAY);
-    EXPECT_EQ(frametime, fx(Fake_ms) - fx(Fake_ms - 20));
+    EXPECT_EQ(frametime_fix, fx(Fake_ms) - fx(Fake_ms - 20));
 }
 
 TEST_F(FrameTimeTest, ClampComesBeforeCompression)
@@ -189,7 +189,7 @@ TEST_F(FrameTimeTest, ClampComesBeforeCompression)
     const fix total = game_total_time;
     frame_after(500);
     EXPECT_FLOAT_EQ(flRealframetime, 0.25f);
-    EXPECT_EQ(frametime, 0x8000);
+    EXPECT_EQ(frametime_fix, 0x8000);
     EXPECT_FLOAT_EQ(flFrametime, 0.5f);
     EXPECT_EQ(timestamp_now(), ticker + 500);
     EXPECT_EQ(game_total_time, total + 0x8000);
@@ -223,7 +223,7 @@ TEST_F(FrameTimeTest, CompressionRampsWithoutOvershoot)
             frame_after(250);
             EXPECT_EQ(time_compression, expected);
             // The ramp uses the uncompressed step; the step uses the new value.
-            EXPECT_EQ(frametime, fix_product(0x4000, expected));
+            EXPECT_EQ(frametime_fix, fix_product(0x4000, expected));
             EXPECT_FLOAT_EQ(flRealframetime, 0.25f);
         }
     }
@@ -289,7 +289,7 @@ TEST_F(FrameTimeTest, PausesNestAndRestoreTheBaseAndTicker)
 
     // The first frame after the pause counts only the 50 ms before the stop.
     frame_after(30);
-    EXPECT_EQ(frametime, fx(6030) - fx(6000) + fx(1150) - fx(1100));
+    EXPECT_EQ(frametime_fix, fx(6030) - fx(6000) + fx(1150) - fx(1100));
 }
 
 TEST_F(FrameTimeTest, ResumeWithoutPauseIsRefused)
@@ -335,7 +335,7 @@ TEST_F(FrameTimeTest, TotalTimeStartsAgainNearTheTop)
 
     game_total_time = 0x7fff0000;
     frame_after(100);
-    EXPECT_EQ(game_total_time, frametime);
+    EXPECT_EQ(game_total_time, frametime_fix);
 }
 
 TEST_F(FrameTimeTest, MissionTimeAdvancesByTheCompressedStep)
@@ -359,8 +359,8 @@ TEST_F(FrameTimeTest, StandaloneServerHoldsItsOwnRate)
     ASSERT_EQ(Waits.size(), 1u);
     EXPECT_NEAR((int)Waits[0], 80, 1);
     // A tenth of a second from the previous frame, give or take rounding.
-    EXPECT_NEAR(frametime, 6554, 2);
-    EXPECT_EQ(last_frame_time, base + frametime);
+    EXPECT_NEAR(frametime_fix, 6554, 2);
+    EXPECT_EQ(last_frame_time, base + frametime_fix);
 
     // Other programs ignore the standalone rate.
     game_mode = 0;
@@ -373,11 +373,11 @@ namespace {
 
 void meter_from_the_first_frame()
 {
-    frame_count = 0;
+    game_frame_count = 0;
     flRealframetime = 0.0f;
     game_frame_rate_meter();
     EXPECT_STREQ(game_frame_rate_text(), "FPS: ?");
-    EXPECT_EQ(frame_count, 1);
+    EXPECT_EQ(game_frame_count, 1);
 
     // Steady quarter-second frames: the ring fills and the rate settles at 4.
     flRealframetime = 0.25f;
@@ -387,11 +387,11 @@ void meter_from_the_first_frame()
         game_frame_rate_meter();
     }
     // 16 slots: the first one still holds the 0 of the first call.
-    EXPECT_EQ(frame_count, 16);
+    EXPECT_EQ(game_frame_count, 16);
     EXPECT_STREQ(game_frame_rate_text(), "FPS: 4.0");
     game_frame_rate_meter();
     EXPECT_STREQ(game_frame_rate_text(), "FPS: 4.0");
-    EXPECT_EQ(frame_count, 17);
+    EXPECT_EQ(game_frame_count, 17);
 
     // Faster frames push the slow ones out of the ring.
     flRealframetime = 0.125f;
@@ -444,7 +444,7 @@ TEST(FrameCapWait, TheRealWaitTakesTheCapWithoutHoldingTheProcessor)
     // The cap is 0x10000 / 5 = 13107 (199.99 ms): the wait is 199 ms on the
     // tick count from the frame's base.
     EXPECT_GE(timer_milliseconds() - start, 199);
-    EXPECT_EQ(frametime, 0x10000 / 5);
+    EXPECT_EQ(frametime_fix, 0x10000 / 5);
     EXPECT_LT(cost.cpu_ms, cost.wall_ms / 4);
     framerate_cap = 120;
     last_frame_time = 0;

@@ -67,6 +67,11 @@ class GameFrameTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // No players of a network game an earlier test left: a slot that
+        // names one of this flight's ships would claim it for a player.
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         input_ = std::make_unique<missionrunner::FlightInput>();
         ASSERT_TRUE(input_->ok());
         runner_ = std::make_unique<missionrunner::MissionRunner>();
@@ -98,7 +103,7 @@ protected:
         game_clock_pause_depth = 0;
         paused_ticker = -1;
         flFrametime = flRealframetime = 1.0f / 30.0f;
-        frametime = fl2f(flFrametime);
+        frametime_fix = fl2f(flFrametime);
 
         // What the frame draws is recorded; the frame draws its texts
         // without a font (an earlier test's fonts would change their heights).
@@ -129,7 +134,7 @@ protected:
         free_look_angles = {0.0f, 0.0f, 0.0f};
         game_frame_level_reset();
         // The frame counts from here.
-        frame_count = 10;
+        game_frame_count = 10;
     }
     void TearDown() override
     {
@@ -139,7 +144,9 @@ protected:
         game_set_frame_wait(nullptr);
         timer_set_ms_source(nullptr);
         local_net_player = nullptr;
-        net_players[0] = net_player();
+        for (net_player &p : net_players) {
+            p = net_player();
+        }
         netgame = netgame_info();
         game_mode = GM_NORMAL;
         runner_.reset();
@@ -227,7 +234,7 @@ TEST_F(GameFrameTest, FlightFrameMovesDrawsAndFlipsOnce)
     EXPECT_GT(strings_drawn(), 0);
     EXPECT_EQ(viewer_obj, player_obj);
     // The frame's own count moves on.
-    EXPECT_EQ(frame_count, 11);
+    EXPECT_EQ(game_frame_count, 11);
 }
 
 TEST_F(GameFrameTest, BeforeTheMissionStartNothingIsRendered)
@@ -240,7 +247,7 @@ TEST_F(GameFrameTest, BeforeTheMissionStartNothingIsRendered)
     recording_renderer::clear();
     game_do_frame();
     // The quarter-second step of the waiting flight.
-    EXPECT_EQ(frametime, 0x4000);
+    EXPECT_EQ(frametime_fix, 0x4000);
     EXPECT_EQ(mission_time, 0x4000);
     EXPECT_EQ(mission_not_started, 1);
     EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
@@ -1370,11 +1377,11 @@ TEST_F(GameEffectsTest, StandaloneServerCountsFramesWithoutDrawing)
     game_mode = GM_MULTIPLAYER | GM_STANDALONE_SERVER;
     net_players[0].flags = NPF_CONNECTED | NPF_SERVER;
     local_net_player = &net_players[0];
-    frame_count = 0;
+    game_frame_count = 0;
     flRealframetime = 0.0f;
     recording_renderer::clear();
     game_frame(0);
-    EXPECT_EQ(frame_count, 1);
+    EXPECT_EQ(game_frame_count, 1);
     // The server draws nothing.
     EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
     EXPECT_EQ(scene_calls(), 0);

@@ -188,7 +188,7 @@ TEST_F(GameLevelTest, RestartEmptiesTheObjectTableBeforeTheShipsAreMade)
     // The flight waits for its start, from a clean clock.
     EXPECT_EQ(mission_not_started, 1);
     EXPECT_EQ(mission_time, 0);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(game_frame_count, 0);
     EXPECT_EQ(Game_sound_env.id, 3);
     EXPECT_FLOAT_EQ(Game_sound_env.volume, 0.2f);
     EXPECT_FLOAT_EQ(Game_sound_env.damping, 0.2f);
@@ -368,7 +368,7 @@ TEST_F(GameLevelTest, ModulesTakeTheirTimestampsFromTheRestartedClock)
 
 TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
 {
-    frame_count = 50;
+    game_frame_count = 50;
     mission_time = i2f(100);
     mission_not_started = 0;
     Mission_info.start_time = i2f(3);
@@ -386,7 +386,7 @@ TEST_F(GameLevelTest, LevelInitResetsTheFrameState)
     cheats_enabled = 1;
 
     game_level_init(1);
-    EXPECT_EQ(frame_count, 0);
+    EXPECT_EQ(game_frame_count, 0);
     EXPECT_EQ(mission_time, 0);
     EXPECT_EQ(mission_not_started, 1);
     EXPECT_EQ(Mission_info.start_time, 0);

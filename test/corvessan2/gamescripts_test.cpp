@@ -267,7 +267,7 @@ protected:
         game_reset_time_compression();
         game_clock_pause_depth = 0;
         flFrametime = flRealframetime = 1.0f / 30.0f;
-        frametime = fl2f(flFrametime);
+        frametime_fix = fl2f(flFrametime);
         recording_renderer::install();
         gr_screen.gf_bm_read_header = gr_stub_read_header;
         gr_screen.gf_bm_lock = gr_stub_lock;

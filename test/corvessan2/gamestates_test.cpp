@@ -143,6 +143,8 @@ protected:
         Player_ai = nullptr;
         local_net_player = nullptr;
         game_mode = 0;
+        // A death or warp-out the test ended in leaves its view mode.
+        Viewer_mode = 0;
         // The fonts the screens entered here read go with the test.
         if (fonts_before_ == 0 && Num_fonts > 0) {
             font_close();

@@ -419,9 +419,9 @@ TEST(BundledData, MainHallDoorsOpenFromThePictureInSteps)
                 EXPECT_EQ(w, regions[n][2] * res.scale10 / 10);
                 EXPECT_EQ(h, regions[n][3] * res.scale10 / 10);
                 // Blue, green, red bytes: near within 12 each.
-                auto near = [](uint32_t a, uint32_t b) {
+                auto near = [](uint32_t got, uint32_t want) {
                     for (int shift : {0, 8, 16}) {
-                        if (std::abs((int)((a >> shift) & 255) - (int)((b >> shift) & 255)) > 12) {
+                        if (std::abs((int)((got >> shift) & 255) - (int)((want >> shift) & 255)) > 12) {
                             return false;
                         }
                     }

@@ -8,6 +8,7 @@
 #include "../ship/ship_damage_fixture.h"
 
 #include "debris/debris.h"
+#include "debris/debris_internal.h"
 #include "globalincs/systemvars.h"
 #include "graphics/grstub.h"
 #include "io/timer.h"

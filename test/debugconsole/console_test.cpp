@@ -1,4 +1,5 @@
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "support/test_util.h"
 
 #include <climits>

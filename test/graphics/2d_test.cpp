@@ -92,16 +92,16 @@ TEST(GraphicsTable, SlotNamesFollowTheFixedOrder)
 
 TEST(GraphicsTable, SlotPositionsInTheRecord)
 {
-    const size_t base = offsetof(screen_info, gf_start_display_list);
+    const size_t base = offsetof(gr_operations, gf_start_display_list);
     const size_t step = sizeof(void (*)());
-    EXPECT_EQ(offsetof(screen_info, gf_set_palette) - base, 5 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_zbuffer_get) - base, 30 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_set_fog) - base, 43 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_bm_read_header) - base, 53 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_render_vertex_buffer) - base, 66 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_start_instance) - base, 75 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_set_texture_panning) - base, 91 * step);
-    EXPECT_EQ(offsetof(screen_info, gf_sphere) - base, 94 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_set_palette) - base, 5 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_zbuffer_get) - base, 30 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_set_fog) - base, 43 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_bm_read_header) - base, 53 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_render_vertex_buffer) - base, 66 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_start_instance) - base, 75 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_set_texture_panning) - base, 91 * step);
+    EXPECT_EQ(offsetof(gr_operations, gf_sphere) - base, 94 * step);
 }
 
 // ---------------------------------------------------------------------------

@@ -416,3 +416,37 @@ TEST_F(OpenGL2DScaled, ResizedClipCoversTheScaledRectangle)
 }
 
 }  // namespace
+
+namespace {
+
+// A window opened after one that drew with the z-buffer on starts with it
+// off, as its new context does: a flat polygon is not depth-tested against
+// a buffer nothing wrote.
+TEST(OpenGL2DRestart, ANewWindowStartsWithTheZBufferOff)
+{
+    testutil::ScopedHome home;
+    gltest::start_window(320, 240);
+    gr_screen.gf_zbuffer_clear(true);
+    gltest::stop_window();
+
+    gltest::start_window(320, 240);
+    EXPECT_EQ(gr_screen.gf_zbuffer_get(), 0);
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_clear();
+    vertex v[3];
+    vertex *list[3];
+    const float xs[3] = {20, 120, 20}, ys[3] = {20, 20, 120};
+    for (int i = 0; i < 3; i++) {
+        v[i] = vertex();
+        v[i].x = xs[i];
+        v[i].y = ys[i];
+        list[i] = &v[i];
+    }
+    gr_set_color(255, 255, 0);
+    gr_screen.gf_textured_polygon(3, list, TMAP_HTL_3D_UNLIT);
+    const auto px = gltest::read_back_buffer();
+    EXPECT_TRUE(gltest::near(px[(size_t)(40 * 320 + 40)], {255, 255, 0}));
+    gltest::stop_window();
+}
+
+}  // namespace

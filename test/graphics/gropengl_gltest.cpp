@@ -9,7 +9,7 @@
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/grprofile.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

@@ -12,7 +12,7 @@
 #include "graphics/grprofile.h"
 #include "graphics/grscreencap.h"
 #include "support/test_util.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <gtest/gtest.h>
 

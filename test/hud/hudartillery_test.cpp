@@ -31,19 +31,16 @@ struct printed {
     int r, g, b;
 };
 
-std::vector<printed> &prints()
+// The texts drawn since the recorder's log was last cleared.
+std::vector<printed> prints()
 {
-    static std::vector<printed> all;
-    return all;
-}
-
-void (*recorded_string)(int, int, const char *, bool) = nullptr;
-
-void string_with_colour(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    prints().push_back({text ? text : "", x, y, c.red, c.green, c.blue});
-    recorded_string(x, y, text, resize);
+    std::vector<printed> out;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        if (c.name == "gf_string") {
+            out.push_back({c.text, (int)c.args[0], (int)c.args[1], c.colour.red, c.colour.green, c.colour.blue});
+        }
+    }
+    return out;
 }
 
 class ArtilleryLockGauge : public ::testing::Test {
@@ -73,14 +70,10 @@ protected:
         Player_ai->artillery_lock_time = 0.0f;
         saved_font_ = Current_font;
         Current_font = &test_font_;
-        recorded_string = gr_screen.gf_string;
-        gr_screen.gf_string = string_with_colour;
     }
     void TearDown() override
     {
-        gr_screen.gf_string = recorded_string;
         Current_font = saved_font_;
-        prints().clear();
         recording_renderer::clear();
         player_obj = nullptr;
         Player_ship = nullptr;
@@ -89,7 +82,7 @@ protected:
     // One targeting pass in the player's view; the texts printed at (10, 50).
     std::vector<printed> pass(int full)
     {
-        prints().clear();
+        recording_renderer::clear();
         r3d_start_frame(0, __FILE__, __LINE__);
         r3d_set_view_matrix(&player_obj->pos, &player_obj->orient, 1.0f);
         hud_show_targeting_gauges(1.0f / 30.0f, full);

@@ -51,7 +51,13 @@ protected:
         lcl_special_chars = 127;
         recording_renderer::clear();
     }
-    void TearDown() override { Target_bracket_drawn = 0; }
+    void TearDown() override
+    {
+        Target_bracket_drawn = 0;
+        // The program starts without a renderer: the next test may take a
+        // drawn-on screen for a front end that is up.
+        gr_screen = screen_info();
+    }
     std::string fixed(const char *digits)
     {
         char text[32];

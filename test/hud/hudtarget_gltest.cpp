@@ -12,6 +12,7 @@
 #include "graphics/font.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
+#include "hud/hudparse.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
@@ -83,6 +84,15 @@ protected:
         font_init();
         gr_set_font(0);
         hud_config_defaults();
+        // The layouts as the game reads them at start-up, for this
+        // resolution (a window of another size before left its own).
+        hud_gauges_init();
+        // The target's mini shield gauge sits under the reticle; these tests
+        // look at the brackets and indicators only, so the pilot's HUD
+        // configuration hides it.
+        const int mini = HUD_GAUGE_TARGET_HULL_SHIELD;
+        uint *shown = mini < 32 ? &Hud_settings.shown_mask_low : &Hud_settings.shown_mask_high;
+        *shown &= ~(1u << (mini % 32));
         hud_mission_init();
         ai_set_target(Player_ai, hostile);
     }

@@ -48,7 +48,7 @@ protected:
         Player_ai = world.ai_of(player_objnum);
         game_mode = GM_NORMAL;
         game_skill_level = 2;
-        frame_count = 10;
+        game_frame_count = 10;
         Mission_info.flags = 0;
         r3d_eye_position = player_obj->pos;
         Hud_target_exclude_flags = HUD_TARGET_EXCLUDE_DEFAULT;
@@ -690,10 +690,10 @@ TEST_F(TargetWorld, AutoTargetingWaitsTwoFramesThenPrefersHostileFighters)
 {
     const int support = make("Ferry", 0, 0, 200, 1, "Support");
     const int fighter = make("Kestrel", 0, 0, 700, 1, "Fighter");
-    frame_count = 1;
+    game_frame_count = 1;
     hud_auto_target_check();
     EXPECT_EQ(target(), -1);
-    frame_count = 2;
+    game_frame_count = 2;
     hud_auto_target_check();
     EXPECT_EQ(target(), fighter);
     ship_of(fighter)->flags |= SHIP_DYING;

@@ -26,6 +26,9 @@ protected:
     {
         timestamp_set_ticker(100000);
         target_monitor_init();
+        // The colours below are the normal contrast's, as a level outside a
+        // nebula starts the HUD; a nebula flight before leaves it high.
+        Hud_contrast = 0;
         saved_german_ = Lcl_language_german;
         saved_french_ = Lcl_language_french;
     }

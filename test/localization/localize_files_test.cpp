@@ -1,6 +1,7 @@
 // Localisation with its files: "strings.tbl" and the "tstrings.tbl" index.
 #include "cfile/cf_fixture.h"
 #include "localization/localize.h"
+#include "localization/localize_internal.h"
 #include "parse/parse_test_util.h"
 #include "playerman/player.h"
 

@@ -1,6 +1,7 @@
 // Localisation: languages, XSTR tags, word replacement, localised folders
 // and German name forms.
 #include "localization/localize.h"
+#include "localization/localize_internal.h"
 #include "parse/parse_test_util.h"
 #include "playerman/player.h"
 #include "stats/scoring.h"

@@ -4,6 +4,7 @@
 
 #include "math/floating.h"
 #include "math/staticrand.h"
+#include "math/staticrand_internal.h"
 
 #include "globalincs/systemvars.h"
 #include "math_expect.h"

@@ -121,6 +121,12 @@ protected:
         gameseq_init();
         Num_ship_classes = saved_ship_classes_;
         Multiplayer_disabled = 0;
+        // The start options a test set would send the next main hall to
+        // the network check.
+        Cmdline_auto_multi = 0;
+        Cmdline_startgame = 0;
+        Cmdline_connect = nullptr;
+        Cmdline_almission[0] = '\0';
         Player = &Players[0];
         PopupTest::TearDown();
     }

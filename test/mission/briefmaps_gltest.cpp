@@ -113,6 +113,8 @@ TEST_P(BriefingMaps, EveryStageFramesAndShowsItsIcons)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothResolutions, BriefingMaps, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "r1024" : "r640"; });
+                         [](const ::testing::TestParamInfo<int> &param_info) {
+                             return param_info.param ? "r1024" : "r640";
+                         });
 
 }  // namespace

@@ -378,8 +378,8 @@ TEST_P(EveryBundledMission, ArmsItsWingsThroughTheLoadout)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, EveryBundledMission, ::testing::ValuesIn(Bundled_missions),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<const char *> &param_info) {
+                             std::string name = param_info.param;
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
@@ -843,7 +843,9 @@ TEST_P(CampaignChain, EveryMissionInOrderDownTheBranchTheDepotPicks)
 }
 
 INSTANTIATE_TEST_SUITE_P(DepotHeldOrLost, CampaignChain, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "held" : "lost"; });
+                         [](const ::testing::TestParamInfo<bool> &param_info) {
+                             return param_info.param ? "held" : "lost";
+                         });
 
 // The simulation judges the mission on the world as the move leaves it: a
 // smuggler killed by a bolt in a frame's collision pass is in the mission

@@ -123,6 +123,9 @@ protected:
         netgame.type_flags = 0;
         local_net_player = nullptr;
         mission_parse_release();
+        // A test that reads bitmaps installs a renderer; the program starts
+        // without one.
+        gr_screen = screen_info();
         // A test's own "messages.tbl" is not the next one's.
         message_personas_free();
         TableTest::TearDown();

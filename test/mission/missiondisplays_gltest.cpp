@@ -86,10 +86,8 @@ protected:
     void TearDown() override
     {
         // A failed test leaves its last screenshot beside the build for a look.
-        if (HasFailure() && screen_ && screen_->last_shot().ok) {
-            const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-            write_ppm(screen_->last_shot(), std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." +
-                                                info->name() + ".ppm");
+        if (screen_) {
+            screen_->keep_last_shot_if_failed();
         }
         if (screen_ && screen_->running()) {
             screen_->key("Escape");

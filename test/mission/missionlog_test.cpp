@@ -62,6 +62,8 @@ protected:
         mission_log_free_lines();
         mission_log_init();
         split_text_set_measure(nullptr);
+        // The drawing tests install a renderer; the program starts without.
+        gr_screen = screen_info();
         game_mode = GM_NORMAL;
         local_net_player = nullptr;
         for (net_player &np : net_players) {

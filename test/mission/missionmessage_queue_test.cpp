@@ -95,7 +95,7 @@ protected:
         world.level_start(5);
         memset(&Mission_info, 0, sizeof(Mission_info));
         messages_init();
-        frame_count = 2;
+        game_frame_count = 2;
         Messages_scrambled = 0;
         Hud_message_line_requests = 0;
         // In flight, communications intact (no player ship to damage), the
@@ -216,7 +216,7 @@ protected:
         const int before = Hud_message_line_requests;
         message_queue_process();
         message_maybe_distort();
-        frame_count++;
+        game_frame_count++;
         if (Hud_message_line_requests != before) {
             lines.push_back(Hud_message_last_line.text);
         }
@@ -283,7 +283,7 @@ protected:
 // Priority first, then age; equal keys keep their order.
 TEST_F(MessageQueueTest, QueueOrderByPriorityThenAge)
 {
-    frame_count = 0;  // nothing starts: the queue is only sorted
+    game_frame_count = 0;  // nothing starts: the queue is only sorted
     const int m = mission_message("$Name: M\n$Message: m\n");
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
     mission_time += F1_0;
@@ -469,7 +469,7 @@ TEST_F(MessageQueueTest, DelayedMessageLetsALaterOnePass)
 
 TEST_F(MessageQueueTest, NothingStartsInTheFirstTwoFrames)
 {
-    frame_count = 0;
+    game_frame_count = 0;
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
     frame();
     frame();

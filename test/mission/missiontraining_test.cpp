@@ -477,7 +477,7 @@ TEST_F(MissionTrainingTest, TeamGamesHideTheOtherTeamsDirectives)
     ASSERT_EQ(Training_obj_num_lines, 4);
 
     const int saved_mode = game_mode;
-    const netgame_info saved_netgame = netgame;
+    const netgame_info netgame_before = netgame;
     net_player *const saved_local = local_net_player;
     const net_player saved_player = net_players[0];
     local_net_player = &net_players[0];
@@ -505,7 +505,7 @@ TEST_F(MissionTrainingTest, TeamGamesHideTheOtherTeamsDirectives)
         EXPECT_NE(find_drawn("Use T"), nullptr);
     }
     game_mode = saved_mode;
-    netgame = saved_netgame;
+    netgame = netgame_before;
     net_players[0] = saved_player;
     local_net_player = saved_local;
 }

@@ -397,6 +397,8 @@ TEST_P(RealWindowDebriefLayout, TheTitleStandsWholeRightOfTheTabs)
 }
 
 INSTANTIATE_TEST_SUITE_P(RealWindowBothResolutions, RealWindowDebriefLayout, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &info) { return info.param ? "1024x768" : "640x480"; });
+                         [](const ::testing::TestParamInfo<int> &param_info) {
+                             return param_info.param ? "1024x768" : "640x480";
+                         });
 
 }  // namespace

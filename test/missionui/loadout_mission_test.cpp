@@ -177,9 +177,9 @@ TEST_F(LoadoutMissionTest, PicketWeaponPoolAndTheWingsBanks)
     // what is in the banks and the pool adds up to the pool of the file.
     const int red = weapon_class_lookup_by_name("Red Laser");
     const int hornet = weapon_class_lookup_by_name("Hornet Missile");
-    const auto totals = count_all();
-    EXPECT_EQ(totals.weapons.count(red) ? totals.weapons.at(red) : 0, 12);
-    EXPECT_EQ(totals.weapons.count(hornet) ? totals.weapons.at(hornet) : 0, 160);
+    const auto pool_totals = count_all();
+    EXPECT_EQ(pool_totals.weapons.count(red) ? pool_totals.weapons.at(red) : 0, 12);
+    EXPECT_EQ(pool_totals.weapons.count(hornet) ? pool_totals.weapons.at(hornet) : 0, 160);
     EXPECT_LT(Cur_weapon_pool[hornet], 160);
     EXPECT_EQ(Cur_wing_slots[0].weapon_class[0], red);
     EXPECT_EQ(Cur_wing_slots[0].weapon_count[0], 1);

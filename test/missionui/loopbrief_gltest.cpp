@@ -48,18 +48,8 @@ protected:
     void TearDown() override
     {
         // A failed test leaves its last screenshot beside the build for a look.
-        if (HasFailure() && screen_ && screen_->last_shot().ok) {
-            const gltest::tga_image &shot = screen_->last_shot();
-            std::string ppm = "P6 " + std::to_string(shot.width) + " " + std::to_string(shot.height) + " 255\n";
-            for (const gltest::rgb &p : shot.pixels) {
-                ppm += (char)p.r;
-                ppm += (char)p.g;
-                ppm += (char)p.b;
-            }
-            const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-            testutil::write_file(std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." + info->name() +
-                                     ".ppm",
-                                 ppm);
+        if (screen_) {
+            screen_->keep_last_shot_if_failed();
         }
         if (screen_ && screen_->running()) {
             screen_->stop();

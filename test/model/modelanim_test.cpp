@@ -106,7 +106,7 @@ protected:
         flFrametime = ft;
         timestamp_advance(ft);
         model_anim_start_due(&ss->anim_state);
-        model_anim_step(ss->system_info, ss);
+        model_anim_step(ss->system_info, ss, flFrametime);
     }
 
     ship shipp_;
@@ -438,7 +438,7 @@ TEST_F(AnimTest, AnglesWrapOncePerStep)
     st->active = 1;
     st->current_angle = v3(7.0f, -0.5f, 14.0f);
     flFrametime = 0.01f;
-    model_anim_step(ss->system_info, ss);
+    model_anim_step(ss->system_info, ss, flFrametime);
     EXPECT_NEAR(ss->base_instance.angles.p, 7.0f - 6.2831855f, 1e-5);
     EXPECT_NEAR(ss->base_instance.angles.h, 6.2831855f - 0.5f, 1e-5);
     EXPECT_NEAR(ss->base_instance.angles.b, 14.0f - 6.2831855f, 1e-5);
@@ -447,7 +447,7 @@ TEST_F(AnimTest, AnglesWrapOncePerStep)
     // An unbound definition is not stepped.
     ss->system_info->subobj_num = -1;
     st->current_angle = v3(1.0f, 1.0f, 1.0f);
-    model_anim_step(ss->system_info, ss);
+    model_anim_step(ss->system_info, ss, flFrametime);
     EXPECT_NEAR(ss->base_instance.angles.p, 7.0f - 6.2831855f, 1e-5);
 }
 
@@ -481,11 +481,11 @@ TEST_F(AnimTest, ClientStepsEachSubsystemOncePerFrame)
     ASSERT_TRUE(model_anim_trigger(&shipp_, ANIM_TRIGGER_PRIMARY_BANK, 0, 1));
     flFrametime = 0.1f;
     // Outside multiplayer nothing happens here.
-    model_anim_process_ship(&shipp_);
+    model_anim_process_ship(&shipp_, flFrametime);
     EXPECT_FLOAT_EQ(one->anim_state.current_angle.x, 0.0f);
     game_mode = GM_MULTIPLAYER;
     for (int i = 0; i < 5; i++) {
-        model_anim_process_ship(&shipp_);
+        model_anim_process_ship(&shipp_, flFrametime);
     }
     EXPECT_GT(one->anim_state.current_angle.x, 0.0f);
     EXPECT_FLOAT_EQ(two->anim_state.current_angle.x, one->anim_state.current_angle.x);

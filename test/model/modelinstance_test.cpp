@@ -180,28 +180,28 @@ TEST_F(ModelFrameTest, FreeRotationAcceleratesAndWraps)
 
     submodel_instance smi;
     submodel_instance_init(&smi, 1.0f, 0.5f);
-    model_update_rotation(&subs[0], &smi);
+    model_update_rotation(&subs[0], &smi, flFrametime);
     EXPECT_FLOAT_EQ(smi.current_rate, 0.5f);
     EXPECT_FLOAT_EQ(smi.angles.h, 0.25f);
     EXPECT_FLOAT_EQ(smi.previous_angles.h, 0.0f);
-    model_update_rotation(&subs[0], &smi);
+    model_update_rotation(&subs[0], &smi, flFrametime);
     EXPECT_FLOAT_EQ(smi.current_rate, 1.0f);
     EXPECT_FLOAT_EQ(smi.angles.h, 1.0f);  // + (1 + 0.5) / 2
     EXPECT_FLOAT_EQ(smi.previous_angles.h, 0.25f);
-    model_update_rotation(&subs[0], &smi);
+    model_update_rotation(&subs[0], &smi, flFrametime);
     EXPECT_FLOAT_EQ(smi.current_rate, 1.0f);  // held at the desired rate
 
     // Past 2 pi the angle wraps once.
     smi.angles.h = 6.2f;
     smi.current_rate = smi.desired_rate = 0.2f;
-    model_update_rotation(&subs[0], &smi);
+    model_update_rotation(&subs[0], &smi, flFrametime);
     EXPECT_NEAR(smi.angles.h, 0.1168f, 1e-4);
 
     // Slowing down; the other axes stay.
     smi.angles.h = 0.0f;
     smi.current_rate = 1.0f;
     smi.desired_rate = 0.0f;
-    model_update_rotation(&subs[0], &smi);
+    model_update_rotation(&subs[0], &smi, flFrametime);
     EXPECT_FLOAT_EQ(smi.current_rate, 0.5f);
     EXPECT_FLOAT_EQ(smi.angles.h, 0.75f);
     EXPECT_FLOAT_EQ(smi.angles.p, 0.0f);
@@ -209,12 +209,12 @@ TEST_F(ModelFrameTest, FreeRotationAcceleratesAndWraps)
     // A pitch axis turns the pitch; a submodel that does not rotate is left.
     submodel_instance flap;
     submodel_instance_init(&flap, 1.0f, 2.0f);
-    model_update_rotation(&subs[1], &flap);
+    model_update_rotation(&subs[1], &flap, flFrametime);
     EXPECT_FLOAT_EQ(flap.angles.p, 0.5f);
     EXPECT_FLOAT_EQ(flap.angles.h, 0.0f);
     submodel_instance still;
     submodel_instance_init(&still, 1.0f, 2.0f);
-    model_update_rotation(&subs[2], &still);
+    model_update_rotation(&subs[2], &still, flFrametime);
     EXPECT_FLOAT_EQ(still.current_rate, 0.0f);
 
     submodel_instance_clear(&smi);

@@ -114,6 +114,9 @@ protected:
         reset_nebula();
         memcpy(Neb2_detail_levels, saved_detail_, sizeof(saved_detail_));
         gr_screen = screen_info();
+        // Parse errors are fatal again for the next test, as the program
+        // starts.
+        Cmdline_noparseerrors = 0;
     }
 
     // An object of the type at distance dist along +z from the origin.

@@ -188,32 +188,33 @@ TEST_F(ShipShip, NoContactForDockingOrDeadOrUncollidableShips)
     };
     const exempt_case cases[] = {
         {"heavy arriving", [](int, int) { Ships[0].flags |= SHIP_ARRIVING_STAGE_1; }},
-        {"docked together", [](int a, int b) { dock_link_objects(&obj_array[a], 0, &obj_array[b], 0); }},
+        {"docked together",
+         [](int heavy, int light) { dock_link_objects(&obj_array[heavy], 0, &obj_array[light], 0); }},
         {"light docking with heavy",
-         [](int a, int) {
+         [](int heavy, int) {
              Ships[1].ai_index = 1;
              Ai_info[1].mode = AI_MODE_DOCK;
-             Ai_info[1].goal_obj = a;
+             Ai_info[1].goal_obj = heavy;
          }},
         {"heavy docking with light",
-         [](int, int b) {
+         [](int, int light) {
              Ships[0].ai_index = 0;
              Ai_info[0].mode = AI_MODE_DOCK;
-             Ai_info[0].goal_obj = b;
+             Ai_info[0].goal_obj = light;
          }},
         {"light leaving the heavy's bay",
-         [](int a, int) {
+         [](int heavy, int) {
              Ships[1].ai_index = 1;
              Ai_info[1].mode = AI_MODE_BAY_DEPART;
-             Ai_info[1].goal_obj = a;
+             Ai_info[1].goal_obj = heavy;
          }},
         {"light emerging from the heavy's bay",
-         [](int a, int) {
+         [](int heavy, int) {
              Ships[1].ai_index = 1;
              Ai_info[1].mode = AI_MODE_BAY_EMERGE;
-             Ai_info[1].goal_obj = a;
+             Ai_info[1].goal_obj = heavy;
          }},
-        {"light dead", [](int, int b) { obj_array[b].flags |= OBJ_FLAG_SHOULD_BE_DEAD; }},
+        {"light dead", [](int, int light) { obj_array[light].flags |= OBJ_FLAG_SHOULD_BE_DEAD; }},
         {"class without collisions", [](int, int) { Ship_classes[1].flags &= ~SCF_COLLIDES; }},
     };
     for (const exempt_case &c : cases) {

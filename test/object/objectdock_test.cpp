@@ -284,13 +284,13 @@ TEST_F(Docking, GroupMoveMarksTheWholeGroupOncePerPass)
 
     // The whole group is moved from the object the pass reaches first, and
     // marked so that its other members do not move it again.
-    dock_move_group(a);
+    dock_move_group(a, flFrametime);
     for (object *o : {a, b, c}) {
         EXPECT_TRUE(o->flags & OBJ_FLAG_DOCK_MOVED) << OBJ_INDEX(o);
     }
     // A lone ship is not marked.
     object *lone = ship_at(3);
-    dock_move_group(lone);
+    dock_move_group(lone, flFrametime);
     EXPECT_FALSE(lone->flags & OBJ_FLAG_DOCK_MOVED);
 }
 
@@ -299,10 +299,10 @@ TEST_F(Docking, OnlyDockedShipsAndStartMarkersMoveTheirGroup)
     object *a = ship_at(0);
     object *w = &obj_array[make(OBJ_WAYPOINT)];
     dock_link_objects(w, 0, a, 0);
-    dock_move_group(w);
+    dock_move_group(w, flFrametime);
     EXPECT_FALSE(a->flags & OBJ_FLAG_DOCK_MOVED);
     object *lone = ship_at(1);
-    dock_move_group(lone);
+    dock_move_group(lone, flFrametime);
     EXPECT_FALSE(lone->flags & OBJ_FLAG_DOCK_MOVED);
 }
 

@@ -55,7 +55,7 @@ protected:
     {
         for (int i = 0; i < frames; i++) {
             flFrametime = flRealframetime = FRAME_S;
-            frametime = fl2f(FRAME_S);
+            frametime_fix = fl2f(FRAME_S);
             timestamp_advance(FRAME_S);
             ASSERT_EQ(lua().eval("mn.simulateFrame()"), "true");
         }

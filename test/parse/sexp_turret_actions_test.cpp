@@ -213,7 +213,7 @@ TEST_F(SexpTurretActionsTest, GlowMapsAndWaypointSpeedCaps)
 TEST_F(SexpTurretActionsTest, RearmTimeAndThePlayersAiSwitch)
 {
     const int saved_stamp = Iff_list[hostile].ai_rearm_timestamp;
-    const int saved_ai = player_ai_controlled;
+    const int ai_switch_before = player_ai_controlled;
     run("( good-rearm-time \"Hostile\" 12 )");
     EXPECT_EQ(timestamp_until(Iff_list[hostile].ai_rearm_timestamp), 12000);
     // An unknown team changes no team.
@@ -234,7 +234,7 @@ TEST_F(SexpTurretActionsTest, RearmTimeAndThePlayersAiSwitch)
     EXPECT_EQ(player_ai_controlled, 1);
     run("( player-not-use-ai )");
     EXPECT_EQ(player_ai_controlled, 0);
-    player_ai_controlled = saved_ai;
+    player_ai_controlled = ai_switch_before;
 }
 
 // Goals the ship's AI record holds, by target name.

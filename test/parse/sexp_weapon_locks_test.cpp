@@ -327,13 +327,13 @@ TEST_F(SexpWeaponLocksTest, RotatingSubsystemsLockFreeAndReverseForTheWholeClass
     // The other ship of the class stands still too.
     const angles before = other_radar1->base_instance.angles;
     flFrametime = 0.1f;
-    ship_subsys_rotate(&ship_at(second), other_radar1->system_info, other_radar1);
+    ship_subsys_rotate(&ship_at(second), other_radar1->system_info, other_radar1, flFrametime);
     EXPECT_EQ(other_radar1->base_instance.angles.h, before.h);
 
     run("( free-rotating-subsystem \"Capital 1\" \"radar01\" \"radar02\" )");
     EXPECT_TRUE(radar1->system_info->flags & MSS_ROTATES);
     EXPECT_TRUE(radar2->system_info->flags & MSS_ROTATES);
-    ship_subsys_rotate(&ship_at(second), other_radar1->system_info, other_radar1);
+    ship_subsys_rotate(&ship_at(second), other_radar1->system_info, other_radar1, flFrametime);
     EXPECT_NE(other_radar1->base_instance.angles.h, before.h);
 
     radar1->base_instance.current_rate = 0.5f;

@@ -100,6 +100,7 @@ protected:
 
         saved_ship_count_ = Num_ship_classes;
         saved_weapon_count_ = Num_weapon_types;
+        saved_settings_.take();
         Num_ship_classes = 0;
         Num_weapon_types = 0;
         game_mode = GM_NORMAL;
@@ -126,6 +127,10 @@ protected:
     {
         Num_ship_classes = saved_ship_count_;
         Num_weapon_types = saved_weapon_count_;
+        // A pilot read or made here applies its settings (volumes, skill,
+        // detail, controls): the next test starts from the program's own.
+        saved_settings_.put_back();
+        control_bindings_reset_defaults();
         game_mode = 0;
         Player_select_mode = 0;
         // No pilot of this tree is left current: a later mission start would
@@ -296,6 +301,49 @@ protected:
     std::string old_cwd_;
     int saved_ship_count_ = 0;
     int saved_weapon_count_ = 0;
+    // The settings a pilot file carries, as they stood before the test.
+    struct PilotSettings {
+        float sound_volume = 0, voice_volume = 0, music_volume = 0;
+        int skill = 0, briefing_voice = 0, flight = 0, mouse = 0, joy = 0, dead_zone = 0;
+        int axis_binding[CONTROL_AXIS_COUNT] = {}, axis_invert[CONTROL_AXIS_COUNT] = {};
+        detail_levels detail = {};
+        hud_settings hud = {};
+        network_options network = {};
+        void take()
+        {
+            sound_volume = Master_sound_volume;
+            voice_volume = Master_voice_volume;
+            music_volume = Event_music_volume;
+            skill = game_skill_level;
+            briefing_voice = Briefing_voice_enabled;
+            flight = mouse_flight;
+            mouse = mouse_sensitivity;
+            joy = Joy_sensitivity;
+            dead_zone = Joy_dead_zone;
+            std::memcpy(axis_binding, Joy_axis_binding, sizeof(axis_binding));
+            std::memcpy(axis_invert, Joy_axis_invert, sizeof(axis_invert));
+            detail = Detail;
+            hud = Hud_settings;
+            network = network_settings;
+        }
+        void put_back() const
+        {
+            Master_sound_volume = sound_volume;
+            Master_voice_volume = voice_volume;
+            Event_music_volume = music_volume;
+            game_skill_level = skill;
+            Briefing_voice_enabled = briefing_voice;
+            mouse_flight = flight;
+            mouse_sensitivity = mouse;
+            Joy_sensitivity = joy;
+            Joy_dead_zone = dead_zone;
+            std::memcpy(Joy_axis_binding, axis_binding, sizeof(axis_binding));
+            std::memcpy(Joy_axis_invert, axis_invert, sizeof(axis_invert));
+            Detail = detail;
+            Hud_settings = hud;
+            network_settings = network;
+        }
+    } saved_settings_;
 };
 
 // Where two byte strings first differ ("same" when they do not), for

@@ -15,6 +15,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
+#include "graphics/grscreencap.h"
 #include "io/key.h"
 #include "popup/contexthelp.h"
 #include "popup/popup.h"
@@ -36,12 +37,7 @@ void flip_with_popup_screenshots()
 {
     const int presses = key_down_count(KEY_PRINT_SCRN);
     if (popup_active() && presses > 0 && gr_screen.gf_screenshot) {
-        if (Screenshot_num < 0) {
-            Screenshot_num = 0;
-        }
-        char name[32];
-        snprintf(name, sizeof(name), "screen%.4i", Screenshot_num++);
-        gr_screen.gf_screenshot(name);
+        gr_save_next_screenshot();
     }
     Game_flip();
 }

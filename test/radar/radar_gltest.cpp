@@ -204,8 +204,9 @@ TEST_P(RadarFrame, BlipsShowInTheirTeamColoursWhereTheyAreProjected)
 INSTANTIATE_TEST_SUITE_P(BothResolutionsAndStyles, RadarFrame,
                          ::testing::Values(radar_case{0, RADAR_STYLE_STANDARD}, radar_case{1, RADAR_STYLE_STANDARD},
                                            radar_case{0, RADAR_STYLE_ORB}, radar_case{1, RADAR_STYLE_ORB}),
-                         [](const ::testing::TestParamInfo<radar_case> &info) {
-                             return std::string(info.param.style ? "Orb" : "Flat") + (info.param.res ? "1024" : "640");
+                         [](const ::testing::TestParamInfo<radar_case> &param_info) {
+                             return std::string(param_info.param.style ? "Orb" : "Flat") +
+                                    (param_info.param.res ? "1024" : "640");
                          });
 
 }  // namespace

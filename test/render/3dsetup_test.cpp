@@ -1,6 +1,7 @@
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>

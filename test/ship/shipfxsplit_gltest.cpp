@@ -119,15 +119,7 @@ TEST(ShipFxSplitFrame, EachHalfIsClippedAtItsOwnCut)
     const vec3d fwd = {1.0f, 0.0f, 0.0f};
     const vec3d up = {0.0f, 1.0f, 0.0f};
     matrix_from_vectors(&view, &fwd, &up, nullptr);
-    r3d_eye_position = eye;
-    r3d_eye_matrix = view;
-    gr_screen.gf_set_clear_color(0, 0, 0);
-    gr_screen.gf_clear();
-    gr_screen.gf_zbuffer_clear(true);
-    r3d_start_frame(1, __FILE__, __LINE__);
-    r3d_set_view_matrix(&eye, &view, 0.5f);
-    gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
-    gr_screen.gf_set_view(&eye, &view);
+    gltest::begin_scene(eye, view, 0.5f);
     light_reset();
     const vec3d to_light = {-1.0f, 0.0f, 0.0f};
     light_add_directional(&to_light, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, false);
@@ -147,8 +139,7 @@ TEST(ShipFxSplitFrame, EachHalfIsClippedAtItsOwnCut)
         ASSERT_TRUE(project(p, &px[i], &py[i])) << probes[i].z;
         ASSERT_TRUE(px[i] > 1 && px[i] < W - 1 && py[i] > 1 && py[i] < H - 1) << probes[i].z;
     }
-    gr_screen.gf_end_view();
-    gr_screen.gf_end_projection();
+    gltest::end_scene_view();
     r3d_end_frame(__FILE__, __LINE__);
     const std::vector<gltest::rgb> pixels = gltest::read_back_buffer();
     ASSERT_EQ(pixels.size(), (size_t)W * H);

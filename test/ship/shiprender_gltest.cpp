@@ -110,15 +110,7 @@ TEST(ShipFrame, AFighterShowsItsEngineGlowFromBehind)
 
         // The eye behind and a little above, looking along the ship.
         const vec3d eye = {0.0f, 2.0f, -24.0f};
-        r3d_eye_position = eye;
-        r3d_eye_matrix = vmd_identity_matrix;
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_clear();
-        gr_screen.gf_zbuffer_clear(true);
-        r3d_start_frame(1, __FILE__, __LINE__);
-        r3d_set_view_matrix(&eye, &vmd_identity_matrix, 0.5f);
-        gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
-        gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
+        gltest::begin_scene(eye, vmd_identity_matrix, 0.5f);
         light_reset();
         vec3d dir = {-0.3f, 0.7f, -0.6f};
         vec3d_normalize(&dir);
@@ -130,8 +122,7 @@ TEST(ShipFrame, AFighterShowsItsEngineGlowFromBehind)
         int gx = 0, gy = 0;
         const vec3d glow_point = {0.0f, 0.0f, -4.2f};
         ASSERT_TRUE(project(glow_point, &gx, &gy));
-        gr_screen.gf_end_view();
-        gr_screen.gf_end_projection();
+        gltest::end_scene_view();
         r3d_end_frame(__FILE__, __LINE__);
         // The screenshot is of the frame the flip finishes.
         gr_screen.gf_screenshot("kestrel_glow");

@@ -298,7 +298,7 @@ TEST_F(ShipSubsysTest, RotationKinds)
     auto heading_after_frames = [&](int frames) {
         submodel_instance_init(&ss->base_instance, def.turn_rate, 0.5f);
         for (int i = 0; i < frames; i++) {
-            ship_subsys_rotate(s, &def, ss);
+            ship_subsys_rotate(s, &def, ss, flFrametime);
         }
         return ss->base_instance.angles.h + ss->base_instance.angles.p + ss->base_instance.angles.b;
     };
@@ -318,7 +318,7 @@ TEST_F(ShipSubsysTest, RotationKinds)
     def.stepped_rotation = &steps;
     submodel_instance_init(&ss->base_instance, def.turn_rate, 0.5f);
     timestamp_advance(1.0f);
-    ship_subsys_rotate(s, &def, ss);
+    ship_subsys_rotate(s, &def, ss, flFrametime);
     const angles &a = ss->base_instance.angles;
     EXPECT_NEAR(a.h + a.p + a.b, 0.5f * 0.5f * 0.5f + 0.5f, 1e-3f);
     def.stepped_rotation = nullptr;

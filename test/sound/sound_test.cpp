@@ -5,8 +5,9 @@
 #include "debugconsole/console.h"
 #include "render/3d.h"
 #include "sound/acm.h"
+#include "sound/audiostr.h"
 #include "sound_fixture.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <chrono>
 #include <cmath>
@@ -379,11 +380,14 @@ TEST_F(SoundLayer, CloseUnloadsEverything)
     EXPECT_EQ(snd_is_initialized(), 0);
     EXPECT_EQ(Loaded_sounds.size(), 0u);
     EXPECT_EQ(adpcm_is_initialized(), 0);
+    // The streams went with the device they play on.
+    EXPECT_EQ(audio_stream_is_initialized(), 0);
     EXPECT_EQ(snd_play(&a), -1);
     EXPECT_EQ(snd_load(&a), -1);
     // Open again: a second init while open answers 1 at once.
     EXPECT_EQ(snd_init(0, 0, 22050, 16), 1);
     EXPECT_EQ(snd_init(0, 0, 22050, 16), 1);
+    EXPECT_EQ(audio_stream_is_initialized(), 1);
 }
 
 class SoundOff : public SoundTree {

@@ -5,7 +5,7 @@
 #include "sound/soundfile.h"
 #include "sound/soundfile_internal.h"
 #include "sound_fixture.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <SDL/SDL.h>
 

@@ -113,8 +113,8 @@ TEST_P(MedalScreenGL, HeldDecorationsAndTheRankAtTheirPlaces)
 }
 
 INSTANTIATE_TEST_SUITE_P(Resolutions, MedalScreenGL, ::testing::Values(GR_640, GR_1024),
-                         [](const ::testing::TestParamInfo<int> &info) {
-                             return std::string(info.param == GR_1024 ? "Hi" : "Lo");
+                         [](const ::testing::TestParamInfo<int> &param_info) {
+                             return std::string(param_info.param == GR_1024 ? "Hi" : "Lo");
                          });
 
 }  // namespace

@@ -177,31 +177,60 @@ TEST_P(KillCases, CreditsKillAssistAndScore)
 INSTANTIATE_TEST_SUITE_P(
     Scoring, KillCases,
     ::testing::Values(
-        kill_case{"ThirtyPercentKills", {{0, 30}, {1, 25}, {2, 25}, {4, 20}}, "Test Fighter", 1, 2, false,
-                  1, 1, 0, 0, 70, 0, 0.3f},
-        kill_case{"TwentyNinePercentAssists", {{0, 29}, {1, 26}, {2, 25}, {4, 20}}, "Test Fighter", 1, 2, false,
-                  0, 0, 0, 1, 0, -1, 0.29f},
-        kill_case{"WingmanKillsPlayerAssists", {{1, 40}, {0, 35}, {2, 25}}, "Test Fighter", 1, 2, false,
-                  0, 0, 0, 1, 0, 1, 0.4f},
-        kill_case{"SmallShareGivesNothing", {{1, 50}, {2, 40}, {0, 10}}, "Test Fighter", 1, 2, false,
-                  0, 0, 0, 0, 0, 1, 0.5f},
-        kill_case{"TieKeepsTheEarlierSlot", {{1, 50}, {0, 50}}, "Test Fighter", 1, 2, false,
-                  0, 0, 0, 1, 0, 1, 0.5f},
-        kill_case{"TieWonByPlayerFirst", {{0, 50}, {1, 50}}, "Test Fighter", 1, 2, false,
-                  1, 1, 0, 0, 70, 0, 0.5f},
+        kill_case{"ThirtyPercentKills",
+                  {{0, 30}, {1, 25}, {2, 25}, {4, 20}},
+                  "Test Fighter",
+                  1,
+                  2,
+                  false,
+                  1,
+                  1,
+                  0,
+                  0,
+                  70,
+                  0,
+                  0.3f},
+        kill_case{"TwentyNinePercentAssists",
+                  {{0, 29}, {1, 26}, {2, 25}, {4, 20}},
+                  "Test Fighter",
+                  1,
+                  2,
+                  false,
+                  0,
+                  0,
+                  0,
+                  1,
+                  0,
+                  -1,
+                  0.29f},
+        kill_case{"WingmanKillsPlayerAssists",
+                  {{1, 40}, {0, 35}, {2, 25}},
+                  "Test Fighter",
+                  1,
+                  2,
+                  false,
+                  0,
+                  0,
+                  0,
+                  1,
+                  0,
+                  1,
+                  0.4f},
+        kill_case{
+            "SmallShareGivesNothing", {{1, 50}, {2, 40}, {0, 10}}, "Test Fighter", 1, 2, false, 0, 0, 0, 0, 0, 1, 0.5f},
+        kill_case{"TieKeepsTheEarlierSlot", {{1, 50}, {0, 50}}, "Test Fighter", 1, 2, false, 0, 0, 0, 1, 0, 1, 0.5f},
+        kill_case{"TieWonByPlayerFirst", {{0, 50}, {1, 50}}, "Test Fighter", 1, 2, false, 1, 1, 0, 0, 70, 0, 0.5f},
         kill_case{"SkillFour", {{0, 100}}, "Test Fighter", 1, 4, false, 1, 1, 0, 0, 125, 0, 1.0f},
-        kill_case{"SkillOutOfRangeTakesLevelZero", {{0, 100}}, "Test Fighter", 1, 9, false,
-                  1, 1, 0, 0, 20, 0, 1.0f},
+        kill_case{"SkillOutOfRangeTakesLevelZero", {{0, 100}}, "Test Fighter", 1, 9, false, 1, 1, 0, 0, 20, 0, 1.0f},
         kill_case{"FriendlyKill", {{0, 100}}, "Test Fighter", 0, 2, false, 0, 1, 1, 0, -70, 0, 1.0f},
-        kill_case{"FriendlyVictimGivesNoAssist", {{1, 50}, {0, 50}}, "Test Fighter", 0, 2, false,
-                  0, 0, 0, 0, 0, 1, 0.5f},
+        kill_case{
+            "FriendlyVictimGivesNoAssist", {{1, 50}, {0, 50}}, "Test Fighter", 0, 2, false, 0, 0, 0, 0, 0, 1, 0.5f},
         kill_case{"HiddenVictimEarnsNothing", {{0, 100}}, "Test Fighter", 1, 2, true, 0, 0, 0, 0, 0, -1, -1.0f},
-        kill_case{"CopyClassCreditsOriginal", {{0, 100}}, "Test Fighter#Copy", 1, 2, false,
-                  1, 1, 0, 0, 70, 0, 1.0f},
+        kill_case{"CopyClassCreditsOriginal", {{0, 100}}, "Test Fighter#Copy", 1, 2, false, 1, 1, 0, 0, 70, 0, 1.0f},
         kill_case{"CruiserScore", {{0, 80}, {1, 20}}, "Test Cruiser", 1, 3, false, 1, 1, 0, 0, 500, 0, 0.8f},
-        kill_case{"SameSideAttackerIsNoPilot", {{3, 60}, {0, 40}}, "Test Fighter", 1, 2, false,
-                  0, 0, 0, 1, 0, 3, 0.6f}),
-    [](const ::testing::TestParamInfo<kill_case> &info) { return std::string(info.param.name); });
+        kill_case{
+            "SameSideAttackerIsNoPilot", {{3, 60}, {0, 40}}, "Test Fighter", 1, 2, false, 0, 0, 0, 1, 0, 3, 0.6f}),
+    [](const ::testing::TestParamInfo<kill_case> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ScoringWorld, OverkillIsTakenOffAndNegativeDamageCountsAsNothing)
 {
@@ -385,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                       hit_case{"SecondaryFriendlyBlastNotCounted", "Test Missile", 1, 1, 0x4000, true, {0, 0, 0, 0}},
                       hit_case{"ExcludedWeapon", "Test Laser", 0, 0, 0x2, true, {0, 0, 0, 0}},
                       hit_case{"FiredByAnotherShip", "Test Laser", 0, 0, 0, false, {0, 0, 0, 0}}),
-    [](const ::testing::TestParamInfo<hit_case> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<hit_case> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ScoringWorld, HitsWithBadIndicesCountNothing)
 {
@@ -587,13 +616,12 @@ INSTANTIATE_TEST_SUITE_P(
         backout_case{"OrdinaryWithMedal", false, false, 300, 1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},
         backout_case{"PromotionByPoints", false, false, 600, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 3, -1},
         backout_case{"PromotionByFlag", false, true, 10, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 3, -1},
-        backout_case{"PromotionByPointsOverThreeRanks", false, false, 3000, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 5,
-                     -1},
+        backout_case{"PromotionByPointsOverThreeRanks", false, false, 3000, -1, 0, GM_NORMAL | GM_CAMPAIGN_MODE, 5, -1},
         backout_case{"BadgeEarned", false, false, 0, -1, 9, GM_NORMAL | GM_CAMPAIGN_MODE, 2, 4},
         backout_case{"TrainingCountsOnlyTheMedal", true, true, 5000, 2, 20, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},
         backout_case{"TrainingWithoutMedal", true, false, 5000, -1, 20, GM_NORMAL | GM_CAMPAIGN_MODE, 2, -1},
         backout_case{"OutsideCampaign", false, false, 600, -1, 9, GM_NORMAL, 2, -1}),
-    [](const ::testing::TestParamInfo<backout_case> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<backout_case> &param_info) { return std::string(param_info.param.name); });
 
 TEST_F(AcceptWorld, PromotionRules)
 {

@@ -1,6 +1,7 @@
 // The statistics pages: labels and values as they reach the renderer.
 
 #include "stats/stats.h"
+#include "stats/stats_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "graphics/font.h"
@@ -139,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(Stats, StatsPercent,
                                            value_case{"TwoOfThree", 3, 2, 0, "66 %", "0 %"},
                                            value_case{"TwentyNineOfHundred", 100, 29, 7, "29 %", "7 %"},
                                            value_case{"All", 7, 7, 7, "100 %", "100 %"}),
-                         [](const ::testing::TestParamInfo<value_case> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<value_case> &param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 TEST_F(StatsPages, AllTimeValuesWithAndWithoutTheMission)
 {

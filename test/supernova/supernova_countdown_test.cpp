@@ -110,7 +110,7 @@ protected:
     {
         flFrametime = FRAME;
         timestamp_advance(FRAME);
-        supernova_process();
+        supernova_process(flFrametime);
     }
     // The warning entries a play has bound since the last call.
     std::vector<int> warnings_played()

@@ -3,10 +3,12 @@
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
+#include "render/3d.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 
 namespace gltest {
@@ -93,6 +95,48 @@ tga_image read_tga(const std::string &path)
 bool near(const rgb &a, const rgb &b, int tolerance)
 {
     return abs(a.r - b.r) <= tolerance && abs(a.g - b.g) <= tolerance && abs(a.b - b.b) <= tolerance;
+}
+
+void begin_scene(const vec3d &eye, const matrix &orient, float zoom, float z_far)
+{
+    r3d_eye_position = eye;
+    r3d_eye_matrix = orient;
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_clear();
+    gr_screen.gf_zbuffer_clear(true);
+    r3d_start_frame(1, __FILE__, __LINE__);
+    r3d_set_view_matrix(&eye, &orient, zoom);
+    gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, z_far);
+    gr_screen.gf_set_view(&eye, &orient);
+}
+
+void end_scene_view()
+{
+    gr_screen.gf_end_view();
+    gr_screen.gf_end_projection();
+}
+
+int red_near(const std::vector<rgb> &pixels, int w, int h, const vec3d &point, int reach)
+{
+    vertex v = {};
+    r3d_rotate_vertex(&v, &point);
+    r3d_project_vertex(&v);
+    if (v.flags & PF_OVERFLOW) {
+        return -1;
+    }
+    int best = 0;
+    for (int dy = -reach; dy <= reach; dy++) {
+        const int x = (int)v.sx;
+        const int y = (int)v.sy + dy;
+        if (x < 0 || x >= w || y < 0 || y >= h) {
+            continue;
+        }
+        const rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
+        if (p.r >= p.g && p.r >= p.b) {
+            best = std::max(best, p.r);
+        }
+    }
+    return best;
 }
 
 }  // namespace gltest

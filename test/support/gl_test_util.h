@@ -4,6 +4,8 @@
 #ifndef TEST_SUPPORT_GL_TEST_UTIL_H
 #define TEST_SUPPORT_GL_TEST_UTIL_H
 
+#include "math/vecmat.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,6 +37,18 @@ struct tga_image {
 };
 // Reads an uncompressed 24-bit TGA written bottom-up.
 tga_image read_tga(const std::string &path);
+
+// Starts a 3-D frame on a black, depth-cleared screen seen from eye with the
+// given orientation and zoom: the 3-D pipeline's eye and view, and the
+// renderer's projection (near 1, far z_far) and view. end_scene_view undoes
+// the projection and view; the frame itself ends with r3d_end_frame.
+void begin_scene(const vec3d &eye, const matrix &orient, float zoom, float z_far = 5000.0f);
+void end_scene_view();
+
+// The brightest red channel within reach pixels above and below the
+// projection of a world point in a w x h picture, among pixels where red
+// leads; -1 when the point does not project.
+int red_near(const std::vector<rgb> &pixels, int w, int h, const vec3d &point, int reach);
 
 // True when the two colours differ by at most tolerance in every component.
 bool near(const rgb &a, const rgb &b, int tolerance = 2);

@@ -391,7 +391,7 @@ int MissionRunner::step(int frames, float frametime)
     for (; run < frames; run++) {
         flFrametime = frametime;
         flRealframetime = frametime;
-        ::frametime = fl2f(frametime);
+        frametime_fix = fl2f(frametime);
         timestamp_advance(frametime);
         mission_time += fl2f(frametime);
         if (full_frames_) {
@@ -404,7 +404,7 @@ int MissionRunner::step(int frames, float frametime)
             lightning_storm_frame();
             // The whole game frame counts itself in its frame-rate meter,
             // left out here: the message queue waits for that count.
-            frame_count++;
+            game_frame_count++;
         }
         gameseq_process_events();
         frame_++;

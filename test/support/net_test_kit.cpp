@@ -3,7 +3,7 @@
 #include "cfile/cfile.h"
 #include "network/multi_log.h"
 #include "osapi/osregistry.h"
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <arpa/inet.h>
 #include <cstring>

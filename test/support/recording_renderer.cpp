@@ -73,6 +73,7 @@ void record(int slot, const arg_list &args = arg_list())
     call.args = args.values;
     call.text = args.text;
     call.verts = args.verts;
+    call.colour = gr_screen.current_color;
     Calls.push_back(call);
 }
 

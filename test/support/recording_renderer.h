@@ -5,6 +5,7 @@
 #ifndef TEST_SUPPORT_RECORDING_RENDERER_H
 #define TEST_SUPPORT_RECORDING_RENDERER_H
 
+#include "graphics/2d.h"
 #include "render/3d.h"
 
 #include <string>
@@ -22,6 +23,9 @@ struct recorded_call {
     // Whole copies of the vertices handed to gf_vertex_line,
     // gf_stretch_bitmap and gf_textured_polygon, in order.
     std::vector<vertex> verts;
+    // The screen's current colour when the call was made (what a text or an
+    // alpha bitmap is drawn in).
+    color colour;
     // "name(a, b, ...)" with the text in quotes first when there is one.
     std::string describe() const;
 };

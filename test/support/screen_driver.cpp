@@ -1,5 +1,10 @@
 #include "support/screen_driver.h"
 
+#include "support/test_paths.h"
+#include "support/test_util.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -530,6 +535,26 @@ std::string Driver::report()
         text << "signal " << WTERMSIG(status_);
     }
     return text.str() + ", output:\n" + output();
+}
+
+}  // namespace screentest
+
+namespace screentest {
+
+void Driver::keep_last_shot_if_failed() const
+{
+    if (!::testing::Test::HasFailure() || !last_shot_.ok) {
+        return;
+    }
+    std::string ppm = "P6 " + std::to_string(last_shot_.width) + " " + std::to_string(last_shot_.height) + " 255\n";
+    for (const gltest::rgb &p : last_shot_.pixels) {
+        ppm += (char)p.r;
+        ppm += (char)p.g;
+        ppm += (char)p.b;
+    }
+    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    testutil::write_file(std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." + info->name() + ".ppm",
+                         ppm);
 }
 
 }  // namespace screentest

@@ -167,6 +167,9 @@ public:
     // The number of the rectangle's pixels that differ between two shots.
     static int changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, int x, int y, int w, int h);
     const gltest::tga_image &last_shot() const { return last_shot_; }
+    // From a test's tear-down: when the running test has failed, writes the
+    // last screenshot beside the build as "Suite.Name.ppm" for a look.
+    void keep_last_shot_if_failed() const;
 
     // --- The program ---
     bool running();

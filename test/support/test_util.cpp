@@ -287,17 +287,26 @@ int current_test_failures()
     return failed;
 }
 
+// Calls of run_in_new_process so far in the running test: counted afresh
+// each time a test starts, also when the same test runs again
+// (--gtest_repeat), as the new process counts from one.
+int New_process_calls = 0;
+
+struct NewProcessCallReset : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { New_process_calls = 0; }
+};
+
+struct NewProcessCallResetInstaller {
+    NewProcessCallResetInstaller()
+    {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new NewProcessCallReset);
+    }
+} New_process_call_reset_installer;
+
 // The number of this call of run_in_new_process within the current test.
 int next_new_process_call()
 {
-    static std::string test;
-    static int calls = 0;
-    const std::string now = current_test_name();
-    if (now != test) {
-        test = now;
-        calls = 0;
-    }
-    return ++calls;
+    return ++New_process_calls;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "physics/physics.h"
 #include "render/3d.h"
 #include "ship/armor.h"
+#include "ship/shipfx.h"
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
 #include "supernova/supernova.h"
@@ -194,6 +195,7 @@ void TestWorld::level_start(unsigned seed)
     obj_snd_level_init();
     ai_level_init();
     ship_level_init();
+    shipfx_engine_wash_level_init();
     weapon_level_init();
     flak_level_init();
     beam_level_init();
@@ -252,7 +254,7 @@ void TestWorld::release_controls(int objnum)
     behaviours_.erase(objnum);
 }
 
-void TestWorld::fly_by_behaviour(int objnum, void (*behaviour)())
+void TestWorld::fly_by_behaviour(int objnum, void (*behaviour)(object *objp, float frametime))
 {
     controls_.erase(objnum);
     behaviours_[objnum] = behaviour;
@@ -262,7 +264,7 @@ void TestWorld::step(int frames, float frametime)
 {
     for (int f = 0; f < frames; f++) {
         flFrametime = frametime;
-        ::frametime = fl2f(frametime);
+        frametime_fix = fl2f(frametime);
         timestamp_advance(frametime);
         mission_time += fl2f(frametime);
 
@@ -289,15 +291,12 @@ void TestWorld::step(int frames, float frametime)
             }
             // As the AI step does around a frame: the turn is applied by the
             // behaviour itself, the rest of the controls by physics.
-            Ai_cur_objp = o;
-            Ai_frametime = frametime;
             const bool target_live = aip->target_obj >= 0 && aip->target_obj < MAX_OBJECTS &&
                                      obj_array[aip->target_obj].type != OBJ_NONE &&
                                      obj_array[aip->target_obj].signature == aip->target_sig;
             Ai_enemy_objp = target_live ? &obj_array[aip->target_obj] : nullptr;
             memset(&Ai_controls, 0, sizeof(Ai_controls));
-            flown.second();
-            Ai_cur_objp = nullptr;
+            flown.second(o, frametime);
             Ai_enemy_objp = nullptr;
             Ai_controls.pitch = 0.0f;
             Ai_controls.heading = 0.0f;

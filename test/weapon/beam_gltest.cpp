@@ -30,25 +30,7 @@ const int W = 320, H = 240;
 // projection, among pixels where red leads.
 int red_near(const std::vector<gltest::rgb> &pixels, const vec3d &point, int reach = 3)
 {
-    vertex v = {};
-    r3d_rotate_vertex(&v, &point);
-    r3d_project_vertex(&v);
-    if (v.flags & PF_OVERFLOW) {
-        return -1;
-    }
-    int best = 0;
-    for (int dy = -reach; dy <= reach; dy++) {
-        const int x = (int)v.sx;
-        const int y = (int)v.sy + dy;
-        if (x < 0 || x >= W || y < 0 || y >= H) {
-            continue;
-        }
-        const gltest::rgb &p = pixels[(size_t)y * W + x];
-        if (p.r >= p.g && p.r >= p.b) {
-            best = std::max(best, (int)p.r);
-        }
-    }
-    return best;
+    return gltest::red_near(pixels, W, H, point, reach);
 }
 
 }  // namespace
@@ -84,20 +66,11 @@ TEST(BeamFrame, ABeamSectionIsDrawnAlongItsLine)
         params.sections[0].fps = 1;
 
         const vec3d eye = {0.0f, 0.0f, 0.0f};
-        r3d_eye_position = eye;
-        r3d_eye_matrix = vmd_identity_matrix;
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_clear();
-        gr_screen.gf_zbuffer_clear(true);
-        r3d_start_frame(1, __FILE__, __LINE__);
-        r3d_set_view_matrix(&eye, &vmd_identity_matrix, 0.5f);
-        gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
-        gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
+        gltest::begin_scene(eye, vmd_identity_matrix, 0.5f);
         const vec3d start = {-16.0f, 0.0f, 40.0f};
         const vec3d end = {16.0f, 0.0f, 40.0f};
         beam_render_one(&params, &start, &end, 1.0f);
-        gr_screen.gf_end_view();
-        gr_screen.gf_end_projection();
+        gltest::end_scene_view();
         const std::vector<gltest::rgb> pixels = gltest::read_back_buffer();
         ASSERT_EQ(pixels.size(), (size_t)(W * H));
 

@@ -283,7 +283,7 @@ TEST_F(BeamTest, SlashPlansFollowTheSlashTableRows)
         vec3d_normalized_dir(&d, &world_pt, &gun);
         return d;
     };
-    auto same = [](const vec3d &a, const vec3d &b) { return vec3d_dist(&a, &b) < 1e-5f; };
+    auto same = [](const vec3d &p, const vec3d &q) { return vec3d_dist(&p, &q) < 1e-5f; };
 
     int seen[8] = {0};
     srand(11);

@@ -997,7 +997,7 @@ TEST_F(BeamTest, LightListOfAFiringBeam)
     }
     EXPECT_EQ(Beam_light_count, MAX_BEAM_LIGHTS);
     // The first pass of the next frame empties it.
-    beam_update_positions();
+    beam_update_positions(flFrametime);
     EXPECT_EQ(Beam_light_count, 0);
 }
 

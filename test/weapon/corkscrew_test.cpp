@@ -138,7 +138,7 @@ TEST_F(CorkscrewTest, AStillFrameLeavesTheMissileFacingTheWorldXAxis)
     const int m = fire("Screw Missile", {0.0f, 0.0f, 0.0f}, shooter);
     flFrametime = 0.0f;
     cscrew_pre_move(o(m));
-    cscrew_post_move(o(m));
+    cscrew_post_move(o(m), flFrametime);
     EXPECT_NEAR(o(m)->orient.fvec.x, 1.0f, 1e-5f);
     EXPECT_NEAR(o(m)->pos.y, 0.0f, 1e-5f);
 }

@@ -228,7 +228,7 @@ TEST_F(EmpTest, ShipEffectDecaysAndConfusesTheAi)
         quiet++;
     }
     mission_time = i2f(quiet);
-    emp_process_ship(sp);
+    emp_process_ship(sp, flFrametime);
     EXPECT_NEAR(sp->emp_intensity, 0.49f, 1e-5f);
     EXPECT_EQ(aip->aspect_lock_age, 0.0f);
     EXPECT_EQ(aip->target_locked, 0);
@@ -241,16 +241,16 @@ TEST_F(EmpTest, ShipEffectDecaysAndConfusesTheAi)
         loud++;
     }
     mission_time = i2f(loud);
-    emp_process_ship(sp);
+    emp_process_ship(sp, flFrametime);
     EXPECT_NEAR(sp->emp_intensity, 0.48f, 1e-5f);
     EXPECT_EQ(aip->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip->target_obj, cruiser);  // the only ship of a team it attacks
 
     // Run down: below zero it is pinned at -1.
     sp->emp_intensity = 0.005f;
-    emp_process_ship(sp);
+    emp_process_ship(sp, flFrametime);
     EXPECT_LT(sp->emp_intensity, 0.0f);
-    emp_process_ship(sp);
+    emp_process_ship(sp, flFrametime);
     EXPECT_EQ(sp->emp_intensity, -1.0f);
 }
 
@@ -272,7 +272,7 @@ TEST_F(EmpTest, PlayerHitStartsTheLocalEffect)
 
     // Per frame the effect decays and the first target jump is planned
     // 100 to 375 ms ahead (1 - 0.5 of 750).
-    emp_process_local();
+    emp_process_local(flFrametime);
     EXPECT_NEAR(Emp_local_intensity, 0.49f, 1e-5f);
     const int wait = Emp_target_change_time - timestamp_now();
     EXPECT_GE(wait, 100);
@@ -282,7 +282,7 @@ TEST_F(EmpTest, PlayerHitStartsTheLocalEffect)
     EXPECT_EQ(Emp_local_intensity, -1.0f);
     EXPECT_EQ(Emp_target_change_time, -1);
     EXPECT_EQ(emp_active_local(), 0);
-    emp_process_local();
+    emp_process_local(flFrametime);
     EXPECT_EQ(Emp_local_intensity, -1.0f);
 }
 
@@ -346,7 +346,7 @@ TEST_F(EmpTest, ThePlayersTargetJumpsAtRandomWhenTheStampIsReached)
 
     Emp_target_change_time = timestamp(200);
     const int planned = Emp_target_change_time;
-    emp_process_local();
+    emp_process_local(flFrametime);
     EXPECT_EQ(Player_ai->target_obj, cruiser);
     EXPECT_EQ(Emp_target_change_time, planned);
 
@@ -356,7 +356,7 @@ TEST_F(EmpTest, ThePlayersTargetJumpsAtRandomWhenTheStampIsReached)
         timestamp_set_ticker(Emp_target_change_time);
         // A draw of the player's own ship leaves no target.
         Player_ai->target_obj = cruiser;
-        emp_process_local();
+        emp_process_local(flFrametime);
         const int now_target = Player_ai->target_obj;
         EXPECT_NE(now_target, me);
         EXPECT_TRUE(now_target == -1 || ships.count(now_target)) << now_target;
@@ -371,7 +371,7 @@ TEST_F(EmpTest, ThePlayersTargetJumpsAtRandomWhenTheStampIsReached)
     Emp_target_change_time = 0;
     Player_ai->target_obj = cruiser;
     timestamp_set_ticker(timestamp_now() + 5000);
-    emp_process_local();
+    emp_process_local(flFrametime);
     EXPECT_EQ(Player_ai->target_obj, cruiser);
     EXPECT_EQ(Emp_target_change_time, 0);
 }

@@ -31,25 +31,7 @@ const int W = 320, H = 240;
 // with a white-hot core); -1 when the point is off the screen.
 int red_near(const std::vector<gltest::rgb> &pixels, const vec3d &point, int reach = 4)
 {
-    vertex v = {};
-    r3d_rotate_vertex(&v, &point);
-    r3d_project_vertex(&v);
-    if (v.flags & PF_OVERFLOW) {
-        return -1;
-    }
-    int best = 0;
-    for (int dy = -reach; dy <= reach; dy++) {
-        const int x = (int)v.sx;
-        const int y = (int)v.sy + dy;
-        if (x < 0 || x >= W || y < 0 || y >= H) {
-            continue;
-        }
-        const gltest::rgb &p = pixels[(size_t)y * W + x];
-        if (p.r >= p.g && p.r >= p.b) {
-            best = std::max(best, p.r);
-        }
-    }
-    return best;
+    return gltest::red_near(pixels, W, H, point, reach);
 }
 
 }  // namespace
@@ -96,20 +78,11 @@ TEST(WeaponFrame, LaserBoltAndMissileTrailAppear)
         trail_move_all(0.05f);
 
         const vec3d eye = {0.0f, 0.0f, 0.0f};
-        r3d_eye_position = eye;
-        r3d_eye_matrix = vmd_identity_matrix;
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_clear();
-        gr_screen.gf_zbuffer_clear(true);
-        r3d_start_frame(1, __FILE__, __LINE__);
-        r3d_set_view_matrix(&eye, &vmd_identity_matrix, 0.5f);
-        gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
-        gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
+        gltest::begin_scene(eye, vmd_identity_matrix, 0.5f);
         weapon_render(&obj_array[laser]);
         batch_render_all();
         trail_render_all();
-        gr_screen.gf_end_view();
-        gr_screen.gf_end_projection();
+        gltest::end_scene_view();
         const std::vector<gltest::rgb> pixels = gltest::read_back_buffer();
         ASSERT_EQ(pixels.size(), (size_t)(W * H));
 

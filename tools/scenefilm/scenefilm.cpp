@@ -53,10 +53,10 @@ void film_step(float seconds)
     os_poll();
     flFrametime = seconds;
     flRealframetime = seconds;
-    frametime = fl2f(seconds);
+    frametime_fix = fl2f(seconds);
     timestamp_advance(seconds);
-    game_total_time += frametime;
-    mission_time += frametime;
+    game_total_time += frametime_fix;
+    mission_time += frametime_fix;
     game_frame(0);
     gameseq_process_events();
 }

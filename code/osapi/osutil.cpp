@@ -1,4 +1,4 @@
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 
 #include <SDL.h>
 #include <cctype>

@@ -6,8 +6,8 @@
  * None of these keep state; all are safe on any thread and may be called
  * during static initialisation.
  */
-#ifndef WINDOWS_STUB_STUBS_H
-#define WINDOWS_STUB_STUBS_H
+#ifndef OSAPI_OSUTIL_H
+#define OSAPI_OSUTIL_H
 
 #include "globalincs/pstypes.h"
 

@@ -1,4 +1,4 @@
-#include "windows_stub/stubs.h"
+#include "osapi/osutil.h"
 #include "support/test_util.h"
 
 #include <SDL.h>

@@ -1,0 +1,28 @@
+/*
+ * The frame clock: the time step of the frame being run, the game and
+ * mission clocks and the frame counter. The game's frame-time step sets them
+ * once per pass of the main loop, before anything simulates; the simulation
+ * is handed the step as an argument, and reads these only at its top (the
+ * game frame) or for the clocks that have no argument form.
+ *
+ * Invariants callers rely on:
+ * - frametime_fix is the frame's step in 16.16 seconds, compressed;
+ *   flFrametime is the same step in float seconds (f2fl of it).
+ * - flRealframetime is the float step before time compression.
+ * - game_total_time and mission_time are 16.16 seconds; game_frame_count
+ *   grows by one each game frame.
+ * - Everything starts at 0 (static initialisation) until the first step.
+ */
+#ifndef GLOBALINCS_FRAMECLOCK_H
+#define GLOBALINCS_FRAMECLOCK_H
+
+#include "globalincs/pstypes.h"
+
+extern fix frametime_fix;
+extern float flFrametime;
+extern float flRealframetime;
+extern fix game_total_time;
+extern fix mission_time;
+extern int game_frame_count;
+
+#endif
