@@ -36,9 +36,6 @@ int Joy_mouse_button_state = 0;
 namespace {
 // Joystick-as-mouse speed: pointer pixels per second at full deflection.
 const float JOY_MOUSE_SPEED = 500.0f;
-// Net player flag: the player has left the mission for the debriefing; F2
-// then belongs to the screen.
-const uint NPF_F2_TO_SCREEN = 0x100000;
 // The zoom range of "dcf_fov".
 const float ZOOM_MIN = 0.25f;
 const float ZOOM_MAX = 1.25f;
@@ -130,7 +127,7 @@ int game_poll()
         return 0;
 
     case KEY_F2:
-        if ((game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_F2_TO_SCREEN))
+        if ((game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_WARPING_OUT))
             || state_in(state, {GS_STATE_OPTIONS_MENU, GS_STATE_HUD_CONFIG, GS_STATE_CONTROL_CONFIG, GS_STATE_DEATH_DIED,
                                 GS_STATE_DEATH_BLEW_UP, GS_STATE_VIEW_MEDALS, GS_STATE_INITIAL_PLAYER_SELECT})) {
             return key;

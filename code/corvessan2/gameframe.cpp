@@ -136,13 +136,9 @@ const float BIG_FLASH_FALL_MS = 2500.0f;
 // and the large classes of the hidden image effect.
 const uint SWEEP_CLASS_FLAGS = SCF_SMALL_SHIP;
 const uint LARGE_CLASS_FLAGS = SCF_BIG_SHIP;
-// Net player flags that leave a player's ship without AI help, and ship
-// flags of a ship on its way out.
-const uint NPF_SKIP_PLAYER_AI = NPF_DEAD_NO_RESPAWN | NPF_RESPAWNING;
+// Ship flags of a ship on its way out.
 const uint SHIP_LEAVING_FLAGS = SHIP_DYING | SHIP_DEPART_WARP | SHIP_DEPART_DOCKBAY;
-// Netgame state in which the simulation stands still, and the flags of the
-// second netgame flag word.
-const int NETGAME_STATE_FROZEN = 4;
+// The flags of the second netgame flag word.
 const uint NG_FLAG2_NO_ARRIVALS = 0x8;
 const uint NG_FLAG2_NO_MOVE = 0x2;
 // The mission's time limit is shown at this position.
@@ -889,7 +885,7 @@ void handle_player_death()
     if (!game_is_player_blown_up()) {
         return;
     }
-    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_DEBRIEFING)) {
+    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_WARPING_OUT)) {
         gameseq_post_event(GS_EVENT_DEBRIEF);
     } else if (death_popup_timestamp != -1 && death_popup_timestamp != 0 && timestamp_passed(death_popup_timestamp)) {
         death_popup_timestamp = -1;

@@ -84,7 +84,6 @@ const int PLAYER_FLAG_MULTI_LEVEL = 0x40;
 const int LOADING_LAST_COUNT = 1250;
 // Reason code of multi_request_quit after a failed mission load.
 const int MULTI_QUIT_LOAD_FAILED = 3;
-const int NETGAME_STATE_FROZEN = 4;
 
 // The loading screen.
 int Loading_background = -1;

@@ -20,9 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// The netgame's in-mission state: the timed text shows only then.
-static const int NETGAME_STATE_IN_MISSION = 3;
-
 // Line width of the message text at the two base resolutions; every line is
 // cut 7 pixels short of it, continuation lines also by the indent.
 static const int HUD_MESSAGE_WIDTH_640 = 620;

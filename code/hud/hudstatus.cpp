@@ -760,14 +760,15 @@ void hud_text_flash_draw(const char *text, int y, int bright)
 
 void hud_lag_gauge_draw()
 {
-    if (Netlag_frames.first < 0 || !local_net_player || (local_net_player->flags & NPF_SERVER)) {
+    if (Netlag_frames.first < 0 || !local_net_player) {
         return;
     }
     const int r = hud_res();
     int frame;
-    if (netgame.server_connection_lost) {
+    const int lag = multi_server_lag_status();
+    if (lag == 1) {
         frame = 1;
-    } else if (netgame.server_ping_ms >= 400) {
+    } else if (lag == 0) {
         target_monitor_flash_start(LAG_FLASH_RECORD, NOTICE_FLASH_MS);
         frame = 0;
     } else {
@@ -780,13 +781,14 @@ void hud_lag_gauge_draw()
 
 void hud_ping_text_draw()
 {
-    if (!game_is_multiplayer() || multi_is_server() || netgame.server_ping_ms <= 0) {
+    const int ping_ms = netgame.server ? netgame.server->ping.ping_avg : -1;
+    if (!game_is_multiplayer() || multi_is_server() || ping_ms <= 0) {
         return;
     }
     const int r = hud_res();
     char text[32];
-    if (netgame.server_ping_ms < 1000) {
-        std::snprintf(text, sizeof(text), XSTR("%d ms", 629), netgame.server_ping_ms);
+    if (ping_ms < 1000) {
+        std::snprintf(text, sizeof(text), XSTR("%d ms", 629), ping_ms);
     } else {
         std::snprintf(text, sizeof(text), "%s", XSTR("> 1 sec", 628));
     }

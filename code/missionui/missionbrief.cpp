@@ -80,9 +80,6 @@ static float Brief_closeup_zoom = 0.5f;
 
 namespace {
 
-// The net player state of a player reading the briefing.
-const int NETPLAYER_STATE_BRIEFING = 4;
-
 // Interface sounds of the screen.
 const int SND_TEXT_SCROLL = 9;
 const int SND_REFUSED = 10;

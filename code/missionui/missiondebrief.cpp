@@ -134,9 +134,6 @@ static int Debrief_list_selected = -1;
 
 namespace {
 
-// A permanent observer; an observer without it is a temporary one.
-const uint NPF_OBSERVER_PERMANENT = 0x100;
-
 const int SND_MEDALS = 5;
 const int SND_HELP = 6;
 const int SND_ACCEPT = 7;
@@ -643,7 +640,7 @@ void stats_backout()
             for (net_player &np : net_players) {
                 const bool connected = (np.flags & NPF_CONNECTED) != 0;
                 const bool standalone = (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-                const bool temp_observer = (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PERMANENT);
+                const bool temp_observer = (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER);
                 if (connected && !standalone && !temp_observer && np.pilot) {
                     backout_player(np.pilot);
                 }
@@ -1294,7 +1291,7 @@ void debrief_multi_list_draw()
         } else {
             gr_set_color(105, 105, 105);
         }
-        const bool temp_observer = (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PERMANENT);
+        const bool temp_observer = (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER);
         if (!temp_observer) {
             draw_player_mark(np, rect[0], rect[1] + y - 2);
         }

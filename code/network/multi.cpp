@@ -1,11 +1,18 @@
-// Placeholders until this module is built: each keeps the contract in
-// its header with the simplest honest body.
-
 #include "network/multi.h"
 #include "network/multi_log.h"
+#include "network/multi_options.h"
+#include "network/multimsgs.h"
+#include "network/net_clock.h"
 
+#include "ai/ai.h"
 #include "globalincs/gamemode.h"
+#include "mission/missionparse.h"
 #include "object/object.h"
+#include "playerman/player.h"
+#include "ship/ship.h"
+#include "stats/scoring.h"
+
+#include <cstring>
 
 net_player net_players[MAX_NET_PLAYERS];
 net_player *local_net_player = nullptr;
@@ -71,25 +78,303 @@ void multi_render_netstats()
     ENGINE_STUB();
 }
 
-int multi_player_index_by_object(const object *obj)
+// ---------------------------------------------------------------------------
+// Lookups.
+
+template <typename Match>
+static int multi_find_connected(Match match)
 {
-    if (!obj || obj < obj_array || obj >= obj_array + MAX_OBJECTS) {
-        return -1;
-    }
-    const int objnum = (int)(obj - obj_array);
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-        if ((net_players[i].flags & NPF_CONNECTED) && net_players[i].objnum == objnum) {
+        if ((net_players[i].flags & NPF_CONNECTED) && match(net_players[i])) {
             return i;
         }
     }
     return -1;
 }
 
-int multi_player_index_by_signature(int signature)
+// The object the entry flies, null when none or out of range.
+static const object *multi_flown_object(const net_player &np)
 {
-    ENGINE_STUB();
-    (void)signature;
+    return np.objnum >= 0 && np.objnum < MAX_OBJECTS ? &obj_array[np.objnum] : nullptr;
+}
+
+int multi_player_index_by_id(short player_id)
+{
+    return multi_find_connected([player_id](const net_player &np) { return np.player_id == player_id; });
+}
+
+int multi_player_index_by_address(const net_addr *addr)
+{
+    if (!addr) {
+        return -1;
+    }
+    return multi_find_connected([addr](const net_player &np) { return tsnet_addr_equal(&np.addr, addr) != 0; });
+}
+
+int multi_player_index_by_socket(int reliable_socket)
+{
+    return multi_find_connected(
+        [reliable_socket](const net_player &np) { return np.reliable_socket == reliable_socket; });
+}
+
+int multi_player_index_by_object(const object *obj)
+{
+    if (!obj || obj < obj_array || obj >= obj_array + MAX_OBJECTS) {
+        return -1;
+    }
+    const int objnum = (int)(obj - obj_array);
+    return multi_find_connected([objnum](const net_player &np) { return np.objnum == objnum; });
+}
+
+int multi_player_index_by_object_signature(int signature)
+{
+    return multi_find_connected([signature](const net_player &np) {
+        const object *o = multi_flown_object(np);
+        return o && o->signature == signature;
+    });
+}
+
+int multi_player_index_by_object_netsig(ushort netsig)
+{
+    return multi_find_connected([netsig](const net_player &np) {
+        const object *o = multi_flown_object(np);
+        return o && o->net_signature == netsig;
+    });
+}
+
+int multi_player_index_by_callsign(const char *callsign)
+{
+    if (!callsign) {
+        return -1;
+    }
+    return multi_find_connected(
+        [callsign](const net_player &np) { return np.pilot && std::strcmp(np.pilot->callsign, callsign) == 0; });
+}
+
+static bool multi_is_standalone_entry(const net_player &np)
+{
+    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
+}
+
+static bool multi_is_temp_observer_entry(const net_player &np)
+{
+    return (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER);
+}
+
+int multi_player_ship_index(int net_player_index)
+{
+    if (net_player_index < 0 || net_player_index >= MAX_NET_PLAYERS) {
+        return -1;
+    }
+    const net_player &np = net_players[net_player_index];
+    if (!(np.flags & NPF_CONNECTED) || (np.flags & NPF_OBSERVER) || multi_is_standalone_entry(np) || !np.pilot) {
+        return -1;
+    }
+    const int objnum = np.pilot->objnum;
+    if (objnum < 0 || objnum >= MAX_OBJECTS || obj_array[objnum].type != OBJ_SHIP) {
+        return -1;
+    }
+    const int shipnum = obj_array[objnum].instance;
+    return shipnum >= 0 && shipnum < MAX_SHIPS ? shipnum : -1;
+}
+
+int multi_first_free_player_record()
+{
+    for (int i = 0; i < MAX_PLAYERS; i++) {
+        if (!(Players[i].flags & PLAYER_FLAG_IN_USE)) {
+            return i;
+        }
+    }
     return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Counts and state tests.
+
+int multi_count_connections()
+{
+    int n = 0;
+    for (const net_player &np : net_players) {
+        n += (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np);
+    }
+    return n;
+}
+
+int multi_count_observers()
+{
+    int n = 0;
+    for (const net_player &np : net_players) {
+        n += (np.flags & NPF_CONNECTED) && multi_is_temp_observer_entry(np);
+    }
+    return n;
+}
+
+// Whether the entry takes part in a test over "all other players".
+static bool multi_state_test_skips(const net_player &np, int skip_server)
+{
+    if (!(np.flags & NPF_CONNECTED)) {
+        return true;
+    }
+    if (local_net_player && np.player_id == local_net_player->player_id) {
+        return true;
+    }
+    return skip_server && multi_is_standalone_entry(np);
+}
+
+int multi_all_players_in_state(int state, int skip_server)
+{
+    for (const net_player &np : net_players) {
+        if (!multi_state_test_skips(np, skip_server) && np.state != state) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int multi_all_players_in_states(int state1, int state2, int state3, int skip_server)
+{
+    for (const net_player &np : net_players) {
+        if (!multi_state_test_skips(np, skip_server) && np.state != state1 && np.state != state2 &&
+            np.state != state3) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int multi_all_players_have_flags(uint flags, int skip_server)
+{
+    for (const net_player &np : net_players) {
+        if (!multi_state_test_skips(np, skip_server) && !(np.flags & flags)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void multi_send_stats_to_all(int stats_code)
+{
+    for (net_player &np : net_players) {
+        if ((np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np) && !multi_is_temp_observer_entry(np)) {
+            multi_send_player_stats(&np, stats_code, 0);
+        }
+    }
+}
+
+static short Multi_id_num = 0;
+
+short multi_get_new_player_id()
+{
+    if (Multi_id_num > 20000) {
+        Multi_id_num = 0;
+    }
+    return Multi_id_num++;
+}
+
+// ---------------------------------------------------------------------------
+// The server's connection as a client sees it.
+
+int multi_server_contact_lost()
+{
+    if (!netgame.server) {
+        return 0;
+    }
+    const bool playing = netgame.state == NETGAME_STATE_IN_MISSION || netgame.state == NETGAME_STATE_PAUSED;
+    const int64_t limit_ms = playing ? 4000 : 40000;
+    return net_clock_get()->milliseconds() - netgame.server->last_heard_ms > limit_ms ? 1 : 0;
+}
+
+int multi_server_lag_status()
+{
+    if (multi_is_server() || !netgame.server) {
+        return -1;
+    }
+    if (multi_server_contact_lost()) {
+        return 1;
+    }
+    return netgame.server->ping.ping_avg >= 400 ? 0 : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Setting entries up.
+
+void multi_bind_player_to_ship(int net_player_index, object *ship_obj, int ship_class)
+{
+    if (net_player_index < 0 || net_player_index >= MAX_NET_PLAYERS || !ship_obj || ship_obj < obj_array ||
+        ship_obj >= obj_array + MAX_OBJECTS || ship_obj->type != OBJ_SHIP || ship_obj->instance < 0 ||
+        ship_obj->instance >= MAX_SHIPS) {
+        return;
+    }
+    net_player *np = &net_players[net_player_index];
+    const int objnum = (int)(ship_obj - obj_array);
+    ship *shipp = &Ships[ship_obj->instance];
+    np->objnum = objnum;
+    if (np->pilot) {
+        np->pilot->objnum = objnum;
+    }
+    np->ship_class = ship_class;
+    const bool local = np == local_net_player;
+    if (local) {
+        player_obj = ship_obj;
+        Player_ship = shipp;
+        Player_ai = shipp->ai_index >= 0 && shipp->ai_index < MAX_AI_INFO ? &Ai_info[shipp->ai_index] : nullptr;
+    }
+    np->p_objp = mission_find_arrival_parse_object(shipp->ship_name);
+    if (np->p_objp) {
+        np->p_objp->ship_class = ship_class;
+    }
+    if (local || multi_is_server()) {
+        np->last_pos = ship_obj->pos;
+        np->last_orient = ship_obj->orient;
+    }
+}
+
+void multi_net_player_init_from_join(net_player *np, const net_addr *addr, int ship_class, player *pl)
+{
+    if (!np) {
+        return;
+    }
+    if (addr) {
+        np->addr = *addr;
+    }
+    np->flags |= NPF_CONNECTED;
+    np->state = NETPLAYER_STATE_JOINING;
+    np->ship_class = ship_class;
+    np->pilot = pl;
+    np->local_options.obj_update_level = 2;
+    if (np == local_net_player) {
+        np->flags |= NPF_NETWORKING;
+    }
+}
+
+void multi_fill_net_address(net_addr *addr, const ubyte *address, const ubyte *net_id, ushort port)
+{
+    if (!addr) {
+        return;
+    }
+    addr->type = (uint)network_settings.protocol;
+    std::memset(addr->addr, 0, sizeof(addr->addr));
+    if (address) {
+        std::memcpy(addr->addr, address, 4);
+    }
+    if (net_id) {
+        std::memcpy(addr->net_id, net_id, sizeof(addr->net_id));
+    }
+    addr->port = port;
+}
+
+static const char *const Net_player_state_texts[NETPLAYER_STATE_COUNT] = {
+    "Joining", "Joined", "Mission Loading", "Mission Loaded", "Briefing", "Ship Select", "Weapon Select",
+    "Data loading", "Waiting", "Slot Ack", "In Mission", "Ingame Ships Packet Ack", "Ingame Wings Packet Ack",
+    "Ingame Respawn Points Ack", "Ingame Ship Select", "Debriefing", "Mission Sync", nullptr, "Host setup",
+    "Ready To Enter Mission", "Ingame Weapon Slots Ack", "Post Briefing Data Block Ack", "Weapon Slots Ack",
+    "Flags Ack", "Tessarun Online Stats Updating", "Mission file xfer", nullptr, "Debrief accept",
+    "Debrief replay", "Campaign ship/weapon ack",
+};
+
+const char *multi_net_player_state_text(int state)
+{
+    return state >= 0 && state < NETPLAYER_STATE_COUNT ? Net_player_state_texts[state] : nullptr;
 }
 
 int net_info_visible = 0;
@@ -110,8 +395,9 @@ void teamplay_add_score(int points, int team)
 
 int multi_count_players()
 {
-    ENGINE_STUB();
-    // No net player connects before the network core is built: only the
-    // local one takes part.
-    return local_net_player ? 1 : 0;
+    int n = 0;
+    for (const net_player &np : net_players) {
+        n += (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np) && !multi_is_temp_observer_entry(np);
+    }
+    return n;
 }

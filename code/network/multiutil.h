@@ -1,11 +1,21 @@
 /*
  * Multiplayer utilities: the network signatures that name mission objects
- * alike on every machine, and the 16-bit checksum of a mission header.
+ * alike on every machine, the 16-bit checksum of a mission header, the
+ * compaction of an orientation and the bit packing of object updates.
+ *
+ * The object-update codecs write bit streams most significant bit first
+ * (unlike the little-endian integers of the rest of a packet); peers of
+ * other builds read these bytes, so scales, rounding and clamping are exact
+ * and all arithmetic is single precision.
  */
 #ifndef NETWORK_MULTIUTIL_H
 #define NETWORK_MULTIUTIL_H
 
 #include "globalincs/pstypes.h"
+#include "math/vecmat.h"
+
+struct object;
+struct physics_info;
 
 // Signature kinds.
 #define MULTI_SIG_SHIP 1
@@ -16,15 +26,64 @@
 // Last signature of the mission-ship kind.
 #define SHIP_SIG_MAX 0x2FFE
 
+// Last values of the other kinds; after its last value a kind starts again
+// at its first (0x6000, 0x8000, 0x4000).
+#define ASTEROID_SIG_MAX 0x7FFE
+#define NON_PERMANENT_SIG_MAX 0xFFFE
+#define DEBRIS_SIG_MAX 0x5FFE
+// The signature of a standalone server's own ship; no kind hands it out.
+#define STANDALONE_SHIP_SIG 0x3000
+
 // 16-bit Fletcher-style checksum of length bytes (0 for length 0).
 ushort multi_header_checksum(const ubyte *data, int length);
 
 // The next signature of a kind (its counter advances); 0 for an unknown kind.
 ushort multi_netsig_next(int kind);
-// The counter of a kind without advancing it.
+// The counter of a kind without advancing it (a counter at 0 is first set to
+// the kind's first value); 0 for an unknown kind.
 ushort multi_netsig_peek(int kind);
-// Sets the counter of a kind.
+// Sets the counter of a kind (a client copies the server's counters; a
+// block is reserved by peeking and setting past it). Unknown kinds: nothing.
 void multi_netsig_set(ushort value, int kind);
+// The object with that network signature: the used objects first, then those
+// created this frame; null for 0 or when none has it.
+object *multi_object_by_netsig(ushort netsig);
+
+// An orientation in four floats and a byte of signs: elements 0, 1, 3 and 4
+// of the row-major matrix; the other five are rebuilt from unit length.
+// Packets write it field by field (17 bytes), never as this struct.
+struct compacted_orient {
+    float elements[4];  // right.x, right.y, up.x, up.y
+    ubyte signs;        // COMPACT_SIGN_ bits: the element is negative
+};
+#define COMPACT_SIGN_RIGHT_Z 0x1
+#define COMPACT_SIGN_UP_Z 0x2
+#define COMPACT_SIGN_FORWARD_Z 0x4
+#define COMPACT_SIGN_FORWARD_X 0x8
+#define COMPACT_SIGN_FORWARD_Y 0x10
+
+void multi_orient_compact(compacted_orient *out, const matrix *m);
+void multi_orient_expand(const compacted_orient *in, matrix *m);
+
+// Object-update codecs. Each packs when pack is non-zero and unpacks when it
+// is zero, and returns the bytes written or read. The caller's buffer holds
+// the fixed size; unpacking trusts the bytes. Out-of-range values clamp.
+#define OO_POSITION_SIZE 9
+#define OO_ORIENT_COMPACT_SIZE 7
+#define OO_ORIENT_FULL_SIZE 19
+#define OO_VELOCITY_SIZE 4
+#define OO_ROT_VELOCITY_SIZE 4
+// Three 24-bit fields in steps of 1/105 unit.
+int oo_pack_position(int pack, ubyte *data, vec3d *pos);
+// Form byte 0 and axis and angle in four 12-bit fields, or (heading within
+// about 0.01 of pi) form byte 0xFF and the nine elements in 16 bits each;
+// any non-zero form byte unpacks as the full form.
+int oo_pack_orientation(int pack, ubyte *data, matrix *orient);
+// The world velocity along the orientation's own axes, three 10-bit fields
+// in units of 2. The orientation is read in both directions.
+int oo_pack_velocity(int pack, ubyte *data, const matrix *orient, physics_info *pi);
+// The rotational velocity, three 10-bit fields in units of 1/32.
+int oo_pack_rot_velocity(int pack, ubyte *data, physics_info *pi);
 
 // Server: removes the net player from the game (ban set: refused at the next
 // join) for the reason code.

@@ -295,7 +295,7 @@ static player *scoring_pilot_by_signature(int sig, int *net_index)
         }
         return nullptr;
     }
-    const int np = multi_player_index_by_signature(sig);
+    const int np = multi_player_index_by_object_signature(sig);
     if (np < 0 || np >= MAX_NET_PLAYERS || !net_players[np].pilot) {
         return nullptr;
     }

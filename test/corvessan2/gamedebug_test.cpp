@@ -290,7 +290,7 @@ TEST_F(GameServicesTest, F1AsksForHelpAndQuittingLeavesTheNetgame)
     // After leaving a mission for the debriefing F2 belongs to the screen.
     gameseq_init();
     gameseq_set_state(GS_STATE_DEBRIEF);
-    net_players[0].flags = NPF_DEBRIEFING;
+    net_players[0].flags = NPF_WARPING_OUT;
     EXPECT_EQ(poll(KEY_F2), KEY_F2);
     EXPECT_TRUE(pending_events().empty());
 }

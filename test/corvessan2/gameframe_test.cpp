@@ -1355,7 +1355,7 @@ TEST_F(GameEffectsTest, DeathPopupOpensWhenItsClockRunsOut)
     // Multiplayer: the debriefing flag sends the player to the debriefing;
     // otherwise the wall clock opens the popup after 4 seconds.
     game_mode = GM_MULTIPLAYER | GM_DEAD_BLEW_UP;
-    net_players[0].flags = NPF_CONNECTED | NPF_DEBRIEFING;
+    net_players[0].flags = NPF_CONNECTED | NPF_WARPING_OUT;
     local_net_player = &net_players[0];
     gameseq_init();
     gameseq_set_state(GS_STATE_DEATH_BLEW_UP);

@@ -5,6 +5,7 @@
 #include "hud/hud.h"
 
 #include "ai/ai.h"
+#include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudconfig.h"
 #include "hud/hudparse.h"
@@ -15,6 +16,7 @@
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/net_clock.h"
 #include "observer/observer.h"
 #include "playerman/player.h"
 #include "render/3d.h"
@@ -932,4 +934,87 @@ TEST_F(HudBattleMusic, StartsForAnActiveHostileTargetWithinReach)
         EXPECT_EQ(Patterns[SONG_NRML_1].next, c.battle ? SONG_BTTL_1 : SONG_NRML_1);
     }
     world.ship_of(enemy_objnum)->team = hostile;
+}
+
+// ---------------------------------------------------------------- lag gauge
+
+namespace {
+class HandNetClock : public net_clock {
+public:
+    int64_t ms = 0;
+    int64_t milliseconds() override { return ms; }
+};
+}  // namespace
+
+// A client's lag gauge shows the server's ping of 400 ms or more (frame 0)
+// and a silent server (frame 1), read from the server's entry and its last
+// packet; the ping text shows the server's average.
+TEST_F(HudWorld, TheLagGaugeReadsTheServerEntry)
+{
+    HandNetClock clock;
+    clock.ms = 20LL * 3600 * 1000;
+    net_clock_set(&clock);
+    net_player *saved_local = local_net_player;
+    for (net_player &np : net_players) {
+        np = net_player();
+    }
+    net_players[0].flags = NPF_CONNECTED;
+    net_players[0].player_id = 1;
+    net_players[1].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    local_net_player = &net_players[0];
+    netgame.server = &net_players[1];
+    netgame.state = NETGAME_STATE_IN_MISSION;
+    game_mode = GM_MULTIPLAYER;
+
+    // The netlag frame drawn (relative to the first one seen), -1 none.
+    int first_handle = -1;
+    auto lag_frame = [&]() {
+        draw();
+        int frame = -1;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name != "gf_set_bitmap" || c.args.empty()) {
+                continue;
+            }
+            char name[64] = "";
+            bm_get_filename((int)c.args[0], name);
+            if (std::strncmp(name, "netlag", 6) == 0) {
+                if (first_handle < 0) {
+                    first_handle = (int)c.args[0];
+                }
+                frame = (int)c.args[0] - first_handle;
+            }
+        }
+        return frame;
+    };
+    struct Case {
+        const char *what;
+        int ping_ms;
+        int64_t silent_ms;
+        int frame;
+        const char *ping_text;
+    } cases[] = {
+        {"slow server", 450, 0, 0, "450 ms"},
+        {"quick server", 120, 0, -1, "120 ms"},
+        {"no ping yet", -1, 0, -1, nullptr},
+        {"silent server", 120, 4500, 1, "120 ms"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        net_players[1].ping.ping_avg = c.ping_ms;
+        net_players[1].last_heard_ms = clock.ms - c.silent_ms;
+        EXPECT_EQ(lag_frame(), c.frame);
+        if (c.ping_text) {
+            EXPECT_TRUE(has_text(c.ping_text));
+        } else {
+            EXPECT_FALSE(has_text(" ms"));
+        }
+    }
+
+    game_mode = GM_NORMAL;
+    netgame = netgame_info();
+    for (net_player &np : net_players) {
+        np = net_player();
+    }
+    local_net_player = saved_local;
+    net_clock_set(nullptr);
 }

@@ -1,6 +1,7 @@
 #include "support/network_recorder.h"
 
 #include "globalincs/pstypes.h"
+#include "network/multi.h"
 #include "object/object.h"
 #include "weapon/beam.h"
 #include "tracker/tracker.h"
@@ -33,6 +34,7 @@ void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
 void __real__Z18multi_msg_key_downi(int group);
 void __real__Z24multi_obs_zoom_to_targetv();
+void __real__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __real__Z25send_mission_event_statusi(int event_index);
 void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -60,6 +62,7 @@ void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
 void __wrap__Z18multi_msg_key_downi(int group);
 void __wrap__Z24multi_obs_zoom_to_targetv();
+void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __wrap__Z25send_mission_event_statusi(int event_index);
 void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
@@ -356,4 +359,13 @@ void __wrap__Z24multi_obs_zoom_to_targetv()
         NetworkRecorderAccess::log("observer_zoom");
     }
     __real__Z24multi_obs_zoom_to_targetv();
+}
+
+void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused)
+{
+    if (NetworkRecorderAccess::current()) {
+        const long index = pl ? (long)(pl - net_players) : -1;
+        NetworkRecorderAccess::log("player_stats " + std::to_string(index) + " " + std::to_string(sub_code));
+    }
+    __real__Z23multi_send_player_statsP10net_playerii(pl, sub_code, unused);
 }

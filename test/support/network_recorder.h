@@ -34,8 +34,8 @@ public:
     // "emp_effect signature intensity time", "log_entry count",
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
-    // team", "message_key group", "observer_zoom", floats to one decimal
-    // place).
+    // team", "message_key group", "observer_zoom", "player_stats
+    // net-player-index sub-code", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
