@@ -910,10 +910,10 @@ static void barracks_draw_stats()
 
 void barracks_init()
 {
+    // Entered again without leaving: what the last entry made goes first,
+    // or its window, gadgets and statistics would be lost.
+    barracks_close();
     const int res = barracks_res();
-    Barracks_stats_labels = nullptr;
-    Barracks_stats_values = nullptr;
-    Barracks_stats_count = 0;
     Barracks_player = &Players[Player_num];
     barracks_save_current();
 

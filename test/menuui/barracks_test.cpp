@@ -374,3 +374,17 @@ TEST_F(Barracks, ShowsTheStatisticsOfThePilotsCampaignSave)
 }
 
 }  // namespace
+
+// A second entry without leaving (a state entered again) closes what the
+// first made: the statistics, the window and its gadgets are made once.
+TEST_F(Barracks, EnteringAgainWithoutLeavingStartsAfresh)
+{
+    make_pilot("ace", false, 100);
+    open("ace");
+    const int lines = Barracks_stats_count;
+    EXPECT_GT(lines, 0);
+    barracks_init();
+    EXPECT_EQ(Barracks_stats_count, lines);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"ace"}));
+    frames(2);
+}
