@@ -179,8 +179,8 @@ int write_model_seeds(const char *model_path, const std::string &out, bool ibx)
     }
     const std::string cache = cache_dir + "/seed.ibx";
     if (ibx) {
-        const std::string bytes = read_all(cache);
-        if (bytes.size() > 8 && write_text(out, bytes)) {
+        const std::string cached = read_all(cache);
+        if (cached.size() > 8 && write_text(out, cached)) {
             written++;
         }
     }
