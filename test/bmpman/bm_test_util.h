@@ -233,59 +233,14 @@ inline int emulated_lock(bitmap_entry *be, int handle, int slot, ubyte bpp, ubyt
     if (lock_fails()) {
         return -1;
     }
-    bitmap *bmp = &be->bm;
+    const bitmap *bmp = &be->bm;
     if (Cmdline_standalone) {
         bpp = 8;
     } else if (Cmdline_jpgtga && bmp->true_bpp > bpp) {
         bpp = bmp->true_bpp;
     }
-    if (bmp->data) {
-        return 0;
-    }
-    if (flags & BMP_AABITMAP) {
-        bm_select_alpha_format();
-    } else if (flags & (BMP_TEX_XPARENT | BMP_TEX_NONDARK | BMP_TEX_OTHER | BMP_TEX_DXT1 | BMP_TEX_DXT3 |
-                        BMP_TEX_DXT5)) {
-        bm_select_texture_format();
-    } else {
-        bm_select_screen_format();
-    }
-    int type = be->type;
-    if (type == BM_TYPE_EFF) {
-        type = be->info.ani.eff_type;
-    }
-    switch (type) {
-    case BM_TYPE_USER:
-        bm_lock_user(handle, slot, be, bmp, bpp, flags);
-        break;
-    case BM_TYPE_PCX:
-        bm_lock_pcx(handle, slot, be, bmp, bpp, flags);
-        break;
-    case BM_TYPE_TGA:
-        bm_lock_tga(handle, slot, be, bmp, bpp, flags);
-        break;
-    case BM_TYPE_JPG:
-        bm_lock_jpg(handle, slot, be, bmp, bpp, flags);
-        break;
-    case BM_TYPE_ANI:
-        bm_lock_ani(handle, slot, be, bmp, bpp, flags);
-        break;
-    case BM_TYPE_DDS:
-    case BM_TYPE_DXT1:
-    case BM_TYPE_DXT3:
-    case BM_TYPE_DXT5:
-    case BM_TYPE_CUBEMAP_DDS:
-    case BM_TYPE_CUBEMAP_DXT1:
-    case BM_TYPE_CUBEMAP_DXT3:
-    case BM_TYPE_CUBEMAP_DXT5:
-        bm_lock_dds(handle, slot, be, bmp, bpp, flags);
-        break;
-    default:
-        bm_select_screen_format();
-        return -1;
-    }
-    bm_select_screen_format();
-    return bmp->data ? 0 : -1;
+    const bm_lock_plan plan = {bpp, bpp, bpp, bpp, bpp, bpp, nullptr};
+    return bm_lock_by_plan(be, handle, slot, flags, plan);
 }
 
 // The OpenGL pixel formats of a 16-bit screen.
