@@ -26,6 +26,17 @@ void nw_clear_socket(reliable_socket *socket)
     memset(socket, 0, sizeof(*socket));
 }
 
+// The lowest free record (id 0 is never handed out), or -1 when all are taken.
+static int nw_free_socket_id(const tsnet_endpoint *ep)
+{
+    for (int i = 1; i < NW_MAX_SOCKETS; i++) {
+        if (ep->sockets[i].status == NW_STATUS_FREE) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 void nw_clear_all(tsnet_endpoint *endpoint)
 {
     for (reliable_socket &socket : endpoint->sockets) {
@@ -247,13 +258,7 @@ static void nw_handle_request(tsnet_endpoint *ep, const nw_header &header, const
             }
         }
     }
-    int id = -1;
-    for (int i = 1; i < NW_MAX_SOCKETS; i++) {
-        if (ep->sockets[i].status == NW_STATUS_FREE) {
-            id = i;
-            break;
-        }
-    }
+    const int id = nw_free_socket_id(ep);
     if (id < 0) {
         multi_log_printf("Out of incoming reliable connection sockets\n");
         return;
@@ -512,13 +517,7 @@ void nw_ConnectToServer(int *socket_out, const net_addr *server)
         return;
     }
 
-    int id = -1;
-    for (int i = 1; i < NW_MAX_SOCKETS; i++) {
-        if (ep->sockets[i].status == NW_STATUS_FREE) {
-            id = i;
-            break;
-        }
-    }
+    const int id = nw_free_socket_id(ep);
     if (id < 0) {
         multi_log_printf("Out of reliable socket space in nw_ConnectToServer().\n");
         return;
