@@ -3,6 +3,7 @@
 // ticks, and square and diamond subsystem brackets.
 
 #include "hud/hudbrackets.h"
+#include "hud/hudbrackets_internal.h"
 
 #include "ai/ai.h"
 #include "cmdline/cmdline.h"

@@ -4,6 +4,7 @@
 // recording renderer for what is drawn.
 
 #include "hud/hudscrollback.h"
+#include "hud/hudscrollback_internal.h"
 
 #include "../ui/ui_sound_fixture.h"
 

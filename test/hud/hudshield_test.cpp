@@ -5,6 +5,7 @@
 // icon with its hull number drawn from the bundled art.
 
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
@@ -13,6 +14,7 @@
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
 #include "io/timer.h"

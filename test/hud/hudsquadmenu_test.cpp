@@ -11,6 +11,7 @@
 #include "io/key.h"
 #include "localization/localize.h"
 #include "mission/missionlog.h"
+#include "hud/hudsquadmsg_internal.h"
 
 #include <algorithm>
 #include <cstdio>

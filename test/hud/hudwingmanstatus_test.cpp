@@ -4,6 +4,7 @@
 // through the recording renderer.
 
 #include "hud/hudwingmanstatus.h"
+#include "hud/hudwingmanstatus_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"

@@ -21,6 +21,7 @@
 #include "support/test_world.h"
 #include "support/warning_sink.h"
 #include "weapon/weapon.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <filesystem>
 #include <string>

@@ -12,6 +12,7 @@
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hudwingmanstatus.h"
+#include "hud/hudwingmanstatus_internal.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"

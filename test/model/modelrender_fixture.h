@@ -22,6 +22,7 @@
 #include "render/3dclipper.h"
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,9 @@
 #include "support/collide_world.h"
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 #include "particle/particle.h"
 #include "render/3d.h"
 #include "ship/shield.h"

@@ -8,8 +8,11 @@
 
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include <algorithm>
 #include <cmath>

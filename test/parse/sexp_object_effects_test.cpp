@@ -9,6 +9,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hudparse.h"
+#include "hud/hudparse_internal.h"
 #include "math/vecmat.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
