@@ -7,7 +7,7 @@
 #include "hud/hudescort_internal.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hud_internal.h"

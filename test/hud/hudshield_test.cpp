@@ -10,7 +10,6 @@
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"

@@ -2,6 +2,7 @@
 // the key layer, on the game clock, with ship and wing lists from the test
 // world, drawn through the recording renderer with a test font.
 
+#include "corvessan2/corvessan2.h"
 #include "squad_fixture.h"
 
 #include "graphics/2d.h"

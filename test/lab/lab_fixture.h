@@ -11,7 +11,7 @@
 
 #include "lab/lab_internal.h"
 
-#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
 #include "io/mouse.h"
 #include "model/model.h"
 #include "osapi/osapi.h"

@@ -8,7 +8,6 @@
 #define TEST_MODEL_MODELRENDER_FIXTURE_H
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"

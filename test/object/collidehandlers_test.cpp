@@ -4,6 +4,8 @@
 // strength, sparks, shield impact points, dead weapons, HUD notices and
 // sounds; and, through the collision pass, where debris meets a ship.
 
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "support/collide_world.h"
 
 #include "hud/hud.h"

@@ -4,6 +4,7 @@
 // choice of the heavy ship, the pass-through rules, planets, kamikaze ships,
 // the player's warp-out, scheduling, warp pushes and the impulse on its own.
 
+#include "corvessan2/corvessan2.h"
 #include "support/collide_world.h"
 
 #include "gamesequence/gamesequence.h"

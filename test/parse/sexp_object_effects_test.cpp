@@ -6,8 +6,9 @@
 #include "parse/sexp_action_fixture.h"
 #include "parse/sexp_eval_test_util.h"
 
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudparse.h"
 #include "hud/hudparse_internal.h"
 #include "math/vecmat.h"
@@ -17,6 +18,7 @@
 #include "network/multi_xfer.h"
 #include "parse/lua.h"
 #include "parse/scripting.h"
+#include "sound/sound.h"
 #include "starfield/starfield.h"
 #include "starfield/starfield_internal.h"
 #include "parse/sexp_support.h"

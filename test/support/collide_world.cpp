@@ -4,6 +4,7 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "gamesnd/gamesnd.h"
 #include "graphics/grstub.h"
