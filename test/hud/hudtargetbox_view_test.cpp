@@ -35,6 +35,7 @@
 #include "weapon/emp.h"
 #include "weapon/weapon.h"
 #include "support/asteroid_fixture.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

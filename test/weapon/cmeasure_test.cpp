@@ -9,6 +9,7 @@
 #include "hud/hud_internal.h"
 #include "iff_defs/iff_defs.h"
 #include "math/floating.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstdlib>
 
