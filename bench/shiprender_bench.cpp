@@ -17,6 +17,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"

@@ -5,8 +5,11 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
+#include "bmpman/bmpman_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "io/key.h"
 #include "parse/parselo.h"
 

@@ -14,6 +14,7 @@
 #include "support/sdl_input.h"
 #include "support/test_util.h"
 #include "tracker/tracker.h"
+#include "tracker/tracker_internal.h"
 
 #include <gtest/gtest.h>
 

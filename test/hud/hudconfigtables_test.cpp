@@ -6,6 +6,7 @@
 #include "hud/hudconfigtables.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "hud/hudlock.h"
 
 #include <cstring>

@@ -2,6 +2,7 @@
 // the group move and the parse-object lists.
 
 #include "support/object_world.h"
+#include "model/model_internal.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // the lights of the post-move step and the render dispatch's fatal case.
 
 #include "support/object_world.h"
+#include "model/model_internal.h"
 #include "support/test_util.h"
 
 #include "cmdline/cmdline.h"

@@ -2,6 +2,7 @@
 // physics an observer starts with, and its eye.
 
 #include "observer/observer.h"
+#include "observer/observer_internal.h"
 
 #include "support/object_world.h"
 
