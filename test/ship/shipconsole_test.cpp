@@ -5,6 +5,7 @@
 
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
+#include "ship/ship_internal.h"
 
 #include <gtest/gtest.h>
 

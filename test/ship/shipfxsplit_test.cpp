@@ -8,7 +8,9 @@
 
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
+#include "ship/ship_internal.h"
 #include "support/recording_renderer.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,6 +10,7 @@
 #include "debugconsole/console_internal.h"
 #include "ship/ship.h"
 #include "weapon/corkscrew.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>
