@@ -474,8 +474,6 @@ struct submodel_instance {
 // The model table
 // ---------------------------------------------------------------------------
 
-extern loaded_model Loaded_models[MAX_LOADED_MODELS];
-
 // Once at start-up: empties the table and registers model_unload_all to run
 // at exit. Later calls do nothing.
 void model_init();
@@ -489,13 +487,7 @@ int model_load(const char *filename, int n_subsystems = 0, model_subsystem_info 
 
 // The record in slot n mod 128; null for a negative number. The slot may be
 // empty (a zeroed record) or hold another model for a stale number.
-inline loaded_model *model_get_polymodel(int model_num)
-{
-    if (model_num < 0) {
-        return nullptr;
-    }
-    return &Loaded_models[model_num % MAX_LOADED_MODELS];
-}
+loaded_model *model_get_polymodel(int model_num);
 
 // Radii of a model (0 for a negative number) and of one of its submodels
 // (0 for a bad submodel number).

@@ -85,9 +85,7 @@ struct neb2_poof {
     float rot_speed;  // degrees per second
 };
 extern neb2_poof Neb2_grid[NEB2_MAX_SLICES][NEB2_MAX_SLICES][NEB2_MAX_SLICES];
-extern vec3d Neb2_grid_center;
 extern int Neb2_slices;     // cells per axis, 1 .. NEB2_MAX_SLICES
-extern int Neb2_last_poof;  // poof chosen last (0 .. 5)
 extern float Neb2_rot_max;  // degrees per second
 
 // Selects the detail record: below 0 the first, above 3 the last; 0 to 3

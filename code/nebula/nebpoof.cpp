@@ -2,6 +2,7 @@
 // follows it slice by slice, each cell a slowly turning additive bitmap.
 
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "globalincs/frameclock.h"

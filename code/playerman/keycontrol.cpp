@@ -2,6 +2,7 @@
 // each triggered action is executed once per frame.
 
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aisquadorders.h"

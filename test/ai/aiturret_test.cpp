@@ -5,6 +5,7 @@
 
 #include "asteroid/asteroid.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "model/model.h"
 #include "ship/shiptype.h"
 #include "support/asteroid_fixture.h"

@@ -12,6 +12,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/sexp.h"

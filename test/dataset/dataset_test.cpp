@@ -17,6 +17,7 @@
 #include "model/model.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"
+#include "nebula/neblightning_internal.h"
 #include "pcxutils/pcxutils.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"

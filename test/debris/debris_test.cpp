@@ -14,6 +14,7 @@
 #include "io/timer.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
+#include "network/multimsgs_internal.h"
 #include "object/objcollide.h"
 #include "object/objectsnd.h"
 #include "particle/particle.h"

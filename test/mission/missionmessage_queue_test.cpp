@@ -10,6 +10,7 @@
 #include "support/test_world.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"

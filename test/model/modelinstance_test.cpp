@@ -8,6 +8,7 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "ship/ship.h"
 
 using modeltest::ModelTest;

@@ -12,6 +12,7 @@
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"
+#include "nebula/neblightning_internal.h"
 #include "render/3d.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"

@@ -2,6 +2,7 @@
 // over the enabled poofs, alpha by distance and screen position against the
 // ramps, and the draws that reach the recording renderer.
 #include "neb_fixture.h"
+#include "nebula/neb_internal.h"
 
 #include <cmath>
 

@@ -6,6 +6,7 @@
 #include "support/test_util.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "jumpnode/jumpnode.h"
 #include "object/objcollide.h"
 

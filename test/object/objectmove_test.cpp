@@ -3,6 +3,7 @@
 
 #include "globalincs/gamemode.h"
 #include "support/object_world.h"
+#include "model/model_internal.h"
 #include "support/test_util.h"
 
 #include "cmdline/cmdline.h"

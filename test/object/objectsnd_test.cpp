@@ -8,6 +8,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "render/3d.h"
 #include "sound/ds.h"

@@ -8,6 +8,7 @@
 #include "../bmpman/bm_test_util.h"
 #include "bmpman/bmpman.h"
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "io/mouse.h"
 #include "osapi/osapi.h"
 #include "support/recording_renderer.h"

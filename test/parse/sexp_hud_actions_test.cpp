@@ -21,6 +21,7 @@
 #include "gamesnd/eventmusic_internal.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
+#include "nebula/neblightning_internal.h"
 #include "parse/sexp_support.h"
 #include "sound/audiostr.h"
 #include "sound/audiostr_internal.h"

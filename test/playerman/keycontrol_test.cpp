@@ -34,6 +34,7 @@
 #include "osapi/osapi.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 #include "popup/popupdead.h"
 #include "ship/ets.h"
 #include "ship/ship.h"

@@ -7,6 +7,7 @@
 #include "shipfx_death_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudtarget.h"
 #include "lighting/lighting.h"

@@ -5,6 +5,7 @@
 #include "starfield_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "math/vecmat.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "fireball/fireballs.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "hud/hudconfig.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"

@@ -7,11 +7,13 @@
 #include "asteroid/asteroid.h"
 #include "debris/debris.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
 #include "lighting/lighting_internal.h"
 #include "particle/particle.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "support/recording_renderer.h"
 #include "support/asteroid_fixture.h"
 

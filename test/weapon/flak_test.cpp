@@ -8,6 +8,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "particle/particle.h"
 #include "ship/ship.h"
 #include "weapon/flak.h"

@@ -5,6 +5,7 @@
 #include "weapon_world.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/grbatch.h"
 #include "io/timer.h"
 #include "model/model.h"
