@@ -21,10 +21,10 @@
 #include "network/multi.h"
 #include "object/collide_internal.h"
 #include "object/objectdock.h"
-#include "parse/lua.h"
-#include "parse/scripting.h"
 #include "playerman/player.h"
 #include "render/3d.h"
+#include "scripting/lua.h"
+#include "scripting/scripting.h"
 #include "sound/sound.h"
 #include "weapon/beam.h"
 

@@ -15,8 +15,8 @@
 #include "network/multi.h"
 #include "palman/palman.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
 #include "playerman/playercontrol.h"
+#include "sexp/sexp.h"
 #include "ship/shield.h"
 #include "ship/shipthreat.h"
 

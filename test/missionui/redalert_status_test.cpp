@@ -15,7 +15,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "sound/sound.h"
 #include "support/test_util.h"
 #include "support/test_world.h"
