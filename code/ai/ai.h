@@ -1,7 +1,9 @@
 /*
  * AI records of the ships, the AI classes of "ai.tbl" with their values per
- * skill level, the mission-level AI tables, and the steering primitive that
- * every AI behaviour and every homing weapon turns with.
+ * skill level, the mission-level AI tables, the steering primitive that
+ * every AI behaviour and every homing weapon turns with, and the prediction
+ * queries the behaviours ask (where an object will be, whether a path runs
+ * into a ship).
  *
  * Invariants callers rely on:
  * - Ai_info holds MAX_AI_INFO records; a record is free while its ship_index
@@ -410,6 +412,25 @@ int ai_first_ship_on_line(const vec3d *p0, const vec3d *p1, float radius, int ig
 // coordinates; true when point lies inside the box. A ship without a model
 // gives its centre and false.
 bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out);
+
+// ------------------------------------------------------------- predictions
+
+// Whether the object, moved on by its velocity for time seconds, hits the
+// other: scale 0 sweeps the object against the other ship's model, else the
+// radii scaled by scale are compared.
+int collide_predict_hit(object *objp, object *other_objp, float time, float scale);
+// Whether the segment passes within scale x radius of the object.
+int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale);
+// Number of hits of a sphere of radius swept from start to end against the
+// ship's model; 0 for an object that is not a ship.
+int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius);
+// Whether a big ship or an asteroid lies in the ship's path up to distance
+// ahead.
+int collide_path_blocked(object *ship_objp, float distance);
+// Whether a, moved on for t seconds at its velocity, passes within
+// radius_scale x (both radii) of b's present position (a still a tests
+// where it is). radius_scale 0 asks the full ship collision test.
+bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
 
 // ------------------------------------------------- docking, rearm, threats
 

@@ -14,7 +14,6 @@
 #include "math/staticrand.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "physics/physics.h"
 #include "playerman/player.h"

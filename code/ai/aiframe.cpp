@@ -17,7 +17,6 @@
 #include "math/floating.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "object/objectdock.h"
 #include "physics/physics.h"

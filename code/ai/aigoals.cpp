@@ -16,7 +16,7 @@
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "ship/shiptype.h"
 #include "weapon/weapon.h"

@@ -20,9 +20,9 @@
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "object/object.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 

@@ -14,7 +14,7 @@
 #include "model/model.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 #include "ship/shield.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 
 #include "object/collide_internal.h"
 
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 
 // A bomb younger than this (seconds) cannot be shot down yet.
 #define COLLIDE_BOMB_ARM_TIME 1.5f

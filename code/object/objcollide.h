@@ -120,23 +120,11 @@ int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair);
 // reclaiming), which stay valid across these deletions.
 int collide_free_weapon_slots();
 
-// ------------------------------------------------------------ predictions
+// ------------------------------------------------------------ swept paths
 
 // Whether two spheres moving from p0 to p1 and from q0 to q1 over the same
 // interval touch.
 int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d *q0, const vec3d *q1, float r2);
-// Whether the object, moved on by its velocity for time seconds, hits the
-// other: scale 0 sweeps the object against the other ship's model, else the
-// radii scaled by scale are compared.
-int collide_predict_hit(object *objp, object *other_objp, float time, float scale);
-// Whether the segment passes within scale x radius of the object.
-int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale);
-// Number of hits of a sphere of radius swept from start to end against the
-// ship's model.
-int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius);
-// Whether a big ship or an asteroid lies in the ship's path up to distance
-// ahead.
-int collide_path_blocked(object *ship_objp, float distance);
 
 // ------------------------------------------------------------------ contacts
 
@@ -216,10 +204,5 @@ int collide_asteroid_ship_pair(obj_pair *pair);
 // Plays game sound n in 3-D at pos, heard from the eye; the handle, or -1
 // when the sound table has no such sound.
 int collide_play_3d_sound(int game_sound, const vec3d *pos);
-
-// Whether a, moved on for t seconds at its velocity, passes within
-// radius_scale x (both radii) of b's present position (a still a tests
-// where it is). radius_scale 0 asks the full ship collision test.
-bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
 
 #endif

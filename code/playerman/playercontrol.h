@@ -52,13 +52,9 @@ void player_toggle_speed_match(const char *no_target_text, const char *off_text,
 // Bytes of an action bit set on the network: four little-endian words.
 #define ACTION_BITS_PACKET_SIZE 16
 
-// The fixed action lists, in checking order.
-#define ACTIONS_ALIVE_COUNT 91
+// The actions a key can trigger while the player is dead, in checking order.
 #define ACTIONS_DEAD_COUNT 34
-#define ACTIONS_LOCAL_ONLY_COUNT 66
-extern const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT];
 extern const int ACTIONS_DEAD[ACTIONS_DEAD_COUNT];
-extern const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT];
 
 // Per-frame handling of the player's keys and control actions.
 void key_controls_frame();
@@ -79,7 +75,7 @@ void action_bits_process(uint bits[ACTION_BIT_WORDS]);
 void action_bits_set_from_list(int key, int count, const int *list);
 // Non-zero when bit n is set; 0 for n outside the table.
 int action_bit_test(const uint bits[ACTION_BIT_WORDS], int n);
-// Clears every action of ACTIONS_LOCAL_ONLY (what remains may be sent).
+// Clears every local-only action (what remains may be sent).
 void action_bits_drop_local(uint bits[ACTION_BIT_WORDS]);
 // Marks in bits the local player's actions triggered this frame.
 void control_collect_triggered_actions(uint bits[ACTION_BIT_WORDS]);

@@ -5,6 +5,13 @@
 
 #include "playerman/playercontrol.h"
 
+// The actions a key can trigger while the player is alive, and those that
+// never travel to the server, in checking order.
+#define ACTIONS_ALIVE_COUNT 91
+#define ACTIONS_LOCAL_ONLY_COUNT 66
+extern const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT];
+extern const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT];
+
 // Set while the server executes a client's action bits.
 extern int executing_remote_actions;
 

@@ -11,7 +11,6 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "ship/ship.h"
 #include "support/test_world.h"
 

@@ -24,7 +24,7 @@
 #include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"
 #include "sound/sound.h"
