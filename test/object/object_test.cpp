@@ -6,7 +6,9 @@
 
 #include "debugconsole/console.h"
 #include "jumpnode/jumpnode.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
+#include "object/object_internal.h"
 
 #include <cstring>
 

@@ -9,6 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
 #include "gamesnd/gamesnd.h"
+#include "object/object_internal.h"
 #include "render/3d.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"

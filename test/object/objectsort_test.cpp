@@ -4,6 +4,7 @@
 
 #include "graphics/2d.h"
 #include "nebula/neb.h"
+#include "object/object_internal.h"
 #include "support/object_world.h"
 #include "support/recording_renderer.h"
 

@@ -6,6 +6,7 @@
 #include "parse/lua.h"
 #include "parse/lua_internal.h"
 #include "parse/lua_test_util.h"
+#include "particle/particle_internal.h"
 
 #include "camera/camera.h"
 #include "corvessan2/corvessan2.h"

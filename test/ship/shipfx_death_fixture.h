@@ -12,7 +12,9 @@
 
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
+#include "debris/debris_internal.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

@@ -12,6 +12,7 @@
 #include "lighting/lighting.h"
 #include "math/floating.h"
 #include "network/multiutil.h"
+#include "particle/particle_internal.h"
 
 #include <cmath>
 #include <set>

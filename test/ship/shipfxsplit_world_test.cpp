@@ -8,6 +8,7 @@
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"

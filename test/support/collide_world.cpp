@@ -10,6 +10,7 @@
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
 #include "hud/hudshield.h"
+#include "object/collide_internal.h"
 #include "render/3d.h"
 #include "ship/shield.h"
 #include "weapon/beam.h"
@@ -19,7 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 
-obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time)
+obj_pair test_pair(int a, int b, int (*handler)(obj_pair *, float), int next_check_time)
 {
     obj_pair pair = {};
     pair.a = &obj_array[a];

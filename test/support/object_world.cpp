@@ -2,6 +2,7 @@
 
 #include "support/object_world.h"
 
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
 
 #include <algorithm>
