@@ -13,6 +13,7 @@
 #include "object/collide_internal.h"
 #include "render/3d.h"
 #include "ship/shield.h"
+#include "ship/ship_internal.h"
 #include "weapon/beam.h"
 #include "support/played_sounds.h"
 
