@@ -532,9 +532,6 @@ void ai_undock_dying_ship(object *objp);
 #define WARP_OUT_SUB_ENGAGE 303
 #define WARP_OUT_SUB_WARPING 304
 
-// Valid while one ship's AI frame runs: the enemy its target upkeep found
-// (null none). The behaviours are handed the ship itself and the frame time.
-extern object *Ai_enemy_objp;
 // Grows each time the walk of ai_process starts over.
 extern int ai_frame_count;
 
@@ -545,9 +542,10 @@ void ai_process(object *obj, int ai_index, float frametime);
 // One AI frame of the ship object (warp-out, goals, reactions, target and
 // defensive upkeep, the mode, subsystems, ends of temporary modes).
 void ai_frame(int objnum, float frametime);
-// Runs the handler of the record's mode for the ship objp, then the
-// threat-weapon check; modes without a handler do nothing.
-void ai_mode_dispatch(object *objp, ai_info *aip, float frametime);
+// Runs the handler of the record's mode for the ship objp against enemy (the
+// enemy its frame's target upkeep found; null none), then the threat-weapon
+// check; modes without a handler do nothing.
+void ai_mode_dispatch(object *objp, ai_info *aip, object *enemy, float frametime);
 // Level start of the frame's own state.
 void ai_frame_level_init();
 
@@ -692,15 +690,15 @@ bool ai_may_use_afterburner(object *objp, const ai_info *aip);
 // ------------------------------------------------- modes, paths and events
 
 // Mode handlers: one frame of frametime seconds of the mode for the ship.
-void ai_chase(object *objp, float frametime);
+void ai_chase(object *objp, object *enemy, float frametime);
 void ai_chase_without_enemy(object *objp, float frametime);
-void ai_evade(object *objp, float frametime);
+void ai_evade(object *objp, object *enemy, float frametime);
 void ai_evade_weapon(object *objp, float frametime);
 void ai_stay_near(object *objp, float frametime);
 void ai_guard(object *objp, float frametime);
 void ai_waypoints(object *objp, float frametime);
 void ai_dock_mode(object *docker, float frametime);
-void ai_strafe(object *objp, float frametime);
+void ai_strafe(object *objp, object *enemy, float frametime);
 void ai_bay_emerge(object *objp, float frametime);
 void ai_bay_depart(object *objp, float frametime);
 void ai_fly_to_ship(object *objp, float frametime);
@@ -710,8 +708,8 @@ void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path);
 float ai_path_follow(object *objp, float frametime);
 // False when the ship held its formation this frame (its mode is not run).
 bool ai_formation_fly(object *objp, float frametime);
-// The turret's behaviour for this frame.
-void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum);
+// The turret's behaviour for this frame (frametime seconds).
+void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum, float frametime);
 
 // 1 when a hit by the weapon made the ship strafe the big ship that fired.
 int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum);

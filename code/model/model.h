@@ -577,7 +577,7 @@ void model_reset_instance(int model_num);
 // lower-detail versions). A bad submodel number does nothing.
 void model_apply_submodel_instance(int model_num, int submodel_num, submodel_instance *smi);
 
-// One frame (flFrametime) of a freely rotating subsystem.
+// One frame (frametime seconds) of a freely rotating subsystem.
 void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi, float frametime);
 // One frame of a stepped rotation (timestamp clock).
 void model_update_stepped_rotation(const model_subsystem_info *psub, submodel_instance *smi);
@@ -588,9 +588,10 @@ void model_find_submodel_rotation_axis(submodel_instance *smi, int model_num, in
 // (resets the model instance on the way).
 void model_compute_turret_axes(int model_num, model_subsystem_info *turret);
 // Turns base heading and barrel pitch toward a world point by at most one
-// frame's turn; 0 (nothing done) when the turret has no separate barrel.
+// frame's turn (frametime seconds at the turret's rate); 0 (nothing done)
+// when the turret has no separate barrel.
 int model_turn_turret_toward(int model_num, model_subsystem_info *turret, const matrix *orient, angles *base_angles,
-                             angles *gun_angles, const vec3d *pos, const vec3d *dst);
+                             angles *gun_angles, const vec3d *pos, const vec3d *dst, float frametime);
 
 // A point of a submodel's frame into the world, through every frame on the
 // chain below the root (submodel < 0: the model frame itself).

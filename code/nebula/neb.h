@@ -114,8 +114,9 @@ void neb2_mark_for_regen();
 // Level page-in of the enabled poof bitmaps.
 void neb2_page_in();
 
-// Each frame in the scene: keeps the poof grid around the eye and draws it.
-void neb2_render_poofs();
+// Each frame in the scene: keeps the poof grid around the eye and draws it,
+// the poofs turning by the frame's step (frametime seconds).
+void neb2_render_poofs(float frametime);
 
 // Rebuilds the cells of one slice of the grid (axis 0 x, 1 y, 2 z) for the
 // given grid centre. An index outside the grid does nothing.

@@ -878,7 +878,7 @@ static void obj_add_pairs_admitted(object *a, object *b, int check_time, int add
         }
     }
 
-    int (*check)(obj_pair *) = nullptr;
+    int (*check)(obj_pair *, float) = nullptr;
     object *first = a;
     object *second = b;
     switch (PAIR_KEY(a->type, b->type)) {
@@ -1404,7 +1404,7 @@ static int collide_pair_has_dead_weapon(const obj_pair *pair)
            (pair->b->type == OBJ_WEAPON && (pair->b->flags & OBJ_FLAG_SHOULD_BE_DEAD));
 }
 
-void obj_check_all_collisions()
+void obj_check_all_collisions(float frametime)
 {
     if (Cmdline_dis_collisions || Pair_pass_running) {
         return;
@@ -1459,7 +1459,7 @@ void obj_check_all_collisions()
             continue;
         }
         const unsigned taken = ++pair->filing;
-        const int drop = pair->check_collision(pair);
+        const int drop = pair->check_collision(pair, frametime);
         if (Pair_pool_epoch != epoch) {
             break;
         }

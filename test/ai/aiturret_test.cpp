@@ -3,6 +3,7 @@
 
 #include "ai/turret_fixture.h"
 
+#include "ai/ai_internal.h"
 #include "asteroid/asteroid.h"
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"

@@ -2,6 +2,7 @@
 // start-up needs is there, in its folder, and reads through the engine's own
 // readers with the sizes the screens draw it at.
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "anim/animplay.h"
 #include "anim/packunpack.h"

@@ -5,6 +5,7 @@
 #include "support/collide_world.h"
 
 #include "cmdline/cmdline.h"
+#include "object/collide_internal.h"
 #include "weapon/beam.h"
 
 #include <cmath>
@@ -157,12 +158,12 @@ protected:
     int next_beam = 0;
 };
 
-int (*const NO_PAIR)(obj_pair *) = nullptr;
+int (*const NO_PAIR)(obj_pair *, float) = nullptr;
 
 struct admission_case {
     int a;
     int b;
-    int (*handler)(obj_pair *);  // null: no pair
+    int (*handler)(obj_pair *, float);  // null: no pair
     bool a_first;
 };
 
@@ -465,7 +466,7 @@ TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
     struct pair_shape {
         int first;
         int second;
-        int (*handler)(obj_pair *);
+        int (*handler)(obj_pair *, float);
         bool operator<(const pair_shape &o) const
         {
             return std::tie(first, second) < std::tie(o.first, o.second);
@@ -533,7 +534,7 @@ namespace {
 
 // The live list, front first: the two objects, the handler and the next
 // check time of each pair.
-using pair_row = std::tuple<int, int, int (*)(obj_pair *), int>;
+using pair_row = std::tuple<int, int, int (*)(obj_pair *, float), int>;
 
 std::vector<pair_row> live_rows()
 {
@@ -644,7 +645,7 @@ TEST_F(Pairs, MergeGivesThePairsOfOfferingEveryCoupleInRingOrder)
         }
     }
     const std::vector<pair_row> expected = live_rows();
-    std::map<int (*)(obj_pair *), int> by_handler;
+    std::map<int (*)(obj_pair *, float), int> by_handler;
     for (const pair_row &row : expected) {
         by_handler[std::get<2>(row)]++;
     }
@@ -682,7 +683,7 @@ namespace {
 int Test_calls = 0;
 int Test_answer = 0;
 
-int counting_handler(obj_pair *pair)
+int counting_handler(obj_pair *pair, float /*frametime*/)
 {
     Test_calls++;
     pair->next_check_time = timestamp(500);
@@ -703,13 +704,13 @@ TEST_F(Pairs, PassTestsOnlyDuePairsAndDropsOnNonzero)
     }
     find_pair(a, c)->next_check_time = 0;  // never
 
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 2);
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 2);  // both rescheduled 500 ms ahead
     timestamp_set_ticker(1000 + 500);
     Test_answer = 1;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 4);
     EXPECT_EQ(Pairs_in_use, 1);
     EXPECT_EQ(live_pairs(), 1);
@@ -727,10 +728,10 @@ TEST_F(Pairs, DisCollisionsSwitchesThePassOff)
     Test_answer = 0;
     Pairs_used.next->check_collision = counting_handler;
     Cmdline_dis_collisions = 1;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 0);
     Cmdline_dis_collisions = 0;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 1);
 }
 

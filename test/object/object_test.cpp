@@ -8,7 +8,9 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "jumpnode/jumpnode.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
+#include "object/object_internal.h"
 
 #include <cstring>
 

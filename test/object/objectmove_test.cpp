@@ -7,6 +7,7 @@
 #include "support/test_util.h"
 
 #include "cmdline/cmdline.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
 #include "physics/physics.h"
 

@@ -10,6 +10,7 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "gamesnd/gamesnd.h"
+#include "object/object_internal.h"
 #include "render/3d.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"

@@ -3,6 +3,7 @@
 // by type name with the attached-object rule; and the player handle's
 // readers over the player records.
 
+#include "particle/particle_internal.h"
 #include "scripting/lua.h"
 #include "scripting/lua_internal.h"
 #include "scripting/lua_test_util.h"

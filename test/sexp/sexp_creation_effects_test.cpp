@@ -2,6 +2,7 @@
 // ships with and without names and angles, weapons with and without a living
 // target, immediate falloff damage and push at chosen distances, warp holes
 // of each type and shape in the real fireball table, and the warnings.
+#include "fireball/fireballs_internal.h"
 #include "sexp/sexp_action_fixture.h"
 #include "sexp/sexp_eval_test_util.h"
 

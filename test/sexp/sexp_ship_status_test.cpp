@@ -6,6 +6,7 @@
 // Subsystems a ship lacks (a class change can take them away) warn and wait.
 #include "sexp/sexp_query_fixture.h"
 
+#include "ai/ai_internal.h"
 #include "ai/awacs.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"

@@ -92,9 +92,9 @@ TEST_F(SexpWeaponLocksTest, BankLocksOnPresentShipsStopTheirFiring)
     fresh();
     object &a1 = obj_named("Alpha 1");
     run("( lock-primary-weapon \"Alpha 1\" )");
-    EXPECT_EQ(ship_fire_primary_weapons(&a1, 0, 1), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(&a1, 0, 1, flFrametime), 0);
     run("( unlock-primary-weapon \"Alpha 1\" )");
-    EXPECT_GT(ship_fire_primary_weapons(&a1, 0, 1), 0);
+    EXPECT_GT(ship_fire_primary_weapons(&a1, 0, 1, flFrametime), 0);
     run("( lock-secondary-weapon \"Alpha 1\" )");
     EXPECT_EQ(ship_fire_secondary_weapon(&a1, 0), 0);
 }

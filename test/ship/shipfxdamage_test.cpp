@@ -13,6 +13,7 @@
 #include "lighting/lighting.h"
 #include "math/floating.h"
 #include "network/multiutil.h"
+#include "particle/particle_internal.h"
 #include "ship/ship_internal.h"
 
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "lighting/lighting.h"
 #include "lighting/lighting_internal.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "render/3d.h"
 #include "render/3d_internal.h"
 #include "support/recording_renderer.h"

@@ -10,6 +10,7 @@
 #include "io/timer.h"
 #include "model/model.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "support/recording_renderer.h"
 
 #include <algorithm>
