@@ -96,6 +96,10 @@ void multi_send_reliable(net_player *pl, const ubyte *data, int length)
     }
     if (pl->reliable_buffer_size + length > NET_PLAYER_BUFFER_SIZE) {
         multi_send_reliable_buffer(pl);
+        if (!(pl->flags & NPF_CONNECTED)) {
+            // The link was dead and the player is gone.
+            return;
+        }
         if (pl->reliable_buffer_size + length > NET_PLAYER_BUFFER_SIZE) {
             multi_log_printf("Reliable buffer full; packet 0x%02X of %d bytes dropped", data[0], length);
             return;

@@ -520,6 +520,14 @@ TEST_F(MultiSend, AFullLinkKeepsItsBufferAndDropsWhatNoLongerFits)
     EXPECT_EQ(p1.reliable_buffer_size, 400);
     EXPECT_EQ(Bytes(p1.reliable_buffer, p1.reliable_buffer + 400), big);
     EXPECT_EQ(log_count("packet 0xC2 of 200 bytes dropped"), 1);
+
+    // The same overflow on a dead link removes the player and queues nothing
+    // for the entry it held.
+    transport_->reliable_replies = {-1};
+    transport_->socket_status = {{p1.reliable_socket, NW_STATUS_TIMED_OUT}};
+    multi_send_reliable(&p1, more.data(), 200);
+    EXPECT_EQ(p1.flags & NPF_CONNECTED, 0u);
+    EXPECT_EQ(p1.reliable_buffer_size, 0);
 }
 
 // ---------------------------------------------------------------------------
