@@ -14,7 +14,6 @@
 
 #include "ai/ai.h"
 #include "controlconfig/controlsconfig.h"
-#include "corvessan2/corvessan2.h"
 #include "io/key.h"
 #include "io/mouse.h"
 #include "mission/missiongoals.h"
