@@ -4,6 +4,7 @@
 // handler call, every due pair of live objects runs once in list order, and
 // no pair is left naming a dead object.
 
+#include "globalincs/frameclock.h"
 #include "object/collide_internal.h"
 #include "support/collide_world.h"
 
