@@ -18,6 +18,7 @@
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
 

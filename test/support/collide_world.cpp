@@ -13,6 +13,7 @@
 #include "render/3d.h"
 #include "ship/shield.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "support/played_sounds.h"
 
 #include <cmath>
