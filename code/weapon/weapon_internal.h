@@ -11,6 +11,10 @@
 #include "sound/sound.h"
 #include "weapon/weapon.h"
 
+// The name the default countermeasure class is found by once the tables are
+// read: the first entry of a "#Countermeasures" section; empty for none.
+extern char Default_countermeasure_name[32];
+
 // Game sounds of the weapon code.
 #define WEAPON_SND_LOCK_WARNING_HEAT 25
 #define WEAPON_SND_HIT_PLAYER_PRIMARY 36
