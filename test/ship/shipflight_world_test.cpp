@@ -21,6 +21,7 @@
 #include "weapon/beam_internal.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 
