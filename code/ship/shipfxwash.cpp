@@ -10,7 +10,7 @@
 #include "object/objectsnd.h"
 #include "physics/physics.h"
 #include "ship/ship.h"
-#include "ship/shipparse_internal.h"
+#include "ship/ship_internal.h"
 
 #include <math.h>
 

@@ -3,7 +3,7 @@
 // default player ship), the class defaults and the lookup by name.
 
 #include "ship/ship.h"
-#include "ship/shipparse_internal.h"
+#include "ship/ship_internal.h"
 #include "ship/shiprender.h"
 
 #include "ai/ai.h"

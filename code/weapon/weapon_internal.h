@@ -21,10 +21,6 @@
 #include "weapon/trails.h"
 #include "weapon/weapon.h"
 
-// The name the default countermeasure class is found by once the tables are
-// read: the first entry of a "#Countermeasures" section; empty for none.
-extern char Default_countermeasure_name[32];
-
 // Game sounds of the weapon code.
 #define WEAPON_SND_LOCK_WARNING_HEAT 25
 #define WEAPON_SND_HIT_PLAYER_PRIMARY 36
@@ -79,6 +75,10 @@ inline void weapon_play_sound_3d(int sound, const vec3d *pos)
 }
 
 // ------------------------------------------------------------ module state
+
+// The name the default countermeasure class is found by once the tables are
+// read: the first entry of a "#Countermeasures" section; empty for none.
+extern char Default_countermeasure_name[32];
 
 // Weapons and explosions.
 extern std::vector<weapon_expl_info> Weapon_explosions;

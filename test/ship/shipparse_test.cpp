@@ -5,7 +5,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "hud/hudshield.h"
-#include "ship/shipparse_internal.h"
+#include "ship/ship_internal.h"
 
 #include <cmath>
 #include <string>
