@@ -16,6 +16,7 @@
 #include "ai/awacs.h"
 #include "globalincs/frameclock.h"
 #include "io/timer.h"
+#include "object/collide_internal.h"
 #include "object/object.h"
 #include "object/objcollide.h"
 #include "ship/ship.h"
@@ -67,7 +68,7 @@ void timed_move_all(float frametime)
     obj_move_all(frametime);
     Collisions_enabled = 1;
     const auto s = bench_clock::now();
-    obj_check_all_collisions();
+    obj_check_all_collisions(frametime);
     Times.collisions += since(s);
 }
 

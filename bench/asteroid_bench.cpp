@@ -76,7 +76,7 @@ void run(benchmark::State &state, bool with_field)
             state.ResumeTiming();
         }
     }
-    state.counters["asteroids"] = (double)Num_asteroids;
+    state.counters["asteroids"] = (double)asteroid_count();
     asteroid_level_close();
     Asteroid_info.clear();
 }

@@ -13,6 +13,7 @@
 // cost of the bookkeeping and the pass, not of the model tests.
 
 #include "io/timer.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
 #include "object/object.h"
 #include "ship/ship.h"
@@ -113,7 +114,7 @@ void create_battle()
 // The sphere test every couple gets in the baseline; apart, the pair waits
 // for the earliest meeting at both top speeds less 200 ms, at once when that
 // is not above 100 ms (the handlers' rule).
-int sphere_handler(obj_pair *pair)
+int sphere_handler(obj_pair *pair, float /*frametime*/)
 {
     Handler_calls++;
     const object *a = pair->a;
@@ -131,7 +132,7 @@ int sphere_handler(obj_pair *pair)
 }
 
 // The same test, the pair due again at the next pass.
-int sphere_handler_always(obj_pair *pair)
+int sphere_handler_always(obj_pair *pair, float /*frametime*/)
 {
     Handler_calls++;
     const float reach = pair->a->radius + pair->b->radius;
@@ -141,7 +142,7 @@ int sphere_handler_always(obj_pair *pair)
 }
 
 // The same test, the pair not due for days.
-int sphere_handler_later(obj_pair *pair)
+int sphere_handler_later(obj_pair *pair, float /*frametime*/)
 {
     Handler_calls++;
     const float reach = pair->a->radius + pair->b->radius;
@@ -150,7 +151,7 @@ int sphere_handler_later(obj_pair *pair)
     return 0;
 }
 
-void use_handler(int (*handler)(obj_pair *))
+void use_handler(int (*handler)(obj_pair *, float))
 {
     for (obj_pair *p = Pairs_used.next; p; p = p->next) {
         p->check_collision = handler;
@@ -176,14 +177,14 @@ void move_battle()
 
 // A paired battle with the given handler, run for warm_frames frames so that
 // the schedule reaches its steady state.
-void battle_ready(int (*handler)(obj_pair *), int warm_frames)
+void battle_ready(int (*handler)(obj_pair *, float), int warm_frames)
 {
     create_battle();
     obj_merge_created_list();
     use_handler(handler);
     for (int i = 0; i < warm_frames; i++) {
         move_battle();
-        obj_check_all_collisions();
+        obj_check_all_collisions(FRAME_S);
     }
 }
 
@@ -195,7 +196,7 @@ void BM_BattlePass(benchmark::State &state)
         state.PauseTiming();
         move_battle();
         state.ResumeTiming();
-        obj_check_all_collisions();
+        obj_check_all_collisions(FRAME_S);
     }
     state.counters["pairs"] = (double)Pairs_in_use;
     state.counters["due_per_frame"] = (double)Handler_calls / (double)state.iterations();
@@ -238,7 +239,7 @@ void BM_PassAllDue(benchmark::State &state)
     battle_ready(sphere_handler_always, 1);
     for (auto _ : state) {
         timestamp_advance(FRAME_S);
-        obj_check_all_collisions();
+        obj_check_all_collisions(FRAME_S);
     }
     state.counters["pairs"] = (double)Pairs_in_use;
     state.SetItemsProcessed(state.iterations() * Pairs_in_use);
@@ -252,7 +253,7 @@ void BM_PassNoneDue(benchmark::State &state)
     Handler_calls = 0;
     for (auto _ : state) {
         timestamp_advance(FRAME_S);
-        obj_check_all_collisions();
+        obj_check_all_collisions(FRAME_S);
     }
     state.counters["pairs"] = (double)Pairs_in_use;
     state.counters["calls"] = (double)Handler_calls;
@@ -361,7 +362,7 @@ void BM_PairingIntoPresizedPool(benchmark::State &state)
         release_all_pairs();
         // A pass drops the filings of the released pairs, as the next frame
         // would.
-        obj_check_all_collisions();
+        obj_check_all_collisions(FRAME_S);
         const int size = Pair_pool_size;
         state.ResumeTiming();
         pair_battle(nullptr);

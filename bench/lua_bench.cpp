@@ -3,8 +3,8 @@
 // ratio of the figures is what the binding costs (index handler, upvalue
 // write, protected call, argument reading).
 
-#include "parse/lua.h"
-#include "parse/scripting.h"
+#include "scripting/lua.h"
+#include "scripting/scripting.h"
 
 #include <benchmark/benchmark.h>
 

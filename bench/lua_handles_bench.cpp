@@ -4,9 +4,9 @@
 // per position (index handler, signature test, a new vector handle, three
 // component reads).
 
-#include "parse/lua.h"
-#include "parse/lua_internal.h"
-#include "parse/scripting.h"
+#include "scripting/lua.h"
+#include "scripting/lua_internal.h"
+#include "scripting/scripting.h"
 
 #include "object/object.h"
 #include "support/test_world.h"

@@ -7,7 +7,7 @@
 #include "cmdline/cmdline.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 
 #include <benchmark/benchmark.h>

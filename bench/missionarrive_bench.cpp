@@ -6,7 +6,7 @@
 // cost over the formulas it has to evaluate anyway.
 
 #include "mission/missionparse.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "support/mission_runner.h"
 

@@ -10,7 +10,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include <benchmark/benchmark.h>
 

@@ -17,6 +17,7 @@
 #include "graphics/2d.h"
 #include "math/vecmat.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "render/3d.h"
 
 #include "bench_bundled.h"

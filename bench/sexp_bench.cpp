@@ -11,7 +11,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include "bench_raw_scan.h"
 

@@ -12,7 +12,7 @@
 #include "cmdline/cmdline.h"
 #include "globalincs/frameclock.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include <benchmark/benchmark.h>
 

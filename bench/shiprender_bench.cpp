@@ -16,6 +16,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"

@@ -108,7 +108,7 @@ void BM_SkyStarsAndDust(benchmark::State &state)
         r3d_set_view_matrix(&eye, &orient, 0.75f);
         gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
         gr_screen.gf_set_view(&eye, &orient);
-        starfield_draw(1, 0, 0, 0, 0);
+        starfield_draw(1, 0, 0, 0, 0, flFrametime);
         gr_screen.gf_end_view();
         gr_screen.gf_end_projection();
         r3d_end_frame(__FILE__, __LINE__);

@@ -15,8 +15,8 @@
 
 #include "cmdline/cmdline.h"
 #include "mission/missioncampaign.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 

@@ -13,6 +13,7 @@
 #include "fuzz_util.h"
 
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 
 #include <cstdint>
 #include <cstdio>

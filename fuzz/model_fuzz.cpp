@@ -25,9 +25,11 @@
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "lighting/lighting.h"
 #include "model/model.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "support/recording_renderer.h"
 
 #include <cmath>

@@ -19,6 +19,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
+#include "nebula/neblightning_internal.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
 #include "nebula/neb_internal.h"

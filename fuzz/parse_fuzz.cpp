@@ -14,7 +14,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include <array>
 #include <cstdint>

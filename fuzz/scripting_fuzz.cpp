@@ -17,8 +17,8 @@
 #include "fuzz_util.h"
 
 #include "gamesequence/gamesequence.h"
-#include "parse/lua.h"
-#include "parse/scripting.h"
+#include "scripting/lua.h"
+#include "scripting/scripting.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,9 @@
 /*
  * AI records of the ships, the AI classes of "ai.tbl" with their values per
- * skill level, the mission-level AI tables, and the steering primitive that
- * every AI behaviour and every homing weapon turns with.
+ * skill level, the mission-level AI tables, the steering primitive that
+ * every AI behaviour and every homing weapon turns with, and the prediction
+ * queries the behaviours ask (where an object will be, whether a path runs
+ * into a ship).
  *
  * Invariants callers rely on:
  * - Ai_info holds MAX_AI_INFO records; a record is free while its ship_index
@@ -411,6 +413,25 @@ int ai_first_ship_on_line(const vec3d *p0, const vec3d *p1, float radius, int ig
 // gives its centre and false.
 bool ai_nearest_point_on_bbox(const object *objp, const vec3d *point, vec3d *out);
 
+// ------------------------------------------------------------- predictions
+
+// Whether the object, moved on by its velocity for time seconds, hits the
+// other: scale 0 sweeps the object against the other ship's model, else the
+// radii scaled by scale are compared.
+int collide_predict_hit(object *objp, object *other_objp, float time, float scale);
+// Whether the segment passes within scale x radius of the object.
+int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale);
+// Number of hits of a sphere of radius swept from start to end against the
+// ship's model; 0 for an object that is not a ship.
+int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius);
+// Whether a big ship or an asteroid lies in the ship's path up to distance
+// ahead.
+int collide_path_blocked(object *ship_objp, float distance);
+// Whether a, moved on for t seconds at its velocity, passes within
+// radius_scale x (both radii) of b's present position (a still a tests
+// where it is). radius_scale 0 asks the full ship collision test.
+bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
+
 // ------------------------------------------------- docking, rearm, threats
 
 // Moves the docker toward the dockee's dock point in the given stage;
@@ -511,9 +532,6 @@ void ai_undock_dying_ship(object *objp);
 #define WARP_OUT_SUB_ENGAGE 303
 #define WARP_OUT_SUB_WARPING 304
 
-// Valid while one ship's AI frame runs: the enemy its target upkeep found
-// (null none). The behaviours are handed the ship itself and the frame time.
-extern object *Ai_enemy_objp;
 // Grows each time the walk of ai_process starts over.
 extern int ai_frame_count;
 
@@ -524,9 +542,10 @@ void ai_process(object *obj, int ai_index, float frametime);
 // One AI frame of the ship object (warp-out, goals, reactions, target and
 // defensive upkeep, the mode, subsystems, ends of temporary modes).
 void ai_frame(int objnum, float frametime);
-// Runs the handler of the record's mode for the ship objp, then the
-// threat-weapon check; modes without a handler do nothing.
-void ai_mode_dispatch(object *objp, ai_info *aip, float frametime);
+// Runs the handler of the record's mode for the ship objp against enemy (the
+// enemy its frame's target upkeep found; null none), then the threat-weapon
+// check; modes without a handler do nothing.
+void ai_mode_dispatch(object *objp, ai_info *aip, object *enemy, float frametime);
 // Level start of the frame's own state.
 void ai_frame_level_init();
 
@@ -671,15 +690,15 @@ bool ai_may_use_afterburner(object *objp, const ai_info *aip);
 // ------------------------------------------------- modes, paths and events
 
 // Mode handlers: one frame of frametime seconds of the mode for the ship.
-void ai_chase(object *objp, float frametime);
+void ai_chase(object *objp, object *enemy, float frametime);
 void ai_chase_without_enemy(object *objp, float frametime);
-void ai_evade(object *objp, float frametime);
+void ai_evade(object *objp, object *enemy, float frametime);
 void ai_evade_weapon(object *objp, float frametime);
 void ai_stay_near(object *objp, float frametime);
 void ai_guard(object *objp, float frametime);
 void ai_waypoints(object *objp, float frametime);
 void ai_dock_mode(object *docker, float frametime);
-void ai_strafe(object *objp, float frametime);
+void ai_strafe(object *objp, object *enemy, float frametime);
 void ai_bay_emerge(object *objp, float frametime);
 void ai_bay_depart(object *objp, float frametime);
 void ai_fly_to_ship(object *objp, float frametime);
@@ -689,8 +708,8 @@ void ai_find_path(object *objp, int goal_objnum, int path_num, int attack_path);
 float ai_path_follow(object *objp, float frametime);
 // False when the ship held its formation this frame (its mode is not run).
 bool ai_formation_fly(object *objp, float frametime);
-// The turret's behaviour for this frame.
-void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum);
+// The turret's behaviour for this frame (frametime seconds).
+void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum, float frametime);
 
 // 1 when a hit by the weapon made the ship strafe the big ship that fired.
 int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum);

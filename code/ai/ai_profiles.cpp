@@ -2,6 +2,7 @@
 
 #include "ai/ai_profiles.h"
 
+#include "ai/ai_internal.h"
 #include "globalincs/def_files.h"
 #include "localization/localize.h"
 #include "parse/parselo.h"

@@ -57,10 +57,7 @@ struct ai_profile {
 };
 
 extern ai_profile Ai_profiles[MAX_AI_PROFILES];
-extern int Num_ai_profiles;
 extern int Default_ai_profile;
-// The name "$Default Profile:" gave last (empty when none).
-extern char Default_ai_profile_name[AI_PROFILE_NAME_LENGTH];
 
 // Once per run: the built-in profile, "ai_profiles.tbl" when the tables
 // folder has one, every "*-aip.tbm", then the default by name (the first

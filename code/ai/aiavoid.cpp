@@ -10,7 +10,6 @@
 #include "io/timer.h"
 #include "math/floating.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "ship/ship.h"
 

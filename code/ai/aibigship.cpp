@@ -3,6 +3,7 @@
 // hull is the danger: the chase here aims the guns at a point on the hull,
 // keeps clear of it, and turns to strafing runs when enemy fighters close in.
 
+#include "ai/ai_internal.h"
 #include "ai/aibigship.h"
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
@@ -357,9 +358,8 @@ void ai_named_mission_secondary(object *objp, ai_info *aip)
 
 // ------------------------------------------------------------ big-ship chase
 
-void ai_big_ship_chase(object *objp, float frametime)
+void ai_big_ship_chase(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
     ship_class_info *sip = class_of(shipp);
@@ -388,7 +388,7 @@ void ai_big_ship_chase(object *objp, float frametime)
     float dot = vec3d_dot(&dir, &objp->orient.fvec);
 
     // Ran into the hull: break off into a strafe.
-    if ((aip->flags & AI_FLAG_AVOIDING) && ai_strafe_check_break_off(objp, dist, &aim)) {
+    if ((aip->flags & AI_FLAG_AVOIDING) && ai_strafe_check_break_off(objp, enemy, dist, &aim)) {
         start_strafe(aip, STRAFE_SUB_DASH);
         return;
     }
@@ -445,11 +445,11 @@ void ai_big_ship_chase(object *objp, float frametime)
     case CHASE_SUB_ATTACK:
     case CHASE_SUB_CLOSE_ATTACK:
     case CHASE_SUB_ATTACK_LOCKED:
-        path_steers = ai_big_ship_attack(objp, aip, sip, &aim, dist, shipp->model_num, frametime) == 1;
+        path_steers = ai_big_ship_attack(objp, aip, enemy, sip, &aim, dist, shipp->model_num, frametime) == 1;
         break;
     case CHASE_SUB_EVADE:
     case CHASE_SUB_AVOID:
-        ai_big_ship_evade(objp, frametime);
+        ai_big_ship_evade(objp, enemy, frametime);
         break;
     case CHASE_SUB_EVADE_WEAPON:
         ai_evade_weapon(objp, frametime);
@@ -518,7 +518,7 @@ void ai_big_ship_chase(object *objp, float frametime)
     if (aip->mode == AI_MODE_EVADE || aip->path_first != -1) {
         aip->enemy_in_sight_time *= 1.0f - frametime;
     } else {
-        ai_big_ship_fire(objp, dist, dot, frametime);
+        ai_big_ship_fire(objp, enemy, dist, dot, frametime);
     }
 }
 
@@ -570,10 +570,9 @@ float ai_big_ship_attack_throttle(float cosine, float dist, float range, bool su
     return dist <= range / 2.0f ? 1.0f - cosine : 1.0f;
 }
 
-int ai_big_ship_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
-                       float frametime)
+int ai_big_ship_attack(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim, float dist,
+                       int model_num, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     (void)dist;
     (void)model_num;
@@ -665,9 +664,8 @@ int ai_big_ship_attack(object *objp, ai_info *aip, ship_class_info *sip, const v
     return 0;
 }
 
-void ai_big_ship_evade(object *objp, float frametime)
+void ai_big_ship_evade(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
         return;
@@ -693,9 +691,8 @@ void ai_big_ship_evade(object *objp, float frametime)
     }
 }
 
-void ai_big_ship_fire(object *objp, float dist, float dot, float frametime)
+void ai_big_ship_fire(object *objp, object *enemy, float dist, float dot, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
     if (!shipp || !aip || !enemy) {
@@ -705,20 +702,20 @@ void ai_big_ship_fire(object *objp, float dist, float dot, float frametime)
     ship_weapon *sw = &shipp->weapons;
     if (dot <= 0.95f - 0.5f * R / std::fmax(1.0f, dist + R)) {
         aip->enemy_in_sight_time *= 1.0f - frametime;
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
         return;
     }
     aip->enemy_in_sight_time += frametime;
     const float h = std::fmax(0.5f, aip->accuracy / 10.0f + 0.9f - R / std::fmax(1.0f, dist));
     if (dot <= h || sw->num_primary_banks <= 0) {
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
         return;
     }
 
     bool fired = false;
     const weapon_class_info *pc = current_primary_class(sw);
     if (pc && class_range(pc) > dist) {
-        fired = ai_fire_primary(objp) == 1;
+        fired = ai_fire_primary(objp, frametime) == 1;
     }
 
     if (!(enemy->flags & OBJ_FLAG_PROTECTED)) {
@@ -750,15 +747,14 @@ void ai_big_ship_fire(object *objp, float dist, float dot, float frametime)
         }
     }
     if (!fired) {
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
     }
 }
 
 // ------------------------------------------------------------------ strafe
 
-void ai_strafe(object *objp, float frametime)
+void ai_strafe(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
         return;
@@ -769,13 +765,14 @@ void ai_strafe(object *objp, float frametime)
     }
     switch (aip->submode) {
     case STRAFE_SUB_ATTACK:
-        ai_strafe_attack(objp, frametime);
+        ai_strafe_attack(objp, enemy, frametime);
         break;
     case STRAFE_SUB_DASH: {
         const fix in_sub = (fix)((uint32_t)mission_time - (uint32_t)aip->submode_start);
         vec3d aim;
         float dist, dot;
-        if (!ai_big_ship_aim(objp, &aim, &dist, &dot, frametime) || ai_strafe_check_break_off(objp, dist, &aim)) {
+        if (!ai_big_ship_aim(objp, enemy, &aim, &dist, &dot, frametime) ||
+            ai_strafe_check_break_off(objp, enemy, dist, &aim)) {
             break;
         }
         if (in_sub > SECOND / 2) {
@@ -799,11 +796,11 @@ void ai_strafe(object *objp, float frametime)
     }
 }
 
-void ai_strafe_attack(object *objp, float frametime)
+void ai_strafe_attack(object *objp, object *enemy, float frametime)
 {
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
-    if (!aip || !sip || !Ai_enemy_objp) {
+    if (!aip || !sip || !enemy) {
         return;
     }
     if (ai_attack_path_to_subsys(objp, 0, frametime) == 1) {
@@ -811,7 +808,8 @@ void ai_strafe_attack(object *objp, float frametime)
     }
     vec3d aim;
     float dist, dot;
-    if (!ai_big_ship_aim(objp, &aim, &dist, &dot, frametime) || ai_strafe_check_break_off(objp, dist, &aim)) {
+    if (!ai_big_ship_aim(objp, enemy, &aim, &dist, &dot, frametime) ||
+        ai_strafe_check_break_off(objp, enemy, dist, &aim)) {
         return;
     }
     if ((aip->flags & AI_FLAG_KAMIKAZE) && dist < 1200.0f) {
@@ -835,7 +833,7 @@ void ai_strafe_attack(object *objp, float frametime)
             maybe_burn(objp, aip, SECOND / 2);
         }
     }
-    ai_big_ship_fire(objp, dist, dot, frametime);
+    ai_big_ship_fire(objp, enemy, dist, dot, frametime);
     ai_mode_turn_towards_point(&aim, objp, frametime);
     ai_set_throttle(aip, 1.0f);
     if (more_than(aip->hit_time, 20 * SECOND) && more_than(aip->submode_parm, 20 * SECOND)) {
@@ -843,10 +841,9 @@ void ai_strafe_attack(object *objp, float frametime)
     }
 }
 
-int ai_strafe_check_break_off(object *objp, float dist, const vec3d *aim)
+int ai_strafe_check_break_off(object *objp, object *enemy, float dist, const vec3d *aim)
 {
     (void)dist;
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy || !aim) {
         return 0;
@@ -922,9 +919,8 @@ void ai_strafe_sidestep(object *objp, float frametime)
     ai_set_throttle(aip, 1.0f);
 }
 
-bool ai_big_ship_aim(object *objp, vec3d *aim, float *dist, float *dot, float frametime)
+bool ai_big_ship_aim(object *objp, object *enemy, vec3d *aim, float *dist, float *dot, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
     if (!shipp || !aip || !enemy) {
@@ -1133,9 +1129,8 @@ void ai_broadside_parallel_point(vec3d *out, const object *objp, const object *o
     }
 }
 
-void ai_broadside_chase(object *objp, float frametime)
+void ai_broadside_chase(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
     const ship *eship = ship_of_object(enemy);

@@ -5,9 +5,9 @@
  * obstacle, and the side-on chase of ship types that fight broadside.
  *
  * Invariants callers rely on:
- * - The handlers work on the ship they are given and Ai_enemy_objp of the
- *   running AI frame and do nothing when either is missing or not a ship with an AI
- *   record.
+ * - The handlers work on the ship and the enemy they are given (the one the
+ *   ship's AI frame found) and do nothing when either is missing or not a
+ *   ship with an AI record.
  * - The special-case names below are empty by default; empty names never
  *   match, so the special cases never apply.
  */
@@ -26,22 +26,15 @@ struct ship_class_info;
 #define STRAFE_SUB_RESUME 205
 
 #define AI_SPECIAL_NAME_LENGTH 32
-// Mission file whose "delta" ships launch spawning secondaries at nearby
-// fighters in timed windows (subspace missions only).
-extern char Ai_spawn_volley_mission[AI_SPECIAL_NAME_LENGTH];
-// Mission file and ship name at which a broadside approach gives up its
-// goals instead of closing in.
-extern char Ai_broadside_stop_mission[AI_SPECIAL_NAME_LENGTH];
-extern char Ai_broadside_stop_ship[AI_SPECIAL_NAME_LENGTH];
 
 // ------------------------------------------------------------ big-ship chase
 
 // One chase frame against a big enemy.
-void ai_big_ship_chase(object *objp, float frametime);
+void ai_big_ship_chase(object *objp, object *enemy, float frametime);
 // The attack submodes (2, 6, 12) toward aim point aim at distance dist.
 // Returns 1 when the attack path steered the ship this frame, else 0.
-int ai_big_ship_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
-                       float frametime);
+int ai_big_ship_attack(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim, float dist,
+                       int model_num, float frametime);
 // What the hull guard does within 300 of the aim point at dist along the
 // unit direction dir, with the hull normal (zero: unknown) and the ship's
 // velocity and speed.
@@ -56,10 +49,10 @@ float ai_big_ship_attack_throttle(float cosine, float dist, float range, bool su
                                   float top_speed);
 // The evade submodes (5, 7): a saw-tooth throttle away from a point that
 // jumps every half second.
-void ai_big_ship_evade(object *objp, float frametime);
+void ai_big_ship_evade(object *objp, object *enemy, float frametime);
 // Primary and secondary fire at a big enemy at distance dist with the nose
 // (or gun) cosine dot; the primaries are stopped when they did not fire.
-void ai_big_ship_fire(object *objp, float dist, float dot, float frametime);
+void ai_big_ship_fire(object *objp, object *enemy, float dist, float dot, float frametime);
 // own := the ship's position; enemy_pos := where the ship believes the enemy
 // is (refreshed once the profile's prediction delay has passed).
 void ai_known_enemy_position(object *objp, object *enemy, ai_info *aip, vec3d *own, vec3d *enemy_pos);
@@ -84,22 +77,22 @@ void ai_named_mission_secondary(object *objp, ai_info *aip);
 // ------------------------------------------------------------------ strafe
 
 // Submode handlers of the strafe.
-void ai_strafe_attack(object *objp, float frametime);
+void ai_strafe_attack(object *objp, object *enemy, float frametime);
 void ai_strafe_retreat(object *objp, float frametime);
 void ai_strafe_sidestep(object *objp, float frametime);
 // 1 when the ship broke off its run this frame (detour or retreat).
-int ai_strafe_check_break_off(object *objp, float dist, const vec3d *aim);
+int ai_strafe_check_break_off(object *objp, object *enemy, float dist, const vec3d *aim);
 // The aim point on a big enemy with lead, its distance from the nose and
 // the nose cosine. False (the ship back in chase, outputs set to the
 // enemy's centre) when the enemy is not a big ship.
-bool ai_big_ship_aim(object *objp, vec3d *aim, float *dist, float *dot, float frametime);
+bool ai_big_ship_aim(object *objp, object *enemy, vec3d *aim, float *dist, float *dot, float frametime);
 // The handler of AI_MODE_BIG_SHIP: nothing.
 void ai_big_ship_mode(object *objp, float frametime);
 
 // -------------------------------------------------------------- broadside
 
 // One chase frame of a ship whose type fights broadside.
-void ai_broadside_chase(object *objp, float frametime);
+void ai_broadside_chase(object *objp, object *enemy, float frametime);
 // out := a point beside target at offset k on the side the ship turns to.
 void ai_broadside_circle_point(vec3d *out, const object *objp, const vec3d *target, float k);
 // n := the ship's offset from other's forward axis, its quick length into

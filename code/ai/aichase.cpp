@@ -1,7 +1,7 @@
 // The dogfight: chase with its submode machine, the manoeuvres it switches
 // between, evading a ship or a weapon, and hunting a stealth ship that the
 // eyes and sensors have lost. Every routine works on the ship it is given and
-// Ai_enemy_objp of the running AI frame.
+// the enemy it is handed (the one its AI frame found).
 
 #include "ai/ai.h"
 #include "ai/aibigship.h"
@@ -14,7 +14,6 @@
 #include "math/staticrand.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "physics/physics.h"
 #include "playerman/player.h"
@@ -326,9 +325,8 @@ void ai_chase_transition(ai_info *aip, const ai_chase_view *v)
 
 // ------------------------------------------------------------------ chase
 
-void ai_chase(object *objp, float frametime)
+void ai_chase(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
     ship_class_info *sip = class_of(shipp);
@@ -345,12 +343,12 @@ void ai_chase(object *objp, float frametime)
     // 2. Broadside tactics.
     if (sip->ship_type >= 0 && sip->ship_type < (int)Ship_types.size() &&
         (Ship_types[(size_t)sip->ship_type].ai_flags & STI_AI_ATTEMPT_BROADSIDE)) {
-        ai_broadside_chase(objp, frametime);
+        ai_broadside_chase(objp, enemy, frametime);
         return;
     }
     // 3. Big ships have a chase of their own.
     if (eship && (ship_get_class_flags(eship) & SCF_BIG_SHIP) && signed_flags_positive(eship)) {
-        ai_big_ship_chase(objp, frametime);
+        ai_big_ship_chase(objp, enemy, frametime);
         return;
     }
     // 4. Just collided with the target.
@@ -407,34 +405,34 @@ void ai_chase(object *objp, float frametime)
             ai_avoid_big_ship(objp, enemy, aip, &aim, 10.0f, frametime)) {
             return;
         }
-        ai_chase_attack(objp, aip, sip, &aim, v.dist, shipp->model_num, frametime);
+        ai_chase_attack(objp, aip, enemy, sip, &aim, v.dist, shipp->model_num, frametime);
         break;
     case CHASE_SUB_WEAVE:
         ai_chase_weave(objp, aip, sip, frametime);
         break;
     case CHASE_SUB_EVADE_BRAKING:
-        ai_chase_evade_braking(objp, aip, sip, &aim, frametime);
+        ai_chase_evade_braking(objp, aip, enemy, sip, &aim, frametime);
         break;
     case CHASE_SUB_EVADE:
-        ai_evade(objp, frametime);
+        ai_evade(objp, enemy, frametime);
         break;
     case CHASE_SUB_AVOID:
-        ai_chase_avoid(objp, frametime);
+        ai_chase_avoid(objp, enemy, frametime);
         break;
     case CHASE_SUB_GET_BEHIND:
-        ai_chase_get_behind(objp, aip, sip, frametime);
+        ai_chase_get_behind(objp, aip, enemy, sip, frametime);
         break;
     case CHASE_SUB_BREAK_OFF:
-        ai_chase_break_off(objp, aip, sip, frametime);
+        ai_chase_break_off(objp, aip, enemy, sip, frametime);
         break;
     case CHASE_SUB_EVADE_WEAPON:
         ai_evade_weapon(objp, frametime);
         break;
     case CHASE_SUB_STEALTH_SEARCH:
-        ai_stealth_search(objp, frametime);
+        ai_stealth_search(objp, enemy, frametime);
         break;
     case CHASE_SUB_STEALTH_PATTERN:
-        ai_stealth_pattern(objp, frametime);
+        ai_stealth_pattern(objp, enemy, frametime);
         break;
     default:
         if (aip->submode >= CHASE_SUB_BROADSIDE_APPROACH) {
@@ -486,10 +484,9 @@ void ai_chase(object *objp, float frametime)
 
 // -------------------------------------------------------------- manoeuvres
 
-void ai_chase_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
-                     float frametime)
+void ai_chase_attack(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim, float dist,
+                     int model_num, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     (void)sip;
     if (!objp || !enemy || !aip || !shipp) {
@@ -528,12 +525,11 @@ void ai_chase_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec
         ai_level_right_vector(&right, aim, &objp->pos);
         turn_to(&goal, objp, frametime, bank_rate, gun, &right);
     }
-    ai_attack_set_speed(objp, aip, dist, a, b, frametime);
+    ai_attack_set_speed(objp, aip, enemy, dist, a, b, frametime);
 }
 
-void ai_attack_set_speed(object *objp, ai_info *aip, float d, float a, float b, float frametime)
+void ai_attack_set_speed(object *objp, ai_info *aip, object *enemy, float d, float a, float b, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ship *shipp = ship_of_object(objp);
     if (!objp || !enemy || !aip || !shipp) {
         return;
@@ -649,10 +645,10 @@ void ai_chase_weave(object *objp, ai_info *aip, ship_class_info *sip, float fram
     ai_set_throttle(aip, 1.0f);
 }
 
-void ai_chase_evade_braking(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float frametime)
+void ai_chase_evade_braking(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim,
+                            float frametime)
 {
     (void)sip;
-    object *enemy = Ai_enemy_objp;
     if (!objp || !enemy || !aip) {
         return;
     }
@@ -669,10 +665,9 @@ void ai_chase_evade_braking(object *objp, ai_info *aip, ship_class_info *sip, co
     ai_set_throttle(aip, 0.0f);
 }
 
-void ai_chase_get_behind(object *objp, ai_info *aip, ship_class_info *sip, float frametime)
+void ai_chase_get_behind(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, float frametime)
 {
     (void)sip;
-    object *enemy = Ai_enemy_objp;
     if (!objp || !enemy || !aip) {
         return;
     }
@@ -685,10 +680,9 @@ void ai_chase_get_behind(object *objp, ai_info *aip, ship_class_info *sip, float
     ai_set_throttle(aip, d <= 0.25f ? (d + 1.0f) / 2.0f : 1.0f);
 }
 
-void ai_chase_break_off(object *objp, ai_info *aip, ship_class_info *sip, float frametime)
+void ai_chase_break_off(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, float frametime)
 {
     (void)sip;
-    object *enemy = Ai_enemy_objp;
     if (!objp || !aip) {
         return;
     }
@@ -709,9 +703,8 @@ void ai_chase_break_off(object *objp, ai_info *aip, ship_class_info *sip, float 
     }
 }
 
-void ai_chase_avoid(object *objp, float frametime)
+void ai_chase_avoid(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
     if (!enemy || !aip || !sip) {
@@ -789,9 +782,8 @@ float ai_evade_throttle(const object *objp)
     return (float)(level + 2) / 6.0f;
 }
 
-void ai_evade(object *objp, float frametime)
+void ai_evade(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     const ship_class_info *sip = class_of(ship_of_object(objp));
     if (!enemy || !aip || !sip) {
@@ -938,9 +930,8 @@ int ai_stealth_target_visibility(object *viewer, object *target)
     return (vec3d_dot(&v, &viewer->orient.fvec) / d > threshold && d < range) ? 1 : 0;
 }
 
-void ai_stealth_search(object *objp, float frametime)
+void ai_stealth_search(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
         return;
@@ -982,7 +973,7 @@ void ai_stealth_search(object *objp, float frametime)
         const vec3d right = {v.z, 0.0f, -v.x};
         turn_to(&goal, objp, frametime, 0.0f, nullptr, &right);
     }
-    ai_attack_set_speed(objp, aip, d, f, -vec3d_dot(&v, &enemy->orient.fvec), frametime);
+    ai_attack_set_speed(objp, aip, enemy, d, f, -vec3d_dot(&v, &enemy->orient.fvec), frametime);
 }
 
 void ai_stealth_pattern_point(vec3d *out, const ai_info *aip)
@@ -1024,9 +1015,8 @@ void ai_stealth_pattern_point(vec3d *out, const ai_info *aip)
     vec3d_add_scaled(out, &f, sf);
 }
 
-void ai_stealth_pattern(object *objp, float frametime)
+void ai_stealth_pattern(object *objp, object *enemy, float frametime)
 {
-    object *enemy = Ai_enemy_objp;
     ai_info *aip = record_of(objp);
     if (!aip || !enemy) {
         return;

@@ -4,8 +4,8 @@
  * services chase hands over to.
  *
  * Invariants callers rely on:
- * - Every routine here works on the ship it is given and, unless it takes
- *   the enemy as an argument, on Ai_enemy_objp of the running AI frame.
+ * - Every routine here works on the ship it is given and, where it takes
+ *   one, the enemy it is handed (the one the ship's AI frame found).
  * - Randomness that must hold for a ship over frames comes from the seeded
  *   functions keyed by its object number; one-off decisions use the plain
  *   random source.
@@ -42,21 +42,22 @@ struct ai_chase_view {
 // of the plain random source included).
 void ai_chase_transition(ai_info *aip, const ai_chase_view *view);
 
-// The chase manoeuvres, on the ship objp against Ai_enemy_objp. Each turns
+// The chase manoeuvres, on the ship objp against enemy. Each turns
 // the ship and sets its throttle; only pull-away changes the submode.
-void ai_chase_attack(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float dist, int model_num,
-                     float frametime);
+void ai_chase_attack(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim, float dist,
+                     int model_num, float frametime);
 // The attack speed from distance d and the facing dots a (own nose at the
 // enemy) and b (its nose at the ship); may light the afterburner when far.
-void ai_attack_set_speed(object *objp, ai_info *aip, float d, float a, float b, float frametime);
+void ai_attack_set_speed(object *objp, ai_info *aip, object *enemy, float d, float a, float b, float frametime);
 void ai_chase_keep_turning(object *objp, float frametime);
 void ai_chase_weave(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
 // The point the weave turns toward this second (never the ship itself).
 void ai_chase_weave_point(vec3d *out, const object *objp);
-void ai_chase_evade_braking(object *objp, ai_info *aip, ship_class_info *sip, const vec3d *aim, float frametime);
-void ai_chase_get_behind(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
-void ai_chase_break_off(object *objp, ai_info *aip, ship_class_info *sip, float frametime);
-void ai_chase_avoid(object *objp, float frametime);
+void ai_chase_evade_braking(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, const vec3d *aim,
+                            float frametime);
+void ai_chase_get_behind(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, float frametime);
+void ai_chase_break_off(object *objp, ai_info *aip, object *enemy, ship_class_info *sip, float frametime);
+void ai_chase_avoid(object *objp, object *enemy, float frametime);
 // Flies away from the target after a collision for at most a second.
 void ai_chase_pull_away(object *objp, ai_info *aip, float frametime);
 // The evading throttle of the ship at the current skill level.
@@ -65,9 +66,9 @@ float ai_evade_throttle(const object *objp);
 // Sight range of a stealth ship at a skill level (outside 0..4: level 2).
 float ai_stealth_sight_range(int level);
 // Flies toward where a lost stealth target should be now.
-void ai_stealth_search(object *objp, float frametime);
+void ai_stealth_search(object *objp, object *enemy, float frametime);
 // Flies the seven-step box around the last estimate of a stealth target.
-void ai_stealth_pattern(object *objp, float frametime);
+void ai_stealth_pattern(object *objp, object *enemy, float frametime);
 // The point of the box step in the record's submode_parm.
 void ai_stealth_pattern_point(vec3d *out, const ai_info *aip);
 
@@ -79,8 +80,8 @@ extern int Nebula_sec_range;
 // model's first gun bank, or its centre when the model has none.
 void ai_gun_position(vec3d *out, const object *objp);
 // Pulls the primary trigger (crowding, bank choice, aim snap, protected
-// targets); 1 when the primaries were fired.
-int ai_fire_primary(object *objp);
+// targets) in a frame of frametime seconds; 1 when the primaries were fired.
+int ai_fire_primary(object *objp, float frametime);
 // Selects the secondary bank against enemy (null: by the record alone).
 void ai_choose_secondary(object *objp, ai_info *aip, object *enemy);
 // Launches the selected secondary when the lock and range allow; 1 when one

@@ -6,6 +6,7 @@
 #include "ai/aidock.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/aichase.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"
@@ -515,10 +516,9 @@ void ai_start_docking(object *docker, int docker_point, object *dockee, int dock
     aip->mode = AI_MODE_DOCK;
     if (type == AIS_DOCK_TYPE_START_DOCKED) {
         set_submode(aip, DOCK_SUB_DOCKED);
-        // Placed docked before any frame runs: the frame clock's step, not
-        // used by the attached stage, is passed for form.
-        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr,
-                                   flFrametime);
+        // Placed docked before any frame runs: no step (the attached stage
+        // uses none).
+        ai_dock_align_and_approach(docker, docker_point, dockee, dockee_point, DOCK_STAGE_ATTACHED, nullptr, 0.0f);
         ai_do_objects_docked_stuff(docker, docker_point, dockee, dockee_point);
     }
 }

@@ -110,9 +110,4 @@ void bay_doors_update(ship *carrier, int bay_index);
 // path is in use and every ship's bay fields are cleared.
 void ai_bay_level_init();
 
-// Test support: the last dock sounds played, oldest first (at most 16), and
-// how many were played since the level start.
-extern int Ai_dock_sounds[16];
-extern int Ai_dock_sound_count;
-
 #endif

@@ -143,7 +143,7 @@ void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
     Ai_last_aim_point = point;
 }
 
-int ai_fire_primary(object *objp)
+int ai_fire_primary(object *objp, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     ai_info *aip = record_of(objp);
@@ -203,10 +203,10 @@ int ai_fire_primary(object *objp)
     ai_decide_primary_linking(objp);
 
     // 5. Fire the plain banks, then the stream banks with the trigger held.
-    ship_fire_primary_weapons(objp, 0, 0);
+    ship_fire_primary_weapons(objp, 0, 0, frametime);
     const uint had_trigger = shipp->flags & SHIP_TRIGGER_DOWN;
     shipp->flags |= SHIP_TRIGGER_DOWN;
-    ship_fire_primary_weapons(objp, 1, 0);
+    ship_fire_primary_weapons(objp, 1, 0, frametime);
     if (!had_trigger) {
         shipp->flags &= ~SHIP_TRIGGER_DOWN;
     }
@@ -443,13 +443,13 @@ void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float 
     const float decay = 1.0f - frametime;
     if (aip->mode == AI_MODE_EVADE) {
         aip->enemy_in_sight_time *= decay;
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
         return;
     }
     const float r = enemy->radius;
     if (dot_to <= 0.95f - 0.5f * r / std::fmax(1.0f, r + dist)) {
         aip->enemy_in_sight_time *= decay;
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
         return;
     }
     aip->enemy_in_sight_time += frametime;
@@ -457,7 +457,7 @@ void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float 
     ship_weapon *sw = &shipp->weapons;
     const float limit = std::fmax(0.5f, 0.9f + aip->accuracy / 10.0f - r / std::fmax(1.0f, dist));
     if (dot_to <= limit || sw->num_primary_banks <= 0) {
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
         return;
     }
     bool fired = false;
@@ -468,12 +468,12 @@ void ai_chase_fire(object *objp, ai_info *aip, object *enemy, float dist, float 
     const float s = (v + enemy->phys_info.speed) > 0.0f ? v / (v + enemy->phys_info.speed) : 0.0f;
     const float k = s > 0.6f ? 1.0f + (s - 0.6f) * 1.5f : 1.0f;
     if (dist < v * k) {
-        fired = ai_fire_primary(objp) == 1;
+        fired = ai_fire_primary(objp, frametime) == 1;
     }
     if (!(enemy->flags & OBJ_FLAG_PROTECTED)) {
         ai_chase_fire_secondary(objp, aip, enemy, dist);
     }
     if (!fired) {
-        ship_stop_fire_primary_banks(objp);
+        ship_stop_fire_primary_banks(objp, frametime);
     }
 }

@@ -5,6 +5,7 @@
 #include "ai/ainav.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/aichase.h"
 #include "ai/aigoals.h"
 #include "autopilot/autopilot.h"

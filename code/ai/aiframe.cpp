@@ -17,7 +17,6 @@
 #include "math/floating.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "object/objectdock.h"
 #include "physics/physics.h"
@@ -32,7 +31,6 @@
 #include <cstring>
 #include <strings.h>
 
-object *Ai_enemy_objp = nullptr;
 int ai_frame_count = 0;
 
 namespace {
@@ -196,7 +194,6 @@ void ai_frame_level_init()
     Ai_class_speeds_ready = false;
     ai_frame_count = 0;
     Ai_last_objnum = -1;
-    Ai_enemy_objp = nullptr;
 }
 
 // ------------------------------------------------------------------ process
@@ -329,7 +326,7 @@ void ai_frame(int objnum, float frametime)
     ai_maybe_depart(objp);
 
     // 14. Enemy upkeep.
-    Ai_enemy_objp = nullptr;
+    object *enemy = nullptr;
     const int skill = ai_skill_index();
     const ai_profile *profile = Mission_info.ai_profile;
     const int max_attackers = profile ? profile->max_player_attackers[skill] : 99;
@@ -339,10 +336,10 @@ void ai_frame(int objnum, float frametime)
         const ship *tship = ship_of_object(target);
         if (target->type == OBJ_ASTEROID || target->type == OBJ_WEAPON ||
             (tship && !(tship->flags & SHIP_DYING) && tship->team != shipp->team)) {
-            Ai_enemy_objp = target;
+            enemy = target;
         }
     }
-    if (!Ai_enemy_objp) {
+    if (!enemy) {
         if (aip->mode == AI_MODE_EVADE_WEAPON || aip->active_goal_index != GOAL_ACTIVE_RESERVED) {
             if (aip->enemy_scan_time == -1 && type_auto_attacks(shipp)) {
                 const int found = ai_find_nearest_enemy(objnum, 2500.0f, max_attackers);
@@ -351,7 +348,7 @@ void ai_frame(int objnum, float frametime)
                         aip->aspect_lock_age = 0.0f;
                     }
                     if (ai_set_target(aip, found) == found) {
-                        Ai_enemy_objp = &obj_array[found];
+                        enemy = &obj_array[found];
                     }
                 }
             }
@@ -363,28 +360,28 @@ void ai_frame(int objnum, float frametime)
 
     // 15. Stealth.
     aip->flags &= ~AI_FLAG_STEALTH_HUNT;
-    const ship *eship = ship_of_object(Ai_enemy_objp);
+    const ship *eship = ship_of_object(enemy);
     if (eship && (eship->flags2 & SHIP2_STEALTH)) {
-        const int seen = ai_stealth_target_visibility(objp, Ai_enemy_objp);
+        const int seen = ai_stealth_target_visibility(objp, enemy);
         if (seen != 2) {
             aip->flags |= AI_FLAG_STEALTH_HUNT;
         }
-        if (seen || vec3d_dist(&objp->pos, &Ai_enemy_objp->pos) < 100.0f) {
+        if (seen || vec3d_dist(&objp->pos, &enemy->pos) < 100.0f) {
             aip->stealth_seen_stamp = timestamp_now();
             aip->stealth_known_stamp = timestamp_now();
-            aip->stealth_known_pos = Ai_enemy_objp->pos;
-            aip->stealth_known_vel = Ai_enemy_objp->phys_info.vel;
+            aip->stealth_known_pos = enemy->pos;
+            aip->stealth_known_vel = enemy->phys_info.vel;
         }
     }
     // 16 .. 18.
     if (!type_auto_attacks(shipp)) {
         aip->target_obj = -1;
     }
-    if (Ai_enemy_objp && Ai_enemy_objp->pos.x == objp->pos.x && Ai_enemy_objp->pos.y == objp->pos.y &&
-        Ai_enemy_objp->pos.z == objp->pos.z) {
-        Ai_enemy_objp = nullptr;
+    if (enemy && enemy->pos.x == objp->pos.x && enemy->pos.y == objp->pos.y &&
+        enemy->pos.z == objp->pos.z) {
+        enemy = nullptr;
     }
-    if (aip->mode == AI_MODE_CHASE && !Ai_enemy_objp) {
+    if (aip->mode == AI_MODE_CHASE && !enemy) {
         aip->active_goal_index = GOAL_NO_ACTIVE;
     }
     // 19. A timed enemy scan.
@@ -395,7 +392,7 @@ void ai_frame(int objnum, float frametime)
     }
 
     // 20. A destroyed targeted subsystem.
-    if (Ai_enemy_objp && aip->target_subsys && aip->target_subsys->current_hits <= 0.0f) {
+    if (enemy && aip->target_subsys && aip->target_subsys->current_hits <= 0.0f) {
         ship_subsys *dead = aip->target_subsys;
         const int first_mode = aip->goals[0].mode;
         int wanted = -1;
@@ -405,13 +402,13 @@ void ai_frame(int objnum, float frametime)
             wanted = SUBSYSTEM_TURRET;
         }
         if (wanted >= 0) {
-            ship_subsys *next = nearest_live_subsys(Ai_enemy_objp, wanted, &objp->pos);
+            ship_subsys *next = nearest_live_subsys(enemy, wanted, &objp->pos);
             if (next) {
                 aip->prev_target_subsys = dead;
                 aip->target_subsys = next;
                 aip->target_subsys_obj = aip->target_obj;
                 if (wanted == SUBSYSTEM_ENGINE && aip != Player_ai) {
-                    ai_select_primary_weapon(objp, Ai_enemy_objp, WCF_PUNCTURE);
+                    ai_select_primary_weapon(objp, enemy, WCF_PUNCTURE);
                     ship_animate_primary_banks(shipp);
                 } else if (aip == Player_ai) {
                     // The player's lock was on the dead subsystem: it starts
@@ -440,7 +437,7 @@ void ai_frame(int objnum, float frametime)
 
     // 23, 24.
     if (!(aip->flags & AI_FORMATION_FLAGS) || ai_formation_fly(objp, frametime)) {
-        ai_mode_dispatch(objp, aip, frametime);
+        ai_mode_dispatch(objp, aip, enemy, frametime);
     }
     ai_process_subsystems(objnum, frametime);
 
@@ -460,8 +457,8 @@ void ai_frame(int objnum, float frametime)
         } else if (aip->resume_mode == AI_MODE_GUARD && ref_valid(aip->guard_obj, aip->guard_sig)) {
             const object *guarded = &obj_array[aip->guard_obj];
             const float leash = (guarded->radius + 250.0f) * 6.0f;
-            if (vec3d_dist(&objp->pos, &guarded->pos) > leash && ship_of_object(Ai_enemy_objp) &&
-                vec3d_dist(&Ai_enemy_objp->pos, &guarded->pos) > leash) {
+            if (vec3d_dist(&objp->pos, &guarded->pos) > leash && ship_of_object(enemy) &&
+                vec3d_dist(&enemy->pos, &guarded->pos) > leash) {
                 aip->mode = AI_MODE_GUARD;
                 aip->submode = 101;
                 aip->submode_start = mission_time;
@@ -478,17 +475,16 @@ void ai_frame(int objnum, float frametime)
 
 // ------------------------------------------------------------------ modes
 
-void ai_mode_dispatch(object *objp, ai_info *aip, float frametime)
+void ai_mode_dispatch(object *objp, ai_info *aip, object *enemy, float frametime)
 {
     ship *shipp = ship_of_object(objp);
     if (!aip || !shipp) {
         return;
     }
-    object *enemy = Ai_enemy_objp;
     switch (aip->mode) {
     case AI_MODE_CHASE:
         if (enemy) {
-            ai_chase(objp, frametime);
+            ai_chase(objp, enemy, frametime);
         } else if (aip->submode == CHASE_SUB_EVADE_WEAPON) {
             ai_evade_weapon(objp, frametime);
             if (aip->threat_weapon_obj == -1) {
@@ -506,7 +502,7 @@ void ai_mode_dispatch(object *objp, ai_info *aip, float frametime)
         break;
     case AI_MODE_EVADE:
         if (enemy) {
-            ai_evade(objp, frametime);
+            ai_evade(objp, enemy, frametime);
         } else {
             vec3d right = objp->pos;
             vec3d_add_scaled(&right, &objp->orient.rvec, 100.0f);
@@ -555,7 +551,7 @@ void ai_mode_dispatch(object *objp, ai_info *aip, float frametime)
         break;
     case AI_MODE_STRAFE:
         if (enemy) {
-            ai_strafe(objp, frametime);
+            ai_strafe(objp, enemy, frametime);
         } else {
             aip->mode = AI_MODE_NONE;
         }
@@ -1095,7 +1091,7 @@ void ai_process_subsystems(int objnum, float frametime)
                     foes = world_holds_foe_of(shipp->team) ? 1 : 0;
                 }
                 if (ss->turret_enemy_objnum >= 0 || foes > 0) {
-                    turret_ai_frame(shipp, ss, objnum);
+                    turret_ai_frame(shipp, ss, objnum, frametime);
                 }
             }
         }

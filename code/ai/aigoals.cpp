@@ -16,7 +16,7 @@
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "ship/shiptype.h"
 #include "weapon/weapon.h"
@@ -24,7 +24,7 @@
 #include <cstring>
 #include <strings.h>
 
-char Dock_point_names[MAX_DOCK_POINT_NAMES][DOCK_POINT_NAME_LENGTH];
+static char Dock_point_names[MAX_DOCK_POINT_NAMES][DOCK_POINT_NAME_LENGTH];
 int Num_dock_point_names = 0;
 
 // ------------------------------------------------------------------ helpers

@@ -91,7 +91,6 @@ extern int Ai_goal_serial;
 // regard to case, appended when new, emptied at each level start.
 #define MAX_DOCK_POINT_NAMES 25
 #define DOCK_POINT_NAME_LENGTH 32
-extern char Dock_point_names[MAX_DOCK_POINT_NAMES][DOCK_POINT_NAME_LENGTH];
 extern int Num_dock_point_names;
 // Index of the pooled name (added when new); -1 for null or, with a warning,
 // a new name when the pool is full.

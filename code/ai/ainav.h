@@ -73,11 +73,6 @@ void ai_project_to_sphere(vec3d *out, const vec3d *centre, float radius, const v
 void ai_sphere_detour_point(vec3d *out, const vec3d *start, const vec3d *centre, const vec3d *end, float radius);
 
 // --------------------------------------------------------------- formation
-
-// Spacing factors of formations led by the player's ship (console commands
-// "wing_scale" and "wing_y_scale").
-extern float Wing_scale;
-extern float Wing_y_scale;
 // How hard the player is turning (0 .. 1.7), and the game frame of its last
 // update.
 extern float Player_turn_intensity;

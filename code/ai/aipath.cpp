@@ -14,7 +14,6 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "object/object.h"
 #include "object/objectdock.h"
 #include "ship/ship.h"

@@ -173,8 +173,9 @@ void ai_release_one_attacker(object *obj, const object *deciding)
             const object *guarded = &obj_array[aip->guard_obj];
             const float leash = (guarded->radius + 250.0f) * 6.0f;
             const object *cur = deciding ? deciding : best;
-            if (vec3d_dist(&cur->pos, &guarded->pos) > leash && ship_of_object(Ai_enemy_objp) &&
-                vec3d_dist(&Ai_enemy_objp->pos, &guarded->pos) > leash) {
+            // The attacker's enemy is obj itself (it chases obj).
+            if (vec3d_dist(&cur->pos, &guarded->pos) > leash && ship_of_object(obj) &&
+                vec3d_dist(&obj->pos, &guarded->pos) > leash) {
                 aip->mode = aip->resume_mode;
                 aip->submode = GUARD_SUB_STATION;
                 aip->submode_start = mission_time;

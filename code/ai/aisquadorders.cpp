@@ -20,9 +20,9 @@
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "object/object.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
@@ -35,7 +35,8 @@
 comm_order Comm_orders[SQUAD_NUM_ORDERS];
 char Comm_order_types[SQUAD_NUM_ORDER_TYPES][32];
 
-const char *const Squad_order_names[SQUAD_NUM_ORDERS] = {
+// The "+Player Orders:" names of the orders, in the order of Comm_orders.
+static const char *const Squad_order_names[SQUAD_NUM_ORDERS] = {
     "attack ship", "disable ship", "disarm ship", "disable subsys", "guard ship",   "ignore ship",
     "form on wing", "cover me",    "attack any",  "dock",           "rearm me",     "abort rearm",
     "depart",      "stay near me", "stay near ship", "keep safe dist",

@@ -51,8 +51,6 @@ struct comm_order {
     int item;
 };
 extern comm_order Comm_orders[SQUAD_NUM_ORDERS];
-// The "+Player Orders:" names of the orders, in the same order.
-extern const char *const Squad_order_names[SQUAD_NUM_ORDERS];
 // The texts of the six addressee kinds of the menu.
 extern char Comm_order_types[SQUAD_NUM_ORDER_TYPES][32];
 

@@ -6,6 +6,7 @@
 #include "ai/aiturret.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
 #include "debugconsole/console.h"

@@ -37,12 +37,6 @@ struct ai_info;
 
 #define TURRET_MAX_BANKS 7
 
-// Console-tuned target choice: range weighting by lethality, whether turrets
-// may take their ship's target, and how many subsystems a pass rates.
-extern float Lethality_range_factor;
-extern int Use_parent_target;
-extern int Turret_subsys_pick_limit;
-
 // One target search, filled by turret_find_target_by_order.
 struct turret_search {
     int parent_objnum;
@@ -103,10 +97,11 @@ float turret_rate_subsystem(object *parent, object *enemy, const vec3d *turret_p
 // The turret's world position and normal (either output may be null).
 void turret_world_position_and_normal(const object *parent, const model_subsystem_info *tp, vec3d *pos,
                                       vec3d *normal);
-// Turns the turret toward where its enemy will be; the predicted point into
-// predicted. 1 when the turret fires down its barrel normals.
+// Turns the turret toward where its enemy will be, by at most a frame's turn
+// (frametime seconds); the predicted point into predicted. 1 when the turret
+// fires down its barrel normals.
 int turret_aim(ship *shipp, int parent_objnum, ship_subsys *turret, object *parent, object *enemy,
-               vec3d *predicted, const vec3d *turret_fvec);
+               vec3d *predicted, const vec3d *turret_fvec, float frametime);
 // The lead for a target: aim_point moved by its velocity, scaled by how long
 // the turret has tracked (tracking) and spoilt by the ship's accuracy.
 void turret_predict_target_position(vec3d *out, const vec3d *gun_pos, const object *parent, const vec3d *aim_point,

@@ -237,7 +237,7 @@ void turret_predict_target_position(vec3d *out, const vec3d *gun_pos, const obje
 }
 
 int turret_aim(ship *shipp, int parent_objnum, ship_subsys *turret, object *parent, object *enemy, vec3d *predicted,
-               const vec3d *turret_fvec)
+               const vec3d *turret_fvec, float frametime)
 {
     (void)parent_objnum;
     if (!turret || !turret->system_info) {
@@ -287,7 +287,7 @@ int turret_aim(ship *shipp, int parent_objnum, ship_subsys *turret, object *pare
     vec3d_normalized_dir(&to, predicted, &turret_pos);
     if (vec3d_dot(&to, turret_fvec) > tp->turret_fov && shipp) {
         model_turn_turret_toward(shipp->model_num, tp, &parent->orient, &turret->base_instance.angles,
-                                 &turret->barrel_instance.angles, &parent->pos, predicted);
+                                 &turret->barrel_instance.angles, &parent->pos, predicted, frametime);
     }
     return down_normals;
 }
@@ -535,7 +535,7 @@ void turret_swarm_fire_one(int parent_objnum, ship_subsys *turret, int weapon_cl
 
 // ------------------------------------------------------------- the frame
 
-void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
+void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum, float frametime)
 {
     if (!shipp || !ss || !ss->system_info || parent_objnum < 0 || parent_objnum >= MAX_OBJECTS) {
         return;
@@ -593,7 +593,7 @@ void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
     turret_world_position_and_normal(parent, tp, &tpos, &tvec);
     object *enemy = ss->turret_enemy_objnum >= 0 ? &obj_array[ss->turret_enemy_objnum] : nullptr;
     vec3d predicted = enemy ? enemy->pos : tpos;
-    int down_normals = turret_aim(shipp, parent_objnum, ss, parent, enemy, &predicted, &tvec);
+    int down_normals = turret_aim(shipp, parent_objnum, ss, parent, enemy, &predicted, &tvec, frametime);
 
     // 6: the rest waits for the fire check.
     if (!timestamp_is_set(ss->turret_next_fire_check) || !timestamp_passed(ss->turret_next_fire_check)) {
@@ -692,7 +692,7 @@ void turret_ai_frame(ship *shipp, ship_subsys *ss, int parent_objnum)
             ss->turret_next_target_check = timestamp(b > 0.5f ? (int)(1000.0f + 2000.0f * b) : 2000);
         }
         // The new enemy is aimed at from here on.
-        down_normals = turret_aim(shipp, parent_objnum, ss, parent, enemy, &predicted, &tvec);
+        down_normals = turret_aim(shipp, parent_objnum, ss, parent, enemy, &predicted, &tvec, frametime);
     }
     if (!enemy) {
         if (timestamp_until(ss->turret_next_fire_check) < 500) {

@@ -3,6 +3,7 @@
 #include "ai/awacs.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"

@@ -3,11 +3,11 @@
  * one object. The per-frame questions of the AI, HUD and radar read a table
  * rebuilt once a second (awacs_process); awacs_get_level answers one pair
  * directly. The four entry points are declared with the ship services in
- * ship/ship.h; this header adds the table and its rebuild.
+ * ship/ship.h; this header adds the rebuild (the table is the module's own).
  *
  * Invariants callers rely on:
- * - Awacs_team_visibility is indexed by IFF team (0..MAX_IFFS-1) and ship
- *   index (0..MAX_SHIPS-1); anything outside reads as "not seen".
+ * - The table is indexed by IFF team (0..MAX_IFFS-1) and ship index
+ *   (0..MAX_SHIPS-1); anything outside reads as "not seen".
  * - At most AWACS_MAX_SOURCES AWACS subsystems count in one rebuild; later
  *   ones are ignored.
  */
@@ -24,11 +24,6 @@
 #define AWACS_LEVEL_FULL 1.5f
 #define AWACS_LEVEL_PARTIAL 0.5f
 #define AWACS_LEVEL_NONE (-1.0f)
-
-// 1 where team t sees ship s.
-extern ubyte Awacs_team_visibility[MAX_IFFS][MAX_SHIPS];
-// The sources found by the last rebuild.
-extern int Awacs_num_sources;
 
 // Rebuilds the team-by-ship table from the current world (the source list
 // as last gathered).

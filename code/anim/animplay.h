@@ -43,8 +43,6 @@ struct anim_play_struct {
     int ping_pong;     // 0
 };
 
-// The list of loaded animations, newest first.
-extern anim *first_anim;
 // When set no instance advances (a key of the mission screens toggles it).
 extern int anim_all_paused;
 

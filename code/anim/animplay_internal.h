@@ -8,4 +8,7 @@
 // Set by anim_ignore_next_frametime: the next render call uses frame time 0.
 extern int anim_skip_frametime;
 
+// The list of loaded animations, newest first.
+extern anim *first_anim;
+
 #endif

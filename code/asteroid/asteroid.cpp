@@ -609,14 +609,15 @@ void asteroid_process(object *obj, float frametime)
         asteroid_find_endangered_ship(obj, ast);
         ast->next_target_check = timestamp(ASTEROID_CHECK_INTERVAL_MS);
     }
-    asteroid_break_up_check(obj);
+    asteroid_break_up_check(obj, frametime);
 }
 
 // ---------------------------------------------------------------- throwing
 
 // Points the asteroid at where the ship will be after t seconds; it starts
-// ahead of the ship and flies back along its course.
-static void asteroid_aim_at_ship(const object *ship_obj, object *asteroid_obj, float t)
+// ahead of the ship and flies back along its course, as if it had flown the
+// frame's step (frametime seconds) already.
+static void asteroid_aim_at_ship(const object *ship_obj, object *asteroid_obj, float t, float frametime)
 {
     vec3d jitter;
     vec3d_rand_unit(&jitter);
@@ -637,7 +638,7 @@ static void asteroid_aim_at_ship(const object *ship_obj, object *asteroid_obj, f
     vec3d_copy_scale(&pi->vel, &dir, -speed);
     pi->desired_vel = pi->vel;
     vec3d_scale_add(&asteroid_obj->pos, &aim, &pi->vel, -t);
-    vec3d_scale_add(&asteroid_obj->last_pos, &asteroid_obj->pos, &pi->vel, -flFrametime);
+    vec3d_scale_add(&asteroid_obj->last_pos, &asteroid_obj->pos, &pi->vel, -frametime);
 }
 
 // The first big ship whose reach overlaps the field and is not tucked away
@@ -676,7 +677,7 @@ static int asteroid_pick_throw_target()
     return -1;
 }
 
-static void asteroid_throw_one(int thrown)
+static void asteroid_throw_one(int thrown, float frametime)
 {
     asteroid_field *field = &Asteroid_field;
     Next_asteroid_throw = timestamp(thrown * 1200 / (ai_skill_index() + 1) + 1000);
@@ -693,7 +694,7 @@ static void asteroid_throw_one(int thrown)
     if (!obj) {
         return;
     }
-    asteroid_aim_at_ship(&obj_array[target], obj, 24.0f + 20.0f * rand_float01());
+    asteroid_aim_at_ship(&obj_array[target], obj, 24.0f + 20.0f * rand_float01(), frametime);
     if (field->has_inner_box && asteroid_strictly_inside(&obj->pos, &field->inner_box_min, &field->inner_box_max)) {
         obj->flags |= OBJ_FLAG_SHOULD_BE_DEAD;
         return;
@@ -704,7 +705,7 @@ static void asteroid_throw_one(int thrown)
     }
 }
 
-void asteroid_throw_frame()
+void asteroid_throw_frame(float frametime)
 {
     // The master alone throws; its clients hear of each throw.
     if (Num_asteroids <= 0 || Asteroid_field.field_mode != 0 || (game_is_multiplayer() && !multi_is_server())) {
@@ -725,7 +726,7 @@ void asteroid_throw_frame()
 
     const int limit = Mission_info.ai_profile ? Mission_info.ai_profile->max_incoming_asteroids[ai_skill_index()] : 0;
     if (timestamp_passed(Next_asteroid_throw) && Asteroid_throw_objnum != -1 && thrown <= limit) {
-        asteroid_throw_one(thrown);
+        asteroid_throw_one(thrown, frametime);
     }
 }
 

@@ -111,9 +111,6 @@ struct asteroid_obj {
 
 // The console switch of the asteroid system: 1 at program start.
 extern int Asteroids_enabled;
-extern int Num_asteroids;
-// The timestamp of the next throw at the big ship.
-extern int Next_asteroid_throw;
 
 // ---------------------------------------------------------------- types
 
@@ -154,10 +151,11 @@ void asteroid_process(object *obj, float frametime);
 // Draws one asteroid.
 void asteroid_render(object *obj);
 
-// Once per frame: picks the big ship to throw asteroids at and throws.
-void asteroid_throw_frame();
+// Once per frame (frametime seconds): picks the big ship to throw asteroids
+// at and throws.
+void asteroid_throw_frame(float frametime);
 
-// Num_asteroids.
+// The asteroids in use.
 int asteroid_count();
 // Object number of the ship the asteroid object flies at; -1 none.
 int asteroid_endangered_ship(const object *asteroid_objp);
@@ -182,11 +180,13 @@ int asteroid_collision_test(object *asteroid_obj, object *other_obj, vec3d *hitp
 void asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
 // The exploding asteroid's area damage to every ship but navigation buoys.
 void asteroid_blast_ships(object *asteroid_obj);
-// Marks a dying asteroid dead and makes its fragments once its time came.
-void asteroid_break_up_check(object *asteroid_obj);
-// One fragment of the type flying off the parent along the direction; its
+// Marks a dying asteroid dead and makes its fragments once its time came;
+// they start as if they had flown the frame's step (frametime seconds).
+void asteroid_break_up_check(object *asteroid_obj, float frametime);
+// One fragment of the type flying off the parent along the direction, its
+// last position one step (frametime seconds) back along its course; its
 // object or null.
-object *asteroid_spawn_child(object *parent_obj, int type, const vec3d *direction);
+object *asteroid_spawn_child(object *parent_obj, int type, const vec3d *direction, float frametime);
 // A random unit direction away from the hit point.
 void asteroid_break_up_direction(vec3d *out, const object *asteroid_obj, const vec3d *hitpos);
 

@@ -9,5 +9,9 @@
 extern asteroid_obj Asteroid_obj_list;
 // The big ship asteroids are thrown at (-1 none).
 extern int Asteroid_throw_objnum;
+// The asteroids in use.
+extern int Num_asteroids;
+// The timestamp of the next throw at the big ship.
+extern int Next_asteroid_throw;
 
 #endif

@@ -197,7 +197,7 @@ void asteroid_break_up_direction(vec3d *out, const object *asteroid_obj, const v
     vec3d_normalize_quiet(out);
 }
 
-object *asteroid_spawn_child(object *parent_obj, int type, const vec3d *direction)
+object *asteroid_spawn_child(object *parent_obj, int type, const vec3d *direction, float frametime)
 {
     const asteroid *parent = asteroid_record_of(parent_obj);
     if (!parent) {
@@ -235,11 +235,11 @@ object *asteroid_spawn_child(object *parent_obj, int type, const vec3d *directio
         vec3d_scale(&pi->vel, 0.5f);
     }
     pi->desired_vel = pi->vel;
-    vec3d_scale_add(&child->last_pos, &child->pos, &pi->vel, -flFrametime);
+    vec3d_scale_add(&child->last_pos, &child->pos, &pi->vel, -frametime);
     return child;
 }
 
-void asteroid_break_up_check(object *asteroid_obj)
+void asteroid_break_up_check(object *asteroid_obj, float frametime)
 {
     asteroid *ast = asteroid_record_of(asteroid_obj);
     if (!ast || !timestamp_is_set(ast->break_up_time) || ast->break_up_time <= 0 ||
@@ -255,7 +255,7 @@ void asteroid_break_up_check(object *asteroid_obj)
             const vec3d hit = ast->last_hit_pos;
             vec3d d1;
             asteroid_break_up_direction(&d1, asteroid_obj, &hit);
-            asteroid_spawn_child(asteroid_obj, child_type, &d1);
+            asteroid_spawn_child(asteroid_obj, child_type, &d1, frametime);
 
             vec3d away;
             vec3d_sub(&away, &asteroid_obj->pos, &hit);
@@ -263,7 +263,7 @@ void asteroid_break_up_check(object *asteroid_obj)
             vec3d d2;
             vec3d_copy_scale(&d2, &away, 2.0f);
             vec3d_sub_from(&d2, &d1);
-            asteroid_spawn_child(asteroid_obj, child_type, &d2);
+            asteroid_spawn_child(asteroid_obj, child_type, &d2, frametime);
 
             if (type == ASTEROID_TYPE_LARGE) {
                 while (rand_float01() > 0.6f) {
@@ -271,7 +271,7 @@ void asteroid_break_up_check(object *asteroid_obj)
                     vec3d_rand_unit(&r);
                     vec3d d3;
                     vec3d_scale_add(&d3, &away, &r, 0.75f);
-                    asteroid_spawn_child(asteroid_obj, ASTEROID_TYPE_SMALL, &d3);
+                    asteroid_spawn_child(asteroid_obj, ASTEROID_TYPE_SMALL, &d3, frametime);
                 }
             }
         }

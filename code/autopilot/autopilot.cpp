@@ -2,6 +2,7 @@
 // the ships marked for nav carry) to the selected one.
 
 #include "autopilot/autopilot.h"
+#include "autopilot/autopilot_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"

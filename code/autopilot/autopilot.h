@@ -55,11 +55,6 @@ const vec3d *nav_get_position(const nav_point *np);
 extern int Nav_current;
 // True while the autopilot flies the player.
 extern bool Autopilot_engaged;
-// Set when the autopilot starts: 0.9 x the slowest carried ship's forward
-// top speed / 50 (18000 with no carried ship). Scales the compression steps.
-extern float Autopilot_compression_scale;
-// Metres from the player to the nav point when the autopilot started.
-extern unsigned int Autopilot_start_distance;
 
 // Selects the next usable (placed, neither hidden nor restricted) nav point
 // after the current one, wrapping; false (selection kept) when there is none

@@ -1,4 +1,5 @@
 #include "bmpman/bmpman.h"
+#include "bmpman/bmpman_internal.h"
 
 #include "anim/animplay.h"
 #include "anim/packunpack.h"

@@ -152,11 +152,6 @@ extern bm_pixel_format Alpha_pixel_format;
 extern int Bm_dxt_supported;
 extern int Bm_compressed_upload_supported;
 
-// Memory limit in bytes (0 none; set by the "bmpman" console command, only
-// stored and reported) and the usage counter (reported, never changed).
-extern int Bm_max_ram;
-extern int Bm_ram_usage;
-
 // --- Life cycle ---
 
 // Resets every slot (also when the table is running already); called by

@@ -4,7 +4,7 @@
 #include "globalincs/pstypes.h"
 #include "osapi/osalert.h"
 #include "osapi/osapi.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -29,7 +29,7 @@
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
 #include "math/vecmat.h"
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 #include "sound/sound.h"
 
 struct object;

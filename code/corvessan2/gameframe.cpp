@@ -40,9 +40,6 @@
 #include "object/object.h"
 #include "object/objectsnd.h"
 #include "observer/observer.h"
-#include "parse/lua.h"
-#include "parse/scripting.h"
-#include "parse/sexp.h"
 #include "particle/particle.h"
 #include "physics/physics.h"
 #include "playerman/player.h"
@@ -51,6 +48,9 @@
 #include "popup/popupdead.h"
 #include "radar/radar.h"
 #include "render/3d.h"
+#include "scripting/lua.h"
+#include "scripting/scripting.h"
+#include "sexp/sexp.h"
 #include "ship/shield.h"
 #include "ship/ship.h"
 #include "ship/shipfx.h"
@@ -1062,7 +1062,7 @@ void game_frame(int paused)
     }
 
     game_track_player_status();
-    asteroid_throw_frame();
+    asteroid_throw_frame(flFrametime);
     lightning_storm_frame();
 }
 
@@ -1318,7 +1318,7 @@ void game_render_environment_map(const vec3d *eye_pos, const matrix *eye_orient)
         matrix_from_vectors(&face_orient, &forwards[face], &ups[face], nullptr);
         r3d_set_view_matrix(eye_pos, &face_orient, (VM_PI / 2.0f) / R3D_FOV_AT_ZOOM_1);
         set_projection_and_view(eye_pos, &face_orient);
-        starfield_draw(1, 0, 0, 0, 1);
+        starfield_draw(1, 0, 0, 0, 1, flFrametime);
         end_projection_and_view();
     }
     gr_screen.gf_bm_set_render_target(-1, 0);
@@ -1348,9 +1348,9 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     }
 
     if (game_subspace_effect) {
-        starfield_draw(0, 0, 0, 1, 0);
+        starfield_draw(0, 0, 0, 1, 0, flFrametime);
     } else {
-        starfield_draw(1, 1, 1, 0, 0);
+        starfield_draw(1, 1, 1, 0, 0, flFrametime);
     }
 
     game_sun_glare_frame(flFrametime);
@@ -1358,12 +1358,12 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
     bool render_viewer_last = false;
     obj_render_all(obj_render, &render_viewer_last);
 
-    shield_hits_render_all();
+    shield_hits_render_all(flFrametime);
     particle_render_all();
     beam_render_all(flFrametime);
     trail_render_all();
     lightning_render_all();
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
 
     // The suns' glows and lens flares lie over the scene.
     const int placed_suns = starfield_count(1, 0);

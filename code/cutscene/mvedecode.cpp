@@ -138,9 +138,298 @@ struct block_decoder {
         return two_streams ? second.take(1) : main.take(1);
     }
 
-    void decode_block(int bx, int by, int op)
+    // Opcodes 2 and 3: a block of this frame, by a vector from one byte
+    // (3 negates it).
+    void copy_from_frame(int bx, int by, int op)
+    {
+        const ubyte *b = vector_byte();
+        if (b) {
+            const mve_vector v = Mve_vec_op2[*b];
+            const int sign = op == 2 ? 1 : -1;
+            copy(bx, by, sign * v.x, sign * v.y, frame);
+        }
+    }
+
+    // Opcode 4: a block of the previous frame, by a vector from one byte.
+    void copy_from_previous_near(int bx, int by)
+    {
+        const ubyte *b = vector_byte();
+        if (b) {
+            copy(bx, by, Mve_vec_op4[*b].x, Mve_vec_op4[*b].y, previous);
+        }
+    }
+
+    // Opcode 5: a block of the previous frame, by two signed offset bytes.
+    void copy_from_previous_far(int bx, int by)
+    {
+        const ubyte *b = main.take(2);
+        if (b) {
+            copy(bx, by, (signed char)b[0], (signed char)b[1], previous);
+        }
+    }
+
+    // Whether the stream's next two colours carry the depth's flag; false
+    // (and the opcode does nothing) when they are not there.
+    bool peek_pair_flag(bool *flag) const
+    {
+        if (!main.has(2 * T::size)) {
+            return false;
+        }
+        const ubyte *c = main.data + main.pos;
+        *flag = T::flag(color(c, 0), color(c, 1));
+        return true;
+    }
+
+    // Two colours over the 16 pixels of a 4 x 4 area at (x, y) of the block:
+    // bit i of bits picks the colour of pixel i (rows of four).
+    void two_colour_quad(int bx, int by, int x, int y, P p0, P p1, int bits)
+    {
+        for (int i = 0; i < 16; i++) {
+            put(bx, by, x + i % 4, y + i / 4, (bits >> i) & 1 ? p1 : p0);
+        }
+    }
+
+    // Opcode 7: two colours over the whole block, a bit a pixel, or with the
+    // flag a bit for each 2 x 2 cell.
+    void two_colour_block(int bx, int by)
     {
         const int cs = T::size;
+        bool cells;
+        if (!peek_pair_flag(&cells)) {
+            return;
+        }
+        if (!cells) {
+            const ubyte *d = main.take(2 * cs + 8);
+            if (!d) {
+                return;
+            }
+            const P p0 = color(d, 0), p1 = color(d, 1);
+            for (int y = 0; y < 8; y++) {
+                const ubyte bits = d[2 * cs + y];
+                for (int x = 0; x < 8; x++) {
+                    put(bx, by, x, y, (bits >> x) & 1 ? p1 : p0);
+                }
+            }
+            return;
+        }
+        const ubyte *d = main.take(2 * cs + 2);
+        if (!d) {
+            return;
+        }
+        const P p0 = color(d, 0), p1 = color(d, 1);
+        const int bits = d[2 * cs] | (d[2 * cs + 1] << 8);
+        for (int i = 0; i < 16; i++) {
+            fill(bx, by, (i % 4) * 2, (i / 4) * 2, 2, 2, (bits >> i) & 1 ? p1 : p0);
+        }
+    }
+
+    // Opcode 8: two colours in each quadrant, or with the flag in each half
+    // (top and bottom when the second half's colours carry the flag too, else
+    // left and right).
+    void two_colour_parts(int bx, int by)
+    {
+        const int cs = T::size;
+        bool halves;
+        if (!peek_pair_flag(&halves)) {
+            return;
+        }
+        if (!halves) {
+            // Quadrants: top-left, bottom-left, top-right, bottom-right.
+            const int per = 2 * cs + 2;
+            const ubyte *d = main.take(4 * per);
+            if (!d) {
+                return;
+            }
+            static const int qx[4] = {0, 0, 4, 4};
+            static const int qy[4] = {0, 4, 0, 4};
+            for (int q = 0; q < 4; q++) {
+                const ubyte *qd = d + q * per;
+                two_colour_quad(bx, by, qx[q], qy[q], color(qd, 0), color(qd, 1), qd[2 * cs] | (qd[2 * cs + 1] << 8));
+            }
+            return;
+        }
+        const int per = 2 * cs + 4;
+        const ubyte *d = main.take(2 * per);
+        if (!d) {
+            return;
+        }
+        const bool top_bottom = T::flag(color(d + per, 0), color(d + per, 1));
+        for (int h = 0; h < 2; h++) {
+            const ubyte *hd = d + h * per;
+            two_colour_half(bx, by, h, top_bottom, color(hd, 0), color(hd, 1), hd + 2 * cs);
+        }
+    }
+
+    // Half h of the block (top or bottom, else left or right) in two colours
+    // by the 32 bits of pat.
+    void two_colour_half(int bx, int by, int h, bool top_bottom, P p0, P p1, const ubyte *pat)
+    {
+        for (int i = 0; i < 32; i++) {
+            const P c = (pat[i / 8] >> (i % 8)) & 1 ? p1 : p0;
+            if (top_bottom) {
+                put(bx, by, i % 8, h * 4 + i / 8, c);
+            } else {
+                put(bx, by, h * 4 + i % 4, i / 4, c);
+            }
+        }
+    }
+
+    // Opcode 9: four colours over the whole block; the flags of the two
+    // colour pairs choose a pixel, a 2 x 2 cell, a 2 x 1 or a 1 x 2 cell per
+    // two-bit index.
+    void four_colour_block(int bx, int by)
+    {
+        const int cs = T::size;
+        if (!main.has(4 * cs)) {
+            return;
+        }
+        const ubyte *c = main.data + main.pos;
+        const P p[4] = {color(c, 0), color(c, 1), color(c, 2), color(c, 3)};
+        const bool f1 = T::flag(p[0], p[1]);
+        const bool f2 = T::flag(p[2], p[3]);
+        const int pattern_size = (!f1 && !f2) ? 16 : (!f1 && f2) ? 4 : 8;
+        const ubyte *d = main.take(4 * cs + pattern_size);
+        if (!d) {
+            return;
+        }
+        const ubyte *pat = d + 4 * cs;
+        if (!f1 && !f2) {
+            four_colour_cells(bx, by, p, pat, 8, 1, 1, 2);
+        } else if (!f1 && f2) {
+            four_colour_cells(bx, by, p, pat, 4, 2, 2, 1);
+        } else if (f1 && !f2) {
+            four_colour_cells(bx, by, p, pat, 8, 2, 1, 1);
+        } else {
+            four_colour_cells(bx, by, p, pat, 4, 1, 2, 2);
+        }
+    }
+
+    // rows rows of 8 / cell_w cells of cell_w x cell_h pixels, each picked
+    // by two bits of pat; a row's bits take row_bytes little-endian bytes.
+    void four_colour_cells(int bx, int by, const P p[4], const ubyte *pat, int rows, int cell_w, int cell_h,
+                           int row_bytes)
+    {
+        const int cols = 8 / cell_w;
+        for (int r = 0; r < rows; r++) {
+            const int bits = row_bytes == 2 ? pat[2 * r] | (pat[2 * r + 1] << 8) : pat[r];
+            for (int k = 0; k < cols; k++) {
+                fill(bx, by, k * cell_w, r * cell_h, cell_w, cell_h, p[(bits >> (2 * k)) & 3]);
+            }
+        }
+    }
+
+    // Opcode 10: four colours in each quadrant, or with the flag in each half
+    // (chosen as for opcode 8).
+    void four_colour_parts(int bx, int by)
+    {
+        const int cs = T::size;
+        bool halves;
+        if (!peek_pair_flag(&halves)) {
+            return;
+        }
+        if (!halves) {
+            const int per = 4 * cs + 4;
+            const ubyte *d = main.take(4 * per);
+            if (!d) {
+                return;
+            }
+            static const int qx[4] = {0, 0, 4, 4};
+            static const int qy[4] = {0, 4, 0, 4};
+            for (int q = 0; q < 4; q++) {
+                const ubyte *qd = d + q * per;
+                const P p[4] = {color(qd, 0), color(qd, 1), color(qd, 2), color(qd, 3)};
+                four_colour_area(bx, by, qx[q], qy[q], 4, 4, p, qd + 4 * cs);
+            }
+            return;
+        }
+        const int per = 4 * cs + 8;
+        const ubyte *d = main.take(2 * per);
+        if (!d) {
+            return;
+        }
+        const bool top_bottom = T::flag(color(d + per, 0), color(d + per, 1));
+        for (int h = 0; h < 2; h++) {
+            const ubyte *hd = d + h * per;
+            const P p[4] = {color(hd, 0), color(hd, 1), color(hd, 2), color(hd, 3)};
+            if (top_bottom) {
+                four_colour_area(bx, by, 0, h * 4, 8, 4, p, hd + 4 * cs);
+            } else {
+                four_colour_area(bx, by, h * 4, 0, 4, 8, p, hd + 4 * cs);
+            }
+        }
+    }
+
+    // A w x h area at (x, y) of the block, a pixel per two-bit index of pat:
+    // a row of 8 takes two little-endian bytes, a row of 4 one byte.
+    void four_colour_area(int bx, int by, int x, int y, int w, int h, const P p[4], const ubyte *pat)
+    {
+        for (int j = 0; j < h; j++) {
+            const int bits = w == 8 ? pat[2 * j] | (pat[2 * j + 1] << 8) : pat[j];
+            for (int i = 0; i < w; i++) {
+                put(bx, by, x + i, y + j, p[(bits >> (2 * i)) & 3]);
+            }
+        }
+    }
+
+    // Opcode 11: every pixel's colour.
+    void raw_block(int bx, int by)
+    {
+        const ubyte *d = main.take(64 * T::size);
+        if (d) {
+            for (int i = 0; i < 64; i++) {
+                put(bx, by, i % 8, i / 8, color(d, i));
+            }
+        }
+    }
+
+    // Opcode 12: a colour for each 2 x 2 cell.
+    void cell_block(int bx, int by)
+    {
+        const ubyte *d = main.take(16 * T::size);
+        if (d) {
+            for (int i = 0; i < 16; i++) {
+                fill(bx, by, (i % 4) * 2, (i / 4) * 2, 2, 2, color(d, i));
+            }
+        }
+    }
+
+    // Opcode 13: a colour for each quadrant.
+    void quadrant_block(int bx, int by)
+    {
+        const ubyte *d = main.take(4 * T::size);
+        if (d) {
+            fill(bx, by, 0, 0, 4, 4, color(d, 0));
+            fill(bx, by, 4, 0, 4, 4, color(d, 1));
+            fill(bx, by, 0, 4, 4, 4, color(d, 2));
+            fill(bx, by, 4, 4, 4, 4, color(d, 3));
+        }
+    }
+
+    // Opcode 14: one colour.
+    void solid_block(int bx, int by)
+    {
+        const ubyte *d = main.take(T::size);
+        if (d) {
+            fill(bx, by, 0, 0, 8, 8, color(d, 0));
+        }
+    }
+
+    // Opcode 15: two colours in a checkerboard.
+    void checker_block(int bx, int by)
+    {
+        const ubyte *d = main.take(2 * T::size);
+        if (d) {
+            const P p0 = color(d, 0), p1 = color(d, 1);
+            for (int y = 0; y < 8; y++) {
+                for (int x = 0; x < 8; x++) {
+                    put(bx, by, x, y, (x + y) % 2 ? p1 : p0);
+                }
+            }
+        }
+    }
+
+    void decode_block(int bx, int by, int op)
+    {
         switch (op) {
         case 0:
             copy(bx, by, 0, 0, previous);
@@ -149,244 +438,42 @@ struct block_decoder {
         case 6:  // no defined effect: left as it is
             break;
         case 2:
-        case 3: {
-            const ubyte *b = vector_byte();
-            if (b) {
-                const mve_vector v = Mve_vec_op2[*b];
-                const int sign = op == 2 ? 1 : -1;
-                copy(bx, by, sign * v.x, sign * v.y, frame);
-            }
+        case 3:
+            copy_from_frame(bx, by, op);
             break;
-        }
-        case 4: {
-            const ubyte *b = vector_byte();
-            if (b) {
-                copy(bx, by, Mve_vec_op4[*b].x, Mve_vec_op4[*b].y, previous);
-            }
+        case 4:
+            copy_from_previous_near(bx, by);
             break;
-        }
-        case 5: {
-            const ubyte *b = main.take(2);
-            if (b) {
-                copy(bx, by, (signed char)b[0], (signed char)b[1], previous);
-            }
+        case 5:
+            copy_from_previous_far(bx, by);
             break;
-        }
-        case 7: {
-            if (!main.has(2 * cs)) {
-                break;
-            }
-            const ubyte *c = main.data + main.pos;
-            const P p0 = color(c, 0), p1 = color(c, 1);
-            if (!T::flag(p0, p1)) {
-                const ubyte *d = main.take(2 * cs + 8);
-                if (!d) {
-                    break;
-                }
-                for (int y = 0; y < 8; y++) {
-                    const ubyte bits = d[2 * cs + y];
-                    for (int x = 0; x < 8; x++) {
-                        put(bx, by, x, y, (bits >> x) & 1 ? p1 : p0);
-                    }
-                }
-            } else {
-                const ubyte *d = main.take(2 * cs + 2);
-                if (!d) {
-                    break;
-                }
-                const int bits = d[2 * cs] | (d[2 * cs + 1] << 8);
-                for (int i = 0; i < 16; i++) {
-                    fill(bx, by, (i % 4) * 2, (i / 4) * 2, 2, 2, (bits >> i) & 1 ? p1 : p0);
-                }
-            }
+        case 7:
+            two_colour_block(bx, by);
             break;
-        }
-        case 8: {
-            if (!main.has(2 * cs)) {
-                break;
-            }
-            const P first = color(main.data + main.pos, 0), second_c = color(main.data + main.pos, 1);
-            if (!T::flag(first, second_c)) {
-                // Quadrants: top-left, bottom-left, top-right, bottom-right.
-                const int per = 2 * cs + 2;
-                const ubyte *d = main.take(4 * per);
-                if (!d) {
-                    break;
-                }
-                static const int qx[4] = {0, 0, 4, 4};
-                static const int qy[4] = {0, 4, 0, 4};
-                for (int q = 0; q < 4; q++) {
-                    const ubyte *qd = d + q * per;
-                    const P p0 = color(qd, 0), p1 = color(qd, 1);
-                    const int bits = qd[2 * cs] | (qd[2 * cs + 1] << 8);
-                    for (int i = 0; i < 16; i++) {
-                        put(bx, by, qx[q] + i % 4, qy[q] + i / 4, (bits >> i) & 1 ? p1 : p0);
-                    }
-                }
-            } else {
-                const int per = 2 * cs + 4;
-                const ubyte *d = main.take(2 * per);
-                if (!d) {
-                    break;
-                }
-                const bool top_bottom = T::flag(color(d + per, 0), color(d + per, 1));
-                for (int h = 0; h < 2; h++) {
-                    const ubyte *hd = d + h * per;
-                    const P p0 = color(hd, 0), p1 = color(hd, 1);
-                    const ubyte *pat = hd + 2 * cs;
-                    for (int i = 0; i < 32; i++) {
-                        const bool one = (pat[i / 8] >> (i % 8)) & 1;
-                        if (top_bottom) {
-                            put(bx, by, i % 8, h * 4 + i / 8, one ? p1 : p0);
-                        } else {
-                            put(bx, by, h * 4 + i % 4, i / 4, one ? p1 : p0);
-                        }
-                    }
-                }
-            }
+        case 8:
+            two_colour_parts(bx, by);
             break;
-        }
-        case 9: {
-            if (!main.has(4 * cs)) {
-                break;
-            }
-            const ubyte *c = main.data + main.pos;
-            P p[4] = {color(c, 0), color(c, 1), color(c, 2), color(c, 3)};
-            const bool f1 = T::flag(p[0], p[1]);
-            const bool f2 = T::flag(p[2], p[3]);
-            const int pattern_size = (!f1 && !f2) ? 16 : (!f1 && f2) ? 4 : 8;
-            const ubyte *d = main.take(4 * cs + pattern_size);
-            if (!d) {
-                break;
-            }
-            const ubyte *pat = d + 4 * cs;
-            if (!f1 && !f2) {
-                for (int y = 0; y < 8; y++) {
-                    const int bits = pat[2 * y] | (pat[2 * y + 1] << 8);
-                    for (int x = 0; x < 8; x++) {
-                        put(bx, by, x, y, p[(bits >> (2 * x)) & 3]);
-                    }
-                }
-            } else if (!f1 && f2) {
-                for (int cy = 0; cy < 4; cy++) {
-                    for (int cx = 0; cx < 4; cx++) {
-                        fill(bx, by, cx * 2, cy * 2, 2, 2, p[(pat[cy] >> (2 * cx)) & 3]);
-                    }
-                }
-            } else if (f1 && !f2) {
-                for (int y = 0; y < 8; y++) {
-                    for (int k = 0; k < 4; k++) {
-                        fill(bx, by, k * 2, y, 2, 1, p[(pat[y] >> (2 * k)) & 3]);
-                    }
-                }
-            } else {
-                for (int r = 0; r < 4; r++) {
-                    const int bits = pat[2 * r] | (pat[2 * r + 1] << 8);
-                    for (int x = 0; x < 8; x++) {
-                        fill(bx, by, x, r * 2, 1, 2, p[(bits >> (2 * x)) & 3]);
-                    }
-                }
-            }
+        case 9:
+            four_colour_block(bx, by);
             break;
-        }
-        case 10: {
-            if (!main.has(2 * cs)) {
-                break;
-            }
-            const P first = color(main.data + main.pos, 0), second_c = color(main.data + main.pos, 1);
-            if (!T::flag(first, second_c)) {
-                const int per = 4 * cs + 4;
-                const ubyte *d = main.take(4 * per);
-                if (!d) {
-                    break;
-                }
-                static const int qx[4] = {0, 0, 4, 4};
-                static const int qy[4] = {0, 4, 0, 4};
-                for (int q = 0; q < 4; q++) {
-                    const ubyte *qd = d + q * per;
-                    const P p[4] = {color(qd, 0), color(qd, 1), color(qd, 2), color(qd, 3)};
-                    for (int y = 0; y < 4; y++) {
-                        for (int x = 0; x < 4; x++) {
-                            put(bx, by, qx[q] + x, qy[q] + y, p[(qd[4 * cs + y] >> (2 * x)) & 3]);
-                        }
-                    }
-                }
-            } else {
-                const int per = 4 * cs + 8;
-                const ubyte *d = main.take(2 * per);
-                if (!d) {
-                    break;
-                }
-                const bool top_bottom = T::flag(color(d + per, 0), color(d + per, 1));
-                for (int h = 0; h < 2; h++) {
-                    const ubyte *hd = d + h * per;
-                    const P p[4] = {color(hd, 0), color(hd, 1), color(hd, 2), color(hd, 3)};
-                    const ubyte *pat = hd + 4 * cs;
-                    if (top_bottom) {
-                        for (int y = 0; y < 4; y++) {
-                            const int bits = pat[2 * y] | (pat[2 * y + 1] << 8);
-                            for (int x = 0; x < 8; x++) {
-                                put(bx, by, x, h * 4 + y, p[(bits >> (2 * x)) & 3]);
-                            }
-                        }
-                    } else {
-                        for (int y = 0; y < 8; y++) {
-                            for (int x = 0; x < 4; x++) {
-                                put(bx, by, h * 4 + x, y, p[(pat[y] >> (2 * x)) & 3]);
-                            }
-                        }
-                    }
-                }
-            }
+        case 10:
+            four_colour_parts(bx, by);
             break;
-        }
-        case 11: {
-            const ubyte *d = main.take(64 * cs);
-            if (d) {
-                for (int i = 0; i < 64; i++) {
-                    put(bx, by, i % 8, i / 8, color(d, i));
-                }
-            }
+        case 11:
+            raw_block(bx, by);
             break;
-        }
-        case 12: {
-            const ubyte *d = main.take(16 * cs);
-            if (d) {
-                for (int i = 0; i < 16; i++) {
-                    fill(bx, by, (i % 4) * 2, (i / 4) * 2, 2, 2, color(d, i));
-                }
-            }
+        case 12:
+            cell_block(bx, by);
             break;
-        }
-        case 13: {
-            const ubyte *d = main.take(4 * cs);
-            if (d) {
-                fill(bx, by, 0, 0, 4, 4, color(d, 0));
-                fill(bx, by, 4, 0, 4, 4, color(d, 1));
-                fill(bx, by, 0, 4, 4, 4, color(d, 2));
-                fill(bx, by, 4, 4, 4, 4, color(d, 3));
-            }
+        case 13:
+            quadrant_block(bx, by);
             break;
-        }
-        case 14: {
-            const ubyte *d = main.take(cs);
-            if (d) {
-                fill(bx, by, 0, 0, 8, 8, color(d, 0));
-            }
+        case 14:
+            solid_block(bx, by);
             break;
-        }
-        case 15: {
-            const ubyte *d = main.take(2 * cs);
-            if (d) {
-                const P p0 = color(d, 0), p1 = color(d, 1);
-                for (int y = 0; y < 8; y++) {
-                    for (int x = 0; x < 8; x++) {
-                        put(bx, by, x, y, (x + y) % 2 ? p1 : p0);
-                    }
-                }
-            }
+        case 15:
+            checker_block(bx, by);
             break;
-        }
         default:
             break;
         }

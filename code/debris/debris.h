@@ -54,11 +54,6 @@ struct debris_piece {
 };
 
 extern debris_piece Debris_pieces[MAX_DEBRIS_PIECES];
-// Generic debris models ("debris01.tof", "debris02.tof"), -1 until loaded,
-// and the submodel count of the first (0 until loaded).
-extern int Debris_model;
-extern int Debris_vaporize_model;
-extern int Debris_num_submodels;
 
 // Frees the record of a debris object being deleted.
 void debris_delete(object *obj);

@@ -72,10 +72,6 @@ extern float console_arg_float;
 extern char console_arg_text[CONSOLE_TOKEN_MAX + 1];           // lower-case copy
 extern char console_arg_text_as_typed[CONSOLE_TOKEN_MAX + 1];  // as written
 
-// Text buffer and the cursor's row.
-extern char Console_text[CONSOLE_ROWS][CONSOLE_COLUMNS];
-extern int Console_text_row;
-
 // Inserts cmd into the registry at its sorted place and fills its fields.
 // Returns 1 when registered, 0 when refused (full, or the name is already
 // taken without regard to case); a refused command keeps its fields null.

@@ -10,7 +10,9 @@ extern console_command *Console_commands[CONSOLE_MAX_COMMANDS];
 extern int Console_command_count;
 // The unread rest of the line being run.
 extern char console_command_rest[CONSOLE_LINE_MAX + 1];
-// The cursor's column in the text buffer.
+// The text buffer, and the cursor's row and column in it.
+extern char Console_text[CONSOLE_ROWS][CONSOLE_COLUMNS];
+extern int Console_text_row;
 extern int Console_text_column;
 
 #endif

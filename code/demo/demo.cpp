@@ -2,6 +2,7 @@
 // hooks. No stream is ever made, so the hooks have nothing to write into.
 
 #include "demo/demo.h"
+#include "demo/demo_internal.h"
 
 #include "debugconsole/console.h"
 #include "globalincs/gamemode.h"

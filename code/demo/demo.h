@@ -26,9 +26,6 @@ struct object;
 #define DEMO_EVENT_SHIP_EXIT 9
 #define DEMO_EVENT_SHIP_DYING 10
 
-// Set and cleared only by the "demo" console command.
-extern int Demo_record_requested;
-
 // 1 when the simulation may move obj: always without a demo; during one, 0
 // for ships and secondary weapons.
 int demo_object_may_move(const object *obj);

@@ -8,6 +8,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "fireball/fireballs_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"

@@ -7,7 +7,7 @@
  * effect (warpineffect.cpp).
  *
  * Invariants callers rely on:
- * - A slot is free while its objnum is -1; Num_fireballs counts the others.
+ * - A slot is free while its objnum is -1; the module counts the others.
  * - fireball_create never takes a slot without an object: on any refusal it
  *   returns -1 and changes nothing.
  * - A fireball dies only through its object (should-be-dead, then
@@ -77,11 +77,7 @@ struct fireball {
     int warp_close_sound_index;  // game sound of the closing under FBF_WARP_VIA_SEXP
 };
 
-extern fireball_type Fireball_types[MAX_FIREBALL_TYPES];
 extern fireball Fireballs[MAX_FIREBALLS];
-extern int Num_fireballs;
-// The entries of the tables being read; empty outside the read.
-extern std::vector<fireball_lod_checker> Fireball_lod_checkers;
 
 // Warp-effect art: "warpglow01", "warpball01" and the model "warp.tof"; -1
 // until loaded or when missing.
@@ -91,8 +87,6 @@ extern int Warp_model;
 
 // 1 when the level needs the jump-portal warp effect.
 extern int Ambrith_warp_used;
-// 1 once the first level start has read the tables and loaded the art.
-extern int Fireball_tables_read;
 
 // Reads "fireball.tbl" and every "*-fbl.tbm" into Fireball_types (zeroed
 // first). A parse abort ends the read of that file with the parser's report.

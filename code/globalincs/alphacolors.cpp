@@ -1,4 +1,5 @@
 #include "globalincs/alphacolors.h"
+#include "globalincs/alphacolors_internal.h"
 
 color alpha_colors[ALPHA_COLOR_COUNT];
 

@@ -11,27 +11,18 @@
 
 #define ALPHA_COLOR_COUNT 18
 
-extern color alpha_colors[ALPHA_COLOR_COUNT];
-
-// Named entries of alpha_colors, in table order.
+// Named entries of the colour table, in table order.
 extern color &alpha_color_blue;          // 93, 93, 128
 extern color &alpha_color_bright_blue;   // 185, 185, 255
 extern color &alpha_color_green;         // 0, 120, 0
 extern color &alpha_color_bright_green;  // 50, 190, 50
-extern color &alpha_color_black;         // 0, 0, 0
-extern color &alpha_color_grey;          // 50, 50, 50
 extern color &alpha_color_silver;        // 105, 105, 105
 extern color &alpha_color_white;         // 255, 255, 255
 extern color &alpha_color_violet_grey;   // 160, 144, 160
-extern color &alpha_color_dark_red;      // 80, 6, 6
 extern color &alpha_color_red;           // 126, 6, 6
 extern color &alpha_color_bright_red;    // 200, 0, 0
 extern color &alpha_color_sea_green;     // 113, 184, 124
-extern color &alpha_color_light_green;   // 162, 210, 162
-extern color &alpha_color_grey_green;    // 161, 184, 161
 extern color &alpha_color_pale_green;    // 190, 228, 190
-extern color &alpha_color_grey_red;      // 184, 161, 161
-extern color &alpha_color_pale_red;      // 228, 190, 190
 
 // Gives the eighteen colours their values (gr_init_alphacolor, alpha 255,
 // type 1). Called once by game initialisation; calling again refills them.

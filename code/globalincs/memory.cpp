@@ -2,6 +2,7 @@
 // out-of-memory report reads the same apart from the line.
 
 #include "globalincs/pstypes.h"
+#include "globalincs/memory_internal.h"
 
 #include "debugconsole/console.h"
 

@@ -87,9 +87,6 @@ char *mem_strdup(const char *text);
 // n + 1 bytes holding at most n characters of text, zero padded.
 char *mem_strndup(const char *text, size_t n);
 
-// 0 or 1; changed only by the "watch_malloc" console command.
-extern int Watch_malloc;
-
 #define SAFE_STRCPY(dst, src) engine_strlcpy((dst), (src), sizeof(dst))
 // Copies at most size - 1 characters and always terminates (size > 0).
 // Returns the length of src, so a result >= size means it was cut.

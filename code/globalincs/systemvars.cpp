@@ -1,4 +1,5 @@
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 
 #include "io/timer.h"
 

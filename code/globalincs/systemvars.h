@@ -46,8 +46,6 @@ extern int Game_detail_bias;
 
 // The current detail settings (preset 3 at start).
 extern detail_levels Detail;
-// The built-in presets 0 to 3, lowest first.
-extern const detail_levels Detail_presets[DETAIL_NUM_PRESETS];
 
 // 0 to 3: copies that preset into Detail and tells the installed callback
 // (the game's: the nebula's own detail). Negative: marks the settings custom

@@ -1,4 +1,5 @@
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"

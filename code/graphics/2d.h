@@ -279,21 +279,16 @@ struct screen_info : gr_operations {
 
 extern screen_info gr_screen;
 
-// The slot names, in slot order ("" for the slots that have none).
-extern const char *const gr_slot_names[GR_NUM_SLOTS];
 // 1 when slot n (0..GR_NUM_SLOTS - 1) of the screen record is filled, 0 when it is null
 // or n is out of range.
 int gr_slot_is_filled(const screen_info *screen, int n);
 
 // --- Screen module state ---
 extern int gr_inited;
-extern int gr_palette_signature_counter;
 extern int gr_cursor;         // mouse cursor bitmap, -1 none
-extern int gr_cursor_locked;  // 1 while the cursor may not be replaced
 extern int gr_web_cursor;     // first frame of "cursorweb", -1 before loading
 extern float gr_view_near;
 extern float gr_view_far;
-extern int gr_last_activate;
 // Display gamma as last applied, and the same x 10 as an integer.
 extern float gr_gamma;
 extern int gr_gamma_int;
@@ -342,11 +337,8 @@ struct gr_cloak_state {
 };
 extern gr_cloak_state gr_cloak;
 
-// The current palette (256 red, green, blue entries), the palette as last
-// given to gr_set_palette, and its name without extension.
+// The current palette (256 red, green, blue entries).
 extern ubyte gr_palette[768];
-extern ubyte gr_palette_copy[768];
-extern char gr_palette_name[128];
 
 // --- Screen set-up and shutdown ---
 

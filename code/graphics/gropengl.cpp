@@ -1,4 +1,5 @@
 #include "graphics/gropengl.h"
+#include "graphics/gropengl_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
@@ -27,7 +28,7 @@ int fullscreen_done = 0;
 int windowed = 0;
 int minimised = 0;
 ushort *GL_saved_gamma_ramp = nullptr;
-int GL_max_elements_vertices = 0;
+static int GL_max_elements_vertices = 0;
 int GL_max_elements_indices = 0;
 int use_vbo = 0;
 int use_pbo = 0;

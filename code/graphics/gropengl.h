@@ -7,8 +7,8 @@
  * Invariants callers rely on:
  * - opengl_initialised is 1 between a successful gr_opengl_init and the
  *   clean-up; the flip and the clean-up do nothing outside that span.
- * - Exactly one of fullscreen_done, windowed and minimised is set once the
- *   window exists; each transition sets one and clears the other two.
+ * - The window is in exactly one mode (full screen, windowed, minimised)
+ *   once it exists; each transition leaves it in one.
  * - Every SDL window call of the mode switches runs under the OS mutex.
  * - Failures to open the display, an old driver and a missing required
  *   extension are fatal; full screen, iconify and gamma are not.
@@ -27,13 +27,6 @@
 #define OGL_FOG_COORDINATES 2
 
 extern int opengl_initialised;
-extern int fullscreen_done;
-extern int windowed;
-extern int minimised;
-// 3 x 256 entries (red, green, blue): the ramp in effect when the window
-// opened; null with -no_set_gamma or when it could not be allocated.
-extern ushort *GL_saved_gamma_ramp;
-extern int GL_max_elements_vertices;
 extern int GL_max_elements_indices;
 extern int use_vbo;
 extern int use_pbo;

@@ -1,4 +1,5 @@
 #include "graphics/gropengl2d.h"
+#include "graphics/gropengl2d_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"

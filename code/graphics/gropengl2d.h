@@ -18,10 +18,6 @@
 
 #include "graphics/2d.h"
 
-
-// 1 while back-face culling is on (slot 45).
-extern int GL_cull_enabled;
-
 // Slot 13: fills the colour buffer with the clear colour.
 void gr_opengl_clear();
 // Slot 50: sets the clear colour (components clamped to 0..255).

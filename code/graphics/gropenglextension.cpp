@@ -1,4 +1,5 @@
 #include "graphics/gropenglextension.h"
+#include "graphics/gropenglextension_internal.h"
 
 #include <SDL.h>
 

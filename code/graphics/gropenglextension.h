@@ -58,8 +58,6 @@ struct ogl_extension {
     const char *function_names[OGL_EXT_MAX_FUNCTIONS];
 };
 
-extern ogl_extension GL_extensions[OGL_NUM_EXTENSIONS];
-
 // A generic entry-point type; every call casts to the real signature.
 typedef void (*ogl_proc)();
 

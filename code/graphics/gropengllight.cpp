@@ -1,4 +1,5 @@
 #include "graphics/gropengllight.h"
+#include "graphics/gropengllight_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "graphics/gropengl.h"
@@ -13,7 +14,8 @@
 opengl_light *opengl_lights = nullptr;
 int Num_active_gl_lights = 0;
 int GL_max_lights = 0;
-ubyte *GL_light_enabled = nullptr;
+// One byte per light unit of the driver: 1 while enabled.
+static ubyte *GL_light_enabled = nullptr;
 int GL_lighting_flag = 1;
 float GL_light_ambient[4] = {0.47f, 0.47f, 0.47f, 1.0f};
 float GL_shininess = 80.0f;

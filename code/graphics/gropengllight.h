@@ -43,19 +43,14 @@ struct opengl_light {
     int type;        // OGL_LIGHT_*
 };
 
-// The frame's records (null before start-up) and how many are in use.
-extern opengl_light *opengl_lights;
+// How many of the frame's records are in use.
 extern int Num_active_gl_lights;
-// Light units of the driver, and one byte per unit: 1 while enabled.
+// Light units of the driver.
 extern int GL_max_lights;
-extern ubyte *GL_light_enabled;
 // The lighting flag of the last slot 84 call (lighting on for the next
 // drawing); 1 at start.
 extern int GL_lighting_flag;
-// The ambient colour, the front-face shininess, and the centre-light mode
-// waiting for the next vertex-buffer draw (-1, 0 or 1).
-extern float GL_light_ambient[4];
-extern float GL_shininess;
+// The centre-light mode (-1, 0 or 1) waiting for the next vertex-buffer draw.
 extern int GL_center_alpha;
 
 // Start-up from the renderer's start-up: light model, the driver's unit

@@ -1,4 +1,5 @@
 #include "graphics/gropenglstate.h"
+#include "graphics/gropenglstate_internal.h"
 
 #include "graphics/gropengltexture.h"
 

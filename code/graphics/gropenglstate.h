@@ -36,12 +36,7 @@ typedef void (*opengl_texture_state_fn)(int texture_state);
 
 // The cached values.
 extern int GL_current_texture_state;
-extern int GL_current_blend_mode;
 extern int GL_current_depth_mode;
-
-// OpenGL calls made by the cache since start-up (blend and depth functions,
-// masks, enables, and texture-state applications).
-extern int GL_state_calls;
 
 // Installs the texture-state handler (null: texture states are ignored).
 void opengl_set_texture_state_callback(opengl_texture_state_fn fn);

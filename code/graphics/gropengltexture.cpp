@@ -1,4 +1,5 @@
 #include "graphics/gropengltexture.h"
+#include "graphics/gropengltexture_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
@@ -18,14 +19,14 @@ int GL_mipmap_filter = 1;
 float GL_anisotropy = 1.0f;
 float GL_max_anisotropy = -1.0f;
 int GL_textures_in = 0;
-int GL_textures_in_frame = 0;
+static int GL_textures_in_frame = 0;  // bytes uploaded in this frame
 int GL_frame_count = 0;
 int GL_last_bitmap_id = -1;
-int GL_last_bitmap_type = -1;
+static int GL_last_bitmap_type = -1;  // the last bound texture's type, -1 none
 GLenum GL_texture_target = GL_TEXTURE_2D;
 int GL_supported_texture_units = 1;
 int GL_rendering_to_texture = 0;
-int GL_max_renderbuffer_size = 0;
+static int GL_max_renderbuffer_size = 0;
 ubyte GL_xlat[256];
 
 static int GL_tcache_inited = 0;

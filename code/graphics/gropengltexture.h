@@ -64,24 +64,8 @@ struct fbo_t {
     int is_static;     // the attached target keeps its pixels when left
 };
 
-extern tcache_slot_opengl *Textures;
-extern int GL_texture_detail;       // texture detail the cache holds
-extern int GL_min_texture_width, GL_min_texture_height;
-extern int GL_max_texture_width, GL_max_texture_height;
-extern int GL_square_textures;      // always 0
-extern int GL_mipmap_filter;        // 0 bilinear, 1 trilinear ("TextureFilter")
-extern float GL_anisotropy;         // anisotropy in force
-extern float GL_max_anisotropy;     // driver limit, -1 until read
-extern int GL_textures_in;          // texture memory in use, bytes
-extern int GL_textures_in_frame;    // bytes uploaded in this frame
-extern int GL_frame_count;
-extern int GL_last_bitmap_id;       // last bound handle, -1 none
-extern int GL_last_bitmap_type;     // its texture type, -1 none
 extern GLenum GL_texture_target;    // current texture target
 extern int GL_supported_texture_units;
-extern int GL_rendering_to_texture;
-extern int GL_max_renderbuffer_size;
-extern ubyte GL_xlat[256];          // alpha expansion table
 
 // Use counter of slot n (0 when free this frame); -1 for a bad slot.
 int opengl_tcache_slot_use_count(int n);

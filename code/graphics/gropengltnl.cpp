@@ -1,4 +1,5 @@
 #include "graphics/gropengltnl.h"
+#include "graphics/gropengltnl_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"

@@ -50,21 +50,6 @@ struct opengl_look_at {
 
 // Set while a 3-D projection is active (slot 69 until slot 70).
 extern int GL_htl_projection_active;
-// Set while a view matrix is in place (slot 71 until slot 72).
-extern int GL_htl_view_active;
-// Model-view depth: 1 without a view, 2 with it, +1 per instance or scale.
-extern int GL_modelview_matrix_depth;
-// Levels of the 2-D matrix pair in force.
-extern int GL_htl_2d_matrix_depth;
-// The environment texture matrix (glLoadMatrixf order) and its flag.
-extern float GL_env_texture_matrix[16];
-extern int GL_env_texture_matrix_set;
-// Live buffers, bytes held in buffer objects, and the view's look-at cache.
-extern int GL_vertex_buffers_in_use;
-extern int GL_vertex_buffer_bytes;
-extern opengl_look_at GL_view_look_at;
-// Draw calls issued by vertex-buffer draws since start (for inspection).
-extern int GL_buffer_draw_calls;
 
 // Slots 0 to 2: display lists; ending returns the list number or -1.
 void gr_opengl_start_display_list();

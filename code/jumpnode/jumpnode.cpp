@@ -1,6 +1,7 @@
 // Jump nodes: creation, lookups, drawing and the level's list.
 
 #include "jumpnode/jumpnode.h"
+#include "jumpnode/jumpnode_internal.h"
 
 #include "hud/hud.h"
 #include "localization/localize.h"

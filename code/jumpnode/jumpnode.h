@@ -4,10 +4,10 @@
  * colour fades with distance.
  *
  * Invariants callers rely on:
- * - jump_nodes holds every node of the level in creation order; a node's
+ * - The module keeps every node of the level in creation order; a node's
  *   object points back to it through its jnp field.
- * - num_jump_nodes counts the nodes of the level and numbers the default
- *   names from 0; jumpnode_level_close brings it back to 0.
+ * - Default names are numbered from 0 by a count of the level's nodes;
+ *   jumpnode_level_close brings it back to 0.
  * - A node without a model (modelnum -1) is never drawn and contains nothing.
  */
 #ifndef JUMPNODE_JUMPNODE_H
@@ -48,24 +48,14 @@ public:
     color display_color;
 
     // A node at pos named "Jump Node %d" with the default model, its object
-    // made and the node appended to jump_nodes. A model that cannot be loaded
-    // leaves the node without one (a developer warning).
+    // made and the node appended to the level's list. A model that cannot be
+    // loaded leaves the node without one (a developer warning).
     explicit jump_node(const vec3d *pos);
     ~jump_node();
 
     jump_node(const jump_node &) = delete;
     jump_node &operator=(const jump_node &) = delete;
 };
-
-// The nodes of the level in creation order.
-struct jump_node_list {
-    jump_node *first;
-    jump_node *last;
-    int count;
-};
-
-extern jump_node_list jump_nodes;
-extern int num_jump_nodes;
 
 // Loads the model name as the node's model; show_polys draws it solid. A
 // model that cannot be loaded changes nothing (a developer warning).

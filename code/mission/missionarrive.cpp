@@ -20,8 +20,8 @@
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
 #include "physics/physics.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 

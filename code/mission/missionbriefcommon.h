@@ -211,10 +211,6 @@ struct brief_map_rect {
 
 extern brief_map_rect Brief_map_rect;
 
-// Camera of the map view and its move toward the target.
-extern vec3d Target_cam_pos;
-extern matrix Target_cam_orient;
-
 // The wrapped stage text of each stream: plain lines, coloured lines
 // (character and colour code), characters per coloured line.
 struct brief_colored_char {

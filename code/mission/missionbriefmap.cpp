@@ -48,8 +48,11 @@
 brief_map_rect Brief_map_rect;
 static brief_grid Brief_grid;
 
-vec3d Current_cam_pos, Target_cam_pos, Start_cam_pos;
-matrix Current_cam_orient, Target_cam_orient;
+vec3d Current_cam_pos, Start_cam_pos;
+matrix Current_cam_orient;
+// Where the map view's camera is moving to.
+static vec3d Target_cam_pos;
+static matrix Target_cam_orient;
 float Cam_move_total = 0.0f;
 // Camera of the map view and its move toward the target.
 static float Cam_move_elapsed = 0.0f;

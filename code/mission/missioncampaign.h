@@ -21,7 +21,7 @@
 
 #include "globalincs/pstypes.h"
 #include "playerman/player.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #define MAX_CAMPAIGN_MISSIONS 100
 // Campaign files the campaign list holds.

@@ -9,7 +9,7 @@
 #include "model/model.h"
 #include "object/object.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 
 #include <cstring>

@@ -18,8 +18,8 @@
 #include "network/multi.h"
 #include "network/multimsgs.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
+#include "sexp/sexp.h"
 #include "sound/sound.h"
 #include "stats/scoring.h"
 

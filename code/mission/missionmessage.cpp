@@ -25,7 +25,7 @@
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "ship/shipmsg.h"
 #include "sound/sound.h"

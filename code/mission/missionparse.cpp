@@ -27,9 +27,9 @@
 #include "network/multiutil.h"
 #include "object/object.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
 #include "playerman/managepilot.h"
 #include "playerman/player.h"
+#include "sexp/sexp.h"
 #include "ship/ets.h"
 #include "ship/ship.h"
 

@@ -16,7 +16,7 @@
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 

@@ -15,7 +15,7 @@
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "object/object.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 
 #include <cstdio>

@@ -96,13 +96,6 @@ void ss_draw_wing(int wing, int hot_slot, int selected_slot, int selected_class)
 // Draws the facts of Ship_select_class at the information box's origin.
 void ss_draw_ship_info();
 
-// The screen's per-frame state: the list row and slot under the mouse, the
-// mask region of the last frame the left button was held (-1 none), the
-// shown class's model (-1 none) and animating class (-1 none), and the
-// mouse position at pick-up with the icon's offset from it.
-extern int Ship_select_pickup_pos[2];
-extern int Ship_select_drag_offset[2];
-
 // Builds every team's pools, slots and statuses from the loaded mission, the
 // ship list and the icon records; leaves the pointers on Common_team.
 void ss_init_all();

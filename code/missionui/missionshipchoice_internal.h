@@ -31,10 +31,7 @@ inline int ss_slot_kind(int status)
 // 1 while the ship selection screen is open.
 extern int Ship_select_open;
 
-// The screen's per-frame state: the list row and slot under the mouse, the
-// mask region of the last frame the left button was held (-1 none), the
-// shown class's model (-1 none) and animating class (-1 none), and the
-// mouse position at pick-up with the icon's offset from it.
+// The shown class's model (-1 none) and animating class (-1 none).
 extern int Ship_select_model;
 extern int Ship_select_anim_class;
 

@@ -119,6 +119,9 @@ const ubyte *Ship_select_mask_data = nullptr;
 int Ship_select_mask_w = -1, Ship_select_mask_h = -1;
 snazzy_region Ship_select_regions[SS_NUM_REGIONS];
 float Ship_select_angle = 0.0f;
+// The mouse position at pick-up and the icon's offset from it.
+static int Ship_select_pickup_pos[2] = {0, 0};
+static int Ship_select_drag_offset[2] = {0, 0};
 
 color Ss_grey, Ss_green;
 
@@ -286,15 +289,12 @@ void drop_on_slot(int slot)
 
 // The screen's per-frame state: the list row and slot under the mouse, the
 // mask region of the last frame the left button was held (-1 none), the
-// shown class's model (-1 none) and animating class (-1 none), and the
-// mouse position at pick-up with the icon's offset from it.
+// shown class's model (-1 none) and animating class (-1 none).
 static int Ship_select_hot_row = -1;
 static int Ship_select_hot_slot = -1;
 static int Ship_select_held_region = -1;
 int Ship_select_model = -1;
 int Ship_select_anim_class = -1;
-int Ship_select_pickup_pos[2] = {0, 0};
-int Ship_select_drag_offset[2] = {0, 0};
 
 anim *ss_load_selection_anim(int ship_class)
 {

@@ -9,6 +9,7 @@
 #include "graphics/2d.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
+#include "model/model_internal.h"
 #include "parse/textutil.h"
 #include "ship/ship.h"
 
@@ -270,6 +271,14 @@ void model_init()
     table_clear();
     Model_table_inited = true;
     atexit(model_unload_all);
+}
+
+loaded_model *model_get_polymodel(int model_num)
+{
+    if (model_num < 0) {
+        return nullptr;
+    }
+    return &Loaded_models[model_num % MAX_LOADED_MODELS];
 }
 
 int model_slot_in_use(int slot)

@@ -474,8 +474,6 @@ struct submodel_instance {
 // The model table
 // ---------------------------------------------------------------------------
 
-extern loaded_model Loaded_models[MAX_LOADED_MODELS];
-
 // Once at start-up: empties the table and registers model_unload_all to run
 // at exit. Later calls do nothing.
 void model_init();
@@ -489,13 +487,7 @@ int model_load(const char *filename, int n_subsystems = 0, model_subsystem_info 
 
 // The record in slot n mod 128; null for a negative number. The slot may be
 // empty (a zeroed record) or hold another model for a stale number.
-inline loaded_model *model_get_polymodel(int model_num)
-{
-    if (model_num < 0) {
-        return nullptr;
-    }
-    return &Loaded_models[model_num % MAX_LOADED_MODELS];
-}
+loaded_model *model_get_polymodel(int model_num);
 
 // Radii of a model (0 for a negative number) and of one of its submodels
 // (0 for a bad submodel number).
@@ -585,7 +577,7 @@ void model_reset_instance(int model_num);
 // lower-detail versions). A bad submodel number does nothing.
 void model_apply_submodel_instance(int model_num, int submodel_num, submodel_instance *smi);
 
-// One frame (flFrametime) of a freely rotating subsystem.
+// One frame (frametime seconds) of a freely rotating subsystem.
 void model_update_rotation(const model_subsystem_info *psub, submodel_instance *smi, float frametime);
 // One frame of a stepped rotation (timestamp clock).
 void model_update_stepped_rotation(const model_subsystem_info *psub, submodel_instance *smi);
@@ -596,9 +588,10 @@ void model_find_submodel_rotation_axis(submodel_instance *smi, int model_num, in
 // (resets the model instance on the way).
 void model_compute_turret_axes(int model_num, model_subsystem_info *turret);
 // Turns base heading and barrel pitch toward a world point by at most one
-// frame's turn; 0 (nothing done) when the turret has no separate barrel.
+// frame's turn (frametime seconds at the turret's rate); 0 (nothing done)
+// when the turret has no separate barrel.
 int model_turn_turret_toward(int model_num, model_subsystem_info *turret, const matrix *orient, angles *base_angles,
-                             angles *gun_angles, const vec3d *pos, const vec3d *dst);
+                             angles *gun_angles, const vec3d *pos, const vec3d *dst, float frametime);
 
 // A point of a submodel's frame into the world, through every frame on the
 // chain below the root (submodel < 0: the model frame itself).

@@ -48,7 +48,7 @@ void model_anim_start_subsys(model_anim_state *state, const triggered_rotation *
 // Starts the queued requests whose start stamp has come.
 void model_anim_start_due(model_anim_state *state);
 
-// Advances the running movement by one frame (flFrametime) and writes the
+// Advances the running movement by one frame (frametime seconds) and writes the
 // subsystem's submodel angles; nothing for an unbound definition or an idle
 // state.
 void model_anim_step(const model_subsystem_info *psub, ship_subsys *pss, float frametime);

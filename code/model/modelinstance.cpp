@@ -357,7 +357,7 @@ void model_compute_turret_axes(int model_num, model_subsystem_info *turret)
 }
 
 int model_turn_turret_toward(int model_num, model_subsystem_info *turret, const matrix *orient, angles *base_angles,
-                             angles *gun_angles, const vec3d *pos, const vec3d *dst)
+                             angles *gun_angles, const vec3d *pos, const vec3d *dst, float frametime)
 {
     loaded_model *pm = model_get_polymodel(model_num);
     const submodel_info *base = get_submodel(pm, turret->subobj_num);
@@ -383,7 +383,7 @@ int model_turn_turret_toward(int model_num, model_subsystem_info *turret, const 
     float z = dir.z > 1.0f ? 1.0f : (dir.z < -1.0f ? -1.0f : dir.z);
     float goal_pitch = acosf(z);
     float goal_heading = VM_PI - atan2_safe(dir.x, dir.y);
-    float step = turret->turret_turn_rate * flFrametime;
+    float step = turret->turret_turn_rate * frametime;
     angle_turn_toward(&base_angles->h, goal_heading, step);
     angle_turn_toward(&gun_angles->p, goal_pitch, step);
     return 1;

@@ -44,11 +44,6 @@ extern vertex **Interp_list;             // per corner of the polygon being draw
 extern int Interp_num_verts;
 extern int Interp_num_norms;
 
-// Capacities of the tables (entries allocated).
-extern int Interp_verts_allocated;
-extern int Interp_norms_allocated;
-extern int Interp_list_allocated;
-
 // Grows the tables to hold vertices, normals and corners entries (see the
 // header comment for what survives), grows the collision point list with the
 // vertex tables, and records vertices and normals as the current counts. The

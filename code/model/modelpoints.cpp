@@ -2,6 +2,7 @@
 
 #include "model/model.h"
 #include "model/modelinterp.h"
+#include "model/modelinterp_internal.h"
 
 const ubyte **Interp_verts = nullptr;
 vertex *Interp_points = nullptr;

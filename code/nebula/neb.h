@@ -85,9 +85,7 @@ struct neb2_poof {
     float rot_speed;  // degrees per second
 };
 extern neb2_poof Neb2_grid[NEB2_MAX_SLICES][NEB2_MAX_SLICES][NEB2_MAX_SLICES];
-extern vec3d Neb2_grid_center;
 extern int Neb2_slices;     // cells per axis, 1 .. NEB2_MAX_SLICES
-extern int Neb2_last_poof;  // poof chosen last (0 .. 5)
 extern float Neb2_rot_max;  // degrees per second
 
 // Selects the detail record: below 0 the first, above 3 the last; 0 to 3
@@ -116,8 +114,9 @@ void neb2_mark_for_regen();
 // Level page-in of the enabled poof bitmaps.
 void neb2_page_in();
 
-// Each frame in the scene: keeps the poof grid around the eye and draws it.
-void neb2_render_poofs();
+// Each frame in the scene: keeps the poof grid around the eye and draws it,
+// the poofs turning by the frame's step (frametime seconds).
+void neb2_render_poofs(float frametime);
 
 // Rebuilds the cells of one slice of the grid (axis 0 x, 1 y, 2 z) for the
 // given grid centre. An index outside the grid does nothing.

@@ -27,4 +27,8 @@ extern ubyte Neb2_capture[NEB2_SAMPLE_SIZE * NEB2_SAMPLE_SIZE * 4];
 
 extern neb2_detail Neb2_detail_levels[NEB2_DETAIL_LEVELS];
 
+// --- The poof grid ---
+extern vec3d Neb2_grid_center;  // the grid's centre; follows the eye a slice at a time
+extern int Neb2_last_poof;      // poof chosen last (0 .. 5)
+
 #endif

@@ -3,6 +3,7 @@
 // pool, and their drawing with flash, thunder and pulse.
 
 #include "nebula/neblightning.h"
+#include "nebula/neblightning_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
@@ -29,7 +30,7 @@ int Num_storm_types = 0;
 storm_type *Storm = nullptr;
 int Storm_next_strike = -1;
 bolt Bolts[LIGHTNING_MAX_BOLTS];
-bolt_node Bolt_nodes[LIGHTNING_MAX_NODES];
+static bolt_node Bolt_nodes[LIGHTNING_MAX_NODES];
 int Num_bolt_nodes_used = 0;
 float Lightning_intensity = 1.0f;
 

@@ -75,17 +75,8 @@ struct bolt {
     float width;
 };
 
-extern bolt_type Bolt_types[LIGHTNING_MAX_BOLT_TYPES + 1];
-extern int Num_bolt_types;
 extern storm_type Lightning_storm_types[LIGHTNING_MAX_STORM_TYPES];
 extern int Num_storm_types;
-extern storm_type *Storm;
-extern int Storm_next_strike;
-extern bolt Bolts[LIGHTNING_MAX_BOLTS];
-extern bolt_node Bolt_nodes[LIGHTNING_MAX_NODES];
-extern int Num_bolt_nodes_used;
-// "lightning_intensity": stored, read by nothing else.
-extern float Lightning_intensity;
 
 // Program start: reads "lightning.tbl" (bolt bitmaps load at once).
 void lightning_init();

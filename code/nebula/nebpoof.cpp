@@ -2,6 +2,7 @@
 // follows it slice by slice, each cell a slowly turning additive bitmap.
 
 #include "nebula/neb.h"
+#include "nebula/neb_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "globalincs/frameclock.h"
@@ -111,9 +112,9 @@ bool shift_axis(int axis, float *center, float eye)
     return false;
 }
 
-void draw_cell(neb2_poof *cell)
+void draw_cell(neb2_poof *cell, float frametime)
 {
-    cell->rot += cell->rot_speed * flFrametime;
+    cell->rot += cell->rot_speed * frametime;
     if (cell->rot >= 360.0f) {
         cell->rot = 0.0f;
     }
@@ -223,7 +224,7 @@ float neb2_poof_alpha(float dist, float sx, float sy)
     return alpha <= d->break_alpha ? 0.0f : alpha;
 }
 
-void neb2_render_poofs()
+void neb2_render_poofs(float frametime)
 {
     if (game_is_standalone() || !neb2_mission_full_nebula()) {
         return;
@@ -251,7 +252,7 @@ void neb2_render_poofs()
         for (int j = 0; j < n; j++) {
             for (int k = 0; k < n; k++) {
                 if (Neb2_grid[i][j][k].bitmap != -1) {
-                    draw_cell(&Neb2_grid[i][j][k]);
+                    draw_cell(&Neb2_grid[i][j][k], frametime);
                 }
             }
         }

@@ -1,6 +1,7 @@
 // The old background nebula: its ".neb" reader and the "nebula" console.
 
 #include "nebula/oldneb.h"
+#include "nebula/oldneb_internal.h"
 
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"

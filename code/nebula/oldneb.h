@@ -31,8 +31,6 @@ struct old_nebula_state {
     matrix orient;  // identity when no angles were given
 };
 
-extern old_nebula_state Old_nebula;
-
 #define NUM_OLD_NEBULAS 3
 #define NUM_OLD_NEBULA_COLORS 9
 // The mission's choice: nebula file index (-1 none) and colour index, with

@@ -3,6 +3,7 @@
 #include "network/multi_options.h"
 #include "network/multimsgs.h"
 #include "network/net_clock.h"
+#include "network/tsnet_reliable.h"
 
 #include "ai/ai.h"
 #include "globalincs/gamemode.h"
@@ -53,6 +54,22 @@ void multi_init()
 {
     ENGINE_STUB();
     multi_log_open();
+}
+
+void multi_remove_player(net_player *pl, int reason)
+{
+    ENGINE_STUB();
+    (void)reason;
+    if (!pl || pl < net_players || pl >= net_players + MAX_NET_PLAYERS || pl == local_net_player) {
+        return;
+    }
+    if (pl->reliable_socket > 0) {
+        nw_CloseSocket(pl->reliable_socket);
+    }
+    pl->reliable_socket = -1;
+    pl->flags &= ~NPF_CONNECTED;
+    pl->unreliable_buffer_size = 0;
+    pl->reliable_buffer_size = 0;
 }
 
 void multi_process_arriving_ships(float frametime)

@@ -318,6 +318,10 @@ void multi_net_player_init_from_join(net_player *np, const net_addr *addr, int s
 // of them) and the network word and port given.
 void multi_fill_net_address(net_addr *addr, const ubyte *address, const ubyte *net_id, ushort port);
 
+// Server: takes the player out of the game (reason -1: its connection was
+// lost). A null or foreign pointer does nothing.
+void multi_remove_player(net_player *pl, int reason);
+
 // The network step of one frame in a multiplayer game.
 void multi_frame();
 // The network step while the multiplayer pause screen is up.

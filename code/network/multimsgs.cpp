@@ -2,6 +2,7 @@
 // its header with the simplest honest body.
 
 #include "network/multimsgs.h"
+#include "network/multimsgs_internal.h"
 
 int Multi_notices_sent[MULTI_NOTICE_KINDS];
 int Multi_last_debris_state_code = 0;

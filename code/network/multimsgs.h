@@ -77,17 +77,6 @@ void send_asteroid_fragment(object *child_obj, object *parent_obj, int type, con
 void send_asteroid_moved(object *asteroid_obj);
 void send_asteroid_hit(object *asteroid_obj, object *other_obj, const vec3d *hitpos, float damage);
 
-// Until the protocol is built, the placeholders of the asteroid and debris
-// notices count what they were asked to send, by kind, and keep the last
-// debris code.
-#define MULTI_NOTICE_DEBRIS_STATE 0
-#define MULTI_NOTICE_ASTEROID_FRAGMENT 1
-#define MULTI_NOTICE_ASTEROID_MOVED 2
-#define MULTI_NOTICE_ASTEROID_HIT 3
-#define MULTI_NOTICE_KINDS 4
-extern int Multi_notices_sent[MULTI_NOTICE_KINDS];
-extern int Multi_last_debris_state_code;
-
 struct ship;
 // A ship's cargo was revealed or hidden again on this machine: the others
 // are told (the server tells every eligible player).

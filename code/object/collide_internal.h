@@ -111,6 +111,21 @@ inline int collide_broad_may_touch(const object *a, const object *b)
 // A contact moved the object during the pass: it may touch anything now.
 void collide_broad_moved(const object *objp);
 
+// The pair pool. Pair_pool is its first block (PAIR_POOL_START_SIZE
+// records); the later blocks of PAIR_POOL_GROW_STEP records are the pair
+// code's own.
+extern obj_pair *Pair_pool;
+extern int Pair_pool_size;    // records in all blocks; 0 while there is no pool
+extern obj_pair *Pairs_free;  // head of the free list (last in, first out)
+extern obj_pair Pairs_used;   // header: next is the first live pair
+extern int Pairs_in_use;
+extern sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
+
+// Scrape sound handles of the player's and the other ships' contacts; -1
+// when none.
+extern int Player_collide_scrape_snd;
+extern int Other_collide_scrape_snd;
+
 // Hook variables of the weapon scripts: sets name to a handle of the object
 // (weapon or ship) and removes it again.
 void collide_set_hook_object(const char *name, object *objp);

@@ -46,7 +46,7 @@ static float collide_soften_damage(float damage)
     return damage;
 }
 
-static int collide_target_ship(obj_pair *pair, int is_asteroid)
+static int collide_target_ship(obj_pair *pair, float frametime, int is_asteroid)
 {
     object *target = pair->a;
     object *ship_objp = pair->b;
@@ -74,7 +74,7 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
             light = ship_objp;
         }
         collision_info info;
-        collide_info_clear(&info, heavy, light);
+        collide_info_clear(&info, heavy, light, frametime);
 
         vec3d hitpos;
         const int hit = is_asteroid ? asteroid_collision_test(target, ship_objp, &hitpos, &info)
@@ -164,12 +164,12 @@ static int collide_target_ship(obj_pair *pair, int is_asteroid)
     return 0;
 }
 
-int collide_debris_ship_pair(obj_pair *pair)
+int collide_debris_ship_pair(obj_pair *pair, float frametime)
 {
-    return collide_target_ship(pair, 0);
+    return collide_target_ship(pair, frametime, 0);
 }
 
-int collide_asteroid_ship_pair(obj_pair *pair)
+int collide_asteroid_ship_pair(obj_pair *pair, float frametime)
 {
-    return collide_target_ship(pair, 1);
+    return collide_target_ship(pair, frametime, 1);
 }

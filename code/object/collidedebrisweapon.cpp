@@ -35,12 +35,13 @@ static int collide_target_weapon(obj_pair *pair, object *target, object *weapon_
     return weapon_cannot_reach(weapon_objp, target, pair);
 }
 
-int collide_debris_weapon_pair(obj_pair *pair)
+// A weapon's own motion is its whole sweep: the step is not needed.
+int collide_debris_weapon_pair(obj_pair *pair, float /*frametime*/)
 {
     return collide_target_weapon(pair, pair->a, pair->b, 0);
 }
 
-int collide_asteroid_weapon_pair(obj_pair *pair)
+int collide_asteroid_weapon_pair(obj_pair *pair, float /*frametime*/)
 {
     if (!Asteroids_enabled) {
         return 0;

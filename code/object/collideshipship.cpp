@@ -29,8 +29,10 @@
 
 int Player_collide_scrape_snd = -1;
 int Other_collide_scrape_snd = -1;
-int Player_collide_shield_snd = -1;
-int Other_collide_shield_snd = -1;
+// Shield sound handles of the player's and the other ships' contacts; -1
+// when none.
+static int Player_collide_shield_snd = -1;
+static int Other_collide_shield_snd = -1;
 
 // Mission time of the last planet warning; unset at level start.
 static fix Collide_planet_warning_time = 0;
@@ -59,12 +61,13 @@ void collide_sounds_reset()
     Collide_planet_warning_set = 0;
 }
 
-void collide_info_clear(collision_info *info, object *heavy, object *light)
+void collide_info_clear(collision_info *info, object *heavy, object *light, float frametime)
 {
     memset(info, 0xFF, sizeof(*info));
     info->heavy = heavy;
     info->light = light;
     info->hit_time = FLT_MAX;
+    info->frametime = frametime;
 }
 
 void collide_copy_hit_info(collision_info *info, const model_collision_query *mc, int moving_submodel)
@@ -140,13 +143,15 @@ static void collide_from_submodel(vec3d *out, const vec3d *local, const object *
 }
 
 // Velocity (world) of a point of the heavy's rotating submodel due to the
-// submodel's turn over the last frame; zero without frame time.
-static void collide_submodel_point_velocity(vec3d *out, const object *heavy, int submodel, const vec3d *rel_point)
+// submodel's turn over the last frame (frametime seconds); zero without
+// frame time.
+static void collide_submodel_point_velocity(vec3d *out, const object *heavy, int submodel, const vec3d *rel_point,
+                                            float frametime)
 {
     *out = vmd_zero_vector;
     collide_submodel_frame frame;
-    if (flFrametime <= 0.0f || !collide_submodel_frame_of(model_get_polymodel(collide_model_of(heavy)), submodel,
-                                                          &frame)) {
+    if (frametime <= 0.0f || !collide_submodel_frame_of(model_get_polymodel(collide_model_of(heavy)), submodel,
+                                                        &frame)) {
         return;
     }
     vec3d local;
@@ -154,7 +159,7 @@ static void collide_submodel_point_velocity(vec3d *out, const object *heavy, int
     collide_to_submodel(&local, rel_point, heavy, &frame.offset, &frame.now);
     collide_from_submodel(&before, &local, heavy, &frame.offset, &frame.last);
     vec3d_sub(out, rel_point, &before);
-    vec3d_scale(out, 1.0f / flFrametime);
+    vec3d_scale(out, 1.0f / frametime);
 }
 
 // ------------------------------------------------------------ impulse
@@ -254,7 +259,8 @@ void collide_impulse(collision_info *info)
     vec3d_cross(&heavy_vel, &rotvel_world, &info->heavy_lever);
     vec3d submodel_vel = vmd_zero_vector;
     if (info->moving_submodel_hit == 1) {
-        collide_submodel_point_velocity(&submodel_vel, heavy, info->hit_submodel, &info->heavy_lever);
+        collide_submodel_point_velocity(&submodel_vel, heavy, info->hit_submodel, &info->heavy_lever,
+                                        info->frametime);
         vec3d_add_to(&heavy_vel, &submodel_vel);
     }
 
@@ -429,14 +435,15 @@ int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_
     vec3d_sub(&start, &light->last_pos, &heavy->last_pos);
     vec3d_sub(&end, &light->pos, &heavy->pos);
 
-    const float turn_sq = vec3d_mag_squared(&heavy->phys_info.rotvel) * flFrametime * flFrametime;
-    if (turn_sq < COLLIDE_TARGET_ROTATING_LIMIT && flFrametime > 0.0f) {
+    const float frametime = info->frametime;
+    const float turn_sq = vec3d_mag_squared(&heavy->phys_info.rotvel) * frametime * frametime;
+    if (turn_sq < COLLIDE_TARGET_ROTATING_LIMIT && frametime > 0.0f) {
         info->rotating_frame = 1;
         vec3d in_last_frame;
         vec3d_rotate(&in_last_frame, &start, &heavy->last_orient);
         vec3d_unrotate(&start, &in_last_frame, &heavy->orient);
         vec3d_sub(&info->light_rel_vel, &end, &start);
-        vec3d_scale(&info->light_rel_vel, 1.0f / flFrametime);
+        vec3d_scale(&info->light_rel_vel, 1.0f / frametime);
         if (max_rel_speed > 0.0f && vec3d_mag(&info->light_rel_vel) > max_rel_speed) {
             info->rotating_frame = 0;
             vec3d_sub(&info->light_rel_vel, &light->phys_info.vel, &heavy->phys_info.vel);
@@ -559,9 +566,9 @@ int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
         vec3d in_last_frame;
         vec3d_rotate(&in_last_frame, &last, &heavy->last_orient);
         vec3d_unrotate(&start, &in_last_frame, &heavy->orient);
-        if (flFrametime > 0.0f) {
+        if (info->frametime > 0.0f) {
             vec3d_sub(&info->light_rel_vel, &now, &start);
-            vec3d_scale(&info->light_rel_vel, 1.0f / flFrametime);
+            vec3d_scale(&info->light_rel_vel, 1.0f / info->frametime);
         } else {
             vec3d_sub(&info->light_rel_vel, &light->phys_info.vel, &heavy->phys_info.vel);
         }
@@ -627,7 +634,7 @@ void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_ob
 
 // ------------------------------------------------------------ special cases
 
-void collide_planet_damage(object *ship_objp, object *planet_objp)
+void collide_planet_damage(object *ship_objp, object *planet_objp, float frametime)
 {
     float d = vec3d_dist_quick(&ship_objp->pos, &planet_objp->pos);
     const float reach = 3.0f * planet_objp->radius;
@@ -640,7 +647,7 @@ void collide_planet_damage(object *ship_objp, object *planet_objp)
         d = reach * COLLIDE_PLANET_MIN_DIST_FRACTION;
     }
     const float ratio = reach / d;
-    ship_apply_blast_damage(ship_objp, planet_objp, nullptr, 4.0f * flFrametime * ratio * ratio * ratio);
+    ship_apply_blast_damage(ship_objp, planet_objp, nullptr, 4.0f * frametime * ratio * ratio * ratio);
 
     if (!Collide_planet_warning_set || mission_time - Collide_planet_warning_time >= F1_0 ||
         mission_time < Collide_planet_warning_time) {
@@ -728,7 +735,7 @@ static void collide_kamikaze(object *objp, const object *target)
     }
 }
 
-int collide_ship_ship_pair(obj_pair *pair)
+int collide_ship_ship_pair(obj_pair *pair, float frametime)
 {
     object *a = pair->a;
     object *b = pair->b;
@@ -754,11 +761,11 @@ int collide_ship_ship_pair(obj_pair *pair)
     const uint a_flags = collide_class_flags(a);
     const uint b_flags = collide_class_flags(b);
     if ((a_flags & SCF_PLAYER_SHIP) && collide_name_is_planet(bs)) {
-        collide_planet_damage(a, b);
+        collide_planet_damage(a, b, frametime);
         return 0;
     }
     if (!(a_flags & SCF_PLAYER_SHIP) && collide_name_is_planet(as) && (b_flags & SCF_PLAYER_SHIP)) {
-        collide_planet_damage(b, a);
+        collide_planet_damage(b, a, frametime);
         return 0;
     }
 
@@ -787,7 +794,7 @@ int collide_ship_ship_pair(obj_pair *pair)
         light = a;
     }
     collision_info info;
-    collide_info_clear(&info, heavy, light);
+    collide_info_clear(&info, heavy, light, frametime);
 
     vec3d contact;
     if (!collide_ship_ship_check(&info, &contact)) {

@@ -14,7 +14,7 @@
 #include "model/model.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 #include "ship/shield.h"
 
 #include <cmath>
@@ -101,7 +101,7 @@ static int collide_segment_meets_model_sphere(const vec3d *start, const vec3d *e
 }
 
 // The records of a ship-weapon pair that its tests read, looked up once per
-// test of the pair.
+// test of the pair, and the step of the frame being tested.
 struct collide_sw {
     object *ship_objp;
     ship *shipp;
@@ -109,6 +109,7 @@ struct collide_sw {
     object *weapon_objp;
     weapon_instance *wp;
     weapon_class_info *wip;
+    float frametime;  // seconds
 };
 
 // The proximity fuse of a homing missile that missed: it goes off once it
@@ -220,7 +221,7 @@ static int collide_ship_weapon_check(const collide_sw &sw, float lookahead, int 
     ship_clear_model_instance(ship_objp);
 
     if (hit && report) {
-        const float t = (lookahead + flFrametime) * result.hit_distance - flFrametime;
+        const float t = (lookahead + sw.frametime) * result.hit_distance - sw.frametime;
         *report = (int)(t * 1000.0f);
         if (*report > 0) {
             return 1;
@@ -335,7 +336,7 @@ static int collide_ship_weapon_near_big(const collide_sw &sw, obj_pair *pair)
     return 0;
 }
 
-int collide_ship_weapon_pair(obj_pair *pair)
+int collide_ship_weapon_pair(obj_pair *pair, float frametime)
 {
     object *ship_objp = pair->a;
     object *weapon_objp = pair->b;
@@ -352,6 +353,7 @@ int collide_ship_weapon_pair(obj_pair *pair)
     sw.weapon_objp = weapon_objp;
     sw.wp = collide_weapon_of(weapon_objp);
     sw.sip = collide_ship_class_of(ship_objp);
+    sw.frametime = frametime;
     if (sw.sip && (sw.sip->flags & SCF_BIG_SHIP) && sw.wip->subtype == WEAPON_SUBTYPE_PRIMARY &&
         vec3d_dist_squared(&ship_objp->pos, &weapon_objp->pos) < 1.2f * ship_objp->radius * ship_objp->radius) {
         return collide_ship_weapon_near_big(sw, pair);

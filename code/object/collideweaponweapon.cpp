@@ -3,7 +3,7 @@
 
 #include "object/collide_internal.h"
 
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 
 // A bomb younger than this (seconds) cannot be shot down yet.
 #define COLLIDE_BOMB_ARM_TIME 1.5f
@@ -35,7 +35,7 @@ static int collide_run_weapon_override(script_hook *hook)
     return hook->override_chunk >= 0 && script_run_override(&Script_host, hook);
 }
 
-int collide_weapon_weapon_pair(obj_pair *pair)
+int collide_weapon_weapon_pair(obj_pair *pair, float /*frametime*/)
 {
     object *a = pair->a;
     object *b = pair->b;

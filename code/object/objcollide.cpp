@@ -16,14 +16,12 @@
 #include "hud/hudwingmanstatus.h"
 #include "io/joy.h"
 #include "io/timer.h"
-#include "model/model.h"
 #include "network/multi.h"
 #include "object/collide_internal.h"
-#include "object/objectdock.h"
-#include "parse/lua.h"
-#include "parse/scripting.h"
 #include "playerman/player.h"
 #include "render/3d.h"
+#include "scripting/lua.h"
+#include "scripting/scripting.h"
 #include "sound/sound.h"
 #include "weapon/beam.h"
 
@@ -880,7 +878,7 @@ static void obj_add_pairs_admitted(object *a, object *b, int check_time, int add
         }
     }
 
-    int (*check)(obj_pair *) = nullptr;
+    int (*check)(obj_pair *, float) = nullptr;
     object *first = a;
     object *second = b;
     switch (PAIR_KEY(a->type, b->type)) {
@@ -1406,7 +1404,7 @@ static int collide_pair_has_dead_weapon(const obj_pair *pair)
            (pair->b->type == OBJ_WEAPON && (pair->b->flags & OBJ_FLAG_SHOULD_BE_DEAD));
 }
 
-void obj_check_all_collisions()
+void obj_check_all_collisions(float frametime)
 {
     if (Cmdline_dis_collisions || Pair_pass_running) {
         return;
@@ -1461,7 +1459,7 @@ void obj_check_all_collisions()
             continue;
         }
         const unsigned taken = ++pair->filing;
-        const int drop = pair->check_collision(pair);
+        const int drop = pair->check_collision(pair, frametime);
         if (Pair_pool_epoch != epoch) {
             break;
         }
@@ -1694,7 +1692,7 @@ int collide_free_weapon_slots()
     return deleted;
 }
 
-// ------------------------------------------------------------------ predictions
+// ------------------------------------------------------------------ swept paths
 
 int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d *q0, const vec3d *q1, float r2)
 {
@@ -1717,146 +1715,4 @@ int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d 
     vec3d_avg(&pm, p0, p1);
     vec3d_avg(&qm, q0, q1);
     return collide_paths_touch(p0, &pm, r1, q0, &qm, r2) || collide_paths_touch(&pm, p1, r1, &qm, q1, r2);
-}
-
-// The radius a ship sweeps in model queries: its model's core radius, the
-// object radius for anything else.
-static float collide_sweep_radius(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (shipp && shipp->model_num >= 0) {
-        return model_get_core_radius(shipp->model_num);
-    }
-    return objp->radius;
-}
-
-int collide_predict_hit(object *objp, object *other_objp, float time, float scale)
-{
-    vec3d predicted;
-    vec3d_scale_add(&predicted, &objp->pos, &objp->phys_info.vel, time);
-
-    if (scale == 0.0f) {
-        if (!ship_of_object(other_objp)) {
-            return 0;
-        }
-        return collide_line_with_ship_model(&objp->last_pos, &predicted, other_objp, collide_sweep_radius(objp)) > 0;
-    }
-
-    const float radii = scale * objp->radius + scale * other_objp->radius;
-    if (objp->phys_info.speed == 0.0f) {
-        return vec3d_dist_quick(&predicted, &other_objp->pos) < radii;
-    }
-    vec3d nearest;
-    const float t = vec3d_closest_point_on_line(&nearest, &objp->pos, &predicted, &other_objp->pos);
-    if (t < 0.0f) {
-        nearest = objp->pos;
-    } else if (t > 1.0f) {
-        nearest = predicted;
-    }
-    return vec3d_dist_quick(&nearest, &other_objp->pos) < radii;
-}
-
-int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale)
-{
-    vec3d nearest;
-    const float t = vec3d_closest_point_on_line(&nearest, start, end, &objp->pos);
-    if (t < 0.0f || t > 1.0f) {
-        return 0;
-    }
-    return vec3d_dist_quick(&objp->pos, &nearest) < scale * objp->radius;
-}
-
-int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius)
-{
-    const ship *shipp = ship_of_object(ship_objp);
-    if (!shipp) {
-        return 0;
-    }
-    ship_set_model_instance(ship_objp);
-    model_collision_query mc;
-    memset(&mc, 0, sizeof(mc));
-    mc.model_num = shipp->model_num;
-    mc.submodel_num = -1;
-    mc.orientation = &ship_objp->orient;
-    mc.position = &ship_objp->pos;
-    mc.ray_start = start;
-    mc.ray_end = end;
-    mc.flags = MC_TEST_MODEL | MC_SWEPT_SPHERE;
-    mc.sphere_radius = radius;
-    model_collide(&mc);
-    ship_clear_model_instance(ship_objp);
-    return mc.hit_count;
-}
-
-int collide_path_blocked(object *ship_objp, float distance)
-{
-    vec3d end;
-    vec3d_scale_add(&end, &ship_objp->pos, &ship_objp->orient.fvec, distance);
-    const int self_big = (collide_class_flags(ship_objp) & SCF_BIG_SHIP) != 0;
-
-    for (object *other = obj_used_list.next; other != &obj_used_list; other = other->next) {
-        if (other == ship_objp) {
-            continue;
-        }
-        if (other->type == OBJ_SHIP) {
-            if (!(collide_class_flags(other) & SCF_BIG_SHIP) || dock_group_contains(ship_objp, other)) {
-                continue;
-            }
-            float radius = 1.5f * ship_objp->radius;
-            if (radius > 70.0f) {
-                radius = 70.0f;
-            }
-            if (collide_line_with_ship_model(&ship_objp->pos, &end, other, radius) > 0) {
-                return 1;
-            }
-        } else if (other->type == OBJ_ASTEROID && !self_big) {
-            const float rock = other->radius;
-            if (vec3d_dist_quick(&other->pos, &ship_objp->pos) >= (distance + rock) * 2.5f) {
-                continue;
-            }
-            const float reach = 2.5f * distance + rock;
-            const float touch = ship_objp->radius + rock;
-            if (!(touch > 0.0f)) {
-                continue;
-            }
-            const int steps = (int)(reach / touch);
-            if (steps <= 0) {
-                continue;
-            }
-            vec3d dir;
-            vec3d_sub(&dir, &end, &ship_objp->pos);
-            vec3d_normalize_quiet(&dir);
-            const float step = reach / (float)steps;
-            vec3d point = ship_objp->pos;
-            for (int i = 0; i < steps; i++) {
-                if (vec3d_dist_quick(&point, &other->pos) < touch) {
-                    return 1;
-                }
-                vec3d_add_scaled(&point, &dir, step);
-            }
-        }
-    }
-    return 0;
-}
-
-bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale)
-{
-    ENGINE_STUB();
-    // The swept test only; the full ship collision test (scale 0) is not
-    // built yet and answers as the swept test of scale 1.
-    if (!a || !b) {
-        return false;
-    }
-    const float reach = (radius_scale > 0.0f ? radius_scale : 1.0f) * (a->radius + b->radius);
-    // Nearest point of the segment a.pos .. a.pos + vel t to b's centre.
-    vec3d sweep = a->phys_info.vel;
-    vec3d_scale(&sweep, t);
-    vec3d to_b;
-    vec3d_sub(&to_b, &b->pos, &a->pos);
-    const float len2 = vec3d_mag_squared(&sweep);
-    float u = len2 > 0.0f ? vec3d_dot(&to_b, &sweep) / len2 : 0.0f;
-    u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-    vec3d nearest = a->pos;
-    vec3d_add_scaled(&nearest, &sweep, u);
-    return vec3d_dist_squared(&nearest, &b->pos) < reach * reach;
 }

@@ -5,10 +5,11 @@
  * the pairs that are due.
  *
  * Invariants callers rely on:
- * - The sum of all objects' pair counts is twice Pairs_in_use; every pair is
- *   on exactly one of the free list and the live list.
- * - A handler takes its pair and answers 1 to drop it for good or 0 to keep
- *   it, after setting its next check time (0 = never, 1 = at the next pass).
+ * - The sum of all objects' pair counts is twice the pairs in use; every pair
+ *   is on exactly one of the free list and the live list.
+ * - A handler takes its pair and the frame's step (seconds) and answers 1 to
+ *   drop it for good or 0 to keep it, after setting its next check time
+ *   (0 = never, 1 = at the next pass).
  * - The pass runs the due pairs in live-list order, as a walk of the list
  *   would, but touches only the pairs that are due: pairs are filed by their
  *   next check time, and each object knows its own pairs. A pair whose
@@ -49,8 +50,8 @@ struct model_collision_query;
 struct obj_pair {
     object *a;  // first object (order fixed by the type table)
     object *b;  // second object
-    // Handler: nonzero drops the pair.
-    int (*check_collision)(obj_pair *pair);
+    // Handler, given the frame's step in seconds: nonzero drops the pair.
+    int (*check_collision)(obj_pair *pair, float frametime);
     int next_check_time;  // timestamp: 0 never, 1 at once
 
     // Bookkeeping of the pair code; handlers leave it alone.
@@ -65,15 +66,6 @@ struct obj_pair {
     long long order;                // place in the live list (smaller: nearer the front)
     int generation;                 // counts the releases of this record
 };
-
-// The first block of the pool (PAIR_POOL_START_SIZE records); the later
-// blocks of PAIR_POOL_GROW_STEP records are the pair code's own.
-extern obj_pair *Pair_pool;
-extern int Pair_pool_size;    // records in all blocks; 0 while there is no pool
-extern obj_pair *Pairs_free;  // head of the free list (last in, first out)
-extern obj_pair Pairs_used;   // header: next is the first live pair
-extern int Pairs_in_use;
-extern sbyte Pair_weapon_marks[PAIR_WEAPON_MARKS];
 
 // Empties the live list and makes a fresh pool of 2500 free records chained
 // in index order. A failed allocation leaves no pool (no pairs) until the
@@ -107,10 +99,11 @@ obj_pair *obj_first_pair(const object *obj);
 obj_pair *obj_next_pair(const obj_pair *pair, const object *obj);
 // Whether the record belongs to the pool.
 int obj_pair_in_pool(const obj_pair *pair);
-// The per-frame pass: runs every due pair's handler in live-list order and
-// drops the pairs whose handler answers nonzero. Nothing with
-// -dis_collisions, nothing when called from inside a running pass.
-void obj_check_all_collisions();
+// The per-frame pass: runs every due pair's handler in live-list order with
+// the frame's step (seconds) and drops the pairs whose handler answers
+// nonzero. Nothing with -dis_collisions, nothing when called from inside a
+// running pass.
+void obj_check_all_collisions(float frametime);
 
 // 1 when the weapon can never hit the other object; otherwise 0, and with a
 // pair its next check time is set to the earliest possible meeting.
@@ -120,23 +113,11 @@ int weapon_cannot_reach(object *weapon_obj, object *other_obj, obj_pair *pair);
 // reclaiming), which stay valid across these deletions.
 int collide_free_weapon_slots();
 
-// ------------------------------------------------------------ predictions
+// ------------------------------------------------------------ swept paths
 
 // Whether two spheres moving from p0 to p1 and from q0 to q1 over the same
 // interval touch.
 int collide_paths_touch(const vec3d *p0, const vec3d *p1, float r1, const vec3d *q0, const vec3d *q1, float r2);
-// Whether the object, moved on by its velocity for time seconds, hits the
-// other: scale 0 sweeps the object against the other ship's model, else the
-// radii scaled by scale are compared.
-int collide_predict_hit(object *objp, object *other_objp, float time, float scale);
-// Whether the segment passes within scale x radius of the object.
-int collide_segment_near_object(const vec3d *start, const vec3d *end, const object *objp, float scale);
-// Number of hits of a sphere of radius swept from start to end against the
-// ship's model.
-int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *ship_objp, float radius);
-// Whether a big ship or an asteroid lies in the ship's path up to distance
-// ahead.
-int collide_path_blocked(object *ship_objp, float distance);
 
 // ------------------------------------------------------------------ contacts
 
@@ -158,11 +139,12 @@ struct collision_info {
     int hit_submodel;
     int edge_hit;
     int moving_submodel_hit;  // on a rotating submodel tested on its own
+    float frametime;          // the frame's step (s) the motions above were made in
 };
 
 // Clears the record (all-ones bytes, hit_time = largest float) and sets the
-// two objects.
-void collide_info_clear(collision_info *info, object *heavy, object *light);
+// two objects and the frame's step (seconds).
+void collide_info_clear(collision_info *info, object *heavy, object *light, float frametime);
 // Copies edge flag, world hit point, hit distance and submodel of a model
 // query into the record and sets the moving-submodel flag.
 void collide_copy_hit_info(collision_info *info, const model_collision_query *mc, int moving_submodel);
@@ -184,18 +166,13 @@ int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_
 void collide_play_sounds(const vec3d *point, object *ship_objp, object *other_objp, int player_involved);
 // Shield quadrant of a world point on the object.
 int collide_shield_quadrant_at(const vec3d *world_point, const object *objp);
-// A ship touching a planet-named object takes blast damage.
-void collide_planet_damage(object *ship_objp, object *planet_objp);
+// A ship touching a planet-named object takes blast damage for the frame's
+// step (seconds).
+void collide_planet_damage(object *ship_objp, object *planet_objp, float frametime);
 // A fast-warping heavy ship pushes a pushable light ship aside.
 void collide_warp_push(object *heavy, object *light, float impulse, const vec3d *normal);
 // Forgets the collision sound handles (level start).
 void collide_sounds_reset();
-
-// Collision sound handles; -1 when none.
-extern int Player_collide_scrape_snd;
-extern int Other_collide_scrape_snd;
-extern int Player_collide_shield_snd;
-extern int Other_collide_shield_snd;
 
 // Game sounds of collisions (indices into Snds).
 #define COLLIDE_SND_PLANET_WARNING 21
@@ -205,21 +182,16 @@ extern int Other_collide_shield_snd;
 
 // ------------------------------------------------------------------ handlers
 
-int collide_ship_ship_pair(obj_pair *pair);
-int collide_ship_weapon_pair(obj_pair *pair);
-int collide_debris_weapon_pair(obj_pair *pair);
-int collide_asteroid_weapon_pair(obj_pair *pair);
-int collide_weapon_weapon_pair(obj_pair *pair);
-int collide_debris_ship_pair(obj_pair *pair);
-int collide_asteroid_ship_pair(obj_pair *pair);
+int collide_ship_ship_pair(obj_pair *pair, float frametime);
+int collide_ship_weapon_pair(obj_pair *pair, float frametime);
+int collide_debris_weapon_pair(obj_pair *pair, float frametime);
+int collide_asteroid_weapon_pair(obj_pair *pair, float frametime);
+int collide_weapon_weapon_pair(obj_pair *pair, float frametime);
+int collide_debris_ship_pair(obj_pair *pair, float frametime);
+int collide_asteroid_ship_pair(obj_pair *pair, float frametime);
 
 // Plays game sound n in 3-D at pos, heard from the eye; the handle, or -1
 // when the sound table has no such sound.
 int collide_play_3d_sound(int game_sound, const vec3d *pos);
-
-// Whether a, moved on for t seconds at its velocity, passes within
-// radius_scale x (both radii) of b's present position (a still a tests
-// where it is). radius_scale 0 asks the full ship collision test.
-bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
 
 #endif

@@ -14,6 +14,7 @@
 #include "network/multi.h"
 #include "network/multiteamselect.h"
 #include "object/objcollide.h"
+#include "object/object_internal.h"
 #include "object/objectdock.h"
 #include "object/objectsnd.h"
 #include "observer/observer.h"

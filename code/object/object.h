@@ -113,16 +113,11 @@ struct object {
 
 extern object obj_array[MAX_OBJECTS];
 // Ring heads; only next and prev are meaningful.
-extern object obj_free_list;
 extern object obj_used_list;
 extern object obj_create_list;
 
-extern int obj_count;               // slots off the free ring
-extern int obj_highest_index;       // highest object number in use
-extern int obj_highest_ever_index;  // highest object number ever used
-extern int obj_peak_count;          // highest obj_count ever
-extern int obj_next_signature;
-extern int obj_next_ship_signature;
+extern int obj_count;          // slots off the free ring
+extern int obj_highest_index;  // highest object number in use
 extern int obj_inited;
 
 // The object the view is attached to; the local player's object and its
@@ -239,8 +234,9 @@ void obj_move_all(float frametime);
 void obj_pre_move(object *obj, float frametime);
 // The physics step of one object.
 void obj_physics_step(object *obj, float frametime);
-// Fires weapons and switches the afterburner from a control record.
-void obj_fire_controls(object *obj, const flight_controls *controls);
+// Fires weapons and switches the afterburner from a control record, in a
+// frame of frametime seconds.
+void obj_fire_controls(object *obj, const flight_controls *controls, float frametime);
 // The type's step after the object moved, with its dynamic lights.
 void obj_move_one(object *obj, float frametime);
 // Multiplayer observer: moves the local player's observer object.
@@ -257,9 +253,6 @@ struct obj_render_entry {
     float min_z;
     float max_z;
 };
-extern obj_render_entry obj_render_list[MAX_OBJECTS];
-extern int obj_render_order[MAX_OBJECTS];
-extern int obj_render_count;
 
 // The render pass of the scene (a 3-D frame and the view must be set up):
 // culls every rendering object against the view, sorts the visible ones far

@@ -334,16 +334,16 @@ void obj_physics_step(object *obj, float frametime)
         }
 
         if ((obj->flags & OBJ_FLAG_PLAYER_SHIP) && obj->type != OBJ_OBSERVER && obj == player_obj && Player) {
-            obj_fire_controls(obj, &Player->controls);
+            obj_fire_controls(obj, &Player->controls, frametime);
         }
 
         if (shipp) {
-            ship_fire_primary_weapons(obj, 1, 0);
+            ship_fire_primary_weapons(obj, 1, 0, frametime);
         } else {
-            ship_stop_fire_primary_banks(obj);
+            ship_stop_fire_primary_banks(obj, frametime);
         }
     } else {
-        ship_stop_fire_primary_banks(obj);
+        ship_stop_fire_primary_banks(obj, frametime);
     }
 
     if (Mission_info.flags & MISSION_FLAG_2D) {
@@ -351,7 +351,7 @@ void obj_physics_step(object *obj, float frametime)
     }
 }
 
-void obj_fire_controls(object *obj, const flight_controls *controls)
+void obj_fire_controls(object *obj, const flight_controls *controls, float frametime)
 {
     ship *shipp = ship_of_object(obj);
     const int single_player = !game_is_multiplayer();
@@ -361,12 +361,12 @@ void obj_fire_controls(object *obj, const flight_controls *controls)
             if (shipp) {
                 shipp->flags |= SHIP_TRIGGER_DOWN;
             }
-            ship_fire_primary_weapons(obj, 0, 0);
+            ship_fire_primary_weapons(obj, 0, 0, frametime);
         } else {
             if (shipp) {
                 shipp->flags &= ~SHIP_TRIGGER_DOWN;
             }
-            ship_stop_fire_primary_banks(obj);
+            ship_stop_fire_primary_banks(obj, frametime);
         }
         if (controls->countermeasure_count) {
             ship_launch_countermeasure(obj, -1);
@@ -505,11 +505,11 @@ void obj_move_all(float frametime)
     weapon_process_cmeasures();
     beam_update_positions(frametime);
     if (Collisions_enabled) {
-        obj_check_all_collisions();
+        obj_check_all_collisions(frametime);
     }
     turret_swarm_prune();
     beam_process_all(frametime);
-    ship_process_targeting_lasers();
+    ship_process_targeting_lasers(frametime);
 }
 
 void obj_move_observer_player(float frametime)

@@ -8,6 +8,7 @@
 #include "io/joy.h"
 #include "io/timer.h"
 #include "object/object.h"
+#include "object/object_internal.h"
 #include "render/3d.h"
 #include "ship/ship.h"
 #include "sound/ds.h"
@@ -25,10 +26,12 @@ int Obj_snd_level_inited = 0;
 int Obj_snd_playing = 0;
 int Obj_snd_last_update = 0;
 
-int Obj_snd_flyby_stamp = 1;
-int Obj_snd_flyby_repeat_stamp = 1;
+// Fly-by state: the timestamps that gate the next fly-by and the next one of
+// the same ship, and that ship (object number and signature, -1 none).
+static int Obj_snd_flyby_stamp = 1;
+static int Obj_snd_flyby_repeat_stamp = 1;
 int Obj_snd_flyby_last_objnum = -1;
-int Obj_snd_flyby_last_sig = -1;
+static int Obj_snd_flyby_last_sig = -1;
 
 // Priority of looping object sounds (at most three plays of one sound) and
 // of the fly-by sound (one at a time).

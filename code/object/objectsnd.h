@@ -5,8 +5,8 @@
  * objects and the listener move.
  *
  * Invariants callers rely on:
- * - A record is in use exactly when it is on Obj_snd_list, and exactly one
- *   sound slot of its owner object holds its index.
+ * - A record is in use exactly when it is on the list of records in use, and
+ *   exactly one sound slot of its owner object holds its index.
  * - Attaching plays nothing; the update pass starts a sound when the
  *   listener is in range and stops it when the listener leaves.
  * - The update pass runs at most once per 100 ms of real time.
@@ -67,22 +67,7 @@ struct obj_snd {
     ship_subsys *owner_key;  // the attaching owner's token, null none
 };
 
-extern obj_snd Obj_snd_records[MAX_OBJ_SNDS];
-// Head of the circular list of records in use, in the order attached.
-extern obj_snd Obj_snd_list;
-
-extern int Obj_snd_enabled;       // console "objsnd"; 0 when sound was not up at level start
-extern int Doppler_enabled;       // console "doppler"
-extern int Obj_snd_level_inited;
-extern int Obj_snd_playing;       // object-linked sounds started and not stopped
-extern int Obj_snd_last_update;   // timer_milliseconds of the last pass
-
-// Fly-by state: the timestamps that gate the next fly-by and the next one of
-// the same ship, and that ship (object number and signature, -1 none).
-extern int Obj_snd_flyby_stamp;
-extern int Obj_snd_flyby_repeat_stamp;
-extern int Obj_snd_flyby_last_objnum;
-extern int Obj_snd_flyby_last_sig;
+extern int Obj_snd_enabled;  // console "objsnd"; 0 when sound was not up at level start
 
 // Level start: every record free, counters and fly-by state reset. When the
 // sound layer is not up, object sounds stay off until "objsnd" turns them on.

@@ -8,6 +8,7 @@
 #include "graphics/grbatch.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
+#include "object/object_internal.h"
 #include "render/3d.h"
 #include "ship/ship.h"
 

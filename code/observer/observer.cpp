@@ -1,6 +1,7 @@
 // Observer slots and their objects.
 
 #include "observer/observer.h"
+#include "observer/observer_internal.h"
 
 #include "ai/ai.h"
 #include "model/model.h"

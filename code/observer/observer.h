@@ -28,8 +28,6 @@ struct observer {
     int flags;          // OBS_FLAG_ bits
 };
 
-extern observer observer_slots[MAX_OBSERVER_OBS];
-
 // Frees all 17 slots; called at level start.
 void observer_init();
 
@@ -45,20 +43,14 @@ void observer_delete(object *obj);
 // the top, rear, left and right views.
 void observer_get_eye(vec3d *eye_pos, matrix *eye_orient, const object *obj);
 
-// The observer's stand-in ship and AI records: kept outside the ship and AI
-// tables for the whole run, so that the HUD and other code reading the
-// player's ship and AI records have valid records while the local player
-// observes. Constructed at program start like a ship-table record (empty
-// subsystem list, animation states ready) and destroyed at exit.
+// Copies a ship record and an AI record (neither null) into the observer's
+// stand-in records, kept outside the ship and AI tables for the whole run so
+// that the HUD and other code reading the player's ship and AI records have
+// valid records while the local player observes. The copy keeps the ship's
+// values but owns nothing: its subsystem list is empty and its owned arrays
+// are null, so it stays valid after the original ship is freed.
 struct ship;
 struct ai_info;
-extern ship Observer_ship_copy;
-extern ai_info Observer_ai_copy;
-
-// Copies a ship record and an AI record (neither null) into the observer
-// copies. The copy keeps the ship's values but owns nothing: its subsystem
-// list is empty and its owned arrays are null, so it stays valid after the
-// original ship is freed.
 void observer_copy_records(const ship *shipp, const ai_info *aip);
 
 // The observer's per-frame HUD hook, drawn for a multiplayer observer; it

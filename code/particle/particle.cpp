@@ -13,6 +13,7 @@
 #include "graphics/grbatch.h"
 #include "math/floating.h"
 #include "object/object.h"
+#include "particle/particle_internal.h"
 #include "render/3d.h"
 
 #include <cstdlib>

@@ -11,7 +11,8 @@
  * - A particle attached to an object keeps its position in that object's
  *   frame, never moves by its own velocity and vanishes in the first frame
  *   after the object's slot changes hands.
- * - While particles_enabled is 0 nothing is created, aged or drawn.
+ * - While particles are switched off (console "particles") nothing is
+ *   created, aged or drawn.
  */
 #ifndef PARTICLE_PARTICLE_H
 #define PARTICLE_PARTICLE_H
@@ -75,11 +76,6 @@ struct particle {
     bool reverse;          // the built-in animation plays backwards
     int creation_index;    // live particles when it was appended: picks the mirroring
 };
-
-// The live particles in creation order.
-extern std::vector<particle> Particles;
-// 1 at program start; the console command "particles" switches it.
-extern int particles_enabled;
 
 // Appends one particle made from the record (nothing while particles are
 // off). Bitmap types with an animation of several frames live exactly one

@@ -3,6 +3,7 @@
 // flight model.
 
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"

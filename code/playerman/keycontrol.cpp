@@ -2,6 +2,7 @@
 // each triggered action is executed once per frame.
 
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aisquadorders.h"
@@ -28,7 +29,6 @@
 #include "network/multi_endgame.h"
 #include "network/multi_pause.h"
 #include "network/multimsgs.h"
-#include "object/objcollide.h"
 #include "popup/popup.h"
 #include "ship/ets.h"
 #include "ship/shield.h"
@@ -585,13 +585,6 @@ int control_execute_action(int action, net_player *remote)
 
 // ---- Executing one action ----
 
-static bool action_is_primitive_sensor_target(int action)
-{
-    return (action >= TARGET_NEXT && action <= TOGGLE_AUTO_MATCH_TARGET_SPEED) ||
-           action == TARGET_CLOSEST_SHIP_ATTACKING_SELF || action == TARGET_TARGETS_TARGET ||
-           (action >= TARGET_NEXT_ESCORT_SHIP && action <= TARGET_PREV_BOMB);
-}
-
 // The sensor check of the targeting actions: marks the action used; false
 // (the action then does nothing more) when the sensors refuse.
 static bool targeting_allowed(int action)
@@ -600,11 +593,197 @@ static bool targeting_allowed(int action)
     return hud_sensors_working(player_obj, 1) != 0;
 }
 
-static void end_mission_request(int action)
+// What the action table says of an action besides its handler.
+// Refused (marked used, consumed, nothing more) on a ship with primitive
+// sensors: the targeting actions.
+#define KA_PRIMITIVE_REFUSED 0x01
+// Refused the same way on a ship without a subspace drive.
+#define KA_SUBSPACE_REFUSED 0x02
+// Marked used and checked against the sensors first (targeting_allowed):
+// while they are down the action is consumed without its effect.
+#define KA_NEEDS_SENSORS 0x04
+// Marked used before the handler runs.
+#define KA_MARK_USED 0x08
+// Pops up the power management gauge before the handler runs.
+#define KA_POWER_GAUGE 0x10
+// Left (0) for the flight step, which reads it from the action bits.
+#define KA_FLIGHT_STEP 0x20
+
+// One action's entry: its flags and its handler (1 consumed, 0 left; null:
+// consumed with no effect beyond the flags).
+struct key_action {
+    int action;
+    int flags;
+    int (*run)(int action);
+};
+
+static int act_target_next(int action)
+{
+    if (action == TARGET_NEXT) {
+        hud_target_next(-1);
+    } else {
+        hud_target_prev(-1);
+    }
+    return 1;
+}
+
+static int act_target_closest(int action)
+{
+    int hostile = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_PREV_CLOSEST_HOSTILE;
+    int next = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_NEXT_CLOSEST_FRIENDLY;
+    hud_cycle_closest(hostile, next);
+    return 1;
+}
+
+static int act_toggle_auto_targeting(int)
+{
+    hud_gauge_popup_start(HUD_GAUGE_AUTO_TARGET, HUD_GAUGE_POPUP_MS);
+    Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
+    if (Player->flags & PLAYER_FLAG_AUTO_TARGET) {
+        if (!hud_sensors_working(player_obj, 1)) {
+            Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
+            return 1;
+        }
+        const ship *shipp = player_ship_record();
+        hud_target_closest(shipp ? iff_get_attack_mask(shipp->team) : 0, -1, 0, 1, 0);
+    }
+    game_sound(SND_SHIELD_XFER_OK, 1.0f);
+    return 1;
+}
+
+static int act_target_in_reticle(int)
+{
+    hud_target_in_reticle();
+    return 1;
+}
+
+static int act_target_attacker_of_target(int)
+{
+    object *target = player_target_object();
+    if (target) {
+        hud_target_closest(iff_get_attacker_mask(obj_team(target)), OBJ_INDEX(target), 1, 0, 0);
+    }
+    return 1;
+}
+
+static int act_target_last_sender(int)
+{
+    hud_cycle_last_transmitter();
+    return 1;
+}
+
+static int act_stop_targeting_ship(int)
+{
+    hud_targeting_off();
+    return 1;
+}
+
+static int act_target_subsys(int action)
+{
+    if (action == TARGET_SUBOBJECT_IN_RETICLE) {
+        hud_target_subsys_in_reticle();
+    } else if (action == TARGET_NEXT_SUBOBJECT) {
+        hud_target_subsys_next();
+    } else {
+        hud_target_subsys_prev();
+    }
+    return 1;
+}
+
+static int act_stop_targeting_subsys(int)
+{
+    hud_cease_subsys_targeting(1);
+    return 1;
+}
+
+static int act_match_target_speed(int)
+{
+    Player->flags &= ~PLAYER_FLAG_AUTO_MATCH;
+    player_toggle_speed_match(nullptr, nullptr, nullptr);
+    return 1;
+}
+
+static int act_toggle_auto_match(int action)
+{
+    if (game_is_multiplayer() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
+        return 1;
+    }
+    Player->flags ^= PLAYER_FLAG_AUTO_MATCH;
+    control_action_mark_used(action);
+    hud_gauge_popup_start(HUD_GAUGE_AUTO_SPEED, HUD_GAUGE_POPUP_MS);
+    game_sound(SND_SHIELD_XFER_OK, 1.0f);
+    if (Player->flags & PLAYER_FLAG_AUTO_MATCH) {
+        if (!(Player->flags & PLAYER_FLAG_MATCH_SPEED)) {
+            player_toggle_speed_match(nullptr, nullptr, nullptr);
+        }
+    } else {
+        player_toggle_speed_match(nullptr, nullptr, nullptr);
+    }
+    return 1;
+}
+
+static int act_cycle_primary(int action)
+{
+    if (player_obj) {
+        hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS);
+        ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1);
+    }
+    return 1;
+}
+
+// The ship-system actions, which the server executes in multiplayer.
+static int act_ship_system(int action)
+{
+    return control_execute_action(action, nullptr);
+}
+
+static int act_squad_order(int action)
+{
+    squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE]);
+    return 1;
+}
+
+static int act_rearm_message(int)
+{
+    squadmsg_rearm_key();
+    return 1;
+}
+
+static int act_target_attacker_of_self(int)
+{
+    const ship *own = player_ship_record();
+    hud_target_closest(own ? iff_get_attacker_mask(own->team) : 0, player_obj ? OBJ_INDEX(player_obj) : -1, 1, 0, 1);
+    return 1;
+}
+
+static int act_radar_range_cycle(int)
+{
+    Hud_settings.radar_range = (Hud_settings.radar_range + 1) % RR_COUNT;
+    if (Hud_settings.radar_range < 0) {
+        Hud_settings.radar_range = 0;
+    }
+    hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("Radar range set to %s", 38),
+                            hud_radar_range_name(Hud_settings.radar_range));
+    return 1;
+}
+
+static int act_squad_menu(int)
+{
+    squadmsg_toggle();
+    return 1;
+}
+
+static int act_show_goals(int)
+{
+    gameseq_post_event(GS_EVENT_SHOW_GOALS);
+    return 1;
+}
+
+static int act_end_mission(int action)
 {
     if (game_is_multiplayer()) {
         multi_handle_endgame_request();
-        return;
+        return 1;
     }
     control_action_mark_used(action);
     const ship *shipp = player_ship_record();
@@ -620,59 +799,273 @@ static void end_mission_request(int action)
     } else {
         gameseq_post_event(GS_EVENT_PLAYER_WARPOUT_START);
     }
+    return 1;
 }
 
-static void toggle_auto_targeting(int action)
+static int act_target_targets_target(int)
 {
-    control_action_mark_used(action);
-    hud_gauge_popup_start(HUD_GAUGE_AUTO_TARGET, HUD_GAUGE_POPUP_MS);
-    Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
-    if (Player->flags & PLAYER_FLAG_AUTO_TARGET) {
-        if (!hud_sensors_working(player_obj, 1)) {
-            Player->flags ^= PLAYER_FLAG_AUTO_TARGET;
-            return;
-        }
-        const ship *shipp = player_ship_record();
-        hud_target_closest(shipp ? iff_get_attack_mask(shipp->team) : 0, -1, 0, 1, 0);
-    }
-    game_sound(SND_SHIELD_XFER_OK, 1.0f);
+    hud_target_targets_target();
+    return 1;
 }
 
-static void toggle_auto_match(int action)
+// Marked used only when there is a target to add or remove.
+static int act_add_remove_escort(int action)
 {
-    if (game_is_multiplayer() && (multi_is_observer() || (player_obj && player_obj->type == OBJ_OBSERVER))) {
-        return;
+    object *target = player_target_object();
+    if (target) {
+        control_action_mark_used(action);
+        hud_escort_add_or_remove(OBJ_INDEX(target), 0);
     }
-    Player->flags ^= PLAYER_FLAG_AUTO_MATCH;
-    control_action_mark_used(action);
-    hud_gauge_popup_start(HUD_GAUGE_AUTO_SPEED, HUD_GAUGE_POPUP_MS);
-    game_sound(SND_SHIELD_XFER_OK, 1.0f);
-    if (Player->flags & PLAYER_FLAG_AUTO_MATCH) {
-        if (!(Player->flags & PLAYER_FLAG_MATCH_SPEED)) {
-            player_toggle_speed_match(nullptr, nullptr, nullptr);
-        }
-    } else {
-        player_toggle_speed_match(nullptr, nullptr, nullptr);
-    }
+    return 1;
 }
 
-static void self_destruct_request()
+static int act_escort_clear(int)
+{
+    hud_escort_clear();
+    return 1;
+}
+
+static int act_target_next_escort(int)
+{
+    hud_escort_target_next_entry();
+    return 1;
+}
+
+static int act_target_repair_ship(int)
+{
+    if (!hud_target_closest_repair_ship(player_obj ? OBJ_INDEX(player_obj) : -1) &&
+        !hud_target_closest_repair_ship(-1)) {
+        game_sound(SND_TARGET_FAIL);
+    }
+    return 1;
+}
+
+static int act_target_uninspected_cargo(int action)
+{
+    hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO);
+    return 1;
+}
+
+static int act_target_newest_ship(int)
+{
+    hud_target_newest_ship();
+    return 1;
+}
+
+static int act_target_live_turret(int action)
+{
+    hud_cycle_live_turret(action == TARGET_NEXT_LIVE_TURRET, 0, 0);
+    return 1;
+}
+
+static int act_target_bomb(int action)
+{
+    hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB);
+    return 1;
+}
+
+static int act_multi_message(int action)
+{
+    multi_msg_key_down(action - MULTI_MESSAGE_ALL);
+    return 1;
+}
+
+static int act_observer_zoom(int)
+{
+    multi_obs_zoom_to_target();
+    return 1;
+}
+
+static int act_toggle_hud_contrast(int)
+{
+    gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+    hud_contrast_toggle();
+    return 1;
+}
+
+static int act_toggle_netinfo(int)
+{
+    net_info_visible = !net_info_visible;
+    return 1;
+}
+
+static int act_self_destruct(int)
 {
     if (!game_is_multiplayer() || !local_net_player) {
-        return;
+        return 1;
     }
     if (!multi_is_server()) {
         send_self_destruct_packet();
-        return;
+        return 1;
     }
     int objnum = local_net_player->objnum;
     if (objnum < 0 || objnum >= MAX_OBJECTS || objnum > 999) {
-        return;
+        return 1;
     }
     object *objp = &obj_array[objnum];
     if (objp->type == OBJ_SHIP && objp->instance >= 0 && objp->instance < MAX_SHIPS) {
         ship_self_destruct(objp);
     }
+    return 1;
+}
+
+static int act_toggle_hud(int)
+{
+    gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+    hud_toggle_visible();
+    return 1;
+}
+
+static int act_toggle_wireframe(int)
+{
+    gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
+    hud_targetbox_toggle_wireframe();
+    return 1;
+}
+
+static int act_autopilot_toggle(int)
+{
+    if (Autopilot_engaged) {
+        autopilot_end();
+    } else if (Nav_current < 0) {
+        gamesnd_play_fail_sound();
+    } else if (autopilot_can_start()) {
+        autopilot_start();
+    } else {
+        gamesnd_play_fail_sound();
+    }
+    return 1;
+}
+
+static int act_nav_cycle(int)
+{
+    if (!nav_select_next()) {
+        gamesnd_play_fail_sound();
+    }
+    return 1;
+}
+
+static int act_toggle_gliding(int)
+{
+    if (player_obj) {
+        const ship *shipp = player_ship_record();
+        if (player_obj->phys_info.flags & PF_GLIDING) {
+            object_set_glide(player_obj, 0);
+        } else if (shipp && shipp->ship_class >= 0 && shipp->ship_class < Num_ship_classes &&
+                   Ship_classes[shipp->ship_class].can_glide) {
+            object_set_glide(player_obj, 1);
+        }
+    }
+    return 1;
+}
+
+// Targeting actions: refused by primitive sensors, and gated by working ones.
+#define KA_TARGETING (KA_PRIMITIVE_REFUSED | KA_NEEDS_SENSORS)
+
+// Every action key_process_action does something with; the others are
+// consumed without an effect here (the view actions, firing and the
+// continuous actions are read elsewhere).
+static const key_action Key_actions[] = {
+    {TARGET_NEXT, KA_TARGETING, act_target_next},
+    {TARGET_PREV, KA_TARGETING, act_target_next},
+    {TARGET_NEXT_CLOSEST_HOSTILE, KA_TARGETING, act_target_closest},
+    {TARGET_PREV_CLOSEST_HOSTILE, KA_TARGETING, act_target_closest},
+    {TOGGLE_AUTO_TARGETING, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_toggle_auto_targeting},
+    {TARGET_NEXT_CLOSEST_FRIENDLY, KA_TARGETING, act_target_closest},
+    {TARGET_PREV_CLOSEST_FRIENDLY, KA_TARGETING, act_target_closest},
+    {TARGET_SHIP_IN_RETICLE, KA_TARGETING, act_target_in_reticle},
+    {TARGET_CLOSEST_SHIP_ATTACKING_TARGET, KA_TARGETING, act_target_attacker_of_target},
+    {TARGET_LAST_TRANMISSION_SENDER, KA_TARGETING, act_target_last_sender},
+    {STOP_TARGETING_SHIP, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_stop_targeting_ship},
+    {TARGET_SUBOBJECT_IN_RETICLE, KA_TARGETING, act_target_subsys},
+    {TARGET_NEXT_SUBOBJECT, KA_TARGETING, act_target_subsys},
+    {TARGET_PREV_SUBOBJECT, KA_TARGETING, act_target_subsys},
+    {STOP_TARGETING_SUBSYSTEM, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_stop_targeting_subsys},
+    {MATCH_TARGET_SPEED, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_match_target_speed},
+    {TOGGLE_AUTO_MATCH_TARGET_SPEED, KA_PRIMITIVE_REFUSED, act_toggle_auto_match},
+    {CYCLE_NEXT_PRIMARY, 0, act_cycle_primary},
+    {CYCLE_PREV_PRIMARY, 0, act_cycle_primary},
+    {CYCLE_SECONDARY, 0, act_ship_system},
+    {CYCLE_NUM_MISSLES, 0, act_ship_system},
+    {LAUNCH_COUNTERMEASURE, KA_FLIGHT_STEP, nullptr},
+    {ZERO_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {MAX_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {ONE_THIRD_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {TWO_THIRDS_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {PLUS_5_PERCENT_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {MINUS_5_PERCENT_THROTTLE, KA_FLIGHT_STEP, nullptr},
+    {ATTACK_MESSAGE, KA_MARK_USED, act_squad_order},
+    {DISARM_MESSAGE, KA_MARK_USED, act_squad_order},
+    {DISABLE_MESSAGE, KA_MARK_USED, act_squad_order},
+    {ATTACK_SUBSYSTEM_MESSAGE, KA_MARK_USED, act_squad_order},
+    {CAPTURE_MESSAGE, KA_MARK_USED, act_squad_order},
+    {ENGAGE_MESSAGE, KA_MARK_USED, act_squad_order},
+    {FORM_MESSAGE, KA_MARK_USED, act_squad_order},
+    {IGNORE_MESSAGE, KA_MARK_USED, act_squad_order},
+    {PROTECT_MESSAGE, KA_MARK_USED, act_squad_order},
+    {COVER_MESSAGE, KA_MARK_USED, act_squad_order},
+    {WARP_MESSAGE, KA_MARK_USED, act_squad_order},
+    {REARM_MESSAGE, KA_MARK_USED, act_rearm_message},
+    {TARGET_CLOSEST_SHIP_ATTACKING_SELF, KA_TARGETING, act_target_attacker_of_self},
+    {VIEW_SLEW, KA_FLIGHT_STEP, nullptr},
+    {RADAR_RANGE_CYCLE, KA_MARK_USED, act_radar_range_cycle},
+    {SQUADMSG_MENU, KA_MARK_USED, act_squad_menu},
+    {SHOW_GOALS, KA_MARK_USED, act_show_goals},
+    {END_MISSION, KA_SUBSPACE_REFUSED, act_end_mission},
+    {TARGET_TARGETS_TARGET, KA_TARGETING, act_target_targets_target},
+    {INCREASE_WEAPON, KA_POWER_GAUGE, act_ship_system},
+    {DECREASE_WEAPON, KA_POWER_GAUGE, act_ship_system},
+    {INCREASE_SHIELD, KA_POWER_GAUGE, act_ship_system},
+    {DECREASE_SHIELD, KA_POWER_GAUGE, act_ship_system},
+    {INCREASE_ENGINE, KA_POWER_GAUGE, act_ship_system},
+    {DECREASE_ENGINE, KA_POWER_GAUGE, act_ship_system},
+    {ETS_EQUALIZE, KA_POWER_GAUGE, act_ship_system},
+    {SHIELD_EQUALIZE, 0, act_ship_system},
+    {SHIELD_XFER_TOP, 0, act_ship_system},
+    {SHIELD_XFER_BOTTOM, 0, act_ship_system},
+    {SHIELD_XFER_LEFT, 0, act_ship_system},
+    {SHIELD_XFER_RIGHT, 0, act_ship_system},
+    {XFER_SHIELD, 0, act_ship_system},
+    {XFER_LASER, 0, act_ship_system},
+    {ADD_REMOVE_ESCORT, 0, act_add_remove_escort},
+    {ESCORT_CLEAR, KA_MARK_USED, act_escort_clear},
+    {TARGET_NEXT_ESCORT_SHIP, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_target_next_escort},
+    {TARGET_CLOSEST_REPAIR_SHIP, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_target_repair_ship},
+    {TARGET_NEXT_UNINSPECTED_CARGO, KA_PRIMITIVE_REFUSED, act_target_uninspected_cargo},
+    {TARGET_PREV_UNINSPECTED_CARGO, KA_PRIMITIVE_REFUSED, act_target_uninspected_cargo},
+    {TARGET_NEWEST_SHIP, KA_PRIMITIVE_REFUSED, act_target_newest_ship},
+    {TARGET_NEXT_LIVE_TURRET, KA_PRIMITIVE_REFUSED, act_target_live_turret},
+    {TARGET_PREV_LIVE_TURRET, KA_PRIMITIVE_REFUSED, act_target_live_turret},
+    {TARGET_NEXT_BOMB, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_target_bomb},
+    {TARGET_PREV_BOMB, KA_PRIMITIVE_REFUSED | KA_MARK_USED, act_target_bomb},
+    {MULTI_MESSAGE_ALL, 0, act_multi_message},
+    {MULTI_MESSAGE_FRIENDLY, 0, act_multi_message},
+    {MULTI_MESSAGE_HOSTILE, 0, act_multi_message},
+    {MULTI_MESSAGE_TARGET, 0, act_multi_message},
+    {MULTI_OBSERVER_ZOOM_TO, 0, act_observer_zoom},
+    {TOGGLE_HUD_CONTRAST, 0, act_toggle_hud_contrast},
+    {MULTI_TOGGLE_NETINFO, 0, act_toggle_netinfo},
+    {MULTI_SELF_DESTRUCT, 0, act_self_destruct},
+    {TOGGLE_HUD, 0, act_toggle_hud},
+    {HUD_TARGETBOX_TOGGLE_WIREFRAME, 0, act_toggle_wireframe},
+    {VIEW_TRACK_TARGET, KA_FLIGHT_STEP, nullptr},
+    {AUTO_PILOT_TOGGLE, 0, act_autopilot_toggle},
+    {NAV_CYCLE, 0, act_nav_cycle},
+    {TOGGLE_GLIDING, KA_MARK_USED, act_toggle_gliding},
+};
+
+// The entry of a valid action; null for one the table does not name.
+static const key_action *key_action_of(int action)
+{
+    static const key_action *index[CONTROL_ACTION_COUNT];
+    static bool indexed = false;
+    if (!indexed) {
+        for (const key_action &entry : Key_actions) {
+            index[entry.action] = &entry;
+        }
+        indexed = true;
+    }
+    return index[action];
 }
 
 int key_process_action(int action)
@@ -687,311 +1080,30 @@ int key_process_action(int action)
     if (!action_valid(action)) {
         return 1;
     }
+    const key_action *entry = key_action_of(action);
+    if (!entry) {
+        return 1;
+    }
     const ship *shipp = player_ship_record();
-    if (shipp && (shipp->flags2 & SHIP2_NO_SUBSPACE_DRIVE) && action == END_MISSION) {
+    if (shipp && (shipp->flags2 & SHIP2_NO_SUBSPACE_DRIVE) && (entry->flags & KA_SUBSPACE_REFUSED)) {
         control_action_mark_used(action);
         return 1;
     }
-    if (shipp && (shipp->flags2 & SHIP2_PRIMITIVE_SENSORS) && action_is_primitive_sensor_target(action)) {
+    if (shipp && (shipp->flags2 & SHIP2_PRIMITIVE_SENSORS) && (entry->flags & KA_PRIMITIVE_REFUSED)) {
         control_action_mark_used(action);
         return 1;
     }
-
-    switch (action) {
-    case TARGET_NEXT:
-    case TARGET_PREV:
-        if (targeting_allowed(action)) {
-            if (action == TARGET_NEXT) {
-                hud_target_next(-1);
-            } else {
-                hud_target_prev(-1);
-            }
-        }
-        break;
-
-    case TARGET_NEXT_CLOSEST_HOSTILE:
-    case TARGET_PREV_CLOSEST_HOSTILE:
-    case TARGET_NEXT_CLOSEST_FRIENDLY:
-    case TARGET_PREV_CLOSEST_FRIENDLY:
-        if (targeting_allowed(action)) {
-            int hostile = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_PREV_CLOSEST_HOSTILE;
-            int next = action == TARGET_NEXT_CLOSEST_HOSTILE || action == TARGET_NEXT_CLOSEST_FRIENDLY;
-            hud_cycle_closest(hostile, next);
-        }
-        break;
-
-    case TOGGLE_AUTO_TARGETING:
-        toggle_auto_targeting(action);
-        break;
-
-    case TARGET_SHIP_IN_RETICLE:
-        if (targeting_allowed(action)) {
-            hud_target_in_reticle();
-        }
-        break;
-
-    case TARGET_CLOSEST_SHIP_ATTACKING_TARGET:
-        if (targeting_allowed(action)) {
-            object *target = player_target_object();
-            if (target) {
-                hud_target_closest(iff_get_attacker_mask(obj_team(target)), OBJ_INDEX(target), 1, 0, 0);
-            }
-        }
-        break;
-
-    case TARGET_LAST_TRANMISSION_SENDER:
-        if (targeting_allowed(action)) {
-            hud_cycle_last_transmitter();
-        }
-        break;
-
-    case STOP_TARGETING_SHIP:
-        control_action_mark_used(action);
-        hud_targeting_off();
-        break;
-
-    case TARGET_SUBOBJECT_IN_RETICLE:
-        if (targeting_allowed(action)) {
-            hud_target_subsys_in_reticle();
-        }
-        break;
-    case TARGET_NEXT_SUBOBJECT:
-        if (targeting_allowed(action)) {
-            hud_target_subsys_next();
-        }
-        break;
-    case TARGET_PREV_SUBOBJECT:
-        if (targeting_allowed(action)) {
-            hud_target_subsys_prev();
-        }
-        break;
-
-    case STOP_TARGETING_SUBSYSTEM:
-        control_action_mark_used(action);
-        hud_cease_subsys_targeting(1);
-        break;
-
-    case MATCH_TARGET_SPEED:
-        control_action_mark_used(action);
-        Player->flags &= ~PLAYER_FLAG_AUTO_MATCH;
-        player_toggle_speed_match(nullptr, nullptr, nullptr);
-        break;
-
-    case TOGGLE_AUTO_MATCH_TARGET_SPEED:
-        toggle_auto_match(action);
-        break;
-
-    case CYCLE_NEXT_PRIMARY:
-    case CYCLE_PREV_PRIMARY:
-        if (player_obj) {
-            hud_gauge_popup_start(HUD_GAUGE_WEAPONS, HUD_GAUGE_POPUP_MS);
-            ship_select_next_primary(player_obj, action == CYCLE_NEXT_PRIMARY ? 0 : 1);
-        }
-        break;
-
-    case CYCLE_SECONDARY:
-    case CYCLE_NUM_MISSLES:
-    case SHIELD_EQUALIZE:
-    case SHIELD_XFER_TOP:
-    case SHIELD_XFER_BOTTOM:
-    case SHIELD_XFER_LEFT:
-    case SHIELD_XFER_RIGHT:
-    case XFER_SHIELD:
-    case XFER_LASER:
-        return control_execute_action(action, nullptr);
-
-    case INCREASE_WEAPON:
-    case DECREASE_WEAPON:
-    case INCREASE_SHIELD:
-    case DECREASE_SHIELD:
-    case INCREASE_ENGINE:
-    case DECREASE_ENGINE:
-    case ETS_EQUALIZE:
-        hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS);
-        return control_execute_action(action, nullptr);
-
-    case LAUNCH_COUNTERMEASURE:
-    case ZERO_THROTTLE:
-    case MAX_THROTTLE:
-    case ONE_THIRD_THROTTLE:
-    case TWO_THIRDS_THROTTLE:
-    case PLUS_5_PERCENT_THROTTLE:
-    case MINUS_5_PERCENT_THROTTLE:
-    case VIEW_SLEW:
-    case VIEW_TRACK_TARGET:
+    if (entry->flags & KA_FLIGHT_STEP) {
         return 0;
-
-    case ATTACK_MESSAGE:
-    case DISARM_MESSAGE:
-    case DISABLE_MESSAGE:
-    case ATTACK_SUBSYSTEM_MESSAGE:
-    case CAPTURE_MESSAGE:
-    case ENGAGE_MESSAGE:
-    case FORM_MESSAGE:
-    case IGNORE_MESSAGE:
-    case PROTECT_MESSAGE:
-    case COVER_MESSAGE:
-    case WARP_MESSAGE:
-        control_action_mark_used(action);
-        squadmsg_shortcut(Squad_order_of_action[action - ATTACK_MESSAGE]);
-        break;
-
-    case REARM_MESSAGE:
-        control_action_mark_used(action);
-        squadmsg_rearm_key();
-        break;
-
-    case TARGET_CLOSEST_SHIP_ATTACKING_SELF:
-        if (targeting_allowed(action)) {
-            const ship *own = player_ship_record();
-            hud_target_closest(own ? iff_get_attacker_mask(own->team) : 0, player_obj ? OBJ_INDEX(player_obj) : -1,
-                     1, 0, 1);
-        }
-        break;
-
-    case RADAR_RANGE_CYCLE:
-        control_action_mark_used(action);
-        Hud_settings.radar_range = (Hud_settings.radar_range + 1) % RR_COUNT;
-        if (Hud_settings.radar_range < 0) {
-            Hud_settings.radar_range = 0;
-        }
-        hud_message_printf_from(HUD_SOURCE_HIDDEN, XSTR("Radar range set to %s", 38),
-                      hud_radar_range_name(Hud_settings.radar_range));
-        break;
-
-    case SQUADMSG_MENU:
-        control_action_mark_used(action);
-        squadmsg_toggle();
-        break;
-
-    case SHOW_GOALS:
-        control_action_mark_used(action);
-        gameseq_post_event(GS_EVENT_SHOW_GOALS);
-        break;
-
-    case END_MISSION:
-        end_mission_request(action);
-        break;
-
-    case TARGET_TARGETS_TARGET:
-        if (targeting_allowed(action)) {
-            hud_target_targets_target();
-        }
-        break;
-
-    case ADD_REMOVE_ESCORT: {
-        object *target = player_target_object();
-        if (target) {
-            control_action_mark_used(action);
-            hud_escort_add_or_remove(OBJ_INDEX(target), 0);
-        }
-        break;
     }
-
-    case ESCORT_CLEAR:
-        control_action_mark_used(action);
-        hud_escort_clear();
-        break;
-
-    case TARGET_NEXT_ESCORT_SHIP:
-        control_action_mark_used(action);
-        hud_escort_target_next_entry();
-        break;
-
-    case TARGET_CLOSEST_REPAIR_SHIP:
-        control_action_mark_used(action);
-        if (!hud_target_closest_repair_ship(player_obj ? OBJ_INDEX(player_obj) : -1) &&
-            !hud_target_closest_repair_ship(-1)) {
-            game_sound(SND_TARGET_FAIL);
-        }
-        break;
-
-    case TARGET_NEXT_UNINSPECTED_CARGO:
-    case TARGET_PREV_UNINSPECTED_CARGO:
-        hud_cycle_uninspected_cargo(action == TARGET_NEXT_UNINSPECTED_CARGO);
-        break;
-
-    case TARGET_NEWEST_SHIP:
-        hud_target_newest_ship();
-        break;
-
-    case TARGET_NEXT_LIVE_TURRET:
-    case TARGET_PREV_LIVE_TURRET:
-        hud_cycle_live_turret(action == TARGET_NEXT_LIVE_TURRET, 0, 0);
-        break;
-
-    case TARGET_NEXT_BOMB:
-    case TARGET_PREV_BOMB:
-        control_action_mark_used(action);
-        hud_cycle_hostile_bomb(player_obj, action == TARGET_NEXT_BOMB);
-        break;
-
-    case MULTI_MESSAGE_ALL:
-    case MULTI_MESSAGE_FRIENDLY:
-    case MULTI_MESSAGE_HOSTILE:
-    case MULTI_MESSAGE_TARGET:
-        multi_msg_key_down(action - MULTI_MESSAGE_ALL);
-        break;
-
-    case MULTI_OBSERVER_ZOOM_TO:
-        multi_obs_zoom_to_target();
-        break;
-
-    case TOGGLE_HUD_CONTRAST:
-        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
-        hud_contrast_toggle();
-        break;
-
-    case MULTI_TOGGLE_NETINFO:
-        net_info_visible = !net_info_visible;
-        break;
-
-    case MULTI_SELF_DESTRUCT:
-        self_destruct_request();
-        break;
-
-    case TOGGLE_HUD:
-        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
-        hud_toggle_visible();
-        break;
-
-    case HUD_TARGETBOX_TOGGLE_WIREFRAME:
-        gamesnd_play_interface_sound(SND_IFACE_HUD_TOGGLE);
-        hud_targetbox_toggle_wireframe();
-        break;
-
-    case AUTO_PILOT_TOGGLE:
-        if (Autopilot_engaged) {
-            autopilot_end();
-        } else if (Nav_current < 0) {
-            gamesnd_play_fail_sound();
-        } else if (autopilot_can_start()) {
-            autopilot_start();
-        } else {
-            gamesnd_play_fail_sound();
-        }
-        break;
-
-    case NAV_CYCLE:
-        if (!nav_select_next()) {
-            gamesnd_play_fail_sound();
-        }
-        break;
-
-    case TOGGLE_GLIDING:
-        control_action_mark_used(action);
-        if (player_obj) {
-            if (player_obj->phys_info.flags & PF_GLIDING) {
-                object_set_glide(player_obj, 0);
-            } else if (shipp && shipp->ship_class >= 0 && shipp->ship_class < Num_ship_classes &&
-                       Ship_classes[shipp->ship_class].can_glide) {
-                object_set_glide(player_obj, 1);
-            }
-        }
-        break;
-
-    default:
-        break;
+    if (entry->flags & KA_POWER_GAUGE) {
+        hud_gauge_popup_start(HUD_GAUGE_POWER_MANAGEMENT, HUD_GAUGE_POPUP_MS);
     }
-    return 1;
+    if ((entry->flags & KA_NEEDS_SENSORS) && !targeting_allowed(action)) {
+        return 1;
+    }
+    if (entry->flags & KA_MARK_USED) {
+        control_action_mark_used(action);
+    }
+    return entry->run ? entry->run(action) : 1;
 }

@@ -3,6 +3,7 @@
 // header check used by the pilot lists.
 
 #include "playerman/pilotfile.h"
+#include "playerman/pilotfile_internal.h"
 
 #include "cfile/cfile.h"
 #include "cfile/cfreader.h"

@@ -40,9 +40,6 @@
 // Results of pilot_file_read and pilot_verify_file besides 0 and error numbers.
 #define PILOT_FILE_BAD_SIGNATURE (-1)
 
-// Version of the pilot file read last.
-extern int Pilot_file_version;
-
 // 1 when callsign can name a pilot file: 1 to 28 characters, no "/", "\",
 // ":", "..", control characters or leading "."; else 0 (0 for null).
 int pilot_callsign_is_valid(const char *callsign);

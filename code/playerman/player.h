@@ -16,7 +16,7 @@
 
 #include "globalincs/pstypes.h"
 #include "network/multi.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #define MAX_PLAYERS 12
 

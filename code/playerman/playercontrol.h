@@ -52,16 +52,9 @@ void player_toggle_speed_match(const char *no_target_text, const char *off_text,
 // Bytes of an action bit set on the network: four little-endian words.
 #define ACTION_BITS_PACKET_SIZE 16
 
-// The fixed action lists, in checking order.
-#define ACTIONS_ALIVE_COUNT 91
+// The actions a key can trigger while the player is dead, in checking order.
 #define ACTIONS_DEAD_COUNT 34
-#define ACTIONS_LOCAL_ONLY_COUNT 66
-extern const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT];
 extern const int ACTIONS_DEAD[ACTIONS_DEAD_COUNT];
-extern const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT];
-
-// Set while the server executes a client's action bits.
-extern int executing_remote_actions;
 
 // Per-frame handling of the player's keys and control actions.
 void key_controls_frame();
@@ -82,7 +75,7 @@ void action_bits_process(uint bits[ACTION_BIT_WORDS]);
 void action_bits_set_from_list(int key, int count, const int *list);
 // Non-zero when bit n is set; 0 for n outside the table.
 int action_bit_test(const uint bits[ACTION_BIT_WORDS], int n);
-// Clears every action of ACTIONS_LOCAL_ONLY (what remains may be sent).
+// Clears every local-only action (what remains may be sent).
 void action_bits_drop_local(uint bits[ACTION_BIT_WORDS]);
 // Marks in bits the local player's actions triggered this frame.
 void control_collect_triggered_actions(uint bits[ACTION_BIT_WORDS]);
@@ -108,8 +101,6 @@ void key_debug_keys(int key);
 // Swaps the player object's physics with the alternative flight model and
 // back, with its HUD message.
 void physics_style_toggle();
-// 1 while the player's ship flies the alternative physics.
-extern int physics_style_alt;
 // Switches the event music to the next (+1) or previous (-1) soundtrack,
 // with its HUD message.
 void debug_next_soundtrack(int direction);
@@ -122,7 +113,8 @@ void debug_next_soundtrack(int direction);
 // external view without free_look nothing moves while the camera is locked.
 void view_slew_update(angles *view, angles *rate, float min, float max, int free_look, float frametime);
 // The external camera's keys, every frame in external view: orbit, centring,
-// distance (never below 0, scaled by camera_speed); angles wrap at +-pi.
+// distance (never below 0, scaled by the "camera_speed" console factor);
+// angles wrap at +-pi.
 void external_camera_controls(float frametime);
 // The look-direction keys (hat), every frame: sets at most one look bit.
 void view_direction_keys();
@@ -141,17 +133,14 @@ void viewer_mode_adjust_orientation(matrix *orient);
 void player_view_eye(vec3d *pos, matrix *orient);
 
 // The view state of the player's cameras: the free-look slew and its rate,
-// the external camera's orbit, its rate and extra distance, and the chase
-// camera's extra distance. The rates and the chase distance carry over from
-// one mission to the next.
+// the external camera's orbit and extra distance, and the chase camera's
+// extra distance. The rates and the chase distance carry over from one
+// mission to the next.
 extern angles free_look_angles;
 extern angles free_look_rate;
 extern angles external_camera_angles;
-extern angles external_camera_rate;
 extern float external_camera_distance;
 extern float chase_camera_distance;
-// Factor on the external camera's zoom speed (console "camera_speed"), 1 at start.
-extern float camera_speed;
 
 // ---- Player state around a flight ----
 

@@ -6,6 +6,7 @@
 // state (Viewer_mode and the angles and distances below).
 
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 
 #include "ai/ai.h"
 #include "camera/camera.h"

@@ -81,7 +81,6 @@ struct r3d_plane {
 };
 
 // View state, read by the whole pipeline and by sound, HUD, effects and AI.
-extern int r3d_frame_count;
 extern int r3d_canvas_width, r3d_canvas_height;
 extern float r3d_canvas_half_width, r3d_canvas_half_height;
 extern vec3d r3d_view_scale;
@@ -93,7 +92,6 @@ extern vec3d r3d_view_position;
 extern matrix r3d_view_matrix;
 extern matrix r3d_instance_orient;
 extern vec3d r3d_instance_origin;
-extern int r3d_instance_depth;
 extern r3d_plane r3d_user_plane;
 
 // 80 degrees in radians: the field of view at zoom 1.

@@ -11,4 +11,8 @@ extern vec3d r3d_canvas_scale;
 extern matrix r3d_hw_instance_orient;
 extern vec3d r3d_hw_instance_origin;
 
+// Frames begun since start-up, and how many instance frames are pushed.
+extern int r3d_frame_count;
+extern int r3d_instance_depth;
+
 #endif

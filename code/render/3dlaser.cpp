@@ -1,6 +1,7 @@
 // Laser glows in view space (screen-aligned quads) and in world space.
 
 #include "render/3dlaser.h"
+#include "render/3dlaser_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"

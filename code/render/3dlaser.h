@@ -4,7 +4,7 @@
  * "lasers" console switch turns all of them off and on.
  *
  * Invariants callers rely on:
- * - Nothing is drawn while laser_enabled is 0; laser_draw then returns 0.
+ * - Nothing is drawn while the switch is off; laser_draw then returns 0.
  * - The render flags given are passed on to the renderer with the bits the
  *   glow needs added.
  */
@@ -12,9 +12,6 @@
 #define RENDER_3DLASER_H
 
 #include "math/vecmat.h"
-
-// The "lasers" switch: 1 (on) at start.
-extern int laser_enabled;
 
 // Draws a laser from p0 (width w0) to p1 (width w1), world points, cut to
 // max_len pixels on screen when max_len is above 1. On the hardware path with

@@ -429,13 +429,13 @@ static void shield_draw_poly(const object *objp, const shield_hit *h, const shie
     r3d_draw_poly(count, list, TMAP_FLAG_TEXTURED | TMAP_FLAG_CORRECT | TMAP_FLAG_RGB | TMAP_FLAG_GOURAUD);
 }
 
-void shield_hits_render_all()
+void shield_hits_render_all(float frametime)
 {
     const int detail = Detail.shield_effects;
     if (detail == 0) {
         return;
     }
-    const fix frame_fix = fl2f(flFrametime);
+    const fix frame_fix = fl2f(frametime);
     const float alpha = (Mission_info.flags & MISSION_FLAG_FULLNEB) ? SHIELD_ALPHA_NEBULA : SHIELD_ALPHA;
     for (shield_hit &h : Shield_hits) {
         if (h.type == -1) {

@@ -68,8 +68,10 @@ struct object;
 // (nothing with the shield-effects detail off).
 void ship_shield_hits_create(object *objp);
 
-// Draws every live shield hit (after all objects).
-void shield_hits_render_all();
+// Draws every live shield hit (after all objects); the hits age faster by
+// the frame's step (frametime seconds) at the lower detail levels and on
+// dying ships.
+void shield_hits_render_all(float frametime);
 
 // The shield quadrant 0..3 of a point in the object's frame (negative none).
 int shield_point_quadrant(const vec3d *local_point);

@@ -941,10 +941,12 @@ void ship_process_pre(object *obj, float frametime);
 void ship_process_post(object *obj, float frametime);
 // Draws one ship object.
 void ship_render(object *obj);
-// Fires the ship's selected primary banks; returns the weapons created.
-int ship_fire_primary_weapons(object *obj, int stream_weapons, int force);
-// For a ship not firing its primaries this frame; 1 when it handled a ship.
-int ship_stop_fire_primary_banks(object *obj);
+// Fires the ship's selected primary banks in a frame of frametime seconds
+// (barrel spin, beam drain, fire-wait slack); returns the weapons created.
+int ship_fire_primary_weapons(object *obj, int stream_weapons, int force, float frametime);
+// For a ship not firing its primaries this frame (its barrels slow down over
+// frametime seconds); 1 when it handled a ship.
+int ship_stop_fire_primary_banks(object *obj, float frametime);
 // Fires the current secondary bank; returns the weapons launched.
 int ship_fire_secondary_weapon(object *obj, int allow_swarm);
 // Launches a countermeasure (rand_val -1 draws one); 1 when one was made.
@@ -1041,8 +1043,9 @@ int subsys_name_allows_cargo(const char *name);
 // One frame of a rotating subsystem: triggered movements, rotation with the
 // firing bank, stepped or continuous turning.
 void ship_subsys_rotate(ship *shipp, model_subsystem_info *psub, ship_subsys *pss, float frametime);
-// Per-frame update of the targeting lasers and artillery locks.
-void ship_process_targeting_lasers();
+// Per-frame update of the targeting lasers and artillery locks (the locks
+// build up over frametime seconds).
+void ship_process_targeting_lasers(float frametime);
 // Keeps a multiplayer observer's object within bounds.
 void player_stray_reset_origin(object *obj);
 

@@ -14,6 +14,7 @@
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/frameclock.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudmessage.h"
 #include "hud/hudwingmanstatus.h"
@@ -406,7 +407,10 @@ void ship_start_death_roll(object *ship_obj, float overkill)
         demo_write_ship_dying(ship_obj);
     }
     ai_warn_ships_of_ship_shockwave(ship_obj);
-    ship_stop_fire_primary_banks(ship_obj);
+    // A kill is an event, not a step of the ship (damage, the mission
+    // language, scripts and the network all reach it): its barrels slow by
+    // the running frame's step.
+    ship_stop_fire_primary_banks(ship_obj, flFrametime);
 
     shipp->flags |= SHIP_DYING;
     ship_obj->phys_info.flags |= PF_REDUCED_DAMP | PF_DEAD_DAMP;

@@ -407,16 +407,16 @@ bool ship_select_next_secondary(object *objp)
 
 // Barrels of a bank that shows its weapon's model slow down while it does
 // not fire, and keep turning with what speed they have.
-static void ship_spin_down_bank(ship *shipp, const ship_class_info *sip, int bank)
+static void ship_spin_down_bank(ship *shipp, const ship_class_info *sip, int bank, float frametime)
 {
     const int wc = shipp->weapons.primary_bank_weapons[bank];
     if (sip->draw_primary_models[bank] && weapon_class_valid(wc)) {
-        float rate = shipp->primary_rotate_rate[bank] - Weapon_classes[wc].submodel_rot_accel * flFrametime;
+        float rate = shipp->primary_rotate_rate[bank] - Weapon_classes[wc].submodel_rot_accel * frametime;
         if (rate < 0.0f) {
             rate = 0.0f;
         }
         shipp->primary_rotate_rate[bank] = rate;
-        float angle = shipp->primary_rotate_angle[bank] + rate * flFrametime;
+        float angle = shipp->primary_rotate_angle[bank] + rate * frametime;
         angle = fmodf(angle, (2.0f * VM_PI));
         shipp->primary_rotate_angle[bank] = angle < 0.0f ? angle + (2.0f * VM_PI) : angle;
     }
@@ -424,17 +424,17 @@ static void ship_spin_down_bank(ship *shipp, const ship_class_info *sip, int ban
 }
 
 // Spins the barrels of a bank up; true once they turn at full speed.
-static bool ship_spin_up_bank(ship *shipp, int bank, const weapon_class_info *wip)
+static bool ship_spin_up_bank(ship *shipp, int bank, const weapon_class_info *wip, float frametime)
 {
     float rate = shipp->primary_rotate_rate[bank];
     if (rate < wip->submodel_rot_speed) {
-        rate += wip->submodel_rot_accel * flFrametime;
+        rate += wip->submodel_rot_accel * frametime;
         if (rate > wip->submodel_rot_speed) {
             rate = wip->submodel_rot_speed;
         }
     }
     shipp->primary_rotate_rate[bank] = rate;
-    float angle = fmodf(shipp->primary_rotate_angle[bank] + rate * flFrametime, (2.0f * VM_PI));
+    float angle = fmodf(shipp->primary_rotate_angle[bank] + rate * frametime, (2.0f * VM_PI));
     shipp->primary_rotate_angle[bank] = angle < 0.0f ? angle + (2.0f * VM_PI) : angle;
     return rate >= wip->submodel_rot_speed;
 }
@@ -488,9 +488,9 @@ static float ship_ai_fire_delay_scale(const ship *shipp)
     return profile->hostile_fire_delay_scale[game_skill_level];
 }
 
-// Fires the bank's beam weapon from the ship's built-in turret; the number
-// of beams fired.
-static int ship_fire_fighter_beam(object *obj, ship *shipp, ai_info *aip, int bank, int wc)
+// Fires the bank's beam weapon from the ship's built-in turret, drawing a
+// frame's (frametime seconds) energy; the number of beams fired.
+static int ship_fire_fighter_beam(object *obj, ship *shipp, ai_info *aip, int bank, int wc, float frametime)
 {
     const weapon_class_info *wip = &Weapon_classes[wc];
     ship_weapon *sw = &shipp->weapons;
@@ -499,7 +499,7 @@ static int ship_fire_fighter_beam(object *obj, ship *shipp, ai_info *aip, int ba
 
     sw->next_primary_fire_stamp[bank] = timestamp((int)(1000.0f * wip->fire_wait));
     const int shots = (wip->beam.shots > 0 && wip->beam.shots <= points) ? wip->beam.shots : points;
-    const float energy = (float)shots * wip->energy_consumed * flFrametime;
+    const float energy = (float)shots * wip->energy_consumed * frametime;
     if (shipp->weapon_energy < energy) {
         sw->next_primary_fire_stamp[bank] = timestamp((int)(2.0f * 1000.0f * wip->fire_wait));
         if (is_local_player(obj)) {
@@ -554,7 +554,7 @@ static int ship_fire_fighter_beam(object *obj, ship *shipp, ai_info *aip, int ba
     return fired;
 }
 
-int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
+int ship_fire_primary_weapons(object *obj, int stream_weapons, int force, float frametime)
 {
     ship *shipp = ship_firing_record(obj);
     if (!shipp) {
@@ -579,7 +579,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
     if (banks_to_fire == 1) {
         for (int b = 0; b < bank_count; b++) {
             if (b != sw->current_primary_bank) {
-                ship_spin_down_bank(shipp, sip, b);
+                ship_spin_down_bank(shipp, sip, b, frametime);
             }
         }
     }
@@ -587,7 +587,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
     int num_fired = 0;
     int banks_fired = 0;
     int sound_played = -1;
-    const float frametime_ms = flFrametime * 1000.0f;
+    const float frametime_ms = frametime * 1000.0f;
     for (int k = 0; k < banks_to_fire; k++) {
         const int bank = (sw->current_primary_bank + k) % bank_count;
         const int wc = sw->primary_bank_weapons[bank];
@@ -598,7 +598,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
         if (!ship_bank_is_open(&shipp->primary_animation_position[bank], shipp->primary_animation_done_time[bank])) {
             continue;
         }
-        if (sip->draw_primary_models[bank] && !ship_spin_up_bank(shipp, bank, wip)) {
+        if (sip->draw_primary_models[bank] && !ship_spin_up_bank(shipp, bank, wip, frametime)) {
             continue;
         }
         if (is_targeting_laser(wc) && (shipp->flags & SHIP_TRIGGER_DOWN)) {
@@ -649,7 +649,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
 
         // Damaged weapons never jam on the easiest skill level.
         if (game_skill_level > 0 && !force && ship_weapons_damaged(shipp, obj)) {
-            ship_spin_down_bank(shipp, sip, bank);
+            ship_spin_down_bank(shipp, sip, bank, frametime);
             if (local) {
                 ship_primary_fail_feedback();
             }
@@ -657,7 +657,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
         }
 
         if (wip->flags & WCF_BEAM) {
-            num_fired += ship_fire_fighter_beam(obj, shipp, aip, bank, wc);
+            num_fired += ship_fire_fighter_beam(obj, shipp, aip, bank, wc, frametime);
             continue;
         }
 
@@ -667,7 +667,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
             if (local) {
                 ship_primary_fail_feedback();
             }
-            ship_spin_down_bank(shipp, sip, bank);
+            ship_spin_down_bank(shipp, sip, bank, frametime);
             continue;
         }
 
@@ -803,7 +803,7 @@ int ship_fire_primary_weapons(object *obj, int stream_weapons, int force)
     return num_fired;
 }
 
-int ship_stop_fire_primary_banks(object *obj)
+int ship_stop_fire_primary_banks(object *obj, float frametime)
 {
     if (!obj || obj->type != OBJ_SHIP) {
         return 0;
@@ -821,7 +821,7 @@ int ship_stop_fire_primary_banks(object *obj)
     const int banks = (shipp->flags & SHIP_PRIMARY_LINKED) ? n : 1;
     const int first = (sw->current_primary_bank >= 0 && sw->current_primary_bank < n) ? sw->current_primary_bank : 0;
     for (int k = 0; k < banks; k++) {
-        ship_spin_down_bank(shipp, sip, (first + k) % n);
+        ship_spin_down_bank(shipp, sip, (first + k) % n, frametime);
     }
     return 1;
 }
@@ -1228,7 +1228,7 @@ static void artillery_lock_clear(ai_info *aip)
     aip->artillery_lock_time = 0.0f;
 }
 
-void ship_process_targeting_lasers()
+void ship_process_targeting_lasers(float frametime)
 {
     for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
@@ -1290,7 +1290,7 @@ void ship_process_targeting_lasers()
             aip->artillery_lock_pos = local_point;
             continue;
         }
-        aip->artillery_lock_time += flFrametime;
+        aip->artillery_lock_time += frametime;
         if (aip->artillery_lock_time >= ARTILLERY_LOCK_SECONDS) {
             hud_message_printf("%s", XSTR("Firing artillery", 1570));
             vec3d world;

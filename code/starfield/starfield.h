@@ -194,8 +194,10 @@ extern int Subspace_glow_bitmap;
 // The grids of all placed bitmaps; -1 when none.
 extern int Bitmap_vertex_buffer;
 
-// Draws the sky in its fixed order (see the flags' names).
-void starfield_draw(int show_stars, int show_suns, int show_nebulas, int show_subspace, int env);
+// Draws the sky in its fixed order (see the flags' names); the subspace
+// tunnel scrolls and flickers on by the frame's step (frametime seconds)
+// outside the environment map.
+void starfield_draw(int show_stars, int show_suns, int show_nebulas, int show_subspace, int env, float frametime);
 // The camera jumped: the star tails and the dust trails start anew.
 void starfield_camera_cut();
 // Makes the nebula (non-zero) or the normal dust set current and loads it; a

@@ -278,7 +278,7 @@ void render_tunnel(int model_num, float u_offset, float v_angle, int glow_frame)
     }
 }
 
-void draw_subspace()
+void draw_subspace(float frametime)
 {
     if (Subspace_model_inner < 0) {
         Subspace_model_inner = model_load(SUBSPACE_MODEL_INNER);
@@ -292,7 +292,7 @@ void draw_subspace()
 
     int glow_frame = 0;
     if (!Rendering_to_env) {
-        Subspace_glow_time = std::max(0.0f, Subspace_glow_time + flFrametime);
+        Subspace_glow_time = std::max(0.0f, Subspace_glow_time + frametime);
         if (Subspace_glow_time > 100.0f) {
             Subspace_glow_time = 0.0f;
         }
@@ -301,9 +301,9 @@ void draw_subspace()
         }
         glow_frame = std::max(0, std::min((int)(Subspace_glow_time * 15.0f), FLICKER_NOISE_COUNT - 1));
 
-        Subspace_offset_u += flFrametime * Subspace_u_speed;
-        Subspace_offset_u_inner += flFrametime * Subspace_u_speed * 3.0f;
-        Subspace_offset_v += flFrametime * Subspace_v_speed;
+        Subspace_offset_u += frametime * Subspace_u_speed;
+        Subspace_offset_u_inner += frametime * Subspace_u_speed * 3.0f;
+        Subspace_offset_v += frametime * Subspace_v_speed;
         for (float *offset : {&Subspace_offset_u, &Subspace_offset_u_inner, &Subspace_offset_v}) {
             if (*offset > 1.0f) {
                 *offset -= 1.0f;
@@ -361,14 +361,14 @@ void draw_lens_flare(const vertex *sun, const starfield_bitmap *sb)
 
 // ---------------------------------------------------------------- drawing
 
-void starfield_draw(int show_stars, int show_suns, int show_nebulas, int show_subspace, int env)
+void starfield_draw(int show_stars, int show_suns, int show_nebulas, int show_subspace, int env, float frametime)
 {
     const int saved_zbuffer = gr_screen.gf_zbuffer_get();
     gr_screen.gf_zbuffer_set(0);
     Rendering_to_env = env;
 
     if (show_subspace) {
-        draw_subspace();
+        draw_subspace(frametime);
     }
 
     Num_stars = std::min(std::max(Num_stars, 0), MAX_STARS);

@@ -1,10 +1,11 @@
 #include "tracker/tracker.h"
+#include "tracker/tracker_internal.h"
 
 #include "osapi/osregistry.h"
 
 int tracker_enabled = 0;
 char tracker_login_name[TRACKER_FIELD_LEN + 1];
-char tracker_password[TRACKER_FIELD_LEN + 1];
+static char tracker_password[TRACKER_FIELD_LEN + 1];
 char tracker_squad_name[TRACKER_FIELD_LEN + 1];
 int tracker_player_id = -1;
 

@@ -106,8 +106,6 @@ struct UI_MOUSE {
 };
 
 extern UI_MOUSE ui_mouse;
-// Set once ui_mouse_process has cleared the record.
-extern int ui_mouse_inited;
 
 // Refreshes ui_mouse from the mouse module: position, held or up from the
 // position flags, overridden by the presses and releases queued since the

@@ -2,6 +2,7 @@
 // window step, with the transitions against the previous step.
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 #include "io/mouse.h"
 #include "io/timer.h"

@@ -1149,17 +1149,17 @@ static int beam_collide_simple(obj_pair *pair, bool light)
     return 0;
 }
 
-int beam_collide_weapon(obj_pair *pair)
+int beam_collide_weapon(obj_pair *pair, float /*frametime*/)
 {
     return beam_collide_simple(pair, false);
 }
 
-int beam_collide_debris(obj_pair *pair)
+int beam_collide_debris(obj_pair *pair, float /*frametime*/)
 {
     return beam_collide_simple(pair, true);
 }
 
-int beam_collide_asteroid(obj_pair *pair)
+int beam_collide_asteroid(obj_pair *pair, float /*frametime*/)
 {
     return beam_collide_simple(pair, true);
 }
@@ -1169,7 +1169,7 @@ static bool beam_player_warping_out()
     return Player && Player->control_mode != 0;
 }
 
-int beam_collide_ship(obj_pair *pair)
+int beam_collide_ship(obj_pair *pair, float /*frametime*/)
 {
     if (pair && pair->b && pair->b == player_obj && beam_player_warping_out()) {
         pair->next_check_time = timestamp(0);

@@ -48,11 +48,12 @@ void beam_render_all(float frametime);
 // 1 when the beam can never touch the other object: no pair is made.
 int beam_pair_culled(object *beam_obj, object *other_obj);
 // Pair handlers of a beam (first) and a ship, weapon, debris piece or
-// asteroid: 1 drops the pair, 0 keeps it for the next frame.
-int beam_collide_ship(obj_pair *pair);
-int beam_collide_weapon(obj_pair *pair);
-int beam_collide_debris(obj_pair *pair);
-int beam_collide_asteroid(obj_pair *pair);
+// asteroid: 1 drops the pair, 0 keeps it for the next frame. A beam's reach
+// is its own: the frame's step is not used.
+int beam_collide_ship(obj_pair *pair, float frametime);
+int beam_collide_weapon(obj_pair *pair, float frametime);
+int beam_collide_debris(obj_pair *pair, float frametime);
+int beam_collide_asteroid(obj_pair *pair, float frametime);
 
 struct ship_subsys;
 struct beam_params;

@@ -15,7 +15,7 @@
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
 #include "object/object.h"
-#include "parse/scripting.h"
+#include "scripting/scripting.h"
 
 #include "graphics/2d.h"
 

@@ -3,6 +3,7 @@
 // with unknown ones among them, the two spellings of one field, the limit of
 // five profiles, broken tables, and the whole start-up read with add-on
 // tables and the default name.
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "support/table_fixture.h"
 

@@ -7,6 +7,7 @@
 #define TEST_AI_AI_WORLD_H
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"

@@ -108,13 +108,13 @@ TEST(AttackPathWorld, ABomberFliesTheApproachPathToTheCapitalShipsSensors)
     // The bomber attacks the sensors the way the big-ship attack does: the
     // attack path first, else straight at the subsystem.
     ai_info *aip = attack_subsystem(world, bomber, bastion, sensors);
-    world.fly_by_behaviour(bomber, [](object *objp, float frametime) {
+    world.fly_by_behaviour(bomber, [](object *objp, object *enemy, float frametime) {
         if (ai_attack_path_to_subsys(objp, 1, frametime)) {
             return;
         }
         ai_info *me = &Ai_info[Ships[objp->instance].ai_index];
         vec3d goal;
-        ship_subsys_world_position(&goal, Ai_enemy_objp, me->target_subsys);
+        ship_subsys_world_position(&goal, enemy, me->target_subsys);
         ai_turn_towards_point(&goal, objp, frametime, 2.0f, nullptr, nullptr, 0.0f, 0, nullptr, 0);
         ai_set_throttle(me, 0.3f);
     });

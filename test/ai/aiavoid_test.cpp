@@ -208,7 +208,7 @@ TEST_F(AvoidTest, FighterHeadingForAPointBehindTheCorvetteStepsAroundIt)
         use_avoid = avoid;
         ai_info *aip = world.ai_of(f);
         aip->avoid_check_stamp = timestamp(0);
-        world.fly_by_behaviour(f, [](object *o, float frametime) {
+        world.fly_by_behaviour(f, [](object *o, object *, float frametime) {
             ai_info *me = &Ai_info[Ships[o->instance].ai_index];
             if (use_avoid && ai_avoid_big_ship(o, nullptr, me, &goal, 5.0f, frametime)) {
                 return;

@@ -2,6 +2,7 @@
 // stopped-ship reactions, the small-ship alarm, firing, the evade
 // saw-tooth, strafing runs stepped frame by frame, detours, turret
 // reactions to hits, and the broadside chase of a freighter.
+#include "ai/ai_internal.h"
 #include "chase_fixture.h"
 #include "ai/aibigship.h"
 #include "ai/aiturret.h"
@@ -234,7 +235,7 @@ TEST_F(BigShipTest, StoppedShipTurnsOnANearShooterAndEvadesAFarOne)
         shot_at_me(shot_pos, dir, shooter);
         frame_of(me_, foe_);
         const vec3d aim = foe()->pos;
-        ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+        ai_big_ship_attack(frame_objp_, aip(), frame_enemy_, &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
                            world.ship_of(me_)->model_num, flFrametime);
         EXPECT_EQ(aip()->submode, r.expected_submode) << r.shooter_from_shot << " toward " << r.toward;
         EXPECT_EQ(aip()->target_obj == shooter, r.expect_target_shooter) << r.shooter_from_shot;
@@ -264,7 +265,7 @@ TEST_F(BigShipTest, TheAttackSteersTheGunOntoTheAimPointAndLevelsTheWingsFarOut)
         const vec3d aim = {40.0f, 30.0f, range};
         ship_class_info *sip = &Ship_classes[world.ship_of(me_)->ship_class];
         for (int f = 0; f < 150; f++) {
-            ai_big_ship_attack(frame_objp_, aip(), sip, &aim, vec3d_dist(&me()->pos, &aim),
+            ai_big_ship_attack(frame_objp_, aip(), frame_enemy_, sip, &aim, vec3d_dist(&me()->pos, &aim),
                                world.ship_of(me_)->model_num, flFrametime);
         }
         // The ray from the gun along the nose passes through the aim point;
@@ -298,7 +299,7 @@ TEST_F(BigShipTest, SmallShipAlarmSwitchesAStoppedFighterToTheStrafe)
         aip()->small_ship_check_stamp = 1;
         frame_of(me_, foe_);
         const vec3d aim = foe()->pos;
-        ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+        ai_big_ship_attack(frame_objp_, aip(), frame_enemy_, &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
                            world.ship_of(me_)->model_num, flFrametime);
         if (enemy_dist < 600.0f) {
             EXPECT_EQ(aip()->mode, AI_MODE_STRAFE);
@@ -320,7 +321,7 @@ TEST_F(BigShipTest, SmallShipAlarmWaitsForItsStamp)
     spawn("Test Fighter", 400.0f, 0.0f, 0.0f, hostile_);
     aip()->small_ship_check_stamp = timestamp(1000);
     const vec3d aim = foe()->pos;
-    ai_big_ship_attack(frame_objp_, aip(), &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
+    ai_big_ship_attack(frame_objp_, aip(), frame_enemy_, &Ship_classes[world.ship_of(me_)->ship_class], &aim, 1500.0f,
                        world.ship_of(me_)->model_num, flFrametime);
     EXPECT_EQ(aip()->mode, AI_MODE_CHASE);
 }
@@ -353,7 +354,7 @@ TEST_F(BigShipTest, FireDecisionsByAccuracyRadiusAndDistance)
             sw->next_primary_fire_stamp[b] = timestamp(0);
         }
         const int before = count_weapons_of(me_);
-        ai_big_ship_fire(frame_objp_, r.dist, r.dot, flFrametime);
+        ai_big_ship_fire(frame_objp_, frame_enemy_, r.dist, r.dot, flFrametime);
         EXPECT_EQ(count_weapons_of(me_) > before, r.fires) << "dot " << r.dot << " dist " << r.dist;
         EXPECT_EQ(aip()->enemy_in_sight_time > 1.0f, r.in_sight_grows) << "dot " << r.dot << " dist " << r.dist;
     }
@@ -371,7 +372,7 @@ TEST_F(BigShipTest, NebulaShortensTheSecondaryRange)
         ship_weapon *sw = &world.ship_of(me_)->weapons;
         sw->next_secondary_fire_stamp[0] = 1;
         const int ammo = sw->secondary_bank_ammo[0];
-        ai_big_ship_fire(frame_objp_, 1000.0f, 1.0f, flFrametime);
+        ai_big_ship_fire(frame_objp_, frame_enemy_, 1000.0f, 1.0f, flFrametime);
         EXPECT_EQ(sw->secondary_bank_ammo[0] < ammo, !nebula) << "nebula " << nebula;
         if (nebula) {
             EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 250, 1);
@@ -400,7 +401,7 @@ TEST_F(BigShipTest, ALocalSubspaceMissileLeavesOutToItsLockRange)
         ASSERT_GE(sw->secondary_bank_weapons[0], 0) << r.weapon;
         sw->next_secondary_fire_stamp[0] = 1;
         const int ammo = sw->secondary_bank_ammo[0];
-        ai_big_ship_fire(frame_objp_, r.dist, 1.0f, flFrametime);
+        ai_big_ship_fire(frame_objp_, frame_enemy_, r.dist, 1.0f, flFrametime);
         EXPECT_EQ(sw->secondary_bank_ammo[0] < ammo, r.fires) << r.weapon << " at " << r.dist;
         if (!r.fires) {
             EXPECT_NEAR(timestamp_until(sw->next_secondary_fire_stamp[0]), 250, 1) << r.weapon << " at " << r.dist;
@@ -420,7 +421,7 @@ TEST_F(BigShipTest, EvadeSawToothAndPointOverMissionTime)
             mission_time = base + (fresh ? 0x4000 : 0) + (step << 8);
             aip()->evade_point = marker;
             aip()->submode = CHASE_SUB_EVADE;
-            ai_big_ship_evade(frame_objp_, flFrametime);
+            ai_big_ship_evade(frame_objp_, frame_enemy_, flFrametime);
             EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f - (float)step / 128.0f) << step;
             const bool moved = vec3d_dist(&aip()->evade_point, &marker) > 1.0f;
             EXPECT_EQ(moved, fresh) << step;
@@ -444,7 +445,7 @@ TEST_F(BigShipTest, ProtectedEnemyIsDroppedForAnEnemyWithin2500)
         const int other = spawn("Test Fighter", other_dist, 0.0f, 0.0f, hostile_);
         aip()->enemy_search_stamp = 1;
         aip()->active_goal_index = 0;
-        ai_big_ship_chase(frame_objp_, flFrametime);
+        ai_big_ship_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->target_obj, -1);
         if (other_dist < 2500.0f) {
             // The frame went on against the frame's enemy.
@@ -485,7 +486,7 @@ TEST_F(BigShipTest, BreakOffByTimeAndRoomToTheHull)
         aip()->attack_normal = {0.0f, 0.0f, -1.0f};
         set_velocity(me_, {0.0f, 0.0f, r.speed});
         const vec3d aim = {0.0f, 60.0f, 2000.0f + r.hull_dist};
-        EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, r.hull_dist, &aim), r.expected)
+        EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, frame_enemy_, r.hull_dist, &aim), r.expected)
             << r.hull_dist << " at " << r.speed;
         if (r.expected) {
             EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
@@ -504,7 +505,7 @@ TEST_F(BigShipTest, BreakOffAfterACollisionStartsADetour)
     against_big(2000.0f);
     aip()->flags |= AI_FLAG_AVOIDING;
     const vec3d aim = {0.0f, 0.0f, 1800.0f};
-    EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, 1800.0f, &aim), 1);
+    EXPECT_EQ(ai_strafe_check_break_off(frame_objp_, frame_enemy_, 1800.0f, &aim), 1);
     EXPECT_FALSE(aip()->flags & AI_FLAG_AVOIDING);
     EXPECT_TRUE(aip()->flags & AI_FLAG_DETOUR_LEG_1);
 }
@@ -584,24 +585,24 @@ TEST_F(BigShipTest, RetreatReachedResumesAndSidestepReturnsAfterAShortWhile)
     // Within 70 of the retreat point: resume, then attack the next frame.
     aip()->submode = STRAFE_SUB_RETREAT;
     aip()->station_point = {0.0f, 0.0f, 50.0f};
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RESUME);
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_ATTACK);
 
     // Far from it: after 1.5 s the ship side-steps beside the point.
     aip()->submode = STRAFE_SUB_RETREAT;
     aip()->station_point = {0.0f, 0.0f, -1000.0f};
     aip()->submode_start = mission_time - F1_0 * 2;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_SIDESTEP);
     EXPECT_NEAR(vec3d_dist(&aip()->evade_point, &aip()->station_point), 200.0f * std::sqrt(2.0f), 1.0f);
     // The side-step lasts 0.7 s whether or not the side point was reached.
     aip()->submode_start = mission_time - F1_0 / 2;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_SIDESTEP);
     aip()->submode_start = mission_time - F1_0 * 8 / 10;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
 }
 
@@ -610,7 +611,7 @@ TEST_F(BigShipTest, StrafeAgainstASmallShipReturnsToChase)
     duel({0.0f, 0.0f, 500.0f});
     aip()->mode = AI_MODE_STRAFE;
     aip()->submode = STRAFE_SUB_ATTACK;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip()->submode, CHASE_SUB_ATTACK);
     EXPECT_EQ(aip()->resume_mode, AI_MODE_STRAFE);
@@ -624,7 +625,7 @@ TEST_F(BigShipTest, KamikazeNeverBreaksOffAndRamsWithAfterburner)
     aip()->flags |= AI_FLAG_KAMIKAZE;
     set_velocity(me_, {0.0f, 0.0f, 60.0f});
     aip()->ai_class = Num_ai_classes - 1;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_ATTACK);
     EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f);
 }
@@ -771,9 +772,9 @@ TEST_F(BigShipTest, AfterburnerWindows)
             a->threat_weapon_sig = obj_array[w].signature;
         }
         if (r.mode == AI_MODE_STRAFE) {
-            ai_strafe(frame_objp_, flFrametime);
+            ai_strafe(frame_objp_, frame_enemy_, flFrametime);
         } else {
-            ai_big_ship_chase(frame_objp_, flFrametime);
+            ai_big_ship_chase(frame_objp_, frame_enemy_, flFrametime);
         }
         if (r.expected_submode >= 0) {
             EXPECT_EQ(a->submode, r.expected_submode);
@@ -793,7 +794,7 @@ TEST_F(BigShipTest, AfterburnerWindows)
     aip()->attack_normal = {0.0f, 0.0f, -1.0f};
     set_velocity(me_, {0.0f, 0.0f, 150.0f});
     const vec3d aim = {0.0f, 60.0f, 2250.0f};
-    ASSERT_EQ(ai_strafe_check_break_off(frame_objp_, 250.0f, &aim), 1);
+    ASSERT_EQ(ai_strafe_check_break_off(frame_objp_, frame_enemy_, 250.0f, &aim), 1);
     EXPECT_EQ(aip()->submode, STRAFE_SUB_RETREAT);
     EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
     EXPECT_EQ(aip()->afterburner_off_time, mission_time + 3 * second);
@@ -804,10 +805,10 @@ TEST_F(BigShipTest, AfterburnerWindows)
     aip()->submode_start = mission_time;
     aip()->station_point = {0.0f, 0.0f, -1500.0f};
     aip()->afterburner_off_time = mission_time + second;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_TRUE(me()->phys_info.flags & PF_AFTERBURNER_ON);
     aip()->afterburner_off_time = mission_time - 1;
-    ai_strafe(frame_objp_, flFrametime);
+    ai_strafe(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_FALSE(me()->phys_info.flags & PF_AFTERBURNER_ON);
 }
 
@@ -1143,7 +1144,7 @@ TEST_F(BroadsideTest, SubmodeTransitions)
             set_velocity(foe_, {10.0f, 0.0f, 0.0f});
         }
         aip()->submode = c.from;
-        ai_broadside_chase(frame_objp_, flFrametime);
+        ai_broadside_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->submode, c.expected) << c.what;
     }
 }
@@ -1156,7 +1157,7 @@ TEST_F(BroadsideTest, ApproachThresholdIsAQuarterMoreThanBothRadiiPlus200)
     for (float z : {1000.0f, 460.0f, 440.0f}) {
         foe()->pos = {0.0f, 0.0f, z};
         aip()->submode = CHASE_SUB_BROADSIDE_APPROACH;
-        ai_broadside_chase(frame_objp_, flFrametime);
+        ai_broadside_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->submode, z < 450.0f ? CHASE_SUB_BROADSIDE_CIRCLE : CHASE_SUB_BROADSIDE_APPROACH) << z;
     }
 }
@@ -1167,7 +1168,7 @@ TEST_F(BroadsideTest, KamikazeRamsAndNeverCircles)
     aip()->flags |= AI_FLAG_KAMIKAZE;
     aip()->submode = CHASE_SUB_ATTACK;
     for (int i = 0; i < 30; i++) {
-        ai_broadside_chase(frame_objp_, flFrametime);
+        ai_broadside_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->submode, CHASE_SUB_ATTACK);
         EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f);
     }
@@ -1192,7 +1193,7 @@ TEST_F(BroadsideTest, ConfiguredStopCaseClearsGoalsOnlyWhenBothNamesMatch)
         std::strncpy(Ai_broadside_stop_ship, r.configured_ship, AI_SPECIAL_NAME_LENGTH - 1);
         aip()->mode = AI_MODE_CHASE;
         aip()->submode = CHASE_SUB_BROADSIDE_APPROACH;
-        ai_broadside_chase(frame_objp_, flFrametime);
+        ai_broadside_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->mode == AI_MODE_NONE, r.stops) << r.mission << "/" << r.configured_mission;
         EXPECT_EQ(aip()->submode, r.stops ? CHASE_SUB_BROADSIDE_APPROACH : CHASE_SUB_BROADSIDE_CIRCLE);
     }
@@ -1307,7 +1308,6 @@ protected:
             ai_profiles_parse(nullptr);
         }
     }
-    void TearDown() override { Ai_enemy_objp = nullptr; }
     struct outcome {
         std::vector<testworld::frame_entry> log;
         int frames = 0;

@@ -5,6 +5,7 @@
 // abeam.
 
 #include "../bmpman/bm_test_util.h"
+#include "ai/ai_internal.h"
 #include "support/test_world.h"
 
 #include "ai/ai.h"
@@ -48,7 +49,6 @@ protected:
         ASSERT_GE(friendly_, 0);
         ASSERT_GE(hostile_, 0);
     }
-    void TearDown() override { Ai_enemy_objp = nullptr; }
 
     // The frame log of one ship from frame first on.
     std::vector<testworld::frame_entry> log_from(int objnum, int first) const

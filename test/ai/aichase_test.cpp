@@ -218,12 +218,12 @@ TEST_F(AiChaseTest, AnEnemyOfATypeNotPursuedEndsTheChase)
     const int enemy_type = Ship_classes[world.ship_of(foe_)->ship_class].ship_type;
     const std::vector<int> &list = Ship_types[(size_t)type].ai_actively_pursues;
     EXPECT_NE(std::find(list.begin(), list.end(), enemy_type), list.end());
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->mode, AI_MODE_CHASE);
 
     const std::vector<int> saved = list;
     Ship_types[(size_t)type].ai_actively_pursues.clear();
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     Ship_types[(size_t)type].ai_actively_pursues = saved;
     EXPECT_EQ(aip()->mode, AI_MODE_NONE);
 }
@@ -244,15 +244,15 @@ TEST_F(AiChaseTest, AspectLockBuildsInTheConeAndFadesOutOfIt)
 
     // Inside 300 - r: no seeking flag; the age grows to the lock time.
     for (int i = 0; i < 29; i++) {
-        ai_chase(frame_objp_, flFrametime);
+        ai_chase(frame_objp_, frame_enemy_, flFrametime);
         mission_time += F1_0 / 30;
         face(me_, {0.0f, 0.0f, 1.0f});
     }
     EXPECT_FALSE(aip()->flags & AI_FLAG_SEEKING_LOCK);
     EXPECT_EQ(aip()->target_locked, 0);
     EXPECT_NEAR(aip()->aspect_lock_age, 29.0f / 30.0f, 1e-4f);
-    ai_chase(frame_objp_, flFrametime);
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->target_locked, 1);
     EXPECT_FLOAT_EQ(aip()->aspect_lock_age, 1.0f);
 
@@ -260,7 +260,7 @@ TEST_F(AiChaseTest, AspectLockBuildsInTheConeAndFadesOutOfIt)
     foe()->pos = {0.0f, 0.0f, 310.0f - r};
     aip()->predict_stamp = 0;
     face(me_, {0.0f, 0.0f, 1.0f});
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_TRUE(aip()->flags & AI_FLAG_SEEKING_LOCK);
     EXPECT_EQ(aip()->target_locked, 1);  // still in the cone: the age stays at the lock time
     EXPECT_FLOAT_EQ(aip()->aspect_lock_age, 1.0f);
@@ -270,12 +270,12 @@ TEST_F(AiChaseTest, AspectLockBuildsInTheConeAndFadesOutOfIt)
     aip()->predict_stamp = 0;
     face(me_, {0.0f, 0.0f, 1.0f});
     const float age = aip()->aspect_lock_age;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_NEAR(aip()->aspect_lock_age, age - 2.0f * flFrametime, 1e-5f);
 
     // Without a loaded aspect seeker the lock is reset.
     s->weapons.secondary_bank_ammo[0] = 0;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->aspect_lock_age, 0.0f);
     Weapon_classes[missile] = saved;
 }
@@ -299,7 +299,7 @@ TEST_F(AiChaseTest, SixSecondsWithoutAShotBringCloseAttackButNotFromBreakOff)
         aip()->last_shot_time = mission_time - 7 * F1_0;
         aip()->flags = r.flags;
         aip()->predict_stamp = 0;
-        ai_chase(frame_objp_, flFrametime);
+        ai_chase(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_EQ(aip()->submode, r.expected) << r.submode << " " << r.flags;
     }
 }
@@ -316,14 +316,14 @@ TEST_F(AiChaseTest, HeadOnAndCloseGoesFullReverseUnlessHitLately)
     aip()->hit_time = mission_time - 10 * F1_0;
     aip()->predict_stamp = 0;
     aip()->target_age = 0.0f;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_FLOAT_EQ(aip()->last_throttle, -1.0f);
 
     // Hit lately: it enters avoid instead.
     face(me_, {0.0f, 0.0f, 1.0f});
     aip()->submode = CHASE_SUB_ATTACK;
     aip()->hit_time = mission_time - 2 * F1_0;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, CHASE_SUB_AVOID);
 }
 
@@ -332,16 +332,16 @@ TEST_F(AiChaseTest, PullAwayGivesUpAfterASecondOrWhenTheTargetIsGone)
     duel({0.0f, 0.0f, 30.0f});
     aip()->flags |= AI_FLAG_AVOIDING;
     aip()->submode = CHASE_SUB_ATTACK;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, 11);
     EXPECT_FALSE(aip()->flags & AI_FLAG_AVOIDING);
     // Nose at the target: throttle 1 - d with d the facing dot.
     EXPECT_NEAR(aip()->last_throttle, 0.0f, 0.05f);
     mission_time += F1_0;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, 11);
     mission_time += 1;
-    ai_chase(frame_objp_, flFrametime);
+    ai_chase(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode, CHASE_SUB_ATTACK);
     EXPECT_EQ(aip()->last_shot_time, mission_time);
 

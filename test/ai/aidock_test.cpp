@@ -6,6 +6,7 @@
 #include "ai/aidock.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"

@@ -28,7 +28,6 @@ class AiDogfightTest : public aiworld::AiWorld {
 protected:
     void TearDown() override
     {
-        Ai_enemy_objp = nullptr;
         AiWorld::TearDown();
     }
 

@@ -196,9 +196,9 @@ TEST_F(AiFireTest, ACrowdedWeaponTableHalvesPrimaryFire)
     int fired_at = 0, fired_over = 0;
     for (int i = 0; i < 400; i++) {
         Num_weapons = 315;
-        fired_at += ai_fire_primary(me());
+        fired_at += ai_fire_primary(me(), flFrametime);
         Num_weapons = 316;
-        fired_over += ai_fire_primary(me());
+        fired_over += ai_fire_primary(me(), flFrametime);
     }
     Num_weapons = saved;
     EXPECT_EQ(fired_at, 400);
@@ -210,10 +210,10 @@ TEST_F(AiFireTest, PrimaryBankIsChosenAgainEveryFiveSeconds)
 {
     duel({0.0f, 0.0f, 300.0f});
     aip()->primary_reselect_stamp = timestamp(0);  // due now
-    ai_fire_primary(me());
+    ai_fire_primary(me(), flFrametime);
     const int stamp = aip()->primary_reselect_stamp;
     EXPECT_NEAR(timestamp_until(stamp), 5000, 1);
-    ai_fire_primary(me());
+    ai_fire_primary(me(), flFrametime);
     EXPECT_EQ(aip()->primary_reselect_stamp, stamp);  // not yet due
 }
 
@@ -231,7 +231,7 @@ TEST_F(AiFireTest, AnAimPointWithinThreeDegreesSnapsTheNose)
         foe()->pos = {gun.x + 300.0f * std::sin(rad), gun.y, gun.z + 300.0f * std::cos(rad)};
         vec3d aim;
         ai_compute_aim_point(&aim, me(), foe(), aip());
-        ai_fire_primary(me());
+        ai_fire_primary(me(), flFrametime);
         vec3d dir;
         vec3d_normalized_dir(&dir, &aim, &gun);
         if (deg < 3.0f) {
@@ -246,7 +246,7 @@ TEST_F(AiFireTest, AProtectedTargetWithoutASubsystemIsDropped)
 {
     duel({0.0f, 0.0f, 300.0f});
     foe()->flags |= OBJ_FLAG_PROTECTED;
-    EXPECT_EQ(ai_fire_primary(me()), 0);
+    EXPECT_EQ(ai_fire_primary(me(), flFrametime), 0);
     EXPECT_EQ(aip()->target_obj, -1);
 }
 

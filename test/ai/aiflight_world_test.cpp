@@ -5,6 +5,7 @@
 // as it loads.
 
 #include "../bmpman/bm_test_util.h"
+#include "ai/ai_internal.h"
 #include "support/test_world.h"
 
 #include "ai/ai.h"
@@ -48,7 +49,6 @@ protected:
     void TearDown() override
     {
         game_skill_level = saved_skill_;
-        Ai_enemy_objp = nullptr;
     }
     void start()
     {

@@ -4,6 +4,7 @@
 
 #include "ai/ai_world.h"
 
+#include "ai/ai_internal.h"
 #include "ai/ainav.h"
 #include "autopilot/autopilot.h"
 #include "debugconsole/console.h"

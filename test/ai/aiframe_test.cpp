@@ -34,7 +34,6 @@ protected:
     void TearDown() override
     {
         game_mode = saved_game_mode_;
-        Ai_enemy_objp = nullptr;
         AiWorld::TearDown();
     }
     void kill_subsystems(int objnum, int type)
@@ -77,7 +76,8 @@ TEST_F(AiFrameTest, OneFrameTakesAnOrderAndFliesIt)
     ai_frame(me, flFrametime);
     EXPECT_EQ(aip->mode, AI_MODE_CHASE);
     EXPECT_EQ(aip->target_obj, enemy);
-    EXPECT_EQ(Ai_enemy_objp, world.obj(enemy));
+    // The chase was handed the enemy the upkeep found: it took its position.
+    EXPECT_LT(vec3d_dist(&aip->predicted_enemy_pos, &world.obj(enemy)->pos), 0.001f);
     EXPECT_GE(aip->last_throttle, 0.0f);
     // The upkeep between ran: the shields were managed and the target aged.
     EXPECT_FALSE(timestamp_passed(aip->shield_balance_stamp));
@@ -175,8 +175,7 @@ TEST_F(AiFrameTest, TheDispatcherTable)
         aip->goal_obj = enemy;
         aip->goal_sig = world.obj(enemy)->signature;
         Frame_objp = world.obj(objnum);
-        Ai_enemy_objp = r.with_enemy ? world.obj(enemy) : nullptr;
-        ai_mode_dispatch(Frame_objp, aip, flFrametime);
+        ai_mode_dispatch(Frame_objp, aip, r.with_enemy ? world.obj(enemy) : nullptr, flFrametime);
         EXPECT_EQ(aip->last_throttle != -1.0f, r.throttle_set) << aip->last_throttle;
         EXPECT_EQ(aip->mode, r.mode_after);
     }
@@ -185,12 +184,11 @@ TEST_F(AiFrameTest, TheDispatcherTable)
     aip->mode = AI_MODE_CHASE;
     aip->submode = CHASE_SUB_EVADE_WEAPON;
     Frame_objp = world.obj(me);
-    Ai_enemy_objp = nullptr;
-    ai_mode_dispatch(Frame_objp, aip, flFrametime);
+    ai_mode_dispatch(Frame_objp, aip, nullptr, flFrametime);
     EXPECT_EQ(aip->submode, CHASE_SUB_ATTACK);
     // Evade without an enemy veers right at half throttle.
     aip->mode = AI_MODE_EVADE;
-    ai_mode_dispatch(Frame_objp, aip, flFrametime);
+    ai_mode_dispatch(Frame_objp, aip, nullptr, flFrametime);
     EXPECT_FLOAT_EQ(aip->last_throttle, 0.5f);
 }
 

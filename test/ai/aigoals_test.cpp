@@ -8,7 +8,7 @@
 #include "mission/missionlog.h"
 #include "model/model.h"
 #include "object/object.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 

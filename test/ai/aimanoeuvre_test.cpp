@@ -126,7 +126,7 @@ TEST_F(AiManoeuvreTest, AttackSpeedRules)
         set_velocity(foe_, {0.0f, 0.0f, r.enemy});
         aip()->flags = r.flags;
         aip()->last_throttle = r.last;
-        ai_attack_set_speed(frame_objp_, aip(), r.d, r.a, r.b, flFrametime);
+        ai_attack_set_speed(frame_objp_, aip(), frame_enemy_, r.d, r.a, r.b, flFrametime);
         const float want = r.expected < 0.0f ? -r.expected / top_speed() : r.expected;
         EXPECT_NEAR(aip()->last_throttle, want, 1e-5f) << r.what;
     }
@@ -135,11 +135,11 @@ TEST_F(AiManoeuvreTest, AttackSpeedRules)
     set_velocity(foe_, {0.0f, 0.0f, 5.0f});
     aip()->flags = 0;
     aip()->hit_time = mission_time - 6 * F1_0;
-    ai_attack_set_speed(frame_objp_, aip(), 100.0f, 0.9f, 0.5f, flFrametime);
+    ai_attack_set_speed(frame_objp_, aip(), frame_enemy_, 100.0f, 0.9f, 0.5f, flFrametime);
     EXPECT_GT(aip()->last_throttle, 0.0f);
     // The slow approach ends inside 200.
     aip()->flags = AI_FLAG_SLOW_APPROACH;
-    ai_attack_set_speed(frame_objp_, aip(), 150.0f, 0.9f, 0.5f, flFrametime);
+    ai_attack_set_speed(frame_objp_, aip(), frame_enemy_, 150.0f, 0.9f, 0.5f, flFrametime);
     EXPECT_FALSE(aip()->flags & AI_FLAG_SLOW_APPROACH);
 }
 
@@ -149,15 +149,15 @@ TEST_F(AiManoeuvreTest, GetBehindEvadeBrakingBreakOffAndAvoid)
     duel({0.0f, 0.0f, 200.0f}, {0.0f, 0.0f, 1.0f});
     const vec3d behind_it = {0.0f, 0.0f, 100.0f};
     face(me_, {1.0f, 0.0f, 0.0f});
-    EXPECT_GT(turn_toward(me_, behind_it, [&] { ai_chase_get_behind(frame_objp_, aip(), sip(), flFrametime); }), 0.0f);
+    EXPECT_GT(turn_toward(me_, behind_it, [&] { ai_chase_get_behind(frame_objp_, aip(), frame_enemy_, sip(), flFrametime); }), 0.0f);
     EXPECT_NEAR(aip()->last_throttle, 0.0f, 1e-5f);  // right behind it: (-1 + 1) / 2
     // Abeam of it: half; ahead of it: full.
     face(me_, {0.0f, 0.0f, 1.0f});
     foe()->pos = {200.0f, 0.0f, 0.0f};
-    ai_chase_get_behind(frame_objp_, aip(), sip(), flFrametime);
+    ai_chase_get_behind(frame_objp_, aip(), frame_enemy_, sip(), flFrametime);
     EXPECT_NEAR(aip()->last_throttle, 0.5f, 1e-5f);
     foe()->pos = {0.0f, 0.0f, -200.0f};
-    ai_chase_get_behind(frame_objp_, aip(), sip(), flFrametime);
+    ai_chase_get_behind(frame_objp_, aip(), frame_enemy_, sip(), flFrametime);
     EXPECT_FLOAT_EQ(aip()->last_throttle, 1.0f);
 
     // Braking: nose on the enemy that flies our way: turn to fly along its
@@ -167,14 +167,14 @@ TEST_F(AiManoeuvreTest, GetBehindEvadeBrakingBreakOffAndAvoid)
     face(me_, {0.1f, 0.0f, 1.0f});
     const vec3d along = {0.0f, 0.0f, -100.0f};
     const vec3d aim = foe()->pos;
-    EXPECT_GT(turn_toward(me_, along, [&] { ai_chase_evade_braking(frame_objp_, aip(), sip(), &aim, flFrametime); }),
+    EXPECT_GT(turn_toward(me_, along, [&] { ai_chase_evade_braking(frame_objp_, aip(), frame_enemy_, sip(), &aim, flFrametime); }),
               0.0f);
     EXPECT_FLOAT_EQ(aip()->last_throttle, 0.0f);
 
     // Break off: away from the enemy at full throttle and more.
     face(me_, {0.1f, 0.0f, 1.0f});
     const vec3d away = {0.0f, 0.0f, -300.0f};
-    EXPECT_GT(turn_toward(me_, away, [&] { ai_chase_break_off(frame_objp_, aip(), sip(), flFrametime); }), 0.0f);
+    EXPECT_GT(turn_toward(me_, away, [&] { ai_chase_break_off(frame_objp_, aip(), frame_enemy_, sip(), flFrametime); }), 0.0f);
     EXPECT_GE(aip()->last_throttle, 1.0f);
 
     // Avoid: throttle by the gap to the sum of the radii.
@@ -188,7 +188,7 @@ TEST_F(AiManoeuvreTest, GetBehindEvadeBrakingBreakOffAndAvoid)
         face(me_, {1.0f, 0.0f, 0.0f});  // f = 0: beam-on to it
         foe()->pos = {0.0f, 0.0f, rw.dist};
         aip()->predict_stamp = 0;
-        ai_chase_avoid(frame_objp_, flFrametime);
+        ai_chase_avoid(frame_objp_, frame_enemy_, flFrametime);
         EXPECT_NEAR(aip()->last_throttle, rw.expected, 1e-3f) << rw.dist;
     }
 }
@@ -198,7 +198,7 @@ TEST_F(AiManoeuvreTest, AttackTurnsTheGunsAtTheAimPoint)
     duel({100.0f, 0.0f, 300.0f});
     const vec3d aim = foe()->pos;
     const float turned = turn_toward(me_, aim, [&] {
-        ai_chase_attack(frame_objp_, aip(), sip(), &aim, vec3d_dist_quick(&me()->pos, &aim),
+        ai_chase_attack(frame_objp_, aip(), frame_enemy_, sip(), &aim, vec3d_dist_quick(&me()->pos, &aim),
                         world.ship_of(me_)->model_num, flFrametime);
     });
     EXPECT_GT(turned, 0.0f);
@@ -239,7 +239,7 @@ TEST_F(AiManoeuvreTest, AFarEvaderHeadsForTheEnemysNearerFlank)
     // The enemy 400 ahead and slightly right, facing us.
     duel({100.0f, 0.0f, 400.0f});
     aip()->predict_stamp = 0;
-    ai_evade(frame_objp_, flFrametime);
+    ai_evade(frame_objp_, frame_enemy_, flFrametime);
     const vec3d e = foe()->pos;
     vec3d p1 = e, p2 = e;
     vec3d_add_scaled(&p1, &foe()->orient.rvec, 250.0f);
@@ -251,14 +251,14 @@ TEST_F(AiManoeuvreTest, AFarEvaderHeadsForTheEnemysNearerFlank)
     foe()->pos = {0.0f, 0.0f, 200.0f};
     face(foe_, {0.0f, 0.0f, 1.0f});
     aip()->predict_stamp = 0;
-    ai_evade(frame_objp_, flFrametime);
+    ai_evade(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_LT(vec3d_dist(&aip()->evade_point, &(const vec3d &)vec3d{0.0f, 0.0f, -800.0f}), 1e-3f);
 
     // Close and head-on: 1000 off to our right.
     face(foe_, {0.0f, 0.0f, -1.0f});
     face(me_, {0.0f, 0.0f, 1.0f});
     aip()->predict_stamp = 0;
-    ai_evade(frame_objp_, flFrametime);
+    ai_evade(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_LT(vec3d_dist(&aip()->evade_point, &(const vec3d &)vec3d{1000.0f, 0.0f, 200.0f}), 1e-3f);
 }
 
@@ -366,14 +366,14 @@ TEST_F(AiManoeuvreTest, StealthSearchGivesUpAndTurnsBack)
     aip()->stealth_known_vel = {0.0f, 0.0f, 0.0f};
     aip()->submode_parm = 0;
     aip()->stealth_known_stamp = timestamp_now() - 10001;
-    ai_stealth_search(frame_objp_, flFrametime);
+    ai_stealth_search(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode_parm, 2);
 
     // Seen 1 s ago at 300 straight ahead, inside sight range + 50: it
     // should be visible and is not, so the ship turns back.
     aip()->submode_parm = 0;
     aip()->stealth_known_stamp = timestamp_now() - 1000;
-    ai_stealth_search(frame_objp_, flFrametime);
+    ai_stealth_search(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode_parm, 1);
     EXPECT_LT(vec3d_dist(&aip()->station_point, &(const vec3d &)vec3d{0.0f, 0.0f, -300.0f}), 1e-3f);
 }
@@ -385,7 +385,7 @@ TEST_F(AiManoeuvreTest, TheStealthPatternBox)
     aip()->stealth_known_vel = {0.0f, 5.0f, 0.0f};
     aip()->stealth_known_stamp = timestamp_now() - 2000;
     aip()->submode_parm = -1;
-    ai_stealth_pattern(frame_objp_, flFrametime);
+    ai_stealth_pattern(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode_parm, 0);
     EXPECT_FLOAT_EQ(aip()->search_box_size, 500.0f);
     const vec3d centre = {0.0f, 10.0f, 1000.0f};  // 2 s at 5 upward
@@ -406,7 +406,7 @@ TEST_F(AiManoeuvreTest, TheStealthPatternBox)
     // Reaching a point moves on to the next step.
     aip()->submode_parm = 0;
     me()->pos = centre;
-    ai_stealth_pattern(frame_objp_, flFrametime);
+    ai_stealth_pattern(frame_objp_, frame_enemy_, flFrametime);
     EXPECT_EQ(aip()->submode_parm, 1);
 }
 

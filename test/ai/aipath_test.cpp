@@ -3,6 +3,7 @@
 // moves, following), waypoint lists and flying to a ship.
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"
@@ -11,7 +12,6 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
-#include "object/objcollide.h"
 #include "ship/ship.h"
 #include "support/test_world.h"
 
@@ -599,7 +599,7 @@ TEST_F(PathTest, FighterFollowsTheCollarPathOfAMovingTurningCarrier)
     ai_find_path(world.obj(f), carrier, dock_path, 0);
     ai_info *aip = world.ai_of(f);
     const int n = aip->path_count;
-    world.fly_by_behaviour(f, [](object *objp, float frametime) { ai_path_follow(objp, frametime); });
+    world.fly_by_behaviour(f, [](object *objp, object *, float frametime) { ai_path_follow(objp, frametime); });
     flight_controls held;
     memset(&held, 0, sizeof(held));
     held.forward = 1.0f;

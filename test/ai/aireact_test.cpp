@@ -295,10 +295,8 @@ TEST_F(AiReactTest, AReleasedGuardReturnsWhenItsChargeIsFarFromTheNewAttacker)
         guard->resume_mode = AI_MODE_GUARD;
         guard->guard_obj = charge;
         guard->guard_sig = world.obj(charge)->signature;
-        Ai_enemy_objp = world.obj(player);
         const int newcomer = ship_at("Test Fighter", 0.0f, 5000.0f, hostile_, AI_MODE_NONE);
         ai_retaliate(world.ai_of(newcomer), world.obj(player));
-        Ai_enemy_objp = nullptr;
         EXPECT_EQ(world.ai_of(newcomer)->target_obj, player) << c.what;
         if (c.back_to_guard) {
             EXPECT_EQ(guard->mode, AI_MODE_GUARD) << c.what;

@@ -6,7 +6,7 @@
 #include "hud/squad_fixture.h"
 
 #include "mission/missionlog.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "hud/hudsquadmsg_internal.h"
 
 #include <cmath>

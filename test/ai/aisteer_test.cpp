@@ -6,6 +6,7 @@
 // throttle; intercept times; and the two box and line queries against
 // models made by the model generator.
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"

@@ -3,8 +3,10 @@
 
 #include "ai/turret_fixture.h"
 
+#include "ai/ai_internal.h"
 #include "asteroid/asteroid.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "model/model.h"
 #include "ship/shiptype.h"
 #include "support/asteroid_fixture.h"

@@ -596,7 +596,7 @@ TEST_F(TurretTest, DamagedWeaponsSpreadTheAimAnewEveryFourSeconds)
     auto aim_at = [&](float seconds) {
         mission_time = (fix)(seconds * 65536.0f);
         vec3d predicted;
-        turret_aim(shipp, cruiser, top, world.obj(cruiser), eobj, &predicted, &fvec);
+        turret_aim(shipp, cruiser, top, world.obj(cruiser), eobj, &predicted, &fvec, flFrametime);
         return predicted;
     };
     // Intact enough (0.7 and above): on the enemy.

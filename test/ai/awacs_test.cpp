@@ -1,6 +1,7 @@
 // AWACS visibility: the sight level of one ship for another over sensors,
 // stealth, tags, the nebula's reach and AWACS radii, and the team table
 // rebuilt once a second from at most thirty AWACS sources.
+#include "ai/ai_internal.h"
 #include "ai/awacs.h"
 #include "ai_world.h"
 #include "species_defs/species_defs.h"

@@ -36,7 +36,6 @@ protected:
     {
         mission_time = saved_mission_time_;
         flFrametime = saved_frametime_;
-        Ai_enemy_objp = nullptr;
         player_obj = nullptr;
         Player_ship = nullptr;
         Player_ai = nullptr;
@@ -64,7 +63,7 @@ protected:
     void frame_of(int me, int foe)
     {
         frame_objp_ = world.obj(me);
-        Ai_enemy_objp = foe >= 0 ? world.obj(foe) : nullptr;
+        frame_enemy_ = foe >= 0 ? world.obj(foe) : nullptr;
     }
     // Points the object's nose along dir.
     void face(int objnum, const vec3d &dir)
@@ -99,6 +98,8 @@ protected:
     // The ship whose AI frame the test runs, as the frame hands it to the
     // behaviours.
     object *frame_objp_ = nullptr;
+    // The enemy the frame's behaviours are handed (null none).
+    object *frame_enemy_ = nullptr;
     int foe_ = -1;
     fix saved_mission_time_ = 0;
     float saved_frametime_ = 0.0f;

@@ -9,6 +9,7 @@
 #include "support/test_world.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "ai/aichase.h"
 #include "ai/aiturret.h"
@@ -241,7 +242,7 @@ protected:
         top->turret_enemy_objnum = enemy;
         top->turret_enemy_signature = world.obj(enemy)->signature;
     }
-    void turret_frame(ship_subsys *ss) { turret_ai_frame(world.ship_of(cruiser), ss, cruiser); }
+    void turret_frame(ship_subsys *ss) { turret_ai_frame(world.ship_of(cruiser), ss, cruiser, flFrametime); }
     // Weapons in flight that the turret fired.
     static int shots_of(const ship_subsys *ss) { return turret_shots_of(ss); }
     void top_pos(vec3d *pos, vec3d *fvec)

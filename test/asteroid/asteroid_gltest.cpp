@@ -8,6 +8,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "graphics/2d.h"
 #include "io/timer.h"
 #include "lighting/lighting.h"

@@ -10,6 +10,7 @@
 #include "asteroid/asteroid.h"
 #include "asteroid/asteroid_internal.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "fireball/fireballs.h"
 #include "hud/hudescort.h"
 #include "hud/hudescort_internal.h"
@@ -18,9 +19,11 @@
 #include "math/staticrand.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
+#include "network/multimsgs_internal.h"
 #include "network/multiutil.h"
 #include "object/objcollide.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "render/3d.h"
 #include "ship/ship.h"
 
@@ -486,7 +489,7 @@ TEST_F(AsteroidTest, ThrowingAtABigShip)
 
     game_skill_level = 2;
     Next_asteroid_throw = timestamp(0);
-    asteroid_throw_frame();
+    asteroid_throw_frame(flFrametime);
     EXPECT_EQ(Asteroid_throw_objnum, cruiser);
     std::vector<object *> thrown;
     for (object *obj : rocks()) {
@@ -514,18 +517,18 @@ TEST_F(AsteroidTest, ThrowingAtABigShip)
 
     // One thrown: the next interval is 1200 / 3 + 1000.
     Next_asteroid_throw = timestamp(0);
-    asteroid_throw_frame();
+    asteroid_throw_frame(flFrametime);
     EXPECT_EQ(Next_asteroid_throw, timestamp(1400));
     // Two thrown is above the limit of one: no throw.
     Next_asteroid_throw = timestamp(0);
     const size_t before = rocks().size();
-    asteroid_throw_frame();
+    asteroid_throw_frame(flFrametime);
     EXPECT_EQ(rocks().size(), before);
 
     // A still field never throws.
     Asteroid_field.field_mode = 1;
     Mission_info.ai_profile->max_incoming_asteroids[2] = 10;
-    asteroid_throw_frame();
+    asteroid_throw_frame(flFrametime);
     EXPECT_EQ(rocks().size(), before);
 }
 
@@ -607,7 +610,7 @@ TEST_F(AsteroidTest, BreakUp)
         EXPECT_EQ(rec(parent)->break_up_time, when);
 
         timestamp_set_ticker(timestamp_now() + 5000);
-        asteroid_break_up_check(parent);
+        asteroid_break_up_check(parent, flFrametime);
         EXPECT_NE(parent->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
         EXPECT_EQ(rec(parent)->break_up_time, 0);
 
@@ -644,7 +647,7 @@ TEST_F(AsteroidTest, FragmentSpeeds)
     ASSERT_NE(parent, nullptr);
     parent->phys_info.vel = vmd_zero_vector;
     const vec3d dir = {1.0f, 0.0f, 0.0f};
-    object *child = asteroid_spawn_child(parent, 1, &dir);
+    object *child = asteroid_spawn_child(parent, 1, &dir, flFrametime);
     ASSERT_NE(child, nullptr);
     // (2 + f) x 10 along +x.
     EXPECT_GE(child->phys_info.vel.x, 20.0f - 1e-3f);
@@ -652,7 +655,7 @@ TEST_F(AsteroidTest, FragmentSpeeds)
     EXPECT_NEAR(child->pos.x, parent->pos.x + 0.5f * parent->radius, 1e-3f);
 
     parent->phys_info.vel = {0.0f, 0.0f, 60.0f};
-    object *fast = asteroid_spawn_child(parent, 1, &dir);
+    object *fast = asteroid_spawn_child(parent, 1, &dir, flFrametime);
     ASSERT_NE(fast, nullptr);
     // 60 + (120..180) sideways: quick length far above 80, halved once.
     EXPECT_NEAR(fast->phys_info.vel.z, 30.0f, 1e-3f);
@@ -882,7 +885,7 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
         ASSERT_NE(rec(parent)->break_up_time, 0);
         timestamp_set_ticker(timestamp_now() + 5000);
         const size_t before = rocks().size();
-        asteroid_break_up_check(parent);
+        asteroid_break_up_check(parent, flFrametime);
         const int children = (int)rocks().size() - ((int)before - 1);
 
         object *wanderer = rock_at(out_of_box);
@@ -892,7 +895,7 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
 
         Next_asteroid_throw = timestamp(0);
         const size_t before_throw = rocks().size();
-        asteroid_throw_frame();
+        asteroid_throw_frame(flFrametime);
         const int thrown = (int)(rocks().size() - before_throw);
 
         if (server) {

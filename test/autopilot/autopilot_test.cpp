@@ -5,6 +5,7 @@
 // carried ships and wings, its compression steps over a trip and its end.
 
 #include "autopilot/autopilot.h"
+#include "autopilot/autopilot_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"

@@ -5,7 +5,10 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
+#include "bmpman/bmpman_internal.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "parse/parselo.h"

@@ -1,7 +1,7 @@
 #include "cmdline/cmdline.h"
 #include "cmdline/cmdline_internal.h"
 #include "globalincs/pstypes.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>

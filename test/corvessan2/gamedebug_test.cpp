@@ -7,6 +7,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/grscreencap_internal.h"
 #include "graphics/grstub.h"
 #include "io/key.h"

@@ -5,6 +5,7 @@
 #include "corvessan2/corvessan2.h"
 
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"

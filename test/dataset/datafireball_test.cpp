@@ -5,6 +5,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "graphics/2d.h"
 #include "model/model.h"
 #include "particle/particle.h"

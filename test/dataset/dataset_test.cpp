@@ -2,6 +2,7 @@
 // start-up needs is there, in its folder, and reads through the engine's own
 // readers with the sizes the screens draw it at.
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "anim/animplay.h"
 #include "anim/packunpack.h"
@@ -17,6 +18,7 @@
 #include "model/model.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"
+#include "nebula/neblightning_internal.h"
 #include "pcxutils/pcxutils.h"
 #include "species_defs/species_defs.h"
 #include "starfield/starfield.h"

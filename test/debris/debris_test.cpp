@@ -14,9 +14,12 @@
 #include "io/timer.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
+#include "network/multimsgs_internal.h"
 #include "object/objcollide.h"
+#include "object/object_internal.h"
 #include "object/objectsnd.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "radar/radarsetup.h"
 #include "render/3d.h"
 #include "ship/ship.h"
@@ -562,7 +565,7 @@ TEST_F(DebrisTest, ShipAgainstAPiece)
     f->phys_info.vel = {0.0f, 0.0f, 600.0f};
 
     collision_info info;
-    collide_info_clear(&info, wreck, f);
+    collide_info_clear(&info, wreck, f, flFrametime);
     vec3d hit;
     ASSERT_EQ(debris_collision_test(wreck, f, &hit, &info), 1);
     EXPECT_NEAR(hit.z, -120.0f, 0.5f);
@@ -571,7 +574,7 @@ TEST_F(DebrisTest, ShipAgainstAPiece)
     // Moving away: no contact.
     f->last_pos = {0.0f, 0.0f, -140.0f};
     f->pos = {0.0f, 0.0f, -160.0f};
-    collide_info_clear(&info, wreck, f);
+    collide_info_clear(&info, wreck, f, flFrametime);
     EXPECT_EQ(debris_collision_test(wreck, f, &hit, &info), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
+#include "globalincs/memory_internal.h"
 #include "support/test_util.h"
 
 #include <climits>

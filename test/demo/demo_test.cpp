@@ -1,8 +1,10 @@
 // The demo toggle and the playback move rule; no demo is ever recorded.
 
 #include "demo/demo.h"
+#include "demo/demo_internal.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/gamemode.h"
 #include "physics/physics.h"
 #include "support/object_world.h"

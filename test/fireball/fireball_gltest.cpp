@@ -7,6 +7,7 @@
 #include "bmpman/bm_test_util.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "model/model.h"

@@ -7,6 +7,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/pstypes.h"
 
 #include "../bmpman/bm_test_util.h"

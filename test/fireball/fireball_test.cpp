@@ -6,6 +6,7 @@
 #include "fireball/fireballs.h"
 
 #include "../bmpman/bm_test_util.h"
+#include "fireball/fireballs_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"

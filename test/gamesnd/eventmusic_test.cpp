@@ -6,7 +6,7 @@
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/eventmusic_internal.h"
 #include "parse/parse_test_util.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include "iff_defs/iff_defs.h"
 #include "mission/missiongoals.h"

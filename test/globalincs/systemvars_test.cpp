@@ -1,10 +1,12 @@
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "globalincs/alphacolors.h"
+#include "globalincs/alphacolors_internal.h"
 #include "graphics/2d.h"
 #include "support/sdl_input.h"
 

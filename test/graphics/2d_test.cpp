@@ -1,6 +1,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "palman/palman.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"

@@ -4,8 +4,10 @@
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropengl2d.h"
+#include "graphics/gropengl2d_internal.h"
 #include "graphics/gropenglstate.h"
 #include "graphics/gropengltexture.h"
+#include "graphics/gropengltexture_internal.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

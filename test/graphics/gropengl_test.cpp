@@ -4,10 +4,12 @@
 // the renderer's entry points before it has started.
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropengl2d.h"
 #include "graphics/gropenglextension.h"
+#include "graphics/gropenglextension_internal.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/grprofile.h"
 #include "graphics/grscreencap.h"

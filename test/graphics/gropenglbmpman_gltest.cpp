@@ -11,8 +11,10 @@
 #include "graphics/gropengl.h"
 #include "graphics/gropenglbmpman.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/gropenglextension.h"
 #include "graphics/gropengltexture.h"
+#include "graphics/gropengltexture_internal.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

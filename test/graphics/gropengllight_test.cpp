@@ -4,6 +4,7 @@
 // light batches a vertex buffer draws.
 #include "cmdline/cmdline.h"
 #include "graphics/gropengllight.h"
+#include "graphics/gropengllight_internal.h"
 #include "graphics/gropengltnl.h"
 #include "lighting/lighting.h"
 #include "lighting/lighting_internal.h"

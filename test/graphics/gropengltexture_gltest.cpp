@@ -9,6 +9,7 @@
 #include "graphics/gropenglbmpman.h"
 #include "graphics/gropenglextension.h"
 #include "graphics/gropengltexture.h"
+#include "graphics/gropengltexture_internal.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

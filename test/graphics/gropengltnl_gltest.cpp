@@ -10,6 +10,7 @@
 #include "graphics/gropengl.h"
 #include "graphics/gropengllight.h"
 #include "graphics/gropengltnl.h"
+#include "graphics/gropengltnl_internal.h"
 #include "lighting/lighting.h"
 #include "math/vecmat.h"
 #include "render/3d.h"

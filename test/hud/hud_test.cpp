@@ -19,6 +19,7 @@
 #include "network/multi.h"
 #include "network/net_clock.h"
 #include "observer/observer.h"
+#include "observer/observer_internal.h"
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"

@@ -7,6 +7,7 @@
 #include "cfile/cfile.h"
 #include "hud/hud.h"
 #include "observer/observer.h"
+#include "observer/observer_internal.h"
 #include "ship/ship.h"
 #include "support/table_fixture.h"
 #include "support/test_util.h"

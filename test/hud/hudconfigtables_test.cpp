@@ -7,6 +7,7 @@
 #include "hud/hudconfigtables_internal.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "hud/hudlock.h"
 
 #include <cstring>

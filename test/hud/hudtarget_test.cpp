@@ -5,6 +5,7 @@
 #include "hud/hudtarget.h"
 
 #include "ai/ai.h"
+#include "ai/ai_internal.h"
 #include "ai/awacs.h"
 #include "iff_defs/iff_defs.h"
 #include "corvessan2/corvessan2.h"

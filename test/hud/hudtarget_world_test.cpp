@@ -9,6 +9,7 @@
 #include "hud/hudshield_internal.h"
 
 #include "ai/ai.h"
+#include "globalincs/frameclock.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
 #include "hud/hudescort_internal.h"
@@ -124,7 +125,7 @@ protected:
     bool volley(int shooter)
     {
         object *o = world.obj(shooter);
-        if (!o || ship_fire_primary_weapons(o, 0, 1) <= 0) {
+        if (!o || ship_fire_primary_weapons(o, 0, 1, flFrametime) <= 0) {
             return false;
         }
         for (int f = 0; f < 90 && shots_of(shooter) > 0; f++) {

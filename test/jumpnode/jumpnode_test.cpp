@@ -2,6 +2,7 @@
 // distance, the lookups and the level close.
 
 #include "jumpnode/jumpnode.h"
+#include "jumpnode/jumpnode_internal.h"
 
 #include "hud/hud.h"
 #include "support/object_world.h"

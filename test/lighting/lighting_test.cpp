@@ -1,5 +1,6 @@
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"

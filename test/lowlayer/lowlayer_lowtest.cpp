@@ -4,6 +4,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "io/key.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"

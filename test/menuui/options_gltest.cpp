@@ -10,6 +10,7 @@
 // the volume sliders' labels, lie on no button.
 
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "support/screen_driver.h"
 #include "support/test_util.h"
 #include "support/wave_output.h"

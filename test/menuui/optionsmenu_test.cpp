@@ -16,6 +16,7 @@
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/eventmusic_internal.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "io/joy.h"
 #include "io/mouse.h"
 #include "mission/missionbriefcommon.h"

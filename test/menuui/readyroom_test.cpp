@@ -16,7 +16,7 @@
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "support/recording_renderer.h"
 #include "cfile/cfile.h"
 #include "ship/ship.h"

@@ -33,6 +33,7 @@
 #include "missionui/redalert.h"
 #include "nebula/neb.h"
 #include "nebula/neblightning.h"
+#include "nebula/neblightning_internal.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"

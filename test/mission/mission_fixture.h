@@ -12,7 +12,7 @@
 #include "mission/missionparse_internal.h"
 #include "network/multi.h"
 #include "object/object.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "support/table_fixture.h"
 #include "support/test_util.h"

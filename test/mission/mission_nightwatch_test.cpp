@@ -16,8 +16,8 @@
 #include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ai/ai.h"
 #include "io/timer.h"
 #include "object/objectdock.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/eventmusic_internal.h"
 #include "hud/hudmessage.h"

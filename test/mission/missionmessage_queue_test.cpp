@@ -10,6 +10,7 @@
 #include "support/test_world.h"
 
 #include "anim/animplay.h"
+#include "anim/animplay_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
@@ -23,7 +24,7 @@
 #include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"
 #include "sound/sound.h"

@@ -6,6 +6,7 @@
 #include "asteroid/asteroid.h"
 #include "gamesnd/eventmusic.h"
 #include "jumpnode/jumpnode.h"
+#include "jumpnode/jumpnode_internal.h"
 #include "mission/missioncampaign.h"
 #include "nebula/neb.h"
 #include "nebula/oldneb.h"

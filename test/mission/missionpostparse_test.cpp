@@ -8,7 +8,7 @@
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 // the history entry, markup, the tinted box, voices played by the sound and
 // stream layers on OpenAL's null output, the token expansion as a table with
 // the unbound-control question answered in the popup, killing and failing.
-#include "parse/sexp_training_fixture.h"
+#include "sexp/sexp_training_fixture.h"
 
 #include "controlconfig/controlsconfig.h"
 #include "gamesequence/gamesequence.h"

@@ -10,7 +10,7 @@
 #include "mission/missioncampaign.h"
 #include "model/model.h"
 #include "asteroid/asteroid.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "anim/animplay.h"
 #include "gamesnd/eventmusic.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
 #include "support/test_util.h"

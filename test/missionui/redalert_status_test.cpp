@@ -16,7 +16,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/ship_internal.h"
 #include "sound/sound.h"
 #include "support/test_util.h"

@@ -3,6 +3,7 @@
 
 #include "model/modelchunk.h"
 #include "model/modelinterp.h"
+#include "model/modelinterp_internal.h"
 
 #include "chunk_fixture.h"
 #include "model_fixture.h"

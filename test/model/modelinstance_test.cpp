@@ -8,6 +8,7 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "ship/ship.h"
 
 using modeltest::ModelTest;
@@ -396,7 +397,8 @@ end
     const vec3d targets[] = {{0, 2, 100}, {100, 2, 0}, {-50, 2, 50}, {30, 50, 40}, {0, 2, -100}, {20, -30, 10}};
     for (const vec3d &target : targets) {
         angles base = {0, 0, 0}, barrel = {0, 0, 0};
-        ASSERT_EQ(model_turn_turret_toward(n, &t, &vmd_identity_matrix, &base, &barrel, &origin, &target), 1);
+        ASSERT_EQ(model_turn_turret_toward(n, &t, &vmd_identity_matrix, &base, &barrel, &origin, &target, flFrametime),
+                  1);
         // With the angles applied the barrel's normal points at the target
         // from the turret base.
         pm->submodels[1].angles = base;
@@ -413,7 +415,7 @@ end
     const vec3d pos = {10, 0, 0};
     const vec3d target = {10, 2, 50};
     angles base = {0, 0, 0}, barrel = {0, 0, 0};
-    model_turn_turret_toward(n, &t, &orient, &base, &barrel, &pos, &target);
+    model_turn_turret_toward(n, &t, &orient, &base, &barrel, &pos, &target, flFrametime);
     pm->submodels[1].angles = base;
     pm->submodels[2].angles = barrel;
     vec3d aim;
@@ -425,11 +427,12 @@ end
     base = {0, 0, 0};
     barrel = {0, 0, 0};
     const vec3d ahead = {0, 2, 100};
-    model_turn_turret_toward(n, &t, &vmd_identity_matrix, &base, &barrel, &origin, &ahead);
+    model_turn_turret_toward(n, &t, &vmd_identity_matrix, &base, &barrel, &origin, &ahead, flFrametime);
     EXPECT_NEAR(barrel.p, 0.1f, 1e-5);
 
     // A turret that is its own barrel is not turned.
-    EXPECT_EQ(model_turn_turret_toward(n, &subs[1], &vmd_identity_matrix, &base, &barrel, &origin, &ahead), 0);
+    EXPECT_EQ(
+        model_turn_turret_toward(n, &subs[1], &vmd_identity_matrix, &base, &barrel, &origin, &ahead, flFrametime), 0);
 }
 
 TEST_F(ModelFrameTest, ScreenBoxesOfModelsSubmodelsAndSpheres)

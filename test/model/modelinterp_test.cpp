@@ -6,7 +6,9 @@
 #include "model/chunk_fixture.h"
 #include "model/modelchunk.h"
 #include "model/modelinterp.h"
+#include "model/modelinterp_internal.h"
 #include "model/modelrender_fixture.h"
+#include "render/3d_internal.h"
 
 #include <cmath>
 

@@ -3,6 +3,7 @@
 
 #include "bmpman/bmpman.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "model/modelchunk.h"
 #include "model/modelthrust.h"
 #include "object/object.h"

@@ -12,6 +12,7 @@
 #include "object/object.h"
 #include "physics/physics.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "render/3dclipper.h"
 #include "ship/ship.h"
 #include "support/recording_renderer.h"

@@ -12,6 +12,7 @@
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"
+#include "nebula/neblightning_internal.h"
 #include "render/3d.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
@@ -117,7 +118,7 @@ TEST_F(NebulaFrame, FogBackgroundPoofAndBolt)
     flFrametime = 0.0f;
     Neb2_regen = 1;
     Neb2_render_mode = NEB2_RENDER_NONE;
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     Neb2_render_mode = NEB2_RENDER_HTL;
     for (auto &plane : Neb2_grid) {
         for (auto &row : plane) {
@@ -131,7 +132,7 @@ TEST_F(NebulaFrame, FogBackgroundPoofAndBolt)
     Neb2_cur_detail->prad = 40.0f;
     const vec3d poof_at = {0.0f, 40.0f, 150.0f};
     Neb2_grid[0][0][0] = neb2_poof{poof_at, Neb2_poof_handles[0], 0.0f, 0.0f};
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
 
     // A bolt across the lower part of the view.
     srand(3);

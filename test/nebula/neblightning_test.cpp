@@ -6,6 +6,7 @@
 #include "neb_fixture.h"
 
 #include "gamesnd/gamesnd.h"
+#include "nebula/neblightning_internal.h"
 #include "ship/ship_internal.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"

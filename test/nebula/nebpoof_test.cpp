@@ -2,6 +2,7 @@
 // over the enabled poofs, alpha by distance and screen position against the
 // ramps, and the draws that reach the recording renderer.
 #include "neb_fixture.h"
+#include "nebula/neb_internal.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ protected:
         const vec3d eye = {x, y, z};
         open_frame();
         r3d_set_view_matrix(&eye, &vmd_identity_matrix, 1.0f);
-        neb2_render_poofs();
+        neb2_render_poofs(flFrametime);
     }
     // Empties the grid and puts one poof at pos with bitmap handle.
     static void only_cell(const vec3d &pos, int handle, float rot_speed = 0.0f)
@@ -233,7 +234,7 @@ TEST_F(PoofTest, DrawsAdditiveScreenFacingBitmapsInFront)
     open_frame();
 
     only_cell(vec3d{0.0f, 0.0f, 150.0f}, 123, -10.0f);
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     ASSERT_EQ(recording_renderer::count("gf_set_bitmap"), 1);
     const recorded_call *bm = recording_renderer::last("gf_set_bitmap");
     EXPECT_EQ(bm->args[0], 123);
@@ -253,15 +254,15 @@ TEST_F(PoofTest, DrawsAdditiveScreenFacingBitmapsInFront)
     // Behind the eye, or too close: not drawn (but still turning).
     recording_renderer::clear();
     only_cell(vec3d{0.0f, 0.0f, -150.0f}, 123, 10.0f);
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     only_cell(vec3d{0.0f, 0.0f, 20.0f}, 123, 10.0f);
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 0);
     EXPECT_FLOAT_EQ(Neb2_grid[0][0][0].rot, 5.0f);
 
     // A full turn wraps to 0.
     only_cell(vec3d{0.0f, 0.0f, 150.0f}, 123, 720.0f);
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     EXPECT_FLOAT_EQ(Neb2_grid[0][0][0].rot, 0.0f);
 
     // Without hardware transform the view-space path draws it too.
@@ -269,7 +270,7 @@ TEST_F(PoofTest, DrawsAdditiveScreenFacingBitmapsInFront)
     Cmdline_nohtl = 1;
     open_frame();
     only_cell(vec3d{0.0f, 0.0f, 150.0f}, 123);
-    neb2_render_poofs();
+    neb2_render_poofs(flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 1);
     EXPECT_EQ(recording_renderer::count("gf_set_lighting"), 0);
     EXPECT_GE(recording_renderer::count("gf_textured_polygon"), 1);

@@ -3,7 +3,9 @@
 #include "../bmpman/bm_test_util.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "nebula/oldneb.h"
+#include "nebula/oldneb_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 
 #include "asteroid/asteroid.h"
 #include "debris/debris.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "math/fvi.h"
 #include "model/model.h"
@@ -450,7 +451,7 @@ void audited_pass()
         }
     }
     collide_broad_end();
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
 }
 
 bool spent_weapon(const object *o)
@@ -473,7 +474,7 @@ void reference_walk()
         if (spent_weapon(p->a) || spent_weapon(p->b)) {
             continue;
         }
-        if (p->check_collision(p) && p->a && p->b) {
+        if (p->check_collision(p, flFrametime) && p->a && p->b) {
             obj_remove_pair(p);
         }
     }

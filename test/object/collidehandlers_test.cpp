@@ -12,7 +12,9 @@
 #include "hud/hud_internal.h"
 #include "hud/hudshield.h"
 #include "hud/hudshield_internal.h"
+#include "object/collide_internal.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "render/3d.h"
 #include "ship/shield.h"
 
@@ -101,10 +103,10 @@ protected:
         return (Hud_target_shield_hits.hit_flags & (1 << slot)) != 0;
     }
 
-    int run(int a, int b, int (*handler)(obj_pair *), obj_pair *out = nullptr)
+    int run(int a, int b, int (*handler)(obj_pair *, float), obj_pair *out = nullptr)
     {
         obj_pair pair = test_pair(a, b, handler, 1);
-        const int result = handler(&pair);
+        const int result = handler(&pair, flFrametime);
         if (out) {
             *out = pair;
         }
@@ -605,7 +607,7 @@ TEST_F(RockShip, TheContactPointIsWhereSparksFlyAndPicksTheShieldQuadrant)
     particles_enabled = 1;
     r3d_eye_position = vmd_zero_vector;
     Particles.clear();
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
 
     ASSERT_FALSE(Particles.empty());
     for (const particle &p : Particles) {

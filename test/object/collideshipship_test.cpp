@@ -14,6 +14,7 @@
 #include "hud/hudmessage_internal.h"
 #include "hud/hudshield.h"
 #include "hud/hudshield_internal.h"
+#include "object/collide_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ protected:
     int run(int first, int second, obj_pair *out = nullptr)
     {
         obj_pair pair = test_pair(first, second, collide_ship_ship_pair, 1);
-        const int result = collide_ship_ship_pair(&pair);
+        const int result = collide_ship_ship_pair(&pair, flFrametime);
         if (out) {
             *out = pair;
         }
@@ -476,7 +477,7 @@ TEST_F(ShipShip, AsteroidsCountHeavierAgainstBigShipsDuringTheImpulse)
     const int ship = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f, SCF_COLLIDES | SCF_CRUISER);
     const int rock = make_test_asteroid(0, {0, 0, 12}, 2.0f, 50.0f, 0);
     collision_info info;
-    collide_info_clear(&info, &obj_array[rock], &obj_array[ship]);
+    collide_info_clear(&info, &obj_array[rock], &obj_array[ship], flFrametime);
     info.normal = {0, 0, -1};
     info.heavy_lever = {0, 0, -2};
     info.light_lever = {0, 0, 10};
@@ -504,7 +505,7 @@ TEST_F(ShipShip, ImpulseAtALeverSpinsTheBody)
     l->phys_info.I_body_inv.fvec = {0, 0, 0.01f};
     l->phys_info.max_rotvel = {10, 10, 10};
     collision_info info;
-    collide_info_clear(&info, &obj_array[heavy], l);
+    collide_info_clear(&info, &obj_array[heavy], l, flFrametime);
     info.normal = {0, 0, 1};
     info.heavy_lever = {0, 0, 10};
     info.light_lever = {-3, 0, -1};

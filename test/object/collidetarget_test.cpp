@@ -102,7 +102,7 @@ protected:
     // given heavier object.
     static int contact(object *target, object *ship_obj, object *heavy, collision_info *info)
     {
-        collide_info_clear(info, heavy, heavy == target ? ship_obj : target);
+        collide_info_clear(info, heavy, heavy == target ? ship_obj : target, flFrametime);
         vec3d hit;
         return target->type == OBJ_ASTEROID ? asteroid_collision_test(target, ship_obj, &hit, info)
                                             : debris_collision_test(target, ship_obj, &hit, info);
@@ -208,7 +208,7 @@ TEST_F(TargetContact, AnArmTurningThroughAStillRockOrPieceStrikesIt)
         object *target = c.asteroid ? rock_at(pos) : piece_at(pos);
         ASSERT_NE(target, nullptr);
         collision_info info;
-        collide_info_clear(&info, ship_obj, target);
+        collide_info_clear(&info, ship_obj, target, flFrametime);
         vec3d hit = {0.0f, 0.0f, 0.0f};
         const int n = c.asteroid ? asteroid_collision_test(target, ship_obj, &hit, &info)
                                  : debris_collision_test(target, ship_obj, &hit, &info);

@@ -11,6 +11,8 @@
 #include "globalincs/frameclock.h"
 #include "support/collide_world.h"
 
+#include "object/collide_internal.h"
+
 #include <cstring>
 #include <sstream>
 
@@ -26,13 +28,13 @@ int Frame = 0;
 std::vector<std::string> Trace;
 
 struct traced_handler {
-    int (*real)(obj_pair *);
-    int (*traced)(obj_pair *);
+    int (*real)(obj_pair *, float);
+    int (*traced)(obj_pair *, float);
     const char *name;
 };
 
-template <int (*H)(obj_pair *)>
-int traced_call(obj_pair *pair);
+template <int (*H)(obj_pair *, float)>
+int traced_call(obj_pair *pair, float frametime);
 
 const traced_handler Handlers[] = {
     {collide_ship_ship_pair, traced_call<collide_ship_ship_pair>, "ship-ship"},
@@ -44,7 +46,7 @@ const traced_handler Handlers[] = {
     {collide_asteroid_ship_pair, traced_call<collide_asteroid_ship_pair>, "asteroid-ship"},
 };
 
-const char *handler_name(int (*real)(obj_pair *))
+const char *handler_name(int (*real)(obj_pair *, float))
 {
     for (const traced_handler &h : Handlers) {
         if (h.real == real) {
@@ -54,12 +56,12 @@ const char *handler_name(int (*real)(obj_pair *))
     return "?";
 }
 
-template <int (*H)(obj_pair *)>
-int traced_call(obj_pair *pair)
+template <int (*H)(obj_pair *, float)>
+int traced_call(obj_pair *pair, float frametime)
 {
     std::ostringstream call;
     call << "frame " << Frame << " " << handler_name(H) << " " << OBJ_INDEX(pair->a) << "," << OBJ_INDEX(pair->b);
-    const int result = H(pair);
+    const int result = H(pair, frametime);
     call << " -> " << result;
     if (!result) {
         call << " next " << pair->next_check_time;
@@ -88,7 +90,7 @@ bool spent_weapon(const object *o)
 // (unless one of its objects is a weapon already flagged dead) and a nonzero
 // answer drops it. Pairs released by a handler's callees before the walk
 // reaches them are passed over.
-void reference_pass()
+void reference_pass(float frametime)
 {
     std::vector<obj_pair *> list;
     for (obj_pair *p = Pairs_used.next; p; p = p->next) {
@@ -101,7 +103,7 @@ void reference_pass()
         if (spent_weapon(p->a) || spent_weapon(p->b)) {
             continue;
         }
-        if (p->check_collision(p) && p->a && p->b) {
+        if (p->check_collision(p, frametime) && p->a && p->b) {
             obj_remove_pair(p);
         }
     }
@@ -265,7 +267,7 @@ protected:
 
     // Runs the script with the given pass; returns the trace with the effects
     // and the pairs left appended.
-    std::vector<std::string> run_script(void (*pass)())
+    std::vector<std::string> run_script(void (*pass)(float))
     {
         build_world();
         for (Frame = 0; Frame < SCRIPT_FRAMES; Frame++) {
@@ -293,7 +295,7 @@ protected:
             move_everything();
             timestamp_advance(FRAME_S);
             mission_time += (fix)(FRAME_S * 65536.0f);
-            pass();
+            pass(FRAME_S);
             note_effects();
         }
         std::vector<std::string> out = Trace;
@@ -398,7 +400,7 @@ const int Delays_ms[] = {0, 30, 700, 20000, 33000, 40000, 100000, 600000, 16, 32
 int Delay_pick = 0;
 std::vector<int> Called;
 
-int rescheduling_handler(obj_pair *pair)
+int rescheduling_handler(obj_pair *pair, float /*frametime*/)
 {
     Called.push_back(OBJ_INDEX(pair->a) * 1000 + OBJ_INDEX(pair->b));
     const int delay = Delays_ms[Delay_pick++ % (int)(sizeof(Delays_ms) / sizeof(Delays_ms[0]))];
@@ -418,7 +420,7 @@ protected:
             }
         }
         Called.clear();
-        obj_check_all_collisions();
+        obj_check_all_collisions(flFrametime);
         ASSERT_EQ(Called, expected) << "lap " << lap << ", clock " << timestamp_now();
     }
 };
@@ -472,7 +474,7 @@ namespace {
 // its near range (one turn of 131072 ms) and beyond it.
 const int Edge_delays_ms[] = {0, 1, 31, 32, 255, 256, 257, 300, 511, 512, 513, 1000, 2048, 131071, 131072, 131328, 140000, 300000};
 
-int edge_rescheduling_handler(obj_pair *pair)
+int edge_rescheduling_handler(obj_pair *pair, float /*frametime*/)
 {
     Called.push_back(OBJ_INDEX(pair->a) * 1000 + OBJ_INDEX(pair->b));
     const int delay = Edge_delays_ms[Delay_pick++ % (int)(sizeof(Edge_delays_ms) / sizeof(Edge_delays_ms[0]))];
@@ -523,7 +525,7 @@ int Switch_on_target = -1;
 int Reset_after_calls = -1;
 std::vector<int> Pass_calls;
 
-int switching_handler(obj_pair *pair)
+int switching_handler(obj_pair *pair, float /*frametime*/)
 {
     Pass_calls.push_back(OBJ_INDEX(pair->a) * 1000 + OBJ_INDEX(pair->b));
     if (Switch_on_target >= 0) {
@@ -534,7 +536,7 @@ int switching_handler(obj_pair *pair)
             p->check_collision = switching_handler;
         }
         // A pass started from inside a pass does nothing.
-        obj_check_all_collisions();
+        obj_check_all_collisions(flFrametime);
     }
     if (Reset_after_calls >= 0 && (int)Pass_calls.size() == Reset_after_calls) {
         // The pair's record is gone with the old pool.
@@ -563,7 +565,7 @@ TEST_F(PassChanges, PairsMadeDuringAPassWaitAndAResetEndsThePass)
     Pass_calls.clear();
     Switch_on_target = late;
     Reset_after_calls = -1;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     // The six old pairs ran once; the four new ones wait.
     EXPECT_EQ(Pass_calls.size(), 6u);
     EXPECT_EQ(Pairs_in_use, 10);
@@ -572,7 +574,7 @@ TEST_F(PassChanges, PairsMadeDuringAPassWaitAndAResetEndsThePass)
         EXPECT_NE(c % 1000, late);
     }
     Pass_calls.clear();
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Pass_calls.size(), 4u);
     for (int c : Pass_calls) {
         EXPECT_TRUE(c / 1000 == late || c % 1000 == late);
@@ -586,7 +588,7 @@ TEST_F(PassChanges, PairsMadeDuringAPassWaitAndAResetEndsThePass)
     }
     Pass_calls.clear();
     Reset_after_calls = 3;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     Reset_after_calls = -1;
     EXPECT_EQ(Pass_calls.size(), 3u);
     EXPECT_EQ(Pairs_in_use, 10);

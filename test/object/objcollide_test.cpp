@@ -1,10 +1,12 @@
 // Collision pairs: admission by type key and the parent rule, the pool with
 // its growth, removal, the per-frame pass, the weapon reach scheduling, the
-// freeing of weapon slots and the prediction queries.
+// freeing of weapon slots and the meeting of two swept spheres.
 
 #include "support/collide_world.h"
 
 #include "cmdline/cmdline.h"
+#include "globalincs/frameclock.h"
+#include "object/collide_internal.h"
 #include "weapon/beam.h"
 
 #include <cmath>
@@ -157,12 +159,12 @@ protected:
     int next_beam = 0;
 };
 
-int (*const NO_PAIR)(obj_pair *) = nullptr;
+int (*const NO_PAIR)(obj_pair *, float) = nullptr;
 
 struct admission_case {
     int a;
     int b;
-    int (*handler)(obj_pair *);  // null: no pair
+    int (*handler)(obj_pair *, float);  // null: no pair
     bool a_first;
 };
 
@@ -465,7 +467,7 @@ TEST_F(Pairs, RebuildGivesEveryAdmittedCoupleItsPairOnceBeamsIncluded)
     struct pair_shape {
         int first;
         int second;
-        int (*handler)(obj_pair *);
+        int (*handler)(obj_pair *, float);
         bool operator<(const pair_shape &o) const
         {
             return std::tie(first, second) < std::tie(o.first, o.second);
@@ -533,7 +535,7 @@ namespace {
 
 // The live list, front first: the two objects, the handler and the next
 // check time of each pair.
-using pair_row = std::tuple<int, int, int (*)(obj_pair *), int>;
+using pair_row = std::tuple<int, int, int (*)(obj_pair *, float), int>;
 
 std::vector<pair_row> live_rows()
 {
@@ -644,7 +646,7 @@ TEST_F(Pairs, MergeGivesThePairsOfOfferingEveryCoupleInRingOrder)
         }
     }
     const std::vector<pair_row> expected = live_rows();
-    std::map<int (*)(obj_pair *), int> by_handler;
+    std::map<int (*)(obj_pair *, float), int> by_handler;
     for (const pair_row &row : expected) {
         by_handler[std::get<2>(row)]++;
     }
@@ -682,7 +684,7 @@ namespace {
 int Test_calls = 0;
 int Test_answer = 0;
 
-int counting_handler(obj_pair *pair)
+int counting_handler(obj_pair *pair, float /*frametime*/)
 {
     Test_calls++;
     pair->next_check_time = timestamp(500);
@@ -703,13 +705,13 @@ TEST_F(Pairs, PassTestsOnlyDuePairsAndDropsOnNonzero)
     }
     find_pair(a, c)->next_check_time = 0;  // never
 
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 2);
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 2);  // both rescheduled 500 ms ahead
     timestamp_set_ticker(1000 + 500);
     Test_answer = 1;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 4);
     EXPECT_EQ(Pairs_in_use, 1);
     EXPECT_EQ(live_pairs(), 1);
@@ -727,10 +729,10 @@ TEST_F(Pairs, DisCollisionsSwitchesThePassOff)
     Test_answer = 0;
     Pairs_used.next->check_collision = counting_handler;
     Cmdline_dis_collisions = 1;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 0);
     Cmdline_dis_collisions = 0;
-    obj_check_all_collisions();
+    obj_check_all_collisions(flFrametime);
     EXPECT_EQ(Test_calls, 1);
 }
 
@@ -901,7 +903,7 @@ TEST_F(Pairs, FreeingSlotsFallsBackToAnyWeaponAndIgnoresLongLives)
     EXPECT_EQ(collide_free_weapon_slots(), 0);
 }
 
-// ------------------------------------------------------------ predictions
+// ------------------------------------------------------------ swept paths
 
 TEST_F(Pairs, PathsTouchTable)
 {
@@ -926,74 +928,4 @@ TEST_F(Pairs, PathsTouchTable)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(collide_paths_touch(&c.p0, &c.p1, c.r1, &c.q0, &c.q1, c.r2), c.touch);
     }
-}
-
-TEST_F(Pairs, PredictionQueries)
-{
-    const int mover = make_test_ship(0, {0, 0, 0}, 10.0f);
-    const int other = make_test_ship(1, {0, 0, 100}, 10.0f);
-    object *m = &obj_array[mover];
-    object *o = &obj_array[other];
-    m->phys_info.vel = {0, 0, 50};
-    m->phys_info.speed = 50.0f;
-    // In 1 s the mover passes within 50 of the other's centre: with scale 1
-    // the radii sum is 20, so no; in 2 s it reaches it.
-    EXPECT_EQ(collide_predict_hit(m, o, 1.0f, 1.0f), 0);
-    EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 1.0f), 1);
-    EXPECT_EQ(collide_predict_hit(m, o, 1.0f, 3.0f), 1);
-    // At rest only the distance counts.
-    m->phys_info.speed = 0.0f;
-    EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 1.0f), 1);
-    m->phys_info.vel = {0, 0, 0};
-    EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 1.0f), 0);
-    // Scale 0 sweeps the mover's core sphere against the other's model.
-    m->phys_info.vel = {0, 0, 50};
-    m->last_pos = m->pos;
-    EXPECT_EQ(collide_predict_hit(m, o, 1.0f, 0.0f), 0);
-    EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 0.0f), 1);
-
-    const vec3d start = {-100, 0, 100};
-    const vec3d end = {100, 0, 100};
-    EXPECT_EQ(collide_segment_near_object(&start, &end, o, 1.0f), 1);
-    const vec3d beside = {-100, 15, 100};
-    const vec3d beside_end = {100, 15, 100};
-    EXPECT_EQ(collide_segment_near_object(&beside, &beside_end, o, 1.0f), 0);
-    EXPECT_EQ(collide_segment_near_object(&beside, &beside_end, o, 2.0f), 1);
-    const vec3d short_end = {-50, 0, 100};
-    EXPECT_EQ(collide_segment_near_object(&start, &short_end, o, 1.0f), 0);
-
-    EXPECT_EQ(collide_line_with_ship_model(&start, &end, o, 1.0f), 1);
-    EXPECT_EQ(collide_line_with_ship_model(&beside, &beside_end, o, 1.0f), 0);
-    EXPECT_EQ(collide_line_with_ship_model(&beside, &beside_end, o, 6.0f), 1);
-}
-
-TEST_F(Pairs, PathBlockedByBigShipsAndAsteroids)
-{
-    const int self = make_test_ship(0, {0, 0, 0}, 10.0f, 100.0f, SCF_COLLIDES | SCF_FIGHTER);
-    object *s = &obj_array[self];
-    // A fighter ahead does not block; a cruiser does.
-    const int fighter = make_test_ship(1, {0, 0, 120}, 30.0f, 100.0f, SCF_COLLIDES | SCF_FIGHTER);
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 0);
-    const int cruiser = make_test_ship(2, {0, 0, 150}, 30.0f, 1000.0f, SCF_COLLIDES | SCF_CRUISER);
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 1);
-    // Beyond the reach of the sweep it does not.
-    obj_array[cruiser].pos = {0, 0, 400};
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 0);
-    // Docked to the ship it does not count.
-    obj_array[cruiser].pos = {0, 0, 150};
-    dock_link_objects(s, 0, &obj_array[cruiser], 0);
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 0);
-    dock_unlink_objects(s, &obj_array[cruiser]);
-    obj_delete(cruiser);
-    (void)fighter;
-
-    // An asteroid in the stepped path (up to 2.5 d ahead) blocks a fighter
-    // but not a big ship.
-    const int rock = make_test_asteroid(0, {0, 0, 450}, 20.0f);
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 1);
-    obj_array[rock].pos = {60, 0, 300};
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 0);
-    obj_array[rock].pos = {0, 0, 300};
-    Ship_classes[0].flags |= SCF_CORVETTE;
-    EXPECT_EQ(collide_path_blocked(s, 200.0f), 0);
 }

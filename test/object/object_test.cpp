@@ -6,8 +6,11 @@
 #include "support/test_util.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "jumpnode/jumpnode.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
+#include "object/object_internal.h"
 
 #include <cstring>
 

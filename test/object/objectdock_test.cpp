@@ -3,6 +3,7 @@
 
 #include "globalincs/frameclock.h"
 #include "support/object_world.h"
+#include "model/model_internal.h"
 
 #include <cmath>
 

@@ -3,9 +3,11 @@
 
 #include "globalincs/gamemode.h"
 #include "support/object_world.h"
+#include "model/model_internal.h"
 #include "support/test_util.h"
 
 #include "cmdline/cmdline.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
 #include "physics/physics.h"
 

@@ -5,6 +5,7 @@
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "nebula/neb.h"
+#include "object/object_internal.h"
 #include "support/object_world.h"
 #include "support/recording_renderer.h"
 

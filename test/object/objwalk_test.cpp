@@ -4,6 +4,8 @@
 // handler call, every due pair of live objects runs once in list order, and
 // no pair is left naming a dead object.
 
+#include "globalincs/frameclock.h"
+#include "object/collide_internal.h"
 #include "support/collide_world.h"
 
 #include <algorithm>
@@ -51,7 +53,7 @@ void strike()
                               OBJ_FLAG_RENDERS | OBJ_FLAG_PHYSICS | OBJ_FLAG_COLLIDES);
 }
 
-int strike_handler(obj_pair *pair)
+int strike_handler(obj_pair *pair, float /*frametime*/)
 {
     if (!pair->a || !pair->b || slot_dead(pair->a) || slot_dead(pair->b)) {
         Calls_on_dead++;
@@ -177,7 +179,7 @@ TEST_F(Walks, DeletionsInAHandlerLeaveEveryDuePairRunOnceInListOrder)
                 snapshot.push_back({OBJ_INDEX(p->a), OBJ_INDEX(p->b)});
             }
 
-            obj_check_all_collisions();
+            obj_check_all_collisions(flFrametime);
             ASSERT_TRUE(Plan.done);
             EXPECT_EQ(Calls_on_dead, 0);
 

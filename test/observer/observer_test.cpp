@@ -3,6 +3,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "observer/observer.h"
+#include "observer/observer_internal.h"
 
 #include "support/object_world.h"
 

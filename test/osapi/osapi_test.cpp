@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "io/key.h"
 #include "io/mouse.h"
 #include "support/sdl_input.h"

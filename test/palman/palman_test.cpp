@@ -3,6 +3,7 @@
 // and raw), ".clr" cache files and the "palette" console command.
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/2d.h"
 #include "palman/palman.h"
 #include "palman/palman_internal.h"

@@ -1,6 +1,6 @@
 // Token operations of the table parser.
 #include "parse/parse_test_util.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "particle/particle.h"
 
 #include "../bmpman/bm_test_util.h"
+#include "particle/particle_internal.h"
 
 #include "debugconsole/console.h"
 #include "globalincs/systemvars.h"

@@ -27,6 +27,7 @@
 #include "physics/physics.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 #include "render/3d.h"
 #include "ship/ets.h"
 #include "ship/ship.h"

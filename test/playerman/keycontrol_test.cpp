@@ -34,6 +34,7 @@
 #include "osapi/osapi.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 #include "popup/popupdead.h"
 #include "ship/ets.h"
 #include "ship/ship.h"
@@ -785,6 +786,45 @@ TEST_F(KeyHandling, PrimitiveSensorsSilenceTargetingOnly)
     key_process_action(RADAR_RANGE_CYCLE);
     EXPECT_EQ(Hud_settings.radar_range, 0);
     EXPECT_TRUE(started().empty());
+    Player_ship->flags2 &= ~SHIP2_PRIMITIVE_SENSORS;
+}
+
+TEST_F(KeyHandling, PrimitiveSensorsRefuseTheWholeTargetingSetAndNothingBeside)
+{
+    // Every targeting action is refused: marked used, consumed, and the
+    // target, its subsystem and the player's flags stay as they were.
+    Player_ship->flags2 |= SHIP2_PRIMITIVE_SENSORS;
+    Player_ai->target_obj = smuggler1;
+    std::vector<int> refused;
+    for (int a = TARGET_NEXT; a <= TOGGLE_AUTO_MATCH_TARGET_SPEED; a++) {
+        refused.push_back(a);
+    }
+    refused.push_back(TARGET_CLOSEST_SHIP_ATTACKING_SELF);
+    refused.push_back(TARGET_TARGETS_TARGET);
+    for (int a = TARGET_NEXT_ESCORT_SHIP; a <= TARGET_PREV_BOMB; a++) {
+        refused.push_back(a);
+    }
+    const int flags = Player->flags;
+    const ship_subsys *subsys = Player_ai->target_subsys;
+    started();
+    for (int a : refused) {
+        SCOPED_TRACE(a);
+        Control_config[a].last_used = 0;
+        EXPECT_EQ(key_process_action(a), 1);
+        EXPECT_NE(Control_config[a].last_used, 0);
+        EXPECT_EQ(target(), smuggler1);
+        EXPECT_EQ(Player_ai->target_subsys, subsys);
+        EXPECT_EQ(Player->flags, flags);
+    }
+    EXPECT_TRUE(started().empty());
+
+    // The escort list's own keys beside the set still act.
+    const int before = Num_escort_ships;
+    Player_ai->target_obj = smuggler2;
+    key_process_action(ADD_REMOVE_ESCORT);
+    EXPECT_EQ(Num_escort_ships, before + 1);
+    key_process_action(ESCORT_CLEAR);
+    EXPECT_EQ(Num_escort_ships, 0);
     Player_ship->flags2 &= ~SHIP2_PRIMITIVE_SENSORS;
 }
 

@@ -1,6 +1,7 @@
 #include "playerman/pilot_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "playerman/pilot_fixture.h"
 
+#include "playerman/pilotfile_internal.h"
 #include "support/warning_sink.h"
 
 #include <cerrno>

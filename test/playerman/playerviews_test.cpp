@@ -17,6 +17,7 @@
 #include "object/object.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
+#include "playerman/playercontrol_internal.h"
 #include "ship/ship.h"
 #include "support/control_input.h"
 

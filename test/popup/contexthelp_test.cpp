@@ -11,6 +11,7 @@
 
 #include "bmpman/bmpman.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/font.h"
 #include "render/3d.h"

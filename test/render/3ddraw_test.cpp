@@ -1,4 +1,5 @@
 #include "render_fixture.h"
+#include "render/3d_internal.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,9 @@
 #include "render_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "render/3dlaser.h"
+#include "render/3dlaser_internal.h"
 
 #include <string>
 #include <vector>

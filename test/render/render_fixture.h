@@ -8,6 +8,7 @@
 #include "graphics/2d.h"
 #include "physics/physics.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "render/3dclipper.h"
 #include "support/recording_renderer.h"
 

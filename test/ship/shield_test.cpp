@@ -199,7 +199,7 @@ TEST_F(ShieldHitTest, HitsDrawUntilTheyFadeOrTheirShipIsOffScreen)
     ship_shield_hits_create(o(f));
     o(f)->flags |= OBJ_FLAG_WAS_RENDERED;
     recording_renderer::clear();
-    shield_hits_render_all();
+    shield_hits_render_all(flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 1);
     const recorded_call *poly = recording_renderer::last("gf_textured_polygon");
     ASSERT_NE(poly, nullptr);
@@ -211,7 +211,7 @@ TEST_F(ShieldHitTest, HitsDrawUntilTheyFadeOrTheirShipIsOffScreen)
     // Past 0.75 s it is gone.
     mission_time += fl2f(0.8f);
     recording_renderer::clear();
-    shield_hits_render_all();
+    shield_hits_render_all(flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
     EXPECT_EQ(hits_in_use(), 0);
 
@@ -221,7 +221,7 @@ TEST_F(ShieldHitTest, HitsDrawUntilTheyFadeOrTheirShipIsOffScreen)
     ship_shield_hits_create(o(f));
     ASSERT_EQ(hits_in_use(), 1);
     o(f)->flags &= ~OBJ_FLAG_WAS_RENDERED;
-    shield_hits_render_all();
+    shield_hits_render_all(flFrametime);
     EXPECT_EQ(hits_in_use(), 0);
 
     Species[(size_t)sp].shield_hit_ani = saved;

@@ -3,8 +3,8 @@
 
 #include "shiprender_fixture.h"
 
-#include "parse/sexp.h"
 #include "physics/physics.h"
+#include "sexp/sexp.h"
 #include "ship/ets.h"
 #include "corvessan2/frametime_internal.h"
 

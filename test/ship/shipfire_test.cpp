@@ -441,7 +441,7 @@ TEST_F(ShipFireTest, FireWaits)
         for (int b = 0; b < sp->weapons.num_primary_banks; b++) {
             sp->weapons.next_primary_fire_stamp[b] = timestamp_now() - c.late_ms;
         }
-        EXPECT_GT(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+        EXPECT_GT(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
         EXPECT_EQ(timestamp_until(sp->weapons.next_primary_fire_stamp[0]), c.expected_ms);
         obj_delete(ship_obj);
         clear_weapons();
@@ -460,7 +460,7 @@ TEST_F(ShipFireTest, CycleWeaponsStepThroughTheirGunPoints)
         // On time: no late-fire allowance.
         timestamp_set_ticker(sp->weapons.next_primary_fire_stamp[2]);
         clear_weapons();
-        ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 1) << shot;
+        ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 1) << shot;
         // Four points share the wait: 400 ms / 4.
         EXPECT_EQ(timestamp_until(sp->weapons.next_primary_fire_stamp[2]), 100);
         xs.push_back(o(weapons_of()[0])->pos.x);
@@ -473,10 +473,10 @@ TEST_F(ShipFireTest, FarStampsArePulledInAndWaitingBanksDoNotFire)
     const int ship_obj = make("Single", true);
     ship *sp = s(ship_obj);
     sp->weapons.next_primary_fire_stamp[0] = timestamp(6000);
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
     EXPECT_EQ(timestamp_until(sp->weapons.next_primary_fire_stamp[0]), 1000);
     sp->weapons.next_primary_fire_stamp[0] = timestamp(4000);
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
     EXPECT_EQ(timestamp_until(sp->weapons.next_primary_fire_stamp[0]), 4000);
     EXPECT_TRUE(weapons_of().empty());
 }
@@ -488,15 +488,15 @@ TEST_F(ShipFireTest, EnergyLimitsLasersAndTheForceFlagOverrides)
     // Two gun points at 1.0 each.
     sp->weapon_energy = 1.5f;
     sp->weapons.next_primary_fire_stamp[0] = timestamp_now();
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
     EXPECT_FLOAT_EQ(sp->weapon_energy, 1.5f);
     EXPECT_EQ(timestamp_until(sp->weapons.next_primary_fire_stamp[0]), 200);
     advance(200);
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 1), 2);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 1, flFrametime), 2);
     EXPECT_FLOAT_EQ(sp->weapon_energy, 0.0f);
     advance(200);
     sp->weapon_energy = 10.0f;
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 2);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 2);
     EXPECT_FLOAT_EQ(sp->weapon_energy, 8.0f);
 }
 
@@ -508,12 +508,12 @@ TEST_F(ShipFireTest, BallisticAmmunitionRunsOutWithAThrottledEmptySound)
     sp->weapons.current_primary_bank = 2;
     sp->weapons.primary_bank_ammo[2] = 3;
     // Four gun points: one salvo takes what is left.
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 4);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 4);
     EXPECT_EQ(sp->weapons.primary_bank_ammo[2], 0);
     played();
     for (int i = 0; i < 5; i++) {
         advance(200);
-        EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+        EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
         // The empty sound plays at most every 500 ms: at 200 and 800 ms.
         EXPECT_EQ(played().count(27), (i == 0 || i == 3) ? 1u : 0u) << i;
     }
@@ -521,12 +521,12 @@ TEST_F(ShipFireTest, BallisticAmmunitionRunsOutWithAThrottledEmptySound)
     Debug_infinite_ammo = 1;
     sp->weapons.primary_bank_ammo[2] = 2;
     advance(200);
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 4);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 4);
     EXPECT_EQ(sp->weapons.primary_bank_ammo[2], 2);
     // A ship being rearmed does not fire its guns.
     ai(ship_obj)->flags |= AI_FLAG_BEING_REARMED;
     advance(200);
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
 }
 
 TEST_F(ShipFireTest, DamagedWeaponsJamExceptOnTheLowestSkillLevel)
@@ -537,7 +537,7 @@ TEST_F(ShipFireTest, DamagedWeaponsJamExceptOnTheLowestSkillLevel)
         int volleys = 0;
         for (int i = 0; i < tries; i++) {
             sp->weapon_energy = 100.0f;
-            if (ship_fire_primary_weapons(o(ship_obj), 0, force) > 0) {
+            if (ship_fire_primary_weapons(o(ship_obj), 0, force, flFrametime) > 0) {
                 volleys++;
             }
             clear_weapons();
@@ -566,7 +566,7 @@ TEST_F(ShipFireTest, ShotsLeaveTheGunPointsAlongTheShipOrGunNormals)
     angles a = {0.0f, 0.0f, VM_PI / 2.0f};
     matrix_from_angles(&turned, &a);
     const int single = world.create_ship("Single", {10.0f, 20.0f, 30.0f}, &turned);
-    ASSERT_EQ(ship_fire_primary_weapons(o(single), 0, 0), 2);
+    ASSERT_EQ(ship_fire_primary_weapons(o(single), 0, 0, flFrametime), 2);
     std::vector<int> shots = weapons_of();
     ASSERT_EQ(shots.size(), 2u);
     for (size_t i = 0; i < 2; i++) {
@@ -584,7 +584,7 @@ TEST_F(ShipFireTest, ShotsLeaveTheGunPointsAlongTheShipOrGunNormals)
 
     // A class with gun convergence fires along each point's normal.
     const int twin = world.create_ship("Twin", {0.0f, 0.0f, 0.0f});
-    ASSERT_EQ(ship_fire_primary_weapons(o(twin), 0, 0), 2);
+    ASSERT_EQ(ship_fire_primary_weapons(o(twin), 0, 0, flFrametime), 2);
     shots = weapons_of();
     ASSERT_EQ(shots.size(), 2u);
     for (size_t i = 0; i < 2; i++) {
@@ -599,7 +599,7 @@ TEST_F(ShipFireTest, FlakShellsBurstAtTheirRange)
     const int ship_obj = make("Single");
     ship *sp = s(ship_obj);
     sp->weapons.primary_bank_weapons[0] = cls("Flak Gun");
-    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 2);
+    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 2);
     for (int w : weapons_of()) {
         const weapon_instance &wp = Weapons[o(w)->instance];
         ASSERT_GE(wp.flak_index, 0);
@@ -613,17 +613,17 @@ TEST_F(ShipFireTest, StopFiringSpinsBarrelsDownAndClearsTheFiredMarks)
 {
     const int ship_obj = make("Twin");
     ship *sp = s(ship_obj);
-    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 2);
+    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 2);
     EXPECT_EQ(sp->weapons.primary_bank_fired[0], 1);
-    EXPECT_EQ(ship_stop_fire_primary_banks(o(ship_obj)), 1);
+    EXPECT_EQ(ship_stop_fire_primary_banks(o(ship_obj), flFrametime), 1);
     EXPECT_EQ(sp->weapons.primary_bank_fired[0], 0);
     const int bare = make("Bare");
-    EXPECT_EQ(ship_stop_fire_primary_banks(o(bare)), 0);
-    EXPECT_EQ(ship_fire_primary_weapons(o(bare), 0, 0), 0);
+    EXPECT_EQ(ship_stop_fire_primary_banks(o(bare), flFrametime), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(bare), 0, 0, flFrametime), 0);
     // Locked primaries never fire.
     advance(500);
     sp->flags2 |= SHIP2_PRIMARIES_LOCKED;
-    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 0);
+    EXPECT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 0);
 }
 
 TEST_F(ShipFireTest, PlayerLaunchSoundAndShotCount)
@@ -632,7 +632,7 @@ TEST_F(ShipFireTest, PlayerLaunchSoundAndShotCount)
     const int ship_obj = make("Single", true);
     Weapon_classes[cls("Test Laser")].launch_snd = 120;
     Player->stats.mission_primary_shots_fired = 0;
-    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0), 2);
+    ASSERT_EQ(ship_fire_primary_weapons(o(ship_obj), 0, 0, flFrametime), 2);
     EXPECT_EQ(played(), std::set<int>{120});
     EXPECT_EQ(Player->stats.mission_primary_shots_fired, 2);
 }
@@ -918,7 +918,7 @@ TEST_F(ShipFireTest, ArtilleryLocksClearWhenNoLaserHits)
     aip->artillery_objnum = ship_obj;
     aip->artillery_sig = o(ship_obj)->signature;
     aip->artillery_lock_time = 1.5f;
-    ship_process_targeting_lasers();
+    ship_process_targeting_lasers(flFrametime);
     EXPECT_EQ(aip->artillery_objnum, -1);
     EXPECT_EQ(aip->artillery_sig, -1);
     EXPECT_EQ(aip->artillery_lock_time, 0.0f);
@@ -986,7 +986,7 @@ TEST(ShipFireWorld, AFighterFiresAtItsTargetAtTheFireWait)
     std::set<int> seen;
     for (int f = 0; f < 60; f++) {
         world.ship_of(kestrel)->weapon_energy = 100.0f;
-        const int fired = ship_fire_primary_weapons(world.obj(kestrel), 0, 0);
+        const int fired = ship_fire_primary_weapons(world.obj(kestrel), 0, 0, flFrametime);
         if (fired > 0) {
             volley_times.push_back(timestamp_now());
         }

@@ -4,6 +4,7 @@
 // in a ship table are refused instead of flying the ship into NaN.
 
 #include "../bmpman/bm_test_util.h"
+#include "ai/ai_internal.h"
 #include "support/test_world.h"
 
 #include "ai/ai.h"
@@ -130,7 +131,7 @@ TEST_F(ShipFlightWorld, ATargetingLaserHeldOnACapitalShipCallsOneStrike)
             o->phys_info.vel = vmd_zero_vector;
             o->phys_info.rotvel = vmd_zero_vector;
             s->flags |= SHIP_TRIGGER_DOWN;
-            ship_fire_primary_weapons(world.obj(kestrel), 0, 0);
+            ship_fire_primary_weapons(world.obj(kestrel), 0, 0, flFrametime);
             world.step(1);
             if (Beams_active_count > *most_beams) {
                 *most_beams = Beams_active_count;
@@ -180,7 +181,7 @@ TEST_F(ShipFlightWorld, AClassChangeToFewerBanksKeepsTheShipFiring)
     EXPECT_FALSE(s->flags & SHIP_PRIMARY_LINKED);
 
     world.step(30);  // banks open, fire stamps pass
-    ship_fire_primary_weapons(world.obj(me), 0, 0);
+    ship_fire_primary_weapons(world.obj(me), 0, 0, flFrametime);
     obj_merge_created_list();
     const int after_guns = weapons_of(me);
     EXPECT_GE(after_guns, 1);

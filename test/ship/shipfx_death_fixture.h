@@ -11,7 +11,9 @@
 #include "support/test_world.h"
 
 #include "debris/debris.h"
+#include "debris/debris_internal.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "io/timer.h"

@@ -7,9 +7,11 @@
 #ifndef TEST_SHIP_SHIPFX_FIXTURE_H
 #define TEST_SHIP_SHIPFX_FIXTURE_H
 
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "mission/missionparse.h"
 #include "object/objectdock.h"
 #include "physics/physics.h"

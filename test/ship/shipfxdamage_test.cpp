@@ -7,11 +7,13 @@
 #include "shipfx_death_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudtarget.h"
 #include "lighting/lighting.h"
 #include "math/floating.h"
 #include "network/multiutil.h"
+#include "particle/particle_internal.h"
 #include "ship/ship_internal.h"
 
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "shipfx_death_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "ship/ship_internal.h"
 #include "support/recording_renderer.h"
 #include "weapon/weapon_internal.h"

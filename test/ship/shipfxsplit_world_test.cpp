@@ -7,6 +7,7 @@
 
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"

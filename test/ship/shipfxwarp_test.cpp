@@ -4,6 +4,7 @@
 
 #include "shipfx_fixture.h"
 
+#include "fireball/fireballs_internal.h"
 #include "io/timer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
-#include "parse/sexp.h"
+#include "sexp/sexp.h"
 #include "ship/shield.h"
 
 #include <gtest/gtest.h>

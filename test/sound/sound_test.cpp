@@ -3,6 +3,7 @@
 
 #include "cmdline/cmdline.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "render/3d.h"
 #include "sound/acm.h"
 #include "sound/audiostr.h"

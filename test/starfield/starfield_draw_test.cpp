@@ -5,6 +5,7 @@
 #include "starfield_fixture.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "math/vecmat.h"
 
 #include <cmath>
@@ -91,7 +92,7 @@ TEST_F(DrawTest, DrawOrderAndDepthBuffer)
     gr_screen.gf_zbuffer_set(1);
     recording_renderer::clear();
 
-    starfield_draw(1, 1, 1, 0, 0);
+    starfield_draw(1, 1, 1, 0, 0, flFrametime);
     const std::vector<std::string> names = recording_renderer::names();
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[0], "gf_zbuffer_get");
@@ -116,7 +117,7 @@ TEST_F(DrawTest, DrawOrderAndDepthBuffer)
     // Environment-map draw: no stars, no dust, no lights.
     light_reset();
     recording_renderer::clear();
-    starfield_draw(1, 1, 0, 0, 1);
+    starfield_draw(1, 1, 0, 0, 1, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_pixel") + recording_renderer::count("gf_line") +
                   recording_renderer::count("gf_vertex_line"),
               0);
@@ -125,14 +126,14 @@ TEST_F(DrawTest, DrawOrderAndDepthBuffer)
 
     // Without show_suns nothing of the suns or bitmaps.
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_render_vertex_buffer"), 0);
     EXPECT_EQ(recording_renderer::count("gf_stretch_bitmap"), 0);
 
     // A full-nebula mission draws no stars and no bitmaps.
     Mission_info.flags |= MISSION_FLAG_FULLNEB;
     recording_renderer::clear();
-    starfield_draw(1, 1, 0, 0, 0);
+    starfield_draw(1, 1, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_line"), 0);
     EXPECT_EQ(recording_renderer::count("gf_render_vertex_buffer"), 0);
 }
@@ -147,27 +148,27 @@ TEST_F(DrawTest, StarsDrawnFollowTheDetailLevel)
         Detail.star_count = level;
         starfield_camera_cut();
         recording_renderer::clear();
-        starfield_draw(1, 0, 0, 0, 0);
+        starfield_draw(1, 0, 0, 0, 0, flFrametime);
         EXPECT_EQ(recording_renderer::count("gf_line"), 2000 * level / 4);
     }
     // The mission's count is clamped to 2000.
     Num_stars = 5000;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(Num_stars, 2000);
     EXPECT_EQ(recording_renderer::count("gf_line"), 2000);
 
     // The star toggle, and a supernova past its first stage, hide them.
     Detail_toggles &= ~DETAIL_TOGGLE_STARS;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_line"), 0);
     Detail_toggles = ~0;
     Supernova_active = true;
     Supernova_time_total = 10.0f;
     Supernova_time_left = 2.0f;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_line"), 0);
 }
 
@@ -181,7 +182,7 @@ TEST_F(DrawTest, StarTailsFollowTheView)
 
     // The first frame after a cut: no tail, one pixel long.
     starfield_camera_cut();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     int lines = 0;
     for (const recorded_call &c : recording_renderer::calls()) {
         if (c.name != "gf_vertex_line") {
@@ -201,7 +202,7 @@ TEST_F(DrawTest, StarTailsFollowTheView)
     matrix_from_angles(&orient, &turn);
     open_frame(400, 400, &orient);
     gr_screen.mode = GR_OPENGL;
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     int long_tails = 0;
     for (const recorded_call &c : recording_renderer::calls()) {
         if (c.name != "gf_vertex_line") {
@@ -223,7 +224,7 @@ TEST_F(DrawTest, StarTailsFollowTheView)
     // A camera cut refills the previous positions: no tails again.
     starfield_camera_cut();
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     for (const recorded_call &c : recording_renderer::calls()) {
         if (c.name == "gf_vertex_line") {
             EXPECT_FLOAT_EQ(c.verts[0].sx, c.verts[1].sx + 1.0f);
@@ -234,7 +235,7 @@ TEST_F(DrawTest, StarTailsFollowTheView)
     // screen's corner.
     Star_settings.flags = 0;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     for (const recorded_call &c : recording_renderer::calls()) {
         if (c.name == "gf_vertex_line") {
             EXPECT_FLOAT_EQ(c.verts[0].sx, c.verts[1].sx + 1.0f);
@@ -262,7 +263,7 @@ TEST_F(DrawTest, DustLivesInItsShell)
         for (const dust_speck &ds : Dust_specks) {
             before.push_back(ds.pos);
         }
-        starfield_draw(1, 0, 0, 0, 0);
+        starfield_draw(1, 0, 0, 0, 0, flFrametime);
         for (int i = 0; i < MAX_DUST_SPECKS; i++) {
             const dust_speck &ds = Dust_specks[i];
             if (frame > 0 && (ds.pos.x != before[i].x || ds.pos.y != before[i].y)) {
@@ -286,7 +287,7 @@ TEST_F(DrawTest, DustLivesInItsShell)
     // -nomotiondebris draws no dust.
     Cmdline_nomotiondebris = 1;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_set_bitmap"), 0);
 }
 
@@ -479,7 +480,7 @@ TEST_F(DrawTest, StarsAndDustFollowTheirSwitches)
         c.setup();
         starfield_camera_cut();
         recording_renderer::clear();
-        starfield_draw(c.show_stars, 0, 0, 0, c.env);
+        starfield_draw(c.show_stars, 0, 0, 0, c.env, flFrametime);
         EXPECT_EQ(recording_renderer::count("gf_line") > 0, c.stars);
         EXPECT_EQ(recording_renderer::count("gf_set_bitmap") > 0, c.dust);
         EXPECT_EQ(Last_stars_filled, 1);
@@ -495,7 +496,7 @@ TEST_F(DrawTest, StarsAndDustFollowTheirSwitches)
         ds.active = 0;
     }
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     const recorded_call *fog = recording_renderer::last("gf_set_fog");
     ASSERT_NE(fog, nullptr);
     EXPECT_EQ(fog->args[0], 0);
@@ -513,7 +514,7 @@ TEST_F(DrawTest, StarsAndDustFollowTheirSwitches)
     Num_stars = 100;
     Star_settings.flags = STAR_FLAG_DIM;
     recording_renderer::clear();
-    starfield_draw(1, 0, 0, 0, 0);
+    starfield_draw(1, 0, 0, 0, 0, flFrametime);
     EXPECT_EQ(recording_renderer::count("gf_pixel"), 100);
     EXPECT_EQ(recording_renderer::count("gf_line"), 0);
 }

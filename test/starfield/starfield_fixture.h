@@ -9,6 +9,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "lighting/lighting.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"

@@ -5,6 +5,7 @@
 #include "bmpman/bmpman.h"
 #include "bmpman/bm_test_util.h"
 #include "cmdline/cmdline.h"
+#include "globalincs/frameclock.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
@@ -118,7 +119,7 @@ TEST_F(SkyFrame, SunGlowFlareBitmapAndStarsLandWherePlaced)
     gr_screen.gf_set_projection(r3d_fov, gr_screen.clip_aspect, 1.0f, 5000.0f);
     gr_screen.gf_set_view(&eye, &vmd_identity_matrix);
     light_reset();
-    starfield_draw(1, 1, 0, 0, 0);
+    starfield_draw(1, 1, 0, 0, 0, flFrametime);
     starfield_draw_sun_glow(0);
     const vertex sun_at = project(sun_angles);
     const vertex plate_at = project(plate_angles);

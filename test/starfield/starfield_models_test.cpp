@@ -108,7 +108,7 @@ protected:
         r3d_set_view_matrix(&eye, &vmd_identity_matrix, 1.0f);
         Zbuffer_mode = 1;
         recording_renderer::clear();
-        starfield_draw(show_stars, 0, 0, show_subspace, env);
+        starfield_draw(show_stars, 0, 0, show_subspace, env, flFrametime);
     }
 
     // Every buffer draw of the log with the state current at it.

@@ -5,6 +5,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "stats/medals.h"

@@ -4,6 +4,7 @@
 // seconds, the fire bursts on the hull, the camera and its shake, the end one
 // second after zero, and the refusals.
 
+#include "particle/particle_internal.h"
 #include "supernova/supernova.h"
 #include "supernova/supernova_internal.h"
 

@@ -13,6 +13,7 @@
 #include "hud/hudmessage_internal.h"
 #include "hud/hudshield.h"
 #include "hud/hudshield_internal.h"
+#include "object/collide_internal.h"
 #include "render/3d.h"
 #include "ship/shield.h"
 #include "ship/ship_internal.h"
@@ -24,7 +25,7 @@
 #include <cstdio>
 #include <filesystem>
 
-obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time)
+obj_pair test_pair(int a, int b, int (*handler)(obj_pair *, float), int next_check_time)
 {
     obj_pair pair = {};
     pair.a = &obj_array[a];

@@ -18,7 +18,7 @@
 #include <vector>
 
 // A pair record outside the pool, for calling a handler directly.
-obj_pair test_pair(int a, int b, int (*handler)(obj_pair *), int next_check_time);
+obj_pair test_pair(int a, int b, int (*handler)(obj_pair *, float), int next_check_time);
 
 // The weapon class slot of make_test_beam.
 #define TEST_BEAM_CLASS 15

@@ -26,9 +26,9 @@
 #include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
-#include "parse/sexp.h"
 #include "playerman/player.h"
 #include "popup/popupdead.h"
+#include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "starfield/starfield.h"
 #include "weapon/ssm.h"
@@ -403,7 +403,7 @@ int MissionRunner::step(int frames, float frametime)
             game_simulation_frame();
             // The steps the whole game frame takes after its drawing: the
             // field's throws at escorted ships and the nebula's storm.
-            asteroid_throw_frame();
+            asteroid_throw_frame(flFrametime);
             lightning_storm_frame();
             // The whole game frame counts itself in its frame-rate meter,
             // left out here: the message queue waits for that count.

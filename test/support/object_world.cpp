@@ -3,6 +3,7 @@
 #include "support/object_world.h"
 
 #include "globalincs/gamemode.h"
+#include "object/collide_internal.h"
 #include "object/objcollide.h"
 
 #include <algorithm>

@@ -12,6 +12,7 @@
 #include "popup/popup_internal.h"
 #include "support/sdl_input.h"
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 #include <filesystem>
 

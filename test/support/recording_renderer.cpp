@@ -1,6 +1,7 @@
 #include "support/recording_renderer.h"
 
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "graphics/grstub.h"
 #include "lighting/lighting.h"
 

@@ -1,11 +1,14 @@
 #include "support/test_world.h"
 
+#include "ai/ai_internal.h"
 #include "ai/ai_profiles.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "fireball/fireballs.h"
 #include "corvessan2/corvessan2.h"
+#include "fireball/fireballs_internal.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "hud/hudconfig.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
@@ -254,7 +257,7 @@ void TestWorld::release_controls(int objnum)
     behaviours_.erase(objnum);
 }
 
-void TestWorld::fly_by_behaviour(int objnum, void (*behaviour)(object *objp, float frametime))
+void TestWorld::fly_by_behaviour(int objnum, void (*behaviour)(object *objp, object *enemy, float frametime))
 {
     controls_.erase(objnum);
     behaviours_[objnum] = behaviour;
@@ -294,10 +297,9 @@ void TestWorld::step(int frames, float frametime)
             const bool target_live = aip->target_obj >= 0 && aip->target_obj < MAX_OBJECTS &&
                                      obj_array[aip->target_obj].type != OBJ_NONE &&
                                      obj_array[aip->target_obj].signature == aip->target_sig;
-            Ai_enemy_objp = target_live ? &obj_array[aip->target_obj] : nullptr;
+            object *enemy = target_live ? &obj_array[aip->target_obj] : nullptr;
             memset(&Ai_controls, 0, sizeof(Ai_controls));
-            flown.second(o, frametime);
-            Ai_enemy_objp = nullptr;
+            flown.second(o, enemy, frametime);
             Ai_controls.pitch = 0.0f;
             Ai_controls.heading = 0.0f;
             Ai_controls.bank = 0.0f;

@@ -79,10 +79,10 @@ public:
     void release_controls(int objnum);
     // Flies a ship by a behaviour of the test in place of its AI frame:
     // every frame, before the objects move, the behaviour runs as a mode of
-    // the AI frame would (handed the ship and the frame time, Ai_enemy_objp
-    // its target or null) and the flying controls it leaves go into physics;
+    // the AI frame would (handed the ship, its target or null as the enemy
+    // and the frame time) and the flying controls it leaves go into physics;
     // the ship's own AI frame does not run. release_controls ends it.
-    void fly_by_behaviour(int objnum, void (*behaviour)(object *objp, float frametime));
+    void fly_by_behaviour(int objnum, void (*behaviour)(object *objp, object *enemy, float frametime));
 
     // Runs frames of frametime seconds each.
     void step(int frames, float frametime = 1.0f / 30.0f);
@@ -106,7 +106,7 @@ private:
     bmtest::GameTree tree_;
     testutil::WarningRecorder warnings_;
     std::map<int, flight_controls> controls_;
-    std::map<int, void (*)(object *, float)> behaviours_;
+    std::map<int, void (*)(object *, object *, float)> behaviours_;
     std::vector<frame_entry> log_;
     int frame_ = 0;
     bool started_ = false;

@@ -7,6 +7,7 @@
 #define TEST_UI_UI_FIXTURE_H
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -2,6 +2,7 @@
 // and releases, the transitions, and double clicks by the millisecond timer.
 
 #include "ui/ui.h"
+#include "ui/ui_internal.h"
 
 #include "graphics/2d.h"
 #include "io/mouse.h"

@@ -5,6 +5,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "graphics/2d.h"
 #include "graphics/grbatch.h"
 #include "iff_defs/iff_defs.h"

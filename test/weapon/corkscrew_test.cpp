@@ -7,6 +7,7 @@
 
 #include "ai/ai.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "ship/ship.h"
 #include "weapon/corkscrew.h"
 #include "weapon/weapon_internal.h"

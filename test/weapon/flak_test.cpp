@@ -8,7 +8,9 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "ship/ship.h"
 #include "weapon/flak.h"
 #include "weapon/muzzleflash.h"
@@ -262,7 +264,7 @@ TEST_F(FlakTest, ShellsFromAShipsGunBurstNearAFighter)
     sp->weapons.next_primary_fire_stamp[0] = 1;
     world.ai_of(shooter)->target_obj = target;
     world.ai_of(shooter)->target_sig = o(target)->signature;
-    ASSERT_GT(ship_fire_primary_weapons(o(shooter), 0, 1), 0);
+    ASSERT_GT(ship_fire_primary_weapons(o(shooter), 0, 1, flFrametime), 0);
 
     const int flak = cls("Flak Shell");
     std::map<int, vec3d> last_pos;  // by signature

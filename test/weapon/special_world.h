@@ -10,6 +10,7 @@
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
+#include "fireball/fireballs_internal.h"
 #include "io/timer.h"
 #include "weapon/weapon.h"
 

@@ -11,6 +11,7 @@
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "globalincs/frameclock.h"
 #include "object/objcollide.h"
 #include "ship/ship.h"
 #include "weapon/emp.h"
@@ -182,7 +183,7 @@ TEST_F(BundledSpecialWeapons, FlakFromAShipsGunBurstsNearAFighter)
     sp->weapons.primary_bank_weapons[0] = cls("Flak Cannon");
     sp->weapons.current_primary_bank = 0;
     sp->weapons.next_primary_fire_stamp[0] = 1;
-    ASSERT_GT(ship_fire_primary_weapons(o(shooter), 0, 1), 0);
+    ASSERT_GT(ship_fire_primary_weapons(o(shooter), 0, 1, flFrametime), 0);
 
     const int flak = cls("Flak Cannon");
     std::map<int, vec3d> last_pos;

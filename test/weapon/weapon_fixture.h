@@ -11,6 +11,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
+#include "globalincs/systemvars_internal.h"
 #include "parse/parselo.h"
 #include "render/3d.h"
 #include "ship/armor.h"

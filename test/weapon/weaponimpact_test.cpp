@@ -10,6 +10,7 @@
 #include "io/timer.h"
 #include "math/floating.h"
 #include "model/model.h"
+#include "object/collide_internal.h"
 #include "ship/ship.h"
 #include "ship/shiptype.h"
 #include "weapon/shockwave.h"

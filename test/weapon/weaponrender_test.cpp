@@ -5,10 +5,12 @@
 #include "weapon_world.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/grbatch.h"
 #include "io/timer.h"
 #include "model/model.h"
 #include "particle/particle.h"
+#include "particle/particle_internal.h"
 #include "support/recording_renderer.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 
 #include "support/test_world.h"
 
+#include "ai/ai_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "ai/ai_profiles.h"
 #include "mission/missionparse.h"

@@ -1,0 +1,10 @@
+// The extension table of the OpenGL renderer, shared by its source and its
+// tests only: everyone else asks opengl_extension_enabled.
+#ifndef GRAPHICS_GROPENGLEXTENSION_INTERNAL_H
+#define GRAPHICS_GROPENGLEXTENSION_INTERNAL_H
+
+#include "graphics/gropenglextension.h"
+
+extern ogl_extension GL_extensions[OGL_NUM_EXTENSIONS];
+
+#endif

@@ -1,0 +1,145 @@
+#include "network/multi.h"
+#include "network/multi_endgame.h"
+#include "network/multi_log.h"
+#include "network/multi_packet.h"
+#include "network/tsnet_reliable.h"
+
+#include "globalincs/gamemode.h"
+
+#include <cstring>
+
+// Whether a packet for pl may be queued on this machine: the server queues
+// for the other players, a client only for its own entry, which stands for
+// its server.
+static bool multi_send_allowed(const net_player *pl, int length)
+{
+    if (!pl || pl < net_players || pl >= net_players + MAX_NET_PLAYERS || !game_is_multiplayer()) {
+        return false;
+    }
+    if (length <= 0 || length > NET_PLAYER_BUFFER_SIZE) {
+        return false;
+    }
+    if (multi_is_server()) {
+        return pl != local_net_player;
+    }
+    return pl == local_net_player;
+}
+
+// Sends pl's unreliable buffer as one datagram and empties it.
+static void multi_send_unreliable_buffer(net_player *pl)
+{
+    if (pl->unreliable_buffer_size <= 0) {
+        return;
+    }
+    if (multi_is_server()) {
+        tsnet_send(&pl->addr, pl->unreliable_buffer, pl->unreliable_buffer_size);
+        pl->loss_bytes_sent += pl->unreliable_buffer_size;
+    } else {
+        tsnet_send(&netgame.server_addr, pl->unreliable_buffer, pl->unreliable_buffer_size);
+    }
+    pl->unreliable_buffer_size = 0;
+}
+
+// The reliable link to pl is gone: the server drops the player, a client
+// leaves the game as when the server's socket times out.
+static void multi_send_link_dead(net_player *pl)
+{
+    pl->reliable_buffer_size = 0;
+    if (multi_is_server()) {
+        multi_log_printf("Shutting down rel socket because of disconnect!");
+        multi_remove_player(pl, -1);
+    } else if (!multi_quit_pending()) {
+        multi_log_printf("Reliable link to the server is not connected; leaving the game");
+        multi_request_quit(0, -1, 1, -1);
+    }
+}
+
+// Hands pl's reliable buffer to the reliable layer. Returns false when the
+// buffer could not go and is still held (the send table is full).
+static bool multi_send_reliable_buffer(net_player *pl)
+{
+    if (pl->reliable_buffer_size <= 0) {
+        return true;
+    }
+    const int socket = multi_is_server() ? pl->reliable_socket : local_net_player->reliable_socket;
+    const int result = nw_SendReliable(socket, pl->reliable_buffer, pl->reliable_buffer_size);
+    if (result == 0) {
+        // Every slot of the link waits for an acknowledgement: keep the
+        // packets for the next step rather than lose them on a live link.
+        return false;
+    }
+    if (result < 0 && nw_SocketStatus(socket) != NW_STATUS_CONNECTED) {
+        multi_send_link_dead(pl);
+        return true;
+    }
+    // Sent, or taken for resending after a failed first transmission.
+    pl->reliable_buffer_size = 0;
+    return true;
+}
+
+void multi_send_unreliable(net_player *pl, const ubyte *data, int length)
+{
+    if (!data || !multi_send_allowed(pl, length)) {
+        return;
+    }
+    if (pl->unreliable_buffer_size + length > NET_PLAYER_BUFFER_SIZE) {
+        multi_send_unreliable_buffer(pl);
+    }
+    std::memcpy(pl->unreliable_buffer + pl->unreliable_buffer_size, data, (size_t)length);
+    pl->unreliable_buffer_size += length;
+}
+
+void multi_send_reliable(net_player *pl, const ubyte *data, int length)
+{
+    if (!data || !multi_send_allowed(pl, length)) {
+        return;
+    }
+    if (pl->reliable_buffer_size + length > NET_PLAYER_BUFFER_SIZE) {
+        multi_send_reliable_buffer(pl);
+        if (!(pl->flags & NPF_CONNECTED)) {
+            // The link was dead and the player is gone.
+            return;
+        }
+        if (pl->reliable_buffer_size + length > NET_PLAYER_BUFFER_SIZE) {
+            multi_log_printf("Reliable buffer full; packet 0x%02X of %d bytes dropped", data[0], length);
+            return;
+        }
+    }
+    std::memcpy(pl->reliable_buffer + pl->reliable_buffer_size, data, (size_t)length);
+    pl->reliable_buffer_size += length;
+}
+
+void multi_broadcast_reliable(const ubyte *data, int length, net_player *except)
+{
+    if (!multi_is_server()) {
+        return;
+    }
+    for (net_player &np : net_players) {
+        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player || &np == except) {
+            continue;
+        }
+        if ((np.flags & NPF_INGAME_JOIN) && !(np.flags & NPF_OBSERVER_PLAYER)) {
+            continue;
+        }
+        multi_send_reliable(&np, data, length);
+    }
+}
+
+void multi_flush_send_buffers()
+{
+    if (!game_is_multiplayer() || !local_net_player) {
+        return;
+    }
+    if (!multi_is_server()) {
+        multi_send_unreliable_buffer(local_net_player);
+        multi_send_reliable_buffer(local_net_player);
+        return;
+    }
+    for (net_player &np : net_players) {
+        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player) {
+            continue;
+        }
+        multi_send_unreliable_buffer(&np);
+        multi_send_reliable_buffer(&np);
+    }
+}
