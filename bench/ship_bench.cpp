@@ -7,6 +7,7 @@
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #include <benchmark/benchmark.h>
 

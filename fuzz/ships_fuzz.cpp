@@ -14,6 +14,7 @@
 #include "model/model.h"
 #include "parse/parselo.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "ship/shiptype.h"
 #include "species_defs/species_defs.h"
 #include "weapon/weapon.h"

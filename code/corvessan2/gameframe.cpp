@@ -1360,7 +1360,7 @@ void game_render_frame(const vec3d *eye_pos, const matrix *eye_orient)
 
     shield_hits_render_all(flFrametime);
     particle_render_all();
-    beam_render_all();
+    beam_render_all(flFrametime);
     trail_render_all();
     lightning_render_all();
     neb2_render_poofs(flFrametime);

@@ -1,36 +1,28 @@
-// The mission file reader: the spine of a mission load, the header, the
-// objects section with its side tables, and the wings section.
+// The mission file reader: the spine of a mission load, the readers the
+// section files share, the header ("#Mission Info") and the set-up after the
+// last section. The other sections are read in missionparseplayers.cpp,
+// missionparsescene.cpp, missionparseobjects.cpp and missionparsewings.cpp.
 
 #include "mission/missionparse.h"
 #include "mission/missionparse_internal.h"
+#include "mission/missionparse_sections_internal.h"
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
-#include "asteroid/asteroid.h"
-#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
-#include "fireball/fireballs.h"
-#include "gamesnd/eventmusic.h"
-#include "iff_defs/iff_defs.h"
 #include "io/timer.h"
-#include "jumpnode/jumpnode.h"
 #include "localization/localize.h"
-#include "math/floating.h"
 #include "mission/missionbriefcommon.h"
-#include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"
 #include "missionui/missionshipchoice.h"
 #include "missionui/redalert.h"
 #include "model/model.h"
 #include "nebula/neb.h"
-#include "nebula/oldneb.h"
 #include "network/multi.h"
-#include "network/multi_endgame.h"
-#include "network/multi_ping.h"
 #include "network/multi_respawn.h"
 #include "network/multiutil.h"
 #include "object/object.h"
@@ -40,9 +32,6 @@
 #include "sexp/sexp.h"
 #include "ship/ets.h"
 #include "ship/ship.h"
-#include "species_defs/species_defs.h"
-#include "starfield/starfield.h"
-#include "weapon/weapon.h"
 
 #include <cstdio>
 #include <cstring>
@@ -76,15 +65,6 @@ const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
     "primaries-locked", "secondaries-locked", "no-death-scream",
 };
 
-// Name tables of the "#Objects" keys, compared without regard to case (the
-// behaviour names are the AI module's Ai_behavior_names).
-static const char *const Status_desc_names[MAX_STATUS_NAMES] = {"Shields Critical", "Engines Damaged", "Fully Operational"};
-static const char *const Status_type_names[MAX_STATUS_NAMES] = {"Damaged", "Disabled", "Corroded"};
-static const char *const Status_target_names[MAX_STATUS_NAMES] = {"Weapons", "Engines", "Cable TV"};
-static const char *const Arrival_location_names[MAX_ARRIVAL_NAMES] = {"Hyperspace", "Near Ship", "In front of ship",
-                                                                "Docking Bay"};
-static const char *const Departure_location_names[MAX_DEPARTURE_NAMES] = {"Hyperspace", "Docking Bay"};
-
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
 parse_object Player_start_pobj;
@@ -109,8 +89,6 @@ int Num_alt_type_names = 0;
 
 char Starting_ship_name[NAME_LENGTH];
 
-// Reinforcements the player may call ("#Reinforcements").
-static const char *const Reinforcement_type_names[NUM_REINFORCEMENT_TYPES] = {"Attack/Protect", "Repair/Rearm"};
 reinforcement Reinforcements[MAX_REINFORCEMENTS];
 int Num_reinforcements = 0;
 team_pool Team_pools[MAX_TEAM_POOLS];
@@ -123,22 +101,11 @@ static const char *const Game_type_names[] = {"Single Player Only", "Multiplayer
 static const int Game_type_values[] = {MISSION_TYPE_SINGLE, MISSION_TYPE_MULTI,
                                        MISSION_TYPE_SINGLE | MISSION_TYPE_MULTI, MISSION_TYPE_TRAINING};
 
-static const flag_def_list Wing_flag_names[] = {
-    {"ignore-count", WF_IGNORE_COUNT},         {"reinforcement", WF_REINFORCEMENT},
-    {"no-arrival-music", WF_NO_ARRIVAL_MUSIC}, {"no-arrival-message", WF_NO_ARRIVAL_MESSAGE},
-    {"no-arrival-warp", WF_NO_ARRIVAL_WARP},   {"no-departure-warp", WF_NO_DEPARTURE_WARP},
-    {"no-dynamic", WF_NO_DYNAMIC},             {"nav-carry-status", WF_NAV_CARRY},
-};
-#define MAX_WING_FLAG_NAMES 8
-
-// Netsignatures of mission ships end here; a wing may not reserve past it.
-#define MISSION_SIG_LIMIT 0x2FFF
-
 // ---------------------------------------------------------------------------
 // Small helpers
 
 // Copies src into a slot of size bytes, cut to fit.
-static void copy_name(char *dest, const char *src, size_t size)
+void mission_copy_name(char *dest, const char *src, size_t size)
 {
     const size_t n = strnlen(src, size - 1);
     memcpy(dest, src, n);
@@ -153,58 +120,32 @@ static const char *base_name_of(const char *path)
 }
 
 // Reads a name after a key that was already consumed.
-static void read_name(char *out, int size)
+void mission_read_name(char *out, int size)
 {
     stuff_string(out, STUFF_NAME, size);
 }
 
 // Reads a name and looks it up in a name list; -1 and the parser's warning
 // when it is not there.
-static int read_name_lookup(const char *const *list, int count, const char *label)
+int mission_read_name_lookup(const char *const *list, int count, const char *label)
 {
     char name[NAME_LENGTH];
-    read_name(name, NAME_LENGTH);
+    mission_read_name(name, NAME_LENGTH);
     return string_lookup(name, list, count, label, 1);
 }
 
-// Index of a cargo name (case ignored), appended while the table has room;
-// -1 when it is full.
-static int cargo_get_or_add(const char *name)
-{
-    char cut[NAME_LENGTH];
-    copy_name(cut, name, sizeof(cut));
-    for (int i = 0; i < Num_cargo; i++) {
-        if (!strcasecmp(Cargo_names[i], cut)) {
-            return i;
-        }
-    }
-    if (Num_cargo >= MAX_CARGO) {
-        return -1;
-    }
-    strcpy(Cargo_names[Num_cargo], cut);
-    return Num_cargo++;
-}
-
-// Reads a cargo name (at most 127 characters) and gives its index.
-static int read_cargo()
-{
-    char name[128];
-    stuff_string(name, STUFF_NAME, sizeof(name));
-    return cargo_get_or_add(name);
-}
-
 // Reads an anchor name: its special value, or its Anchor_names index.
-static int read_anchor()
+int mission_read_anchor()
 {
     char name[NAME_LENGTH];
-    read_name(name, NAME_LENGTH);
+    mission_read_name(name, NAME_LENGTH);
     const int special = anchor_special_value(name);
     return special >= 0 ? special : mission_anchor_get_or_add(name);
 }
 
 // Reads a list of path names: the index of the matching or new
 // Path_restrictions record, -1 for an empty list or a full table.
-static int read_path_restriction()
+int mission_read_path_restriction()
 {
     path_restriction pr;
     memset(&pr, 0, sizeof(pr));
@@ -235,7 +176,7 @@ static int read_path_restriction()
 }
 
 // Reads a delay in seconds; a negative one is fatal with the message.
-static int read_delay(const char *fatal_format, const char *name)
+int mission_read_delay(const char *fatal_format, const char *name)
 {
     int delay = 0;
     stuff_int(&delay);
@@ -246,25 +187,13 @@ static int read_delay(const char *fatal_format, const char *name)
 }
 
 // Reads a formula; when it holds already, the arrival delay starts now.
-static int read_arrival_cue(int delay_seconds, int *arrival_delay)
+int mission_read_arrival_cue(int delay_seconds, int *arrival_delay)
 {
     const int cue = sexp_parse_from_text();
     if (cue >= 0 && sexp_result_is_true(sexp_eval(cue))) {
         *arrival_delay = timestamp(delay_seconds * 1000);
     }
     return cue;
-}
-
-// Integer value of a mission variable; def when the slot is out of range or
-// not in use.
-static int variable_value_or(int index, int def, const char *ship_name)
-{
-    if (index < 0 || index >= MAX_SEXP_VARIABLES || !(Sexp_variables[index].type & SEXP_VARIABLE_IN_USE)) {
-        Warning("Ship %s refers to mission variable %d, which does not exist; the class value stays.\n", ship_name,
-                index);
-        return def;
-    }
-    return sexp_text_to_int(Sexp_variables[index].text);
 }
 
 // Empties the circular arrival list.
@@ -289,513 +218,6 @@ void mission_info_header_bytes(const mission_info *pm, ubyte *out)
     memcpy(out + at, pm->created, DATE_LENGTH);
     at += DATE_LENGTH;
     memcpy(out + at, pm->modified, DATE_LENGTH);
-}
-
-// ---------------------------------------------------------------------------
-// "#Plot Info" and "#Players"
-
-void mission_parse_plot_info()
-{
-    if (!optional_string("#Plot Info")) {
-        return;
-    }
-    // An old section: its values are read and dropped.
-    char dummy[64];
-    required_string("$Tour:");
-    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
-    required_string("$Pre-Briefing Cutscene:");
-    stuff_string(dummy, STUFF_FILESPEC, sizeof(dummy));
-    required_string("$Pre-Mission Cutscene:");
-    stuff_string(dummy, STUFF_FILESPEC, sizeof(dummy));
-    required_string("$Next Mission Success:");
-    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
-    required_string("$Next Mission Partial:");
-    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
-    required_string("$Next Mission Failure:");
-    stuff_string(dummy, STUFF_NAME, NAME_LENGTH);
-}
-
-// Whether a pool pair of class cls survives the campaign filter; allowed is
-// the campaign's list of size entries.
-static bool pool_class_allowed(int cls, const ubyte *allowed, int size)
-{
-    const bool campaign_allows = cls >= 0 && cls < size && allowed[cls] != 0;
-    if (game_is_campaign_mode()) {
-        return campaign_allows;
-    }
-    if (game_is_multiplayer()) {
-        return multi_is_server() || campaign_allows;
-    }
-    return true;
-}
-
-// Pool lists hold (class, amount) pairs: at most this many numbers.
-#define POOL_SHIP_LIST_MAX (2 * MAX_POOL_SHIP_CHOICES)
-#define POOL_WEAPON_LIST_MAX 400
-#define POOL_STARTING_WINGS_MAX 3
-
-void mission_parse_player_pools()
-{
-    static_assert(MAX_POOL_SHIP_CHOICES == MAX_SHIP_CLASSES, "one choice per ship class");
-    static_assert(MAX_POOL_WEAPONS == MAX_WEAPON_TYPES, "one amount per weapon class");
-    static_assert(sizeof(Campaign.ships_allowed) == MAX_SHIP_CLASSES, "campaign ship list");
-    static_assert(sizeof(Campaign.weapons_allowed) == MAX_WEAPON_TYPES, "campaign weapon list");
-
-    const int teams = Num_teams < 1 ? 1 : (Num_teams > MAX_TEAM_POOLS ? MAX_TEAM_POOLS : Num_teams);
-    for (int team = 0; team < teams; team++) {
-        team_pool *pool = &Team_pools[team];
-
-        if (optional_string("$Starting Shipname:")) {
-            read_name(Starting_ship_name, NAME_LENGTH);
-        }
-
-        required_string("$Ship Choices:");
-        int list[POOL_WEAPON_LIST_MAX];
-        int count = stuff_int_list(list, POOL_SHIP_LIST_MAX, SHIP_CLASS_LIST_TYPE);
-        pool->ship_choice_count = 0;
-        for (int i = 0; i + 1 < count; i += 2) {
-            const int cls = list[i];
-            if (cls < 0 || cls >= MAX_SHIP_CLASSES) {
-                parse_error_report(0, "Ship class %d in the ship choices is out of range; it is dropped.\n", cls);
-                continue;
-            }
-            if (!pool_class_allowed(cls, Campaign.ships_allowed, MAX_SHIP_CLASSES)) {
-                continue;
-            }
-            pool->ship_choice_class[pool->ship_choice_count] = cls;
-            pool->ship_choice_amount[pool->ship_choice_count] = list[i + 1];
-            pool->ship_choice_count++;
-        }
-
-        if (optional_string("+Starting Wings:")) {
-            char wings[POOL_STARTING_WINGS_MAX][NAME_LENGTH];
-            stuff_string_list(wings, POOL_STARTING_WINGS_MAX);
-        }
-
-        pool->default_ship = -1;
-        if (optional_string("+Default_ship:")) {
-            char name[NAME_LENGTH];
-            read_name(name, NAME_LENGTH);
-            pool->default_ship = ship_class_lookup_by_name(name);
-        }
-        if (pool->default_ship < 0) {
-            // With no choice kept there is no first slot to take.
-            pool->default_ship = pool->ship_choice_count > 0 ? pool->ship_choice_class[0] : -1;
-        }
-
-        memset(pool->weapon_amount, 0, sizeof(pool->weapon_amount));
-        if (optional_string("+Weaponry Pool:")) {
-            count = stuff_int_list(list, POOL_WEAPON_LIST_MAX, WEAPON_POOL_LIST_TYPE);
-            for (int i = 0; i + 1 < count; i += 2) {
-                const int cls = list[i];
-                if (cls < 0 || cls >= MAX_WEAPON_TYPES) {
-                    continue;
-                }
-                if (pool_class_allowed(cls, Campaign.weapons_allowed, MAX_WEAPON_TYPES)) {
-                    pool->weapon_amount[cls] = list[i + 1];
-                }
-            }
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// "#Waypoints"
-
-void mission_parse_waypoints(mission_info *pm)
-{
-    (void)pm;
-    required_string("#Waypoints");
-
-    while (optional_string("$Jump Node:")) {
-        vec3d pos;
-        stuff_vec3d(&pos);
-        jump_node *node = new jump_node(&pos);
-        if (optional_string("$Jump Node Name:") || optional_string("+Jump Node Name:")) {
-            read_name(node->name, JUMP_NODE_NAME_LENGTH);
-        }
-        if (optional_string("+Model File:")) {
-            char model[NAME_LENGTH];
-            read_name(model, NAME_LENGTH);
-            jumpnode_set_model(node, model, 0);
-        }
-        if (optional_string("+Alphacolor:")) {
-            int rgba[4];
-            stuff_int_array(rgba, 4);
-            jumpnode_set_color(node, rgba[0], rgba[1], rgba[2], rgba[3]);
-        }
-        if (optional_string("+Hidden:")) {
-            int hidden = 0;
-            stuff_boolean_int(&hidden);
-            if (hidden) {
-                node->flags |= JN_HIDE;
-            } else {
-                node->flags &= ~JN_HIDE;
-            }
-        }
-    }
-
-    while (required_string_either("#Messages", "$Name:")) {
-        waypoint_list spare;
-        waypoint_list *wpl = &spare;
-        const bool full = Num_waypoint_lists >= MAX_WAYPOINT_LISTS;
-        if (!full) {
-            wpl = &Waypoint_lists[Num_waypoint_lists];
-        }
-        required_string("$Name:");
-        read_name(wpl->name, NAME_LENGTH);
-        required_string("$List:");
-        wpl->count = stuff_vec3d_list(wpl->waypoints, MAX_WAYPOINTS_PER_LIST);
-        if (full) {
-            parse_error_report(0, "Too many waypoint lists; the limit is %d. %s is ignored.\n", MAX_WAYPOINT_LISTS,
-                               spare.name);
-            continue;
-        }
-        Num_waypoint_lists++;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// "#Reinforcements"
-
-void mission_parse_reinforcement(mission_info *pm)
-{
-    (void)pm;
-    reinforcement entry;
-    memset(&entry, 0, sizeof(entry));
-
-    required_string("$Name:");
-    read_name(entry.name, NAME_LENGTH);
-    required_string("$Type:");
-    entry.type = read_name_lookup(Reinforcement_type_names, NUM_REINFORCEMENT_TYPES, "reinforcement type");
-    required_string("$Num times:");
-    stuff_int(&entry.uses);
-    entry.num_used = 0;
-    entry.flags = 0;
-    entry.arrival_delay = 0;
-    if (optional_string("+Arrival delay:")) {
-        stuff_int(&entry.arrival_delay);
-    }
-    if (optional_string("+No Messages:")) {
-        stuff_string_list(entry.no_messages, MAX_REINFORCEMENT_MESSAGES);
-    }
-    if (optional_string("+Yes Messages:")) {
-        stuff_string_list(entry.yes_messages, MAX_REINFORCEMENT_MESSAGES);
-    }
-
-    wing_record *wing = nullptr;
-    bool found = false;
-    for (int i = 0; i < Num_parse_objects; i++) {
-        const parse_object *p = &Parse_objects[i];
-        if (!strcasecmp(p->name, entry.name)) {
-            found = true;
-            if (p->wing >= 0 && p->wing < Num_wings) {
-                wing = &Wings[p->wing];
-            }
-            break;
-        }
-    }
-    if (!wing) {
-        for (int i = 0; i < Num_wings; i++) {
-            if (!strcasecmp(Wings[i].name, entry.name)) {
-                found = true;
-                wing = &Wings[i];
-                break;
-            }
-        }
-    }
-    if (!found) {
-        Warning("Reinforcement %s not found as ship or wing", entry.name);
-        return;
-    }
-    if (Num_reinforcements < 0 || Num_reinforcements >= MAX_REINFORCEMENTS) {
-        parse_error_report(0, "Too many reinforcements; the limit is %d. %s is ignored.\n", MAX_REINFORCEMENTS,
-                           entry.name);
-        return;
-    }
-    if (wing) {
-        wing->waves = entry.uses;
-    }
-    Reinforcements[Num_reinforcements++] = entry;
-}
-
-// ---------------------------------------------------------------------------
-// "#Background bitmaps"
-
-#define AMBIENT_LIGHT_DEFAULT 0x787878
-
-// Reads "+Angles:" (pitch, bank, heading) into an entry.
-static void read_background_angles(starfield_list_entry *entry)
-{
-    required_string("+Angles:");
-    stuff_float(&entry->ang.p);
-    stuff_float(&entry->ang.b);
-    stuff_float(&entry->ang.h);
-}
-
-void mission_parse_background_list(background_t *background)
-{
-    background->suns.clear();
-    background->bitmaps.clear();
-
-    while (optional_string("$Sun:")) {
-        starfield_list_entry sun;
-        memset(&sun, 0, sizeof(sun));
-        read_name(sun.name, STARFIELD_NAME_LEN);
-        read_background_angles(&sun);
-        required_string("+Scale:");
-        stuff_float(&sun.scale_x);
-        sun.scale_y = sun.scale_x;
-        sun.div_x = 1;
-        sun.div_y = 1;
-        background->suns.push_back(sun);
-    }
-
-    while (optional_string("$Starbitmap:")) {
-        starfield_list_entry bitmap;
-        memset(&bitmap, 0, sizeof(bitmap));
-        read_name(bitmap.name, STARFIELD_NAME_LEN);
-        read_background_angles(&bitmap);
-        if (optional_string("+Scale:")) {
-            stuff_float(&bitmap.scale_x);
-            bitmap.scale_y = bitmap.scale_x;
-            bitmap.div_x = 1;
-            bitmap.div_y = 1;
-        } else {
-            required_string("+ScaleX:");
-            stuff_float(&bitmap.scale_x);
-            required_string("+ScaleY:");
-            stuff_float(&bitmap.scale_y);
-            required_string("+DivX:");
-            stuff_int(&bitmap.div_x);
-            required_string("+DivY:");
-            stuff_int(&bitmap.div_y);
-        }
-        background->bitmaps.push_back(bitmap);
-    }
-}
-
-// Index of name in list (case ignored), or -1.
-static int name_index(const char *name, const char *const *list, int count)
-{
-    for (int i = 0; i < count; i++) {
-        if (!strcasecmp(name, list[i])) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-void mission_parse_backgrounds(mission_info *pm)
-{
-    required_string("#Background bitmaps");
-
-    required_string("$Num stars:");
-    stuff_int(&Num_stars);
-    if (Num_stars > MAX_STARS) {
-        Num_stars = MAX_STARS;
-    }
-    // A negative count would draw nothing anyway; the star arrays take no sign.
-    if (Num_stars < 0) {
-        Num_stars = 0;
-    }
-
-    required_string("$Ambient light level:");
-    stuff_int(&pm->ambient_light_level);
-    if (pm->ambient_light_level == 0) {
-        pm->ambient_light_level = AMBIENT_LIGHT_DEFAULT;
-    }
-
-    Old_nebula_index = -1;
-    Old_nebula_color = 1;
-    strcpy(Neb2_texture_name, "Eraseme3");
-    Neb2_poof_flags = 0x3F;
-    if (optional_string("+Neb2:")) {
-        read_name(Neb2_texture_name, NEB2_TEXTURE_NAME_LEN);
-        required_string("+Neb2Flags:");
-        stuff_int(&Neb2_poof_flags);
-    }
-
-    if (pm->flags & MISSION_FLAG_FULLNEB) {
-        old_nebula_close();
-    } else {
-        if (optional_string("+Nebula:")) {
-            char name[NAME_LENGTH];
-            read_name(name, NAME_LENGTH);
-            Old_nebula_index = name_index(name, Old_nebula_filenames, NUM_OLD_NEBULAS);
-        }
-        if (optional_string("+Color:")) {
-            char name[NAME_LENGTH];
-            read_name(name, NAME_LENGTH);
-            const int color = name_index(name, Old_nebula_colornames, NUM_OLD_NEBULA_COLORS);
-            if (color >= 0) {
-                Old_nebula_color = color;
-            }
-        }
-        Old_nebula_pitch = 0;
-        Old_nebula_bank = 0;
-        Old_nebula_heading = 0;
-        if (optional_string("+Pitch:")) {
-            stuff_int(&Old_nebula_pitch);
-        }
-        if (optional_string("+Bank:")) {
-            stuff_int(&Old_nebula_bank);
-        }
-        if (optional_string("+Heading:")) {
-            stuff_int(&Old_nebula_heading);
-        }
-        if (Old_nebula_index >= 0) {
-            old_nebula_load_angles(Old_nebula_filenames[Old_nebula_index], Old_nebula_pitch, Old_nebula_bank,
-                                   Old_nebula_heading);
-        } else {
-            old_nebula_close();
-        }
-    }
-
-    Num_mission_backgrounds = 0;
-    while (optional_string("$Bitmap List:") || check_for_string("$Sun:") || check_for_string("$Starbitmap:")) {
-        if (Num_mission_backgrounds >= MAX_MISSION_BACKGROUNDS) {
-            Warning("Too many backgrounds in mission!  Max is %d.", MAX_MISSION_BACKGROUNDS);
-            Num_mission_backgrounds = MAX_MISSION_BACKGROUNDS - 1;
-        }
-        mission_parse_background_list(&Mission_backgrounds[Num_mission_backgrounds]);
-        Num_mission_backgrounds++;
-    }
-    starfield_set_mission_background();
-
-    if (optional_string("$Environment Map:")) {
-        read_name(pm->envmap_name, NAME_LENGTH);
-    }
-
-    skip_to_start_of_string("#");
-}
-
-// ---------------------------------------------------------------------------
-// "#Asteroid Fields"
-
-void mission_parse_asteroid_fields()
-{
-    asteroid_field *field = &Asteroid_field;
-    field->initial_count = 0;
-    if (!optional_string("#Asteroid Fields")) {
-        return;
-    }
-
-    // Whether any "+Field Debris Type:" of this section was read.
-    bool debris_type_read = false;
-    while (check_for_string("$Density:")) {
-        float density = 0.0f;
-        required_string("$Density:");
-        stuff_float(&density);
-        // Truncated toward zero; a value outside int's range counts as none.
-        field->initial_count = (density > 0.0f && density < 2147483520.0f) ? (int)density : 0;
-
-        field->field_mode = 0;
-        if (optional_string("+Field Type:")) {
-            stuff_int(&field->field_mode);
-        }
-        field->contents = 0;
-        if (optional_string("+Debris Genre:")) {
-            stuff_int(&field->contents);
-        }
-        for (int &slot : field->content_slots) {
-            slot = -1;
-        }
-
-        int read = 0;
-        while (read < MAX_ACTIVE_DEBRIS_TYPES && optional_string("+Field Debris Type:")) {
-            int value = -1;
-            stuff_int(&value);
-            debris_type_read = true;
-            if (field->contents == 1) {
-                field->content_slots[read] = value;
-            } else if (value >= 0 && value < MAX_ACTIVE_DEBRIS_TYPES) {
-                field->content_slots[value] = 1;
-            } else {
-                parse_error_report(0, "Field debris type %d is not 0, 1 or 2; it is ignored.\n", value);
-            }
-            read++;
-        }
-        if (field->contents == 0 && !debris_type_read) {
-            field->content_slots[0] = 0;
-        }
-
-        required_string("$Average Speed:");
-        stuff_float(&field->average_speed);
-        vec3d direction;
-        vec3d_rand_unit(&direction);
-        vec3d_copy_scale(&field->drift_velocity, &direction, field->average_speed);
-
-        required_string("$Minimum:");
-        stuff_vec3d(&field->box_min);
-        required_string("$Maximum:");
-        stuff_vec3d(&field->box_max);
-
-        if (optional_string("+Inner Bound:")) {
-            field->has_inner_box = 1;
-            required_string("$Minimum:");
-            stuff_vec3d(&field->inner_box_min);
-            required_string("$Maximum:");
-            stuff_vec3d(&field->inner_box_max);
-        } else {
-            field->has_inner_box = 0;
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// "#Music"
-
-void mission_parse_music(mission_info *pm)
-{
-    event_music_reset_choices();
-    if (!optional_string("#Music")) {
-        return;
-    }
-
-    required_string("$Event Music:");
-    read_name(pm->event_music, NAME_LENGTH);
-    if (optional_string("$Substitute Event Music:")) {
-        read_name(pm->substitute_event_music, NAME_LENGTH);
-    }
-    required_string("$Briefing Music:");
-    read_name(pm->briefing_music, NAME_LENGTH);
-    if (optional_string("$Substitute Briefing Music:")) {
-        read_name(pm->substitute_briefing_music, NAME_LENGTH);
-    }
-
-    char name[NAME_LENGTH];
-    if (optional_string("$Debriefing Success Music:")) {
-        read_name(name, NAME_LENGTH);
-        event_music_set_score(SCORE_DEBRIEF_SUCCESS, name);
-    }
-    if (optional_string("$Debriefing Fail Music:")) {
-        read_name(name, NAME_LENGTH);
-        event_music_set_score(SCORE_DEBRIEF_FAIL, name);
-    }
-
-    if (optional_string("$Substitute Music:")) {
-        stuff_string(pm->substitute_event_music, STUFF_NAME, NAME_LENGTH, ",");
-        // Without the comma the line held only the first name.
-        if (check_for_string_raw(",")) {
-            optional_string(",");
-            read_name(pm->substitute_briefing_music, NAME_LENGTH);
-        }
-    }
-
-    const int substitute = event_music_get_soundtrack_index(pm->substitute_event_music);
-    if (substitute >= 0 && (Soundtracks[substitute].flags & SOUNDTRACK_VALID)) {
-        Current_soundtrack = substitute;
-    } else {
-        event_music_set_soundtrack(pm->event_music);
-    }
-
-    const int briefing = event_music_find_menu_track(pm->substitute_briefing_music);
-    if (briefing >= 0 && (Menu_music_tracks[briefing].flags & MENU_MUSIC_VALID)) {
-        Mission_music[SCORE_BRIEFING] = briefing;
-    } else {
-        event_music_set_score(SCORE_BRIEFING, pm->briefing_music);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -1120,9 +542,9 @@ void mission_parse_info_section(mission_info *pm, int mode)
     required_string("$Version:");
     stuff_float(&pm->version);
     required_string("$Name:");
-    read_name(pm->name, NAME_LENGTH);
+    mission_read_name(pm->name, NAME_LENGTH);
     required_string("$Author:");
-    read_name(pm->author, NAME_LENGTH);
+    mission_read_name(pm->author, NAME_LENGTH);
     required_string("$Created:");
     stuff_string(pm->created, STUFF_DATE, DATE_LENGTH);
     required_string("$Modified:");
@@ -1139,7 +561,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
     pm->game_type = MISSION_TYPE_SINGLE;
     if (optional_string("+Game Type:")) {
         char type[NAME_LENGTH];
-        read_name(type, NAME_LENGTH);
+        mission_read_name(type, NAME_LENGTH);
         for (int i = 0; i < (int)(sizeof(Game_type_names) / sizeof(Game_type_names[0])); i++) {
             if (!strcasecmp(type, Game_type_names[i])) {
                 pm->game_type = Game_type_values[i];
@@ -1165,7 +587,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
 
     if (optional_string("+Storm:")) {
         char storm[NAME_LENGTH];
-        read_name(storm, NAME_LENGTH);
+        mission_read_name(storm, NAME_LENGTH);
         if (mode == 0) {
             strcpy(Mission_storm_name, storm);
             lightning_select_storm(Mission_storm_name);
@@ -1268,9 +690,9 @@ void mission_parse_info_section(mission_info *pm, int mode)
     pm->squad_reassign_name[0] = '\0';
     pm->squad_reassign_logo[0] = '\0';
     if (optional_string("+SquadReassignName:")) {
-        read_name(pm->squad_reassign_name, NAME_LENGTH);
+        mission_read_name(pm->squad_reassign_name, NAME_LENGTH);
         if (optional_string("+SquadReassignLogo:")) {
-            read_name(pm->squad_reassign_logo, NAME_LENGTH);
+            mission_read_name(pm->squad_reassign_logo, NAME_LENGTH);
         }
     }
     if (game_is_multiplayer()) {
@@ -1299,10 +721,10 @@ void mission_parse_info_section(mission_info *pm, int mode)
     pm->load_screen_640[0] = '\0';
     pm->load_screen_1024[0] = '\0';
     if (optional_string("$Load Screen 640:")) {
-        read_name(pm->load_screen_640, NAME_LENGTH);
+        mission_read_name(pm->load_screen_640, NAME_LENGTH);
     }
     if (optional_string("$Load Screen 1024:")) {
-        read_name(pm->load_screen_1024, NAME_LENGTH);
+        mission_read_name(pm->load_screen_1024, NAME_LENGTH);
     }
     if (pm->load_screen_640[0] && !pm->load_screen_1024[0]) {
         Warning("Mission: %s\nhas a 640x480 loading screen but no 1024x768 loading screen!", pm->name);
@@ -1313,7 +735,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
 
     pm->skybox_model[0] = '\0';
     if (optional_string("$Skybox model:")) {
-        read_name(pm->skybox_model, NAME_LENGTH);
+        mission_read_name(pm->skybox_model, NAME_LENGTH);
     }
 
     const int default_profile =
@@ -1321,7 +743,7 @@ void mission_parse_info_section(mission_info *pm, int mode)
     pm->ai_profile = &Ai_profiles[default_profile];
     if (optional_string("$AI Profile:")) {
         char profile[NAME_LENGTH];
-        read_name(profile, NAME_LENGTH);
+        mission_read_name(profile, NAME_LENGTH);
         const int index = ai_profile_lookup(profile);
         if (index >= 0 && index < MAX_AI_PROFILES) {
             pm->ai_profile = &Ai_profiles[index];
@@ -1356,7 +778,7 @@ void mission_recent_list_add(const char *filename)
                                                                       : Num_recent_missions;
     memcpy(old, Recent_missions, sizeof(old));
 
-    copy_name(Recent_missions[0], base_name_of(filename), MISSION_FILENAME_LEN);
+    mission_copy_name(Recent_missions[0], base_name_of(filename), MISSION_FILENAME_LEN);
     int count = 1;
     for (int i = 0; i < old_count && count < MAX_RECENT_MISSIONS; i++) {
         if (!recent_names_same(old[i], Recent_missions[0])) {
@@ -1581,7 +1003,7 @@ int mission_get_multi_game_type(const char *filename, char *name)
         reset_parse();
         if (skip_to_string("$Name:") == 1) {
             char mission_name[NAME_LENGTH];
-            read_name(mission_name, NAME_LENGTH);
+            mission_read_name(mission_name, NAME_LENGTH);
             if (name) {
                 strcpy(name, mission_name);
             }
@@ -1603,740 +1025,3 @@ int mission_get_multi_game_type(const char *filename, char *name)
     lcl_externalization_close();
     return result;
 }
-
-// ---------------------------------------------------------------------------
-// "#Objects" and its side tables
-
-int subsys_status_alloc()
-{
-    if (!Subsys_status || Subsys_index >= Subsys_status_size - 1) {
-        Subsys_status_size += SUBSYS_STATUS_GROWTH;
-        Subsys_status = (subsys_status *)mem_realloc(Subsys_status, sizeof(subsys_status) * Subsys_status_size, 1);
-    }
-    Verify(Subsys_status != NULL);
-
-    subsys_status *s = &Subsys_status[Subsys_index];
-    memset(s, 0, sizeof(*s));
-    s->damage = 0.0f;
-    s->primary_banks[0] = SUBSYS_STATUS_NO_CHANGE;
-    s->primary_banks[1] = s->primary_banks[2] = -1;
-    s->secondary_banks[0] = SUBSYS_STATUS_NO_CHANGE;
-    s->secondary_banks[1] = s->secondary_banks[2] = s->secondary_banks[3] = -1;
-    for (int i = 0; i < 3; i++) {
-        s->pbank_ammo[i] = 100;
-    }
-    for (int i = 0; i < 4; i++) {
-        s->sbank_ammo[i] = 100;
-    }
-    s->ai_class = SUBSYS_STATUS_NO_CHANGE;
-    s->cargo_name = -1;
-    return Subsys_index++;
-}
-
-int mission_anchor_get_or_add(const char *name)
-{
-    if (!name) {
-        return -1;
-    }
-    char cut[NAME_LENGTH];
-    copy_name(cut, name, sizeof(cut));
-    for (int i = 0; i < Num_anchor_names; i++) {
-        if (!strcasecmp(Anchor_names[i], cut)) {
-            return i;
-        }
-    }
-    if (Num_anchor_names >= MAX_ANCHOR_NAMES) {
-        Warning("Too many arrival and departure anchors in the mission; %s is ignored.\n", cut);
-        return -1;
-    }
-    strcpy(Anchor_names[Num_anchor_names], cut);
-    return Num_anchor_names++;
-}
-
-int anchor_special_value(const char *name)
-{
-    static const char prefix[] = "<any ";
-    if (!name || strncasecmp(name, prefix, sizeof(prefix) - 1) != 0) {
-        return -1;
-    }
-    const char *rest = name + sizeof(prefix) - 1;
-    char team[NAME_LENGTH];
-    size_t n = strcspn(rest, " >");
-    if (n >= sizeof(team)) {
-        n = sizeof(team) - 1;
-    }
-    memcpy(team, rest, n);
-    team[n] = '\0';
-    const int iff = iff_lookup_by_name(!strcasecmp(team, "enemy") ? "hostile" : team);
-    if (iff < 0) {
-        return -1;
-    }
-    int value = iff | SPECIAL_ARRIVAL_ANCHOR_FLAG;
-    if (strstr(rest, "player")) {
-        value |= SPECIAL_ARRIVAL_ANCHOR_PLAYER_FLAG;
-    }
-    return value;
-}
-
-void mission_parse_initial_status(parse_object *pobj)
-{
-    pobj->initial_velocity = 0;
-    pobj->initial_hull = 100;
-    pobj->initial_shields = 100;
-    if (optional_string("+Initial Velocity:")) {
-        stuff_int(&pobj->initial_velocity);
-    }
-    if (optional_string("+Initial Hull:")) {
-        stuff_int(&pobj->initial_hull);
-    }
-    if (optional_string("+Initial Shields:")) {
-        stuff_int(&pobj->initial_shields);
-    }
-
-    pobj->first_status_entry = Subsys_index;
-    pobj->status_entry_count = 0;
-    while (optional_string("+Subsystem:")) {
-        const int index = subsys_status_alloc();
-        subsys_status *s = &Subsys_status[index];
-        read_name(s->name, NAME_LENGTH);
-        if (optional_string("$Damage:")) {
-            stuff_float(&s->damage);
-        }
-        if (optional_string("+Cargo Name:")) {
-            s->cargo_name = read_cargo();
-        }
-        if (optional_string("+AI Class:")) {
-            s->ai_class = read_name_lookup(Ai_class_names, Num_ai_classes, "AI class");
-        }
-        if (optional_string("+Primary Banks:")) {
-            stuff_int_list(s->primary_banks, 3, WEAPON_LIST_TYPE);
-        }
-        if (optional_string("+Pbank Ammo:")) {
-            stuff_int_list(s->pbank_ammo, 3, INTEGER_LIST_TYPE);
-        }
-        if (optional_string("+Secondary Banks:")) {
-            stuff_int_list(s->secondary_banks, 4, WEAPON_LIST_TYPE);
-        }
-        if (optional_string("+Sbank Ammo:")) {
-            stuff_int_list(s->sbank_ammo, 4, INTEGER_LIST_TYPE);
-        }
-        pobj->status_entry_count++;
-    }
-}
-
-// Sets the bits of the known names of a "+Flags:" list.
-static uint read_flag_names(const char *const *names, int count, const char *unknown_format)
-{
-    char list[MAX_PARSE_OBJECT_FLAGS][NAME_LENGTH];
-    const int n = stuff_string_list(list, count);
-    uint flags = 0;
-    for (int i = 0; i < n; i++) {
-        int bit = -1;
-        for (int j = 0; j < count; j++) {
-            if (!strcasecmp(list[i], names[j])) {
-                bit = j;
-                break;
-            }
-        }
-        if (bit >= 0) {
-            flags |= 1u << bit;
-        } else {
-            Warning(unknown_format, list[i]);
-        }
-    }
-    return flags;
-}
-
-int mission_parse_objects(mission_info *pm, int flags, parse_object *pobj)
-{
-    (void)pm;
-    (void)flags;
-    pobj->created_object = nullptr;
-    pobj->next = nullptr;
-    pobj->prev = nullptr;
-    // A slot reused from an earlier mission must not keep these.
-    pobj->misc[0] = '\0';
-    pobj->kamikaze_damage = 0.0f;
-    pobj->orders_accepted = 0;
-
-    required_string("$Name:");
-    read_name(pobj->name, NAME_LENGTH);
-    for (int i = 0; i < Num_parse_objects; i++) {
-        if (!strcasecmp(Parse_objects[i].name, pobj->name)) {
-            parse_error_report(0, "Redundant ship name: %s\n", pobj->name);
-            break;
-        }
-    }
-
-    required_string("$Class:");
-    char class_name[NAME_LENGTH];
-    read_name(class_name, NAME_LENGTH);
-    int ship_class = ship_class_lookup_by_name(class_name);
-    if (ship_class < 0 || ship_class >= MAX_SHIP_CLASSES) {
-        Warning("Ship \"%s\" has an invalid ship type (ships.tbl probably changed).  Making it type 0", pobj->name);
-        ship_class = 0;
-    }
-    pobj->ship_class = ship_class;
-    const ship_class_info *sip = &Ship_classes[ship_class];
-
-    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_DOGFIGHT) && (sip->flags & SCF_SUPPORT)) {
-        return 0;
-    }
-
-    pobj->alt_type = -1;
-    if (optional_string("$Alt:")) {
-        char alt[NAME_LENGTH];
-        read_name(alt, NAME_LENGTH);
-        for (int i = 0; i < Num_alt_type_names; i++) {
-            if (!strcmp(Alt_type_names[i], alt)) {
-                pobj->alt_type = (signed char)i;
-                break;
-            }
-        }
-    }
-
-    required_string("$Team:");
-    char team[NAME_LENGTH];
-    read_name(team, NAME_LENGTH);
-    pobj->team = iff_lookup_by_name(team);
-    if (pobj->team < 0) {
-        parse_error_report(0, "Unable to find [%s] in %s list.\n", team, "team name");
-    }
-
-    required_string("$Location:");
-    stuff_vec3d(&pobj->location);
-    required_string("$Orientation:");
-    stuff_matrix(&pobj->orientation);
-
-    if (optional_string("$IFF:")) {
-        char iff[NAME_LENGTH];
-        read_name(iff, NAME_LENGTH);
-    }
-
-    required_string("$AI Behavior:");
-    pobj->ai_behavior = read_name_lookup(Ai_behavior_names, MAX_AI_BEHAVIORS, "AI behavior");
-
-    pobj->ai_goals = -1;
-    if (optional_string("+AI Class:")) {
-        pobj->ai_class = read_name_lookup(Ai_class_names, Num_ai_classes, "AI class");
-    } else {
-        pobj->ai_class = sip->ai_class;
-    }
-    if (optional_string("$AI Goals:")) {
-        pobj->ai_goals = sexp_parse_from_text();
-    }
-
-    required_string("$Cargo 1:");
-    pobj->cargo1 = (signed char)read_cargo();
-    if (optional_string("$Cargo 2:")) {
-        char cargo2[128];
-        stuff_string(cargo2, STUFF_NAME, sizeof(cargo2));
-    }
-
-    mission_parse_initial_status(pobj);
-
-    int status = 0;
-    while (check_for_string("$Status Description:")) {
-        required_string("$Status Description:");
-        const int desc = read_name_lookup(Status_desc_names, MAX_STATUS_NAMES, "Status Description");
-        required_string("$Status:");
-        const int type = read_name_lookup(Status_type_names, MAX_STATUS_NAMES, "Status Type");
-        required_string("$Target:");
-        const int target = read_name_lookup(Status_target_names, MAX_STATUS_NAMES, "Target");
-        // The record holds ten entries; later ones are read and dropped.
-        if (status < MAX_OBJECT_STATUS) {
-            pobj->status_description[status] = desc;
-            pobj->status_type[status] = type;
-            pobj->status_target[status] = target;
-            status++;
-        }
-    }
-    pobj->status_count = status;
-
-    pobj->arrival_anchor = -1;
-    pobj->arrival_distance = 0;
-    pobj->arrival_paths = -1;
-    required_string("$Arrival Location:");
-    pobj->arrival_location = read_name_lookup(Arrival_location_names, MAX_ARRIVAL_NAMES, "Arrival Location");
-    if (optional_string("+Arrival Distance:")) {
-        stuff_int(&pobj->arrival_distance);
-        if (pobj->arrival_distance <= 0 && (pobj->arrival_location == ARRIVE_NEAR_SHIP ||
-                                            pobj->arrival_location == ARRIVE_IN_FRONT_OF_SHIP)) {
-            Warning("Arrival distance for ship %s cannot be %d.  Setting to 1.\n", pobj->name,
-                    pobj->arrival_distance);
-            pobj->arrival_distance = 1;
-        }
-    }
-    if (pobj->arrival_location != ARRIVE_AT_LOCATION) {
-        required_string("$Arrival Anchor:");
-        pobj->arrival_anchor = read_anchor();
-    }
-    if (optional_string("+Arrival Paths:")) {
-        pobj->arrival_paths = read_path_restriction();
-    }
-    int delay = 0;
-    if (optional_string("+Arrival Delay:")) {
-        delay = read_delay("Cannot have arrival delay < 0 (ship %s)", pobj->name);
-    }
-    pobj->arrival_delay = -delay;
-    required_string("$Arrival Cue:");
-    pobj->arrival_cue = read_arrival_cue(delay, &pobj->arrival_delay);
-
-    pobj->departure_anchor = -1;
-    pobj->departure_paths = -1;
-    required_string("$Departure Location:");
-    pobj->departure_location =
-        read_name_lookup(Departure_location_names, MAX_DEPARTURE_NAMES, "Departure Location");
-    if (pobj->departure_location != DEPART_AT_LOCATION) {
-        required_string("$Departure Anchor:");
-        pobj->departure_anchor = read_anchor();
-    }
-    if (optional_string("+Departure Paths:")) {
-        pobj->departure_paths = read_path_restriction();
-    }
-    delay = 0;
-    if (optional_string("+Departure Delay:")) {
-        delay = read_delay("Cannot have departure delay < 0 (ship %s)", pobj->name);
-    }
-    pobj->departure_delay = -delay;
-    required_string("$Departure Cue:");
-    pobj->departure_cue = sexp_parse_from_text();
-
-    if (optional_string("$Misc Properties:")) {
-        read_name(pobj->misc, NAME_LENGTH);
-    }
-    required_string("$Determination:");
-    stuff_int(&pobj->determination);
-
-    pobj->flags = 0;
-    if (optional_string("+Flags:")) {
-        pobj->flags = read_flag_names(Parse_object_flags, MAX_PARSE_OBJECT_FLAGS, "Unknown flag in mission file: %s\n");
-    }
-    // The visit mark of the dock walks is not the file's.
-    pobj->flags2 = 0;
-    if (optional_string("+Flags2:")) {
-        pobj->flags2 =
-            read_flag_names(Parse_object_flags_2, MAX_PARSE_OBJECT_FLAGS_2, "Unknown flag2 in mission file: %s\n");
-    }
-    if (sip->flags & SCF_STEALTH) {
-        pobj->flags |= P_SF_STEALTH;
-    }
-    if (sip->flags & SCF_DONT_COLLIDE_INVISIBLE) {
-        pobj->flags |= P_SF_DONT_COLLIDE_INVISIBLE;
-    }
-
-    pobj->respawn_priority = 0;
-    if (optional_string("+Respawn Priority:")) {
-        stuff_int(&pobj->respawn_priority);
-    }
-    pobj->escort_priority = 0;
-    if (optional_string("+Escort Priority:")) {
-        stuff_int(&pobj->escort_priority);
-    }
-
-    if (pobj->flags & P_SF_PLAYER_START_VALID) {
-        pobj->flags |= P_SF_CARGO_KNOWN;
-    }
-
-    pobj->special_exp_index = -1;
-    if (optional_string("+Special Exp index:")) {
-        stuff_int(&pobj->special_exp_index);
-    }
-    pobj->special_hitpoint_index = -1;
-    if (optional_string("+Special Hitpoint index:")) {
-        stuff_int(&pobj->special_hitpoint_index);
-    }
-    pobj->max_shield = sip->max_shield_strength;
-    pobj->max_hull = sip->max_hull_strength;
-    if (pobj->special_hitpoint_index >= 0) {
-        const int n = pobj->special_hitpoint_index;
-        pobj->max_shield = (float)variable_value_or(n, (int)sip->max_shield_strength, pobj->name);
-        pobj->max_hull = (float)variable_value_or(n + 1, (int)sip->max_hull_strength, pobj->name);
-    }
-
-    if (optional_string("+Kamikaze Damage:")) {
-        int damage = 0;
-        stuff_int(&damage);
-        pobj->kamikaze_damage = (float)damage;
-    }
-    pobj->hotkey = -1;
-    if (optional_string("+Hotkey:")) {
-        stuff_int(&pobj->hotkey);
-    }
-
-    while (optional_string("+Docked With:")) {
-        initial_dock dock;
-        copy_name(dock.docker, pobj->name, NAME_LENGTH);
-        read_name(dock.dockee, NAME_LENGTH);
-        required_string("$Docker Point:");
-        read_name(dock.docker_point, NAME_LENGTH);
-        required_string("$Dockee Point:");
-        read_name(dock.dockee_point, NAME_LENGTH);
-        if (Num_initial_docks < MAX_INITIAL_DOCKS) {
-            Initial_docks[Num_initial_docks++] = dock;
-        }
-    }
-
-    pobj->destroy_at = -1;
-    if (optional_string("+Destroy At:")) {
-        stuff_int(&pobj->destroy_at);
-        sexp_free_tree(pobj->arrival_cue);
-        pobj->arrival_cue = Sexp_locked_true;
-        pobj->arrival_delay = timestamp(0);
-    }
-
-    if (optional_string("+Orders Accepted:")) {
-        stuff_int(&pobj->orders_accepted);
-        if (pobj->orders_accepted != -1) {
-            pobj->flags |= P_SF_USE_UNIQUE_ORDERS;
-        }
-    }
-    pobj->group = 0;
-    if (optional_string("+Group:")) {
-        stuff_int(&pobj->group);
-    }
-    pobj->score = 0;
-    if (optional_string("+Score:")) {
-        stuff_int(&pobj->score);
-    }
-    pobj->persona_index = -1;
-    if (optional_string("+Persona Index:")) {
-        stuff_int(&pobj->persona_index);
-    }
-
-    pobj->texture_replace_count = 0;
-    if (optional_string("$Texture Replace:") || optional_string("$Duplicate Model Texture Replace:")) {
-        while (optional_string("+old:")) {
-            texture_replacement tr;
-            memset(&tr, 0, sizeof(tr));
-            read_name(tr.old_texture, NAME_LENGTH);
-            required_string("+new:");
-            read_name(tr.new_texture, NAME_LENGTH);
-            if (pobj->texture_replace_count >= MAX_TEXTURE_REPLACEMENTS) {
-                Warning("Ship %s has more than %d texture replacements; %s is ignored.\n", pobj->name,
-                        MAX_TEXTURE_REPLACEMENTS, tr.old_texture);
-                continue;
-            }
-            tr.old_texture[strcspn(tr.old_texture, ".")] = '\0';
-            tr.new_texture[strcspn(tr.new_texture, ".")] = '\0';
-            tr.new_texture_id = bm_load(tr.new_texture);
-            if (tr.new_texture_id < 0) {
-                Warning("Could not load replacement texture %s for ship %s\n", tr.new_texture, pobj->name);
-            }
-            pobj->texture_replacements[pobj->texture_replace_count++] = tr;
-        }
-    }
-
-    pobj->wing = -1;
-    pobj->wing_position = -1;
-    pobj->net_signature = game_is_multiplayer() ? multi_netsig_next(MULTI_SIG_SHIP) : 0;
-    pobj->gauge_wing = 0xFF;
-    pobj->gauge_slot = 0xFF;
-    pobj->respawn_count = 0;
-
-    if (Starting_ship_name[0] && !strcasecmp(pobj->name, Starting_ship_name)) {
-        Player_start_pobj = *pobj;
-        Player_start_pobj.flags |= P_SF_PLAYER_START_COPY;
-    }
-
-    if (pobj->flags & P_SF_SPECIAL_WARP) {
-        Ambrith_warp_used = 1;
-    }
-    return 1;
-}
-
-void mission_parse_objects_section(mission_info *pm, int flags)
-{
-    required_string("#Objects");
-    Num_parse_objects = 0;
-    int last_ping = -1;
-    while (required_string_either("#Wings", "$Name:")) {
-        if (Num_parse_objects >= MAX_PARSE_OBJECTS) {
-            skip_to_start_of_string("#Wings");
-            break;
-        }
-        if (!mission_parse_objects(pm, flags, &Parse_objects[Num_parse_objects])) {
-            // A dropped entry: the rest of its text up to the next one.
-            skip_to_start_of_string_either("$Name:", "#Wings");
-            continue;
-        }
-        Num_parse_objects++;
-        if (game_is_multiplayer()) {
-            const int now = timer_milliseconds();
-            if (last_ping < 0 || now - last_ping >= 10000) {
-                multi_ping_all();
-                last_ping = now;
-            }
-        }
-    }
-}
-
-void mission_parse_alt_types(mission_info *pm)
-{
-    Num_alt_type_names = 0;
-    if (optional_string("#Alternate Types:")) {
-        while (!optional_string("#end")) {
-            required_string("$Alt:");
-            char alt[NAME_LENGTH];
-            read_name(alt, NAME_LENGTH);
-            if (Num_alt_type_names < MAX_ALT_TYPE_NAMES) {
-                strcpy(Alt_type_names[Num_alt_type_names++], alt);
-            }
-        }
-    }
-    (void)pm;
-    required_string("#Players");
-    while (check_for_string("$") && !check_for_string("#Objects")) {
-        mission_parse_player_pools();
-    }
-}
-
-int mission_alt_type_add(const char *name)
-{
-    if (!name || Num_alt_type_names >= MAX_ALT_TYPE_NAMES) {
-        return -1;
-    }
-    copy_name(Alt_type_names[Num_alt_type_names], name, NAME_LENGTH);
-    return Num_alt_type_names++;
-}
-
-parse_object *mission_find_arrival_parse_object(const char *name)
-{
-    if (!name || !Arrival_list.next) {
-        return nullptr;
-    }
-    for (parse_object *p = Arrival_list.next; p && p != &Arrival_list; p = p->next) {
-        if (!strcasecmp(p->name, name)) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
-parse_object *mission_find_arrival_parse_object_by_sig(ushort net_signature)
-{
-    if (!Arrival_list.next) {
-        return nullptr;
-    }
-    for (parse_object *p = Arrival_list.next; p && p != &Arrival_list; p = p->next) {
-        if (p->net_signature == net_signature) {
-            return p;
-        }
-    }
-    return nullptr;
-}
-
-// ---------------------------------------------------------------------------
-// "#Wings"
-
-void mission_parse_wings(mission_info *pm)
-{
-    (void)pm;
-    const int wingnum = Num_wings;
-    wing_record *wingp = &Wings[wingnum];
-
-    required_string("$Name:");
-    read_name(wingp->name, NAME_LENGTH);
-    for (int i = 0; i < wingnum; i++) {
-        if (!strcasecmp(Wings[i].name, wingp->name)) {
-            parse_error_report(0, "Redundant wing name: %s\n", wingp->name);
-            break;
-        }
-    }
-    wingp->arrived_total = 0;
-    wingp->destroyed_total = 0;
-    wingp->departed_total = 0;
-    wingp->flags = 0;
-
-    if (optional_string("+Squad Logo:")) {
-        read_name(wingp->squad_logo, NAME_LENGTH);
-        int shared = -1;
-        for (int i = 0; i < wingnum; i++) {
-            if (Wings[i].squad_logo_bitmap >= 0 && !strcasecmp(Wings[i].squad_logo, wingp->squad_logo)) {
-                shared = i;
-                break;
-            }
-        }
-        if (shared >= 0) {
-            wingp->squad_logo_bitmap = Wings[shared].squad_logo_bitmap;
-        } else {
-            wingp->squad_logo_bitmap = -1;
-            wing_load_squad_logo(wingp);
-        }
-    }
-
-    required_string("$Waves:");
-    stuff_int(&wingp->waves);
-    wingp->wave = 0;
-    required_string("$Wave Threshold:");
-    stuff_int(&wingp->wave_threshold);
-    required_string("$Special Ship:");
-    stuff_int(&wingp->special_ship);
-
-    wingp->arrival_anchor = -1;
-    wingp->arrival_distance = 0;
-    wingp->arrival_paths = -1;
-    required_string("$Arrival Location:");
-    wingp->arrival_location = read_name_lookup(Arrival_location_names, MAX_ARRIVAL_NAMES, "Arrival Location");
-    if (optional_string("+Arrival Distance:")) {
-        stuff_int(&wingp->arrival_distance);
-        if (wingp->arrival_distance <= 0 && (wingp->arrival_location == ARRIVE_NEAR_SHIP ||
-                                             wingp->arrival_location == ARRIVE_IN_FRONT_OF_SHIP)) {
-            Warning("Arrival distance for wing %s cannot be %d.  Setting to 1.\n", wingp->name,
-                    wingp->arrival_distance);
-            wingp->arrival_distance = 1;
-        }
-    }
-    if (wingp->arrival_location != ARRIVE_AT_LOCATION) {
-        required_string("$Arrival Anchor:");
-        wingp->arrival_anchor = read_anchor();
-    }
-    if (optional_string("+Arrival Paths:")) {
-        wingp->arrival_paths = read_path_restriction();
-    }
-    int delay = 0;
-    if (optional_string("+Arrival delay:")) {
-        delay = read_delay("Cannot have arrival delay < 0 on wing %s", wingp->name);
-    }
-    wingp->arrival_delay = -delay;
-    required_string("$Arrival Cue:");
-    wingp->arrival_cue = read_arrival_cue(delay, &wingp->arrival_delay);
-
-    wingp->departure_anchor = -1;
-    wingp->departure_paths = -1;
-    required_string("$Departure Location:");
-    wingp->departure_location =
-        read_name_lookup(Departure_location_names, MAX_DEPARTURE_NAMES, "Departure Location");
-    if (wingp->departure_location != DEPART_AT_LOCATION) {
-        required_string("$Departure Anchor:");
-        wingp->departure_anchor = read_anchor();
-    }
-    if (optional_string("+Departure Paths:")) {
-        wingp->departure_paths = read_path_restriction();
-    }
-    delay = 0;
-    if (optional_string("+Departure delay:")) {
-        delay = read_delay("Cannot have departure delay < 0 on wing %s", wingp->name);
-    }
-    wingp->departure_delay = -delay;
-    required_string("$Departure Cue:");
-    wingp->departure_cue = sexp_parse_from_text();
-
-    required_string("$Ships:");
-    char ship_names[MAX_SHIPS_PER_WING][NAME_LENGTH];
-    const int ship_count = stuff_string_list(ship_names, MAX_SHIPS_PER_WING);
-    wingp->ships_per_wave = ship_count;
-    wingp->present_count = 0;
-
-    int goals = -1;
-    if (optional_string("$AI Goals:")) {
-        goals = sexp_parse_from_text();
-    }
-
-    wingp->hotkey = -1;
-    if (optional_string("+Hotkey:")) {
-        stuff_int(&wingp->hotkey);
-    }
-
-    if (optional_string("+Flags:")) {
-        char flag_names[MAX_WING_FLAG_NAMES][NAME_LENGTH];
-        const int n = stuff_string_list(flag_names, MAX_WING_FLAG_NAMES);
-        for (int i = 0; i < n; i++) {
-            int found = 0;
-            for (const flag_def_list &f : Wing_flag_names) {
-                if (!strcasecmp(flag_names[i], f.name)) {
-                    wingp->flags |= f.def;
-                    found = 1;
-                    break;
-                }
-            }
-            if (!found) {
-                Warning("unknown wing flag\n%s\n\nSkipping.", flag_names[i]);
-            }
-        }
-    }
-
-    wingp->wave_delay_min = 0;
-    wingp->wave_delay_max = 0;
-    if (optional_string("+Wave Delay Min:")) {
-        stuff_int(&wingp->wave_delay_min);
-    }
-    if (optional_string("+Wave Delay Max:")) {
-        stuff_int(&wingp->wave_delay_max);
-    }
-    wingp->wave_timer = timestamp(0);
-
-    ai_clear_wing_goals(wingnum);
-
-    // Only a multiplayer game numbers the wing's ships; a record used by an
-    // earlier mission keeps no number of its own.
-    wingp->net_signature = 0;
-    if (game_is_multiplayer()) {
-        if (multi_is_server() && wingp->waves > 1) {
-            bool player_wing = false;
-            for (int i = 0; i < MAX_STARTING_WINGS; i++) {
-                player_wing = player_wing || !strcasecmp(wingp->name, Starting_wing_names[i]);
-            }
-            for (int i = 0; i < MAX_TVT_WINGS; i++) {
-                player_wing = player_wing || !strcasecmp(wingp->name, Tvt_wing_names[i]);
-            }
-            if (player_wing) {
-                multi_request_quit(0, -1, 10, -1);
-            }
-        }
-        wingp->net_signature = multi_netsig_next(MULTI_SIG_SHIP);
-        // 64-bit: waves come from the file and may be anything.
-        const long long next = (long long)wingp->net_signature + (long long)wingp->ships_per_wave * wingp->waves;
-        if (next > MISSION_SIG_LIMIT) {
-            Error("Too many total ships in mission (%d) for network signature assignment", MISSION_SIG_LIMIT);
-        }
-        multi_netsig_set((ushort)next, MULTI_SIG_SHIP);
-    }
-
-    for (int i = 0; i < MAX_SHIPS_PER_WING; i++) {
-        wingp->ships[i] = -1;
-    }
-
-    if (goals >= 0) {
-        for (int goal = Sexp_nodes[goals].rest; goal >= 0; goal = Sexp_nodes[goal].rest) {
-            ai_add_wing_goal_sexp(goal, GOAL_SOURCE_MISSION_WING, wingnum);
-        }
-        sexp_free_tree(goals);
-    }
-
-    for (int position = 0; position < ship_count; position++) {
-        int matches = 0;
-        for (int i = 0; i < Num_parse_objects; i++) {
-            if (!strcmp(Parse_objects[i].name, ship_names[position])) {
-                Parse_objects[i].wing = wingnum;
-                Parse_objects[i].wing_position = position;
-                matches++;
-            }
-        }
-        if (matches == 0) {
-            Error("Cannot load mission -- for wing %s, ship %s is not present in #Objects section.\n", wingp->name,
-                  ship_names[position]);
-        }
-        if (matches > 1) {
-            Error("Cannot load mission -- for wing %s, ship %s is specified multiple times in wing.\n", wingp->name,
-                  ship_names[position]);
-        }
-    }
-}
-
-void mission_parse_wings_section(mission_info *pm)
-{
-    required_string("#Wings");
-    while (required_string_either("#Events", "$Name:")) {
-        if (Num_wings >= MAX_WINGS) {
-            parse_error_report(1, "Too many wings in the mission; the limit is %d.\n", MAX_WINGS);
-            required_string("$Name:");
-            skip_to_start_of_string_either("$Name:", "#Events");
-            continue;
-        }
-        mission_parse_wings(pm);
-        Num_wings++;
-    }
-}
-
-

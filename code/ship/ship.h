@@ -534,12 +534,6 @@ struct engine_wash_info {
     float intensity;
 };
 
-// Every engine-wash type; Num_engine_wash_types of them are in use (the rest
-// are kept for reuse). Entries never move, so a subsystem's pointer to one
-// stays valid when later tables add types.
-extern std::deque<engine_wash_info> Engine_wash_types;
-extern int Num_engine_wash_types;
-
 // The bitmap "cloakmap", loaded with the ship tables; -1 until then.
 extern int Ship_cloakmap_bitmap;
 // One ship class of "ships.tbl".
@@ -684,8 +678,6 @@ extern ship_class_info Ship_classes[MAX_SHIP_CLASSES];
 extern int Num_ship_classes;
 
 #define DEFAULT_PLAYER_SHIP_LENGTH 256
-// The class the player flies by default (at most 255 characters).
-extern char Default_player_ship[DEFAULT_PLAYER_SHIP_LENGTH];
 // 1 once ship_init_tables has read the tables (ship_close clears it).
 extern int Ship_tables_loaded;
 

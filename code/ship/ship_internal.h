@@ -1,6 +1,7 @@
 // State shared by the ship module's source files that no other module
 // reads: the pools behind the ship lists, the shield hit records, the
-// effects in progress and the values the ship's console commands set.
+// effects in progress, the values the ship's console commands set, and the
+// engine-wash types and default player ship of the ship tables.
 #ifndef SHIP_SHIP_INTERNAL_H
 #define SHIP_SHIP_INTERNAL_H
 
@@ -10,6 +11,7 @@
 #include "ship/shipfx.h"
 #include "ship/shiprender.h"
 
+#include <deque>
 #include <vector>
 
 // The nodes of the ship-object list (Ship_obj_list is its head).
@@ -67,5 +69,14 @@ extern float Particle_life;
 // Manoeuvring-thruster batches until man_thrusters_render_all draws them;
 // an entry with bitmap -1 is free.
 extern std::vector<man_thruster_renderer> Man_thrusters;
+
+// Every engine-wash type; Num_engine_wash_types of them are in use (the rest
+// are kept for reuse). Entries never move, so a subsystem's pointer to one
+// stays valid when later tables add types.
+extern std::deque<engine_wash_info> Engine_wash_types;
+extern int Num_engine_wash_types;
+
+// The class the player flies by default (at most 255 characters).
+extern char Default_player_ship[DEFAULT_PLAYER_SHIP_LENGTH];
 
 #endif

@@ -10,6 +10,7 @@
 #include "object/objectsnd.h"
 #include "physics/physics.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #include <math.h>
 

@@ -3,6 +3,7 @@
 // default player ship), the class defaults and the lookup by name.
 
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "ship/shiprender.h"
 
 #include "ai/ai.h"
@@ -827,12 +828,10 @@ void ship_copy_check(ship_class_info *sip)
     }
 }
 
-// The class keys after "$Name:", in their fixed order.
-void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
+// Names and the texts of the ship screens; the short name defaults to the
+// name without blanks.
+void ship_class_keys_texts(ship_class_info *sip, bool first_time)
 {
-    const bool modular = parse_modular_table_flag != 0;
-
-    // 1-5: names and texts.
     if (optional_string("$Short name:")) {
         stuff_string(sip->short_name, STUFF_NAME, (int)sizeof(sip->short_name));
     } else if (first_time) {
@@ -876,8 +875,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("+Missile Banks:")) {
         stuff_string_alloc_replace(&sip->missile_banks_text, STUFF_NAME);
     }
+}
 
-    // 6-13: models, detail, colours, spew.
+// Models, detail distances, non-darkening colours and spew.
+void ship_class_keys_model(ship_class_info *sip, bool modular)
+{
     if (optional_string("$TOF file:")) {
         stuff_model_name(sip->model_file, modular);
     }
@@ -909,8 +911,10 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("$Damage Spew:") && optional_string("+Max particles:")) {
         stuff_int(&sip->damage_spew_max);
     }
+}
 
-    // 14-18: flight.
+void ship_class_keys_flight(ship_class_info *sip)
+{
     if (optional_string("$Density:")) {
         stuff_float(&sip->density);
     }
@@ -965,8 +969,10 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("$Glide:")) {
         stuff_boolean(&sip->can_glide);
     }
+}
 
-    // 19-25: warps.
+void ship_class_keys_warps(ship_class_info *sip)
+{
     ship_parse_warp_keys(sip, true);
     ship_parse_warp_keys(sip, false);
     if (optional_string("$Player warpout speed:")) {
@@ -978,8 +984,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
             sip->player_warpout_speed = speed;
         }
     }
+}
 
-    // 26-32: the death explosion.
+// The death explosion and its shockwave.
+void ship_class_keys_explosion(ship_class_info *sip)
+{
     if (optional_string("$Expl inner rad:")) {
         stuff_float(&sip->shockwave.inner_radius);
     }
@@ -1015,8 +1024,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("$Weapon Model Draw Distance:")) {
         stuff_float(&sip->weapon_model_draw_distance);
     }
+}
 
-    // 33-42: weapon banks.
+// Weapon banks: what each may carry, the defaults and their capacities.
+void ship_class_keys_banks(ship_class_info *sip)
+{
     ship_parse_allowed_banks(sip, "$Allowed PBanks:", "'s primary banks", REGULAR_WEAPON, true);
     ship_parse_allowed_banks(sip, "$Allowed Dogfight PBanks:", "'s primary dogfight banks", DOGFIGHT_WEAPON, true);
     if (optional_string("$Default PBanks:")) {
@@ -1074,8 +1086,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
             }
         }
     }
+}
 
-    // 43-52: energy, hull, armour, flags.
+// Shields, energy, hull, repair, armour and the flags.
+void ship_class_keys_hull(ship_class_info *sip, bool first_time)
+{
     if (optional_string("$Shields:")) {
         stuff_float(&sip->max_shield_strength);
     }
@@ -1132,8 +1147,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
         Error("Sship %s has too many primary banks (%d).  Maximum for ships is currently %d.\n", sip->name,
               sip->primary_bank_count, MAX_SHIP_PRIMARY_BANKS);
     }
+}
 
-    // 53-65: AI, afterburner, trails, countermeasures, views, icons.
+// AI class, afterburner and its trails.
+void ship_class_keys_ai_and_afterburner(ship_class_info *sip)
+{
     if (optional_string("$AI Class:")) {
         char name[NAME_LENGTH];
         stuff_string(name, STUFF_NAME, (int)sizeof(name));
@@ -1186,6 +1204,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
             Warning("Ship %s entry has $Trails field specified, but no properties given.", sip->name);
         }
     }
+}
+
+// Countermeasures, scan time and the engine sound.
+void ship_class_keys_countermeasures(ship_class_info *sip)
+{
     if (optional_string("$Countermeasure type:")) {
         char name[NAME_LENGTH];
         stuff_string(name, STUFF_NAME, (int)sizeof(name));
@@ -1205,6 +1228,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
         stuff_int(&sip->scan_time);
     }
     gamesnd_parse_optional_index("$EngineSnd:", &sip->engine_sound, sip->name);
+}
+
+// Views and icons of the ship screens, and the score.
+void ship_class_keys_views(ship_class_info *sip, int index, bool first_time)
+{
     if (optional_string("$Closeup_pos:")) {
         stuff_vec3d(&sip->closeup_position);
     } else if (first_time && sip->model_file[0]) {
@@ -1243,8 +1271,11 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     if (optional_string("$Score:")) {
         stuff_int(&sip->score);
     }
+}
 
-    // 66-75: thruster looks.
+// Thruster looks: the species' defaults for a new class, then the keys.
+void ship_class_keys_thrusters(ship_class_info *sip, bool first_time)
+{
     if (first_time && sip->species >= 0 && sip->species < (int)Species.size()) {
         // A class whose species is unknown keeps empty references.
         // The class's glow animation ("$Thruster Bitmap 1") defaults to the
@@ -1297,8 +1328,10 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
     while (optional_string("$Thruster Particles:")) {
         ship_parse_thruster_particles(sip);
     }
+}
 
-    // 76-81: stealth, decals, contrails, thrusters, subsystems, copies.
+void ship_class_keys_stealth_and_decals(ship_class_info *sip, bool first_time)
+{
     if (optional_string("$Stealth:")) {
         sip->flags |= SCF_STEALTH;
     } else if (optional_string("$Stealth")) {
@@ -1319,6 +1352,23 @@ void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
             sip->max_decals = 300;
         }
     }
+}
+
+// The class keys after "$Name:", in their fixed order.
+void ship_parse_class_keys(ship_class_info *sip, int index, bool first_time)
+{
+    ship_class_keys_texts(sip, first_time);
+    ship_class_keys_model(sip, parse_modular_table_flag != 0);
+    ship_class_keys_flight(sip);
+    ship_class_keys_warps(sip);
+    ship_class_keys_explosion(sip);
+    ship_class_keys_banks(sip);
+    ship_class_keys_hull(sip, first_time);
+    ship_class_keys_ai_and_afterburner(sip);
+    ship_class_keys_countermeasures(sip);
+    ship_class_keys_views(sip, index, first_time);
+    ship_class_keys_thrusters(sip, first_time);
+    ship_class_keys_stealth_and_decals(sip, first_time);
     while (optional_string("$Trail:")) {
         ship_parse_contrail(sip);
     }

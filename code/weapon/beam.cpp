@@ -1,21 +1,17 @@
 // Beam weapons: records and firing, the per-frame life cycle, collisions and
-// damage, drawing, lights and the console commands.
+// damage, and the console commands. Drawing and lights are in beamrender.cpp.
 
-#include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 
 #include "ai/ai_profiles.h"
 #include "ai/aiturret.h"
 #include "asteroid/asteroid.h"
-#include "bmpman/bmpman.h"
-#include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "debugconsole/console.h"
 #include "gamesnd/gamesnd.h"
-#include "graphics/2d.h"
 #include "hud/hudshield.h"
 #include "io/timer.h"
-#include "lighting/lighting.h"
 #include "math/floating.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
@@ -50,15 +46,8 @@ float Beam_aim_factor = 1.0f;
 beam_light_entry Beam_lights[MAX_BEAM_LIGHTS];
 int Beam_light_count = 0;
 
-// Seconds of drawing since program start: scrolls the section textures.
-static float Beam_scroll_clock = 0.0f;
-
 // Sound that starts with every beam's firing.
 #define BEAM_START_FIRING_SOUND 124
-// Polygon flags of a beam section and of a muzzle glow.
-#define BEAM_SECTION_TMAP_FLAGS                                                                           \
-    (TMAP_HTL_3D_UNLIT | 0x40 | TMAP_FLAG_GOURAUD | TMAP_FLAG_RGB | TMAP_FLAG_CORRECT | TMAP_FLAG_TEXTURED)
-#define BEAM_GLOW_TMAP_FLAGS (TMAP_HTL_3D_UNLIT | TMAP_FLAG_TEXTURED)
 // Object flag bit tested before a beam hit makes a shield impact.
 #define OBJ_FLAG_NO_BEAM_SHIELD_IMPACT 0x40000000u
 // Half-angle of the cull cone of every beam but a slash.
@@ -67,12 +56,6 @@ static float Beam_scroll_clock = 0.0f;
 // ---------------------------------------------------------------------------
 // Lists and small helpers
 // ---------------------------------------------------------------------------
-
-static void beam_list_clear(beam_instance *head)
-{
-    head->next = head;
-    head->prev = head;
-}
 
 static void beam_list_remove(beam_instance *b)
 {
@@ -87,60 +70,6 @@ static void beam_list_append(beam_instance *head, beam_instance *b)
     b->next = head;
     head->prev->next = b;
     head->prev = b;
-}
-
-// The lists start empty even when nothing called beam_init (tools and tests
-// that run the object pass without the game's start-up).
-static void beam_lists_ready()
-{
-    if (!Beams_active.next) {
-        beam_list_clear(&Beams_active);
-    }
-    if (!Beams_free.next) {
-        beam_list_clear(&Beams_free);
-    }
-}
-
-static weapon_class_info *beam_class(const beam_instance *b)
-{
-    if (!b || b->weapon_class < 0 || b->weapon_class >= Num_weapon_types || b->weapon_class >= MAX_WEAPON_TYPES) {
-        return nullptr;
-    }
-    return &Weapon_classes[b->weapon_class];
-}
-
-static bool beam_warming_up(const beam_instance *b)
-{
-    return b->warmup_end != -1;
-}
-
-static bool beam_warming_down(const beam_instance *b)
-{
-    return b->warmdown_end != -1;
-}
-
-static bool beam_firing(const beam_instance *b)
-{
-    return b->warmup_end == -1 && b->warmdown_end == -1;
-}
-
-// A set stamp that is due: non-zero, not -1, and not later than now.
-static bool beam_stamp_reached(int stamp)
-{
-    return stamp != -1 && timestamp_passed(stamp);
-}
-
-static ship *beam_ship_of(const object *obj)
-{
-    if (!obj || obj->type != OBJ_SHIP || obj->instance < 0 || obj->instance >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ships[obj->instance];
-}
-
-static bool beam_class_is_big(const ship *shipp)
-{
-    return shipp && (ship_get_class_flags(shipp) & SCF_BIG_SHIP);
 }
 
 // The shooter while it is still the ship that fired.
@@ -199,23 +128,6 @@ static int beam_object_model(const object *obj)
     default:
         return -1;
     }
-}
-
-// The widest section times the width factor; -1 without a class.
-static float beam_width(const beam_instance *b)
-{
-    const weapon_class_info *wip = beam_class(b);
-    if (!wip) {
-        return -1.0f;
-    }
-    float widest = -1.0f;
-    const int count = wip->beam.section_count < MAX_BEAM_SECTIONS ? wip->beam.section_count : MAX_BEAM_SECTIONS;
-    for (int i = 0; i < count; i++) {
-        if (wip->beam.sections[i].width > widest) {
-            widest = wip->beam.sections[i].width;
-        }
-    }
-    return widest * b->width_scale;
 }
 
 // Gun position and direction; a fighter beam fires along its ship's nose.
@@ -1428,6 +1340,119 @@ static bool beam_is_client()
     return game_is_multiplayer() && !multi_is_server();
 }
 
+// The object of a hit while it still lives and has a model to hit; null
+// otherwise.
+static object *beam_hit_object(const beam_hit_record *hit)
+{
+    if (hit->objnum < 0 || hit->objnum >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    object *obj = &obj_array[hit->objnum];
+    if (obj->type == OBJ_NONE || obj->instance < 0 || beam_object_model(obj) < 0) {
+        return nullptr;
+    }
+    return obj;
+}
+
+// Carries the next damage time over from the last frame's hit on the same
+// object (same signature); 1 when the beam touches it for the first time.
+static bool beam_carry_damage_time(const beam_instance *b, beam_hit_record *rec)
+{
+    rec->next_damage = -1;
+    for (int k = 0; k < b->prev_hit_count; k++) {
+        if (b->prev_hits[k].objnum == rec->objnum && b->prev_hits[k].signature == rec->signature) {
+            rec->next_damage = b->prev_hits[k].next_damage;
+            return false;
+        }
+    }
+    return true;
+}
+
+// 1 when the hit deals damage this frame; a due hit starts the next wait.
+static bool beam_damage_due(const weapon_class_info *wip, beam_hit_record *rec)
+{
+    if (rec->next_damage != -1 && !beam_stamp_reached(rec->next_damage)) {
+        return false;
+    }
+    rec->next_damage = timestamp(BEAM_DAMAGE_TIME);
+    return wip->damage > 0.0f;
+}
+
+static void beam_impact_explosion(const weapon_class_info *wip, const vec3d *where)
+{
+    if (wip->impact_explosion < 0) {
+        return;
+    }
+    const int bitmap = weapon_expl_get_bitmap(wip->impact_explosion, where, wip->impact_explosion_radius);
+    const vec3d still = {0.0f, 0.0f, 0.0f};
+    particle_create(where, &still, 0.0f, wip->impact_explosion_radius, 5, bitmap);
+}
+
+// The class damage, capped by the mission's AI profile on the beam's own team.
+static float beam_ship_damage(const beam_instance *b, const weapon_class_info *wip, const ship *shipp)
+{
+    float damage = wip->damage;
+    if (shipp->team == b->team && Mission_info.ai_profile) {
+        const float cap = Mission_info.ai_profile->max_beam_friendly_fire[beam_skill_index()];
+        if (damage > cap) {
+            damage = cap;
+        }
+    }
+    return damage;
+}
+
+// Damages (entry hits only) and pushes a ship.
+static void beam_damage_ship(beam_instance *b, const weapon_class_info *wip, object *obj, const beam_hit_record *hit,
+                             object *beam_obj)
+{
+    const ship *shipp = beam_ship_of(obj);
+    if (!hit->is_exit && shipp) {
+        ship_apply_local_damage(obj, beam_obj, &hit->result.hit_world, beam_ship_damage(b, wip, shipp), hit->quadrant,
+                                1, -1, nullptr);
+    }
+    // The damage may have taken the ship away.
+    if (!beam_ship_of(obj)) {
+        return;
+    }
+    vec3d offset, local;
+    vec3d_sub(&offset, &hit->result.hit_world, &obj->pos);
+    vec3d_rotate(&local, &offset, &obj->orient);
+    beam_apply_whack(b, obj, &local);
+}
+
+static void beam_damage_object(beam_instance *b, const weapon_class_info *wip, object *obj,
+                               const beam_hit_record *hit, object *beam_obj)
+{
+    switch (obj->type) {
+    case OBJ_WEAPON:
+        if (!beam_is_client()) {
+            weapon_impact(obj, nullptr, &obj->pos);
+        }
+        break;
+    case OBJ_SHIP:
+        beam_damage_ship(b, wip, obj, hit, beam_obj);
+        break;
+    case OBJ_DEBRIS:
+        debris_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
+        break;
+    case OBJ_ASTEROID:
+        if (!beam_is_client()) {
+            asteroid_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// 1 when the beam cannot pass the object: a narrow beam stops at anything
+// wider than it, unless it is strong enough to pierce a ship's hull.
+static bool beam_stops_at(const weapon_class_info *wip, const object *obj, float width)
+{
+    const bool is_ship = obj->type == OBJ_SHIP && obj->instance >= 0 && obj->instance < MAX_SHIPS;
+    return width <= 0.4f * obj->radius && (!is_ship || BEAM_PIERCE_FACTOR * wip->damage <= obj->hull_strength);
+}
+
 void beam_apply_hits(beam_instance *b)
 {
     const weapon_class_info *wip = beam_class(b);
@@ -1442,11 +1467,8 @@ void beam_apply_hits(beam_instance *b)
     object *beam_obj = (b->objnum >= 0 && b->objnum < MAX_OBJECTS) ? &obj_array[b->objnum] : nullptr;
     for (int i = 0; i < b->hit_count; i++) {
         const beam_hit_record *hit = &b->hits[i];
-        if (hit->objnum < 0 || hit->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        object *obj = &obj_array[hit->objnum];
-        if (obj->type == OBJ_NONE || obj->instance < 0 || beam_object_model(obj) < 0) {
+        object *obj = beam_hit_object(hit);
+        if (!obj) {
             continue;
         }
         beam_add_light(b, hit->objnum, 2, &hit->result.hit_world);
@@ -1454,371 +1476,23 @@ void beam_apply_hits(beam_instance *b)
         beam_hit_record *rec = &applied[applied_count++];
         *rec = *hit;
         rec->signature = obj->signature;
-        rec->next_damage = -1;
-        bool first_contact = true;
-        for (int k = 0; k < b->prev_hit_count; k++) {
-            if (b->prev_hits[k].objnum == hit->objnum && b->prev_hits[k].signature == obj->signature) {
-                rec->next_damage = b->prev_hits[k].next_damage;
-                first_contact = false;
-                break;
-            }
-        }
-        bool damage_due = false;
-        if (rec->next_damage == -1 || beam_stamp_reached(rec->next_damage)) {
-            rec->next_damage = timestamp(BEAM_DAMAGE_TIME);
-            damage_due = wip->damage > 0.0f;
-        }
+        const bool first_contact = beam_carry_damage_time(b, rec);
+        const bool damage_due = beam_damage_due(wip, rec);
         if (first_contact) {
             beam_play_sound(wip->impact_snd, &hit->result.hit_world, &r3d_eye_position);
         }
         if (damage_due) {
-            if (wip->impact_explosion >= 0) {
-                const int bitmap = weapon_expl_get_bitmap(wip->impact_explosion, &hit->result.hit_world,
-                                                          wip->impact_explosion_radius);
-                const vec3d still = {0.0f, 0.0f, 0.0f};
-                particle_create(&hit->result.hit_world, &still, 0.0f, wip->impact_explosion_radius, 5, bitmap);
-            }
-            switch (obj->type) {
-            case OBJ_WEAPON:
-                if (!beam_is_client()) {
-                    weapon_impact(obj, nullptr, &obj->pos);
-                }
-                break;
-            case OBJ_SHIP: {
-                ship *shipp = beam_ship_of(obj);
-                if (!hit->is_exit && shipp) {
-                    float damage = wip->damage;
-                    if (shipp->team == b->team && Mission_info.ai_profile) {
-                        const float cap = Mission_info.ai_profile->max_beam_friendly_fire[beam_skill_index()];
-                        if (damage > cap) {
-                            damage = cap;
-                        }
-                    }
-                    ship_apply_local_damage(obj, beam_obj, &hit->result.hit_world, damage, hit->quadrant, 1, -1,
-                                            nullptr);
-                }
-                if (beam_ship_of(obj)) {
-                    vec3d offset, local;
-                    vec3d_sub(&offset, &hit->result.hit_world, &obj->pos);
-                    vec3d_rotate(&local, &offset, &obj->orient);
-                    beam_apply_whack(b, obj, &local);
-                }
-                break;
-            }
-            case OBJ_DEBRIS:
-                debris_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
-                break;
-            case OBJ_ASTEROID:
-                if (!beam_is_client()) {
-                    asteroid_hit(obj, beam_obj, &hit->result.hit_world, wip->damage);
-                }
-                break;
-            default:
-                break;
-            }
+            beam_impact_explosion(wip, &hit->result.hit_world);
+            beam_damage_object(b, wip, obj, hit, beam_obj);
         }
         // The beam ends at the first object it cannot pass.
-        const bool is_ship = obj->type == OBJ_SHIP && obj->instance >= 0 && obj->instance < MAX_SHIPS;
-        if (w <= 0.4f * obj->radius && (!is_ship || BEAM_PIERCE_FACTOR * wip->damage <= obj->hull_strength)) {
+        if (beam_stops_at(wip, obj, w)) {
             b->end_pos = hit->result.hit_world;
             break;
         }
     }
     memcpy(b->prev_hits, applied, sizeof(beam_hit_record) * (size_t)applied_count);
     b->prev_hit_count = applied_count;
-}
-
-// ---------------------------------------------------------------------------
-// Drawing
-// ---------------------------------------------------------------------------
-
-static void beam_place_vertex(vertex *v, const vec3d *pos)
-{
-    if (Cmdline_nohtl) {
-        r3d_rotate_vertex(v, pos);
-    } else {
-        r3d_transfer_vertex(v, pos);
-    }
-    r3d_project_vertex(v);
-}
-
-void beam_render_one(const beam_params *params, const vec3d *start, const vec3d *end, float width_factor)
-{
-    if (!params || !start || !end || vec3d_equal(start, end)) {
-        return;
-    }
-    vec3d d;
-    vec3d_normalized_dir(&d, end, start);
-    const float length = vec3d_dist(start, end);
-    if (gr_screen.gf_set_cull) {
-        gr_screen.gf_set_cull(false);
-    }
-    const int count = params->section_count < MAX_BEAM_SECTIONS ? params->section_count : MAX_BEAM_SECTIONS;
-    for (int s = 0; s < count; s++) {
-        const beam_section_params *sec = &params->sections[s];
-        if (sec->texture < 0 || sec->width <= 0.0f) {
-            continue;
-        }
-        const float f = rand_float_range(1.0f - sec->flicker, 1.0f + sec->flicker);
-        vec3d side_start, side_end, to_eye;
-        vec3d_normalized_dir(&to_eye, &r3d_eye_position, start);
-        vec3d_cross(&side_start, &d, &to_eye);
-        vec3d_normalize_quiet(&side_start);
-        vec3d_normalized_dir(&to_eye, &r3d_eye_position, end);
-        vec3d_cross(&side_end, &d, &to_eye);
-        vec3d_normalize_quiet(&side_end);
-        const float half_start = 0.5f * f * sec->width * width_factor;
-        const float half_end = 0.5f * f * f * sec->width * width_factor;
-
-        vec3d p[4];
-        vec3d_scale_add(&p[0], start, &side_start, -half_start);
-        vec3d_scale_add(&p[1], end, &side_end, -half_end);
-        vec3d_scale_add(&p[2], end, &side_end, half_end);
-        vec3d_scale_add(&p[3], start, &side_start, half_start);
-        vertex verts[4];
-        memset(verts, 0, sizeof(verts));
-        vertex *list[4];
-        for (int i = 0; i < 4; i++) {
-            beam_place_vertex(&verts[i], &p[i]);
-            list[i] = &verts[i];
-        }
-
-        float t = sec->tile_factor;
-        if (sec->tile_type == 1) {
-            // A section without a usable tile length is stretched once.
-            t = (sec->tile_factor > 0.0f && sec->width > 0.0f) ? length / (0.5f * sec->width) / sec->tile_factor
-                                                               : 1.0f;
-        }
-        const float u0 = sec->translation * Beam_scroll_clock;
-        verts[0].u = u0;
-        verts[0].v = 0.0f;
-        verts[1].u = u0 + t;
-        verts[1].v = 0.0f;
-        verts[2].u = u0 + t;
-        verts[2].v = 1.0f;
-        verts[3].u = u0;
-        verts[3].v = 1.0f;
-
-        float a = params->range != 0.0f ? 255.0f * (1.0f - length / params->range) : 255.0f;
-        a = a < 0.0f ? 0.0f : (a > 255.0f ? 255.0f : a);
-        for (int i = 0; i < 4; i++) {
-            const ubyte c = (i == 0 || i == 3) ? 255 : (ubyte)a;
-            verts[i].r = verts[i].g = verts[i].b = verts[i].a = c;
-        }
-        int frame = 0;
-        if (sec->frames >= 2 && sec->fps > 0) {
-            frame = (timestamp_now() / sec->fps) % sec->frames;
-        }
-        gr_screen.gf_set_bitmap(sec->texture + frame, GR_ALPHABLEND_FILTER, GR_BITBLT_MODE_NORMAL, 0.9999f);
-        r3d_draw_poly(4, list, BEAM_SECTION_TMAP_FLAGS);
-    }
-    if (gr_screen.gf_set_cull) {
-        gr_screen.gf_set_cull(true);
-    }
-}
-
-void beam_render_muzzle_glow(beam_instance *b)
-{
-    const weapon_class_info *wip = beam_class(b);
-    if (!wip || wip->beam.muzzle_glow < 0) {
-        return;
-    }
-    const beam_params *bp = &wip->beam;
-    float p;
-    float k = 1.0f;
-    if (beam_warming_up(b)) {
-        p = bp->warmup > 0 ? (float)(bp->warmup - timestamp_until(b->warmup_end)) / (float)bp->warmup : 1.0f;
-    } else if (beam_warming_down(b)) {
-        p = bp->warmdown > 0 ? 1.0f - (float)(bp->warmdown - timestamp_until(b->warmdown_end)) / (float)bp->warmdown
-                             : 0.0f;
-    } else {
-        p = 1.0f;
-        k = rand_float_range(0.9f, 1.0f);
-    }
-    const float r = k * p * bp->muzzle_radius;
-    if (r <= 0.0f) {
-        return;
-    }
-    vertex v;
-    memset(&v, 0, sizeof(v));
-    beam_place_vertex(&v, &b->start_pos);
-    int frame = 0;
-    if (bp->muzzle_glow_frames > 1 && bp->muzzle_glow_fps > 0) {
-        frame = (timestamp_now() / bp->muzzle_glow_fps) % bp->muzzle_glow_frames;
-    }
-    gr_screen.gf_set_bitmap(bp->muzzle_glow + frame, GR_ALPHABLEND_FILTER, GR_BITBLT_MODE_NORMAL, 0.8f * p);
-    r3d_draw_bitmap(&v, 0, r, BEAM_GLOW_TMAP_FLAGS, 0.0f);
-    if (p > 0.3f) {
-        r3d_draw_bitmap(&v, 0, 0.75f * r, BEAM_GLOW_TMAP_FLAGS, 0.25f * r);
-    }
-    if (p > 0.5f) {
-        r3d_draw_bitmap(&v, 0, 0.45f * r, BEAM_GLOW_TMAP_FLAGS, 0.55f * r);
-    }
-    if (p > 0.7f) {
-        r3d_draw_bitmap(&v, 0, 0.25f * r, BEAM_GLOW_TMAP_FLAGS, 0.75f * r);
-    }
-}
-
-void beam_spawn_warmup_particles(beam_instance *b)
-{
-    const weapon_class_info *wip = beam_class(b);
-    if (!wip || !beam_warming_up(b) || wip->beam.particle_ani < 0 || !b->shooter) {
-        return;
-    }
-    if (b->next_particle_time != -1 && !beam_stamp_reached(b->next_particle_time)) {
-        return;
-    }
-    const beam_params *bp = &wip->beam;
-    b->next_particle_time = timestamp(Beam_particle_interval_ms);
-    const int n = (int)rand_float_range(0.0f, (float)bp->particle_count);
-    vec3d normal = {0.0f, 0.0f, 1.0f};
-    if (b->turret && b->turret->system_info) {
-        normal = b->turret->system_info->turret_normal;
-    }
-    matrix emit;
-    matrix_from_vectors(&emit, &normal, nullptr, nullptr);
-    const float T = (float)bp->warmup / 1000.0f + bp->life;
-    for (int i = 0; i < n; i++) {
-        vec3d dir;
-        vec3d_rand_in_cone(&dir, &emit.fvec, bp->particle_angle, &emit);
-        vec3d local;
-        vec3d_scale_add(&local, &b->turret_local_pos, &dir, bp->muzzle_radius * rand_float_range(0.75f, 0.9f));
-        vec3d world, world_dir;
-        vec3d_unrotate(&world, &local, &b->shooter->orient);
-        vec3d_add_to(&world, &b->shooter->pos);
-        vec3d_unrotate(&world_dir, &dir, &b->shooter->orient);
-        const float life = rand_float_range(0.5f * T, 0.7f * T);
-        const float speed = life > 0.0f ? bp->muzzle_radius / life * rand_float_range(0.85f, 1.2f) : 0.0f;
-        vec3d vel;
-        vec3d_copy_scale(&vel, &world_dir, -speed);
-        particle_create(&world, &vel, life, bp->particle_radius, 1, bp->particle_ani, -1.0f, nullptr, true);
-    }
-}
-
-void beam_render_all()
-{
-    beam_lists_ready();
-    Beam_scroll_clock += flFrametime;
-    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
-        const weapon_class_info *wip = beam_class(b);
-        if (beam_firing(b) && !(b->state_flags & BEAM_BETWEEN_SHOTS)) {
-            // The first firing frame draws nothing.
-            if (b->time_left < b->time_total - 0.0001f && wip) {
-                beam_render_one(&wip->beam, &b->start_pos, &b->end_pos, b->width_scale);
-                beam_render_muzzle_glow(b);
-                beam_spawn_warmup_particles(b);
-            }
-        } else {
-            beam_render_muzzle_glow(b);
-            beam_spawn_warmup_particles(b);
-        }
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Lights
-// ---------------------------------------------------------------------------
-
-void beam_add_light(beam_instance *b, int objnum, int source, const vec3d *point)
-{
-    if (Beam_light_count >= MAX_BEAM_LIGHTS) {
-        return;
-    }
-    beam_light_entry *e = &Beam_lights[Beam_light_count++];
-    e->beam = b;
-    e->objnum = objnum;
-    e->source = (ubyte)source;
-    e->point = point ? *point : vec3d{0.0f, 0.0f, 0.0f};
-}
-
-static void beam_light_colour(const weapon_class_info *wip, float *r, float *g, float *b)
-{
-    *r = wip->laser_color_1.red / 255.0f;
-    *g = wip->laser_color_1.green / 255.0f;
-    *b = wip->laser_color_1.blue / 255.0f;
-}
-
-static float beam_light_flicker(const weapon_class_info *wip)
-{
-    const float flicker = wip->beam.section_count > 0 ? wip->beam.sections[0].flicker : 0.0f;
-    return rand_float_range(1.0f - flicker, 1.0f + flicker);
-}
-
-void beam_light_point(beam_instance *b, object *objp, const vec3d *point)
-{
-    const weapon_class_info *wip = beam_class(b);
-    if (!b || !objp || !wip) {
-        return;
-    }
-    const float f = beam_light_flicker(wip);
-    const float radius = beam_width(b) * Beam_light_scale * f;
-    vec3d where;
-    if (point) {
-        where = *point;
-    } else {
-        float dist = 0.0f;
-        vec3d_closest_point_on_segment(&objp->pos, &b->start_pos, &b->end_pos, &where, &dist);
-        if (dist > radius) {
-            return;
-        }
-    }
-    float r, g, bl;
-    beam_light_colour(wip, &r, &g, &bl);
-    light_add_point_for_object(&where, radius * 0.0001f, radius, 1.0f, r, g, bl, OBJ_INDEX(objp), 0.0f, 0.0f, 0.0f,
-                               false);
-}
-
-void beam_light_tube(beam_instance *b, object *objp, const vec3d *start, const vec3d *end)
-{
-    const weapon_class_info *wip = beam_class(b);
-    if (!b || !objp || !wip) {
-        return;
-    }
-    const float f = beam_light_flicker(wip);
-    const float w = beam_width(b);
-    float r, g, bl;
-    beam_light_colour(wip, &r, &g, &bl);
-    light_add_tube_segment(start, end, 1.0f, w * Beam_light_scale * f, 0.1f * f, r, g, bl, OBJ_INDEX(objp), 0.0f,
-                           0.0f, 0.0f, false);
-}
-
-void beam_apply_lights()
-{
-    for (int i = 0; i < Beam_light_count; i++) {
-        beam_light_entry *e = &Beam_lights[i];
-        beam_instance *b = e->beam;
-        const weapon_class_info *wip = beam_class(b);
-        if (!b || !wip || e->objnum < 0 || e->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        object *objp = &obj_array[e->objnum];
-        vec3d dir, point;
-        switch (e->source) {
-        case 1:
-            if (objp->type == OBJ_ASTEROID || objp->type == OBJ_DEBRIS) {
-                beam_light_point(b, objp, nullptr);
-            } else if (objp->type == OBJ_SHIP) {
-                if (beam_class_is_big(beam_ship_of(objp))) {
-                    beam_light_tube(b, objp, &b->start_pos, &b->end_pos);
-                } else {
-                    beam_light_point(b, objp, nullptr);
-                }
-            }
-            break;
-        case 0:
-            vec3d_normalized_dir(&dir, &b->end_pos, &b->start_pos);
-            vec3d_scale_add(&point, &b->start_pos, &dir, 4.0f * wip->beam.muzzle_radius);
-            beam_light_point(b, objp, &point);
-            break;
-        case 2:
-            vec3d_normalized_dir(&dir, &b->start_pos, &e->point);
-            vec3d_scale_add(&point, &e->point, &dir, 5.0f * wip->beam.muzzle_radius);
-            beam_light_point(b, objp, &point);
-            break;
-        default:
-            break;
-        }
-    }
 }
 
 // ---------------------------------------------------------------------------

@@ -41,8 +41,9 @@ void beam_pause_sounds();
 // Restores the looping sounds silenced by beam_pause_sounds.
 void beam_unpause_sounds();
 
-// Draws every active beam.
-void beam_render_all();
+// Draws every active beam; frametime (seconds since the last frame) scrolls
+// the section textures.
+void beam_render_all(float frametime);
 
 // 1 when the beam can never touch the other object: no pair is made.
 int beam_pair_culled(object *beam_obj, object *other_obj);
@@ -160,30 +161,6 @@ struct beam_instance {
     int next_particle_time;  // timestamp; -1 at first
     vec3d turret_local_pos;
 };
-
-extern beam_instance Beams[MAX_BEAMS];
-extern beam_instance Beams_free;    // list sentinels
-extern beam_instance Beams_active;
-extern int Beams_active_count;
-
-// Console values (console commands "b_whack_small", "b_whack_big",
-// "b_whack_damage", "h_time", "blight", "b_aim").
-extern float Beam_whack_small;
-extern float Beam_whack_big;
-extern float Beam_whack_damage;
-extern int Beam_particle_interval_ms;
-extern float Beam_light_scale;
-extern float Beam_aim_factor;
-
-// One entry of the frame's beam light list.
-struct beam_light_entry {
-    beam_instance *beam;
-    int objnum;
-    ubyte source;  // 0 muzzle, 1 object touched, 2 hit point
-    vec3d point;   // source 2 only
-};
-extern beam_light_entry Beam_lights[MAX_BEAM_LIGHTS];
-extern int Beam_light_count;
 
 // Fires a beam; its object number, or -1 when nothing was fired.
 int beam_fire(beam_fire_info *fire_info);

@@ -306,10 +306,8 @@ struct weapon_class_info {
 extern weapon_class_info Weapon_classes[MAX_WEAPON_TYPES];
 extern int Num_weapon_types;
 
-// The class ships get when they name no countermeasure (-1 none), and the
-// name it is found by.
+// The class ships get when they name no countermeasure (-1 none).
 extern int Default_countermeasure_class;
-extern char Default_countermeasure_name[32];
 
 // The player weapon precedence of the loadout screens: class indices.
 extern int Player_weapon_precedence[MAX_WEAPON_TYPES];

@@ -76,6 +76,10 @@ inline void weapon_play_sound_3d(int sound, const vec3d *pos)
 
 // ------------------------------------------------------------ module state
 
+// The name the default countermeasure class is found by once the tables are
+// read: the first entry of a "#Countermeasures" section; empty for none.
+extern char Default_countermeasure_name[32];
+
 // Weapons and explosions.
 extern std::vector<weapon_expl_info> Weapon_explosions;
 extern std::vector<lod_checker> Weapon_expl_lod_checkers;

@@ -2,6 +2,7 @@
 // groups, the default countermeasure, spawn links and the lookups by name.
 
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
@@ -805,7 +806,9 @@ void weapon_parse_flags(weapon_class_info *wip)
     }
 }
 
-int weapon_parse_entry(int section_type, int modular)
+// "$Name:" and "+nocreate": the class the entry fills, new (first_time set)
+// or the one of that name; -1 when the entry is skipped.
+static int weapon_entry_slot(int modular, bool *first_time)
 {
     char fname[NAME_LENGTH];
     required_string("$Name:");
@@ -829,7 +832,6 @@ int weapon_parse_entry(int section_type, int modular)
     }
 
     int index = weapon_class_lookup_by_name(fname);
-    bool first_time = false;
     if (index >= 0) {
         if (!modular) {
             Warning("Weapon name %s already exists in weapons.tbl.  All weapon names must be unique; the second "
@@ -851,11 +853,14 @@ int weapon_parse_entry(int section_type, int modular)
         index = Num_weapon_types++;
         weapon_class_set_defaults(&Weapon_classes[index]);
         SAFE_STRCPY(Weapon_classes[index].name, fname);
-        first_time = true;
+        *first_time = true;
     }
-    weapon_class_info *wip = &Weapon_classes[index];
+    return index;
+}
 
-    // 4. Subtype.
+// The subtype: named, or that of the section the entry is in.
+static void weapon_entry_subtype(weapon_class_info *wip, int section_type, bool first_time)
+{
     if (optional_string("$Subtype:")) {
         char text[NAME_LENGTH];
         stuff_string(text, STUFF_NAME, (int)sizeof(text));
@@ -871,8 +876,11 @@ int weapon_parse_entry(int section_type, int modular)
     } else if (wip->subtype != section_type) {
         Warning("Type of weapon %s entry does not agree with original entry type.", wip->name);
     }
+}
 
-    // 5. Texts.
+// Names, descriptions and the tech room and HUD art.
+static void weapon_entry_texts(weapon_class_info *wip)
+{
     if (optional_string("+Title:")) {
         stuff_string(wip->title, STUFF_NAME, (int)sizeof(wip->title));
     }
@@ -894,8 +902,10 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$HUD Image:")) {
         stuff_string(wip->hud_image_name, STUFF_NAME, (int)sizeof(wip->hud_image_name));
     }
+}
 
-    // 6-7. Model.
+static void weapon_entry_model(weapon_class_info *wip)
+{
     if (optional_string("$Model file:")) {
         stuff_string(wip->model_name, STUFF_NAME, (int)sizeof(wip->model_name));
         if (wip->model_name[0] && strcasecmp(wip->model_name, "none") != 0) {
@@ -915,8 +925,10 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Submodel Rotation Acceleration:")) {
         stuff_float(&wip->submodel_rot_accel);
     }
+}
 
-    // 8-9. Laser bitmap and glow.
+static void weapon_entry_laser_bitmaps(weapon_class_info *wip)
+{
     if (optional_string("@Laser Bitmap:")) {
         char name[NAME_LENGTH];
         stuff_string(name, STUFF_NAME, (int)sizeof(name));
@@ -948,8 +960,11 @@ int weapon_parse_entry(int section_type, int modular)
             wip->laser_glow_fps = fps;
         }
     }
+}
 
-    // 10. Colours and sizes.
+// Colours and sizes of a laser, mass, speed and rate of fire.
+static void weapon_entry_laser_shape(weapon_class_info *wip)
+{
     if (optional_string("@Laser Color:")) {
         int rgb[3];
         stuff_int_array(rgb, 3);
@@ -978,8 +993,10 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Fire Wait:")) {
         stuff_float(&wip->fire_wait);
     }
+}
 
-    // 11-13. Damage and arming.
+static void weapon_entry_damage_and_arming(weapon_class_info *wip, bool first_time)
+{
     if (optional_string("$Damage:")) {
         stuff_float(&wip->damage);
         if (first_time) {
@@ -1005,8 +1022,11 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Detonation Range:")) {
         stuff_float(&wip->det_range);
     }
+}
 
-    // 14-15. Blasts.
+// The shockwave and the dinky one (a quarter of the damage unless given).
+static void weapon_entry_blasts(weapon_class_info *wip, bool first_time)
+{
     weapon_parse_shockwave(&wip->shockwave, "$");
     if (first_time) {
         wip->dinky_shockwave = wip->shockwave;
@@ -1015,8 +1035,11 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Dinky shockwave:")) {
         weapon_parse_shockwave(&wip->dinky_shockwave, "+");
     }
+}
 
-    // 16-18.
+// Damage factors, lifetime, energy and cargo size.
+static void weapon_entry_factors_and_lifetime(weapon_class_info *wip)
+{
     if (optional_string("$Armor Factor:")) {
         stuff_float(&wip->armor_factor);
     }
@@ -1059,8 +1082,11 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Cargo Size:")) {
         stuff_float(&wip->cargo_size);
     }
+}
 
-    // 19. Homing.
+// Homing, swarm and free flight.
+static void weapon_entry_guidance(weapon_class_info *wip, bool first_time)
+{
     bool is_homing = false;
     if (optional_string("$Homing:")) {
         ubyte value = 0;
@@ -1071,7 +1097,6 @@ int weapon_parse_entry(int section_type, int modular)
         }
     }
 
-    // 20-21. Swarm and free flight.
     if (optional_string("$Swarm:")) {
         int count = 0;
         stuff_int(&count);
@@ -1090,8 +1115,10 @@ int weapon_parse_entry(int section_type, int modular)
     } else if (first_time && is_homing) {
         wip->free_flight_time = 0.25f;
     }
+}
 
-    // 22. Sounds.
+static void weapon_entry_sounds(weapon_class_info *wip, int section_type)
+{
     gamesnd_parse_optional_index("$LaunchSnd:", &wip->launch_snd, wip->name);
     gamesnd_parse_optional_index("$ImpactSnd:", &wip->impact_snd, wip->name);
     gamesnd_parse_optional_index("$Disarmed ImpactSnd:", &wip->disarmed_impact_snd, wip->name);
@@ -1102,8 +1129,11 @@ int weapon_parse_entry(int section_type, int modular)
         int dropped = -1;
         gamesnd_parse_optional_index("$FlyBySnd:", &dropped, wip->name);
     }
+}
 
-    // 23-25.
+// "$Model:", the rearm rate and the ranges; true when a rearm rate was given.
+static bool weapon_entry_model_rearm_range(weapon_class_info *wip)
+{
     if (optional_string("$Model:")) {
         wip->render_type = WEAPON_RENDER_MODEL;
         stuff_string(wip->model_name, STUFF_NAME, (int)sizeof(wip->model_name));
@@ -1132,8 +1162,12 @@ int weapon_parse_entry(int section_type, int modular)
             Warning("Invalid minimum range on weapon %s; setting to 0", wip->name);
         }
     }
+    return has_rearm_rate;
+}
 
-    // 26-27. Flags and their checks.
+// The flags and the checks of what they allow.
+static void weapon_entry_flags(weapon_class_info *wip, int section_type, bool first_time, bool has_rearm_rate)
+{
     weapon_parse_flags(wip);
     if (section_type != WEAPON_SUBTYPE_PRIMARY && (wip->flags2 & WCF2_BALLISTIC)) {
         Warning("Secondary weapon %s can't be ballistic.  Removing this flag...\n", wip->name);
@@ -1162,8 +1196,10 @@ int weapon_parse_entry(int section_type, int modular)
         Warning("Cargo size of weapon %s cannot be 0.  Setting to 1.\n", wip->name);
         wip->cargo_size = 1.0f;
     }
+}
 
-    // 28. Trail.
+static void weapon_entry_trail(weapon_class_info *wip)
+{
     if (optional_string("$Trail:")) {
         trail_params *trail = &wip->trail;
         wip->flags |= WCF_TRAIL;
@@ -1192,8 +1228,11 @@ int weapon_parse_entry(int section_type, int modular)
             }
         }
     }
+}
 
-    // 29-31. Loadout art, explosions and the muzzle flash.
+// Loadout art, impact explosions and the muzzle flash.
+static void weapon_entry_art_and_explosions(weapon_class_info *wip, bool first_time)
+{
     if (optional_string("$Icon:")) {
         stuff_string(wip->icon_name, STUFF_NAME, (int)sizeof(wip->icon_name));
     }
@@ -1232,8 +1271,11 @@ int weapon_parse_entry(int section_type, int modular)
             wip->flags |= WCF_MUZZLE_FLASH;
         }
     }
+}
 
-    // 32-37.
+// EMP, leech, corkscrew, electronics and the spawn angle.
+static void weapon_entry_effects(weapon_class_info *wip)
+{
     if (optional_string("$EMP Intensity:")) {
         stuff_float(&wip->emp_intensity);
     }
@@ -1269,6 +1311,10 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Spawn Angle:")) {
         stuff_float(&wip->spawn_angle);
     }
+}
+
+static void weapon_entry_local_ssm(weapon_class_info *wip)
+{
     if ((wip->flags2 & WCF2_LOCAL_SSM) && optional_string("$Local SSM:")) {
         if (optional_string("+Warpout Delay:")) {
             stuff_int(&wip->lssm_warpout_delay);
@@ -1286,6 +1332,10 @@ int weapon_parse_entry(int section_type, int modular)
             stuff_float(&wip->lssm_lock_range);
         }
     }
+}
+
+static void weapon_entry_countermeasure(weapon_class_info *wip)
+{
     if (optional_string("$Countermeasure:")) {
         if (!(wip->flags & WCF_COUNTERMEASURE)) {
             Warning("Weapon '%s' has countermeasure information defined, but the \"countermeasure\" flag wasn't "
@@ -1302,8 +1352,11 @@ int weapon_parse_entry(int section_type, int modular)
             stuff_float(&wip->cm_effective_radius);
         }
     }
+}
 
-    // 38-43.
+// Beam, particle spew, tag, SSM, field of fire, shots, decal and transparency.
+static void weapon_entry_beam_and_extras(weapon_class_info *wip)
+{
     if (optional_string("$BeamInfo:")) {
         weapon_parse_beam_info(wip);
     }
@@ -1330,8 +1383,37 @@ int weapon_parse_entry(int section_type, int modular)
     if (optional_string("$Transparent:")) {
         weapon_parse_transparent(wip);
     }
+}
 
-    // 44.
+int weapon_parse_entry(int section_type, int modular)
+{
+    bool first_time = false;
+    const int index = weapon_entry_slot(modular, &first_time);
+    if (index < 0) {
+        return -1;
+    }
+    weapon_class_info *wip = &Weapon_classes[index];
+
+    // The key groups in table order.
+    weapon_entry_subtype(wip, section_type, first_time);
+    weapon_entry_texts(wip);
+    weapon_entry_model(wip);
+    weapon_entry_laser_bitmaps(wip);
+    weapon_entry_laser_shape(wip);
+    weapon_entry_damage_and_arming(wip, first_time);
+    weapon_entry_blasts(wip, first_time);
+    weapon_entry_factors_and_lifetime(wip);
+    weapon_entry_guidance(wip, first_time);
+    weapon_entry_sounds(wip, section_type);
+    const bool has_rearm_rate = weapon_entry_model_rearm_range(wip);
+    weapon_entry_flags(wip, section_type, first_time, has_rearm_rate);
+    weapon_entry_trail(wip);
+    weapon_entry_art_and_explosions(wip, first_time);
+    weapon_entry_effects(wip);
+    weapon_entry_local_ssm(wip);
+    weapon_entry_countermeasure(wip);
+    weapon_entry_beam_and_extras(wip);
+
     if ((wip->flags & WCF_TAG) && (wip->flags2 & WCF2_TAGGED_ONLY)) {
         Warning("%s is a tag missile, but the target must be tagged to shoot it", wip->name);
     }

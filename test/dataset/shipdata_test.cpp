@@ -13,6 +13,7 @@
 #include "model/model.h"
 #include "ship/armor.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "species_defs/species_defs.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/weapon.h"

@@ -41,6 +41,7 @@
 #include "supernova/supernova.h"
 #include "supernova/supernova_internal.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>

@@ -6,6 +6,7 @@
 #include "support/collide_world.h"
 
 #include "cmdline/cmdline.h"
+#include "globalincs/frameclock.h"
 #include "object/collide_internal.h"
 #include "weapon/beam.h"
 

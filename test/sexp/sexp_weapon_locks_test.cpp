@@ -9,6 +9,7 @@
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 
 #include <cmath>
 #include <set>

@@ -19,6 +19,7 @@
 #include "ship/ship.h"
 #include "ship/shipfx.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
 #include "weapon/weapon_internal.h"

@@ -6,6 +6,7 @@
 #include "corvessan2/corvessan2.h"
 #include "hud/hudshield.h"
 #include "model/model_internal.h"
+#include "ship/ship_internal.h"
 
 #include <cmath>
 #include <string>

@@ -18,6 +18,7 @@
 #include "ship/shield.h"
 #include "ship/ship_internal.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "support/played_sounds.h"
 
 #include <cmath>

@@ -13,6 +13,7 @@
 #include "mission/missionparse.h"
 #include "ship/ship.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>

@@ -591,13 +591,13 @@ TEST_F(BeamDrawTest, TheFirstFiringFrameDrawsNothingThenSectionsAndGlow)
     b->time_left = b->time_total;
     b->warmup_end = -1;
     recording_renderer::clear();
-    beam_render_all();
+    beam_render_all(0.01f);
     EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
 
     world.step(2, 0.01f);
     ASSERT_LT(b->time_left, b->time_total);
     recording_renderer::clear();
-    beam_render_all();
+    beam_render_all(0.01f);
     const std::vector<std::string> names = recording_renderer::names();
     ASSERT_GE(names.size(), 4u);
     EXPECT_EQ(names[0], "gf_set_cull");
@@ -696,10 +696,7 @@ TEST_F(BeamDrawTest, SectionsFlickerAndScroll)
     // The texture scrolls by translation x drawing time; the tile length
     // stays.
     const float u_before = draw()[0].u;
-    const float saved = flFrametime;
-    flFrametime = 0.5f;
-    beam_render_all();
-    flFrametime = saved;
+    beam_render_all(0.5f);
     const std::vector<vertex> v = draw();
     ASSERT_EQ(v.size(), 4u);
     EXPECT_NEAR(v[0].u - u_before, 0.25f, 1e-3f);
@@ -804,7 +801,7 @@ TEST_F(BeamDrawTest, AWarmingBeamDrawsItsGlowButNoSections)
     const beam_params &bp = Weapon_classes[cls("Glow Beam")].beam;
     b->warmup_end = timestamp(200);
     recording_renderer::clear();
-    beam_render_all();
+    beam_render_all(0.01f);
     int glow_bitmaps = 0, section_bitmaps = 0;
     for (const recorded_call &c : recording_renderer::calls()) {
         if (c.name == "gf_set_bitmap") {
@@ -819,12 +816,12 @@ TEST_F(BeamDrawTest, AWarmingBeamDrawsItsGlowButNoSections)
     b->warmup_end = -1;
     b->time_left = b->time_total;
     recording_renderer::clear();
-    beam_render_all();
+    beam_render_all(0.01f);
     EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 0);
     // From the next on: the two sections and the four glow layers.
     b->time_left = b->time_total - 0.01f;
     recording_renderer::clear();
-    beam_render_all();
+    beam_render_all(0.01f);
     EXPECT_EQ(recording_renderer::count("gf_textured_polygon"), 2 + 4);
 }
 

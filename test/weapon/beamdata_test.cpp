@@ -8,6 +8,7 @@
 #include "io/timer.h"
 #include "ship/ship.h"
 #include "weapon/beam.h"
+#include "weapon/beam_internal.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>

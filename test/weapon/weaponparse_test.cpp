@@ -1,6 +1,8 @@
 // The weapon classes read from "weapons.tbl" and its add-on tables.
 #include "weapon_fixture.h"
 
+#include "weapon/weapon_internal.h"
+
 #include <cmath>
 #include <filesystem>
 #include <string>
