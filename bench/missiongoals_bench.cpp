@@ -10,6 +10,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "sexp/sexp.h"
 
 #include <benchmark/benchmark.h>

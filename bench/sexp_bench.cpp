@@ -11,6 +11,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "sexp/sexp.h"
 
 #include "bench_raw_scan.h"

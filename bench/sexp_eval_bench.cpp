@@ -12,6 +12,7 @@
 #include "cmdline/cmdline.h"
 #include "globalincs/frameclock.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "sexp/sexp.h"
 
 #include <benchmark/benchmark.h>

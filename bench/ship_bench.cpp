@@ -6,6 +6,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "ship/ship.h"
 #include "ship/ship_internal.h"
 

@@ -5,6 +5,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "weapon/weapon.h"
 
 #include <benchmark/benchmark.h>

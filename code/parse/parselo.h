@@ -103,9 +103,6 @@ extern char parse_current_filename[PARSE_FILENAME_SIZE];
 // Names the item being parsed; appended to some messages, cleared by
 // reset_parse. Set it with parse_set_error_context to keep it bounded.
 extern char parse_error_context[PARSE_CONTEXT_SIZE];
-// Errors and warnings since the last reset_parse.
-extern int parse_error_count;
-extern int parse_warning_count;
 
 // Copies text (null: empty) into parse_error_context, cut to 63 characters.
 void parse_set_error_context(const char *text);

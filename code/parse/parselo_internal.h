@@ -7,6 +7,10 @@
 #include "parse/parselo.h"
 
 // Size of the found-text buffer: the rest of a line, at most 63 characters.
+// Errors and warnings since the last reset_parse.
+extern int parse_error_count;
+extern int parse_warning_count;
+
 #define PARSE_FOUND_TEXT_SIZE 64
 
 // 1 at the end marker or a zero byte.

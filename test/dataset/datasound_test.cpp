@@ -3,6 +3,7 @@
 #include "cfile/cfile.h"
 #include "gamesnd/gamesnd.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
 #include "sound/soundfile.h"

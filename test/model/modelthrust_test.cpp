@@ -596,7 +596,11 @@ TEST_F(ModelThrust, ShipCanSwitchABankOffAndArcsMakeLightsFlicker)
     EXPECT_TRUE(polygons().empty());
 
     // Two arcs: point 0 shows when the value seeded by the clock mod 20 is
-    // odd, so the light flickers with the clock.
+    // odd, so the light flickers with the clock. The seeded values come from
+    // a table filled from the random source, so it is filled here from a
+    // known seed: what earlier tests drew must not decide the flicker.
+    srand(1);
+    seeded_rand_table_init();
     model_submodel_add_arc(n, -1, &a, &b, 0);
     pm->glow_banks[1].lit = 0;
     int shown = 0;

@@ -2,7 +2,6 @@
 // its growth, removal, the per-frame pass, the weapon reach scheduling, the
 // freeing of weapon slots and the meeting of two swept spheres.
 
-#include "globalincs/frameclock.h"
 #include "support/collide_world.h"
 
 #include "cmdline/cmdline.h"

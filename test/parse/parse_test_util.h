@@ -4,6 +4,7 @@
 
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 
 #include <gtest/gtest.h>
 

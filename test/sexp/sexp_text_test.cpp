@@ -5,6 +5,7 @@
 #include "fireball/fireballs.h"
 #include "nebula/neb.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "parse/parse_test_util.h"
 #include "support/test_util.h"
 
