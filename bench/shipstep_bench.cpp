@@ -8,6 +8,7 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,6 +11,7 @@
 #include "io/timer.h"
 #include "object/object.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "weapon/weapon.h"
 
 #include <benchmark/benchmark.h>

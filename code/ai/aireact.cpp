@@ -401,13 +401,7 @@ static void evade_protected_fire(ship *shipp, ai_info *aip)
             aip->submode_start = mission_time;
         }
     } else if (aip->mode != AI_MODE_EVADE_WEAPON) {
-        aip->active_goal_index = GOAL_ACTIVE_RESERVED;
-        aip->resume_mode = aip->mode;
-        aip->resume_submode = aip->submode;
-        aip->mode = AI_MODE_EVADE_WEAPON;
-        aip->submode = -1;
-        aip->submode_start = mission_time;
-        aip->mode_end_stamp = timestamp(15000);
+        ai_start_evade_weapon(aip);
     }
 }
 

@@ -275,19 +275,13 @@ int cutscenes_screen_button_pressed(int n)
     const int visible = cutscene_visible_lines();
     switch (n) {
     case 0:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_TECH_MENU);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_DATABASE);
     case 1:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_SIMULATOR_ROOM);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_SIMULATOR);
     case 2:
         return 0;
     case 3:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_CREDITS);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CREDITS);
     case 4:
         if (Cutscene_scroll_offset > 0) {
             Cutscene_scroll_offset--;

@@ -113,37 +113,18 @@ static void geom_batcher_set_vertex(vertex *v, const vec3d *p, float u, float tv
     v->flags = PF_PROJECTED;
 }
 
-// The screen-facing square shared by the plain and the rotated bitmap; up0
-// is the view's up direction to build the square's axes from.
+// Queues the two triangles of a screen-facing square with the corners of
+// r3d_facing_square.
 static void geom_batcher_add_square(geom_batcher *batcher, const vertex *position, int orient, float radius,
-                                    float depth, const vec3d *up0, const vec3d *toward_viewer)
+                                    float depth, bool turned, float roll)
 {
-    vec3d p = {position->x, position->y, position->z};
-    const float rad = radius * 1.4142135f;
-    const vec3d &f = *toward_viewer;
-
-    vec3d right;
-    vec3d_cross(&right, &f, up0);
-    vec3d_normalize(&right);
-    vec3d up;
-    vec3d_cross(&up, &f, &right);
-
-    if (depth != 0.0f) {
-        vec3d_add_scaled(&p, &f, depth);
-    }
-
-    vec3d corner_a, corner_b, corner_c, corner_d;
-    vec3d rr, ur;
-    vec3d_copy_scale(&rr, &right, rad);
-    vec3d_copy_scale(&ur, &up, rad);
-    vec3d_add(&corner_a, &p, &rr);
-    vec3d_add_to(&corner_a, &ur);
-    vec3d_sub(&corner_b, &p, &rr);
-    vec3d_sub_from(&corner_b, &ur);
-    vec3d_sub(&corner_c, &p, &rr);
-    vec3d_add_to(&corner_c, &ur);
-    vec3d_add(&corner_d, &p, &rr);
-    vec3d_sub_from(&corner_d, &ur);
+    const vec3d p = {position->x, position->y, position->z};
+    vec3d corner[4];
+    r3d_facing_square(corner, &p, radius * 1.4142135f, depth, turned, roll);
+    const vec3d &corner_a = corner[0];  // +right +up
+    const vec3d &corner_c = corner[1];  // -right +up
+    const vec3d &corner_b = corner[2];  // -right -up
+    const vec3d &corner_d = corner[3];  // +right -up
 
     // u: 0 at A and D, 1 at B and C; v: 1 at A and C, 0 at B and D.
     const float u_ad = (orient & 1) ? 1.0f : 0.0f;
@@ -164,26 +145,13 @@ static void geom_batcher_add_square(geom_batcher *batcher, const vertex *positio
 
 void geom_batcher_add_bitmap(geom_batcher *batcher, const vertex *position, int orient, float radius, float depth)
 {
-    const vec3d p = {position->x, position->y, position->z};
-    vec3d f;
-    vec3d_sub(&f, &r3d_view_position, &p);
-    vec3d_normalize(&f);
-    geom_batcher_add_square(batcher, position, orient, radius, depth, &r3d_view_matrix.uvec, &f);
+    geom_batcher_add_square(batcher, position, orient, radius, depth, false, 0.0f);
 }
 
 void geom_batcher_add_bitmap_rotated(geom_batcher *batcher, const vertex *position, int orient, float radius,
                                      float angle, float depth)
 {
-    angle = r3d_rolled_angle(angle);
-
-    const vec3d p = {position->x, position->y, position->z};
-    vec3d f;
-    vec3d_sub(&f, &r3d_view_position, &p);
-    vec3d_normalize(&f);
-
-    vec3d up0;
-    vec3d_rotate_about_axis(&up0, &r3d_view_matrix.uvec, angle, &vmd_zero_vector, &f);
-    geom_batcher_add_square(batcher, position, orient, radius, depth, &up0, &f);
+    geom_batcher_add_square(batcher, position, orient, radius, depth, true, r3d_rolled_angle(angle));
 }
 
 void geom_batcher_add_beam(geom_batcher *batcher, const vec3d *start, const vec3d *end, float width,

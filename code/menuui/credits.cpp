@@ -263,17 +263,11 @@ int credits_button_pressed(int n)
 {
     switch (n) {
     case 0:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_TECH_MENU);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_DATABASE);
     case 1:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_SIMULATOR_ROOM);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_SIMULATOR);
     case 2:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_GOTO_VIEW_CUTSCENES_SCREEN);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CUTSCENES);
     case 4:
         gamesnd_play_interface_sound(7);
         gameseq_post_event(GS_EVENT_MAIN_MENU);

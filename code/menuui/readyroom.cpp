@@ -645,17 +645,11 @@ static int sim_room_button_pressed(int n)
         gameseq_post_event(GS_EVENT_OPTIONS_MENU);
         return 1;
     case 7:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_TECH_MENU);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_DATABASE);
     case 9:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_GOTO_VIEW_CUTSCENES_SCREEN);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CUTSCENES);
     case 10:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_CREDITS);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CREDITS);
     default:
         break;
     }

@@ -563,6 +563,18 @@ static void techroom_slider_down()
     }
 }
 
+int techroom_goto_screen(int screen)
+{
+    static const int events[] = {GS_EVENT_TECH_MENU, GS_EVENT_SIMULATOR_ROOM, GS_EVENT_GOTO_VIEW_CUTSCENES_SCREEN,
+                                 GS_EVENT_CREDITS};
+    if (screen < 0 || screen >= (int)(sizeof(events) / sizeof(events[0]))) {
+        return 0;
+    }
+    gamesnd_play_interface_sound(5);
+    gameseq_post_event(events[screen]);
+    return 1;
+}
+
 void techroom_change_tab(int tab)
 {
     Techroom_tab = tab;
@@ -669,17 +681,11 @@ int techroom_button_pressed(int n)
     case 3:
         break;
     case 4:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_SIMULATOR_ROOM);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_SIMULATOR);
     case 5:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_GOTO_VIEW_CUTSCENES_SCREEN);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CUTSCENES);
     case 6:
-        gamesnd_play_interface_sound(5);
-        gameseq_post_event(GS_EVENT_CREDITS);
-        return 1;
+        return techroom_goto_screen(TECH_ROOM_CREDITS);
     case 7:
         if (List_offset > 0) {
             List_offset--;

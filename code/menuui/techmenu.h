@@ -59,6 +59,17 @@ void techroom_do_frame(float frametime);
 // Closes the tech room (leave function of its state).
 void techroom_close();
 
+// The four screens of the tech room, each reached from the strip of tabs
+// that all four show.
+#define TECH_ROOM_DATABASE 0
+#define TECH_ROOM_SIMULATOR 1
+#define TECH_ROOM_CUTSCENES 2
+#define TECH_ROOM_CREDITS 3
+// A tab of the strip pressed: plays the screen-switch click and posts the
+// event of tech-room screen `screen` (TECH_ROOM_); returns 1. Returns 0 and
+// does nothing for a number that names no screen.
+int techroom_goto_screen(int screen);
+
 // Shows tab (TECH_TAB_); lists are built the first time a visit shows them.
 void techroom_change_tab(int tab);
 // Applies the current selection: model, description and animation.

@@ -122,6 +122,12 @@ void r3d_reset_view();
 void r3d_set_view_roll(float roll);
 // The angle plus the viewer's roll, brought back into [0, 2 pi] by one turn.
 float r3d_rolled_angle(float angle);
+// The corners of a square of half-side size facing the eye at the world
+// point pnt, moved depth toward the eye, in the order (+right +up),
+// (-right +up), (-right -up), (+right -up). Its up is the view's up, turned
+// first by roll radians about the line of sight when turned is set. A point
+// at the eye gives a square along the x axis.
+void r3d_facing_square(vec3d corners[4], const vec3d *pnt, float size, float depth, bool turned, float roll);
 // Enters an object's frame; null position = origin, null orient = identity.
 // With use_renderer (and without -nohtl) the renderer's instance slot is told.
 void r3d_start_instance_matrix(const vec3d *position, const matrix *orient, int use_renderer);

@@ -405,24 +405,31 @@ static void r3d_draw_world_quad(vertex corners[4], int tmap_flags)
     gr_screen.gf_set_cull(true);
 }
 
-int r3d_draw_bitmap_htl(const vec3d *pnt, int orient, float radius, int tmap_flags, float depth_offset)
+void r3d_facing_square(vec3d corners[4], const vec3d *pnt, float size, float depth, bool turned, float roll)
 {
-    const float size = radius * 1.4142135f;
-
     vec3d f;
     vec3d_sub(&f, &r3d_view_position, pnt);
     vec3d_normalize_quiet(&f);
+
+    vec3d up0 = r3d_view_matrix.uvec;
+    if (turned) {
+        vec3d_rotate_about_axis(&up0, &r3d_view_matrix.uvec, roll, &vmd_zero_vector, &f);
+    }
     vec3d right;
-    vec3d_cross(&right, &f, &r3d_view_matrix.uvec);
+    vec3d_cross(&right, &f, &up0);
     vec3d_normalize_quiet(&right);
     vec3d up;
     vec3d_cross(&up, &f, &right);
 
     vec3d centre;
-    vec3d_scale_add(&centre, pnt, &f, depth_offset);
+    vec3d_scale_add(&centre, pnt, &f, depth);
+    r3d_quad_corners(corners, &centre, &right, &up, size);
+}
 
+int r3d_draw_bitmap_htl(const vec3d *pnt, int orient, float radius, int tmap_flags, float depth_offset)
+{
     vec3d pos[4];
-    r3d_quad_corners(pos, &centre, &right, &up, size);
+    r3d_facing_square(pos, pnt, radius * 1.4142135f, depth_offset, false, 0.0f);
 
     float u[4] = {0.0f, 1.0f, 1.0f, 0.0f};
     float v[4] = {1.0f, 1.0f, 0.0f, 0.0f};
@@ -491,25 +498,8 @@ int r3d_draw_rotated_bitmap(vertex *pnt, float angle, float radius, int tmap_fla
 
 int r3d_draw_rotated_bitmap_htl(const vec3d *pnt, float angle, float radius, int tmap_flags, float depth_offset)
 {
-    const float size = radius * 1.4142135f;
-    angle = r3d_rolled_angle(angle);
-
-    vec3d f;
-    vec3d_sub(&f, &r3d_view_position, pnt);
-    vec3d_normalize_quiet(&f);
-
-    vec3d up;
-    vec3d_rotate_about_axis(&up, &r3d_view_matrix.uvec, angle, &vmd_zero_vector, &f);
-    vec3d right;
-    vec3d_cross(&right, &f, &up);
-    vec3d_normalize_quiet(&right);
-    vec3d_cross(&up, &f, &right);
-
-    vec3d centre;
-    vec3d_scale_add(&centre, pnt, &f, depth_offset);
-
     vec3d pos[4];
-    r3d_quad_corners(pos, &centre, &right, &up, size);
+    r3d_facing_square(pos, pnt, radius * 1.4142135f, depth_offset, true, r3d_rolled_angle(angle));
 
     const float uv[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
     vertex corners[4];

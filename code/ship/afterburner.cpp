@@ -14,6 +14,7 @@
 #include "render/3d.h"
 #include "ship/ets.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #define SND_ABURN_ENGAGE 21
 #define SND_ABURN_LOOP 22

@@ -28,7 +28,6 @@ struct afterburner_player_sound {
     int fade_stamp;        // end of the loop's fade-out; 1 no fade
     int loop_start_stamp;  // when the loop starts, 0 none
 };
-extern afterburner_player_sound Afterburner_player;
 
 // Engages the ship's afterburner when it may and has at least 10 fuel (a
 // multiplayer client always engages). Nothing for observers.

@@ -22,6 +22,7 @@
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "sound/sound.h"
 #include "species_defs/species_defs.h"
 
@@ -43,7 +44,8 @@ shield_point Shield_points[MAX_SHIELD_POINTS];
 int Num_shield_points = 0;
 shield_tri Shield_tris[MAX_SHIELD_TRI_BUFFER];
 shield_hit Shield_hits[MAX_SHIELD_HITS];
-int Shield_tris_drawn = 0;
+// Mesh triangles drawn so far this frame (shortens lifetimes above 50).
+static int Shield_tris_drawn = 0;
 
 // Impacts the server reported, joined to the next frame's list.
 static shield_point Shield_points_remote[MAX_SHIELD_POINTS];

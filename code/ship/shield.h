@@ -44,12 +44,6 @@ struct shield_hit {
     int tri_list[MAX_TRIS_PER_HIT];
     ubyte rgb[3];
 };
-extern shield_point Shield_points[MAX_SHIELD_POINTS];
-extern int Num_shield_points;
-extern shield_tri Shield_tris[MAX_SHIELD_TRI_BUFFER];
-extern shield_hit Shield_hits[MAX_SHIELD_HITS];
-// Mesh triangles drawn so far this frame (shortens lifetimes above 50).
-extern int Shield_tris_drawn;
 
 // Level start: frees every shield hit and pool triangle, empties the
 // lists, then loads the hit animations.

@@ -441,7 +441,6 @@ struct exited_ship_entry {
 };
 
 extern exited_ship_entry Exited_ships[MAX_EXITED_SHIPS];
-extern int Num_exited_ships;
 
 // Per ship type: ships of the type in the mission and ships destroyed.
 struct ship_counts {
@@ -1292,30 +1291,7 @@ int ship_distance_falloff(const vec3d *a, const vec3d *b, float inner, float out
 // less than 1 unit to go.
 char *ship_get_eta_text(char *buf, const ship *shipp, int buf_size = SHIP_ETA_TEXT_LENGTH);
 
-// Values the ship's console commands set: drawing aids read by ship
-// rendering (on/off), the AI lethality's fall per second (a fraction of
-// 100) read by the per-frame step, the trail tuning values and the
-// artillery tuning value.
-extern int ship_show_velocity_dot;
-extern int Ship_shadows;
-extern int Show_shield_hits;
-extern int Show_tnorms;
-extern int Show_paths;
-extern int Show_fpaths;
-extern float Ship_lethality_decay;
-extern float Ship_t_rad;
-extern float Ship_t_len;
-extern float Ship_t_vel;
-extern float Ship_t_min;
-extern float Ship_t_max;
-extern float Ship_artillery_tuning;
-
 // ------------------------------------------------------------ ship life cycle
-
-extern ship_obj Ship_objs[MAX_SHIPS];
-// The pool of subsystem instances and the head of its free list.
-extern ship_subsys Ship_subsys_pool[MAX_SHIP_SUBSYS_POOL];
-extern ship_subsys Ship_subsys_free_list;
 
 // A new ship of the class at pos with orientation orient (null: identity),
 // named name (null or taken: "<class> <index>"). Returns its object number,

@@ -5,15 +5,16 @@
 #include "ship/ship.h"
 
 #include "debugconsole/console.h"
+#include "ship/ship_internal.h"
 
 #include <strings.h>
 
 int ship_show_velocity_dot = 0;
 int Ship_shadows = 0;
 int Show_shield_hits = 0;
-int Show_tnorms = 0;
+static int Show_tnorms = 0;
 int Show_paths = 0;
-int Show_fpaths = 0;
+static int Show_fpaths = 0;
 float Ship_lethality_decay = 1.0f / 120.0f;
 float Ship_t_rad = 0.5f;
 float Ship_t_len = 10.0f;

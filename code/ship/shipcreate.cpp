@@ -14,6 +14,7 @@
 #include "parse/sexp.h"
 #include "physics/physics.h"
 #include "ship/ets.h"
+#include "ship/ship_internal.h"
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
 #include "ship/shiprender.h"

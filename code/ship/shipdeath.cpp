@@ -33,6 +33,7 @@
 #include "physics/physics.h"
 #include "playerman/player.h"
 #include "render/3d.h"
+#include "ship/ship_internal.h"
 #include "ship/shipfx.h"
 #include "ship/shipmsg.h"
 #include "stats/scoring.h"

@@ -18,6 +18,7 @@
 #include "particle/particle.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #include <math.h>
 

@@ -15,7 +15,7 @@
  * - The wash, fire-light and cloak steps only read and write the ship they
  *   are given (and the fire-light table); none creates or deletes objects.
  * - A breaking ship keeps its object until shipfx_split_frame reports the
- *   end; its entry in Split_ships is addressed only through the ship's
+ *   end; its breaking record is addressed only through the ship's
  *   large_ship_blowup_index and is free again after that report.
  * - Sparks, arcs and the debris effects create fireballs, particles and
  *   debris objects but never delete an object.
@@ -95,8 +95,6 @@ struct shipfx_fire_light {
     float elapsed;    // seconds
     float duration;   // seconds
 };
-extern shipfx_fire_light Fire_lights[MAX_FIRE_LIGHTS];
-extern int Fire_light_highest;  // highest slot in use, -1 none
 
 // Level start: every fire-light slot free.
 void shipfx_fire_light_init();
@@ -148,14 +146,6 @@ struct split_ship {
     int sound_handles[2];     // the two alternating explosion sounds
 };
 
-// The breaking ships, addressed by the ship's large_ship_blowup_index.
-extern std::vector<split_ship> Split_ships;
-// "bs_exp_fire_low": explosion fireballs of the cut at low resolution (1).
-extern int Bs_exp_fire_low;
-// "bs_exp_fire_time_mult": scales the time between two of those fireballs
-// (0.1 to 5, default 1).
-extern float Bs_exp_fire_time_mult;
-
 // Level start: empties the list of ships breaking up.
 void shipfx_split_level_init();
 // Breaks a dying ship object into two halves, sets the ship's
@@ -197,12 +187,6 @@ void shipfx_subsys_destroyed_effects(object *objp, ship *shipp, ship_subsys *ss,
 
 // ---------------------------------------------------------------------------
 // Damage sparks and electrical arcs
-
-// "particle_width", "particle_num", "particle_life": scale the damage spew of
-// ships larger than radius 20 (0 to 5, default 1.2).
-extern float Particle_width;
-extern float Particle_number;
-extern float Particle_life;
 
 // The particles of one damage spark of ship shipnum: the impact spew of the
 // new spark index, or (spark -1) the damage spew of a random one. Sets the

@@ -19,6 +19,7 @@
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "weapon/shockwave.h"
 
 #include <math.h>

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/weapon.h"
 

@@ -16,6 +16,7 @@
 #include "radar/radar.h"
 #include "ship/afterburner.h"
 #include "ship/ets.h"
+#include "ship/ship_internal.h"
 #include "ship/shipcontrails.h"
 #include "ship/shipfx.h"
 #include "weapon/beam.h"

@@ -18,6 +18,7 @@
 #include "parse/sexp.h"
 #include "playerman/playercontrol.h"
 #include "ship/shield.h"
+#include "ship/ship_internal.h"
 #include "ship/shipthreat.h"
 
 #include <cstdio>

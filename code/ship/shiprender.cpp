@@ -20,6 +20,7 @@
 #include "render/3d.h"
 #include "ship/shield.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "ship/shipfx.h"
 #include "sound/sound.h"
 

@@ -6,9 +6,9 @@
  * Invariants callers rely on:
  * - ship_render leaves the model render state, fog, lights and clip plane as
  *   it found them (the renderer itself ends a cloak after each model).
- * - Manoeuvring-thruster batches live in Man_thrusters until
- *   man_thrusters_render_all draws them; an entry with bitmap -1 is free.
- *   The whole list is dropped every 10 s so unused bitmaps keep no batch.
+ * - Manoeuvring-thruster batches are kept until man_thrusters_render_all
+ *   draws them; an entry with bitmap -1 is free. The whole list is dropped
+ *   every 10 s so unused bitmaps keep no batch.
  */
 #ifndef SHIP_SHIPRENDER_H
 #define SHIP_SHIPRENDER_H
@@ -23,8 +23,6 @@ struct man_thruster_renderer {
     int bitmap;  // -1: free for reuse
     geom_batcher batch;
 };
-
-extern std::vector<man_thruster_renderer> Man_thrusters;
 
 // The entry collecting quads of the bitmap: its own, else the first free one
 // (taken for it), else a new one appended. The pointer is valid until the

@@ -10,6 +10,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "ship/ship_internal.h"
 
 #include <cstdio>
 #include <cstring>

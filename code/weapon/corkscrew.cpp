@@ -9,6 +9,7 @@
 #include "ship/ship.h"
 #include "weapon/trails.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 

@@ -24,21 +24,6 @@ struct cscrew_state {
     vec3d last_pos;        // the drawn position in the previous frame
 };
 
-extern cscrew_state Cscrew_states[MAX_CSCREW_MISSILES];
-
-// Console values: the drawn missile faces along its helix (helix), and a new
-// missile's centre lies one radius below it (down first). The rest are only
-// listed by cscrew_print_settings.
-extern int Cscrew_helix;
-extern int Cscrew_down_first;
-extern int Cscrew_delay;
-extern int Cscrew_count;
-extern float Cscrew_radius;
-extern float Cscrew_twist;
-extern int Cscrew_counterrotate;
-extern int Cscrew_shrink;
-extern float Cscrew_shrink_value;
-
 // Level start: clears every corkscrew record.
 void cscrew_reset_all();
 // A corkscrew record for a new weapon object (position, orientation and

@@ -21,6 +21,7 @@
 #include "parse/textutil.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -30,9 +30,6 @@ struct emp_text_entry {
 
 // The player's own effect.
 extern float Emp_local_intensity;  // 0 at level start, -1 once stopped
-extern float Emp_local_decrease;   // intensity lost per second
-extern int Emp_target_change_time; // when the player's target next jumps; -1 none
-extern emp_text_entry Emp_text_cache[EMP_TEXT_ITEMS];
 
 // Adds a pulse of strength (0..EMP_FULL_PULSE) lasting time seconds to
 // *intensity and sets *decrease to the loss per second that ends it in that

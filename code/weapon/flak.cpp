@@ -10,6 +10,7 @@
 #include "math/floating.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <string.h>
 

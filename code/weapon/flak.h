@@ -20,16 +20,7 @@ struct flak_info {
 #define MAX_FLAK_INFO 350
 #define FLAK_MIN_RANGE 10.0f
 
-// Console settings: the detonation range error, the aim error, the muzzle
-// flash radius (nothing reads it) and the shot counter of the muzzle flash
-// (every third flak shot flashes).
-extern float Flak_range_error;
-extern float Flak_aim_error;
-extern float Flak_muzzle_flash_radius;
-extern int Flak_muzzle_flash_counter;
 extern flak_info Flak[MAX_FLAK_INFO];
-// The flak explosion animation "flk2", -1 until loaded.
-extern int Flak_explosion_bitmap;
 
 // Level start: loads "flk2" when needed and frees every flak record.
 void flak_level_init();

@@ -8,6 +8,7 @@
 #include "parse/parselo.h"
 #include "particle/particle.h"
 #include "physics/physics.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 #include <strings.h>

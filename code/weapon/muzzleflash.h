@@ -28,8 +28,6 @@ struct mflash_info {
     std::vector<mflash_blob_info> blobs;
 };
 
-extern std::vector<mflash_info> Muzzle_flash_types;
-
 // Reads "mflash.tbl" and every "*-mfl.tbm" at game start. A file whose read
 // fails is dropped; a type whose name exists already is ignored.
 void mflash_init();

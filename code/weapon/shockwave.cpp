@@ -15,6 +15,7 @@
 #include "render/3d.h"
 #include "ship/ship.h"
 #include "sound/sound.h"
+#include "weapon/weapon_internal.h"
 
 #include <math.h>
 #include <string.h>

@@ -9,7 +9,7 @@
  *   exists; shockwave_delete frees it.
  * - A ship is damaged at most once by one shockwave; an asteroid inside it
  *   is hit every frame.
- * - Shockwave_types[0] is the default type from the first level start on.
+ * - Type 0 is the default type from the first level start on.
  */
 #ifndef WEAPON_SHOCKWAVE_H
 #define WEAPON_SHOCKWAVE_H
@@ -53,7 +53,7 @@ struct shockwave_record {
     int damage_type;
     vec3d pos;
     float blast;
-    int type;                   // index into Shockwave_types
+    int type;                   // index of its shockwave type
     int frame_bitmap;           // animation frame to draw, -1 before the first step
     float age;                  // seconds
     float life;                 // outer_radius / speed
@@ -61,14 +61,6 @@ struct shockwave_record {
     vec3d rotation;             // pitch, bank, heading (radians)
     int model;                  // model of its type, -1 for a 2-D type
 };
-
-extern std::vector<shockwave_info> Shockwave_types;
-extern shockwave_record Shockwaves[MAX_SHOCKWAVES];
-// Head of the live list (next and prev only).
-extern shockwave_record Shockwave_list;
-// 1 once the first level start of the run has loaded the default type; later
-// level starts only reload a 3-D default.
-extern int Shockwave_default_loaded;
 
 // Loads a type by name as a 2-D animation or as a 3-D model (is_3d); its
 // index, or -1 for an empty name, "none" or "<none>". A name that cannot be

@@ -14,14 +14,15 @@
 #include "object/object.h"
 #include "parse/parselo.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 #include <strings.h>
 
 ssm_info Ssm_info[MAX_SSM_TYPES];
 int Ssm_info_count = 0;
-ssm_strike Ssm_strikes[MAX_SSM_STRIKES];
-ssm_strike Ssm_strikes_free;
+static ssm_strike Ssm_strikes[MAX_SSM_STRIKES];
+static ssm_strike Ssm_strikes_free;  // sentinel of the free list
 ssm_strike Ssm_strikes_active;
 int Ssm_strike_count = 0;
 

@@ -6,7 +6,7 @@
  * Invariants callers rely on:
  * - At most MAX_SSM_TYPES types, MAX_SSM_STRIKES strikes at once and
  *   MAX_SSM_COUNT missiles per strike; a type's count never exceeds the last.
- * - An active strike always names a type below Ssm_info_count.
+ * - An active strike always names a type that was read.
  */
 #ifndef WEAPON_SSM_H
 #define WEAPON_SSM_H
@@ -45,13 +45,6 @@ struct ssm_strike {
     int team;                        // team of the missiles, -1 none
     ssm_strike *next, *prev;
 };
-
-extern ssm_info Ssm_info[MAX_SSM_TYPES];
-extern int Ssm_info_count;
-extern ssm_strike Ssm_strikes[MAX_SSM_STRIKES];
-extern ssm_strike Ssm_strikes_free;    // sentinels of the two lists
-extern ssm_strike Ssm_strikes_active;
-extern int Ssm_strike_count;
 
 // At start-up: reads "ssm.tbl" (any path type). A text that is neither an
 // entry nor the end, or a missing "#end", is reported and ends the reading

@@ -12,6 +12,7 @@
 #include "object/object.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <cmath>
 

@@ -58,10 +58,6 @@ struct turret_swarm_info {
     int next_launch;      // timestamp; 0 when free
 };
 
-extern swarm_state Swarm_states[MAX_SWARM_MISSILES];
-extern turret_swarm_info Turret_swarm_infos[MAX_TURRET_SWARM_INFO];
-extern int Turret_swarm_prune_stamp;
-
 // Level start: frees every weave record and turret volley record.
 void swarm_reset_all();
 // A weave record for a new swarm missile; its index, -1 when all are in use

@@ -10,6 +10,7 @@
 #include "object/object.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "weapon/weapon_internal.h"
 
 #include <string.h>
 

@@ -8,7 +8,6 @@
  * - The owner holds its trail pointer only while it lives: after
  *   trail_object_died the trail fades out and trail_move_all frees it, and
  *   trail_free_all frees every trail at once.
- * - Live trails sit in Trail_list, newest first.
  */
 #ifndef WEAPON_TRAILS_H
 #define WEAPON_TRAILS_H
@@ -30,9 +29,6 @@ struct trail {
     trail *next;
 };
 typedef trail trail_record;
-
-extern trail *Trail_list;
-extern int Num_trails;
 
 // A new empty trail at the front of the list, or null on a standalone server
 // or while weapon trails are switched off in the detail settings.

@@ -25,13 +25,14 @@
 #include "weapon/shockwave.h"
 #include "weapon/swarm.h"
 #include "weapon/trails.h"
+#include "weapon/weapon_internal.h"
 
 #include <string.h>
 
 weapon_instance Weapons[MAX_WEAPONS];
 int Num_weapons = 0;
 
-missile_obj Missile_objs[MAX_MISSILE_OBJS];
+static missile_obj Missile_objs[MAX_MISSILE_OBJS];
 missile_obj Missile_obj_list;
 
 std::vector<int> Weapon_usage;

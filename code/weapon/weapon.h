@@ -437,9 +437,6 @@ struct lod_checker {
     int num_lods;  // 0 when the entry has no "$LOD:"
 };
 
-extern std::vector<weapon_expl_info> Weapon_explosions;
-extern std::vector<lod_checker> Weapon_expl_lod_checkers;
-
 // Reads "weapon_expl.tbl" and every "*-wxp.tbm", then loads each listed
 // explosion. A file whose read fails is left, the others are read.
 void weapon_expl_init();
@@ -467,18 +464,9 @@ struct missile_obj {
     int flags;   // MISSILE_OBJ_USED
     int objnum;
 };
-extern missile_obj Missile_objs[MAX_MISSILE_OBJS];
 extern missile_obj Missile_obj_list;  // head: next and prev only
 // Node index of the missile list, null outside 0 .. MAX_MISSILE_OBJS - 1.
 missile_obj *missile_obj_by_index(int index);
-
-// Per class, how many the level uses (for page-in); zeroed at level start.
-extern std::vector<int> Weapon_usage;
-// Frames in which homing weapons still check for new countermeasures.
-extern int Cmeasures_pending;
-// When the next fly-by sound may play, and the impact-sound gate.
-extern int Weapon_flyby_stamp;
-extern int Weapon_impact_sound_stamp;
 
 // The current firing-group id (0..255), then advances it, wrapping.
 int weapon_next_group_id();

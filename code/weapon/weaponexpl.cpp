@@ -9,6 +9,7 @@
 #include "localization/localize.h"
 #include "parse/parselo.h"
 #include "render/3d.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 #include <strings.h>

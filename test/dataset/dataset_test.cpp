@@ -27,6 +27,7 @@
 #include "support/screen_driver.h"
 #include "support/test_util.h"
 #include "support/warning_sink.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -20,6 +20,7 @@
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
 #include "weapon/emp.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

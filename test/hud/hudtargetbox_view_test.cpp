@@ -34,6 +34,7 @@
 #include "weapon/emp.h"
 #include "weapon/weapon.h"
 #include "support/asteroid_fixture.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "mission/missionparse.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
+#include "ship/ship_internal.h"
 #include "sound/sound.h"
 #include "support/test_util.h"
 #include "support/test_world.h"

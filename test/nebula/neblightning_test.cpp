@@ -5,6 +5,7 @@
 #include "neb_fixture.h"
 
 #include "gamesnd/gamesnd.h"
+#include "ship/ship_internal.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"
 #include "sound/sound.h"

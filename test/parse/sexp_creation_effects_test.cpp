@@ -14,6 +14,7 @@
 #include "ship/ship.h"
 #include "support/warning_sink.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "parse/sexp_status_fixture.h"
 
 #include "ai/aigoals.h"
+#include "ship/ship_internal.h"
 #include "ship/shiptype.h"
 
 namespace {

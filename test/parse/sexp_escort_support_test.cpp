@@ -13,6 +13,7 @@
 #include "mission/missionparse.h"
 #include "support/warning_sink.h"
 #include "weapon/ssm.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 #include <string>

@@ -13,6 +13,7 @@
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 
 #include <cstring>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "io/timer.h"
 #include "ship/afterburner.h"
 #include "ship/ets.h"
+#include "ship/ship_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "model/model.h"
 #include "render/3d.h"
 #include "ship/shield.h"
+#include "ship/ship_internal.h"
 #include "species_defs/species_defs.h"
 #include "support/recording_renderer.h"
 

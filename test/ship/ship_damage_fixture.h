@@ -15,6 +15,7 @@
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "playerman/player.h"
+#include "ship/ship_internal.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>

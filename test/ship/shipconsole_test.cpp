@@ -4,6 +4,7 @@
 #include "support/test_world.h"
 
 #include "debugconsole/console.h"
+#include "ship/ship_internal.h"
 
 #include <gtest/gtest.h>
 

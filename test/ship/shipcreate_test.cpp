@@ -11,6 +11,7 @@
 #include "object/objectsnd.h"
 #include "physics/physics.h"
 #include "playerman/player.h"
+#include "ship/ship_internal.h"
 
 #include <cmath>
 #include <cstring>

@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "object/objectdock.h"
 #include "ship/shield.h"
+#include "ship/ship_internal.h"
 #include "ship/shiptype.h"
 #include "weapon/shockwave.h"
 

@@ -20,6 +20,7 @@
 #include "weapon/beam.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

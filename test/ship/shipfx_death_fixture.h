@@ -21,8 +21,10 @@
 #include "playerman/player.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "ship/shipfx.h"
 #include "weapon/shockwave.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

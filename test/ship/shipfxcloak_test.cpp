@@ -5,6 +5,7 @@
 
 #include "io/timer.h"
 #include "render/3d.h"
+#include "ship/ship_internal.h"
 
 namespace {
 

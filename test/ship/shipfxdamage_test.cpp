@@ -12,6 +12,7 @@
 #include "lighting/lighting.h"
 #include "math/floating.h"
 #include "network/multiutil.h"
+#include "ship/ship_internal.h"
 
 #include <cmath>
 #include <set>

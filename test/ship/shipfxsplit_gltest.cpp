@@ -18,6 +18,7 @@
 #include "object/object.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "ship/ship_internal.h"
 #include "ship/shipfx.h"
 #include "species_defs/species_defs.h"
 #include "support/gl_test_util.h"

@@ -7,7 +7,9 @@
 #include "shipfx_death_fixture.h"
 
 #include "debugconsole/console.h"
+#include "ship/ship_internal.h"
 #include "support/recording_renderer.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "physics/physics.h"
 #include "species_defs/species_defs.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <cmath>
 #include <string>

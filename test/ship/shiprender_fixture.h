@@ -15,6 +15,7 @@
 #include "object/object.h"
 #include "playerman/player.h"
 #include "render/3d.h"
+#include "ship/ship_internal.h"
 #include "ship/shiprender.h"
 
 #include <cstring>

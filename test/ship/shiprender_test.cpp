@@ -13,6 +13,7 @@
 #include "object/objectsnd.h"
 #include "physics/physics.h"
 #include "../sound/sound_fixture.h"
+#include "ship/ship_internal.h"
 #include "sound/ds.h"
 #include "sound/ds_internal.h"
 #include "sound/sound.h"

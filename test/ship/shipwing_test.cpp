@@ -8,6 +8,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"
+#include "ship/ship_internal.h"
 
 #include <gtest/gtest.h>
 

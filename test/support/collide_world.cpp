@@ -12,6 +12,7 @@
 #include "hud/hudshield.h"
 #include "render/3d.h"
 #include "ship/shield.h"
+#include "ship/ship_internal.h"
 #include "weapon/beam.h"
 #include "support/played_sounds.h"
 

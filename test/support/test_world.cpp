@@ -29,6 +29,7 @@
 #include "weapon/muzzleflash.h"
 #include "weapon/trails.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "hud/hud.h"
 #include "iff_defs/iff_defs.h"
 #include "math/floating.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstdlib>
 

@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "ship/ship.h"
 #include "weapon/corkscrew.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

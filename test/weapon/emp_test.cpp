@@ -14,6 +14,7 @@
 #include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 #include "weapon/emp.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "ship/ship.h"
 #include "weapon/flak.h"
 #include "weapon/muzzleflash.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "support/recording_renderer.h"
 #include "weapon/shockwave.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -17,6 +17,7 @@
 #include "weapon/flak.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

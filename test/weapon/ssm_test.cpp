@@ -9,6 +9,7 @@
 #include "cmdline/cmdline.h"
 #include "ship/ship.h"
 #include "weapon/ssm.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "ai/ai.h"
 #include "ship/ship.h"
 #include "weapon/swarm.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
 #include "weapon/trails.h"
+#include "weapon/weapon_internal.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 #include "../ai/turret_fixture.h"
 
 #include "weapon/swarm.h"
+#include "weapon/weapon_internal.h"
 
 #include <vector>
 

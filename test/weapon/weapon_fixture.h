@@ -17,6 +17,7 @@
 #include "support/warning_sink.h"
 #include "weapon/muzzleflash.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

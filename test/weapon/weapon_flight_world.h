@@ -15,6 +15,7 @@
 #include "object/objcollide.h"
 #include "render/3d.h"
 #include "weapon/weapon.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 

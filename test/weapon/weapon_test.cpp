@@ -12,6 +12,7 @@
 #include "physics/physics.h"
 #include "weapon/flak.h"
 #include "weapon/trails.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,6 +13,7 @@
 #include "ship/ship.h"
 #include "ship/shiptype.h"
 #include "weapon/shockwave.h"
+#include "weapon/weapon_internal.h"
 
 #include <algorithm>
 #include <cmath>
