@@ -14,7 +14,7 @@
 
 #include "ai/ai.h"
 #include "ai/awacs.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "object/object.h"
 #include "object/objcollide.h"

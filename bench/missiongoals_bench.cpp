@@ -4,7 +4,8 @@
 // little more than the evaluations it makes.
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"

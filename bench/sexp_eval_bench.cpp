@@ -10,7 +10,7 @@
 // each Lua form (above 1: faster).
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "parse/parselo.h"
 #include "parse/sexp.h"
 

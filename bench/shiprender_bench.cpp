@@ -15,7 +15,6 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "iff_defs/iff_defs.h"

@@ -7,7 +7,7 @@
 // goes without freeing slots.
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "object/object.h"
 #include "ship/ship.h"

@@ -15,7 +15,6 @@
 #include "fuzz_util.h"
 
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "missionui/missionscreencommon.h"

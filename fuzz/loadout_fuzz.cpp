@@ -12,7 +12,7 @@
 // same slots and the same pool counts above 0 (the only ones a block carries).
 #include "fuzz_util.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "missionui/missionscreencommon.h"
 #include "network/multi.h"
 

@@ -14,8 +14,8 @@
 #include "fuzz_util.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "asteroid/asteroid.h"
+#include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "jumpnode/jumpnode.h"
 #include "mission/missionbriefcommon.h"

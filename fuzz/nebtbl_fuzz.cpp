@@ -14,7 +14,7 @@
 #include "fuzz_util.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "graphics/2d.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"

@@ -8,7 +8,7 @@
 
 #include "ai/ai.h"
 #include "ai/ainav.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "model/model.h"

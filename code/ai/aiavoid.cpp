@@ -7,7 +7,6 @@
 
 #include "ai/ai.h"
 #include "ai/aichase.h"
-#include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "model/model.h"

@@ -11,7 +11,7 @@
 
 #include "ai/ai.h"
 #include "ai/ainav.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

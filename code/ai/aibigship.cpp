@@ -9,7 +9,7 @@
 #include "ai/aichase.h"
 #include "ai/aigoals.h"
 #include "ai/aiturret.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "globalincs/systemvars.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"

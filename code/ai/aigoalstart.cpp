@@ -3,7 +3,8 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudlock.h"
 #include "io/timer.h"
 #include "math/floating.h"

@@ -8,7 +8,7 @@
 #include "ai/ai.h"
 #include "ai/aigoals.h"
 #include "autopilot/autopilot.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "mission/missionlog.h"

@@ -8,7 +8,6 @@
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "iff_defs/iff_defs.h"
 #include "math/floating.h"

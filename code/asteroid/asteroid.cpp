@@ -8,8 +8,9 @@
 
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"

@@ -4,9 +4,10 @@
 
 #include "asteroid/asteroid.h"
 
-#include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "math/staticrand.h"

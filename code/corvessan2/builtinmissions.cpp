@@ -1,6 +1,7 @@
 // The files of the data that ships with the game, and their lookup.
 
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/builtinmissions_internal.h"
 
 #include <strings.h>
 

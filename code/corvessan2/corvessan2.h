@@ -14,9 +14,8 @@
  * - Every state change runs game_leave_state(old, new) before
  *   game_enter_state(old, new); a state's script hook may take over its
  *   enter, leave or frame entirely.
- * - The frame clock (globalincs/frameclock.h: frametime_fix, flFrametime,
- *   flRealframetime) is set once per pass of the main loop through
- *   game_set_frametime.
+ * - The frame clock (globalincs/frameclock.h: flFrametime, flRealframetime)
+ *   is set once per pass of the main loop through game_set_frametime.
  * - game_clock_pause and game_clock_resume nest; the time that passes while
  *   the clock is stopped does not count, and timestamps continue from where
  *   they stood. A resume without a pause is refused.
@@ -37,11 +36,6 @@ struct object;
 
 // ---------------------------------------------------------------- state dispatch
 
-
-// Set to 0 before each pass's per-frame services; a service that closes the
-// stacked screens sets it to 1 so that the state's own frame is skipped.
-extern int do_state_abort;
-
 // 1 when the mission was started without a briefing.
 extern int quick_start;
 
@@ -52,14 +46,10 @@ extern int death_popup_wall_time;
 
 // 1 while a mission flagged as played in subspace is flown.
 extern int game_subspace_effect;
-// Handles of the two subspace ambience loops; -1 when not playing.
-extern int game_subspace_ambient_left;
-extern int game_subspace_ambient_right;
 
 // Warp-out bookkeeping of the player (the stage and saved view mode live in
-// the player record): the engine sound, the forced flag, and the seconds
-// since the warp-out started (the player's control step advances them).
-extern int warpout_engine_sound;
+// the player record): the forced flag, and the seconds since the warp-out
+// started (the player's control step advances them).
 extern int warpout_forced;
 extern float warpout_elapsed;
 
@@ -117,22 +107,14 @@ void game_stop_looped_sounds();
 
 // ---------------------------------------------------------------- frame clock
 
-extern fix last_frame_time;  // timer reading at the end of the last frame; 0 none
 extern fix time_compression;  // 1.0 = 65536
-extern fix time_compression_target;
-extern fix time_compression_rate;  // change per second; 0 = no ramp
 extern ubyte time_compression_locked;
 extern int game_clock_pause_depth;
-extern fix paused_elapsed;
-extern int paused_ticker;  // -1 while the clock runs
 extern int framerate_cap;  // frames per second; 0 = no cap
 extern int mission_not_started;  // 1 until the mission's start time is reached
 extern int game_skill_level;  // 0..4
 
 #define NUM_SKILL_LEVELS 5
-
-// A standalone server's own frame rate; 0 leaves it to the frame-rate cap.
-extern int standalone_framerate;
 
 // Measures this frame's time step and publishes it (frametime, flFrametime,
 // flRealframetime), holding the frame to the cap by a busy wait.
@@ -152,6 +134,8 @@ void game_scale_time_compression(float factor);
 void game_reset_time_compression();
 void game_set_time_compression_lock(int flag);
 
+// Game time in 16.16 seconds: the sum of every frame's compressed step,
+// starting over from 0 before it reaches 32767 seconds.
 fix game_get_total_time();
 // mission_time += frametime.
 void game_advance_mission_time();
@@ -193,8 +177,6 @@ void game_set_frame_wait(game_frame_wait_fn wait);
 
 // The view-mode flag word of the flight.
 extern int Viewer_mode;
-// Object number the target views look from; -1 none.
-extern int view_target;
 // 1 while the player's view-mode keys do nothing.
 extern int Perspective_locked;
 // 1 while the AI (autopilot or mission) flies the player's ship: the flight
@@ -247,10 +229,8 @@ extern int Big_flash_stamp;  // start timestamp, 0 when none ran
 extern float Big_flash_brightness;
 
 // The view shudder: the timestamp it ends at (-1 none, reset once it has
-// ended), its length in ms and its intensity.
+// ended).
 extern int Game_shudder_stamp;
-extern int Game_shudder_ms;
-extern float Game_shudder_intensity;
 
 // The level-started flag of the mission start: 0 after level init and level
 // close.
@@ -324,8 +304,6 @@ void game_process_death_popup();
 // Stores a kill position for the hidden image effect (only while it is
 // armed and idle); hit_record is not read.
 void game_special_event_trigger(object *objp, const void *hit_record);
-// Set by the cheat of the player controls: the hidden image effect may run.
-extern int Special_event_armed;
 // Level start of the frame's own state: view notices, the death camera, the
 // view jolt, the hidden image effect and the eye.
 void game_frame_level_reset();
@@ -345,26 +323,6 @@ void level_page_in();
 // Releases every per-level module.
 void game_level_close();
 
-// One step of the level start, the post-level set-up, the page-in or the
-// level close. The tables below are the steps in the order they run; a step
-// may carry a progress line, shown through the busy tick before it runs
-// (except on a standalone server, which shows no progress).
-#define GAME_STEP_NOT_STANDALONE 0x1   // left out on a standalone server
-#define GAME_STEP_STANDALONE_ONLY 0x2  // run on a standalone server only
-struct game_level_step {
-    const char *name;       // the module call the step makes, or what it resets
-    void (*run)();
-    int flags;              // GAME_STEP_*
-    const char *busy_line;  // null: none
-};
-extern const game_level_step Game_level_init_steps[];
-extern const int Game_level_init_num_steps;
-extern const game_level_step Game_post_level_init_steps[];
-extern const int Game_post_level_init_num_steps;
-extern const game_level_step Game_level_page_in_steps[];
-extern const int Game_level_page_in_num_steps;
-extern const game_level_step Game_level_close_steps[];
-extern const int Game_level_close_num_steps;
 // The loading screen with its animation driven by the busy callback. Under
 // the stub renderer there is no screen and it does nothing.
 void game_loading_screen_start();
@@ -372,13 +330,6 @@ void game_loading_callback(int count);
 void game_loading_screen_close();
 // Whether a mission may be started (always 1); filename is not read.
 int game_mission_start_allowed(const char *filename = nullptr);
-// The random seed of the current level.
-extern int Game_level_seed;
-// -1 (the default): a mission plays from the level's own seed. Otherwise
-// every random generator (the C generator, the shift register, the seeded
-// table) starts over from this seed right before the mission is read, so
-// the mission plays the same at every start: films, the headless runner.
-extern int Game_mission_seed;
 
 // ---------------------------------------------------------------- input and services
 
@@ -405,8 +356,6 @@ void game_version_text(char *buffer, int size);
 void game_format_time(fix time, char *buffer, int size);
 // Set by the table readers when an add-on table was applied.
 extern int Modular_tables_loaded;
-// The last state of joystick button 0 mirrored onto the left mouse button.
-extern int Joy_mouse_button_state;
 
 // ---------------------------------------------------------------- start-up and shutdown
 
@@ -418,21 +367,12 @@ extern char *exe_path;
 extern int low_mem;
 // Screen gamma from the setting "GammaD3D" (also the console command "gamma").
 extern float game_gamma;
-// CRC-32 of "weapons.tbl" at start-up and whether it was found; tables_checked
+// Whether "weapons.tbl" was found and checksummed at start-up; tables_checked
 // is 1 once game initialisation has run. Read by the table validation.
-extern uint weapons_tbl_checksum;
 extern int weapons_tbl_checksummed;
 extern int tables_checked;
 // 1 while the joystick moves the mouse pointer (console "use_joy_mouse").
 extern int use_joy_mouse;
-// 1 when the high-resolution interface art ("2_ChoosePilot-m.pcx") exists.
-extern int game_hires_art;
-// The splash bitmaps of start-up; -1 when not loaded.
-extern int game_splash_screen;
-extern int game_splash_logo;
-// The cell-shading map ("-cell") and the environment cube map ("-env"); -1 none.
-extern int game_cell_map;
-extern int game_env_map;
 
 // The user folder under the home folder.
 #define GAME_USER_FOLDER "Library/MRV Zorevoze"
@@ -520,10 +460,6 @@ struct builtin_mission_info {
     uint flags;                           // BMT_ bits
     char tag[BUILTIN_MISSION_TAG_LEN];     // release tag, "" for none
 };
-
-// The first entry is the default campaign file.
-extern const builtin_mission_info builtin_mission_table[BUILTIN_MISSION_COUNT];
-extern const int builtin_mission_count;
 
 // The entry whose name equals filename without regard to case, searching
 // from the first; null when none matches or filename is null.

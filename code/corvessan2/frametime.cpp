@@ -9,6 +9,7 @@
 #include "io/timer.h"
 #include "math/fix.h"
 #include "osapi/osutil.h"
+#include "corvessan2/frametime_internal.h"
 
 // 1/30 s, the step of the very first frame.
 #define FIRST_FRAME_TIME 0x888

@@ -25,6 +25,7 @@
 #include "graphics/grscreencap.h"
 #include "popup/popupdead.h"
 #include "tracker/tracker.h"
+#include "corvessan2/gamedebug_internal.h"
 
 #include <cmath>
 #include <cstring>

@@ -97,8 +97,9 @@ int Big_flash_stamp = 0;
 float Big_flash_brightness = 0.0f;
 
 int Game_shudder_stamp = -1;
-int Game_shudder_ms = 0;
-float Game_shudder_intensity = 0.0f;
+// The running shudder's length in ms and its intensity.
+static int Game_shudder_ms = 0;
+static float Game_shudder_intensity = 0.0f;
 
 int game_level_started = 0;
 warp_camera_info Warp_camera = {{0.0f, 0.0f, 0.0f}, {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}},

@@ -77,6 +77,7 @@
 #include "weapon/ssm.h"
 #include "weapon/weapon.h"
 #include "osapi/osutil.h"
+#include "corvessan2/gameinit_internal.h"
 
 #include <ctime>
 #include <string>
@@ -91,11 +92,13 @@ uint weapons_tbl_checksum = 0;
 int weapons_tbl_checksummed = 0;
 int tables_checked = 0;
 int use_joy_mouse = 0;
-int game_hires_art = 0;
+// 1 when the high-resolution interface art ("2_ChoosePilot-m.pcx") exists.
+static int game_hires_art = 0;
 int game_splash_screen = -1;
 int game_splash_logo = -1;
-int game_cell_map = -1;
-int game_env_map = -1;
+// The cell-shading map ("-cell") and the environment cube map ("-env"); -1 none.
+static int game_cell_map = -1;
+static int game_env_map = -1;
 
 namespace {
 

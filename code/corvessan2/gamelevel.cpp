@@ -69,6 +69,7 @@
 #include "weapon/ssm.h"
 #include "weapon/trails.h"
 #include "weapon/weapon.h"
+#include "corvessan2/gamelevel_internal.h"
 
 #include <cstdlib>
 #include <ctime>

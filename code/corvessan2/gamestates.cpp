@@ -67,6 +67,7 @@
 #include "stats/medals.h"
 #include "stats/scoring.h"
 #include "weapon/emp.h"
+#include "corvessan2/gamestates_internal.h"
 
 #include <strings.h>
 
@@ -85,13 +86,16 @@ script_hook GS_state_hooks[SCRIPT_NUM_STATE_HOOKS] = {
     EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4, EMPTY_HOOKS_4,
 };
 
-int do_state_abort = 0;
+// Set to 0 before each pass's per-frame services; a service that closes the
+// stacked screens sets it to 1 so that the state's own frame is skipped.
+static int do_state_abort = 0;
 int quick_start = 0;
 int death_popup_timestamp = -1;
 int death_popup_wall_time = -1;
 int game_subspace_effect = 0;
-int game_subspace_ambient_left = -1;
-int game_subspace_ambient_right = -1;
+// Handles of the two subspace ambience loops; -1 when not playing.
+static int game_subspace_ambient_left = -1;
+static int game_subspace_ambient_right = -1;
 int warpout_engine_sound = -1;
 int warpout_forced = 0;
 float warpout_elapsed = 0.0f;

@@ -6,9 +6,10 @@
 #include "debris/debris_internal.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "math/floating.h"

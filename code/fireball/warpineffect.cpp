@@ -5,8 +5,8 @@
 #include "fireball/fireballs.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/frameclock.h"
 #include "graphics/2d.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

@@ -6,11 +6,11 @@
  * game frame) or for the clocks that have no argument form.
  *
  * Invariants callers rely on:
- * - frametime_fix is the frame's step in 16.16 seconds, compressed;
- *   flFrametime is the same step in float seconds (f2fl of it).
+ * - flFrametime is the frame's step in float seconds, compressed (the game
+ *   module keeps its 16.16 form).
  * - flRealframetime is the float step before time compression.
- * - game_total_time and mission_time are 16.16 seconds; game_frame_count
- *   grows by one each game frame.
+ * - mission_time is 16.16 seconds; game_frame_count grows by one each game
+ *   frame.
  * - Everything starts at 0 (static initialisation) until the first step.
  */
 #ifndef GLOBALINCS_FRAMECLOCK_H
@@ -18,10 +18,8 @@
 
 #include "globalincs/pstypes.h"
 
-extern fix frametime_fix;
 extern float flFrametime;
 extern float flRealframetime;
-extern fix game_total_time;
 extern fix mission_time;
 extern int game_frame_count;
 

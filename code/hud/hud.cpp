@@ -2,6 +2,7 @@
 // the services every gauge draws through.
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"

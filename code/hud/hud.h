@@ -122,23 +122,16 @@ void hud_gauge_flash_start(int gauge);
 // -1 when the gauge's flash has ended; else its current on/off phase (0/1),
 // toggled when due.
 int hud_gauge_flash_state(int gauge);
-// The flash timers (exposed for the gauges that read them).
-extern int Hud_gauge_popup_timers[HUD_NUM_GAUGES];
-extern int Hud_gauge_flash_end[HUD_NUM_GAUGES];
-extern int Hud_gauge_flash_next[HUD_NUM_GAUGES];
-extern uint Hud_gauge_flash_bits;
 
 // ---------------------------------------------------------------- visibility
 
-// 1 while the HUD is drawn.
-extern int Hud_visible;
-// Non-zero: only the message gauges, the talking head and the training text.
-extern int Hud_messages_only;
+// Whether the HUD is drawn (1 at start and at each mission start).
 void hud_set_visible(int on);
 // Flips whether the HUD is drawn.
 void hud_toggle_visible();
 // Non-zero while the HUD is not drawn.
 int hud_is_hidden();
+// Non-zero: only the message gauges, the talking head and the training text.
 void hud_set_messages_only(int on);
 
 // ---------------------------------------------------------------- offsets
@@ -162,9 +155,6 @@ void hud_view_state_save_restore(int save);
 // Replaces every "1" of the text, in place, by the font's narrow one (the
 // language's special-character base + 1). Nothing for a null text.
 void hud_text_fix_ones(char *text);
-// The current warning text flash; empty when none.
-#define HUD_TEXT_FLASH_LENGTH 500
-extern char Hud_text_flash[HUD_TEXT_FLASH_LENGTH];
 // Flashes a text for ms milliseconds; a null text clears it. A running "Emp"
 // flash is not replaced. The text is copied as it is (never a format).
 void hud_start_text_flash(const char *text, int ms);

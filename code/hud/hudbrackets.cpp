@@ -1,6 +1,7 @@
 // Brackets around objects and the targeted subsystem.
 
 #include "hud/hudbrackets.h"
+#include "hud/hudbrackets_internal.h"
 
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
@@ -27,8 +28,9 @@
 #include <cstdio>
 #include <cstring>
 
-const int Bracket_min_size[2] = {20, 30};
-const int Subsys_bracket_min_size[2] = {12, 24};
+// Minimum bracket sizes (width and height) by base resolution, 640 then 1024.
+static const int Bracket_min_size[2] = {20, 30};
+static const int Subsys_bracket_min_size[2] = {12, 24};
 int Attacker_tick_bitmap = -1;
 int Target_bracket_drawn = 0;
 

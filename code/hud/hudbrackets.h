@@ -9,15 +9,6 @@
 
 #include "globalincs/pstypes.h"
 
-// Minimum bracket sizes (width and height) by base resolution, 640 then 1024.
-extern const int Bracket_min_size[2];
-extern const int Subsys_bracket_min_size[2];
-// Handle of the attacker tick bitmap, -1 until first needed.
-extern int Attacker_tick_bitmap;
-// Set while the target monitor's bracket text sits below the brackets, so
-// the distance moves further down.
-extern int Target_bracket_drawn;
-
 // Four corner brackets, each a quarter of the rectangle's width and height
 // long; with resize (or while a render target is active) the corners are
 // base-resolution coordinates. A pair that cannot reach the screen is not

@@ -16,7 +16,9 @@
 #include <cstring>
 #include <strings.h>
 
-const char *const Hud_gauge_config_names[NUM_HUD_GAUGES] = {
+// The configuration names (English) with their XSTR ids, and the names by
+// which the mission language's operators address the gauges.
+static const char *const Hud_gauge_config_names[NUM_HUD_GAUGES] = {
     "lead indicator", "target orientation", "closest attacking hostile", "current target direction",
     "mission time", "reticle", "throttle", "radar", "target monitor", "center of reticle",
     "extra target info", "target shield", "player shield", "power management", "auto-target icon",
@@ -27,13 +29,13 @@ const char *const Hud_gauge_config_names[NUM_HUD_GAUGES] = {
     "attacking target count", "warning flash", "comm menu", "support gauge", "lag gauge",
 };
 
-const int Hud_gauge_config_xstr[NUM_HUD_GAUGES] = {
+static const int Hud_gauge_config_xstr[NUM_HUD_GAUGES] = {
     249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 265, 266, 267, 268,
     269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 1459, 1460, 1461, 1462,
 };
 
 // Spellings as mission files write them.
-const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
+static const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
     "LEAD_INDICATOR", "ORIENTATION_TEE", "HOSTILE_TRIANGLE", "TARGET_TRIANGLE", "MISSION_TIME",
     "RETICLE_CIRCLE", "THROTTLE_GAUGE", "RADAR", "TARGET_MONITOR", "CENTER_RETICLE",
     "TARGET_MONITOR_EXTRA_DATA", "TARGET_SHIELD_ICON", "PLAYER_SHIELD_ICON", "ETS_GAUGE", "AUTO_TARGET",

@@ -73,11 +73,6 @@ int hud_config_color_file_write(const char *name);
 
 // The gauge's configuration name in the current language; "" outside 0..38.
 const char *hud_config_gauge_name(int gauge);
-// The configuration names (English) with their XSTR ids, and the names by
-// which the mission language's operators address the gauges.
-extern const char *const Hud_gauge_config_names[NUM_HUD_GAUGES];
-extern const int Hud_gauge_config_xstr[NUM_HUD_GAUGES];
-extern const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES];
 // The gauge whose mission-language name matches, case ignored; -1 for none.
 int hud_gauge_find_by_mission_name(const char *name);
 

@@ -1,6 +1,7 @@
 // The HUD configuration screen.
 
 #include "hud/hudconfigscreen.h"
+#include "hud/hudconfigscreen_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -22,7 +23,8 @@
 #include <strings.h>
 
 int HC_gauge_selected = -1;
-int HC_gauge_hover = -1;
+// The gauge under the mouse, -1 none.
+static int HC_gauge_hover = -1;
 int HC_select_all = 0;
 int HC_num_files = 0;
 char *HC_filenames[HC_MAX_COLOR_FILES];

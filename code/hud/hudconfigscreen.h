@@ -1,7 +1,7 @@
 /*
- * The HUD configuration screen's state (its init, do-frame and close are
- * declared in hudconfig.h). The screen edits Hud_settings directly and
- * keeps the copy it started from in Hud_settings_saved; Escape restores it.
+ * The HUD configuration screen (its init, do-frame and close are declared in
+ * hudconfig.h). The screen edits Hud_settings directly and keeps the copy it
+ * started from in Hud_settings_saved; Escape restores it.
  */
 #ifndef HUD_HUDCONFIGSCREEN_H
 #define HUD_HUDCONFIGSCREEN_H
@@ -10,18 +10,6 @@
 #define HC_MAX_COLOR_FILES 30
 // Longest colour-file name the input box accepts (".hcf" not counted).
 #define HC_FILE_NAME_MAX 31
-
-// The selected gauge and the one under the mouse (-1 none), and whether
-// every gauge takes the colour changes.
-extern int HC_gauge_selected;
-extern int HC_gauge_hover;
-extern int HC_select_all;
-
-// The colour files of the players folder (names without ".hcf", sorted)
-// and the current one (-1 none).
-extern int HC_num_files;
-extern char *HC_filenames[HC_MAX_COLOR_FILES];
-extern int HC_current_file;
 
 // Nonzero when name is a plain file name the screen may save under: at
 // most 31 characters, no "/", "\\", ":", "..", control characters or

@@ -1,6 +1,7 @@
 // The fixed tables of the HUD screens.
 
 #include "hud/hudconfigtables.h"
+#include "hud/hudconfigtables_internal.h"
 
 #include "io/timer.h"
 

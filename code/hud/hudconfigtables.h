@@ -81,7 +81,4 @@ extern UI_SLIDER2 Hud_config_sliders[HC_NUM_SLIDERS];
 extern ui_button_info Scrollback_buttons[HC_RES_COUNT][SCROLLBACK_NUM_BUTTONS];
 extern UI_WINDOW Scrollback_window;
 
-// Due at start; the targeting code refreshes a list when it expires.
-extern int Target_refresh_timer;
-
 #endif

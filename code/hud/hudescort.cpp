@@ -1,6 +1,7 @@
 // The escort list gauge.
 
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"

@@ -5,8 +5,8 @@
  * row blinks while its ship's hull flash runs.
  *
  * Invariants callers rely on:
- * - At most MAX_COMPLETE_ESCORT_LIST entries; the first Num_escort_ships
- *   are in use. An entry keeps the object's signature so a reused object
+ * - At most MAX_COMPLETE_ESCORT_LIST entries; the first
+ *   hud_escort_num_ships() are in use. An entry keeps the object's signature so a reused object
  *   number is caught (hud_escort_ship_objnum).
  * - Rebuilding and merging keep the hit flashes of ships that stay listed.
  */
@@ -25,11 +25,6 @@ struct escort_info {
     short np_id;        // net player id in a dogfight list, else -1
     hud_shield_hit_state hit;  // slots 0-3 shield quadrants, 4 the hull
 };
-
-extern escort_info Escort_ships[MAX_COMPLETE_ESCORT_LIST];
-extern int Num_escort_ships;
-// The list's maximum (layout's "$Max Escort Ships:", default 3, at most 20).
-extern int Max_escort_ships;
 
 // Rebuilds the escort list from every flagged ship by priority; a nonzero
 // show lets the gauge be drawn from now on.

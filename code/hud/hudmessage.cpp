@@ -2,6 +2,7 @@
 // and the timed text.
 
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 
 #include "globalincs/gamemode.h"
 #include "graphics/2d.h"

@@ -39,41 +39,8 @@ void scrollback_screen_close();
 #define HUD_MESSAGE_FORMAT_LENGTH 2048  // formatted text, terminator included
 #define HUD_MESSAGE_LINE_LENGTH 256     // stored line, terminator included
 
-// One line of a message, waiting in the ring or shown in the window.
-struct hud_message_line {
-    char text[HUD_MESSAGE_LINE_LENGTH];
-    int source;
-    int time;  // game-clock ms of the message; 0 on continuation lines
-    int x;     // indent in pixels: 0 on a first line, the speaker prefix's width after
-};
-
-// A window slot: a line with its scroll position.
-struct hud_message_slot {
-    hud_message_line line;
-    int y;         // pixels from the window's top
-    int target_y;  // where the line scrolls to
-    int end_time;  // timestamp at which the slot stops showing (0: never)
-};
-
-#define HUD_MESSAGE_PENDING_SIZE 128  // slots 1..127 are used
-#define HUD_MESSAGE_MAX_SLOTS 10
-#define HUD_MESSAGE_WINDOW_LINES 4
-// Lines older than this leave the window.
-#define HUD_MESSAGE_LIFETIME_MS 14000
-// A scrolling line moves 3 pixels per step, one step per 30 ms.
-#define HUD_MESSAGE_SCROLL_STEP 3
-#define HUD_MESSAGE_SCROLL_MS 30
-
-extern hud_message_line Hud_message_pending[HUD_MESSAGE_PENDING_SIZE];
-extern int Hud_message_pending_write;  // both 0 when the ring is empty
-extern int Hud_message_pending_read;
-extern hud_message_slot Hud_message_slots[HUD_MESSAGE_MAX_SLOTS];
-extern int Hud_message_next_slot;  // 0..3
-
-// The window's geometry in base coordinates (set by hud_message_init).
-extern int Hud_message_window_x;
+// The window's top and height in base coordinates (set by hud_message_init).
 extern int Hud_message_window_y;
-extern int Hud_message_window_w;
 extern int Hud_message_window_h;
 
 // One line of the scroll-back list.
@@ -88,13 +55,11 @@ struct scrollback_line {
     char *text;           // owned copy
 };
 
-#define SCROLLBACK_POOL_SIZE 500  // node 0 unused: 499 lines at most
 // Width in pixels at which the scroll-back list wraps (both resolutions).
 #define SCROLLBACK_LINE_WIDTH 496
 
-// Sentinel heads of the circular lists: lines in arrival order, free nodes.
+// Sentinel head of the circular list of lines in arrival order.
 extern scrollback_line Scrollback_used;
-extern scrollback_line Scrollback_free;
 // The number of lines in the used list.
 int scrollback_line_count();
 
@@ -120,24 +85,12 @@ void hud_message_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 // A HUD message from a message source; the same rules.
 void hud_message_printf_from(int source, const char *format, ...) ENGINE_PRINTF(2, 3);
 
-// Messages accepted since program start and the last one (cut to 255
-// characters): read by diagnostics and the tests of the modules that report.
-struct hud_message_line_request {
-    int source;
-    char text[HUD_MESSAGE_LINE_LENGTH];
-};
-extern int Hud_message_line_requests;
-extern hud_message_line_request Hud_message_last_line;
-
 // Shows one centred text for seconds (0: until replaced or cleared); an
 // empty text changes nothing; 255 characters are kept. Nothing in a
 // multiplayer game outside the netgame's in-mission state.
 void hud_set_timed_text(float seconds, const char *format, ...) ENGINE_PRINTF(2, 3);
 // Ends the timed text at once.
 void hud_timed_text_clear();
-// The timed text and its end timestamp (0: never ends).
-extern char Hud_timed_text[HUD_MESSAGE_LINE_LENGTH];
-extern int Hud_timed_text_end;
 
 // Mission start of the message window (empties the ring, the window slots
 // and the scroll-back list); the message window and the timed text of one

@@ -2,6 +2,7 @@
 // add-on tables, and the choice of the current layout.
 
 #include "hud/hudparse.h"
+#include "hud/hudparse_internal.h"
 
 #include "cfile/cfile.h"
 #include "localization/localize.h"

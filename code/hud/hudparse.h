@@ -12,7 +12,7 @@
  * Invariants callers rely on:
  * - Every coordinate in a layout is absolute (a child row's position already
  *   has its parent's added where the table gave it relative to the parent).
- * - Hud_gauge_def_count never exceeds HUD_MAX_GAUGE_DEFS and
+ * - There are never more than HUD_MAX_GAUGE_DEFS gauge definition rows, and
  *   Hud_custom_gauge_count never exceeds HUD_MAX_CUSTOM_GAUGES.
  */
 #ifndef HUD_HUDPARSE_H
@@ -95,12 +95,9 @@ struct hud_gauge_layout {
     color custom_colors[HUD_MAX_CUSTOM_GAUGES];  // red, green, blue count
 };
 
-extern hud_gauge_def Hud_gauge_defs[HUD_MAX_GAUGE_DEFS];
-extern int Hud_gauge_def_count;
 extern int Hud_custom_gauge_count;
 
-extern hud_gauge_layout Default_hud_layout;
-extern hud_gauge_layout Ship_hud_layouts[];  // one per ship class
+// The layout the gauges read: the player's class's, as selected last.
 extern hud_gauge_layout Current_hud_layout;
 
 // Escort list length asked for by "$Max Escort Ships:"; -1 when no table

@@ -1,6 +1,7 @@
 // The mission log scroll-back screen.
 
 #include "hud/hudscrollback.h"
+#include "hud/hudscrollback_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"

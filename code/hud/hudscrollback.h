@@ -12,16 +12,10 @@
 #ifndef HUD_HUDSCROLLBACK_H
 #define HUD_HUDSCROLLBACK_H
 
-// The tabs (values of Scrollback_mode).
+// The tabs.
 #define SCROLLBACK_MODE_MESSAGES 0
 #define SCROLLBACK_MODE_EVENTS 1
 #define SCROLLBACK_MODE_OBJECTIVES 2
-
-extern int Scrollback_mode;
-// Index of the first list line shown.
-extern int Scrollback_offset;
-// Pixels of the whole list of the current tab.
-extern int Scrollback_total_height;
 
 // Posts the return to the previous state.
 void scrollback_screen_leave();

@@ -1,6 +1,7 @@
 // The shield gauges.
 
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"

@@ -34,9 +34,6 @@ struct hud_shield_hit_state {
     int flash_timers[SHIELD_HIT_SLOTS];  // when the bright bit flips next
 };
 
-extern hud_shield_hit_state Hud_player_shield_hits;
-extern hud_shield_hit_state Hud_target_shield_hits;
-
 // Clears one state (null: nothing).
 void hud_shield_hit_state_clear(hud_shield_hit_state *state);
 // Clears the player's state (nonzero) or the target's (0).

@@ -2,6 +2,7 @@
 // orders it gives are carried out by the AI's squad orders.
 
 #include "hud/hudsquadmsg.h"
+#include "hud/hudsquadmsg_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aisquadorders.h"

@@ -26,26 +26,13 @@
 #define SQUADMSG_STATE_ABORT_REARM 8
 #define SQUADMSG_STATE_ALL_FIGHTERS 9
 
-#define SQUADMSG_MAX_MENU_ITEMS 50
 #define SQUADMSG_ITEMS_PER_PAGE 10
-// Squadmsg_instance of the all-fighters command menu.
+// Instance of the all-fighters command menu.
 #define SQUADMSG_ALL_FIGHTERS (-999)
 // Time without use after which the menu closes, and how long keys stay
 // taken after it closed.
 #define SQUADMSG_TIMEOUT_MS 8000
 #define SQUADMSG_KEY_EAT_MS 300
-
-struct squadmsg_menu_item {
-    int instance;  // ship, wing, order bit or reinforcement index
-    int active;
-    char text[32];
-};
-extern squadmsg_menu_item Squadmsg_menu_items[SQUADMSG_MAX_MENU_ITEMS];
-extern int Squadmsg_num_items;  // -1: built on the next frame
-extern int Squadmsg_first_item;
-extern int Squadmsg_mode;
-extern int Squadmsg_shortcut_command;  // -1 none
-extern int Squadmsg_instance;
 
 // Opens or closes the squad-message menu.
 void squadmsg_toggle();

@@ -141,13 +141,6 @@ struct hud_offscreen_shape {
 // when the point lies inside the screen.
 int hud_offscreen_indicator_shape(float k, float sx, float sy, hud_offscreen_shape *shape);
 
-// Set by the targeting pass while the target lies inside the reticle
-// circle, and by the hotkey brackets while the target is a bracketed member
-// of the selected set.
-extern int Hud_target_in_reticle;
-extern int Hud_hotkey_target_on_screen;
-// Where the lead indicator was last placed (world space).
-extern vec3d Hud_lead_position;
 
 // The weapon and energy gauges of the 2-D pass and their page-in live in
 // hud/hudweapons.h.

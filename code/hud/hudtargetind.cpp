@@ -10,10 +10,11 @@
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
 #include "debris/debris.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "hud/hudmessage.h"
 #include "graphics/font.h"
@@ -44,9 +45,13 @@
 #include <cstdio>
 #include <utility>
 
-int Hud_target_in_reticle = 0;
-int Hud_hotkey_target_on_screen = 0;
-vec3d Hud_lead_position = {0.0f, 0.0f, 0.0f};
+// Set by the targeting pass while the target lies inside the reticle
+// circle, and by the hotkey brackets while the target is a bracketed member
+// of the selected set.
+static int Hud_target_in_reticle = 0;
+static int Hud_hotkey_target_on_screen = 0;
+// Where the lead indicator was last placed (world space).
+static vec3d Hud_lead_position = {0.0f, 0.0f, 0.0f};
 color Hud_missile_triangle_color;
 color Hud_training_text_color;
 

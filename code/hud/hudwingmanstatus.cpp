@@ -2,6 +2,7 @@
 // 200 ms hull refresh, drawn as a frame of up to five columns of dots.
 
 #include "hud/hudwingmanstatus.h"
+#include "hud/hudwingmanstatus_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -25,15 +25,6 @@
 #define HUD_WINGMAN_REFRESH_MS 200
 #define HUD_WINGMAN_FLASH_MS 1400
 
-struct wingman_status {
-    int hidden;  // 1: the other team's wing in a team game
-    int in_use;  // nonzero while the wing has ships to show
-    float hull_fraction[HUD_WINGMAN_MAX_SLOTS];
-    int slot_state[HUD_WINGMAN_MAX_SLOTS];  // HUD_WINGMAN_STATUS_
-};
-
-extern wingman_status Wingman_status[HUD_WINGMAN_MAX_WINGS];
-
 // Flashes a slot for 1400 ms (the slot's ship was hit).
 void hud_wingman_status_flash_slot(int wing, int slot);
 // Empties a slot (a ship removed before the mission); the wing stays in use

@@ -4,7 +4,6 @@
 #include "anim/animplay.h"
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
 #include "graphics/2d.h"

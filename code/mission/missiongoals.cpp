@@ -4,10 +4,11 @@
 #include "mission/missiongoals.h"
 #include "mission/missiongoals_internal.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"

@@ -3,8 +3,9 @@
 #include "mission/missionlog.h"
 #include "mission/missionlog_internal.h"
 
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "iff_defs/iff_defs.h"

@@ -6,9 +6,10 @@
 
 #include "anim/animplay.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "demo/demo.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"

@@ -8,7 +8,7 @@
 
 #include "model/modelanim.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "network/multi.h"
 #include "ship/ship.h"

@@ -3,7 +3,7 @@
 // submodel's frame and the world, screen boxes, and the dock, bay, live
 // debris and arc queries.
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "math/fvi.h"
 #include "math/turntoward.h"

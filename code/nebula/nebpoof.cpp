@@ -4,7 +4,8 @@
 #include "nebula/neb.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "math/floating.h"
 #include "render/3d.h"

@@ -8,7 +8,6 @@
 #include "ai/ai.h"
 #include "asteroid/asteroid.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hud.h"

@@ -5,10 +5,11 @@
 #include "parse/lua.h"
 #include "parse/lua_internal.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/frameclock.h"
 #include "math/floating.h"
+#include "parse/scripting.h"
 #include "playerman/player.h"
 
 extern "C" {

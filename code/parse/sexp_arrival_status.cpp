@@ -5,7 +5,6 @@
 #include "parse/sexp_families.h"
 #include "parse/sexp_status.h"
 
-#include "corvessan2/corvessan2.h"
 #include "jumpnode/jumpnode.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"

@@ -3,7 +3,6 @@
 #include "parse/sexp_families.h"
 #include "parse/sexp_rules_internal.h"
 
-#include "corvessan2/corvessan2.h"
 
 #include <climits>
 #include <cmath>

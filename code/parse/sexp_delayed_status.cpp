@@ -8,7 +8,7 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "model/model.h"

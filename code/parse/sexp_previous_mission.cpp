@@ -4,7 +4,8 @@
 
 #include "parse/sexp_status.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"

@@ -18,7 +18,7 @@
 #ifndef PARSE_SEXP_RULES_INTERNAL_H
 #define PARSE_SEXP_RULES_INTERNAL_H
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "parse/sexp.h"
 
 // The cursor of the registered bodies: the argument nodes themselves.

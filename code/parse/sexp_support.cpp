@@ -4,7 +4,8 @@
 
 #include "ai/ai.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/pstypes.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"

@@ -7,7 +7,7 @@
 #include "parse/sexp_families.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "globalincs/pstypes.h"
 #include "hud/hudshield.h"
 #include "math/vecmat.h"

@@ -5,7 +5,8 @@
 #include "ship/ship.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"

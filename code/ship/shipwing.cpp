@@ -5,7 +5,8 @@
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"

@@ -2,7 +2,6 @@
 
 #include "weapon/corkscrew.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "io/timer.h"
 #include "math/floating.h"

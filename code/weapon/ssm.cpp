@@ -5,7 +5,6 @@
 
 #include "ai/ai.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "fireball/fireballs.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"

@@ -4,7 +4,7 @@
 
 #include "ai/ai.h"
 #include "ai/aiturret.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "math/floating.h"

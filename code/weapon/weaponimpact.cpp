@@ -5,7 +5,8 @@
 #include "weapon/weapon_internal.h"
 
 #include "asteroid/asteroid.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "math/staticrand.h"

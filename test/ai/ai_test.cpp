@@ -3,6 +3,7 @@
 // levels, class fallbacks, skill names, the goal-target name pool and the two
 // mission-level tables.
 #include "ai/ai.h"
+#include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
 #include "support/object_world.h"
 #include "support/table_fixture.h"

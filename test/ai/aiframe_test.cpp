@@ -5,7 +5,8 @@
 #include "ai/aigoals.h"
 #include "ai/awacs.h"
 #include "ai_world.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "physics/physics.h"
 

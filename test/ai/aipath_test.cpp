@@ -6,7 +6,7 @@
 #include "ai/ai_profiles.h"
 #include "ai/aigoals.h"
 #include "ai/ainav.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"

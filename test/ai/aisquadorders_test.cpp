@@ -7,6 +7,7 @@
 
 #include "mission/missionlog.h"
 #include "parse/sexp.h"
+#include "hud/hudsquadmsg_internal.h"
 
 #include <cmath>
 

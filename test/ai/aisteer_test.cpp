@@ -7,6 +7,7 @@
 // models made by the model generator.
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
+#include "corvessan2/corvessan2.h"
 #include "iff_defs/iff_defs.h"
 #include "model/model_fixture.h"
 #include "object/objectdock.h"

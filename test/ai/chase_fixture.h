@@ -6,7 +6,7 @@
 #include "ai/awacs.h"
 #include "ai/aichase.h"
 #include "ai_world.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "math/staticrand.h"
 #include "object/object.h"

@@ -12,6 +12,7 @@
 #include "debugconsole/console.h"
 #include "fireball/fireballs.h"
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "math/staticrand.h"

@@ -5,8 +5,8 @@
 #include "bmpman/bm_test_util.h"
 
 #include "anim/animplay.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "parse/parselo.h"
 

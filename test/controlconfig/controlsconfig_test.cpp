@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "corvessan2/corvessan2.h"
 #include "io/joy.h"
 #include "io/key.h"
 #include "io/mouse.h"

@@ -11,7 +11,7 @@
 #include "controlconfig/controlsconfig.h"
 #include "controlconfig/hotkeyscreen.h"
 #include "controlconfig/hotkeyscreen_internal.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
 #include "io/key.h"

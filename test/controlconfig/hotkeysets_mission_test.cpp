@@ -8,7 +8,7 @@
 
 #include "controlconfig/hotkeyscreen.h"
 #include "controlconfig/hotkeyscreen_internal.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "object/object.h"
 #include "playerman/player.h"

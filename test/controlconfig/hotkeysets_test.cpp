@@ -7,7 +7,7 @@
 #include "controlconfig/hotkeyscreen_internal.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudtarget.h"
 #include "io/key.h"
 #include "io/timer.h"

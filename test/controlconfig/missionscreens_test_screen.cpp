@@ -20,6 +20,7 @@
 #include "graphics/2d.h"
 #include "hud/hudmessage.h"
 #include "hud/hudscrollback.h"
+#include "hud/hudscrollback_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "osapi/osapi.h"

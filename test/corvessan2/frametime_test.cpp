@@ -8,6 +8,7 @@
 #include "io/timer.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -29,6 +29,8 @@
 #include "support/pending_events.h"
 #include "support/sdl_input.h"
 #include "../bmpman/bm_test_util.h"
+#include "corvessan2/gamedebug_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -26,11 +26,13 @@
 #include "bmpman/bmpman.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/key.h"
 #include "../bmpman/bm_test_util.h"
 #include "support/mission_runner.h"
 #include "support/recording_renderer.h"
 #include "support/pending_events.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 
 #include "../ship/shipfx_death_fixture.h"
 
+#include "corvessan2/corvessan2.h"
 #include "lighting/lighting.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"

@@ -14,6 +14,8 @@
 #include "support/sdl_input.h"
 #include "support/test_util.h"
 #include "tracker/tracker.h"
+#include "corvessan2/gameinit_internal.h"
+#include "corvessan2/builtinmissions_internal.h"
 
 #include <gtest/gtest.h>
 

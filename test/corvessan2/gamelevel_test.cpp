@@ -28,6 +28,8 @@
 #include "support/recording_renderer.h"
 
 #include "../bmpman/bm_test_util.h"
+#include "corvessan2/gamelevel_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

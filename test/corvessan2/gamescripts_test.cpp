@@ -22,6 +22,8 @@
 #include "ship/ship.h"
 #include "support/mission_runner.h"
 #include "support/recording_renderer.h"
+#include "corvessan2/gameinit_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

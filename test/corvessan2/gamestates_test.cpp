@@ -29,6 +29,8 @@
 #include "popup/popup_internal.h"
 #include "support/flip_hook.h"
 #include "support/mission_runner.h"
+#include "corvessan2/gamestates_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "mvegen/mvewriter.h"
 #include "sound/sound.h"

@@ -10,6 +10,7 @@
 #include "cutscene/oggplayer.h"
 #include "io/timer.h"
 #include "support/gl_test_util.h"
+#include "support/sdl_input.h"
 
 #include <chrono>
 #include <cmath>
@@ -80,6 +81,11 @@ uint32_t still_clock()
 
 TEST_F(MovieGl, MveFramesShowTheirColourScaledToTheScreen)
 {
+    // The player skips the frames that its drawing time covers, measured on
+    // the program's timer: a clock of the test's own that does not move
+    // while a frame draws, so that a loaded machine cannot skip the frame
+    // grabbed (the skipping itself has its test on a slow fake display).
+    testutil::FakeClock clock;
     const std::vector<int> colors = {0xff0000, 0x00ff00, 0x2060a0, 0xffffff, 0x000000};
     timer_set_ms_source(still_clock);
     for (int depth : {16, 8}) {

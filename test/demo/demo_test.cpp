@@ -3,6 +3,7 @@
 #include "demo/demo.h"
 
 #include "debugconsole/console.h"
+#include "globalincs/gamemode.h"
 #include "physics/physics.h"
 #include "support/object_world.h"
 

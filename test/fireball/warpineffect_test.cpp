@@ -7,8 +7,8 @@
 
 #include "../bmpman/bm_test_util.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/frameclock.h"
 #include "model/model.h"
 #include "model/modelthrust.h"
 #include "render/3d.h"

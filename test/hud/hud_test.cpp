@@ -3,6 +3,7 @@
 // recording renderer.
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"

@@ -6,7 +6,7 @@
 #include "hud/hudtarget.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"

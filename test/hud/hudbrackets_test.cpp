@@ -3,10 +3,11 @@
 // ticks, and square and diamond subsystem brackets.
 
 #include "hud/hudbrackets.h"
+#include "hud/hudbrackets_internal.h"
 
 #include "ai/ai.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"

@@ -5,6 +5,7 @@
 // folder of a temporary HOME.
 
 #include "hud/hudconfigscreen.h"
+#include "hud/hudconfigscreen_internal.h"
 
 #include "../popup/popup_fixture.h"
 #include "support/recording_renderer.h"
@@ -14,6 +15,7 @@
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudconfig.h"
 #include "hud/hudconfigtables.h"
 

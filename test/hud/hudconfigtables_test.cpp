@@ -4,6 +4,7 @@
 // the "nebula_sec_range" switch through the console line runner.
 
 #include "hud/hudconfigtables.h"
+#include "hud/hudconfigtables_internal.h"
 
 #include "debugconsole/console.h"
 #include "hud/hudlock.h"

@@ -4,13 +4,16 @@
 // recording renderer, their names scrambled under EMP.
 
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudparse.h"
 #include "io/timer.h"
 #include "network/multi.h"

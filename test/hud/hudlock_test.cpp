@@ -6,7 +6,7 @@
 #include "hud/hudlock.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hud.h"
 #include "hud/hudtarget.h"
 #include "mission/missionparse.h"

@@ -4,6 +4,7 @@
 
 #include "ai/aisquadorders.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudsquadmsg.h"
 
 #include "bmpman/bm_test_util.h"

@@ -4,6 +4,7 @@
 // whose characters are all 6 pixels wide and 10 high.
 
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"

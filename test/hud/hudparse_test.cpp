@@ -2,6 +2,7 @@
 // resolution, child positions, custom gauges and ship-class layouts.
 
 #include "hud/hudparse.h"
+#include "hud/hudparse_internal.h"
 
 #include "ship/ship.h"
 #include "support/table_fixture.h"

@@ -4,12 +4,14 @@
 // recording renderer for what is drawn.
 
 #include "hud/hudscrollback.h"
+#include "hud/hudscrollback_internal.h"
 
 #include "../ui/ui_sound_fixture.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "hud/hudconfigtables.h"
 #include "hud/hudmessage.h"

@@ -5,14 +5,15 @@
 // icon with its hull number drawn from the bundled art.
 
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include "ai/ai.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
-#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "hud/hudparse.h"
 #include "hud/hudtargetbox.h"
 #include "io/timer.h"

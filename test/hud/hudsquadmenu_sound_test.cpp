@@ -12,6 +12,7 @@
 #include "sound/sound_internal.h"
 
 #include "../sound/sound_fixture.h"
+#include "hud/hudsquadmsg_internal.h"
 
 #include <filesystem>
 

@@ -2,6 +2,7 @@
 // the key layer, on the game clock, with ship and wing lists from the test
 // world, drawn through the recording renderer with a test font.
 
+#include "corvessan2/corvessan2.h"
 #include "squad_fixture.h"
 
 #include "graphics/2d.h"
@@ -11,6 +12,7 @@
 #include "io/key.h"
 #include "localization/localize.h"
 #include "mission/missionlog.h"
+#include "hud/hudsquadmsg_internal.h"
 
 #include <algorithm>
 #include <cstdio>

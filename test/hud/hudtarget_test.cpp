@@ -10,6 +10,7 @@
 #include "corvessan2/corvessan2.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

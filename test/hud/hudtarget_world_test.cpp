@@ -6,10 +6,12 @@
 // list flashes its row when it is hit.
 
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include "ai/ai.h"
 #include "hud/hud.h"
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "hud/hudmessage.h"
 #include "hud/hudtargetbox.h"
 #include "io/timer.h"

@@ -22,6 +22,7 @@
 #include "species_defs/species_defs.h"
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudconfig.h"
 #include "hud/hudbrackets.h"
 #include "hud/hudtarget.h"

@@ -6,7 +6,6 @@
 #include "hud/hudweapons.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"

@@ -4,9 +4,10 @@
 // through the recording renderer.
 
 #include "hud/hudwingmanstatus.h"
+#include "hud/hudwingmanstatus_internal.h"
 
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -11,7 +11,7 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"

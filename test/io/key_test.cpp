@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
 #include "playerman/playercontrol.h"

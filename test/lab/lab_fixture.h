@@ -11,7 +11,7 @@
 
 #include "lab/lab_internal.h"
 
-#include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence.h"
 #include "io/mouse.h"
 #include "model/model.h"
 #include "osapi/osapi.h"
@@ -21,6 +21,7 @@
 #include "support/test_world.h"
 #include "support/warning_sink.h"
 #include "weapon/weapon.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <filesystem>
 #include <string>

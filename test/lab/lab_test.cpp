@@ -8,7 +8,7 @@
 #include "lab_fixture.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "graphics/font.h"
 #include "hud/hudshield.h"
 #include "object/object.h"

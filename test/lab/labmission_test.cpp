@@ -15,6 +15,7 @@
 #include "osapi/osapi.h"
 #include "support/recording_renderer.h"
 #include "support/sdl_input.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

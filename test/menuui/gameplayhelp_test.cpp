@@ -8,8 +8,8 @@
 
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "sound/audiostr.h"
 #include "support/test_util.h"

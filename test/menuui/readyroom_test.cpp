@@ -12,7 +12,7 @@
 
 #include "techscreens_fixture.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"

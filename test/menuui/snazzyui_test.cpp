@@ -8,7 +8,6 @@
 #include "../ui/ui_sound_fixture.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
 #include "osapi/osapi.h"
 #include "support/warning_sink.h"
 

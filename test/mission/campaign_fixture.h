@@ -4,9 +4,9 @@
 #ifndef TEST_MISSION_CAMPAIGN_FIXTURE_H
 #define TEST_MISSION_CAMPAIGN_FIXTURE_H
 
-#include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/gamemode.h"
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"

@@ -8,8 +8,8 @@
 #include "mission/missionbriefcommon_internal.h"
 
 #include "bmpman/bm_test_util.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "iff_defs/iff_defs.h"
 #include "missionui/missionbrief.h"

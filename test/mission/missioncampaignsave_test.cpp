@@ -1,6 +1,8 @@
 // The campaign save: round trips, the layout against an independent
 // generator, merges, class tables that changed, older versions and their
 // conversion, and damaged files refused whole.
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "mission/campaign_fixture.h"
 
 #include "playerman/player.h"

@@ -7,8 +7,8 @@
 #include "mission/missiongoals_internal.h"
 
 #include "bmpman/bm_test_util.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/alphacolors.h"
+#include "globalincs/gamemode.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"

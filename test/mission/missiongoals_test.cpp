@@ -12,6 +12,7 @@
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/eventmusic_internal.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/timer.h"
 #include "mission/mission_fixture.h"
 #include "mission/missiongoals.h"

@@ -8,7 +8,6 @@
 
 #include "../menuui/techscreens_fixture.h"
 
-#include "corvessan2/corvessan2.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "support/warning_sink.h"

@@ -2,7 +2,8 @@
 // (thresholds, obsolete entries, kept entries, a log full of kept entries),
 // the client's copy, and the scroll-back lines with their texts, colours,
 // marks, wrapping, limit and drawing.
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "localization/localize.h"
 #include "mission/missiongoals.h"

@@ -15,6 +15,7 @@
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudtarget.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"

@@ -14,7 +14,6 @@
 
 #include "ai/ai.h"
 #include "controlconfig/controlsconfig.h"
-#include "corvessan2/corvessan2.h"
 #include "io/key.h"
 #include "io/mouse.h"
 #include "mission/missiongoals.h"
@@ -131,6 +130,11 @@ protected:
         }
         return false;
     }
+    // Frames until the instructor's message of that text has started.
+    bool until_message(const char *text, float seconds)
+    {
+        return until([text] { return !strcmp(Training_buf, text); }, seconds);
+    }
     // The player's ship put at a point, looking down +z.
     static void place(const vec3d &where)
     {
@@ -157,28 +161,35 @@ TEST_F(TrainingMissionTest, AScriptedPilotCompletesTheLessons)
 {
     ASSERT_TRUE(Mission_info.game_type & MISSION_TYPE_TRAINING);
 
-    // The first directive and its key line, three seconds after it became
-    // current; the welcome message with its key and without its markup,
-    // its long voice streamed.
-    ASSERT_TRUE(until([] { return listed("Cycle the targets"); }, 10.0f)) << runner.report_text();
-    EXPECT_TRUE(listed("key: Press $Target Next Ship$"));
-    EXPECT_STREQ(Training_buf, "Welcome to the range, pilot.  Press T to cycle through the targets.");
+    // The welcome message with its key and without its markup, its long
+    // voice streamed. A voice plays on the sound output's clock, which a
+    // loaded machine does not slow down with the game's frames: it is
+    // looked at in the frame its message starts.
+    const char *const welcome = "Welcome to the range, pilot.  Press T to cycle through the targets.";
+    ASSERT_TRUE(until_message(welcome, 10.0f)) << runner.report_text();
     EXPECT_EQ(Training_markup[0].position, strstr(Training_buf, "T to"));
     EXPECT_EQ(Training_markup[0].state, 1);
     EXPECT_STREQ(voice_name(), "tr_welcome.wav");
     EXPECT_TRUE(voice_playing(true));
     // While the voice plays the text has no end time.
     EXPECT_EQ(Training_message_end, 0);
+    // The first directive and its key line, three seconds after it became
+    // current, under the same message.
+    ASSERT_TRUE(until([] { return listed("Cycle the targets"); }, 10.0f)) << runner.report_text();
+    EXPECT_TRUE(listed("key: Press $Target Next Ship$"));
+    EXPECT_STREQ(Training_buf, welcome);
 
     // The target key, through the flight frame's key handling.
     tap(SDLK_t);
+    const char *const speed = "Good.  Press ] and hold your speed between 40 and 60.";
+    ASSERT_TRUE(until_message(speed, 10.0f)) << runner.report_text();
+    EXPECT_STREQ(voice_name(), "tr_speed.wav");
+    EXPECT_TRUE(voice_playing(true));
     ASSERT_TRUE(until([] { return listed("Set two-thirds throttle"); }, 10.0f)) << runner.report_text();
     EXPECT_TRUE(satisfied("Cycle the targets"));
     EXPECT_FALSE(listed("key: Press $Target Next Ship$"));
     EXPECT_GE(Player_ai->target_obj, 0);
-    EXPECT_STREQ(Training_buf, "Good.  Press ] and hold your speed between 40 and 60.");
-    EXPECT_STREQ(voice_name(), "tr_speed.wav");
-    EXPECT_TRUE(voice_playing(true));
+    EXPECT_STREQ(Training_buf, speed);
 
     // Without the throttle key the ship keeps still and nothing advances.
     EXPECT_FALSE(until([] { return satisfied("Set two-thirds throttle"); }, 3.0f));
@@ -204,10 +215,12 @@ TEST_F(TrainingMissionTest, AScriptedPilotCompletesTheLessons)
     ASSERT_TRUE(until([] { return satisfied("Fly the circuit in order"); }, 3.0f));
 
     // Zero throttle: a short voice, played as a sound.
-    ASSERT_TRUE(until([] { return listed("Come to a full stop"); }, 10.0f)) << runner.report_text();
-    EXPECT_STREQ(Training_buf, "Now stop with Backspace.");
+    const char *const stop = "Now stop with Backspace.";
+    ASSERT_TRUE(until_message(stop, 10.0f)) << runner.report_text();
     EXPECT_STREQ(voice_name(), "tr_stop.wav");
     EXPECT_TRUE(voice_playing(false));
+    ASSERT_TRUE(until([] { return listed("Come to a full stop"); }, 10.0f)) << runner.report_text();
+    EXPECT_STREQ(Training_buf, stop);
     tap(SDLK_BACKSPACE);
     ASSERT_TRUE(until([] { return satisfied("Come to a full stop"); }, 3.0f)) << runner.report_text();
     EXPECT_TRUE(until([] { return player_obj->phys_info.fspeed < 1.0f; }, 20.0f));
@@ -245,7 +258,7 @@ TEST_F(TrainingMissionTest, AScriptedPilotCompletesTheLessons)
     EXPECT_GT(player_obj->shield_quadrant[1], player_obj->shield_quadrant[2] - 2.0f);
 
     ASSERT_TRUE(until([] { return Mission_goals[0].status == GOAL_COMPLETE; }, 10.0f)) << runner.report_text();
-    ASSERT_TRUE(until([] { return !strcmp(Training_buf, "Well done."); }, 10.0f));
+    ASSERT_TRUE(until_message("Well done.", 10.0f));
     EXPECT_STREQ(voice_name(), "tr_done.wav");
     EXPECT_TRUE(voice_playing(false));
     EXPECT_FALSE(listed("Training failed"));

@@ -6,8 +6,8 @@
 // does not.
 #include "support/test_world.h"
 
-#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionshipchoice.h"

@@ -5,7 +5,7 @@
 #ifndef TEST_MISSIONUI_LOADOUT_FIXTURE_H
 #define TEST_MISSIONUI_LOADOUT_FIXTURE_H
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "missionui/missionscreencommon_internal.h"

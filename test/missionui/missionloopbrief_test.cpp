@@ -5,7 +5,6 @@
 #include "brief_fixture.h"
 
 #include "anim/animplay.h"
-#include "corvessan2/corvessan2.h"
 #include "mission/missioncampaign.h"
 #include "missionui/missionloopbrief.h"
 #include "missionui/missionloopbrief_internal.h"

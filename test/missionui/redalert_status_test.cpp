@@ -8,10 +8,11 @@
 #include "missionui/redalert_internal.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/gamemode.h"
 #include "hud/hudwingmanstatus.h"
+#include "hud/hudwingmanstatus_internal.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "parse/parselo.h"

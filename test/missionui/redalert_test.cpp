@@ -5,7 +5,7 @@
 // Escape, and the first-frame commit of a mission without briefing.
 #include "brief_fixture.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"

@@ -4,7 +4,7 @@
 #include "model/model_fixture.h"
 
 #include "bmpman/bmpman.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "ship/ship.h"
 

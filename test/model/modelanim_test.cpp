@@ -3,7 +3,8 @@
 // the request queue, per-axis motion, turn-back, done times and wrapping.
 #include "model/modelanim.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "ship/ship.h"
 #include "support/warning_sink.h"

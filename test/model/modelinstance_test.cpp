@@ -4,7 +4,7 @@
 // and the dock, bay, live debris, arc and rotating-submodel queries.
 #include "model/model_fixture.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "object/object.h"
 #include "render/3d.h"

@@ -8,7 +8,6 @@
 #define TEST_MODEL_MODELRENDER_FIXTURE_H
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "lighting/lighting.h"
@@ -22,6 +21,7 @@
 #include "render/3dclipper.h"
 #include "ship/ship.h"
 #include "support/recording_renderer.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // choice, detail boxes, thruster submodels, darkening and the cloak.
 
 #include "model/modelrender_fixture.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <cmath>
 

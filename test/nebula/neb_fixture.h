@@ -8,8 +8,9 @@
 #include "../bmpman/bm_test_util.h"
 
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"

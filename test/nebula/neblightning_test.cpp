@@ -2,6 +2,7 @@
 // rules, the storm's timing and cell choice, bolt trees within the node pool,
 // strikes, the screen flash by position, thunder through the sound layer on
 // OpenAL's null output and the pulse asked of the EMP module.
+#include "corvessan2/corvessan2.h"
 #include "neb_fixture.h"
 
 #include "gamesnd/gamesnd.h"

@@ -10,7 +10,7 @@
 #include "support/network_recorder.h"
 #include "support/test_world.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "playerman/player.h"

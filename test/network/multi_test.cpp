@@ -3,7 +3,7 @@
 
 #include "network/multi.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 
 #include <gtest/gtest.h>
 

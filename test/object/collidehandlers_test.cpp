@@ -4,10 +4,14 @@
 // strength, sparks, shield impact points, dead weapons, HUD notices and
 // sounds; and, through the collision pass, where debris meets a ship.
 
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "support/collide_world.h"
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 #include "particle/particle.h"
 #include "render/3d.h"
 #include "ship/shield.h"

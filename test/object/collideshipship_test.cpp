@@ -4,12 +4,16 @@
 // choice of the heavy ship, the pass-through rules, planets, kamikaze ships,
 // the player's warp-out, scheduling, warp pushes and the impulse on its own.
 
+#include "corvessan2/corvessan2.h"
 #include "support/collide_world.h"
 
 #include "gamesequence/gamesequence.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 
 #include <algorithm>
 #include <cmath>

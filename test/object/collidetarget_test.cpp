@@ -6,8 +6,8 @@
 // in the arm's frame, so an arm swinging through a still rock strikes it.
 
 #include "asteroid/asteroid.h"
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
 #include "model/model.h"
 #include "object/objcollide.h"

@@ -8,6 +8,7 @@
 // objects, answer, next check time), every change the hits make to the
 // objects and the pairs left must be the same.
 
+#include "globalincs/frameclock.h"
 #include "support/collide_world.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // The object table: signatures, slot reuse, reclaiming, deletion and ghosts,
 // merging, flag changes, shields, teams and the console switches.
 
+#include "globalincs/gamemode.h"
 #include "support/object_world.h"
 #include "support/test_util.h"
 

@@ -1,6 +1,7 @@
 // Docking groups: symmetric lists, the walk forms, group queries, extents,
 // the group move and the parse-object lists.
 
+#include "globalincs/frameclock.h"
 #include "support/object_world.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // What one move pass does, the per-object physics step, the fire controls,
 // the lights of the post-move step and the render dispatch's fatal case.
 
+#include "globalincs/gamemode.h"
 #include "support/object_world.h"
 #include "support/test_util.h"
 

@@ -2,6 +2,7 @@
 // viewer's own ship, the nebula fog around each object, through the
 // recording renderer.
 
+#include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "nebula/neb.h"
 #include "support/object_world.h"

@@ -1,6 +1,7 @@
 // Observer slots: creation up to 17, freeing through the object table, the
 // physics an observer starts with, and its eye.
 
+#include "corvessan2/corvessan2.h"
 #include "observer/observer.h"
 
 #include "support/object_world.h"

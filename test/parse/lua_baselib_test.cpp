@@ -5,9 +5,9 @@
 #include "parse/lua.h"
 #include "parse/lua_test_util.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
+#include "globalincs/frameclock.h"
 #include "playerman/player.h"
 
 #include <gtest/gtest.h>

@@ -19,6 +19,7 @@
 #include "support/recording_renderer.h"
 #include "weapon/weapon.h"
 #include "lua_test_util.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

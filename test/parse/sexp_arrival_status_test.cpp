@@ -2,6 +2,7 @@
 // filled by ships leaving the test world and by logged facts: not yet
 // arrived, destroyed, self-destructed, departed, wings between waves, the
 // directive count, delays at their boundaries and sticky settling.
+#include "globalincs/frameclock.h"
 #include "parse/sexp_status_fixture.h"
 
 #include "jumpnode/jumpnode.h"

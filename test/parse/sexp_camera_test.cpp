@@ -10,8 +10,10 @@
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "mission/missionlog.h"
 #include "support/warning_sink.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <cmath>
 #include <string>

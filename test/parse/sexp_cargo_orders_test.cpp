@@ -7,7 +7,6 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
-#include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "mission/missionlog.h"
 #include "mission/missionmessage.h"

@@ -3,6 +3,7 @@
 // strict destroyed-or-departed delay, cargo known and ships tagged through the
 // present ships and the exited-ships list (with their latched atoms), and the
 // age of a ship's or wing's orders.
+#include "globalincs/frameclock.h"
 #include "parse/sexp_status_fixture.h"
 
 #include "ai/aigoals.h"

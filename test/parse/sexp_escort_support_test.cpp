@@ -9,6 +9,7 @@
 #include "parse/sexp_eval_test_util.h"
 
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "support/warning_sink.h"

@@ -3,7 +3,7 @@
 #ifndef TEST_PARSE_SEXP_EVAL_TEST_UTIL_H
 #define TEST_PARSE_SEXP_EVAL_TEST_UTIL_H
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "parse/parse_test_util.h"
 #include "parse/sexp.h"
 

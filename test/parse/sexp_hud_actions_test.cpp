@@ -12,6 +12,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "hud/hudconfig.h"
 #include "hud/hudparse.h"
 #include "jumpnode/jumpnode.h"
@@ -26,6 +27,7 @@
 #include "starfield/starfield.h"
 #include "starfield/starfield_internal.h"
 #include "support/stream_recorder.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <cmath>
 #include <filesystem>

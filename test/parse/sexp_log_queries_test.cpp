@@ -1,6 +1,7 @@
 // Mission-log times and event and goal queries: whole seconds of logged
 // facts (not yet until logged), the n-th docking in either order of names,
 // goals resolved in the log, events pending and finished, and goal validity.
+#include "globalincs/frameclock.h"
 #include "parse/sexp_status_fixture.h"
 #include "mission/missionlog_internal.h"
 

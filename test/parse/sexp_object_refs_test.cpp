@@ -1,6 +1,7 @@
 // Object references, the distances to them and the operators built on them,
 // through the real evaluator in a small mission world; then the shared
 // support routines: facing, message senders, bank ammunition, vanishing.
+#include "globalincs/frameclock.h"
 #include "parse/sexp_world_fixture.h"
 
 #include "hud/hudtarget.h"

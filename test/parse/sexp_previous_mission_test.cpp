@@ -2,6 +2,8 @@
 // earlier missions (single missions, skipped, missing and stored ones, with
 // the two developer warnings) and the n-th docking or undocking between two
 // ships with the not-yet-arrived, destruction and delay rules.
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "parse/sexp_status_fixture.h"
 
 #include "mission/missioncampaign.h"

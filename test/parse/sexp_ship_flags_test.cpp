@@ -5,7 +5,7 @@
 // changes of present, warping and waiting ships.
 #include "parse/sexp_action_fixture.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "object/objectdock.h"

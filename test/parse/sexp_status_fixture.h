@@ -7,6 +7,7 @@
 #ifndef TEST_PARSE_SEXP_STATUS_FIXTURE_H
 #define TEST_PARSE_SEXP_STATUS_FIXTURE_H
 
+#include "globalincs/frameclock.h"
 #include "parse/sexp_world_fixture.h"
 
 #include "ai/ai.h"

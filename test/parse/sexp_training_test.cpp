@@ -7,6 +7,7 @@
 #include "support/sdl_input.h"
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "io/key.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"

@@ -4,7 +4,7 @@
 // one bank at most.
 #include "parse/sexp_action_fixture.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "weapon/weapon.h"
 

@@ -8,7 +8,6 @@
 
 #include "support/test_world.h"
 
-#include "corvessan2/corvessan2.h"
 #include "globalincs/pstypes.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missiongoals.h"

@@ -15,6 +15,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/key.h"
 #include "io/timer.h"
 #include "menuui/mainhallmenu.h"

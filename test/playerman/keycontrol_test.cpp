@@ -21,6 +21,7 @@
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudescort.h"
+#include "hud/hudescort_internal.h"
 #include "hud/hudmessage.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"

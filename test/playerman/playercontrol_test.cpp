@@ -19,6 +19,7 @@
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "cfile/cfile.h"
 #include "support/control_input.h"
 #include "support/pending_events.h"

@@ -8,6 +8,7 @@
 #include "ai/aisquadorders.h"
 #include "corvessan2/corvessan2.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/timer.h"
 #include "mission/missiongoals.h"
 #include "mission/missionmessage.h"

@@ -9,6 +9,7 @@
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/joy.h"
 #include "io/key.h"
 #include "io/timer.h"

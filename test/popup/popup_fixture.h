@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 #include "gamesnd/gamesnd_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 namespace popuptest {
 

@@ -9,6 +9,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "mission/missionlog_internal.h"

@@ -6,6 +6,7 @@
 #include "parse/sexp.h"
 #include "physics/physics.h"
 #include "ship/ets.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <cstdio>
 #include <vector>

@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/modelanim.h"

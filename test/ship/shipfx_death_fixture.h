@@ -10,9 +10,10 @@
 
 #include "support/test_world.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
+#include "globalincs/frameclock.h"
+#include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

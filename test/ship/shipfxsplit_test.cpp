@@ -4,6 +4,7 @@
 // clipped drawing and the chain of death shockwaves; last a capital ship shot
 // down in the test world.
 
+#include "corvessan2/corvessan2.h"
 #include "shipfx_death_fixture.h"
 
 #include "debugconsole/console.h"

@@ -5,9 +5,9 @@
 
 #include "support/test_world.h"
 
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"

@@ -6,7 +6,7 @@
 
 #include "ai/ai.h"
 #include "cmdline/cmdline.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "io/timer.h"
 #include "mission/missioncampaign.h"

@@ -4,7 +4,7 @@
 #include "support/test_world.h"
 
 #include "ai/ai.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/frameclock.h"
 #include "mission/missionlog.h"
 #include "mission/missionlog_internal.h"
 #include "mission/missionparse.h"

@@ -3,7 +3,7 @@
 #include "stats/stats.h"
 #include "stats/stats_internal.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "network/multi.h"
 #include "playerman/player.h"

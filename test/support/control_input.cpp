@@ -1,7 +1,7 @@
 #include "support/control_input.h"
 
 #include "controlconfig/controlsconfig.h"
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "io/joy.h"
 #include "io/key.h"
 #include "io/mouse.h"

@@ -10,6 +10,7 @@
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudparse.h"
 #include "io/key.h"
 #include "io/mouse.h"
@@ -31,6 +32,8 @@
 #include "ship/ship.h"
 #include "starfield/starfield.h"
 #include "weapon/ssm.h"
+#include "corvessan2/gamelevel_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

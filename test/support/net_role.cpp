@@ -1,6 +1,6 @@
 #include "support/net_role.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "network/multi.h"
 
 namespace testutil {

@@ -2,6 +2,7 @@
 
 #include "support/object_world.h"
 
+#include "globalincs/gamemode.h"
 #include "object/objcollide.h"
 
 #include <algorithm>

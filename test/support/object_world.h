@@ -6,7 +6,6 @@
 #include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "asteroid/asteroid.h"
-#include "corvessan2/corvessan2.h"
 #include "debris/debris.h"
 #include "fireball/fireballs.h"
 #include "globalincs/systemvars.h"

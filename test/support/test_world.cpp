@@ -30,6 +30,7 @@
 #include "weapon/trails.h"
 #include "weapon/weapon.h"
 #include "weapon/weapon_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "weapon_flight_world.h"
 
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "iff_defs/iff_defs.h"
 #include "math/floating.h"
 #include "weapon/weapon_internal.h"

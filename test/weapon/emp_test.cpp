@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "playerman/player.h"
 #include "support/net_role.h"
 #include "support/network_recorder.h"

@@ -4,7 +4,7 @@
 
 #include "weapon_world.h"
 
-#include "corvessan2/corvessan2.h"
+#include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "mission/missionparse.h"
 #include "model/model.h"

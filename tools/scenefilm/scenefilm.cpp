@@ -21,6 +21,8 @@
 #include "mission/missionparse.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
+#include "corvessan2/gamelevel_internal.h"
+#include "corvessan2/frametime_internal.h"
 
 #include <cstdio>
 #include <cstdlib>
