@@ -8,7 +8,6 @@
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mveplayer.h"
 #include "cutscene/oggplayer.h"
-#include "io/timer.h"
 #include "support/gl_test_util.h"
 #include "support/sdl_input.h"
 
@@ -51,7 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        timer_set_ms_source(nullptr);
         if (started_) {
             gr_screen.gf_flip = Real_flip;
             gltest::stop_window();
@@ -70,15 +68,6 @@ int expand5(int c8)
     return (c5 << 3) | (c5 >> 2);
 }
 
-// A clock that stands still while a test counts the frames shown: once an
-// earlier test has started the timer, the player skips the frames that a
-// slow draw's time covers, and the software rasteriser on a loaded machine
-// may take longer than a frame's interval.
-uint32_t still_clock()
-{
-    return 1000;
-}
-
 TEST_F(MovieGl, MveFramesShowTheirColourScaledToTheScreen)
 {
     // The player skips the frames that its drawing time covers, measured on
@@ -87,7 +76,6 @@ TEST_F(MovieGl, MveFramesShowTheirColourScaledToTheScreen)
     // grabbed (the skipping itself has its test on a slow fake display).
     testutil::FakeClock clock;
     const std::vector<int> colors = {0xff0000, 0x00ff00, 0x2060a0, 0xffffff, 0x000000};
-    timer_set_ms_source(still_clock);
     for (int depth : {16, 8}) {
         SCOPED_TRACE(depth);
         write_movie("flat.mve", flat_mve(depth, 40, 30, colors, 30));
