@@ -188,7 +188,13 @@ static void bm_init_once()
         return;
     }
     bm_inited = 1;
-    atexit(bm_close_at_exit);
+    // A close and a later start run this again: the table is closed at exit
+    // once, however often it was started.
+    static bool close_at_exit_registered = false;
+    if (!close_at_exit_registered) {
+        close_at_exit_registered = true;
+        atexit(bm_close_at_exit);
+    }
     for (int slot = 0; slot < BM_MAX_BITMAPS; slot++) {
         bm_reset_slot(slot);
     }

@@ -331,9 +331,13 @@ static void gr_close_at_exit()
 
 int gr_init(int res, int mode, int depth, int w, int h)
 {
-    if (!gr_inited) {
+    // A screen closed and started again is still closed at exit only once.
+    static bool close_at_exit_registered = false;
+    if (!close_at_exit_registered) {
+        close_at_exit_registered = true;
         atexit(gr_close_at_exit);
-    } else if (gr_screen.mode == GR_OPENGL) {
+    }
+    if (gr_inited && gr_screen.mode == GR_OPENGL) {
         gr_opengl_cleanup();
     }
 

@@ -23,7 +23,11 @@ void timer_init()
     SDL_InitSubSystem(SDL_INIT_TIMER | SDL_INIT_NOPARACHUTE);
     Timer_mutex = SDL_CreateMutex();
     Timer_ready = 1;
-    atexit(timer_close);
+    static bool close_at_exit_registered = false;
+    if (!close_at_exit_registered) {
+        close_at_exit_registered = true;
+        atexit(timer_close);
+    }
 }
 
 void timer_close()

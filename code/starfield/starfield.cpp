@@ -332,6 +332,11 @@ void page_in_model_textures(int model_num)
 
 void starfield_init()
 {
+    // A second reading (a restart, another data set) replaces the entries of
+    // the first: kept ahead of its own, an old first sun would stand in as
+    // the default sun of a mission that places none.
+    Starfield_bitmap_table.clear();
+    Sun_table.clear();
     Dust_table_count[DUST_SET_NORMAL] = 0;
     Dust_table_count[DUST_SET_NEBULA] = 0;
     starfield_parse_table("stars.tbl");

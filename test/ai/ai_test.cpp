@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -154,6 +156,10 @@ protected:
         Ai_classes = classes_;
         Num_ai_classes = 2;
         saved_skill_ = game_skill_level;
+        // The tests fill AI records with patterns: the records go back as
+        // they were, or a later mission's ships would keep the patterns in
+        // what a new record does not set (their goals, for one).
+        saved_records_.assign(Ai_info, Ai_info + MAX_AI_INFO);
         ai_level_init();
         Num_ai_goal_target_names = 0;
     }
@@ -163,6 +169,7 @@ protected:
         Num_ai_classes = saved_count_;
         game_skill_level = saved_skill_;
         Num_ai_goal_target_names = 0;
+        std::copy(saved_records_.begin(), saved_records_.end(), Ai_info);
         ai_level_init();
         ObjectWorld::TearDown();
     }
@@ -183,6 +190,7 @@ protected:
     ai_class *saved_classes_ = nullptr;
     int saved_count_ = 0;
     int saved_skill_ = 0;
+    std::vector<ai_info> saved_records_;
     testutil::WarningRecorder warnings;
 };
 

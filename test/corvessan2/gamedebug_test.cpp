@@ -87,6 +87,7 @@ protected:
         Screenshots.clear();
         Screenshot_clock_depths.clear();
         Gamma_set = -1.0f;
+        saved_gamma_ = game_gamma;
         Screenshot_num = -1;
         game_mode = GM_NORMAL;
         local_net_player = nullptr;
@@ -118,6 +119,9 @@ protected:
         game_clock_pause_depth = 0;
         tree.reset();
         console_text_clear();
+        // The gamma command changes the game's gamma; later tests start from
+        // the one the program had.
+        game_gamma = saved_gamma_;
     }
 
     // The user folder under the test's HOME.
@@ -219,6 +223,7 @@ protected:
 
     std::unique_ptr<bmtest::GameTree> tree;
     std::unique_ptr<testutil::DummyVideo> video;
+    float saved_gamma_ = 1.0f;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "graphics/2d.h"
 #include "graphics/2d_internal.h"
 #include "io/key.h"
+#include "io/timer.h"
 #include "localization/localize.h"
 #include "osapi/osapi.h"
 #include "palman/palman.h"
@@ -15,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -119,6 +123,52 @@ TEST_F(LowLayerScreenTest, FrameEndAndPageInRunOnlyWhatIsInstalled)
     EXPECT_EQ(Page_in_ticks, 1);
     EXPECT_EQ(Colored_handles, std::vector<int>{handle});
     EXPECT_EQ(bm_page_in_active(), 0);
+}
+
+// Each layer started and closed again and again, as the test programs and a
+// game that restarts its screen do, keeps its heap: in particular it asks
+// for its close at exit once, not once per start (each request takes room in
+// the C library's list of exit handlers, which is never given back).
+TEST(LowLayerRestart, StartedAndClosedAgainAndAgainEachLayerKeepsItsHeap)
+{
+    struct layer_cycle {
+        const char *name;
+        void (*start_and_close)();
+    };
+    const layer_cycle cycles[] = {
+        {"bitmaps", [] {
+             bm_init();
+             bm_close();
+         }},
+        {"timer", [] {
+             timer_init();
+             timer_close();
+         }},
+        {"screen", [] {
+             // Pointers loaded by an earlier start: this start reads no file.
+             gr_cursor = 1;
+             gr_web_cursor = 1;
+             gr_init(GR_640, GR_STUB, 16, 640, 480);
+             gr_close();
+         }},
+    };
+    for (const layer_cycle &c : cycles) {
+        // In a child: what the cycles leave registered stays in the child.
+        auto r = testutil::run_in_child([&c] {
+            for (int i = 0; i < 50; i++) {
+                c.start_and_close();
+            }
+            const size_t before = mallinfo2().uordblks;
+            for (int i = 0; i < 2000; i++) {
+                c.start_and_close();
+            }
+            const size_t after = mallinfo2().uordblks;
+            // 2000 exit handlers take about 64 KiB.
+            printf("grew %zu\n", after > before ? after - before : 0);
+            exit(after > before + 8192 ? 1 : 0);
+        });
+        EXPECT_EQ(r.exit_status, 0) << c.name << ": " << r.out << r.err;
+    }
 }
 
 // ---- input and platform -----------------------------------------------------

@@ -133,6 +133,8 @@ protected:
         control_bindings_reset_defaults();
         game_mode = 0;
         Player_select_mode = 0;
+        // The intelligence entries a test counted in are not the tech room's.
+        Techroom_intel_count = 0;
         // No pilot of this tree is left current: a later mission start would
         // save it into a folder that is gone (or under a refused name).
         for (player &p : Players) {

@@ -37,12 +37,15 @@ protected:
         }
         ActionWorldTest::SetUp();
         std::memcpy(saved_variables, Sexp_variables, sizeof(saved_variables));
-        if (starfield_find_bitmap("Planet01") < 0) {
-            starfield_parse_table("stars.tbl");
-        }
-        if (starfield_find_bitmap("Unpainted") < 0) {
-            starfield_parse_table("unpainted-str.tbm");
-        }
+        // The sky tables of this tree alone, as the tests found them after:
+        // a sun of these left first in the table would be the default sun of
+        // a later test's mission.
+        saved_bitmap_table_ = Starfield_bitmap_table;
+        saved_sun_table_ = Sun_table;
+        Starfield_bitmap_table.clear();
+        Sun_table.clear();
+        starfield_parse_table("stars.tbl");
+        starfield_parse_table("unpainted-str.tbm");
         starfield_clear_placed();
         variable(6, "Slot", SEXP_VARIABLE_NUMBER, "-1");
         variable(7, "Label", SEXP_VARIABLE_STRING, "none");
@@ -50,6 +53,8 @@ protected:
     void TearDown() override
     {
         starfield_clear_placed();
+        Starfield_bitmap_table = saved_bitmap_table_;
+        Sun_table = saved_sun_table_;
         std::memcpy(Sexp_variables, saved_variables, sizeof(saved_variables));
         ActionWorldTest::TearDown();
     }
@@ -61,6 +66,8 @@ protected:
         snprintf(v.text, sizeof(v.text), "%s", value);
     }
     sexp_variable saved_variables[MAX_SEXP_VARIABLES];
+    std::vector<starfield_bitmap> saved_bitmap_table_;
+    std::vector<starfield_bitmap> saved_sun_table_;
 };
 
 TEST_F(SexpBackgroundsTest, BitmapAnglesScalesAndDivisions)

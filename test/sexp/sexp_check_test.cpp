@@ -164,11 +164,29 @@ const check_row Check_rows[] = {
 
 class SexpCheckTest : public sexpworld::SexpWorldTest {
 protected:
+    // No intelligence entries unless a test makes some; the tech room's
+    // entries as they were afterwards.
+    void SetUp() override
+    {
+        sexpworld::SexpWorldTest::SetUp();
+        saved_intel_count_ = Techroom_intel_count;
+        saved_intel_first_ = Techroom_intel_entries[0];
+        Techroom_intel_count = 0;
+    }
+    void TearDown() override
+    {
+        Techroom_intel_count = saved_intel_count_;
+        Techroom_intel_entries[0] = saved_intel_first_;
+        sexpworld::SexpWorldTest::TearDown();
+    }
     int check(int node, int *bad)
     {
         int row = sexp_operator_index(Sexp_nodes[node].text);
         return sexp_check_syntax(node, sexp_operator_return_type(row), 1, bad);
     }
+
+    int saved_intel_count_ = 0;
+    intel_data saved_intel_first_ = {};
 };
 
 TEST_F(SexpCheckTest, EveryRuleAndCode)
@@ -295,11 +313,9 @@ TEST_F(SexpCheckTest, NamesThatOtherTablesAndSettingsMake)
     EXPECT_EQ(check(read("( change-soundtrack \"Battle Hymn\" )"), &bad), 0);
     Cmdline_nomusic = 0;
     // Intelligence entries of the tech room.
-    const int saved = Techroom_intel_count;
     strcpy(Techroom_intel_entries[0].name, "Secret Plans");
     Techroom_intel_count = 1;
     EXPECT_EQ(check(read("( tech-add-intel \"secret plans\" )"), &bad), 0);
-    Techroom_intel_count = saved;
     // A ship that is dying still counts as a ship, but not as a message source.
     Ships[shipnum(enemy1)].flags |= SHIP_DYING;
     EXPECT_EQ(check(read("( is-disabled \"Enemy 1\" )"), &bad), 0);

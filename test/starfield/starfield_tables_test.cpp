@@ -53,6 +53,25 @@ TEST_F(SkyTest, MainTableFillsBothListsAndTheDust)
     EXPECT_EQ(Sun_table[0].preload, 0);
 }
 
+// The tables read again, from another data set, hold that set's entries
+// only: the first sun, a mission's default sun, is the new set's.
+TEST_F(SkyTest, ASecondReadingReplacesTheEntriesOfTheFirst)
+{
+    table("stars.tbl", "$Bitmap: Planet01\n#end\n" + std::string(SUN_BLOCK) + "#end\n#end\n#end\n");
+    start();
+    ASSERT_EQ(Sun_table.size(), 1u);
+
+    cfile_exit();
+    table("stars.tbl", "$Bitmap: Moon\n#end\n$Sun: SunB\n$Sunglow: GlowB\n$SunRGBI: 1 1 1 1\n#end\n#end\n#end\n");
+    start();
+    ASSERT_EQ(Starfield_bitmap_table.size(), 1u);
+    EXPECT_STREQ(Starfield_bitmap_table[0].name, "Moon");
+    ASSERT_EQ(Sun_table.size(), 1u);
+    EXPECT_STREQ(Sun_table[0].name, "SunB");
+    EXPECT_EQ(starfield_find_sun("SunA"), -1);
+    EXPECT_TRUE(warnings.messages().empty());
+}
+
 TEST_F(SkyTest, DuplicatesAndTransparencyConflictsWarnInTheirTables)
 {
     table("stars.tbl", "$Bitmap: Planet01\n$Bitmap: PLANET01\n$BitmapX: Ring01\n$Bitmap: ring01\n"

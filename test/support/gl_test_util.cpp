@@ -2,6 +2,7 @@
 
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
+#include "graphics/font.h"
 #include "graphics/gropengl.h"
 #include "render/3d.h"
 
@@ -30,6 +31,10 @@ void start_window(int w, int h, int res, int depth)
 void stop_window()
 {
     gr_opengl_cleanup();
+    // As the game's screen close: the fonts' glyph pages were this window's
+    // textures, and a font kept would be found by name on the next window
+    // with pages that are gone.
+    font_close();
     gr_opengl_shutdown();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     gr_screen = screen_info();

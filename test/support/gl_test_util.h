@@ -16,8 +16,9 @@ namespace gltest {
 // "-nograb"), with base resolution res (0: 640 x 480, 1: 1024 x 768) and
 // the given depth. The screen record is filled as gr_init fills it.
 void start_window(int w, int h, int res = 0, int depth = 32);
-// Shuts the renderer and SDL's video down and clears the screen record and
-// the window options start_window set.
+// Shuts the renderer and SDL's video down, closes the fonts (as gr_close
+// does) and clears the screen record and the window options start_window
+// set.
 void stop_window();
 
 struct rgb {

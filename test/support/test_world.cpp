@@ -194,6 +194,16 @@ void TestWorld::level_start(unsigned seed)
     timestamp_reset();
     timestamp_set_ticker(2);
     mission_time = 0;
+    // The headless world draws no frame, so no frame sets the eye: the view
+    // an earlier test left (a screen's close-up of a model) would stay the
+    // eye that the simulation measures from. The program starts with the eye
+    // at the origin looking down +z.
+    r3d_eye_position = vmd_zero_vector;
+    r3d_eye_matrix = vmd_identity_matrix;
+    r3d_view_position = vmd_zero_vector;
+    r3d_view_matrix = vmd_identity_matrix;
+    r3d_zoom = 1.0f;
+    r3d_fov = R3D_FOV_AT_ZOOM_1;
     obj_init();
     obj_snd_level_init();
     ai_level_init();
