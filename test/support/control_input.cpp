@@ -28,6 +28,10 @@ void ControlInput::SetUp()
     stick.hats = 1;
     sticks_ = std::make_unique<FakeJoysticks>(std::vector<FakeStick>{stick});
     ASSERT_EQ(joy_init(), 1);
+    // A new game's stick response: a pilot file read by an earlier test
+    // leaves its own sensitivity and dead zone.
+    Joy_sensitivity = 9;
+    Joy_dead_zone = 10;
     key_close();
     key_init();
     mouse_close();
