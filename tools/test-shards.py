@@ -389,6 +389,32 @@ class Runner:
         return passed, len(tests) - passed
 
 
+LOG_LINES_SHOWN = 60
+
+
+def test_output(log_path, name, limit):
+    """The lines a test printed in a shard's log, from its start to its result
+    (to the log's end when the shard died in it), the last LIMIT of them."""
+    try:
+        with open(log_path, errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return ["(no log: %s)" % log_path]
+    taken = None
+    for line in lines:
+        started = STARTED.match(line)
+        if started and started.group(1) == name:
+            taken = []
+        if taken is not None:
+            taken.append(line)
+            result = RESULT.match(line)
+            if result and result.group(2) == name:
+                break
+    if taken is None:
+        taken = lines
+    return taken[-limit:]
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("build")
@@ -408,6 +434,17 @@ def main():
     for name, how, log_path in runner.failed_runs:
         final = "passed on a later run" if runner.last.get(name) else "FAILED"
         print("    failed run: %s: %s%s" % (name, how, "" if name not in runner.last else "; " + final))
+    # What the last failed run of each test that failed in the end printed:
+    # a run elsewhere (CI) keeps no log folder to look in afterwards.
+    last_log = {}
+    for name, how, log_path in runner.failed_runs:
+        last_log[name] = log_path
+    for name, log_path in sorted(last_log.items()):
+        if runner.last.get(name):
+            continue
+        print("    output of the last failed run of %s:" % name)
+        for line in test_output(log_path, name, LOG_LINES_SHOWN):
+            print("      | " + line)
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
 

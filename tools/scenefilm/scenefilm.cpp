@@ -48,18 +48,27 @@ void film_usage()
     exit(2);
 }
 
-// One frame of the given length, as the flight frame runs it, with the
-// clock moved by exactly that time.
-void film_step(float seconds)
+// The film's own clock, read by the game in place of the machine's: it moves
+// only when the film steps, by a frame's length, so the flight is the same
+// on a fast machine and on a loaded one. Frame K stands at K * 1000 / FPS
+// milliseconds, rounded, so the steps keep to the film's rate on average.
+int Film_step_index = 0;
+uint32_t film_clock_ms()
+{
+    return (uint32_t)(((int64_t)Film_step_index * 1000 + Film.fps / 2) / Film.fps) + 1000u;
+}
+// The frame-rate cap has nothing to wait for: the film's clock moves only by
+// its steps (spinning on it would never end).
+void film_wait_ms(unsigned int)
+{
+}
+
+// One frame, as the game runs it: the state machine's flight frame takes
+// its frame time from the film's clock.
+void film_step()
 {
     os_poll();
-    flFrametime = seconds;
-    flRealframetime = seconds;
-    frametime_fix = fl2f(seconds);
-    timestamp_advance(seconds);
-    game_total_time += frametime_fix;
-    mission_time += frametime_fix;
-    game_frame(0);
+    Film_step_index++;
     gameseq_process_events();
 }
 
@@ -93,10 +102,14 @@ int film_main(const char *cmdline)
     gameseq_set_state(GS_STATE_GAME_PLAY);
     mission_not_started = 0;
 
-    const float seconds = 1.0f / (float)Film.fps;
+    // From here the game runs on the film's clock; the first frame takes
+    // the game's usual first frame time.
+    timer_set_ms_source(film_clock_ms);
+    game_set_frame_wait(film_wait_ms);
+    last_frame_time = 0;
     gr_screen.gf_frame_dump_start(0, FILM_DUMP_BATCH);
     for (int i = 0; i < Film.frames; i++) {
-        film_step(seconds);
+        film_step();
         gr_screen.gf_frame_dump();
     }
     gr_screen.gf_frame_dump_stop();

@@ -50,10 +50,11 @@ stop_display() {
 attempt=1
 while :; do
     start_display
-    # No sound card is needed, and a sanitizer build's leak check has nothing
-    # to say about a film.
+    # No sound card is needed, the window is the private display's whatever
+    # video driver the caller's environment names, and a sanitizer build's
+    # leak check has nothing to say about a film.
     if DISPLAY=":$(head -n1 "$home/display")" HOME="$home" CV2_DATA_ROOT="$data_root" ALSOFT_DRIVERS=null \
-        SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+        SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
         "$scenefilm" "$(basename "$mission")" "$frames" "$fps" "$seed" >"$home/film.log" 2>&1; then
         break
     fi
