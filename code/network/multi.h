@@ -322,6 +322,16 @@ void multi_fill_net_address(net_addr *addr, const ubyte *address, const ubyte *n
 // lost). A null or foreign pointer does nothing.
 void multi_remove_player(net_player *pl, int reason);
 
+// Reliable upkeep of both network steps: the reliable layer's work, on a
+// server new connections accepted and dead or never-completed ones removed,
+// on a client a dead server connection ends the game.
+void multi_check_reliable_connections();
+// Server: binds a new reliable connection to the connected net player with
+// its address; one from any other address is closed.
+void multi_accept_reliable_connection();
+// Client: the server-contact watch with its contact-lost popup.
+void multi_check_server_contact();
+
 // The network step of one frame in a multiplayer game.
 void multi_frame();
 // The network step while the multiplayer pause screen is up.
