@@ -156,11 +156,11 @@ void asteroid_blast_ships(object *asteroid_obj)
     if (!(asip->blast_damage > 0.0f)) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
             continue;
         }
-        object *sobj = &obj_array[so->objnum];
+        object *sobj = ship_obj_object(so);
         if (sobj->type != OBJ_SHIP || sobj->instance < 0 || sobj->instance >= MAX_SHIPS) {
             continue;
         }
