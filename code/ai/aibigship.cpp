@@ -331,10 +331,10 @@ void ai_named_mission_secondary(object *objp, ai_info *aip)
     const int mask = iff_get_attack_mask(shipp->team);
     int count = 0;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *other = ship_obj_object(so);
+        if (!other) {
             continue;
         }
-        const object *other = ship_obj_object(so);
         const ship *os = ship_of_object(other);
         if (os && iff_matches_mask(os->team, mask) && (ship_get_class_flags(os) & (SCF_FIGHTER | SCF_BOMBER)) &&
             vec3d_dist_quick(&objp->pos, &other->pos) < 1500.0f) {
@@ -621,10 +621,10 @@ int ai_big_ship_attack(object *objp, ai_info *aip, object *enemy, ship_class_inf
             timestamp_passed(aip->small_ship_check_stamp)) {
             aip->small_ship_check_stamp = timestamp(2000);
             for (ship_obj *so : ship_objs()) {
-                if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+                const object *other = ship_obj_object(so);
+                if (!other) {
                     continue;
                 }
-                const object *other = ship_obj_object(so);
                 const ship *os = ship_of_object(other);
                 if (!os || other == objp || !iff_attacks(shipp->team, os->team) ||
                     !(ship_get_class_flags(os) & SCF_SMALL_SHIP)) {

@@ -400,10 +400,10 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
         const int mask = iff_get_attack_mask(shipp->team);
         int count = 0;
         for (ship_obj *so : ship_objs()) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+            const object *other = ship_obj_object(so);
+            if (!other) {
                 continue;
             }
-            const object *other = ship_obj_object(so);
             const ship *os = ship_of_object(other);
             if (!os || other == objp || !iff_matches_mask(os->team, mask)) {
                 continue;

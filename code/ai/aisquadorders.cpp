@@ -667,10 +667,10 @@ void squadmsg_order_all_fighters(int order, int net_player)
         }
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = squadmsg_object_ship(objp);
         if (!shipp || objp == giver.objp || shipp->wingnum >= 0 || shipp->team != giver.team) {
             continue;

@@ -191,10 +191,10 @@ int ai_count_hostile_fighters_near(int attack_mask, const vec3d *pnt, float dist
 {
     int count = 0;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || !iff_matches_mask(shipp->team, attack_mask)) {
             continue;

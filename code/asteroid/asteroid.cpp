@@ -436,10 +436,10 @@ void asteroid_pre_move(object *obj, float frametime)
 static bool asteroid_is_targeted(int objnum)
 {
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        const object *sobj = ship_obj_object(so);
         if (sobj->type != OBJ_SHIP || sobj->instance < 0 || sobj->instance >= MAX_SHIPS) {
             continue;
         }
@@ -650,10 +650,10 @@ static int asteroid_pick_throw_target()
         return -1;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        const object *sobj = ship_obj_object(so);
         if (!(asteroid_class_flags(sobj) & ASTEROID_BIG_SHIP_CLASSES)) {
             continue;
         }

@@ -157,10 +157,10 @@ void asteroid_blast_ships(object *asteroid_obj)
         return;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        object *sobj = ship_obj_object(so);
         if (sobj->type != OBJ_SHIP || sobj->instance < 0 || sobj->instance >= MAX_SHIPS) {
             continue;
         }

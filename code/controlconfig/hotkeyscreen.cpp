@@ -281,10 +281,10 @@ void apply_sets()
     for (int j = 0; j < HOTKEY_NUM_SETS; j++) {
         hud_target_hotkey_clear(j);
         for (ship_obj *so : ship_objs()) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+            object *objp = ship_obj_object(so);
+            if (!objp) {
                 continue;
             }
-            object *objp = ship_obj_object(so);
             const ship *shipp = ship_of_object(objp);
             if (!shipp) {
                 continue;
@@ -430,9 +430,6 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
     const int player = player_ship_index();
 
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
         ship *shipp = ship_obj_ship(so);
         if (!shipp) {
             continue;

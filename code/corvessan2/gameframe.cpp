@@ -1107,10 +1107,10 @@ void multi_self_destruct_sweep()
     }
     Game_mp_self_destruct_done = 1;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *obj = ship_obj_object(so);
+        if (!obj) {
             continue;
         }
-        object *obj = ship_obj_object(so);
         ship *shipp = ship_of_object(obj);
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
             continue;

@@ -126,10 +126,10 @@ bool hostile_ship_present()
         return false;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp || shipp == Player_ship) {
             continue;

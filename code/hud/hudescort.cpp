@@ -135,13 +135,13 @@ static int escort_gather(escort_info *list)
         return n;
     }
     for (ship_obj *so : ship_objs()) {
-        if (!(n < MAX_COMPLETE_ESCORT_LIST)) {
+        if (n >= MAX_COMPLETE_ESCORT_LIST) {
             break;
         }
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = ship_obj_object(so);
         if (!escort_ship_listable(objp)) {
             continue;
         }

@@ -329,10 +329,10 @@ int squadmsg_count_ships(int add_to_list)
     }
     int count = 0;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = squadmsg_object_ship(objp);
         if (!shipp || objp == player_obj || !ship_type_accepts_orders(shipp) || shipp->team != Player_ship->team) {
             continue;
@@ -511,7 +511,7 @@ static void squadmsg_type_menu()
         }
         bool fighters = false;
         for (ship_obj *so : ship_objs()) {
-            if (!(Player_ship)) {
+            if (!Player_ship) {
                 break;
             }
             if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || ship_obj_object(so) == player_obj) {
@@ -660,7 +660,7 @@ static void squadmsg_ship_order_menu()
             squadmsg_menu_item &it = Squadmsg_menu_items[i];
             int fighters = 0, accepting = 0;
             for (ship_obj *so : ship_objs()) {
-                if (!(Player_ship)) {
+                if (!Player_ship) {
                     break;
                 }
                 if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {

@@ -154,10 +154,10 @@ void hud_wingman_status_refresh()
     }
     Wingman_refresh_timer = timestamp(HUD_WINGMAN_REFRESH_MS);
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp || !wingman_valid(shipp->wing_status_wing, shipp->wing_status_pos)) {
             continue;

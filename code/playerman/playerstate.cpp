@@ -176,10 +176,10 @@ static bool any_ship_counts_for_alone()
 {
     const int team = Player_ship ? Player_ship->team : -1;
     for (const ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = ship_obj_object(so);
         if (objp == player_obj || objp->type != OBJ_SHIP) {
             continue;
         }

@@ -249,9 +249,6 @@ static int sexp_op_num_ships_in_battle(int node, int, int)
     const int team = any_team ? -1 : iff_lookup_by_name(sexp_node_text(node));
     int count = 0;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
         const ship *shipp = ship_obj_ship(so);
         if (shipp && (any_team || shipp->team == team)) {
             count++;

@@ -1202,10 +1202,10 @@ void ship_assign_sound_all()
         return;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         if (objp == player_obj) {
             continue;
         }

@@ -1231,10 +1231,10 @@ static void artillery_lock_clear(ai_info *aip)
 void ship_process_targeting_lasers(float frametime)
 {
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         ai_info *aip = shipp ? ship_ai_of(shipp) : nullptr;
         if (!aip) {

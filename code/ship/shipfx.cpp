@@ -391,10 +391,10 @@ int shipfx_sun_blocked(const vec3d *point, const object *ignore, int sun)
         return 0;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         if (objp == ignore || objp->type != OBJ_SHIP) {
             continue;
         }
@@ -433,10 +433,10 @@ int shipfx_in_ship_shadow(const object *objp)
             continue;
         }
         for (ship_obj *so : ship_objs()) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+            object *other = ship_obj_object(so);
+            if (!other) {
                 continue;
             }
-            object *other = ship_obj_object(so);
             if (other == objp || other->type != OBJ_SHIP) {
                 continue;
             }

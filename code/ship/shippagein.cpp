@@ -237,9 +237,6 @@ void ship_page_in()
     }
 
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
         const ship *shipp = ship_obj_ship(so);
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= Num_ship_classes) {
             continue;
@@ -328,9 +325,6 @@ void ship_page_in()
     }
 
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
         const ship *shipp = ship_obj_ship(so);
         if (!shipp) {
             continue;

@@ -214,10 +214,10 @@ void player_stray_reset_origin(object *obj)
 void ship_process_fighter_beams()
 {
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp) {
             continue;

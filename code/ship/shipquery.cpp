@@ -59,10 +59,10 @@ int ship_find_by_name(const char *name, int include_start)
 int ship_find_by_signature(int signature)
 {
     for (const ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = ship_obj_object(so);
         if (objp->type == OBJ_SHIP && objp->signature == signature) {
             return objp->instance;
         }
@@ -347,13 +347,13 @@ int ship_random_team_ship(int team_mask, int kind, float max_dist)
     int candidates[MAX_SHIPS];
     int count = 0;
     for (const ship_obj *so : ship_objs()) {
-        if (!(count < MAX_SHIPS)) {
+        if (count >= MAX_SHIPS) {
             break;
         }
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || (shipp->flags & SHIP_DYING) || !iff_matches_mask(shipp->team, team_mask)) {
             continue;
@@ -380,11 +380,8 @@ int ship_random_unflagged_ship()
     int candidates[MAX_SHIPS];
     int count = 0;
     for (const ship_obj *so : ship_objs()) {
-        if (!(count < MAX_SHIPS)) {
+        if (count >= MAX_SHIPS) {
             break;
-        }
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
         }
         const ship *shipp = ship_obj_ship(so);
         if (!shipp || (shipp->flags & excluded)) {

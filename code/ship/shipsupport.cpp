@@ -66,9 +66,6 @@ static bool ship_bays_usable(const ship *shipp)
 int ship_find_team_carrier(int team)
 {
     for (const ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
         const ship *shipp = ship_obj_ship(so);
         if (!shipp || shipp->team != team || (shipp->flags & Ship_leaving_flags)) {
             continue;

@@ -150,10 +150,10 @@ void emp_apply_area(const vec3d *centre, float inner, float outer, float intensi
         return;
     }
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp) {
             continue;

@@ -203,10 +203,10 @@ static void weapon_reacquire_aspect_target(weapon_instance *wp, int num)
 {
     object *old = wp->homing_object;
     for (ship_obj *so : ship_objs()) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        object *o = ship_obj_object(so);
+        if (!o) {
             continue;
         }
-        object *o = ship_obj_object(so);
         if (o->signature == wp->target_sig) {
             wp->homing_object = o;
             wp->target_sig = o->signature;

@@ -35,6 +35,17 @@ std::vector<int> forward_ids(ring_node *head)
     return ids;
 }
 
+// The number of nodes a ring_each walk returns.
+int each_count(ring_node *head)
+{
+    int visits = 0;
+    for (ring_node *n : ring_each(head)) {
+        (void)n;
+        visits++;
+    }
+    return visits;
+}
+
 class Ring : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,12 +72,7 @@ TEST(RingHead, AFreshRingIsEmptyAndLinkedToItself)
     EXPECT_EQ(head.next, &head);
     EXPECT_EQ(head.prev, &head);
     EXPECT_EQ(ring_first(&head), nullptr);
-    int visits = 0;
-    for (ring_node *n : ring_each(&head)) {
-        (void)n;
-        visits++;
-    }
-    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(each_count(&head), 0);
 }
 
 TEST(RingHead, AHeadClearedToZeroWalksNothing)
@@ -75,12 +81,7 @@ TEST(RingHead, AHeadClearedToZeroWalksNothing)
     std::memset(&head, 0, sizeof(head));
     EXPECT_FALSE(ring_is_linked(&head));
     EXPECT_EQ(ring_first(&head), nullptr);
-    int visits = 0;
-    for (ring_node *n : ring_each(&head)) {
-        (void)n;
-        visits++;
-    }
-    EXPECT_EQ(visits, 0);
+    EXPECT_EQ(each_count(&head), 0);
 }
 
 TEST_F(Ring, AppendKeepsOrderAndInsertsGoBesideTheirNode)
