@@ -49,10 +49,7 @@ template <typename T> inline void ring_insert_after(T *at, T *node)
 // Links node (on no ring) in just before at; before the head is the tail.
 template <typename T> inline void ring_insert_before(T *at, T *node)
 {
-    node->next = at;
-    node->prev = at->prev;
-    at->prev->next = node;
-    at->prev = node;
+    ring_insert_after(at->prev, node);
 }
 
 // Links node (on no ring) in at the tail of the ring.
