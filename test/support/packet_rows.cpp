@@ -437,6 +437,7 @@ void mission_start_rows(std::vector<PacketRow> &rows)
     }
     {
         Row r(rows, "POST_SYNC_DATA", 0x20, TO_CLIENT);
+        r.poke("request byte set, on a client that is not the host", r.at(), 1, 1, KEPT);
         r.u8(0);
         const int removed = r.at();
         r.u8(2).u16(0x1005).u16(0x1006).u8(2);
@@ -487,6 +488,9 @@ void mission_start_rows(std::vector<PacketRow> &rows)
         .local_flags(NPF_INGAME_JOIN)
         .i32(3)
         .expect(5);
+    Row(rows, "JUMP_INTO_GAME to an observer who was a player, joining in progress", 0x0A, TO_CLIENT)
+        .local_flags(NPF_INGAME_JOIN | NPF_OBSERVER | NPF_OBSERVER_PLAYER)
+        .expect(1);
 }
 
 void mission_state_rows(std::vector<PacketRow> &rows)
