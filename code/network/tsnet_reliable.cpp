@@ -687,3 +687,8 @@ void nw_RefreshReceiveTime(int id)
     }
     Tsnet_current->sockets[id].last_received = tsnet_now(Tsnet_current);
 }
+
+int nw_ReliableTimeout()
+{
+    return Tsnet_current->reliable_timeout_s;
+}
