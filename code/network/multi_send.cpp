@@ -43,10 +43,14 @@ static void multi_send_unreliable_buffer(net_player *pl)
 
 // Since when each player's reliable link has refused sends because its send
 // table is full (network clock), and on which socket; socket -1: not full.
+// Refusals further apart than the gap belong to different spells (a record
+// left from an earlier game, or steps held up by loading).
 struct multi_send_full_link {
     int socket = -1;
     int64_t since_ms = 0;
+    int64_t last_ms = 0;
 };
+static const int64_t MULTI_FULL_LINK_GAP_MS = 5000;
 static multi_send_full_link Multi_full_links[MAX_NET_PLAYERS];
 
 static void multi_send_full_clear(const net_player *pl)
@@ -61,10 +65,11 @@ static bool multi_send_full_too_long(const net_player *pl, int socket)
 {
     multi_send_full_link &full = Multi_full_links[pl - net_players];
     const int64_t now_ms = net_clock_get()->milliseconds();
-    if (full.socket != socket || full.since_ms > now_ms) {
+    if (full.socket != socket || full.last_ms > now_ms || now_ms - full.last_ms > MULTI_FULL_LINK_GAP_MS) {
         full.socket = socket;
         full.since_ms = now_ms;
     }
+    full.last_ms = now_ms;
     return now_ms - full.since_ms > (int64_t)nw_ReliableTimeout() * 1000;
 }
 

@@ -66,7 +66,7 @@ int nw_ReliableTimeout();
 
 // Installs the multiplayer core's test of who may connect: a connection
 // request takes a record only when it returns 1 for the sender. Null
-// removes it; then at most one connecting record per address exists.
+// removes it. Either way at most one connecting record per address exists.
 void nw_set_connection_check(int (*accepts)(const net_addr *sender));
 
 #endif

@@ -287,6 +287,22 @@ TEST_F(MultiConnect, AConnectionRequestFromAnAddressOfNoPlayerIsRefusedBeforeARe
     EXPECT_EQ(records_in_use(*server_), 1);
 }
 
+TEST_F(MultiConnect, AJoinedPlayerHoldsOneConnectingRecordWhateverItsPorts)
+{
+    become_server();
+    add_joined(1, *client1_, &pilots_[0]);
+    upkeep(*server_);
+    std::vector<std::unique_ptr<RawUdp>> ports;
+    for (int i = 0; i < 5; i++) {
+        ports.emplace_back(new RawUdp(2));
+        ports.back()->send_to(server_->address(), reliable_datagram(4, 322, {}, 0.0f));
+    }
+    world_->step(1);
+    upkeep(*server_);
+    EXPECT_EQ(records_in_use(*server_), 1);
+    EXPECT_EQ(count_of(log_->contents(), "Refused connection request from 127.0.0.2:"), 4);
+}
+
 TEST_F(MultiConnect, AConnectionWhosePlayerIsGoneByAcceptanceIsClosed)
 {
     become_server();
@@ -671,7 +687,6 @@ TEST_F(MultiConnect, ALinkFullPastTheReliableTimeOutIsDead)
     multi_send_reliable(&np, packet.data(), (int)packet.size());
 
     const int timeout_ms = server_->ep()->reliable_timeout_s * 1000;
-    const int64_t full_from = now_ms();
     const auto frame = [&](int ms) {
         world_->clock().advance_ms(ms);
         // The peer's heartbeat keeps the link from timing out.
@@ -680,6 +695,11 @@ TEST_F(MultiConnect, ALinkFullPastTheReliableTimeOutIsDead)
         multi_check_reliable_connections();
     };
     frame(0);
+    // Refusals 40 s apart (the steps held up) are two spells, not one.
+    frame(40000);
+    ASSERT_TRUE(np.flags & NPF_CONNECTED);
+    ASSERT_EQ(np.reliable_buffer_size, 400);
+    const int64_t full_from = now_ms();
     while (now_ms() - full_from < timeout_ms - 100) {
         frame(1000);
         ASSERT_TRUE(np.flags & NPF_CONNECTED) << now_ms() - full_from << " ms full";
