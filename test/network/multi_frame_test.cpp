@@ -8,6 +8,7 @@
 
 #include "network/multi.h"
 
+#include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
@@ -20,6 +21,7 @@
 #include "network/multi_internal.h"
 #include "network/multi_packet.h"
 #include "network/multi_packet_internal.h"
+#include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "playerman/player.h"
@@ -324,6 +326,46 @@ TEST_F(MultiStart, InitClearsTheEntriesAndGivesTheLocalOneAFreshId)
     EXPECT_EQ(Multi_connection_speed, -1) << "no speed known without the setting";
     // The log was opened again by the start-up.
     EXPECT_NE(log_->contents().find("Corvessan Multi Log - Opened"), std::string::npos);
+}
+
+TEST_F(MultiStart, InitLoadsTheInterfaceIconsUnlessStandalone)
+{
+    const int saved_standalone = Cmdline_standalone;
+    for (int standalone : {1, 0}) {
+        SCOPED_TRACE(standalone ? "standalone server" : "player's machine");
+        Cmdline_standalone = standalone;
+        // A mark the load replaces (with a handle, or -1 for an icon that
+        // is not there).
+        for (int &handle : Multi_common_icons) {
+            handle = 77777;
+        }
+        multi_init();
+        int untouched = 0;
+        for (int handle : Multi_common_icons) {
+            untouched += handle == 77777;
+        }
+        EXPECT_EQ(untouched, standalone ? MULTI_NUM_COMMON_ICONS : 0);
+    }
+    Cmdline_standalone = saved_standalone;
+    for (int &handle : Multi_common_icons) {
+        handle = -1;
+    }
+}
+
+TEST_F(MultiStart, EnteringTheStandaloneServerStateResetsMultiplayer)
+{
+    become(NetRole::SERVER);
+    add_player(3, 7);
+    netgame.state = NETGAME_STATE_IN_MISSION;
+    gameseq_init();
+    gameseq_post_event(GS_EVENT_STANDALONE_MAIN);
+    gameseq_process_events();
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_STANDALONE_MAIN);
+    EXPECT_EQ(net_players[3].flags, 0u);
+    EXPECT_EQ(net_players[3].reliable_socket, -1);
+    EXPECT_EQ(netgame.state, NETGAME_STATE_FORMING);
+    EXPECT_NE(log_->contents().find("multi_level_init()"), std::string::npos);
+    gameseq_init();
 }
 
 TEST_F(MultiStart, LevelInitResetsEntriesRecordsSignaturesAndTimers)
