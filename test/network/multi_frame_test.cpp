@@ -4,7 +4,8 @@
 //
 // The periodic senders and the end-of-game request belong to protocol
 // modules still to come: the linker's --wrap (test/CMakeLists.txt) brings
-// their calls here, where a frame log records them while a test holds one.
+// their calls here, where a frame log records them while a test holds one
+// (the game update goes through the network recorder).
 
 #include "network/multi.h"
 
@@ -28,6 +29,7 @@
 #include "render/3d.h"
 #include "support/net_role.h"
 #include "support/net_test_kit.h"
+#include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 
@@ -62,7 +64,6 @@ extern "C" {
 void __real__Z21send_netplayer_updateP10net_player(net_player *target);
 void __real__Z14multi_ping_allv();
 void __real__Z21send_server_heartbeatv();
-void __real__Z16send_game_updateP10net_player(net_player *target);
 void __real__Z16send_loss_reportP10net_player(net_player *pl);
 void __real__Z24multi_send_client_statusP10net_player(net_player *pl);
 void __real__Z28multi_handle_endgame_requestv();
@@ -85,11 +86,6 @@ void __wrap__Z21send_server_heartbeatv()
 {
     frame_log("keepalive");
     __real__Z21send_server_heartbeatv();
-}
-void __wrap__Z16send_game_updateP10net_player(net_player *target)
-{
-    frame_log("game_update " + who(target));
-    __real__Z16send_game_updateP10net_player(target);
 }
 void __wrap__Z16send_loss_reportP10net_player(net_player *pl)
 {
@@ -208,6 +204,7 @@ protected:
         net_clock_set(&clock_);
         log_.reset(new ScopedNetLog());
         transport_.reset(new RecordingTransport());
+        recorder_.reset(new testutil::NetworkRecorder());
         handler_.reset(new ScopedHandler(0xD5, logging_handler));
         Answer.clear();
         Frame_log.clear();
@@ -222,6 +219,7 @@ protected:
         Answer.clear();
         handler_.reset();
         role_.reset();
+        recorder_.reset();
         transport_.reset();
         log_.reset();
         net_clock_set(nullptr);
@@ -276,6 +274,7 @@ protected:
     FakeNetClock clock_;
     std::unique_ptr<ScopedNetLog> log_;
     std::unique_ptr<RecordingTransport> transport_;
+    std::unique_ptr<testutil::NetworkRecorder> recorder_;
     std::unique_ptr<NetRole> role_;
 
 private:
@@ -533,8 +532,8 @@ TEST_F(MultiFrame, StepTimersFireOnlyWhenMoreThanTheirSecondsHavePassed)
          {0, 3, 6, 9, 12}},
         {"server keep-alive every fourth second", NetRole::SERVER, true, 0, "keepalive", {0, 4, 8, 12}},
         {"no keep-alive outside a mission", NetRole::SERVER, false, 0, "keepalive", {}},
-        {"server game update outside a mission", NetRole::SERVER, false, 0, "game_update all", {0, 3, 6, 9, 12}},
-        {"no game update in a mission", NetRole::SERVER, true, 0, "game_update all", {}},
+        {"server game update outside a mission", NetRole::SERVER, false, 0, "game_update -1", {0, 3, 6, 9, 12}},
+        {"no game update in a mission", NetRole::SERVER, true, 0, "game_update -1", {}},
         {"client pings every third second", NetRole::CLIENT, false, 0, "ping_all", {0, 3, 6, 9, 12}},
         {"client player update outside a mission", NetRole::CLIENT, false, 0, "player_update all",
          {0, 3, 6, 9, 12}},
@@ -557,6 +556,7 @@ TEST_F(MultiFrame, StepTimersFireOnlyWhenMoreThanTheirSecondsHavePassed)
         const time_t start = clock_.calendar_seconds();
         for (int step = 0; step < 13 * 4; step++) {
             Frame_log.clear();
+            recorder_->clear();
             if (c.role == NetRole::SERVER) {
                 add_player(1, 5).last_heard_ms = clock_.milliseconds();
             } else {
@@ -567,6 +567,8 @@ TEST_F(MultiFrame, StepTimersFireOnlyWhenMoreThanTheirSecondsHavePassed)
             for (const std::string &call : Frame_log) {
                 n += call.rfind(c.call, 0) == 0;
             }
+            // The game update is one of the network recorder's services.
+            n += recorder_->count(c.call);
             EXPECT_LE(n, 1);
             if (n > 0) {
                 seconds.push_back((int)(clock_.calendar_seconds() - start));
