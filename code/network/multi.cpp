@@ -1,7 +1,16 @@
 #include "network/multi.h"
+#include "network/chatbox.h"
+#include "network/multi_data.h"
+#include "network/multi_endgame.h"
 #include "network/multi_log.h"
 #include "network/multi_options.h"
+#include "network/multi_pause.h"
+#include "network/multi_respawn.h"
+#include "network/multi_voice.h"
+#include "network/multi_xfer.h"
 #include "network/multimsgs.h"
+#include "network/multiui.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "network/tsnet_reliable.h"
 
@@ -20,6 +29,9 @@ net_player *local_net_player = nullptr;
 netgame_info netgame;
 int teamplay_scores[MULTI_TEAM_COUNT];
 
+// The next player id multi_get_new_player_id gives.
+static short Multi_id_num = 0;
+
 bool multi_is_server()
 {
     return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_SERVER);
@@ -35,25 +47,73 @@ bool multi_is_observer()
     return game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_OBSERVER);
 }
 
-void multi_frame()
-{
-    ENGINE_STUB();
-}
-
-void multi_frame_paused()
-{
-    ENGINE_STUB();
-}
-
-void multi_clear_state_timers()
-{
-    ENGINE_STUB();
-}
-
 void multi_init()
 {
-    ENGINE_STUB();
+    multi_options_read_config();
+
+    Multi_id_num = 0;
+    for (net_player &np : net_players) {
+        np = net_player();
+        np.reliable_socket = -1;
+    }
+
+    // The local machine is entry 0 until a join or a game of its own says
+    // otherwise.
+    local_net_player = &net_players[0];
+    local_net_player->pilot = Player;
+    local_net_player->flags = 0;
+    local_net_player->player_id = multi_get_new_player_id();
+
+    Multi_connection_speed = multi_get_connection_speed();
+
     multi_log_open();
+
+    // The icons do nothing on a standalone server, which draws no screens.
+    multi_common_load_icons();
+}
+
+void multi_level_init()
+{
+    multi_log_printf("multi_level_init()");
+
+    for (net_player &np : net_players) {
+        if (np.reliable_socket != -1) {
+            nw_CloseSocket(np.reliable_socket);
+        }
+        np = net_player();
+        np.reliable_socket = -1;
+        np.file_xfer_index = -1;
+        np.team = 0;
+    }
+
+    for (int i = 0; i < MAX_PLAYERS; i++) {
+        if (&Players[i] != Player) {
+            Players[i] = player();
+        }
+    }
+
+    multi_netsig_set(1, MULTI_SIG_SHIP);
+    multi_netsig_set(0x4000, MULTI_SIG_DEBRIS);
+    multi_netsig_set(0x6000, MULTI_SIG_ASTEROID);
+    multi_netsig_set(0x8000, MULTI_SIG_NON_PERMANENT);
+
+    // The receive walk's nesting depth is back at 0 whenever no handler is
+    // running, which is the only place this is called from.
+    Multi_id_num = 0;
+    netgame.state = NETGAME_STATE_FORMING;
+
+    multi_ban_table_clear();
+    xfer_init(multi_incoming_file);
+    chatbox_destroy();
+    player_data_clear_all();
+    multi_voice_init();
+    multi_pause_reset();
+    multi_quit_state_reset();
+    multi_respawn_level_init();
+    multi_clear_state_timers();
+
+    // Datagrams from the last game must not reach the new one.
+    tsnet_drain_unreliable();
 }
 
 void multi_remove_player(net_player *pl, int reason)
@@ -88,11 +148,6 @@ int multi_handle_key(int key)
     ENGINE_STUB();
     (void)key;
     return 0;
-}
-
-void multi_render_netstats()
-{
-    ENGINE_STUB();
 }
 
 // ---------------------------------------------------------------------------
@@ -277,8 +332,6 @@ void multi_send_stats_to_all(int stats_code)
         }
     }
 }
-
-static short Multi_id_num = 0;
 
 short multi_get_new_player_id()
 {

@@ -332,16 +332,25 @@ void multi_accept_reliable_connection();
 // Client: the server-contact watch with its contact-lost popup.
 void multi_check_server_contact();
 
-// The network step of one frame in a multiplayer game.
+// The network step of one frame in a multiplayer game: sends what the last
+// frame queued, takes in what arrived, keeps the reliable links and runs the
+// periodic senders on their wall-clock timers (the network clock's calendar
+// seconds).
 void multi_frame();
 // The network step while the multiplayer pause screen is up.
 void multi_frame_paused();
-// Resets the multiplayer state timers on entering a multiplayer state.
+// Resets the step timers and the client-status stamps (everything due at
+// once) on entering a multiplayer state.
 void multi_clear_state_timers();
 
-// Once at start-up, before the socket layer: the local net player record and
-// the network options.
+// Once at start-up, before the socket layer: the network options, the 12
+// entries cleared with no socket, entry 0 the local player's with a fresh
+// id, the connection speed, "multi.log" and the interface icons.
 void multi_init();
+// Entering multiplayer: closes every entry's socket and clears the entries,
+// the other player records, the network signatures and the per-game state
+// of the multiplayer modules, then throws away every waiting datagram.
+void multi_level_init();
 
 // Every simulation frame: advances the arrival effect of arriving ships.
 void multi_process_arriving_ships(float frametime);

@@ -23,3 +23,19 @@ void multi_handle_endgame_request()
 {
     ENGINE_STUB();
 }
+
+void multi_quit_state_reset()
+{
+    ENGINE_STUB();
+}
+
+void multi_wait_clients_disconnect()
+{
+    ENGINE_STUB();
+}
+
+int multi_kill_limit_reached()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -15,4 +15,12 @@ int multi_quit_pending();
 // A client asks the server to end the game; the server ends it.
 void multi_handle_endgame_request();
 
+// Clears the quit state (a new multiplayer level).
+void multi_quit_state_reset();
+// The per-frame end-of-game work of both network steps.
+void multi_wait_clients_disconnect();
+// 1 when the netgame's kill limit is above 0 and a connected player (not a
+// standalone server, not an observer) has reached it.
+int multi_kill_limit_reached();
+
 #endif

@@ -17,3 +17,8 @@ void multi_ingame_join_close()
 {
     ENGINE_STUB();
 }
+
+void multi_ingame_server_frame()
+{
+    ENGINE_STUB();
+}

@@ -13,4 +13,7 @@ void multi_ingame_join_do();
 // Closes the in-game join screen.
 void multi_ingame_join_close();
 
+// Server: the per-frame work for players joining the game in progress.
+void multi_ingame_server_frame();
+
 #endif

@@ -25,3 +25,24 @@ void multi_oo_interp_frame(object *obj)
     ENGINE_STUB();
     (void)obj;
 }
+
+void multi_oo_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_oo_send_all()
+{
+    ENGINE_STUB();
+}
+
+int multi_oo_client_send_due()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void multi_oo_send_own_ship()
+{
+    ENGINE_STUB();
+}

@@ -37,3 +37,8 @@ void multi_options_set_local_defaults(int *local_options)
     local_options[0] = 5;
     local_options[1] = 2;
 }
+
+void multi_options_read_config()
+{
+    ENGINE_STUB();
+}

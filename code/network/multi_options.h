@@ -44,4 +44,8 @@ void multi_options_set_netgame_defaults(multi_server_options *options);
 // defaults: flags 5, update level 2. Null does nothing.
 void multi_options_set_local_defaults(int *local_options);
 
+// Multiplayer start-up: network_settings from the defaults, the port and
+// "multi.cfg".
+void multi_options_read_config();
+
 #endif

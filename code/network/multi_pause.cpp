@@ -26,3 +26,8 @@ void multi_pause_request(int pause)
     ENGINE_STUB();
     (void)pause;
 }
+
+void multi_pause_reset()
+{
+    ENGINE_STUB();
+}

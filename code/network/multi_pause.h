@@ -19,4 +19,7 @@ void multi_pause_close(int free_picture);
 // Asks the server to pause (1) or unpause (0) the game.
 void multi_pause_request(int pause);
 
+// Not paused, no pauser (a new multiplayer level).
+void multi_pause_reset();
+
 #endif

@@ -23,3 +23,18 @@ void multi_respawn_build_points()
 {
     ENGINE_STUB();
 }
+
+void multi_respawn_level_init()
+{
+    ENGINE_STUB();
+}
+
+void multi_respawn_check_invulnerability()
+{
+    ENGINE_STUB();
+}
+
+void multi_respawn_frame()
+{
+    ENGINE_STUB();
+}

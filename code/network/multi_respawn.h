@@ -20,4 +20,11 @@ void multi_respawn_ship_died(object *ship_obj);
 // respawn priority (mission start).
 void multi_respawn_build_points();
 
+// Frees every queued AI respawn (a new multiplayer level).
+void multi_respawn_level_init();
+// Server, every frame of a mission: ends respawned ships' invulnerability,
+// then respawns queued AI ships that are due.
+void multi_respawn_check_invulnerability();
+void multi_respawn_frame();
+
 #endif

@@ -7,3 +7,8 @@ void multi_tracker_login_sequence()
 {
     ENGINE_STUB();
 }
+
+void multi_tracker_frame()
+{
+    ENGINE_STUB();
+}

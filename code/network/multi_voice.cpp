@@ -18,3 +18,13 @@ void multi_voice_status_draw()
 {
     ENGINE_STUB();
 }
+
+void multi_voice_init()
+{
+    ENGINE_STUB();
+}
+
+void multi_voice_frame()
+{
+    ENGINE_STUB();
+}

@@ -14,4 +14,9 @@ int multi_voice_status();
 // Draws the voice-chat status mark of the mission screens at (0, 0).
 void multi_voice_status_draw();
 
+// Resets voice chat (a new multiplayer level).
+void multi_voice_init();
+// Voice chat's work of one network step.
+void multi_voice_frame();
+
 #endif

@@ -54,3 +54,20 @@ void multi_xfer_forget_received_files()
     ENGINE_STUB();
     Xfer_received_files.clear();
 }
+
+void xfer_init(xfer_incoming_callback incoming)
+{
+    ENGINE_STUB();
+    (void)incoming;
+}
+
+void xfer_do_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_incoming_file(int slot)
+{
+    ENGINE_STUB();
+    (void)slot;
+}

@@ -17,4 +17,14 @@ void multi_xfer_note_received_file(const char *file_name);
 // Forgets every received file (a new netgame).
 void multi_xfer_forget_received_files();
 
+// The decision taken when another machine announces a file in the slot.
+typedef void (*xfer_incoming_callback)(int slot);
+// Frees every transfer slot and installs the incoming-file decision (a new
+// multiplayer level).
+void xfer_init(xfer_incoming_callback incoming);
+// Every network step: the transfers in progress.
+void xfer_do_frame();
+// The multiplayer level's incoming-file decision.
+void multi_incoming_file(int slot);
+
 #endif

@@ -429,3 +429,30 @@ void send_force_end_mission()
 {
     ENGINE_STUB();
 }
+
+void send_server_heartbeat()
+{
+    ENGINE_STUB();
+}
+
+void send_loss_report(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void multi_send_client_status(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void send_observer_position()
+{
+    ENGINE_STUB();
+}
+
+void multi_msg_frame()
+{
+    ENGINE_STUB();
+}

@@ -191,4 +191,15 @@ int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_ai
 // client does nothing.
 void send_force_end_mission();
 
+// Server: the keep-alive (0xB7) to every client.
+void send_server_heartbeat();
+// Client: its received-byte count (0xDD) to the server; pl is its own entry.
+void send_loss_report(net_player *pl);
+// Server: the client-status packet (0x29) about and to pl.
+void multi_send_client_status(net_player *pl);
+// Observer client: its eye position (0xCA) to the server.
+void send_observer_position();
+// The in-game text messages' timers, once per network step.
+void multi_msg_frame();
+
 #endif

@@ -320,3 +320,19 @@ int multi_may_send_squad_message(const net_player *pl)
     // Until the netgame's squad-message rule is built: anyone connected may.
     return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }
+
+void multi_kick_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_ban_table_clear()
+{
+    ENGINE_STUB();
+}
+
+int multi_get_connection_speed()
+{
+    ENGINE_STUB();
+    return -1;
+}

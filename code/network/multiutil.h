@@ -95,4 +95,11 @@ struct net_player;
 // 1 when the participant may give squad orders under the netgame's rule.
 int multi_may_send_squad_message(const net_player *pl);
 
+// Server, every frame: removes the kicked players whose time has come.
+void multi_kick_frame();
+// Empties the kick ban table (a new multiplayer level).
+void multi_ban_table_clear();
+// The setting ConnectionSpeed as 0 (slow) to 4 (fast), -1 when unknown.
+int multi_get_connection_speed();
+
 #endif

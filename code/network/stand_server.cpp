@@ -3,9 +3,13 @@
 
 #include "network/stand_server.h"
 
+#include "network/multi.h"
+
 void standalone_main_init()
 {
     ENGINE_STUB();
+    // A standalone server's netgame starts from a clean multiplayer state.
+    multi_level_init();
 }
 
 void standalone_main_do()

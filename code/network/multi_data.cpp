@@ -1,0 +1,16 @@
+// Placeholders until this module is built: each keeps the contract in
+// its header with the simplest honest body.
+
+#include "network/multi_data.h"
+
+#include "globalincs/pstypes.h"
+
+void player_data_clear_all()
+{
+    ENGINE_STUB();
+}
+
+void player_data_frame()
+{
+    ENGINE_STUB();
+}
