@@ -160,6 +160,7 @@ void run_case(const DamageCase &c)
     const std::string root = linked_data_root(dir.file("root"));
     c.damage(root);
     fs::create_directories(dir.file("home"));
+    write_frame_cap(dir.file("home"));
     const std::map<std::string, std::string> env = {
         {"HOME", dir.file("home")},
         {"CV2_DATA_ROOT", root},

@@ -71,6 +71,7 @@ void check_splash(const SplashCase &c)
         std::error_code gone;
         fs::remove_all(dir.file("home"), gone);
         fs::create_directories(dir.file("home"));
+        write_frame_cap(dir.file("home"));
         // The bundled start-up movie, which would play between the two, has
         // a test of its own.
         GameProcess game({"-window", "-nomovies"}, env, dir.file("game.log"));
@@ -192,6 +193,7 @@ TEST(RealWindowGame, EscapeEndsTheStartUpMovie)
         std::error_code gone;
         fs::remove_all(dir.file("home"), gone);
         fs::create_directories(dir.file("home"));
+        write_frame_cap(dir.file("home"));
         GameProcess game({"-window"}, env, dir.file("game.log"));
         const std::string window = wait_for_window(game, 60);
         ASSERT_FALSE(window.empty()) << "no window titled \"" << WINDOW_CAPTION << "\": " << game.report();

@@ -32,6 +32,7 @@ struct Place {
     int cy() const { return y + h / 2; }
 };
 const Place BARRACKS = {40, 150, 90, 190};
+const int BARRACKS_DOOR = 1;  // its region's door animation
 const Place OPTIONS = {500, 200, 90, 120};
 const Place EXIT = {520, 360, 90, 70};
 const Place TRAINING_BACK = {60, 380, 140, 50};
@@ -125,6 +126,11 @@ protected:
                             << screen_->report();
 
         screen_->move(win(BARRACKS.cx()), win(BARRACKS.cy()));
+        // The door opens over frames of the program, which a loaded machine
+        // spreads over as long as it likes: the program says when it stands
+        // open, and the shots after that must show it.
+        ASSERT_TRUE(screen_->wait_for_output("door " + std::to_string(BARRACKS_DOOR) + " open", 300))
+            << screen_->report();
         // Open: the leaves have slid away from the lit corridor, which is
         // brighter than the closed door.
         auto brightness = [&](const gltest::tga_image &img) {

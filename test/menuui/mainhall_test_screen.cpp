@@ -6,17 +6,21 @@
 // in the environment it starts in that screen instead. It reports on standard
 // output:
 //   "state <name>" each time the current state changes,
-//   "popup up" when a popup is shown.
+//   "popup up" when a popup is shown,
+//   "door <n> open" when the door of the hovered region n has opened (its
+//   animation held at its open frame), once each time it does.
 // While a popup is up the game leaves every key to it, the Print Screen key
 // among them: this flip takes the screenshot then, so that the driver sees
 // the popup.
 
+#include "anim/packunpack.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
 #include "graphics/grscreencap.h"
 #include "io/key.h"
+#include "menuui/mainhallmenu_internal.h"
 #include "osapi/osapi.h"
 #include "playerman/managepilot.h"
 #include "playerman/player.h"
@@ -32,8 +36,31 @@ namespace {
 void (*Game_flip)() = nullptr;
 bool Popup_reported = false;
 
+int Door_reported_open = -1;
+
+// Said on the frame the door stands open, so that a test waits on the door
+// itself rather than on the time its animation takes on a busy machine.
+void report_open_door()
+{
+    int open = -1;
+    const int r = Main_hall_region;
+    if (r >= 0 && r < MAX_DOOR_ANIMATIONS) {
+        const anim_instance *inst = Main_hall_door_inst[r];
+        if (inst && inst->paused && inst->frame_num == inst->stop_at) {
+            open = r;
+        }
+    }
+    if (open != Door_reported_open) {
+        if (open >= 0) {
+            printf("door %d open\n", open);
+        }
+        Door_reported_open = open;
+    }
+}
+
 void flip_with_popup_screenshots()
 {
+    report_open_door();
     if (popup_active()) {
         if (!Popup_reported) {
             printf("popup up\n");

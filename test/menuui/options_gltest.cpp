@@ -410,6 +410,9 @@ TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneS
     screen_->mouse_down();
     screen_->screenshot();
     screen_->mouse_up();
+    // A frame sees the release over the button before the pointer leaves:
+    // a release and a move seen in the same frame would be no click.
+    screen_->screenshot();
     screen_->move_base(320, opt.res ? 600 : 375);
     EXPECT_TRUE(screen_->wait_for_shot(
         [&](const gltest::tga_image &shot) {

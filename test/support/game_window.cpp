@@ -254,6 +254,14 @@ Picture wait_for_look(GameProcess &game, const std::string &window, const std::s
     return shot;
 }
 
+void write_frame_cap(const std::string &home, int max_fps)
+{
+    const fs::path folder = fs::path(home) / USER_FOLDER;
+    fs::create_directories(folder);
+    testutil::write_file((folder / "cv2_core.ini").string(),
+                         "[Default]\nMaxFPS=" + std::to_string(max_fps) + "\n\n");
+}
+
 std::string linked_data_root(const std::string &root, const std::string &left_out)
 {
     for (const auto &entry : fs::recursive_directory_iterator(bundled_data())) {

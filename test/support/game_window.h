@@ -121,6 +121,12 @@ Picture wait_until_settled(GameProcess &game, const std::string &window, const s
 Picture wait_for_look(GameProcess &game, const std::string &window, const std::string &shot_path,
                       const char *interface_file, const Rect &r, double share, int seconds, double *best);
 
+// Writes the settings file of the user folder under home with a frame cap
+// ("MaxFPS", which the game takes from 16 to 119) and nothing else: at its
+// own 120 the game keeps a processor busy even in a menu, beside the other
+// tests.
+void write_frame_cap(const std::string &home, int max_fps = 30);
+
 // The bundled files linked from a data root of their own (less one file, when
 // named), for a test to add files to. Returns the root.
 std::string linked_data_root(const std::string &root, const std::string &left_out = "");

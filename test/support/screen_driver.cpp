@@ -119,7 +119,8 @@ Driver::Driver(const Options &options)
     }
     testutil::write_file(home + "/" + USER_FOLDER + "/cv2_core.ini",
                          "[Default]\nVideocardCv2core=OGL -(" + std::to_string(width_) + "x" +
-                             std::to_string(height_) + ")x16 bit\n\n");
+                             std::to_string(height_) + ")x16 bit\nMaxFPS=" + std::to_string(options.max_fps) +
+                             "\n\n");
     log_ = home_.file("output.txt");
 
     std::map<std::string, std::string> env = {

@@ -23,7 +23,8 @@
 //   sets "VideocardCv2core" to "OGL -(1024x768)x16 bit": the game refuses
 //   smaller windows, so the window is always 1024x768; the interface
 //   resolution follows the data set (see DataRoot), and a 640x480 interface
-//   is drawn scaled up (base_to_window converts);
+//   is drawn scaled up (base_to_window converts); it also caps the frame
+//   rate ("MaxFPS", see Options::max_fps);
 // - the child started with "-window -nograb" (and "-nomovies" unless the
 //   options ask for movies) and the options' arguments,
 //   on the bundled data set (or the data root given), with
@@ -99,6 +100,12 @@ struct Options {
     // write its screenshots then: screenshot() captures the window from the
     // display instead, which also shows popups.
     long file_size_limit = 0;
+    // The frame cap the settings file gives the program ("MaxFPS"; the game
+    // takes 16 to 119, anything else is its own 120). At 120 the program
+    // keeps a processor busy even in a menu, and the real-window tests run
+    // beside each other; a screen waited on by pictures needs no more than
+    // 30.
+    int max_fps = 30;
 };
 
 // A picture of the data set (any format ImageMagick reads, such as the
