@@ -483,9 +483,6 @@ void mission_parse_variables_section();
 // Reads "$Variables:" and its list into the slots; returns the number of
 // entries read (dropped ones included).
 int sexp_parse_variables();
-// Brings back persistent values into slots 0 to count - 1: completed campaign
-// missions in order, then the player (later ones win). Blocks never.
-void sexp_restore_persistent_variables(int count);
 // Replaces every "$name" of a variable in text (size bytes) by its value;
 // 1 when anything was replaced. A replacement that would not fit is skipped.
 int sexp_replace_variables_in_text(char *text, int size);
