@@ -109,9 +109,6 @@ void sexp_init();
 // than 31 characters is cut. Growing the pool never fails quietly.
 int sexp_build_node(const char *text, int type, int subtype, int first, int rest);
 
-// 1 when the node is in use and no node in use has it as first or rest.
-int sexp_node_is_root(int node);
-
 // Argument-list state of the evaluator and the argument-list operators: the
 // candidate node "<argument>" stands for (-1 none), and the candidates whose
 // condition held in the latest test, newest first.
