@@ -10,6 +10,7 @@
 #include "fuzz_util.h"
 
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 
 #include <cstdint>
 #include <cstring>

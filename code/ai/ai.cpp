@@ -738,20 +738,6 @@ static const object *ai_homing_weapon_target(const object *o)
     return wp->homing_object;
 }
 
-int ai_count_homing_weapons_on(const object *objp)
-{
-    if (!objp) {
-        return 0;
-    }
-    int count = 0;
-    for (const object *o = obj_used_list.next; o && o != &obj_used_list; o = o->next) {
-        if (ai_homing_weapon_target(o) == objp) {
-            count++;
-        }
-    }
-    return count;
-}
-
 void ai_count_homing_weapons_all(int *counts)
 {
     memset(counts, 0, sizeof(int) * MAX_OBJECTS);

@@ -427,10 +427,6 @@ int collide_line_with_ship_model(const vec3d *start, const vec3d *end, object *s
 // Whether a big ship or an asteroid lies in the ship's path up to distance
 // ahead.
 int collide_path_blocked(object *ship_objp, float distance);
-// Whether a, moved on for t seconds at its velocity, passes within
-// radius_scale x (both radii) of b's present position (a still a tests
-// where it is). radius_scale 0 asks the full ship collision test.
-bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale);
 
 // ------------------------------------------------- docking, rearm, threats
 
@@ -462,11 +458,9 @@ void ai_do_objects_undocked_stuff(object *docker, object *dockee);
 float ai_weapon_time_to_reach(const object *objp, const object *weapon_obj);
 // The target's AI takes note of a homing weapon just fired at it.
 void ai_note_weapon_fired_at(object *target_obj, object *weapon_obj);
-// Live weapons of homing classes (heat or aspect) whose homing object is
-// objp; 0 for null.
-int ai_count_homing_weapons_on(const object *objp);
-// ai_count_homing_weapons_on for every object slot at once (one walk of the
-// used objects): counts (MAX_OBJECTS entries) gets obj_array[i]'s at i.
+// Live weapons of homing classes (heat or aspect) homing on each object slot,
+// in one walk of the used objects: counts (MAX_OBJECTS entries) gets
+// obj_array[i]'s at i.
 void ai_count_homing_weapons_all(int *counts);
 // The point on enemy's hull (world frame, into out) that the attacker (an AI
 // ship or a weapon) aims at, within the cone fov of its approach.

@@ -452,7 +452,7 @@ void ai_chase(object *objp, object *enemy, float frametime)
         }
         if (v.dot_from > 0.5f || enemy->phys_info.speed < 10.0f) {
             if (v.dist < 4.0f * objp->phys_info.speed + 2.0f * radii && v.dot_to > 0.8f - 2.0f * radii / v.dist &&
-                obj_predict_collision(objp, enemy, 4.0f, 2.0f)) {
+                collide_predict_hit(objp, enemy, 4.0f, 2.0f)) {
                 if (!more_than(aip->hit_time, 4 * SECOND) || v.dist >= 2.0f * radii) {
                     enter(aip, CHASE_SUB_AVOID);
                 } else {
@@ -475,7 +475,7 @@ void ai_chase(object *objp, object *enemy, float frametime)
     } else {
         v.visibility = 2;
     }
-    v.collision_ahead = aip->submode == CHASE_SUB_AVOID && obj_predict_collision(objp, enemy, 3.0f, 2.0f);
+    v.collision_ahead = aip->submode == CHASE_SUB_AVOID && collide_predict_hit(objp, enemy, 3.0f, 2.0f);
     ai_chase_transition(aip, &v);
 
     // 12. Firing.

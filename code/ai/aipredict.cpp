@@ -130,25 +130,3 @@ int collide_path_blocked(object *ship_objp, float distance)
     }
     return 0;
 }
-
-bool obj_predict_collision(const object *a, const object *b, float t, float radius_scale)
-{
-    ENGINE_STUB();
-    // The swept test only; the full ship collision test (scale 0) is not
-    // built yet and answers as the swept test of scale 1.
-    if (!a || !b) {
-        return false;
-    }
-    const float reach = (radius_scale > 0.0f ? radius_scale : 1.0f) * (a->radius + b->radius);
-    // Nearest point of the segment a.pos .. a.pos + vel t to b's centre.
-    vec3d sweep = a->phys_info.vel;
-    vec3d_scale(&sweep, t);
-    vec3d to_b;
-    vec3d_sub(&to_b, &b->pos, &a->pos);
-    const float len2 = vec3d_mag_squared(&sweep);
-    float u = len2 > 0.0f ? vec3d_dot(&to_b, &sweep) / len2 : 0.0f;
-    u = u < 0.0f ? 0.0f : (u > 1.0f ? 1.0f : u);
-    vec3d nearest = a->pos;
-    vec3d_add_scaled(&nearest, &sweep, u);
-    return vec3d_dist_squared(&nearest, &b->pos) < reach * reach;
-}

@@ -241,11 +241,6 @@ void bm_set_low_mem(int mode)
     }
 }
 
-int bm_get_low_mem()
-{
-    return Bm_low_mem;
-}
-
 void bm_free_data(int slot)
 {
     if (slot < 0 || slot >= BM_MAX_BITMAPS) {

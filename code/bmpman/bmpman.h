@@ -165,7 +165,6 @@ void bm_close();
 int bm_generation();
 // BM_LOW_MEM_NORMAL, BM_LOW_MEM_HALF or BM_LOW_MEM_FIRST_ONLY.
 void bm_set_low_mem(int mode);
-int bm_get_low_mem();
 
 // --- Loading and creating: each returns a handle or -1 ---
 

@@ -333,7 +333,10 @@ char *cmdline_trim_arg(char *text)
     return text;
 }
 
-void cmdline_option_set_args(cmdline_option *opt, const char *occurrence)
+// Stores the argument that follows the occurrence of opt at occurrence (a
+// position inside text): at most CMDLINE_MAX_ARG_LEN characters up to the next
+// "-", trimmed. Replaces the old argument, or joins with "," for "-mod".
+static void cmdline_option_set_args(cmdline_option *opt, const char *occurrence)
 {
     if (!opt || !occurrence) {
         return;

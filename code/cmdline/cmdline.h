@@ -142,11 +142,6 @@ void cmdline_read_sources(const char *cmdline);
 // Marks every option occurring in text and stores its argument.
 void cmdline_match_options(const char *text);
 
-// Stores the argument that follows the occurrence of opt at occurrence (a
-// position inside text): at most CMDLINE_MAX_ARG_LEN characters up to the next
-// "-", trimmed. Replaces the old argument, or joins with "," for "-mod".
-void cmdline_option_set_args(cmdline_option *opt, const char *occurrence);
-
 // Removes blanks, tabs, newlines and both kinds of quotes at both ends, in
 // place; returns text. A null text is returned as is.
 char *cmdline_trim_arg(char *text);

@@ -260,9 +260,6 @@ const char *key_code_text(int key);
 // The action whose default key (not its binding) is the named key (English
 // names, "Alt-" and the language's shift word as prefixes); -1 for none.
 int control_action_by_key_name(const char *name);
-// The player's binding of the action whose default key is named: its key
-// text, else its button name, else "None"; null when no action has that key.
-const char *control_key_text_by_key_name(const char *name);
 // The binding of the action with that English text (case ignored): its key
 // text, else its button name, else "none"; null when the name is no action.
 const char *control_binding_text(const char *action_name);

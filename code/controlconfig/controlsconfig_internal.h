@@ -8,7 +8,4 @@
 // The joystick axis (0-5, -1 none) each control axis reads, and its inversion.
 extern const int Joy_axis_binding_defaults[CONTROL_AXIS_COUNT];
 
-// The index found by the last control_key_text_by_key_name; -1 none.
-extern int Control_key_name_action;
-
 #endif

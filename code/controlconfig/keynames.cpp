@@ -33,8 +33,6 @@ static int Key_names_language = KEYNAMES_ENGLISH;
 const char *const *key_name_table = Key_names_english;
 const char *const *joy_button_name_table = Joy_names_english;
 
-int Control_key_name_action = -1;
-
 // The result of key_code_text, kept until the next call.
 static char Key_text[64];
 
@@ -345,15 +343,6 @@ static const char *control_binding_of(int action, const char *none_text)
         return joy_button_name_table[item->joy_id];
     }
     return none_text;
-}
-
-const char *control_key_text_by_key_name(const char *name)
-{
-    Control_key_name_action = control_action_by_key_name(name);
-    if (Control_key_name_action < 0) {
-        return nullptr;
-    }
-    return control_binding_of(Control_key_name_action, "None");
 }
 
 const char *control_binding_text(const char *action_name)

@@ -74,7 +74,7 @@ void game_set_frame_wait(game_frame_wait_fn wait)
 
 void game_set_frametime(int state)
 {
-    fix now = timer_fixed_seconds();
+    fix now = timer_fixed_seconds_frame();
 
     if (last_frame_time == 0) {
         frametime_fix = FIRST_FRAME_TIME;
@@ -93,7 +93,7 @@ void game_set_frametime(int state)
             // The wait ends on the tick, so the frame takes exactly the cap.
             Frame_wait(seconds_to_wait_ms(f2fl(cap - frametime_fix)));
             frametime_fix = cap;
-            now = timer_fixed_seconds();
+            now = timer_fixed_seconds_frame();
         }
     }
 
@@ -131,7 +131,7 @@ void game_set_frametime(int state)
 void game_clock_pause()
 {
     if (game_clock_pause_depth == 0) {
-        const fix elapsed = timer_fixed_seconds() - last_frame_time;
+        const fix elapsed = timer_fixed_seconds_frame() - last_frame_time;
         paused_elapsed = elapsed > 0 ? elapsed : 0;
         paused_ticker = timestamp_now();
     }
@@ -148,7 +148,7 @@ void game_clock_resume()
     }
     game_clock_pause_depth--;
     if (game_clock_pause_depth == 0) {
-        last_frame_time = timer_fixed_seconds() - paused_elapsed;
+        last_frame_time = timer_fixed_seconds_frame() - paused_elapsed;
         timestamp_set_ticker(paused_ticker);
         paused_ticker = -1;
     }

@@ -942,19 +942,6 @@ int event_music_next_soundtrack(int delta)
     return Current_soundtrack;
 }
 
-void event_music_get_info(char *outbuf, int size)
-{
-    if (!outbuf || size <= 0) {
-        return;
-    }
-    if (music_ready() && Current_pattern >= 0 && Current_soundtrack >= 0 && Current_soundtrack < Num_soundtracks) {
-        snprintf(outbuf, (size_t)size, XSTR("soundtrack: %s [%s]", 214), Soundtracks[Current_soundtrack].name,
-                 Pattern_info[Current_pattern].name);
-    } else {
-        engine_strlcpy(outbuf, XSTR("Event music is not playing", 213), (size_t)size);
-    }
-}
-
 void event_music_get_soundtrack_name(char *outbuf, int size)
 {
     if (!outbuf || size <= 0) {
@@ -965,9 +952,4 @@ void event_music_get_soundtrack_name(char *outbuf, int size)
     } else {
         engine_strlcpy(outbuf, XSTR("Event music is not playing", 213), (size_t)size);
     }
-}
-
-int event_music_get_pattern()
-{
-    return Current_pattern;
 }

@@ -195,10 +195,8 @@ void event_music_set_volume(float volume);
 void event_music_change_soundtrack(const char *name);
 // Steps the soundtrack by delta; the new Current_soundtrack, or -1.
 int event_music_next_soundtrack(int delta);
-// Developer texts: write at most size - 1 characters into outbuf.
-void event_music_get_info(char *outbuf, int size);
+// The soundtrack's name for the developer keys' message, at most size - 1
+// characters into outbuf ("Event music is not playing" when none plays).
 void event_music_get_soundtrack_name(char *outbuf, int size);
-// The current pattern, -1 none.
-int event_music_get_pattern();
 
 #endif

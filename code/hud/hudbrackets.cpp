@@ -356,8 +356,6 @@ void hud_draw_subsys_brackets()
     }
 }
 
-void hud_brackets_stub() {}
-
 void hud_show_object_brackets(object *objp, vertex *projected)
 {
     // The target brackets project the object's own box.

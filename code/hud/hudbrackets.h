@@ -29,8 +29,6 @@ void hud_draw_diamond_brackets(int x1, int y1, int x2, int y2, int flag);
 // Brackets of the player's targeted subsystem: square when it is in line of
 // sight, a diamond when hidden.
 void hud_draw_subsys_brackets();
-// Does nothing.
-void hud_brackets_stub();
 
 struct object;
 struct vertex;

@@ -463,41 +463,17 @@ void joy_get_calibration(int axis, int *min, int *center, int *max)
     }
 }
 
-void joy_ff_warp_out(int value)
-{
-    (void)value;
-}
-void joy_ff_afterburner_start() {}
-void joy_ff_afterburner_stop() {}
-void joy_ff_player_explosion() {}
-void joy_ff_ship_frame_effect() {}
 void joy_ff_flyby(int strength)
 {
     (void)strength;
-}
-void joy_ff_flight_start(float a, float b, float c)
-{
-    (void)a;
-    (void)b;
-    (void)c;
 }
 void joy_ff_view_shake(float x, float y)
 {
     (void)x;
     (void)y;
 }
-void joy_ff_primary_fire(int value)
-{
-    (void)value;
-}
-void joy_ff_damage_spark() {}
-void joy_ff_secondary_fire(int value)
-{
-    (void)value;
-}
 void joy_ff_play_collision(const vec3d *direction, float scale)
 {
     (void)direction;
     (void)scale;
 }
-void joy_ff_state_leave() {}

@@ -93,18 +93,8 @@ struct joy_backend {
 void joy_set_backend(const joy_backend *backend);
 
 // Force feedback: accepted and ignored on this platform.
-void joy_ff_warp_out(int value);
-void joy_ff_afterburner_start();
-void joy_ff_afterburner_stop();
-void joy_ff_player_explosion();
-void joy_ff_ship_frame_effect();
 void joy_ff_flyby(int strength);
-void joy_ff_flight_start(float a, float b, float c);
 void joy_ff_view_shake(float x, float y);
-void joy_ff_primary_fire(int value);
-void joy_ff_damage_spark();
-void joy_ff_secondary_fire(int value);
 void joy_ff_play_collision(const vec3d *direction, float scale);
-void joy_ff_state_leave();
 
 #endif

@@ -95,15 +95,14 @@ extern main_hall_def Main_hall_defs[2][MAIN_HALL_MAX];
 extern int Main_hall_count;
 // The hall shown (null before the first start).
 extern main_hall_def *Main_hall_current;
-// Set by a cheat code: hall 1 takes its variant at the next table read.
-extern int Main_hall_variant;
 
 // Reads "mainhall.tbl" into Main_hall_defs and sets Main_hall_count; applies
 // the variant when set. A missing key is the parser's error; more than
 // MAIN_HALL_MAX halls is a developer warning (the rest is ignored); a block
 // whose counts exceed its arrays is a parse error and ends the read there.
 void main_hall_read_table();
-// Sets Main_hall_variant (never cleared).
+// Hall 1 takes its variant at every table read from now on (a cheat code
+// asks for it; never undone).
 void main_hall_set_variant();
 // 1 when the hall shown is not hall 0 of the current resolution, else 0.
 int main_hall_is_not_first();

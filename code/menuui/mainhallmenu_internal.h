@@ -16,6 +16,9 @@ extern int Main_hall_tip_stamp;
 extern int Main_hall_help_overlay;
 extern int Main_hall_net_check_done;
 extern int Main_hall_fish_on;
+// Set by main_hall_set_variant: hall 1 takes its variant at the next table
+// read.
+extern int Main_hall_variant;
 
 // One fish of the cheat code's tank (screen pixels, pixels per second).
 #define MAX_FISH 12

@@ -1008,8 +1008,7 @@ void mission_campaign_end()
     mission_goals_fail_unresolved();
     scoring_accept_mission_stats(1);
     mission_campaign_mission_over(1);
-    movie_play("endpart1.mve");
-    movie_play(Supernova_status == 2 ? "endprt2b.mve" : "endprt2a.mve");
+    movie_play_two("endpart1.mve", Supernova_status == 2 ? "endprt2b.mve" : "endprt2a.mve");
     gameseq_post_event(GS_EVENT_MAIN_MENU);
 }
 

@@ -826,7 +826,7 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
     int source = MESSAGE_HUD_SOURCE_COMMAND;
     if (sender) {
         SAFE_STRCPY(who_from, sender->ship_name);
-        source = sender->team + MESSAGE_HUD_SOURCE_TEAM_BASE;
+        source = hud_message_source_for_team(sender->team);
     } else {
         SAFE_STRCPY(who_from, COMMAND_NAME);
     }
@@ -888,7 +888,7 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
         const ship *shipp = (const ship *)sender_data;
         if (shipp) {
             SAFE_STRCPY(who_from, shipp->ship_name);
-            hud_source = shipp->team + MESSAGE_HUD_SOURCE_TEAM_BASE;
+            hud_source = hud_message_source_for_team(shipp->team);
         }
         break;
     }
@@ -899,7 +899,7 @@ void message_send_unique(const char *name, const void *sender_data, int source, 
         const int shipnum = ship_random_player_wing_ship(SHIP_GET_NO_PLAYERS, 0.0f, m->persona_index, 1, team);
         if (shipnum >= 0) {
             SAFE_STRCPY(who_from, Ships[shipnum].ship_name);
-            hud_source = Ships[shipnum].team + MESSAGE_HUD_SOURCE_TEAM_BASE;
+            hud_source = hud_message_source_for_team(Ships[shipnum].team);
         }
         break;
     }

@@ -132,9 +132,9 @@ extern const char *const Builtin_message_names[MAX_BUILTIN_MESSAGE_TYPES];
 #define MESSAGE_SOURCE_COMMAND 3
 #define MESSAGE_SOURCE_SPECIAL 4  // the data is a sender name
 
-// HUD sources of a message line: Command, or a ship's team + 8.
+// HUD source of a message line from Command; a ship's lines take
+// hud_message_source_for_team.
 #define MESSAGE_HUD_SOURCE_COMMAND 6
-#define MESSAGE_HUD_SOURCE_TEAM_BASE 8
 
 // Queue entry flags.
 #define MQF_AS_COMMAND 1        // a wingman's message voiced as Command

@@ -486,6 +486,21 @@ void loadout_commit()
     }
 }
 
+int loadout_ship_class_ok(int ship_class)
+{
+    return ship_class >= 0 && ship_class < Num_ship_classes && ship_class < LOADOUT_SHIP_POOL_SIZE;
+}
+
+int loadout_weapon_class_ok(int weapon_class)
+{
+    return weapon_class >= 0 && weapon_class < Num_weapon_types && weapon_class < LOADOUT_WEAPON_POOL_SIZE;
+}
+
+int loadout_slot_ok(int slot)
+{
+    return slot >= 0 && slot < MAX_WSS_SLOTS;
+}
+
 // ---------------------------------------------------------------------------
 // The common frame of the briefing, ship selection and weapon loadout screens
 
@@ -994,6 +1009,48 @@ int common_flash_button()
         Common_flash_on = !Common_flash_on;
     }
     return Common_flash_on;
+}
+
+void common_loadout_draw_end(int screen, int help_overlay_id, int with_chat)
+{
+    if ((screen == COMMON_SS_SCREEN || screen == COMMON_WEAPON_SCREEN) && common_flash_button()) {
+        UI_BUTTON *commit = Common_buttons[screen - 1][common_res()][COMMON_COMMIT_BUTTON].button;
+        if (commit) {
+            if (commit->button_hilighted()) {
+                common_flash_button_init();
+            } else {
+                commit->draw_forced(1);
+            }
+        }
+    }
+    if (with_chat && game_is_multiplayer()) {
+        chatbox_draw();
+        multi_common_render_voice_icon();
+    }
+    help_overlay_maybe_blit(help_overlay_id);
+}
+
+void common_loadout_take_commit()
+{
+    if (!Common_commit_pressed) {
+        return;
+    }
+    // Cleared first: the commit may leave the screen and close the group.
+    Common_commit_pressed = 0;
+    if (game_is_multiplayer()) {
+        teamselect_commit_pressed();
+    } else {
+        loadout_commit();
+    }
+}
+
+void common_draw_bitmap_at(int bitmap, int x, int y)
+{
+    if (bitmap < 0) {
+        return;
+    }
+    gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+    gr_draw_bitmap(x, y, true);
 }
 
 // ---------------------------------------------------------------------------

@@ -107,6 +107,14 @@ int common_unpack_loadout(const ubyte *buffer, int size, int sender);
 // mission sync; on a refusal shows its popup and changes nothing further.
 void loadout_commit();
 
+// Index checks the loadout screens share before they index the pools, the
+// slots or the class tables: 1 for a loaded ship class inside the ship
+// pool, a loaded weapon class inside the weapon pool, one of the twelve
+// wing slots; 0 otherwise.
+int loadout_ship_class_ok(int ship_class);
+int loadout_weapon_class_ok(int weapon_class);
+int loadout_slot_ok(int slot);
+
 // ---------------------------------------------------------------------------
 // The common frame of the briefing, ship selection and weapon loadout screens
 
@@ -212,6 +220,18 @@ int common_weapon_check();
 void common_flash_button_init();
 // The flash state: toggles every 200 ms once the idle time has passed.
 int common_flash_button();
+
+// The end of a loadout screen's drawing, over everything it drew itself:
+// the idle flash of its Commit button (screen COMMON_SS_SCREEN or
+// COMMON_WEAPON_SCREEN; the button under the mouse restarts the idle time
+// instead), in multiplayer the chat box and voice icon when with_chat is
+// set, then the help overlay help_overlay_id when it is on.
+void common_loadout_draw_end(int screen, int help_overlay_id, int with_chat);
+// Carries out a Commit pressed this frame, once: team select's commit in
+// multiplayer, loadout_commit otherwise. Nothing when none was pressed.
+void common_loadout_take_commit();
+// Draws a bitmap unscaled with its top left at (x, y); -1 draws nothing.
+void common_draw_bitmap_at(int bitmap, int x, int y);
 
 // A model turning about its vertical axis in a screen rectangle; *angle
 // advances by one turn per seconds_per_turn. A null eye places the eye 1.5

@@ -56,11 +56,6 @@ struct ss_list_node {
 const int SENTINEL = LOADOUT_SHIP_POOL_SIZE;
 ss_list_node List_nodes[LOADOUT_SHIP_POOL_SIZE + 1];
 
-bool slot_ok(int slot)
-{
-    return slot >= 0 && slot < MAX_WSS_SLOTS;
-}
-
 bool ship_class_ok(int sc)
 {
     return sc >= 0 && sc < LOADOUT_SHIP_POOL_SIZE;
@@ -68,7 +63,7 @@ bool ship_class_ok(int sc)
 
 ss_slot_record *slot_record(int slot)
 {
-    if (!Ss_wings || !slot_ok(slot)) {
+    if (!Ss_wings || !loadout_slot_ok(slot)) {
         return nullptr;
     }
     return &Ss_wings[slot / MAX_WING_SLOTS].slots[slot % MAX_WING_SLOTS];
@@ -480,7 +475,7 @@ void ss_sync_from_loadout()
 int ss_swap_slots(int from_slot, int to_slot, int *sound)
 {
     *sound = SS_SOUND_RETURNED;
-    if (!pools_ready() || !slot_ok(from_slot) || !slot_ok(to_slot)) {
+    if (!pools_ready() || !loadout_slot_ok(from_slot) || !loadout_slot_ok(to_slot)) {
         return 0;
     }
     if (from_slot == to_slot) {
@@ -500,7 +495,7 @@ int ss_swap_slots(int from_slot, int to_slot, int *sound)
 int ss_slot_to_pool(int slot, int ship_class, int *sound)
 {
     *sound = SS_SOUND_RETURNED;
-    if (!pools_ready() || !slot_ok(slot) || Cur_wing_slots[slot].ship_class < 0) {
+    if (!pools_ready() || !loadout_slot_ok(slot) || Cur_wing_slots[slot].ship_class < 0) {
         return 0;
     }
     // The ship goes back under its own class, whatever the caller carried.
@@ -517,7 +512,7 @@ int ss_slot_to_pool(int slot, int ship_class, int *sound)
 int ss_pool_to_slot(int ship_class, int slot, int *sound)
 {
     *sound = SS_SOUND_RETURNED;
-    if (!pools_ready() || !slot_ok(slot) || !ship_class_ok(ship_class) || Cur_ship_pool[ship_class] < 1) {
+    if (!pools_ready() || !loadout_slot_ok(slot) || !ship_class_ok(ship_class) || Cur_ship_pool[ship_class] < 1) {
         return 0;
     }
     // A slot that still held a ship would lose it: give it back first.
@@ -535,7 +530,7 @@ int ss_pool_to_slot(int ship_class, int slot, int *sound)
 int ss_swap_pool_and_slot(int ship_class, int slot, int *sound)
 {
     *sound = SS_SOUND_RETURNED;
-    if (!pools_ready() || !slot_ok(slot) || !ship_class_ok(ship_class) || Cur_ship_pool[ship_class] < 1) {
+    if (!pools_ready() || !loadout_slot_ok(slot) || !ship_class_ok(ship_class) || Cur_ship_pool[ship_class] < 1) {
         return 0;
     }
     if (Cur_wing_slots[slot].ship_class >= 0) {
@@ -717,7 +712,7 @@ int ss_slot_locked(int slot)
 
 int ss_slot_is_player(int slot)
 {
-    if (!slot_ok(slot) || slot / MAX_WING_SLOTS >= Ship_select_num_wings) {
+    if (!loadout_slot_ok(slot) || slot / MAX_WING_SLOTS >= Ship_select_num_wings) {
         return 0;
     }
     return (ss_slot_status(slot) & SS_SLOT_PLAYER) ? 1 : 0;
@@ -725,7 +720,7 @@ int ss_slot_is_player(int slot)
 
 int ss_slot_usable(int slot)
 {
-    if (!slot_ok(slot) || ss_slot_locked(slot)) {
+    if (!loadout_slot_ok(slot) || ss_slot_locked(slot)) {
         return 0;
     }
     const int status = ss_slot_status(slot);

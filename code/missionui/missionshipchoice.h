@@ -150,7 +150,10 @@ int ss_slot_usable(int slot);
 // The status bits of a slot (0 for a bad index).
 int ss_slot_status(int slot);
 
-// Draws one class's icon frame at (x, y); class -1 draws nothing.
+// Draws one wing slot's icon at (x, y): class -1 the empty-slot icon, a
+// class with icon frames its frame `frame`, one without them its model
+// picture in icon colour `frame` with corner brackets (nothing when the
+// model cannot be loaded or the class is out of range).
 void ss_draw_slot_icon(int x, int y, int ship_class, int frame);
 
 // Writes the wing slots into the mission's ships and waiting ships and

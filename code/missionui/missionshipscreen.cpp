@@ -177,10 +177,7 @@ bool wing_has_number(int wing)
 
 const ship_class_info *class_info(int sc)
 {
-    if (sc < 0 || sc >= Num_ship_classes || sc >= LOADOUT_SHIP_POOL_SIZE) {
-        return nullptr;
-    }
-    return &Ship_classes[sc];
+    return loadout_ship_class_ok(sc) ? &Ship_classes[sc] : nullptr;
 }
 
 int load_class_model(int sc)
@@ -236,15 +233,6 @@ void draw_icon_model(int sc, int x, int y, int colour)
     draw_brackets(x, y, SS_ICON_W, SS_ICON_H);
 }
 
-void draw_bitmap_at(int bitmap, int x, int y)
-{
-    if (bitmap < 0) {
-        return;
-    }
-    gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-    gr_draw_bitmap(x, y, true);
-}
-
 // A frame of the class's icon record, or its model in that colour.
 void draw_icon_frame_or_model(int sc, int frame, int x, int y)
 {
@@ -255,7 +243,7 @@ void draw_icon_frame_or_model(int sc, int frame, int x, int y)
     if (icon.model_num >= 0 || icon.frames[0] < 0) {
         draw_icon_model(sc, x, y, frame);
     } else if (frame >= 0 && frame < SS_ICON_FRAMES) {
-        draw_bitmap_at(icon.frames[frame], x, y);
+        common_draw_bitmap_at(icon.frames[frame], x, y);
     }
 }
 
@@ -611,7 +599,7 @@ void ss_draw_pool_row(int row, int ship_class)
     const int res = ss_res();
     const int x = Ss_list_icon_pos[res][row][0], y = Ss_list_icon_pos[res][row][1];
     if (icon.frames[0] >= 0 && icon.model_num < 0) {
-        draw_bitmap_at(icon.current_frame, x, y);
+        common_draw_bitmap_at(icon.current_frame, x, y);
     } else {
         draw_icon_model(ship_class, x, y, choice);
     }
@@ -648,7 +636,7 @@ void ss_draw_wing(int wing, int hot_slot, int selected_slot, int selected_class)
                                       && Ship_select_carried_from == slot;
             if (dragged_from) {
                 if (!mouse_at_pickup()) {
-                    draw_bitmap_at(Common_wing_icons[1], x, y);
+                    ss_draw_slot_icon(x, y, -1, 0);
                 }
                 continue;
             }
@@ -666,14 +654,14 @@ void ss_draw_wing(int wing, int hot_slot, int selected_slot, int selected_class)
             } else {
                 frame = (game_is_multiplayer() && teamselect_is_own_unlocked_slot(slot, -1)) ? 5 : 4;
             }
-            draw_icon_frame_or_model(sc, frame, x, y);
+            ss_draw_slot_icon(x, y, sc, frame);
         } else if (kind_empty(kind)) {
-            draw_bitmap_at(Common_wing_icons[1], x, y);
+            ss_draw_slot_icon(x, y, -1, 0);
         } else if (kind_locked(kind & ~SS_SLOT_PLAYER)) {
             if (sc >= 0) {
-                draw_icon_frame_or_model(sc, 4, x, y);
+                ss_draw_slot_icon(x, y, sc, 4);
             } else {
-                draw_bitmap_at(Common_wing_icons[0], x, y);
+                common_draw_bitmap_at(Common_wing_icons[0], x, y);
             }
         }
     }
@@ -690,7 +678,7 @@ void draw_carried_icon()
     const int y = ui_mouse.y + Ship_select_drag_offset[1];
     const ss_icon_record &icon = Ss_icons[Ship_select_carried_class];
     if (icon.frames[2] >= 0) {
-        draw_bitmap_at(icon.frames[2], x, y);
+        common_draw_bitmap_at(icon.frames[2], x, y);
     } else {
         draw_icon_model(Ship_select_carried_class, x, y, 2);
     }
@@ -794,7 +782,7 @@ void ship_select_do_frame(float frametime)
 
     loop_selection_anim();
 
-    draw_bitmap_at(Ship_select_background, 0, 0);
+    common_draw_bitmap_at(Ship_select_background, 0, 0);
     anim_render_all(0, frametime);
     anim_render_all(ON_SHIP_SELECT, frametime);
 
@@ -819,23 +807,8 @@ void ship_select_do_frame(float frametime)
     draw_carried_icon();
     ss_draw_ship_info();
 
-    if (common_flash_button()) {
-        UI_BUTTON *commit = Common_buttons[COMMON_SS_SCREEN - 1][res][COMMON_COMMIT_BUTTON].button;
-        if (commit) {
-            if (commit->button_hilighted()) {
-                common_flash_button_init();
-            } else {
-                commit->draw_forced(1);
-            }
-        }
-    }
-
-    help_overlay_maybe_blit(HELP_SHIP);
-
-    if (Common_commit_pressed) {
-        loadout_commit();
-        Common_commit_pressed = 0;
-    }
+    common_loadout_draw_end(COMMON_SS_SCREEN, HELP_SHIP, 0);
+    common_loadout_take_commit();
 
     const ship_class_info *sip = class_info(Ship_select_class);
     if ((Cmdline_ship_choice_3d || !class_uses_anim(Ship_select_class)) && sip && Ship_select_model >= 0) {
@@ -897,15 +870,11 @@ void ship_select_close()
 
 void ss_draw_slot_icon(int x, int y, int ship_class, int frame)
 {
-    if (!Ss_icons || ship_class < 0 || ship_class >= LOADOUT_SHIP_POOL_SIZE || frame < 0 || frame >= SS_ICON_FRAMES) {
+    if (ship_class < 0) {
+        common_draw_bitmap_at(Common_wing_icons[1], x, y);
         return;
     }
-    const int bitmap = Ss_icons[ship_class].frames[frame];
-    if (bitmap < 0) {
-        return;
-    }
-    gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-    gr_draw_bitmap(x, y, true);
+    draw_icon_frame_or_model(ship_class, frame, x, y);
 }
 
 // ---------------------------------------------------------------------------

@@ -49,21 +49,6 @@ namespace {
 // Apply to wing's messages: one per wing position and bank.
 const int WL_MESSAGE_LEN = 114;
 
-bool weapon_ok(int w)
-{
-    return w >= 0 && w < Num_weapon_types && w < LOADOUT_WEAPON_POOL_SIZE;
-}
-
-bool class_ok(int sc)
-{
-    return sc >= 0 && sc < Num_ship_classes && sc < LOADOUT_SHIP_POOL_SIZE;
-}
-
-bool slot_ok(int slot)
-{
-    return slot >= 0 && slot < MAX_WSS_SLOTS;
-}
-
 bool bank_ok(int bank)
 {
     return bank >= 0 && bank < MAX_SHIP_WEAPONS;
@@ -76,12 +61,12 @@ bool is_primary_bank(int bank)
 
 bool is_secondary_weapon(int w)
 {
-    return weapon_ok(w) && Weapon_classes[w].subtype == WEAPON_SUBTYPE_SECONDARY;
+    return loadout_weapon_class_ok(w) && Weapon_classes[w].subtype == WEAPON_SUBTYPE_SECONDARY;
 }
 
 bool is_ballistic(int w)
 {
-    return weapon_ok(w) && (Weapon_classes[w].flags2 & WCF2_BALLISTIC);
+    return loadout_weapon_class_ok(w) && (Weapon_classes[w].flags2 & WCF2_BALLISTIC);
 }
 
 bool pools_ready()
@@ -154,7 +139,7 @@ void refresh_allowed()
     if (!Wl_icons) {
         return;
     }
-    const int sc = slot_ok(Wl_selected_slot) && Cur_wing_slots ? slot_class(Wl_selected_slot) : -1;
+    const int sc = loadout_slot_ok(Wl_selected_slot) && Cur_wing_slots ? slot_class(Wl_selected_slot) : -1;
     for (int w = 0; w < LOADOUT_WEAPON_POOL_SIZE; w++) {
         Wl_icons[w].allowed = wl_ship_may_carry(sc, w);
     }
@@ -250,7 +235,7 @@ void wl_set_team_icons(int team)
 void wl_weapon_display_name(int w, char *out, size_t size)
 {
     char name[32];
-    SAFE_STRCPY(name, weapon_ok(w) ? Weapon_classes[w].name : "");
+    SAFE_STRCPY(name, loadout_weapon_class_ok(w) ? Weapon_classes[w].name : "");
     if (Lcl_current_lang == LCL_GERMAN) {
         lcl_translate_weapon_name(name, (int)sizeof(name));
     }
@@ -270,7 +255,7 @@ int wl_weapon_mark_bit()
 
 int wl_ship_may_carry(int sc, int w)
 {
-    if (!class_ok(sc) || !weapon_ok(w)) {
+    if (!loadout_ship_class_ok(sc) || !loadout_weapon_class_ok(w)) {
         return 0;
     }
     const ship_class_info &sip = Ship_classes[sc];
@@ -285,7 +270,7 @@ int wl_ship_may_carry(int sc, int w)
 
 int wl_bank_accepts(int sc, int bank, int w)
 {
-    if (!class_ok(sc) || !bank_ok(bank) || !weapon_ok(w)) {
+    if (!loadout_ship_class_ok(sc) || !bank_ok(bank) || !loadout_weapon_class_ok(w)) {
         return 0;
     }
     const ship_class_info &sip = Ship_classes[sc];
@@ -298,7 +283,7 @@ int wl_bank_accepts(int sc, int bank, int w)
 
 int wl_bank_size(int sc, int bank, int w)
 {
-    if (!class_ok(sc) || !bank_ok(bank) || !weapon_ok(w)) {
+    if (!loadout_ship_class_ok(sc) || !bank_ok(bank) || !loadout_weapon_class_ok(w)) {
         return 0;
     }
     if (is_primary_bank(bank)) {
@@ -310,7 +295,7 @@ int wl_bank_size(int sc, int bank, int w)
 
 int wl_ballistic_ammo(int sc, int k, int w)
 {
-    if (!class_ok(sc) || k < 0 || k >= MAX_SHIP_PRIMARY_BANKS || !weapon_ok(w)) {
+    if (!loadout_ship_class_ok(sc) || k < 0 || k >= MAX_SHIP_PRIMARY_BANKS || !loadout_weapon_class_ok(w)) {
         return 0;
     }
     return rounded_quotient(Ship_classes[sc].primary_bank_capacity[k], Weapon_classes[w].cargo_size);
@@ -322,7 +307,7 @@ int wl_ballistic_ammo(int sc, int k, int w)
 int wl_pool_to_empty_bank(int w, int bank, int slot, int *sound)
 {
     *sound = -1;
-    if (!pools_ready() || !weapon_ok(w) || !bank_ok(bank) || !slot_ok(slot)) {
+    if (!pools_ready() || !loadout_weapon_class_ok(w) || !bank_ok(bank) || !loadout_slot_ok(slot)) {
         *sound = WL_SOUND_RETURNED;
         return 0;
     }
@@ -359,7 +344,7 @@ int wl_pool_to_empty_bank(int w, int bank, int slot, int *sound)
 int wl_pool_to_filled_bank(int w, int bank, int slot, int *sound)
 {
     *sound = -1;
-    if (!pools_ready() || !weapon_ok(w) || !bank_ok(bank) || !slot_ok(slot)) {
+    if (!pools_ready() || !loadout_weapon_class_ok(w) || !bank_ok(bank) || !loadout_slot_ok(slot)) {
         *sound = WL_SOUND_RETURNED;
         return 0;
     }
@@ -391,7 +376,7 @@ int wl_pool_to_filled_bank(int w, int bank, int slot, int *sound)
 int wl_bank_to_bank(int from, int to, int slot, int *sound)
 {
     *sound = -1;
-    if (!pools_ready() || !bank_ok(from) || !bank_ok(to) || !slot_ok(slot)) {
+    if (!pools_ready() || !bank_ok(from) || !bank_ok(to) || !loadout_slot_ok(slot)) {
         return 0;
     }
     loadout_slot *s = &Cur_wing_slots[slot];
@@ -461,7 +446,7 @@ int wl_bank_to_bank(int from, int to, int slot, int *sound)
 
 int wl_apply_move(int type, int from_bank, int from_list, int to_bank, int to_list, int slot, int player, bool quiet)
 {
-    if (!pools_ready() || !slot_ok(slot)) {
+    if (!pools_ready() || !loadout_slot_ok(slot)) {
         return 0;
     }
     int sound = -1;
@@ -539,11 +524,11 @@ int wl_handle_move_request(int player, int from_bank, int from_list, int to_bank
         why = "unknown player";
     } else if (net_players[player].flags & NPF_OBSERVER) {
         why = "observer";
-    } else if (!slot_ok(slot)) {
+    } else if (!loadout_slot_ok(slot)) {
         why = "slot out of range";
     } else if ((from_bank != -1 && !bank_ok(from_bank)) || (to_bank != -1 && !bank_ok(to_bank))) {
         why = "bank out of range";
-    } else if ((from_list != -1 && !weapon_ok(from_list)) || (to_list != -1 && !weapon_ok(to_list))) {
+    } else if ((from_list != -1 && !loadout_weapon_class_ok(from_list)) || (to_list != -1 && !loadout_weapon_class_ok(to_list))) {
         why = "weapon class out of range";
     } else if (teamselect_slot_disabled(slot, player)) {
         why = "slot closed to the player";
@@ -568,7 +553,7 @@ void wl_apply_to_wing()
     memset(messages, 0, sizeof(messages));
     wl_drop_on_list();
 
-    const int source = slot_ok(Wl_selected_slot) ? Wl_selected_slot : 0;
+    const int source = loadout_slot_ok(Wl_selected_slot) ? Wl_selected_slot : 0;
     const int wing = source / MAX_WING_SLOTS;
     // A client's moves are carried out by the server; the block it sends
     // back shows the result, so nothing is reported here.
@@ -610,7 +595,7 @@ void wl_apply_to_wing()
                 const int result = wl_request_move(-1, w, b, -1, t, -1, true);
                 if ((result == 0 || result == 2) && !client) {
                     snprintf(msg, WL_MESSAGE_LEN, XSTR("Insufficient %s available to arm %s", -1),
-                             weapon_ok(w) ? Weapon_classes[w].name : "", ship_name);
+                             loadout_weapon_class_ok(w) ? Weapon_classes[w].name : "", ship_name);
                 }
             }
             if (msg[0]) {
@@ -656,7 +641,7 @@ void wl_get_default_loadout(int sc, int slot, int weapons[MAX_SHIP_WEAPONS], int
         weapons[b] = -1;
         counts[b] = -1;
     }
-    if (!class_ok(sc)) {
+    if (!loadout_ship_class_ok(sc)) {
         return;
     }
     const ship_class_info &sip = Ship_classes[sc];
@@ -694,7 +679,7 @@ void wl_get_default_loadout(int sc, int slot, int weapons[MAX_SHIP_WEAPONS], int
     const int bit = wl_weapon_mark_bit();
     for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
         const int w = weapons[b];
-        if (!weapon_ok(w)) {
+        if (!loadout_weapon_class_ok(w)) {
             continue;
         }
         const int mark = (sip.bank_restricted[b] & bit) ? sip.bank_allowed_weapons[b][w] : sip.allowed_weapons[w];
@@ -714,7 +699,7 @@ void wl_take_from_pool(int weapons[MAX_SHIP_WEAPONS], int counts[MAX_SHIP_WEAPON
         if (w < 0) {
             continue;
         }
-        if (!weapon_ok(w)) {
+        if (!loadout_weapon_class_ok(w)) {
             weapons[b] = -1;
             counts[b] = 0;
             continue;
@@ -736,7 +721,7 @@ void wl_take_from_pool(int weapons[MAX_SHIP_WEAPONS], int counts[MAX_SHIP_WEAPON
                 if (Cur_weapon_pool[j] <= 0 || Weapon_classes[j].subtype != Weapon_classes[w].subtype) {
                     continue;
                 }
-                if (!class_ok(sc) || !(Ship_classes[sc].allowed_weapons[j] & wl_weapon_mark_bit())) {
+                if (!loadout_ship_class_ok(sc) || !(Ship_classes[sc].allowed_weapons[j] & wl_weapon_mark_bit())) {
                     continue;
                 }
                 bool listed = false;
@@ -813,12 +798,12 @@ void wl_init_team(int team)
         icon.allowed = 0;
     }
     for (int w = 0; w < LOADOUT_WEAPON_POOL_SIZE; w++) {
-        if (weapon_ok(w) && Cur_weapon_pool[w] > 0) {
+        if (loadout_weapon_class_ok(w) && Cur_weapon_pool[w] > 0) {
             wl_load_icon(w);
         }
     }
     for (int w = 0; w < LOADOUT_WEAPON_POOL_SIZE; w++) {
-        if (weapon_ok(w) && Cur_weapon_pool[w] > 0 && Weapon_classes[w].anim_name[0]) {
+        if (loadout_weapon_class_ok(w) && Cur_weapon_pool[w] > 0 && Weapon_classes[w].anim_name[0]) {
             wl_load_anim(w);
         }
     }
@@ -834,7 +819,7 @@ void wl_select_default_slot()
     if (game_is_multiplayer() && local_net_player
         && (!(local_net_player->flags & NPF_OBSERVER) || (local_net_player->flags & 0x100))) {
         const int s = local_net_player->loadout_slot_index;
-        if (slot_ok(s) && Cur_wing_slots[s].ship_class >= 0) {
+        if (loadout_slot_ok(s) && Cur_wing_slots[s].ship_class >= 0) {
             Wl_selected_slot = s;
         }
     }
@@ -951,7 +936,7 @@ int wl_apply_slot_to_object(int objnum, const loadout_slot *slot)
     if (!slot || objnum < 0 || objnum >= MAX_OBJECTS || obj_array[objnum].type != OBJ_SHIP) {
         return 0;
     }
-    if (Player_ship && class_ok(Player_ship->ship_class)) {
+    if (Player_ship && loadout_ship_class_ok(Player_ship->ship_class)) {
         const ship_class_info &psip = Ship_classes[Player_ship->ship_class];
         if (psip.primary_bank_count <= 0 && psip.secondary_bank_count <= 0) {
             return 0;
@@ -1002,7 +987,7 @@ void wl_get_parse_object_weapons(int pobj, int sc, int weapons[MAX_SHIP_WEAPONS]
         if (w < 0) {
             continue;
         }
-        if (!weapon_ok(w) || !class_ok(sc)) {
+        if (!loadout_weapon_class_ok(w) || !loadout_ship_class_ok(sc)) {
             counts[3 + k] = 0;
             continue;
         }
@@ -1043,7 +1028,7 @@ void wl_set_parse_object_weapons(parse_object *pobj, const loadout_slot *slot)
         // A bank that fits no weapon of this class gets 0 percent rather
         // than a division by zero.
         int size = 0;
-        if (weapon_ok(w) && class_ok(slot->ship_class)) {
+        if (loadout_weapon_class_ok(w) && loadout_ship_class_ok(slot->ship_class)) {
             size = rounded_quotient(Ship_classes[slot->ship_class].secondary_bank_capacity[n], Weapon_classes[w].cargo_size);
         }
         ss->sbank_ammo[n] = size > 0 ? (int)((float)slot->weapon_count[b] / (float)size * 100.0f + 0.5f) : 0;

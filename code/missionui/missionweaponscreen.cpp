@@ -165,29 +165,14 @@ void init_colors()
     gr_init_color(&Wl_white, 255, 255, 255);
 }
 
-bool weapon_ok(int w)
-{
-    return w >= 0 && w < Num_weapon_types && w < LOADOUT_WEAPON_POOL_SIZE;
-}
-
-bool class_ok(int sc)
-{
-    return sc >= 0 && sc < Num_ship_classes && sc < LOADOUT_SHIP_POOL_SIZE;
-}
-
-bool slot_ok(int slot)
-{
-    return slot >= 0 && slot < MAX_WSS_SLOTS;
-}
-
 bool is_laser(int w)
 {
-    return weapon_ok(w) && Weapon_classes[w].render_type == WEAPON_RENDER_LASER;
+    return loadout_weapon_class_ok(w) && Weapon_classes[w].render_type == WEAPON_RENDER_LASER;
 }
 
 bool is_secondary(int w)
 {
-    return weapon_ok(w) && Weapon_classes[w].subtype == WEAPON_SUBTYPE_SECONDARY;
+    return loadout_weapon_class_ok(w) && Weapon_classes[w].subtype == WEAPON_SUBTYPE_SECONDARY;
 }
 
 weapon_icon *icon_of(int w)
@@ -200,7 +185,7 @@ weapon_icon *icon_of(int w)
 
 int selected_class()
 {
-    if (!slot_ok(Wl_selected_slot) || !Cur_wing_slots) {
+    if (!loadout_slot_ok(Wl_selected_slot) || !Cur_wing_slots) {
         return -1;
     }
     return Cur_wing_slots[Wl_selected_slot].ship_class;
@@ -251,15 +236,6 @@ bool slot_locked_for_drop(int slot)
     return game_is_multiplayer() && teamselect_slot_disabled(slot, -1);
 }
 
-void draw_bitmap_at(int bitmap, int x, int y)
-{
-    if (bitmap < 0) {
-        return;
-    }
-    gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-    gr_draw_bitmap(x, y, true);
-}
-
 void start_carry(int w, int from_bank, int from_slot, int icon_x, int icon_y)
 {
     Wl_carried_class = w;
@@ -304,7 +280,7 @@ void refuse_carried()
 {
     char ship_name[NAME_LENGTH];
     const int sc = selected_class();
-    SAFE_STRCPY(ship_name, class_ok(sc) ? Ship_classes[sc].name : "");
+    SAFE_STRCPY(ship_name, loadout_ship_class_ok(sc) ? Ship_classes[sc].name : "");
     if (Lcl_current_lang == LCL_GERMAN) {
         lcl_translate_ship_class_name(ship_name, (int)sizeof(ship_name));
     }
@@ -334,9 +310,9 @@ void draw_frameless_icon(int w, int x, int y, int colour)
         gr_screen.gf_reset_clip();
     } else if (icon->still_bitmap >= 0) {
         gr_screen.gf_set_clip(x, y, WL_ICON_W, WL_ICON_H, true);
-        draw_bitmap_at(icon->still_bitmap, 0, 0);
+        common_draw_bitmap_at(icon->still_bitmap, 0, 0);
         gr_screen.gf_reset_clip();
-    } else if (weapon_ok(w)) {
+    } else if (loadout_weapon_class_ok(w)) {
         int tw = 0, th = 0;
         gr_get_string_size(&tw, &th, Weapon_classes[w].name);
         gr_screen.gf_string(x + (WL_ICON_W - tw) / 2, y + (WL_ICON_H - th) / 2, Weapon_classes[w].name, true);
@@ -354,13 +330,13 @@ void draw_carried_icon()
         const int x = ui_mouse.x + Wl_carry_offset_x;
         const int y = ui_mouse.y + Wl_carry_offset_y;
         if (icon->frames[2] >= 0) {
-            draw_bitmap_at(icon->frames[2], x, y);
+            common_draw_bitmap_at(icon->frames[2], x, y);
         } else {
             draw_frameless_icon(w, x, y, 2);
         }
         const int bank = Wl_carried_from_bank;
         if (bank >= MAX_LOADOUT_PRIMARY_BANKS && bank < MAX_SHIP_WEAPONS && !mouse_away() && Cur_wing_slots
-            && slot_ok(Wl_carried_from_slot)) {
+            && loadout_slot_ok(Wl_carried_from_slot)) {
             const int *p = Wl_bank_pos[wl_res()][bank];
             wl_draw_count(Cur_wing_slots[Wl_carried_from_slot].weapon_count[bank], p[0], p[1]);
         }
@@ -686,7 +662,7 @@ void wl_pick_from_list(int row)
 
 void wl_pick_from_bank(int bank)
 {
-    if (!slot_ok(Wl_selected_slot) || !Cur_wing_slots || Wl_carried_class >= 0 || ss_slot_locked(Wl_selected_slot)) {
+    if (!loadout_slot_ok(Wl_selected_slot) || !Cur_wing_slots || Wl_carried_class >= 0 || ss_slot_locked(Wl_selected_slot)) {
         return;
     }
     if (bank < 0 || bank >= MAX_SHIP_WEAPONS) {
@@ -699,14 +675,14 @@ void wl_pick_from_bank(int bank)
     }
     const int *p = Wl_bank_pos[wl_res()][bank];
     start_carry(w, bank, Wl_selected_slot, p[0], p[1]);
-    if (s.weapon_count[bank] >= 100 && weapon_ok(w) && !strncasecmp(Weapon_classes[w].name, "fury", 4)) {
+    if (s.weapon_count[bank] >= 100 && loadout_weapon_class_ok(w) && !strncasecmp(Weapon_classes[w].name, "fury", 4)) {
         Wl_carry_offset_x += 3;
     }
 }
 
 int wl_drop_on_bank(int bank)
 {
-    if (!slot_ok(Wl_selected_slot) || !Cur_wing_slots || slot_locked_for_drop(Wl_selected_slot)) {
+    if (!loadout_slot_ok(Wl_selected_slot) || !Cur_wing_slots || slot_locked_for_drop(Wl_selected_slot)) {
         return 0;
     }
     if (bank < 0 || bank >= MAX_SHIP_WEAPONS || Cur_wing_slots[Wl_selected_slot].weapon_count[bank] < 0) {
@@ -734,7 +710,7 @@ void wl_drop_on_list()
             if (mouse_away()) {
                 gamesnd_play_interface_sound(WL_SOUND_RETURNED);
             }
-        } else if (Wl_carried_from_bank < MAX_SHIP_WEAPONS && slot_ok(Wl_carried_from_slot)) {
+        } else if (Wl_carried_from_bank < MAX_SHIP_WEAPONS && loadout_slot_ok(Wl_carried_from_slot)) {
             wl_request_move(Wl_carried_from_bank, -1, -1, Wl_carried_class, Wl_carried_from_slot, -1, false);
         }
     }
@@ -743,7 +719,7 @@ void wl_drop_on_list()
 
 int wl_bank_region_step(int bank)
 {
-    if (!slot_ok(Wl_selected_slot) || ss_slot_locked(Wl_selected_slot)) {
+    if (!loadout_slot_ok(Wl_selected_slot) || ss_slot_locked(Wl_selected_slot)) {
         return 0;
     }
     Wl_hot_bank = bank;
@@ -849,7 +825,7 @@ void weapon_select_do_frame(float frametime)
             }
         } else if (region >= WL_FIRST_BANK_REGION && region < WL_FIRST_BANK_REGION + MAX_SHIP_WEAPONS) {
             const int bank = region - WL_FIRST_BANK_REGION;
-            if (slot_ok(Wl_selected_slot) && Cur_wing_slots && Wl_carried_class < 0 && Wl_pressed_region == region) {
+            if (loadout_slot_ok(Wl_selected_slot) && Cur_wing_slots && Wl_carried_class < 0 && Wl_pressed_region == region) {
                 const loadout_slot &s = Cur_wing_slots[Wl_selected_slot];
                 if (s.weapon_class[bank] >= 0 && s.weapon_count[bank] >= 1) {
                     Wl_shown_weapon = s.weapon_class[bank];
@@ -859,7 +835,7 @@ void weapon_select_do_frame(float frametime)
     }
 
     gr_screen.gf_reset_clip();
-    draw_bitmap_at(Wl_background_bitmap, 0, 0);
+    common_draw_bitmap_at(Wl_background_bitmap, 0, 0);
     anim_render_all(0, frametime);
     anim_render_all(ON_SHIP_SELECT, frametime);
 
@@ -908,33 +884,10 @@ void weapon_select_do_frame(float frametime)
     }
     wl_draw_description(frametime);
 
-    if (common_flash_button()) {
-        UI_BUTTON *commit = Common_buttons[COMMON_WEAPON_SCREEN - 1][res][COMMON_COMMIT_BUTTON].button;
-        if (commit) {
-            if (commit->button_hilighted()) {
-                common_flash_button_init();
-            } else {
-                commit->draw_forced(1);
-            }
-        }
-    }
-
-    if (game_is_multiplayer()) {
-        chatbox_draw();
-        multi_common_render_voice_icon();
-    }
-
-    help_overlay_maybe_blit(HELP_WEAPON);
+    common_loadout_draw_end(COMMON_WEAPON_SCREEN, HELP_WEAPON, 1);
     gr_flip();
 
-    if (Common_commit_pressed) {
-        if (game_is_multiplayer()) {
-            teamselect_commit_pressed();
-        } else {
-            loadout_commit();
-        }
-        Common_commit_pressed = 0;
-    }
+    common_loadout_take_commit();
 }
 
 // ---------------------------------------------------------------------------
@@ -1035,7 +988,7 @@ bool bank_marked(int bank, int slot_class_in_bank)
 
 void draw_ship_name()
 {
-    if (!slot_ok(Wl_selected_slot)) {
+    if (!loadout_slot_ok(Wl_selected_slot)) {
         return;
     }
     char name[NAME_LENGTH];
@@ -1051,11 +1004,11 @@ void draw_ship_name()
 
 void render_overhead_view(float frametime)
 {
-    if (Wl_selected_slot == -1 || !slot_ok(Wl_selected_slot) || !Cur_wing_slots) {
+    if (Wl_selected_slot == -1 || !loadout_slot_ok(Wl_selected_slot) || !Cur_wing_slots) {
         return;
     }
     const int sc = Cur_wing_slots[Wl_selected_slot].ship_class;
-    if (!class_ok(sc)) {
+    if (!loadout_ship_class_ok(sc)) {
         Warning("ivalid ship class (%d) passed for render_overhead_view", sc);
         return;
     }
@@ -1070,7 +1023,7 @@ void render_overhead_view(float frametime)
     const int *area = Wl_overhead_area[res];
     wl_overhead_entry &e = Wl_overhead_cache[sc];
     if (Wl_overhead_mode == 0) {
-        draw_bitmap_at(e.bitmap, area[0], area[1]);
+        common_draw_bitmap_at(e.bitmap, area[0], area[1]);
         draw_ship_name();
         return;
     }
@@ -1149,7 +1102,7 @@ void render_overhead_view(float frametime)
 
 void wl_draw_banks(int slot)
 {
-    if (slot == -1 || !slot_ok(slot) || !Cur_wing_slots) {
+    if (slot == -1 || !loadout_slot_ok(slot) || !Cur_wing_slots) {
         return;
     }
     const loadout_slot &s = Cur_wing_slots[slot];
@@ -1158,14 +1111,14 @@ void wl_draw_banks(int slot)
     for (int i = 0; i < MAX_SHIP_WEAPONS; i++) {
         const int bx = Wl_bank_pos[res][i][0], by = Wl_bank_pos[res][i][1];
         bool has_bank = false;
-        if (class_ok(sc)) {
+        if (loadout_ship_class_ok(sc)) {
             const ship_class_info &sip = Ship_classes[sc];
             has_bank = (i < MAX_LOADOUT_PRIMARY_BANKS) ? i < sip.primary_bank_count
                                                        : i - MAX_LOADOUT_PRIMARY_BANKS < sip.secondary_bank_count;
         }
         if (has_bank) {
             if (Wl_weapon_slot_bitmap >= 0) {
-                draw_bitmap_at(Wl_weapon_slot_bitmap, bx - 2, by - 2);
+                common_draw_bitmap_at(Wl_weapon_slot_bitmap, bx - 2, by - 2);
             } else {
                 gr_set_color_record(&Common_icon_colors[0]);
                 hud_draw_corner_brackets(bx, by, bx + WL_ICON_W, by + WL_ICON_H, 1);
@@ -1187,7 +1140,7 @@ void wl_draw_banks(int slot)
 void wl_load_icon(int w)
 {
     weapon_icon *icon = icon_of(w);
-    if (!icon || !weapon_ok(w)) {
+    if (!icon || !loadout_weapon_class_ok(w)) {
         return;
     }
     const weapon_class_info &wi = Weapon_classes[w];
@@ -1218,7 +1171,7 @@ void wl_load_icon(int w)
 void wl_load_anim(int w)
 {
     weapon_icon *icon = icon_of(w);
-    if (!icon || !weapon_ok(w)) {
+    if (!icon || !loadout_weapon_class_ok(w)) {
         return;
     }
     if (Cmdline_ship_choice_3d && !is_laser(w)) {
@@ -1275,7 +1228,7 @@ void wl_draw_icon(int w, int x, int y, int count, bool show_count, int row, int 
     }
     if (icon->frames[0] >= 0) {
         // A state without a frame of its own shows the normal one.
-        draw_bitmap_at(icon->frames[state] >= 0 ? icon->frames[state] : icon->frames[0], x, y);
+        common_draw_bitmap_at(icon->frames[state] >= 0 ? icon->frames[state] : icon->frames[0], x, y);
     } else {
         static const int state_colour[4] = {0, 1, 2, 4};
         draw_frameless_icon(w, x, y, state_colour[state]);
@@ -1292,7 +1245,7 @@ void wl_format_description()
     for (auto &row : Wl_desc_rows) {
         row[0] = '\0';
     }
-    if (!weapon_ok(Wl_shown_weapon)) {
+    if (!loadout_weapon_class_ok(Wl_shown_weapon)) {
         return;
     }
     const weapon_class_info &wi = Weapon_classes[Wl_shown_weapon];

@@ -723,8 +723,6 @@ void model_set_outline_color_record(const color *clr);
 // partial (0) uses unit 2. The unit's texture matrix is pushed and moved by
 // shift (null: none); alpha (0..255) is the renderer's cloak intensity.
 void model_setup_cloak(const vec3d *shift, int full, int alpha);
-// After a mission level is set up; nothing to do.
-void model_level_post_init();
 // Every setter's default, no cloak, normal sort order (tests and restarts).
 void model_render_reset_state();
 // The detail-box scale back to 1.0 and the scaled detail box to zero (part of
@@ -800,10 +798,9 @@ int model_render_get_detail_level();
 void model_render_get_submodel_origin(vec3d *origin);
 // The squad insignia bitmap set by model_set_insignia_bitmap (-1 none).
 int model_render_get_insignia_bitmap();
-// The render flags and polygon (texture-map) flags of the model being drawn,
-// and its object number (-1 none); after a draw, those of the last one.
+// The render flags of the model being drawn and its object number (-1
+// none); after a draw, those of the last one.
 uint model_render_get_flags();
-int model_render_get_tmap_flags();
 int model_render_get_objnum();
 
 // Opens (or creates) the index-buffer cache of a model file about to be

@@ -786,8 +786,6 @@ void model_setup_cloak(const vec3d *shift, int full, int alpha)
     gr_screen.gf_translate_texture_matrix(unit, shift ? shift : &vmd_zero_vector);
 }
 
-void model_level_post_init() {}
-
 void model_render(int model_num, const matrix *orient, const vec3d *pos, uint flags, int objnum, int reserved,
                   const int *replacement_textures)
 {
@@ -937,12 +935,6 @@ uint model_render_get_flags()
 {
     model_render_ensure_state();
     return Model_render.flags;
-}
-
-int model_render_get_tmap_flags()
-{
-    model_render_ensure_state();
-    return Model_render.tmap_flags;
 }
 
 int model_render_get_objnum()

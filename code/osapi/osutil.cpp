@@ -42,19 +42,6 @@ int hires_counter_read(int64_t *counter)
     return 1;
 }
 
-int os_getcwd(char *buf, unsigned int size)
-{
-    if (!getcwd(buf, size)) {
-        Error("buffer overflow in getcwd (buf size = %u)", size);
-    }
-    return 1;
-}
-
-int os_chdir(const char *path)
-{
-    return chdir(path) == 0 ? 0 : -1;
-}
-
 int make_dirs_for_path(const char *path)
 {
     std::string work(path);

@@ -29,12 +29,6 @@ void busy_wait_ms(unsigned int ms);
 // Microseconds of wall-clock time (frequency 1,000,000); always returns 1.
 int hires_counter_read(int64_t *counter);
 
-// Current folder into buf; fatal ("buffer overflow in getcwd (buf size = %u)")
-// when it does not fit. Returns 1.
-int os_getcwd(char *buf, unsigned int size);
-// 0 on success, -1 on failure.
-int os_chdir(const char *path);
-
 // Creates every folder of path up to its last "/" (mode 0755). Returns 1 when
 // nothing was tried, else the result of the last attempt (0 ok, -1 failed,
 // which includes "already exists"). Paths of any length are handled.

@@ -292,11 +292,6 @@ int palette_read_cache(const char *name)
     return ok;
 }
 
-void palette_write_cache()
-{
-    // Cache files are read when present but never produced.
-}
-
 // ---------------------------------------------------------------------------
 // "pixels.tbl"
 

@@ -78,9 +78,6 @@ void palette_use_default_nondarkening_list();
 // holds no answers).
 int palette_read_cache(const char *name);
 
-// Colour cache files are never written; does nothing.
-void palette_write_cache();
-
 // The 16-bit running checksum of the 768-byte palette the caches compare.
 int palette_checksum(const ubyte *palette);
 

@@ -181,7 +181,7 @@ void cheat_code_key(int key)
         main_hall_fish_start();
     }
     if (match[CHEAT_HALL_VARIANT]) {
-        Main_hall_variant = 1;
+        main_hall_set_variant();
     }
     if (match[CHEAT_MISSION_JUMP] && main_menu) {
         main_hall_mission_jump_prompt();

@@ -215,20 +215,6 @@ void sexp_init()
     sexp_build_locked(&Sexp_locked_true, "true", SEXP_STICKY_TRUE);
 }
 
-int sexp_node_is_root(int node)
-{
-    if (!sexp_valid_index(node) || Sexp_nodes[node].type == SEXP_NODE_FREE) {
-        return 0;
-    }
-    for (int i = 0; i < Num_sexp_nodes; i++) {
-        const sexp_node &n = Sexp_nodes[i];
-        if (n.type != SEXP_NODE_FREE && (n.first == node || n.rest == node)) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 // ---- operator table --------------------------------------------------------
 
 int sexp_operator_index(const char *text)

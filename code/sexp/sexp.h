@@ -109,9 +109,6 @@ void sexp_init();
 // than 31 characters is cut. Growing the pool never fails quietly.
 int sexp_build_node(const char *text, int type, int subtype, int first, int rest);
 
-// 1 when the node is in use and no node in use has it as first or rest.
-int sexp_node_is_root(int node);
-
 // Argument-list state of the evaluator and the argument-list operators: the
 // candidate node "<argument>" stands for (-1 none), and the candidates whose
 // condition held in the latest test, newest first.
@@ -483,9 +480,6 @@ void mission_parse_variables_section();
 // Reads "$Variables:" and its list into the slots; returns the number of
 // entries read (dropped ones included).
 int sexp_parse_variables();
-// Brings back persistent values into slots 0 to count - 1: completed campaign
-// missions in order, then the player (later ones win). Blocks never.
-void sexp_restore_persistent_variables(int count);
 // Replaces every "$name" of a variable in text (size bytes) by its value;
 // 1 when anything was replaced. A replacement that would not fit is skipped.
 int sexp_replace_variables_in_text(char *text, int size);

@@ -31,12 +31,6 @@ static int next_arg(int node)
     return node >= 0 ? Sexp_nodes[node].rest : -1;
 }
 
-int sexp_operator_value_by_name(const char *text)
-{
-    const int row = sexp_operator_index(text);
-    return row >= 0 ? Sexp_operators[row].value : 0;
-}
-
 // Slot of the ship of that name whose object is a ship in the world, or -1.
 static int sexp_present_ship(const char *name)
 {

@@ -135,10 +135,6 @@ int sexp_bank_full_load(int weapon_class, int capacity, int rounded);
 void sexp_set_primary_ammo(int shipnum, int bank, int ammo, int rearm_limit, int send);
 void sexp_set_secondary_ammo(int shipnum, int bank, int ammo, int rearm_limit, int send);
 
-// Value of the first operator named text (case ignored), or 0 for none or a
-// null text: the AI's goal code tells goal operators apart by it.
-int sexp_operator_value_by_name(const char *text);
-
 // Variable type bit: changed by a formula since the mission started.
 #define SEXP_VARIABLE_MODIFIED 0x200
 

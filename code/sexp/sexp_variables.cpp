@@ -156,7 +156,9 @@ static void sexp_restore_from(const sexp_variable *stored, int stored_count, int
     }
 }
 
-void sexp_restore_persistent_variables(int count)
+// Brings back persistent values into slots 0 to count - 1: completed campaign
+// missions in order, then the player (later ones win). Blocks never.
+static void sexp_restore_persistent_variables(int count)
 {
     int missions = Campaign.num_missions;
     if (missions > MAX_CAMPAIGN_MISSIONS) {

@@ -105,10 +105,6 @@ void shield_hit_page_in()
     }
 }
 
-void shield_hit_level_close()
-{
-}
-
 // ------------------------------------------------------------ impacts
 
 // Adds a point to this frame's list and counts it on its ship; false when

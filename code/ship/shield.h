@@ -50,8 +50,6 @@ struct shield_hit {
 void shield_hit_level_init();
 // Once per run: each species' shield-hit animation.
 void shield_hit_load_anims();
-// Level end: nothing to free.
-void shield_hit_level_close();
 
 // Pages in the shield hit animations.
 void shield_hit_page_in();

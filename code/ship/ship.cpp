@@ -1,5 +1,4 @@
-// Ship services whose owners are not built yet: each keeps the contract in
-// its header with the simplest honest body.
+// The ship tables and the shield-up test the collision code asks of a ship.
 
 #include "ship/ship.h"
 

@@ -955,8 +955,6 @@ int ship_find_by_signature(int signature);
 int ship_query_presence(const char *name);
 // The number of nodes on the ship-object list.
 int ship_obj_count();
-// Node index of the ship-object pool; null outside the pool.
-ship_obj *ship_obj_by_index(int index);
 // The class flags of the ship in a slot; 0 for a slot outside the table.
 uint ship_get_class_flags_by_index(int shipnum);
 // Ship type index of a class, or of the ship in a slot; -1 none.

@@ -91,14 +91,6 @@ int ship_obj_count()
     return count;
 }
 
-ship_obj *ship_obj_by_index(int index)
-{
-    if (index < 0 || index >= MAX_SHIPS) {
-        return nullptr;
-    }
-    return &Ship_objs[index];
-}
-
 // ------------------------------------------------------- classes and types
 
 static bool ship_class_valid(int ship_class)

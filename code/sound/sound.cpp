@@ -596,17 +596,3 @@ int snd_clear_environment()
 {
     return 0;
 }
-
-int snd_replace_data(int n, ubyte *data)
-{
-    (void)n;
-    (void)data;
-    return -1;
-}
-
-int snd_query_data_size(int n, int *size)
-{
-    (void)n;
-    (void)size;
-    return -1;
-}

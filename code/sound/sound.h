@@ -124,9 +124,5 @@ int snd_update_listener(const vec3d *pos, const vec3d *vel, const matrix *orient
 int snd_set_environment(const sound_env *env);
 // 0, no effect.
 int snd_clear_environment();
-// Unsupported: -1.
-int snd_replace_data(int n, ubyte *data);
-// Unsupported: -1, *size untouched.
-int snd_query_data_size(int n, int *size);
 
 #endif

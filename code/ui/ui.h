@@ -260,8 +260,6 @@ public:
     void draw();
     // Releases mask, foreground, every gadget's bitmaps and every text.
     void destroy();
-    // Has no effect.
-    void find_hotspot_gadget();
 
 private:
     void draw_one_xstr(UI_XSTR *xs, int frame);

@@ -325,4 +325,3 @@ void UI_WINDOW::destroy()
     }
 }
 
-void UI_WINDOW::find_hotspot_gadget() {}

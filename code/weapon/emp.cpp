@@ -268,11 +268,6 @@ int emp_active_local()
     return Emp_local_intensity > 0.0f ? 1 : 0;
 }
 
-float emp_local_intensity()
-{
-    return Emp_local_intensity;
-}
-
 bool emp_gauge_visible()
 {
     if (Emp_local_intensity > 0.0f) {

@@ -65,8 +65,6 @@ void emp_process_local(float frametime);
 void emp_stop_local();
 // 1 while an EMP effect acts on the player (the local intensity is positive).
 int emp_active_local();
-// The local intensity.
-float emp_local_intensity();
 
 // True when a HUD gauge may be drawn this frame (always without EMP).
 bool emp_gauge_visible();

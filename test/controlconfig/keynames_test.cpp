@@ -143,17 +143,15 @@ TEST_F(KeyNames, ActionByKeyNamePerLanguage)
 
 TEST_F(KeyNames, CurrentBindingTexts)
 {
-    // Y names "Target Ship in Reticle" by its default key.
-    EXPECT_STREQ(control_key_text_by_key_name("Y"), "Y");
-    EXPECT_EQ(Control_key_name_action, TARGET_SHIP_IN_RETICLE);
+    // "Target Ship in Reticle": its key, else its button, else "none", with
+    // the modifiers of the key spelt out.
+    EXPECT_STREQ(control_binding_text("Target Ship in Reticle"), "Y");
     Control_config[TARGET_SHIP_IN_RETICLE].key_id = -1;
-    EXPECT_STREQ(control_key_text_by_key_name("Y"), "Button 5");
+    EXPECT_STREQ(control_binding_text("Target Ship in Reticle"), "Button 5");
     Control_config[TARGET_SHIP_IN_RETICLE].joy_id = -1;
-    EXPECT_STREQ(control_key_text_by_key_name("Y"), "None");
+    EXPECT_STREQ(control_binding_text("Target Ship in Reticle"), "none");
     Control_config[TARGET_SHIP_IN_RETICLE].key_id = 0x3015;
-    EXPECT_STREQ(control_key_text_by_key_name("Y"), "Alt-Shift-Y");
-    EXPECT_EQ(control_key_text_by_key_name("F1"), nullptr);
-    EXPECT_EQ(Control_key_name_action, -1);
+    EXPECT_STREQ(control_binding_text("Target Ship in Reticle"), "Alt-Shift-Y");
 
     // By action name: key, else button, else "none"; null for no action.
     control_bindings_reset_defaults();

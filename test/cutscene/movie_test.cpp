@@ -8,7 +8,10 @@
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mveplayer.h"
 #include "cutscene/oggplayer.h"
+#include "gamesequence/gamesequence.h"
 #include "io/mouse.h"
+#include "mission/missioncampaign.h"
+#include "supernova/supernova.h"
 
 namespace {
 
@@ -165,6 +168,31 @@ TEST_F(MovieTest, PlayTwoAlwaysTriesTheSecond)
     EXPECT_EQ(mve_get_player_info().frames_shown, 2);
     EXPECT_TRUE(movie_play_two("two", "one"));
     EXPECT_EQ(mve_get_player_info().frames_shown, 2);
+}
+
+TEST_F(MovieTest, TheCampaignsEndPlaysItsTwoEndMovies)
+{
+    // The second movie tells by its frame count which one ran.
+    write_movie("endpart1.mve", flat_mve(16, 1, 1, {0x102030}, 100));
+    write_movie("endprt2a.mve", flat_mve(16, 1, 1, {0x405060, 0x405060}, 100));
+    write_movie("endprt2b.mve", flat_mve(16, 1, 1, {0x708090, 0x708090, 0x708090}, 100));
+    rescan();
+    const int saved = Supernova_status;
+    struct Case {
+        int supernova_status;
+        int frames_of_second;
+    };
+    const Case cases[] = {{0, 2}, {2, 3}};
+    for (const Case &c : cases) {
+        Supernova_status = c.supernova_status;
+        gameseq_init();
+        mission_campaign_end();
+        EXPECT_EQ(mve_get_player_info().frames_shown, c.frames_of_second) << c.supernova_status;
+        // And back to the main hall.
+        EXPECT_EQ(gameseq_get_pending_event_count(), 1) << c.supernova_status;
+    }
+    gameseq_init();
+    Supernova_status = saved;
 }
 
 }  // namespace

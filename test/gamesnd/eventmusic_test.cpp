@@ -736,13 +736,9 @@ TEST_F(EventMusic, SoundtrackChangeStepAndTexts)
     SAFE_STRCPY(Soundtracks[1].name, "Second");
     start_level();
     char text[64];
-    event_music_get_info(text, sizeof(text));
-    EXPECT_STREQ(text, "soundtrack: Test [Normal 1]");
     event_music_get_soundtrack_name(text, sizeof(text));
     EXPECT_STREQ(text, "Test");
-    EXPECT_EQ(event_music_get_pattern(), SONG_NRML_1);
-    event_music_get_info(text, 12);
-    EXPECT_STREQ(text, "soundtrack:");
+    EXPECT_EQ(Current_pattern, SONG_NRML_1);
 
     event_music_change_soundtrack("second");
     EXPECT_EQ(Current_soundtrack, 1);
@@ -753,8 +749,6 @@ TEST_F(EventMusic, SoundtrackChangeStepAndTexts)
     EXPECT_EQ(Current_pattern, -1);
     event_music_disable();
     event_music_level_close();
-    event_music_get_info(text, sizeof(text));
-    EXPECT_STREQ(text, "Event music is not playing");
     event_music_get_soundtrack_name(text, sizeof(text));
     EXPECT_STREQ(text, "Event music is not playing");
 

@@ -3,6 +3,7 @@
 // and the bundled table.
 
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 
 #include "cfile/cfile.h"
 #include "support/table_fixture.h"

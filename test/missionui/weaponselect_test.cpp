@@ -323,6 +323,24 @@ TEST_F(WeaponSelectTest, ScrollingTheLists)
     memset(&Weapon_classes[6], 0, 2 * sizeof(weapon_class_info));
 }
 
+TEST_F(WeaponSelectTest, CommitByButtonAndKeyStartsTheGame)
+{
+    open_weapons();
+    for (int by_key = 0; by_key < 2; by_key++) {
+        wstep(uitest::at(470, 300));
+        take_events();
+        if (by_key) {
+            wstep(techtest::ctrl_key(SDLK_RETURN));
+            wstep(uitest::at(470, 300));
+        } else {
+            wclick(COMMIT);
+        }
+        const std::vector<int> events = take_events();
+        EXPECT_TRUE(std::find(events.begin(), events.end(), GS_EVENT_ENTER_GAME) != events.end()) << by_key;
+        EXPECT_EQ(Common_commit_pressed, 0) << by_key;
+    }
+}
+
 TEST_F(WeaponSelectTest, ResetGivesBackTheMissionsLoadout)
 {
     Team_pools[0].weapon_amount[RED] = 4;

@@ -609,7 +609,6 @@ TEST_F(ModelRender, SettersKeepTheirValues)
     EXPECT_EQ(Model_render.outline_color.ac_type, AC_TYPE_BLEND);
     model_set_outline_color_record(nullptr);
     EXPECT_EQ(Model_render.outline_color.red, 1);
-    model_level_post_init();
     EXPECT_EQ(model_render_get_insignia_bitmap(), 12);
 }
 

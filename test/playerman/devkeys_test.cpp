@@ -19,6 +19,7 @@
 #include "io/key.h"
 #include "io/timer.h"
 #include "menuui/mainhallmenu.h"
+#include "menuui/mainhallmenu_internal.h"
 #include "mission/missiongoals.h"
 #include "mission/missionlog.h"
 #include "mission/missionlog_internal.h"

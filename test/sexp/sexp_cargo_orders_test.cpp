@@ -272,15 +272,6 @@ TEST_F(SexpCargoOrdersTest, AiClassOfShipsAndSubsystems)
     run_rows(rows, sizeof(rows) / sizeof(rows[0]));
 }
 
-TEST_F(SexpCargoOrdersTest, OperatorValueByName)
-{
-    EXPECT_EQ(sexp_operator_value_by_name("ai-chase"), OP_AI_CHASE);
-    EXPECT_EQ(sexp_operator_value_by_name("AI-Chase"), OP_AI_CHASE);
-    EXPECT_EQ(sexp_operator_value_by_name("send-message"), OP_SEND_MESSAGE);
-    EXPECT_EQ(sexp_operator_value_by_name("no-such-operator"), 0);
-    EXPECT_EQ(sexp_operator_value_by_name(nullptr), 0);
-}
-
 TEST_F(SexpCargoOrdersTest, EveryOperatorHasHelp)
 {
     for (int op : {OP_SET_CARGO, OP_TRANSFER_CARGO, OP_EXCHANGE_CARGO, OP_SEND_MESSAGE, OP_SEND_RANDOM_MESSAGE, OP_CLEAR_GOALS, OP_ADD_GOAL, OP_CHANGE_AI_CLASS}) {

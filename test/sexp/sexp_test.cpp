@@ -384,6 +384,17 @@ TEST_F(SexpPoolTest, CleanUpShrinksOnlyWithMoreThanTwoHundredFreeBehindLastMark)
     }
 }
 
+// Whether no node in use links to node (it heads a formula of its own).
+static bool heads_a_formula(int node)
+{
+    for (int i = 0; i < Num_sexp_nodes; i++) {
+        if (Sexp_nodes[i].type != SEXP_NODE_FREE && (Sexp_nodes[i].first == node || Sexp_nodes[i].rest == node)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST_F(SexpPoolTest, CampaignTreeSurvivesInitAndOldLockedNodesAreRebuilt)
 {
     int when = build_when();
@@ -392,21 +403,10 @@ TEST_F(SexpPoolTest, CampaignTreeSurvivesInitAndOldLockedNodesAreRebuilt)
     sexp_init();
     EXPECT_EQ(used_nodes(), before);
     EXPECT_STREQ(Sexp_nodes[when].text, "when");
-    EXPECT_TRUE(sexp_node_is_root(when));
+    EXPECT_TRUE(heads_a_formula(when));
     sexp_unmark_tree(when);
     sexp_init();
     EXPECT_EQ(used_nodes(), 2);
-}
-
-TEST_F(SexpPoolTest, NodeIsRoot)
-{
-    int outer = -1;
-    int when = build_when(&outer);
-    EXPECT_EQ(sexp_node_is_root(outer), 1);
-    EXPECT_EQ(sexp_node_is_root(when), 0);
-    EXPECT_EQ(sexp_node_is_root(99), 0);
-    EXPECT_EQ(sexp_node_is_root(-1), 0);
-    EXPECT_EQ(sexp_node_is_root(5000), 0);
 }
 
 #if defined(__has_feature)

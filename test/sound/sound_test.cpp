@@ -199,10 +199,6 @@ TEST_F(SoundLayer, OperationsOnSignatures)
     sound_env env = {1, 0.5f, 0.5f, 1.0f};
     EXPECT_EQ(snd_set_environment(&env), -1);
     EXPECT_EQ(snd_clear_environment(), 0);
-    EXPECT_EQ(snd_replace_data(0, nullptr), -1);
-    int size = 1234;
-    EXPECT_EQ(snd_query_data_size(0, &size), -1);
-    EXPECT_EQ(size, 1234);
 }
 
 TEST_F(SoundLayer, TimeRemainingForPcmAndAdpcm)
