@@ -643,9 +643,15 @@ int anim_show_next_frame(anim_instance *inst, float frametime)
             inst->time = (float)(old_stop - old_last - 1) / fps;
             frames_to_unpack = old_stop - old_last;
         } else {
+            // The picture that stays is the one before the stop frame. A
+            // long frame that jumped past it still unpacks the frames it
+            // passed (each builds on the one before), or a door opened on a
+            // slow frame would stay half-way; a play stepping onto the stop
+            // frame has none left to unpack.
+            const int unpacked = inst->last_frame_num < inst->start_at ? inst->start_at - 1 : inst->last_frame_num;
+            frames_to_unpack = inst->stop_at - 1 - unpacked;
             inst->frame_num = inst->last_frame_num = inst->stop_at;
             inst->stop_now = 1;
-            frames_to_unpack = 0;
         }
     } else {
         if (inst->stop_at < inst->frame_num) {

@@ -626,6 +626,50 @@ TEST_F(Anim, FramerateIndependentSkippingJumpsToTheTargetFrame)
     EXPECT_EQ(play(steady, 2, 0.33f), (std::vector<int>{1, 2}));
 }
 
+// A play that jumps past its stop frame in one long frame (a slow machine,
+// a door opened as a level loads) still ends on the picture before the stop
+// frame, as a play that steps onto it does, and not on the last one shown.
+TEST_F(Anim, AJumpPastTheStopFrameEndsOnThePictureBeforeIt)
+{
+    make("jump", 8);
+    tree.start();
+    anim *a = anim_load("jump");
+    a->fps = 10;
+    anim_play_struct aps;
+    anim_play_init(&aps, a, 0, 0);
+    aps.framerate_independent = 1;
+    struct Case {
+        const char *what;
+        std::vector<float> steps;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"from the first frame", {0.01f, 2.0f}, {0, 6}},
+        {"from the middle", {0.01f, 0.33f, 5.0f}, {0, 2, 6}},
+        {"as its first call", {5.0f}, {6}},
+        {"stepping onto it", {0.01f, 0.33f, 0.33f, 0.1f}, {0, 2, 6, 6}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        anim_instance *inst = anim_play(&aps);
+        ASSERT_NE(inst, nullptr);
+        std::vector<int> frames;
+        for (float dt : c.steps) {
+            ASSERT_EQ(anim_show_next_frame(inst, dt), 0);
+            frames.push_back(shown(inst));
+        }
+        EXPECT_EQ(frames, c.shown);
+        EXPECT_EQ(inst->stop_now, 1);
+        EXPECT_EQ(inst->frame_num, 7);
+        // Held there, as the main hall holds an open door, it keeps the picture.
+        inst->stop_now = 0;
+        anim_pause(inst);
+        ASSERT_EQ(anim_show_next_frame(inst, 0.5f), 0);
+        EXPECT_EQ(shown(inst), 6);
+        anim_release_instance(inst);
+    }
+}
+
 TEST_F(Anim, IgnoredFrameTimeAppliesToTheNextRenderCall)
 {
     make("wait", 4);
