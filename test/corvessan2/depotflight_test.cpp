@@ -7,6 +7,7 @@
 // - the mission's title, shown by its "show-subtitle" formula a second in,
 //   fading in and out over the scene and gone after its time.
 #include "support/mission_runner.h"
+#include "support/recording_renderer.h"
 
 #include "bmpman/bmpman.h"
 #include "camera/camera.h"
@@ -39,11 +40,6 @@ struct dot {
     int x, y, frame;
     color c;
 };
-std::vector<dot> *Dot_sink = nullptr;
-int Dot_first_frame = -1;
-int Bitmap_set = -1;
-void (*Inner_set_bitmap)(int, int, int, float) = nullptr;
-void (*Inner_alpha_bitmap)(int, int, bool, bool) = nullptr;
 
 // The texts drawn in one frame, with the colour current then.
 struct text {
@@ -51,28 +47,6 @@ struct text {
     std::string s;
     color c;
 };
-std::vector<text> *Text_sink = nullptr;
-void (*Inner_string)(int, int, const char *, bool) = nullptr;
-
-void set_bitmap_spy(int handle, int mode, int bitblt, float alpha)
-{
-    Bitmap_set = handle;
-    Inner_set_bitmap(handle, mode, bitblt, alpha);
-}
-void alpha_bitmap_spy(int x, int y, bool resize, bool mirror)
-{
-    if (Dot_sink && Dot_first_frame >= 0 && (Bitmap_set == Dot_first_frame || Bitmap_set == Dot_first_frame + 1)) {
-        Dot_sink->push_back({x, y, Bitmap_set - Dot_first_frame, gr_screen.current_color});
-    }
-    Inner_alpha_bitmap(x, y, resize, mirror);
-}
-void string_spy(int x, int y, const char *s, bool resize)
-{
-    if (Text_sink && s) {
-        Text_sink->push_back({x, y, s, gr_screen.current_color});
-    }
-    Inner_string(x, y, s, resize);
-}
 
 class DepotFlight : public ::testing::Test {
 protected:
@@ -83,36 +57,26 @@ protected:
         runner.use_bundled_data();
         ASSERT_TRUE(runner.start("nw-depot.cv2", 1)) << runner.report_text();
         runner.set_full_frames(true);
-        Inner_set_bitmap = gr_screen.gf_set_bitmap;
-        Inner_alpha_bitmap = gr_screen.gf_alpha_bitmap;
-        Inner_string = gr_screen.gf_string;
-        gr_screen.gf_set_bitmap = set_bitmap_spy;
-        gr_screen.gf_alpha_bitmap = alpha_bitmap_spy;
-        gr_screen.gf_string = string_spy;
     }
-    void TearDown() override
-    {
-        if (Inner_set_bitmap) {
-            gr_screen.gf_set_bitmap = Inner_set_bitmap;
-            gr_screen.gf_alpha_bitmap = Inner_alpha_bitmap;
-            gr_screen.gf_string = Inner_string;
-        }
-        Dot_sink = nullptr;
-        Text_sink = nullptr;
-        Dot_first_frame = -1;
-        input_.reset();
-    }
+    void TearDown() override { input_.reset(); }
     // One flight frame; the dots the HUD drew in it (and the texts drawn,
     // when asked for).
     std::vector<dot> frame(std::vector<text> *texts = nullptr)
     {
         std::vector<dot> dots;
-        Dot_first_frame = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
-        Dot_sink = &dots;
-        Text_sink = texts;
+        const int first = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
+        recording_renderer::clear();
         runner.step(1);
-        Dot_sink = nullptr;
-        Text_sink = nullptr;
+        int bitmap = -1;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_bitmap") {
+                bitmap = (int)c.args[0];
+            } else if (c.name == "gf_alpha_bitmap" && first >= 0 && (bitmap == first || bitmap == first + 1)) {
+                dots.push_back({(int)c.args[0], (int)c.args[1], bitmap - first, c.colour});
+            } else if (c.name == "gf_string" && texts) {
+                texts->push_back({(int)c.args[0], (int)c.args[1], c.text, c.colour});
+            }
+        }
         return dots;
     }
     // The dot drawn at a slot's place of the lone wing's diamond, or null.

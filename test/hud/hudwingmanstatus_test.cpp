@@ -30,39 +30,29 @@ namespace {
 namespace fs = std::filesystem;
 using testworld::TestWorld;
 
-// What the gauge drew: each bitmap with its position and the colour
-// current then, and each text.
+// What the gauge drew since the renderer's log was cleared: each bitmap
+// with its position and the colour current then, and each text.
 struct drawn {
     int bitmap;
     int x, y;
     int r, g, b, a;
     std::string text;  // empty for a bitmap
 };
-std::vector<drawn> &log_of_draws()
+std::vector<drawn> log_of_draws()
 {
-    static std::vector<drawn> list;
+    std::vector<drawn> list;
+    int bitmap = -1;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        const color &k = c.colour;
+        if (c.name == "gf_set_bitmap") {
+            bitmap = (int)c.args[0];
+        } else if (c.name == "gf_alpha_bitmap") {
+            list.push_back({bitmap, (int)c.args[0], (int)c.args[1], k.red, k.green, k.blue, k.alpha, ""});
+        } else if (c.name == "gf_string") {
+            list.push_back({-1, (int)c.args[0], (int)c.args[1], k.red, k.green, k.blue, k.alpha, c.text});
+        }
+    }
     return list;
-}
-int Current_bitmap = -1;
-void (*Recorded_set_bitmap)(int, int, int, float) = nullptr;
-void (*Recorded_alpha_bitmap)(int, int, bool, bool) = nullptr;
-void (*Recorded_string)(int, int, const char *, bool) = nullptr;
-void set_bitmap_spy(int handle, int mode, int bitblt, float alpha)
-{
-    Current_bitmap = handle;
-    Recorded_set_bitmap(handle, mode, bitblt, alpha);
-}
-void alpha_bitmap_spy(int x, int y, bool resize, bool mirror)
-{
-    const color &c = gr_screen.current_color;
-    log_of_draws().push_back({Current_bitmap, x, y, c.red, c.green, c.blue, c.alpha, ""});
-    Recorded_alpha_bitmap(x, y, resize, mirror);
-}
-void string_spy(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    log_of_draws().push_back({-1, x, y, c.red, c.green, c.blue, c.alpha, text});
-    Recorded_string(x, y, text, resize);
 }
 
 class WingmanGauge : public ::testing::Test {
@@ -87,18 +77,9 @@ protected:
         std::memset(Wings, 0, sizeof(Wings));
         saved_font_ = Current_font;
         Current_font = &test_font_;
-        Recorded_set_bitmap = gr_screen.gf_set_bitmap;
-        Recorded_alpha_bitmap = gr_screen.gf_alpha_bitmap;
-        Recorded_string = gr_screen.gf_string;
-        gr_screen.gf_set_bitmap = set_bitmap_spy;
-        gr_screen.gf_alpha_bitmap = alpha_bitmap_spy;
-        gr_screen.gf_string = string_spy;
     }
     void TearDown() override
     {
-        gr_screen.gf_set_bitmap = Recorded_set_bitmap;
-        gr_screen.gf_alpha_bitmap = Recorded_alpha_bitmap;
-        gr_screen.gf_string = Recorded_string;
         Current_font = saved_font_;
         game_mode = GM_NORMAL;
         netgame.type_flags = 0;
@@ -141,7 +122,6 @@ protected:
     }
     void draw()
     {
-        log_of_draws().clear();
         recording_renderer::clear();
         hud_wingman_gauge_draw();
     }
