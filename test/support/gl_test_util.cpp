@@ -5,6 +5,7 @@
 #include "graphics/font.h"
 #include "graphics/gropengl.h"
 #include "render/3d.h"
+#include "support/test_util.h"
 
 #include <SDL.h>
 
@@ -159,6 +160,17 @@ void end_scene_view()
 {
     gr_screen.gf_end_view();
     gr_screen.gf_end_projection();
+}
+
+void write_ppm(const tga_image &shot, const std::string &path)
+{
+    std::string ppm = "P6 " + std::to_string(shot.width) + " " + std::to_string(shot.height) + " 255\n";
+    for (const rgb &p : shot.pixels) {
+        ppm += (char)p.r;
+        ppm += (char)p.g;
+        ppm += (char)p.b;
+    }
+    testutil::write_file(path, ppm);
 }
 
 int red_near(const std::vector<rgb> &pixels, int w, int h, const vec3d &point, int reach)

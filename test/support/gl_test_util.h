@@ -53,6 +53,8 @@ struct tga_image {
 };
 // Reads an uncompressed 24-bit TGA written bottom-up.
 tga_image read_tga(const std::string &path);
+// Writes a picture as a binary PPM (for a look by eye), making its folder.
+void write_ppm(const tga_image &shot, const std::string &path);
 
 // Starts a 3-D frame on a black, depth-cleared screen seen from eye with the
 // given orientation and zoom: the 3-D pipeline's eye and view, and the
