@@ -38,14 +38,7 @@ using missionrunner::MissionRunner;
 // and the colour current then.
 struct dot {
     int x, y, frame;
-    color c;
-};
-
-// The texts drawn in one frame, with the colour current then.
-struct text {
-    int x, y;
-    std::string s;
-    color c;
+    int r, g, b, alpha;
 };
 
 class DepotFlight : public ::testing::Test {
@@ -61,21 +54,19 @@ protected:
     void TearDown() override { input_.reset(); }
     // One flight frame; the dots the HUD drew in it (and the texts drawn,
     // when asked for).
-    std::vector<dot> frame(std::vector<text> *texts = nullptr)
+    std::vector<dot> frame(std::vector<drawn_text> *texts = nullptr)
     {
         std::vector<dot> dots;
         const int first = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
         recording_renderer::clear();
         runner.step(1);
-        int bitmap = -1;
-        for (const recorded_call &c : recording_renderer::calls()) {
-            if (c.name == "gf_set_bitmap") {
-                bitmap = (int)c.args[0];
-            } else if (c.name == "gf_alpha_bitmap" && first >= 0 && (bitmap == first || bitmap == first + 1)) {
-                dots.push_back({(int)c.args[0], (int)c.args[1], bitmap - first, c.colour});
-            } else if (c.name == "gf_string" && texts) {
-                texts->push_back({(int)c.args[0], (int)c.args[1], c.text, c.colour});
+        for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+            if (!b.section && first >= 0 && (b.bitmap == first || b.bitmap == first + 1)) {
+                dots.push_back({b.x, b.y, b.bitmap - first, b.r, b.g, b.b, b.alpha});
             }
+        }
+        if (texts) {
+            *texts = recording_renderer::texts();
         }
         return dots;
     }
@@ -128,7 +119,7 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         const dot *d = at_slot(dots, k);
         ASSERT_NE(d, nullptr) << "slot " << k;
         EXPECT_EQ(d->frame, 0) << "slot " << k;
-        EXPECT_EQ(d->c.alpha, normal.alpha) << "slot " << k;
+        EXPECT_EQ(d->alpha, normal.alpha) << "slot " << k;
     }
 
     // A bolt fired at Alpha 2 from close by strikes it in the next frames:
@@ -148,11 +139,11 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         dots = frame();
         const dot *hit = at_slot(dots, 1);
         ASSERT_NE(hit, nullptr);
-        bright_frames += hit->c.alpha == bright.alpha ? 1 : 0;
-        normal_frames += hit->c.alpha == normal.alpha ? 1 : 0;
+        bright_frames += hit->alpha == bright.alpha ? 1 : 0;
+        normal_frames += hit->alpha == normal.alpha ? 1 : 0;
         const dot *other = at_slot(dots, 2);
         ASSERT_NE(other, nullptr);
-        EXPECT_EQ(other->c.alpha, normal.alpha) << "frame " << i;
+        EXPECT_EQ(other->alpha, normal.alpha) << "frame " << i;
     }
     EXPECT_LT(target->hull_strength + obj_get_shield_strength(target), hull_before) << "the bolt did not strike";
     EXPECT_GT(bright_frames, 5) << "no flash";
@@ -162,7 +153,7 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         dots = frame();
     }
     ASSERT_NE(at_slot(dots, 1), nullptr);
-    EXPECT_EQ(at_slot(dots, 1)->c.alpha, normal.alpha);
+    EXPECT_EQ(at_slot(dots, 1)->alpha, normal.alpha);
 
     // Alpha 3 dies: its dot becomes the dead mark, in red.
     const int alpha3 = ship_find_by_name("Alpha 3", 0);
@@ -175,9 +166,9 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
     const dot *dead = at_slot(dots, 2);
     ASSERT_NE(dead, nullptr) << runner.report_text();
     EXPECT_EQ(dead->frame, 1);
-    EXPECT_EQ(dead->c.red, alpha_color_red.red);
-    EXPECT_EQ(dead->c.green, alpha_color_red.green);
-    EXPECT_EQ(dead->c.blue, alpha_color_red.blue);
+    EXPECT_EQ(dead->r, alpha_color_red.red);
+    EXPECT_EQ(dead->g, alpha_color_red.green);
+    EXPECT_EQ(dead->b, alpha_color_red.blue);
     ASSERT_NE(at_slot(dots, 0), nullptr);
     EXPECT_EQ(at_slot(dots, 0)->frame, 0);
 }
@@ -194,11 +185,11 @@ TEST_F(DepotFlight, TheMissionsTitleIsShownOverTheScene)
     };
     std::vector<seen> shown;
     while (runner.time() < 9.0f) {
-        std::vector<text> texts;
+        std::vector<drawn_text> texts;
         frame(&texts);
-        for (const text &t : texts) {
-            if (t.s == title) {
-                shown.push_back({runner.time(), t.x, t.y, t.c.alpha});
+        for (const drawn_text &t : texts) {
+            if (t.text == title) {
+                shown.push_back({runner.time(), t.x, t.y, t.alpha});
             }
         }
     }

@@ -156,17 +156,16 @@ struct drawn_art {
 std::vector<drawn_art> art_drawn()
 {
     std::vector<drawn_art> out;
-    int bitmap = -1;
-    for (const recorded_call &c : recording_renderer::calls()) {
-        if (c.name == "gf_set_bitmap") {
-            bitmap = (int)c.args[0];
-        } else if (c.name == "gf_alpha_bitmap" && bitmap >= 0) {
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (b.bitmap < 0) {
+            continue;
+        }
+        if (b.section) {
+            out.push_back({b.bitmap, {b.x, b.y, b.w, b.h}, b.sx, b.sy});
+        } else {
             int w = 0, h = 0;
-            bm_get_info(bitmap, &w, &h);
-            out.push_back({bitmap, {(int)c.args[0], (int)c.args[1], w, h}, 0, 0});
-        } else if (c.name == "gf_alpha_bitmap_section" && bitmap >= 0) {
-            out.push_back({bitmap, {(int)c.args[0], (int)c.args[1], (int)c.args[2], (int)c.args[3]}, (int)c.args[4],
-                           (int)c.args[5]});
+            bm_get_info(b.bitmap, &w, &h);
+            out.push_back({b.bitmap, {b.x, b.y, w, h}, 0, 0});
         }
     }
     return out;

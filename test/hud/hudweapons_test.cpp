@@ -42,9 +42,9 @@ const std::vector<drawn_text> &texts()
 std::vector<int> section_alphas()
 {
     std::vector<int> a;
-    for (const recorded_call &c : recording_renderer::calls()) {
-        if (c.name == "gf_alpha_bitmap_section") {
-            a.push_back(c.colour.alpha);
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (b.section) {
+            a.push_back(b.alpha);
         }
     }
     return a;
@@ -168,15 +168,8 @@ protected:
     std::vector<drawn_image> images() const
     {
         std::vector<drawn_image> out;
-        int bitmap = -1;
-        for (const recorded_call &c : recording_renderer::calls()) {
-            if (c.name == "gf_set_bitmap") {
-                bitmap = (int)c.args[0];
-            } else if (c.name == "gf_alpha_bitmap") {
-                out.push_back({bitmap, (int)c.args[0], (int)c.args[1], -1, -1});
-            } else if (c.name == "gf_alpha_bitmap_section") {
-                out.push_back({bitmap, (int)c.args[0], (int)c.args[1], (int)c.args[5], (int)c.args[3]});
-            }
+        for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+            out.push_back({b.bitmap, b.x, b.y, b.section ? b.sy : -1, b.section ? b.h : -1});
         }
         return out;
     }
@@ -189,15 +182,7 @@ protected:
         }
         return out;
     }
-    static const drawn_text *text(const std::string &s)
-    {
-        for (const drawn_text &t : texts()) {
-            if (t.text == s) {
-                return &t;
-            }
-        }
-        return nullptr;
-    }
+    static const drawn_text *text(const std::string &s) { return recording_renderer::find_text(s); }
     // The first frame of a bundled animation as the gauges loaded it.
     static int first_frame(const char *name)
     {

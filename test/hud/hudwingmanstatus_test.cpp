@@ -41,16 +41,13 @@ struct drawn {
 std::vector<drawn> log_of_draws()
 {
     std::vector<drawn> list;
-    int bitmap = -1;
-    for (const recorded_call &c : recording_renderer::calls()) {
-        const color &k = c.colour;
-        if (c.name == "gf_set_bitmap") {
-            bitmap = (int)c.args[0];
-        } else if (c.name == "gf_alpha_bitmap") {
-            list.push_back({bitmap, (int)c.args[0], (int)c.args[1], k.red, k.green, k.blue, k.alpha, ""});
-        } else if (c.name == "gf_string") {
-            list.push_back({-1, (int)c.args[0], (int)c.args[1], k.red, k.green, k.blue, k.alpha, c.text});
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (!b.section) {
+            list.push_back({b.bitmap, b.x, b.y, b.r, b.g, b.b, b.alpha, ""});
         }
+    }
+    for (const drawn_text &t : recording_renderer::texts()) {
+        list.push_back({-1, t.x, t.y, t.r, t.g, t.b, t.alpha, t.text});
     }
     return list;
 }

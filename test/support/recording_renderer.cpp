@@ -689,6 +689,26 @@ const drawn_text *find_text(const std::string &text)
     return nullptr;
 }
 
+std::vector<drawn_bitmap> bitmaps()
+{
+    std::vector<drawn_bitmap> out;
+    int bitmap = -1;
+    for (size_t i = 0; i < Calls.size(); i++) {
+        const recorded_call &c = Calls[i];
+        const color &k = c.colour;
+        if (c.slot == 12) {
+            bitmap = (int)c.args[0];
+        } else if (c.slot == 15) {
+            out.push_back({bitmap, (int)c.args[0], (int)c.args[1], false, 0, 0, 0, 0, k.red, k.green, k.blue, k.alpha,
+                           i});
+        } else if (c.slot == 16) {
+            out.push_back({bitmap, (int)c.args[0], (int)c.args[1], true, (int)c.args[4], (int)c.args[5],
+                           (int)c.args[2], (int)c.args[3], k.red, k.green, k.blue, k.alpha, i});
+        }
+    }
+    return out;
+}
+
 const recorded_call *last(const std::string &name)
 {
     for (auto it = Calls.rbegin(); it != Calls.rend(); ++it) {

@@ -52,6 +52,16 @@ struct drawn_text {
     size_t call;  // its place in calls()
 };
 
+// An image drawn through gf_alpha_bitmap or gf_alpha_bitmap_section.
+struct drawn_bitmap {
+    int bitmap;  // named by the last gf_set_bitmap before it, -1 when none
+    int x, y;
+    bool section;              // drawn through gf_alpha_bitmap_section
+    int sx, sy, w, h;          // the section; 0 for a whole image
+    int r, g, b, alpha;        // the current colour
+    size_t call;               // its place in calls()
+};
+
 namespace recording_renderer {
 
 // Fills every slot of gr_screen that the real renderers fill (all but 25,
@@ -74,6 +84,9 @@ const std::vector<drawn_text> &texts();
 std::vector<drawn_text> texts_since(size_t first);
 // The first text drawn that reads text exactly, or null.
 const drawn_text *find_text(const std::string &text);
+// The images drawn since the last install or clear, in order; the bitmap
+// set before the clear counts as none.
+std::vector<drawn_bitmap> bitmaps();
 
 }  // namespace recording_renderer
 
