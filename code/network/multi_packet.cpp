@@ -218,15 +218,6 @@ void multi_packet_done(const packet_reader &reader, packet_header_info *hinfo)
 // ---------------------------------------------------------------------------
 // The table of types.
 
-// The family that owns the type is not built yet: its length is unknown, so
-// the packet takes the rest of its buffer, which is dropped unread.
-static void multi_packet_unbuilt(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    const int rest = (int)(hinfo->buffer_end - packet);
-    hinfo->bytes_processed = rest > 0 ? rest : PACKET_NO_HANDLER_LENGTH;
-}
-
 struct packet_type_table {
     multi_packet_type rows[256];
 };
@@ -280,7 +271,7 @@ static packet_type_table multi_packet_build_table()
         row.direction = PACKET_NOT_SENT;
     }
     for (const entry &e : entries) {
-        table.rows[e.type].handler = multi_packet_unbuilt;
+        table.rows[e.type].handler = multi_packet_placeholder(e.type);
         table.rows[e.type].direction = e.direction;
     }
     return table;

@@ -134,8 +134,9 @@ void multi_packet_done(const packet_reader &reader, packet_header_info *hinfo);
 void multi_send_unreliable(net_player *pl, const ubyte *data, int length);
 // The same for the reliable buffer. When the reliable layer's send table is
 // full, the buffer stays for the next step (a packet that no longer fits is
-// dropped with a log line); a link that is not connected is a dead link: the
-// server removes the player, a client leaves the game.
+// dropped with a log line); a link that is not connected, or whose table
+// stays full past the reliable time-out, is a dead link: the server removes
+// the player, a client leaves the game.
 void multi_send_reliable(net_player *pl, const ubyte *data, int length);
 // Server: queues the packet reliably for every connected player other than
 // itself and except (null: nobody), leaving out players still joining a

@@ -2,6 +2,7 @@
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
 #include "network/multi_packet.h"
+#include "network/net_clock.h"
 #include "network/tsnet_reliable.h"
 
 #include "globalincs/gamemode.h"
@@ -40,10 +41,43 @@ static void multi_send_unreliable_buffer(net_player *pl)
     pl->unreliable_buffer_size = 0;
 }
 
+// Since when each player's reliable link has refused sends because its send
+// table is full (network clock), and on which socket; socket -1: not full.
+// Refusals further apart than the gap belong to different spells (a record
+// left from an earlier game, or steps held up by loading).
+struct multi_send_full_link {
+    int socket = -1;
+    int64_t since_ms = 0;
+    int64_t last_ms = 0;
+};
+static const int64_t MULTI_FULL_LINK_GAP_MS = 5000;
+static multi_send_full_link Multi_full_links[MAX_NET_PLAYERS];
+
+static void multi_send_full_clear(const net_player *pl)
+{
+    Multi_full_links[pl - net_players] = multi_send_full_link();
+}
+
+// Notes a full send table on pl's socket; true once it has stayed full for
+// longer than the reliable time-out, when nothing it holds is being
+// acknowledged and the link is as dead as a timed-out one.
+static bool multi_send_full_too_long(const net_player *pl, int socket)
+{
+    multi_send_full_link &full = Multi_full_links[pl - net_players];
+    const int64_t now_ms = net_clock_get()->milliseconds();
+    if (full.socket != socket || full.last_ms > now_ms || now_ms - full.last_ms > MULTI_FULL_LINK_GAP_MS) {
+        full.socket = socket;
+        full.since_ms = now_ms;
+    }
+    full.last_ms = now_ms;
+    return now_ms - full.since_ms > (int64_t)nw_ReliableTimeout() * 1000;
+}
+
 // The reliable link to pl is gone: the server drops the player, a client
 // leaves the game as when the server's socket times out.
 static void multi_send_link_dead(net_player *pl)
 {
+    multi_send_full_clear(pl);
     pl->reliable_buffer_size = 0;
     if (multi_is_server()) {
         multi_log_printf("Shutting down rel socket because of disconnect!");
@@ -64,10 +98,16 @@ static bool multi_send_reliable_buffer(net_player *pl)
     const int socket = multi_is_server() ? pl->reliable_socket : local_net_player->reliable_socket;
     const int result = nw_SendReliable(socket, pl->reliable_buffer, pl->reliable_buffer_size);
     if (result == 0) {
+        if (multi_send_full_too_long(pl, socket)) {
+            multi_log_printf("Reliable link full for longer than its time-out; closing it");
+            multi_send_link_dead(pl);
+            return true;
+        }
         // Every slot of the link waits for an acknowledgement: keep the
         // packets for the next step rather than lose them on a live link.
         return false;
     }
+    multi_send_full_clear(pl);
     if (result < 0 && nw_SocketStatus(socket) != NW_STATUS_CONNECTED) {
         multi_send_link_dead(pl);
         return true;

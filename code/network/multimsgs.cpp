@@ -13,6 +13,24 @@ void send_netplayer_update(net_player *target)
     (void)target;
 }
 
+void send_new_client_details(net_player *pl, int ingame)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)ingame;
+}
+
+void send_game_update(net_player *target)
+{
+    ENGINE_STUB();
+    (void)target;
+}
+
+void teamplay_send_team_update()
+{
+    ENGINE_STUB();
+}
+
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
 {
     ENGINE_STUB();

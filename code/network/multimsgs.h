@@ -21,6 +21,14 @@ void multi_send_start_game_info(int post_briefing, int unused);
 
 // Sends the net-player states and flags to target (null: everyone).
 void send_netplayer_update(net_player *target = nullptr);
+// Server: sends a newly connected client the details of every other
+// player (packet 0xBB); ingame is 1 when it joins a mission in progress.
+void send_new_client_details(net_player *pl, int ingame);
+// The game update (packet 0xE3) to target (null: every eligible player).
+void send_game_update(net_player *target);
+// Server of a team game: every player's team and captain mark to everybody
+// (packet 0x25).
+void teamplay_send_team_update();
 
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);

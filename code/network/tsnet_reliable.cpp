@@ -241,21 +241,18 @@ static void nw_handle_request(tsnet_endpoint *ep, const nw_header &header, const
     }
     // A record waits 30 s for its handshake, so requests from anyone could
     // lock the players out: only the senders the multiplayer core accepts,
-    // or without its test one connecting record per address.
+    // and even those one connecting record per address (an accepted player
+    // could otherwise take every record from as many ports).
     char text[32];
-    if (ep->accepts) {
-        if (!ep->accepts(&sender)) {
+    if (ep->accepts && !ep->accepts(&sender)) {
+        multi_log_printf("Refused connection request from %s:%d\n", nw_dotted(text, from), ntohs(from.sin_port));
+        return;
+    }
+    for (int i = 1; i < NW_MAX_SOCKETS; i++) {
+        const reliable_socket &socket = ep->sockets[i];
+        if (socket.status == NW_STATUS_LIMBO && memcmp(socket.identity.addr, sender.addr, 6) == 0) {
             multi_log_printf("Refused connection request from %s:%d\n", nw_dotted(text, from), ntohs(from.sin_port));
             return;
-        }
-    } else {
-        for (int i = 1; i < NW_MAX_SOCKETS; i++) {
-            const reliable_socket &socket = ep->sockets[i];
-            if (socket.status == NW_STATUS_LIMBO && memcmp(socket.identity.addr, sender.addr, 6) == 0) {
-                multi_log_printf("Refused connection request from %s:%d\n", nw_dotted(text, from),
-                                 ntohs(from.sin_port));
-                return;
-            }
         }
     }
     const int id = nw_free_socket_id(ep);
@@ -686,4 +683,9 @@ void nw_RefreshReceiveTime(int id)
         return;
     }
     Tsnet_current->sockets[id].last_received = tsnet_now(Tsnet_current);
+}
+
+int nw_ReliableTimeout()
+{
+    return Tsnet_current->reliable_timeout_s;
 }

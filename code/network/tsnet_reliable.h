@@ -60,9 +60,13 @@ int nw_SocketStatus(int socket);
 // Counts now as a reception on the socket (a pong keeps it alive).
 void nw_RefreshReceiveTime(int socket);
 
+// Seconds of silence after which a connection is timed out (the
+// "-timeout" option, else 30).
+int nw_ReliableTimeout();
+
 // Installs the multiplayer core's test of who may connect: a connection
 // request takes a record only when it returns 1 for the sender. Null
-// removes it; then at most one connecting record per address exists.
+// removes it. Either way at most one connecting record per address exists.
 void nw_set_connection_check(int (*accepts)(const net_addr *sender));
 
 #endif

@@ -141,6 +141,9 @@ public:
     ~ScopedNetLog();
     std::string contents() const;
     const std::string &path() const { return path_; }
+    // The game folder the file layer reads (restart the layer after adding
+    // files to it).
+    std::string game_root() const { return root_.file("game"); }
 
 private:
     TempDir root_;

@@ -39,6 +39,11 @@ void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int vali
 void __real__Z25send_mission_event_statusi(int event_index);
 void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
                                                int builtin_type, int target, int team);
+void __real__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
+void __real__Z16send_game_updateP10net_player(net_player *target);
+void __real__Z25teamplay_send_team_updatev();
+int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
+int __real__Z18multi_quit_pendingv();
 
 void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
 int __wrap__Z19multi_count_playersv();
@@ -67,6 +72,11 @@ void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int vali
 void __wrap__Z25send_mission_event_statusi(int event_index);
 void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from, int priority, int timing, int source,
                                                int builtin_type, int target, int team);
+void __wrap__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
+void __wrap__Z16send_game_updateP10net_player(net_player *target);
+void __wrap__Z25teamplay_send_team_updatev();
+int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
+int __wrap__Z18multi_quit_pendingv();
 }
 
 namespace testutil {
@@ -96,6 +106,7 @@ void NetworkRecorder::reset()
     drop_tracker_on_check = false;
     pilot_replies.clear();
     login_session = -1;
+    quit_pending = -1;
 }
 
 std::vector<std::string> NetworkRecorder::chat_lines() const
@@ -368,4 +379,52 @@ void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_c
         NetworkRecorderAccess::log("player_stats " + std::to_string(index) + " " + std::to_string(sub_code));
     }
     __real__Z23multi_send_player_statsP10net_playerii(pl, sub_code, unused);
+}
+
+// Net players are named by their index, -1 for null (everybody).
+static std::string recorder_player(const net_player *pl)
+{
+    return std::to_string(pl ? (long)(pl - net_players) : -1L);
+}
+
+void __wrap__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("new_client_details " + recorder_player(pl) + " " + std::to_string(ingame));
+    }
+    __real__Z23send_new_client_detailsP10net_playeri(pl, ingame);
+}
+
+void __wrap__Z16send_game_updateP10net_player(net_player *target)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("game_update " + recorder_player(target));
+    }
+    __real__Z16send_game_updateP10net_player(target);
+}
+
+void __wrap__Z25teamplay_send_team_updatev()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("team_update");
+    }
+    __real__Z25teamplay_send_team_updatev();
+}
+
+int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("request_quit " + std::to_string(prompt) + " " + std::to_string(reason) + " " +
+                                   std::to_string(kind) + " " + std::to_string(error));
+    }
+    return __real__Z18multi_request_quitiiii(prompt, reason, kind, error);
+}
+
+int __wrap__Z18multi_quit_pendingv()
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (!r || r->quit_pending < 0) {
+        return __real__Z18multi_quit_pendingv();
+    }
+    return r->quit_pending;
 }

@@ -4,7 +4,9 @@
 // requests, the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
-// team scores, and the multiplayer message keys and observer zoom. The engine_tests program is linked with the linker's --wrap on
+// team scores, the multiplayer message keys and observer zoom, and the
+// new-client details, game update and team update of an accepted
+// connection, and the requests to leave a netgame. The engine_tests program is linked with the linker's --wrap on
 // these functions (test/CMakeLists.txt): while a recorder exists, each call
 // is logged and answered with the replies it was given; without one, the
 // calls go to the engine's own functions unchanged. One at a time.
@@ -35,7 +37,10 @@ public:
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
     // team", "message_key group", "observer_zoom", "player_stats
-    // net-player-index sub-code", floats to one decimal place).
+    // net-player-index sub-code", "new_client_details net-player-index
+    // ingame", "game_update net-player-index" (-1 everybody),
+    // "team_update", "request_quit prompt reason kind error", floats to
+    // one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
@@ -56,6 +61,9 @@ public:
     bool drop_tracker_on_check = false;
     std::deque<int> pilot_replies;
     int login_session = -1;
+    // multi_quit_pending answers this (the engine's own answer while below
+    // 0; not logged).
+    int quit_pending = -1;
 
 private:
     friend struct NetworkRecorderAccess;

@@ -115,6 +115,9 @@ void PopupAnswers::on_frame()
         ADD_FAILURE() << "popup still up after " << frame_cap_ << " frames: " << seen_.back().text;
         popup_kill_any_active();
     }
+    if (each_frame_) {
+        each_frame_(frames_up_);
+    }
 }
 
 }  // namespace testutil

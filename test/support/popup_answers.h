@@ -44,6 +44,9 @@ public:
     void answer_next(SDLKey key) { answers_.push_back(key); }
     // Runs when a popup comes up, before its answer is typed (n from 0).
     void on_popup(std::function<void(int n)> fn) { on_popup_ = std::move(fn); }
+    // Runs at every frame a popup is up, after its answer (frames counted
+    // from 1 for each popup): time can pass while a popup polls.
+    void each_frame(std::function<void(int frame)> fn) { each_frame_ = std::move(fn); }
     const std::vector<popup_seen> &seen() const { return seen_; }
     int count() const { return (int)seen_.size(); }
 
@@ -53,6 +56,7 @@ private:
     std::vector<SDLKey> answers_;
     std::vector<popup_seen> seen_;
     std::function<void(int)> on_popup_;
+    std::function<void(int)> each_frame_;
     int frame_cap_;
     int frames_up_ = 0;
     int fonts_before_ = 0;

@@ -1,0 +1,1307 @@
+// Stand-ins for the handlers of the packet families that are not built yet.
+// Each reads its packet through the bounded reader exactly as the packet's
+// layout says and applies nothing: it consumes the packet's whole length, so
+// the packets after it in the buffer are found, and it fails the reader when
+// the packet runs past the buffer or a count or index from the network falls
+// outside the table it selects (the walk then drops the rest with its log
+// line). A field the family's own handler checks against game state (a ship
+// with that signature, a subsystem of that ship) is only stepped over here.
+//
+// Layouts whose form depends on the receiving machine read it from the
+// local net player: GAME_UPDATE carries the netgame state only to a client,
+// OBJECT_UPDATE records have the client form on the server and the server
+// form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
+// byte set are a bare request on a host that is not the server,
+// JUMP_INTO_GAME carries the netgame state to a player joining in progress,
+// NEW_CLIENT_DETAILS a ship signature per entry to a newcomer accepted into
+// a mission in progress, and DEBRIEF_STAGE one list per team of the loaded
+// mission.
+#include "network/multi_packet_internal.h"
+
+#include "iff_defs/iff_defs.h"
+#include "mission/missionbriefcommon.h"
+#include "mission/missioncampaign.h"
+#include "mission/missiongoals.h"
+#include "mission/missionlog.h"
+#include "mission/missionparse.h"
+#include "missionui/missionscreencommon.h"
+#include "network/multi.h"
+#include "object/object.h"
+#include "playerman/player.h"
+#include "sexp/sexp.h"
+#include "ship/ship.h"
+#include "weapon/beam.h"
+#include "weapon/weapon.h"
+
+namespace {
+
+// Rooms of the fields strings land in, terminator included.
+const int NAME_ROOM = NETGAME_NAME_LEN + 1;    // netgame, mission, title and campaign names
+const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
+const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
+const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
+const int PASSWORD_ROOM = 17;                   // as in the join request
+const int LIST_NAME_ROOM = 32;                  // mission and campaign list entries (31 characters)
+const int CHAT_ROOM = 256;
+const int DESCRIPTION_ROOM = 514;
+const int RESPAWN_NAME_ROOM = 1024;
+const int AI_SUBSYS_ROOM = 255;
+const int VARIABLE_ROOM = 32;
+
+// The ship and weapon selection block's buffer.
+const int WSS_BLOCK_ROOM = 492;
+// Ships removed at the post-briefing sync: 2 teams of 12 slots.
+const int MAX_REMOVED_SHIPS = MULTI_TEAM_COUNT * MAX_WSS_SLOTS;
+// Bytes of a voice chunk buffer.
+const int VOICE_CHUNK_ROOM = 16384;
+
+void fail(packet_reader &r)
+{
+    r.check_index(0, 0);
+}
+
+void skip(packet_reader &r, int bytes)
+{
+    r.get_bytes(nullptr, bytes);
+}
+
+void skip_string(packet_reader &r, int room)
+{
+    char field[RESPAWN_NAME_ROOM];
+    r.get_string(field, room);
+}
+
+// A byte that is 0xFF for none or an index below limit.
+void byte_index_or_none(packet_reader &r, int limit)
+{
+    const int value = r.get_ubyte();
+    if (value != 0xFF) {
+        r.check_index(value, limit);
+    }
+}
+
+// An index below limit, or -1 for none.
+void index_or_minus_one(packet_reader &r, int value, int limit)
+{
+    if (value != -1) {
+        r.check_index(value, limit);
+    }
+}
+
+// A list's entry count so far against its table: one more fails.
+bool room_for_entry(packet_reader &r, int *count, int limit)
+{
+    return r.check_index((*count)++, limit);
+}
+
+uint local_flags()
+{
+    return local_net_player ? local_net_player->flags : 0;
+}
+
+// A host that is not the server reads a set request byte as the standalone
+// server's bare request.
+bool is_request_to_host(int request)
+{
+    return request != 0 && (local_flags() & NPF_HOST) && !multi_is_server();
+}
+
+// One wing slot of a loadout: ship class, then weapon class and count of
+// each bank (classes 0xFF for none).
+void skip_wing_slot(packet_reader &r)
+{
+    byte_index_or_none(r, MAX_SHIP_CLASSES);
+    for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
+        byte_index_or_none(r, MAX_WEAPON_TYPES);
+        r.get_short();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bodies of fixed length whose fields select nothing the receiver cannot
+// look up itself; the comment names the fields in order.
+
+struct fixed_body {
+    ubyte type;
+    int length;
+};
+
+const fixed_body Fixed_bodies[] = {
+    {0x02, 2},    // SHIP_FLAGS_SYNC: primaries linked, dual fire
+    {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
+    {0x06, 6},    // FILE_SIG_INFO: checksum (ushort), length
+    {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
+    {0x0E, 2},    // CARGO_REVEALED: ship signature
+    {0x0F, 3},    // SHIELD_HIT: ship signature, shield triangle
+    {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
+    {0x12, 1},    // STATS_DECISION: decision
+    {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode
+    {0x17, 10},   // KICK_PLAYER: player id, ban flag, reason
+    {0x1A, 27},   // PRIMARY_HIT: weapon class (byte), damage (ushort), impulse, position
+    {0x1C, 3},    // SUBSYS_CARGO_REVEALED: ship signature, subsystem index
+    {0x2B, 2},    // PRIMARY_FIRED: ship signature
+    {0x2C, 6},    // COUNTERMEASURE_FIRED: ship signature, random seed
+    {0xA2, 6},    // COUNTERMEASURE_LAUNCH: as COUNTERMEASURE_FIRED
+    {0xA4, 20},   // CONTROL_ACTION: sequence number, 4 action words
+    {0xA9, 5},    // HOMING_TARGET: weapon signature, target signature, subsystem (signed byte)
+    {0xAA, 20},   // TURRET_FLAK_FIRED: direction (9), ship signature, turret, 2 angles, range
+    {0xAB, 2},    // SELF_DESTRUCT: ship signature
+    {0xB1, 164},  // JOIN_REQUEST: the join request record
+    {0xB3, 4},    // JOIN_REJECTED: reject code
+    {0xB5, 0},    // GAME_LIST_REQUEST
+    {0xB7, 5},    // SERVER_HEARTBEAT: mission time, paused
+    {0xB8, 1},    // MULTI_PAUSE_REQUEST: pause or unpause
+    {0xB9, 6},    // HOST_CHANGED: player id, value
+    {0xC2, 3},    // PLAYER_LEFT: kick reason, player id
+    {0xC5, 2},    // SHIP_DEPARTED: ship signature
+    {0xC8, 0},    // END_GAME
+    {0xC9, 4},    // QUIT_ORDER: code
+    {0xCB, 9},    // SQUAD_MESSAGE_TEXT: order, orderer id, target signature, subsystem type
+    {0xCD, 0},    // FORCE_END_MISSION
+    {0xD1, 2},    // WEAPON_DETONATE: weapon signature
+    {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
+    {0xD5, 0},    // PING
+    {0xD6, 0},    // PONG
+    {0xD9, 2},    // QUIT_WITH_REASON: notify code, error code
+    {0xDA, 0},    // COUNTERMEASURE_RESULT
+    {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
+    {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
+    {0xDD, 4},    // LOSS_REPORT: bytes received
+    {0xE2, 0},    // GAME_QUERY
+    {0xE9, 1},    // LAUNCH_COUNTDOWN: seconds
+    {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
+    {0xED, 2},    // CARGO_HIDDEN: ship signature
+    {0xEE, 3},    // SUBSYS_CARGO_HIDDEN: ship signature, subsystem index
+    {0xF1, 24},   // BANK_AMMO: ship index, kind, bank, ammunition, start ammunition, class (checked by the family)
+};
+
+void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    int length = -1;
+    for (const fixed_body &f : Fixed_bodies) {
+        if (f.type == packet[0]) {
+            length = f.length;
+        }
+    }
+    if (length < 0) {
+        fail(r);
+    } else {
+        skip(r, length);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Joining and finding games.
+
+void ph_join_accepted(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int code = r.get_int();
+    if (code & 0x1) {
+        skip_string(r, NAME_ROOM);  // mission file
+        if (r.get_ubyte() == 1) {
+            r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
+        }
+    }
+    r.check_index(r.get_int(), NUM_SKILL_LEVELS);
+    r.check_index(r.get_int(), MAX_NET_PLAYERS);
+    r.get_ushort();  // player id
+    r.get_int();     // netgame type flags
+    multi_packet_done(r, hinfo);
+}
+
+// index, address, id, then the four pilot strings: shared by NEW_PLAYER and
+// NEW_CLIENT_DETAILS (which put the flag word after the strings).
+void skip_player_strings(packet_reader &r)
+{
+    skip_string(r, CALLSIGN_ROOM);
+    skip_string(r, FILE_ROOM);  // pilot image
+    skip_string(r, FILE_ROOM);  // squadron image
+    skip_string(r, SQUAD_ROOM);
+}
+
+void ph_new_player(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.check_index(r.get_int(), MAX_NET_PLAYERS);
+    skip(r, 16);     // net_addr
+    r.get_ushort();  // player id
+    r.get_int();     // flags
+    skip_player_strings(r);
+    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_new_client_details(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const bool with_ship = (local_flags() & NPF_ACCEPT_INGAME) != 0;
+    int entries = 0;
+    int marker = -1;
+    while (!r.failed() && (marker = r.get_ubyte()) == 0 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
+        r.check_index(r.get_int(), MAX_NET_PLAYERS);
+        skip(r, 16);
+        r.get_ushort();
+        skip_player_strings(r);
+        r.get_int();
+        if (with_ship) {
+            r.get_ushort();
+        }
+    }
+    // 1: more in another packet; 2: the last one.
+    if (!r.failed() && marker != 1 && marker != 2) {
+        fail(r);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_restricted_join_query(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ubyte();  // sub-code
+    r.get_ubyte();  // code
+    skip_string(r, CALLSIGN_ROOM);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_game_info_reply(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    skip(r, 2);  // version bytes
+    skip_string(r, NAME_ROOM);
+    skip_string(r, NAME_ROOM);
+    skip_string(r, NAME_ROOM);
+    r.get_ubyte();   // players
+    r.get_ushort();  // flags
+    multi_packet_done(r, hinfo);
+}
+
+void ph_game_info(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    if (r.get_ubyte() == 1) {
+        skip_string(r, DESCRIPTION_ROOM);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int kind = r.get_ubyte();  // 1 missions, 2 campaigns
+    // Entries past the lists' 200 are read and dropped by the family.
+    while (!r.failed() && r.get_ubyte() == 0) {
+        if (kind != 1 && kind != 2) {
+            fail(r);
+            break;
+        }
+        skip_string(r, LIST_NAME_ROOM);
+        skip_string(r, LIST_NAME_ROOM);
+        r.get_int();    // game-type flags
+        r.get_ubyte();  // maximum players
+        if (kind == 1) {
+            r.get_int();    // respawns
+            r.get_ubyte();  // validity
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Game and player state.
+
+void ph_game_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    for (int i = 0; i < 4; i++) {
+        skip_string(r, NAME_ROOM);
+    }
+    skip(r, 7 * 4 + 1);
+    // Only the server's update carries the netgame state.
+    if (!multi_is_server()) {
+        r.get_int();
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// Entries of a per-player list, each opened by 0, closed by 255.
+void ph_netplayer_list(const ubyte *packet, packet_header_info *hinfo, int entry_bytes, bool team_first)
+{
+    packet_reader r(packet, hinfo);
+    int entries = 0;
+    int marker = -1;
+    while (!r.failed() && (marker = r.get_ubyte()) == 0 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
+        r.get_ushort();  // player id
+        if (team_first) {
+            r.check_index(r.get_int(), MULTI_TEAM_COUNT);
+            skip(r, entry_bytes - 4);
+        } else {
+            skip(r, entry_bytes);
+        }
+    }
+    if (!r.failed() && marker != 0xFF) {
+        fail(r);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_netplayer_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    // state, slot, tracker id, a reserved byte
+    ph_netplayer_list(packet, hinfo, 13, false);
+}
+
+void ph_player_settings(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    // team, wing, slot
+    ph_netplayer_list(packet, hinfo, 12, true);
+}
+
+void ph_client_status(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int flags = r.get_ubyte();
+    if (flags & 0x1) {
+        r.get_ushort();  // who paused
+    }
+    if (flags & 0x2) {
+        skip(r, 5);  // hull, 4 quadrants
+        // Subsystem and secondary bank counts are read as sent; the family
+        // keeps only what its ship has.
+        skip(r, r.get_ubyte());
+        r.get_ubyte();  // threat flags
+        r.get_float();  // weapon energy
+        const int banks = r.get_int();
+        if (banks < 0) {
+            fail(r);
+        }
+        for (int i = 0; i < banks && !r.failed(); i++) {
+            r.get_int();
+        }
+    }
+    r.get_int();  // loss percentage
+    multi_packet_done(r, hinfo);
+}
+
+void ph_string_only(const ubyte *packet, packet_header_info *hinfo, int room)
+{
+    packet_reader r(packet, hinfo);
+    skip_string(r, room);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_file_sig_request(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    ph_string_only(packet, hinfo, NAME_ROOM);
+}
+
+void ph_load_mission_now(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    ph_string_only(packet, hinfo, NAME_ROOM);
+}
+
+void ph_leave_notice(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    ph_string_only(packet, hinfo, CHAT_ROOM);
+}
+
+// The handler does nothing and the datagram ends here, as after a type
+// without a handler.
+void ph_reserved(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    const int rest = (int)(hinfo->buffer_end - packet);
+    hinfo->bytes_processed = rest > 0 ? rest : PACKET_NO_HANDLER_LENGTH;
+}
+
+// ---------------------------------------------------------------------------
+// Joining in progress, respawns.
+
+void ph_ships_ingame(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    int entries = 0;
+    int marker = -1;
+    while (!r.failed() && (marker = r.get_ubyte()) == 0 && room_for_entry(r, &entries, MAX_SHIPS)) {
+        skip_string(r, NAME_LENGTH + 1);
+        r.get_ushort();  // signature
+        skip(r, 12);     // ship flags, second ship flags, object flags
+        r.check_index(r.get_int(), MAX_IFFS);
+        const int wing = r.get_short();
+        index_or_minus_one(r, wing, MAX_WINGS);
+        if (wing >= 0) {
+            r.get_int();  // wave
+        }
+    }
+    // 2: more in another packet; 3: the last one.
+    if (!r.failed() && marker != 2 && marker != 3) {
+        fail(r);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// A current bank byte: 0xFF none, else below the bank count.
+void current_bank(packet_reader &r, int banks)
+{
+    byte_index_or_none(r, banks);
+}
+
+void ph_ingame_ship_request(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_int()) {
+    case 1:  // request: the wanted ship
+        r.get_ushort();
+        break;
+    case 2:  // grant
+        r.get_vector();
+        skip(r, 17);  // packed orientation
+        r.get_int();  // mission time
+        r.get_int();  // respawn count
+        skip(r, 4);   // energy-transfer indices, class flag byte
+        current_bank(r, MAX_SHIP_PRIMARY_BANKS);
+        current_bank(r, MAX_SHIP_SECONDARY_BANKS);
+        // Ammunition counts are read as sent; the family keeps what its
+        // ship's banks hold.
+        skip(r, r.get_ubyte());
+        skip(r, r.get_ubyte());
+        r.get_ubyte();  // link flags
+        break;
+    case 3:  // denial
+        break;
+    case 4:  // the ship was taken
+        r.check_index(r.get_int(), MAX_NET_PLAYERS);
+        r.get_ushort();
+        break;
+    default:
+        fail(r);
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_respawn_notice(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 1:  // a player respawned
+        r.get_ushort();  // signature
+        r.get_vector();
+        r.get_ushort();  // player id
+        skip(r, 5);      // banks, link flags, energy word
+        skip_string(r, RESPAWN_NAME_ROOM);
+        break;
+    case 2:  // request
+        r.get_ubyte();
+        break;
+    case 3:  // an AI ship respawned
+        r.get_ushort();
+        break;
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Mission start.
+
+void ph_player_ship_assignment(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    int entries = 0;
+    int marker = -1;
+    while (!r.failed() && (marker = r.get_ubyte()) == 0xFF && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
+        r.get_short();   // player id
+        r.get_ushort();  // ship signature
+        r.check_index(r.get_int(), MAX_SHIP_CLASSES);
+        r.check_index(r.get_int(), MAX_WSS_SLOTS);
+    }
+    if (!r.failed() && marker != 0x00) {
+        fail(r);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_start_game_info(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    if (r.get_int() == 0) {
+        const int campaign = r.get_ubyte();
+        if (campaign == 1) {
+            r.get_ubyte();  // start the campaign
+        } else if (campaign != 0) {
+            fail(r);
+        }
+        skip_string(r, NAME_ROOM);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_jump_into_game(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    // Only the packet addressed to one player joining in progress carries the
+    // state; an observer who was a player is reached by the broadcast, which
+    // does not.
+    const uint flags = local_flags();
+    if ((flags & NPF_INGAME_JOIN) && !(flags & NPF_OBSERVER_PLAYER)) {
+        r.get_int();
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_wss_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
+    const int length = r.get_int();
+    if (r.check_index(length, WSS_BLOCK_ROOM + 1)) {
+        const ubyte *block = packet + r.offset();
+        if (r.get_bytes(nullptr, length)) {
+            // The block's own layout, inside its length.
+            packet_reader b(block, length);
+            // Pools: class and count until 0xFF, each class once at most.
+            int entries = 0;
+            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
+                b.check_index(c, MAX_SHIP_CLASSES);
+                room_for_entry(b, &entries, MAX_SHIP_CLASSES);
+                b.get_ubyte();
+            }
+            entries = 0;
+            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
+                b.check_index(c, MAX_WEAPON_TYPES);
+                room_for_entry(b, &entries, MAX_WEAPON_TYPES);
+                b.get_short();
+            }
+            for (int s = 0; s < MAX_WSS_SLOTS; s++) {
+                skip_wing_slot(b);
+            }
+            b.get_ubyte();  // sound
+            b.get_short();  // player id
+            if (b.failed()) {
+                fail(r);
+            }
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    if (!is_request_to_host(r.get_ubyte())) {
+        const int removed = r.get_ubyte();
+        r.check_index(removed, MAX_REMOVED_SHIPS + 1);
+        skip(r, 2 * removed);
+        const int ships = r.get_ubyte();
+        for (int i = 0; i < ships && !r.failed(); i++) {
+            r.get_ushort();  // signature
+            r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
+            r.check_index(r.get_ubyte(), MAX_WSS_SLOTS);
+        }
+        for (int i = 0; i < ships && !r.failed(); i++) {
+            r.get_ushort();  // signature
+            const int primaries = r.get_ubyte();
+            const int secondaries = r.get_ubyte();
+            r.check_index(primaries, MAX_SHIP_PRIMARY_BANKS + 1);
+            r.check_index(secondaries, MAX_SHIP_SECONDARY_BANKS + 1);
+            current_bank(r, MAX_SHIP_PRIMARY_BANKS);
+            current_bank(r, MAX_SHIP_SECONDARY_BANKS);
+            for (int b = 0; b < 2; b++) {
+                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
+            }
+            for (int b = 0; b < 3; b++) {
+                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
+                r.get_short();  // ammunition
+            }
+            r.get_ubyte();   // flags
+            r.get_ushort();  // energy levels
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_wss_slots_data(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int request = r.get_ubyte();
+    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
+    r.get_ubyte();  // last
+    if (!is_request_to_host(request)) {
+        for (int s = 0; s < MAX_WSS_SLOTS; s++) {
+            // class, 7 bank classes, then 7 counts
+            byte_index_or_none(r, MAX_SHIP_CLASSES);
+            for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
+                byte_index_or_none(r, MAX_WEAPON_TYPES);
+            }
+            skip(r, 2 * MAX_SHIP_WEAPONS);
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Mission state, statistics, campaign, teams.
+
+void ph_player_stats(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_short();  // player id
+    static const int block_bytes[] = {312, 396, 12, 36};
+    const int sub = r.get_ubyte();
+    if (sub < 4) {
+        skip(r, block_bytes[sub]);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_debrief_stage(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    // One list per team of the mission loaded here.
+    const int teams = Num_teams >= 2 ? 2 : 1;
+    for (int t = 0; t < teams && !r.failed(); t++) {
+        const int count = r.get_int();
+        r.check_index(count, MAX_DEBRIEF_STAGES + 1);
+        for (int i = 0; i < count && !r.failed(); i++) {
+            r.check_index(r.get_int(), MAX_DEBRIEF_STAGES);
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_mission_log_entry(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.check_index(r.get_ubyte() - LOG_FIRST_TYPE, LOG_LAST_TYPE - LOG_FIRST_TYPE + 1);
+    r.get_int();     // flags
+    r.get_ushort();  // index
+    r.get_int();     // time
+    skip_string(r, LOG_NAME_LEN);
+    skip_string(r, LOG_NAME_LEN);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_mission_goal_status(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.check_index(r.get_int(), MAX_GOALS);
+    r.get_int();  // status
+    r.get_int();  // valid
+    multi_packet_done(r, hinfo);
+}
+
+void ph_mission_event_status(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.check_index(r.get_ushort(), MAX_MISSION_EVENTS);
+    skip(r, 16);  // flags, formula, result, directive count
+    multi_packet_done(r, hinfo);
+}
+
+void ph_mission_message(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    // The message index is filtered by the family against its table.
+    r.get_int();
+    skip_string(r, NAME_ROOM);
+    skip(r, 3 + 4 + 4);  // priority, timing, source, built-in type, team
+    multi_packet_done(r, hinfo);
+}
+
+void ph_weapon_link_sync(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();  // ship signature
+    const int kind = r.get_ubyte();
+    r.check_index(r.get_ubyte(), kind == 1 ? MAX_SHIP_PRIMARY_BANKS : MAX_SHIP_SECONDARY_BANKS);
+    r.get_ubyte();  // linked
+    multi_packet_done(r, hinfo);
+}
+
+void ph_campaign_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 0: {  // pool
+        const int campaign = r.get_ubyte();
+        if (campaign == 1) {
+            const int ships = r.get_ubyte();
+            r.check_index(ships, MAX_SHIP_CLASSES + 1);
+            for (int i = 0; i < ships && !r.failed(); i++) {
+                r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
+            }
+            const int weapons = r.get_ubyte();
+            r.check_index(weapons, MAX_WEAPON_TYPES + 1);
+            for (int i = 0; i < weapons && !r.failed(); i++) {
+                r.check_index(r.get_ubyte(), MAX_WEAPON_TYPES);
+            }
+        } else if (campaign != 0) {
+            fail(r);
+        }
+        break;
+    }
+    case 2: {  // mission results
+        r.check_index(r.get_ubyte(), MAX_CAMPAIGN_MISSIONS);
+        byte_index_or_none(r, MAX_CAMPAIGN_MISSIONS);
+        skip_string(r, NAME_ROOM);
+        const int goals = r.get_ubyte();
+        const int events = r.get_ubyte();
+        skip(r, goals + events);
+        break;
+    }
+    case 3: {  // mission list
+        const int count = r.get_int();
+        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
+        for (int i = 0; i < count && !r.failed(); i++) {
+            skip_string(r, NAME_ROOM);
+        }
+        break;
+    }
+    default:  // 1 the campaign is done; others carry nothing
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_campaign_update_mission(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 1: {
+        const int count = r.get_int();
+        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
+        for (int i = 0; i < count && !r.failed(); i++) {
+            skip_string(r, NAME_ROOM);
+        }
+        break;
+    }
+    case 2:
+        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
+        skip(r, r.get_ubyte());  // goal states
+        skip(r, r.get_ubyte());  // event states
+        break;
+    case 3:
+    case 4: {
+        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
+        const int count = r.get_ubyte();
+        r.get_ubyte();  // first entry
+        for (int i = 0; i < count && !r.failed(); i++) {
+            skip_string(r, NAME_ROOM);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_team_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 0: {  // team list: 0x00, id, flags per record; 0xFF
+        int entries = 0;
+        int marker = -1;
+        while (!r.failed() && (marker = r.get_ubyte()) == 0x00 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
+            r.get_short();
+            r.get_ubyte();
+        }
+        if (!r.failed() && marker != 0xFF) {
+            fail(r);
+        }
+        break;
+    }
+    case 1:  // request: the family drops a team other than 0 or 1
+        r.get_short();
+        r.get_int();
+        break;
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_team_select_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int operation = r.get_ubyte();
+    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
+    r.get_short();  // sound
+    if (operation == 1) {
+        int entries = 0;
+        while (!r.failed() && r.get_ubyte() != 0xFF && room_for_entry(r, &entries, MAX_WSS_SLOTS)) {
+            r.check_index(r.get_ubyte(), MAX_WSS_SLOTS);
+            byte_index_or_none(r, MAX_SHIP_CLASSES);
+            index_or_minus_one(r, r.get_int(), MAX_OBJECTS);
+            if (r.get_ubyte() == 1) {
+                r.get_short();  // player id
+            }
+            r.get_ubyte();  // ship state
+        }
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_netgame_options(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 0:  // the netgame options record
+        skip(r, 32);
+        break;
+    case 1:  // local options: flags, update level
+        skip(r, 8);
+        break;
+    case 2: {  // name and access mode
+        skip_string(r, NAME_ROOM);
+        const int mode = r.get_int();
+        r.get_int();  // second access word
+        if (mode == 3) {
+            skip_string(r, PASSWORD_ROOM);
+        } else if (mode == 5 || mode == 6) {
+            r.get_int();  // rank limit
+        }
+        break;
+    }
+    case 3:  // type, respawns, campaign flag, name
+        skip(r, 9);
+        skip_string(r, NAME_ROOM);
+        break;
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Weapons fire.
+
+void ph_secondary_fired(const ubyte *packet, packet_header_info *hinfo, int own)
+{
+    packet_reader r(packet, hinfo);
+    if (!own) {
+        r.get_ushort();  // firing ship
+    }
+    r.get_ushort();  // first weapon signature
+    r.get_ubyte();   // fire flags
+    r.get_ushort();  // target signature
+    r.get_byte();    // targeted subsystem
+    multi_packet_done(r, hinfo);
+}
+
+void ph_secondary_fired_other(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    ph_secondary_fired(packet, hinfo, 0);
+}
+
+void ph_secondary_fired_own(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    ph_secondary_fired(packet, hinfo, 1);
+}
+
+void ph_turret_fired(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    skip(r, 9);  // packed direction
+    const int has_signature = r.get_ubyte();
+    r.get_ushort();  // ship signature
+    if (has_signature == 1) {
+        r.get_ushort();
+    }
+    r.get_ubyte();  // turret index
+    skip(r, 4);     // heading, pitch
+    multi_packet_done(r, hinfo);
+}
+
+void ph_beam_fired(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();  // shooter
+    r.get_byte();    // turret index
+    r.get_ushort();  // target
+    r.check_index(r.get_ubyte(), MAX_WEAPON_TYPES);
+    skip(r, 12 + 12 + 4);  // two aim directions, angle
+    r.check_index(r.get_ubyte(), MAX_BEAM_SHOTS + 1);
+    skip(r, 3 + 4 * MAX_BEAM_SHOTS);
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Ship life cycle, AI, orders, effects.
+
+void ph_debris_state(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();
+    if (r.get_ubyte() == 1) {
+        skip(r, 12 + 17 + 12 + 12);  // position, packed orientation, velocity, rotation
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_asteroid_info(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 1:  // fragment: parent, new, type, direction
+        skip(r, 2 + 2 + 1 + 12);
+        break;
+    case 2:  // moved: signature, position, velocity
+        skip(r, 2 + 12 + 12);
+        break;
+    case 3:  // hit: signature, other, position, damage
+        skip(r, 2 + 2 + 12 + 4);
+        break;
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_ship_kill(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    skip(r, 2 + 2 + 2 + 4 + 1 + 1);  // ship, killer, debris, damage, self-destruct, kill flags
+    if (r.get_ubyte() == 1) {
+        skip(r, 3);  // killer's type, species, weapon class
+        skip_string(r, NAME_LENGTH);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_ship_create(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();
+    if (r.get_int() != 0) {
+        r.get_vector();  // the support ship's position
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_ai_state_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();
+    switch (r.get_ubyte()) {
+    case 1:  // docked: other, both dock points
+        skip(r, 4);
+        break;
+    case 2:  // undocked: other
+        skip(r, 2);
+        break;
+    case 3: {  // goal: mode, submode, target, dock points for docking modes
+        const int mode = r.get_int();
+        skip(r, 4 + 2);
+        if (mode & (0x4 | 0x80000)) {
+            skip(r, 2);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_squad_order(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    switch (r.get_ubyte()) {
+    case 1:
+        r.check_index(r.get_int(), MAX_SHIPS);
+        break;
+    case 2:
+        r.check_index(r.get_int(), MAX_WINGS);
+        break;
+    case 3:  // all fighters: no index
+        break;
+    case 4:
+        r.check_index(r.get_int(), MAX_REINFORCEMENTS);
+        break;
+    default:
+        fail(r);
+        break;
+    }
+    r.get_int();     // order
+    r.get_ushort();  // target
+    r.get_byte();    // targeted subsystem
+    multi_packet_done(r, hinfo);
+}
+
+void ph_ai_class_set(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();
+    skip_string(r, AI_SUBSYS_ROOM);
+    // The class goes through the ship's own setter, which checks it against
+    // the classes loaded.
+    r.get_int();
+    multi_packet_done(r, hinfo);
+}
+
+void ph_ship_iff_change(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();
+    index_or_minus_one(r, r.get_int(), MAX_IFFS);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_mission_variable_set(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    // The family drops an index past the variables in use.
+    r.get_int();
+    skip_string(r, VARIABLE_ROOM);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_observer_position(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    skip(r, 9);  // packed position
+    // Packed orientation: 7 bytes, or 19 when its first byte is 255.
+    skip(r, r.get_ubyte() == 255 ? 18 : 6);
+    r.get_ushort();  // target
+    multi_packet_done(r, hinfo);
+}
+
+// ---------------------------------------------------------------------------
+// Object updates, chat, voice, file transfer.
+
+void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    // The server reads its clients' own-ship records, a client the server's.
+    const bool client_form = multi_is_server();
+    while (!r.failed() && r.get_ubyte() == 0xFF) {
+        if (!client_form) {
+            r.get_ushort();  // signature
+            r.get_ubyte();   // flags
+        }
+        const int length = r.get_ubyte();
+        if (!client_form) {
+            r.check_index(length, 255);
+        }
+        r.get_ubyte();  // sequence
+        skip(r, length);
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_chat_text(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    r.get_ushort();  // sender
+    r.get_int();     // message type
+    const int mode = r.get_ubyte();
+    if (mode == 3) {
+        r.get_ushort();  // addressee
+    } else if (mode == 4) {
+        skip_string(r, CHAT_ROOM);
+    }
+    skip_string(r, CHAT_ROOM);
+    multi_packet_done(r, hinfo);
+}
+
+void ph_voice(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int sub = r.get_ubyte();
+    switch (sub) {
+    case 0:  // grant: stream id
+        r.get_ubyte();
+        break;
+    case 1:  // deny, revoke, release, request
+    case 2:
+    case 3:
+    case 4:
+        break;
+    case 5: {  // mute list
+        int entries = 0;
+        int marker = -1;
+        while (!r.failed() && (marker = r.get_ubyte()) == 0x00 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
+            r.get_ushort();
+        }
+        if (!r.failed() && marker != 0xFF) {
+            fail(r);
+        }
+        break;
+    }
+    case 6:
+    case 7:
+        if (r.get_ubyte() == 3) {
+            r.get_ushort();  // the target's ship
+        }
+        if (sub == 7) {
+            r.get_ubyte();  // stream id
+        } else {
+            skip(r, 2 + 1 + 2 + 1);  // talker, stream id, decoded size, chunk index
+            const int length = r.get_ushort();
+            r.check_index(length, VOICE_CHUNK_ROOM + 1);
+            r.get_float();  // gain
+            skip(r, length);
+        }
+        break;
+    default:
+        fail(r);
+        break;
+    }
+    multi_packet_done(r, hinfo);
+}
+
+void ph_file_transfer(const ubyte *packet, packet_header_info *hinfo)
+{
+    ENGINE_STUB();
+    packet_reader r(packet, hinfo);
+    const int sub = r.get_ubyte();
+    r.get_ushort();  // signature
+    if (sub == 2) {  // header: name, size, checksum
+        skip_string(r, FILE_ROOM);
+        r.get_int();
+        r.get_ushort();
+    } else if (sub == 3) {  // data chunk
+        skip(r, r.get_ushort());
+    }
+    multi_packet_done(r, hinfo);
+}
+
+struct placeholder_row {
+    ubyte type;
+    multi_packet_handler handler;
+};
+
+const placeholder_row Placeholders[] = {
+    {0x01, ph_player_ship_assignment},
+    {0x04, ph_ingame_ship_request},
+    {0x07, ph_respawn_notice},
+    {0x08, ph_load_mission_now},
+    {0x09, ph_file_sig_request},
+    {0x0A, ph_jump_into_game},
+    {0x11, ph_start_game_info},
+    {0x13, ph_debris_state},
+    {0x14, ph_weapon_link_sync},
+    {0x16, ph_wss_update},
+    {0x18, ph_mission_goal_status},
+    {0x19, ph_asteroid_info},
+    {0x1B, ph_object_update},
+    {0x20, ph_post_sync_data},
+    {0x21, ph_player_settings},
+    {0x22, ph_wss_slots_data},
+    {0x23, ph_player_stats},
+    {0x24, ph_team_select_update},
+    {0x25, ph_team_update},
+    {0x27, ph_restricted_join_query},
+    {0x28, ph_netgame_options},
+    {0x29, ph_client_status},
+    {0x2D, ph_mission_event_status},
+    {0xA0, ph_secondary_fired_other},
+    {0xA1, ph_secondary_fired_own},
+    {0xA3, ph_turret_fired},
+    {0xA5, ph_squad_order},
+    {0xA6, ph_ai_state_update},
+    {0xA7, ph_campaign_update},
+    {0xA8, ph_campaign_update_mission},
+    {0xB2, ph_join_accepted},
+    {0xB4, ph_new_player},
+    {0xB6, ph_game_list_reply},
+    {0xBB, ph_new_client_details},
+    {0xBC, ph_beam_fired},
+    {0xBD, ph_reserved},
+    {0xC1, ph_leave_notice},
+    {0xC3, ph_chat_text},
+    {0xC4, ph_mission_message},
+    {0xC6, ph_ships_ingame},
+    {0xC7, ph_reserved},
+    {0xCA, ph_observer_position},
+    {0xD2, ph_ship_kill},
+    {0xD4, ph_ship_create},
+    {0xD7, ph_file_transfer},
+    {0xD8, ph_voice},
+    {0xE1, ph_game_info_reply},
+    {0xE3, ph_game_update},
+    {0xE4, ph_netplayer_update},
+    {0xE6, ph_object_update},
+    {0xE7, ph_mission_log_entry},
+    {0xE8, ph_game_info},
+    {0xEA, ph_debrief_stage},
+    {0xEC, ph_ship_iff_change},
+    {0xEF, ph_ai_class_set},
+    {0xF0, ph_mission_variable_set},
+};
+
+}  // namespace
+
+multi_packet_handler multi_packet_placeholder(ubyte type)
+{
+    for (const placeholder_row &p : Placeholders) {
+        if (p.type == type) {
+            return p.handler;
+        }
+    }
+    for (const fixed_body &f : Fixed_bodies) {
+        if (f.type == type) {
+            return ph_fixed;
+        }
+    }
+    return nullptr;
+}
