@@ -649,7 +649,7 @@ float ai_intercept_time(const vec3d *shooter_pos, const vec3d *target_vel, const
 
 int ai_first_ship_on_line(const vec3d *p0, const vec3d *p1, float radius, int ignore1, int ignore2, int big_only)
 {
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         const int objnum = so->objnum;
         if (objnum < 0 || objnum >= MAX_OBJECTS || objnum == ignore1 || objnum == ignore2) {
             continue;

@@ -120,8 +120,8 @@ int ai_avoid_big_ship(object *objp, object *ignore_objp, ai_info *aip, const vec
         float nearest = 999999.875f;
         object *blocker = nullptr;
         vec3d blocker_hit = {0.0f, 0.0f, 0.0f};
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            object *o = &obj_array[so->objnum];
+        for (ship_obj *so : ship_objs()) {
+            object *o = ship_obj_object(so);
             const ship *s = ship_of_object(o);
             if (!s || o == ignore_objp || o == objp || !(ship_get_class_flags(s) & SCF_BIG_SHIP)) {
                 continue;

@@ -330,11 +330,11 @@ void ai_named_mission_secondary(object *objp, ai_info *aip)
     }
     const int mask = iff_get_attack_mask(shipp->team);
     int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        const object *other = ship_obj_object(so);
+        if (!other) {
             continue;
         }
-        const object *other = &obj_array[so->objnum];
         const ship *os = ship_of_object(other);
         if (os && iff_matches_mask(os->team, mask) && (ship_get_class_flags(os) & (SCF_FIGHTER | SCF_BOMBER)) &&
             vec3d_dist_quick(&objp->pos, &other->pos) < 1500.0f) {
@@ -620,11 +620,11 @@ int ai_big_ship_attack(object *objp, ai_info *aip, object *enemy, ship_class_inf
         if ((sip->flags & SCF_SMALL_SHIP) && aip->small_ship_check_stamp != 0 &&
             timestamp_passed(aip->small_ship_check_stamp)) {
             aip->small_ship_check_stamp = timestamp(2000);
-            for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-                if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+            for (ship_obj *so : ship_objs()) {
+                const object *other = ship_obj_object(so);
+                if (!other) {
                     continue;
                 }
-                const object *other = &obj_array[so->objnum];
                 const ship *os = ship_of_object(other);
                 if (!os || other == objp || !iff_attacks(shipp->team, os->team) ||
                     !(ship_get_class_flags(os) & SCF_SMALL_SHIP)) {

@@ -399,11 +399,11 @@ void ai_chase_fire_secondary(object *objp, ai_info *aip, object *enemy, float di
         // A spawning missile is worth it against a crowd of small enemies.
         const int mask = iff_get_attack_mask(shipp->team);
         int count = 0;
-        for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        for (ship_obj *so : ship_objs()) {
+            const object *other = ship_obj_object(so);
+            if (!other) {
                 continue;
             }
-            const object *other = &obj_array[so->objnum];
             const ship *os = ship_of_object(other);
             if (!os || other == objp || !iff_matches_mask(os->team, mask)) {
                 continue;

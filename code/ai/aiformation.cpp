@@ -116,8 +116,8 @@ void ai_formation_slot_pos(vec3d *out, object *leader_objp, int slot, int object
     const ship *leader = ship_of_object(leader_objp);
     const int leader_wing = (leader && leader->ai_index >= 0) ? Ai_info[leader->ai_index].wing_index : -1;
     const int leader_objnum = OBJ_INDEX(leader_objp);
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *o = ship_obj_object(so);
         const ai_info *aip = ai_nav_record_of(o);
         if (!aip) {
             continue;

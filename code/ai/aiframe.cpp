@@ -611,8 +611,8 @@ bool ai_enemy_box_near(object *objp, float range, int team_mask, vec3d *box_min,
     bool found = false;
     const uint attacker_classes = SCF_FIGHTER | SCF_BOMBER | SCF_CRUISER | SCF_CAPITAL | SCF_SUPERCAP | SCF_DRYDOCK |
                                   SCF_CORVETTE | SCF_GAS_MINER | SCF_AWACS;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *o = ship_obj_object(so);
         const ship *s = ship_of_object(o);
         if (!s || o == objp || !iff_matches_mask(s->team, team_mask) || !(class_flags(s) & attacker_classes)) {
             continue;
@@ -823,8 +823,8 @@ bool ai_shockwave_escape_point(object *objp, ai_info *aip, vec3d *point)
     if (aip->flags & AI_FLAG_SHOCKWAVE_SHIP) {
         if (aip->shockwave_source_obj == -1) {
             float best = 0.0f;
-            for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-                const object *o = &obj_array[so->objnum];
+            for (ship_obj *so : ship_objs()) {
+                const object *o = ship_obj_object(so);
                 const ship *s = ship_of_object(o);
                 if (!s || !(s->flags & SHIP_DYING) || ship_get_explosion_damage(s) < 100) {
                     continue;
@@ -907,8 +907,8 @@ void ai_warn_ships_of_ship_shockwave(object *objp)
     if (!dying || ship_get_explosion_damage(dying) < 100) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *s = ship_of_object(o);
         ai_info *aip = ai_of(o);
         if (!s || !aip || o == objp) {
@@ -929,8 +929,8 @@ void ai_warn_team_of_weapon_shockwave(object *objp, int weapon_class)
         Weapon_classes[weapon_class].shockwave.speed <= 0.0f) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *s = ship_of_object(o);
         ai_info *aip = ai_of(o);
         if (!s || !aip || s->team != firer->team || obj_is_docked(o) ||

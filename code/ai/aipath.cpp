@@ -111,8 +111,8 @@ void pool_compact()
     static int new_index[MAX_AI_PATH_POINTS];
     static bool marked[MAX_AI_PATH_POINTS];
     memset(marked, 0, sizeof(marked));
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const ai_info *aip = ai_nav_record_of(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ai_info *aip = ai_nav_record_of(ship_obj_object(so));
         if (!aip || aip->path_count <= 0 || aip->path_first < 0) {
             continue;
         }
@@ -129,8 +129,8 @@ void pool_compact()
         }
     }
     Ai_path_points_top = kept;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        ai_info *aip = ai_nav_record_of(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        ai_info *aip = ai_nav_record_of(ship_obj_object(so));
         if (!aip || aip->path_count <= 0 || aip->path_first < 0 || aip->path_first >= MAX_AI_PATH_POINTS) {
             continue;
         }
@@ -735,8 +735,8 @@ float wing_speed_limit(object *objp, const ship *shipp, const ai_info *aip)
         return 9999.9f;
     }
     float slowest = shipp->current_max_speed;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *s = ship_of_object(o);
         const ai_info *other = ai_nav_record_of(o);
         if (!s || !other || other->mode != AI_MODE_WAYPOINTS || other->wing_index != aip->wing_index) {

@@ -137,8 +137,8 @@ void ai_release_one_attacker(object *obj, const object *deciding)
     const int team = obj_team(obj);
     object *best = nullptr;
     float best_dist = 10000000.0f;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *sp = ship_of_object(o);
         const ai_info *aip = ai_of_obj(o);
         if (!sp || !aip || (o->flags & OBJ_FLAG_PLAYER_SHIP)) {
@@ -338,8 +338,8 @@ void ai_guard_threat_scan(object *guard)
     }
 
     const int charge_objnum = OBJ_INDEX(charge);
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *sp = ship_of_object(o);
         if (!sp || o == guard || !iff_attacks(gship->team, sp->team)) {
             continue;
@@ -485,8 +485,8 @@ void ai_ship_hit(object *hit_obj, object *other_obj, const vec3d *hitpos, int qu
     }
 
     // The ship's guards go for the attacker.
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         ai_info *gaip = ai_of_obj(o);
         if (!gaip || o == hit_obj) {
             continue;
@@ -622,8 +622,8 @@ void ai_ship_gone(int shipnum)
     if (objnum < 0) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *o = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
         const ship *sp = ship_of_object(o);
         ai_info *aip = ai_of_obj(o);
         if (!aip || sp == gone) {

@@ -357,11 +357,11 @@ struct order_goal {
 
 static bool any_ship_off_team(int team)
 {
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (const ship_obj *so : ship_objs()) {
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
             continue;
         }
-        const ship *shipp = squadmsg_object_ship(&obj_array[so->objnum]);
+        const ship *shipp = squadmsg_object_ship(ship_obj_object(so));
         if (shipp && shipp->team != team) {
             return true;
         }
@@ -666,11 +666,11 @@ void squadmsg_order_all_fighters(int order, int net_player)
             replied = 1;
         }
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = squadmsg_object_ship(objp);
         if (!shipp || objp == giver.objp || shipp->wingnum >= 0 || shipp->team != giver.team) {
             continue;

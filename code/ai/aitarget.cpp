@@ -45,8 +45,8 @@ int Search_attackers[MAX_OBJECTS];
 void count_all_attackers()
 {
     memset(Search_attackers, 0, sizeof(Search_attackers));
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp) {
             continue;
         }
@@ -256,8 +256,8 @@ int ai_find_enemy_in_mask(int objnum, int team_mask, int wing_limit, float range
         search.best_obj = -1;
         search.best_dist = range;
         search.skip_visibility = false;
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            ai_evaluate_enemy_candidate(&search, &obj_array[so->objnum]);
+        for (ship_obj *so : ship_objs()) {
+            ai_evaluate_enemy_candidate(&search, ship_obj_object(so));
         }
 
         // A stealthy ship that fired the threat weapon gives itself away.
@@ -394,8 +394,8 @@ int ai_count_attackers(int objnum)
     const int target_team = obj_team(&obj_array[objnum]);
     const bool training = (Mission_info.game_type & MISSION_TYPE_TRAINING) != 0;
     int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
             continue;

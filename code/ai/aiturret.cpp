@@ -190,11 +190,11 @@ int ai_object_is_visible_to_ship(object *objp, ship *viewer)
 int ai_count_hostile_fighters_near(int attack_mask, const vec3d *pnt, float dist)
 {
     int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = &obj_array[so->objnum];
         const ship *shipp = ship_of_object(objp);
         if (!shipp || !iff_matches_mask(shipp->team, attack_mask)) {
             continue;
@@ -400,9 +400,9 @@ int turret_find_target_by_order(int parent_objnum, ship_subsys *turret, int atta
     for (int slot = 0; slot < 3; slot++) {
         switch (turret->turret_target_order[slot]) {
         case TURRET_TARGET_SHIPS:
-            for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+            for (ship_obj *so : ship_objs()) {
                 if (so->objnum >= 0 && so->objnum < MAX_OBJECTS) {
-                    turret_evaluate_candidate(&obj_array[so->objnum], &s);
+                    turret_evaluate_candidate(ship_obj_object(so), &s);
                 }
             }
             if (s.nearest_ship >= 0) {

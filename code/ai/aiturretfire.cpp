@@ -376,8 +376,8 @@ void turret_set_next_fire_timestamp(int bank, int weapon_class, ship_subsys *tur
         bool friendly = false;
         if (aip && Player_ship) {
             const int ai_index = (int)(aip - Ai_info);
-            for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-                const ship *own = (so->objnum >= 0 && so->objnum < MAX_OBJECTS) ? ship_of_object(&obj_array[so->objnum])
+            for (ship_obj *so : ship_objs()) {
+                const ship *own = (so->objnum >= 0 && so->objnum < MAX_OBJECTS) ? ship_obj_ship(so)
                                                                                  : nullptr;
                 if (own && own->ai_index == ai_index) {
                     friendly = own->team == Player_ship->team;

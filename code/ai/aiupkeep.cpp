@@ -683,9 +683,9 @@ bool ai_maybe_request_rearm(object *objp)
         return true;
     }
     int busy = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const ship *other = ship_of_object(&obj_array[so->objnum]);
-        const ai_info *oaip = ai_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *other = ship_obj_ship(so);
+        const ai_info *oaip = ai_of_object(ship_obj_object(so));
         if (other && oaip && other->team == team && (oaip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_REARMING_OTHER))) {
             busy++;
         }
@@ -703,8 +703,8 @@ bool ai_maybe_request_rearm(object *objp)
     int enemies = 0;
     float nearest = 99999.9f;
     const int mask = iff_get_attacker_mask(team);
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *eobj = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *eobj = ship_obj_object(so);
         const ship *eship = ship_of_object(eobj);
         if (!eship || !iff_matches_mask(eship->team, mask) || (eship->flags & SHIP_DYING) ||
             (ship_get_class_flags(eship) & (SCF_NAVBUOY | SCF_NO_TYPE))) {

@@ -95,8 +95,8 @@ float species_awacs_multiplier(const ship *viewer)
 void awacs_gather_sources()
 {
     Awacs_num_sources = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp || (shipp->flags & (SHIP_DYING | SHIP_DEPART_WARP | SHIP_DEPART_DOCKBAY))) {
             continue;
@@ -144,8 +144,8 @@ void awacs_update_all()
 
     static int members[MAX_IFFS][MAX_SHIPS];
     int count[MAX_IFFS] = {0};
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || (shipp->flags & AWACS_UNSEEN_FLAGS)) {
             continue;

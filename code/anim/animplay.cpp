@@ -3,6 +3,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "globalincs/linklist.h"
 #include "graphics/2d.h"
 #include "render/3d.h"
 
@@ -22,24 +23,6 @@ static int Anim_inited = 0;
 // instance's radius.
 #define ANIM_WORLD_RADIUS_SCALE 1.5f
 
-// ---------------------------------------------------------------------------
-// Rings
-
-static void anim_ring_unlink(anim_instance *inst)
-{
-    inst->prev->next = inst->next;
-    inst->next->prev = inst->prev;
-    inst->next = inst->prev = inst;
-}
-
-static void anim_ring_append(anim_instance *head, anim_instance *inst)
-{
-    inst->prev = head->prev;
-    inst->next = head;
-    head->prev->next = inst;
-    head->prev = inst;
-}
-
 static bool anim_is_pool_record(const anim_instance *inst)
 {
     return inst >= &Anim_instances[0] && inst < &Anim_instances[ANIM_MAX_INSTANCES];
@@ -50,12 +33,12 @@ void anim_init()
     if (Anim_inited) {
         return;
     }
-    Anim_playing.next = Anim_playing.prev = &Anim_playing;
-    Anim_free.next = Anim_free.prev = &Anim_free;
+    ring_init(&Anim_playing);
+    ring_init(&Anim_free);
     for (int i = 0; i < ANIM_MAX_INSTANCES; i++) {
         memset(&Anim_instances[i], 0, sizeof(anim_instance));
         Anim_instances[i].last_bitmap = -1;
-        anim_ring_append(&Anim_free, &Anim_instances[i]);
+        ring_append(&Anim_free, &Anim_instances[i]);
     }
     anim_all_paused = 0;
     Anim_inited = 1;
@@ -342,8 +325,8 @@ anim_instance *anim_play(anim_play_struct *aps)
     anim *ptr = aps->anim_info;
 
     // Every record playing: there is no instance to give.
-    anim_instance *inst = Anim_free.next;
-    if (inst == &Anim_free) {
+    anim_instance *inst = ring_first(&Anim_free);
+    if (!inst) {
         return nullptr;
     }
 
@@ -357,8 +340,8 @@ anim_instance *anim_play(anim_play_struct *aps)
     }
     memset(frame, 0, (size_t)bytes);
 
-    anim_ring_unlink(inst);
-    anim_ring_append(&Anim_playing, inst);
+    ring_remove(inst);
+    ring_append(&Anim_playing, inst);
     ptr->instance_count++;
 
     const bool streamed = (ptr->flags & ANF_STREAMED) != 0;
@@ -439,8 +422,8 @@ void anim_release_instance(anim_instance *inst)
         bm_release(inst->last_bitmap);
         inst->last_bitmap = -1;
     }
-    anim_ring_unlink(inst);
-    anim_ring_append(&Anim_free, inst);
+    ring_remove(inst);
+    ring_append(&Anim_free, inst);
 }
 
 void anim_stop(anim_instance *inst)
@@ -455,13 +438,10 @@ void anim_release_all_instances(int screen_id)
     if (!Anim_inited) {
         return;
     }
-    anim_instance *inst = Anim_playing.next;
-    while (inst != &Anim_playing) {
-        anim_instance *next = inst->next;
+    for (anim_instance *inst : ring_each(&Anim_playing)) {
         if (screen_id == 0 || inst->screen_id == screen_id) {
             anim_release_instance(inst);
         }
-        inst = next;
     }
 }
 
@@ -769,9 +749,7 @@ void anim_render_all(int screen_id, float frametime)
     if (!Anim_inited) {
         return;
     }
-    anim_instance *inst = Anim_playing.next;
-    while (inst != &Anim_playing) {
-        anim_instance *next = inst->next;
+    for (anim_instance *inst : ring_each(&Anim_playing)) {
         if (inst->screen_id == screen_id) {
             if (anim_skip_frametime) {
                 anim_skip_frametime = 0;
@@ -781,6 +759,5 @@ void anim_render_all(int screen_id, float frametime)
                 anim_release_instance(inst);
             }
         }
-        inst = next;
     }
 }

@@ -435,11 +435,11 @@ void asteroid_pre_move(object *obj, float frametime)
 // Whether any ship's AI has the object as its target.
 static bool asteroid_is_targeted(int objnum)
 {
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        const object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        const object *sobj = &obj_array[so->objnum];
         if (sobj->type != OBJ_SHIP || sobj->instance < 0 || sobj->instance >= MAX_SHIPS) {
             continue;
         }
@@ -649,11 +649,11 @@ static int asteroid_pick_throw_target()
     if (field->initial_count <= 0) {
         return -1;
     }
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        const object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        const object *sobj = &obj_array[so->objnum];
         if (!(asteroid_class_flags(sobj) & ASTEROID_BIG_SHIP_CLASSES)) {
             continue;
         }

@@ -156,11 +156,11 @@ void asteroid_blast_ships(object *asteroid_obj)
     if (!(asip->blast_damage > 0.0f)) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *sobj = ship_obj_object(so);
+        if (!sobj) {
             continue;
         }
-        object *sobj = &obj_array[so->objnum];
         if (sobj->type != OBJ_SHIP || sobj->instance < 0 || sobj->instance >= MAX_SHIPS) {
             continue;
         }

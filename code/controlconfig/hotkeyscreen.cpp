@@ -280,11 +280,11 @@ void apply_sets()
 {
     for (int j = 0; j < HOTKEY_NUM_SETS; j++) {
         hud_target_hotkey_clear(j);
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        for (ship_obj *so : ship_objs()) {
+            object *objp = ship_obj_object(so);
+            if (!objp) {
                 continue;
             }
-            object *objp = &obj_array[so->objnum];
             const ship *shipp = ship_of_object(objp);
             if (!shipp) {
                 continue;
@@ -429,11 +429,8 @@ int hotkey_build_team_list(int mask, int y, bool enemy)
     const int start = Num_hotkey_lines;
     const int player = player_ship_index();
 
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        ship *shipp = ship_obj_ship(so);
         if (!shipp) {
             continue;
         }

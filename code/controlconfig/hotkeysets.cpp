@@ -8,6 +8,7 @@
 
 #include "ai/ai.h"
 #include "globalincs/gamemode.h"
+#include "globalincs/linklist.h"
 #include "hud/hudtarget.h"
 #include "io/key.h"
 #include "io/timer.h"
@@ -31,41 +32,25 @@ hotkey_saved_list Hotkey_saved = {};
 // stands for an empty list.
 static void list_make_empty(hotkey_node *head)
 {
-    head->next = head;
-    head->prev = head;
+    ring_init(head);
     head->origin = 0;
     head->target_obj = nullptr;
 }
 
 static void list_ensure(hotkey_node *head)
 {
-    if (!head->next || !head->prev) {
+    if (!ring_is_linked(head)) {
         list_make_empty(head);
     }
-}
-
-static void list_unlink(hotkey_node *n)
-{
-    n->prev->next = n->next;
-    n->next->prev = n->prev;
-    n->next = n->prev = nullptr;
-}
-
-static void list_append(hotkey_node *head, hotkey_node *n)
-{
-    n->prev = head->prev;
-    n->next = head;
-    head->prev->next = n;
-    head->prev = n;
 }
 
 // Moves a member to the back of the free list.
 static void node_free(hotkey_node *n)
 {
     list_ensure(&Hotkey_free_list);
-    list_unlink(n);
+    ring_remove(n);
     n->target_obj = nullptr;
-    list_append(&Hotkey_free_list, n);
+    ring_append(&Hotkey_free_list, n);
 }
 
 static hotkey_node *set_head(int set)
@@ -81,13 +66,10 @@ static hotkey_node *set_head(int set)
 // Frees every member of the set for which gone() holds.
 template <typename Pred> static void set_drop_members(hotkey_node *head, Pred gone)
 {
-    hotkey_node *n = head->next;
-    while (n != head) {
-        hotkey_node *next = n->next;
+    for (hotkey_node *n : ring_each(head)) {
         if (gone(n)) {
             node_free(n);
         }
-        n = next;
     }
 }
 
@@ -97,7 +79,7 @@ void hotkey_sets_level_reset()
     for (hotkey_node &n : Hotkey_node_pool) {
         n.origin = 0;
         n.target_obj = nullptr;
-        list_append(&Hotkey_free_list, &n);
+        ring_append(&Hotkey_free_list, &n);
     }
     if (Player) {
         for (hotkey_node &head : Player->hotkey_sets) {
@@ -122,25 +104,25 @@ void hud_target_hotkey_add_remove(int set, object *objp, int how_to_add)
     }
     // The player's own choices win over the mission's.
     if (how_to_add == HOTKEY_MISSION_FILE_ADDED) {
-        for (const hotkey_node *n = head->next; n != head; n = n->next) {
+        for (const hotkey_node *n = ring_first(head); n; n = ring_next(head, n)) {
             if (n->origin == HOTKEY_USER_ADDED) {
                 return;
             }
         }
     }
-    for (hotkey_node *n = head->next; n != head; n = n->next) {
+    for (hotkey_node *n = ring_first(head); n; n = ring_next(head, n)) {
         if (n->target_obj == objp) {
             node_free(n);
             return;
         }
     }
     list_ensure(&Hotkey_free_list);
-    hotkey_node *n = Hotkey_free_list.next;
-    if (n == &Hotkey_free_list) {
+    hotkey_node *n = ring_first(&Hotkey_free_list);
+    if (!n) {
         return;  // every node is in use
     }
-    list_unlink(n);
-    list_append(head, n);
+    ring_remove(n);
+    ring_append(head, n);
     n->target_obj = objp;
     n->origin = how_to_add;
 }
@@ -160,19 +142,19 @@ void hud_target_hotkey_clear(int set)
 void hud_target_hotkey_select(int set)
 {
     hotkey_node *head = set_head(set);
-    if (!head || head->next == head || !Player_ai || !Player_ship) {
+    if (!head || ring_is_empty(head) || !Player_ai || !Player_ship) {
         return;
     }
     auto visible = [](const hotkey_node *n) { return awacs_get_level(n->target_obj, Player_ship, 1) > 1.0f; };
     int visible_count = 0;
-    for (const hotkey_node *n = head->next; n != head; n = n->next) {
+    for (const hotkey_node *n = ring_first(head); n; n = ring_next(head, n)) {
         visible_count += visible(n) ? 1 : 0;
     }
     if (visible_count == 0) {
         return;
     }
     const hotkey_node *first = nullptr, *current = nullptr, *following = nullptr;
-    for (const hotkey_node *n = head->next; n != head; n = n->next) {
+    for (const hotkey_node *n = ring_first(head); n; n = ring_next(head, n)) {
         if (visible(n)) {
             if (!first) {
                 first = n;
@@ -311,7 +293,7 @@ void hotkey_save_or_restore()
             if (!head) {
                 break;
             }
-            for (const hotkey_node *n = head->next; n != head; n = n->next) {
+            for (const hotkey_node *n = ring_first(head); n; n = ring_next(head, n)) {
                 const ship *shipp = ship_of_object(n->target_obj);
                 if (!shipp || Hotkey_saved.count >= MAX_HOTKEY_TARGET_ITEMS) {
                     continue;

@@ -1106,11 +1106,11 @@ void multi_self_destruct_sweep()
         return;
     }
     Game_mp_self_destruct_done = 1;
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *obj = ship_obj_object(so);
+        if (!obj) {
             continue;
         }
-        object *obj = &obj_array[so->objnum];
         ship *shipp = ship_of_object(obj);
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
             continue;

@@ -125,11 +125,11 @@ bool hostile_ship_present()
     if (!Player_ship) {
         return false;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = ship_of_object(objp);
         if (!shipp || shipp == Player_ship) {
             continue;

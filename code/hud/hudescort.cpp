@@ -134,11 +134,14 @@ static int escort_gather(escort_info *list)
         }
         return n;
     }
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list && n < MAX_COMPLETE_ESCORT_LIST; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        if (n >= MAX_COMPLETE_ESCORT_LIST) {
+            break;
+        }
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = &obj_array[so->objnum];
         if (!escort_ship_listable(objp)) {
             continue;
         }

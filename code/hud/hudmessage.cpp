@@ -5,6 +5,7 @@
 #include "hud/hudmessage_internal.h"
 
 #include "globalincs/gamemode.h"
+#include "globalincs/linklist.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
@@ -67,33 +68,6 @@ static void copy_line_text(char *dest, const char *text)
     dest[len] = '\0';
 }
 
-static void list_init(scrollback_line *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
-static void list_remove(scrollback_line *node)
-{
-    node->prev->next = node->next;
-    node->next->prev = node->prev;
-    node->next = node;
-    node->prev = node;
-}
-
-static void list_append(scrollback_line *head, scrollback_line *node)
-{
-    node->prev = head->prev;
-    node->next = head;
-    head->prev->next = node;
-    head->prev = node;
-}
-
-static bool list_empty(const scrollback_line *head)
-{
-    return head->next == head;
-}
-
 // The width of the speaker's prefix: up to and including ": " (with_separator)
 // or the name before it; 0 when the text has no ": ".
 static int speaker_width(const char *text, bool with_separator)
@@ -133,14 +107,15 @@ static void scrollback_pool_reset()
     if (Scrollback_inited) {
         scrollback_free_texts();
     }
-    list_init(&Scrollback_used);
-    list_init(&Scrollback_free);
+    ring_init(&Scrollback_used);
+    ring_init(&Scrollback_free);
     for (int i = 0; i < SCROLLBACK_POOL_SIZE; i++) {
         Scrollback_lines[i].text = nullptr;
-        list_init(&Scrollback_lines[i]);
+        Scrollback_lines[i].next = nullptr;
+        Scrollback_lines[i].prev = nullptr;
     }
     for (int i = 1; i < SCROLLBACK_POOL_SIZE; i++) {
-        list_append(&Scrollback_free, &Scrollback_lines[i]);
+        ring_append(&Scrollback_free, &Scrollback_lines[i]);
     }
     Scrollback_inited = 1;
 }
@@ -151,15 +126,15 @@ static void scrollback_add_line(const char *text, int source, int time, int spac
         scrollback_pool_reset();
     }
     scrollback_line *node;
-    if (!list_empty(&Scrollback_free)) {
-        node = Scrollback_free.next;
+    if (!ring_is_empty(&Scrollback_free)) {
+        node = ring_first(&Scrollback_free);
     } else {
         // Full: the oldest line makes room.
-        node = Scrollback_used.next;
+        node = ring_first(&Scrollback_used);
         std::free(node->text);
         node->text = nullptr;
     }
-    list_remove(node);
+    ring_remove(node);
     node->time = time;
     node->source = source;
     node->x = 0;
@@ -170,7 +145,7 @@ static void scrollback_add_line(const char *text, int source, int time, int spac
     if (node->text) {
         std::memcpy(node->text, text, len + 1);
     }
-    list_append(&Scrollback_used, node);
+    ring_append(&Scrollback_used, node);
 }
 
 static void scrollback_add_text(const char *text, int source, int time)
@@ -199,7 +174,7 @@ int scrollback_line_count()
         return 0;
     }
     int n = 0;
-    for (const scrollback_line *p = Scrollback_used.next; p != &Scrollback_used; p = p->next) {
+    for (const scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
         n++;
     }
     return n;
@@ -210,7 +185,7 @@ void scrollback_free_texts()
     if (!Scrollback_inited) {
         return;
     }
-    for (scrollback_line *p = Scrollback_used.next; p != &Scrollback_used; p = p->next) {
+    for (scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
         std::free(p->text);
         p->text = nullptr;
     }

@@ -7,6 +7,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/linklist.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hudconfigtables.h"
@@ -62,13 +63,6 @@ int sb_res()
     return gr_screen.res == GR_1024 ? 1 : 0;
 }
 
-// The scroll-back list walk; the list is empty until the message window's
-// first mission start.
-const scrollback_line *first_line()
-{
-    return Scrollback_used.next ? Scrollback_used.next : &Scrollback_used;
-}
-
 bool line_shown(const scrollback_line *p)
 {
     return p->source != HUD_SOURCE_HIDDEN;
@@ -82,7 +76,7 @@ void compute_total_height()
     switch (Scrollback_mode) {
     case SCROLLBACK_MODE_MESSAGES: {
         int last_spacing = 0;
-        for (const scrollback_line *p = first_line(); p != &Scrollback_used; p = p->next) {
+        for (const scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
             if (line_shown(p)) {
                 total += h + p->spacing;
                 last_spacing = p->spacing;
@@ -144,7 +138,7 @@ void draw_messages()
     const int h = gr_get_font_height();
     int skip = Scrollback_offset;
     int y = 0;
-    for (const scrollback_line *p = first_line(); p != &Scrollback_used; p = p->next) {
+    for (const scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
         if (!line_shown(p)) {
             continue;
         }
@@ -220,7 +214,7 @@ int scrollback_max_offset()
     }
     int remaining = Scrollback_total_height - LIST_HEIGHT[res];
     int count = 0;
-    for (const scrollback_line *p = first_line(); p != &Scrollback_used; p = p->next) {
+    for (const scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
         if (!line_shown(p)) {
             continue;
         }
@@ -269,8 +263,8 @@ void scrollback_scroll_page(int up)
         // The top of the first shown line, then the last line starting
         // within a page of it.
         int top = 0, index = 0;
-        for (const scrollback_line *p = first_line(); p != &Scrollback_used && index < Scrollback_offset;
-             p = p->next) {
+        for (const scrollback_line *p = ring_first(&Scrollback_used); p && index < Scrollback_offset;
+             p = ring_next(&Scrollback_used, p)) {
             if (line_shown(p)) {
                 top += h + p->spacing;
                 index++;
@@ -280,7 +274,7 @@ void scrollback_scroll_page(int up)
         int y = 0;
         index = 0;
         offset = 0;
-        for (const scrollback_line *p = first_line(); p != &Scrollback_used; p = p->next) {
+        for (const scrollback_line *p = ring_first(&Scrollback_used); p; p = ring_next(&Scrollback_used, p)) {
             if (!line_shown(p)) {
                 continue;
             }

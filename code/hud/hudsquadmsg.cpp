@@ -328,11 +328,11 @@ int squadmsg_count_ships(int add_to_list)
         return 0;
     }
     int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = squadmsg_object_ship(objp);
         if (!shipp || objp == player_obj || !ship_type_accepts_orders(shipp) || shipp->team != Player_ship->team) {
             continue;
@@ -510,11 +510,14 @@ static void squadmsg_type_menu()
             items[TYPE_WINGS].active = 0;
         }
         bool fighters = false;
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list && Player_ship; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || &obj_array[so->objnum] == player_obj) {
+        for (ship_obj *so : ship_objs()) {
+            if (!Player_ship) {
+                break;
+            }
+            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || ship_obj_object(so) == player_obj) {
                 continue;
             }
-            const ship *shipp = squadmsg_object_ship(&obj_array[so->objnum]);
+            const ship *shipp = squadmsg_object_ship(ship_obj_object(so));
             if (shipp && shipp->team == Player_ship->team && !ship_is_instructor(shipp) &&
                 is_fighter_or_bomber(shipp) && shipp->orders_accepted != 0) {
                 fighters = true;
@@ -656,11 +659,14 @@ static void squadmsg_ship_order_menu()
         for (int i = 0; i < Squadmsg_num_items; i++) {
             squadmsg_menu_item &it = Squadmsg_menu_items[i];
             int fighters = 0, accepting = 0;
-            for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list && Player_ship; so = so->next) {
+            for (ship_obj *so : ship_objs()) {
+                if (!Player_ship) {
+                    break;
+                }
                 if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
                     continue;
                 }
-                const ship *shipp = squadmsg_object_ship(&obj_array[so->objnum]);
+                const ship *shipp = squadmsg_object_ship(ship_obj_object(so));
                 if (!shipp || shipp->team != Player_ship->team || !is_fighter_or_bomber(shipp)) {
                     continue;
                 }

@@ -435,8 +435,8 @@ int hud_support_find_servicer(const object *objp)
     if (!served) {
         return -1;
     }
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp || !(ship_get_class_flags(shipp) & SCF_SUPPORT) ||
             (shipp->flags & (SHIP_DYING | SHIP_DEPART_WARP | SHIP_DEPART_DOCKBAY)) || shipp->ai_index < 0) {
             continue;

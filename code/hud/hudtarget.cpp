@@ -11,6 +11,7 @@
 #include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/linklist.h"
 #include "hud/hud.h"
 #include "hud/hudlock.h"
 #include "hud/hudmessage.h"
@@ -267,31 +268,23 @@ void set_target_restore(object *objp)
 
 // ------------------------------------------------------------ reticle lists
 
-void reticle_list_init(reticle_candidate *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
 void reticle_unlink(reticle_candidate *rc)
 {
-    rc->prev->next = rc->next;
-    rc->next->prev = rc->prev;
-    rc->next = rc->prev = nullptr;
+    ring_remove(rc);
     rc->flags = 0;
     rc->objp = nullptr;
 }
 
 void reticle_list_clear(reticle_candidate *head)
 {
-    while (head->next != head) {
-        reticle_unlink(head->next);
+    while (reticle_candidate *rc = ring_first(head)) {
+        reticle_unlink(rc);
     }
 }
 
 bool reticle_list_has(const reticle_candidate *head, const object *objp)
 {
-    for (const reticle_candidate *rc = head->next; rc != head; rc = rc->next) {
+    for (const reticle_candidate *rc = ring_first(head); rc; rc = ring_next(head, rc)) {
         if (rc->objp == objp) {
             return true;
         }
@@ -308,14 +301,6 @@ reticle_candidate *reticle_alloc()
         }
     }
     return nullptr;
-}
-
-void reticle_insert_before(reticle_candidate *where, reticle_candidate *rc)
-{
-    rc->next = where;
-    rc->prev = where->prev;
-    where->prev->next = rc;
-    where->prev = rc;
 }
 
 // A ray hit, ordered by squared distance (behind equal values), ahead of
@@ -335,7 +320,7 @@ void reticle_add_hit(object *objp, float dist_sq)
     while (where != &Reticle_current && !(where->flags & RC_BY_ANGLE) && where->dist <= dist_sq) {
         where = where->next;
     }
-    reticle_insert_before(where, rc);
+    ring_insert_before(where, rc);
 }
 
 // A cone candidate, by dot product descending, behind equal values.
@@ -355,17 +340,17 @@ void reticle_add_cone(object *objp, float dot)
         where = where->next;
     }
     rc->flags |= RC_BY_ANGLE;
-    reticle_insert_before(where, rc);
+    ring_insert_before(where, rc);
 }
 
 object *reticle_pick()
 {
-    if (Reticle_current.next == &Reticle_current) {
+    if (ring_is_empty(&Reticle_current)) {
         return nullptr;
     }
     bool has_major = false;
     bool has_minor = false;
-    for (reticle_candidate *rc = Reticle_current.next; rc != &Reticle_current; rc = rc->next) {
+    for (reticle_candidate *rc = ring_first(&Reticle_current); rc; rc = ring_next(&Reticle_current, rc)) {
         const int t = rc->objp->type;
         if (t == OBJ_SHIP || t == OBJ_JUMP_NODE || (t == OBJ_WEAPON && is_missile(rc->objp))) {
             has_major = true;
@@ -374,19 +359,17 @@ object *reticle_pick()
         }
     }
     if (has_major && has_minor) {
-        for (reticle_candidate *rc = Reticle_current.next; rc != &Reticle_current;) {
-            reticle_candidate *next = rc->next;
+        for (reticle_candidate *rc : ring_each(&Reticle_current)) {
             if (rc->objp->type == OBJ_DEBRIS || rc->objp->type == OBJ_ASTEROID) {
                 reticle_unlink(rc);
             }
-            rc = next;
         }
     }
-    for (reticle_candidate *rc = Reticle_current.next; rc != &Reticle_current; rc = rc->next) {
+    for (reticle_candidate *rc = ring_first(&Reticle_current); rc; rc = ring_next(&Reticle_current, rc)) {
         if (!reticle_list_has(&Reticle_chosen, rc->objp)) {
             if (reticle_candidate *chosen = reticle_alloc()) {
                 chosen->objp = rc->objp;
-                reticle_insert_before(&Reticle_chosen, chosen);
+                ring_insert_before(&Reticle_chosen, chosen);
             }
             return rc->objp;
         }
@@ -396,7 +379,7 @@ object *reticle_pick()
     object *first = Reticle_current.next->objp;
     if (reticle_candidate *chosen = reticle_alloc()) {
         chosen->objp = first;
-        reticle_insert_before(&Reticle_chosen, chosen);
+        ring_insert_before(&Reticle_chosen, chosen);
     }
     return first;
 }
@@ -489,7 +472,7 @@ template <typename Qualifies> object *distance_step(object *target, int next, Qu
     object *closest = nullptr, *farthest = nullptr, *candidate = nullptr;
     float closest_d = NO_DISTANCE, farthest_d = -1.0f;
     float cand_d = next ? NO_DISTANCE : 0.0f;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         object *objp = obj_at(so->objnum);
         if (!objp || objp == target || !qualifies(objp)) {
             continue;
@@ -712,7 +695,7 @@ int hud_target_closest(int team_mask, int attacked_objnum, int play_fail_sound, 
     object *best = nullptr;
     float best_d = NO_DISTANCE;
     bool best_by_turret = false;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         object *objp = obj_at(so->objnum);
         ship *shipp = ship_of_object(objp);
         if (!shipp || !passes_iff(shipp, team_mask) || !eligible_ship(objp)) {
@@ -1037,12 +1020,10 @@ void hud_target_subsys_in_reticle()
 
 void hud_reticle_lists_frame()
 {
-    for (reticle_candidate *rc = Reticle_current.next; rc && rc != &Reticle_current;) {
-        reticle_candidate *next = rc->next;
+    for (reticle_candidate *rc : ring_each(&Reticle_current)) {
         if (rc->objp->flags & OBJ_FLAG_SHOULD_BE_DEAD) {
             reticle_unlink(rc);
         }
-        rc = next;
     }
     if (stamp_expired(Reticle_stamp)) {
         reticle_list_clear(&Reticle_chosen);
@@ -1120,7 +1101,7 @@ void hud_target_newest_ship()
     const uint t0 = (!tship || restart) ? 0xFFFFFFFFu : (uint)tship->create_time;
     object *best = nullptr;
     uint best_t = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         object *objp = obj_at(so->objnum);
         if (!objp || objp == target || !eligible_ship(objp) || !visible(objp)) {
             continue;
@@ -1179,7 +1160,7 @@ int hud_target_closest_repair_ship(int serviced_objnum)
     }
     object *best = nullptr;
     float best_d = NO_DISTANCE;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         object *objp = obj_at(so->objnum);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || !eligible_ship(objp) || !(class_flags(shipp) & SCF_SUPPORT)) {
@@ -1215,7 +1196,7 @@ static void hud_target_closest_uninspected_cargo()
 {
     object *best = nullptr;
     float best_d = NO_DISTANCE;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         object *objp = obj_at(so->objnum);
         if (!objp || !uninspected_cargo(objp)) {
             continue;
@@ -1288,7 +1269,7 @@ void hud_cycle_hostile_bomb(object *owner_obj, int next)
     };
     ship_obj *sstart = Ship_obj_list.next;
     if (target && bomb_like(target)) {
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        for (ship_obj *so : ship_objs()) {
             if (so->objnum == OBJ_INDEX(target)) {
                 sstart = so;
                 break;
@@ -1454,8 +1435,8 @@ void hud_targeting_level_init()
     for (reticle_candidate &rc : Reticle_pool) {
         rc = reticle_candidate{};
     }
-    reticle_list_init(&Reticle_current);
-    reticle_list_init(&Reticle_chosen);
+    ring_init(&Reticle_current);
+    ring_init(&Reticle_chosen);
     Reticle_stamp = 1;
     Closest_hostile_stamp = timestamp(0);
     Closest_friendly_stamp = timestamp(0);

@@ -675,11 +675,11 @@ static void hud_show_closest_attacker()
     const int pnum = OBJ_INDEX(player_obj);
     object *best = nullptr;
     float best_d = 1.0e20f;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || so->objnum == pnum) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
+        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp || !iff_attacks(shipp->team, Player_ship->team) || (shipp->flags & Hud_target_exclude_flags)) {
             continue;

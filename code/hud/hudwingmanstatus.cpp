@@ -153,11 +153,11 @@ void hud_wingman_status_refresh()
         return;
     }
     Wingman_refresh_timer = timestamp(HUD_WINGMAN_REFRESH_MS);
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = ship_of_object(objp);
         if (!shipp || !wingman_valid(shipp->wing_status_wing, shipp->wing_status_pos)) {
             continue;

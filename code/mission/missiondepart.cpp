@@ -39,8 +39,8 @@ static bool departure_delay_passed(int *delay)
 
 void mission_eval_departures()
 {
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
         ship *shipp = ship_of_object(objp);
         if (!shipp) {
             continue;

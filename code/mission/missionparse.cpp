@@ -429,8 +429,8 @@ static bool ship_counts_toward_types(const ship *shipp, const object *objp)
 
 static void post_checks_type_counts()
 {
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (shipp && ship_counts_toward_types(shipp, objp)) {
             ship_type_counts_add_total(shipp->ship_class, 1);
@@ -480,8 +480,8 @@ void mission_parse_post_checks()
 
     obj_merge_created_list();
 
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        ship *shipp = ship_obj_ship(so);
         if (shipp && shipp->wingnum < 0) {
             mission_set_arrival_location(shipp->arrival_anchor, shipp->arrival_location, shipp->arrival_distance,
                                          so->objnum, shipp->arrival_path_mask);
@@ -498,8 +498,8 @@ void mission_parse_post_checks()
     ai_goals_process_all();
     post_checks_type_counts();
 
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        ship *shipp = ship_obj_ship(so);
         if (!shipp || !(shipp->flags & SHIP_FROM_PLAYER_WING)) {
             continue;
         }

@@ -737,11 +737,11 @@ void parse_object_special_warp_place(parse_object *pobj, int shipnum, int objnum
     ship *shipp = &Ships[shipnum];
     object *objp = &obj_array[objnum];
     shipp->special_warp_objnum = -1;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         if (so->objnum == objnum) {
             continue;
         }
-        const object *device = &obj_array[so->objnum];
+        const object *device = ship_obj_object(so);
         const ship *device_ship = ship_of_object(device);
         if (!device_ship || !(Ship_classes[device_ship->ship_class].flags & SCF_AMBRITH)) {
             continue;
@@ -864,8 +864,8 @@ parse_object *mission_parse_object_by_sig(ushort net_signature)
 void mission_fix_up_player_ai()
 {
     obj_merge_created_list();
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        object *objp = &obj_array[so->objnum];
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
         const ship *shipp = ship_of_object(objp);
         if (!shipp || !(objp->flags & OBJ_FLAG_PLAYER_SHIP)) {
             continue;

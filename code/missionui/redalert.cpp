@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
+#include "globalincs/linklist.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "hud/hudwingmanstatus.h"
@@ -235,16 +236,6 @@ bool red_alert_marked(const ship *shipp)
     return (shipp->flags & (SHIP_FROM_PLAYER_WING | SHIP_RED_ALERT_CARRY)) != 0;
 }
 
-// The ship record of a node of the ship-object list; null for a node whose
-// object is no ship.
-ship *ship_of_node(const ship_obj *so)
-{
-    if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-        return nullptr;
-    }
-    return ship_of_object(&obj_array[so->objnum]);
-}
-
 void store_living_ship(red_alert_ship_status *ras, const ship *shipp)
 {
     std::memset(ras, 0, sizeof(*ras));
@@ -394,8 +385,8 @@ void red_alert_store_wingman_status()
     Red_alert_num_slots = 0;
     engine_strlcpy(Red_alert_precursor_mission, Mission_filename, sizeof(Red_alert_precursor_mission));
 
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const ship *shipp = ship_of_node(so);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp || (shipp->flags & SHIP_DYING) || Red_alert_num_slots >= MAX_RED_ALERT_SLOTS) {
             continue;
         }
@@ -413,15 +404,15 @@ void red_alert_store_wingman_status()
 
 void red_alert_restore_wingman_status()
 {
-    if (!game_is_campaign_mode() || Red_alert_num_slots < 1 || Ship_obj_list.next == &Ship_obj_list) {
+    if (!game_is_campaign_mode() || Red_alert_num_slots < 1 || ring_is_empty(&Ship_obj_list)) {
         return;
     }
     const int slots = Red_alert_num_slots < MAX_RED_ALERT_SLOTS ? Red_alert_num_slots : MAX_RED_ALERT_SLOTS;
     ship *to_delete[MAX_RED_ALERT_DELETE];
     int num_delete = 0;
 
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        ship *shipp = ship_of_node(so);
+    for (ship_obj *so : ship_objs()) {
+        ship *shipp = ship_obj_ship(so);
         if (!shipp || !red_alert_marked(shipp)) {
             continue;
         }

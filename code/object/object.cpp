@@ -10,6 +10,7 @@
 #include "debugconsole/console.h"
 #include "fireball/fireballs.h"
 #include "globalincs/gamemode.h"
+#include "globalincs/linklist.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multiteamselect.h"
@@ -56,30 +57,6 @@ CONSOLE_COMMAND(arc_light, "Toggles Arc_light")
 CONSOLE_COMMAND(collisions, "Toggles Collisions_enabled")
 {
     console_standard_bool("collisions", "Collisions_enabled", &Collisions_enabled);
-}
-
-// ------------------------------------------------------------------ rings
-
-static void obj_ring_make_empty(object *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
-static void obj_ring_unlink(object *obj)
-{
-    obj->prev->next = obj->next;
-    obj->next->prev = obj->prev;
-    obj->next = nullptr;
-    obj->prev = nullptr;
-}
-
-static void obj_ring_append(object *head, object *obj)
-{
-    obj->prev = head->prev;
-    obj->next = head;
-    head->prev->next = obj;
-    head->prev = obj;
 }
 
 // ------------------------------------------------------------------ walks
@@ -170,9 +147,9 @@ void obj_init()
     memset(obj_array, 0, sizeof(obj_array));
     viewer_obj = nullptr;
 
-    obj_ring_make_empty(&obj_free_list);
-    obj_ring_make_empty(&obj_used_list);
-    obj_ring_make_empty(&obj_create_list);
+    ring_init(&obj_free_list);
+    ring_init(&obj_used_list);
+    ring_init(&obj_create_list);
 
     for (int i = 0; i < MAX_OBJECTS; i++) {
         object *obj = &obj_array[i];
@@ -181,7 +158,7 @@ void obj_init()
         for (int s = 0; s < MAX_OBJECT_SOUNDS; s++) {
             obj->objsnd_num[s] = -1;
         }
-        obj_ring_append(&obj_free_list, obj);
+        ring_append(&obj_free_list, obj);
     }
 
     obj_next_signature = OBJ_FIRST_SIGNATURE;
@@ -218,13 +195,13 @@ int obj_create(int type, int parent, int instance, const matrix *orient, const v
     if (obj_count >= OBJ_RECLAIM_THRESHOLD) {
         obj_reclaim_slots(OBJ_RECLAIM_THRESHOLD);
     }
-    if (obj_count >= MAX_OBJECTS || obj_free_list.next == &obj_free_list) {
+    if (obj_count >= MAX_OBJECTS || ring_is_empty(&obj_free_list)) {
         return -1;
     }
 
-    object *obj = obj_free_list.next;
-    obj_ring_unlink(obj);
-    obj_ring_append(&obj_create_list, obj);
+    object *obj = ring_first(&obj_free_list);
+    ring_remove(obj);
+    ring_append(&obj_create_list, obj);
     const int objnum = OBJ_INDEX(obj);
 
     obj_count++;
@@ -276,13 +253,9 @@ int obj_create(int type, int parent, int instance, const matrix *orient, const v
 // Removes the player ship's node from the list of ship objects.
 static void obj_remove_from_ship_list(int objnum)
 {
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         if (so->objnum == objnum) {
-            so->prev->next = so->next;
-            so->next->prev = so->prev;
-            so->next = nullptr;
-            so->prev = nullptr;
-            so->flags = 0;
+            ship_obj_unlink(so);
             return;
         }
     }
@@ -375,8 +348,8 @@ void obj_delete(int objnum)
     obj->type = OBJ_NONE;
     obj->signature = 0;
     obj_walks_step_over(obj);
-    obj_ring_unlink(obj);
-    obj_ring_append(&obj_free_list, obj);
+    ring_remove(obj);
+    ring_append(&obj_free_list, obj);
     obj_count--;
 
     if (objnum == obj_highest_index) {
@@ -414,7 +387,7 @@ static int obj_reclaim_any(object *)
 void obj_reclaim_slots(int wanted)
 {
     int num_free = 0;
-    for (object *obj = obj_free_list.next; obj != &obj_free_list; obj = obj->next) {
+    for (object *obj = ring_first(&obj_free_list); obj; obj = ring_next(&obj_free_list, obj)) {
         num_free++;
     }
     if (MAX_OBJECTS - num_free < wanted) {
@@ -423,7 +396,7 @@ void obj_reclaim_slots(int wanted)
 
     int candidates[MAX_OBJECTS];
     int num_candidates = 0;
-    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
+    for (object *obj = ring_first(&obj_used_list); obj; obj = ring_next(&obj_used_list, obj)) {
         if ((obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || obj->type == OBJ_NONE) {
             num_free++;
             if (MAX_OBJECTS - num_free < wanted) {
@@ -458,28 +431,27 @@ void obj_reclaim_slots(int wanted)
 // Pairs obj with every object of the used ring.
 static void obj_add_pairs_with_used(object *obj)
 {
-    for (object *other = obj_used_list.next; other != &obj_used_list; other = other->next) {
+    for (object *other = ring_first(&obj_used_list); other; other = ring_next(&obj_used_list, other)) {
         obj_add_pairs(obj, other, -1, 0);
     }
 }
 
 void obj_merge_created_list()
 {
-    if (obj_create_list.next == &obj_create_list) {
+    if (ring_is_empty(&obj_create_list)) {
         return;
     }
     // Each new object is offered to the whole ring: the pair code notes the
     // ring once per merge rather than reading every object again per offer.
     obj_merge_pairs_begin();
-    while (obj_create_list.next != &obj_create_list) {
-        object *obj = obj_create_list.next;
-        obj_ring_unlink(obj);
+    while (object *obj = ring_first(&obj_create_list)) {
+        ring_remove(obj);
         const int pair_it = (obj->flags & OBJ_FLAG_NOT_IN_COLL) != 0;
         obj_merge_pairs_add(obj, pair_it);
         if (pair_it) {
             obj->flags &= ~OBJ_FLAG_NOT_IN_COLL;
         }
-        obj_ring_append(&obj_used_list, obj);
+        ring_append(&obj_used_list, obj);
     }
     obj_merge_pairs_end();
 }
@@ -536,7 +508,7 @@ void obj_rebuild_all_pairs()
     // could then hit twice in one frame). A beam only pairs as the first
     // object, so a couple with a beam offers the beam first: the rebuild gives
     // it pairs with objects merged after it too.
-    for (object *obj = obj_used_list.next; obj != &obj_used_list; obj = obj->next) {
+    for (object *obj = ring_first(&obj_used_list); obj; obj = ring_next(&obj_used_list, obj)) {
         for (object *other = obj_used_list.next; other != obj; other = other->next) {
             if (other->type == OBJ_BEAM && obj->type != OBJ_BEAM) {
                 obj_add_pairs(other, obj, -1, 0);
@@ -682,7 +654,7 @@ void obj_average_ship_position(vec3d *out)
 {
     *out = vmd_zero_vector;
     int count = 0;
-    for (object *obj = obj_used_list.next; obj && obj != &obj_used_list; obj = obj->next) {
+    for (object *obj = ring_first(&obj_used_list); obj; obj = ring_next(&obj_used_list, obj)) {
         if (obj->type == OBJ_SHIP) {
             vec3d_add_to(out, &obj->pos);
             count++;

@@ -118,8 +118,8 @@ static void cheat_spawn_ship()
     // keep it going, so the moves are bounded.
     for (int moves = 0; moves < 1000;) {
         bool clear = true;
-        for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || !inside_doubled_box(&pos, &obj_array[so->objnum])) {
+        for (const ship_obj *so : ship_objs()) {
+            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || !inside_doubled_box(&pos, ship_obj_object(so))) {
                 continue;
             }
             static const vec3d steps[4] = {{SPAWN_STEP, 0, 0}, {-SPAWN_STEP, 0, 0}, {0, SPAWN_STEP, 0}, {0, -SPAWN_STEP, 0}};
@@ -280,9 +280,9 @@ static void toggle_full_weapons(bool all_ships)
     }
     if (all_ships) {
         dev_message("%s", XSTR("Weapon energy and missile count will always be at full ALL SHIPS!", 15));
-        for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        for (const ship_obj *so : ship_objs()) {
             if (so->objnum >= 0 && so->objnum < MAX_OBJECTS) {
-                fill_ship_weapons(ship_of_object(&obj_array[so->objnum]));
+                fill_ship_weapons(ship_obj_ship(so));
             }
         }
     } else {

@@ -175,11 +175,11 @@ void player_praise_check()
 static bool any_ship_counts_for_alone()
 {
     const int team = Player_ship ? Player_ship->team : -1;
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (const ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = &obj_array[so->objnum];
         if (objp == player_obj || objp->type != OBJ_SHIP) {
             continue;
         }

@@ -248,11 +248,8 @@ static int sexp_op_num_ships_in_battle(int node, int, int)
     const int any_team = node < 0;
     const int team = any_team ? -1 : iff_lookup_by_name(sexp_node_text(node));
     int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (shipp && (any_team || shipp->team == team)) {
             count++;
         }

@@ -69,10 +69,10 @@ static int sexp_team_of_reference(const char *name)
 // The ship of a ship-list node, or null for a node that is not in use.
 static ship *sexp_ship_of_node(const ship_obj *so)
 {
-    if (!(so->flags & SHIP_OBJ_USED) || so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    if (!(so->flags & SHIP_OBJ_USED)) {
         return nullptr;
     }
-    return ship_of_object(&obj_array[so->objnum]);
+    return ship_obj_ship(so);
 }
 
 int sexp_ship_name_gone(const char *name)
@@ -149,11 +149,11 @@ void sexp_resolve_object_ref(sexp_object_ref *ref, const char *name)
 
     int team = sexp_team_of_reference(name);
     if (team >= 0) {
-        for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
+        for (ship_obj *so : ship_objs()) {
             ship *shipp = sexp_ship_of_node(so);
             if (shipp && shipp->team == team) {
                 ref->kind = SEXP_REF_TEAM;
-                ref->object = &obj_array[so->objnum];
+                ref->object = ship_obj_object(so);
                 ref->ship = shipp;
                 ref->team = team;
                 return;
@@ -236,10 +236,10 @@ void sexp_for_wing_objects(const wing_record *w, void (*visit)(object *, void *)
 
 void sexp_for_team_objects(int team, void (*visit)(object *, void *), void *data)
 {
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         ship *shipp = sexp_ship_of_node(so);
         if (shipp && shipp->team == team) {
-            visit(&obj_array[so->objnum], data);
+            visit(ship_obj_object(so), data);
         }
     }
 }

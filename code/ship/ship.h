@@ -842,6 +842,76 @@ inline ship *ship_of_object(const object *obj)
 
 // Head of the circular list of ship objects (empty: links to itself).
 extern ship_obj Ship_obj_list;
+
+// The object a node of the ship-object list names; null for a node naming
+// no object slot (a node off the list).
+inline object *ship_obj_object(const ship_obj *so)
+{
+    if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        return nullptr;
+    }
+    return &obj_array[so->objnum];
+}
+
+// The ship record of a node's object; null as for ship_obj_object and
+// ship_of_object.
+inline ship *ship_obj_ship(const ship_obj *so)
+{
+    return ship_of_object(ship_obj_object(so));
+}
+
+// A walk of the ship-object list in list order for range-for:
+//   for (ship_obj *so : ship_objs()) { ... }
+// The node after the one in hand is noted before the body runs, and taking
+// a node off the list (its ship deleted by the body or anything it calls)
+// moves every running walk past it: the walk never returns a node taken off
+// after it started, and ships added during the walk are reached at the tail.
+// Walks nest; each ends when the loop is left. Resetting the list ends
+// every running walk.
+struct ship_obj_walk {
+    ship_obj *next;        // the node returned next; null once ended
+    ship_obj_walk *outer;  // the walk that was running when this one started
+
+    ship_obj_walk();
+    ~ship_obj_walk();
+    ship_obj_walk(const ship_obj_walk &) = delete;
+    ship_obj_walk &operator=(const ship_obj_walk &) = delete;
+
+    // The next node of the walk, or null at its end.
+    ship_obj *take()
+    {
+        ship_obj *so = next;
+        if (!so || so == &Ship_obj_list) {
+            next = nullptr;
+            return nullptr;
+        }
+        next = so->next;
+        return so;
+    }
+
+    struct iterator {
+        ship_obj_walk *walk;
+        ship_obj *node;
+        ship_obj *operator*() const { return node; }
+        iterator &operator++()
+        {
+            node = walk->take();
+            return *this;
+        }
+        bool operator!=(const iterator &other) const { return node != other.node; }
+    };
+    iterator begin() { return {this, take()}; }
+    iterator end() { return {this, nullptr}; }
+};
+
+inline ship_obj_walk ship_objs()
+{
+    return ship_obj_walk();
+}
+
+// Takes a node off the ship-object list (every running walk steps past it)
+// and marks it unused; a node not on the list is only marked.
+void ship_obj_unlink(ship_obj *so);
 // The first ship class (in class order) whose model uses the bitmap as a
 // texture; -1 if none.
 int ship_class_with_texture(int bitmap);

@@ -6,6 +6,7 @@
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
+#include "globalincs/linklist.h"
 #include "io/timer.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
@@ -42,32 +43,36 @@ std::vector<ship_counts> Ship_type_counts;
 
 // ------------------------------------------------------------ list helpers
 
-static void subsys_list_init(ship_subsys *head)
+// The innermost running ship-object walk; each links to the one it
+// interrupted.
+static ship_obj_walk *Ship_obj_walks = nullptr;
+
+ship_obj_walk::ship_obj_walk() : next(Ship_obj_list.next), outer(Ship_obj_walks)
 {
-    head->next = head;
-    head->prev = head;
+    Ship_obj_walks = this;
 }
 
-static void subsys_list_remove(ship_subsys *ss)
+ship_obj_walk::~ship_obj_walk()
 {
-    ss->prev->next = ss->next;
-    ss->next->prev = ss->prev;
-    ss->next = nullptr;
-    ss->prev = nullptr;
+    for (ship_obj_walk **link = &Ship_obj_walks; *link; link = &(*link)->outer) {
+        if (*link == this) {
+            *link = outer;
+            break;
+        }
+    }
 }
 
-static void subsys_list_append(ship_subsys *head, ship_subsys *ss)
+void ship_obj_unlink(ship_obj *so)
 {
-    ss->prev = head->prev;
-    ss->next = head;
-    head->prev->next = ss;
-    head->prev = ss;
-}
-
-// True when the list head was never linked (a record cleared by hand).
-static bool subsys_list_unlinked(const ship_subsys *head)
-{
-    return !head->next || !head->prev;
+    if (ring_is_linked(so)) {
+        for (ship_obj_walk *walk = Ship_obj_walks; walk; walk = walk->outer) {
+            if (walk->next == so) {
+                walk->next = so->next;
+            }
+        }
+        ring_remove(so);
+    }
+    so->flags = 0;
 }
 
 // Moves every subsystem of the ship, in list order, to the tail of the
@@ -75,14 +80,14 @@ static bool subsys_list_unlinked(const ship_subsys *head)
 static void ship_return_subsystems(ship *shipp)
 {
     ship_subsys *head = &shipp->subsys_list;
-    if (subsys_list_unlinked(head)) {
-        subsys_list_init(head);
+    if (!ring_is_linked(head)) {
+        ring_init(head);
         return;
     }
     while (head->next != head) {
         ship_subsys *ss = head->next;
-        subsys_list_remove(ss);
-        subsys_list_append(&Ship_subsys_free_list, ss);
+        ring_remove(ss);
+        ring_append(&Ship_subsys_free_list, ss);
     }
 }
 
@@ -100,14 +105,14 @@ struct ship_static_tables {
             s.objnum = -1;
             s.ai_index = -1;
             s.ship_list_index = -1;
-            subsys_list_init(&s.subsys_list);
+            ring_init(&s.subsys_list);
             model_anim_state_init(&s.subsys_list.anim_state);
             model_anim_state_init(&s.fighter_beam_turret_data.anim_state);
         }
         for (ship_subsys &ss : Ship_subsys_pool) {
             model_anim_state_init(&ss.anim_state);
         }
-        subsys_list_init(&Ship_subsys_free_list);
+        ring_init(&Ship_subsys_free_list);
         for (exited_ship_entry &e : Exited_ships) {
             e.obj_signature = -1;
             e.ship_class = -1;
@@ -167,7 +172,7 @@ void ship_level_init()
         s.ai_index = -1;
         s.ship_list_index = -1;
         s.ship_name[0] = '\0';
-        subsys_list_init(&s.subsys_list);
+        ring_init(&s.subsys_list);
     }
     for (exited_ship_entry &e : Exited_ships) {
         memset(&e, 0, sizeof(e));
@@ -213,15 +218,18 @@ void ship_level_init()
 
     // The pool: every record cleared (its animation state constructed again)
     // and chained onto the free list in pool order.
-    subsys_list_init(&Ship_subsys_free_list);
+    ring_init(&Ship_subsys_free_list);
     for (ship_subsys &ss : Ship_subsys_pool) {
         memset(&ss, 0, sizeof(ss));
         model_anim_state_init(&ss.anim_state);
-        subsys_list_append(&Ship_subsys_free_list, &ss);
+        ring_append(&Ship_subsys_free_list, &ss);
     }
 
-    Ship_obj_list.next = &Ship_obj_list;
-    Ship_obj_list.prev = &Ship_obj_list;
+    // The list is rebuilt: no running walk can go on.
+    for (ship_obj_walk *walk = Ship_obj_walks; walk; walk = walk->outer) {
+        walk->next = nullptr;
+    }
+    ring_init(&Ship_obj_list);
     Ship_obj_list.flags = 0;
     Ship_obj_list.objnum = -1;
     for (ship_obj &so : Ship_objs) {
@@ -336,7 +344,7 @@ static ship_subsys *ship_subsys_take()
         Error("Ran out of ship subsystems: at most %d subsystems may exist in the mission at once.",
               MAX_SHIP_SUBSYS_POOL);
     }
-    subsys_list_remove(ss);
+    ring_remove(ss);
     return ss;
 }
 
@@ -428,7 +436,7 @@ void ship_recalc_subsys_totals(ship *shipp)
     }
     memset(shipp->subsys_info, 0, sizeof(shipp->subsys_info));
     ship_subsys *head = &shipp->subsys_list;
-    if (!subsys_list_unlinked(head)) {
+    if (ring_is_linked(head)) {
         for (ship_subsys *ss = head->next; ss != head; ss = ss->next) {
             const int type = ss->system_info ? ss->system_info->type : -1;
             if (type < 0 || type >= SHIP_SUBSYS_TYPE_COUNT) {
@@ -484,7 +492,7 @@ void ship_link_subsystems_to_model(int objnum)
             continue;
         }
         ship_subsys *ss = ship_subsys_take();
-        subsys_list_append(&shipp->subsys_list, ss);
+        ring_append(&shipp->subsys_list, ss);
         ship_subsys_setup(ss, def, sip);
     }
 
@@ -615,7 +623,7 @@ void ship_check_weapon_banks(ship *shipp, int ship_class)
 static void ship_record_reset(ship *shipp)
 {
     memset(shipp, 0, sizeof(*shipp));
-    subsys_list_init(&shipp->subsys_list);
+    ring_init(&shipp->subsys_list);
     model_anim_state_init(&shipp->subsys_list.anim_state);
     model_anim_state_init(&shipp->fighter_beam_turret_data.anim_state);
     shipp->objnum = -1;
@@ -937,23 +945,11 @@ static int ship_obj_link(int objnum)
             continue;
         }
         so->objnum = objnum;
-        so->prev = Ship_obj_list.prev;
-        so->next = &Ship_obj_list;
-        Ship_obj_list.prev->next = so;
-        Ship_obj_list.prev = so;
+        ring_append(&Ship_obj_list, so);
         so->flags = SHIP_OBJ_USED;
         return i;
     }
     Error("Fatal Error: Ran out of ship object nodes\n");
-}
-
-static int ship_obj_list_count()
-{
-    int count = 0;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        count++;
-    }
-    return count;
 }
 
 // A creation time no other live ship has: the clock, counted up past
@@ -964,8 +960,8 @@ static int ship_unique_create_time(const ship *self)
     int value = start;
     for (int tries = 0; tries <= 51; tries++) {
         bool clash = false;
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            const ship *s = ship_of_object(&obj_array[so->objnum]);
+        for (ship_obj *so : ship_objs()) {
+            const ship *s = ship_obj_ship(so);
             if (s && s != self && s->create_time == value) {
                 clash = true;
                 break;
@@ -981,7 +977,7 @@ static int ship_unique_create_time(const ship *self)
 
 int ship_create(const matrix *orient, const vec3d *pos, int ship_class, const char *name)
 {
-    if (ship_obj_list_count() >= MAX_SHIPS) {
+    if (ship_obj_count() >= MAX_SHIPS) {
         Error(XSTR("There is a limit of %d ships in the mission at once.  Please be sure that you do not have more "
                    "than %d ships present in the mission at the same time.",
                    1495),
@@ -1151,11 +1147,7 @@ void ship_delete(object *obj)
     if (node >= 0 && node < MAX_SHIPS && (Ship_objs[node].flags & SHIP_OBJ_USED) &&
         Ship_objs[node].objnum == OBJ_INDEX(obj) && Ship_objs[node].next) {
         ship_obj *so = &Ship_objs[node];
-        so->prev->next = so->next;
-        so->next->prev = so->prev;
-        so->next = nullptr;
-        so->prev = nullptr;
-        so->flags = 0;
+        ship_obj_unlink(so);
         so->objnum = -1;
     }
     shipp->ship_list_index = -1;
@@ -1184,7 +1176,7 @@ void ship_assign_sound(ship *shipp)
         obj_snd_assign(objnum, sip->engine_sound, &offset, 1);
     }
     ship_subsys *head = &shipp->subsys_list;
-    if (subsys_list_unlinked(head)) {
+    if (!ring_is_linked(head)) {
         return;
     }
     for (ship_subsys *ss = head->next; ss != head; ss = ss->next) {
@@ -1209,11 +1201,11 @@ void ship_assign_sound_all()
     if (!Obj_snd_enabled) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         if (objp == player_obj) {
             continue;
         }

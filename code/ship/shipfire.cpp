@@ -1230,11 +1230,11 @@ static void artillery_lock_clear(ai_info *aip)
 
 void ship_process_targeting_lasers(float frametime)
 {
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = ship_of_object(objp);
         ai_info *aip = shipp ? ship_ai_of(shipp) : nullptr;
         if (!aip) {

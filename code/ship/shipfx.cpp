@@ -390,11 +390,11 @@ int shipfx_sun_blocked(const vec3d *point, const object *ignore, int sun)
     if (!point || sun < 0 || sun >= light_get_global_count() || !light_get_global_dir(&dir, sun)) {
         return 0;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         if (objp == ignore || objp->type != OBJ_SHIP) {
             continue;
         }
@@ -432,11 +432,11 @@ int shipfx_in_ship_shadow(const object *objp)
         if (!light_get_global_dir(&dir, i)) {
             continue;
         }
-        for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+        for (ship_obj *so : ship_objs()) {
+            object *other = ship_obj_object(so);
+            if (!other) {
                 continue;
             }
-            object *other = &obj_array[so->objnum];
             if (other == objp || other->type != OBJ_SHIP) {
                 continue;
             }

@@ -188,7 +188,7 @@ void shipfx_engine_wash(ship *shipp)
     for (int i = 0; i < WASH_FETCH_AHEAD && ahead && ahead != &Ship_obj_list; i++) {
         ahead = ahead->next;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (ship_obj *so : ship_objs()) {
         if (ahead && ahead != &Ship_obj_list) {
             if (ahead->objnum >= 0 && ahead->objnum < MAX_OBJECTS) {
                 const object *next_obj = &obj_array[ahead->objnum];
@@ -201,7 +201,7 @@ void shipfx_engine_wash(ship *shipp)
         if (so->objnum < 0 || so->objnum >= MAX_OBJECTS || so->objnum == shipp->objnum) {
             continue;
         }
-        object *src = &obj_array[so->objnum];
+        object *src = ship_obj_object(so);
         const ship *src_ship = ship_of_object(src);
         if (!src_ship || src_ship->ship_class < 0 || src_ship->ship_class >= Num_ship_classes) {
             continue;

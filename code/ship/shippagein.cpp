@@ -236,11 +236,8 @@ void ship_page_in()
         }
     }
 
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= Num_ship_classes) {
             continue;
         }
@@ -327,11 +324,8 @@ void ship_page_in()
         }
     }
 
-    for (ship_obj *so = Ship_obj_list.next; so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp) {
             continue;
         }

@@ -213,11 +213,11 @@ void player_stray_reset_origin(object *obj)
 
 void ship_process_fighter_beams()
 {
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = ship_of_object(objp);
         if (!shipp) {
             continue;

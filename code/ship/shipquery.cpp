@@ -58,11 +58,11 @@ int ship_find_by_name(const char *name, int include_start)
 
 int ship_find_by_signature(int signature)
 {
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (const ship_obj *so : ship_objs()) {
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = &obj_array[so->objnum];
         if (objp->type == OBJ_SHIP && objp->signature == signature) {
             return objp->instance;
         }
@@ -84,7 +84,8 @@ int ship_query_presence(const char *name)
 int ship_obj_count()
 {
     int count = 0;
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+    for (const ship_obj *so : ship_objs()) {
+        (void)so;
         count++;
     }
     return count;
@@ -345,11 +346,14 @@ int ship_random_team_ship(int team_mask, int kind, float max_dist)
 {
     int candidates[MAX_SHIPS];
     int count = 0;
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list && count < MAX_SHIPS; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (const ship_obj *so : ship_objs()) {
+        if (count >= MAX_SHIPS) {
+            break;
+        }
+        const object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        const object *objp = &obj_array[so->objnum];
         const ship *shipp = ship_of_object(objp);
         if (!shipp || (shipp->flags & SHIP_DYING) || !iff_matches_mask(shipp->team, team_mask)) {
             continue;
@@ -375,11 +379,11 @@ int ship_random_unflagged_ship()
         SHIP_DYING | SHIP_DEPART_WARP | SHIP_ARRIVING_STAGE_1 | SHIP_HIDDEN_FROM_SENSORS | SHIP_EXPLODED;
     int candidates[MAX_SHIPS];
     int count = 0;
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list && count < MAX_SHIPS; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
+    for (const ship_obj *so : ship_objs()) {
+        if (count >= MAX_SHIPS) {
+            break;
         }
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp || (shipp->flags & excluded)) {
             continue;
         }
@@ -673,8 +677,8 @@ int ship_threat_level(const object *objp)
         }
     }
     const int objnum = OBJ_INDEX(objp);
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        const object *attacker = &obj_array[so->objnum];
+    for (const ship_obj *so : ship_objs()) {
+        const object *attacker = ship_obj_object(so);
         const ship *shipp = ship_of_object(attacker);
         if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
             continue;

@@ -231,11 +231,8 @@ static ship_subsys *ship_live_subsys_of_type(ship *shipp, int type, const vec3d 
         vec3d world;
         ship_subsys_world_position(&world, objp, ss);
         int attackers = 0;
-        for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-            if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-                continue;
-            }
-            const ship *other = ship_of_object(&obj_array[so->objnum]);
+        for (const ship_obj *so : ship_objs()) {
+            const ship *other = ship_obj_ship(so);
             if (other && other->ai_index >= 0 && other->ai_index < MAX_AI_INFO &&
                 Ai_info[other->ai_index].target_subsys == ss) {
                 attackers++;

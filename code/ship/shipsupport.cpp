@@ -65,11 +65,8 @@ static bool ship_bays_usable(const ship *shipp)
 
 int ship_find_team_carrier(int team)
 {
-    for (const ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
-            continue;
-        }
-        const ship *shipp = ship_of_object(&obj_array[so->objnum]);
+    for (const ship_obj *so : ship_objs()) {
+        const ship *shipp = ship_obj_ship(so);
         if (!shipp || shipp->team != team || (shipp->flags & Ship_leaving_flags)) {
             continue;
         }

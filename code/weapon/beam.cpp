@@ -57,20 +57,6 @@ int Beam_light_count = 0;
 // Lists and small helpers
 // ---------------------------------------------------------------------------
 
-static void beam_list_remove(beam_instance *b)
-{
-    b->prev->next = b->next;
-    b->next->prev = b->prev;
-    b->next = b->prev = b;
-}
-
-static void beam_list_append(beam_instance *head, beam_instance *b)
-{
-    b->prev = head->prev;
-    b->next = head;
-    head->prev->next = b;
-    head->prev = b;
-}
 
 // The shooter while it is still the ship that fired.
 static ship *beam_live_shooter(const beam_instance *b)
@@ -253,27 +239,27 @@ int beam_shot_plan_valid(const beam_shot_plan *plan, int type)
 
 void beam_init()
 {
-    beam_list_clear(&Beams_free);
-    beam_list_clear(&Beams_active);
+    ring_init(&Beams_free);
+    ring_init(&Beams_active);
 }
 
 void beam_level_init()
 {
     Beams_active_count = 0;
-    beam_list_clear(&Beams_free);
-    beam_list_clear(&Beams_active);
+    ring_init(&Beams_free);
+    ring_init(&Beams_active);
     memset(Beams, 0, sizeof(Beams));
     for (int i = 0; i < MAX_BEAMS; i++) {
         Beams[i].objnum = -1;
-        beam_list_append(&Beams_free, &Beams[i]);
+        ring_append(&Beams_free, &Beams[i]);
     }
     Beam_light_count = 0;
 }
 
 void beam_level_end()
 {
-    beam_list_clear(&Beams_free);
-    beam_list_clear(&Beams_active);
+    ring_init(&Beams_free);
+    ring_init(&Beams_active);
     Beams_active_count = 0;
     Beam_light_count = 0;
 }
@@ -293,12 +279,12 @@ beam_instance *beam_of_object(const object *obj)
 static beam_instance *beam_take_record()
 {
     beam_lists_ready();
-    beam_instance *b = Beams_free.next;
-    if (b == &Beams_free) {
+    beam_instance *b = ring_first(&Beams_free);
+    if (!b) {
         return nullptr;
     }
-    beam_list_remove(b);
-    beam_list_append(&Beams_active, b);
+    ring_remove(b);
+    ring_append(&Beams_active, b);
     Beams_active_count++;
     return b;
 }
@@ -308,8 +294,8 @@ void beam_release(beam_instance *b)
     if (!b) {
         return;
     }
-    beam_list_remove(b);
-    beam_list_append(&Beams_free, b);
+    ring_remove(b);
+    ring_append(&Beams_free, b);
     if (b->objnum >= 0) {
         const int objnum = b->objnum;
         b->objnum = -1;
@@ -682,13 +668,11 @@ int beam_fire_targeting_laser(beam_fire_info *fire_info, int warmup_end, int war
     }
     // One laser per bank: the one fired last frame (now warming down) gives
     // way, so holding the trigger keeps a single beam alive and draining.
-    for (beam_instance *old = Beams_active.next; old != &Beams_active;) {
-        beam_instance *next = old->next;
+    for (beam_instance *old : ring_each(&Beams_active)) {
         if (old->type == BEAM_C_TARGETING && old->shooter == fire_info->shooter &&
             old->shooter_sig == fire_info->shooter->signature && old->bank == fire_info->bank) {
             beam_release(old);
         }
-        old = next;
     }
     beam_instance *b = beam_take_record();
     if (!b) {
@@ -847,7 +831,7 @@ void beam_update_positions(float frametime)
 {
     beam_lists_ready();
     Beam_light_count = 0;
-    for (beam_instance *b = Beams_active.next; b != &Beams_active; b = b->next) {
+    for (beam_instance *b = ring_first(&Beams_active); b; b = ring_next(&Beams_active, b)) {
         b->hit_count = 0;
         vec3d gun, dir;
         switch (b->type) {
@@ -936,9 +920,7 @@ int beam_begin_firing(beam_instance *b)
 void beam_process_all(float frametime)
 {
     beam_lists_ready();
-    beam_instance *next;
-    for (beam_instance *b = Beams_active.next; b != &Beams_active; b = next) {
-        next = b->next;
+    for (beam_instance *b : ring_each(&Beams_active)) {
         const int r = beam_can_fire(b);
         if (beam_warming_up(b)) {
             if (r < 0) {
@@ -992,7 +974,7 @@ void beam_process_all(float frametime)
 void beam_pause_sounds()
 {
     beam_lists_ready();
-    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+    for (beam_instance *b = ring_first(&Beams_active); b; b = ring_next(&Beams_active, b)) {
         if (b->loop_sound != -1) {
             snd_set_volume(b->loop_sound, 0.0f);
         }
@@ -1002,7 +984,7 @@ void beam_pause_sounds()
 void beam_unpause_sounds()
 {
     beam_lists_ready();
-    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+    for (beam_instance *b = ring_first(&Beams_active); b; b = ring_next(&Beams_active, b)) {
         const weapon_class_info *wip = beam_class(b);
         game_sound_entry *entry = wip ? beam_sound(wip->beam.beam_snd) : nullptr;
         if (b->loop_sound != -1 && entry) {

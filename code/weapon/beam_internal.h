@@ -3,6 +3,7 @@
 #ifndef WEAPON_BEAM_INTERNAL_H
 #define WEAPON_BEAM_INTERNAL_H
 
+#include "globalincs/linklist.h"
 #include "io/timer.h"
 #include "ship/ship.h"
 #include "weapon/beam.h"
@@ -32,21 +33,15 @@ struct beam_light_entry {
 extern beam_light_entry Beam_lights[MAX_BEAM_LIGHTS];
 extern int Beam_light_count;
 
-inline void beam_list_clear(beam_instance *head)
-{
-    head->next = head;
-    head->prev = head;
-}
-
 // The lists start empty even when nothing called beam_init (tools and tests
 // that run the object pass without the game's start-up).
 inline void beam_lists_ready()
 {
-    if (!Beams_active.next) {
-        beam_list_clear(&Beams_active);
+    if (!ring_is_linked(&Beams_active)) {
+        ring_init(&Beams_active);
     }
-    if (!Beams_free.next) {
-        beam_list_clear(&Beams_free);
+    if (!ring_is_linked(&Beams_free)) {
+        ring_init(&Beams_free);
     }
 }
 

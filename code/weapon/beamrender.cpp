@@ -192,7 +192,7 @@ void beam_render_all(float frametime)
 {
     beam_lists_ready();
     Beam_scroll_clock += frametime;
-    for (beam_instance *b = Beams_active.next; b && b != &Beams_active; b = b->next) {
+    for (beam_instance *b = ring_first(&Beams_active); b; b = ring_next(&Beams_active, b)) {
         const weapon_class_info *wip = beam_class(b);
         if (beam_firing(b) && !(b->state_flags & BEAM_BETWEEN_SHOTS)) {
             // The first firing frame draws nothing.

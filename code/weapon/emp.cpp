@@ -149,11 +149,11 @@ void emp_apply_area(const vec3d *centre, float inner, float outer, float intensi
     if (emp_on_multi_client()) {
         return;
     }
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *objp = ship_obj_object(so);
+        if (!objp) {
             continue;
         }
-        object *objp = &obj_array[so->objnum];
         ship *shipp = ship_of_object(objp);
         if (!shipp) {
             continue;

@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "cfile/cfile.h"
 #include "fireball/fireballs.h"
+#include "globalincs/linklist.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "io/timer.h"
@@ -108,29 +109,13 @@ int ssm_lookup_by_name(const char *name)
     return -1;
 }
 
-static void ssm_list_unlink(ssm_strike *s)
-{
-    s->prev->next = s->next;
-    s->next->prev = s->prev;
-    s->next = s->prev = s;
-}
-
-static void ssm_list_append(ssm_strike *head, ssm_strike *s)
-{
-    s->prev = head->prev;
-    s->next = head;
-    head->prev->next = s;
-    head->prev = s;
-}
-
 void ssm_level_init()
 {
     Ssm_strike_count = 0;
-    Ssm_strikes_free.next = Ssm_strikes_free.prev = &Ssm_strikes_free;
-    Ssm_strikes_active.next = Ssm_strikes_active.prev = &Ssm_strikes_active;
+    ring_init(&Ssm_strikes_free);
+    ring_init(&Ssm_strikes_active);
     for (ssm_strike &s : Ssm_strikes) {
-        s.next = s.prev = &s;
-        ssm_list_append(&Ssm_strikes_free, &s);
+        ring_append(&Ssm_strikes_free, &s);
     }
 }
 
@@ -149,12 +134,12 @@ void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ss
         return;
     }
     // Before the first level start the lists are not linked yet.
-    if (!Ssm_strikes_free.next || Ssm_strikes_free.next == &Ssm_strikes_free) {
+    ssm_strike *s = ring_first(&Ssm_strikes_free);
+    if (!s) {
         return;
     }
-    ssm_strike *s = Ssm_strikes_free.next;
-    ssm_list_unlink(s);
-    ssm_list_append(&Ssm_strikes_active, s);
+    ring_remove(s);
+    ring_append(&Ssm_strikes_active, s);
     Ssm_strike_count++;
 
     if (plan) {
@@ -183,8 +168,8 @@ void ssm_create(const vec3d *target, const vec3d *start, int ssm_index, const ss
 
 static void ssm_release(ssm_strike *s)
 {
-    ssm_list_unlink(s);
-    ssm_list_append(&Ssm_strikes_free, s);
+    ring_remove(s);
+    ring_append(&Ssm_strikes_free, s);
     Ssm_strike_count--;
 }
 
@@ -199,16 +184,12 @@ static void ssm_launch(const ssm_strike *s, const ssm_info *si, int i, const mat
 
 void ssm_process()
 {
-    // Before the first level start the lists are not linked yet.
-    if (!Ssm_strikes_active.next) {
-        return;
-    }
     // Launching may free objects; the walk keeps its next strike first.
-    for (ssm_strike *s = Ssm_strikes_active.next; s != &Ssm_strikes_active;) {
-        ssm_strike *next = s->next;
+    // (Before the first level start the lists are not linked yet: the walk
+    // finds nothing.)
+    for (ssm_strike *s : ring_each(&Ssm_strikes_active)) {
         if (!ssm_type_valid(s->plan.ssm_index) || Ssm_info[s->plan.ssm_index].count <= 0) {
             ssm_release(s);
-            s = next;
             continue;
         }
         const ssm_info *si = &Ssm_info[s->plan.ssm_index];
@@ -248,7 +229,6 @@ void ssm_process()
         if (all_done) {
             ssm_release(s);
         }
-        s = next;
     }
 }
 

@@ -202,11 +202,11 @@ void weapon_set_homing_target(int weapon_objnum, int parent_objnum, int target_o
 static void weapon_reacquire_aspect_target(weapon_instance *wp, int num)
 {
     object *old = wp->homing_object;
-    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
-        if (so->objnum < 0 || so->objnum >= MAX_OBJECTS) {
+    for (ship_obj *so : ship_objs()) {
+        object *o = ship_obj_object(so);
+        if (!o) {
             continue;
         }
-        object *o = &obj_array[so->objnum];
         if (o->signature == wp->target_sig) {
             wp->homing_object = o;
             wp->target_sig = o->signature;
