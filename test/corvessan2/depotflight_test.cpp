@@ -7,6 +7,7 @@
 // - the mission's title, shown by its "show-subtitle" formula a second in,
 //   fading in and out over the scene and gone after its time.
 #include "support/mission_runner.h"
+#include "support/recording_renderer.h"
 
 #include "bmpman/bmpman.h"
 #include "camera/camera.h"
@@ -37,42 +38,8 @@ using missionrunner::MissionRunner;
 // and the colour current then.
 struct dot {
     int x, y, frame;
-    color c;
+    int r, g, b, alpha;
 };
-std::vector<dot> *Dot_sink = nullptr;
-int Dot_first_frame = -1;
-int Bitmap_set = -1;
-void (*Inner_set_bitmap)(int, int, int, float) = nullptr;
-void (*Inner_alpha_bitmap)(int, int, bool, bool) = nullptr;
-
-// The texts drawn in one frame, with the colour current then.
-struct text {
-    int x, y;
-    std::string s;
-    color c;
-};
-std::vector<text> *Text_sink = nullptr;
-void (*Inner_string)(int, int, const char *, bool) = nullptr;
-
-void set_bitmap_spy(int handle, int mode, int bitblt, float alpha)
-{
-    Bitmap_set = handle;
-    Inner_set_bitmap(handle, mode, bitblt, alpha);
-}
-void alpha_bitmap_spy(int x, int y, bool resize, bool mirror)
-{
-    if (Dot_sink && Dot_first_frame >= 0 && (Bitmap_set == Dot_first_frame || Bitmap_set == Dot_first_frame + 1)) {
-        Dot_sink->push_back({x, y, Bitmap_set - Dot_first_frame, gr_screen.current_color});
-    }
-    Inner_alpha_bitmap(x, y, resize, mirror);
-}
-void string_spy(int x, int y, const char *s, bool resize)
-{
-    if (Text_sink && s) {
-        Text_sink->push_back({x, y, s, gr_screen.current_color});
-    }
-    Inner_string(x, y, s, resize);
-}
 
 class DepotFlight : public ::testing::Test {
 protected:
@@ -83,36 +50,24 @@ protected:
         runner.use_bundled_data();
         ASSERT_TRUE(runner.start("nw-depot.cv2", 1)) << runner.report_text();
         runner.set_full_frames(true);
-        Inner_set_bitmap = gr_screen.gf_set_bitmap;
-        Inner_alpha_bitmap = gr_screen.gf_alpha_bitmap;
-        Inner_string = gr_screen.gf_string;
-        gr_screen.gf_set_bitmap = set_bitmap_spy;
-        gr_screen.gf_alpha_bitmap = alpha_bitmap_spy;
-        gr_screen.gf_string = string_spy;
     }
-    void TearDown() override
-    {
-        if (Inner_set_bitmap) {
-            gr_screen.gf_set_bitmap = Inner_set_bitmap;
-            gr_screen.gf_alpha_bitmap = Inner_alpha_bitmap;
-            gr_screen.gf_string = Inner_string;
-        }
-        Dot_sink = nullptr;
-        Text_sink = nullptr;
-        Dot_first_frame = -1;
-        input_.reset();
-    }
+    void TearDown() override { input_.reset(); }
     // One flight frame; the dots the HUD drew in it (and the texts drawn,
     // when asked for).
-    std::vector<dot> frame(std::vector<text> *texts = nullptr)
+    std::vector<dot> frame(std::vector<drawn_text> *texts = nullptr)
     {
         std::vector<dot> dots;
-        Dot_first_frame = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
-        Dot_sink = &dots;
-        Text_sink = texts;
+        const int first = bm_load_animation("wingman4", nullptr, nullptr, 1, CF_TYPE_ANY);
+        recording_renderer::clear();
         runner.step(1);
-        Dot_sink = nullptr;
-        Text_sink = nullptr;
+        for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+            if (!b.section && first >= 0 && (b.bitmap == first || b.bitmap == first + 1)) {
+                dots.push_back({b.x, b.y, b.bitmap - first, b.r, b.g, b.b, b.alpha});
+            }
+        }
+        if (texts) {
+            *texts = recording_renderer::texts();
+        }
         return dots;
     }
     // The dot drawn at a slot's place of the lone wing's diamond, or null.
@@ -164,7 +119,7 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         const dot *d = at_slot(dots, k);
         ASSERT_NE(d, nullptr) << "slot " << k;
         EXPECT_EQ(d->frame, 0) << "slot " << k;
-        EXPECT_EQ(d->c.alpha, normal.alpha) << "slot " << k;
+        EXPECT_EQ(d->alpha, normal.alpha) << "slot " << k;
     }
 
     // A bolt fired at Alpha 2 from close by strikes it in the next frames:
@@ -184,11 +139,11 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         dots = frame();
         const dot *hit = at_slot(dots, 1);
         ASSERT_NE(hit, nullptr);
-        bright_frames += hit->c.alpha == bright.alpha ? 1 : 0;
-        normal_frames += hit->c.alpha == normal.alpha ? 1 : 0;
+        bright_frames += hit->alpha == bright.alpha ? 1 : 0;
+        normal_frames += hit->alpha == normal.alpha ? 1 : 0;
         const dot *other = at_slot(dots, 2);
         ASSERT_NE(other, nullptr);
-        EXPECT_EQ(other->c.alpha, normal.alpha) << "frame " << i;
+        EXPECT_EQ(other->alpha, normal.alpha) << "frame " << i;
     }
     EXPECT_LT(target->hull_strength + obj_get_shield_strength(target), hull_before) << "the bolt did not strike";
     EXPECT_GT(bright_frames, 5) << "no flash";
@@ -198,7 +153,7 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
         dots = frame();
     }
     ASSERT_NE(at_slot(dots, 1), nullptr);
-    EXPECT_EQ(at_slot(dots, 1)->c.alpha, normal.alpha);
+    EXPECT_EQ(at_slot(dots, 1)->alpha, normal.alpha);
 
     // Alpha 3 dies: its dot becomes the dead mark, in red.
     const int alpha3 = ship_find_by_name("Alpha 3", 0);
@@ -211,9 +166,9 @@ TEST_F(DepotFlight, AlphasShipsShowFlashWhenHitAndAreMarkedDead)
     const dot *dead = at_slot(dots, 2);
     ASSERT_NE(dead, nullptr) << runner.report_text();
     EXPECT_EQ(dead->frame, 1);
-    EXPECT_EQ(dead->c.red, alpha_color_red.red);
-    EXPECT_EQ(dead->c.green, alpha_color_red.green);
-    EXPECT_EQ(dead->c.blue, alpha_color_red.blue);
+    EXPECT_EQ(dead->r, alpha_color_red.red);
+    EXPECT_EQ(dead->g, alpha_color_red.green);
+    EXPECT_EQ(dead->b, alpha_color_red.blue);
     ASSERT_NE(at_slot(dots, 0), nullptr);
     EXPECT_EQ(at_slot(dots, 0)->frame, 0);
 }
@@ -230,11 +185,11 @@ TEST_F(DepotFlight, TheMissionsTitleIsShownOverTheScene)
     };
     std::vector<seen> shown;
     while (runner.time() < 9.0f) {
-        std::vector<text> texts;
+        std::vector<drawn_text> texts;
         frame(&texts);
-        for (const text &t : texts) {
-            if (t.s == title) {
-                shown.push_back({runner.time(), t.x, t.y, t.c.alpha});
+        for (const drawn_text &t : texts) {
+            if (t.text == title) {
+                shown.push_back({runner.time(), t.x, t.y, t.alpha});
             }
         }
     }

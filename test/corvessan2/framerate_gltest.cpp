@@ -52,12 +52,10 @@ protected:
     // One frame of 50 ms steps: the screen cleared, then the meter.
     std::vector<gltest::rgb> frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        flRealframetime = 0.05f;
-        game_frame_rate_meter();
-        return gltest::read_back_buffer();
+        return gltest::draw_on_black([]() {
+            flRealframetime = 0.05f;
+            game_frame_rate_meter();
+        });
     }
     // Lit pixels inside the rectangle, and how many of them are green over
     // red and blue.
@@ -67,15 +65,10 @@ protected:
     Lit lit(const std::vector<gltest::rgb> &pixels, int x0, int y0, int x1, int y1) const
     {
         Lit n;
-        for (int y = y0; y < y1; y++) {
-            for (int x = x0; x < x1; x++) {
-                const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
-                if (p.r + p.g + p.b > 60) {
-                    n.all++;
-                    n.green += (p.g > p.r && p.g > p.b) ? 1 : 0;
-                }
-            }
-        }
+        n.all = gltest::lit_in(pixels, w, x0, y0, x1 - x0, y1 - y0, 60);
+        n.green = gltest::count_in(pixels, w, x0, y0, x1 - x0, y1 - y0, [](const gltest::rgb &p) {
+            return gltest::brightness(p) > 60 && p.g > p.r && p.g > p.b;
+        });
         return n;
     }
 };

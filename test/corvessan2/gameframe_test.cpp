@@ -918,6 +918,7 @@ TEST_F(GameEyeTest, LookDirectionsNameTheView)
 // ---------------------------------------------------------------- view effects
 
 namespace {
+// What the view effects drew since the renderer's log was last cleared.
 struct Drawn {
     std::vector<std::array<int, 4>> flashes;
     std::vector<std::array<int, 4>> alpha_flashes;
@@ -936,28 +937,25 @@ struct Drawn {
         return -1;
     }
 };
-Drawn *Drawn_now = nullptr;
-
-void rec_flash(int r, int g, int b)
+Drawn drawn_since_clear()
 {
-    Drawn_now->flashes.push_back({r, g, b, 0});
-}
-void rec_flash_alpha(int r, int g, int b, int a)
-{
-    Drawn_now->alpha_flashes.push_back({r, g, b, a});
-}
-void rec_set_clip(int x, int y, int w, int h, bool)
-{
-    Drawn_now->clips.push_back({x, y, w, h});
-}
-void rec_reset_clip()
-{
-    Drawn_now->resets++;
-}
-void rec_string(int x, int y, const char *text, bool)
-{
-    Drawn_now->strings.push_back(text);
-    Drawn_now->string_pos.push_back({x, y});
+    Drawn d;
+    for (const recorded_call &c : recording_renderer::calls()) {
+        const auto arg = [&c](size_t i) { return (int)c.args[i]; };
+        if (c.name == "gf_flash") {
+            d.flashes.push_back({arg(0), arg(1), arg(2), 0});
+        } else if (c.name == "gf_flash_alpha") {
+            d.alpha_flashes.push_back({arg(0), arg(1), arg(2), arg(3)});
+        } else if (c.name == "gf_set_clip") {
+            d.clips.push_back({arg(0), arg(1), arg(2), arg(3)});
+        } else if (c.name == "gf_reset_clip") {
+            d.resets++;
+        } else if (c.name == "gf_string") {
+            d.strings.push_back(c.text);
+            d.string_pos.push_back({arg(0), arg(1)});
+        }
+    }
+    return d;
 }
 }  // namespace
 
@@ -966,42 +964,32 @@ protected:
     void SetUp() override
     {
         GameFrameTest::SetUp();
-        Drawn_now = &drawn;
         gr_screen.max_w = 640;
         gr_screen.max_h = 480;
-        gr_screen.gf_flash = rec_flash;
-        gr_screen.gf_flash_alpha = rec_flash_alpha;
-        gr_screen.gf_set_clip = rec_set_clip;
-        gr_screen.gf_reset_clip = rec_reset_clip;
-        gr_screen.gf_string = rec_string;
         flFrametime = 0.0f;
+        recording_renderer::clear();
     }
-    void TearDown() override
-    {
-        Drawn_now = nullptr;
-        GameFrameTest::TearDown();
-    }
-    Drawn drawn;
+    static Drawn drawn() { return drawn_since_clear(); }
 };
 
 TEST_F(GameEffectsTest, FlashGoesToTheRendererAndFades)
 {
     game_flash_add(1.0f, 0.0f, 0.0f);
     game_flash_update();
-    ASSERT_EQ(drawn.flashes.size(), 1u);
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{128, 0, 0, 0}));
+    ASSERT_EQ(drawn().flashes.size(), 1u);
+    EXPECT_EQ(drawn().flashes[0], (std::array<int, 4>{128, 0, 0, 0}));
 
     // 0.75 per second: gone after about 1.33 s.
     flFrametime = 0.1f;
-    drawn.flashes.clear();
+    recording_renderer::clear();
     for (int i = 0; i < 13; i++) {
         game_flash_update();
     }
-    EXPECT_EQ(drawn.flashes.size(), 13u);
-    EXPECT_EQ(drawn.flashes.back()[0], 3);
-    drawn.flashes.clear();
+    EXPECT_EQ(drawn().flashes.size(), 13u);
+    EXPECT_EQ(drawn().flashes.back()[0], 3);
+    recording_renderer::clear();
     game_flash_update();
-    EXPECT_TRUE(drawn.flashes.empty());
+    EXPECT_TRUE(drawn().flashes.empty());
     EXPECT_EQ(Game_flash_red, 0.0f);
 }
 
@@ -1013,13 +1001,13 @@ TEST_F(GameEffectsTest, FlashChannelsAreClampedAndCombined)
     EXPECT_EQ(Game_flash_blue, 0.5f);
     Sun_glare = 0.5f;
     game_flash_update();
-    ASSERT_EQ(drawn.flashes.size(), 1u);
+    ASSERT_EQ(drawn().flashes.size(), 1u);
     // Red 128 + 12 glare; green -128 + 12 held at 0; blue 64 + 12.
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{140, 0, 76, 0}));
+    EXPECT_EQ(drawn().flashes[0], (std::array<int, 4>{140, 0, 76, 0}));
 
     palette_flash = 0;
     game_flash_update();
-    EXPECT_EQ(drawn.flashes.size(), 1u);
+    EXPECT_EQ(drawn().flashes.size(), 1u);
 }
 
 // The sun's glare lifts the screen in step with the glare, so that it fades
@@ -1033,18 +1021,18 @@ TEST_F(GameEffectsTest, TheSunsGlareAloneNeverWashesTheScreenOut)
     } cases[] = {{0.125f, 3}, {0.25f, 6}, {0.5f, 12}, {1.0f, 24}, {2.0f, 24}, {3.4f, 24}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.glare);
-        drawn.flashes.clear();
+        recording_renderer::clear();
         Sun_glare = c.glare;
         game_flash_update();
-        ASSERT_EQ(drawn.flashes.size(), 1u);
-        EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{c.channel, c.channel, c.channel, 0}));
+        ASSERT_EQ(drawn().flashes.size(), 1u);
+        EXPECT_EQ(drawn().flashes[0], (std::array<int, 4>{c.channel, c.channel, c.channel, 0}));
     }
     // A weapon hit's flash still comes through in full over the glare.
-    drawn.flashes.clear();
+    recording_renderer::clear();
     game_flash_add(1.0f, 0.0f, 0.0f);
     game_flash_update();
-    ASSERT_EQ(drawn.flashes.size(), 1u);
-    EXPECT_EQ(drawn.flashes[0], (std::array<int, 4>{152, 24, 24, 0}));
+    ASSERT_EQ(drawn().flashes.size(), 1u);
+    EXPECT_EQ(drawn().flashes[0], (std::array<int, 4>{152, 24, 24, 0}));
 }
 
 TEST_F(GameEffectsTest, BigFlashRisesAndFalls)
@@ -1057,14 +1045,14 @@ TEST_F(GameEffectsTest, BigFlashRisesAndFalls)
     } steps[] = {{0.75f, 64}, {0.75f, 128}, {1.25f, 64}, {1.25f, -1}};
     for (const auto &s : steps) {
         timestamp_advance(s.advance);
-        drawn.flashes.clear();
+        recording_renderer::clear();
         game_flash_update();
         if (s.expected < 0) {
-            EXPECT_TRUE(drawn.flashes.empty());
+            EXPECT_TRUE(drawn().flashes.empty());
         } else {
-            ASSERT_EQ(drawn.flashes.size(), 1u);
-            EXPECT_NEAR(drawn.flashes[0][0], s.expected, 1);
-            EXPECT_EQ(drawn.flashes[0][0], drawn.flashes[0][2]);
+            ASSERT_EQ(drawn().flashes.size(), 1u);
+            EXPECT_NEAR(drawn().flashes[0][0], s.expected, 1);
+            EXPECT_EQ(drawn().flashes[0][0], drawn().flashes[0][2]);
         }
     }
 }
@@ -1100,7 +1088,7 @@ TEST_F(GameEffectsTest, ViewClipByViewMode)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        drawn = Drawn();
+        recording_renderer::clear();
         Viewer_mode = c.viewer_mode;
         view_percent = c.percent;
         Cutscene_bar_flags = c.bars;
@@ -1109,11 +1097,11 @@ TEST_F(GameEffectsTest, ViewClipByViewMode)
         View_bar_height = -1;
         game_set_view_clip(0.5f);
         if (c.clip[0] < 0) {
-            EXPECT_EQ(drawn.resets, 1);
-            EXPECT_TRUE(drawn.clips.empty());
+            EXPECT_EQ(drawn().resets, 1);
+            EXPECT_TRUE(drawn().clips.empty());
         } else {
-            ASSERT_EQ(drawn.clips.size(), 1u);
-            EXPECT_EQ(drawn.clips[0], c.clip);
+            ASSERT_EQ(drawn().clips.size(), 1u);
+            EXPECT_EQ(drawn().clips[0], c.clip);
         }
         EXPECT_EQ(View_bar_height, c.bar_height);
     }
@@ -1164,8 +1152,8 @@ TEST_F(GameEffectsTest, FadeInAndOut)
     Fade_time = 2.0f;
     gr_create_tint(&Fade_tint, 10.0f, 20.0f, 30.0f, 255.0f);
     game_fade_frame(0.5f);
-    ASSERT_EQ(drawn.alpha_flashes.size(), 1u);
-    EXPECT_EQ(drawn.alpha_flashes[0], (std::array<int, 4>{10, 20, 30, 191}));
+    ASSERT_EQ(drawn().alpha_flashes.size(), 1u);
+    EXPECT_EQ(drawn().alpha_flashes[0], (std::array<int, 4>{10, 20, 30, 191}));
     for (int i = 0; i < 3; i++) {
         game_fade_frame(0.5f);
     }
@@ -1180,11 +1168,11 @@ TEST_F(GameEffectsTest, FadeInAndOut)
     EXPECT_EQ(Fade_type, FI_NONE);
 
     // Only the flight states fade.
-    drawn = Drawn();
+    recording_renderer::clear();
     gameseq_set_state(GS_STATE_BRIEFING);
     Fade_type = FI_FADEIN;
     game_fade_frame(0.5f);
-    EXPECT_TRUE(drawn.alpha_flashes.empty());
+    EXPECT_TRUE(drawn().alpha_flashes.empty());
     EXPECT_EQ(Fade_tint.alpha, 255.0f);
 }
 
@@ -1203,20 +1191,20 @@ TEST_F(GameEffectsTest, MissionTimeLimitLine)
                  {i2f(75), "Mission time remaining: 0 seconds"},
                  {0, "Mission time remaining: 60 seconds"}};
     for (const auto &c : cases) {
-        drawn = Drawn();
+        recording_renderer::clear();
         mission_time = c.time;
         game_frame(0);
-        const int at = drawn.find("Mission time remaining");
+        const int at = drawn().find("Mission time remaining");
         ASSERT_GE(at, 0);
-        EXPECT_EQ(drawn.strings[(size_t)at], c.line);
-        EXPECT_EQ(drawn.string_pos[(size_t)at], (std::pair<int, int>{5, 40}));
+        EXPECT_EQ(drawn().strings[(size_t)at], c.line);
+        EXPECT_EQ(drawn().string_pos[(size_t)at], (std::pair<int, int>{5, 40}));
     }
 
     // No limit, no line.
     netgame.options.mission_time_limit = -F1_0;
-    drawn = Drawn();
+    recording_renderer::clear();
     game_frame(0);
-    EXPECT_LT(drawn.find("Mission time remaining"), 0);
+    EXPECT_LT(drawn().find("Mission time remaining"), 0);
 }
 
 TEST_F(GameEffectsTest, PositionDisplayShowsTheEye)
@@ -1226,8 +1214,8 @@ TEST_F(GameEffectsTest, PositionDisplayShowsTheEye)
     const angles turned = {0.0f, 0.0f, VM_PI / 4.0f};
     matrix_from_angles(&player_obj->orient, &turned);
     game_frame(0);
-    const int at = drawn.find("X:");
-    const int angles_at = drawn.find("Xr:");
+    const int at = drawn().find("X:");
+    const int angles_at = drawn().find("Xr:");
     ASSERT_GE(at, 0);
     ASSERT_GE(angles_at, 0);
     // The eye of the player's ship, in the cockpit.
@@ -1236,16 +1224,16 @@ TEST_F(GameEffectsTest, PositionDisplayShowsTheEye)
     ship_get_eye(&eye, &eye_orient, player_obj);
     char expected[96];
     snprintf(expected, sizeof(expected), "X:%f Y:%f Z:%f", eye.x, eye.y, eye.z);
-    EXPECT_EQ(drawn.strings[(size_t)at], expected);
+    EXPECT_EQ(drawn().strings[(size_t)at], expected);
     // The eye's angles in degrees.
     float xr = 1.0f, yr = 1.0f, zr = 0.0f;
-    ASSERT_EQ(sscanf(drawn.strings[(size_t)angles_at].c_str(), "Xr:%f Yr:%f Zr:%f", &xr, &yr, &zr), 3);
+    ASSERT_EQ(sscanf(drawn().strings[(size_t)angles_at].c_str(), "Xr:%f Yr:%f Zr:%f", &xr, &yr, &zr), 3);
     EXPECT_NEAR(xr, 0.0f, 1e-3f);
     EXPECT_NEAR(yr, 0.0f, 1e-3f);
     EXPECT_NEAR(zr, 45.0f, 1e-3f);
     // 16 is the height without a loaded font.
-    EXPECT_EQ(drawn.string_pos[(size_t)at], (std::pair<int, int>{20, 68}));
-    EXPECT_EQ(drawn.string_pos[(size_t)angles_at], (std::pair<int, int>{20, 84}));
+    EXPECT_EQ(drawn().string_pos[(size_t)at], (std::pair<int, int>{20, 68}));
+    EXPECT_EQ(drawn().string_pos[(size_t)angles_at], (std::pair<int, int>{20, 84}));
 }
 
 TEST_F(GameEffectsTest, SunGlareFollowsItsTargetAtALimitedRate)
@@ -1388,7 +1376,7 @@ TEST_F(GameEffectsTest, StandaloneServerCountsFramesWithoutDrawing)
     // The server draws nothing.
     EXPECT_EQ(recording_renderer::count("gf_flip"), 0);
     EXPECT_EQ(scene_calls(), 0);
-    EXPECT_TRUE(drawn.strings.empty());
+    EXPECT_TRUE(drawn().strings.empty());
 }
 
 TEST_F(GameEffectsTest, WarpOutCameraChangesCourseOnTime)

@@ -766,3 +766,48 @@ TEST(MeshList, FindVertexBeyondSixteenBitPositions)
     mesh_list_free(&a);
     mesh_list_free(&big);
 }
+
+// The images the HUD tests read back: each alpha image with the bitmap set
+// before it and the colour current then; a bitmap set before the log was
+// cleared is not known to the images after it.
+TEST_F(GraphicsScreen, RecordedImagesKeepTheirBitmapColourAndSection)
+{
+    gr_screen.gf_set_bitmap(7, 0, 0, 1.0f);
+    recording_renderer::clear();
+    gr_set_color(10, 20, 30);
+    gr_screen.gf_alpha_bitmap(1, 2, true, false);
+    gr_screen.gf_set_bitmap(40, 0, 0, 1.0f);
+    color half;
+    gr_init_alphacolor(&half, 200, 100, 50, 128, AC_TYPE_HALF);
+    gr_set_color_record(&half);
+    gr_screen.gf_alpha_bitmap_section(3, 4, 16, 8, 5, 6, true, false);
+    gr_screen.gf_string(0, 0, "between", true);
+    gr_screen.gf_alpha_bitmap(9, 10, false, false);
+
+    const std::vector<drawn_bitmap> images = recording_renderer::bitmaps();
+    ASSERT_EQ(images.size(), 3u);
+    struct image_case {
+        int bitmap, x, y;
+        bool section;
+        int sx, sy, w, h;
+        int r, g, b, alpha;
+        size_t call;
+    };
+    const image_case expected[] = {
+        {-1, 1, 2, false, 0, 0, 0, 0, 10, 20, 30, 255, 0},
+        {40, 3, 4, true, 5, 6, 16, 8, 200, 100, 50, 128, 2},
+        {40, 9, 10, false, 0, 0, 0, 0, 200, 100, 50, 128, 4},
+    };
+    for (size_t i = 0; i < images.size(); i++) {
+        SCOPED_TRACE(i);
+        const drawn_bitmap &got = images[i];
+        const image_case &want = expected[i];
+        EXPECT_EQ((std::vector<int>{got.bitmap, got.x, got.y, got.section, got.sx, got.sy, got.w, got.h}),
+                  (std::vector<int>{want.bitmap, want.x, want.y, want.section, want.sx, want.sy, want.w, want.h}));
+        EXPECT_EQ((std::vector<int>{got.r, got.g, got.b, got.alpha}),
+                  (std::vector<int>{want.r, want.g, want.b, want.alpha}));
+        EXPECT_EQ(got.call, want.call);
+    }
+    recording_renderer::clear();
+    EXPECT_TRUE(recording_renderer::bitmaps().empty());
+}

@@ -568,6 +568,81 @@ TEST_F(Font, PrintFormatsThroughTheStringSlot)
     EXPECT_EQ(recording_renderer::last("gf_string")->text.size(), 2047u);
 }
 
+// What the HUD and screen tests read back of a printed text: the colour,
+// font and clip current when it was printed, and for a centred line the x
+// it starts at in that clip (the test font's characters are 5 wide).
+TEST_F(Font, PrintedTextsAreKeptWithTheirColourFontClipAndStart)
+{
+    write_font("print.bf", ascii_font());
+    tree.start();
+    use("print.bf");
+    const font *printed_in = Current_font;
+    struct text_case {
+        const char *text;
+        int x;
+        int r, g, b, alpha;
+        int clip[4];
+        int left;
+    };
+    const text_case cases[] = {
+        {"left", 10, 255, 0, 0, 255, {0, 0, 640, 480}, 10},
+        {"centred", 0x8000, 0, 200, 0, 96, {100, 50, 200, 100}, (200 - 7 * 5) / 2},
+        {"abc", 0x8000, 1, 2, 3, 255, {0, 0, 640, 480}, (640 - 3 * 5) / 2},
+    };
+    recording_renderer::clear();
+    gr_printf(0, 0, "before");
+    const size_t first = recording_renderer::calls().size();
+    for (const text_case &c : cases) {
+        gr_apply_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3], false);
+        if (c.alpha == 255) {
+            gr_set_color(c.r, c.g, c.b);
+        } else {
+            color k;
+            gr_init_alphacolor(&k, c.r, c.g, c.b, c.alpha, AC_TYPE_HALF);
+            gr_set_color_record(&k);
+        }
+        gr_printf(c.x, 20, "%s", c.text);
+    }
+    // A text drawn with no font current is kept without one.
+    Current_font = nullptr;
+    gr_apply_reset_clip();
+    gr_screen.gf_string(5, 6, "bare", false);
+
+    const std::vector<drawn_text> texts = recording_renderer::texts_since(first);
+    ASSERT_EQ(texts.size(), 4u);
+    for (size_t i = 0; i < 3; i++) {
+        const text_case &c = cases[i];
+        const drawn_text &t = texts[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(t.text, c.text);
+        EXPECT_EQ(t.x, c.x);
+        EXPECT_EQ(t.y, 20);
+        EXPECT_TRUE(t.resize);
+        EXPECT_EQ((std::vector<int>{t.r, t.g, t.b, t.alpha}), (std::vector<int>{c.r, c.g, c.b, c.alpha}));
+        EXPECT_EQ(t.typeface, printed_in);
+        EXPECT_EQ((std::vector<int>{t.clip_x, t.clip_y, t.clip_w, t.clip_h}),
+                  (std::vector<int>(c.clip, c.clip + 4)));
+        EXPECT_EQ(t.left, c.left);
+        ASSERT_LT(t.call, recording_renderer::calls().size());
+        EXPECT_EQ(recording_renderer::calls()[t.call].name, "gf_string");
+        EXPECT_EQ(recording_renderer::calls()[t.call].text, c.text);
+    }
+    EXPECT_EQ(texts[3].typeface, nullptr);
+    EXPECT_FALSE(texts[3].resize);
+    EXPECT_EQ(texts[3].left, 5);
+
+    // The whole list holds the earlier text too; a clear empties both logs.
+    ASSERT_EQ(recording_renderer::texts().size(), 5u);
+    EXPECT_EQ(recording_renderer::texts()[0].text, "before");
+    ASSERT_NE(recording_renderer::find_text("centred"), nullptr);
+    EXPECT_EQ(recording_renderer::find_text("centred")->alpha, 96);
+    EXPECT_EQ(recording_renderer::find_text("centre"), nullptr);
+    recording_renderer::clear();
+    EXPECT_TRUE(recording_renderer::texts().empty());
+    EXPECT_TRUE(recording_renderer::calls().empty());
+    EXPECT_EQ(recording_renderer::find_text("left"), nullptr);
+}
+
 TEST_F(Font, TimestampPrintsHoursMinutesSecondsInFixedCells)
 {
     // Digits 8 wide, the colon 4, the narrow one (code 128) 3.

@@ -59,11 +59,7 @@ protected:
     // One HUD frame over a cleared screen, read back before the flip.
     std::vector<gltest::rgb> frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        hud_draw_2d(1.0f / 30.0f);
-        return gltest::read_back_buffer();
+        return gltest::draw_on_black([]() { hud_draw_2d(1.0f / 30.0f); });
     }
 };
 
@@ -86,7 +82,7 @@ TEST_P(HudFrame, GaugeArtShowsInTheHudColourAndInALoadedColourFile)
     const int bx = res ? 969 : 581, by = res ? 716 : 448;
     std::vector<gltest::rgb> pixels = frame();
     ASSERT_EQ(pixels.size(), (size_t)(w * h));
-    auto at = [&](int x, int y) { return pixels[(size_t)y * (size_t)w + (size_t)x]; };
+    auto at = [&](int x, int y) { return gltest::pixel_at(pixels, w, x, y); };
     const gltest::rgb green = at(bx + 10, by);
     EXPECT_GT(green.g, 60) << green.r << "," << green.g << "," << green.b;
     EXPECT_LT(green.r, 20);

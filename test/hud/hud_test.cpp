@@ -45,38 +45,19 @@ namespace {
 namespace fs = std::filesystem;
 using testworld::TestWorld;
 
-// Every string drawn, with the colour current when it was drawn.
-struct drawn_text {
-    std::string text;
-    int x, y;
-    int r, g, b, a;
-};
-std::vector<drawn_text> &texts()
-{
-    static std::vector<drawn_text> list;
-    return list;
-}
-void (*Recorded_string)(int, int, const char *, bool) = nullptr;
-void text_spy(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    texts().push_back({text, x, y, c.red, c.green, c.blue, c.alpha});
-    Recorded_string(x, y, text, resize);
-}
-
 const drawn_text *find_text(const std::string &text)
 {
-    for (const drawn_text &t : texts()) {
-        if (t.text == text) {
-            return &t;
-        }
-    }
-    return nullptr;
+    return recording_renderer::find_text(text);
 }
 
 bool has_text(const std::string &text)
 {
     return find_text(text) != nullptr;
+}
+
+const std::vector<drawn_text> &texts()
+{
+    return recording_renderer::texts();
 }
 
 class HudWorld : public ::testing::Test {
@@ -90,9 +71,7 @@ protected:
         before_start();
         ASSERT_TRUE(world.start());
         world.level_start();
-        Recorded_string = gr_screen.gf_string;
-        gr_screen.gf_string = text_spy;
-        texts().clear();
+        recording_renderer::clear();
 
         player_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
         enemy_objnum = world.create_ship("Test Enemy", {0.0f, 0.0f, 300.0f}, nullptr, 1, "Enemy 1");
@@ -118,11 +97,9 @@ protected:
         hud_config_defaults();
         hud_mission_init();
         recording_renderer::clear();
-        texts().clear();
     }
     void TearDown() override
     {
-        gr_screen.gf_string = Recorded_string;
         Player = &Players[0];
         Viewer_mode = 0;
         Hud_offset_x = Hud_offset_y = 0.0f;
@@ -148,7 +125,6 @@ protected:
     void draw()
     {
         recording_renderer::clear();
-        texts().clear();
         hud_draw_2d(1.0f / 30.0f);
     }
     TestWorld world;
@@ -437,7 +413,7 @@ TEST_F(HudWorld, BuiltInGaugesAreDrawnInTheirOrder)
     ASSERT_NE(clock, nullptr);
     EXPECT_EQ(clock->x, 585);
     EXPECT_EQ(clock->y, 452);
-    EXPECT_EQ(clock->a, 120);
+    EXPECT_EQ(clock->alpha, 120);
     EXPECT_TRUE(has_text("x1.00"));
     const drawn_text *kills = find_text("kills:");
     ASSERT_NE(kills, nullptr);

@@ -83,20 +83,14 @@ protected:
     // The two gauges over a cleared screen, read back before the flip.
     void frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        ets_gauge_draw();
-        hud_reticle_draw();
-        pixels = gltest::read_back_buffer();
+        pixels = gltest::draw_on_black([]() {
+            ets_gauge_draw();
+            hud_reticle_draw();
+        });
         ASSERT_EQ(pixels.size(), (size_t)(w * h));
     }
     // Base-resolution coordinates are the window's here.
-    int lit(int x, int y) const
-    {
-        const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
-        return p.r + p.g + p.b;
-    }
+    int lit(int x, int y) const { return gltest::brightness(gltest::pixel_at(pixels, w, x, y)); }
     // Scales a 640 x 480 length to the resolution.
     int s(int v) const { return res ? v * 16 / 10 : v; }
 

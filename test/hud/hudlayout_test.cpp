@@ -89,26 +89,26 @@ std::string describe(const rect &r)
 
 // A text as the renderer draws it: the pixels its glyphs ink, in base
 // coordinates.
-struct drawn_text {
+struct inked_text {
     std::string text;
     rect ink;
 };
-std::vector<drawn_text> &texts()
-{
-    static std::vector<drawn_text> list;
-    return list;
-}
 
-// The ink of one line of text at (x, y) of the current clip, walked as the
-// renderer's string slot walks it, as far as the clip shows it.
-rect ink_of(int x, int y, const char *text)
+// The ink of one line of text drawn, walked as the renderer's string slot
+// walks it in the font and clip current then, as far as the clip shows it.
+rect ink_of(const drawn_text &t)
 {
     rect ink;
-    if (!Current_font || !Current_font->bm_data || !text) {
+    const font *f = t.typeface;
+    if (!f || !f->bm_data) {
         return ink;
     }
-    const font *f = Current_font;
-    int pen_x = (x == 0x8000) ? gr_line_center_x(text) : x;
+    // The glyph lookups read the current font.
+    font *const was = Current_font;
+    Current_font = const_cast<font *>(f);
+    const char *text = t.text.c_str();
+    int pen_x = t.left;
+    const int y = t.y;
     int spacing = 0;
     int left = 1 << 30, top = 1 << 30, right = -(1 << 30), bottom = -(1 << 30);
     for (const char *s = text; *s && *s != '\n'; s++) {
@@ -132,25 +132,18 @@ rect ink_of(int x, int y, const char *text)
             }
         }
     }
+    Current_font = was;
     if (right > left) {
         // What the clip lets through of it.
-        const int ox = gr_screen.offset_x_unscaled, oy = gr_screen.offset_y_unscaled;
         left = std::max(left, 0);
         top = std::max(top, 0);
-        right = std::min(right, gr_screen.clip_width_unscaled);
-        bottom = std::min(bottom, gr_screen.clip_height_unscaled);
+        right = std::min(right, t.clip_w);
+        bottom = std::min(bottom, t.clip_h);
         if (right > left && bottom > top) {
-            ink = {left + ox, top + oy, right - left, bottom - top};
+            ink = {left + t.clip_x, top + t.clip_y, right - left, bottom - top};
         }
     }
     return ink;
-}
-
-void (*Recorded_string)(int, int, const char *, bool) = nullptr;
-void string_spy(int x, int y, const char *text, bool resize)
-{
-    texts().push_back({text ? text : "", ink_of(x, y, text)});
-    Recorded_string(x, y, text, resize);
 }
 
 // A piece of gauge art drawn: the bitmap section and where it went.
@@ -163,17 +156,16 @@ struct drawn_art {
 std::vector<drawn_art> art_drawn()
 {
     std::vector<drawn_art> out;
-    int bitmap = -1;
-    for (const recorded_call &c : recording_renderer::calls()) {
-        if (c.name == "gf_set_bitmap") {
-            bitmap = (int)c.args[0];
-        } else if (c.name == "gf_alpha_bitmap" && bitmap >= 0) {
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (b.bitmap < 0) {
+            continue;
+        }
+        if (b.section) {
+            out.push_back({b.bitmap, {b.x, b.y, b.w, b.h}, b.sx, b.sy});
+        } else {
             int w = 0, h = 0;
-            bm_get_info(bitmap, &w, &h);
-            out.push_back({bitmap, {(int)c.args[0], (int)c.args[1], w, h}, 0, 0});
-        } else if (c.name == "gf_alpha_bitmap_section" && bitmap >= 0) {
-            out.push_back({bitmap, {(int)c.args[0], (int)c.args[1], (int)c.args[2], (int)c.args[3]}, (int)c.args[4],
-                           (int)c.args[5]});
+            bm_get_info(b.bitmap, &w, &h);
+            out.push_back({b.bitmap, {b.x, b.y, w, h}, 0, 0});
         }
     }
     return out;
@@ -198,7 +190,7 @@ int alpha_at(const drawn_art &a, int x, int y)
 // What one gauge drew.
 struct gauge_drawing {
     std::string name;
-    std::vector<drawn_text> texts;
+    std::vector<inked_text> texts;
     std::vector<drawn_art> art;
     rect frame;  // the art's extent, empty for a gauge without art
     // Its art boxes its texts in; the reticle's arcs do not, and its
@@ -210,12 +202,13 @@ struct gauge_drawing {
 gauge_drawing record(const std::string &name, const std::function<void()> &draw)
 {
     recording_renderer::clear();
-    texts().clear();
     gr_set_font(0);
     draw();
     gauge_drawing g;
     g.name = name;
-    g.texts = texts();
+    for (const drawn_text &t : recording_renderer::texts()) {
+        g.texts.push_back({t.text, ink_of(t)});
+    }
     g.art = art_drawn();
     for (const drawn_art &a : g.art) {
         g.frame = g.frame.joined(a.at);
@@ -234,7 +227,7 @@ std::vector<std::string> faults_of(const gauge_drawing &g, const rect &screen)
             out.push_back(g.name + ": its art " + std::to_string(a.bitmap) + " is no bitmap the manager holds");
         }
     }
-    for (const drawn_text &t : g.texts) {
+    for (const inked_text &t : g.texts) {
         if (t.ink.empty()) {
             continue;
         }
@@ -276,7 +269,7 @@ std::vector<std::string> faults_of(const gauge_drawing &g, const rect &screen)
 std::vector<std::string> touching_art(const gauge_drawing &g)
 {
     std::vector<std::string> out;
-    for (const drawn_text &t : g.texts) {
+    for (const inked_text &t : g.texts) {
         if (t.ink.empty()) {
             continue;
         }
@@ -339,10 +332,6 @@ protected:
     }
     void TearDown() override
     {
-        if (Recorded_string) {
-            gr_screen.gf_string = Recorded_string;
-            Recorded_string = nullptr;
-        }
         if (Player) {
             Player->flags &= ~PLAYER_FLAG_MSG_MENU;
         }
@@ -366,8 +355,6 @@ protected:
         squadmsg_init_texts();
         radar_setup(0);
         hud_config_defaults();
-        Recorded_string = gr_screen.gf_string;
-        gr_screen.gf_string = string_spy;
         return true;
     }
     rect screen() const { return {0, 0, res ? 1024 : 640, res ? 768 : 480}; }
@@ -409,7 +396,7 @@ protected:
         const gauge_drawing messages = record("message window", [] { hud_message_window_draw(); });
         EXPECT_GE(messages.texts.size(), 3u);
         rect lines;
-        for (const drawn_text &t : messages.texts) {
+        for (const inked_text &t : messages.texts) {
             lines = lines.joined(t.ink);
         }
         return lines;
@@ -690,7 +677,7 @@ TEST_P(HudTextFit, OffscreenIndicatorsKeepBelowTheMessageLines)
         runner.step(1);
         const gauge_drawing indicator = record(std::string("indicator ") + p.where, late_3d_pass);
         bool distance_drawn = false;
-        for (const drawn_text &t : indicator.texts) {
+        for (const inked_text &t : indicator.texts) {
             distance_drawn = distance_drawn || !t.ink.empty();
             if (t.ink.overlaps(lines)) {
                 found += indicator.name + ": \"" + t.text + "\" at " + describe(t.ink) + " lies over the message lines " +

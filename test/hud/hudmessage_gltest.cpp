@@ -69,29 +69,18 @@ protected:
     }
     std::vector<gltest::rgb> frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        hud_message_window_draw();
-        hud_timed_text_draw();
-        if (Player->flags & PLAYER_FLAG_MSG_MENU) {
-            squadmsg_frame();
-        }
-        return gltest::read_back_buffer();
+        return gltest::draw_on_black([]() {
+            hud_message_window_draw();
+            hud_timed_text_draw();
+            if (Player->flags & PLAYER_FLAG_MSG_MENU) {
+                squadmsg_frame();
+            }
+        });
     }
-    // Lit pixels inside the rectangle.
+    // Lit pixels inside the rectangle from (x0, y0) up to (x1, y1).
     int lit(const std::vector<gltest::rgb> &pixels, int x0, int y0, int x1, int y1) const
     {
-        int n = 0;
-        for (int y = y0; y < y1; y++) {
-            for (int x = x0; x < x1; x++) {
-                const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
-                if (p.r + p.g + p.b > 60) {
-                    n++;
-                }
-            }
-        }
-        return n;
+        return gltest::lit_in(pixels, w, x0, y0, x1 - x0, y1 - y0, 60);
     }
 };
 

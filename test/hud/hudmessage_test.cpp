@@ -30,23 +30,6 @@ namespace {
 
 using testworld::TestWorld;
 
-struct drawn_text {
-    std::string text;
-    int x, y;
-    int alpha;
-};
-std::vector<drawn_text> &drawn()
-{
-    static std::vector<drawn_text> list;
-    return list;
-}
-void (*Saved_string)(int, int, const char *, bool) = nullptr;
-void string_spy(int x, int y, const char *text, bool resize)
-{
-    drawn().push_back({text, x, y, gr_screen.current_color.alpha});
-    Saved_string(x, y, text, resize);
-}
-
 const int CHAR_W = 6;
 const int FONT_H = 10;
 
@@ -74,15 +57,12 @@ protected:
         Current_font = &test_font_;
         hud_config_defaults();
         hud_colors_init();
-        Saved_string = gr_screen.gf_string;
-        gr_screen.gf_string = string_spy;
         timestamp_set_ticker(1000);
         hud_message_init();
-        drawn().clear();
+        recording_renderer::clear();
     }
     void TearDown() override
     {
-        gr_screen.gf_string = Saved_string;
         Current_font = saved_font_;
         game_mode = GM_NORMAL;
         local_net_player = nullptr;
@@ -96,19 +76,11 @@ protected:
     void frame_after(int ms)
     {
         timestamp_set_ticker(timestamp_now() + ms);
-        drawn().clear();
+        recording_renderer::clear();
         hud_message_window_draw();
         hud_timed_text_draw();
     }
-    const drawn_text *find(const std::string &text) const
-    {
-        for (const drawn_text &d : drawn()) {
-            if (d.text == text) {
-                return &d;
-            }
-        }
-        return nullptr;
-    }
+    const drawn_text *find(const std::string &text) const { return recording_renderer::find_text(text); }
     // The lines waiting in the ring, oldest first.
     std::vector<hud_message_line> pending() const
     {
@@ -148,7 +120,7 @@ TEST_F(HudMessages, FiveMessagesEnterOneAtATimeAfterEachScrollEnds)
     for (; frame < 200 && entered.size() < 5; frame++) {
         frame_after(10);
         int new_this_frame = 0;
-        for (const drawn_text &d : drawn()) {
+        for (const drawn_text &d : recording_renderer::texts()) {
             if (!entered.count(d.text)) {
                 entered[d.text] = frame;
                 first_y[d.text] = d.y;
@@ -209,7 +181,7 @@ TEST_F(HudMessages, LinesAgeAndScrollButAreNotDrawnWhileTheSquadMenuIsOpen)
     Player->flags |= PLAYER_FLAG_MSG_MENU;
     for (int i = 0; i < 20; i++) {
         frame_after(10);
-        EXPECT_TRUE(drawn().empty());
+        EXPECT_TRUE(recording_renderer::texts().empty());
     }
     Player->flags &= ~PLAYER_FLAG_MSG_MENU;
     frame_after(10);
@@ -221,7 +193,7 @@ TEST_F(HudMessages, LinesAgeAndScrollButAreNotDrawnWhileTheSquadMenuIsOpen)
     frame_after(HUD_MESSAGE_LIFETIME_MS);
     Player->flags &= ~PLAYER_FLAG_MSG_MENU;
     frame_after(10);
-    EXPECT_TRUE(drawn().empty());
+    EXPECT_TRUE(recording_renderer::texts().empty());
 }
 
 TEST_F(HudMessages, ComputerLinesAreDrawnAtNormalAndOtherSourcesAtBrightLevel)
@@ -304,7 +276,7 @@ TEST_F(HudMessages, AFullRingKeepsTheOldestWaitingLinesInOrder)
     std::map<std::string, bool> known;
     for (int f = 0; f < 20000 && seen.size() < 126; f++) {
         frame_after(10);
-        for (const drawn_text &d : drawn()) {
+        for (const drawn_text &d : recording_renderer::texts()) {
             if (!known[d.text]) {
                 known[d.text] = true;
                 seen.push_back(d.text);
@@ -321,7 +293,7 @@ TEST_F(HudMessages, AFullRingKeepsTheOldestWaitingLinesInOrder)
     }
     for (int f = 0; f < 100 && !known["late"]; f++) {
         frame_after(10);
-        for (const drawn_text &d : drawn()) {
+        for (const drawn_text &d : recording_renderer::texts()) {
             known[d.text] = true;
         }
     }
@@ -515,7 +487,7 @@ TEST_F(HudMessages, TimedTextForeverTimedAndCleared)
     EXPECT_NE(find(std::string(255, 'z')), nullptr);
     hud_timed_text_clear();
     frame_after(10);
-    EXPECT_TRUE(drawn().empty());
+    EXPECT_TRUE(recording_renderer::texts().empty());
 }
 
 }  // namespace

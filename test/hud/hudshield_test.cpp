@@ -369,18 +369,26 @@ protected:
     std::vector<piece> draw()
     {
         recording_renderer::install();
-        Pieces.clear();
-        Rec_alpha_bitmap = gr_screen.gf_alpha_bitmap;
-        Rec_string = gr_screen.gf_string;
-        gr_screen.gf_alpha_bitmap = capture_bitmap;
-        gr_screen.gf_string = capture_string;
         hud_shield_mini_draw(enemy(), -1, -1, 0, 0);
-        for (piece &p : Pieces) {
-            if (p.frame >= 0) {
-                p.frame -= mini_first;
+        return drawn_pieces();
+    }
+    // What was drawn since the renderer was installed, frames counted from
+    // the mini icon's first.
+    std::vector<piece> drawn_pieces() const
+    {
+        std::vector<piece> pieces;
+        int bitmap = -2;
+        for (const recorded_call &c : recording_renderer::calls()) {
+            if (c.name == "gf_set_bitmap") {
+                bitmap = (int)c.args[0];
+            } else if (c.name == "gf_alpha_bitmap") {
+                pieces.push_back({bitmap < 0 ? bitmap : bitmap - mini_first, "", (int)c.args[0], (int)c.args[1],
+                                  c.colour.alpha});
+            } else if (c.name == "gf_string") {
+                pieces.push_back({-1, c.text, (int)c.args[0], (int)c.args[1], c.colour.alpha});
             }
         }
-        return Pieces;
+        return pieces;
     }
     static std::vector<int> frames(const std::vector<piece> &pieces)
     {
@@ -408,21 +416,6 @@ protected:
         hud_text_fix_ones(buf);
         return buf;
     }
-
-    static void capture_bitmap(int x, int y, bool resize, bool mirror)
-    {
-        const recorded_call *set = recording_renderer::last("gf_set_bitmap");
-        Pieces.push_back({set ? (int)set->args[0] : -2, "", x, y, gr_screen.current_color.alpha});
-        Rec_alpha_bitmap(x, y, resize, mirror);
-    }
-    static void capture_string(int x, int y, const char *text, bool resize)
-    {
-        Pieces.push_back({-1, text, x, y, gr_screen.current_color.alpha});
-        Rec_string(x, y, text, resize);
-    }
-    static inline std::vector<piece> Pieces;
-    static inline void (*Rec_alpha_bitmap)(int, int, bool, bool) = nullptr;
-    static inline void (*Rec_string)(int, int, const char *, bool) = nullptr;
 
     int mini_first = -1;
     int mini_frames = 0;
@@ -491,7 +484,7 @@ TEST_F(ShieldMiniWorld, TheMiniIconShowsItsSegmentsAndTheHullNumberAtTheLayoutPo
     o->hull_strength = max_hull;
     const std::vector<piece> moved = draw();
     hud_shield_mini_draw(o, 40, 50, 5, 7);
-    const std::vector<piece> at = Pieces;
+    const std::vector<piece> at = drawn_pieces();
     ASSERT_EQ(frames(at).size(), 4u * 2);
     EXPECT_EQ(at.back().x, 40);
     EXPECT_EQ(at.back().y, 50);

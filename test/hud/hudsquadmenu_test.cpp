@@ -13,6 +13,7 @@
 #include "localization/localize.h"
 #include "mission/missionlog.h"
 #include "hud/hudsquadmsg_internal.h"
+#include "support/recording_renderer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -20,18 +21,6 @@
 namespace {
 
 using squadtest::SquadWorld;
-
-std::vector<std::string> &drawn()
-{
-    static std::vector<std::string> list;
-    return list;
-}
-void (*Saved_string)(int, int, const char *, bool) = nullptr;
-void string_spy(int x, int y, const char *text, bool resize)
-{
-    drawn().push_back(text);
-    Saved_string(x, y, text, resize);
-}
 
 class SquadMenu : public SquadWorld {
 protected:
@@ -48,15 +37,12 @@ protected:
         test_font_.w = 6;
         test_font_.h = 10;
         Current_font = &test_font_;
-        Saved_string = gr_screen.gf_string;
-        gr_screen.gf_string = string_spy;
         game_skill_level = 1;
         timestamp_set_ticker(100000);
         squadmsg_mission_init();
     }
     void TearDown() override
     {
-        gr_screen.gf_string = Saved_string;
         Current_font = saved_font_;
         key_flush();
         SquadWorld::TearDown();
@@ -74,7 +60,7 @@ protected:
     int frame(int ms = 30)
     {
         timestamp_set_ticker(timestamp_now() + ms);
-        drawn().clear();
+        recording_renderer::clear();
         if (!(Player->flags & PLAYER_FLAG_MSG_MENU)) {
             return 0;
         }
@@ -83,7 +69,7 @@ protected:
     bool open() const { return (Player->flags & PLAYER_FLAG_MSG_MENU) != 0; }
     bool has(const std::string &text) const
     {
-        return std::find(drawn().begin(), drawn().end(), text) != drawn().end();
+        return recording_renderer::find_text(text) != nullptr;
     }
     std::vector<std::string> item_texts() const
     {

@@ -99,26 +99,19 @@ protected:
     // The targeting pass over a cleared screen, read back before the flip.
     std::vector<gltest::rgb> frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        r3d_start_frame(0, __FILE__, __LINE__);
-        r3d_set_view_matrix(&player_obj->pos, &player_obj->orient, 1.0f);
-        hud_show_targeting_gauges(1.0f / 30.0f, 1);
-        r3d_end_frame(__FILE__, __LINE__);
-        return gltest::read_back_buffer();
+        return gltest::draw_on_black([]() {
+            r3d_start_frame(0, __FILE__, __LINE__);
+            r3d_set_view_matrix(&player_obj->pos, &player_obj->orient, 1.0f);
+            hud_show_targeting_gauges(1.0f / 30.0f, 1);
+            r3d_end_frame(__FILE__, __LINE__);
+        });
     }
-    static bool lit(const gltest::rgb &p) { return p.r + p.g + p.b > 90; }
-    // Lit pixels in a box (screen coordinates, clamped).
+    static bool lit(const gltest::rgb &p) { return gltest::brightness(p) > 90; }
+    // Lit pixels in a box between two corners, both in it (screen
+    // coordinates, clamped).
     int lit_in(const std::vector<gltest::rgb> &px, int x0, int y0, int x1, int y1) const
     {
-        int n = 0;
-        for (int y = std::max(0, y0); y <= std::min(h - 1, y1); y++) {
-            for (int x = std::max(0, x0); x <= std::min(w - 1, x1); x++) {
-                n += lit(px[(size_t)y * (size_t)w + (size_t)x]) ? 1 : 0;
-            }
-        }
-        return n;
+        return gltest::lit_in(px, w, x0, y0, x1 - x0 + 1, y1 - y0 + 1, 90);
     }
 };
 
@@ -192,22 +185,11 @@ TEST_F(TargetingFrame, AnArtilleryLockPrintsItsTimeInLightBlue)
     const std::vector<gltest::rgb> px = frame();
     Player_ai->artillery_objnum = -1;
     ASSERT_EQ(px.size(), (size_t)(w * h));
-    int blue = 0;
-    int other = 0;
-    for (int y = 40; y <= 70; y++) {
-        for (int x = 0; x <= 120; x++) {
-            const gltest::rgb &p = px[(size_t)y * (size_t)w + (size_t)x];
-            if (!lit(p)) {
-                continue;
-            }
-            // Light blue, whatever the edge smoothing did to its brightness.
-            if (p.b > p.r && p.b > p.g && std::abs(p.r - p.g) < 12) {
-                blue++;
-            } else {
-                other++;
-            }
-        }
-    }
+    // Light blue, whatever the edge smoothing did to its brightness.
+    const auto light_blue = [](const gltest::rgb &p) { return p.b > p.r && p.b > p.g && std::abs(p.r - p.g) < 12; };
+    const int blue = gltest::count_in(px, w, 0, 40, 121, 31, [&](const gltest::rgb &p) { return lit(p) && light_blue(p); });
+    const int other =
+        gltest::count_in(px, w, 0, 40, 121, 31, [&](const gltest::rgb &p) { return lit(p) && !light_blue(p); });
     EXPECT_GT(blue, 20);
     EXPECT_EQ(other, 0);
     // The text starts at x 10 and nothing is printed left of it.

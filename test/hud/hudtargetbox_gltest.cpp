@@ -141,33 +141,18 @@ protected:
     }
     void frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        gr_screen.gf_zbuffer_clear(true);
-        target_monitor_render();
-        hud_shield_icon_draw(player_obj);
-        hud_shield_icon_draw(world.obj(enemy_objnum));
-        pixels = gltest::read_back_buffer();
+        pixels = gltest::draw_on_black([this]() {
+            gr_screen.gf_zbuffer_clear(true);
+            target_monitor_render();
+            hud_shield_icon_draw(player_obj);
+            hud_shield_icon_draw(world.obj(enemy_objnum));
+        });
         ASSERT_EQ(pixels.size(), (size_t)(w * h));
     }
     // Base-resolution coordinates are the window's here.
-    int lit(int x, int y) const
-    {
-        const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
-        return p.r + p.g + p.b;
-    }
+    int lit(int x, int y) const { return gltest::brightness(gltest::pixel_at(pixels, w, x, y)); }
     // Pixels brighter than a faint background inside a rectangle.
-    int bright_in(int x, int y, int rw, int rh) const
-    {
-        int n = 0;
-        for (int yy = y; yy < y + rh; yy++) {
-            for (int xx = x; xx < x + rw; xx++) {
-                n += lit(xx, yy) > 90 ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    int bright_in(int x, int y, int rw, int rh) const { return gltest::lit_in(pixels, w, x, y, rw, rh, 90); }
     // The icons' 112 x 93 boxes at "$Player Shield:" and "$Target Shield:".
     int player_icon_x() const { return res ? 634 : 396; }
     int target_icon_x() const { return res ? 292 : 142; }

@@ -82,34 +82,19 @@ protected:
     // sets it, read back before the flip.
     void frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        hud_gauge_set_color(HUD_GAUGE_AFTERBURNER, -4);
-        hud_show_afterburner_gauge();
-        hud_gauge_set_color(HUD_GAUGE_WEAPONS, -4);
-        hud_show_weapons_gauge();
-        hud_show_weapon_energy_gauge();
-        pixels = gltest::read_back_buffer();
+        pixels = gltest::draw_on_black([]() {
+            hud_gauge_set_color(HUD_GAUGE_AFTERBURNER, -4);
+            hud_show_afterburner_gauge();
+            hud_gauge_set_color(HUD_GAUGE_WEAPONS, -4);
+            hud_show_weapons_gauge();
+            hud_show_weapon_energy_gauge();
+        });
         ASSERT_EQ(pixels.size(), (size_t)(w * h));
     }
     // Base-resolution coordinates are the window's here.
-    int lit(int x, int y) const
-    {
-        const gltest::rgb &p = pixels[(size_t)y * (size_t)w + (size_t)x];
-        return p.r + p.g + p.b;
-    }
+    int lit(int x, int y) const { return gltest::brightness(gltest::pixel_at(pixels, w, x, y)); }
     // Lit pixels in a box.
-    int lit_in(int x, int y, int bw, int bh) const
-    {
-        int n = 0;
-        for (int yy = y; yy < y + bh; yy++) {
-            for (int xx = x; xx < x + bw; xx++) {
-                n += lit(xx, yy) > 60 ? 1 : 0;
-            }
-        }
-        return n;
-    }
+    int lit_in(int x, int y, int bw, int bh) const { return gltest::lit_in(pixels, w, x, y, bw, bh, 60); }
 
     TestWorld world;
     int res = 0, w = 640, h = 480;

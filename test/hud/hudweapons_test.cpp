@@ -33,36 +33,21 @@ namespace {
 namespace fs = std::filesystem;
 using testworld::TestWorld;
 
-// A text drawn: where, and the colour current when it was drawn.
-struct drawn_text {
-    std::string text;
-    int x, y;
-    int r, g, b, alpha;
-};
-std::vector<drawn_text> &texts()
+const std::vector<drawn_text> &texts()
 {
-    static std::vector<drawn_text> t;
-    return t;
-}
-void (*Recording_string)(int, int, const char *, bool) = nullptr;
-void capture_string(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    texts().push_back({text ? text : "", x, y, c.red, c.green, c.blue, c.alpha});
-    Recording_string(x, y, text, resize);
+    return recording_renderer::texts();
 }
 
 // The alpha of the colour current at each image section drawn.
-std::vector<int> &section_alphas()
+std::vector<int> section_alphas()
 {
-    static std::vector<int> a;
+    std::vector<int> a;
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (b.section) {
+            a.push_back(b.alpha);
+        }
+    }
     return a;
-}
-void (*Recording_section)(int, int, int, int, int, int, bool, bool) = nullptr;
-void capture_section(int x, int y, int w, int h, int sx, int sy, bool resize, bool mirror)
-{
-    section_alphas().push_back(gr_screen.current_color.alpha);
-    Recording_section(x, y, w, h, sx, sy, resize, mirror);
 }
 
 // One image drawn: its bitmap, where, and the rows of a section.
@@ -110,10 +95,6 @@ protected:
         Lcl_language_german = 0;
         Cmdline_ballistic_gauge = 0;
         Mission_info.flags = 0;
-        Recording_string = gr_screen.gf_string;
-        gr_screen.gf_string = capture_string;
-        Recording_section = gr_screen.gf_alpha_bitmap_section;
-        gr_screen.gf_alpha_bitmap_section = capture_section;
         use_res(GR_640);
 
         const int objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
@@ -134,7 +115,6 @@ protected:
         Cmdline_ballistic_gauge = 0;
         Mission_info.flags = 0;
         Lcl_language_german = 0;
-        texts().clear();
         player_obj = nullptr;
         Player_ship = nullptr;
         Player = nullptr;
@@ -178,28 +158,18 @@ protected:
     {
         hud_weapon_gauges_level_init();
         recording_renderer::clear();
-        texts().clear();
     }
     template <typename F>
     void draw(F f)
     {
         recording_renderer::clear();
-        texts().clear();
-        section_alphas().clear();
         f();
     }
     std::vector<drawn_image> images() const
     {
         std::vector<drawn_image> out;
-        int bitmap = -1;
-        for (const recorded_call &c : recording_renderer::calls()) {
-            if (c.name == "gf_set_bitmap") {
-                bitmap = (int)c.args[0];
-            } else if (c.name == "gf_alpha_bitmap") {
-                out.push_back({bitmap, (int)c.args[0], (int)c.args[1], -1, -1});
-            } else if (c.name == "gf_alpha_bitmap_section") {
-                out.push_back({bitmap, (int)c.args[0], (int)c.args[1], (int)c.args[5], (int)c.args[3]});
-            }
+        for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+            out.push_back({b.bitmap, b.x, b.y, b.section ? b.sy : -1, b.section ? b.h : -1});
         }
         return out;
     }
@@ -212,15 +182,7 @@ protected:
         }
         return out;
     }
-    static const drawn_text *text(const std::string &s)
-    {
-        for (const drawn_text &t : texts()) {
-            if (t.text == s) {
-                return &t;
-            }
-        }
-        return nullptr;
-    }
+    static const drawn_text *text(const std::string &s) { return recording_renderer::find_text(s); }
     // The first frame of a bundled animation as the gauges loaded it.
     static int first_frame(const char *name)
     {

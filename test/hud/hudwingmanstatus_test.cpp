@@ -30,39 +30,26 @@ namespace {
 namespace fs = std::filesystem;
 using testworld::TestWorld;
 
-// What the gauge drew: each bitmap with its position and the colour
-// current then, and each text.
+// What the gauge drew since the renderer's log was cleared: each bitmap
+// with its position and the colour current then, and each text.
 struct drawn {
     int bitmap;
     int x, y;
     int r, g, b, a;
     std::string text;  // empty for a bitmap
 };
-std::vector<drawn> &log_of_draws()
+std::vector<drawn> log_of_draws()
 {
-    static std::vector<drawn> list;
+    std::vector<drawn> list;
+    for (const drawn_bitmap &b : recording_renderer::bitmaps()) {
+        if (!b.section) {
+            list.push_back({b.bitmap, b.x, b.y, b.r, b.g, b.b, b.alpha, ""});
+        }
+    }
+    for (const drawn_text &t : recording_renderer::texts()) {
+        list.push_back({-1, t.x, t.y, t.r, t.g, t.b, t.alpha, t.text});
+    }
     return list;
-}
-int Current_bitmap = -1;
-void (*Recorded_set_bitmap)(int, int, int, float) = nullptr;
-void (*Recorded_alpha_bitmap)(int, int, bool, bool) = nullptr;
-void (*Recorded_string)(int, int, const char *, bool) = nullptr;
-void set_bitmap_spy(int handle, int mode, int bitblt, float alpha)
-{
-    Current_bitmap = handle;
-    Recorded_set_bitmap(handle, mode, bitblt, alpha);
-}
-void alpha_bitmap_spy(int x, int y, bool resize, bool mirror)
-{
-    const color &c = gr_screen.current_color;
-    log_of_draws().push_back({Current_bitmap, x, y, c.red, c.green, c.blue, c.alpha, ""});
-    Recorded_alpha_bitmap(x, y, resize, mirror);
-}
-void string_spy(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    log_of_draws().push_back({-1, x, y, c.red, c.green, c.blue, c.alpha, text});
-    Recorded_string(x, y, text, resize);
 }
 
 class WingmanGauge : public ::testing::Test {
@@ -87,18 +74,9 @@ protected:
         std::memset(Wings, 0, sizeof(Wings));
         saved_font_ = Current_font;
         Current_font = &test_font_;
-        Recorded_set_bitmap = gr_screen.gf_set_bitmap;
-        Recorded_alpha_bitmap = gr_screen.gf_alpha_bitmap;
-        Recorded_string = gr_screen.gf_string;
-        gr_screen.gf_set_bitmap = set_bitmap_spy;
-        gr_screen.gf_alpha_bitmap = alpha_bitmap_spy;
-        gr_screen.gf_string = string_spy;
     }
     void TearDown() override
     {
-        gr_screen.gf_set_bitmap = Recorded_set_bitmap;
-        gr_screen.gf_alpha_bitmap = Recorded_alpha_bitmap;
-        gr_screen.gf_string = Recorded_string;
         Current_font = saved_font_;
         game_mode = GM_NORMAL;
         netgame.type_flags = 0;
@@ -141,7 +119,6 @@ protected:
     }
     void draw()
     {
-        log_of_draws().clear();
         recording_renderer::clear();
         hud_wingman_gauge_draw();
     }

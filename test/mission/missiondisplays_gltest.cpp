@@ -56,18 +56,6 @@ bool bluish(const gltest::rgb &p)
     return p.b >= 150 && p.b > p.r + 30;
 }
 
-// Writes a picture as a binary PPM (for a look by eye).
-void write_ppm(const gltest::tga_image &shot, const std::string &path)
-{
-    std::string ppm = "P6 " + std::to_string(shot.width) + " " + std::to_string(shot.height) + " 255\n";
-    for (const gltest::rgb &p : shot.pixels) {
-        ppm += (char)p.r;
-        ppm += (char)p.g;
-        ppm += (char)p.b;
-    }
-    testutil::write_file(path, ppm);
-}
-
 class RealWindowScreen : public ::testing::Test {
 protected:
     bool start(const std::string &program)
@@ -187,7 +175,7 @@ TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
     const gltest::tga_image shot = screen_->screenshot(20);
     ASSERT_TRUE(shot.ok) << screen_->report();
     // Kept beside the build for a look by eye.
-    write_ppm(shot, std::string(TEST_BINARY_DIR) + "/briefing_stage1.ppm");
+    gltest::write_ppm(shot, std::string(TEST_BINARY_DIR) + "/briefing_stage1.ppm");
     // The grid: its grey lines run across the map, and the screen outside
     // the map and the text stays dark.
     EXPECT_GT(screentest::Driver::share_near(shot, w(map_l), w(map_t), w(map_r - map_l), w(map_b - map_t),

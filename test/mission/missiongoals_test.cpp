@@ -25,6 +25,7 @@
 #include "support/mission_runner.h"
 #include "support/network_recorder.h"
 #include "support/played_sounds.h"
+#include "support/recording_renderer.h"
 #include "support/stream_recorder.h"
 #include "support/test_util.h"
 
@@ -879,16 +880,14 @@ TEST_F(GoalsConsoleTest, ChangeMissionGoalSetsStatusesDirectly)
 
 namespace {
 
-std::vector<std::string> *Drawn_strings = nullptr;
-void (*Inner_string)(int, int, const char *, bool) = nullptr;
-void record_string(int x, int y, const char *text, bool resize)
+// The texts drawn since the renderer's log was last cleared.
+std::vector<std::string> texts_drawn()
 {
-    if (Drawn_strings && text) {
-        Drawn_strings->push_back(text);
+    std::vector<std::string> out;
+    for (const drawn_text &t : recording_renderer::texts()) {
+        out.push_back(t.text);
     }
-    if (Inner_string) {
-        Inner_string(x, y, text, resize);
-    }
+    return out;
 }
 
 bool drew(const std::vector<std::string> &drawn, const std::string &part)
@@ -920,19 +919,14 @@ TEST(GoalsInFlight, AMetGoalIsAnnouncedOnTheHud)
     ASSERT_TRUE(runner.start("goals.cv2", 1)) << runner.report_text();
     runner.set_full_frames(true);
 
-    std::vector<std::string> drawn;
-    Drawn_strings = &drawn;
-    Inner_string = gr_screen.gf_string;
-    gr_screen.gf_string = record_string;
     bool before = false;
     while (Mission_goals[0].status != GOAL_COMPLETE && runner.time() < 5.0f) {
-        drawn.clear();
+        recording_renderer::clear();
         runner.step(1);
-        before = before || (Mission_goals[0].status != GOAL_COMPLETE && drew(drawn, "primary objective"));
+        before = before || (Mission_goals[0].status != GOAL_COMPLETE && drew(texts_drawn(), "primary objective"));
     }
     runner.step(3);
-    gr_screen.gf_string = Inner_string;
-    Drawn_strings = nullptr;
+    const std::vector<std::string> drawn = texts_drawn();
 
     EXPECT_EQ(Mission_goals[0].status, GOAL_COMPLETE);
     EXPECT_FALSE(before);

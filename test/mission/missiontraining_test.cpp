@@ -48,18 +48,6 @@ using testutil::pending_events;
 using sexpstatus::secs;
 using sexptraining::START_TICKER;
 
-// One string drawn, with the colour current when it was drawn.
-struct drawn_text {
-    int x, y;
-    std::string text;
-    int r, g, b;
-};
-std::vector<drawn_text> Drawn;
-void record_string(int x, int y, const char *text, bool)
-{
-    const color &c = gr_screen.current_color;
-    Drawn.push_back({x, y, text ? text : "", c.red, c.green, c.blue});
-}
 // Six pixels a character, so that wrapping does not hang on a font.
 void measure_six(int *w, int *h, const char *text, int len)
 {
@@ -112,13 +100,11 @@ protected:
         Num_mission_events = 0;
         alpha_colors_init();
         recording_renderer::install();
-        saved_string = gr_screen.gf_string;
-        gr_screen.gf_string = record_string;
         split_text_set_measure(measure_six);
         saved_font = Current_font;
         test_font.h = 10;
         Current_font = &test_font;
-        Drawn.clear();
+        recording_renderer::clear();
         if (!getenv("ALSOFT_CONF") && !getenv("ALSOFT_DRIVERS")) {
             setenv("ALSOFT_DRIVERS", "null", 1);
         }
@@ -137,7 +123,6 @@ protected:
         Loaded_sounds.clear();
         split_text_set_measure(nullptr);
         Current_font = saved_font;
-        gr_screen.gf_string = saved_string;
         for (int i = 0; i < Num_mission_events; i++) {
             mem_free(Mission_events[i].objective_text);
             if (Mission_events[i].objective_key_text) {
@@ -207,7 +192,7 @@ public:
     static void render_at(int ticker)
     {
         timestamp_set_ticker(ticker);
-        Drawn.clear();
+        recording_renderer::clear();
         mission_training_render();
     }
     static std::string expand(const char *text, int size = TRAINING_MESSAGE_LENGTH)
@@ -232,7 +217,6 @@ public:
     int saved_num_messages = 0;
     int saved_num_waves = 0;
     int saved_game_type = 0;
-    void (*saved_string)(int, int, const char *, bool) = nullptr;
     font test_font = {};
     font *saved_font = nullptr;
 };
@@ -362,12 +346,7 @@ TEST_F(MissionTrainingTest, ATrainingMissionStartsWithoutThePilotsAids)
 
 const drawn_text *find_drawn(const std::string &text)
 {
-    for (const drawn_text &d : Drawn) {
-        if (d.text == text) {
-            return &d;
-        }
-    }
-    return nullptr;
+    return recording_renderer::find_text(text);
 }
 
 TEST_F(MissionTrainingTest, DirectivesAreDrawnInTheirStateColours)
@@ -548,7 +527,7 @@ TEST_F(MissionTrainingTest, MessagesStartWhenDueAndStayByTheirLength)
     EXPECT_EQ(Training_message_visible, 1);
     render_at(T + 4500);
     EXPECT_EQ(Training_message_visible, 0);
-    EXPECT_TRUE(Drawn.empty());
+    EXPECT_TRUE(recording_renderer::texts().empty());
 
     // A given length in seconds.
     training_message_queue_add("Hello", timestamp(0), 5);

@@ -79,39 +79,27 @@ protected:
         const float dt = (float)in.dt_ms / 1000.0f;
         return sounds_of([dt]() { red_alert_do_frame(dt); }, in, {10});
     }
-    // The colour the title was last drawn in: the string slot is wrapped
-    // so that it notes the current colour of each title it draws.
-    static color &title_colour()
+    // How often the title was drawn since the renderer's log was last
+    // cleared, and the colour it was last drawn in.
+    static int titles_drawn()
     {
-        static color c;
-        return c;
-    }
-    static int &titles_drawn()
-    {
-        static int n = 0;
+        int n = 0;
+        for (const drawn_text &t : recording_renderer::texts()) {
+            n += t.text == "Incoming Transmission" ? 1 : 0;
+        }
         return n;
     }
-    static void (*&recorded_string())(int, int, const char *, bool)
+    static drawn_text title_colour()
     {
-        static void (*fn)(int, int, const char *, bool) = nullptr;
-        return fn;
-    }
-    static void noting_string(int x, int y, const char *text, bool resize)
-    {
-        if (text && !strcmp(text, "Incoming Transmission")) {
-            title_colour() = gr_screen.current_color;
-            titles_drawn()++;
+        drawn_text last = {};
+        for (const drawn_text &t : recording_renderer::texts()) {
+            if (t.text == "Incoming Transmission") {
+                last = t;
+            }
         }
-        recorded_string()(x, y, text, resize);
+        return last;
     }
-    void note_titles()
-    {
-        if (gr_screen.gf_string != noting_string) {
-            recorded_string() = gr_screen.gf_string;
-            gr_screen.gf_string = noting_string;
-        }
-        titles_drawn() = 0;
-    }
+    static void note_titles() { recording_renderer::clear(); }
     static bool text_drawn(const std::string &t)
     {
         for (const recorded_call &c : recording_renderer::calls()) {
@@ -144,8 +132,8 @@ TEST_F(RedAlertScreenTest, TheTitlePulsesBetweenBlackAndRedEveryHalfSecond)
         note_titles();
         red_alert_blit_title(0.0f);
         ASSERT_EQ(titles_drawn(), 1);
-        EXPECT_EQ(title_colour().red, r.red);
-        EXPECT_EQ(title_colour().green, 0);
+        EXPECT_EQ(title_colour().r, r.red);
+        EXPECT_EQ(title_colour().g, 0);
         EXPECT_EQ(title_colour().alpha, 255);
         EXPECT_EQ(gr_screen.current_color.red, 105);
     }
@@ -159,7 +147,7 @@ TEST_F(RedAlertScreenTest, TheTitlePulsesBetweenBlackAndRedEveryHalfSecond)
         note_titles();
         step(uitest::wait(125));
         ASSERT_EQ(titles_drawn(), 1);
-        reds.push_back(title_colour().red);
+        reds.push_back(title_colour().r);
     }
     EXPECT_EQ(reds, (std::vector<int>{255, 127, 0, 127, 255, 127, 0, 127, 255}));
 }

@@ -85,14 +85,12 @@ protected:
     // One radar frame over a cleared screen, read back before the flip.
     std::vector<gltest::rgb> frame()
     {
-        gr_screen.gf_set_clear_color(0, 0, 0);
-        gr_screen.gf_reset_clip();
-        gr_screen.gf_clear();
-        radar_frame_start();
-        radar_add_contact(world.obj(hostile));
-        radar_add_contact(world.obj(friendly));
-        hud_radar_pass();
-        return gltest::read_back_buffer();
+        return gltest::draw_on_black([this]() {
+            radar_frame_start();
+            radar_add_contact(world.obj(hostile));
+            radar_add_contact(world.obj(friendly));
+            hud_radar_pass();
+        });
     }
 };
 
@@ -127,7 +125,7 @@ TEST_P(RadarFrame, BlipsShowInTheirTeamColoursWhereTheyAreProjected)
 
     const std::vector<gltest::rgb> pixels = frame();
     ASSERT_EQ(pixels.size(), (size_t)(w * h));
-    auto at = [&](int x, int y) { return pixels[(size_t)y * (size_t)w + (size_t)x]; };
+    auto at = [&](int x, int y) { return gltest::pixel_at(pixels, w, x, y); };
     // Pixels of a colour test within a box, and their mean x.
     auto find = [&](int x0, int y0, int x1, int y1, bool (*test)(const gltest::rgb &), int *mean_x) {
         int n = 0;

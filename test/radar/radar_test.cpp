@@ -50,23 +50,9 @@ namespace {
 namespace fs = std::filesystem;
 using testworld::TestWorld;
 
-// Every string drawn, with the colour current when it was drawn.
-struct drawn_text {
-    std::string text;
-    int x, y;
-    int r, g, b, a;
-};
-std::vector<drawn_text> &texts()
+const std::vector<drawn_text> &texts()
 {
-    static std::vector<drawn_text> list;
-    return list;
-}
-void (*Recorded_string)(int, int, const char *, bool) = nullptr;
-void text_spy(int x, int y, const char *text, bool resize)
-{
-    const color &c = gr_screen.current_color;
-    texts().push_back({text, x, y, c.red, c.green, c.blue, c.alpha});
-    Recorded_string(x, y, text, resize);
+    return recording_renderer::texts();
 }
 
 const std::string Small_blip(1, (char)(127 + 5));
@@ -110,8 +96,6 @@ protected:
         before_start();
         ASSERT_TRUE(world.start());
         world.level_start();
-        Recorded_string = gr_screen.gf_string;
-        gr_screen.gf_string = text_spy;
 
         player_objnum = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
         ASSERT_GE(player_objnum, 0);
@@ -139,11 +123,9 @@ protected:
         Radar_bright_range = 1000.0f;
         Radar_bright_range_timer = 0;
         recording_renderer::clear();
-        texts().clear();
     }
     void TearDown() override
     {
-        gr_screen.gf_string = Recorded_string;
         radar_static_sound_stop();
         Emp_local_intensity = 0.0f;
         Radar_see_all = 0;
@@ -181,7 +163,6 @@ protected:
     void draw()
     {
         recording_renderer::clear();
-        texts().clear();
         radar_frame_draw(1.0f / 30.0f);
     }
     std::vector<drawn_text> blip_texts() const
@@ -471,7 +452,7 @@ TEST_F(RadarWorld, TheTargetIsBrightAndDrawnWithTheLargeGlyph)
     // Dim first, then bright: the target is drawn last, large.
     EXPECT_EQ(blips[0].text, Small_blip);
     EXPECT_EQ(blips[1].text, Large_blip);
-    EXPECT_GT(blips[1].a, blips[0].a);
+    EXPECT_GT(blips[1].alpha, blips[0].alpha);
 }
 
 TEST_F(RadarWorld, TheHundredAndFiftyFirstContactIsDropped)
@@ -880,7 +861,7 @@ TEST_F(RadarWorld, TheRangeTextNamesTheSetting)
         SCOPED_TRACE(testing::Message() << "res " << c.res << " range " << c.range);
         gr_screen.res = c.res;
         Hud_settings.radar_range = c.range;
-        texts().clear();
+        recording_renderer::clear();
         radar_draw_range_text();
         ASSERT_EQ(texts().size(), 1u);
         EXPECT_EQ(texts()[0].text, c.text);

@@ -37,7 +37,7 @@ protected:
 
     gltest::rgb at(const std::vector<gltest::rgb> &pixels, int x, int y) const
     {
-        return pixels[(size_t)y * 320 + (size_t)x];
+        return gltest::pixel_at(pixels, 320, x, y);
     }
 
     bmtest::GameTree tree_;

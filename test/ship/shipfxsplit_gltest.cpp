@@ -49,8 +49,7 @@ bool project(const vec3d &point, int *x, int *y)
 
 int brightness(const std::vector<gltest::rgb> &pixels, int x, int y)
 {
-    const gltest::rgb &p = pixels[(size_t)y * W + (size_t)x];
-    return p.r + p.g + p.b;
+    return gltest::brightness(gltest::pixel_at(pixels, W, x, y));
 }
 
 }  // namespace

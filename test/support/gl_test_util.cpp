@@ -5,6 +5,7 @@
 #include "graphics/font.h"
 #include "graphics/gropengl.h"
 #include "render/3d.h"
+#include "support/test_util.h"
 
 #include <SDL.h>
 
@@ -56,6 +57,46 @@ std::vector<rgb> read_back_buffer()
         }
     }
     return out;
+}
+
+std::vector<rgb> draw_on_black(const std::function<void()> &draw)
+{
+    gr_screen.gf_set_clear_color(0, 0, 0);
+    gr_screen.gf_reset_clip();
+    gr_screen.gf_clear();
+    draw();
+    return read_back_buffer();
+}
+
+rgb pixel_at(const std::vector<rgb> &pixels, int w, int x, int y)
+{
+    return pixels[(size_t)y * (size_t)w + (size_t)x];
+}
+
+int brightness(const rgb &p)
+{
+    return p.r + p.g + p.b;
+}
+
+int count_in(const std::vector<rgb> &pixels, int w, int x, int y, int bw, int bh,
+             const std::function<bool(const rgb &)> &test)
+{
+    if (w <= 0) {
+        return 0;
+    }
+    const int h = (int)(pixels.size() / (size_t)w);
+    int n = 0;
+    for (int yy = std::max(0, y); yy < std::min(h, y + bh); yy++) {
+        for (int xx = std::max(0, x); xx < std::min(w, x + bw); xx++) {
+            n += test(pixel_at(pixels, w, xx, yy)) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+int lit_in(const std::vector<rgb> &pixels, int w, int x, int y, int bw, int bh, int threshold)
+{
+    return count_in(pixels, w, x, y, bw, bh, [threshold](const rgb &p) { return brightness(p) > threshold; });
 }
 
 tga_image read_tga(const std::string &path)
@@ -119,6 +160,17 @@ void end_scene_view()
 {
     gr_screen.gf_end_view();
     gr_screen.gf_end_projection();
+}
+
+void write_ppm(const tga_image &shot, const std::string &path)
+{
+    std::string ppm = "P6 " + std::to_string(shot.width) + " " + std::to_string(shot.height) + " 255\n";
+    for (const rgb &p : shot.pixels) {
+        ppm += (char)p.r;
+        ppm += (char)p.g;
+        ppm += (char)p.b;
+    }
+    testutil::write_file(path, ppm);
 }
 
 int red_near(const std::vector<rgb> &pixels, int w, int h, const vec3d &point, int reach)

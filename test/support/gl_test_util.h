@@ -7,6 +7,7 @@
 #include "math/vecmat.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,20 @@ struct rgb {
 // The back buffer as top-down red-green-blue pixels, read through the
 // region slot (needs a 32-bit screen).
 std::vector<rgb> read_back_buffer();
+// Clears the back buffer to black with the clip reset, runs draw and reads
+// the back buffer before any flip.
+std::vector<rgb> draw_on_black(const std::function<void()> &draw);
+
+// The pixel at (x, y) of a top-down picture w pixels wide.
+rgb pixel_at(const std::vector<rgb> &pixels, int w, int x, int y);
+// Red, green and blue added up.
+int brightness(const rgb &p);
+// How many pixels of the box at (x, y), bw x bh, pass test; the box is cut
+// to the top-down picture w pixels wide.
+int count_in(const std::vector<rgb> &pixels, int w, int x, int y, int bw, int bh,
+             const std::function<bool(const rgb &)> &test);
+// How many pixels of the box are brighter than threshold.
+int lit_in(const std::vector<rgb> &pixels, int w, int x, int y, int bw, int bh, int threshold);
 
 // A TGA image as written by the renderer.
 struct tga_image {
@@ -38,6 +53,8 @@ struct tga_image {
 };
 // Reads an uncompressed 24-bit TGA written bottom-up.
 tga_image read_tga(const std::string &path);
+// Writes a picture as a binary PPM (for a look by eye), making its folder.
+void write_ppm(const tga_image &shot, const std::string &path);
 
 // Starts a 3-D frame on a black, depth-cleared screen seen from eye with the
 // given orientation and zoom: the 3-D pipeline's eye and view, and the

@@ -2,6 +2,7 @@
 
 #include "graphics/2d.h"
 #include "graphics/2d_internal.h"
+#include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "lighting/lighting.h"
 
@@ -11,6 +12,7 @@
 namespace {
 
 std::vector<recorded_call> Calls;
+std::vector<drawn_text> Texts;
 
 // Collects the arguments of one call.
 struct arg_list {
@@ -75,6 +77,11 @@ void record(int slot, const arg_list &args = arg_list())
     call.text = args.text;
     call.verts = args.verts;
     call.colour = gr_screen.current_color;
+    call.typeface = Current_font;
+    call.clip_x = gr_screen.offset_x_unscaled;
+    call.clip_y = gr_screen.offset_y_unscaled;
+    call.clip_w = gr_screen.clip_width_unscaled;
+    call.clip_h = gr_screen.clip_height_unscaled;
     Calls.push_back(call);
 }
 
@@ -151,6 +158,13 @@ void rec_alpha_bitmap_section(int x, int y, int w, int h, int sx, int sy, bool r
 void rec_string(int x, int y, const char *text, bool resize)
 {
     record(17, arg_list().str(text).n(x).n(y).n(resize));
+    const recorded_call &call = Calls.back();
+    const color &c = call.colour;
+    // Centred as the string slots centre a line: in the clip, with the
+    // font current now.
+    const int left = (x == 0x8000 && text) ? gr_line_center_x(text) : x;
+    Texts.push_back({call.text, x, y, resize, c.red, c.green, c.blue, c.alpha, call.typeface, left, call.clip_x,
+                     call.clip_y, call.clip_w, call.clip_h, Calls.size() - 1});
 }
 void rec_gradient_line(int x1, int y1, int x2, int y2, bool resize)
 {
@@ -615,12 +629,13 @@ void install()
     s.gf_movie_scale = rec_movie_scale;
     s.gf_movie_draw = rec_movie_draw;
     s.gf_movie_end = rec_movie_end;
-    Calls.clear();
+    clear();
 }
 
 void clear()
 {
     Calls.clear();
+    Texts.clear();
 }
 
 const std::vector<recorded_call> &calls()
@@ -646,6 +661,52 @@ int count(const std::string &name)
         }
     }
     return n;
+}
+
+const std::vector<drawn_text> &texts()
+{
+    return Texts;
+}
+
+std::vector<drawn_text> texts_since(size_t first)
+{
+    std::vector<drawn_text> out;
+    for (const drawn_text &t : Texts) {
+        if (t.call >= first) {
+            out.push_back(t);
+        }
+    }
+    return out;
+}
+
+const drawn_text *find_text(const std::string &text)
+{
+    for (const drawn_text &t : Texts) {
+        if (t.text == text) {
+            return &t;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<drawn_bitmap> bitmaps()
+{
+    std::vector<drawn_bitmap> out;
+    int bitmap = -1;
+    for (size_t i = 0; i < Calls.size(); i++) {
+        const recorded_call &c = Calls[i];
+        const color &k = c.colour;
+        if (c.slot == 12) {
+            bitmap = (int)c.args[0];
+        } else if (c.slot == 15) {
+            out.push_back({bitmap, (int)c.args[0], (int)c.args[1], false, 0, 0, 0, 0, k.red, k.green, k.blue, k.alpha,
+                           i});
+        } else if (c.slot == 16) {
+            out.push_back({bitmap, (int)c.args[0], (int)c.args[1], true, (int)c.args[4], (int)c.args[5],
+                           (int)c.args[2], (int)c.args[3], k.red, k.green, k.blue, k.alpha, i});
+        }
+    }
+    return out;
 }
 
 const recorded_call *last(const std::string &name)

@@ -8,8 +8,11 @@
 #include "graphics/2d.h"
 #include "render/3d.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
+
+struct font;
 
 struct recorded_call {
     int slot;          // 0..94
@@ -26,8 +29,37 @@ struct recorded_call {
     // The screen's current colour when the call was made (what a text or an
     // alpha bitmap is drawn in).
     color colour;
+    // The current font when the call was made, null without one.
+    const font *typeface = nullptr;
+    // The clip when the call was made: its offset and size in base
+    // coordinates.
+    int clip_x = 0, clip_y = 0, clip_w = 0, clip_h = 0;
     // "name(a, b, ...)" with the text in quotes first when there is one.
     std::string describe() const;
+};
+
+// A text drawn through gf_string, with what decided its look then.
+struct drawn_text {
+    std::string text;
+    int x, y;  // as passed; x 0x8000 centres the line in the clip
+    bool resize;
+    int r, g, b, alpha;  // the current colour
+    const font *typeface;  // the current font, null without one
+    // Where its first glyph starts: x, or for a centred line the x that
+    // centres it in the clip then.
+    int left;
+    int clip_x, clip_y, clip_w, clip_h;  // as in recorded_call
+    size_t call;  // its place in calls()
+};
+
+// An image drawn through gf_alpha_bitmap or gf_alpha_bitmap_section.
+struct drawn_bitmap {
+    int bitmap;  // named by the last gf_set_bitmap before it, -1 when none
+    int x, y;
+    bool section;              // drawn through gf_alpha_bitmap_section
+    int sx, sy, w, h;          // the section; 0 for a whole image
+    int r, g, b, alpha;        // the current colour
+    size_t call;               // its place in calls()
 };
 
 namespace recording_renderer {
@@ -45,6 +77,16 @@ std::vector<std::string> names();
 int count(const std::string &name);
 // The last call of the named slot, or null.
 const recorded_call *last(const std::string &name);
+// The texts drawn since the last install or clear, in order. The list
+// stays valid until then.
+const std::vector<drawn_text> &texts();
+// The texts drawn from the call numbered first on (see calls().size()).
+std::vector<drawn_text> texts_since(size_t first);
+// The first text drawn that reads text exactly, or null.
+const drawn_text *find_text(const std::string &text);
+// The images drawn since the last install or clear, in order; the bitmap
+// set before the clear counts as none.
+std::vector<drawn_bitmap> bitmaps();
 
 }  // namespace recording_renderer
 

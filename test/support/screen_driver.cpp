@@ -547,15 +547,9 @@ void Driver::keep_last_shot_if_failed() const
     if (!::testing::Test::HasFailure() || !last_shot_.ok) {
         return;
     }
-    std::string ppm = "P6 " + std::to_string(last_shot_.width) + " " + std::to_string(last_shot_.height) + " 255\n";
-    for (const gltest::rgb &p : last_shot_.pixels) {
-        ppm += (char)p.r;
-        ppm += (char)p.g;
-        ppm += (char)p.b;
-    }
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    testutil::write_file(std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." + info->name() + ".ppm",
-                         ppm);
+    gltest::write_ppm(last_shot_,
+                      std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." + info->name() + ".ppm");
 }
 
 }  // namespace screentest

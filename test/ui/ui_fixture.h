@@ -235,23 +235,16 @@ struct DrawnText {
     int x, y;
 };
 
-// Runs draw with the string slot wrapped, and returns the texts it drew
-// (the recording renderer still logs them).
+// Runs draw and returns the texts it drew, as the recording renderer logged
+// them (the log keeps them too).
 inline std::vector<DrawnText> texts_drawn_by(const std::function<void()> &draw)
 {
-    static std::vector<DrawnText> *sink = nullptr;
-    static void (*inner)(int, int, const char *, bool) = nullptr;
-    std::vector<DrawnText> out;
-    sink = &out;
-    inner = gr_screen.gf_string;
-    gr_screen.gf_string = [](int x, int y, const char *text, bool resize) {
-        const color &c = gr_screen.current_color;
-        sink->push_back({text ? text : "", c.red, c.green, c.blue, x, y});
-        inner(x, y, text, resize);
-    };
+    const size_t first = recording_renderer::calls().size();
     draw();
-    gr_screen.gf_string = inner;
-    sink = nullptr;
+    std::vector<DrawnText> out;
+    for (const drawn_text &t : recording_renderer::texts_since(first)) {
+        out.push_back({t.text, t.r, t.g, t.b, t.x, t.y});
+    }
     return out;
 }
 
