@@ -187,11 +187,13 @@ extern const cf_path_type Pathtypes[CF_MAX_PATH_TYPES];
 // Start-up and configuration
 // ---------------------------------------------------------------------------
 
-// Records the executable's folder for the default data root (null: the
-// folder of /proc/self/exe). Process main calls it before cfile_init.
+// For tests and tools: records the executable's folder for the default data
+// root (null, the program's state: the folder of /proc/self/exe). Takes
+// effect at the next cfile_init.
 void cfile_set_program_dir(const char *dir);
-// Overrides the user folder (null: "$HOME/Library/MRV Zorevoze"). The path
-// need not end with "/". Takes effect at the next cfile_init.
+// For tests and tools: overrides the user folder (null: "$HOME/Library/MRV
+// Zorevoze"). The path need not end with "/". Takes effect at the next
+// cfile_init.
 void cfile_set_user_dir(const char *dir);
 // Writes "<data root>/cv2.exe" into out, the path cfile_init expects: the data
 // root is $CV2_DATA_ROOT when set, else the program folder. 0 when it cannot

@@ -177,7 +177,8 @@ void cmdline_reset();
 // else the executable's folder. Returns a static buffer.
 const char *cmdline_data_root();
 
-// Overrides the data root; null or "" returns to the default.
+// For tests and tools: overrides the data root; null or "" returns to the
+// default.
 void cmdline_set_data_root(const char *folder);
 
 // The data-root rule of an application bundle: when a folder of exe_path

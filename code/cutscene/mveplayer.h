@@ -139,10 +139,13 @@ struct mve_player_info {
     int audio_frames_queued;
 };
 // The player's state now.
+// For tests and tools: a read-out of module state.
 mve_player_info mve_get_player_info();
 // The palette (256 red, green, blue entries of 0..63).
+// For tests and tools: a read-out of module state.
 const ubyte *mve_get_palette();
 // The display buffer (mode_w x mode_h 16-bit pixels), null before opcode 10.
+// For tests and tools: a read-out of module state.
 const ushort *mve_get_display_buffer();
 
 #endif

@@ -125,7 +125,8 @@ struct event_music_stream_ops {
     int (*is_initialized)();
 };
 extern event_music_stream_ops Event_music_streams;
-// Puts the stream layer's operations back.
+// For tests and tools: puts the stream layer's operations back after a
+// stand-in was installed in Event_music_streams.
 void event_music_use_audio_streams();
 
 // ---------------------------------------------------------------------------

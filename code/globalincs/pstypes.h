@@ -55,8 +55,8 @@ void report_warning(const char *filename, int line, const char *format, ...) ENG
 
 // Receives each developer warning, formatted (cut to 1023 characters).
 typedef void (*warning_sink_fn)(const char *filename, int line, const char *message);
-// Installs the sink (null: none, the program's state) and returns the one
-// it replaces. The program never installs one.
+// For tests and tools: installs the sink (null: none, the program's state)
+// and returns the one it replaces. The program never installs one.
 warning_sink_fn report_warning_set_sink(warning_sink_fn sink);
 
 // Writes "%s: \"%s\"\n" (caption, text) to stderr; returns 0 (acknowledged).

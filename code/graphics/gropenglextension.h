@@ -152,8 +152,8 @@ int opengl_extension_enabled(int row);
 // points do not all resolve, is fatal.
 void opengl_init_extensions();
 
-// Clears every enabled flag and forgets every resolved address (the next
-// lookup starts from nothing). Used when the renderer starts again.
+// For tests and tools: clears every enabled flag and forgets every resolved
+// address (the next lookup starts from nothing).
 void opengl_reset_extensions();
 
 // The lookup itself over a given extension string and resolver (exposed so

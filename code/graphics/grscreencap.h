@@ -63,6 +63,7 @@ void opengl_screencap_shutdown();
 
 // The saved screen's pixels (top row first, blue-green-red-alpha), null
 // when none is saved.
+// For tests and tools: a read-out of module state.
 const ubyte *opengl_saved_screen_pixels();
 
 // The next numbered screenshot through the renderer's screenshot slot:

@@ -10,6 +10,7 @@
 // (held for the run).
 void hud_targetbox_toggle_wireframe();
 // 1 while the monitor shows its models as wireframes.
+// For tests and tools: a read-out of module state.
 int hud_targetbox_wireframe();
 
 struct object;

@@ -74,10 +74,11 @@ void joy_set_center();
 // Calibration of one axis (minimum, centre, maximum raw readings). Axes start
 // at 0, 0x8000, 0x10000. Out-of-range axes are ignored / read as that start.
 void joy_set_calibration(int axis, int min, int center, int max);
+// For tests and tools: a read-out of module state.
 void joy_get_calibration(int axis, int *min, int *center, int *max);
 
-// Where joysticks come from: SDL by default. A test installs its own devices;
-// null restores SDL. Each slot behaves as the SDL call it names.
+// Where joysticks come from: SDL by default. For tests and tools: a stand-in
+// device set; null restores SDL. Each slot behaves as the SDL call it names.
 struct joy_backend {
     int (*init_subsystem)();
     void (*quit_subsystem)();

@@ -30,8 +30,8 @@ fix timer_fixed_seconds_frame();
 void timer_frame_begin();
 void timer_frame_end();
 
-// Lets tests drive the timer: a source returning milliseconds, or null for
-// SDL's tick count again.
+// For tests and tools: a fake clock. A source returning milliseconds, or
+// null for SDL's tick count again.
 typedef uint32_t (*timer_ms_source)();
 void timer_set_ms_source(timer_ms_source source);
 

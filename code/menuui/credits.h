@@ -52,6 +52,7 @@ struct credits_view {
     int images[CREDITS_NUM_IMAGES];
     int music_handle;
 };
+// For tests and tools: a read-out of module state.
 credits_view credits_current_view();
 
 #endif

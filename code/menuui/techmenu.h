@@ -93,6 +93,7 @@ struct tech_room_view {
     int show_all;
     int dragging;
 };
+// For tests and tools: a read-out of module state.
 tech_room_view techroom_view();
 
 // Once at game start: the intelligence entries of "species.tbl". A parse

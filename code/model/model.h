@@ -545,6 +545,7 @@ int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, mo
                     int must_exist);
 
 // The reason the last model file was refused ("" when the last read worked).
+// For tests and tools: a read-out of module state.
 const char *model_read_error();
 
 // Fills a bound definition from a properties text and the bound name.
@@ -800,7 +801,9 @@ void model_render_get_submodel_origin(vec3d *origin);
 int model_render_get_insignia_bitmap();
 // The render flags of the model being drawn and its object number (-1
 // none); after a draw, those of the last one.
+// For tests and tools: a read-out of module state.
 uint model_render_get_flags();
+// For tests and tools: a read-out of module state.
 int model_render_get_objnum();
 
 // Opens (or creates) the index-buffer cache of a model file about to be

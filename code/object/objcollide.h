@@ -95,9 +95,11 @@ void obj_remove_pairs(object *obj);
 void obj_remove_pair(obj_pair *pair);
 // The first pair of the object in live-list order and the one after pair
 // among the object's pairs; null at the end.
+// For tests and tools: a read-out of module state.
 obj_pair *obj_first_pair(const object *obj);
 obj_pair *obj_next_pair(const obj_pair *pair, const object *obj);
 // Whether the record belongs to the pool.
+// For tests and tools: a read-out of module state.
 int obj_pair_in_pool(const obj_pair *pair);
 // The per-frame pass: runs every due pair's handler in live-list order with
 // the frame's step (seconds) and drops the pairs whose handler answers

@@ -35,6 +35,7 @@ const char *os_home_dir();
 // (no icon title). A null text is ignored.
 void os_set_title(const char *title);
 // The caption last set ("" before the first call).
+// For tests and tools: a read-out of module state.
 const char *os_get_title();
 // Tells the window manager that the game's window keeps its size: no resize
 // handles, no maximise, the current size its only size (the picture is

@@ -168,6 +168,7 @@ int get_line_num();
 void parse_error_report(int level, const char *format, ...) ENGINE_PRINTF(2, 3);
 // The last report made, whatever its level, or the last message the parser
 // passed to the developer warning (for tools and tests).
+// For tests and tools: a read-out of module state.
 const char *parse_last_report();
 
 // Scrambled table text. This build carries no scrambling kinds: no text is

@@ -69,7 +69,8 @@ int strip_name_suffix(char *name);
 // Font measure signature: width and height (either may be null) of at most
 // len characters of text (9999: all of it).
 typedef void (*text_measure_fn)(int *w, int *h, const char *text, int len);
-// Installs the measure the wrapping functions use; null restores the font's.
+// For tests and tools: installs the measure the wrapping functions use; null
+// restores the font's.
 void split_text_set_measure(text_measure_fn fn);
 // Width in pixels of at most len characters of text by the measure the
 // wrapping functions use (0 for null).

@@ -195,6 +195,7 @@ int r3d_draw_poly(int count, vertex **list, int tmap_flags);
 int r3d_draw_poly_constant_sw(int count, vertex **list, int tmap_flags, float depth);
 // The room, in vertices, of the clipper's two working lists (0 before the
 // first clipped polygon). The lists only grow.
+// For tests and tools: a read-out of module state.
 int r3d_clip_list_capacity();
 
 // A line between two rotated vertices in the current colour; parts off

@@ -28,6 +28,7 @@ struct clip_code_pair {
 };
 
 // Points the pool holds (in use or free).
+// For tests and tools: a read-out of module state.
 int clip_pool_size();
 // Hands out a free temporary point (growing the pool when none is free),
 // cleared, with only PF_TEMP_POINT set.

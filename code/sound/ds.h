@@ -160,7 +160,8 @@ struct ds_capture_ops {
     int (*read)(void *data, int max_size);
     void (*release)();
 };
-// Installs ops (null: none) and returns the ones it replaces.
+// For tests and tools: installs ops (null: none) and returns the ones it
+// replaces.
 const ds_capture_ops *ds_capture_set_ops(const ds_capture_ops *ops);
 
 #endif
