@@ -372,10 +372,6 @@ void cameras_remove(int index)
     delete cam;
 }
 
-void cameras_init()
-{
-}
-
 void cameras_level_start()
 {
     const int index = cameras_add(camera("Free"));

@@ -106,8 +106,6 @@ int cameras_add(const camera &cam);
 // Destroys the camera at index (nothing for an index out of range).
 void cameras_remove(int index);
 
-// Module start-up at level start; the list itself exists from program start.
-void cameras_init();
 // Level start: appends the camera "Free" and makes it current and free.
 void cameras_level_start();
 // camera::step for every camera in list order.

@@ -413,6 +413,7 @@ void cf_read_pack_index(int root_index);
 // Frees all roots and index entries.
 void cf_free_file_index();
 
+// For tests and tools: a read-out of module state.
 int cf_get_root_count();
 // Root n, or null when out of range.
 const cf_root *cf_get_root(int n);

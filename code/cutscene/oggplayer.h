@@ -73,6 +73,7 @@ struct movie_ogg_info {
     int frames_dropped;
     int audio_blocks_queued;
 };
+// For tests and tools: a read-out of module state.
 movie_ogg_info movie_ogg_get_info();
 
 #endif

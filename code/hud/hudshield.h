@@ -60,6 +60,7 @@ void hud_shield_register_icon(int ship_class, const char *name);
 void hud_shield_icons_clear();
 // The registered icon names; index outside the count gives null.
 int hud_shield_icon_count();
+// For tests and tools: a read-out of module state.
 const char *hud_shield_icon_name(int index);
 
 // Level start: clears the player's hit state; on the first call of the run

@@ -764,15 +764,12 @@ void mission_campaign_store_goals_events()
         }
     }
 
+    // The count spans the whole table but the copy walks only as many slots
+    // as there are variables in use, so a persistent variable behind a free
+    // slot is not copied: the stored count is what was copied, never blank
+    // entries that the pilot's campaign file would keep.
     const int in_use = sexp_variable_count();
-    int persistent = 0;
-    for (int i = 0; i < in_use && i < MAX_SEXP_VARIABLES; i++) {
-        const int type = Sexp_variables[i].type;
-        if (campaign_variable_is_persistent(type)) {
-            persistent++;
-        }
-    }
-    cm->num_saved_variables = persistent;
+    const int persistent = sexp_campaign_persistent_count();
     cm->saved_variables = campaign_alloc_array<sexp_variable>(persistent);
     int n = 0;
     for (int i = 0; i < in_use && i < MAX_SEXP_VARIABLES && n < persistent; i++) {
@@ -780,6 +777,10 @@ void mission_campaign_store_goals_events()
         if (campaign_variable_is_persistent(type)) {
             cm->saved_variables[n++] = Sexp_variables[i];
         }
+    }
+    cm->num_saved_variables = n;
+    if (n == 0) {
+        cm->saved_variables = (sexp_variable *)mem_free(cm->saved_variables);
     }
 }
 

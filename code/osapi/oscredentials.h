@@ -25,6 +25,7 @@
 
 // Full path of the store, newly allocated (release with mem_free); null when
 // HOME is unset or empty.
+// For tests and tools: where the store lives.
 char *os_credentials_path();
 
 // Stores secret under name, replacing an older one. Returns 1 when the store

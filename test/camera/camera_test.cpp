@@ -377,7 +377,6 @@ TEST_F(Cameras, CopiesOwnTheirTargets)
 
 TEST_F(Cameras, LevelStartMakesTheFreeCameraCurrent)
 {
-    cameras_init();
     cameras_level_start();
     ASSERT_EQ(cameras.size(), 1u);
     ASSERT_NE(current_camera, nullptr);

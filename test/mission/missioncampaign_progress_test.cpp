@@ -7,6 +7,8 @@
 #include "playerman/player.h"
 #include "mission/missioncampaign_internal.h"
 
+#include <cstdio>
+
 using campaigntest::campaign_text;
 using campaigntest::CampaignTest;
 using campaigntest::mission_block;
@@ -117,6 +119,50 @@ TEST_F(CampaignProgress, StoredGoalsEventsAndVariables)
     ASSERT_EQ(cm.num_saved_variables, 2);
     EXPECT_STREQ(cm.saved_variables[0].name, "kept");
     EXPECT_STREQ(cm.saved_variables[1].text, "ace");
+    sexp_init();
+}
+
+// A persistent variable behind a free slot lies outside the slots the store
+// walks: it is counted by the table but not copied, and the stored list holds
+// only what was copied, never a blank entry.
+TEST_F(CampaignProgress, StoredVariablesAreOnlyThoseCopied)
+{
+    ASSERT_EQ(mission_campaign_advance(), 0);
+    Num_goals = 0;
+    Num_mission_events = 0;
+    struct Case {
+        int slots[3];  // 1: campaign-persistent number in that slot, 0: free
+        int stored;
+        const char *first;
+    } cases[] = {
+        {{1, 0, 1}, 1, "v0"},
+        {{0, 1, 1}, 1, "v1"},
+        {{0, 0, 1}, 0, nullptr},
+        {{1, 1, 0}, 2, "v0"},
+    };
+    for (const Case &c : cases) {
+        sexp_init();
+        for (int i = 0; i < 3; i++) {
+            if (c.slots[i]) {
+                Sexp_variables[i].type =
+                    SEXP_VARIABLE_IN_USE | SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_CAMPAIGN_PERSISTENT;
+                std::snprintf(Sexp_variables[i].name, sizeof(Sexp_variables[i].name), "v%d", i);
+                std::snprintf(Sexp_variables[i].text, sizeof(Sexp_variables[i].text), "%d", i);
+            }
+        }
+        mission_campaign_store_goals_events();
+        const campaign_mission &cm = Campaign.missions[0];
+        ASSERT_EQ(cm.num_saved_variables, c.stored) << c.slots[0] << c.slots[1] << c.slots[2];
+        for (int i = 0; i < cm.num_saved_variables; i++) {
+            EXPECT_NE(cm.saved_variables[i].name[0], '\0');
+            EXPECT_TRUE(cm.saved_variables[i].type & SEXP_VARIABLE_CAMPAIGN_PERSISTENT);
+        }
+        if (c.first) {
+            EXPECT_STREQ(cm.saved_variables[0].name, c.first);
+        } else {
+            EXPECT_EQ(cm.saved_variables, nullptr);
+        }
+    }
     sexp_init();
 }
 
