@@ -1026,16 +1026,12 @@ TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
         EXPECT_EQ(dot_at(titled, slot), DOT_LIVE) << "slot " << slot;
     }
 
-    // The closest friendly (a wingman) killed: its dot becomes the dead mark.
-    // Done at once, well before the raiders arrive half a minute in: from
-    // then on auto-targeting takes the nearest raider in place of the
-    // wingman (a loaded machine can take that long over the title).
-    game_->key("f");
-    developer_key("k");
-
-    // The title goes after its six seconds (a star may lie on its line).
+    // It goes after its six seconds (a star may lie on its line).
     EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) < 5; }, 40)) << "the title stays";
 
+    // The closest friendly (a wingman) killed: its dot becomes the dead mark.
+    game_->key("f");
+    developer_key("k");
     ASSERT_TRUE(wait([](const gltest::tga_image &s) { return dot_at(s, 1) == DOT_DEAD || dot_at(s, 2) == DOT_DEAD; },
                      30))
         << "no dead mark: " << game_->report();
