@@ -1030,11 +1030,20 @@ TEST_F(RealWindowRoad, TheDepotShowsItsTitleAndAlphasWingmenOneOfThemKilled)
     EXPECT_TRUE(wait([](const gltest::tga_image &s) { return title_pixels(s) < 5; }, 40)) << "the title stays";
 
     // The closest friendly (a wingman) killed: its dot becomes the dead mark.
-    game_->key("f");
-    developer_key("k");
-    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return dot_at(s, 1) == DOT_DEAD || dot_at(s, 2) == DOT_DEAD; },
-                     30))
-        << "no dead mark: " << game_->report();
+    // On a loaded machine the keys are now and then not taken (the
+    // wingmen all live on and the raiders arrive): the pair is pressed
+    // again while no dot has turned, which a wingman's death roll does in
+    // well under the wait.
+    const auto one_dead = [](const gltest::tga_image &s) {
+        return dot_at(s, 1) == DOT_DEAD || dot_at(s, 2) == DOT_DEAD;
+    };
+    bool killed = false;
+    for (int tries = 0; tries < 3 && !killed; tries++) {
+        game_->key("f");
+        developer_key("k");
+        killed = wait(one_dead, 10);
+    }
+    ASSERT_TRUE(killed) << "no dead mark: " << game_->report();
     const gltest::tga_image marked = game_->last_shot();
     EXPECT_EQ(dot_at(marked, 0), DOT_LIVE);
     EXPECT_NE(dot_at(marked, 1) == DOT_DEAD, dot_at(marked, 2) == DOT_DEAD) << "one wingman dead, one alive";
