@@ -355,6 +355,21 @@ static float light_clamp(float value, float hi)
     return (value > hi) ? hi : value;
 }
 
+// One light's share of amount in the current mode: added in its colour when
+// lighting normally, taken from every channel (down to 0) when darkening.
+static void light_mode_apply(float *rval, float *gval, float *bval, float red, float green, float blue, float amount)
+{
+    if (light_mode == LIGHT_MODE_NORMAL) {
+        *rval += red * amount;
+        *gval += green * amount;
+        *bval += blue * amount;
+    } else if (light_mode == LIGHT_MODE_DARKEN) {
+        *rval = std::max(0.0f, *rval - amount);
+        *gval = std::max(0.0f, *gval - amount);
+        *bval = std::max(0.0f, *bval - amount);
+    }
+}
+
 void light_apply_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const vec3d *norm, float static_level)
 {
     if (Detail.lighting == 0) {
@@ -376,15 +391,7 @@ void light_apply_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const vec3d
             if (ltmp <= 0.0f) {
                 continue;
             }
-            if (light_mode == LIGHT_MODE_NORMAL) {
-                rval += l->red * ltmp;
-                gval += l->green * ltmp;
-                bval += l->blue * ltmp;
-            } else if (light_mode == LIGHT_MODE_DARKEN) {
-                rval = std::max(0.0f, rval - ltmp);
-                gval = std::max(0.0f, gval - ltmp);
-                bval = std::max(0.0f, bval - ltmp);
-            }
+            light_mode_apply(&rval, &gval, &bval, l->red, l->green, l->blue, ltmp);
         }
     }
 
@@ -452,15 +459,7 @@ void light_specular_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const ve
         if (s <= 0.0f) {
             continue;
         }
-        if (light_mode == LIGHT_MODE_NORMAL) {
-            rval += l->spec_red * s;
-            gval += l->spec_green * s;
-            bval += l->spec_blue * s;
-        } else if (light_mode == LIGHT_MODE_DARKEN) {
-            rval = std::max(0.0f, rval - s);
-            gval = std::max(0.0f, gval - s);
-            bval = std::max(0.0f, bval - s);
-        }
+        light_mode_apply(&rval, &gval, &bval, l->spec_red, l->spec_green, l->spec_blue, s);
     }
 
     rval = light_clamp(rval, 0.75f);
