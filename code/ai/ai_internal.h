@@ -3,11 +3,33 @@
 #ifndef AI_AI_INTERNAL_H
 #define AI_AI_INTERNAL_H
 
+#include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "ai/aibigship.h"
 #include "globalincs/pstypes.h"
 #include "iff_defs/iff_defs.h"
 #include "ship/ship.h"
+
+// --- Lookups ---
+// The class of a ship; null for no ship or a class outside the table.
+inline ship_class_info *ai_ship_class_of(const ship *shipp)
+{
+    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
+        return nullptr;
+    }
+    return &Ship_classes[shipp->ship_class];
+}
+
+// The AI record of an object; null for an object that is no ship or a ship
+// whose record index lies outside the table.
+inline ai_info *ai_record_of_object(const object *objp)
+{
+    const ship *shipp = ship_of_object(objp);
+    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
+        return nullptr;
+    }
+    return &Ai_info[shipp->ai_index];
+}
 
 // --- Profiles ---
 extern int Num_ai_profiles;

@@ -46,23 +46,6 @@ fix fix_after(fix span)
     return (fix)((uint32_t)mission_time + (uint32_t)span);
 }
 
-ship_class_info *class_of(const ship *shipp)
-{
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return nullptr;
-    }
-    return &Ship_classes[shipp->ship_class];
-}
-
-ai_info *record_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    return &Ai_info[shipp->ai_index];
-}
-
 object *object_of_record(const ai_info *aip)
 {
     if (!aip || aip->ship_index < 0 || aip->ship_index >= MAX_SHIPS) {
@@ -298,7 +281,7 @@ void ai_level_right_vector(vec3d *out, const vec3d *a, const vec3d *b)
 
 void ai_turn_away_from_point(object *objp, const vec3d *point, float bank_override, float frametime)
 {
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     if (!sip || !point) {
         return;
     }
@@ -361,8 +344,8 @@ void ai_named_mission_secondary(object *objp, ai_info *aip)
 void ai_big_ship_chase(object *objp, object *enemy, float frametime)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
-    ship_class_info *sip = class_of(shipp);
+    ai_info *aip = ai_record_of_object(objp);
+    ship_class_info *sip = ai_ship_class_of(shipp);
     if (!shipp || !aip || !sip || !enemy) {
         return;
     }
@@ -666,7 +649,7 @@ int ai_big_ship_attack(object *objp, ai_info *aip, object *enemy, ship_class_inf
 
 void ai_big_ship_evade(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !enemy) {
         return;
     }
@@ -694,7 +677,7 @@ void ai_big_ship_evade(object *objp, object *enemy, float frametime)
 void ai_big_ship_fire(object *objp, object *enemy, float dist, float dot, float frametime)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!shipp || !aip || !enemy) {
         return;
     }
@@ -755,7 +738,7 @@ void ai_big_ship_fire(object *objp, object *enemy, float dist, float dot, float 
 
 void ai_strafe(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !enemy) {
         return;
     }
@@ -798,8 +781,8 @@ void ai_strafe(object *objp, object *enemy, float frametime)
 
 void ai_strafe_attack(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    ai_info *aip = ai_record_of_object(objp);
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     if (!aip || !sip || !enemy) {
         return;
     }
@@ -844,7 +827,7 @@ void ai_strafe_attack(object *objp, object *enemy, float frametime)
 int ai_strafe_check_break_off(object *objp, object *enemy, float dist, const vec3d *aim)
 {
     (void)dist;
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !enemy || !aim) {
         return 0;
     }
@@ -876,7 +859,7 @@ int ai_strafe_check_break_off(object *objp, object *enemy, float dist, const vec
 
 void ai_strafe_retreat(object *objp, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip) {
         return;
     }
@@ -898,7 +881,7 @@ void ai_strafe_retreat(object *objp, float frametime)
 
 void ai_strafe_sidestep(object *objp, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip) {
         return;
     }
@@ -922,7 +905,7 @@ void ai_strafe_sidestep(object *objp, float frametime)
 bool ai_big_ship_aim(object *objp, object *enemy, vec3d *aim, float *dist, float *dot, float frametime)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!shipp || !aip || !enemy) {
         return false;
     }
@@ -966,7 +949,7 @@ bool ai_big_ship_aim(object *objp, object *enemy, vec3d *aim, float *dist, float
 void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const vec3d *hit_normal)
 {
     (void)hit_pos;
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !big_objp) {
         return;
     }
@@ -995,7 +978,7 @@ void ai_start_detour(object *objp, object *big_objp, const vec3d *hit_pos, const
 
 int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     const ship *shipp = ship_of_object(objp);
     if (!aip || !shipp || weapon_objnum < 0 || weapon_objnum >= MAX_OBJECTS) {
         return 0;
@@ -1035,7 +1018,7 @@ int ai_maybe_strafe_on_hit(object *objp, int weapon_objnum)
 
 void ai_maybe_target_turret(object *objp, object *weapon_objp)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !weapon_objp || weapon_objp->type != OBJ_WEAPON || weapon_objp->instance < 0 ||
         weapon_objp->instance >= MAX_WEAPONS) {
         return;
@@ -1118,7 +1101,7 @@ void ai_broadside_parallel_point(vec3d *out, const object *objp, const object *o
     if (h < 0.0f) {
         a = -a;
     }
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     const float top = sip ? sip->max_velocity.z : 0.0f;
     const float k = top != 0.0f ? vec3d_dot(&other->phys_info.vel, &other->orient.fvec) / top : 0.0f;
     const float radius = objp->radius > 0.0f ? objp->radius : 1.0f;
@@ -1131,8 +1114,8 @@ void ai_broadside_parallel_point(vec3d *out, const object *objp, const object *o
 
 void ai_broadside_chase(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    ai_info *aip = ai_record_of_object(objp);
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     const ship *eship = ship_of_object(enemy);
     if (!aip || !sip || !eship) {
         return;

@@ -7,6 +7,7 @@
 #include "ai/aibigship.h"
 #include "ai/aichase.h"
 #include "ai/ai_profiles.h"
+#include "ai/ai_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
@@ -34,26 +35,9 @@ bool more_than(fix since, fix span)
     return (int32_t)((uint32_t)mission_time - (uint32_t)since) > span;
 }
 
-ship_class_info *class_of(const ship *shipp)
-{
-    if (!shipp || shipp->ship_class < 0 || shipp->ship_class >= MAX_SHIP_CLASSES) {
-        return nullptr;
-    }
-    return &Ship_classes[shipp->ship_class];
-}
-
-ai_info *record_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    return &Ai_info[shipp->ai_index];
-}
-
 float turn_time_of(const object *objp)
 {
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     return sip ? sip->mean_rotation_time : 0.0f;
 }
 
@@ -95,7 +79,7 @@ bool afterburner_on(const object *objp)
 bool fuel_test(const object *objp)
 {
     const ship *shipp = ship_of_object(objp);
-    const ship_class_info *sip = class_of(shipp);
+    const ship_class_info *sip = ai_ship_class_of(shipp);
     if (!sip || sip->afterburner_fuel <= 0.0f) {
         return false;
     }
@@ -133,8 +117,8 @@ bool signed_flags_positive(const ship *shipp)
 
 bool pursues(const ship *pursuer, const ship *enemy)
 {
-    const ship_class_info *ps = class_of(pursuer);
-    const ship_class_info *es = class_of(enemy);
+    const ship_class_info *ps = ai_ship_class_of(pursuer);
+    const ship_class_info *es = ai_ship_class_of(enemy);
     if (!ps || !es || ps->ship_type < 0 || es->ship_type < 0 || ps->ship_type >= (int)Ship_types.size()) {
         return true;
     }
@@ -328,8 +312,8 @@ void ai_chase_transition(ai_info *aip, const ai_chase_view *v)
 void ai_chase(object *objp, object *enemy, float frametime)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
-    ship_class_info *sip = class_of(shipp);
+    ai_info *aip = ai_record_of_object(objp);
+    ship_class_info *sip = ai_ship_class_of(shipp);
     if (!shipp || !aip || !sip || !enemy) {
         return;
     }
@@ -581,7 +565,7 @@ void ai_attack_set_speed(object *objp, ai_info *aip, object *enemy, float d, flo
 
 void ai_chase_keep_turning(object *objp, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip) {
         return;
     }
@@ -705,8 +689,8 @@ void ai_chase_break_off(object *objp, ai_info *aip, object *enemy, ship_class_in
 
 void ai_chase_avoid(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    ai_info *aip = ai_record_of_object(objp);
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     if (!enemy || !aip || !sip) {
         return;
     }
@@ -784,8 +768,8 @@ float ai_evade_throttle(const object *objp)
 
 void ai_evade(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
-    const ship_class_info *sip = class_of(ship_of_object(objp));
+    ai_info *aip = ai_record_of_object(objp);
+    const ship_class_info *sip = ai_ship_class_of(ship_of_object(objp));
     if (!enemy || !aip || !sip) {
         return;
     }
@@ -842,7 +826,7 @@ void ai_evade(object *objp, object *enemy, float frametime)
 
 void ai_evade_weapon(object *objp, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || ai_is_instructor(objp)) {
         return;
     }
@@ -932,7 +916,7 @@ int ai_stealth_target_visibility(object *viewer, object *target)
 
 void ai_stealth_search(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !enemy) {
         return;
     }
@@ -1017,7 +1001,7 @@ void ai_stealth_pattern_point(vec3d *out, const ai_info *aip)
 
 void ai_stealth_pattern(object *objp, object *enemy, float frametime)
 {
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!aip || !enemy) {
         return;
     }

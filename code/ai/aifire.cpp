@@ -6,6 +6,7 @@
 #include "ai/ai.h"
 #include "ai/aichase.h"
 #include "ai/ai_profiles.h"
+#include "ai/ai_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
@@ -33,15 +34,6 @@ vec3d Ai_last_gun_pos = {0.0f, 0.0f, 0.0f};
 const weapon_class_info *wclass(int cls)
 {
     return (cls >= 0 && cls < MAX_WEAPON_TYPES) ? &Weapon_classes[cls] : nullptr;
-}
-
-ai_info *record_of(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    return &Ai_info[shipp->ai_index];
 }
 
 bool multi_team_game()
@@ -146,7 +138,7 @@ void ai_compute_aim_point(vec3d *out, object *objp, object *enemy, ai_info *aip)
 int ai_fire_primary(object *objp, float frametime)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!shipp || !aip) {
         return 0;
     }
@@ -282,7 +274,7 @@ void ai_choose_secondary(object *objp, ai_info *aip, object *enemy)
 int ai_fire_secondary(object *objp)
 {
     ship *shipp = ship_of_object(objp);
-    ai_info *aip = record_of(objp);
+    ai_info *aip = ai_record_of_object(objp);
     if (!shipp || !aip) {
         return 0;
     }

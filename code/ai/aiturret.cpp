@@ -51,12 +51,6 @@ const weapon_class_info *wclass(int cls)
     return (cls >= 0 && cls < MAX_WEAPON_TYPES) ? &Weapon_classes[cls] : nullptr;
 }
 
-const ship_class_info *class_of(const ship *shipp)
-{
-    return (shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES) ? &Ship_classes[shipp->ship_class]
-                                                                                      : nullptr;
-}
-
 bool is_big_ship(const object *objp)
 {
     const ship *shipp = ship_of_object(objp);
@@ -248,7 +242,7 @@ void turret_evaluate_candidate(object *objp, turret_search *s)
     switch (objp->type) {
     case OBJ_SHIP: {
         shipp = ship_of_object(objp);
-        const ship_class_info *sip = class_of(shipp);
+        const ship_class_info *sip = ai_ship_class_of(shipp);
         if (!shipp || !sip || (objp->flags & OBJ_FLAG_PROTECTED) || !(sip->flags & SCF_COLLIDES) ||
             (shipp->flags & SHIP_ARRIVING)) {
             return;

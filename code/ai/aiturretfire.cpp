@@ -70,26 +70,26 @@ bool turret_has_any_bank(const ship_weapon *sw)
     return false;
 }
 
-bool turret_all_beams(const ship_weapon *sw)
+// True when every filled bank's weapon carries all of flag (also for no bank).
+bool turret_all_banks_have(const ship_weapon *sw, uint flag)
 {
     for (int b = 0; b < TURRET_MAX_BANKS; b++) {
         const weapon_class_info *wip = wclass(bank_class(sw, b));
-        if (wip && !(wip->flags & WCF_BEAM)) {
+        if (wip && !(wip->flags & flag)) {
             return false;
         }
     }
     return true;
 }
 
+bool turret_all_beams(const ship_weapon *sw)
+{
+    return turret_all_banks_have(sw, WCF_BEAM);
+}
+
 bool turret_all_huge(const ship_weapon *sw)
 {
-    for (int b = 0; b < TURRET_MAX_BANKS; b++) {
-        const weapon_class_info *wip = wclass(bank_class(sw, b));
-        if (wip && !(wip->flags & WCF_HUGE)) {
-            return false;
-        }
-    }
-    return true;
+    return turret_all_banks_have(sw, WCF_HUGE);
 }
 
 bool big_ship(const object *objp)

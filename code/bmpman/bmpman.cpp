@@ -992,31 +992,9 @@ static ubyte bm_unpack_channel(uint pixel, const bm_channel *ch)
     return (ubyte)((((uint)pixel & (uint)ch->mask) >> ch->shift) * (uint)ch->scale);
 }
 
-void bm_get_components(const ubyte *pixel, ubyte *r, ubyte *g, ubyte *b, ubyte *a)
+// The colour channels of one pixel into those of r, g and b that are not null.
+static void bm_unpack_colour(uint value, const bm_pixel_format *f, ubyte *r, ubyte *g, ubyte *b)
 {
-    if (!pixel) {
-        return;
-    }
-    const bm_pixel_format *f = bm_selected_format();
-    if (Bm_format == BM_FORMAT_SCREEN && gr_screen.bits_per_pixel == 32) {
-        uint value;
-        memcpy(&value, pixel, 4);
-        if (r) {
-            *r = bm_unpack_channel(value, &f->red);
-        }
-        if (g) {
-            *g = bm_unpack_channel(value, &f->green);
-        }
-        if (b) {
-            *b = bm_unpack_channel(value, &f->blue);
-        }
-        if (a) {
-            *a = bm_unpack_channel(value, &f->alpha);
-        }
-        return;
-    }
-    ushort value;
-    memcpy(&value, pixel, 2);
     if (r) {
         *r = bm_unpack_channel(value, &f->red);
     }
@@ -1026,6 +1004,26 @@ void bm_get_components(const ubyte *pixel, ubyte *r, ubyte *g, ubyte *b, ubyte *
     if (b) {
         *b = bm_unpack_channel(value, &f->blue);
     }
+}
+
+void bm_get_components(const ubyte *pixel, ubyte *r, ubyte *g, ubyte *b, ubyte *a)
+{
+    if (!pixel) {
+        return;
+    }
+    const bm_pixel_format *f = bm_selected_format();
+    if (Bm_format == BM_FORMAT_SCREEN && gr_screen.bits_per_pixel == 32) {
+        uint value;
+        memcpy(&value, pixel, 4);
+        bm_unpack_colour(value, f, r, g, b);
+        if (a) {
+            *a = bm_unpack_channel(value, &f->alpha);
+        }
+        return;
+    }
+    ushort value;
+    memcpy(&value, pixel, 2);
+    bm_unpack_colour(value, f, r, g, b);
     if (a) {
         *a = (value & 0x8000) ? 1 : 0;
     }

@@ -1102,21 +1102,29 @@ int cf_replace_ext(char *out, size_t out_size, const char *filename, const char 
     return n > 0 && (size_t)n < out_size;
 }
 
-int cf_exists(const char *filename, int path_type)
+// The path of a readable regular file of that name in the folder of
+// path_type; false (path undefined) for a null name, a path too long, or a
+// file that is missing, not regular or not readable.
+static bool cf_readable_file_path(const char *filename, int path_type, char *path, size_t size)
 {
-    char path[CF_MAX_PATH_LENGTH];
-    if (!filename || !cf_build_path(path, sizeof(path), path_type, filename)) {
-        return 0;
+    if (!filename || !cf_build_path(path, (int)size, path_type, filename)) {
+        return false;
     }
     if (!cf_stat_regular(path, nullptr, nullptr)) {
-        return 0;
+        return false;
     }
     FILE *fp = fopen(path, "rb");
     if (!fp) {
-        return 0;
+        return false;
     }
     fclose(fp);
-    return 1;
+    return true;
+}
+
+int cf_exists(const char *filename, int path_type)
+{
+    char path[CF_MAX_PATH_LENGTH];
+    return cf_readable_file_path(filename, path_type, path, sizeof(path)) ? 1 : 0;
 }
 
 int cf_exists_in_search_path(const char *filename, int path_type)
@@ -1127,17 +1135,9 @@ int cf_exists_in_search_path(const char *filename, int path_type)
 int cf_delete(const char *filename, int path_type)
 {
     char path[CF_MAX_PATH_LENGTH];
-    if (!filename || !cf_build_path(path, sizeof(path), path_type, filename)) {
+    if (!cf_readable_file_path(filename, path_type, path, sizeof(path))) {
         return 0;
     }
-    if (!cf_stat_regular(path, nullptr, nullptr)) {
-        return 0;
-    }
-    FILE *fp = fopen(path, "rb");
-    if (!fp) {
-        return 0;
-    }
-    fclose(fp);
     return remove(path) == 0 ? 1 : 0;
 }
 

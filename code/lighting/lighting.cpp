@@ -93,6 +93,25 @@ static void light_set_radii(light *l, float inner_radius, float outer_radius)
     l->outer_radius_sq = outer_radius * outer_radius;
 }
 
+// The common start of every light that dynamic lighting may switch off:
+// null when it is off or the table is full.
+static light *light_take_dynamic(int kind, const vec3d *pos, float inner_radius, float outer_radius, float brightness,
+                                 float r, float g, float b, float spec_r, float spec_g, float spec_b,
+                                 bool use_specular)
+{
+    if (!light_dynamic) {
+        return nullptr;
+    }
+    light *l = light_take_record(brightness, r, g, b, spec_r, spec_g, spec_b, use_specular);
+    if (!l) {
+        return nullptr;
+    }
+    l->kind = kind;
+    l->pos_world = *pos;
+    light_set_radii(l, inner_radius, outer_radius);
+    return l;
+}
+
 void light_add_directional(const vec3d *dir, float brightness, float r, float g, float b, float spec_r,
                            float spec_g, float spec_b, bool use_specular)
 {
@@ -109,52 +128,34 @@ void light_add_directional(const vec3d *dir, float brightness, float r, float g,
 void light_add_point(const vec3d *pos, float inner_radius, float outer_radius, float brightness, float r, float g,
                      float b, int tag_objnum, float spec_r, float spec_g, float spec_b, bool use_specular)
 {
-    if (!light_dynamic) {
-        return;
+    light *l = light_take_dynamic(LIGHT_POINT, pos, inner_radius, outer_radius, brightness, r, g, b, spec_r, spec_g,
+                                  spec_b, use_specular);
+    if (l) {
+        l->tag_objnum = tag_objnum;
     }
-    light *l = light_take_record(brightness, r, g, b, spec_r, spec_g, spec_b, use_specular);
-    if (!l) {
-        return;
-    }
-    l->kind = LIGHT_POINT;
-    l->pos_world = *pos;
-    light_set_radii(l, inner_radius, outer_radius);
-    l->tag_objnum = tag_objnum;
 }
 
 void light_add_point_for_object(const vec3d *pos, float inner_radius, float outer_radius, float brightness, float r,
                                 float g, float b, int objnum, float spec_r, float spec_g, float spec_b,
                                 bool use_specular)
 {
-    if (!light_dynamic) {
-        return;
+    light *l = light_take_dynamic(LIGHT_POINT, pos, inner_radius, outer_radius, brightness, r, g, b, spec_r, spec_g,
+                                  spec_b, use_specular);
+    if (l) {
+        l->only_objnum = objnum;
     }
-    light *l = light_take_record(brightness, r, g, b, spec_r, spec_g, spec_b, use_specular);
-    if (!l) {
-        return;
-    }
-    l->kind = LIGHT_POINT;
-    l->pos_world = *pos;
-    light_set_radii(l, inner_radius, outer_radius);
-    l->only_objnum = objnum;
 }
 
 void light_add_tube_segment(const vec3d *end1, const vec3d *end2, float inner_radius, float outer_radius,
                             float brightness, float r, float g, float b, int objnum, float spec_r, float spec_g,
                             float spec_b, bool use_specular)
 {
-    if (!light_dynamic) {
-        return;
+    light *l = light_take_dynamic(LIGHT_TUBE, end1, inner_radius, outer_radius, brightness, r, g, b, spec_r, spec_g,
+                                  spec_b, use_specular);
+    if (l) {
+        l->pos2_world = *end2;
+        l->only_objnum = objnum;
     }
-    light *l = light_take_record(brightness, r, g, b, spec_r, spec_g, spec_b, use_specular);
-    if (!l) {
-        return;
-    }
-    l->kind = LIGHT_TUBE;
-    l->pos_world = *end1;
-    l->pos2_world = *end2;
-    light_set_radii(l, inner_radius, outer_radius);
-    l->only_objnum = objnum;
 }
 
 int light_select_for_object(int objnum, const vec3d *pos, float radius)
@@ -354,6 +355,21 @@ static float light_clamp(float value, float hi)
     return (value > hi) ? hi : value;
 }
 
+// One light's share of amount in the current mode: added in its colour when
+// lighting normally, taken from every channel (down to 0) when darkening.
+static void light_mode_apply(float *rval, float *gval, float *bval, float red, float green, float blue, float amount)
+{
+    if (light_mode == LIGHT_MODE_NORMAL) {
+        *rval += red * amount;
+        *gval += green * amount;
+        *bval += blue * amount;
+    } else if (light_mode == LIGHT_MODE_DARKEN) {
+        *rval = std::max(0.0f, *rval - amount);
+        *gval = std::max(0.0f, *gval - amount);
+        *bval = std::max(0.0f, *bval - amount);
+    }
+}
+
 void light_apply_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const vec3d *norm, float static_level)
 {
     if (Detail.lighting == 0) {
@@ -375,15 +391,7 @@ void light_apply_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const vec3d
             if (ltmp <= 0.0f) {
                 continue;
             }
-            if (light_mode == LIGHT_MODE_NORMAL) {
-                rval += l->red * ltmp;
-                gval += l->green * ltmp;
-                bval += l->blue * ltmp;
-            } else if (light_mode == LIGHT_MODE_DARKEN) {
-                rval = std::max(0.0f, rval - ltmp);
-                gval = std::max(0.0f, gval - ltmp);
-                bval = std::max(0.0f, bval - ltmp);
-            }
+            light_mode_apply(&rval, &gval, &bval, l->red, l->green, l->blue, ltmp);
         }
     }
 
@@ -451,15 +459,7 @@ void light_specular_rgb(ubyte *r, ubyte *g, ubyte *b, const vec3d *pos, const ve
         if (s <= 0.0f) {
             continue;
         }
-        if (light_mode == LIGHT_MODE_NORMAL) {
-            rval += l->spec_red * s;
-            gval += l->spec_green * s;
-            bval += l->spec_blue * s;
-        } else if (light_mode == LIGHT_MODE_DARKEN) {
-            rval = std::max(0.0f, rval - s);
-            gval = std::max(0.0f, gval - s);
-            bval = std::max(0.0f, bval - s);
-        }
+        light_mode_apply(&rval, &gval, &bval, l->spec_red, l->spec_green, l->spec_blue, s);
     }
 
     rval = light_clamp(rval, 0.75f);

@@ -681,24 +681,6 @@ static cfile *campaign_open_save(const char *callsign, const char *campaign, cha
     return nullptr;
 }
 
-static int campaign_ship_by_name(const char *name)
-{
-    if (!name[0]) {
-        return -1;
-    }
-    const int cls = ship_class_lookup_by_name(name);
-    return (cls >= 0 && cls < Num_ship_classes && cls < MAX_SHIP_CLASSES) ? cls : -1;
-}
-
-static int campaign_weapon_by_name(const char *name)
-{
-    if (!name[0]) {
-        return -1;
-    }
-    const int cls = weapon_class_lookup_by_name(name);
-    return (cls >= 0 && cls < Num_weapon_types && cls < MAX_WEAPON_TYPES) ? cls : -1;
-}
-
 static void campaign_apply_save(save_scratch *s, player *p, bool full)
 {
     Campaign.type = s->kind == CAMPAIGN_SAVE_KIND_SINGLE ? CAMPAIGN_TYPE_SINGLE : CAMPAIGN_TYPE_MULTI_COOP;
@@ -711,13 +693,13 @@ static void campaign_apply_save(save_scratch *s, player *p, bool full)
     int ship_map[MAX_SHIP_CLASSES];
     int weapon_map[MAX_WEAPON_TYPES];
     for (int i = 0; i < s->ship_count; i++) {
-        ship_map[i] = s->version >= 14 ? campaign_ship_by_name(s->ship_names[i]) : i;
+        ship_map[i] = s->version >= 14 ? pilot_lookup_ship_class(s->ship_names[i]) : i;
         if (ship_map[i] >= 0) {
             Campaign.ships_allowed[ship_map[i]] = s->ships_allowed[i];
         }
     }
     for (int i = 0; i < s->weapon_count; i++) {
-        weapon_map[i] = s->version >= 14 ? campaign_weapon_by_name(s->weapon_names[i]) : i;
+        weapon_map[i] = s->version >= 14 ? pilot_lookup_weapon_class(s->weapon_names[i]) : i;
         if (weapon_map[i] >= 0) {
             Campaign.weapons_allowed[weapon_map[i]] = s->weapons_allowed[i];
         }

@@ -529,19 +529,8 @@ int ss_pool_to_slot(int ship_class, int slot, int *sound)
 
 int ss_swap_pool_and_slot(int ship_class, int slot, int *sound)
 {
-    *sound = SS_SOUND_RETURNED;
-    if (!pools_ready() || !loadout_slot_ok(slot) || !ship_class_ok(ship_class) || Cur_ship_pool[ship_class] < 1) {
-        return 0;
-    }
-    if (Cur_wing_slots[slot].ship_class >= 0) {
-        int ignored;
-        ss_slot_to_pool(slot, Cur_wing_slots[slot].ship_class, &ignored);
-    }
-    Cur_ship_pool[ship_class]--;
-    Cur_wing_slots[slot].ship_class = ship_class;
-    give_starting_weapons(ship_class, slot);
-    *sound = SS_SOUND_PLACED;
-    return 1;
+    // Placing a ship already sends the slot's old one back to the pool.
+    return ss_pool_to_slot(ship_class, slot, sound);
 }
 
 int ss_apply_drop(int kind, int from_slot, int from_list, int to_slot, int to_list, int player)

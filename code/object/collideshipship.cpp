@@ -345,6 +345,20 @@ static int collide_ships_exempt(object *heavy, object *light)
 
 // Sweeps the light's core sphere from start to end (relative to the heavy's
 // centre) through the heavy's model; the nearest hit so far wins.
+// The levers from each ship's contact point to the hit, the heavy ship's
+// taken from its centre; an edge hit pushes straight back along the light
+// ship's lever.
+static void collide_set_levers(collision_info *info)
+{
+    info->heavy_contact_pos = vmd_zero_vector;
+    info->heavy_lever = info->hit_point;
+    vec3d_sub(&info->light_lever, &info->hit_point, &info->light_contact_pos);
+    if (info->edge_hit) {
+        vec3d_copy_scale(&info->normal, &info->light_lever, -1.0f);
+        vec3d_normalize(&info->normal);
+    }
+}
+
 static void collide_sweep_heavy(collision_info *info, const vec3d *start, const vec3d *end, int flags,
                                 float radius)
 {
@@ -492,13 +506,7 @@ int collide_target_ship_contact(collision_info *info, vec3d *hitpos, int target_
         }
     }
 
-    info->heavy_contact_pos = vmd_zero_vector;
-    info->heavy_lever = info->hit_point;
-    vec3d_sub(&info->light_lever, &info->hit_point, &info->light_contact_pos);
-    if (info->edge_hit) {
-        vec3d_copy_scale(&info->normal, &info->light_lever, -1.0f);
-        vec3d_normalize(&info->normal);
-    }
+    collide_set_levers(info);
     if (hitpos) {
         vec3d_add(hitpos, &heavy->pos, &info->heavy_lever);
     }
@@ -592,13 +600,7 @@ int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
         return 0;
     }
 
-    info->heavy_contact_pos = vmd_zero_vector;
-    info->heavy_lever = info->hit_point;
-    vec3d_sub(&info->light_lever, &info->hit_point, &info->light_contact_pos);
-    if (info->edge_hit) {
-        vec3d_copy_scale(&info->normal, &info->light_lever, -1.0f);
-        vec3d_normalize(&info->normal);
-    }
+    collide_set_levers(info);
     vec3d_add(contact_point, &heavy->pos, &info->heavy_lever);
 
     collide_impulse(info);

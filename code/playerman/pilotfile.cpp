@@ -88,7 +88,7 @@ static int pilot_default_player_ship()
     return 0;
 }
 
-static int pilot_lookup_ship_class(const char *name)
+int pilot_lookup_ship_class(const char *name)
 {
     if (!name[0]) {
         return -1;
@@ -97,7 +97,7 @@ static int pilot_lookup_ship_class(const char *name)
     return (index >= 0 && index < Num_ship_classes && index < MAX_SHIP_CLASSES) ? index : -1;
 }
 
-static int pilot_lookup_weapon_class(const char *name)
+int pilot_lookup_weapon_class(const char *name)
 {
     if (!name[0]) {
         return -1;

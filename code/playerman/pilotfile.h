@@ -76,5 +76,10 @@ int pilot_file_read_header(const char *filename, int path_type, int max_version,
 const char *pilot_ship_class_name(int index);
 // The name of loaded weapon class index, "" outside the loaded classes.
 const char *pilot_weapon_class_name(int index);
+// The loaded ship class of that name (case ignored); -1 for an empty name or
+// one no loaded class has, so a saved name never yields an index past the table.
+int pilot_lookup_ship_class(const char *name);
+// The same for weapon classes.
+int pilot_lookup_weapon_class(const char *name);
 
 #endif

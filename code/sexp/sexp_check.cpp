@@ -194,14 +194,21 @@ bool waypoint_object_named(const char *name)
     return false;
 }
 
-bool waypoint_path_known(const char *name)
+// True when one of the first count records of a fixed table carries that name
+// (case ignored); a count past the table's size stops at its end.
+template <typename T, size_t N> bool name_in_table(const T (&table)[N], int count, const char *name)
 {
-    for (int i = 0; i < Num_waypoint_lists && i < MAX_WAYPOINT_LISTS; i++) {
-        if (!strcasecmp(Waypoint_lists[i].name, name)) {
+    for (int i = 0; i < count && i < (int)N; i++) {
+        if (!strcasecmp(table[i].name, name)) {
             return true;
         }
     }
     return false;
+}
+
+bool waypoint_path_known(const char *name)
+{
+    return name_in_table(Waypoint_lists, Num_waypoint_lists, name);
 }
 
 // "<any " followed by an IFF name and one more character (the closing ">").
@@ -225,22 +232,12 @@ bool team_reference(const char *name)
 
 bool goal_known(const char *name)
 {
-    for (int i = 0; i < Num_goals && i < MAX_GOALS; i++) {
-        if (!strcasecmp(Mission_goals[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return name_in_table(Mission_goals, Num_goals, name);
 }
 
 bool event_known(const char *name)
 {
-    for (int i = 0; i < Num_mission_events && i < MAX_MISSION_EVENTS; i++) {
-        if (!strcasecmp(Mission_events[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return name_in_table(Mission_events, Num_mission_events, name);
 }
 
 bool skill_level_known(const char *name)
@@ -276,22 +273,12 @@ bool ai_class_known(const char *name)
 
 bool soundtrack_known(const char *name)
 {
-    for (int i = 0; i < Num_soundtracks && i < MAX_SOUNDTRACKS; i++) {
-        if (!strcasecmp(Soundtracks[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return name_in_table(Soundtracks, Num_soundtracks, name);
 }
 
 bool intel_known(const char *name)
 {
-    for (int i = 0; i < Techroom_intel_count && i < MAX_INTEL_ENTRIES; i++) {
-        if (!strcasecmp(Techroom_intel_entries[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return name_in_table(Techroom_intel_entries, Techroom_intel_count, name);
 }
 
 bool medal_known(const char *name)

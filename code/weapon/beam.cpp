@@ -827,25 +827,31 @@ static void beam_move_chasing(beam_instance *b)
     beam_stretch_to_range(b);
 }
 
+// Moves the beam's start to its gun this frame; dir receives the gun's aim.
+// True while the beam is firing, when its far end moves too.
+static bool beam_follow_gun(beam_instance *b, vec3d *dir)
+{
+    vec3d gun;
+    beam_gun(b, &gun, dir);
+    b->start_pos = gun;
+    return beam_firing(b);
+}
+
 void beam_update_positions(float frametime)
 {
     beam_lists_ready();
     Beam_light_count = 0;
     for (beam_instance *b = ring_first(&Beams_active); b; b = ring_next(&Beams_active, b)) {
         b->hit_count = 0;
-        vec3d gun, dir;
+        vec3d dir;
         switch (b->type) {
         case BEAM_A_STANDARD:
-            beam_gun(b, &gun, &dir);
-            b->start_pos = gun;
-            if (beam_firing(b)) {
+            if (beam_follow_gun(b, &dir)) {
                 beam_stretch_to_range(b);
             }
             break;
         case BEAM_B_SLASH:
-            beam_gun(b, &gun, &dir);
-            b->start_pos = gun;
-            if (beam_firing(b)) {
+            if (beam_follow_gun(b, &dir)) {
                 beam_move_slash(b);
             }
             break;
@@ -863,16 +869,12 @@ void beam_update_positions(float frametime)
             break;
         }
         case BEAM_D_CHASING:
-            beam_gun(b, &gun, &dir);
-            b->start_pos = gun;
-            if (beam_firing(b)) {
+            if (beam_follow_gun(b, &dir)) {
                 beam_move_chasing(b);
             }
             break;
         case BEAM_E_FIXED:
-            beam_gun(b, &gun, &dir);
-            b->start_pos = gun;
-            if (beam_firing(b)) {
+            if (beam_follow_gun(b, &dir)) {
                 vec3d_scale_add(&b->end_pos, &b->start_pos, &dir, b->range);
             }
             break;
