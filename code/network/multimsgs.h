@@ -9,6 +9,7 @@
 
 struct net_player;
 #include "network/multi.h"
+#include "network/multi_packet.h"
 
 // A client asks the server (to null) or a standalone server asks the host
 // (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
@@ -201,5 +202,15 @@ void multi_send_client_status(net_player *pl);
 void send_observer_position();
 // The in-game text messages' timers, once per network step.
 void multi_msg_frame();
+
+
+// ---------------------------------------------------------------------------
+// Handlers of the game packets, reached only through the dispatch table
+// (multi_packet.cpp). Each reads its packet through the bounded reader and
+// reports the bytes it consumed in hinfo.
+
+// Finding games and ping.
+
+// Leaving, quitting, host change, heartbeat and pause.
 
 #endif
