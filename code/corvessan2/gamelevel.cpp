@@ -83,7 +83,8 @@ namespace {
 const int PLAYER_FLAG_MULTI_LEVEL = 0x40;
 // The progress count at which the loading animation shows its last frame.
 const int LOADING_LAST_COUNT = 1250;
-// Reason code of multi_request_quit after a failed mission load.
+// Error code of multi_request_quit after a failed mission load: "Failed to
+// load mission file properly".
 const int MULTI_QUIT_LOAD_FAILED = 3;
 
 // The loading screen.
@@ -156,7 +157,7 @@ int game_start_mission()
             game_loading_screen_close();
         }
         if (game_is_multiplayer()) {
-            multi_request_quit(0, MULTI_QUIT_LOAD_FAILED, -1, -1);
+            multi_request_quit(0, -1, MULTI_QUIT_LOAD_FAILED, -1);
         } else {
             popup(0, 1, XSTR("&Ok", 503), "Attempt to load the mission failed");
             gameseq_post_event(GS_EVENT_MAIN_MENU);

@@ -1752,7 +1752,7 @@ void debrief_do_frame(float frametime)
         multi_stats_debrief_frame();
         const int k = game_poll();
         if (k == KEY_ESC) {
-            multi_request_quit(1, 2, 0, 0);
+            multi_request_quit(2, -1, -1, -1);
         }
         return;
     }

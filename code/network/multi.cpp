@@ -15,13 +15,16 @@
 #include "network/tsnet_reliable.h"
 
 #include "ai/ai.h"
+#include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
+#include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "stats/scoring.h"
 
+#include <cstdio>
 #include <cstring>
 
 net_player net_players[MAX_NET_PLAYERS];
@@ -116,20 +119,86 @@ void multi_level_init()
     tsnet_drain_unreliable();
 }
 
-void multi_remove_player(net_player *pl, int reason)
+// A removed host: a standalone server in a running mission names the first
+// other connected player; otherwise the game ends.
+static void multi_remove_replace_host(net_player *pl)
 {
-    ENGINE_STUB();
-    (void)reason;
-    if (!pl || pl < net_players || pl >= net_players + MAX_NET_PLAYERS || pl == local_net_player) {
+    pl->flags &= ~NPF_HOST;
+    if (netgame.host == pl) {
+        netgame.host = nullptr;
+    }
+    if (!multi_is_server()) {
         return;
     }
+    const bool under_way = netgame.state == NETGAME_STATE_IN_MISSION || netgame.state == NETGAME_STATE_PAUSED;
+    if (game_is_standalone() && under_way) {
+        for (net_player &np : net_players) {
+            if ((np.flags & NPF_CONNECTED) && &np != local_net_player && &np != pl) {
+                np.flags |= NPF_HOST;
+                netgame.host = &np;
+                send_host_changed(np.player_id, 0);
+                return;
+            }
+        }
+    }
+    multi_request_quit(0, -1, 8, -1);
+}
+
+void multi_remove_player(net_player *pl, int reason)
+{
+    // Still to come: the leaving player's ship or observer object, the team
+    // and debriefing lists, team captains, data slots and the pilot popup.
+    ENGINE_STUB();
+    if (!pl || pl < net_players || pl >= net_players + MAX_NET_PLAYERS || pl == local_net_player ||
+        !(pl->flags & NPF_CONNECTED)) {
+        return;
+    }
+    char callsign[CALLSIGN_LEN + 1] = "Unknown";
+    if (pl->pilot) {
+        std::snprintf(callsign, sizeof(callsign), "%s", pl->pilot->callsign);
+    }
+    multi_log_printf("Deleting player %s", callsign);
     if (pl->reliable_socket > 0) {
         nw_CloseSocket(pl->reliable_socket);
     }
     pl->reliable_socket = -1;
+
+    const uint flags = pl->flags;
+    if (flags & NPF_INGAME_JOIN) {
+        netgame.flags &= ~(NETGAME_FLAG_JOINING | NETGAME_FLAG_INGAME_JOINING);
+    }
     pl->flags &= ~NPF_CONNECTED;
-    pl->unreliable_buffer_size = 0;
-    pl->reliable_buffer_size = 0;
+    if (pl->pilot && pl->pilot != Player) {
+        pl->pilot->flags &= ~PLAYER_FLAG_IN_USE;
+    }
+    pl->join_time = -1;
+
+    if (flags & NPF_SERVER) {
+        if (netgame.server == pl) {
+            netgame.server = nullptr;
+        }
+        const int state = gameseq_get_state();
+        if (state != GS_STATE_DEBRIEF && state != GS_STATE_MULTI_DOGFIGHT_DEBRIEF) {
+            multi_request_quit(0, 2, -1, -1);
+        }
+    }
+    if (flags & NPF_HOST) {
+        multi_remove_replace_host(pl);
+    }
+    if (multi_is_server()) {
+        if (flags & NPF_KICKED) {
+            multi_show_kick_line(callsign, pl->kick_reason);
+        } else {
+            send_player_left(pl->player_id, reason, nullptr);
+        }
+    }
+
+    char line[CALLSIGN_LEN + 16];
+    std::snprintf(line, sizeof(line), "<%s has left>", callsign);
+    multi_show_chat_line(line, 0, 0);
+
+    *pl = net_player();
+    pl->reliable_socket = -1;
 }
 
 void multi_process_arriving_ships(float frametime)

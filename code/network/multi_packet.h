@@ -143,6 +143,8 @@ void multi_send_reliable(net_player *pl, const ubyte *data, int length);
 // mission in progress unless they are observers who were players. A client
 // queues nothing.
 void multi_broadcast_reliable(const ubyte *data, int length, net_player *except);
+// The same on the unreliable buffers.
+void multi_broadcast_unreliable(const ubyte *data, int length, net_player *except);
 // Sends every non-empty buffer (server: each connected player's; client: its
 // own) and empties it; nothing outside multiplayer.
 void multi_flush_send_buffers();

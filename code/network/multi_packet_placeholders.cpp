@@ -149,20 +149,14 @@ const fixed_body Fixed_bodies[] = {
     {0xB1, 164},  // JOIN_REQUEST: the join request record
     {0xB3, 4},    // JOIN_REJECTED: reject code
     {0xB5, 0},    // GAME_LIST_REQUEST
-    {0xB7, 5},    // SERVER_HEARTBEAT: mission time, paused
-    {0xB8, 1},    // MULTI_PAUSE_REQUEST: pause or unpause
-    {0xB9, 6},    // HOST_CHANGED: player id, value
-    {0xC2, 3},    // PLAYER_LEFT: kick reason, player id
     {0xC5, 2},    // SHIP_DEPARTED: ship signature
     {0xC8, 0},    // END_GAME
-    {0xC9, 4},    // QUIT_ORDER: code
     {0xCB, 9},    // SQUAD_MESSAGE_TEXT: order, orderer id, target signature, subsystem type
     {0xCD, 0},    // FORCE_END_MISSION
     {0xD1, 2},    // WEAPON_DETONATE: weapon signature
     {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
     {0xD5, 0},    // PING
     {0xD6, 0},    // PONG
-    {0xD9, 2},    // QUIT_WITH_REASON: notify code, error code
     {0xDA, 0},    // COUNTERMEASURE_RESULT
     {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
     {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
@@ -414,12 +408,6 @@ void ph_load_mission_now(const ubyte *packet, packet_header_info *hinfo)
 {
     ENGINE_STUB();
     ph_string_only(packet, hinfo, NAME_ROOM);
-}
-
-void ph_leave_notice(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_string_only(packet, hinfo, CHAT_ROOM);
 }
 
 // The handler does nothing and the datagram ends here, as after a type
@@ -1267,7 +1255,6 @@ const placeholder_row Placeholders[] = {
     {0xBB, ph_new_client_details},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
-    {0xC1, ph_leave_notice},
     {0xC3, ph_chat_text},
     {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},

@@ -3,6 +3,9 @@
 
 #include "network/multi_pause.h"
 
+#include "network/multi.h"
+#include "network/multimsgs.h"
+
 int multi_paused = 0;
 
 void multi_pause_init()
@@ -23,7 +26,18 @@ void multi_pause_close(int free_picture)
 
 void multi_pause_request(int pause)
 {
+    // The server decides for itself; a client asks the server.
+    if (multi_is_server()) {
+        multi_pause_apply(local_net_player, pause);
+    } else {
+        send_pause_request(pause);
+    }
+}
+
+void multi_pause_apply(net_player *pl, int pause)
+{
     ENGINE_STUB();
+    (void)pl;
     (void)pause;
 }
 

@@ -19,6 +19,10 @@ void multi_pause_close(int free_picture);
 // Asks the server to pause (1) or unpause (0) the game.
 void multi_pause_request(int pause);
 
+struct net_player;
+// Server: pauses (1) or resumes (0) the netgame on behalf of the player.
+void multi_pause_apply(net_player *pl, int pause);
+
 // Not paused, no pauser (a new multiplayer level).
 void multi_pause_reset();
 

@@ -149,19 +149,38 @@ void multi_send_reliable(net_player *pl, const ubyte *data, int length)
     pl->reliable_buffer_size += length;
 }
 
+// Whether a server's broadcast reaches the player: connected, not itself,
+// not except, and not still joining a mission in progress unless an
+// observer who was a player.
+static bool multi_broadcast_reaches(const net_player &np, const net_player *except)
+{
+    if (!(np.flags & NPF_CONNECTED) || &np == local_net_player || &np == except) {
+        return false;
+    }
+    return !((np.flags & NPF_INGAME_JOIN) && !(np.flags & NPF_OBSERVER_PLAYER));
+}
+
 void multi_broadcast_reliable(const ubyte *data, int length, net_player *except)
 {
     if (!multi_is_server()) {
         return;
     }
     for (net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player || &np == except) {
-            continue;
+        if (multi_broadcast_reaches(np, except)) {
+            multi_send_reliable(&np, data, length);
         }
-        if ((np.flags & NPF_INGAME_JOIN) && !(np.flags & NPF_OBSERVER_PLAYER)) {
-            continue;
+    }
+}
+
+void multi_broadcast_unreliable(const ubyte *data, int length, net_player *except)
+{
+    if (!multi_is_server()) {
+        return;
+    }
+    for (net_player &np : net_players) {
+        if (multi_broadcast_reaches(np, except)) {
+            multi_send_unreliable(&np, data, length);
         }
-        multi_send_reliable(&np, data, length);
     }
 }
 

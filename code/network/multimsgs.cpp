@@ -430,11 +430,6 @@ void send_force_end_mission()
     ENGINE_STUB();
 }
 
-void send_server_heartbeat()
-{
-    ENGINE_STUB();
-}
-
 void send_loss_report(net_player *pl)
 {
     ENGINE_STUB();
@@ -453,6 +448,11 @@ void send_observer_position()
 }
 
 void multi_msg_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_text_msg_reset()
 {
     ENGINE_STUB();
 }

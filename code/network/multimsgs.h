@@ -192,8 +192,24 @@ int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_ai
 // client does nothing.
 void send_force_end_mission();
 
-// Server: the keep-alive (0xB7) to every client.
+// Server: the heartbeat (0xB7, mission time and whether the netgame is
+// paused) unreliably to every eligible player.
 void send_server_heartbeat();
+// PLAYER_LEFT (0xC2) for player_id with a kick reason (0..3, 255 an
+// ordinary departure) to `to` (null: every eligible player). A negative id
+// names this machine's own player with reason 255: from a client to the
+// server, from the server to everyone.
+void send_player_left(int player_id, int kick_reason, net_player *to);
+// Server: QUIT_ORDER (0xC9) with the code reliably to the player.
+void send_quit_order(int code, net_player *pl);
+// Server: QUIT_WITH_REASON (0xD9) reliably to every eligible player; both
+// codes signed bytes, -1 none.
+void send_quit_with_reason(int notify_code, int error_code);
+// Server: HOST_CHANGED (0xB9) naming the player (value 0: the new game
+// host; else a new team captain) to every eligible player.
+void send_host_changed(short player_id, int value);
+// MULTI_PAUSE_REQUEST (0xB8), 1 pause and 0 resume, to the server.
+void send_pause_request(int pause);
 // Client: its received-byte count (0xDD) to the server; pl is its own entry.
 void send_loss_report(net_player *pl);
 // Server: the client-status packet (0x29) about and to pl.
@@ -202,6 +218,8 @@ void multi_send_client_status(net_player *pl);
 void send_observer_position();
 // The in-game text messages' timers, once per network step.
 void multi_msg_frame();
+// Closes a text message being typed and resets those timers.
+void multi_text_msg_reset();
 
 
 // ---------------------------------------------------------------------------
@@ -212,5 +230,12 @@ void multi_msg_frame();
 // Finding games and ping.
 
 // Leaving, quitting, host change, heartbeat and pause.
+void process_player_left(const ubyte *packet, packet_header_info *hinfo);
+void process_leave_notice(const ubyte *packet, packet_header_info *hinfo);
+void process_quit_order(const ubyte *packet, packet_header_info *hinfo);
+void process_quit_with_reason(const ubyte *packet, packet_header_info *hinfo);
+void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
+void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

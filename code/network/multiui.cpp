@@ -181,3 +181,13 @@ void pilot_info_popup_frame(int net_player_index)
     ENGINE_STUB();
     (void)net_player_index;
 }
+
+void multi_debrief_game_ended()
+{
+    ENGINE_STUB();
+}
+
+void multi_common_unload_palette()
+{
+    ENGINE_STUB();
+}

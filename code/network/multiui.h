@@ -86,6 +86,12 @@ void multi_debrief_accept_request();
 void multi_debrief_replay_request();
 void multi_debrief_leave_request();
 int multi_stats_debrief_choice();
+// The game ended for good while the player sits in the debriefing: its
+// continue and exit buttons then only leave the game.
+void multi_debrief_game_ended();
+// Releases the interface palette image the multiplayer screens may hold
+// (leaving a netgame).
+void multi_common_unload_palette();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
 

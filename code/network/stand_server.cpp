@@ -61,3 +61,8 @@ void standalone_show_framerate(float fps)
     ENGINE_STUB();
     (void)fps;
 }
+
+void standalone_reset()
+{
+    ENGINE_STUB();
+}

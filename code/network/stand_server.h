@@ -25,6 +25,9 @@ void standalone_postgame_do();
 // Leave function of the standalone post-game state; does nothing.
 void standalone_postgame_close();
 
+// Brings the standalone server back to a fresh game after a netgame ended.
+void standalone_reset();
+
 // Shows the mission time (seconds) on the standalone server's console.
 void standalone_show_mission_time(float seconds);
 // Shows the frame rate (frames per second) on the standalone server's console.

@@ -277,7 +277,11 @@ void state_rows(std::vector<PacketRow> &rows)
 
 void leaving_rows(std::vector<PacketRow> &rows)
 {
-    Row(rows, "PLAYER_LEFT", 0xC2, TO_CLIENT).u8(255).u16(101).expect(4);
+    // The walks of the table go on from the same sender, so these rows name
+    // players whose removal would not take the sender away: one no longer
+    // in the game, and on the server another player than the sender.
+    Row(rows, "PLAYER_LEFT of a player no longer in the game", 0xC2, TO_CLIENT).u8(255).u16(102).expect(4);
+    Row(rows, "PLAYER_LEFT kick of another player than the sender", 0xC2, TO_SERVER).u8(0).u16(100).expect(4);
     {
         Row r(rows, "LEAVE_NOTICE longer than its field", 0xC1, TO_CLIENT);
         string_pokes(r, r.at());
