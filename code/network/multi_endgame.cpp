@@ -31,7 +31,8 @@
 
 namespace {
 
-// How long a server waits for its clients to disconnect.
+// How long a server waits for its clients to disconnect: real time, so
+// time compression neither stretches nor shortens it.
 const float QUIT_WAIT_SECONDS = 5.0f;
 
 struct quit_state {
@@ -262,7 +263,7 @@ void multi_quit_state_reset()
 int multi_wait_clients_poll()
 {
     if (Quit.wait_timer > 0.0f) {
-        Quit.wait_timer -= flFrametime;
+        Quit.wait_timer -= flRealframetime;
         if (Quit.wait_timer <= 0.0f) {
             return 1;
         }
@@ -289,7 +290,7 @@ void multi_wait_clients_disconnect()
 
     if (multi_is_server() && Quit.end_pending && !popup_active()) {
         if (Quit.wait_timer > 0.0f) {
-            Quit.wait_timer -= flFrametime;
+            Quit.wait_timer -= flRealframetime;
         }
         if (Quit.wait_timer > 0.0f && multi_other_player_connected()) {
             if (game_is_standalone()) {

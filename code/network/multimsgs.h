@@ -210,6 +210,9 @@ void send_quit_with_reason(int notify_code, int error_code);
 void send_host_changed(short player_id, int value);
 // MULTI_PAUSE_REQUEST (0xB8), 1 pause and 0 resume, to the server.
 void send_pause_request(int pause);
+// Shows everybody's line about a kicked player (kick reason 0..3 of
+// multi_kick_player_reason; any other value as 0).
+void multi_show_kick_line(const char *callsign, int kick_reason);
 // Client: its received-byte count (0xDD) to the server; pl is its own entry.
 void send_loss_report(net_player *pl);
 // Server: the client-status packet (0x29) about and to pl.

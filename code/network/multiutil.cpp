@@ -2,13 +2,10 @@
 
 #include "network/multi.h"
 
-#include "localization/localize.h"
-
 #include "object/object.h"
 #include "physics/physics.h"
 
 #include <cmath>
-#include <cstdio>
 
 ushort multi_header_checksum(const ubyte *data, int length)
 {
@@ -307,29 +304,6 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)net_player_index;
     (void)ban;
     (void)reason;
-}
-
-void multi_show_kick_line(const char *callsign, int kick_reason)
-{
-    if (!callsign) {
-        callsign = "";
-    }
-    char line[256];
-    switch (kick_reason) {
-    case 1:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked because of mission file xfer failure>", 1003),
-                      callsign);
-        break;
-    case 2:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked for not having builtin mission %s>", 1004), callsign,
-                      netgame.mission_name);
-        break;
-    case 3:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked for ingame joining an ended game>", 1005), callsign);
-        break;
-    default: std::snprintf(line, sizeof(line), XSTR("<%s was kicked>", 687), callsign); break;
-    }
-    multi_show_chat_line(line, 0, 0);
 }
 
 void multi_show_chat_line(const char *text, int from_player, int mode)

@@ -88,9 +88,6 @@ int oo_pack_rot_velocity(int pack, ubyte *data, physics_info *pi);
 // Server: removes the net player from the game (ban set: refused at the next
 // join) for the reason code.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
-// Shows everybody's line about a player removed by a kick (reason 0..3 of
-// multi_kick_player_reason; any other value as 0).
-void multi_show_kick_line(const char *callsign, int kick_reason);
 // Shows a line of text in the chat box (on the HUD during a mission), as
 // said by that net player (0 with mode 0: a line of the game's own).
 void multi_show_chat_line(const char *text, int from_player, int mode);
