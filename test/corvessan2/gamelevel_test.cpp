@@ -18,6 +18,7 @@
 #include "mission/missionmessage_internal.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multi_endgame.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "playerman/playercontrol.h"
@@ -26,6 +27,7 @@
 #include "ship/ship.h"
 #include "support/flip_hook.h"
 #include "support/mission_runner.h"
+#include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 
 #include "../bmpman/bm_test_util.h"
@@ -249,20 +251,25 @@ TEST_F(GameLevelTest, FailedMissionLoad)
     }
     {
         // Multiplayer: no popup and no change of screen (the game is left
-        // through the network's quit request); the player was marked for the
-        // multiplayer level before the load.
+        // through the network's quit request, with the load failure's own
+        // reason); the player was marked for the multiplayer level before
+        // the load.
         popups.clear();
         gameseq_init();
         game_mode = GM_MULTIPLAYER;
         net_players[0].flags = NPF_CONNECTED;
         local_net_player = &net_players[0];
         Player->flags &= ~0x40;
+        testutil::NetworkRecorder net;
         EXPECT_EQ(game_start_mission(), 0);
         EXPECT_TRUE(popups.empty());
+        EXPECT_EQ(net.calls(), std::vector<std::string>{"request_quit 0 -1 3 -1"});
+        EXPECT_EQ(multi_quit_pending(), 1) << "the client leaves at its next network step";
         const size_t posted = runner_->posted_events().size();
         gameseq_process_events();
         EXPECT_EQ(runner_->posted_events().size(), posted);
         EXPECT_TRUE(Player->flags & 0x40);
+        multi_quit_state_reset();
     }
     game_mode = GM_NORMAL;
     snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", MISSION);

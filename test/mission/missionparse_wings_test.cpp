@@ -6,7 +6,10 @@
 #include "graphics/grstub.h"
 #include "io/timer.h"
 #include "mission/mission_fixture.h"
+#include "network/multi_endgame.h"
 #include "network/multiutil.h"
+#include "support/net_role.h"
+#include "support/network_recorder.h"
 
 namespace {
 
@@ -162,6 +165,40 @@ TEST_F(MissionWingsTest, MultiplayerReservesSignaturesForEveryWave)
     EXPECT_EQ(Parse_objects[3].net_signature, 4);
     EXPECT_EQ(Wings[0].net_signature, 5);
     EXPECT_EQ(multi_netsig_peek(MULTI_SIG_SHIP), 5 + 12);
+}
+
+// The server may not run a player wing in waves: it ends the game for
+// everybody with the wing-wave reason (kind 10); a client, or a wing no
+// player flies, goes on.
+TEST_F(MissionWingsTest, APlayerWingOfManyWavesEndsTheServersGame)
+{
+    struct Case {
+        const char *wing;
+        testutil::NetRole::Role role;
+        int quits;
+    } cases[] = {
+        {"Alpha", testutil::NetRole::SERVER, 1},
+        {"zeta", testutil::NetRole::SERVER, 1},
+        {"Delta", testutil::NetRole::SERVER, 0},
+        {"Alpha", testutil::NetRole::CLIENT, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.wing) + " " + testutil::NetRole::name(c.role));
+        std::string objects;
+        for (int i = 1; i <= 2; i++) {
+            objects += ship_entry(std::string(c.wing) + " " + std::to_string(i));
+        }
+        const std::string ships = "\"" + std::string(c.wing) + " 1\" \"" + std::string(c.wing) + " 2\"";
+        const std::string wing = edit(wing_entry(c.wing, ships), "$Waves: 1", "$Waves: 2");
+        testutil::NetRole role(c.role);
+        testutil::NetworkRecorder net;
+        multi_netsig_set(1, MULTI_SIG_SHIP);
+        ASSERT_EQ(load(mission_with(objects, wing)), 0);
+        EXPECT_EQ(net.count("request_quit 0 -1 10 -1"), c.quits);
+        EXPECT_EQ(net.count("request_quit"), c.quits);
+        EXPECT_EQ(multi_quit_pending(), c.quits);
+        mission_parse_release();
+    }
 }
 
 TEST_F(MissionWingsTest, SignatureReservationPastTheLimitIsFatal)

@@ -30,6 +30,8 @@
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
 #include "network/multi.h"
+#include "osapi/osapi.h"
+#include "network/multi_endgame.h"
 #include "network/multiui.h"
 #include "tracker/tracker.h"
 #include "support/test_util.h"
@@ -1482,6 +1484,31 @@ TEST_F(DebriefMultiTest, AClientWaitsForTheServersStagesAndTakesOnlyThoseThatExi
     EXPECT_EQ(Debrief_stages_received, 1);
     debrief_set_multi_clients_stages(-3, indices);
     EXPECT_EQ(Debrief_num_stages, 0);
+}
+
+// Escape on the client's waiting frame asks whether to quit the game, and
+// only a yes leaves it.
+TEST_F(DebriefMultiTest, EscapeWhileWaitingForTheStagesAsksBeforeLeaving)
+{
+    for (SDLKey answer : {SDLK_n, SDLK_y}) {
+        SCOPED_TRACE(answer == SDLK_y ? "yes" : "no");
+        net_players[0].flags = NPF_CONNECTED;
+        enter_from(GS_STATE_GAME_PLAY);
+        net_.clear();
+        // The main loop polls the system before each frame of the state.
+        run({uitest::key_in(answer)}, [&]() {
+            frame(
+                []() {
+                    os_poll();
+                    debrief_do_frame(0.01f);
+                },
+                uitest::key_in(SDLK_ESCAPE));
+        });
+        EXPECT_EQ(net_.count("request_quit 2 -1 -1 -1"), 1);
+        EXPECT_EQ((net_players[0].flags & NPF_CONNECTED) != 0, answer == SDLK_n);
+        EXPECT_EQ(multi_quit_pending(), 0);
+        leave_to(GS_STATE_MAIN_MENU);
+    }
 }
 
 // The server evaluates each team's stages; in a campaign the clients get

@@ -189,6 +189,13 @@ protected:
         }
         return all;
     }
+    // Frames take their time from Fake_ms, which their frame cap moves
+    // (the popup helper installs a clock of its own).
+    void use_frame_clock()
+    {
+        timer_set_ms_source(fake_source);
+        game_set_frame_wait(fake_wait);
+    }
     int recorded(const std::string &call) const
     {
         int n = 0;
@@ -787,6 +794,7 @@ TEST_F(MultiLeave, AServerEndsTheGameForEveryoneAndWaitsForItsClients)
         EXPECT_EQ(multi_request_quit(0, -1, -1, -1), 0);
 
         PopupAnswers answers({c.answer});
+        use_frame_clock();
         uint32_t opened_ms = 0;
         answers.each_frame([&](int frame) {
             if (frame == 1) {
@@ -839,6 +847,82 @@ TEST_F(MultiLeave, AServerGivesItsReasonToEveryoneAndTheFirstLaterOneIsShown)
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.seen()[0].text, "All players from team 2 have left the game");
     EXPECT_FALSE(connected(0));
+}
+
+TEST_F(MultiLeave, AStandaloneServerWaitsInWholeFramesWithoutAPopup)
+{
+    const int saved = game_mode;
+    for (bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "the clients leave" : "the clients stay");
+        become(NetRole::SERVER, NPF_NETWORKING);
+        game_mode |= GM_STANDALONE_SERVER;
+        EXPECT_EQ(multi_request_quit(0, -1, -1, -1), 1);
+        if (leave) {
+            // Their departures wait on their links for the frames' network
+            // steps to take them in.
+            transport_->inject_reliable(11, player_left(255, 101));
+            transport_->inject_reliable(12, player_left(255, 102));
+        }
+        PopupAnswers answers;
+        use_frame_clock();
+        const uint32_t start_ms = Fake_ms;
+        flRealframetime = 0.0f;
+        multi_wait_clients_disconnect();
+        const float waited = (float)(Fake_ms - start_ms) / 1000.0f;
+        EXPECT_EQ(answers.count(), 0);
+        EXPECT_FALSE(connected(1));
+        EXPECT_FALSE(connected(2));
+        if (leave) {
+            EXPECT_LT(waited, 0.1f);
+        } else {
+            // Each capped frame counts as 1/120 s while its wait rounds down
+            // to whole milliseconds: a little under 5 s of the clock.
+            EXPECT_GE(waited, 4.7f);
+            EXPECT_LE(waited, 5.1f);
+        }
+        // A standalone server keeps its own entry and resets itself.
+        EXPECT_TRUE(connected(0));
+        EXPECT_FALSE(join_game_posted());
+        game_mode = saved;
+    }
+}
+
+TEST_F(MultiLeave, APlayerWhoseMissionEndedGoesToTheDebriefingUnlessStillFlying)
+{
+    const int saved = game_mode;
+    struct Case {
+        const char *what;
+        uint flags;
+        int state;
+        bool debrief;
+    } cases[] = {
+        {"an observer, debriefing", NPF_WARPING_OUT | NPF_OBSERVER, NETGAME_STATE_DEBRIEF, true},
+        {"respawning, end of game", NPF_WARPING_OUT | NPF_RESPAWNING, NETGAME_STATE_ENDGAME, true},
+        {"still flying out", NPF_WARPING_OUT, NETGAME_STATE_DEBRIEF, false},
+        {"not ended", NPF_OBSERVER, NETGAME_STATE_DEBRIEF, false},
+        {"mission still on", NPF_WARPING_OUT | NPF_OBSERVER, NETGAME_STATE_IN_MISSION, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        become(NetRole::CLIENT, c.flags);
+        game_mode |= GM_IN_MISSION;
+        netgame.state = c.state;
+        multi_wait_clients_disconnect();
+        const std::vector<int> events = testutil::pending_events();
+        EXPECT_EQ(events, c.debrief ? std::vector<int>{GS_EVENT_DEBRIEF} : std::vector<int>{});
+        EXPECT_TRUE(connected(0));
+        game_mode = saved;
+    }
+}
+
+TEST_F(MultiLeave, LeavingFromThePauseScreenPopsIt)
+{
+    become(NetRole::CLIENT);
+    gameseq_push_state(GS_STATE_MULTI_PAUSED);
+    ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_PAUSED);
+    EXPECT_EQ(multi_request_quit(0, -1, -1, -1), 1);
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_JOIN_GAME);
+    EXPECT_TRUE(join_game_posted());
 }
 
 }  // namespace
