@@ -10,6 +10,7 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
+#include "hud/hudmessage.h"
 #include "io/timer.h"
 #include "corvessan2/corvessan2.h"
 #include "corvessan2/frametime_internal.h"
@@ -383,13 +384,54 @@ TEST_F(MultiLeave, WhenTheServerLeavesAClientLeavesWithItsReason)
     EXPECT_EQ(answers.seen()[0].text, "The server has left the game");
 }
 
-TEST_F(MultiLeave, ALeaveNoticeShowsOnlyDuringAMission)
+// The HUD's lines of the message ring, oldest first.
+std::vector<std::string> hud_lines()
 {
-    become(NetRole::CLIENT);
-    // Longer than its field: cut, and the walk goes on behind it.
-    const std::string text(300, 'x');
-    receive(1, cat(leave_notice(text), player_left(255, 102)));
-    EXPECT_FALSE(connected(2)) << "the packet after the notice was read";
+    std::vector<std::string> out;
+    for (scrollback_line *l = Scrollback_used.next; l && l != &Scrollback_used; l = l->next) {
+        out.push_back(l->text ? l->text : "");
+    }
+    return out;
+}
+
+TEST_F(MultiLeave, DeparturesShowOnTheHudOnlyDuringAMission)
+{
+    // The popup helper's screen and font lay the HUD lines out.
+    PopupAnswers screen;
+    const int saved = game_mode;
+    for (bool in_mission : {false, true}) {
+        SCOPED_TRACE(in_mission ? "in a mission" : "outside a mission");
+        become(NetRole::SERVER, 0);
+        hud_message_init();
+        if (in_mission) {
+            game_mode |= GM_IN_MISSION;
+            netgame.state = NETGAME_STATE_IN_MISSION;
+            net_players[0].state = NETPLAYER_STATE_IN_MISSION;
+        }
+        receive(1, player_left(255, 101));
+        EXPECT_EQ(hud_lines(), in_mission ? std::vector<std::string>{"Alpha has left the game"}
+                                          : std::vector<std::string>{});
+
+        become(NetRole::CLIENT, 0);
+        hud_message_init();
+        if (in_mission) {
+            game_mode |= GM_IN_MISSION;
+            netgame.state = NETGAME_STATE_IN_MISSION;
+            net_players[0].state = NETPLAYER_STATE_IN_MISSION;
+        }
+        // Longer than its field: cut, and the walk goes on behind it.
+        receive(1, cat(leave_notice("Beta has left the game" + std::string(300, '.')), player_left(255, 102)));
+        EXPECT_FALSE(connected(2)) << "the packet after the notice was read";
+        const std::vector<std::string> lines = hud_lines();
+        if (in_mission) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0].rfind("Beta has left the game", 0), 0u) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        game_mode = saved;
+    }
+    hud_message_init();
 }
 
 // ---------------------------------------------------------------------------
