@@ -327,7 +327,8 @@ void multi_quit_finish()
     if (!standalone) {
         local_net_player->flags &= ~(NPF_CONNECTED | NPF_NETWORKING);
     }
-    if (server && Player && Player->objnum >= 0 && Player->objnum < MAX_OBJECTS) {
+    if (server && Player && Player->objnum >= 0 && Player->objnum < MAX_OBJECTS &&
+        obj_array[Player->objnum].type == OBJ_SHIP) {
         object *objp = &obj_array[Player->objnum];
         obj_set_flags(objp, (objp->flags & ~OBJ_FLAG_PLAYER_SHIP) | OBJ_FLAG_COULD_BE_PLAYER);
     }
