@@ -14,7 +14,9 @@
 #include "io/timer.h"
 #include "corvessan2/corvessan2.h"
 #include "corvessan2/frametime_internal.h"
+#include "io/key.h"
 #include "mission/missionparse.h"
+#include "missionui/missionscreencommon.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
 #include "network/multi_pause.h"
@@ -965,6 +967,37 @@ TEST_F(MultiLeave, LeavingFromThePauseScreenPopsIt)
     EXPECT_EQ(multi_request_quit(0, -1, -1, -1), 1);
     EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_JOIN_GAME);
     EXPECT_TRUE(join_game_posted());
+}
+
+// Escape on the loadout screens asks as prompt 3 does: the host is warned,
+// anyone else asked; only a confirmation leaves.
+TEST_F(MultiLeave, EscapeOnTheLoadoutScreensAsksBeforeLeaving)
+{
+    const int saved_screen = Common_current_screen;
+    Common_current_screen = COMMON_SS_SCREEN;
+    struct Case {
+        uint flags;
+        SDLKey answer;
+        const char *question;
+        bool leaves;
+    } cases[] = {
+        {0, SDLK_n, "Are you sure you want to quit?", false},
+        {0, SDLK_y, "Are you sure you want to quit?", true},
+        {NPF_HOST, SDLK_c, "Warning - quitting will end the game for all players!", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.question);
+        become(NetRole::CLIENT, c.flags);
+        PopupAnswers answers({c.answer});
+        common_check_keys(KEY_ESC);
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_EQ(answers.seen()[0].text, c.question);
+        EXPECT_EQ(recorded("request_quit 3 -1 -1 -1"), 1);
+        EXPECT_EQ(connected(0), !c.leaves);
+        EXPECT_EQ(join_game_posted(), c.leaves);
+        recorder_->clear();
+    }
+    Common_current_screen = saved_screen;
 }
 
 }  // namespace
