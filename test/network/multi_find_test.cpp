@@ -561,6 +561,37 @@ TEST_F(FindGames, ListsCrossPacketsWithinTheLimitAndAllEntriesArrive)
     }
 }
 
+TEST_F(FindGames, ListPacketIsFilledToExactly512BytesAndNoFurther)
+{
+    // Six entries of 81 bytes (names of 31 characters) and one more: with a
+    // last entry of 23 bytes the packet, kind and end marker included, is
+    // exactly 512 bytes; one byte more and that entry starts a second packet.
+    struct Case {
+        const char *last_file;
+        size_t first_packet;
+        size_t packets;
+    };
+    for (const Case &c : {Case{"ab", 512, 2}, Case{"abc", 2 + 6 * 81 + 1, 3}}) {
+        SCOPED_TRACE(c.last_file);
+        for (net_player &np : net_players) {
+            np = net_player();
+        }
+        become(NetRole::SERVER);
+        net_player &host = add_player(1, 5, NPF_HOST);
+        fill_list(Multi_create_mission_list, &Multi_create_mission_count, 7, "m");
+        std::strcpy(Multi_create_mission_list[6].filename, c.last_file);
+        std::strcpy(Multi_create_mission_list[6].name, "cd");
+        Multi_create_campaign_count = 0;
+        transport_->clear();
+        send_game_list_reply(&host);
+        multi_flush_send_buffers();
+        const std::vector<Bytes> packets = list_packets(transport_->sent(), host.reliable_socket);
+        ASSERT_EQ(packets.size(), c.packets) << "missions, then the empty campaign list";
+        EXPECT_EQ(packets[0].size(), c.first_packet);
+        EXPECT_EQ(packets.back(), (Bytes{0xB6, 2, 1}));
+    }
+}
+
 TEST_F(FindGames, ListRequestFromAnUnknownSenderIsIgnored)
 {
     become(NetRole::SERVER);
