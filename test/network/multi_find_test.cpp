@@ -345,6 +345,52 @@ TEST_F(FindGames, BroadcastQueryGoesToTheGamePortAndItsOwnEchoIsNotAnswered)
     EXPECT_FALSE(echo(&from));
 }
 
+// A server's network step over the real socket layer answers a stranger's
+// query and description request straight away.
+TEST_F(FindGames, NetworkStepAnswersAStrangersQueryOverLoopback)
+{
+    testutil::NetWorld world;
+    testutil::NetEndpoint &self = world.add(2);
+    testutil::NetEndpoint::Use use(self);
+    net_clock_set(&world.clock());
+    testutil::RawUdp stranger(3);
+    // The protocol of the network settings, as the multiplayer start-up sets it.
+    network_settings.protocol = NET_TCP;
+    role_.reset(new NetRole(NetRole::SERVER));
+    net_players[0].player_id = 100;
+    net_players[0].addr = self.address();
+    net_players[0].flags |= NPF_NETWORKING;
+    std::strcpy(netgame.name, "Loopback game");
+    netgame.state = NETGAME_STATE_BRIEFING;
+    netgame.max_players = 4;
+    std::strcpy(Mission_info.description, "Hold the line.");
+
+    stranger.send_to(self.address(), Bytes{0, 0xE2, 0xE8, 0});
+    Bytes reply;
+    Bytes description;
+    for (int i = 0; i < 200 && (reply.empty() || description.empty()); i++) {
+        multi_frame();
+        Bytes got = stranger.receive(5);
+        if (got.size() > 1 && got[1] == 0xE1) {
+            reply = got;
+        } else if (got.size() > 1 && got[1] == 0xE8) {
+            description = got;
+        }
+    }
+    ASSERT_FALSE(reply.empty());
+    packet_reader r(reply.data() + 1, (int)reply.size() - 1);
+    r.get_ubyte();
+    r.get_ubyte();
+    r.get_ubyte();
+    char text[64];
+    r.get_string(text, sizeof(text));
+    EXPECT_STREQ(text, "Loopback game");
+    ASSERT_FALSE(description.empty());
+    const std::string tail(description.end() - 14, description.end());
+    EXPECT_EQ(tail, "Hold the line.");
+    net_clock_set(&clock_);
+}
+
 TEST_F(FindGames, ReplyOfAnotherVersionOrMalformedIsConsumedWhole)
 {
     become(NetRole::CLIENT);
