@@ -341,3 +341,10 @@ void multi_close_stacked_screens()
 {
     ENGINE_STUB();
 }
+
+join_game_entry *multi_join_list_update_game(const join_game_entry *game)
+{
+    ENGINE_STUB();
+    (void)game;
+    return nullptr;
+}
