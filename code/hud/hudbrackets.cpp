@@ -344,7 +344,7 @@ void hud_draw_subsys_brackets()
     const vec3d eye = r3d_eye_position;
     const bool in_sight = ship_subsys_in_line_of_sight(objp, ss, &eye, &pos, 0);
     Player->target_subsys_in_view = in_sight ? 1 : 0;
-    if (ss->current_hits <= 0.0f && ss->max_hits > 0.01f) {
+    if (ss->current_hits <= 0.0f && ship_subsys_is_destructible(ss)) {
         gr_set_color_record(iff_get_color(IFF_COLOR_MESSAGE, 1));
     } else {
         hud_color_for_object(objp, 1);

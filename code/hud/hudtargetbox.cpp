@@ -660,7 +660,7 @@ static void tbox_subsys_brackets(object *target)
         return;
     }
     const ship_subsys *ss = Player_ai->target_subsys;
-    if (ss->current_hits <= 0.0f && ss->max_hits > 0.01f) {
+    if (ss->current_hits <= 0.0f && ship_subsys_is_destructible(ss)) {
         gr_set_color_record(iff_get_color(IFF_COLOR_MESSAGE, 1));
     } else {
         hud_color_for_object(target, 1);
@@ -830,7 +830,7 @@ static void tbox_ship(object *target)
     if (ss) {
         const float max_hits = ss->max_hits;
         const int spct = target_monitor_subsys_pct(ss->current_hits, max_hits);
-        const bool destroyable = max_hits > 0.01f;
+        const bool destroyable = ship_subsys_is_destructible(ss);
         if (destroyable && spct <= 0) {
             target_monitor_flash_start(4, 1400);
             target_monitor_flash_color(4, 0);
