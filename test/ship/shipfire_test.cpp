@@ -20,6 +20,7 @@
 #include "sound/sound_internal.h"
 #include "support/test_util.h"
 #include "weapon/flak.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 
