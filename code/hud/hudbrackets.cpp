@@ -85,7 +85,9 @@ void target_info_lines(const object *objp, char *line1, char *line2, size_t size
             std::snprintf(line1, size, "%s", shipp->ship_name);
         }
         if (shipp->alt_type >= 0 && shipp->alt_type < Num_alt_type_names) {
-            std::snprintf(line2, size, "%s", Alt_type_names[shipp->alt_type]);
+            char alt[NAME_LENGTH];
+            mission_alt_type_get(shipp->alt_type, alt);
+            std::snprintf(line2, size, "%s", alt);
         } else {
             copy_stripped(line2, size, Ship_classes[shipp->ship_class].name);
         }

@@ -409,7 +409,9 @@ void target_monitor_class_text(const ship *shipp, char *out, int size)
         return;
     }
     if (shipp->alt_type >= 0 && shipp->alt_type < Num_alt_type_names) {
-        std::snprintf(out, size, "%s", Alt_type_names[shipp->alt_type]);
+        char alt[NAME_LENGTH];
+        mission_alt_type_get(shipp->alt_type, alt);
+        std::snprintf(out, size, "%s", alt);
     } else if (shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES) {
         std::snprintf(out, size, "%s", Ship_classes[shipp->ship_class].name);
         tbox_cut_suffix(out);
