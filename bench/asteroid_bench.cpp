@@ -4,6 +4,7 @@
 // run.
 
 #include "asteroid/asteroid.h"
+#include "asteroid/asteroid_internal.h"
 #include "model/model.h"
 #include "support/test_world.h"
 
@@ -76,7 +77,7 @@ void run(benchmark::State &state, bool with_field)
             state.ResumeTiming();
         }
     }
-    state.counters["asteroids"] = (double)asteroid_count();
+    state.counters["asteroids"] = (double)Num_asteroids;
     asteroid_level_close();
     Asteroid_info.clear();
 }

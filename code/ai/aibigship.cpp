@@ -209,10 +209,7 @@ void ai_update_aspect_lock(ai_info *aip, const vec3d *dir, float dist, float rad
     if (bank < 0 || bank >= sw->num_secondary_banks || bank >= MAX_SHIP_SECONDARY_BANKS) {
         return;
     }
-    bool loaded = false;
-    for (int i = 0; i < sw->num_secondary_banks && i < MAX_SHIP_SECONDARY_BANKS; i++) {
-        loaded = loaded || sw->secondary_bank_ammo[i] > 0;
-    }
+    const bool loaded = ship_get_loaded_secondary_banks(shipp, nullptr, nullptr) > 0;
     const weapon_class_info *wc = wclass(sw->secondary_bank_weapons[bank]);
     if (!loaded || !wc || !(wc->flags & WCF_HOMING_ASPECT)) {
         aip->target_locked = 0;

@@ -468,10 +468,7 @@ void turret_fire_weapon(int bank, ship_subsys *turret, int parent_objnum, const 
                 flak_create_muzzle_flash(gun_pos, fire_dir, &parent->phys_info, cls);
                 flak_pick_range(&obj_array[wobj], gun_pos, predicted ? predicted : gun_pos,
                                 ship_get_subsys_type_strength(shipp, SUBSYSTEM_WEAPONS));
-                const int flak = Weapons[obj_array[wobj].instance].flak_index;
-                if (flak >= 0 && flak < MAX_FLAK_INFO) {
-                    flak_range = Flak[flak].range;
-                }
+                flak_range = flak_get_range(&obj_array[wobj]);
             }
             if (game_is_multiplayer() && multi_is_server()) {
                 const int index = ship_get_subsys_index(turret, parent_objnum);

@@ -732,11 +732,6 @@ void asteroid_throw_frame(float frametime)
 
 // ---------------------------------------------------------------- queries
 
-int asteroid_count()
-{
-    return Num_asteroids;
-}
-
 int asteroid_endangered_ship(const object *asteroid_objp)
 {
     const asteroid *ast = asteroid_of(asteroid_objp);

@@ -154,9 +154,6 @@ void asteroid_render(object *obj);
 // Once per frame (frametime seconds): picks the big ship to throw asteroids
 // at and throws.
 void asteroid_throw_frame(float frametime);
-
-// The asteroids in use.
-int asteroid_count();
 // Object number of the ship the asteroid object flies at; -1 none.
 int asteroid_endangered_ship(const object *asteroid_objp);
 // Seconds until the asteroid strikes its endangered ship; -1 when it will

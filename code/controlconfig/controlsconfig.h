@@ -213,6 +213,8 @@ void control_action_mark_used(int action);
 // last_used := 0 for every action.
 void control_config_clear_used();
 // key_id and joy_id := -1 for every action; the axis binding is kept.
+// For tests and tools: the pilot reader unbinds in its scratch record, so a
+// failed read keeps the bindings it found.
 void control_bindings_clear();
 // Every binding and the axis binding back to the defaults; bank and both
 // throttles stay unbound when the joystick lacks their default axis.

@@ -524,7 +524,7 @@ void game_init()
 
     tracker_read_settings();
 
-    bm_set_low_mem(low_mem != 0);
+    bm_set_low_mem(game_using_low_mem());
     bm_set_page_in_tick(game_page_in_keepalive);
     gui_parse_interface_table(&Gui_root, "interface.tbl");
     palette_read_pixels_table();

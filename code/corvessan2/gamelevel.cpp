@@ -489,7 +489,7 @@ void level_page_in()
     asteroid_page_in();
     neb2_page_in();
     mflash_page_in();
-    if (!low_mem) {
+    if (!game_using_low_mem()) {
         message_pagein_voices();
     }
     if (!game_is_standalone()) {

@@ -85,7 +85,9 @@ void target_info_lines(const object *objp, char *line1, char *line2, size_t size
             std::snprintf(line1, size, "%s", shipp->ship_name);
         }
         if (shipp->alt_type >= 0 && shipp->alt_type < Num_alt_type_names) {
-            std::snprintf(line2, size, "%s", Alt_type_names[shipp->alt_type]);
+            char alt[NAME_LENGTH];
+            mission_alt_type_get(shipp->alt_type, alt);
+            std::snprintf(line2, size, "%s", alt);
         } else {
             copy_stripped(line2, size, Ship_classes[shipp->ship_class].name);
         }
@@ -344,7 +346,7 @@ void hud_draw_subsys_brackets()
     const vec3d eye = r3d_eye_position;
     const bool in_sight = ship_subsys_in_line_of_sight(objp, ss, &eye, &pos, 0);
     Player->target_subsys_in_view = in_sight ? 1 : 0;
-    if (ss->current_hits <= 0.0f && ss->max_hits > 0.01f) {
+    if (ss->current_hits <= 0.0f && ship_subsys_is_destructible(ss)) {
         gr_set_color_record(iff_get_color(IFF_COLOR_MESSAGE, 1));
     } else {
         hud_color_for_object(objp, 1);

@@ -34,18 +34,6 @@ static const int Hud_gauge_config_xstr[NUM_HUD_GAUGES] = {
     269, 270, 271, 272, 273, 274, 275, 276, 277, 278, 279, 280, 281, 282, 283, 1459, 1460, 1461, 1462,
 };
 
-// Spellings as mission files write them.
-static const char *const Hud_gauge_mission_names[NUM_HUD_GAUGES] = {
-    "LEAD_INDICATOR", "ORIENTATION_TEE", "HOSTILE_TRIANGLE", "TARGET_TRIANGLE", "MISSION_TIME",
-    "RETICLE_CIRCLE", "THROTTLE_GAUGE", "RADAR", "TARGET_MONITOR", "CENTER_RETICLE",
-    "TARGET_MONITOR_EXTRA_DATA", "TARGET_SHIELD_ICON", "PLAYER_SHIELD_ICON", "ETS_GAUGE", "AUTO_TARGET",
-    "AUTO_SPEED", "WEAPONS_GAUGE", "ESCORT_VIEW", "DIRECTIVES_VIEW", "THREAT_GAUGE", "AFTERBURNER_ENERGY",
-    "WEAPONS_ENERGY", "WEAPON_LINKING_GAUGE", "TARGER_MINI_ICON", "OFFSCREEN_INDICATOR", "TALKING_HEAD",
-    "DAMAGE_GAUGE", "MESSAGE_LINES", "MISSILE_WARNING_ARROW", "CMEASURE_GAUGE", "OBJECTIVES_NOTIFY_GAUGE",
-    "WINGMEN_STATUS", "OFFSCREEN RANGE", "KILLS GAUGE", "ATTACKING TARGET COUNT", "TEXT FLASH", "MESSAGE BOX",
-    "SUPPORT GUAGE", "LAG GUAGE",
-};
-
 const int Hud_color_presets[HUD_COLOR_PRESET_COUNT][3] = {{0, 255, 0}, {67, 123, 203}, {255, 197, 0}};
 
 float Radar_ranges[RR_COUNT] = {2000.0f, 10000.0f, 10000000.0f};
@@ -56,19 +44,6 @@ const char *hud_config_gauge_name(int gauge)
         return "";
     }
     return XSTR(Hud_gauge_config_names[gauge], Hud_gauge_config_xstr[gauge]);
-}
-
-int hud_gauge_find_by_mission_name(const char *name)
-{
-    if (!name) {
-        return -1;
-    }
-    for (int i = 0; i < NUM_HUD_GAUGES; i++) {
-        if (!strcasecmp(name, Hud_gauge_mission_names[i])) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 hud_settings Hud_settings = {0xFFFFFFFFu, 0x67u, 0u, 0u, 4, 7, 2, 0, 0, {}};

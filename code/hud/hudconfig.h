@@ -73,8 +73,6 @@ int hud_config_color_file_write(const char *name);
 
 // The gauge's configuration name in the current language; "" outside 0..38.
 const char *hud_config_gauge_name(int gauge);
-// The gauge whose mission-language name matches, case ignored; -1 for none.
-int hud_gauge_find_by_mission_name(const char *name);
 
 // The three preset base colours of the configuration screen (red, green, blue).
 #define HUD_COLOR_PRESET_COUNT 3

@@ -409,7 +409,9 @@ void target_monitor_class_text(const ship *shipp, char *out, int size)
         return;
     }
     if (shipp->alt_type >= 0 && shipp->alt_type < Num_alt_type_names) {
-        std::snprintf(out, size, "%s", Alt_type_names[shipp->alt_type]);
+        char alt[NAME_LENGTH];
+        mission_alt_type_get(shipp->alt_type, alt);
+        std::snprintf(out, size, "%s", alt);
     } else if (shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES) {
         std::snprintf(out, size, "%s", Ship_classes[shipp->ship_class].name);
         tbox_cut_suffix(out);
@@ -660,7 +662,7 @@ static void tbox_subsys_brackets(object *target)
         return;
     }
     const ship_subsys *ss = Player_ai->target_subsys;
-    if (ss->current_hits <= 0.0f && ss->max_hits > 0.01f) {
+    if (ss->current_hits <= 0.0f && ship_subsys_is_destructible(ss)) {
         gr_set_color_record(iff_get_color(IFF_COLOR_MESSAGE, 1));
     } else {
         hud_color_for_object(target, 1);
@@ -830,7 +832,7 @@ static void tbox_ship(object *target)
     if (ss) {
         const float max_hits = ss->max_hits;
         const int spct = target_monitor_subsys_pct(ss->current_hits, max_hits);
-        const bool destroyable = max_hits > 0.01f;
+        const bool destroyable = ship_subsys_is_destructible(ss);
         if (destroyable && spct <= 0) {
             target_monitor_flash_start(4, 1400);
             target_monitor_flash_color(4, 0);

@@ -335,7 +335,3 @@ color *iff_get_color_by_team(int team, int observer_team, int is_bright)
     return iff_get_color(color_index, is_bright);
 }
 
-int iff_get_alpha(int is_bright)
-{
-    return is_bright ? IFF_ALPHA_BRIGHT : IFF_ALPHA_NORMAL;
-}

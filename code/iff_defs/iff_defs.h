@@ -99,7 +99,4 @@ color *iff_get_color(int color_index, int is_bright);
 // one, else the team's own colour (colour 0 for a team out of range).
 color *iff_get_color_by_team(int team, int observer_team, int is_bright);
 
-// 240 when bright, else 176.
-int iff_get_alpha(int is_bright);
-
 #endif

@@ -90,7 +90,7 @@ void lab_fill_ship_variables(ship_class_info *sip);
 void lab_fill_weapon_variables(weapon_class_info *wip);
 void lab_bind_ship_options(ship_class_info *sip);
 
-// Test support: deletes an open screen (as lab_close does) and puts every
+// For tests and tools: deletes an open screen (as lab_close does) and puts every
 // value of the module back to its program start.
 void lab_reset_state();
 

@@ -106,7 +106,7 @@ int techroom_intel_find(const char *name);
 // Every availability bit of ship classes, weapon classes and intelligence
 // entries back to its table default.
 void techroom_restore_default_flags();
-// For tests: the next techroom_intel_init reads the table again.
+// For tests and tools: the next techroom_intel_init reads the table again.
 void techroom_intel_forget();
 
 // The seconds one turn of the tech room's model takes for ship class flags.

@@ -121,7 +121,7 @@ void debrief_page_number_render();
 void debrief_multi_list_rebuild();
 void debrief_multi_list_draw();
 
-// Test support: every screen-state value back to program start (the traitor
+// For tests and tools: every screen-state value back to program start (the traitor
 // table is read again at the next init). Frees what the screen owns.
 void debrief_reset_state();
 

@@ -551,11 +551,6 @@ const char *model_read_error();
 // Fills a bound definition from a properties text and the bound name.
 void model_parse_subsystem_properties(model_subsystem_info *subsystem, const char *props, const char *bound_name);
 
-// The value of key in a properties text into out (capacity size); 0 when the
-// key is absent (out empty). The value starts after blanks and '=' that
-// follow the key and runs to the first control character.
-int model_prop_value(const char *props, const char *key, char *out, int size);
-
 // Releases everything a loaded record owns and zeroes it (textures are given
 // back through the page-out). The record's slot is not touched.
 void model_free_record(loaded_model *pm);

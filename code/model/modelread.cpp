@@ -237,8 +237,10 @@ void drop_leading_dollar(char *name)
     }
 }
 
-// The value of key in a properties text (see model_prop_value); skip_first
-// passes over the character right after the key first.
+// The value of key in a properties text into out (capacity size); 0 when the
+// key is absent (out empty). The value starts after blanks and '=' that
+// follow the key and runs to the first control character; skip_first passes
+// over the character right after the key first.
 int prop_value(const char *props, const char *key, char *out, int size, bool skip_first)
 {
     if (size > 0) {
@@ -1142,11 +1144,6 @@ void name_chunk(char out[5], int id)
 const char *model_read_error()
 {
     return Model_read_error_text;
-}
-
-int model_prop_value(const char *props, const char *key, char *out, int size)
-{
-    return prop_value(props, key, out, size, false);
 }
 
 void model_parse_subsystem_properties(model_subsystem_info *subsystem, const char *props, const char *bound_name)

@@ -92,6 +92,7 @@ void obj_merge_pairs_end();
 // Removes every live pair that names the object; costs what the object owns.
 void obj_remove_pairs(object *obj);
 // Drops one live pair, as a nonzero answer of its handler does.
+// For tests and tools: reference pair walks in the tests drop pairs this way.
 void obj_remove_pair(obj_pair *pair);
 // The first pair of the object in live-list order and the one after pair
 // among the object's pairs; null at the end.

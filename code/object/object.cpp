@@ -650,38 +650,6 @@ int obj_is_dead_docked(const object *obj)
     return obj->dead_dock_list != nullptr;
 }
 
-void obj_average_ship_position(vec3d *out)
-{
-    *out = vmd_zero_vector;
-    int count = 0;
-    for (object *obj = ring_first(&obj_used_list); obj; obj = ring_next(&obj_used_list, obj)) {
-        if (obj->type == OBJ_SHIP) {
-            vec3d_add_to(out, &obj->pos);
-            count++;
-        }
-    }
-    if (count > 0) {
-        vec3d_scale(out, 1.0f / (float)count);
-    }
-}
-
-void obj_lock_velocity_to_player(object *obj, int on)
-{
-    if (on) {
-        obj->phys_info.flags |= PF_FIXED_VEL;
-        if (player_obj) {
-            obj->phys_info.fixed_vel = player_obj->phys_info.vel;
-        }
-    } else {
-        obj->phys_info.flags &= ~PF_FIXED_VEL;
-    }
-}
-
-int obj_velocity_locked(const object *obj)
-{
-    return (obj->phys_info.flags & PF_FIXED_VEL) ? 1 : 0;
-}
-
 void object_set_glide(object *obj, int on)
 {
     if (on) {

@@ -207,14 +207,6 @@ int obj_team(const object *obj);
 int obj_is_docked(const object *obj);
 int obj_is_dead_docked(const object *obj);
 
-// Mean position of the ship objects in use; zero when there are none.
-void obj_average_ship_position(vec3d *out);
-
-// on: the object moves with player_obj's current velocity (PF_FIXED_VEL);
-// off: it moves by its own physics again.
-void obj_lock_velocity_to_player(object *obj, int on);
-// 1 while the velocity is locked.
-int obj_velocity_locked(const object *obj);
 
 // Switches the gliding flag of the object's physics (read by the autopilot).
 void object_set_glide(object *obj, int on);

@@ -8,6 +8,7 @@
 #include "ai/aisquadorders.h"
 #include "autopilot/autopilot.h"
 #include "controlconfig/controlsconfig.h"
+#include "controlconfig/hotkeyscreen.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
@@ -221,10 +222,8 @@ void hotkey_function_keys(int key)
     int scan = key & KEY_MASK;
     int mods = key & (KEY_SHIFTED_BIT | KEY_ALTED_BIT);
     int set = -1;
-    if (scan >= KEY_F5 && scan <= KEY_F10) {
-        set = scan - KEY_F5;
-    } else if (scan == KEY_F11 || scan == KEY_F12) {
-        set = 6 + scan - KEY_F11;
+    if ((scan >= KEY_F5 && scan <= KEY_F10) || scan == KEY_F11 || scan == KEY_F12) {
+        set = hotkey_key_to_set(scan);
     }
 
     if (set >= 0) {

@@ -79,7 +79,7 @@ void pilot_new_defaults(player *pl, int reset)
             speed = DETAIL_NUM_PRESETS - 1;
         }
         detail_level_set(speed);
-        game_skill_level = 1;
+        game_skill_level = game_get_default_skill_level();
         mouse_flight = 0;
         mouse_sensitivity = 4;
         Joy_sensitivity = 9;

@@ -500,13 +500,7 @@ int script_parse_table(script_host *host)
             while (optional_string("$State:")) {
                 char name[NAME_LENGTH + 1];
                 stuff_string(name, STUFF_NAME, sizeof(name));
-                int state = -1;
-                for (int i = 1; i < GS_NUM_STATES; i++) {
-                    if (!strcasecmp(name, gameseq_state_names[i])) {
-                        state = i;
-                        break;
-                    }
-                }
+                const int state = gameseq_state_index(name);
                 if (optional_string("$Hook:")) {
                     const script_hook hook = script_parse(host, name);
                     if (state > 0) {

@@ -969,8 +969,6 @@ int ship_class_compare_types(int class_a, int class_b);
 int ship_class_type_name(char *buf, int ship_class, int buf_size = NAME_LENGTH);
 // The squad orders the class's type accepts; 0 without a type.
 int ship_class_player_orders(int ship_class);
-// Always 1 (a ship filter that accepts every ship).
-int ship_query_always_true();
 // True when the model of the ship in the slot has fighter-bay paths.
 bool ship_model_has_bay_paths(int shipnum);
 
@@ -1033,9 +1031,6 @@ int ship_is_tagged(const object *objp);
 // of a ship records the mission time.
 void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *target, const vec3d *start,
                     int ssm_index, int team = -1);
-// Pushes the turret's next-fire time stamp delay_ms beyond the later of now
-// and its current stamp; nothing for a null subsystem.
-void ship_subsys_delay_turret_fire(ship_subsys *ss, int delay_ms);
 // The ship type index of the ship's class (-1 none).
 int ship_get_class_type(const ship *shipp);
 // Strength 0..1 of the ship's subsystems of that type.
@@ -1073,9 +1068,6 @@ ship_subsys *ship_subsys_set_ai_class(int shipnum, const char *name, int ai_clas
 // The number of subsystem definitions the ship uses (its own copy's, else
 // its class's).
 int ship_get_subsys_def_count(const ship *shipp);
-// True when the name contains (case counts) "nav", "comm", "engines",
-// "fighter", "sensors" or "weapons".
-bool subsys_name_has_target_word(const char *name);
 // Index 0 or more: the subsystem at that position, null past the end. A
 // negative index -t: a live subsystem of type t (null when all are dead),
 // the least targeted one, preferring one the attacker at attacker_pos can

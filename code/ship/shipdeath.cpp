@@ -469,7 +469,7 @@ void ship_start_death_roll(object *ship_obj, float overkill)
     }
 
     shipp->deathroll_rotvel = ship_obj->phys_info.rotvel;
-    if (!ship_obj->dead_dock_list) {
+    if (!obj_is_dead_docked(ship_obj)) {
         vec3d *rv = &shipp->deathroll_rotvel;
         rv->x += (rand_float01() - 0.5f) * 2.0f * rate;
         rv->x = fminf(fmaxf(rv->x, -DEATHROLL_ROTVEL_CAP), DEATHROLL_ROTVEL_CAP);
@@ -653,7 +653,7 @@ static void ship_vaporize_frame(object *objp, ship *shipp, int shipnum)
     }
     shipp->final_death_time = timestamp(-1);
     ship_death_play_3d(SND_VAPORIZED, &objp->pos, objp->radius);
-    if (objp->dead_dock_list) {
+    if (obj_is_dead_docked(objp)) {
         ship_blow_up_docked(objp, shipp);
     }
     ship_dying_remove(objp, shipnum);
@@ -793,7 +793,7 @@ void ship_dying_frame(object *objp, int shipnum, float frametime)
             snd_stop(shipp->death_roll_snd);
             shipp->death_roll_snd = -1;
         }
-        if (objp->dead_dock_list) {
+        if (obj_is_dead_docked(objp)) {
             ship_blow_up_docked(objp, shipp);
         }
         if (!ambrith) {

@@ -1203,19 +1203,6 @@ void ship_apply_tag(int shipnum, int tag_level, float tag_time, const vec3d *tar
     }
 }
 
-void ship_subsys_delay_turret_fire(ship_subsys *ss, int delay_ms)
-{
-    if (!ss) {
-        return;
-    }
-    const int stamp = ss->turret_next_fire_check;
-    if (!timestamp_is_set(stamp) || timestamp_passed(stamp)) {
-        ss->turret_next_fire_check = timestamp(delay_ms);
-    } else {
-        ss->turret_next_fire_check = stamp + delay_ms;
-    }
-}
-
 int ship_get_class_type(const ship *shipp)
 {
     return shipp ? ship_class_get_type(shipp->ship_class) : -1;

@@ -161,11 +161,6 @@ int ship_class_player_orders(int ship_class)
     return type ? type->ai_player_orders : 0;
 }
 
-int ship_query_always_true()
-{
-    return 1;
-}
-
 int ship_class_with_texture(int bitmap)
 {
     if (bitmap < 0) {

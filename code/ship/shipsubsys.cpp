@@ -197,20 +197,6 @@ int ship_get_subsys_def_count(const ship *shipp)
     return Ship_classes[shipp->ship_class].subsystem_count;
 }
 
-bool subsys_name_has_target_word(const char *name)
-{
-    if (!name) {
-        return false;
-    }
-    static const char *const words[] = {"nav", "comm", "engines", "fighter", "sensors", "weapons"};
-    for (const char *word : words) {
-        if (strstr(name, word)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // The live subsystem of a type to attack from attacker_pos (null: the first
 // live one): the least targeted, preferring one in sight of the attacker
 // while few ships target it.

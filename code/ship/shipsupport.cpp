@@ -37,7 +37,7 @@ static void ship_count_fighter_bays(const ship *shipp, int *bays, int *working)
             continue;
         }
         (*bays)++;
-        if (ss->max_hits <= 0.01f || ss->current_hits > 0.0f) {
+        if (!ship_subsys_is_destructible(ss) || ss->current_hits > 0.0f) {
             (*working)++;
         }
     }

@@ -211,6 +211,8 @@ int beam_get_num_collisions(int beam_objnum);
 // 0 for an invalid beam or index.
 int beam_get_collision(int beam_objnum, int index, int *hit_objnum, const model_collision_query **result);
 
+// For tests and tools: the game reads the last frame's hits only inside the
+// beam module (to carry each hit's next damage time over).
 // How many objects the beam on object beam_objnum hit in its last frame; -1
 // when the object is no beam.
 int beam_last_hit_count(int beam_objnum);

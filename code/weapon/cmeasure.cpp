@@ -120,12 +120,6 @@ static void cmeasure_check_against(object *obj, object *const *decoys, int count
     }
 }
 
-void weapon_check_cmeasures(object *obj)
-{
-    static object *decoys[MAX_OBJECTS];
-    cmeasure_check_against(obj, decoys, cmeasure_gather(decoys));
-}
-
 void weapon_process_cmeasures()
 {
     if (Cmeasures_pending == 0) {

@@ -20,8 +20,6 @@ struct flak_info {
 #define MAX_FLAK_INFO 350
 #define FLAK_MIN_RANGE 10.0f
 
-extern flak_info Flak[MAX_FLAK_INFO];
-
 // Level start: loads "flk2" when needed and frees every flak record.
 void flak_level_init();
 

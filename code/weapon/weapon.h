@@ -517,8 +517,6 @@ void weapon_home(object *obj, int num, float frame_time);
 // A heat seeker's search of its view cone for the nearest hostile ship or
 // decoy (decoys count at half their distance); none when nothing fits.
 void weapon_find_heat_target(object *obj, int num);
-// Whether one homing weapon turns to chase a decoy near it.
-void weapon_check_cmeasures(object *obj);
 // A homing weapon took the decoy obj as its new target: its launcher hears
 // of it when a player flies it.
 void weapon_cmeasure_evaded_notice(object *obj);

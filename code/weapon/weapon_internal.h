@@ -110,6 +110,9 @@ extern float Emp_local_decrease;   // intensity lost per second
 extern int Emp_target_change_time; // when the player's target next jumps; -1 none
 extern emp_text_entry Emp_text_cache[EMP_TEXT_ITEMS];
 
+// The flak shells' detonation records (range -1: free).
+extern flak_info Flak[MAX_FLAK_INFO];
+
 // Flak console settings: the detonation range error, the aim error, the
 // muzzle flash radius (nothing reads it) and the shot counter of the muzzle
 // flash (every third flak shot flashes).

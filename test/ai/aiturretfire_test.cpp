@@ -11,6 +11,7 @@
 #include "support/net_role.h"
 #include "support/network_recorder.h"
 #include "weapon/flak.h"
+#include "weapon/weapon_internal.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -966,7 +966,7 @@ TEST_F(AsteroidTest, LevelCloseReleasesEveryRock)
         ASSERT_NE(rock_at({100.0f * (float)i, 0.0f, 500.0f}), nullptr);
     }
     Asteroid_field.initial_count = 5;
-    ASSERT_EQ(asteroid_count(), 5);
+    ASSERT_EQ(Num_asteroids, 5);
     const std::vector<object *> made = rocks();
     ASSERT_EQ(made.size(), 5u);
 
@@ -981,13 +981,13 @@ TEST_F(AsteroidTest, LevelCloseReleasesEveryRock)
     for (object *obj : made) {
         obj_delete(OBJ_INDEX(obj));
     }
-    EXPECT_EQ(asteroid_count(), 0);
+    EXPECT_EQ(Num_asteroids, 0);
     EXPECT_EQ(Asteroid_obj_list.next, &Asteroid_obj_list);
     EXPECT_TRUE(rocks().empty());
 
     object *again = rock_at({0.0f, 0.0f, 500.0f});
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(asteroid_count(), 1);
+    EXPECT_EQ(Num_asteroids, 1);
 }
 
 // The console switch: no argument toggles, on and off set; help and status

@@ -105,11 +105,6 @@ TEST_F(HudConfigTest, NamesOfTheGauges)
     EXPECT_STREQ(hud_config_gauge_name(0), "lead indicator");
     EXPECT_STREQ(hud_config_gauge_name(38), "lag gauge");
     EXPECT_STREQ(hud_config_gauge_name(39), "");
-    // Mission files spell some names their own way; the lookup ignores case.
-    EXPECT_EQ(hud_gauge_find_by_mission_name("support guage"), 37);
-    EXPECT_EQ(hud_gauge_find_by_mission_name("TARGER_MINI_ICON"), 23);
-    EXPECT_EQ(hud_gauge_find_by_mission_name("SUPPORT GAUGE"), -1);
-    EXPECT_EQ(hud_gauge_find_by_mission_name(nullptr), -1);
 }
 
 TEST_F(HudConfigTest, AColourFileIsWrittenAndReadBack)

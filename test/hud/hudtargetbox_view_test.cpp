@@ -492,6 +492,26 @@ TEST_F(TargetMonitorView, TheShipLinesFollowTheTargetsState)
     Player_ai->target_subsys = nullptr;
 }
 
+TEST_F(TargetMonitorView, AnAlternateTypeNameStandsForTheClass)
+{
+    ship *enemy_ship = world.ship_of(enemy_objnum);
+    const int saved_count = Num_alt_type_names;
+    const int saved_alt = enemy_ship->alt_type;
+    ai_set_target(Player_ai, enemy_objnum);
+    Num_alt_type_names = 0;
+    enemy_ship->alt_type = mission_alt_type_add("Patrol Cutter");
+    ASSERT_GE(enemy_ship->alt_type, 0);
+    render();
+    EXPECT_TRUE(drew("Patrol Cutter"));
+    EXPECT_FALSE(drew("Test Enemy"));
+
+    enemy_ship->alt_type = saved_alt;
+    Num_alt_type_names = saved_count;
+    render();
+    EXPECT_TRUE(drew("Test Enemy"));
+    EXPECT_FALSE(drew("Patrol Cutter"));
+}
+
 TEST_F(TargetMonitorView, ADestroyedSubsystemBlinksUntil1400msAfterItIsLetGo)
 {
     ship *enemy_ship = world.ship_of(enemy_objnum);

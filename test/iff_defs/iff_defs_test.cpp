@@ -80,8 +80,6 @@ TEST_F(IffTest, BuiltInTableWhenNoFileExists)
     EXPECT_EQ(iff_lookup_by_name("TRAITOR"), TRAITOR);
     EXPECT_EQ(iff_lookup_by_name("Nobody"), -1);
     EXPECT_EQ(iff_lookup_by_name(nullptr), -1);
-    EXPECT_EQ(iff_get_alpha(0), 176);
-    EXPECT_EQ(iff_get_alpha(1), 240);
 }
 
 TEST_F(IffTest, BuiltInRelationsInBothModes)

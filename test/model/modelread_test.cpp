@@ -657,16 +657,24 @@ TEST_F(ModelTest, SubsystemPropertiesFillTheDefinition)
 
 TEST_F(ModelTest, PropertyValuesFollowTheKey)
 {
-    char out[32];
-    EXPECT_EQ(model_prop_value("$name = Gun Deck\n$fov=5", "$name", out, sizeof(out)), 1);
-    EXPECT_STREQ(out, "Gun Deck");
-    EXPECT_EQ(model_prop_value("a=b", "$name", out, sizeof(out)), 0);
-    EXPECT_STREQ(out, "");
-    EXPECT_EQ(model_prop_value("$name", "$name", out, sizeof(out)), 1);
-    EXPECT_STREQ(out, "");
-    // Long values are cut to the buffer.
-    EXPECT_EQ(model_prop_value("$name=abcdefghijklmnopqrstuvwxyz0123456789", "$name", out, 8), 1);
-    EXPECT_STREQ(out, "abcdefg");
+    // The subsystem's name property: blanks and "=" after the key are
+    // skipped, the value runs to the end of its line, a missing key leaves
+    // the bound name, and a long value is cut to the field.
+    const struct {
+        const char *props;
+        const char *name;
+    } cases[] = {
+        {"$name = Gun Deck\n$fov=5", "Gun Deck"},
+        {"a=b", "radar"},
+        {"$name", ""},
+        {"$name=abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz01234"},
+    };
+    for (const auto &c : cases) {
+        model_subsystem_info s = table_subsystem("radar");
+        model_parse_subsystem_properties(&s, c.props, "radar");
+        EXPECT_STREQ(s.name, c.name) << c.props;
+        mem_free(s.stepped_rotation);
+    }
 }
 
 TEST_F(ModelTest, SubmodelBindsAPluralTableName)

@@ -512,39 +512,15 @@ TEST_F(ObjectTable, TeamsComeFromEachTypesOwnRecord)
     EXPECT_EQ(obj_team(&obj_array[f]), -1);
 }
 
-TEST_F(ObjectTable, AverageShipPositionCountsShipsOnly)
+TEST_F(ObjectTable, AFixedVelocityMovesTheObject)
 {
-    vec3d mean;
-    obj_average_ship_position(&mean);
-    EXPECT_EQ(mean.x, 0.0f);
-
-    const int a = make_ship(0);
-    const int b = make_ship(1);
-    const int w = make(OBJ_WEAPON, 0);
-    obj_array[a].pos = {2.0f, 0.0f, 0.0f};
-    obj_array[b].pos = {4.0f, 6.0f, 0.0f};
-    obj_array[w].pos = {1000.0f, 1000.0f, 1000.0f};
-    obj_average_ship_position(&mean);
-    EXPECT_FLOAT_EQ(mean.x, 3.0f);
-    EXPECT_FLOAT_EQ(mean.y, 3.0f);
-    EXPECT_FLOAT_EQ(mean.z, 0.0f);
-}
-
-TEST_F(ObjectTable, VelocityLockCopiesThePlayersVelocity)
-{
-    const int p = make_ship(0);
     const int other = make(OBJ_WAYPOINT);
-    player_obj = &obj_array[p];
-    player_obj->phys_info.vel = {0.0f, 0.0f, 33.0f};
     object *o = &obj_array[other];
-
-    obj_lock_velocity_to_player(o, 1);
-    EXPECT_EQ(obj_velocity_locked(o), 1);
-    EXPECT_EQ(o->phys_info.fixed_vel.z, 33.0f);
+    o->phys_info.flags |= PF_FIXED_VEL;
+    o->phys_info.fixed_vel = {0.0f, 0.0f, 33.0f};
     physics_sim(&o->pos, &o->orient, &o->phys_info, 0.5f);
     EXPECT_FLOAT_EQ(o->pos.z, 16.5f);
-    obj_lock_velocity_to_player(o, 0);
-    EXPECT_EQ(obj_velocity_locked(o), 0);
+    EXPECT_FLOAT_EQ(o->phys_info.vel.z, 33.0f);
 }
 
 TEST_F(ObjectTable, TypeNamesCoverEveryTypeIncludingBeams)

@@ -283,9 +283,21 @@ TEST_F(SexpTrainingTest, FlashHudGaugeByName)
         EXPECT_EQ(Hud_gauge_flash_end[i] != 0, i == HUD_GAUGE_ESCORT) << i;
     }
     Hud_gauge_flash_end[HUD_GAUGE_ESCORT] = 0;
-    EXPECT_EQ(eval_raw("( flash-hud-gauge \"NO_SUCH_GAUGE\" )", START_TICKER), 1);
-    for (int i = 0; i < NUM_SEXP_HUD_GAUGES; i++) {
-        EXPECT_EQ(Hud_gauge_flash_end[i], 0) << i;
+    // Mission files spell some names their own way; a name spelt otherwise
+    // flashes nothing.
+    struct spelling {
+        const char *name;
+        int gauge;
+    };
+    const spelling spellings[] = {{"support guage", 37}, {"TARGER_MINI_ICON", 23}, {"SUPPORT GAUGE", -1},
+                                  {"NO_SUCH_GAUGE", -1}};
+    for (const spelling &sp : spellings) {
+        const std::string call = std::string("( flash-hud-gauge \"") + sp.name + "\" )";
+        EXPECT_EQ(eval_raw(call.c_str(), START_TICKER), 1) << sp.name;
+        for (int i = 0; i < NUM_SEXP_HUD_GAUGES; i++) {
+            EXPECT_EQ(Hud_gauge_flash_end[i] != 0, i == sp.gauge) << sp.name << " " << i;
+            Hud_gauge_flash_end[i] = 0;
+        }
     }
 }
 

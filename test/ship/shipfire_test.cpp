@@ -20,6 +20,7 @@
 #include "sound/sound_internal.h"
 #include "support/test_util.h"
 #include "weapon/flak.h"
+#include "weapon/weapon_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -895,20 +896,6 @@ TEST_F(ShipFireTest, TagsMarkTheShipAndTheFirstTagTime)
     EXPECT_FALSE(ship_is_tagged(o(target)));
     EXPECT_FALSE(ship_is_tagged(nullptr));
     EXPECT_EQ(ship_get_class_type(sp), Ship_classes[sp->ship_class].ship_type);
-}
-
-TEST_F(ShipFireTest, TurretFireDelaysAddToTheLaterStamp)
-{
-    const int ship_obj = make("Twin");
-    ship_subsys *ss = s(ship_obj)->subsys_list.next;
-    ASSERT_NE(ss, &s(ship_obj)->subsys_list);
-    ss->turret_next_fire_check = timestamp(100);
-    ship_subsys_delay_turret_fire(ss, 300);
-    EXPECT_EQ(timestamp_until(ss->turret_next_fire_check), 400);
-    ss->turret_next_fire_check = timestamp_now() - 50;
-    ship_subsys_delay_turret_fire(ss, 300);
-    EXPECT_EQ(timestamp_until(ss->turret_next_fire_check), 300);
-    ship_subsys_delay_turret_fire(nullptr, 300);
 }
 
 TEST_F(ShipFireTest, ArtilleryLocksClearWhenNoLaserHits)

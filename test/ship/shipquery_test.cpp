@@ -150,7 +150,6 @@ TEST_F(ShipQueryTest, ClassTypeAndSpeciesQuestions)
     EXPECT_EQ(ship_class_player_orders(kestrel), 0);
     Ship_classes[kestrel].ship_type = a;
 
-    EXPECT_EQ(ship_query_always_true(), 1);
     EXPECT_TRUE(ship_model_has_bay_paths(make("Bastion", "Carrier", 5000.0f)));
     EXPECT_FALSE(ship_model_has_bay_paths(slot));
     EXPECT_FALSE(ship_model_has_bay_paths(-1));

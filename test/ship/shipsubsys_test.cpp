@@ -99,9 +99,9 @@ TEST_F(ShipSubsysTest, LookupsByPositionNameAndWord)
                                {"fighterbay", true}, {"sensors", true},       {"weapons", true},
                                {"Engines", false},   {"engine01", false},     {"turret01", false}};
     for (const word_case &w : words) {
-        EXPECT_EQ(subsys_name_has_target_word(w.name), w.has) << w.name;
+        EXPECT_EQ(subsys_name_allows_cargo(w.name), w.has ? 1 : 0) << w.name;
     }
-    EXPECT_FALSE(subsys_name_has_target_word(nullptr));
+    EXPECT_EQ(subsys_name_allows_cargo(nullptr), 0);
 }
 
 TEST_F(ShipSubsysTest, TypeStrengthsAndTheEngineFloor)

@@ -37,6 +37,14 @@ protected:
         return fire("Test Decoy", pos, owner);
     }
 
+    // One frame of the decoy check, as the object movement runs it after a
+    // decoy is launched: every homing missile in the world is judged.
+    void check_decoys()
+    {
+        Cmeasures_pending = 1;
+        weapon_process_cmeasures();
+    }
+
     int shooter = -1;
     int enemy = -1;
 };
@@ -72,7 +80,7 @@ TEST_F(CmeasureTest, TheChanceIsJudgedOncePerDecoyAtEffectivenessOverStrength)
     const int runs = 300;
     for (int i = 0; i < runs; i++) {
         const int m = missile();
-        weapon_check_cmeasures(o(m));
+        check_decoys();
         const bool chases = wp(m).homing_object == o(d);
         chased += chases;
         if (chases) {
@@ -84,7 +92,7 @@ TEST_F(CmeasureTest, TheChanceIsJudgedOncePerDecoyAtEffectivenessOverStrength)
         // Judged once: later checks keep the decision whatever the dice say.
         for (int again = 0; again < 5; again++) {
             wp(m).homing_object = o(enemy);
-            weapon_check_cmeasures(o(m));
+            check_decoys();
             EXPECT_EQ(wp(m).homing_object == o(d), chases);
         }
         obj_delete(m);
@@ -96,7 +104,7 @@ TEST_F(CmeasureTest, TheChanceIsJudgedOncePerDecoyAtEffectivenessOverStrength)
     int aspect_chased = 0;
     for (int i = 0; i < runs; i++) {
         const int m = missile("Aspect Seeker");
-        weapon_check_cmeasures(o(m));
+        check_decoys();
         aspect_chased += wp(m).homing_object == o(d);
         obj_delete(m);
     }
@@ -109,7 +117,7 @@ TEST_F(CmeasureTest, OwnDecoysAreIgnoredExceptByTraitors)
     wc("Heat Seeker").seeker_strength = 1.0f;
     const int own = decoy({0.0f, 0.0f, 100.0f}, shooter);
     const int m = missile();
-    weapon_check_cmeasures(o(m));
+    check_decoys();
     EXPECT_EQ(wp(m).homing_object, o(enemy));
     EXPECT_EQ(wp(m).cmeasure_chase_sig, -1);
     EXPECT_EQ(wp(m).cmeasure_ignore_sig, -1);
@@ -119,7 +127,7 @@ TEST_F(CmeasureTest, OwnDecoysAreIgnoredExceptByTraitors)
     const int traitor_decoy = decoy({0.0f, 0.0f, 50.0f}, traitor);
     const int tm = fire("Heat Seeker", {0.0f, 0.0f, 0.0f}, traitor);
     ASSERT_EQ(wp(tm).team, Iff_traitor);
-    weapon_check_cmeasures(o(tm));
+    check_decoys();
     EXPECT_TRUE(wp(tm).homing_object == o(traitor_decoy) || wp(tm).homing_object == o(own));
     (void)own;
 }
@@ -130,12 +138,12 @@ TEST_F(CmeasureTest, OnlyDecoysWithinReachAndInTheConeAreChosen)
     const int beyond = decoy({0.0f, 0.0f, 301.0f}, enemy);
     const int aside = decoy({200.0f, 0.0f, 50.0f}, enemy);
     const int m = missile();
-    weapon_check_cmeasures(o(m));
+    check_decoys();
     EXPECT_EQ(wp(m).homing_object, o(enemy));
     // Of two in the cone, the one nearest the nose.
     const int off_nose = decoy({60.0f, 0.0f, 100.0f}, enemy);
     const int on_nose = decoy({5.0f, 0.0f, 200.0f}, enemy);
-    weapon_check_cmeasures(o(m));
+    check_decoys();
     EXPECT_EQ(wp(m).homing_object, o(on_nose));
     (void)beyond;
     (void)aside;
@@ -177,7 +185,7 @@ TEST_F(CmeasureTest, ThePlayerHearsOfTheirOwnDecoysOnly)
     hud_start_text_flash(nullptr, 0);
     const int players = decoy({0.0f, 0.0f, 100.0f}, enemy);
     const int m = missile();
-    weapon_check_cmeasures(o(m));
+    check_decoys();
     ASSERT_EQ(wp(m).homing_object, o(players));
     EXPECT_STREQ(Hud_text_flash, "Evaded");
 
@@ -187,7 +195,7 @@ TEST_F(CmeasureTest, ThePlayerHearsOfTheirOwnDecoysOnly)
     const int ai_decoy = decoy({0.0f, 0.0f, 100.0f}, ai_ship);
     obj_delete(players);
     const int m2 = missile();
-    weapon_check_cmeasures(o(m2));
+    check_decoys();
     ASSERT_EQ(wp(m2).homing_object, o(ai_decoy));
     EXPECT_STREQ(Hud_text_flash, "");
     player_obj = nullptr;
