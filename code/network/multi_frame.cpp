@@ -216,6 +216,7 @@ void multi_frame()
     // A standalone server keeps no escort list.
     if (game_is_standalone()) {
         standalone_do_window_frame();
+        standalone_check_quit_signal();
         return;
     }
     if ((netgame.type_flags & NG_TYPE_DOGFIGHT) &&
@@ -262,6 +263,7 @@ void multi_frame_paused()
     }
     if (game_is_standalone()) {
         standalone_do_window_frame();
+        standalone_check_quit_signal();
     }
 }
 

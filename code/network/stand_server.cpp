@@ -42,7 +42,6 @@ namespace {
 
 // Set from the signal handler only; read by the state frames.
 volatile sig_atomic_t Standalone_quit_signalled = 0;
-bool Standalone_signals_installed = false;
 
 extern "C" void standalone_on_quit_signal(int)
 {
@@ -52,13 +51,9 @@ extern "C" void standalone_on_quit_signal(int)
 // A dedicated server is stopped by its operator's signal: it must shut down
 // as from a menu (level closed, sockets and the log closed, status 0). The
 // handler is reset on delivery, so a second signal ends it outright should
-// the shutdown itself hang.
+// the shutdown itself hang; every start arms it again.
 void standalone_install_quit_signals()
 {
-    if (Standalone_signals_installed) {
-        return;
-    }
-    Standalone_signals_installed = true;
     struct sigaction action;
     std::memset(&action, 0, sizeof(action));
     action.sa_handler = standalone_on_quit_signal;
@@ -66,16 +61,6 @@ void standalone_install_quit_signals()
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-}
-
-void standalone_check_quit_signal()
-{
-    if (!Standalone_quit_signalled) {
-        return;
-    }
-    Standalone_quit_signalled = 0;
-    multi_log_printf("Standalone server stopping on a quit signal");
-    gameseq_post_event(GS_EVENT_QUIT_GAME);
 }
 
 // The local entry of a standalone server (step 6 of its start).
@@ -98,6 +83,16 @@ void standalone_setup_local_player()
 }
 
 }  // namespace
+
+void standalone_check_quit_signal()
+{
+    if (!Standalone_quit_signalled) {
+        return;
+    }
+    Standalone_quit_signalled = 0;
+    multi_log_printf("Standalone server stopping on a quit signal");
+    gameseq_post_event(GS_EVENT_QUIT_GAME);
+}
 
 void standalone_main_init()
 {
@@ -161,7 +156,6 @@ void standalone_main_do()
     // A sleep, not a poll of the tick counter: an idle dedicated server must
     // leave the processor to the rest of the machine.
     os_sleep(STANDALONE_MAIN_SLEEP_MS);
-    standalone_check_quit_signal();
 }
 
 void standalone_main_close()
@@ -178,7 +172,6 @@ void standalone_wait_init()
 
 void standalone_wait_do()
 {
-    standalone_check_quit_signal();
 }
 
 void standalone_wait_close()
@@ -205,7 +198,6 @@ void standalone_postgame_init()
 
 void standalone_postgame_do()
 {
-    standalone_check_quit_signal();
     if (netgame.state != NETGAME_STATE_DEBRIEF) {
         if (multi_all_players_in_state(NETPLAYER_STATE_DEBRIEF, 1)) {
             netgame.state = NETGAME_STATE_DEBRIEF;

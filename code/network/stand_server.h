@@ -58,6 +58,11 @@ void standalone_postgame_do();
 // Leave function of the post-game state; does nothing.
 void standalone_postgame_close();
 
+// Every network step of a standalone server: when an interrupt or
+// termination signal came since the last call, logs it and posts the quit
+// event.
+void standalone_check_quit_signal();
+
 // When a standalone server's game ends: closes the level, removes every net
 // player but the server, starts the server afresh when it is in its main
 // state, and posts the event that brings it back there.

@@ -1,0 +1,106 @@
+// The built game started as a headless standalone server by the
+// multiplayer rig, played by hand with the raw peer tool over loopback.
+
+#include "support/multi_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The line a standalone server's start writes once its socket layer and
+// netgame are up; datagrams that came before it are thrown away.
+const char *const STARTED_LINE = "multi_level_init()";
+const int START_TIMEOUT_S = 60;
+
+std::string hex_byte(int value)
+{
+    char text[8];
+    std::snprintf(text, sizeof(text), "%02x", value & 0xFF);
+    return text;
+}
+
+class StandaloneProcess : public ::testing::Test {
+protected:
+    multirig::Instance &start_server()
+    {
+        multirig::Instance &server = rig_.start_standalone();
+        EXPECT_TRUE(rig_.wait_for_log(server, STARTED_LINE, START_TIMEOUT_S));
+        return server;
+    }
+
+    multirig::Rig rig_;
+};
+
+TEST_F(StandaloneProcess, StartsHeadlessAsTheServerOfAFormingGame)
+{
+    multirig::Instance &server = start_server();
+    const std::string log = server.multi_log();
+    EXPECT_NE(log.find("Standalone server initializing"), std::string::npos) << rig_.report();
+    EXPECT_NE(log.find("Tsnet using - NET_TCP"), std::string::npos) << rig_.report();
+    // The own address of its settings, not the machine's.
+    EXPECT_EQ(log.find("custom IP is invalid"), std::string::npos) << rig_.report();
+    EXPECT_TRUE(server.running()) << rig_.report();
+}
+
+TEST_F(StandaloneProcess, IgnoresAStrangersPacketsOfTypesOnlyPlayersMaySend)
+{
+    multirig::Instance &server = start_server();
+    const int peer = rig_.take_host();
+    // A player-left notice, voice chat, a game update and a net-player
+    // update: none of them from a machine that has not joined.
+    for (int type : {0xC2, 0xE4, 0xD8, 0xE3}) {
+        SCOPED_TRACE(hex_byte(type));
+        const std::string line = "at packet 0x" + std::string(1, "0123456789ABCDEF"[type >> 4]) +
+                                 std::string(1, "0123456789ABCDEF"[type & 0xF]) +
+                                 ": not allowed from an unknown sender";
+        const int before = server.count_in_log(line);
+        const testutil::ChildResult r =
+            multirig::raw_peer(peer, {"--to", server.endpoint(), "--send", hex_byte(type) + "0000", "--wait-ms", "700"});
+        ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+        EXPECT_TRUE(multirig::peer_datagrams(r.out).empty()) << r.out;
+        EXPECT_TRUE(rig_.wait_for_log(server, line, 10, before + 1));
+        // Logged with the stranger's own address: the source-address rule.
+        EXPECT_NE(server.multi_log().find("from 127.0.0." + std::to_string(peer) + " " + line), std::string::npos)
+            << rig_.report();
+    }
+    EXPECT_TRUE(server.running()) << rig_.report();
+}
+
+TEST_F(StandaloneProcess, AnIdleServerLeavesTheProcessorAlone)
+{
+    multirig::Instance &server = start_server();
+    const double before = server.cpu_seconds();
+    ASSERT_GE(before, 0.0) << rig_.report();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double used = server.cpu_seconds() - before;
+    // A coarse bound: a server that polled the clock would use a whole core.
+    EXPECT_LT(used, 0.2 * wall) << used << " s of processor time in " << wall << " s\n" << rig_.report();
+}
+
+TEST_F(StandaloneProcess, AQuitSignalShutsItDownCleanly)
+{
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        multirig::Instance &server = start_server();
+        server.send_signal(sig);
+        ASSERT_TRUE(server.wait_exit(30)) << rig_.report();
+        EXPECT_EQ(server.exit_status(), 0) << rig_.report();
+        const std::string log = server.multi_log();
+        EXPECT_NE(log.find("Standalone server stopping on a quit signal"), std::string::npos) << rig_.report();
+        // The log's closing banner is its last line.
+        const size_t closing = log.rfind("Corvessan Multi Log - Closing on");
+        ASSERT_NE(closing, std::string::npos) << rig_.report();
+        EXPECT_EQ(log.find('\n', closing), log.size() - 1) << rig_.report();
+    }
+}
+
+}  // namespace
