@@ -41,9 +41,7 @@ const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
 const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int PASSWORD_ROOM = 17;                   // as in the join request
-const int LIST_NAME_ROOM = 32;                  // mission and campaign list entries (31 characters)
 const int CHAT_ROOM = 256;
-const int DESCRIPTION_ROOM = 514;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
 const int VARIABLE_ROOM = 32;
@@ -148,7 +146,6 @@ const fixed_body Fixed_bodies[] = {
     {0xAB, 2},    // SELF_DESTRUCT: ship signature
     {0xB1, 164},  // JOIN_REQUEST: the join request record
     {0xB3, 4},    // JOIN_REJECTED: reject code
-    {0xB5, 0},    // GAME_LIST_REQUEST
     {0xB7, 5},    // SERVER_HEARTBEAT: mission time, paused
     {0xB8, 1},    // MULTI_PAUSE_REQUEST: pause or unpause
     {0xB9, 6},    // HOST_CHANGED: player id, value
@@ -160,14 +157,11 @@ const fixed_body Fixed_bodies[] = {
     {0xCD, 0},    // FORCE_END_MISSION
     {0xD1, 2},    // WEAPON_DETONATE: weapon signature
     {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
-    {0xD5, 0},    // PING
-    {0xD6, 0},    // PONG
     {0xD9, 2},    // QUIT_WITH_REASON: notify code, error code
     {0xDA, 0},    // COUNTERMEASURE_RESULT
     {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
     {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
     {0xDD, 4},    // LOSS_REPORT: bytes received
-    {0xE2, 0},    // GAME_QUERY
     {0xE9, 1},    // LAUNCH_COUNTDOWN: seconds
     {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
     {0xED, 2},    // CARGO_HIDDEN: ship signature
@@ -268,52 +262,6 @@ void ph_restricted_join_query(const ubyte *packet, packet_header_info *hinfo)
     r.get_ubyte();  // sub-code
     r.get_ubyte();  // code
     skip_string(r, CALLSIGN_ROOM);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_game_info_reply(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    skip(r, 2);  // version bytes
-    skip_string(r, NAME_ROOM);
-    skip_string(r, NAME_ROOM);
-    skip_string(r, NAME_ROOM);
-    r.get_ubyte();   // players
-    r.get_ushort();  // flags
-    multi_packet_done(r, hinfo);
-}
-
-void ph_game_info(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    if (r.get_ubyte() == 1) {
-        skip_string(r, DESCRIPTION_ROOM);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int kind = r.get_ubyte();  // 1 missions, 2 campaigns
-    // Entries past the lists' 200 are read and dropped by the family.
-    while (!r.failed() && r.get_ubyte() == 0) {
-        if (kind != 1 && kind != 2) {
-            fail(r);
-            break;
-        }
-        skip_string(r, LIST_NAME_ROOM);
-        skip_string(r, LIST_NAME_ROOM);
-        r.get_int();    // game-type flags
-        r.get_ubyte();  // maximum players
-        if (kind == 1) {
-            r.get_int();    // respawns
-            r.get_ubyte();  // validity
-        }
-    }
     multi_packet_done(r, hinfo);
 }
 
@@ -1263,7 +1211,6 @@ const placeholder_row Placeholders[] = {
     {0xA8, ph_campaign_update_mission},
     {0xB2, ph_join_accepted},
     {0xB4, ph_new_player},
-    {0xB6, ph_game_list_reply},
     {0xBB, ph_new_client_details},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
@@ -1277,12 +1224,10 @@ const placeholder_row Placeholders[] = {
     {0xD4, ph_ship_create},
     {0xD7, ph_file_transfer},
     {0xD8, ph_voice},
-    {0xE1, ph_game_info_reply},
     {0xE3, ph_game_update},
     {0xE4, ph_netplayer_update},
     {0xE6, ph_object_update},
     {0xE7, ph_mission_log_entry},
-    {0xE8, ph_game_info},
     {0xEA, ph_debrief_stage},
     {0xEC, ph_ship_iff_change},
     {0xEF, ph_ai_class_set},

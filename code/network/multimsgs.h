@@ -192,6 +192,29 @@ int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_ai
 // client does nothing.
 void send_force_end_mission();
 
+// Asks the server at the address for its game (null: nothing).
+void send_game_query(const net_addr *addr);
+// Asks every server of the join screen's server list and, when the local
+// player's options allow local broadcasts, every machine of the local
+// network on the game port.
+void broadcast_game_query();
+// The game info flags of this machine's netgame: type, state, password,
+// standalone, campaign and connection speed.
+ushort multi_game_info_flags();
+// Tells the address (null: nothing) about this machine's game.
+void send_game_info_reply(const net_addr *addr);
+// Sub-code 0 asks the server at the address for its mission description;
+// 1 sends the loaded mission's description (at most 502 characters). Null
+// sends nothing.
+void send_game_info(const net_addr *addr, int sub_code);
+// The host of a standalone server asks it for its mission and campaign
+// lists.
+void send_game_list_request();
+// Server: sends the player (null: nothing) the mission list and then the
+// campaign list, in as many packets as they need, each at most
+// MAX_PACKET_SIZE bytes; an empty list still sends its packet.
+void send_game_list_reply(net_player *pl);
+
 // Server: the keep-alive (0xB7) to every client.
 void send_server_heartbeat();
 // Client: its received-byte count (0xDD) to the server; pl is its own entry.
@@ -210,6 +233,13 @@ void multi_msg_frame();
 // reports the bytes it consumed in hinfo.
 
 // Finding games and ping.
+void process_game_query(const ubyte *packet, packet_header_info *hinfo);
+void process_game_info_reply(const ubyte *packet, packet_header_info *hinfo);
+void process_game_info(const ubyte *packet, packet_header_info *hinfo);
+void process_game_list_request(const ubyte *packet, packet_header_info *hinfo);
+void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo);
+void process_ping(const ubyte *packet, packet_header_info *hinfo);
+void process_pong(const ubyte *packet, packet_header_info *hinfo);
 
 // Leaving, quitting, host change, heartbeat and pause.
 

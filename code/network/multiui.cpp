@@ -14,6 +14,32 @@ static const char *const COMMON_ICON_NAMES[MULTI_NUM_COMMON_ICONS] = {
     "DotRed",  "DotGreen", "OvalGreen",  "OvalGreen01",   "OvalRed",   "OvalRed01",
     "mp_coop", "mp_teams", "mp_furball", "icon-brontell", "icon-valid"};
 
+server_item *Multi_join_server_list = nullptr;
+
+multi_create_info Multi_create_mission_list[MULTI_CREATE_MAX_LIST_ITEMS];
+int Multi_create_mission_count = 0;
+multi_create_info Multi_create_campaign_list[MULTI_CREATE_MAX_LIST_ITEMS];
+int Multi_create_campaign_count = 0;
+
+void multi_join_record_pong(const net_addr *sender)
+{
+    ENGINE_STUB();
+    (void)sender;
+}
+
+void multi_common_set_text(const char *text, int scroll)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)scroll;
+}
+
+void multi_create_set_mode(int mode)
+{
+    ENGINE_STUB();
+    (void)mode;
+}
+
 void multi_join_reset_list()
 {
     ENGINE_STUB();
@@ -38,6 +64,10 @@ void multi_join_game_leave()
 void multi_host_setup_init()
 {
     ENGINE_STUB();
+    // The lists start empty on every entry: the server fills them from its
+    // missions folder, a standalone server's host from its replies.
+    Multi_create_mission_count = 0;
+    Multi_create_campaign_count = 0;
 }
 
 void multi_create_game_frame(float frametime)

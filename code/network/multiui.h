@@ -6,6 +6,7 @@
 #define NETWORK_MULTIUI_H
 
 #include "globalincs/pstypes.h"
+#include "network/tsnet.h"
 
 #define MULTI_SYNC_NONE (-1)
 #define MULTI_SYNC_PRE_BRIEFING 0
@@ -14,6 +15,43 @@
 
 // What the mission sync screen synchronises; MULTI_SYNC_NONE when nothing.
 extern int multi_sync_mode;
+
+// The join screen's server list: a ring of known server addresses (from the
+// tracker or "tcp.cfg"), null when empty. Every refresh queries them.
+struct server_item {
+    server_item *next;
+    server_item *prev;
+    net_addr server_addr;
+};
+extern server_item *Multi_join_server_list;
+
+// The join screen credits a pong to the listed game whose server has the
+// sender's address (without the port); nothing when none matches.
+void multi_join_record_pong(const net_addr *sender);
+
+// Replaces the common text area's text; scroll set shows its end.
+void multi_common_set_text(const char *text, int scroll);
+
+// An entry of the create-game screen's mission or campaign list.
+#define MULTI_CREATE_MAX_LIST_ITEMS 200
+#define MULTI_CREATE_NAME_LEN 31
+struct multi_create_info {
+    char filename[MULTI_CREATE_NAME_LEN + 1] = {};  // with its extension
+    char name[MULTI_CREATE_NAME_LEN + 1] = {};
+    int flags = 0;          // game-type flags
+    int respawn = 0;        // 0 for campaigns
+    ubyte max_players = 0;
+    ubyte valid_status = 255;  // 0 valid on the tracker, 1 not confirmed, 255 unknown
+};
+// The two lists of the create-game screen (on a standalone server the
+// server's own, sent to its host), at most 200 entries each.
+extern multi_create_info Multi_create_mission_list[MULTI_CREATE_MAX_LIST_ITEMS];
+extern int Multi_create_mission_count;
+extern multi_create_info Multi_create_campaign_list[MULTI_CREATE_MAX_LIST_ITEMS];
+extern int Multi_create_campaign_count;
+// Switches the create-game screen to a list (0 missions, 1 campaigns, -1
+// the current one), recounts the shown entries and selects the first.
+void multi_create_set_mode(int mode);
 
 // Empties the join screen's list of found games.
 void multi_join_reset_list();

@@ -341,3 +341,10 @@ int multi_get_connection_speed()
     ENGINE_STUB();
     return -1;
 }
+
+active_game *multi_join_list_update_game(const active_game *game)
+{
+    ENGINE_STUB();
+    (void)game;
+    return nullptr;
+}

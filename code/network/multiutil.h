@@ -13,6 +13,7 @@
 
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
+#include "network/tsnet.h"
 
 struct object;
 struct physics_info;
@@ -102,6 +103,19 @@ int multi_may_send_squad_message(const net_player *pl);
 void multi_kick_frame();
 // Empties the kick ban table (a new multiplayer level).
 void multi_ban_table_clear();
+// A game found by a query, as its server's reply describes it.
+struct active_game {
+    char name[33] = {};
+    char mission_name[33] = {};
+    char title[33] = {};
+    ubyte num_players = 0;
+    ushort flags = 0;  // the reply's game info flags
+    net_addr server_addr = {};
+};
+// Adds the game to the join screen's list of found games, or refreshes the
+// entry of the same server address. The list's entry, null when none.
+active_game *multi_join_list_update_game(const active_game *game);
+
 // The setting ConnectionSpeed as 0 (slow) to 4 (fast), -1 when unknown.
 int multi_get_connection_speed();
 

@@ -236,6 +236,18 @@ protected:
         multi_clear_state_timers();
     }
 
+    // What was sent but the step's own pings, which go straight out.
+    std::vector<RecordingTransport::Sent> sent_but_pings() const
+    {
+        std::vector<RecordingTransport::Sent> out;
+        for (const RecordingTransport::Sent &s : transport_->sent()) {
+            if (s.reliable || s.bytes != Bytes{0xD5}) {
+                out.push_back(s);
+            }
+        }
+        return out;
+    }
+
     // This machine as role with entry 0 local (id 100, 10.0.0.1 for a
     // server, 10.0.0.2 for a client whose server is entry 1 at 10.0.0.1).
     void become(NetRole::Role role, bool in_mission = false)
@@ -477,9 +489,10 @@ TEST_F(MultiFrame, PacketsQueuedInAFrameLeaveAtTheNextBeforeItsReceive)
     multi_frame();
 
     ASSERT_EQ(count_of(Frame_log, "receive 213"), 1);
-    ASSERT_EQ(transport_->sent().size(), 1u) << "only what was queued before the step left";
-    EXPECT_EQ(transport_->sent()[0].bytes, early);
-    EXPECT_TRUE(tsnet_addr_equal(&transport_->sent()[0].to, &p1.addr));
+    const auto sent = sent_but_pings();
+    ASSERT_EQ(sent.size(), 1u) << "only what was queued before the step left";
+    EXPECT_EQ(sent[0].bytes, early);
+    EXPECT_TRUE(tsnet_addr_equal(&sent[0].to, &p1.addr));
     EXPECT_EQ(p1.unreliable_buffer_size, 2) << "the answer is queued for the next step";
 
     // The next step: the answer leaves before that step's receive.
@@ -511,10 +524,11 @@ TEST_F(MultiFrame, TheFlushPrecedesTheReceiveOnAClient)
     Sent_seen_by_handler = 0;
     multi_frame();
     EXPECT_EQ(Sent_seen_by_handler, 1u);
-    ASSERT_EQ(transport_->sent().size(), 1u);
-    EXPECT_TRUE(transport_->sent()[0].reliable);
-    EXPECT_EQ(transport_->sent()[0].socket, 5);
-    EXPECT_EQ(transport_->sent()[0].bytes, queued);
+    const auto sent = sent_but_pings();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(sent[0].reliable);
+    EXPECT_EQ(sent[0].socket, 5);
+    EXPECT_EQ(sent[0].bytes, queued);
 }
 
 TEST_F(MultiFrame, StepTimersFireOnlyWhenMoreThanTheirSecondsHavePassed)
@@ -729,8 +743,9 @@ TEST_F(MultiFrame, ThePausedStepRunsInItsOwnOrder)
     EXPECT_LT(voice, oo);
     EXPECT_EQ(count_of(log, "player_update all"), 0) << "pings only while paused";
     EXPECT_EQ(count_of(log, "escort_rebuild"), 0);
-    ASSERT_EQ(transport_->sent().size(), 1u) << "the flush comes first";
-    EXPECT_EQ(transport_->sent()[0].bytes, queued);
+    const auto sent = sent_but_pings();
+    ASSERT_EQ(sent.size(), 1u) << "the flush comes first";
+    EXPECT_EQ(sent[0].bytes, queued);
 
     // A paused client: pings, the receive, no keep-alive, no client status.
     become(NetRole::CLIENT, true);
@@ -782,7 +797,7 @@ TEST_F(MultiFrame, TheGameRunsTheStepWhileTheLocalEntryIsNetworking)
         multi_send_unreliable(&p1, queued.data(), (int)queued.size());
         transport_->clear();
         game_do_state(GS_STATE_MULTI_STD_WAIT);
-        EXPECT_EQ(transport_->sent().size(), networking ? 1u : 0u);
+        EXPECT_EQ(sent_but_pings().size(), networking ? 1u : 0u);
         EXPECT_EQ(p1.unreliable_buffer_size, networking ? 0 : 3);
     }
     gr_screen = screen_info();

@@ -345,7 +345,7 @@ TEST_F(NetPlayers, NewRecordsHoldTheirStartValues)
     EXPECT_EQ(np.kick_stamp, -1);
     EXPECT_EQ(np.voice_state, -1);
     EXPECT_EQ(np.ping.ping_avg, -1);
-    EXPECT_EQ(np.ping.ping_start, -1.0f);
+    EXPECT_EQ(np.ping.ping_start_ms, -1);
     EXPECT_EQ(np.control_history_count, 0);
     const int words[5] = {-1, 0, -1, -1, 0};
     EXPECT_EQ(std::memcmp(np.obj_update_words, words, sizeof(words)), 0);

@@ -205,6 +205,28 @@ void finding_rows(std::vector<PacketRow> &rows)
         r.poke("list kind 3", kind, 1, 3, DROPS);
         r.expect(1 + 1 + 2 * (1 + 10 + 9 + 4 + 1 + 4 + 1) + 1);
     }
+    Row(rows, "GAME_LIST_REPLY of no missions", 0xB6, TO_CLIENT).u8(1).u8(1).expect(3);
+    {
+        Row r(rows, "GAME_LIST_REPLY of missions with names longer than their fields", 0xB6, TO_CLIENT);
+        r.u8(1).u8(0);
+        const int name = r.at();
+        r.str(std::string(40, 'f')).str(std::string(45, 'n')).i32(0xA).u8(12).i32(-1).u8(255);
+        const int end = r.at();
+        r.u8(1);
+        string_pokes(r, name);
+        r.poke("unknown marker ends the packet", end, 1, 7, KEPT);
+        r.expect(1 + 1 + 1 + 44 + 49 + 4 + 1 + 4 + 1 + 1);
+    }
+    Row(rows, "GAME_INFO of an unknown sub-code", 0xE8, TO_SERVER).u8(5).expect(2);
+    Row(rows, "GAME_INFO_REPLY of another version", 0xE1, TO_CLIENT)
+        .u8(45)
+        .u8(45)
+        .str("g")
+        .str("m")
+        .str("t")
+        .u8(0)
+        .u16(0)
+        .expect(1 + 2 + 15 + 1 + 2);
     Row(rows, "GAME_LIST_REPLY of campaigns", 0xB6, TO_CLIENT)
         .u8(2)
         .u8(0)
