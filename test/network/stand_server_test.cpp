@@ -13,7 +13,9 @@
 #include "graphics/grstub.h"
 #include "io/timer.h"
 #include "network/multi.h"
+#include "network/multi_options.h"
 #include "network/tsnet.h"
+#include "osapi/osregistry.h"
 #include "playerman/player.h"
 #include "support/net_test_kit.h"
 #include "support/test_world.h"
@@ -55,6 +57,9 @@ protected:
         server_ = &net_.add(2);
         client_ = &net_.add(3);
         use_ = std::make_unique<testutil::NetEndpoint::Use>(*server_);
+        // The two endpoints share the test's settings file: the server's
+        // start reads its own address there, as its own machine's would.
+        settings_write_string("Network", "CustomIP", "127.0.0.2");
 
         gr_screen = screen_info();
         gr_stub_init();
@@ -94,22 +99,23 @@ protected:
     // connection from 127.0.0.3.
     net_player *join_client(int state)
     {
-        int client_socket = -1, server_socket = -1;
-        {
-            use_.reset();
-            net_.connect(*client_, *server_, &client_socket, &server_socket);
-            use_ = std::make_unique<testutil::NetEndpoint::Use>(*server_);
-        }
-        EXPECT_GE(server_socket, 0);
+        // The server takes reliable connections only from the players it
+        // accepted: the entry comes first.
         net_player *np = &net_players[1];
         *np = net_player();
         np->pilot = &Players[1];
         std::strcpy(Players[1].callsign, "Ann");
         np->player_id = multi_get_new_player_id();
-        np->flags = NPF_CONNECTED | NPF_RELIABLE_CONNECTED;
+        np->flags = NPF_CONNECTED;
         np->addr = client_->address();
-        np->reliable_socket = server_socket;
         np->state = state;
+        int client_socket = -1, server_socket = -1;
+        use_.reset();
+        net_.connect(*client_, *server_, &client_socket, &server_socket);
+        use_ = std::make_unique<testutil::NetEndpoint::Use>(*server_);
+        EXPECT_GE(server_socket, 0) << "client socket " << client_socket;
+        np->flags |= NPF_RELIABLE_CONNECTED;
+        np->reliable_socket = server_socket;
         return np;
     }
 
@@ -131,7 +137,8 @@ TEST_F(StandaloneStates, StartMakesTheServerEntryOfAFormingGame)
               (uint)(NPF_CONNECTED | NPF_SERVER | NPF_MISSION_OK | NPF_NETWORKING));
     EXPECT_EQ(local_net_player->state, NETPLAYER_STATE_WAITING);
     EXPECT_EQ(local_net_player->file_xfer_index, -1);
-    EXPECT_TRUE(tsnet_addr_equal(&local_net_player->addr, &server_->address()));
+    const net_addr own = server_->address();
+    EXPECT_TRUE(tsnet_addr_equal(&local_net_player->addr, &own));
     EXPECT_EQ(local_net_player->addr.port, server_->port());
 
     EXPECT_EQ(netgame.server, local_net_player);
@@ -140,7 +147,7 @@ TEST_F(StandaloneStates, StartMakesTheServerEntryOfAFormingGame)
     // Cleared, not "no mission chosen": the server answers queries while the
     // game forms.
     EXPECT_EQ(netgame.max_players, 0);
-    EXPECT_TRUE(tsnet_addr_equal(&netgame.server_addr, &server_->address()));
+    EXPECT_TRUE(tsnet_addr_equal(&netgame.server_addr, &own));
     const multi_server_options defaults;
     EXPECT_EQ(netgame.options.squad_set, defaults.squad_set);
     EXPECT_EQ(netgame.options.respawn, defaults.respawn);

@@ -49,6 +49,60 @@ TEST_F(StandaloneProcess, StartsHeadlessAsTheServerOfAFormingGame)
     EXPECT_TRUE(server.running()) << rig_.report();
 }
 
+// What a fresh standalone server tells a stranger, packet by packet: a
+// pong for a ping, the game's information for a query (version bytes 46,
+// the three empty names, no players, a cooperative game forming on a
+// standalone server: flags 0x209) and its mission's empty description for
+// an information request.
+TEST_F(StandaloneProcess, AnswersAStrangersPingQueryAndInformationRequest)
+{
+    multirig::Instance &server = start_server();
+    const int peer = rig_.take_host();
+    struct exchange {
+        const char *sent;
+        std::vector<unsigned char> answer;
+    };
+    const std::vector<unsigned char> empty = {0, 0, 0, 0};
+    std::vector<unsigned char> reply = {0xE1, 46, 46};
+    for (int i = 0; i < 3; i++) {
+        reply.insert(reply.end(), empty.begin(), empty.end());
+    }
+    reply.insert(reply.end(), {0x00, 0x09, 0x02});
+    const exchange table[] = {
+        {"d5", {0xD6}},
+        {"e2", reply},
+        {"e800", {0xE8, 0x01, 0, 0, 0, 0}},
+    };
+    for (const exchange &e : table) {
+        SCOPED_TRACE(e.sent);
+        const testutil::ChildResult r =
+            multirig::raw_peer(peer, {"--to", server.endpoint(), "--send", e.sent, "--count", "1", "--wait-ms", "5000"});
+        ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+        const std::vector<multirig::PeerDatagram> got = multirig::peer_datagrams(r.out);
+        ASSERT_EQ(got.size(), 1u) << r.out << rig_.report();
+        // From the server's own address and port, as a game packet.
+        EXPECT_EQ(got[0].from, server.endpoint());
+        EXPECT_EQ(got[0].queue, 0);
+        EXPECT_EQ(got[0].bytes, e.answer) << r.out;
+    }
+    EXPECT_TRUE(server.running()) << rig_.report();
+}
+
+// The server's socket takes every interface's datagrams: a query sent to
+// the loopback network's broadcast address on its port finds it.
+TEST_F(StandaloneProcess, ABroadcastQueryReachesTheServer)
+{
+    multirig::Instance &server = start_server();
+    const testutil::ChildResult r = multirig::raw_peer(
+        rig_.take_host(), {"--broadcast", std::to_string(server.port()), "--send", "e2", "--count", "1", "--wait-ms", "5000"});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const std::vector<multirig::PeerDatagram> got = multirig::peer_datagrams(r.out);
+    ASSERT_EQ(got.size(), 1u) << r.out << rig_.report();
+    EXPECT_EQ(got[0].from, server.endpoint());
+    ASSERT_FALSE(got[0].bytes.empty());
+    EXPECT_EQ(got[0].bytes[0], 0xE1);
+}
+
 TEST_F(StandaloneProcess, IgnoresAStrangersPacketsOfTypesOnlyPlayersMaySend)
 {
     multirig::Instance &server = start_server();
