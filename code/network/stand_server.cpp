@@ -119,9 +119,10 @@ void standalone_main_init()
     xfer_set_incoming_path_type(CF_TYPE_MULTI_CACHE);
     timestamp_reset();
 
-    // On a standalone server the pilot reader makes the fixed record.
-    pilot_file_read("", 0, Player);
+    // On a standalone server the pilot reader makes the fixed record (the
+    // program's start has set up the local player record it fills).
     if (Player) {
+        pilot_file_read("", 0, Player);
         std::strcpy(Player->callsign, "server");
     }
 
