@@ -197,7 +197,7 @@ void send_game_info_reply(const net_addr *addr)
 void process_game_info_reply(const ubyte *packet, packet_header_info *hinfo)
 {
     packet_reader r(packet, hinfo);
-    active_game game;
+    join_game_entry game;
     const int version = r.get_ubyte();
     r.get_ubyte();
     r.get_string(game.name, sizeof(game.name));

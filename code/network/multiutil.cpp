@@ -342,7 +342,7 @@ int multi_get_connection_speed()
     return -1;
 }
 
-active_game *multi_join_list_update_game(const active_game *game)
+join_game_entry *multi_join_list_update_game(const join_game_entry *game)
 {
     ENGINE_STUB();
     (void)game;

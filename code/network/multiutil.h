@@ -104,7 +104,7 @@ void multi_kick_frame();
 // Empties the kick ban table (a new multiplayer level).
 void multi_ban_table_clear();
 // A game found by a query, as its server's reply describes it.
-struct active_game {
+struct join_game_entry {
     char name[33] = {};
     char mission_name[33] = {};
     char title[33] = {};
@@ -114,7 +114,7 @@ struct active_game {
 };
 // Adds the game to the join screen's list of found games, or refreshes the
 // entry of the same server address. The list's entry, null when none.
-active_game *multi_join_list_update_game(const active_game *game);
+join_game_entry *multi_join_list_update_game(const join_game_entry *game);
 
 // The setting ConnectionSpeed as 0 (slow) to 4 (fast), -1 when unknown.
 int multi_get_connection_speed();

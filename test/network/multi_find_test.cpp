@@ -345,6 +345,52 @@ TEST_F(FindGames, BroadcastQueryGoesToTheGamePortAndItsOwnEchoIsNotAnswered)
     EXPECT_FALSE(echo(&from));
 }
 
+// A server's network step over the real socket layer answers a stranger's
+// query and description request straight away.
+TEST_F(FindGames, NetworkStepAnswersAStrangersQueryOverLoopback)
+{
+    testutil::NetWorld world;
+    testutil::NetEndpoint &self = world.add(2);
+    testutil::NetEndpoint::Use use(self);
+    net_clock_set(&world.clock());
+    testutil::RawUdp stranger(3);
+    // The protocol of the network settings, as the multiplayer start-up sets it.
+    network_settings.protocol = NET_TCP;
+    role_.reset(new NetRole(NetRole::SERVER));
+    net_players[0].player_id = 100;
+    net_players[0].addr = self.address();
+    net_players[0].flags |= NPF_NETWORKING;
+    std::strcpy(netgame.name, "Loopback game");
+    netgame.state = NETGAME_STATE_BRIEFING;
+    netgame.max_players = 4;
+    std::strcpy(Mission_info.description, "Hold the line.");
+
+    stranger.send_to(self.address(), Bytes{0, 0xE2, 0xE8, 0});
+    Bytes reply;
+    Bytes description;
+    for (int i = 0; i < 200 && (reply.empty() || description.empty()); i++) {
+        multi_frame();
+        Bytes got = stranger.receive(5);
+        if (got.size() > 1 && got[1] == 0xE1) {
+            reply = got;
+        } else if (got.size() > 1 && got[1] == 0xE8) {
+            description = got;
+        }
+    }
+    ASSERT_FALSE(reply.empty());
+    packet_reader r(reply.data() + 1, (int)reply.size() - 1);
+    r.get_ubyte();
+    r.get_ubyte();
+    r.get_ubyte();
+    char text[64];
+    r.get_string(text, sizeof(text));
+    EXPECT_STREQ(text, "Loopback game");
+    ASSERT_FALSE(description.empty());
+    const std::string tail(description.end() - 14, description.end());
+    EXPECT_EQ(tail, "Hold the line.");
+    net_clock_set(&clock_);
+}
+
 TEST_F(FindGames, ReplyOfAnotherVersionOrMalformedIsConsumedWhole)
 {
     become(NetRole::CLIENT);
@@ -558,6 +604,37 @@ TEST_F(FindGames, ListsCrossPacketsWithinTheLimitAndAllEntriesArrive)
             EXPECT_EQ(Multi_create_campaign_count, 200);
             EXPECT_EQ(sent_of(0xD6).size(), 1u) << "the ping behind the lists was answered";
         }
+    }
+}
+
+TEST_F(FindGames, ListPacketIsFilledToExactly512BytesAndNoFurther)
+{
+    // Six entries of 81 bytes (names of 31 characters) and one more: with a
+    // last entry of 23 bytes the packet, kind and end marker included, is
+    // exactly 512 bytes; one byte more and that entry starts a second packet.
+    struct Case {
+        const char *last_file;
+        size_t first_packet;
+        size_t packets;
+    };
+    for (const Case &c : {Case{"ab", 512, 2}, Case{"abc", 2 + 6 * 81 + 1, 3}}) {
+        SCOPED_TRACE(c.last_file);
+        for (net_player &np : net_players) {
+            np = net_player();
+        }
+        become(NetRole::SERVER);
+        net_player &host = add_player(1, 5, NPF_HOST);
+        fill_list(Multi_create_mission_list, &Multi_create_mission_count, 7, "m");
+        std::strcpy(Multi_create_mission_list[6].filename, c.last_file);
+        std::strcpy(Multi_create_mission_list[6].name, "cd");
+        Multi_create_campaign_count = 0;
+        transport_->clear();
+        send_game_list_reply(&host);
+        multi_flush_send_buffers();
+        const std::vector<Bytes> packets = list_packets(transport_->sent(), host.reliable_socket);
+        ASSERT_EQ(packets.size(), c.packets) << "missions, then the empty campaign list";
+        EXPECT_EQ(packets[0].size(), c.first_packet);
+        EXPECT_EQ(packets.back(), (Bytes{0xB6, 2, 1}));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
+#include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/net_clock.h"
 #include "network/tsnet_internal.h"
@@ -39,6 +40,10 @@ protected:
         }
         saved_netgame_ = netgame;
         netgame = netgame_info();
+        saved_settings_ = network_settings;
+        // The protocol of the network settings, as the multiplayer start-up
+        // sets it: answers go to addresses of that protocol.
+        network_settings.protocol = NET_TCP;
         net_clock_set(&clock_);
     }
     void TearDown() override
@@ -49,6 +54,7 @@ protected:
             net_players[i] = saved_players_[i];
         }
         netgame = saved_netgame_;
+        network_settings = saved_settings_;
     }
     void become(NetRole::Role role)
     {
@@ -72,6 +78,7 @@ protected:
 private:
     net_player saved_players_[MAX_NET_PLAYERS];
     netgame_info saved_netgame_;
+    network_options saved_settings_;
 };
 
 TEST_F(PingTest, RingKeepsTheLastTenSamplesAndTheirTruncatedAverage)
@@ -272,6 +279,16 @@ TEST_F(PingTest, NetworkStepPingsAndRecordsPongsOverLoopback)
     world.clock().advance_ms(1000);
     multi_frame();
     EXPECT_EQ(peer.receive(1000), (Bytes{0, 0xD5}));
+
+    // A stranger's ping is answered by the step straight away.
+    testutil::RawUdp stranger(4);
+    stranger.send_to(server.address(), Bytes{0, 0xD5});
+    Bytes pong;
+    for (int i = 0; i < 200 && pong.empty(); i++) {
+        multi_frame();
+        pong = stranger.receive(5);
+    }
+    EXPECT_EQ(pong, (Bytes{0, 0xD6}));
     net_clock_set(&clock_);
 }
 
