@@ -50,6 +50,8 @@ extern int Cmdline_auto_multi;  // go straight to multiplayer ("-connect", "-sta
 extern char Cmdline_almission[CMDLINE_MISSION_NAME_LEN + 1];  // "" when not given
 extern int Cmdline_mpnoreturn;
 extern int Cmdline_timeout;  // reliable time-out in seconds; -1 when not given
+extern int Cmdline_port;     // game port; -1 when not given
+extern int Cmdline_multilog;
 
 // Sound and movies.
 extern int Cmdline_nosound;

@@ -14,8 +14,6 @@ extern const char *Cmdline_allowabove;  // rank name or null
 extern const char *Cmdline_allowbelow;  // rank name or null
 extern int Cmdline_closed;
 extern int Cmdline_restricted;
-extern int Cmdline_port;  // -1 when not given
-extern int Cmdline_multilog;
 extern int Cmdline_ingame_join;
 
 // Game, HUD and effects.

@@ -48,6 +48,7 @@
 #include "network/multi_validate.h"
 #include "network/multi_voice.h"
 #include "network/multiui.h"
+#include "network/stand_server.h"
 #include "network/tsnet.h"
 #include "object/objcollide.h"
 #include "object/object.h"
@@ -601,6 +602,10 @@ void game_init()
     if (game_splash_logo >= 0) {
         bm_release(game_splash_logo);
         game_splash_logo = -1;
+    }
+
+    if (Cmdline_standalone) {
+        standalone_create_window();
     }
 
     script_run_hook(&Script_host, &Script_global_hooks[SCRIPT_HOOK_GAMEINIT], 0, nullptr);

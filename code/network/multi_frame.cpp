@@ -21,6 +21,7 @@
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "network/stand_server.h"
 #include "network/tsnet.h"
 
 #include "debugconsole/console.h"
@@ -212,9 +213,10 @@ void multi_frame()
     multi_voice_frame();
     multi_msg_frame();
 
-    // A standalone server's operator window has nothing to update each
-    // frame, and it keeps no escort list.
+    // A standalone server keeps no escort list.
     if (game_is_standalone()) {
+        standalone_do_window_frame();
+        standalone_check_quit_signal();
         return;
     }
     if ((netgame.type_flags & NG_TYPE_DOGFIGHT) &&
@@ -258,6 +260,10 @@ void multi_frame_paused()
     multi_wait_clients_disconnect();
     if (multi_is_server()) {
         multi_oo_send_all();
+    }
+    if (game_is_standalone()) {
+        standalone_do_window_frame();
+        standalone_check_quit_signal();
     }
 }
 

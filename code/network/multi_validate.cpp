@@ -89,6 +89,11 @@ void multi_spew_table_crcs(int max_files, const char *filename)
     spew_crcs(max_files, filename, CF_TYPE_TABLES, "*.tbl", ".tbl", "cvtables");
 }
 
+void multi_tracker_validate_missions()
+{
+    ENGINE_STUB();
+}
+
 void multi_tracker_validate_tables()
 {
     ENGINE_STUB();

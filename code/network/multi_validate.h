@@ -28,6 +28,10 @@ std::string multi_sql_escape(const char *text);
 // "\\"; "" when the option was not given.
 std::string multi_spew_mod_text();
 
+// Validates every local mission file against the tracker's mission list into
+// "mvalid.cfg" (online mode only).
+void multi_tracker_validate_missions();
+
 // Validates every "*.tbl" against the tracker's table list into
 // "tvalid.cfg" (online mode only).
 void multi_tracker_validate_tables();

@@ -61,6 +61,17 @@ void xfer_init(xfer_incoming_callback incoming)
     (void)incoming;
 }
 
+void xfer_reset_all()
+{
+    ENGINE_STUB();
+}
+
+void xfer_set_incoming_path_type(int path_type)
+{
+    ENGINE_STUB();
+    (void)path_type;
+}
+
 void xfer_do_frame()
 {
     ENGINE_STUB();

@@ -22,6 +22,11 @@ typedef void (*xfer_incoming_callback)(int slot);
 // Frees every transfer slot and installs the incoming-file decision (a new
 // multiplayer level).
 void xfer_init(xfer_incoming_callback incoming);
+// Releases every slot in use, then clears the whole table (a standalone
+// server's start, each new mission).
+void xfer_reset_all();
+// The path type given to the files announced from now on.
+void xfer_set_incoming_path_type(int path_type);
 // Every network step: the transfers in progress.
 void xfer_do_frame();
 // The multiplayer level's incoming-file decision.

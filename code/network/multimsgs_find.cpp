@@ -15,6 +15,7 @@
 #include "network/multi_ping.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
+#include "network/stand_server.h"
 #include "network/tsnet.h"
 #include "network/tsnet_reliable.h"
 #include "playerman/player.h"
@@ -399,6 +400,9 @@ void process_pong(const ubyte *packet, packet_header_info *hinfo)
         }
         net_player &np = net_players[index];
         multi_ping_record_pong(&np.ping);
+        if (game_is_standalone()) {
+            standalone_update_player_ping(&np);
+        }
         // The pong shows the peer is there: its reliable link is alive too.
         // A client holds one reliable link, the one to its server.
         int socket = np.reliable_socket;

@@ -206,6 +206,26 @@ int multi_stats_debrief_choice()
     return 0;
 }
 
+void multi_build_mission_list()
+{
+    ENGINE_STUB();
+}
+
+void multi_build_campaign_list()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_server_frame()
+{
+    ENGINE_STUB();
+}
+
+void multi_debrief_stats_restart()
+{
+    ENGINE_STUB();
+}
+
 void pilot_info_popup_frame(int net_player_index)
 {
     ENGINE_STUB();

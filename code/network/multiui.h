@@ -130,6 +130,15 @@ void multi_debrief_game_ended();
 // Releases the interface palette image the multiplayer screens may hold
 // (leaving a netgame).
 void multi_common_unload_palette();
+// A standalone server's start: the multiplayer missions (each looked up in
+// "mvalid.cfg") and the multiplayer campaigns the host may choose from.
+void multi_build_mission_list();
+void multi_build_campaign_list();
+// The server's per-frame debriefing work (statistics, player states).
+void multi_debrief_server_frame();
+// Restarts the counter of the debriefing's statistics exchange (a server
+// entering its debriefing).
+void multi_debrief_stats_restart();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
 

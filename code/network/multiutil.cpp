@@ -306,6 +306,11 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)reason;
 }
 
+void multi_create_standalone_ship()
+{
+    ENGINE_STUB();
+}
+
 void multi_show_chat_line(const char *text, int from_player, int mode)
 {
     ENGINE_STUB();

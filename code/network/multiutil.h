@@ -92,6 +92,9 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason);
 // Shows a line of text in the chat box (on the HUD during a mission), as
 // said by that net player (0 with mode 0: a line of the game's own).
 void multi_show_chat_line(const char *text, int from_player, int mode);
+// A standalone server's own presence in the mission: an observer object as
+// the player's object and the fixed "Standalone Ship" as the player's ship.
+void multi_create_standalone_ship();
 struct net_player;
 // 1 when the participant may give squad orders under the netgame's rule.
 int multi_may_send_squad_message(const net_player *pl);

@@ -27,6 +27,7 @@
 #include "network/net_clock.h"
 #include "playerman/player.h"
 #include "render/3d.h"
+#include "ship/ship.h"
 #include "support/net_role.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
@@ -35,6 +36,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -368,6 +370,10 @@ TEST_F(MultiStart, EnteringTheStandaloneServerStateResetsMultiplayer)
     become(NetRole::SERVER);
     add_player(3, 7);
     netgame.state = NETGAME_STATE_IN_MISSION;
+    // The program's start has read the ship tables, which the server's start
+    // would otherwise read from a data tree this test does not have.
+    const int saved_tables_loaded = Ship_tables_loaded;
+    Ship_tables_loaded = 1;
     gameseq_init();
     gameseq_post_event(GS_EVENT_STANDALONE_MAIN);
     gameseq_process_events();
@@ -377,6 +383,9 @@ TEST_F(MultiStart, EnteringTheStandaloneServerStateResetsMultiplayer)
     EXPECT_EQ(netgame.state, NETGAME_STATE_FORMING);
     EXPECT_NE(log_->contents().find("multi_level_init()"), std::string::npos);
     gameseq_init();
+    Ship_tables_loaded = saved_tables_loaded;
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(MultiStart, LevelInitResetsEntriesRecordsSignaturesAndTimers)

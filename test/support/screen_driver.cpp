@@ -120,7 +120,7 @@ Driver::Driver(const Options &options)
     testutil::write_file(home + "/" + USER_FOLDER + "/cv2_core.ini",
                          "[Default]\nVideocardCv2core=OGL -(" + std::to_string(width_) + "x" +
                              std::to_string(height_) + ")x16 bit\nMaxFPS=" + std::to_string(options.max_fps) +
-                             "\n\n");
+                             "\n" + options.extra_settings + "\n");
     log_ = home_.file("output.txt");
 
     std::map<std::string, std::string> env = {
@@ -142,22 +142,29 @@ Driver::Driver(const Options &options)
     capture_from_display_ = options.file_size_limit > 0;
     pid_ = testutil::start_program_logged(program, args, env, log_, options.file_size_limit);
 
-    // The window, found by its caption.
-    const auto end = Clock::now() + std::chrono::seconds(options.start_timeout_s);
-    while (window_.empty() && Clock::now() < end && running()) {
-        testutil::ChildResult r =
-            xdotool({"search", "--limit", "1", "--name", std::string("^") + WINDOW_CAPTION + "$"});
-        std::istringstream lines(r.out);
-        std::string id;
-        if (std::getline(lines, id) && !id.empty()) {
-            window_ = id;
-            break;
-        }
-        pause_ms(100);
-    }
+    // The window of this child: several instances may show the same caption.
+    window_ = find_window_by_pid(pid_, options.start_timeout_s);
     if (started()) {
         xdotool({"windowfocus", "--sync", window_});
     }
+}
+
+std::string find_window_by_pid(pid_t pid, int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end && pid > 0 && kill(pid, 0) == 0) {
+        // SDL names its window once it is mapped: a window of the pid with
+        // the game's caption is the one that takes input.
+        testutil::ChildResult r = xdotool({"search", "--all", "--limit", "1", "--pid", std::to_string(pid), "--name",
+                                           std::string("^") + WINDOW_CAPTION + "$"});
+        std::istringstream lines(r.out);
+        std::string id;
+        if (std::getline(lines, id) && !id.empty()) {
+            return id;
+        }
+        pause_ms(100);
+    }
+    return "";
 }
 
 Driver::~Driver()
@@ -521,6 +528,13 @@ void Driver::stop()
         waitpid(pid_, &status_, 0);
         ended_ = true;
         pid_ = -1;
+    }
+}
+
+void Driver::send_signal(int sig)
+{
+    if (running()) {
+        kill(pid_, sig);
     }
 }
 

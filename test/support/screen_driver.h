@@ -30,7 +30,8 @@
 //   on the bundled data set (or the data root given), with
 //   ALSOFT_DRIVERS=null and SDL's video driver left to the display; its
 //   standard output and error go to a file read by output();
-// - the window found by its caption.
+// - the window found by the process id that owns it (_NET_WM_PID): every
+//   instance of the game shares the caption.
 // Screenshots are the program's own: the Print Screen key writes
 // "screenshots/screen%.4i.tga" in the user folder, read back here with our
 // TGA reader. Every wait polls with a time limit; nothing sleeps a fixed
@@ -106,7 +107,14 @@ struct Options {
     // beside each other; a screen waited on by pictures needs no more than
     // 30.
     int max_fps = 30;
+    // Further lines of the settings file, after its "[Default]" lines (other
+    // sections may follow, such as "[Network]\nCustomIP=127.0.0.2\n").
+    std::string extra_settings;
 };
+
+// The X window of the process (its _NET_WM_PID), polled for up to timeout_s
+// while the process runs; empty when none came.
+std::string find_window_by_pid(pid_t pid, int timeout_s);
 
 // A picture of the data set (any format ImageMagick reads, such as the
 // built interface's PCX files) as top-down pixels; not ok() when it cannot
@@ -196,6 +204,10 @@ public:
     int exit_status() const;
     // Kills the child by its process id (SIGKILL) and reaps it.
     void stop();
+    // Sends the signal to the child by its process id (nothing once ended).
+    void send_signal(int sig);
+    // The child's process id; -1 once ended.
+    pid_t pid() const { return pid_; }
     // Status and output, for failure messages.
     std::string report();
 

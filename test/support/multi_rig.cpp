@@ -1,0 +1,333 @@
+#include "support/multi_rig.h"
+
+#include "support/net_test_kit.h"
+#include "support/test_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace multirig {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const USER_FOLDER = "Library/MRV Zorevoze";
+const char *const SETTINGS_FILE = "cv2_core.ini";
+// How much of a log or an output a report shows.
+const size_t REPORT_TAIL_BYTES = 6000;
+
+using Clock = std::chrono::steady_clock;
+
+void pause_ms(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+std::string tail(const std::string &text)
+{
+    if (text.size() <= REPORT_TAIL_BYTES) {
+        return text;
+    }
+    return "[...]\n" + text.substr(text.size() - REPORT_TAIL_BYTES);
+}
+
+int count_of(const std::string &text, const std::string &what)
+{
+    if (what.empty()) {
+        return 0;
+    }
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        n++;
+    }
+    return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- instance
+
+Instance::Instance(int host, int port, const InstanceOptions &options) : host_(host), port_(port)
+{
+    home_dir_ = dir_.file("home");
+    fs::create_directories(fs::path(home_dir_) / USER_FOLDER);
+    for (const auto &f : options.files) {
+        testutil::write_file(user_folder() + "/" + f.first, f.second);
+    }
+    const std::string own = "ForcePort=" + std::to_string(port_) + "\n";
+    const std::string network = "[Network]\nCustomIP=" + ip() + "\n";
+    output_path_ = dir_.file("output.txt");
+
+    if (options.windowed) {
+        screentest::Options opt;
+        opt.res = 1;
+        opt.home = home_dir_;
+        opt.args = options.args;
+        opt.env = options.env;
+        opt.start_timeout_s = options.start_timeout_s;
+        opt.extra_settings = own + options.settings + "\n" + network;
+        screen_ = std::make_unique<screentest::Driver>(opt);
+        return;
+    }
+
+    testutil::write_file(user_folder() + "/" + SETTINGS_FILE,
+                         "[Default]\n" + own + options.settings + "\n" + network);
+    std::map<std::string, std::string> env = {
+        {"HOME", home_dir_},
+        {"CV2_DATA_ROOT", screentest::bundled_root()},
+        {"SDL_VIDEODRIVER", "dummy"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"DISPLAY", ""},
+    };
+    for (const auto &kv : options.env) {
+        env[kv.first] = kv.second;
+    }
+    std::vector<std::string> args = {"-standalone"};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    pid_ = testutil::start_program_logged(testutil::game_program_path(), args, env, output_path_);
+}
+
+Instance::~Instance()
+{
+    stop();
+}
+
+std::string Instance::ip() const
+{
+    return "127.0.0." + std::to_string(host_);
+}
+
+std::string Instance::endpoint() const
+{
+    return ip() + ":" + std::to_string(port_);
+}
+
+std::string Instance::user_folder() const
+{
+    return home_dir_ + "/" + USER_FOLDER;
+}
+
+std::string Instance::multi_log() const
+{
+    return testutil::read_file(user_folder() + "/data/multi.log");
+}
+
+std::string Instance::output() const
+{
+    return screen_ ? screen_->output() : testutil::read_file(output_path_);
+}
+
+int Instance::count_in_log(const std::string &text) const
+{
+    return count_of(multi_log(), text);
+}
+
+bool Instance::wait_for_log(const std::string &text, int timeout_s, int count)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    for (;;) {
+        if (count_in_log(text) >= count) {
+            return true;
+        }
+        // Once ended it writes nothing more; the last look above counted.
+        if (Clock::now() >= end || !running()) {
+            return count_in_log(text) >= count;
+        }
+        pause_ms(50);
+    }
+}
+
+pid_t Instance::pid() const
+{
+    return screen_ ? screen_->pid() : pid_;
+}
+
+bool Instance::running()
+{
+    if (screen_) {
+        return screen_->running();
+    }
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+        ended_ = true;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+bool Instance::wait_exit(int timeout_s)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (running() && Clock::now() < end) {
+        pause_ms(50);
+    }
+    return !running();
+}
+
+int Instance::exit_status()
+{
+    if (screen_) {
+        return screen_->exit_status();
+    }
+    running();
+    return (ended_ && WIFEXITED(status_)) ? WEXITSTATUS(status_) : -1;
+}
+
+void Instance::send_signal(int sig)
+{
+    if (screen_) {
+        screen_->send_signal(sig);
+    } else if (running()) {
+        kill(pid_, sig);
+    }
+}
+
+void Instance::stop()
+{
+    if (screen_) {
+        screen_->stop();
+        return;
+    }
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        ended_ = true;
+        pid_ = -1;
+    }
+}
+
+double Instance::cpu_seconds() const
+{
+    const pid_t p = pid();
+    if (p <= 0) {
+        return -1.0;
+    }
+    const std::string stat = testutil::read_file("/proc/" + std::to_string(p) + "/stat");
+    // Fields after the command name, which is in parentheses and may hold
+    // blanks: state is field 3, user time 14 and system time 15.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long long user = -1, system = -1;
+    for (int i = 3; i <= 15 && fields >> field; i++) {
+        if (i == 14) {
+            user = std::atoll(field.c_str());
+        } else if (i == 15) {
+            system = std::atoll(field.c_str());
+        }
+    }
+    if (user < 0 || system < 0) {
+        return -1.0;
+    }
+    return (double)(user + system) / (double)sysconf(_SC_CLK_TCK);
+}
+
+std::string Instance::report()
+{
+    std::ostringstream text;
+    text << "=== instance " << endpoint() << (windowed() ? " (windowed)" : " (headless)") << ", ";
+    if (running()) {
+        text << "running, pid " << pid();
+    } else if (screen_) {
+        text << "ended, exit status " << screen_->exit_status();
+    } else if (WIFEXITED(status_)) {
+        text << "exit status " << WEXITSTATUS(status_);
+    } else if (WIFSIGNALED(status_)) {
+        text << "signal " << WTERMSIG(status_);
+    }
+    text << "\n--- multi.log:\n" << tail(multi_log()) << "\n--- output:\n" << tail(output()) << "\n";
+    return text.str();
+}
+
+// ---------------------------------------------------------------- rig
+
+Rig::~Rig()
+{
+    for (auto &instance : instances_) {
+        instance->stop();
+    }
+}
+
+Instance &Rig::start(const InstanceOptions &options)
+{
+    instances_.push_back(std::make_unique<Instance>(take_host(), testutil::free_udp_port(), options));
+    return *instances_.back();
+}
+
+Instance &Rig::start_standalone(const InstanceOptions &options)
+{
+    InstanceOptions o = options;
+    o.windowed = false;
+    return start(o);
+}
+
+bool Rig::wait_for_log(Instance &instance, const std::string &text, int timeout_s, int count)
+{
+    if (instance.wait_for_log(text, timeout_s, count)) {
+        return true;
+    }
+    ADD_FAILURE() << "\"" << text << "\" did not come in " << timeout_s << " s in the log of " << instance.endpoint()
+                  << "\n"
+                  << report();
+    return false;
+}
+
+std::string Rig::report()
+{
+    std::string text;
+    for (auto &instance : instances_) {
+        text += instance->report();
+    }
+    return text;
+}
+
+// ---------------------------------------------------------------- raw peer
+
+testutil::ChildResult raw_peer(int host, const std::vector<std::string> &args, int timeout_s)
+{
+    std::vector<std::string> all = {"--ip", "127.0.0." + std::to_string(host)};
+    all.insert(all.end(), args.begin(), args.end());
+    return testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/raw_peer", all, {}, "", timeout_s);
+}
+
+std::vector<PeerDatagram> peer_datagrams(const std::string &output)
+{
+    std::vector<PeerDatagram> out;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string from, word, queue, hex;
+        if (!(words >> word) || word != "from" || !(words >> from >> queue) || queue.size() < 2 || queue[0] != 'q') {
+            continue;
+        }
+        words >> hex;
+        PeerDatagram d;
+        d.from = from;
+        d.queue = std::atoi(queue.c_str() + 1);
+        for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+            d.bytes.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
+        }
+        out.push_back(d);
+    }
+    return out;
+}
+
+}  // namespace multirig

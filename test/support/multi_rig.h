@@ -1,0 +1,159 @@
+// The multiplayer test rig: instances of the built game run as separate
+// processes that play over loopback.
+//
+//     multirig::Rig rig;
+//     multirig::Instance &server = rig.start_standalone();
+//     ASSERT_TRUE(rig.wait_for_log(server, "Standalone server initializing", 30)) << rig.report();
+//     testutil::ChildResult r = multirig::raw_peer(rig.next_host(),
+//         {"--to", server.endpoint(), "--send", "d5"});
+//
+// Each instance gets:
+// - its own temporary home folder, with a settings file that gives its
+//   loopback address (CustomIP of section "Network": 127.0.0.2, .3, ... in
+//   start order, the source address of everything it sends) and its game
+//   port (ForcePort: one the kernel had free, never 7808), and the files
+//   the options ask for in its user folder (pilot files, "multi.cfg");
+//   its "multi.log" and received files land there too;
+// - headless: "-standalone" with SDL's dummy video driver; windowed: the
+//   screen-test driver under the test run's X display, its window found by
+//   its process id (keys and screenshots through screen());
+// - OpenAL Soft's null output always.
+// Waits poll with time limits and never sleep a fixed time. The rig stops
+// what it started by process id (SIGKILL) when it goes.
+#ifndef TEST_SUPPORT_MULTI_RIG_H
+#define TEST_SUPPORT_MULTI_RIG_H
+
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace multirig {
+
+struct InstanceOptions {
+    // false: "-standalone" under SDL's dummy video driver; true: a window
+    // under the test run's display (skip when screentest::skip_reason()).
+    bool windowed = false;
+    // After the rig's own arguments.
+    std::vector<std::string> args;
+    // Added to the environment; an empty value removes a variable.
+    std::map<std::string, std::string> env;
+    // Files written before the start: path relative to the user folder
+    // ("data/multi.cfg", "data/players/multi/Ann.plr") and contents.
+    std::map<std::string, std::string> files;
+    // Further settings-file lines after the rig's (sections included).
+    std::string settings;
+    // Windowed: how long the window may take to come up.
+    int start_timeout_s = 60;
+};
+
+class Instance {
+public:
+    Instance(int host, int port, const InstanceOptions &options);
+    ~Instance();
+    Instance(const Instance &) = delete;
+    Instance &operator=(const Instance &) = delete;
+
+    // The last byte of its address 127.0.0.host, the dotted address, its
+    // game port and "address:port".
+    int host() const { return host_; }
+    std::string ip() const;
+    int port() const { return port_; }
+    std::string endpoint() const;
+    bool windowed() const { return screen_ != nullptr; }
+
+    const std::string &home() const { return home_dir_; }
+    std::string user_folder() const;
+    // Its "multi.log" as it stands ("" before it exists).
+    std::string multi_log() const;
+    // What it wrote on standard output and error.
+    std::string output() const;
+
+    // Polls "multi.log" until the text occurs at least count times.
+    bool wait_for_log(const std::string &text, int timeout_s, int count = 1);
+    // How often the text occurs in "multi.log".
+    int count_in_log(const std::string &text) const;
+
+    pid_t pid() const;
+    bool running();
+    // Waits for the end; false on time-out (it keeps running).
+    bool wait_exit(int timeout_s);
+    // Exit status once ended; -1 while running or when a signal ended it.
+    int exit_status();
+    void send_signal(int sig);
+    // Kills it by its process id (SIGKILL) and reaps it.
+    void stop();
+    // Processor time (user and system) it has used, in seconds, from /proc;
+    // -1 when it is not running.
+    double cpu_seconds() const;
+
+    // The screen-test driver of a windowed instance (keys, clicks,
+    // screenshots); null for a headless one.
+    screentest::Driver *screen() { return screen_.get(); }
+
+    // Status, the end of its log and of its output, for failure messages.
+    std::string report();
+
+private:
+    int host_;
+    int port_;
+    testutil::TempDir dir_;
+    std::string home_dir_;
+    std::string output_path_;
+    std::unique_ptr<screentest::Driver> screen_;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
+
+class Rig {
+public:
+    Rig() = default;
+    // Stops every instance it started.
+    ~Rig();
+    Rig(const Rig &) = delete;
+    Rig &operator=(const Rig &) = delete;
+
+    Instance &start(const InstanceOptions &options = {});
+    // A headless standalone server.
+    Instance &start_standalone(const InstanceOptions &options = {});
+
+    // The loopback host byte the next instance (or a raw peer) would get;
+    // taking it with take_host() keeps it from any instance.
+    int next_host() const { return next_host_; }
+    int take_host() { return next_host_++; }
+
+    // Waits for the text in the instance's "multi.log". On time-out, adds
+    // the report of every instance to the running test's failure output.
+    bool wait_for_log(Instance &instance, const std::string &text, int timeout_s, int count = 1);
+
+    // Every instance's report.
+    std::string report();
+
+    const std::vector<std::unique_ptr<Instance>> &instances() const { return instances_; }
+
+private:
+    std::vector<std::unique_ptr<Instance>> instances_;
+    int next_host_ = 2;
+};
+
+// Runs the raw peer tool (tools/raw_peer) speaking from 127.0.0.host with
+// the arguments after "--ip"; its output lists what came back.
+testutil::ChildResult raw_peer(int host, const std::vector<std::string> &args, int timeout_s = 30);
+
+// The datagrams of a raw peer's output: for each "from A:P qN HEX" line,
+// its sender "A:P", queue and bytes.
+struct PeerDatagram {
+    std::string from;
+    int queue = 0;
+    std::vector<unsigned char> bytes;
+};
+std::vector<PeerDatagram> peer_datagrams(const std::string &output);
+
+}  // namespace multirig
+
+#endif
