@@ -111,12 +111,7 @@ protected:
     // The bundled gauge art, drawn by the build, in the world's data folder.
     void copy_hud_art()
     {
-        const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-        const fs::path to = fs::path(world.tree().file("data/hud"));
-        fs::create_directories(to);
-        if (fs::exists(from)) {
-            fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud"});
     }
     virtual bool with_art() const { return true; }
     // Files the file layer must index at start.

@@ -86,12 +86,7 @@ protected:
                                    "$Player Weapon Precedence: ( \"Test Laser\" )\n");
         world.model("testbomb.tof", "version 2117\nsubmodel hull\n  box 1 1 3\nend\ndetail hull\n");
         if (with_art()) {
-            const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-            const fs::path to = fs::path(world.tree().file("data/hud"));
-            fs::create_directories(to);
-            if (fs::exists(from)) {
-                fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-            }
+            world.tree().copy_built({"hud"});
         }
         before_start();
         ASSERT_TRUE(world.start());
