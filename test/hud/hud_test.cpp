@@ -82,9 +82,7 @@ protected:
         Player->flags = 0;
         Player->control_mode = 0;
         Player->stats.mission_kill_count_valid = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         viewer_obj = player_obj;
         Viewer_mode = 0;
         Detail_toggles |= DETAIL_TOGGLE_HUD;

@@ -52,9 +52,7 @@ protected:
         Player_num = 0;
         Player->flags = 0;
         Player->target_is_dying = 0;
-        player_obj = world.obj(me);
-        Player_ship = world.ship_of(me);
-        Player_ai = world.ai_of(me);
+        world.set_player_pointers(me);
         viewer_obj = player_obj;
         Viewer_mode = 0;
         Detail_toggles = ~0;

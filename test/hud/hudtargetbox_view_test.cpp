@@ -65,9 +65,7 @@ protected:
         Player_num = 0;
         // What a flown mission may leave in the player's record.
         Player->target_is_dying = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         target_monitor_init();
         missile_class = weapon_class_lookup_by_name("Test Missile");
         ASSERT_GE(missile_class, 0);

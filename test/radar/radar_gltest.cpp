@@ -56,9 +56,7 @@ protected:
         ASSERT_GE(friendly, 0);
         Player = &Players[0];
         Player->flags = 0;
-        player_obj = world.obj(me);
-        Player_ship = world.ship_of(me);
-        Player_ai = world.ai_of(me);
+        world.set_player_pointers(me);
         Player_ai->target_obj = -1;
         viewer_obj = player_obj;
         Viewer_mode = 0;

@@ -346,6 +346,13 @@ ship *TestWorld::ship_of(int objnum)
     return ship_of_object(obj(objnum));
 }
 
+void TestWorld::set_player_pointers(int objnum)
+{
+    player_obj = obj(objnum);
+    Player_ship = ship_of(objnum);
+    Player_ai = ai_of(objnum);
+}
+
 ai_info *TestWorld::ai_of(int objnum)
 {
     const ship *s = ship_of(objnum);

@@ -91,6 +91,9 @@ public:
     object *obj(int objnum);
     ship *ship_of(int objnum);
     ai_info *ai_of(int objnum);
+    // Points the player's object, ship and AI record (player_obj,
+    // Player_ship, Player_ai) at the ship of objnum (null for what it lacks).
+    void set_player_pointers(int objnum);
     int frame() const { return frame_; }
     float speed(int objnum);
 
