@@ -16,6 +16,7 @@
 #include "support/sdl_input.h"
 #include "support/test_world.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +145,21 @@ private:
 // Messages sent through the queue so far, oldest first (the runner scans
 // the queue after every frame): "name from sender".
 const std::vector<std::string> &recorded_messages();
+
+// A clock the test moves for the whole flight frame: after use_test_clock
+// the timer reads Test_clock_ms and the frame's wait adds to it. Tests read
+// time through the timer, never through its absolute value.
+extern uint32_t Test_clock_ms;
+// The timer and the frame's wait on Test_clock_ms. Undone by
+// timer_set_ms_source(nullptr) and game_set_frame_wait(nullptr).
+void use_test_clock();
+// The frame's time as at the start of a flight: frames of 1/30 s, no time
+// compression, no pause, no frame before.
+void reset_frame_time();
+// What the flight frame draws recorded (recording_renderer), its images read
+// from real files as the stub renderer reads them and its texts drawn
+// without a font (an earlier test's fonts would change their heights).
+void record_frames();
 
 }  // namespace missionrunner
 
