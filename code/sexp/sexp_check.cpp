@@ -263,12 +263,7 @@ bool hud_gauge_known(const char *name)
 
 bool ai_class_known(const char *name)
 {
-    for (int i = 0; i < Num_ai_classes; i++) {
-        if (Ai_class_names[i] && !strcasecmp(Ai_class_names[i], name)) {
-            return true;
-        }
-    }
-    return false;
+    return ai_class_lookup(name) >= 0;
 }
 
 bool soundtrack_known(const char *name)
