@@ -407,6 +407,14 @@ std::vector<frame_entry> TestWorld::log_of(int objnum) const
 
 // ---------------------------------------------------------------- fixture
 
+const char FIXTURE_AI_TABLE[] = "#AI Classes\n"
+                                "$Name: Pilot\n"
+                                "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "#End\n";
+
 void write_fixture_tables(TestWorld &world)
 {
     world.table("weapons.tbl", "#Primary Weapons\n"
@@ -417,13 +425,7 @@ void write_fixture_tables(TestWorld &world)
                                "$Name: Test Missile\n"
                                "#End\n"
                                "$Player Weapon Precedence: ( \"Test Laser\" )\n");
-    world.table("ai.tbl", "#AI Classes\n"
-                          "$Name: Pilot\n"
-                          "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "#End\n");
+    world.table("ai.tbl", FIXTURE_AI_TABLE);
     world.model("testfighter.tof", "version 2117\n"
                                    "submodel hull\n  box 4 2 10\nend\n"
                                    "detail hull\n"

@@ -127,6 +127,8 @@ bool read_class_tables();
 // laser, a ballistic gun and a missile, one AI class. Writes the tables and
 // the model into the world.
 void write_fixture_tables(TestWorld &world);
+// The fixture's "ai.tbl": one class, "Pilot", with every skill value 0.5.
+extern const char FIXTURE_AI_TABLE[];
 
 }  // namespace testworld
 
