@@ -571,6 +571,46 @@ bool MissionRunner::saw(const std::string &text) const
     return false;
 }
 
+bool MissionRunner::wait_for(const std::function<bool()> &until, float seconds)
+{
+    run_until(until, time() + seconds);
+    return until();
+}
+
+const mission_event *MissionRunner::event(const char *name)
+{
+    for (int i = 0; i < Num_mission_events; i++) {
+        if (!strcmp(Mission_events[i].name, name)) {
+            return &Mission_events[i];
+        }
+    }
+    return nullptr;
+}
+
+const mission_goal *MissionRunner::goal(const char *name)
+{
+    for (int i = 0; i < Num_goals; i++) {
+        if (!strcmp(Mission_goals[i].name, name)) {
+            return &Mission_goals[i];
+        }
+    }
+    return nullptr;
+}
+
+void MissionRunner::kill_ship(const char *name)
+{
+    const int objnum = ship_objnum(name);
+    if (objnum < 0) {
+        return;
+    }
+    object *obj = &obj_array[objnum];
+    const ship *shipp = ship_of_object(obj);
+    if (!shipp || (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || (shipp->flags & SHIP_DYING)) {
+        return;
+    }
+    ship_kill(obj, nullptr, 1.0f, 0);
+}
+
 int MissionRunner::ship_objnum(const char *name) const
 {
     const int shipnum = ship_find_by_name(name, 0);

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+struct mission_event;
+struct mission_goal;
+
 namespace missionrunner {
 
 // One line of the report: the frame and mission time (seconds) it was seen
@@ -81,6 +84,9 @@ public:
     int run_until(const std::function<bool()> &until, float time_limit_s, float frametime = 1.0f / 30.0f);
     int frame() const { return frame_; }
     float time() const;
+    // Runs until until holds, for seconds of mission time at the most; what
+    // until says at the end.
+    bool wait_for(const std::function<bool()> &until, float seconds);
 
     // The report up to now, one line per change seen.
     const std::vector<report_line> &report() const { return report_; }
@@ -97,6 +103,13 @@ public:
 
     // Queries.
     int ship_objnum(const char *name) const;  // -1 when not present
+    // The mission's event or goal of that name (case counts); null for none.
+    static const mission_event *event(const char *name);
+    static const mission_goal *goal(const char *name);
+
+    // Sends the ship of that name into its death roll as a hull at zero
+    // would; nothing when it is gone or dying already.
+    void kill_ship(const char *name);
     std::vector<std::string> ships_present() const;
     std::vector<int> posted_events() const { return posted_events_; }
 
