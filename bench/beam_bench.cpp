@@ -25,7 +25,7 @@ beam_battle build(bool with_beams)
     beam_battle b;
     b.world = std::make_unique<testworld::TestWorld>();
     b.world->table("weapons.tbl", beamtest::beam_weapons());
-    b.world->table("ai.tbl", beamtest::BEAM_AI);
+    b.world->table("ai.tbl", testworld::FIXTURE_AI_TABLE);
     b.world->model("beamfighter.tof", beamtest::BEAM_FIGHTER_MODEL);
     b.world->model("beamshielded.tof", beamtest::BEAM_FIGHTER_MODEL);
     b.world->model("beamcruiser.tof", beamtest::BEAM_CRUISER_MODEL);

@@ -870,13 +870,7 @@ int ai_goal_achievable(int objnum, ai_goal *goal)
     case GOAL_WAYPOINTS:
     case GOAL_WAYPOINTS_ONCE:
         if (goal->wp_index == -1) {
-            int found = -1;
-            for (int i = 0; goal->target_name && i < Num_waypoint_lists && i < MAX_WAYPOINT_LISTS; i++) {
-                if (strcasecmp(Waypoint_lists[i].name, goal->target_name) == 0) {
-                    found = i;
-                    break;
-                }
-            }
+            const int found = waypoint_list_lookup(goal->target_name);
             if (found < 0) {
                 Warning("Unknown waypoint %s.  not found in mission file.  Killing ai goal",
                         goal->target_name ? goal->target_name : "");

@@ -758,16 +758,6 @@ void squadmsg_rearm_key()
 
 // ---------------------------------------------------------------- reinforcements
 
-static int wing_by_exact_name(const char *name)
-{
-    for (int w = 0; w < Num_wings && w < MAX_WINGS; w++) {
-        if (!strcasecmp(Wings[w].name, name)) {
-            return w;
-        }
-    }
-    return -1;
-}
-
 static bool cue_sticky_false(int cue)
 {
     return cue >= 0 && Sexp_nodes && Sexp_nodes[cue].value == SEXP_STICKY_FALSE;
@@ -781,7 +771,7 @@ int squadmsg_count_reinforcements(int team)
         if (r.num_used >= r.uses || reinforcement_get_team(i) != team) {
             continue;
         }
-        const int w = wing_by_exact_name(r.name);
+        const int w = wing_lookup_by_name(r.name, 1);
         int cue = -1;
         if (w >= 0) {
             cue = Wings[w].arrival_cue;
@@ -807,7 +797,7 @@ void squadmsg_send_reinforcement(int index)
         return;
     }
     const int delay_s = r.arrival_delay > 0 ? r.arrival_delay : 3 + (int)(rand_float01() * 3.0f);
-    const int w = wing_by_exact_name(r.name);
+    const int w = wing_lookup_by_name(r.name, 1);
     if (w >= 0) {
         Wings[w].flags &= ~WF_REINFORCEMENT;
         Wings[w].flags |= WF_BECOMES_REINFORCEMENT;

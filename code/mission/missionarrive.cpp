@@ -3,6 +3,7 @@
 // cues and delays have come, with their messages, music and log entries.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"
@@ -164,16 +165,6 @@ static void walk_group(parse_object *pobj, pdock_visit_fn visit)
     dock_walk_info info;
     memset(&info, 0, sizeof(info));
     pdock_evaluate_tree(pobj, &info, visit);
-}
-
-static parse_object *parse_object_by_name(const char *name)
-{
-    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
-        if (!strcasecmp(Parse_objects[i].name, name)) {
-            return &Parse_objects[i];
-        }
-    }
-    return nullptr;
 }
 
 void mission_link_initial_docks()

@@ -3,6 +3,7 @@
 // parse objects docked at the start.
 
 #include "mission/missionparse.h"
+#include "mission/missionparse_internal.h"
 
 #include "ai/ai.h"
 #include "io/timer.h"
@@ -170,12 +171,7 @@ void mission_resolve_path_mask(int anchor, int *path_field)
     // ship anchor sharing the record still gets its mask).
     const parse_object *anchor_pobj = nullptr;
     if (anchor >= 0 && anchor < Num_anchor_names && !(anchor & SPECIAL_ARRIVAL_ANCHOR_FLAG)) {
-        for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
-            if (!strcasecmp(Parse_objects[i].name, Anchor_names[anchor])) {
-                anchor_pobj = &Parse_objects[i];
-                break;
-            }
-        }
+        anchor_pobj = parse_object_by_name(Anchor_names[anchor]);
     }
     if (!anchor_pobj || anchor_pobj->ship_class < 0 || anchor_pobj->ship_class >= Num_ship_classes) {
         *path_field = 0;

@@ -187,16 +187,6 @@ static int log_ship_team(const char *name)
     return Ships[shipnum].team;
 }
 
-static int log_find_wing(const char *name)
-{
-    for (int i = 0; i < Num_wings; i++) {
-        if (!strcasecmp(Wings[i].name, name)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 static void mission_log_fill_teams(mission_log_entry *e)
 {
     switch (e->type) {
@@ -228,7 +218,7 @@ static void mission_log_fill_teams(mission_log_entry *e)
         break;
     }
     case LOG_WING_ARRIVED: {
-        int wingnum = log_find_wing(e->primary_name);
+        int wingnum = wing_lookup_by_name(e->primary_name, 1);
         if (wingnum >= 0) {
             int shipnum = Wings[wingnum].ships[0];
             if (shipnum >= 0 && shipnum < MAX_SHIPS) {

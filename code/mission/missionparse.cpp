@@ -228,10 +228,7 @@ void mission_info_header_bytes(const mission_info *pm, ubyte *out)
 static void post_checks_player_start()
 {
     Player_start_ship_index = -1;
-    bool listed = false;
-    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
-        listed = listed || !strcasecmp(Parse_objects[i].name, Starting_ship_name);
-    }
+    const bool listed = parse_object_by_name(Starting_ship_name) != nullptr;
     if (!Starting_ship_name[0]) {
         // Nobody to fly (a file without "#Players" names).
         return;

@@ -320,6 +320,10 @@ struct waypoint_list {
 extern waypoint_list Waypoint_lists[MAX_WAYPOINT_LISTS];
 extern int Num_waypoint_lists;
 
+// Index of the first waypoint list of that name (case ignored); -1 for none
+// or a null name.
+int waypoint_list_lookup(const char *name);
+
 // Reinforcements the player may call ("#Reinforcements").
 #define MAX_REINFORCEMENTS 10
 #define MAX_REINFORCEMENT_MESSAGES 5

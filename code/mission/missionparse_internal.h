@@ -21,4 +21,8 @@ extern char Starting_ship_name[NAME_LENGTH];
 extern char Support_waiting_names[MAX_SUPPORT_WAITING][NAME_LENGTH];
 extern int Support_waiting_count;
 
+// The parse object of that name among those the mission file listed (case
+// ignored); null for none or a null name.
+parse_object *parse_object_by_name(const char *name);
+
 #endif

@@ -576,6 +576,16 @@ int mission_alt_type_add(const char *name)
     return Num_alt_type_names++;
 }
 
+parse_object *parse_object_by_name(const char *name)
+{
+    for (int i = 0; name && i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
+        if (!strcasecmp(Parse_objects[i].name, name)) {
+            return &Parse_objects[i];
+        }
+    }
+    return nullptr;
+}
+
 parse_object *mission_find_arrival_parse_object(const char *name)
 {
     if (!name || !Arrival_list.next) {

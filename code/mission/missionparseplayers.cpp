@@ -166,24 +166,16 @@ void mission_parse_reinforcement(mission_info *pm)
     }
 
     wing_record *wing = nullptr;
-    bool found = false;
-    for (int i = 0; i < Num_parse_objects; i++) {
-        const parse_object *p = &Parse_objects[i];
-        if (!strcasecmp(p->name, entry.name)) {
-            found = true;
-            if (p->wing >= 0 && p->wing < Num_wings) {
-                wing = &Wings[p->wing];
-            }
-            break;
-        }
+    const parse_object *p = parse_object_by_name(entry.name);
+    bool found = p != nullptr;
+    if (p && p->wing >= 0 && p->wing < Num_wings) {
+        wing = &Wings[p->wing];
     }
     if (!wing) {
-        for (int i = 0; i < Num_wings; i++) {
-            if (!strcasecmp(Wings[i].name, entry.name)) {
-                found = true;
-                wing = &Wings[i];
-                break;
-            }
+        const int wingnum = wing_lookup_by_name(entry.name, 1);
+        if (wingnum >= 0) {
+            found = true;
+            wing = &Wings[wingnum];
         }
     }
     if (!found) {

@@ -84,6 +84,16 @@ void mission_parse_waypoints(mission_info *pm)
     }
 }
 
+int waypoint_list_lookup(const char *name)
+{
+    for (int i = 0; name && i < Num_waypoint_lists && i < MAX_WAYPOINT_LISTS; i++) {
+        if (!strcasecmp(Waypoint_lists[i].name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // ---------------------------------------------------------------------------
 // "#Background bitmaps"
 

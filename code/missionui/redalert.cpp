@@ -43,82 +43,12 @@ int Red_alert_num_slots = 0;
 char Red_alert_precursor_mission[32];
 int Red_alert_new_mission_timestamp = 0;
 
-void red_alert_write_pilot_block(cfile *file)
-{
-    cf_write_int(Red_alert_num_slots, file);
-    if (Red_alert_num_slots < 1) {
-        return;
-    }
-    cf_write_string(Red_alert_precursor_mission, file);
-    for (int i = 0; i < Red_alert_num_slots && i < MAX_RED_ALERT_SLOTS; i++) {
-        const red_alert_ship_status *ras = &Red_alert_wingman_status[i];
-        cf_write_string(ras->name, file);
-        cf_write_float(ras->hull, file);
-        cf_write_string_len(pilot_ship_class_name(ras->ship_class), file);
-        for (float hits : ras->subsys_current_hits) {
-            cf_write_float(hits, file);
-        }
-        for (float hits : ras->subsys_aggregate_current_hits) {
-            cf_write_float(hits, file);
-        }
-        for (int b = 0; b < RED_ALERT_BANKS; b++) {
-            cf_write_string_len(pilot_weapon_class_name(ras->wep[b]), file);
-            cf_write_int(ras->wep_count[b], file);
-        }
-    }
-}
+namespace {
 
-// A class stored as a name (from version 142) or as a bare index (below).
-static int red_alert_read_class(cf_reader *r, int version, int is_ship)
-{
-    if (version >= 142) {
-        char name[32];
-        cf_reader_string_len(r, name, sizeof(name));
-        if (!name[0]) {
-            return -1;
-        }
-        return is_ship ? ship_class_lookup_by_name(name) : weapon_class_lookup_by_name(name);
-    }
-    const int index = cf_reader_int(r);
-    const int count = is_ship ? Num_ship_classes : Num_weapon_types;
-    return (index >= 0 && index < count) ? index : -1;
-}
-
-void red_alert_parse_pilot_block(cf_reader *r, int pilot_file_version, red_alert_block *out)
-{
-    std::memset(out, 0, sizeof(*out));
-    // A stored record takes at least 4 + 4 + 4 + 76 x 4 + 7 x 8 bytes.
-    const int count = cf_reader_int(r);
-    if (count < 1 || cf_reader_failed(r)) {
-        return;
-    }
-    if (count > cf_reader_left(r) / (1 + 4 + 4 + 4 * (RED_ALERT_MAX_SUBSYSTEMS + RED_ALERT_SUBSYSTEM_TYPES) +
-                                     8 * RED_ALERT_BANKS)) {
-        cf_reader_fail(r);
-        return;
-    }
-    cf_reader_string(r, out->precursor, sizeof(out->precursor));
-    for (int i = 0; i < count && !cf_reader_failed(r); i++) {
-        red_alert_ship_status scratch;
-        red_alert_ship_status *ras = i < MAX_RED_ALERT_SLOTS ? &out->slots[i] : &scratch;
-        cf_reader_string(r, ras->name, sizeof(ras->name));
-        ras->hull = cf_reader_float(r);
-        ras->ship_class = red_alert_read_class(r, pilot_file_version, 1);
-        for (float &hits : ras->subsys_current_hits) {
-            hits = cf_reader_float(r);
-        }
-        for (float &hits : ras->subsys_aggregate_current_hits) {
-            hits = cf_reader_float(r);
-        }
-        for (int b = 0; b < RED_ALERT_BANKS; b++) {
-            ras->wep[b] = red_alert_read_class(r, pilot_file_version, 0);
-            ras->wep_count[b] = cf_reader_int(r);
-        }
-    }
-    out->num_slots = count < MAX_RED_ALERT_SLOTS ? count : MAX_RED_ALERT_SLOTS;
-}
-
-void red_alert_write_campaign_block(cfile *file)
+// The slots of a block: the count, the precursor and the records, each
+// class written by write_class(class, is_ship).
+template <typename WriteClass>
+void red_alert_write_slots(cfile *file, WriteClass write_class)
 {
     const int count = Red_alert_num_slots < MAX_RED_ALERT_SLOTS ? Red_alert_num_slots : MAX_RED_ALERT_SLOTS;
     cf_write_int(count, file);
@@ -130,7 +60,7 @@ void red_alert_write_campaign_block(cfile *file)
         const red_alert_ship_status *ras = &Red_alert_wingman_status[i];
         cf_write_string(ras->name, file);
         cf_write_float(ras->hull, file);
-        cf_write_int(ras->ship_class, file);
+        write_class(ras->ship_class, 1);
         for (float hits : ras->subsys_current_hits) {
             cf_write_float(hits, file);
         }
@@ -138,32 +68,21 @@ void red_alert_write_campaign_block(cfile *file)
             cf_write_float(hits, file);
         }
         for (int b = 0; b < RED_ALERT_BANKS; b++) {
-            cf_write_int(ras->wep[b], file);
+            write_class(ras->wep[b], 0);
             cf_write_int(ras->wep_count[b], file);
         }
     }
 }
 
-// The current class of entry index of a save's name list, -1 outside it.
-static int red_alert_class_from_list(int index, const char *names, int count, int is_ship)
-{
-    if (!names || index < 0 || index >= count) {
-        return -1;
-    }
-    char name[32];
-    engine_strlcpy(name, names + (size_t)index * 32, sizeof(name));
-    if (!name[0]) {
-        return -1;
-    }
-    return is_ship ? ship_class_lookup_by_name(name) : weapon_class_lookup_by_name(name);
-}
-
-void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, int ship_count,
-                                    const char *weapon_names, int weapon_count, red_alert_block *out)
+// The slots of a block as red_alert_write_slots wrote them, each class
+// read by read_class(r, is_ship) as a current class or -1; nothing when
+// classes_known is false (the count is still read).
+template <typename ReadClass>
+void red_alert_parse_slots(cf_reader *r, bool classes_known, ReadClass read_class, red_alert_block *out)
 {
     std::memset(out, 0, sizeof(*out));
     const int count = cf_reader_int(r);
-    if (count < 1 || cf_reader_failed(r) || !ship_class_names || !weapon_names) {
+    if (count < 1 || cf_reader_failed(r) || !classes_known) {
         return;
     }
     // A stored record takes at least 1 + 4 + 4 + 76 x 4 + 7 x 8 bytes.
@@ -178,7 +97,7 @@ void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, 
         red_alert_ship_status *ras = i < MAX_RED_ALERT_SLOTS ? &out->slots[i] : &scratch;
         cf_reader_string(r, ras->name, sizeof(ras->name));
         ras->hull = cf_reader_float(r);
-        ras->ship_class = red_alert_class_from_list(cf_reader_int(r), ship_class_names, ship_count, 1);
+        ras->ship_class = read_class(r, 1);
         for (float &hits : ras->subsys_current_hits) {
             hits = cf_reader_float(r);
         }
@@ -186,11 +105,82 @@ void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, 
             hits = cf_reader_float(r);
         }
         for (int b = 0; b < RED_ALERT_BANKS; b++) {
-            ras->wep[b] = red_alert_class_from_list(cf_reader_int(r), weapon_names, weapon_count, 0);
+            ras->wep[b] = read_class(r, 0);
             ras->wep_count[b] = cf_reader_int(r);
         }
     }
     out->num_slots = count < MAX_RED_ALERT_SLOTS ? count : MAX_RED_ALERT_SLOTS;
+}
+
+// The current class of a stored class name; -1 for an empty name or one
+// the tables no longer hold.
+int red_alert_class_by_name(const char *name, int is_ship)
+{
+    if (!name[0]) {
+        return -1;
+    }
+    return is_ship ? ship_class_lookup_by_name(name) : weapon_class_lookup_by_name(name);
+}
+
+// A class stored as a name (from pilot file version 142) or as a bare
+// index (below).
+int red_alert_read_pilot_class(cf_reader *r, int version, int is_ship)
+{
+    if (version >= 142) {
+        char name[32];
+        cf_reader_string_len(r, name, sizeof(name));
+        return red_alert_class_by_name(name, is_ship);
+    }
+    const int index = cf_reader_int(r);
+    const int count = is_ship ? Num_ship_classes : Num_weapon_types;
+    return (index >= 0 && index < count) ? index : -1;
+}
+
+// The current class of entry index of a save's name list, -1 outside it.
+int red_alert_class_from_list(int index, const char *names, int count, int is_ship)
+{
+    if (!names || index < 0 || index >= count) {
+        return -1;
+    }
+    char name[32];
+    engine_strlcpy(name, names + (size_t)index * 32, sizeof(name));
+    return red_alert_class_by_name(name, is_ship);
+}
+
+}  // namespace
+
+void red_alert_write_pilot_block(cfile *file)
+{
+    red_alert_write_slots(file, [file](int cls, int is_ship) {
+        cf_write_string_len(is_ship ? pilot_ship_class_name(cls) : pilot_weapon_class_name(cls), file);
+    });
+}
+
+void red_alert_parse_pilot_block(cf_reader *r, int pilot_file_version, red_alert_block *out)
+{
+    red_alert_parse_slots(
+        r, true,
+        [pilot_file_version](cf_reader *rd, int is_ship) {
+            return red_alert_read_pilot_class(rd, pilot_file_version, is_ship);
+        },
+        out);
+}
+
+void red_alert_write_campaign_block(cfile *file)
+{
+    red_alert_write_slots(file, [file](int cls, int) { cf_write_int(cls, file); });
+}
+
+void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, int ship_count,
+                                    const char *weapon_names, int weapon_count, red_alert_block *out)
+{
+    red_alert_parse_slots(
+        r, ship_class_names && weapon_names,
+        [&](cf_reader *rd, int is_ship) {
+            return is_ship ? red_alert_class_from_list(cf_reader_int(rd), ship_class_names, ship_count, 1)
+                           : red_alert_class_from_list(cf_reader_int(rd), weapon_names, weapon_count, 0);
+        },
+        out);
 }
 
 void red_alert_read_campaign_block(cfile *file, const char *ship_class_names, int ship_count,

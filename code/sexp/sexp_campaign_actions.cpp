@@ -101,13 +101,7 @@ static int sexp_op_grant_medal(int node, int, int)
     if (!name) {
         return 1;
     }
-    int medal = -1;
-    for (int i = 0; i < Num_medals && i < (int)Medals.size(); i++) {
-        if (!strcasecmp(Medals[i].name, name)) {
-            medal = i;
-            break;
-        }
-    }
+    const int medal = medals_lookup(name);
     if (medal < 0) {
         return 1;
     }

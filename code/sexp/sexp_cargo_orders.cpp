@@ -254,18 +254,6 @@ static int sexp_op_add_goal(int node, int, int)
     return 1;
 }
 
-// AI class of that name, case ignored; of several, the last one counts.
-static int sexp_ai_class_by_name(const char *name)
-{
-    int found = -1;
-    for (int i = 0; name && i < Num_ai_classes; i++) {
-        if (!strcasecmp(Ai_classes[i].name, name)) {
-            found = i;
-        }
-    }
-    return found;
-}
-
 static void sexp_tell_ai_class(const ship *shipp, const char *subsys_name, int ai_class)
 {
     if (game_is_multiplayer() && multi_is_server() && shipp->objnum >= 0 && shipp->objnum < MAX_OBJECTS) {

@@ -278,12 +278,7 @@ bool intel_known(const char *name)
 
 bool medal_known(const char *name)
 {
-    for (int i = 0; i < Num_medals; i++) {
-        if (!strcasecmp(Medals[i].name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return medals_lookup(name) >= 0;
 }
 
 bool support_class_known(const char *name)

@@ -85,22 +85,16 @@ static int sexp_op_nav_carry(int node, int, int op_value)
         if (!name || !name[0]) {
             continue;
         }
-        bool done = false;
-        for (wing_record &w : Wings) {
-            if (!strcasecmp(w.name, name)) {
-                w.flags = set ? (w.flags | WF_NAV_CARRY) : (w.flags & ~WF_NAV_CARRY);
-                done = true;
-                break;
-            }
-        }
-        if (done) {
+        const int wingnum = wing_lookup_by_name(name, 1);
+        if (wingnum >= 0) {
+            wing_record &w = Wings[wingnum];
+            w.flags = set ? (w.flags | WF_NAV_CARRY) : (w.flags & ~WF_NAV_CARRY);
             continue;
         }
-        for (ship &s : Ships) {
-            if (s.objnum != -1 && !strcasecmp(s.ship_name, name)) {
-                s.flags2 = set ? (s.flags2 | SHIP2_NAV_CARRY_STATUS) : (s.flags2 & ~SHIP2_NAV_CARRY_STATUS);
-                break;
-            }
+        const int shipnum = ship_find_by_name(name, 1);
+        if (shipnum >= 0) {
+            ship &s = Ships[shipnum];
+            s.flags2 = set ? (s.flags2 | SHIP2_NAV_CARRY_STATUS) : (s.flags2 & ~SHIP2_NAV_CARRY_STATUS);
         }
     }
     return 1;

@@ -326,13 +326,8 @@ static int sexp_op_was_medal_granted(int node, int, int)
     if (node < 0) {
         return granted >= 0 ? 1 : 0;
     }
-    const char *name = sexp_node_text(node);
-    for (int i = 0; name && i < Num_medals; i++) {
-        if (!strcasecmp(Medals[i].name, name)) {
-            return i == granted ? 1 : 0;
-        }
-    }
-    return 0;
+    const int medal = medals_lookup(sexp_node_text(node));
+    return medal >= 0 && medal == granted ? 1 : 0;
 }
 
 static const sexp_body_row Sexp_ship_queries_bodies[] = {

@@ -192,12 +192,7 @@ static int sexp_op_is_cargo(int node, int, int)
 static int sexp_op_is_ai_class(int node, int, int)
 {
     const char *class_name = sexp_node_text(node);
-    int ai_class = -1;
-    for (int i = 0; class_name && i < Num_ai_classes; i++) {
-        if (Ai_class_names[i] && !strcasecmp(Ai_class_names[i], class_name)) {
-            ai_class = i;
-        }
-    }
+    const int ai_class = sexp_ai_class_by_name(class_name);
     const int ship_node = next_arg(node);
     ship *shipp = sexp_status_ship(sexp_node_text(ship_node));
     if (!shipp) {

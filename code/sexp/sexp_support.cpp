@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 int Sexp_sound_stream = -1;
 
@@ -118,6 +119,17 @@ player *sexp_player_of_object(const object *obj)
         return index >= 0 && index < MAX_NET_PLAYERS ? net_players[index].pilot : nullptr;
     }
     return obj == player_obj ? Player : nullptr;
+}
+
+int sexp_ai_class_by_name(const char *name)
+{
+    int found = -1;
+    for (int i = 0; name && i < Num_ai_classes; i++) {
+        if (!strcasecmp(Ai_classes[i].name, name)) {
+            found = i;
+        }
+    }
+    return found;
 }
 
 int sexp_find_living_ship(const char *name)

@@ -46,6 +46,9 @@ struct sexp_object_ref {
 
 // Slot of the ship of that name that is present and not dying, or -1.
 int sexp_find_living_ship(const char *name);
+// The AI class of that name, case ignored; of several, the last one counts.
+// -1 for none or a null name.
+int sexp_ai_class_by_name(const char *name);
 // The record of that ship (its object number is a valid object), or null.
 ship *sexp_living_ship(const char *name);
 

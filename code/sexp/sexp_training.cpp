@@ -129,22 +129,17 @@ static int sexp_op_flash_hud_gauge(int node, int, int)
 
 static int sexp_op_set_training_context_fly_path(int node, int, int)
 {
-    const char *name = sexp_node_text(node);
-    if (!name || Num_waypoint_lists <= 0) {
+    const int list = waypoint_list_lookup(sexp_node_text(node));
+    if (list < 0) {
         return 1;
     }
-    for (int i = 0; i < Num_waypoint_lists && i < MAX_WAYPOINT_LISTS; i++) {
-        if (!strcasecmp(Waypoint_lists[i].name, name)) {
-            const char *distance = sexp_node_text(next_arg(node));
-            training_context &tc = Training_context;
-            tc.flags |= TRAINING_CONTEXT_FLY_PATH;
-            tc.path = i;
-            tc.distance = distance ? (float)atof(distance) : 0.0f;
-            tc.goal_waypoint = 0;
-            tc.at_waypoint = -1;
-            break;
-        }
-    }
+    const char *distance = sexp_node_text(next_arg(node));
+    training_context &tc = Training_context;
+    tc.flags |= TRAINING_CONTEXT_FLY_PATH;
+    tc.path = list;
+    tc.distance = distance ? (float)atof(distance) : 0.0f;
+    tc.goal_waypoint = 0;
+    tc.at_waypoint = -1;
     return 1;
 }
 

@@ -77,17 +77,12 @@ static int sexp_op_facing_waypoint(int node)
     if (!player_obj) {
         return SEXP_RESULT_CANNOT_EVAL;
     }
-    const char *name = sexp_node_text(node);
-    for (int i = 0; name && i < Num_waypoint_lists && i < MAX_WAYPOINT_LISTS; i++) {
-        if (!strcasecmp(Waypoint_lists[i].name, name)) {
-            // A path without points has no first point to face.
-            if (Waypoint_lists[i].count <= 0) {
-                return SEXP_RESULT_CANNOT_EVAL;
-            }
-            return player_faces_point(&Waypoint_lists[i].waypoints[0], facing_cone_cosine(next_arg(node)));
-        }
+    const int list = waypoint_list_lookup(sexp_node_text(node));
+    // A path without points has no first point to face.
+    if (list < 0 || Waypoint_lists[list].count <= 0) {
+        return SEXP_RESULT_CANNOT_EVAL;
     }
-    return SEXP_RESULT_CANNOT_EVAL;
+    return player_faces_point(&Waypoint_lists[list].waypoints[0], facing_cone_cosine(next_arg(node)));
 }
 
 // The ship object of an object number, or null.

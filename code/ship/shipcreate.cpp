@@ -851,21 +851,7 @@ void ship_set_model_detail_distances(int ship_class, int model_num)
 // True when a live ship or an exited ship carries the name.
 static bool ship_name_taken(const char *name)
 {
-    for (int i = 0; i < MAX_SHIPS; i++) {
-        const ship *s = &Ships[i];
-        if (s->objnum < 0 || s->objnum >= MAX_OBJECTS || obj_array[s->objnum].type != OBJ_SHIP) {
-            continue;
-        }
-        if (!strcasecmp(s->ship_name, name)) {
-            return true;
-        }
-    }
-    for (int i = 0; i < Num_exited_ships && i < MAX_EXITED_SHIPS; i++) {
-        if (!strcasecmp(Exited_ships[i].ship_name, name)) {
-            return true;
-        }
-    }
-    return false;
+    return ship_find_by_name(name, 0) >= 0 || ship_find_exited_ship_by_name(name) >= 0;
 }
 
 // The ship's name: the given one (cut to the record) unless it is missing or

@@ -98,15 +98,8 @@ bool ship_support_allowed(const object *objp)
         if (anchor < 0 || anchor >= Num_anchor_names || anchor >= MAX_ANCHOR_NAMES) {
             return false;
         }
-        const ship *carrier = nullptr;
-        for (int i = 0; i < MAX_SHIPS; i++) {
-            const ship *s = &Ships[i];
-            if (s->objnum >= 0 && s->objnum < MAX_OBJECTS && obj_array[s->objnum].type == OBJ_SHIP &&
-                !strcasecmp(s->ship_name, Anchor_names[anchor])) {
-                carrier = s;
-                break;
-            }
-        }
+        const int carrier_num = ship_find_by_name(Anchor_names[anchor], 0);
+        const ship *carrier = carrier_num >= 0 ? &Ships[carrier_num] : nullptr;
         if (!carrier || (carrier->flags & Ship_leaving_flags) || !ship_bays_usable(carrier)) {
             return false;
         }

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 std::vector<medal_stuff> Medals;
 int Num_medals = 0;
@@ -81,6 +82,16 @@ medal_stuff::~medal_stuff()
 
 // ---------------------------------------------------------------------------
 // "medals.tbl"
+
+int medals_lookup(const char *name)
+{
+    for (int i = 0; name && i < Num_medals && i < (int)Medals.size(); i++) {
+        if (!strcasecmp(Medals[i].name, name)) {
+            return i;
+        }
+    }
+    return -1;
+}
 
 void medals_close()
 {

@@ -51,6 +51,9 @@ extern int Num_medals;
 void medals_parse_table();
 // Empties Medals.
 void medals_close();
+// Index of the medal of that name (case ignored); -1 for none or a null
+// name.
+int medals_lookup(const char *name);
 
 // With the German language, replaces an English medal name by its German
 // partner, cut to fit the max_len bytes of the buffer; other names stay.

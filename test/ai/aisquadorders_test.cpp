@@ -430,6 +430,7 @@ protected:
         wing_record *w = &Wings[delta];
         *w = wing_record();
         std::snprintf(w->name, sizeof(w->name), "%s", "Delta");
+        w->ships_per_wave = 1;  // "Delta 1", as its "$Ships:" list would give
         w->flags = WF_REINFORCEMENT;
         w->arrival_cue = -1;
         w->arrival_delay = 0;

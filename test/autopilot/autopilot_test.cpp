@@ -66,9 +66,7 @@ protected:
         player_objnum = make("Test Fighter", "Alpha 1", 0.0f);
         Player = &Players[0];
         Player_num = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_reset_time_compression();
         game_set_time_compression_lock(0);
         player_ai_controlled = 0;

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -62,6 +63,22 @@ public:
     {
         std::string exe = game() + "/cv2.exe";
         ASSERT_EQ(cfile_init(exe.c_str()), 0);
+    }
+
+    // Copies folders of the built data set (the build's "data/<folder>",
+    // such as "hud" or "fonts") into the tree's data folder, over what is
+    // there; one the build has not made is passed over. Before start().
+    void copy_built(std::initializer_list<const char *> folders)
+    {
+        namespace fs = std::filesystem;
+        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
+        for (const char *folder : folders) {
+            const fs::path to = fs::path(file("data")) / folder;
+            fs::create_directories(to);
+            if (fs::exists(built / folder)) {
+                fs::copy(built / folder, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+            }
+        }
     }
 
 private:

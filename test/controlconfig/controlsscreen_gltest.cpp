@@ -33,26 +33,14 @@ const int FIRST_LINE[2] = {100, 99};
 const int KEY_CODE_T = 0x14;
 const int KEY_CODE_O = 0x18;
 
-class RealWindowControlConfig : public ::testing::Test {
+class RealWindowControlConfig : public screentest::ScreenTest {
 protected:
     void start()
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("mainhall_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
+        start_screen(opt, "state GS_STATE_MAIN_MENU");
     }
     void click_at(const int at[2])
     {
@@ -114,8 +102,6 @@ protected:
         screen_->key(keysym);
         screen_->screenshot();
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowControlConfig, ConflictRefusedCancelKeepsPilotBindingSaved)

@@ -40,9 +40,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL;
         Mission_info.flags = 0;
         hud_targeting_level_init();

@@ -43,30 +43,20 @@ struct hotkey_line {
     int index = -1, type = 0, y = 0;
 };
 
-class RealWindowMissionScreens : public ::testing::Test {
+class RealWindowMissionScreens : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("missionscreens_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
+        if (!start_screen(opt, "screen up")) {
+            return;
+        }
         ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_CMD_BRIEF", 60)) << screen_->report();
         screen_->move(1010, 760);
         screen_->key("ctrl+Return");
         ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_BRIEFING", 60)) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
     }
     void click(const int at[2]) { click(at[0], at[1]); }
     void click(int x, int y)
@@ -132,8 +122,6 @@ protected:
         }
         return n;
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowMissionScreens, HotkeyScreenByMouse)

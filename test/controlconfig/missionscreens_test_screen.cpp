@@ -27,6 +27,8 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -72,13 +74,8 @@ void report_hotkey_lines()
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     game_mode = GM_NORMAL;
     Player->auto_advance = 0;

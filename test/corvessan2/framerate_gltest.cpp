@@ -15,13 +15,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class FrameRateMeterScreen : public ::testing::Test {
 protected:
@@ -30,9 +27,7 @@ protected:
 
     void SetUp() override
     {
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data" / "fonts";
-        fs::create_directories(tree.file("data/fonts"));
-        fs::copy(built, tree.file("data/fonts"), fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        tree.copy_built({"fonts"});
         tree.start();
         gltest::start_window(w, h, 0);
         bm_init();

@@ -53,16 +53,6 @@ namespace {
 // exactly one).
 const char MISSION[] = "nw-freighter.cv2";
 
-uint32_t Fake_ms = 1000;
-uint32_t fake_source()
-{
-    return Fake_ms;
-}
-void fake_wait(unsigned int ms)
-{
-    Fake_ms += ms;
-}
-
 // A flight of our bundled patrol mission, started on the game's own road
 // and flown by the whole flight frame on the recording renderer, the clock
 // moved by the test.
@@ -99,22 +89,10 @@ protected:
         runner_->set_full_frames(true);
         ASSERT_NE(player_obj, nullptr);
 
-        timer_set_ms_source(fake_source);
-        game_set_frame_wait(fake_wait);
-        last_frame_time = 0;
-        game_reset_time_compression();
-        game_clock_pause_depth = 0;
+        missionrunner::use_test_clock();
+        missionrunner::reset_frame_time();
         paused_ticker = -1;
-        flFrametime = flRealframetime = 1.0f / 30.0f;
-        frametime_fix = fl2f(flFrametime);
-
-        // What the frame draws is recorded; the frame draws its texts
-        // without a font (an earlier test's fonts would change their heights).
-        recording_renderer::install();
-        // Images are real files, read as the stub renderer reads them.
-        gr_screen.gf_bm_read_header = gr_stub_read_header;
-        gr_screen.gf_bm_lock = gr_stub_lock;
-        font_close();
+        missionrunner::record_frames();
 
         Viewer_mode = 0;
         View_zoom = 0.75f;

@@ -21,6 +21,8 @@
 #include "playerman/player.h"
 #include "starfield/starfield.h"
 
+#include "../support/screen_program.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -55,13 +57,8 @@ void aim_from_sun(float degrees)
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     game_mode = GM_NORMAL;
     Player->auto_advance = 0;

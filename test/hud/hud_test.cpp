@@ -82,9 +82,7 @@ protected:
         Player->flags = 0;
         Player->control_mode = 0;
         Player->stats.mission_kill_count_valid = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         viewer_obj = player_obj;
         Viewer_mode = 0;
         Detail_toggles |= DETAIL_TOGGLE_HUD;
@@ -111,12 +109,7 @@ protected:
     // The bundled gauge art, drawn by the build, in the world's data folder.
     void copy_hud_art()
     {
-        const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-        const fs::path to = fs::path(world.tree().file("data/hud"));
-        fs::create_directories(to);
-        if (fs::exists(from)) {
-            fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud"});
     }
     virtual bool with_art() const { return true; }
     // Files the file layer must index at start.

@@ -58,9 +58,7 @@ protected:
         Player_num = 0;
         Player->flags = 0;
         Player->target_is_dying = 0;
-        player_obj = world.obj(me);
-        Player_ship = world.ship_of(me);
-        Player_ai = world.ai_of(me);
+        world.set_player_pointers(me);
         game_mode = GM_NORMAL;
         Mission_info.flags = 0;
         hud_config_defaults();

@@ -21,13 +21,11 @@
 
 #include <array>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
 using testworld::TestWorld;
 
 using seg = std::array<int, 4>;
@@ -191,12 +189,7 @@ protected:
     void SetUp() override
     {
         world.use_bundled_data();
-        const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-        const fs::path to = fs::path(world.tree().file("data/hud"));
-        fs::create_directories(to);
-        if (fs::exists(from)) {
-            fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud"});
         // The headless image layer reads a text header: the tick is a 5 x 5
         // alpha image.
         std::FILE *f = std::fopen(world.tree().file("data/hud/attacker.pcx").c_str(), "w");
@@ -208,9 +201,7 @@ protected:
         player_objnum = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
         Player = &Players[0];
         Player_num = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL;
         hud_config_defaults();
         Attacker_tick_bitmap = -1;

@@ -36,26 +36,14 @@ struct picture {
 const picture RADAR = {317, 291, 110, 100};
 const picture TARGET_MONITOR = {123, 249, 100, 100};
 
-class RealWindowHudConfig : public ::testing::Test {
+class RealWindowHudConfig : public screentest::ScreenTest {
 protected:
     void start()
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 0;
         opt.program = screentest::test_program("mainhall_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
+        start_screen(opt, "state GS_STATE_MAIN_MENU");
     }
     // A click at a 640x480 position, held over one frame.
     void click_base(int x, int y)
@@ -138,8 +126,6 @@ protected:
         EXPECT_TRUE(shot.ok);
         return shot.ok ? shot.at(outline_x(p), outline_y(p)) : gltest::rgb{-1, -1, -1};
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowHudConfig, SelectRecolourSaveAndEscape)

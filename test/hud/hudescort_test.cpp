@@ -49,9 +49,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         ai_set_target(Player_ai, -1);
         Max_escort_ships = 3;
         hud_escort_clear();

@@ -4,6 +4,7 @@
 // known number of pixels from it.
 
 #include "hud/hudlock.h"
+#include "hud/lock_fixture.h"
 
 #include "ai/ai.h"
 #include "globalincs/gamemode.h"
@@ -36,30 +37,17 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL;
         Mission_info.flags = 0;
         Nebula_sec_range = 0;
 
         // The secondary becomes an aspect seeker: 1 s lock at 100 pixels/s.
-        ship_weapon *sw = &Player_ship->weapons;
-        ASSERT_GT(sw->num_secondary_banks, 0);
-        sw->current_secondary_bank = 0;
-        sw->secondary_bank_ammo[0] = 4;
-        wc = sw->secondary_bank_weapons[0];
+        wc = locktest::arm_aspect_seeker(&saved);
         ASSERT_GE(wc, 0);
-        saved = Weapon_classes[wc];
         weapon_class_info *wip = &Weapon_classes[wc];
-        wip->flags = (wip->flags & ~WCF_HOMING_HEAT) | WCF_HOMING_ASPECT;
-        wip->min_lock_time = 1.0f;
-        wip->lock_pixels_per_sec = 100;
-        wip->catchup_pixels_per_sec = 200;
-        wip->catchup_penalty = 10;
         wip->max_speed = 200.0f;
         wip->lifetime = 10.0f;
-        wip->weapon_range = 2000.0f;
 
         enemy = world.create_ship("Kestrel", {0.0f, 0.0f, 500.0f}, nullptr, 1, "Enemy");
         ASSERT_GE(enemy, 0);

@@ -21,12 +21,9 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class HudMessageScreen : public ::testing::Test {
 protected:
@@ -35,12 +32,7 @@ protected:
 
     void SetUp() override
     {
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
-        for (const char *folder : {"hud", "fonts"}) {
-            fs::create_directories(tree.file(std::string("data/") + folder));
-            fs::copy(built / folder, tree.file(std::string("data/") + folder),
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        tree.copy_built({"hud", "fonts"});
         tree.start();
         Detail_toggles = ~0;
         Viewer_mode = 0;

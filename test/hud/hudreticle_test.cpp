@@ -136,9 +136,7 @@ protected:
             setenv("ALSOFT_DRIVERS", "null", 1);
         }
         testworld::write_fixture_tables(world);
-        const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-        fs::create_directories(world.tree().file("data/hud"));
-        fs::copy(from, world.tree().file("data/hud"), fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        world.tree().copy_built({"hud"});
         fs::create_directories(world.tree().file("data/sounds"));
         const std::string tone = world.tree().file("data/sounds/tone.wav");
         const testutil::ChildResult r = testutil::run_program(

@@ -51,9 +51,7 @@ protected:
         Player_num = 0;
         Player->flags = 0;
         Player->shield_equalize_timer = 1;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         ai_set_target(Player_ai, -1);
         hud_shield_hit_state_reset(1);
         hud_shield_hit_state_reset(0);

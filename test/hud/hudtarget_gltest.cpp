@@ -26,13 +26,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 class TargetingFrame : public ::testing::Test {
 protected:
@@ -44,12 +41,7 @@ protected:
     void SetUp() override
     {
         testworld::write_fixture_tables(world);
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
-        for (const char *folder : {"hud", "fonts", "players"}) {
-            fs::create_directories(world.tree().file(std::string("data/") + folder));
-            fs::copy(built / folder, world.tree().file(std::string("data/") + folder),
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud", "fonts", "players"});
         ASSERT_TRUE(world.start());
         world.level_start();
         me = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
@@ -60,9 +52,7 @@ protected:
         Player_num = 0;
         Player->flags = 0;
         Player->target_is_dying = 0;
-        player_obj = world.obj(me);
-        Player_ship = world.ship_of(me);
-        Player_ai = world.ai_of(me);
+        world.set_player_pointers(me);
         viewer_obj = player_obj;
         Viewer_mode = 0;
         Detail_toggles = ~0;

@@ -3,6 +3,7 @@
 // indicator closes in and plays sound 1 once when the lock is made.
 
 #include "hud/hudtarget.h"
+#include "hud/lock_fixture.h"
 
 #include "ai/ai.h"
 #include "corvessan2/corvessan2.h"
@@ -62,9 +63,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL;
         game_skill_level = 2;
         Mission_info.flags = 0;
@@ -109,20 +108,8 @@ protected:
     // The secondary becomes an aspect seeker: 1 s lock at 100 pixels/s.
     void arm_aspect_seeker()
     {
-        ship_weapon *sw = &Player_ship->weapons;
-        ASSERT_GT(sw->num_secondary_banks, 0);
-        sw->current_secondary_bank = 0;
-        sw->secondary_bank_ammo[0] = 4;
-        wc = sw->secondary_bank_weapons[0];
+        wc = locktest::arm_aspect_seeker(&saved);
         ASSERT_GE(wc, 0);
-        saved = Weapon_classes[wc];
-        weapon_class_info *wip = &Weapon_classes[wc];
-        wip->flags = (wip->flags & ~WCF_HOMING_HEAT) | WCF_HOMING_ASPECT;
-        wip->min_lock_time = 1.0f;
-        wip->lock_pixels_per_sec = 100;
-        wip->catchup_pixels_per_sec = 200;
-        wip->catchup_penalty = 10;
-        wip->weapon_range = 2000.0f;
     }
     void lock_frame(float frametime = 0.25f)
     {

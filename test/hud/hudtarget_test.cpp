@@ -45,9 +45,7 @@ protected:
         Player_num = 0;
         Player->flags = 0;
         Player->current_hotkey_set = -1;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL;
         game_skill_level = 2;
         game_frame_count = 10;

@@ -70,9 +70,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         ai_set_target(Player_ai, -1);
         // Flown by the test: nobody turns away from the shots.
         world.hold_throttle(player_objnum, 0.0f);

@@ -55,18 +55,9 @@ protected:
     // gives the classes of the player's ship and of the target.
     virtual void set_up_data(std::string &player_class, std::string &target_class) = 0;
 
-    void copy_built(const char *folder)
-    {
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data" / folder;
-        fs::create_directories(world.tree().file(std::string("data/") + folder));
-        fs::copy(built, world.tree().file(std::string("data/") + folder),
-                 fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-    }
-
     void SetUp() override
     {
-        copy_built("hud");
-        copy_built("fonts");
+        world.tree().copy_built({"hud", "fonts"});
         std::string player_class, target_class;
         set_up_data(player_class, target_class);
         Cmdline_jpgtga = 1;
@@ -172,7 +163,7 @@ protected:
     void set_up_data(std::string &player_class, std::string &target_class) override
     {
         world.use_bundled_data();
-        copy_built("maps");
+        world.tree().copy_built({"maps"});
         player_class = "Kestrel";
         target_class = "Heron";
     }

@@ -54,9 +54,7 @@ protected:
         ASSERT_GE(objnum, 0);
         Player = &Players[0];
         Player_num = 0;
-        player_obj = world.obj(objnum);
-        Player_ship = world.ship_of(objnum);
-        Player_ai = world.ai_of(objnum);
+        world.set_player_pointers(objnum);
         game_mode = GM_NORMAL;
         saved_skill = game_skill_level;
         game_skill_level = 2;

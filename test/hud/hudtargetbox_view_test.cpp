@@ -65,9 +65,7 @@ protected:
         Player_num = 0;
         // What a flown mission may leave in the player's record.
         Player->target_is_dying = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         target_monitor_init();
         missile_class = weapon_class_lookup_by_name("Test Missile");
         ASSERT_GE(missile_class, 0);
@@ -309,12 +307,7 @@ TEST_F(TargetMonitorView, AJumpNodeShowsItsModelNameAndDistanceAndAHiddenOneIsDr
 TEST_F(TargetMonitorView, TheTargetedSubsystemIsBracketedInsideTheShipView)
 {
     ship *enemy_ship = world.ship_of(enemy_objnum);
-    ship_subsys *weapons = nullptr;
-    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
-        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
-            weapons = ss;
-        }
-    }
+    ship_subsys *weapons = ship_find_subsys_by_name(enemy_ship, "weapons");
     ASSERT_NE(weapons, nullptr);
     ai_set_target(Player_ai, enemy_objnum);
     Player_ai->target_subsys = weapons;
@@ -352,12 +345,7 @@ TEST_F(TargetMonitorView, TheTargetedSubsystemIsBracketedInsideTheShipView)
 TEST_F(TargetMonitorView, TheSubsystemScreenPointIsProjectedInTheCurrentView)
 {
     ship *enemy_ship = world.ship_of(enemy_objnum);
-    ship_subsys *weapons = nullptr;
-    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
-        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
-            weapons = ss;
-        }
-    }
+    ship_subsys *weapons = ship_find_subsys_by_name(enemy_ship, "weapons");
     ASSERT_NE(weapons, nullptr);
     object *enemy = world.obj(enemy_objnum);
     int sx = -5, sy = -5;
@@ -424,12 +412,7 @@ TEST_F(TargetMonitorView, TheShipLinesFollowTheTargetsState)
     std::memcpy(saved_class_name, sip->name, sizeof(saved_class_name));
     const int saved_wing = enemy_ship->wingnum;
     const int saved_merova = Cmdline_merova;
-    ship_subsys *weapons = nullptr;
-    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
-        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
-            weapons = ss;
-        }
-    }
+    ship_subsys *weapons = ship_find_subsys_by_name(enemy_ship, "weapons");
     ASSERT_NE(weapons, nullptr);
     ai_set_target(Player_ai, enemy_objnum);
     auto fixed = [](const char *text) {
@@ -515,12 +498,7 @@ TEST_F(TargetMonitorView, AnAlternateTypeNameStandsForTheClass)
 TEST_F(TargetMonitorView, ADestroyedSubsystemBlinksUntil1400msAfterItIsLetGo)
 {
     ship *enemy_ship = world.ship_of(enemy_objnum);
-    ship_subsys *weapons = nullptr;
-    for (ship_subsys *ss = enemy_ship->subsys_list.next; ss && ss != &enemy_ship->subsys_list; ss = ss->next) {
-        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
-            weapons = ss;
-        }
-    }
+    ship_subsys *weapons = ship_find_subsys_by_name(enemy_ship, "weapons");
     ASSERT_NE(weapons, nullptr);
     ai_set_target(Player_ai, enemy_objnum);
     Player_ai->target_subsys = weapons;
@@ -828,12 +806,7 @@ TEST_F(TargetMonitorViewWithArt, UnderAnEmpEachLineIsScrambledAsItsOwnTextItem)
     ASSERT_GE(tug, 0);
     dock_link_objects(world.obj(friend_objnum), 0, world.obj(tug), 0);
     ship *friend_ship = world.ship_of(friend_objnum);
-    ship_subsys *weapons = nullptr;
-    for (ship_subsys *ss = friend_ship->subsys_list.next; ss && ss != &friend_ship->subsys_list; ss = ss->next) {
-        if (ss->system_info && !strcasecmp(ss->system_info->subobj_name, "weapons")) {
-            weapons = ss;
-        }
-    }
+    ship_subsys *weapons = ship_find_subsys_by_name(friend_ship, "weapons");
     ASSERT_NE(weapons, nullptr);
     ai_set_target(Player_ai, friend_objnum);
     Player_ai->target_subsys = Player_ai->last_target_subsys = weapons;

@@ -19,12 +19,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
 using testworld::TestWorld;
 
 class HudWeaponsGl : public ::testing::TestWithParam<int> {
@@ -32,12 +30,7 @@ protected:
     void SetUp() override
     {
         testworld::write_fixture_tables(world);
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
-        for (const char *folder : {"hud", "fonts"}) {
-            fs::create_directories(world.tree().file(std::string("data/") + folder));
-            fs::copy(built / folder, world.tree().file(std::string("data/") + folder),
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud", "fonts"});
         ASSERT_TRUE(world.start());
         world.level_start();
         timestamp_set_ticker(100000);

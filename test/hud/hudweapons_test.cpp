@@ -75,12 +75,7 @@ protected:
                                    "$Name: Test Flare\n$Flags: ( \"countermeasure\" )\n"
                                    "#End\n"
                                    "$Player Weapon Precedence: ( \"Test Laser\" )\n");
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
-        for (const char *folder : {"hud", "fonts"}) {
-            fs::create_directories(world.tree().file(std::string("data/") + folder));
-            fs::copy(built / folder, world.tree().file(std::string("data/") + folder),
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud", "fonts"});
         // The stand-in image reader of the test renderer takes a header line.
         world.tree().write("data/hud/wicon.pcx", bmtest::header_text(16, 8, 8));
         ASSERT_TRUE(world.start());

@@ -156,6 +156,7 @@ protected:
         wing_record *w = &Wings[wingnum];
         *w = wing_record();
         std::snprintf(w->name, sizeof(w->name), "%s", name);
+        w->ships_per_wave = 1;  // "<name> 1", as its "$Ships:" list would give
         w->flags = WF_REINFORCEMENT;
         w->arrival_cue = -1;
         reinforcement &r = Reinforcements[Num_reinforcements++];

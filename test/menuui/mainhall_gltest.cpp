@@ -39,21 +39,16 @@ const Place TRAINING_BACK = {60, 380, 140, 50};
 const Place TRAINING_HATCH = {30, 40, 100, 60};
 const int TOOLTIP_Y = 440;
 
-class RealWindowMainHall : public ::testing::Test {
+class RealWindowMainHall : public screentest::ScreenTest {
 protected:
     void start(int res, const std::vector<std::string> &args = {}, const std::map<std::string, std::string> &env = {})
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = res;
         opt.program = screentest::test_program("mainhall_test_screen");
         opt.args = args;
         opt.env = env;
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
+        start_screen(opt);
     }
     // A press held over a frame and then released: region menus choose on a
     // release after a frame that saw the button down.
@@ -63,12 +58,6 @@ protected:
         screen_->mouse_down();
         screen_->screenshot();
         screen_->mouse_up();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
     }
     // A base position of the 640x480 layout in window pixels.
     int win(int v640) const { return v640 * 1024 / 640; }
@@ -155,8 +144,6 @@ protected:
                             << brightness(screen_->last_shot()) << " against " << closed_brightness << "\n"
                             << screen_->report();
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowMainHall, HighResolutionDoorsOptionsAndExit)

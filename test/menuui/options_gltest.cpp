@@ -47,29 +47,17 @@ const DetailBar DETAIL_BARS[8] = {
 const int PRESET_BUTTON_X = 625;
 const int PRESET_BUTTON_Y[DETAIL_NUM_PRESETS] = {84, 104, 122, 141};
 
-class RealWindowOptions : public ::testing::Test {
+class RealWindowOptions : public screentest::ScreenTest {
 protected:
     void start(bool wave_output = false)
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 0;
         opt.program = screentest::test_program("mainhall_test_screen");
         if (wave_output) {
             wave_.apply(opt);
         }
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
+        start_screen(opt, "state GS_STATE_MAIN_MENU");
     }
     // A click at a 640x480 position, held over one frame.
     void click_base(int x, int y)
@@ -148,7 +136,6 @@ protected:
     }
 
     screentest::WaveOutput wave_;
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowOptions, BrightnessPresetsAndBackToTheHall)
@@ -295,14 +282,8 @@ Face face_of(const gltest::tga_image &shot, const screentest::Driver &screen, co
     return f;
 }
 
-class RealWindowOptionsLayout : public ::testing::TestWithParam<int> {
+class RealWindowOptionsLayout : public screentest::ScreenTestOf<::testing::TestWithParam<int>> {
 protected:
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
-    }
     // What differs from a pair shown with the given button pressed.
     std::string pair_faults(const gltest::tga_image &shot, const OnOffPair &p, bool on_pressed) const
     {
@@ -373,22 +354,16 @@ protected:
         }
         return out.str();
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_P(RealWindowOptionsLayout, OnAndOffButtonsCarryTheirLabelsAndThePressedOneStandsOut)
 {
-    const std::string skip = screentest::skip_reason();
-    if (!skip.empty()) {
-        GTEST_SKIP() << skip;
-    }
     screentest::Options opt;
     opt.res = GetParam();
     opt.program = screentest::test_program("mainhall_test_screen");
-    screen_ = std::make_unique<screentest::Driver>(opt);
-    ASSERT_TRUE(screen_->started()) << screen_->report();
-    ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_MAIN_MENU", 60)) << screen_->report();
+    if (!start_screen(opt, "state GS_STATE_MAIN_MENU")) {
+        return;
+    }
     screen_->key("F2");
     ASSERT_TRUE(screen_->wait_for_output("state GS_STATE_OPTIONS_MENU", 30)) << screen_->report();
     screen_->move_base(320, opt.res ? 600 : 375);

@@ -20,28 +20,17 @@ namespace {
 const gltest::rgb NORMAL = {105, 105, 105};
 const gltest::rgb SELECTED = {185, 185, 255};
 
-class RealWindowReadyRoom : public ::testing::Test {
+class RealWindowReadyRoom : public screentest::ScreenTest {
 protected:
     void start(const std::string &event)
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("mainhall_test_screen");
         if (!event.empty()) {
             opt.env["SCREEN_TEST_EVENT"] = event;
         }
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
+        start_screen(opt);
     }
     // A press held over a frame and then released.
     void click(int x, int y)
@@ -51,7 +40,6 @@ protected:
         screen_->screenshot();
         screen_->mouse_up();
     }
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowReadyRoom, SelectingOurCampaignThenTheHallsReadyRoomDoorStartsItsFirstMission)

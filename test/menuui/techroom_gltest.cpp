@@ -38,31 +38,20 @@ int changed_pixels(const gltest::tga_image &a, const gltest::tga_image &b, const
     return changed;
 }
 
-class RealWindowTechRoom : public ::testing::Test {
+class RealWindowTechRoom : public screentest::ScreenTest {
 protected:
     void start(const std::string &state)
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
+        quit_key_ = "Escape";
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("techroom_test_screen");
         opt.env["TECH_TEST_STATE"] = state;
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 30)) << screen_->report();
+        if (!start_screen(opt, "screen up", 30)) {
+            return;
+        }
         screen_->move(1000, 20);
     }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->key("Escape");
-            screen_->wait_exit(20);
-        }
-    }
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowTechRoom, TheShipModelTurnsAndTheWeaponsTabShowsTheLaserAnimation)

@@ -103,6 +103,17 @@ protected:
         }
         return out;
     }
+    // The same over a run of frames: the sounds of each, in order.
+    std::vector<int> sounds_of_frames(const std::function<void()> &do_frame, const std::vector<Input> &frames,
+                                      const std::vector<int> &watch)
+    {
+        std::vector<int> heard;
+        for (const Input &in : frames) {
+            const std::vector<int> s = sounds_of(do_frame, in, watch);
+            heard.insert(heard.end(), s.begin(), s.end());
+        }
+        return heard;
+    }
 
     player *saved_player_ = nullptr;
 };

@@ -21,6 +21,8 @@
 #include "osapi/osapi.h"
 #include "playerman/player.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -36,13 +38,8 @@ void show_stage(int stage, bool first)
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     game_mode = GM_NORMAL;
     strcpy(Current_mission_filename, "sm-picket");

@@ -24,6 +24,8 @@
 #include "missionui/missionbrief_internal.h"
 #include "playerman/player.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,13 +39,8 @@ const char *const Missions[] = {"nw-training", "nw-depot",  "nw-freighter", "nw-
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     game_mode = GM_NORMAL;
     Player->auto_advance = 0;

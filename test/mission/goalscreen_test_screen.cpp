@@ -15,6 +15,8 @@
 #include "mission/missionparse.h"
 #include "playerman/player.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -22,13 +24,8 @@ namespace {
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     game_mode = GM_NORMAL;
     strcpy(Current_mission_filename, "sm-picket");

@@ -59,35 +59,15 @@ namespace {
 
 using missionrunner::MissionRunner;
 
-const mission_goal *find_goal(const char *name)
-{
-    for (int i = 0; i < Num_goals; i++) {
-        if (!strcmp(Mission_goals[i].name, name)) {
-            return &Mission_goals[i];
-        }
-    }
-    return nullptr;
-}
-
 int goal_status(const char *name)
 {
-    const mission_goal *g = find_goal(name);
+    const mission_goal *g = MissionRunner::goal(name);
     return g ? g->status : -1;
-}
-
-const mission_event *find_event(const char *name)
-{
-    for (int i = 0; i < Num_mission_events; i++) {
-        if (!strcmp(Mission_events[i].name, name)) {
-            return &Mission_events[i];
-        }
-    }
-    return nullptr;
 }
 
 bool event_true(const char *name)
 {
-    const mission_event *e = find_event(name);
+    const mission_event *e = MissionRunner::event(name);
     return e && e->formula < 0 && e->result != 0;
 }
 
@@ -449,7 +429,7 @@ TEST_F(BundledFlight, TrainingCircuitFlownMarkerByMarker)
     ASSERT_EQ(goal_status("Fly the circuit"), GOAL_COMPLETE) << runner->report_text();
     float last = 0.0f;
     for (const char *marker : {"Marker 1", "Marker 2", "Marker 3", "Marker 4"}) {
-        const mission_event *e = find_event(marker);
+        const mission_event *e = MissionRunner::event(marker);
         ASSERT_TRUE(e && e->formula < 0 && e->result) << marker;
         EXPECT_GT(f2fl(e->satisfied_time), last) << marker;
         last = f2fl(e->satisfied_time);

@@ -42,29 +42,9 @@ protected:
 
     bool present(const char *name) const { return runner.ship_objnum(name) >= 0; }
 
-    void kill(const char *name)
-    {
-        const int objnum = runner.ship_objnum(name);
-        if (objnum < 0) {
-            return;
-        }
-        object *obj = &obj_array[objnum];
-        const ship *shipp = ship_of_object(obj);
-        if (!shipp || (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || (shipp->flags & SHIP_DYING)) {
-            return;
-        }
-        ship_kill(obj, nullptr, 1.0f, 0);
-    }
+    void kill(const char *name) { runner.kill_ship(name); }
 
-    const mission_event *event(const char *name) const
-    {
-        for (int i = 0; i < Num_mission_events; i++) {
-            if (!strcmp(Mission_events[i].name, name)) {
-                return &Mission_events[i];
-            }
-        }
-        return nullptr;
-    }
+    const mission_event *event(const char *name) const { return runner.event(name); }
 
     bool event_true(const char *name) const
     {
@@ -72,21 +52,9 @@ protected:
         return e && e->formula < 0 && e->result != 0;
     }
 
-    const mission_goal *goal(const char *name) const
-    {
-        for (int i = 0; i < Num_goals; i++) {
-            if (!strcmp(Mission_goals[i].name, name)) {
-                return &Mission_goals[i];
-            }
-        }
-        return nullptr;
-    }
+    const mission_goal *goal(const char *name) const { return runner.goal(name); }
 
-    bool wait_for(const std::function<bool()> &until, float seconds)
-    {
-        runner.run_until(until, runner.time() + seconds);
-        return until();
-    }
+    bool wait_for(const std::function<bool()> &until, float seconds) { return runner.wait_for(until, seconds); }
 
     // The voice each stage names, and that the data set holds it.
     static void expect_voices(const std::vector<std::string> &expected, const std::vector<std::string> &named,

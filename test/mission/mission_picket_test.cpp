@@ -43,29 +43,9 @@ protected:
 
     // Sends the ship into its death roll as a hull at zero would; nothing
     // when it is gone or dying already (the wingmen may have got it).
-    void kill(const char *name)
-    {
-        const int objnum = runner.ship_objnum(name);
-        if (objnum < 0) {
-            return;
-        }
-        object *obj = &obj_array[objnum];
-        const ship *shipp = ship_of_object(obj);
-        if (!shipp || (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || (shipp->flags & SHIP_DYING)) {
-            return;
-        }
-        ship_kill(obj, nullptr, 1.0f, 0);
-    }
+    void kill(const char *name) { runner.kill_ship(name); }
 
-    const mission_event *event(const char *name) const
-    {
-        for (int i = 0; i < Num_mission_events; i++) {
-            if (!strcmp(Mission_events[i].name, name)) {
-                return &Mission_events[i];
-            }
-        }
-        return nullptr;
-    }
+    const mission_event *event(const char *name) const { return runner.event(name); }
 
     bool event_done(const char *name) const
     {
@@ -73,15 +53,7 @@ protected:
         return e && e->formula < 0;
     }
 
-    const mission_goal *goal(const char *name) const
-    {
-        for (int i = 0; i < Num_goals; i++) {
-            if (!strcmp(Mission_goals[i].name, name)) {
-                return &Mission_goals[i];
-            }
-        }
-        return nullptr;
-    }
+    const mission_goal *goal(const char *name) const { return runner.goal(name); }
 
     // Mission time of the first log entry of the type naming primary; -1 when
     // none.
@@ -106,11 +78,7 @@ protected:
         return out;
     }
 
-    bool wait_for(const std::function<bool()> &until, float seconds)
-    {
-        runner.run_until(until, runner.time() + seconds);
-        return until();
-    }
+    bool wait_for(const std::function<bool()> &until, float seconds) { return runner.wait_for(until, seconds); }
 
     // Plays the raid through: both raider waves and the bomber killed as
     // they come.

@@ -56,33 +56,17 @@ bool bluish(const gltest::rgb &p)
     return p.b >= 150 && p.b > p.r + 30;
 }
 
-class RealWindowScreen : public ::testing::Test {
+class RealWindowScreen : public screentest::ScreenTest {
 protected:
+    // Starts the program and waits for its screen; false when the test is
+    // skipped here or the screen did not come up.
     bool start(const std::string &program)
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            skip_ = skip;
-            return false;
-        }
+        quit_key_ = "Escape";
         screentest::Options opt;
         opt.res = 0;
         opt.program = screentest::test_program(program);
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        return true;
-    }
-    void TearDown() override
-    {
-        // A failed test leaves its last screenshot beside the build for a look.
-        if (screen_) {
-            screen_->keep_last_shot_if_failed();
-        }
-        if (screen_ && screen_->running()) {
-            screen_->key("Escape");
-            if (!screen_->wait_exit(20)) {
-                screen_->stop();
-            }
-        }
+        return start_screen(opt, "screen up");
     }
     // The value after "<prefix> " on the last line that starts with it.
     std::string value_of(const std::string &prefix) const
@@ -106,9 +90,6 @@ protected:
         screen_->screenshot(10);
         screen_->mouse_up();
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
-    std::string skip_;
 };
 
 // ---------------------------------------------------------------- briefing map
@@ -123,10 +104,8 @@ struct drawn_icon {
 TEST_F(RealWindowBriefingMap, AStageShowsItsGridIconsLabelsTextAndCount)
 {
     if (!start("briefmap_test_screen")) {
-        GTEST_SKIP() << skip_;
+        return;
     }
-    ASSERT_TRUE(screen_->started()) << screen_->report();
-    ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
     EXPECT_GE(std::atoi(value_of("stages").c_str()), 2) << screen_->report();
     ASSERT_TRUE(screen_->wait_for_output("arrived 0", 30)) << screen_->report();
     ASSERT_TRUE(screen_->wait_for_output("text lines", 10)) << screen_->report();
@@ -209,10 +188,8 @@ class RealWindowObjectives : public RealWindowScreen {};
 TEST_F(RealWindowObjectives, TheGoalsShowWithTheirStatusIconsAndExitLeaves)
 {
     if (!start("goalscreen_test_screen")) {
-        GTEST_SKIP() << skip_;
+        return;
     }
-    ASSERT_TRUE(screen_->started()) << screen_->report();
-    ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
     // Two headings and two goals (the bonus goal stays hidden until done).
     const int lines = std::atoi(value_of("lines").c_str());
     EXPECT_GE(lines, 4) << screen_->report();
@@ -240,10 +217,8 @@ TEST_F(RealWindowObjectives, TheGoalsShowWithTheirStatusIconsAndExitLeaves)
 TEST_F(RealWindowObjectives, EscapeLeaves)
 {
     if (!start("goalscreen_test_screen")) {
-        GTEST_SKIP() << skip_;
+        return;
     }
-    ASSERT_TRUE(screen_->started()) << screen_->report();
-    ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
     screen_->key("Escape");
     ASSERT_TRUE(screen_->wait_for_output("exit asked", 20)) << screen_->report();
 }
@@ -255,8 +230,6 @@ protected:
     void open()
     {
         ASSERT_TRUE(start("loaddialog_test_screen"));
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
         item_h = std::atoi(value_of("item height").c_str());
         ASSERT_GT(item_h, 0) << screen_->report();
     }

@@ -363,6 +363,7 @@ TEST_F(MissionLogTest, TeamsOfPlayersAndWings)
 
     strcpy(Wings[0].name, "Delta");
     Wings[0].ships[0] = shipnum;
+    Wings[0].ships_per_wave = 1;  // as its "$Ships:" list would give
     Num_wings = 1;
     mission_log_add_entry(LOG_WING_ARRIVED, "DELTA", nullptr, 1);
     mission_log_add_entry(LOG_WING_DESTROYED, "Delta", nullptr, 3);

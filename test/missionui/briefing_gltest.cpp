@@ -84,28 +84,18 @@ std::string last_line_with(const std::string &out, const std::string &key)
     return found;
 }
 
-class RealWindowBriefing : public ::testing::Test {
+class RealWindowBriefing : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("briefing_test_screen");
         wave_.apply(opt);
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
-        screen_->move(1010, 760);
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
+        if (!start_screen(opt, "screen up")) {
+            return;
         }
+        screen_->move(1010, 760);
     }
 
     bool heard_tone(double freq) const { return wave_.heard_tone(freq); }
@@ -132,7 +122,6 @@ protected:
     }
 
     screentest::WaveOutput wave_;
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowBriefing, FromTheCommandBriefingThroughTheBriefingIntoTheMission)

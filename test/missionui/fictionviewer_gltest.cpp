@@ -40,31 +40,17 @@ struct Box {
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-class RealWindowFictionViewer : public ::testing::Test {
+class RealWindowFictionViewer : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("fictionviewer_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("storybook up", 60)) << screen_->report();
+        if (!start_screen(opt, "storybook up")) {
+            return;
+        }
         screen_->move(1010, 700);
-    }
-    void TearDown() override
-    {
-        // A failed test leaves its last screenshot beside the build for a look.
-        if (screen_) {
-            screen_->keep_last_shot_if_failed();
-        }
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
     }
     // The buttons the program reported for the story screen, by caption
     // (the last report of each).
@@ -105,8 +91,6 @@ protected:
             },
             30);
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowFictionViewer, TheTrainingFlightOpensWithTheStoryWhoseContinueLeadsToItsCommandBriefing)

@@ -22,6 +22,8 @@
 #include "mission/missionbriefcommon.h"
 #include "playerman/player.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,17 +31,10 @@ namespace {
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
     }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
-    }
-    if (!Player->callsign[0]) {
-        strcpy(Player->callsign, "Tester");
-    }
+    screenprogram::name_pilot();
     // The ready-room door: the pilot's campaign from its first mission.
     gameseq_post_event(GS_EVENT_NEW_CAMPAIGN);
 

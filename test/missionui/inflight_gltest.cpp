@@ -45,14 +45,10 @@ int bright_pixels(const gltest::tga_image &shot, int x, int y, int w, int h)
                                            [](const gltest::rgb &c) { return c.r + c.g + c.b > 240; });
 }
 
-class RealWindowInFlight : public ::testing::Test {
+class RealWindowInFlight : public screentest::ScreenTest {
 protected:
     void start(bool wave_output, const std::vector<std::string> &args = {}, int res = 1)
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = res;
         opt.program = screentest::test_program("inflight_test_screen");
@@ -60,9 +56,9 @@ protected:
         if (wave_output) {
             wave_.apply(opt);
         }
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
+        if (!start_screen(opt, "screen up")) {
+            return;
+        }
         screen_->move(1010, 760);
         // The mission's command briefing and briefing: Ctrl+Enter goes on
         // until the flight starts.
@@ -74,12 +70,6 @@ protected:
             wait_for_count("flying 1\n", 1, 2);
         }
         ASSERT_TRUE(screen_->wait_for_output("flying 1\n", 30)) << screen_->report();
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
     }
 
     bool wait_for_count(const std::string &text, int n, int timeout_s)
@@ -103,7 +93,6 @@ protected:
     }
 
     screentest::WaveOutput wave_;
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowInFlight, PauseKeyHelpAndTheDeathPopupThatRestarts)
@@ -241,7 +230,6 @@ TEST_F(RealWindowInFlight, TheSubspaceJumpEndsTheMissionIntoTheDebriefingAndAcce
     EXPECT_EQ(screen_->count_in_output("saved shots " + std::to_string(shots) + " missions 1\n"), 1)
         << screen_->report();
 }
-
 
 // Pixels of the rectangle lit in the hull's blue-grey (the sun and its glare
 // are orange, space black or the glare's dark grey).

@@ -39,10 +39,11 @@
 #include "popup/popupdead.h"
 #include "sound/audiostr.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 namespace {
 
@@ -65,30 +66,11 @@ void report_saved_record()
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
-        return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
-    }
-    if (!Player->callsign[0]) {
-        strcpy(Player->callsign, "Tester");
-    }
-    Player->auto_advance = 0;
-    if (mission_campaign_load(CAMPAIGN, Player, 0) != 0) {
-        printf("no campaign\n");
+    if (!screenprogram::start(cmdline)) {
         return 1;
     }
     strcpy(Player->campaign_file, CAMPAIGN);
-    for (int i = 0; i < Campaign.num_missions; i++) {
-        if (!strcasecmp(Campaign.missions[i].name, MISSION)) {
-            Campaign.next_mission = i;
-        }
-    }
-    if (mission_campaign_advance() != 0) {
-        printf("no mission\n");
+    if (!screenprogram::reach_campaign_mission(CAMPAIGN, MISSION)) {
         return 1;
     }
     game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;

@@ -29,31 +29,17 @@ bool text_grey(const gltest::rgb &c)
     return c.r + c.g + c.b > 200;
 }
 
-class RealWindowLoopBrief : public ::testing::Test {
+class RealWindowLoopBrief : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("loopbrief_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("loop nw-freighter.cv2 anim lb_derelict", 60)) << screen_->report();
+        if (!start_screen(opt, "loop nw-freighter.cv2 anim lb_derelict")) {
+            return;
+        }
         screen_->move(1010, 300);
-    }
-    void TearDown() override
-    {
-        // A failed test leaves its last screenshot beside the build for a look.
-        if (screen_) {
-            screen_->keep_last_shot_if_failed();
-        }
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
     }
     // A press held over a frame of the program, then the release, until
     // the program reports text.
@@ -70,8 +56,6 @@ protected:
         }
         return false;
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowLoopBrief, TheAnimationPlaysTheTextShowsAndAcceptEntersTheLoop)

@@ -20,37 +20,19 @@
 #include "mission/missionparse.h"
 #include "playerman/player.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
     }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
-    }
-    if (!Player->callsign[0]) {
-        strcpy(Player->callsign, "Tester");
-    }
-    Player->auto_advance = 0;
-    if (mission_campaign_load("Corvessan2", Player, 0) != 0) {
-        printf("no campaign\n");
-        return 1;
-    }
-    for (int i = 0; i < Campaign.num_missions; i++) {
-        if (!strcasecmp(Campaign.missions[i].name, "nw-depot.cv2")) {
-            Campaign.next_mission = i;
-        }
-    }
-    if (mission_campaign_advance() != 0) {
-        printf("no depot\n");
+    if (!screenprogram::reach_campaign_mission("Corvessan2", "nw-depot.cv2")) {
         return 1;
     }
     game_mode = GM_CAMPAIGN_MODE;

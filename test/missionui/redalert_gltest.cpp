@@ -46,30 +46,18 @@ std::map<std::string, float> values_after(const std::string &out, const std::str
     return found;
 }
 
-class RealWindowRedAlert : public ::testing::Test {
+class RealWindowRedAlert : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("redalert_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
+        if (!start_screen(opt, "screen up")) {
+            return;
+        }
         screen_->move(1010, 300);
     }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->stop();
-        }
-    }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowRedAlert, TheStrikesRedAlertShowsThePulsingTitleAndContinueFliesTheRecall)

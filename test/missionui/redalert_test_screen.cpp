@@ -30,6 +30,8 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -49,29 +51,10 @@ void report_alpha_wing()
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
     }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
-    }
-    if (!Player->callsign[0]) {
-        strcpy(Player->callsign, "Tester");
-    }
-    Player->auto_advance = 0;
-    if (mission_campaign_load("Corvessan2", Player, 0) != 0) {
-        printf("no campaign\n");
-        return 1;
-    }
-    for (int i = 0; i < Campaign.num_missions; i++) {
-        if (!strcasecmp(Campaign.missions[i].name, "nw-strike.cv2")) {
-            Campaign.next_mission = i;
-        }
-    }
-    if (mission_campaign_advance() != 0) {
-        printf("no strike\n");
+    if (!screenprogram::reach_campaign_mission("Corvessan2", "nw-strike.cv2")) {
         return 1;
     }
     game_mode = GM_NORMAL | GM_CAMPAIGN_MODE;

@@ -156,7 +156,9 @@ protected:
     }
 
     void step(const Input &in) { frame([]() { ship_select_do_frame(0.01f); }, in); }
-    std::vector<int> step_sounds(const Input &in, const std::vector<int> &watch = {2, 3, 4, 9, 10, 11})
+    // The interface sounds the screen plays.
+    inline static const std::vector<int> SHIP_SELECT_SOUNDS = {2, 3, 4, 9, 10, 11};
+    std::vector<int> step_sounds(const Input &in, const std::vector<int> &watch = SHIP_SELECT_SOUNDS)
     {
         return sounds_of([]() { ship_select_do_frame(0.01f); }, in, watch);
     }
@@ -164,28 +166,14 @@ protected:
     // interface sounds of the whole drag.
     std::vector<int> drag(Point a, Point b)
     {
-        std::vector<int> heard;
-        auto add = [&](const std::vector<int> &s) { heard.insert(heard.end(), s.begin(), s.end()); };
-        add(step_sounds(uitest::at(a.x, a.y)));
-        add(step_sounds(uitest::press_at(a.x, a.y)));
-        add(step_sounds(uitest::at(a.x, a.y)));
-        add(step_sounds(uitest::at((a.x + b.x) / 2, (a.y + b.y) / 2)));
-        add(step_sounds(uitest::at(b.x, b.y)));
-        add(step_sounds(uitest::release_at(b.x, b.y)));
-        add(step_sounds(uitest::at(b.x, b.y)));
-        return heard;
+        return sounds_of_frames([]() { ship_select_do_frame(0.01f); }, uitest::drag_frames(a.x, a.y, b.x, b.y),
+                                SHIP_SELECT_SOUNDS);
     }
     // Click without moving (press, hold, release).
     std::vector<int> click(Point p)
     {
-        std::vector<int> heard;
-        auto add = [&](const std::vector<int> &s) { heard.insert(heard.end(), s.begin(), s.end()); };
-        add(step_sounds(uitest::at(p.x, p.y)));
-        add(step_sounds(uitest::press_at(p.x, p.y)));
-        add(step_sounds(uitest::at(p.x, p.y)));
-        add(step_sounds(uitest::release_at(p.x, p.y)));
-        add(step_sounds(uitest::at(p.x, p.y)));
-        return heard;
+        return sounds_of_frames([]() { ship_select_do_frame(0.01f); }, uitest::click_frames(p.x, p.y),
+                                SHIP_SELECT_SOUNDS);
     }
 
     bool screen_open_ = false;

@@ -28,28 +28,18 @@ const int SLOT1_X = 194, SLOT1_Y = 615;
 const int ROW0_X = 45, ROW0_Y = 544;
 const int ROW2_X = 45, ROW2_Y = 640;
 
-class RealWindowShipSelect : public ::testing::Test {
+class RealWindowShipSelect : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
+        quit_key_ = "Escape";
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("shipselect_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
-        screen_->move(700, 740);
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->key("Escape");
-            screen_->wait_exit(20);
+        if (!start_screen(opt, "screen up")) {
+            return;
         }
+        screen_->move(700, 740);
     }
 
     // Presses at (x, y), waits for the carry, moves to (tx, ty) and lets go.
@@ -68,8 +58,6 @@ protected:
         screen_->mouse_up();
         ASSERT_TRUE(screen_->wait_for_output_count("carrying none", ends + 1, 20)) << screen_->report();
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowShipSelect, TheListAndTheSelectedClassesFactsShow)

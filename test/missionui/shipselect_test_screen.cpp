@@ -19,6 +19,8 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -56,13 +58,8 @@ void report_changes(int *pool, int *slots, int *carried)
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     // A single-player pilot, as the main hall leaves it: the loadout screens
     // read the mouse only in single-player mode.

@@ -31,28 +31,18 @@ const int ROW5_X = 59, ROW5_Y = 586;
 const int SLOT1_X = 194, SLOT1_Y = 615;
 const int AWAY_X = 800, AWAY_Y = 700;
 
-class RealWindowWeaponSelect : public ::testing::Test {
+class RealWindowWeaponSelect : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
+        quit_key_ = "Escape";
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("weaponselect_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();
-        screen_->move(AWAY_X, AWAY_Y);
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->key("Escape");
-            screen_->wait_exit(20);
+        if (!start_screen(opt, "screen up")) {
+            return;
         }
+        screen_->move(AWAY_X, AWAY_Y);
     }
 
     // Presses at (x, y), waits for the carry, moves to (tx, ty) and lets go.
@@ -74,8 +64,6 @@ protected:
         ASSERT_TRUE(screen_->wait_for_output_count("carrying none", ends + 1, 20)) << screen_->report();
         screen_->move(AWAY_X, AWAY_Y);
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 // The pixels of two shots' rectangles that differ.

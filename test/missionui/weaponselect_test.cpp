@@ -135,33 +135,20 @@ protected:
     {
         frame([frametime]() { weapon_select_do_frame(frametime); }, in);
     }
-    std::vector<int> wsounds(const Input &in, const std::vector<int> &watch = {2, 3, 9, 10, 22})
+    inline static const std::vector<int> WEAPON_SELECT_SOUNDS = {2, 3, 9, 10, 22};
+    std::vector<int> wsounds(const Input &in, const std::vector<int> &watch = WEAPON_SELECT_SOUNDS)
     {
         return sounds_of([]() { weapon_select_do_frame(0.01f); }, in, watch);
     }
     std::vector<int> wdrag(Point a, Point b)
     {
-        std::vector<int> heard;
-        auto add = [&](const std::vector<int> &s) { heard.insert(heard.end(), s.begin(), s.end()); };
-        add(wsounds(uitest::at(a.x, a.y)));
-        add(wsounds(uitest::press_at(a.x, a.y)));
-        add(wsounds(uitest::at(a.x, a.y)));
-        add(wsounds(uitest::at((a.x + b.x) / 2, (a.y + b.y) / 2)));
-        add(wsounds(uitest::at(b.x, b.y)));
-        add(wsounds(uitest::release_at(b.x, b.y)));
-        add(wsounds(uitest::at(b.x, b.y)));
-        return heard;
+        return sounds_of_frames([]() { weapon_select_do_frame(0.01f); }, uitest::drag_frames(a.x, a.y, b.x, b.y),
+                                WEAPON_SELECT_SOUNDS);
     }
     std::vector<int> wclick(Point p)
     {
-        std::vector<int> heard;
-        auto add = [&](const std::vector<int> &s) { heard.insert(heard.end(), s.begin(), s.end()); };
-        add(wsounds(uitest::at(p.x, p.y)));
-        add(wsounds(uitest::press_at(p.x, p.y)));
-        add(wsounds(uitest::at(p.x, p.y)));
-        add(wsounds(uitest::release_at(p.x, p.y)));
-        add(wsounds(uitest::at(p.x, p.y)));
-        return heard;
+        return sounds_of_frames([]() { weapon_select_do_frame(0.01f); }, uitest::click_frames(p.x, p.y),
+                                WEAPON_SELECT_SOUNDS);
     }
 
     // The texts drawn since the last clear, in order.

@@ -23,6 +23,8 @@
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
+#include "../support/screen_program.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -75,13 +77,8 @@ void report_changes(seen_state *seen)
 
 int screen_main(const char *cmdline)
 {
-    if (!parse_cmdline(cmdline)) {
+    if (!screenprogram::start(cmdline)) {
         return 1;
-    }
-    game_init();
-    setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!Player) {
-        Player = &Players[0];
     }
     // A single-player pilot, as the main hall leaves it: the loadout screens
     // read the mouse only in single-player mode.

@@ -190,9 +190,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         std::strcpy(Player->callsign, "Hawk");
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL | GM_IN_MISSION;
         Hud_message_last_line.text[0] = '\0';
         Weapons_always_full = 0;

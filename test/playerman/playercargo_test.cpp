@@ -67,9 +67,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         player_controls_level_reset();
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         game_mode = GM_NORMAL | GM_IN_MISSION;
         game_skill_level = 2;
         Player->target_subsys_in_view = -1;

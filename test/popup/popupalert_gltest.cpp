@@ -17,12 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-namespace fs = std::filesystem;
 using alerttest::Box;
 using alerttest::DrawnString;
 
@@ -39,9 +37,7 @@ public:
     AlertWindow(int w, int h, int res, bool game_fonts) : w_(w), h_(h)
     {
         if (game_fonts) {
-            const fs::path built = fs::path(TEST_BINARY_DIR) / "data" / "fonts";
-            fs::create_directories(tree_.file("data/fonts"));
-            fs::copy(built, tree_.file("data/fonts"), fs::copy_options::recursive);
+            tree_.copy_built({"fonts"});
         }
         tree_.start();
         gltest::start_window(w, h, res);

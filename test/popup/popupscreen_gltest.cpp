@@ -27,28 +27,18 @@ const int BUTTON_X[3] = {474, 474, 474};
 const int BUTTON_Y[3] = {224, 258, 286};
 const int MESSAGE_X = 137, MESSAGE_Y = 106, MESSAGE_W = 343, MESSAGE_H = 113;
 
-class RealWindowPopup : public ::testing::Test {
+class RealWindowPopup : public screentest::ScreenTest {
 protected:
     void SetUp() override
     {
-        const std::string skip = screentest::skip_reason();
-        if (!skip.empty()) {
-            GTEST_SKIP() << skip;
-        }
+        quit_key_ = "Escape";
         screentest::Options opt;
         opt.res = 0;
         opt.program = screentest::test_program("popup_test_screen");
-        screen_ = std::make_unique<screentest::Driver>(opt);
-        ASSERT_TRUE(screen_->started()) << screen_->report();
-        ASSERT_TRUE(screen_->wait_for_output("screen up 0", 30)) << screen_->report();
-        screen_->move_base(20, 440);
-    }
-    void TearDown() override
-    {
-        if (screen_ && screen_->running()) {
-            screen_->key("Escape");
-            screen_->wait_exit(20);
+        if (!start_screen(opt, "screen up 0", 30)) {
+            return;
         }
+        screen_->move_base(20, 440);
     }
 
     int win(int v) const { return screen_->base_to_window(v); }
@@ -95,8 +85,6 @@ protected:
         }
         return n;
     }
-
-    std::unique_ptr<screentest::Driver> screen_;
 };
 
 TEST_F(RealWindowPopup, ArtMessageChoicesHoverClickAndKey)

@@ -27,13 +27,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 struct radar_case {
     int res;
@@ -48,12 +45,7 @@ protected:
     void SetUp() override
     {
         testworld::write_fixture_tables(world);
-        const fs::path built = fs::path(TEST_BINARY_DIR) / "data";
-        for (const char *folder : {"hud", "fonts", "players"}) {
-            fs::create_directories(world.tree().file(std::string("data/") + folder));
-            fs::copy(built / folder, world.tree().file(std::string("data/") + folder),
-                     fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-        }
+        world.tree().copy_built({"hud", "fonts", "players"});
         ASSERT_TRUE(world.start());
         world.level_start();
         const int me = world.create_ship("Test Fighter", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Alpha 1");
@@ -64,9 +56,7 @@ protected:
         ASSERT_GE(friendly, 0);
         Player = &Players[0];
         Player->flags = 0;
-        player_obj = world.obj(me);
-        Player_ship = world.ship_of(me);
-        Player_ai = world.ai_of(me);
+        world.set_player_pointers(me);
         Player_ai->target_obj = -1;
         viewer_obj = player_obj;
         Viewer_mode = 0;

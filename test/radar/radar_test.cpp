@@ -86,12 +86,7 @@ protected:
                                    "$Player Weapon Precedence: ( \"Test Laser\" )\n");
         world.model("testbomb.tof", "version 2117\nsubmodel hull\n  box 1 1 3\nend\ndetail hull\n");
         if (with_art()) {
-            const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "hud";
-            const fs::path to = fs::path(world.tree().file("data/hud"));
-            fs::create_directories(to);
-            if (fs::exists(from)) {
-                fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
-            }
+            world.tree().copy_built({"hud"});
         }
         before_start();
         ASSERT_TRUE(world.start());
@@ -102,9 +97,7 @@ protected:
         Player = &Players[0];
         Player_num = 0;
         Player->flags = 0;
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         Player_ai->target_obj = -1;
         viewer_obj = player_obj;
         game_mode = GM_NORMAL;
@@ -356,9 +349,7 @@ TEST_F(RadarWorld, ContactsAreFilteredClassifiedAndColoured)
         SCOPED_TRACE(c.name);
         world.level_start();
         player_objnum = ship_at("Test Fighter", 0.0f, 0.0f, 0.0f, 0);
-        player_obj = world.obj(player_objnum);
-        Player_ship = world.ship_of(player_objnum);
-        Player_ai = world.ai_of(player_objnum);
+        world.set_player_pointers(player_objnum);
         Player_ai->target_obj = -1;
         jumpnode_level_close();
         Ship_classes[enemy_class].flags = enemy_class_flags;

@@ -39,16 +39,6 @@ extern "C" {
 
 namespace {
 
-uint32_t Fake_ms = 1000;
-uint32_t fake_source()
-{
-    return Fake_ms;
-}
-void fake_wait(unsigned int ms)
-{
-    Fake_ms += ms;
-}
-
 class ScriptLibrariesInFlight : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,17 +51,9 @@ protected:
         ASSERT_TRUE(runner_->start("sm-patrol.cv2"));
         runner_->set_full_frames(true);
         ASSERT_NE(player_obj, nullptr);
-        timer_set_ms_source(fake_source);
-        game_set_frame_wait(fake_wait);
-        last_frame_time = 0;
-        game_reset_time_compression();
-        game_clock_pause_depth = 0;
-        flFrametime = flRealframetime = 1.0f / 30.0f;
-        frametime_fix = fl2f(flFrametime);
-        recording_renderer::install();
-        gr_screen.gf_bm_read_header = gr_stub_read_header;
-        gr_screen.gf_bm_lock = gr_stub_lock;
-        font_close();
+        missionrunner::use_test_clock();
+        missionrunner::reset_frame_time();
+        missionrunner::record_frames();
         Viewer_mode = 0;
         mission_not_started = 0;
         game_frame_level_reset();

@@ -46,14 +46,6 @@ const char DMG_ARMOR[] = "#Armor Type\n$Name: Half\n$Damage Type: Energy\n+Calcu
                          "#Armor Type\n$Name: Quarter\n$Damage Type: Energy\n+Calculation: multiplicative\n"
                          "+Value: 0.25\n#End\n";
 
-const char DMG_AI[] = "#AI Classes\n"
-                      "$Name: Pilot\n"
-                      "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                      "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                      "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                      "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                      "#End\n";
-
 // A fighter hull 4 x 2 x 10: engine at the back (radius 2), weapons and
 // sensors close together at the front (radius 1 each).
 const char DMG_FIGHTER_MODEL[] = "version 2117\n"
@@ -133,7 +125,7 @@ protected:
     {
         world.table("weapons.tbl", DMG_WEAPONS);
         world.table("armor.tbl", DMG_ARMOR);
-        world.table("ai.tbl", DMG_AI);
+        world.table("ai.tbl", testworld::FIXTURE_AI_TABLE);
         // Each class its own copy: classes sharing a model file would share
         // its subsystem binding.
         for (const char *file : {"dmgfighter.tof", "dmgweak.tof", "dmgarmored.tof", "dmgcarrier.tof", "dmgbreaker.tof",

@@ -66,14 +66,6 @@ const char FIRE_WEAPONS[] = "#Primary Weapons\n"
                             "#End\n"
                             "$Player Weapon Precedence: ( \"Test Laser\" )\n";
 
-const char FIRE_AI[] = "#AI Classes\n"
-                       "$Name: Pilot\n"
-                       "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "#End\n";
-
 // A model with `guns` gun banks (bank 2 has four points, the others two,
 // the points' normals leaning outwards) and `missiles` missile banks of two
 // points each.
@@ -140,7 +132,7 @@ protected:
             setenv("ALSOFT_DRIVERS", "null", 1);
         }
         world.table("weapons.tbl", FIRE_WEAPONS);
-        world.table("ai.tbl", FIRE_AI);
+        world.table("ai.tbl", testworld::FIXTURE_AI_TABLE);
         world.model("gun3.tof", bank_model(3, 3));
         world.model("gun2.tof", bank_model(2, 2));
         world.model("gun1.tof", bank_model(1, 1));

@@ -109,13 +109,7 @@ inline void write_tables(testworld::TestWorld &world)
                                "$Name: Test Laser\n$Velocity: 300\n$Damage: 10\n$Lifetime: 2\n"
                                "#End\n"
                                "$Player Weapon Precedence: ( \"Test Laser\" )\n");
-    world.table("ai.tbl", "#AI Classes\n"
-                          "$Name: Pilot\n"
-                          "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "#End\n");
+    world.table("ai.tbl", testworld::FIXTURE_AI_TABLE);
     world.model("fxsplit.tof", split_model(true, true));
     world.model("fxplain.tof", split_model(false, false));
     world.model("fxhuge.tof", split_model(true, true, 2.0f));

@@ -36,13 +36,7 @@ inline void write_fx_tables(testworld::TestWorld &world)
                                "$Name: Test Missile\n"
                                "#End\n"
                                "$Player Weapon Precedence: ( \"Test Laser\" )\n");
-    world.table("ai.tbl", "#AI Classes\n"
-                          "$Name: Pilot\n"
-                          "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "#End\n");
+    world.table("ai.tbl", testworld::FIXTURE_AI_TABLE);
     // Box 4 x 2 x 10 (length 10); lights of type 1 at both guns, one of
     // type 0 between them.
     world.model("fxfighter.tof", "version 2117\n"

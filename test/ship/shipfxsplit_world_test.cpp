@@ -27,11 +27,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,10 +48,7 @@ protected:
     {
         world.use_bundled_data();
         // The explosions and the shockwave are drawn from the bundled art.
-        const fs::path from = fs::path(TEST_BINARY_DIR) / "data" / "effects";
-        const fs::path to = fs::path(world.tree().file("data")) / "effects";
-        fs::create_directories(to);
-        fs::copy(from, to, fs::copy_options::overwrite_existing | fs::copy_options::recursive);
+        world.tree().copy_built({"effects"});
         ASSERT_TRUE(world.start());
         world.level_start(3);
         saved_mode_ = game_mode;

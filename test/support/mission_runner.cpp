@@ -5,6 +5,7 @@
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"
+#include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/systemvars.h"
@@ -31,6 +32,7 @@
 #include "sexp/sexp.h"
 #include "ship/ship.h"
 #include "starfield/starfield.h"
+#include "support/recording_renderer.h"
 #include "weapon/ssm.h"
 #include "corvessan2/gamelevel_internal.h"
 #include "corvessan2/frametime_internal.h"
@@ -569,6 +571,46 @@ bool MissionRunner::saw(const std::string &text) const
     return false;
 }
 
+bool MissionRunner::wait_for(const std::function<bool()> &until, float seconds)
+{
+    run_until(until, time() + seconds);
+    return until();
+}
+
+const mission_event *MissionRunner::event(const char *name)
+{
+    for (int i = 0; i < Num_mission_events; i++) {
+        if (!strcmp(Mission_events[i].name, name)) {
+            return &Mission_events[i];
+        }
+    }
+    return nullptr;
+}
+
+const mission_goal *MissionRunner::goal(const char *name)
+{
+    for (int i = 0; i < Num_goals; i++) {
+        if (!strcmp(Mission_goals[i].name, name)) {
+            return &Mission_goals[i];
+        }
+    }
+    return nullptr;
+}
+
+void MissionRunner::kill_ship(const char *name)
+{
+    const int objnum = ship_objnum(name);
+    if (objnum < 0) {
+        return;
+    }
+    object *obj = &obj_array[objnum];
+    const ship *shipp = ship_of_object(obj);
+    if (!shipp || (obj->flags & OBJ_FLAG_SHOULD_BE_DEAD) || (shipp->flags & SHIP_DYING)) {
+        return;
+    }
+    ship_kill(obj, nullptr, 1.0f, 0);
+}
+
 int MissionRunner::ship_objnum(const char *name) const
 {
     const int shipnum = ship_find_by_name(name, 0);
@@ -585,6 +627,45 @@ std::vector<std::string> MissionRunner::ships_present() const
         }
     }
     return out;
+}
+
+uint32_t Test_clock_ms = 1000;
+
+namespace {
+
+uint32_t test_clock_source()
+{
+    return Test_clock_ms;
+}
+
+void test_clock_wait(unsigned int ms)
+{
+    Test_clock_ms += ms;
+}
+
+}  // namespace
+
+void use_test_clock()
+{
+    timer_set_ms_source(test_clock_source);
+    game_set_frame_wait(test_clock_wait);
+}
+
+void reset_frame_time()
+{
+    last_frame_time = 0;
+    game_reset_time_compression();
+    game_clock_pause_depth = 0;
+    flFrametime = flRealframetime = 1.0f / 30.0f;
+    frametime_fix = fl2f(flFrametime);
+}
+
+void record_frames()
+{
+    recording_renderer::install();
+    gr_screen.gf_bm_read_header = gr_stub_read_header;
+    gr_screen.gf_bm_lock = gr_stub_lock;
+    font_close();
 }
 
 }  // namespace missionrunner

@@ -16,10 +16,14 @@
 #include "support/sdl_input.h"
 #include "support/test_world.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+struct mission_event;
+struct mission_goal;
 
 namespace missionrunner {
 
@@ -80,6 +84,9 @@ public:
     int run_until(const std::function<bool()> &until, float time_limit_s, float frametime = 1.0f / 30.0f);
     int frame() const { return frame_; }
     float time() const;
+    // Runs until until holds, for seconds of mission time at the most; what
+    // until says at the end.
+    bool wait_for(const std::function<bool()> &until, float seconds);
 
     // The report up to now, one line per change seen.
     const std::vector<report_line> &report() const { return report_; }
@@ -96,6 +103,13 @@ public:
 
     // Queries.
     int ship_objnum(const char *name) const;  // -1 when not present
+    // The mission's event or goal of that name (case counts); null for none.
+    static const mission_event *event(const char *name);
+    static const mission_goal *goal(const char *name);
+
+    // Sends the ship of that name into its death roll as a hull at zero
+    // would; nothing when it is gone or dying already.
+    void kill_ship(const char *name);
     std::vector<std::string> ships_present() const;
     std::vector<int> posted_events() const { return posted_events_; }
 
@@ -144,6 +158,21 @@ private:
 // Messages sent through the queue so far, oldest first (the runner scans
 // the queue after every frame): "name from sender".
 const std::vector<std::string> &recorded_messages();
+
+// A clock the test moves for the whole flight frame: after use_test_clock
+// the timer reads Test_clock_ms and the frame's wait adds to it. Tests read
+// time through the timer, never through its absolute value.
+extern uint32_t Test_clock_ms;
+// The timer and the frame's wait on Test_clock_ms. Undone by
+// timer_set_ms_source(nullptr) and game_set_frame_wait(nullptr).
+void use_test_clock();
+// The frame's time as at the start of a flight: frames of 1/30 s, no time
+// compression, no pause, no frame before.
+void reset_frame_time();
+// What the flight frame draws recorded (recording_renderer), its images read
+// from real files as the stub renderer reads them and its texts drawn
+// without a font (an earlier test's fonts would change their heights).
+void record_frames();
 
 }  // namespace missionrunner
 

@@ -46,6 +46,8 @@
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -236,6 +238,63 @@ private:
     int last_shot_number_ = -1;
     int presses_unanswered_ = 0;
 };
+
+// A fixture for the tests of one screen program (Base: ::testing::Test or
+// ::testing::TestWithParam<...>). Its tear-down keeps the last screenshot
+// of a failed test beside the build (keep_last_shot_if_failed) and ends the
+// program: by quit_key_ when a fixture sets one (the tear-down presses it and
+// gives the program 20 seconds to end), else at once by stop().
+template <typename Base = ::testing::Test>
+class ScreenTestOf : public Base {
+protected:
+    // Starts the program of opt and, when ready is not empty, waits up to
+    // ready_timeout_s for that text in its output. False when the test is
+    // skipped here (no display or no xdotool) or has failed: the caller
+    // returns then.
+    bool start_screen(const Options &opt, const std::string &ready = "", int ready_timeout_s = 60)
+    {
+        start_or_fail(opt, ready, ready_timeout_s);
+        return screen_ && !::testing::Test::HasFatalFailure() && !::testing::Test::IsSkipped();
+    }
+
+    void TearDown() override
+    {
+        if (!screen_) {
+            return;
+        }
+        screen_->keep_last_shot_if_failed();
+        if (!screen_->running()) {
+            return;
+        }
+        if (!quit_key_.empty()) {
+            screen_->key(quit_key_);
+            if (screen_->wait_exit(20)) {
+                return;
+            }
+        }
+        screen_->stop();
+    }
+
+    // An X key name that ends the program, or empty (see above).
+    std::string quit_key_;
+    std::unique_ptr<Driver> screen_;
+
+private:
+    void start_or_fail(const Options &opt, const std::string &ready, int ready_timeout_s)
+    {
+        const std::string skip = skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+        screen_ = std::make_unique<Driver>(opt);
+        ASSERT_TRUE(screen_->started()) << screen_->report();
+        if (!ready.empty()) {
+            ASSERT_TRUE(screen_->wait_for_output(ready, ready_timeout_s)) << screen_->report();
+        }
+    }
+};
+
+using ScreenTest = ScreenTestOf<>;
 
 }  // namespace screentest
 

@@ -346,6 +346,13 @@ ship *TestWorld::ship_of(int objnum)
     return ship_of_object(obj(objnum));
 }
 
+void TestWorld::set_player_pointers(int objnum)
+{
+    player_obj = obj(objnum);
+    Player_ship = ship_of(objnum);
+    Player_ai = ai_of(objnum);
+}
+
 ai_info *TestWorld::ai_of(int objnum)
 {
     const ship *s = ship_of(objnum);
@@ -400,6 +407,14 @@ std::vector<frame_entry> TestWorld::log_of(int objnum) const
 
 // ---------------------------------------------------------------- fixture
 
+const char FIXTURE_AI_TABLE[] = "#AI Classes\n"
+                                "$Name: Pilot\n"
+                                "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
+                                "#End\n";
+
 void write_fixture_tables(TestWorld &world)
 {
     world.table("weapons.tbl", "#Primary Weapons\n"
@@ -410,13 +425,7 @@ void write_fixture_tables(TestWorld &world)
                                "$Name: Test Missile\n"
                                "#End\n"
                                "$Player Weapon Precedence: ( \"Test Laser\" )\n");
-    world.table("ai.tbl", "#AI Classes\n"
-                          "$Name: Pilot\n"
-                          "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                          "#End\n");
+    world.table("ai.tbl", FIXTURE_AI_TABLE);
     world.model("testfighter.tof", "version 2117\n"
                                    "submodel hull\n  box 4 2 10\nend\n"
                                    "detail hull\n"

@@ -91,6 +91,9 @@ public:
     object *obj(int objnum);
     ship *ship_of(int objnum);
     ai_info *ai_of(int objnum);
+    // Points the player's object, ship and AI record (player_obj,
+    // Player_ship, Player_ai) at the ship of objnum (null for what it lacks).
+    void set_player_pointers(int objnum);
     int frame() const { return frame_; }
     float speed(int objnum);
 
@@ -124,6 +127,8 @@ bool read_class_tables();
 // laser, a ballistic gun and a missile, one AI class. Writes the tables and
 // the model into the world.
 void write_fixture_tables(TestWorld &world);
+// The fixture's "ai.tbl": one class, "Pilot", with every skill value 0.5.
+extern const char FIXTURE_AI_TABLE[];
 
 }  // namespace testworld
 

@@ -88,6 +88,20 @@ inline Input wait(int dt)
     return in;
 }
 
+// The frames of a drag as a hand makes it: over (ax, ay), the button down
+// there and held a frame, halfway, over (bx, by), the button up there and a
+// last frame over it.
+inline std::vector<Input> drag_frames(int ax, int ay, int bx, int by)
+{
+    return {at(ax, ay), press_at(ax, ay), at(ax, ay), at((ax + bx) / 2, (ay + by) / 2),
+            at(bx, by), release_at(bx, by), at(bx, by)};
+}
+// The frames of a click without moving: over, down, held, up, over.
+inline std::vector<Input> click_frames(int x, int y)
+{
+    return {at(x, y), press_at(x, y), at(x, y), release_at(x, y), at(x, y)};
+}
+
 // Puts the bundled interface font into the game tree at game_root, where
 // UI_WINDOW::create finds it.
 inline void copy_bundled_font(const std::string &game_root)

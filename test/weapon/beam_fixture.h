@@ -135,20 +135,12 @@ inline std::string beam_ships()
     return t;
 }
 
-const char BEAM_AI[] = "#AI Classes\n"
-                       "$Name: Pilot\n"
-                       "$accuracy: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$evasion: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$courage: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "$patience: 0.5, 0.5, 0.5, 0.5, 0.5\n"
-                       "#End\n";
-
 class BeamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         world.table("weapons.tbl", beam_weapons());
-        world.table("ai.tbl", BEAM_AI);
+        world.table("ai.tbl", testworld::FIXTURE_AI_TABLE);
         world.model("beamfighter.tof", BEAM_FIGHTER_MODEL);
         world.model("beamshielded.tof", BEAM_FIGHTER_MODEL);
         world.model("beamcruiser.tof", BEAM_CRUISER_MODEL);
