@@ -7,11 +7,12 @@
 #               test/CMakeLists.txt).
 # Headless tests run directly, OpenGL tests under a virtual X display, each
 # test program whole in shards over the processors (tools/test-shards.py).
-# The OpenGL tests of the normal build run while the sanitizer build
-# compiles, and those of the sanitizer build while the fuzzers run: most of
-# their time goes to real windows that wait on the game's frames, which
-# leave the processors half idle. What runs beside them runs at a lower
-# priority, so that the game keeps its frame rate.
+# Each build's OpenGL tests run in the background from the end of the build
+# to the next build (the normal build's beside its headless tests and the
+# sanitizer build, the sanitizer build's beside its headless tests and the
+# fuzzers): most of their time goes to real windows that wait on the
+# game's frames, which leave the processors half idle. What runs beside
+# them runs at a lower priority, so that the game keeps its frame rate.
 # Last, every fuzzing harness replays its committed corpus and fuzzes
 # briefly (tools/fuzz.sh --ci). The exit status is non-zero when anything
 # failed; a summary of every stage, every failed test run and the time of
@@ -95,11 +96,11 @@ failed() {
     : >"$results/failed"
 }
 
-# build_and_test <folder> default|clang <cmake options...>: builds, runs the
-# headless tests, then starts the OpenGL tests in the background ($gl_pid,
-# empty when there are none).
+# build_and_test <folder> default|clang <cmake options...>: builds, waits
+# for the OpenGL tests of the build before, then starts this build's OpenGL
+# tests in the background and runs its headless tests beside them; what
+# follows runs beside them too until the next build is made.
 build_and_test() {
-    gl_pid=""
     build="$root/$1"
     compiler=$2
     shift 2
@@ -114,7 +115,6 @@ build_and_test() {
     echo "== $name: building"
     next_part
     started=$(date +%s)
-    # Below the OpenGL tests that may run beside it.
     if ! $beside cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null ||
         ! $beside cmake --build "$build" -j "$jobs"; then
         echo "$name: BUILD FAILED" >>"$part.summary"
@@ -122,19 +122,22 @@ build_and_test() {
         return 0
     fi
     stage_time "$name build" $(($(date +%s) - started))
+    # One build's OpenGL tests at a time: each needs its displays' input
+    # focus for its real windows.
     wait_background
     next_part
-    run_suite "$build" headless
+    headless_part=$part
+    next_part
     if (cd "$build" && ctest -N -L gl | grep -q "Total Tests: [1-9]"); then
         start_display
         DISPLAY=":$(head -n1 "$displayfile")"
         export DISPLAY
-        next_part
-        echo "== $(basename "$build") gl tests: started, beside what follows"
-        run_suite "$build" gl quiet &
-        gl_pid=$!
-        background="$background $gl_pid"
+        echo "== $name gl tests: started, beside what follows"
+        run_suite "$build" gl "$part" quiet &
+        background="$background $!"
+        beside="nice -n 10"
     fi
+    run_suite "$build" headless "$headless_part"
 }
 
 # beside: the command prefix of work run beside OpenGL tests in the
@@ -148,26 +151,30 @@ wait_background() {
     beside=""
 }
 
-# run_suite <build folder> headless|gl [quiet]: runs one label's tests, each
-# test program whole in shards over the processors (tools/test-shards.py),
-# into the current part. A test that fails is run up to twice more, alone,
-# so that a machine too loaded for a real window's timing does not fail the
-# whole run; every failed run, also one whose test passed later, is listed
+# run_suite <build folder> headless|gl <part> [quiet]: runs one label's
+# tests, each test program whole in shards over the processors
+# (tools/test-shards.py), into that part of the summary. A test that fails
+# is run up to twice more, alone, so that a machine too loaded for a real
+# window's timing does not fail the whole run; every failed run, also one whose test passed later, is listed
 # in the summary at the end. With quiet (a suite in the background) its log
-# is shown when it ends, whole, not mixed into what runs beside it.
+# is shown when it ends, whole, not mixed into what runs beside it; without,
+# it runs below the suite in the background, if any.
 run_suite() {
     name="$(basename "$1") $2"
-    [ $# -gt 2 ] || echo "== $name tests"
+    part=$3
+    [ $# -gt 3 ] || echo "== $name tests"
     log="$1/test-$2.log"
     started=$(date +%s)
-    if python3 "$root/tools/test-shards.py" "$1" "$2" -j "$jobs" --tries 3 --timeout 300 >"$log" 2>&1; then
+    runner=""
+    [ $# -gt 3 ] || runner=$beside
+    if $runner python3 "$root/tools/test-shards.py" "$1" "$2" -j "$jobs" --tries 3 --timeout 300 >"$log" 2>&1; then
         result=passed
     else
         result=FAILED
         failed
     fi
     stage_time "$name tests" $(($(date +%s) - started))
-    [ $# -gt 2 ] && echo "== $name tests: ended"
+    [ $# -gt 3 ] && echo "== $name tests: ended"
     cat "$log"
     counts=$(tail -n1 "$log")
     {
@@ -196,14 +203,12 @@ if wants normal; then
         failed
     fi
     build_and_test build default -DENGINE_BENCH=OFF -DENGINE_TEST_BATCHES=ON
-    [ -n "$gl_pid" ] && beside="nice -n 10"
 fi
 # The sanitizer build is made with clang and also holds the fuzzing
 # harnesses (the same objects serve both); it has no benchmarks (timings
 # under the sanitizers mean nothing).
 if wants asan; then
     build_and_test build-asan clang -DENGINE_SANITIZE=ON -DENGINE_FUZZ=ON -DENGINE_BENCH=OFF -DENGINE_TEST_BATCHES=ON
-    [ -n "$gl_pid" ] && beside="nice -n 10"
 fi
 
 if wants fuzz; then
@@ -230,7 +235,7 @@ stage_time "all" $(($(date +%s) - all_started))
 # The summary comes last, where a reader of a long log looks first.
 echo "== summary"
 cat "$results"/*.summary 2>/dev/null || true
-echo "stage times on $jobs processors (the OpenGL tests overlap the stage after them):"
+echo "stage times on $jobs processors (a build's OpenGL tests run beside what follows them up to the next build):"
 cat "$results"/*.time
 passed_total=0
 failed_total=0
