@@ -57,6 +57,8 @@ protected:
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("redalert_test_screen");
+        // The flight to the red alert comes out the same on a loaded machine.
+        opt.fixed_step = true;
         screen_ = std::make_unique<screentest::Driver>(opt);
         ASSERT_TRUE(screen_->started()) << screen_->report();
         ASSERT_TRUE(screen_->wait_for_output("screen up", 60)) << screen_->report();

@@ -106,6 +106,12 @@ struct Options {
     // beside each other; a screen waited on by pictures needs no more than
     // 30.
     int max_fps = 30;
+    // The game's clock moves by a frame's length (at max_fps) at each
+    // picture and by each wait it asks for, not with the machine's clock
+    // (test/support/frame_clock.c), so a loaded machine slows the flight
+    // down instead of changing it. A picture still takes a frame's length of
+    // real time at least.
+    bool fixed_step = false;
 };
 
 // A picture of the data set (any format ImageMagick reads, such as the
