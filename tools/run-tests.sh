@@ -128,6 +128,9 @@ build_and_test() {
     next_part
     headless_part=$part
     next_part
+    # This first CTest run also lists the new test programs' tests (their
+    # lists are written when CTest runs): the two suites' runs beside each
+    # other then only read them.
     if (cd "$build" && ctest -N -L gl | grep -q "Total Tests: [1-9]"); then
         start_display
         DISPLAY=":$(head -n1 "$displayfile")"

@@ -42,7 +42,7 @@ void pause_ms(int ms)
 
 testutil::ChildResult xdotool(const std::vector<std::string> &args)
 {
-    return testutil::run_program(XDOTOOL, args, {}, "", 20);
+    return testutil::run_program(XDOTOOL, args, {}, "", 20, true);
 }
 
 }  // namespace
