@@ -529,6 +529,9 @@ protected:
         opt.home = home();
         opt.data_root = data_root;
         opt.args = args;
+        // The flights' fights and timers come out the same on a loaded
+        // machine.
+        opt.fixed_step = true;
         game_ = std::make_unique<screentest::Driver>(opt);
     }
     // A new pilot typed in on the first start.
@@ -1129,6 +1132,7 @@ TEST_F(RealWindowRoad, CampaignProgressSurvivesAStartOnAFullDisk)
         opt.res = 1;
         opt.home = home();
         opt.file_size_limit = limit;
+        opt.fixed_step = true;
         game_ = std::make_unique<screentest::Driver>(opt);
         ASSERT_TRUE(game_->started()) << game_->report();
         ASSERT_TRUE(wait(pilot_screen, 60)) << "not the pilot screen: " << game_->report();

@@ -53,6 +53,8 @@ protected:
         screentest::Options opt;
         opt.res = 1;
         opt.program = screentest::test_program("redalert_test_screen");
+        // The flight to the red alert comes out the same on a loaded machine.
+        opt.fixed_step = true;
         if (!start_screen(opt, "screen up")) {
             return;
         }

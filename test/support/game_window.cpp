@@ -180,7 +180,7 @@ bool leak_checker_crashed(const std::string &report)
 
 ToolResult xdotool(const std::vector<std::string> &args)
 {
-    testutil::ChildResult r = testutil::run_program(XDOTOOL, args, {}, "", 20);
+    testutil::ChildResult r = testutil::run_program(XDOTOOL, args, {}, "", 20, true);
     return {r.exit_status, r.out};
 }
 

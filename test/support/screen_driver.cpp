@@ -42,7 +42,7 @@ void pause_ms(int ms)
 
 testutil::ChildResult xdotool(const std::vector<std::string> &args)
 {
-    return testutil::run_program(XDOTOOL, args, {}, "", 20);
+    return testutil::run_program(XDOTOOL, args, {}, "", 20, true);
 }
 
 }  // namespace
@@ -129,6 +129,13 @@ Driver::Driver(const Options &options)
         {"SDL_VIDEODRIVER", ""},
         {"ALSOFT_DRIVERS", "null"},
     };
+    if (options.fixed_step) {
+        // Beside what the tests preload already (the sanitizer build's).
+        const char *preload = getenv("LD_PRELOAD");
+        env["LD_PRELOAD"] = std::string(preload && *preload ? std::string(preload) + ":" : "") + TEST_BINARY_DIR +
+                            "/test/libframe_clock.so";
+        env["FRAME_CLOCK_FPS"] = std::to_string(options.max_fps);
+    }
     for (const auto &kv : options.env) {
         env[kv.first] = kv.second;
     }

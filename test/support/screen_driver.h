@@ -112,6 +112,12 @@ struct Options {
     // Further lines of the settings file, after its "[Default]" lines (other
     // sections may follow, such as "[Network]\nCustomIP=127.0.0.2\n").
     std::string extra_settings;
+    // The game's clock moves by a frame's length (at max_fps) at each
+    // picture and by each wait it asks for, not with the machine's clock
+    // (test/support/frame_clock.c), so a loaded machine slows the flight
+    // down instead of changing it. A picture still takes a frame's length of
+    // real time at least.
+    bool fixed_step = false;
 };
 
 // The X window of the process (its _NET_WM_PID), polled for up to timeout_s

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -162,6 +163,18 @@ ChildResult wait_child(pid_t pid, int out_fd, int err_fd, int timeout_s)
     return result;
 }
 
+// In a forked child: output into the pipes' write ends, input from
+// /dev/null.
+void child_stdio(const int out_pipe[2], const int err_pipe[2])
+{
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, STDIN_FILENO);
+}
+
 }  // namespace
 
 ChildResult run_in_child(const std::function<void()> &body)
@@ -185,12 +198,7 @@ ChildResult run_in_child(const std::function<void()> &body)
                 _exit(status);
             },
             nullptr);
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, STDIN_FILENO);
+        child_stdio(out_pipe, err_pipe);
         body();
         fflush(stdout);
         fflush(stderr);
@@ -449,7 +457,8 @@ int start_program_logged(const std::string &program, const std::vector<std::stri
 }
 
 ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
-                        const std::map<std::string, std::string> &env, const std::string &cwd, int timeout_s)
+                        const std::map<std::string, std::string> &env, const std::string &cwd, int timeout_s,
+                        bool forked)
 {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
@@ -457,31 +466,83 @@ ChildResult run_program(const std::string &program, const std::vector<std::strin
     }
     fflush(stdout);
     fflush(stderr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        int devnull = open("/dev/null", O_RDONLY);
-        dup2(devnull, STDIN_FILENO);
-        for (const auto &kv : env) {
-            setenv(kv.first.c_str(), kv.second.c_str(), 1);
-        }
-        if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+    if (forked) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            child_stdio(out_pipe, err_pipe);
+            for (const auto &kv : env) {
+                setenv(kv.first.c_str(), kv.second.c_str(), 1);
+            }
+            if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+                _exit(127);
+            }
+            std::vector<char *> argv;
+            argv.push_back(const_cast<char *>(program.c_str()));
+            for (const auto &a : args) {
+                argv.push_back(const_cast<char *>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            execv(program.c_str(), argv.data());
             _exit(127);
         }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(program.c_str()));
-        for (const auto &a : args) {
-            argv.push_back(const_cast<char *>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        close(out_pipe[1]);
+        close(err_pipe[1]);
+        return wait_child(pid, out_pipe[0], err_pipe[0], timeout_s);
     }
+    // Spawned, not forked: a fork copies the page tables of the whole test
+    // program (hundreds of megabytes with the sanitizers' shadow) only for
+    // the child to throw them away at its exec, and the tests run their
+    // generators thousands of times.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, err_pipe[0]);
+    posix_spawn_file_actions_addclose(&actions, out_pipe[1]);
+    posix_spawn_file_actions_addclose(&actions, err_pipe[1]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!cwd.empty()) {
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+    }
+    std::map<std::string, std::string> all;
+    for (char **e = environ; *e; e++) {
+        const char *eq = strchr(*e, '=');
+        if (eq) {
+            all[std::string(*e, eq - *e)] = eq + 1;
+        }
+    }
+    for (const auto &kv : env) {
+        all[kv.first] = kv.second;
+    }
+    std::vector<std::string> env_text;
+    for (const auto &kv : all) {
+        env_text.push_back(kv.first + "=" + kv.second);
+    }
+    std::vector<char *> envp;
+    for (std::string &e : env_text) {
+        envp.push_back(&e[0]);
+    }
+    envp.push_back(nullptr);
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>(program.c_str()));
+    for (const auto &a : args) {
+        argv.push_back(const_cast<char *>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (spawned != 0) {
+        // As a child whose exec failed would end.
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        ChildResult failed;
+        failed.exit_status = 127;
+        return failed;
+    }
     return wait_child(pid, out_pipe[0], err_pipe[0], timeout_s);
 }
 

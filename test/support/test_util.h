@@ -69,9 +69,12 @@ ChildResult run_in_new_process(const std::function<void()> &body);
 
 // Runs a program with arguments; env entries are added to (or replace in) the
 // current environment. The child's stdin is /dev/null. timeout_s kills it.
+// The program is spawned, unless forked is set: the real-window drivers
+// send their input through a forked xdotool, whose pace their presses were
+// measured with (spawned, a press was now and then not taken).
 ChildResult run_program(const std::string &program, const std::vector<std::string> &args,
                         const std::map<std::string, std::string> &env = {}, const std::string &cwd = "",
-                        int timeout_s = 60);
+                        int timeout_s = 60, bool forked = false);
 
 // Writes description to desc_path and the model tofgen makes of it to
 // out_path, as run_program on the built tofgen would. A description already
