@@ -151,7 +151,6 @@ void ask(int model_num)
             point.y = 2.0f;
             point.z = 3.0f;
             model_submodel_point_to_world(&world, &point, model_num, i, &vmd_identity_matrix, &vmd_zero_vector);
-            model_world_to_submodel_point(&world, &point, model_num, i, &vmd_identity_matrix, &vmd_zero_vector);
             model_find_submodel_rotation_axis(&smi, model_num, i);
             model_reset_instance(model_num);
         }

@@ -92,7 +92,7 @@ ubyte *anim_get_next_frame(anim_instance *inst, int translate, int keep_index, i
         return nullptr;
     }
     anim *ptr = inst->parent;
-    const bool streamed = (ptr->flags & ANF_STREAMED) != 0;
+    const bool streamed = anim_instance_is_streamed(inst) != 0;
     if (streamed ? inst->file_offset < 0 : !inst->data) {
         return nullptr;
     }
@@ -333,7 +333,7 @@ ubyte *anim_unpack_frame(anim_instance *inst, ubyte *data, ubyte *frame, int siz
 int anim_unpack_frame_streamed(anim_instance *inst, ubyte *frame, int size, const ubyte *xlate, int keep_index,
                                int bpp)
 {
-    if (!inst || !inst->parent || !(inst->parent->flags & ANF_STREAMED) || inst->file_offset < 0) {
+    if (!anim_instance_is_streamed(inst) || inst->file_offset < 0) {
         return -1;
     }
     anim_byte_source src = {inst, nullptr, nullptr, 0, true};

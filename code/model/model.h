@@ -601,10 +601,6 @@ void model_submodel_dir_to_world(vec3d *out, const vec3d *dir, const object *obj
 // space (through model_submodel_dir_to_world).
 void model_submodel_axis_to_world(vec3d *unit_axis, vec3d *world_axis, int model_num, int submodel_num,
                                   const object *objp);
-// A world point into the model frame, then one step into the submodel's own
-// frame (only the submodel's offset and angles are undone).
-void model_world_to_submodel_point(vec3d *out, const vec3d *world_pnt, int model_num, int submodel_num,
-                                   const matrix *orient, const vec3d *pos);
 // The sum of the offsets on the chain below the root; zero for submodel < 0.
 void model_submodel_origin(vec3d *out, int model_num, int submodel_num);
 
@@ -710,10 +706,8 @@ void model_set_forced_bitmap(int bitmap);
 void model_set_insignia_bitmap(int bitmap);
 // The detail level used under MRF_LOCK_DETAIL.
 void model_set_locked_detail_level(int level);
-// The outline colour: an opaque colour of r, g, b (0..255), or a copy of a
-// whole colour record (null does nothing).
+// The outline colour: an opaque colour of r, g, b (0..255).
 void model_set_outline_color(int r, int g, int b);
-void model_set_outline_color_record(const color *clr);
 // Cloak effect of the next model drawn: full (non-zero) draws with the cloak
 // bitmap, culling on and the sort order reversed through texture unit 0;
 // partial (0) uses unit 2. The unit's texture matrix is pushed and moved by

@@ -428,23 +428,6 @@ void model_submodel_axis_to_world(vec3d *unit_axis, vec3d *world_axis, int model
     model_submodel_dir_to_world(world_axis, unit_axis, objp, submodel_num);
 }
 
-void model_world_to_submodel_point(vec3d *out, const vec3d *world_pnt, int model_num, int submodel_num,
-                                   const matrix *orient, const vec3d *pos)
-{
-    vec3d local, p;
-    vec3d_sub(&local, world_pnt, pos);
-    vec3d_rotate(&p, &local, orient);
-    const submodel_info *sm = get_submodel(model_get_polymodel(model_num), submodel_num);
-    if (!sm || sm->parent == -1) {
-        *out = p;
-        return;
-    }
-    vec3d_sub_from(&p, &sm->offset);
-    matrix m;
-    matrix_from_angles(&m, &sm->angles);
-    vec3d_rotate(out, &p, &m);
-}
-
 void model_submodel_origin(vec3d *out, int model_num, int submodel_num)
 {
     *out = vmd_zero_vector;

@@ -755,14 +755,6 @@ void model_set_outline_color(int r, int g, int b)
     gr_init_color(&Model_render.outline_color, r, g, b);
 }
 
-void model_set_outline_color_record(const color *clr)
-{
-    model_render_ensure_state();
-    if (clr) {
-        Model_render.outline_color = *clr;
-    }
-}
-
 void model_setup_cloak(const vec3d *shift, int full, int alpha)
 {
     model_render_ensure_state();

@@ -296,16 +296,6 @@ static const char *invulnerable_word(const object *objp)
     return (objp->flags & OBJ_FLAG_INVULNERABLE) ? XSTR("now INVULNERABLE!", 11) : XSTR("no longer invulnerable...", 12);
 }
 
-static void mark_goals(int type)
-{
-    for (int i = 0; i < Num_goals; i++) {
-        const mission_goal &g = Mission_goals[i];
-        if ((g.type & GOAL_TYPE_MASK) == type && g.status != GOAL_COMPLETE) {
-            mission_goal_set_status(i, GOAL_COMPLETE);
-        }
-    }
-}
-
 static void kill_target(object *target)
 {
     if (target->type == OBJ_SHIP) {
@@ -418,11 +408,11 @@ void key_debug_keys(int key)
     } else if (k == KEY_O) {
         physics_style_toggle();
     } else if (k == KEY_G) {
-        mark_goals(GOAL_TYPE_PRIMARY);
+        mission_goals_mark_type_complete(GOAL_TYPE_PRIMARY);
     } else if (k == (shift | KEY_G)) {
-        mark_goals(GOAL_TYPE_SECONDARY);
+        mission_goals_mark_type_complete(GOAL_TYPE_SECONDARY);
     } else if (k == (alt | KEY_G)) {
-        mark_goals(GOAL_TYPE_BONUS);
+        mission_goals_mark_type_complete(GOAL_TYPE_BONUS);
     } else if (k == KEY_K) {
         if (target) {
             kill_target(target);

@@ -935,8 +935,6 @@ void ship_dock_group_warping_check(object *objp, dock_walk_info *info);
 // Lets a docked object go: the undock bookkeeping, the log entry and a push
 // away from the ship.
 void ship_jettison_docked(object *objp, object *docked_objp);
-// True when a support ship is on its way to the ship.
-bool ship_support_on_way(const ship *shipp);
 // One frame of rearming and repairing while docked with a support ship; 1
 // when finished.
 int ship_rearm_repair_step(object *objp, float frametime);
@@ -955,15 +953,10 @@ int ship_find_by_signature(int signature);
 int ship_query_presence(const char *name);
 // The number of nodes on the ship-object list.
 int ship_obj_count();
-// The class flags of the ship in a slot; 0 for a slot outside the table.
-uint ship_get_class_flags_by_index(int shipnum);
-// Ship type index of a class, or of the ship in a slot; -1 none.
+// Ship type index of a class; -1 none.
 int ship_class_get_type(int ship_class);
-int ship_get_type(int shipnum);
 // Species of a class; -1 for a class outside the table.
 int ship_class_get_species(int ship_class);
-// -1, 0 or 1 ordering the two classes' ship type indices.
-int ship_class_compare_types(int class_a, int class_b);
 // Copies the class's type name into buf (buf_size bytes) and returns 1; a
 // class without a type gives "Unknown" and 0.
 int ship_class_type_name(char *buf, int ship_class, int buf_size = NAME_LENGTH);

@@ -103,11 +103,6 @@ static bool ship_slot_valid(int shipnum)
     return shipnum >= 0 && shipnum < MAX_SHIPS;
 }
 
-uint ship_get_class_flags_by_index(int shipnum)
-{
-    return ship_slot_valid(shipnum) ? ship_get_class_flags(&Ships[shipnum]) : 0;
-}
-
 int ship_class_get_type(int ship_class)
 {
     if (ship_class < 0 || ship_class >= MAX_SHIP_CLASSES) {
@@ -116,21 +111,9 @@ int ship_class_get_type(int ship_class)
     return Ship_classes[ship_class].ship_type;
 }
 
-int ship_get_type(int shipnum)
-{
-    return ship_slot_valid(shipnum) ? ship_class_get_type(Ships[shipnum].ship_class) : -1;
-}
-
 int ship_class_get_species(int ship_class)
 {
     return ship_class_valid(ship_class) ? Ship_classes[ship_class].species : -1;
-}
-
-int ship_class_compare_types(int class_a, int class_b)
-{
-    const int a = ship_class_get_type(class_a);
-    const int b = ship_class_get_type(class_b);
-    return a < b ? -1 : (a > b ? 1 : 0);
 }
 
 // The type record of a class; null for a class without a known type.
@@ -718,17 +701,6 @@ void ship_jettison_docked(object *objp, object *docked_objp)
     vec3d point = away;
     vec3d_normalize_quiet(&point);
     ship_apply_whack(&impulse, &point, docked_objp);
-}
-
-bool ship_support_on_way(const ship *shipp)
-{
-    if (game_is_multiplayer() && multi_is_observer()) {
-        return false;
-    }
-    if (!shipp || shipp->ai_index < 0 || shipp->ai_index >= MAX_AI_INFO) {
-        return false;
-    }
-    return support_ship_eta(&Ai_info[shipp->ai_index]) > 0;
 }
 
 void ship_set_ai_class(int shipnum, int ai_class)

@@ -121,15 +121,6 @@ TEST_F(ModelFrameTest, NestedSubmodelPointsAndDirectionsReachTheWorld)
     EXPECT_VEC_NEAR(out, 0, 0, 0);
     model_submodel_origin(&out, n, -1);
     EXPECT_VEC_NEAR(out, 0, 0, 0);
-
-    // Back from the world one level: the hand's point in the arm's frame.
-    const vec3d world = {100, -1, 5};
-    model_world_to_submodel_point(&out, &world, n, ARM, &vmd_identity_matrix, &pos);
-    EXPECT_VEC_NEAR(out, 5, -1, 0);
-    model_world_to_submodel_point(&out, &world, n, ROOT, &vmd_identity_matrix, &pos);
-    EXPECT_VEC_NEAR(out, 0, -1, 5);
-    model_world_to_submodel_point(&out, &world, n, -1, &turned, &pos);
-    EXPECT_VEC_NEAR(out, 0, -1, -5);
 }
 
 TEST_F(ModelFrameTest, ShipObjectDirectionsAndAxes)

@@ -602,13 +602,6 @@ TEST_F(ModelRender, SettersKeepTheirValues)
     EXPECT_EQ(Model_render.outline_color.green, 20);
     EXPECT_EQ(Model_render.outline_color.blue, 30);
     EXPECT_EQ(Model_render.outline_color.alpha, 255);
-    color c;
-    gr_init_alphacolor(&c, 1, 2, 3, 4, AC_TYPE_BLEND);
-    model_set_outline_color_record(&c);
-    EXPECT_EQ(Model_render.outline_color.alpha, 4);
-    EXPECT_EQ(Model_render.outline_color.ac_type, AC_TYPE_BLEND);
-    model_set_outline_color_record(nullptr);
-    EXPECT_EQ(Model_render.outline_color.red, 1);
     EXPECT_EQ(model_render_get_insignia_bitmap(), 12);
 }
 

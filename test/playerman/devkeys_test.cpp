@@ -343,8 +343,11 @@ TEST_F(DevKeys, GoalsMarkedByKind)
         std::snprintf(g.name, sizeof(g.name), "goal %d", k);
     }
     const int keys[3] = {KEY_G, KEY_SHIFTED_BIT | KEY_G, KEY_ALTED_BIT | KEY_G};
+    const char *messages[3] = {"All Primary goals marked true", "All Secondary goals marked true",
+                               "All Bonus goals marked true"};
     for (int i = 0; i < 3; i++) {
         press(keys[i]);
+        EXPECT_EQ(last_message(), messages[i]) << i;
         for (int j = 0; j < 3; j++) {
             EXPECT_EQ(Mission_goals[j].status, j <= i ? GOAL_COMPLETE : GOAL_INCOMPLETE) << i << " " << j;
         }

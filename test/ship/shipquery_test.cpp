@@ -125,20 +125,17 @@ TEST_F(ShipQueryTest, ClassTypeAndSpeciesQuestions)
     ASSERT_GE(bastion, 0);
     const int slot = make("Kestrel", "Alpha 1");
 
-    EXPECT_EQ(ship_get_class_flags_by_index(slot), Ship_classes[kestrel].flags);
-    EXPECT_TRUE(ship_get_class_flags_by_index(slot) & SCF_FIGHTER);
-    EXPECT_EQ(ship_get_class_flags_by_index(-1), 0u);
-    EXPECT_EQ(ship_get_type(slot), Ship_classes[kestrel].ship_type);
+    EXPECT_EQ(ship_get_class_flags(&Ships[slot]), Ship_classes[kestrel].flags);
+    EXPECT_TRUE(ship_get_class_flags(&Ships[slot]) & SCF_FIGHTER);
+    EXPECT_EQ(ship_class_get_type(Ships[slot].ship_class), Ship_classes[kestrel].ship_type);
+    EXPECT_EQ(ship_class_get_type(-1), -1);
     EXPECT_GE(ship_class_get_type(kestrel), 0);
     EXPECT_EQ(ship_class_get_species(kestrel), Ship_classes[kestrel].species);
     EXPECT_EQ(ship_class_get_species(-1), -1);
     EXPECT_EQ(ship_class_get_species(Num_ship_classes), -1);
 
     const int a = ship_class_get_type(kestrel);
-    const int b = ship_class_get_type(bastion);
-    EXPECT_EQ(ship_class_compare_types(kestrel, bastion), a < b ? -1 : (a > b ? 1 : 0));
-    EXPECT_EQ(ship_class_compare_types(kestrel, kestrel), 0);
-    EXPECT_EQ(ship_class_compare_types(bastion, kestrel), -ship_class_compare_types(kestrel, bastion));
+    EXPECT_GE(ship_class_get_type(bastion), 0);
 
     char name[NAME_LENGTH];
     EXPECT_EQ(ship_class_type_name(name, kestrel), 1);
