@@ -47,6 +47,10 @@ protected:
         opt.res = 1;
         opt.program = screentest::test_program("techroom_test_screen");
         opt.env["TECH_TEST_STATE"] = state;
+        // The viewer's test plays the movie: without movies the game answers
+        // Return with its "Unable to play" popup, which takes the keys sent
+        // before it opens.
+        opt.movies = state == "cutscenes";
         if (!start_screen(opt, "screen up", 30)) {
             return;
         }
@@ -104,7 +108,9 @@ TEST_F(RealWindowTechRoom, TheViewerListsTheFirstMovieAndReturnsAfterPlayingIt)
     };
     ASSERT_TRUE(screen_->wait_for_shot(first_line_lit, 20)) << screen_->report();
     screen_->key("Return");
-    screen_->key("Escape");  // skips the movie
+    // Skips the movie; should the press come before the player reads keys,
+    // the movie plays to its end and the list comes back all the same.
+    screen_->key("Escape");
     ASSERT_TRUE(screen_->wait_for_shot(first_line_lit, 30)) << screen_->report();
     EXPECT_TRUE(screen_->running());
     EXPECT_EQ(screen_->count_in_output("Unable to play"), 0);
