@@ -419,8 +419,9 @@ TEST_F(FindGames, ReplyOfAnotherVersionOrMalformedIsConsumedWhole)
 
 TEST_F(FindGames, DescriptionRequestIsAnsweredByTheServerCutTo502Characters)
 {
-    std::memset(Mission_info.description, 'd', 600);
-    Mission_info.description[600] = '\0';
+    // As long as the description field holds, longer than the packet takes.
+    std::memset(Mission_info.description, 'd', MISSION_DESC_LENGTH - 1);
+    Mission_info.description[MISSION_DESC_LENGTH - 1] = '\0';
     for (NetRole::Role role : {NetRole::CLIENT, NetRole::SERVER}) {
         SCOPED_TRACE(NetRole::name(role));
         become(role);
