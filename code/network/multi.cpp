@@ -12,6 +12,7 @@
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "network/stand_server.h"
 #include "network/tsnet_reliable.h"
 
 #include "ai/ai.h"
@@ -196,6 +197,9 @@ void multi_remove_player(net_player *pl, int reason)
     char line[CALLSIGN_LEN + 16];
     std::snprintf(line, sizeof(line), "<%s has left>", callsign);
     multi_show_chat_line(line, 0, 0);
+    if (game_is_standalone()) {
+        standalone_remove_player(pl);
+    }
 
     *pl = net_player();
     pl->reliable_socket = -1;

@@ -17,6 +17,7 @@
 #include "playerman/player.h"
 #include "popup/popup.h"
 #include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
 #include "support/popup_answers.h"
@@ -63,14 +64,7 @@ class MultiConnect : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            saved_players_[i] = net_players[i];
-            net_players[i] = net_player();
-        }
-        saved_netgame_ = netgame;
-        netgame = netgame_info();
-        saved_mode_ = game_mode;
-        saved_local_ = local_net_player;
+        saved_.reset(new testutil::SavedNetState());
         log_.reset(new ScopedNetLog());
         world_.reset(new NetWorld());
         net_clock_set(&world_->clock());
@@ -92,12 +86,7 @@ protected:
         net_clock_set(nullptr);
         world_.reset();
         log_.reset();
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            net_players[i] = saved_players_[i];
-        }
-        netgame = saved_netgame_;
-        game_mode = saved_mode_;
-        local_net_player = saved_local_;
+        saved_.reset();
     }
 
     // This machine is the server at 127.0.0.1 (entry 0).
@@ -189,10 +178,7 @@ protected:
     player pilots_[2] = {};
 
 private:
-    net_player saved_players_[MAX_NET_PLAYERS];
-    netgame_info saved_netgame_;
-    int saved_mode_ = 0;
-    net_player *saved_local_ = nullptr;
+    std::unique_ptr<testutil::SavedNetState> saved_;
 };
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "network/net_clock.h"
 #include "playerman/player.h"
 #include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/recording_transport.h"
 
@@ -35,16 +36,7 @@ class FindGames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            saved_players_[i] = net_players[i];
-            net_players[i] = net_player();
-        }
-        saved_netgame_ = netgame;
-        netgame = netgame_info();
-        saved_mode_ = game_mode;
-        saved_speed_ = Multi_connection_speed;
-        saved_settings_ = network_settings;
-        saved_player_ = Player;
+        saved_.reset(new testutil::SavedNetState());
         if (!Player) {
             Player = &Players[0];
         }
@@ -58,18 +50,11 @@ protected:
         role_.reset();
         transport_.reset();
         net_clock_set(nullptr);
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            net_players[i] = saved_players_[i];
-        }
-        netgame = saved_netgame_;
-        game_mode = saved_mode_;
-        Multi_connection_speed = saved_speed_;
-        network_settings = saved_settings_;
         Player->multi_local_options[0] = saved_options_;
-        Player = saved_player_;
         std::memcpy(Mission_info.description, saved_description_, sizeof(saved_description_));
         Multi_join_server_list = nullptr;
         multi_host_setup_init();
+        saved_.reset();
     }
     void become(NetRole::Role role)
     {
@@ -114,13 +99,8 @@ protected:
     std::unique_ptr<NetRole> role_;
 
 private:
-    net_player saved_players_[MAX_NET_PLAYERS];
-    netgame_info saved_netgame_;
-    int saved_mode_ = 0;
-    int saved_speed_ = 0;
-    network_options saved_settings_;
+    std::unique_ptr<testutil::SavedNetState> saved_;
     int saved_options_ = 0;
-    player *saved_player_ = nullptr;
     char saved_description_[MISSION_DESC_LENGTH];
 };
 

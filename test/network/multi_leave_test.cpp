@@ -26,6 +26,7 @@
 #include "playerman/playercontrol.h"
 #include "popup/popup.h"
 #include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
 #include "support/pending_events.h"
@@ -70,14 +71,7 @@ class MultiLeave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            saved_players_[i] = net_players[i];
-            net_players[i] = net_player();
-        }
-        saved_netgame_ = netgame;
-        saved_mode_ = game_mode;
-        saved_local_ = local_net_player;
-        saved_player_ = Player;
+        saved_.reset(new testutil::SavedNetState());
         std::strcpy(saved_mission_, Current_mission_filename);
         Player = nullptr;
         net_clock_set(&clock_);
@@ -115,13 +109,7 @@ protected:
         cfile_exit();
         log_.reset();
         net_clock_set(nullptr);
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            net_players[i] = saved_players_[i];
-        }
-        netgame = saved_netgame_;
-        game_mode = saved_mode_;
-        local_net_player = saved_local_;
-        Player = saved_player_;
+        saved_.reset();
         std::strcpy(Current_mission_filename, saved_mission_);
     }
 
@@ -226,11 +214,7 @@ protected:
     player pilots_[2] = {};
 
 private:
-    net_player saved_players_[MAX_NET_PLAYERS];
-    netgame_info saved_netgame_;
-    int saved_mode_ = 0;
-    net_player *saved_local_ = nullptr;
-    player *saved_player_ = nullptr;
+    std::unique_ptr<testutil::SavedNetState> saved_;
     char saved_mission_[MISSION_FILENAME_LEN] = {};
     float saved_frametime_ = 0.0f;
     float saved_real_frametime_ = 0.0f;

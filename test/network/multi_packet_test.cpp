@@ -11,6 +11,7 @@
 #include "network/tsnet_reliable.h"
 #include "globalincs/gamemode.h"
 #include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/recording_transport.h"
 
@@ -226,14 +227,7 @@ class NetState : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            saved_players_[i] = net_players[i];
-            net_players[i] = net_player();
-        }
-        saved_netgame_ = netgame;
-        netgame = netgame_info();
-        saved_mode_ = game_mode;
-        saved_local_ = local_net_player;
+        saved_.reset(new testutil::SavedNetState());
         net_clock_set(&clock_);
         log_.reset(new ScopedNetLog());
         transport_.reset(new RecordingTransport());
@@ -244,12 +238,7 @@ protected:
         transport_.reset();
         log_.reset();
         net_clock_set(nullptr);
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            net_players[i] = saved_players_[i];
-        }
-        netgame = saved_netgame_;
-        game_mode = saved_mode_;
-        local_net_player = saved_local_;
+        saved_.reset();
     }
 
     // This machine as role, every other entry cleared; entry 0 is local with id 100 at 10.0.0.1 for a
@@ -297,10 +286,7 @@ protected:
     std::unique_ptr<NetRole> role_;
 
 private:
-    net_player saved_players_[MAX_NET_PLAYERS];
-    netgame_info saved_netgame_;
-    int saved_mode_ = 0;
-    net_player *saved_local_ = nullptr;
+    std::unique_ptr<testutil::SavedNetState> saved_;
 };
 
 Bytes packet_of(ubyte type, int length)

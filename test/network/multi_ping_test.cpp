@@ -13,6 +13,7 @@
 #include "network/tsnet_internal.h"
 #include "network/tsnet_reliable.h"
 #include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/recording_transport.h"
 
@@ -34,13 +35,7 @@ class PingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            saved_players_[i] = net_players[i];
-            net_players[i] = net_player();
-        }
-        saved_netgame_ = netgame;
-        netgame = netgame_info();
-        saved_settings_ = network_settings;
+        saved_.reset(new testutil::SavedNetState());
         // The protocol of the network settings, as the multiplayer start-up
         // sets it: answers go to addresses of that protocol.
         network_settings.protocol = NET_TCP;
@@ -50,11 +45,7 @@ protected:
     {
         role_.reset();
         net_clock_set(nullptr);
-        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
-            net_players[i] = saved_players_[i];
-        }
-        netgame = saved_netgame_;
-        network_settings = saved_settings_;
+        saved_.reset();
     }
     void become(NetRole::Role role)
     {
@@ -76,9 +67,7 @@ protected:
     std::unique_ptr<NetRole> role_;
 
 private:
-    net_player saved_players_[MAX_NET_PLAYERS];
-    netgame_info saved_netgame_;
-    network_options saved_settings_;
+    std::unique_ptr<testutil::SavedNetState> saved_;
 };
 
 TEST_F(PingTest, RingKeepsTheLastTenSamplesAndTheirTruncatedAverage)
