@@ -326,6 +326,12 @@ int multi_may_send_squad_message(const net_player *pl)
     return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }
 
+void multi_kick_by_callsign(const char *callsign)
+{
+    ENGINE_STUB();
+    (void)callsign;
+}
+
 void multi_kick_frame()
 {
     ENGINE_STUB();

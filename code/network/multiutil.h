@@ -103,6 +103,9 @@ int multi_may_send_squad_message(const net_player *pl);
 // (the multiplayer pause included) before a multiplayer state change.
 void multi_close_stacked_screens();
 
+// The console's "multi kick <callsign>": kicks and bans the first connected
+// player of that callsign (case-insensitive), or says why it cannot.
+void multi_kick_by_callsign(const char *callsign);
 // Server, every frame: removes the kicked players whose time has come.
 void multi_kick_frame();
 // Empties the kick ban table (a new multiplayer level).
