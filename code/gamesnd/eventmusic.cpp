@@ -900,19 +900,6 @@ void event_music_enable()
     }
 }
 
-void event_music_disable()
-{
-    if (!Event_music_level_inited || !Event_music_enabled || Current_pattern < 0) {
-        return;
-    }
-    if (has_stream(Current_pattern) && Event_music_streams.is_playing(Patterns[Current_pattern].handle)) {
-        Event_music_streams.stop(Patterns[Current_pattern].handle, 1, 0);
-    }
-    Event_music_begun = 0;
-    Event_music_enabled = 0;
-    Current_pattern = -1;
-}
-
 void event_music_set_volume(float volume)
 {
     Event_music_streams.set_type_volume(volume, ASF_EVENTMUSIC);
