@@ -894,8 +894,14 @@ void event_music_enable()
         }
         return;
     }
+    // Outside a mission there is no level to set up: opening the last
+    // mission's soundtrack now would make the next mission's set-up keep it
+    // instead of its own. That set-up enables the music itself.
+    if (!game_is_in_mission()) {
+        return;
+    }
     event_music_level_init(-1);
-    if (game_is_in_mission() && Event_music_inited && Event_music_enabled) {
+    if (Event_music_inited && Event_music_enabled) {
         event_music_level_start();
     }
 }

@@ -688,6 +688,32 @@ TEST_F(EventMusic, SwitchedOnAfterTheLevelClosedItIsSetUpAndPlays)
     game_mode = saved_mode;
 }
 
+// Turned up in the menus after a mission, the music opens nothing: the next
+// mission's set-up opens its own soundtrack, not the last mission's.
+TEST_F(EventMusic, SwitchedOnBetweenMissionsTheNextMissionPlaysItsOwnSoundtrack)
+{
+    Num_soundtracks = 2;
+    Soundtracks[1] = Soundtracks[0];
+    SAFE_STRCPY(Soundtracks[1].name, "Second");
+    for (int p = 0; p < MAX_PATTERNS; p++) {
+        snprintf(Soundtracks[1].pattern_fnames[p], sizeof(Soundtracks[1].pattern_fnames[p]), "second%d.ogg", p);
+    }
+    start_level();
+    event_music_level_close();
+    const int saved_mode = game_mode;
+    game_mode &= ~GM_IN_MISSION;
+    event_music_enable();
+    EXPECT_EQ(Event_music_enabled, 1);
+    EXPECT_EQ(Event_music_level_inited, 0) << "streams opened outside a mission";
+
+    // The next mission names the second soundtrack.
+    Current_soundtrack = 1;
+    event_music_level_init(-1);
+    ASSERT_EQ(Event_music_level_inited, 1);
+    EXPECT_EQ(stream_of(SONG_NRML_1).code, "second" + std::to_string(SONG_NRML_1));
+    game_mode = saved_mode;
+}
+
 TEST_F(EventMusic, BattleLoopsOnBattle1WithoutBattle2And3)
 {
     set_soundtrack(0, {SONG_BTTL_2, SONG_BTTL_3});
