@@ -228,6 +228,48 @@ TEST_F(NetworkOptions, AMissingFileLeavesTheDefaults)
     EXPECT_STREQ(n.server_name, "");
 }
 
+// The bundled "multi.cfg" changes nothing; with its examples switched on,
+// each is a key that takes effect.
+TEST_F(NetworkOptions, TheBundledFileSetsNothingAndItsExamplesAreKeys)
+{
+    const std::string bundled = testutil::read_file(std::string(SOURCE_ROOT_DIR) + "/data/multi.cfg");
+    ASSERT_FALSE(bundled.empty());
+    Cmdline_standalone = 1;
+    multi_options_read_config();
+    const network_options defaults = network_settings;
+    read(bundled, true);
+    EXPECT_EQ(std::memcmp(&defaults, &network_settings, sizeof(defaults)), 0);
+
+    std::string examples;
+    size_t at = 0;
+    while (at < bundled.size()) {
+        size_t end = bundled.find('\n', at);
+        if (end == std::string::npos) {
+            end = bundled.size();
+        }
+        const std::string line = bundled.substr(at, end - at);
+        if (line.compare(0, 3, "# +") == 0) {
+            examples += line.substr(2) + "\n";
+        }
+        at = end + 1;
+    }
+    read(examples, true);
+    const network_options &n = network_settings;
+    EXPECT_STREQ(n.user_server, "users.example.net");
+    EXPECT_STREQ(n.game_server, "games.example.net");
+    EXPECT_STREQ(n.chat_server, "chat.example.net");
+    EXPECT_STREQ(n.banner_url, "http://ranks.example.net/banner");
+    EXPECT_EQ(n.datarate, 28800);
+    EXPECT_STREQ(n.http_proxy, "proxy.example.net");
+    EXPECT_EQ(n.http_proxy_port, 3128);
+    EXPECT_STREQ(n.server_name, "Evening Practice");
+    EXPECT_STREQ(n.server_password, "secret");
+    EXPECT_EQ(n.max_players, 8);
+    EXPECT_EQ(n.voice, 0);
+    // The last update key read stands.
+    EXPECT_EQ(n.obj_update_level, 3);
+}
+
 // The bound port of the socket layer's game socket.
 int bound_port(const tsnet_endpoint *ep)
 {
