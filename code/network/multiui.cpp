@@ -232,6 +232,17 @@ void pilot_info_popup_frame(int net_player_index)
     (void)net_player_index;
 }
 
+int pilot_info_popup_is_active()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void pilot_info_popup_close()
+{
+    ENGINE_STUB();
+}
+
 void multi_debrief_game_ended()
 {
     ENGINE_STUB();

@@ -319,13 +319,6 @@ void multi_show_chat_line(const char *text, int from_player, int mode)
     (void)mode;
 }
 
-int multi_may_send_squad_message(const net_player *pl)
-{
-    ENGINE_STUB();
-    // Until the netgame's squad-message rule is built: anyone connected may.
-    return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
-}
-
 void multi_kick_by_callsign(const char *callsign)
 {
     ENGINE_STUB();
@@ -346,11 +339,6 @@ int multi_get_connection_speed()
 {
     ENGINE_STUB();
     return -1;
-}
-
-void multi_close_stacked_screens()
-{
-    ENGINE_STUB();
 }
 
 join_game_entry *multi_join_list_update_game(const join_game_entry *game)
