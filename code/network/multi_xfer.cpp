@@ -82,3 +82,49 @@ void multi_incoming_file(int slot)
     ENGINE_STUB();
     (void)slot;
 }
+
+int xfer_send_file(int socket, const char *filename, int path_type, int flags)
+{
+    ENGINE_STUB();
+    (void)socket;
+    (void)filename;
+    (void)path_type;
+    (void)flags;
+    return -1;
+}
+
+int xfer_find_by_name(const char *filename)
+{
+    ENGINE_STUB();
+    (void)filename;
+    return -1;
+}
+
+char *xfer_slot_filename(int slot)
+{
+    ENGINE_STUB();
+    (void)slot;
+    return nullptr;
+}
+
+int xfer_slot_socket(int slot)
+{
+    ENGINE_STUB();
+    (void)slot;
+    return -1;
+}
+
+void xfer_slot_set_path_type(int slot, int path_type)
+{
+    ENGINE_STUB();
+    (void)slot;
+    (void)path_type;
+}
+
+int xfer_slot_toggle_flags(int slot, int mask)
+{
+    ENGINE_STUB();
+    (void)slot;
+    (void)mask;
+    return 0;
+}
