@@ -44,13 +44,10 @@ static int player_data_free_slot()
     return -1;
 }
 
-// Fills a free slot with the image of the net player at owner_index; false
-// when the name does not fit a slot.
-static bool player_data_fill_slot(int slot, const char *filename, int owner_index)
+// Fills a free slot with the image (a name that fits the slot) of the net
+// player at owner_index.
+static void player_data_fill_slot(int slot, const char *filename, int owner_index)
 {
-    if (strlen(filename) > PLAYER_DATA_NAME_CHARS) {
-        return false;
-    }
     player_data_slot &s = player_data_slots[slot];
     s = player_data_slot();
     snprintf(s.filename, sizeof(s.filename), "%s", filename);
@@ -58,7 +55,6 @@ static bool player_data_fill_slot(int slot, const char *filename, int owner_inde
     s.owner = net_players[owner_index].player_id;
     s.player_state[owner_index] = PLAYER_DATA_SOURCE;
     multi_log_printf("player data: slot %d holds %s of player %d", slot, s.filename, (int)s.owner);
-    return true;
 }
 
 // Registers an image with a free slot when the netgame allows images.
@@ -174,11 +170,14 @@ static void player_data_accept(int xfer_slot)
 void player_data_incoming_file(int xfer_slot)
 {
     const int sender = multi_player_index_by_socket(xfer_slot_socket(xfer_slot));
-    char *filename = xfer_slot_filename(xfer_slot);
-    if (!filename || !filename[0]) {
+    const char *announced = xfer_slot_filename(xfer_slot);
+    if (!announced || !announced[0] || strlen(announced) > PLAYER_DATA_NAME_CHARS) {
         player_data_xfer_set_flag(xfer_slot, XFER_REJECT);
         return;
     }
+    // Received names are stored in lower case.
+    char filename[PLAYER_DATA_NAME_CHARS + 1];
+    snprintf(filename, sizeof(filename), "%s", announced);
     for (char *c = filename; *c; c++) {
         *c = (char)tolower((unsigned char)*c);
     }
@@ -210,10 +209,11 @@ void player_data_incoming_file(int xfer_slot)
     }
 
     const int slot = player_data_free_slot();
-    if (sender < 0 || slot < 0 || !player_data_images_allowed() || !player_data_fill_slot(slot, filename, sender)) {
+    if (sender < 0 || slot < 0 || !player_data_images_allowed()) {
         player_data_xfer_set_flag(xfer_slot, XFER_REJECT);
         return;
     }
+    player_data_fill_slot(slot, filename, sender);
     player_data_accept(xfer_slot);
 }
 

@@ -100,7 +100,7 @@ int xfer_find_by_name(const char *filename)
     return -1;
 }
 
-char *xfer_slot_filename(int slot)
+const char *xfer_slot_filename(int slot)
 {
     ENGINE_STUB();
     (void)slot;

@@ -55,9 +55,8 @@ int xfer_send_file(int socket, const char *filename, int path_type, int flags);
 // The first slot in use whose file name equals filename ignoring case, -1
 // none.
 int xfer_find_by_name(const char *filename);
-// The slot's file name (the incoming-file decision may change it in place);
-// null when the slot is not in use or has no name.
-char *xfer_slot_filename(int slot);
+// The slot's file name; null when the slot is not in use or has none.
+const char *xfer_slot_filename(int slot);
 // The slot's reliable socket, -1 when the slot is not in use.
 int xfer_slot_socket(int slot);
 // Changes the path type of a slot in use.
