@@ -241,6 +241,24 @@ static void player_data_load_squad_logo(player *pl)
     pl->squad_bitmap = handle;
 }
 
+// A logo another path loaded (the join records the name another machine
+// announced) is held to the same size; a handle that is no longer current
+// counts as none.
+static void player_data_drop_unusable_logo(player *pl)
+{
+    if (pl->squad_bitmap < 0) {
+        return;
+    }
+    int w = 0;
+    int h = 0;
+    if (bm_get_info(pl->squad_bitmap, &w, &h) < 0) {
+        pl->squad_bitmap = -1;
+    } else if (w != PLAYER_DATA_SQUAD_W || h != PLAYER_DATA_SQUAD_H) {
+        bm_release(pl->squad_bitmap);
+        pl->squad_bitmap = -1;
+    }
+}
+
 // The server's distribution: every image to every connected player that
 // has not been sent it.
 static void player_data_distribute()
@@ -273,7 +291,11 @@ void player_data_frame()
     }
 
     for (net_player &np : net_players) {
-        if ((np.flags & NPF_CONNECTED) && np.pilot && np.pilot->squad_image[0] && np.pilot->squad_bitmap < 0) {
+        if (!(np.flags & NPF_CONNECTED) || !np.pilot) {
+            continue;
+        }
+        player_data_drop_unusable_logo(np.pilot);
+        if (np.pilot->squad_image[0] && np.pilot->squad_bitmap < 0) {
             player_data_load_squad_logo(np.pilot);
         }
     }
