@@ -1,5 +1,4 @@
 #include "network/multi_data.h"
-#include "network/multi_xfer.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -305,14 +304,5 @@ void player_data_frame()
 
     if (multi_is_server()) {
         player_data_distribute();
-    }
-}
-
-void player_data_incoming_file(int slot)
-{
-    ENGINE_STUB();
-    // Nothing takes the images yet: refuse them.
-    if (!(xfer_slot_toggle_flags(slot, 0) & XFER_REJECT)) {
-        xfer_slot_toggle_flags(slot, XFER_REJECT);
     }
 }

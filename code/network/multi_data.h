@@ -34,8 +34,4 @@ void player_data_incoming_file(int xfer_slot);
 // server. An image that is missing or of another size is not offered.
 void player_data_offer_own_images();
 
-// The incoming-file decision for an announced file that is not a mission
-// file: accepts it (the slot's folder and release) or refuses it.
-void player_data_incoming_file(int slot);
-
 #endif
