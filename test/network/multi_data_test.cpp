@@ -18,6 +18,7 @@
 #include "graphics/grstub.h"
 #include "network/multi.h"
 #include "network/multi_data_internal.h"
+#include "network/multi_missioncheck.h"
 #include "network/multi_xfer.h"
 #include "network/multiui.h"
 #include "network/net_clock.h"
@@ -26,6 +27,7 @@
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/recording_transport.h"
+#include "support/xfer_pair.h"
 
 #include <gtest/gtest.h>
 
@@ -821,6 +823,64 @@ TEST_F(PlayerData, ThreeClientsAndALaterJoinerGetEveryImageButTheirOwn)
     player_data_reset_player(5);
     next_second();
     EXPECT_TRUE(received(15) == server_images);
+}
+
+// Two machines over a real reliable connection on a lossy loopback link:
+// the server passes its own images on to a client, whose incoming-file
+// decision (the game's, run with the client's records) takes them into its
+// multiplayer cache.
+TEST_F(PlayerData, OverALossyLinkTheServersImagesReachAClientThatTakesThem)
+{
+    become_server();
+    snprintf(pilot_.pilot_image, sizeof(pilot_.pilot_image), "pilot02");
+    snprintf(pilot_.squad_image, sizeof(pilot_.squad_image), "squad03");
+    multi_host_setup_init();
+    transport_.reset();  // the real reliable layer from here on
+
+    testutil::XferPair pair;
+    lossy_link_config config;
+    config.seed = 11;
+    config.loss = 0.2;
+    config.duplicate = 0.1;
+    config.reorder = 0.1;
+    config.delay_ms = 10;
+    pair.sender().endpoint->set_link(config);
+    pair.receiver().endpoint->set_link(config);
+    connect(1);
+    net_players[1].reliable_socket = pair.sender().socket;
+    // The client machine: its own net player, connected to its server by
+    // the receiver's socket, taking images.
+    pair.receiver().incoming = [&pair](int slot) {
+        net_player *const server_local = local_net_player;
+        const net_player client_entry = net_players[7];
+        net_players[7] = net_player();
+        net_players[7].flags = NPF_CONNECTED;
+        net_players[7].reliable_socket = pair.receiver().socket;
+        net_players[7].local_options.flags = 0x1;
+        local_net_player = &net_players[7];
+        multi_incoming_file(slot);
+        local_net_player = server_local;
+        net_players[7] = client_entry;
+    };
+
+    const std::string multidata = std::string(cfile_user_dir()) + "data/multidata/";
+    auto arrived = [&] {
+        return testutil::read_file(multidata + "pilot02.pcx") == bundled("players/images/pilot02.pcx") &&
+               testutil::read_file(multidata + "squad03.pcx") == bundled("players/squads/squad03.pcx");
+    };
+    for (int ms = 0; ms < 120000 && !arrived(); ms += 10) {
+        {
+            testutil::XferMachine::Use use(pair.sender());
+            player_data_frame();
+        }
+        pair.step(10);
+    }
+    EXPECT_TRUE(arrived());
+    EXPECT_EQ(testutil::xfer_folder_files(CF_TYPE_MULTI_CACHE), (std::vector<std::string>{"pilot02.pcx", "squad03.pcx"}))
+        << "no temporary file is left";
+    EXPECT_EQ(pair.receiver().announced, (std::vector<std::string>{"pilot02.pcx", "squad03.pcx"}))
+        << "each image once";
+    EXPECT_EQ(slot_named("pilot02.pcx")->player_state[1], PLAYER_DATA_SENT);
 }
 
 TEST_F(PlayerData, AnImageThatCannotBeSentYetIsTriedAgainEverySecond)
