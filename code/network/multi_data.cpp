@@ -181,8 +181,8 @@ void player_data_incoming_file(int xfer_slot)
     for (char *c = filename; *c; c++) {
         *c = (char)tolower((unsigned char)*c);
     }
-    // Only pilot images and squad logos come this way, and only under the
-    // name they are loaded by.
+    // Only pilot images and squad logos come this way: a name that merely
+    // contains ".pcx" is no image.
     const size_t len = strlen(filename);
     if (len < 4 || strcmp(filename + len - 4, ".pcx") != 0) {
         player_data_xfer_set_flag(xfer_slot, XFER_REJECT);
