@@ -525,7 +525,8 @@ void process_file_transfer(const ubyte *packet, packet_header_info *hinfo)
     }
     const int used = xfer_process_packet(packet + PACKET_HEADER_LENGTH, r.remaining(), socket);
     if (used < 0) {
-        hinfo->bytes_processed = 0;
+        // The rest of the buffer goes with it.
+        hinfo->bytes_processed = PACKET_HEADER_LENGTH + r.remaining();
         hinfo->malformed = 1;
         return;
     }

@@ -73,13 +73,17 @@ int XferMachine::count(int sub_type) const
                               [sub_type](const XferMessage &m) { return m.sub_type == sub_type; });
 }
 
-XferPair::XferPair() : world_(new NetWorld()), saved_ticker_(timestamp_now())
+XferPair::XferPair(bool sender_listens) : world_(new NetWorld()), saved_ticker_(timestamp_now())
 {
     net_clock_set(&world_->clock());
     timestamp_set_ticker(1000);
     sender_.endpoint = &world_->add(2);
     receiver_.endpoint = &world_->add(3);
-    world_->connect(*sender_.endpoint, *receiver_.endpoint, &sender_.socket, &receiver_.socket);
+    if (sender_listens) {
+        world_->connect(*receiver_.endpoint, *sender_.endpoint, &receiver_.socket, &sender_.socket);
+    } else {
+        world_->connect(*sender_.endpoint, *receiver_.endpoint, &sender_.socket, &receiver_.socket);
+    }
     if (sender_.socket < 0 || receiver_.socket < 0) {
         throw std::runtime_error("no reliable connection");
     }
@@ -110,8 +114,13 @@ void XferPair::step(int ms)
         ubyte buffer[NW_MAX_MESSAGE];
         int len;
         while ((len = nw_ReceiveReliable(m->socket, buffer)) > 0) {
+            // Other packets (a departing peer's notice) are not the
+            // transfer's.
+            if (buffer[0] != 0xD7) {
+                m->others.push_back(buffer[0]);
+                continue;
+            }
             m->received.push_back(xfer_parse(buffer, len));
-            EXPECT_EQ(buffer[0], 0xD7);
             EXPECT_EQ(xfer_process_packet(buffer + 1, len - 1, m->socket), len - 1);
         }
         xfer_do_frame();

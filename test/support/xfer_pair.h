@@ -1,7 +1,8 @@
 // Two machines' file transfers side by side in one process: each an
 // endpoint of the network test kit with its own transfer table, joined by a
 // real reliable connection on loopback. A step hands every message that
-// arrived to the machine's transfer (as the dispatch does) and runs its
+// arrived to the machine's transfer (as the dispatch does; other packets
+// are only noted) and runs its
 // per-frame step; the fake network clock and the timestamp ticker advance
 // together. Needs a running file layer (ScopedNetLog) for its lifetime.
 #ifndef TEST_SUPPORT_XFER_PAIR_H
@@ -31,6 +32,8 @@ struct XferMachine {
     int socket = -1;
     // Messages taken in, in order.
     std::vector<XferMessage> received;
+    // Type bytes of the other packets that arrived.
+    std::vector<int> others;
     // A silent machine takes nothing in and runs no step.
     bool silent = false;
     // The incoming-file decision of this machine (null: every file is
@@ -55,8 +58,9 @@ struct XferMachine {
 
 class XferPair {
 public:
-    // sender: 127.0.0.2, receiver: 127.0.0.3, connected.
-    XferPair();
+    // sender: 127.0.0.2, receiver: 127.0.0.3, connected by the sender, or
+    // by the receiver when sender_listens (a server sending to its client).
+    explicit XferPair(bool sender_listens = false);
     ~XferPair();
     XferPair(const XferPair &) = delete;
     XferPair &operator=(const XferPair &) = delete;
