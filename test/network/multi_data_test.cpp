@@ -16,6 +16,7 @@
 #include "globalincs/gamemode.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
+#include "io/timer.h"
 #include "network/multi.h"
 #include "network/multi_data_internal.h"
 #include "network/multi_missioncheck.h"
@@ -897,6 +898,43 @@ TEST_F(PlayerData, AnImageThatCannotBeSentYetIsTriedAgainEverySecond)
     next_second();
     EXPECT_EQ(announced_to(11), (std::vector<std::string>{"late.pcx"}));
     EXPECT_EQ(slot_named("late.pcx")->player_state[1], PLAYER_DATA_SENT);
+}
+
+TEST_F(PlayerData, ThePausedNetworkStepPassesImagesOnToo)
+{
+    become_server();
+    connect(1);
+    snprintf(pilots_[1].squad_image, sizeof(pilots_[1].squad_image), "squad02.pcx");
+    register_image("pilot03.pcx", 0);
+
+    clock_.advance_ms(1000);
+    multi_frame_paused();
+    multi_frame_paused();
+
+    EXPECT_EQ(announced_to(11), (std::vector<std::string>{"pilot03.pcx"}));
+    EXPECT_GE(pilots_[1].squad_bitmap, 0);
+}
+
+TEST_F(PlayerData, ATransferThatTimesOutIsNotTriedAgain)
+{
+    become_server();
+    connect(1);
+    register_image("pilot03.pcx", 0);
+    next_second();
+    ASSERT_EQ(announced_to(11), (std::vector<std::string>{"pilot03.pcx"}));
+
+    // Player 1 never answers: the transfer times out and frees its slot.
+    EXPECT_NE(xfer_find_by_name("pilot03.pcx"), -1);
+    const int ticker = timestamp_now();
+    timestamp_set_ticker(ticker + 11000);
+    xfer_do_frame();
+    EXPECT_EQ(xfer_find_by_name("pilot03.pcx"), -1);
+    next_second();
+    next_second();
+    timestamp_set_ticker(ticker >= 2 ? ticker : 2);
+
+    EXPECT_EQ(announced_to(11).size(), 1u);
+    EXPECT_EQ(slot_named("pilot03.pcx")->player_state[1], PLAYER_DATA_SENT);
 }
 
 TEST_F(PlayerData, AClientPassesNothingOn)
