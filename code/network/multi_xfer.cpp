@@ -380,9 +380,9 @@ xfer_table *xfer_select(xfer_table *table)
 
 void xfer_init(xfer_incoming_callback incoming)
 {
-    for (int i = 0; i < XFER_MAX_SLOTS; i++) {
-        Xfer->slots[i] = xfer_slot{};
-    }
+    // Transfers still open from the last level give back their file
+    // handles and temporary files before the table is cleared.
+    xfer_reset_all();
     Xfer->incoming = incoming;
     Xfer->incoming_path_type = CF_TYPE_MULTI_CACHE;
 }

@@ -69,9 +69,10 @@
 // XFER_AUTO_RELEASE.
 typedef void (*xfer_incoming_callback)(int slot);
 
-// Frees every slot, installs the incoming-file decision (null: every file
-// is refused) and sends new files to "data/multidata" (a new multiplayer
-// level). The signature counter keeps running.
+// Releases every slot (as xfer_reset_all), installs the incoming-file
+// decision (null: every file is refused) and sends new files to
+// "data/multidata" (a new multiplayer level). The signature counter keeps
+// running.
 void xfer_init(xfer_incoming_callback incoming);
 // The path type given to the files announced from now on.
 void xfer_set_incoming_path_type(int path_type);

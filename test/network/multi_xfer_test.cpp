@@ -610,3 +610,31 @@ TEST_F(XferTransfer, SlotQueriesFollowTheFlags)
 }
 
 }  // namespace
+
+namespace {
+
+// A new level ends the transfers still open: their files are closed (the
+// file layer's 64 handles are not used up level after level) and a
+// half-received file leaves nothing behind.
+TEST_F(XferTransfer, ANewLevelEndsOpenTransfersWithoutLeaks)
+{
+    receiver().incoming = [](int) {};
+    put_source("level.cv2", xfer_test_bytes(3000, 14));
+    const int out = send("level.cv2");
+    ASSERT_GE(out, 0);
+    ASSERT_TRUE(pair_->step_until([&] { return receiver().count(XFER_PACKET_DATA) >= 1; }, 3000, 1));
+    for (XferMachine *m : {&sender(), &receiver()}) {
+        XferMachine::Use use(*m);
+        xfer_init(nullptr);
+        EXPECT_EQ(slots_in_use(*m), 0);
+    }
+    EXPECT_TRUE(xfer_folder_files(CF_TYPE_MULTI_CACHE).empty());
+
+    XferMachine::Use use(sender());
+    for (int level = 0; level < 2 * MAX_CFILE_BLOCKS; level++) {
+        ASSERT_EQ(xfer_send_file(sender().socket, "level.cv2", CF_TYPE_MISSIONS, 0), 0) << level;
+        xfer_init(nullptr);
+    }
+}
+
+}  // namespace
