@@ -180,13 +180,15 @@ void xfer_send_next_chunk(int slot)
     m.send(s.socket);
 }
 
-// The slot of the transfer (socket, signature) in the direction.
+// The slot of the transfer (socket, signature) in the direction; -1 also
+// when that transfer has ended, so a late or repeated message cannot turn
+// the result its owner is waiting to read.
 int xfer_find_transfer(int direction_flag, int socket, ushort signature)
 {
     for (int i = 0; i < XFER_MAX_SLOTS; i++) {
         const xfer_slot &s = Xfer->slots[i];
         if ((s.flags & XFER_IN_USE) && (s.flags & direction_flag) && s.socket == socket && s.signature == signature) {
-            return i;
+            return (s.flags & (XFER_SUCCEEDED | XFER_FAILED | XFER_TIMED_OUT)) ? -1 : i;
         }
     }
     return -1;

@@ -638,3 +638,45 @@ TEST_F(XferTransfer, ANewLevelEndsOpenTransfersWithoutLeaks)
 }
 
 }  // namespace
+
+namespace {
+
+// Once a transfer has ended its owner reads the result: a repeated end of
+// file, a late chunk, acknowledgement or refusal with its signature change
+// nothing on either end.
+TEST_F(XferTransfer, LateMessagesLeaveAnEndedTransferAlone)
+{
+    receiver().incoming = [](int) {};
+    const std::string bytes = xfer_test_bytes(700, 15);
+    put_source("done.cv2", bytes);
+    const int out = send("done.cv2");
+    ASSERT_GE(out, 0);
+    ASSERT_TRUE(pair_->step_until([&] { return status(sender(), out) == XFER_STATUS_SUCCESS; }, 5000));
+    int in;
+    {
+        XferMachine::Use use(receiver());
+        in = xfer_find_by_name("done.cv2");
+    }
+    const int signature = sender().table.slots[out].signature;
+    const ubyte lo = (ubyte)(signature & 0xFF);
+    const ubyte hi = (ubyte)(signature >> 8);
+    {
+        XferMachine::Use use(receiver());
+        for (const Bytes &late : {packet({0xD7, 4, lo, hi}), packet({0xD7, 3, lo, hi, 2, 0, 9, 9})}) {
+            EXPECT_EQ(xfer_process_packet(late.data() + 1, (int)late.size() - 1, receiver().socket),
+                      (int)late.size() - 1);
+        }
+        EXPECT_EQ(xfer_slot_status(in), XFER_STATUS_SUCCESS);
+    }
+    {
+        XferMachine::Use use(sender());
+        for (const Bytes &late : {packet({0xD7, 0, lo, hi}), packet({0xD7, 1, lo, hi})}) {
+            EXPECT_EQ(xfer_process_packet(late.data() + 1, 3, sender().socket), 3);
+        }
+        EXPECT_EQ(xfer_slot_status(out), XFER_STATUS_SUCCESS);
+    }
+    pair_->step();
+    EXPECT_EQ(received("done.cv2"), bytes);
+}
+
+}  // namespace
