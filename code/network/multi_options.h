@@ -48,4 +48,8 @@ void multi_options_set_local_defaults(int *local_options);
 // "multi.cfg".
 void multi_options_read_config();
 
+// A client sends its own entry's local options to the server (packet 0x28
+// sub-code 1); nothing on the server.
+void multi_options_send_local();
+
 #endif

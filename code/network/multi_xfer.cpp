@@ -82,3 +82,8 @@ void multi_incoming_file(int slot)
     ENGINE_STUB();
     (void)slot;
 }
+
+void multi_flush_multidata()
+{
+    ENGINE_STUB();
+}

@@ -31,5 +31,7 @@ void xfer_set_incoming_path_type(int path_type);
 void xfer_do_frame();
 // The multiplayer level's incoming-file decision.
 void multi_incoming_file(int slot);
+// Deletes every file of the multiplayer data folder ("data/multidata").
+void multi_flush_multidata();
 
 #endif

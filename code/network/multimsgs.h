@@ -30,6 +30,9 @@ void send_game_update(net_player *target);
 // Server of a team game: every player's team and captain mark to everybody
 // (packet 0x25).
 void teamplay_send_team_update();
+// Server of a team game: places a player just accepted (not an observer)
+// on the smaller team and announces the teams.
+void teamplay_assign_new_player(net_player *pl);
 
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
@@ -270,5 +273,13 @@ void process_quit_with_reason(const ubyte *packet, packet_header_info *hinfo);
 void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
 void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
 void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
+
+// Joining.
+void process_join_request(const ubyte *packet, packet_header_info *hinfo);
+void process_join_accepted(const ubyte *packet, packet_header_info *hinfo);
+void process_join_rejected(const ubyte *packet, packet_header_info *hinfo);
+void process_new_player(const ubyte *packet, packet_header_info *hinfo);
+void process_new_client_details(const ubyte *packet, packet_header_info *hinfo);
+void process_restricted_join_query(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

@@ -27,6 +27,11 @@ void multi_join_record_pong(const net_addr *sender)
     (void)sender;
 }
 
+void multi_join_reset_join_stamp()
+{
+    ENGINE_STUB();
+}
+
 void multi_common_set_text(const char *text, int scroll)
 {
     ENGINE_STUB();

@@ -29,6 +29,10 @@ extern server_item *Multi_join_server_list;
 // sender's address (without the port); nothing when none matches.
 void multi_join_record_pong(const net_addr *sender);
 
+// A JOIN_REJECTED answer: the join screen forgets its waiting request (its
+// time-out) and clears its status line.
+void multi_join_reset_join_stamp();
+
 // Replaces the common text area's text; scroll set shows its end.
 void multi_common_set_text(const char *text, int scroll);
 
