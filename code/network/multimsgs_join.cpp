@@ -276,8 +276,9 @@ struct announced_player {
     short player_id = -1;
     uint flags = 0;
     char callsign[CALLSIGN_LEN + 1] = {};
-    char image[MAX_FILENAME_LEN] = {};
-    char squad_image[MAX_FILENAME_LEN] = {};
+    // A character more than the names may have, so a longer one shows.
+    char image[MAX_FILENAME_LEN + 1] = {};
+    char squad_image[MAX_FILENAME_LEN + 1] = {};
     char squad_name[NET_PLAYER_SQUAD_LEN + 1] = {};
 };
 
