@@ -172,6 +172,17 @@ void joining_rows(std::vector<PacketRow> &rows)
         string_pokes(r, text);
         r.expect(1 + 2 + 4 + 38);
     }
+    Row(rows, "RESTRICTED_JOIN_QUERY question to the host", 0x27, TO_CLIENT)
+        .local_flags(NPF_HOST)
+        .u8(0)
+        .u8(3)
+        .str("Gamma")
+        .expect(1 + 2 + 4 + 5);
+    Row(rows, "RESTRICTED_JOIN_QUERY answer from a player who is not the host", 0x27, TO_SERVER)
+        .u8(1)
+        .u8(1)
+        .str("null")
+        .expect(1 + 2 + 4 + 4);
 }
 
 void finding_rows(std::vector<PacketRow> &rows)
