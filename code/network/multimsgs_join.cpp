@@ -444,7 +444,11 @@ void process_join_request(const ubyte *packet, packet_header_info *hinfo)
     keep_bare_image_name(jr.squad_filename, "squad image");
     const net_addr addr = sender_of(hinfo);
 
-    const int code = multi_evaluate_join_request(&jr, &addr);
+    int code = multi_evaluate_join_request(&jr, &addr);
+    // Uncounted observers take slots too: an accepted request needs one.
+    if (code == -1 && !free_slot_exists()) {
+        code = JOIN_DENY_JR_FULL;
+    }
     if (code == -1) {
         multi_add_joining_player(&jr, &addr, -1);
         return;
