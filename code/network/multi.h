@@ -263,6 +263,9 @@ extern int teamplay_scores[MULTI_TEAM_COUNT];
 // On the server of a team game, adds points (may be negative) to the team's
 // score; otherwise nothing.
 void teamplay_add_score(int points, int team);
+// Server of a team game, after a player was removed: the teams' captains
+// and the team update.
+void teamplay_player_left();
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the
@@ -342,6 +345,9 @@ void multi_frame_paused();
 // Resets the step timers and the client-status stamps (everything due at
 // once) on entering a multiplayer state.
 void multi_clear_state_timers();
+// The net player's client-status packet is due at once (an entry taken or
+// freed); a bad index does nothing.
+void multi_client_status_stamp_reset(int net_player_index);
 
 // Once at start-up, before the socket layer: the network options, the 12
 // entries cleared with no socket, entry 0 the local player's with a fresh

@@ -14,3 +14,15 @@ void player_data_frame()
 {
     ENGINE_STUB();
 }
+
+void player_data_reset_player(int net_player_index)
+{
+    ENGINE_STUB();
+    (void)net_player_index;
+}
+
+void player_data_remove_owner(int net_player_index)
+{
+    ENGINE_STUB();
+    (void)net_player_index;
+}

@@ -9,5 +9,9 @@
 void player_data_clear_all();
 // Every network step: the once-a-second work of the slots.
 void player_data_frame();
+// A player joined into the slot: every image is sent to it afresh.
+void player_data_reset_player(int net_player_index);
+// A player left: the slots of the images it owned are freed.
+void player_data_remove_owner(int net_player_index);
 
 #endif

@@ -3,6 +3,7 @@
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "network/tsnet_reliable.h"
 
@@ -252,7 +253,7 @@ static packet_type_table multi_packet_build_table()
         {0x14, PACKET_NOT_SENT},
         {0x15, PACKET_EITHER},
         {0x16, PACKET_EITHER},
-        {0x17, PACKET_TO_SERVER},
+        {0x17, PACKET_TO_SERVER, multi_process_kick_packet},
         {0x18, PACKET_FROM_SERVER},
         {0x19, PACKET_FROM_SERVER},
         {0x1A, PACKET_FROM_SERVER},

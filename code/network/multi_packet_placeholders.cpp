@@ -132,7 +132,6 @@ const fixed_body Fixed_bodies[] = {
     {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
     {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode
-    {0x17, 10},   // KICK_PLAYER: player id, ban flag, reason
     {0x1A, 27},   // PRIMARY_HIT: weapon class (byte), damage (ushort), impulse, position
     {0x1C, 3},    // SUBSYS_CARGO_REVEALED: ship signature, subsystem index
     {0x2B, 2},    // PRIMARY_FIRED: ship signature

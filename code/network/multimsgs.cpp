@@ -451,6 +451,19 @@ void multi_msg_frame()
     ENGINE_STUB();
 }
 
+int multi_msg_text_process(int key)
+{
+    ENGINE_STUB();
+    (void)key;
+    return 0;
+}
+
+int multi_msg_text_sending()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
 void multi_text_msg_reset()
 {
     ENGINE_STUB();

@@ -247,6 +247,10 @@ void multi_send_client_status(net_player *pl);
 void send_observer_position();
 // The in-game text messages' timers, once per network step.
 void multi_msg_frame();
+// A key for the text message being typed: 1 when it took the key.
+int multi_msg_text_process(int key);
+// 1 while a text message is being typed.
+int multi_msg_text_sending();
 // Closes a text message being typed and resets those timers.
 void multi_text_msg_reset();
 

@@ -5,6 +5,8 @@
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
+#include "network/multi_ping.h"
+#include "network/multiutil.h"
 
 int multi_sync_mode = MULTI_SYNC_NONE;
 
@@ -23,8 +25,10 @@ int Multi_create_campaign_count = 0;
 
 void multi_join_record_pong(const net_addr *sender)
 {
-    ENGINE_STUB();
-    (void)sender;
+    join_game_entry *game = multi_join_list_find(sender);
+    if (game) {
+        multi_ping_record_pong(&game->ping);
+    }
 }
 
 void multi_join_reset_join_stamp()
@@ -47,7 +51,9 @@ void multi_create_set_mode(int mode)
 
 void multi_join_reset_list()
 {
+    // The screen's selection and scroll position are still to come.
     ENGINE_STUB();
+    multi_join_list_clear();
 }
 
 void multi_join_game_enter()
@@ -235,6 +241,17 @@ void pilot_info_popup_frame(int net_player_index)
 {
     ENGINE_STUB();
     (void)net_player_index;
+}
+
+void pilot_info_popup_player_removed(const net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void multi_join_update_slider()
+{
+    ENGINE_STUB();
 }
 
 void multi_debrief_game_ended()

@@ -145,5 +145,10 @@ void multi_debrief_server_frame();
 void multi_debrief_stats_restart();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
+// The player left: the pilot information popup forgets it.
+struct net_player;
+void pilot_info_popup_player_removed(const net_player *pl);
+// The join screen's list slider follows the number of found games.
+void multi_join_update_slider();
 
 #endif

@@ -298,14 +298,6 @@ int oo_pack_orientation(int pack, ubyte *data, matrix *orient)
     return OO_ORIENT_COMPACT_SIZE;
 }
 
-void multi_kick_player_reason(int net_player_index, int ban, int reason)
-{
-    ENGINE_STUB();
-    (void)net_player_index;
-    (void)ban;
-    (void)reason;
-}
-
 void multi_create_standalone_ship()
 {
     ENGINE_STUB();
@@ -326,22 +318,6 @@ int multi_may_send_squad_message(const net_player *pl)
     return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }
 
-void multi_kick_by_callsign(const char *callsign)
-{
-    ENGINE_STUB();
-    (void)callsign;
-}
-
-void multi_kick_frame()
-{
-    ENGINE_STUB();
-}
-
-void multi_ban_table_clear()
-{
-    ENGINE_STUB();
-}
-
 int multi_get_connection_speed()
 {
     ENGINE_STUB();
@@ -353,9 +329,3 @@ void multi_close_stacked_screens()
     ENGINE_STUB();
 }
 
-join_game_entry *multi_join_list_update_game(const join_game_entry *game)
-{
-    ENGINE_STUB();
-    (void)game;
-    return nullptr;
-}
