@@ -22,6 +22,7 @@
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
 #include "support/pending_events.h"
+#include "support/scoped_ship_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,7 @@ protected:
     NetEndpoint *client_ = nullptr;
     std::unique_ptr<NetworkRecorder> recorder_;
     std::unique_ptr<NetRole> role_;
+    testutil::ScopedShipClasses ship_classes_;
 
 private:
     std::unique_ptr<testutil::SavedNetState> saved_;

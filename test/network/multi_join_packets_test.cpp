@@ -29,6 +29,7 @@
 #include "support/played_sounds.h"
 #include "support/popup_answers.h"
 #include "support/recording_transport.h"
+#include "support/scoped_ship_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -395,6 +396,7 @@ protected:
     std::unique_ptr<NetRole> role_;
     std::unique_ptr<PlayedSounds> sounds_;
     player pilots_[4] = {};
+    testutil::ScopedShipClasses ship_classes_;
 
 private:
     std::unique_ptr<testutil::SavedNetState> saved_;

@@ -17,6 +17,7 @@
 #include "support/net_test_kit.h"
 #include "support/packet_rows.h"
 #include "support/recording_transport.h"
+#include "support/scoped_ship_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,8 @@ protected:
     FakeNetClock clock_;
     std::unique_ptr<ScopedNetLog> log_;
     std::unique_ptr<NetRole> role_;
+    // Newcomers announced to a client are given a ship class.
+    testutil::ScopedShipClasses ship_classes_;
 
 private:
     net_player saved_players_[MAX_NET_PLAYERS];
