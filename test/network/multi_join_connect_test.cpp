@@ -246,6 +246,11 @@ TEST_F(JoinConnect, TheAcceptCodeTakesTheNewcomerToItsNextScreen)
         const net_addr server = server_->address();
         EXPECT_TRUE(tsnet_addr_equal(&net_players[0].addr, &server));
         EXPECT_TRUE(net_players[1].flags & NPF_HOST);
+        ASSERT_NE(net_players[1].pilot, nullptr);
+        EXPECT_STREQ(net_players[1].pilot->callsign, "Host");
+        // A newcomer joining in progress keeps each ship's signature until
+        // the ships arrive.
+        EXPECT_EQ(net_players[1].pilot->objnum, (c.code & ACCEPT_INGAME) ? 0x2345 : -1);
         const uint accept_bits = NPF_ACCEPT_INGAME | NPF_ACCEPT_HOST | NPF_ACCEPT_OBSERVER | NPF_ACCEPT_PLAYER;
         const uint expect_accept = ((c.code & ACCEPT_INGAME) ? NPF_ACCEPT_INGAME : 0) |
                                    ((c.code & ACCEPT_HOST) ? NPF_ACCEPT_HOST : 0) |

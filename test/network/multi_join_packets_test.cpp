@@ -8,6 +8,7 @@
 #include "network/multi_join.h"
 
 #include "cfile/cfile.h"
+#include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
@@ -19,9 +20,12 @@
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "object/object.h"
 #include "playerman/player.h"
 #include "popup/popup.h"
+#include "ship/ship.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
@@ -614,6 +618,9 @@ TEST_F(JoinPackets, ANewPlayerTakesAFreeSlotAndTheSetupScreensPlayTheJoinSound)
         EXPECT_EQ(np.ping.ping_avg, -1);
         EXPECT_EQ(np.last_heard_ms, clock_.milliseconds());
         EXPECT_STREQ(np.squad_name, "A squadron name tha");
+        ASSERT_NE(np.pilot, nullptr);
+        EXPECT_STREQ(np.pilot->callsign, "Gamma");
+        EXPECT_FALSE(np.flags & NPF_OBSERVER);
         EXPECT_EQ(recorder_->chat_lines(), std::vector<std::string>{"<Gamma has joined>"});
         EXPECT_EQ(hud_lines(), c.in_mission ? std::vector<std::string>{"Gamma has entered the game\n"}
                                             : std::vector<std::string>{});
@@ -784,6 +791,10 @@ TEST_F(JoinPackets, TheDetailsOfTwelveLongNamedPlayersSplitIntoPacketsOfAtMost51
             char squad[32];
             std::snprintf(squad, sizeof(squad), "Squadron-number-%03d", i);
             EXPECT_STREQ(np.squad_name, squad);
+            ASSERT_NE(np.pilot, nullptr);
+            EXPECT_STREQ(np.pilot->callsign, long_pilots[i].callsign);
+            EXPECT_STREQ(np.pilot->pilot_image, long_pilots[i].pilot_image);
+            EXPECT_STREQ(np.pilot->squad_image, long_pilots[i].squad_image);
         }
         EXPECT_EQ(netgame.server, &net_players[0]);
         EXPECT_EQ(netgame.host, &net_players[4]);
@@ -898,6 +909,287 @@ TEST_F(JoinPackets, OnlyTheHostsRefusalClosesTheQuestion)
     receive(2, restricted_query(2, 255, "null"));
     EXPECT_EQ(rj->stamp, -1);
     EXPECT_FALSE(netgame.flags & NETGAME_FLAG_JOINING);
+}
+
+// ---------------------------------------------------------------------------
+// Requests on the server, with the join evaluation and acceptance.
+
+class JoinServerPackets : public JoinPackets {
+protected:
+    void SetUp() override
+    {
+        JoinPackets::SetUp();
+        saved_ingame_join_ = Cmdline_ingame_join;
+        Cmdline_ingame_join = 1;
+        saved_ticker_ = timestamp_now();
+        timestamp_set_ticker(1000);
+        for (int t = 0; t < 2; t++) {
+            saved_wings_[t] = Tvt_wing_names[t];
+        }
+        std::strcpy(Tvt_wing_names[0], "Alpha");
+        std::strcpy(Tvt_wing_names[1], "Zeta");
+        network_settings.max_players = -1;
+        obj_init();
+        multi_ban_table_clear();
+    }
+    void TearDown() override
+    {
+        obj_init();
+        for (int shipnum : ships_) {
+            Ships[shipnum].ship_name[0] = '\0';
+        }
+        for (int t = 0; t < 2; t++) {
+            std::strcpy(Tvt_wing_names[t], saved_wings_[t].c_str());
+        }
+        multi_ban_table_clear();
+        timestamp_set_ticker(saved_ticker_);
+        Cmdline_ingame_join = saved_ingame_join_;
+        JoinPackets::TearDown();
+    }
+
+    // This machine as a server that plays (the host), or a standalone
+    // server whose host is Beta; its pilot is record 0.
+    void become_server(bool standalone)
+    {
+        become(NetRole::SERVER, standalone ? 0 : NPF_HOST);
+        for (player &p : Players) {
+            p = player();
+        }
+        if (standalone) {
+            game_mode |= GM_STANDALONE_SERVER;
+            net_players[2].flags |= NPF_HOST;
+            netgame.host = &net_players[2];
+        } else {
+            netgame.host = &net_players[0];
+        }
+        net_players[0].pilot = &Players[0];
+        Players[0].flags |= PLAYER_FLAG_IN_USE;
+        pilots_[0].flags |= PLAYER_FLAG_IN_USE;
+        pilots_[1].flags |= PLAYER_FLAG_IN_USE;
+        netgame.mode = NETGAME_MODE_OPEN;
+        netgame.options.max_observers = 2;
+    }
+    // A mission under way in which this machine flies.
+    void in_mission()
+    {
+        game_mode |= GM_IN_MISSION;
+        netgame.state = NETGAME_STATE_IN_MISSION;
+        net_players[0].state = NETPLAYER_STATE_IN_MISSION;
+        hud_message_init();
+    }
+    void add_player_ship(const char *name)
+    {
+        const int shipnum = (int)ships_.size() + 40;
+        ships_.push_back(shipnum);
+        std::strcpy(Ships[shipnum].ship_name, name);
+        Ships[shipnum].ai_index = -1;
+        obj_create(OBJ_SHIP, -1, shipnum, nullptr, &vmd_zero_vector, 10.0f, OBJ_FLAG_COULD_BE_PLAYER);
+        obj_merge_created_list();
+    }
+
+    static Bytes request(const char *callsign, const char *image = "", const char *squad_image = "",
+                         int version = MULTI_JOIN_VERSION)
+    {
+        join_request jr;
+        std::strcpy(jr.callsign, callsign);
+        std::strcpy(jr.image_filename, image);
+        std::strcpy(jr.squad_filename, squad_image);
+        jr.version = (ubyte)version;
+        ubyte record[JOIN_REQUEST_SIZE];
+        join_request_write(&jr, record);
+        return Packet(0xB1).raw(Bytes(record, record + JOIN_REQUEST_SIZE)).bytes();
+    }
+    // The request arrives from 10.0.0.host, a machine that is no player.
+    void request_from(int host, const Bytes &packet) { receive_from(test_address(host), packet, 0); }
+    static Bytes rejected(int code) { return Packet(0xB3).i32(code).bytes(); }
+
+    int index_of(const char *callsign) const
+    {
+        for (int i = 0; i < MAX_NET_PLAYERS; i++) {
+            const net_player &np = net_players[i];
+            if ((np.flags & NPF_CONNECTED) && np.pilot && std::strcmp(np.pilot->callsign, callsign) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+private:
+    int saved_ingame_join_ = 0;
+    int saved_ticker_ = 0;
+    std::string saved_wings_[2];
+    std::vector<int> ships_;
+};
+
+// An accepted request: the newcomer gets its slot and JOIN_ACCEPTED at its
+// address, the others hear of it; its image names are kept only when they
+// are bare names.
+TEST_F(JoinServerPackets, AnAcceptedRequestKeepsOnlyBareImageNames)
+{
+    struct Case {
+        const char *image;
+        const char *squad_image;
+        const char *kept_image;
+        const char *kept_squad_image;
+    } cases[] = {
+        {"gamma.pcx", "wolves", "gamma.pcx", "wolves"},
+        {"../../data/gamma.pcx", "c:\\wolves.pcx", "", ""},
+        {"gamma.tga", "/etc/wolves.pcx", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.image);
+        become_server(false);
+        transport_->clear();
+        request_from(7, request("Gamma", c.image, c.squad_image));
+        const int index = index_of("Gamma");
+        ASSERT_GE(index, 0) << log_->contents();
+        const net_player &np = net_players[index];
+        EXPECT_STREQ(np.pilot->pilot_image, c.kept_image);
+        EXPECT_STREQ(np.pilot->squad_image, c.kept_squad_image);
+        const std::vector<Bytes> answer = datagrams_to(test_address(7));
+        ASSERT_EQ(answer.size(), 1u);
+        EXPECT_EQ(answer[0], Packet(0xB2).i32(ACCEPT_PLAYER).i32(game_skill_level).i32(index).u16(np.player_id)
+                                 .i32(0).bytes());
+        const Bytes announce =
+            new_player(index, test_address(7), np.player_id, np.flags, "Gamma", c.kept_image, c.kept_squad_image, "",
+                       np.team);
+        EXPECT_EQ(reliable_on(11), announce);
+        EXPECT_EQ(reliable_on(12), announce);
+    }
+}
+
+// Refusals go straight back to the requester; every refusal but the one
+// for another join under way clears the joining flag.
+TEST_F(JoinServerPackets, ARefusedRequestIsAnsweredAtItsAddress)
+{
+    become_server(false);
+    netgame.flags |= NETGAME_FLAG_JOINING;
+    request_from(7, request("Gamma"));
+    EXPECT_EQ(datagrams_to(test_address(7)), std::vector<Bytes>{rejected(JOIN_DENY_JR_INGAME_JOIN)});
+    EXPECT_TRUE(netgame.flags & NETGAME_FLAG_JOINING);
+
+    request_from(8, request("Delta", "", "", 45));
+    EXPECT_EQ(datagrams_to(test_address(8)), std::vector<Bytes>{rejected(JOIN_DENY_JR_BAD_VERSION)});
+    EXPECT_FALSE(netgame.flags & NETGAME_FLAG_JOINING);
+    EXPECT_EQ(index_of("Gamma"), -1);
+    EXPECT_EQ(index_of("Delta"), -1);
+}
+
+// Observers who do not count as players still take slots: with every slot
+// taken the request is refused as full, and nothing is overwritten.
+TEST_F(JoinServerPackets, WithEverySlotTakenARequestIsRefusedAsFull)
+{
+    become_server(false);
+    netgame.options.max_observers = 4;
+    for (int i = 3; i < MAX_NET_PLAYERS; i++) {
+        add(i, test_address(20 + i), i >= 10 ? NPF_OBSERVER : 0, &Players[i]);
+    }
+    ASSERT_EQ(multi_count_players(), 10);
+    request_from(7, request("Gamma"));
+    EXPECT_EQ(datagrams_to(test_address(7)), std::vector<Bytes>{rejected(JOIN_DENY_JR_FULL)});
+    EXPECT_EQ(index_of("Gamma"), -1);
+    for (int i = 3; i < MAX_NET_PLAYERS; i++) {
+        EXPECT_EQ(net_players[i].player_id, 100 + i);
+    }
+}
+
+// A restricted game in progress on a server that plays: the question by the
+// team situation, on the HUD with the game sound, the request kept with its
+// address for 5 s, the joining flag set; the requester hears nothing yet.
+TEST_F(JoinServerPackets, ARestrictedRequestOnAServerThatPlaysIsAskedOnItsHud)
+{
+    PopupAnswers screen;
+    struct Case {
+        const char *what;
+        uint type_flags;
+        std::vector<const char *> ships;
+        int code;
+        const char *question;
+    } cases[] = {
+        {"cooperative", NG_TYPE_COOP, {"Alpha 1"}, MULTI_JOIN_QUERY_ACCEPT, "Player Gamma has tried to join, accept y/n ?"},
+        {"team game, both teams", 0x2, {"Alpha 1", "Zeta 1"}, MULTI_JOIN_QUERY_EITHER_TEAM,
+         "Player Gamma has tried to join. Accept on team 1 or 2 ?"},
+        {"team game, team 0 only", 0x2, {"Alpha 1"}, MULTI_JOIN_QUERY_TEAM0,
+         "Player Gamma has tried to join team 0, accept y/n ? ?"},
+        {"team game, team 1 only", 0x2, {"Zeta 2"}, MULTI_JOIN_QUERY_TEAM1,
+         "Player Gamma has tried to join team 1, accept y/n ?"},
+    };
+    const int saved_mode = game_mode;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        obj_init();
+        become_server(false);
+        in_mission();
+        netgame.mode = NETGAME_MODE_RESTRICTED;
+        netgame.type_flags = c.type_flags;
+        for (const char *ship : c.ships) {
+            add_player_ship(ship);
+        }
+        *multi_join_restricted() = multi_restricted_join();
+        transport_->clear();
+        listen_for_sounds();
+        const size_t log_before = log_->contents().size();
+
+        request_from(7, request("Gamma"));
+        const multi_restricted_join *rj = multi_join_restricted();
+        EXPECT_EQ(rj->code, c.code);
+        EXPECT_EQ(timestamp_until(rj->stamp), 5000);
+        EXPECT_STREQ(rj->request.callsign, "Gamma");
+        const net_addr gamma = test_address(7);
+        EXPECT_TRUE(tsnet_addr_equal(&rj->addr, &gamma));
+        EXPECT_TRUE(netgame.flags & NETGAME_FLAG_JOINING);
+        EXPECT_EQ(hud_lines(), std::vector<std::string>{c.question});
+        EXPECT_EQ(sounds_started(), std::vector<std::string>{PlayedSounds::game_file(1)});
+        EXPECT_TRUE(datagrams_to(gamma).empty());
+        EXPECT_EQ(index_of("Gamma"), -1);
+        EXPECT_EQ(count_of(log_->contents().substr(log_before), "Receive restricted join request from Gamma"), 1);
+        game_mode = saved_mode;
+    }
+}
+
+// On a standalone server the question goes to the netgame's host; the
+// host's yes brings the requester in on the team it names, and a second
+// request meanwhile waits its turn.
+TEST_F(JoinServerPackets, ARestrictedRequestOnAStandaloneServerIsPutToItsHost)
+{
+    become_server(true);
+    in_mission();
+    netgame.mode = NETGAME_MODE_RESTRICTED;
+    netgame.type_flags = 0x2;
+    add_player_ship("Alpha 1");
+    add_player_ship("Zeta 1");
+    listen_for_sounds();
+
+    request_from(7, request("Gamma"));
+    EXPECT_EQ(reliable_on(12), restricted_query(0, MULTI_JOIN_QUERY_EITHER_TEAM, "Gamma"));
+    EXPECT_TRUE(reliable_on(11).empty());
+    EXPECT_TRUE(hud_lines().empty());
+    EXPECT_TRUE(sounds_started().empty());
+    EXPECT_NE(multi_join_restricted()->stamp, -1);
+
+    request_from(8, request("Delta"));
+    EXPECT_EQ(datagrams_to(test_address(8)), std::vector<Bytes>{rejected(JOIN_DENY_JR_INGAME_JOIN)});
+
+    receive(2, restricted_query(1, 1, "null"));
+    const int index = index_of("Gamma");
+    ASSERT_GE(index, 0) << log_->contents();
+    const net_player &np = net_players[index];
+    EXPECT_TRUE(np.flags & NPF_INGAME_JOIN);
+    EXPECT_EQ(np.team, 1);
+    EXPECT_EQ(multi_join_restricted()->stamp, -1);
+    EXPECT_TRUE(netgame.flags & NETGAME_FLAG_JOINING) << "the in-game join holds it now";
+    const std::vector<Bytes> answer = datagrams_to(test_address(7));
+    ASSERT_EQ(answer.size(), 1u);
+    EXPECT_EQ(answer[0][0], 0xB2);
+    EXPECT_EQ(answer[0][1], ACCEPT_INGAME);
+
+    // A second yes finds no question open.
+    receive(2, restricted_query(1, 0, "null"));
+    int gammas = 0;
+    for (const net_player &p : net_players) {
+        gammas += (p.flags & NPF_CONNECTED) && p.pilot && std::strcmp(p.pilot->callsign, "Gamma") == 0;
+    }
+    EXPECT_EQ(gammas, 1);
 }
 
 }  // namespace
