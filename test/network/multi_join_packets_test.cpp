@@ -14,6 +14,7 @@
 #include "gamesnd/gamesnd.h"
 #include "globalincs/gamemode.h"
 #include "hud/hudmessage.h"
+#include "io/key.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
@@ -867,6 +868,35 @@ TEST_F(JoinPackets, TheHostOfAStandaloneServerIsAskedAboutAJoiningPlayer)
     receive(1, restricted_query(0, MULTI_JOIN_QUERY_ACCEPT, "Gamma"));
     EXPECT_EQ(multi_join_restricted()->stamp, -1);
     game_mode = saved_mode;
+}
+
+// The host asked by its standalone server answers with its keys: the
+// answer goes to the server as sub-code 1 with the team or sub-code 2 for
+// a refusal; a key the question does not take is not used.
+TEST_F(JoinPackets, TheHostAnswersTheQuestionWithItsKeys)
+{
+    struct Case {
+        int code;
+        int key;
+        bool used;
+        Bytes answer;
+    } cases[] = {
+        {MULTI_JOIN_QUERY_ACCEPT, KEY_Y, true, restricted_query(1, 0, "null")},
+        {MULTI_JOIN_QUERY_ACCEPT, KEY_N, true, restricted_query(2, 255, "null")},
+        {MULTI_JOIN_QUERY_TEAM1, KEY_Y, true, restricted_query(1, 1, "null")},
+        {MULTI_JOIN_QUERY_EITHER_TEAM, KEY_2, true, restricted_query(1, 1, "null")},
+        {MULTI_JOIN_QUERY_EITHER_TEAM, KEY_Y, false, {}},
+        {MULTI_JOIN_QUERY_NONE, KEY_Y, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " key " + std::to_string(c.key));
+        become(NetRole::CLIENT, NPF_HOST);
+        transport_->clear();
+        *multi_join_restricted() = multi_restricted_join();
+        receive(1, restricted_query(0, c.code, "Gamma"));
+        EXPECT_EQ(multi_handle_key(c.key), c.used ? 1 : 0);
+        EXPECT_EQ(reliable_on(5), c.answer);
+    }
 }
 
 // The answers go to the server from the host, and the question from a
