@@ -217,7 +217,11 @@ void multi_remove_player(net_player *pl, int reason)
     if (server) {
         // A kicked player's notice went out with the kick.
         if (flags & NPF_KICKED) {
-            multi_show_kick_line(callsign, pl->kick_reason);
+            char text[256];
+            multi_kick_message(pl, pl->kick_reason, text, (int)sizeof(text));
+            if (text[0]) {
+                multi_show_chat_line(text, 0, 0);
+            }
         } else {
             send_player_left(pl->player_id, reason, nullptr);
         }

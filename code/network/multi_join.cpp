@@ -446,8 +446,7 @@ void join_list_copy_reply(join_game_entry *e, const join_game_entry *game)
     e->flags = game->flags;
 }
 
-}  // namespace
-
+// The found game of that server address (the port aside), null when none.
 join_game_entry *multi_join_list_find(const net_addr *addr)
 {
     if (!addr || !active_game_list) {
@@ -462,6 +461,8 @@ join_game_entry *multi_join_list_find(const net_addr *addr)
     } while (e != active_game_list);
     return nullptr;
 }
+
+}  // namespace
 
 join_game_entry *multi_join_list_update_game(const join_game_entry *game)
 {

@@ -25,9 +25,15 @@ int Multi_create_campaign_count = 0;
 
 void multi_join_record_pong(const net_addr *sender)
 {
-    join_game_entry *game = multi_join_list_find(sender);
-    if (game) {
-        multi_ping_record_pong(&game->ping);
+    if (!sender) {
+        return;
+    }
+    join_game_entry *game = active_game_list;
+    for (int i = 0; i < active_game_count && game; i++, game = game->next) {
+        if (tsnet_addr_equal(&game->server_addr, sender)) {
+            multi_ping_record_pong(&game->ping);
+            return;
+        }
     }
 }
 

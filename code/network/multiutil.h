@@ -149,8 +149,6 @@ extern int active_game_count;
 // goes stale 67.5 s later (7.5 s while local broadcasts are on). The entry,
 // null when none could be made or game is null.
 join_game_entry *multi_join_list_update_game(const join_game_entry *game);
-// The found game of that server address (the port aside), null when none.
-join_game_entry *multi_join_list_find(const net_addr *addr);
 // Frees every found game; the count becomes 0.
 void multi_join_list_clear();
 struct server_item;

@@ -76,6 +76,7 @@ int __real__Z22multi_banlist_containsPK8net_addr(const net_addr *addr);
 void __real__Z18send_join_acceptediii(int net_player_num, int code, int team);
 void __real__Z26send_restricted_join_queryPKcii(const char *text, int sub_code, int code);
 void __real__Z21standalone_add_playerPK10net_player(const net_player *pl);
+int __real__Z28gamesnd_play_interface_soundi(int n);
 
 int __wrap__Z28standalone_requires_passwordv()
 {
@@ -102,6 +103,11 @@ void __wrap__Z26send_restricted_join_queryPKcii(const char *text, int sub_code, 
     watch(std::string("restricted ") + (text ? text : "") + " " + std::to_string(sub_code) + " " +
           std::to_string(code));
     __real__Z26send_restricted_join_queryPKcii(text, sub_code, code);
+}
+int __wrap__Z28gamesnd_play_interface_soundi(int n)
+{
+    watch("interface_sound " + std::to_string(n));
+    return __real__Z28gamesnd_play_interface_soundi(n);
 }
 void __wrap__Z21standalone_add_playerPK10net_player(const net_player *pl)
 {
@@ -613,6 +619,7 @@ TEST_F(JoinServer, AnOrdinaryPlayerTakesTheFirstFreeSlotAndRecord)
     const net_player &np = net_players[2];
     ASSERT_TRUE(np.flags & NPF_CONNECTED);
     EXPECT_EQ(watched("accepted 2 8 -1"), 1);
+    EXPECT_EQ(watched("interface_sound 2"), 1) << "the join sound of the host's setup screen";
     EXPECT_EQ(np.player_id, next_id + 1);
     ASSERT_EQ(np.pilot, &Players[2]);
     EXPECT_STREQ(np.pilot->callsign, "Newcomer");
@@ -641,6 +648,7 @@ TEST_F(JoinServer, AnOrdinaryPlayerTakesTheFirstFreeSlotAndRecord)
 TEST_F(JoinServer, TheFirstPlayerOfAStandaloneServerBecomesItsHost)
 {
     become_server(true);
+    gameseq_set_state(GS_STATE_MULTI_HOST_SETUP, 1);
     const join_request jr = request("Leader");
     const net_addr addr = test_address(9);
     ASSERT_EQ(multi_evaluate_join_request(&jr, &addr), -1);
@@ -652,6 +660,7 @@ TEST_F(JoinServer, TheFirstPlayerOfAStandaloneServerBecomesItsHost)
     EXPECT_EQ(netgame.host, &np);
     EXPECT_EQ(netgame.state, NETGAME_STATE_STD_HOST_SETUP);
     EXPECT_EQ(watched("standalone_add 1"), 1);
+    EXPECT_EQ(watched("interface_sound 2"), 0) << "a standalone server plays nothing";
 
     // The second is an ordinary player.
     const join_request second = request("Second");
@@ -1020,9 +1029,8 @@ TEST_F(JoinList, GamesAreListedInTheOrderOfTheirFirstRepliesOncePerServer)
     EXPECT_EQ(names(), (std::vector<std::string>{"First", "Second again", "Third"}));
     EXPECT_EQ(active_game_count, 3);
     EXPECT_EQ(active_game_list->prev->next, active_game_list);
-    const net_addr second = test_address(32);
-    ASSERT_NE(multi_join_list_find(&second), nullptr);
-    EXPECT_EQ(multi_join_list_find(&second)->num_players, 4);
+    EXPECT_EQ(active_game_list->next->num_players, 4);
+    EXPECT_EQ(active_game_list->next->server_addr.port, 7808) << "the first reply's address stays";
     // Each new server is pinged once, a refresh pings nobody.
     EXPECT_EQ(pings_to(31), 1);
     EXPECT_EQ(pings_to(32), 1);
