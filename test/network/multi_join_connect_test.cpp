@@ -54,6 +54,9 @@ protected:
     void SetUp() override
     {
         saved_.reset(new testutil::SavedNetState());
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            saved_pilots_[i] = Players[i];
+        }
         saved_sync_mode_ = multi_sync_mode;
         log_.reset(new ScopedNetLog());
         world_.reset(new NetWorld());
@@ -81,8 +84,8 @@ protected:
         world_.reset();
         log_.reset();
         multi_sync_mode = saved_sync_mode_;
-        for (player &p : Players) {
-            p = player();
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            Players[i] = saved_pilots_[i];
         }
         saved_.reset();
     }
@@ -188,6 +191,7 @@ protected:
 
 private:
     std::unique_ptr<testutil::SavedNetState> saved_;
+    player saved_pilots_[MAX_PLAYERS];
     int saved_sync_mode_ = MULTI_SYNC_NONE;
 };
 

@@ -262,6 +262,9 @@ protected:
     void SetUp() override
     {
         saved_.reset(new testutil::SavedNetState());
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            saved_pilots_[i] = Players[i];
+        }
         std::strcpy(saved_mission_, Current_mission_filename);
         saved_skill_ = game_skill_level;
         Player = &Players[0];
@@ -299,8 +302,8 @@ protected:
         net_clock_set(nullptr);
         game_skill_level = saved_skill_;
         saved_.reset();
-        for (player &p : Players) {
-            p = player();
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            Players[i] = saved_pilots_[i];
         }
         std::strcpy(Current_mission_filename, saved_mission_);
     }
@@ -405,6 +408,7 @@ protected:
 
 private:
     std::unique_ptr<testutil::SavedNetState> saved_;
+    player saved_pilots_[MAX_PLAYERS];
     char saved_mission_[MISSION_FILENAME_LEN] = {};
     int saved_skill_ = 0;
 };
@@ -838,6 +842,29 @@ TEST_F(JoinPackets, DetailsWithABadIndexOrTooManyEntriesAreDropped)
         EXPECT_EQ(net_players[0].player_id, 100);
         EXPECT_EQ(local_net_player, &net_players[0]);
     }
+}
+
+// The details' image names reach the player records only as bare names.
+TEST_F(JoinPackets, TheDetailsKeepOnlyBareImageNames)
+{
+    become(NetRole::CLIENT, NPF_ACCEPT_PLAYER);
+    for (int i = 1; i < MAX_PLAYERS; i++) {
+        Players[i] = player();
+    }
+    Packet p(0xBB);
+    p.u8(0).i32(3).addr(test_address(30)).u16(103).str("Gamma").str("..\\..\\gamma.pcx").str("wolves.pcx").str("");
+    p.i32(NPF_CONNECTED);
+    p.u8(0).i32(4).addr(test_address(31)).u16(104).str("Delta").str("delta").str("x/wolves.pcx").str("");
+    p.i32(NPF_CONNECTED);
+    p.u8(1);
+    receive_from(test_address(1), p.bytes());
+    ASSERT_NE(net_players[3].pilot, nullptr);
+    ASSERT_NE(net_players[4].pilot, nullptr);
+    EXPECT_STREQ(net_players[3].pilot->pilot_image, "");
+    EXPECT_STREQ(net_players[3].pilot->squad_image, "wolves.pcx");
+    EXPECT_STREQ(net_players[4].pilot->pilot_image, "delta");
+    EXPECT_STREQ(net_players[4].pilot->squad_image, "");
+    EXPECT_EQ(count_of(log_->contents(), "not a plain image file name"), 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -12,7 +12,9 @@
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multi_packet_internal.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "playerman/player.h"
 #include "support/net_role.h"
 #include "support/net_test_kit.h"
 #include "support/packet_rows.h"
@@ -58,11 +60,16 @@ protected:
         saved_mode_ = game_mode;
         saved_local_ = local_net_player;
         saved_teams_ = Num_teams;
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            saved_pilots_[i] = Players[i];
+        }
         net_clock_set(&clock_);
         log_.reset(new ScopedNetLog());
     }
     void TearDown() override
     {
+        // Game replies to a client list their games.
+        multi_join_list_clear();
         role_.reset();
         log_.reset();
         net_clock_set(nullptr);
@@ -73,6 +80,10 @@ protected:
         game_mode = saved_mode_;
         local_net_player = saved_local_;
         Num_teams = saved_teams_;
+        // Newcomers announced to a client took player records.
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            Players[i] = saved_pilots_[i];
+        }
     }
 
     // This machine as the row's receiver: the server with a connected
@@ -146,6 +157,7 @@ private:
     int saved_mode_ = 0;
     net_player *saved_local_ = nullptr;
     int saved_teams_ = 1;
+    player saved_pilots_[MAX_PLAYERS];
 };
 
 int count_of(const std::string &text, const std::string &needle)
