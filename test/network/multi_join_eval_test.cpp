@@ -971,6 +971,11 @@ TEST_F(RestrictedJoin, KeysReachTheGameWhenNoQuestionIsOpen)
 
 class JoinList : public JoinServer {
 protected:
+    void SetUp() override
+    {
+        JoinServer::SetUp();
+        multi_join_list_clear();
+    }
     // A machine looking for games: in multiplayer, on the join screen, not
     // in any game yet.
     void on_join_screen()

@@ -7,6 +7,7 @@
 // gathering of datagrams and reliable messages.
 
 #include "network/multi_packet.h"
+#include "network/multiutil.h"
 
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
@@ -72,6 +73,8 @@ protected:
         game_mode = saved_mode_;
         local_net_player = saved_local_;
         Num_teams = saved_teams_;
+        // The game-info replies of the table were listed as found games.
+        multi_join_list_clear();
     }
 
     // This machine as the row's receiver: the server with a connected
