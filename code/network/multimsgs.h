@@ -275,4 +275,8 @@ void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
 void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
 void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
 
+// File transfer: the server hands the body to the transfer with the
+// sender's reliable socket, a client with its own socket to the server.
+void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
+
 #endif

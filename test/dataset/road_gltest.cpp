@@ -595,6 +595,34 @@ protected:
         }
         return false;
     }
+    // For a game on the fixed-step clock: takes screenshots until one shows
+    // what pred accepts, for as long as the game's clock has moved less than
+    // game_s seconds (at most 20 minutes of the machine's). A line every
+    // minute tells the test runner the test is alive.
+    bool wait_game_time(const std::function<bool(const gltest::tga_image &)> &pred, int game_s)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto next_note = start + std::chrono::minutes(1);
+        long long first_ms = -1;
+        while (game_->running() && std::chrono::steady_clock::now() < start + std::chrono::minutes(20)) {
+            const gltest::tga_image shot = game_->screenshot(3);
+            if (shot.ok && pred(shot)) {
+                return true;
+            }
+            const long long now_ms = game_->game_clock_ms();
+            if (first_ms < 0) {
+                first_ms = now_ms;
+            } else if (now_ms - first_ms > game_s * 1000LL) {
+                return false;
+            }
+            if (std::chrono::steady_clock::now() > next_note) {
+                std::printf("still waiting: %lld of %d s of the game's clock\n", (now_ms - first_ms) / 1000, game_s);
+                std::fflush(stdout);
+                next_note += std::chrono::minutes(1);
+            }
+        }
+        return false;
+    }
     // In the lab: presses the button of the toolbar row; false when the
     // last screenshot shows no such button.
     bool press_lab_button(int row_y, size_t index)
@@ -936,8 +964,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
     // and the next mission's red alert screen is up; its title pulses: some
     // pictures full red, others dark.
-    ASSERT_TRUE(wait([](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; },
-                     180))
+    // The wait is on the game's own clock, not the machine's: a loaded
+    // machine flies the same frames more slowly. 160 s of it covers the
+    // call even if the compression key was lost.
+    ASSERT_TRUE(wait_game_time(
+        [](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; }, 160))
         << "no red alert screen: " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {

@@ -10,14 +10,19 @@
  * the game at the same pace as before.
  *
  * FRAME_CLOCK_FPS gives the rate (the frame cap the test's settings give
- * the game); the game itself never reads it.
+ * the game); the game itself never reads it. When FRAME_CLOCK_STATUS names
+ * a file, the clock's reading is written into it every few pictures, so
+ * that a test can wait on the game's own time rather than on the machine's.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
+#include <stdio.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 typedef uint32_t (*ticks_fn)(void);
 typedef void (*delay_fn)(uint32_t);
@@ -57,6 +62,24 @@ static uint64_t real_ns(void)
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return (uint64_t)ts.tv_sec * 1000000000u + (uint64_t)ts.tv_nsec;
+}
+
+/* The clock's reading, fixed width, over the last one. */
+static void write_status(uint32_t clock_ms)
+{
+    static int fd = -2;
+    if (fd == -2) {
+        const char *path = getenv("FRAME_CLOCK_STATUS");
+        fd = path && *path ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644) : -1;
+    }
+    if (fd < 0) {
+        return;
+    }
+    char text[16];
+    const int n = snprintf(text, sizeof text, "%010u\n", clock_ms);
+    if (n > 0 && pwrite(fd, text, (size_t)n, 0) < 0) {
+        fd = -1;
+    }
 }
 
 uint32_t SDL_GetTicks(void)
@@ -111,5 +134,10 @@ void SDL_GL_SwapBuffers(void)
     Next_real_ns = now + frame_ns;
     pthread_mutex_lock(&Lock);
     Frames++;
+    const uint64_t frames = Frames;
+    const uint32_t clock_ms = now_ms();
     pthread_mutex_unlock(&Lock);
+    if (frames % 10 == 0) {
+        write_status(clock_ms);
+    }
 }

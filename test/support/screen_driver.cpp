@@ -135,6 +135,8 @@ Driver::Driver(const Options &options)
         env["LD_PRELOAD"] = std::string(preload && *preload ? std::string(preload) + ":" : "") + TEST_BINARY_DIR +
                             "/test/libframe_clock.so";
         env["FRAME_CLOCK_FPS"] = std::to_string(options.max_fps);
+        clock_status_ = home_.file("frame_clock.txt");
+        env["FRAME_CLOCK_STATUS"] = clock_status_;
     }
     for (const auto &kv : options.env) {
         env[kv.first] = kv.second;
@@ -556,7 +558,28 @@ std::string Driver::report()
     } else if (WIFSIGNALED(status_)) {
         text << "signal " << WTERMSIG(status_);
     }
+    const long long clock_ms = game_clock_ms();
+    if (clock_ms >= 0) {
+        text << ", game clock " << clock_ms << " ms";
+    }
     return text.str() + ", output:\n" + output();
+}
+
+long long Driver::game_clock_ms() const
+{
+    if (clock_status_.empty()) {
+        return -1;
+    }
+    FILE *f = std::fopen(clock_status_.c_str(), "r");
+    if (!f) {
+        return -1;
+    }
+    long long ms = -1;
+    if (std::fscanf(f, "%lld", &ms) != 1) {
+        ms = -1;
+    }
+    std::fclose(f);
+    return ms;
 }
 
 }  // namespace screentest

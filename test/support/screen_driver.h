@@ -218,6 +218,9 @@ public:
     pid_t pid() const { return pid_; }
     // Status and output, for failure messages.
     std::string report();
+    // With fixed_step: the game's clock in milliseconds as of a few
+    // pictures ago; -1 before the first reading or without fixed_step.
+    long long game_clock_ms() const;
 
     // The HOME the program runs with.
     const std::string &home() const { return home_dir_; }
@@ -231,6 +234,7 @@ private:
     int res_ = 0;
     bool capture_from_display_ = false;
     std::string log_;
+    std::string clock_status_;
     pid_t pid_ = -1;
     int status_ = 0;
     bool ended_ = false;
