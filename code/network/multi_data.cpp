@@ -2,6 +2,7 @@
 // its header with the simplest honest body.
 
 #include "network/multi_data.h"
+#include "network/multi_xfer.h"
 
 #include "globalincs/pstypes.h"
 
@@ -25,4 +26,13 @@ void player_data_remove_owner(int net_player_index)
 {
     ENGINE_STUB();
     (void)net_player_index;
+}
+
+void player_data_incoming_file(int slot)
+{
+    ENGINE_STUB();
+    // Nothing takes the images yet: refuse them.
+    if (!(xfer_slot_toggle_flags(slot, 0) & XFER_REJECT)) {
+        xfer_slot_toggle_flags(slot, XFER_REJECT);
+    }
 }

@@ -14,4 +14,8 @@ void player_data_reset_player(int net_player_index);
 // A player left: the slots of the images it owned are freed.
 void player_data_remove_owner(int net_player_index);
 
+// The incoming-file decision for an announced file that is not a mission
+// file: accepts it (the slot's folder and release) or refuses it.
+void player_data_incoming_file(int slot);
+
 #endif

@@ -437,6 +437,35 @@ int multi_handle_key(int key)
 
 namespace {
 
+// The two rings of this module: a node goes in at the end, the head stays.
+template <typename Node>
+void ring_append(Node *&head, Node *node)
+{
+    if (head) {
+        node->next = head;
+        node->prev = head->prev;
+        head->prev->next = node;
+        head->prev = node;
+    } else {
+        node->next = node->prev = node;
+        head = node;
+    }
+}
+
+template <typename Node>
+void ring_free(Node *&head)
+{
+    if (head) {
+        Node *node = head;
+        do {
+            Node *next = node->next;
+            delete node;
+            node = next;
+        } while (node != head);
+    }
+    head = nullptr;
+}
+
 void join_list_copy_reply(join_game_entry *e, const join_game_entry *game)
 {
     SAFE_STRCPY(e->name, game->name);
@@ -477,15 +506,7 @@ join_game_entry *multi_join_list_update_game(const join_game_entry *game)
         if (!e) {
             return nullptr;
         }
-        if (active_game_list) {
-            e->next = active_game_list;
-            e->prev = active_game_list->prev;
-            active_game_list->prev->next = e;
-            active_game_list->prev = e;
-        } else {
-            e->next = e->prev = e;
-            active_game_list = e;
-        }
+        ring_append(active_game_list, e);
         active_game_count++;
         multi_join_update_slider();
         e->server_addr = game->server_addr;
@@ -502,45 +523,20 @@ join_game_entry *multi_join_list_update_game(const join_game_entry *game)
 
 void multi_join_list_clear()
 {
-    if (active_game_list) {
-        join_game_entry *e = active_game_list;
-        do {
-            join_game_entry *next = e->next;
-            delete e;
-            e = next;
-        } while (e != active_game_list);
-    }
-    active_game_list = nullptr;
+    ring_free(active_game_list);
     active_game_count = 0;
 }
 
 server_item *multi_server_list_add()
 {
     server_item *item = new (std::nothrow) server_item();
-    if (!item) {
-        return nullptr;
-    }
-    if (Multi_join_server_list) {
-        item->next = Multi_join_server_list;
-        item->prev = Multi_join_server_list->prev;
-        Multi_join_server_list->prev->next = item;
-        Multi_join_server_list->prev = item;
-    } else {
-        item->next = item->prev = item;
-        Multi_join_server_list = item;
+    if (item) {
+        ring_append(Multi_join_server_list, item);
     }
     return item;
 }
 
 void multi_server_list_clear()
 {
-    if (Multi_join_server_list) {
-        server_item *item = Multi_join_server_list;
-        do {
-            server_item *next = item->next;
-            delete item;
-            item = next;
-        } while (item != Multi_join_server_list);
-    }
-    Multi_join_server_list = nullptr;
+    ring_free(Multi_join_server_list);
 }

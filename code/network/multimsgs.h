@@ -286,4 +286,8 @@ void process_new_player(const ubyte *packet, packet_header_info *hinfo);
 void process_new_client_details(const ubyte *packet, packet_header_info *hinfo);
 void process_restricted_join_query(const ubyte *packet, packet_header_info *hinfo);
 
+// File transfer: the server hands the body to the transfer with the
+// sender's reliable socket, a client with its own socket to the server.
+void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
+
 #endif

@@ -7,6 +7,7 @@
 // gathering of datagrams and reliable messages.
 
 #include "network/multi_packet.h"
+#include "network/multiutil.h"
 
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
@@ -68,8 +69,6 @@ protected:
     }
     void TearDown() override
     {
-        // Game replies to a client list their games.
-        multi_join_list_clear();
         role_.reset();
         log_.reset();
         net_clock_set(nullptr);
@@ -84,6 +83,8 @@ protected:
         for (int i = 0; i < MAX_PLAYERS; i++) {
             Players[i] = saved_pilots_[i];
         }
+        // The game-info replies of the table were listed as found games.
+        multi_join_list_clear();
     }
 
     // This machine as the row's receiver: the server with a connected
