@@ -52,6 +52,7 @@ extern int Cmdline_mpnoreturn;
 extern int Cmdline_timeout;  // reliable time-out in seconds; -1 when not given
 extern int Cmdline_port;     // game port; -1 when not given
 extern int Cmdline_multilog;
+extern int Cmdline_ingame_join;  // players may join a mission in progress
 
 // Sound and movies.
 extern int Cmdline_nosound;

@@ -14,7 +14,6 @@ extern const char *Cmdline_allowabove;  // rank name or null
 extern const char *Cmdline_allowbelow;  // rank name or null
 extern int Cmdline_closed;
 extern int Cmdline_restricted;
-extern int Cmdline_ingame_join;
 
 // Game, HUD and effects.
 extern float Cmdline_radar_reduce;  // > 0 when given with a usable value, else 0

@@ -6,6 +6,7 @@
 #include "network/multi_options.h"
 #include "network/multi_pause.h"
 #include "network/multi_respawn.h"
+#include "network/multiteamselect.h"
 #include "network/multi_voice.h"
 #include "network/multi_missioncheck.h"
 #include "network/multi_xfer.h"
@@ -19,8 +20,10 @@
 #include "ai/ai.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
+#include "hud/hudescort.h"
 #include "localization/localize.h"
 #include "mission/missionparse.h"
+#include "missionui/missiondebrief.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
@@ -146,15 +149,38 @@ static void multi_remove_replace_host(net_player *pl)
     multi_request_quit(0, -1, 8, -1);
 }
 
+// The leaving player's object: an observer's goes, a ship is left to the AI
+// as a ship a player could take; with neither the respawn code may queue
+// the player's ship for an AI respawn.
+static void multi_remove_release_object(net_player *pl)
+{
+    const int objnum = pl->pilot ? pl->pilot->objnum : pl->objnum;
+    object *obj = objnum >= 0 && objnum < MAX_OBJECTS ? &obj_array[objnum] : nullptr;
+    if (obj && obj->type == OBJ_OBSERVER) {
+        obj_delete(objnum);
+    } else if (obj && obj->type == OBJ_SHIP) {
+        // Neither bit touches the collision pairs, and the ship was a
+        // player's: no gate of the flag setter applies.
+        obj->flags = (obj->flags & ~OBJ_FLAG_PLAYER_SHIP) | OBJ_FLAG_COULD_BE_PLAYER;
+        if (obj->instance >= 0 && obj->instance < MAX_SHIPS) {
+            const int ai_index = Ships[obj->instance].ai_index;
+            if (ai_index >= 0 && ai_index < MAX_AI_INFO) {
+                Ai_info[ai_index].target_obj = -1;
+                Ai_info[ai_index].target_sig = 0;
+            }
+        }
+    } else {
+        multi_respawn_player_left(pl);
+    }
+}
+
 void multi_remove_player(net_player *pl, int reason)
 {
-    // Still to come: the leaving player's ship or observer object, the team
-    // and debriefing lists, team captains, data slots and the pilot popup.
-    ENGINE_STUB();
     if (!pl || pl < net_players || pl >= net_players + MAX_NET_PLAYERS || pl == local_net_player ||
         !(pl->flags & NPF_CONNECTED)) {
         return;
     }
+    const int index = (int)(pl - net_players);
     char callsign[CALLSIGN_LEN + 1] = "Unknown";
     if (pl->pilot) {
         std::snprintf(callsign, sizeof(callsign), "%s", pl->pilot->callsign);
@@ -174,6 +200,7 @@ void multi_remove_player(net_player *pl, int reason)
         pl->pilot->flags &= ~PLAYER_FLAG_IN_USE;
     }
     pl->join_time = -1;
+    hud_escort_remove_net_player(pl->player_id);
 
     if (flags & NPF_SERVER) {
         if (netgame.server == pl) {
@@ -187,13 +214,33 @@ void multi_remove_player(net_player *pl, int reason)
     if (flags & NPF_HOST) {
         multi_remove_replace_host(pl);
     }
-    if (multi_is_server()) {
+    const bool server = multi_is_server();
+    if (server) {
+        // A kicked player's notice went out with the kick.
         if (flags & NPF_KICKED) {
-            multi_show_kick_line(callsign, pl->kick_reason);
+            char text[256];
+            multi_kick_message(pl, pl->kick_reason, text, (int)sizeof(text));
+            if (text[0]) {
+                multi_show_chat_line(text, 0, 0);
+            }
         } else {
             send_player_left(pl->player_id, reason, nullptr);
         }
     }
+
+    multi_remove_release_object(pl);
+
+    if (netgame.state == NETGAME_STATE_BRIEFING && !game_is_standalone()) {
+        teamselect_player_left();
+    }
+    if (gameseq_get_state() == GS_STATE_DEBRIEF) {
+        debrief_multi_list_rebuild();
+    }
+    if (server && (netgame.type_flags & NG_TYPE_TEAM)) {
+        teamplay_player_left();
+    }
+    player_data_remove_owner(index);
+    pilot_info_popup_player_removed(pl);
 
     char line[CALLSIGN_LEN + 16];
     std::snprintf(line, sizeof(line), "<%s has left>", callsign);
@@ -204,6 +251,7 @@ void multi_remove_player(net_player *pl, int reason)
 
     *pl = net_player();
     pl->reliable_socket = -1;
+    multi_client_status_stamp_reset(index);
 }
 
 void multi_process_arriving_ships(float frametime)
@@ -215,13 +263,6 @@ void multi_process_arriving_ships(float frametime)
 void multi_send_control_actions()
 {
     ENGINE_STUB();
-}
-
-int multi_handle_key(int key)
-{
-    ENGINE_STUB();
-    (void)key;
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -532,6 +573,11 @@ void teamplay_add_score(int points, int team)
 }
 
 void teamplay_reset_teams()
+{
+    ENGINE_STUB();
+}
+
+void teamplay_player_left()
 {
     ENGINE_STUB();
 }

@@ -267,6 +267,9 @@ void teamplay_add_score(int points, int team);
 // cleared; on the server the teams are then dealt again (the host's options
 // made the game a team game).
 void teamplay_reset_teams();
+// Server of a team game, after a player was removed: the teams' captains
+// and the team update.
+void teamplay_player_left();
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the
@@ -346,6 +349,9 @@ void multi_frame_paused();
 // Resets the step timers and the client-status stamps (everything due at
 // once) on entering a multiplayer state.
 void multi_clear_state_timers();
+// The net player's client-status packet is due at once (an entry taken or
+// freed); a bad index does nothing.
+void multi_client_status_stamp_reset(int net_player_index);
 
 // Once at start-up, before the socket layer: the network options, the 12
 // entries cleared with no socket, entry 0 the local player's with a fresh

@@ -10,6 +10,7 @@
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ingame.h"
+#include "network/multi_join.h"
 #include "network/multi_internal.h"
 #include "network/multi_obj.h"
 #include "network/multi_packet.h"
@@ -208,6 +209,8 @@ void multi_frame()
         multi_client_status_step();
         multi_kick_frame();
     }
+    // The server's question to itself, or the question a host was asked.
+    multi_join_restricted_frame();
     xfer_do_frame();
     player_data_frame();
     multi_voice_frame();
@@ -257,6 +260,7 @@ void multi_frame_paused()
     if (multi_is_server()) {
         multi_kick_frame();
     }
+    multi_join_restricted_frame();
     multi_wait_clients_disconnect();
     if (multi_is_server()) {
         multi_oo_send_all();
@@ -264,6 +268,13 @@ void multi_frame_paused()
     if (game_is_standalone()) {
         standalone_do_window_frame();
         standalone_check_quit_signal();
+    }
+}
+
+void multi_client_status_stamp_reset(int net_player_index)
+{
+    if (net_player_index >= 0 && net_player_index < MAX_NET_PLAYERS) {
+        Client_status_stamps[net_player_index] = -1;
     }
 }
 

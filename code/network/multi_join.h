@@ -91,8 +91,9 @@ struct multi_restricted_join {
     int stamp = -1;  // answer deadline (timestamp), -1 when none is open
 };
 multi_restricted_join *multi_join_restricted();
-// Server, every frame: an unanswered question past its deadline is dropped
-// and NETGAME_FLAG_JOINING cleared; the requester is told nothing.
+// Every network step: an unanswered question past its deadline is dropped,
+// on the server with NETGAME_FLAG_JOINING cleared; the requester is told
+// nothing.
 void multi_join_restricted_frame();
 
 struct net_player;

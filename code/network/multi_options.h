@@ -52,6 +52,9 @@ void multi_options_set_netgame_defaults(multi_server_options *options);
 // Fills a player's local options (flags, object-update level) with their
 // defaults: flags 5, update level 2. Null does nothing.
 void multi_options_set_local_defaults(int *local_options);
+// Local option flag: games are also looked for by broadcasts on the local
+// network.
+#define LOCAL_OPTION_BROADCAST 0x4
 
 // Multiplayer start-up, before the socket layer starts: network_settings
 // cleared and filled with the defaults, the port ("-port", else the setting

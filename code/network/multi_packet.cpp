@@ -3,6 +3,7 @@
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "network/tsnet_reliable.h"
 
@@ -252,7 +253,7 @@ static packet_type_table multi_packet_build_table()
         {0x14, PACKET_NOT_SENT},
         {0x15, PACKET_EITHER},
         {0x16, PACKET_EITHER},
-        {0x17, PACKET_TO_SERVER},
+        {0x17, PACKET_TO_SERVER, multi_process_kick_packet},
         {0x18, PACKET_FROM_SERVER},
         {0x19, PACKET_FROM_SERVER},
         {0x1A, PACKET_FROM_SERVER},
@@ -264,7 +265,7 @@ static packet_type_table multi_packet_build_table()
         {0x23, PACKET_EITHER},
         {0x24, PACKET_EITHER},
         {0x25, PACKET_EITHER},
-        {0x27, PACKET_EITHER},
+        {0x27, PACKET_EITHER, process_restricted_join_query},
         {0x28, PACKET_EITHER, multi_options_process_packet},
         {0x29, PACKET_FROM_SERVER},
         {0x2B, PACKET_EITHER},
@@ -282,16 +283,16 @@ static packet_type_table multi_packet_build_table()
         {0xA9, PACKET_FROM_SERVER},
         {0xAA, PACKET_FROM_SERVER},
         {0xAB, PACKET_NOT_SENT},
-        {0xB1, PACKET_ANY},
-        {0xB2, PACKET_ANY},
-        {0xB3, PACKET_ANY},
-        {0xB4, PACKET_FROM_SERVER},
+        {0xB1, PACKET_ANY, process_join_request},
+        {0xB2, PACKET_ANY, process_join_accepted},
+        {0xB3, PACKET_ANY, process_join_rejected},
+        {0xB4, PACKET_FROM_SERVER, process_new_player},
         {0xB5, PACKET_TO_SERVER, process_game_list_request},
         {0xB6, PACKET_FROM_SERVER, process_game_list_reply},
         {0xB7, PACKET_FROM_SERVER, multi_handle_server_heartbeat},
         {0xB8, PACKET_TO_SERVER, process_pause_request},
         {0xB9, PACKET_FROM_SERVER, process_host_changed},
-        {0xBB, PACKET_FROM_SERVER},
+        {0xBB, PACKET_FROM_SERVER, process_new_client_details},
         {0xBC, PACKET_FROM_SERVER},
         {0xBD, PACKET_NOT_SENT},
         {0xC1, PACKET_FROM_SERVER, process_leave_notice},

@@ -45,3 +45,9 @@ void multi_pause_reset()
 {
     ENGINE_STUB();
 }
+
+int multi_pause_eat_keys()
+{
+    ENGINE_STUB();
+    return 0;
+}

@@ -26,4 +26,8 @@ void multi_pause_apply(net_player *pl, int pause);
 // Not paused, no pauser (a new multiplayer level).
 void multi_pause_reset();
 
+// 1 within a second after the pause began or ended (the key state is then
+// flushed), so that the keys of the pause do not reach the game.
+int multi_pause_eat_keys();
+
 #endif

@@ -24,6 +24,12 @@ void multi_respawn_build_points()
     ENGINE_STUB();
 }
 
+void multi_respawn_player_left(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
 void multi_respawn_level_init()
 {
     ENGINE_STUB();

@@ -20,6 +20,10 @@ void multi_respawn_ship_died(object *ship_obj);
 // respawn priority (mission start).
 void multi_respawn_build_points();
 
+struct net_player;
+// Server: a player left; its ship may be queued for an AI respawn.
+void multi_respawn_player_left(net_player *pl);
+
 // Frees every queued AI respawn (a new multiplayer level).
 void multi_respawn_level_init();
 // Server, every frame of a mission: ends respawned ships' invulnerability,

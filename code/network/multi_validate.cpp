@@ -98,3 +98,10 @@ void multi_tracker_validate_tables()
 {
     ENGINE_STUB();
 }
+
+int multi_banlist_contains(const net_addr *addr)
+{
+    ENGINE_STUB();
+    (void)addr;
+    return 0;
+}

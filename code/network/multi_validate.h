@@ -36,4 +36,8 @@ void multi_tracker_validate_missions();
 // "tvalid.cfg" (online mode only).
 void multi_tracker_validate_tables();
 
+struct net_addr;
+// 1 when the address matches a mask of the global ban list ("banlist.cfg").
+int multi_banlist_contains(const net_addr *addr);
+
 #endif

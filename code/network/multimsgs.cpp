@@ -13,13 +13,6 @@ void send_netplayer_update(net_player *target)
     (void)target;
 }
 
-void send_new_client_details(net_player *pl, int ingame)
-{
-    ENGINE_STUB();
-    (void)pl;
-    (void)ingame;
-}
-
 void send_game_update(net_player *target)
 {
     ENGINE_STUB();
@@ -29,6 +22,12 @@ void send_game_update(net_player *target)
 void teamplay_send_team_update()
 {
     ENGINE_STUB();
+}
+
+void teamplay_assign_new_player(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
 }
 
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
@@ -467,6 +466,19 @@ void send_observer_position()
 void multi_msg_frame()
 {
     ENGINE_STUB();
+}
+
+int multi_msg_text_process(int key)
+{
+    ENGINE_STUB();
+    (void)key;
+    return 0;
+}
+
+int multi_msg_text_sending()
+{
+    ENGINE_STUB();
+    return 0;
 }
 
 void multi_text_msg_reset()

@@ -30,6 +30,9 @@ void send_game_update(net_player *target);
 // Server of a team game: every player's team and captain mark to everybody
 // (packet 0x25).
 void teamplay_send_team_update();
+// Server of a team game: places a player just accepted (not an observer)
+// on the smaller team and announces the teams.
+void teamplay_assign_new_player(net_player *pl);
 
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
@@ -249,6 +252,10 @@ void multi_send_client_status(net_player *pl);
 void send_observer_position();
 // The in-game text messages' timers, once per network step.
 void multi_msg_frame();
+// A key for the text message being typed: 1 when it took the key.
+int multi_msg_text_process(int key);
+// 1 while a text message is being typed.
+int multi_msg_text_sending();
 // Closes a text message being typed and resets those timers.
 void multi_text_msg_reset();
 
@@ -275,6 +282,14 @@ void process_quit_with_reason(const ubyte *packet, packet_header_info *hinfo);
 void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
 void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
 void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
+
+// Joining.
+void process_join_request(const ubyte *packet, packet_header_info *hinfo);
+void process_join_accepted(const ubyte *packet, packet_header_info *hinfo);
+void process_join_rejected(const ubyte *packet, packet_header_info *hinfo);
+void process_new_player(const ubyte *packet, packet_header_info *hinfo);
+void process_new_client_details(const ubyte *packet, packet_header_info *hinfo);
+void process_restricted_join_query(const ubyte *packet, packet_header_info *hinfo);
 
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.

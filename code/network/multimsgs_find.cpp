@@ -44,9 +44,6 @@
 #define GAME_LIST_ENTRY 0
 #define GAME_LIST_END 1
 
-// The local player's first option word: local network broadcasts allowed.
-#define LOCAL_OPTION_BROADCAST 0x4
-
 // The sender of the packet in front of a handler, as a sendable address.
 static net_addr multi_find_sender(const packet_header_info *hinfo)
 {

@@ -75,24 +75,8 @@ void send_leave_notice_text(const char *text, net_player *except)
 
 void multi_show_kick_line(const char *callsign, int kick_reason)
 {
-    if (!callsign) {
-        callsign = "";
-    }
     char line[256];
-    switch (kick_reason) {
-    case 1:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked because of mission file xfer failure>", 1003),
-                      callsign);
-        break;
-    case 2:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked for not having builtin mission %s>", 1004), callsign,
-                      netgame.mission_name);
-        break;
-    case 3:
-        std::snprintf(line, sizeof(line), XSTR("<%s was kicked for ingame joining an ended game>", 1005), callsign);
-        break;
-    default: std::snprintf(line, sizeof(line), XSTR("<%s was kicked>", 687), callsign); break;
-    }
+    multi_kick_text(callsign, kick_reason, line, (int)sizeof(line));
     multi_show_chat_line(line, 0, 0);
 }
 

@@ -62,3 +62,8 @@ void teamselect_commit_pressed()
 {
     ENGINE_STUB();
 }
+
+void teamselect_player_left()
+{
+    ENGINE_STUB();
+}

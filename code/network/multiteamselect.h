@@ -15,6 +15,9 @@ void teamselect_frame();
 void teamselect_init_data();
 // Releases the team select screen when it is set up.
 void teamselect_close();
+// A player was removed: the screen's slots of players no longer connected
+// are freed.
+void teamselect_player_left();
 
 // Splits a ship name made of a wing name, a blank and a number N into team 0
 // or 1 and slot N - 1 (0..5); each -1 when the name does not parse.

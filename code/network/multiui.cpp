@@ -6,6 +6,8 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "network/multi_data.h"
+#include "network/multi_ping.h"
+#include "network/multiutil.h"
 
 int multi_sync_mode = MULTI_SYNC_NONE;
 
@@ -24,8 +26,21 @@ int Multi_create_campaign_count = 0;
 
 void multi_join_record_pong(const net_addr *sender)
 {
+    if (!sender) {
+        return;
+    }
+    join_game_entry *game = active_game_list;
+    for (int i = 0; i < active_game_count && game; i++, game = game->next) {
+        if (tsnet_addr_equal(&game->server_addr, sender)) {
+            multi_ping_record_pong(&game->ping);
+            return;
+        }
+    }
+}
+
+void multi_join_reset_join_stamp()
+{
     ENGINE_STUB();
-    (void)sender;
 }
 
 void multi_common_set_text(const char *text, int scroll)
@@ -43,7 +58,9 @@ void multi_create_set_mode(int mode)
 
 void multi_join_reset_list()
 {
+    // The screen's selection and scroll position are still to come.
     ENGINE_STUB();
+    multi_join_list_clear();
 }
 
 void multi_join_game_enter()
@@ -244,6 +261,17 @@ int pilot_info_popup_is_active()
 }
 
 void pilot_info_popup_close()
+{
+    ENGINE_STUB();
+}
+
+void pilot_info_popup_player_removed(const net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void multi_join_update_slider()
 {
     ENGINE_STUB();
 }

@@ -298,14 +298,6 @@ int oo_pack_orientation(int pack, ubyte *data, matrix *orient)
     return OO_ORIENT_COMPACT_SIZE;
 }
 
-void multi_kick_player_reason(int net_player_index, int ban, int reason)
-{
-    ENGINE_STUB();
-    (void)net_player_index;
-    (void)ban;
-    (void)reason;
-}
-
 void multi_create_standalone_ship()
 {
     ENGINE_STUB();
@@ -319,31 +311,9 @@ void multi_show_chat_line(const char *text, int from_player, int mode)
     (void)mode;
 }
 
-void multi_kick_by_callsign(const char *callsign)
-{
-    ENGINE_STUB();
-    (void)callsign;
-}
-
-void multi_kick_frame()
-{
-    ENGINE_STUB();
-}
-
-void multi_ban_table_clear()
-{
-    ENGINE_STUB();
-}
-
 int multi_get_connection_speed()
 {
     ENGINE_STUB();
     return -1;
 }
 
-join_game_entry *multi_join_list_update_game(const join_game_entry *game)
-{
-    ENGINE_STUB();
-    (void)game;
-    return nullptr;
-}

@@ -13,10 +13,13 @@
 
 #include "globalincs/pstypes.h"
 #include "math/vecmat.h"
+#include "network/multi_ping.h"
 #include "network/tsnet.h"
 
 struct object;
 struct physics_info;
+struct net_player;
+struct packet_header_info;
 
 // Signature kinds.
 #define MULTI_SIG_SHIP 1
@@ -86,8 +89,11 @@ int oo_pack_velocity(int pack, ubyte *data, const matrix *orient, physics_info *
 // The rotational velocity, three 10-bit fields in units of 1/32.
 int oo_pack_rot_velocity(int pack, ubyte *data, physics_info *pi);
 
-// Server: removes the net player from the game (ban set: refused at the next
-// join) for the reason code.
+// Kicks the net player (ban set: its address is refused at its next join
+// requests while the level lasts) for the reason code (0 plain, 1 mission
+// file transfer failure, 2 no built-in mission, 3 joined an ended game).
+// A client asks the server. Except on a standalone server the host and the
+// server cannot be kicked; a bad index does nothing.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
 // Shows a line of text in the chat box (on the HUD during a mission), as
 // said by that net player (0 with mode 0: a line of the game's own).
@@ -126,18 +132,50 @@ void multi_kick_by_callsign(const char *callsign);
 void multi_kick_frame();
 // Empties the kick ban table (a new multiplayer level).
 void multi_ban_table_clear();
-// A game found by a query, as its server's reply describes it.
+// 1 when the kick ban table holds the address bytes (whatever the port).
+int multi_ban_table_contains(const net_addr *addr);
+// The line shown when a kicked player leaves, for its kick reason (any
+// unknown reason as 0); the callsign of a null pilot gives an empty text.
+// Writes at most size bytes, always terminated.
+void multi_kick_message(const net_player *pl, int reason, char *text, int size);
+// The same line for a callsign (null as empty).
+void multi_kick_text(const char *callsign, int reason, char *text, int size);
+
+// A game found by a query, as its server's reply describes it, in the ring
+// of found games.
 struct join_game_entry {
+    join_game_entry *next = nullptr;
+    join_game_entry *prev = nullptr;
+    int timeout = -1;  // timestamp when the entry goes stale; 0 or -1 never
     char name[33] = {};
     char mission_name[33] = {};
     char title[33] = {};
-    ubyte num_players = 0;
-    ushort flags = 0;  // the reply's game info flags
+    ubyte num_players = 0;  // the reply's status byte: its player count
+    ushort flags = 0;       // the reply's game info flags
     net_addr server_addr = {};
+    ping_struct ping;       // the pings of its server
 };
-// Adds the game to the join screen's list of found games, or refreshes the
-// entry of the same server address. The list's entry, null when none.
+// The ring of found games in the order their first replies came, null when
+// empty, and its length.
+extern join_game_entry *active_game_list;
+extern int active_game_count;
+// Adds the game to the ring of found games (at its end, its server pinged),
+// or refreshes the names, player count and flags of the entry of the same
+// server address (the port aside), keeping its pings; either way the entry
+// goes stale 67.5 s later (7.5 s while local broadcasts are on). The entry,
+// null when none could be made or game is null.
 join_game_entry *multi_join_list_update_game(const join_game_entry *game);
+// Frees every found game; the count becomes 0.
+void multi_join_list_clear();
+struct server_item;
+// A new zeroed node at the end of the known-server ring, null when it cannot
+// be made.
+server_item *multi_server_list_add();
+// Frees every node of the known-server ring.
+void multi_server_list_clear();
+
+// Server: the kick request packet (0x17) of a host that is not the server.
+void multi_process_kick_packet(const ubyte *packet, packet_header_info *hinfo);
 
 // The setting ConnectionSpeed as 0 (slow) to 4 (fast), -1 when unknown.
 int multi_get_connection_speed();

@@ -989,6 +989,8 @@ int ship_random_unflagged_ship();
 // A name with a variant suffix also finds its other spelling: "base#variant"
 // finds "base (variant)" and the other way round.
 int ship_class_lookup_by_name(const char *name);
+// The ships tables' default player ship class name ("" before they are read).
+const char *ship_default_player_ship_name();
 // Loads the class's model with its subsystem list and stores the model number
 // in the class; nothing for a class outside the table.
 void ship_class_page_in_model(int ship_class);

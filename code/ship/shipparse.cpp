@@ -25,6 +25,11 @@
 std::deque<engine_wash_info> Engine_wash_types;
 int Num_engine_wash_types = 0;
 char Default_player_ship[DEFAULT_PLAYER_SHIP_LENGTH] = "";
+
+const char *ship_default_player_ship_name()
+{
+    return Default_player_ship;
+}
 int Ship_tables_loaded = 0;
 
 namespace {

@@ -29,10 +29,12 @@
 #include "support/network_recorder.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
+#include "io/timer.h"
 #include "network/multi.h"
 #include "osapi/osapi.h"
 #include "network/multi_endgame.h"
 #include "network/multiui.h"
+#include "network/multiutil.h"
 #include "tracker/tracker.h"
 #include "support/test_util.h"
 
@@ -1655,6 +1657,58 @@ TEST_F(DebriefMultiTest, ThePlayerListMarksTeamsAndChoicesWithTheSharedIcons)
 }
 
 // A standalone server draws no screens and loads none of the icons.
+// The host's Kick button kicks the player selected in the list: marked,
+// banned by address, and removed by the network step four seconds later.
+TEST_F(DebriefMultiTest, TheHostsKickButtonKicksAndBansTheSelectedPlayer)
+{
+    const player saved_pilot = Players[1];
+    std::strcpy(Players[1].callsign, "Finch");
+    net_players[0].player_id = 100;
+    net_players[1] = net_player();
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].player_id = 101;
+    net_players[1].pilot = &Players[1];
+    net_players[1].addr.type = NET_TCP;
+    net_players[1].addr.addr[0] = 10;
+    net_players[1].addr.addr[3] = 5;
+    multi_ban_table_clear();
+
+    // In multiplayer the chat box refreshes the screen's mouse record; it is
+    // still to come, so the frames here do it.
+    auto mouse_click = [this](int x, int y) {
+        for (const Input &in : {uitest::at(x, y), uitest::press_at(x, y), uitest::at(x, y), uitest::release_at(x, y),
+                                uitest::at(x, y)}) {
+            frame(
+                []() {
+                    ui_mouse_process();
+                    debrief_do_frame(0.01f);
+                },
+                in);
+        }
+    };
+    enter_from(GS_STATE_GAME_PLAY);
+    step(uitest::at(0, 0));
+    const int h = gr_get_font_height();
+    ASSERT_GT(h, 0);
+    net_.clear();
+    mouse_click(430, 280 + h + h / 2);  // Finch, the list's second row
+    EXPECT_FALSE(net_players[1].flags & NPF_KICKED) << "a selection only";
+    mouse_click(520, 393);  // Kick
+    EXPECT_TRUE(net_players[1].flags & NPF_KICKED);
+    EXPECT_EQ(multi_ban_table_contains(&net_players[1].addr), 1);
+    EXPECT_EQ(net_.chat_lines(), std::vector<std::string>{"<kicking Finch ...>"});
+
+    timestamp_set_ticker(timestamp_now() + 4001);
+    multi_kick_frame();
+    EXPECT_FALSE(net_players[1].flags & NPF_CONNECTED);
+    EXPECT_EQ(net_.chat_lines(),
+              (std::vector<std::string>{"<kicking Finch ...>", "<Finch was kicked>", "<Finch has left>"}));
+
+    multi_ban_table_clear();
+    net_players[1] = net_player();
+    Players[1] = saved_pilot;
+}
+
 TEST_F(DebriefMultiTest, AStandaloneServerLoadsNoSharedIcons)
 {
     ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/DotRed.pcx", 11, 11, "#c03030"));

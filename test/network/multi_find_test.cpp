@@ -10,6 +10,7 @@
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multiui.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "playerman/player.h"
 #include "support/net_role.h"
@@ -53,6 +54,8 @@ protected:
         Player->multi_local_options[0] = saved_options_;
         std::memcpy(Mission_info.description, saved_description_, sizeof(saved_description_));
         Multi_join_server_list = nullptr;
+        // The replies the tests took in were listed as found games.
+        multi_join_list_clear();
         multi_host_setup_init();
         saved_.reset();
     }

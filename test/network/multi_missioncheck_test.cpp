@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -192,7 +194,10 @@ TEST_F(MissionCheck, TheServerJudgesEachReport)
         EXPECT_EQ(queued, c.quit_order);
         EXPECT_EQ(recorder_->count("kick"), c.kick ? 1 : 0);
         if (c.kick) {
-            EXPECT_EQ(recorder_->calls().back(), c.kick);
+            const std::vector<std::string> &calls = recorder_->calls();
+            EXPECT_NE(std::find(calls.begin(), calls.end(), c.kick), calls.end()) << c.kick;
+            // The kick itself happened: marked for removal.
+            EXPECT_TRUE(np.flags & NPF_KICKED);
         }
     }
 
