@@ -271,4 +271,7 @@ void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
 void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
 void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
 
+// Control relay.
+void process_control_action(const ubyte *packet, packet_header_info *hinfo);
+
 #endif
