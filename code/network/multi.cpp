@@ -207,12 +207,6 @@ void multi_remove_player(net_player *pl, int reason)
     pl->reliable_socket = -1;
 }
 
-void multi_process_arriving_ships(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
 int multi_handle_key(int key)
 {
     ENGINE_STUB();

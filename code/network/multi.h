@@ -206,6 +206,9 @@ struct net_player {
 // The options of a netgame (also the defaults a pilot keeps for the games it
 // hosts): 32 bytes in the order and at the offsets they travel (bytes 2, 3
 // and 15 carry nothing).
+// Option flags (multi_server_options.flags).
+#define MSO_FLAG_SS_LEADERS 0x8  // team games: ship and team selection by the team leaders
+
 struct multi_server_options {
     ubyte squad_set = 2;      // who may give squad orders: 0 highest rank, 1 leaders, 2 anyone, 3 host
     ubyte endgame_set = 3;    // who may end the mission, same values

@@ -160,3 +160,8 @@ void multi_options_read_config()
     }
     cf_close(in);
 }
+
+void multi_options_send_netgame()
+{
+    ENGINE_STUB();
+}

@@ -47,5 +47,8 @@ void multi_options_set_local_defaults(int *local_options);
 // Multiplayer start-up: network_settings from the defaults, the port and
 // "multi.cfg".
 void multi_options_read_config();
+// Sub-code 0 of packet 0x28 from the current netgame options: the server to
+// every other connected player, a client to the server.
+void multi_options_send_netgame();
 
 #endif

@@ -28,3 +28,8 @@ void multi_voice_frame()
 {
     ENGINE_STUB();
 }
+
+void multi_voice_quality_command()
+{
+    ENGINE_STUB();
+}

@@ -18,5 +18,7 @@ void multi_voice_status_draw();
 void multi_voice_init();
 // Voice chat's work of one network step.
 void multi_voice_frame();
+// The console's "multi voice ...": reads the rest of the command line.
+void multi_voice_quality_command();
 
 #endif

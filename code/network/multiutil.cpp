@@ -306,19 +306,6 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)reason;
 }
 
-void multi_create_standalone_ship()
-{
-    ENGINE_STUB();
-}
-
-void multi_show_chat_line(const char *text, int from_player, int mode)
-{
-    ENGINE_STUB();
-    (void)text;
-    (void)from_player;
-    (void)mode;
-}
-
 int multi_may_send_squad_message(const net_player *pl)
 {
     ENGINE_STUB();
@@ -340,12 +327,6 @@ void multi_kick_frame()
 void multi_ban_table_clear()
 {
     ENGINE_STUB();
-}
-
-int multi_get_connection_speed()
-{
-    ENGINE_STUB();
-    return -1;
 }
 
 void multi_close_stacked_screens()

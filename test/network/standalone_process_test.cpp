@@ -67,7 +67,9 @@ TEST_F(StandaloneProcess, AnswersAStrangersPingQueryAndInformationRequest)
     for (int i = 0; i < 3; i++) {
         reply.insert(reply.end(), empty.begin(), empty.end());
     }
-    reply.insert(reply.end(), {0x00, 0x09, 0x02});
+    // Flags 0x4200: a standalone server, its connection speed "Fast" (4, the
+    // speed of a machine without the setting) in the top bits.
+    reply.insert(reply.end(), {0x00, 0x09, 0x42});
     const exchange table[] = {
         {"d5", {0xD6}},
         {"e2", reply},
