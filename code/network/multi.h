@@ -358,7 +358,9 @@ void multi_level_init();
 // Every simulation frame: advances the arrival effect of arriving ships.
 void multi_process_arriving_ships(float frametime);
 
-// Once per frame on a client in a mission: sends the control state.
+// Once per frame on a client in a mission (not an observer): gathers the
+// control actions triggered this frame and sends them to the server at most
+// every 350 ms, each set again until its echo arrives (multi_control.h).
 void multi_send_control_actions();
 
 // 1 when the key (-1: this frame's keyboard) belongs to a pending join

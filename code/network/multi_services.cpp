@@ -44,22 +44,30 @@ static bool multi_local_is_host()
     return local_net_player && (local_net_player->flags & NPF_HOST);
 }
 
-// "multi kick <callsign>": the callsign as typed, its quotes taken off;
-// nothing typed gives an empty one, which the kick refuses.
+// The token just read (of that kind) as typed, a quoted one without its
+// quotes; empty for none.
+static void console_token_text(int kind, char out[CONSOLE_TOKEN_MAX + 1])
+{
+    out[0] = '\0';
+    if (kind == CONSOLE_ARG_NONE) {
+        return;
+    }
+    const char *typed = console_arg_text_as_typed;
+    size_t n = strnlen(typed, CONSOLE_TOKEN_MAX);
+    if (kind == CONSOLE_ARG_QUOTED && n >= 2) {
+        typed++;
+        n -= 2;
+    }
+    memcpy(out, typed, n);
+    out[n] = '\0';
+}
+
+// "multi kick <callsign>": nothing typed gives an empty callsign, which the
+// kick refuses.
 static void multi_console_kick()
 {
-    const int kind = console_scan_token();
-    char callsign[CONSOLE_TOKEN_MAX + 1] = "";
-    if (kind != CONSOLE_ARG_NONE) {
-        const char *typed = console_arg_text_as_typed;
-        size_t n = strlen(typed);
-        if (kind == CONSOLE_ARG_QUOTED && n >= 2) {
-            typed++;
-            n -= 2;
-        }
-        memcpy(callsign, typed, n);
-        callsign[n] = '\0';
-    }
+    char callsign[CONSOLE_TOKEN_MAX + 1];
+    console_token_text(console_scan_token(), callsign);
     multi_kick_by_callsign(callsign);
 }
 
@@ -109,7 +117,9 @@ CONSOLE_COMMAND(tqospew, "spew TQO 32 bit checksums for all visible mission file
     console_get_arg(CONSOLE_ARG_INT);
     const int max_files = console_arg_int;
     console_get_arg(CONSOLE_ARG_WORD | CONSOLE_ARG_QUOTED);
-    multi_spew_mission_crcs(max_files, console_arg_text_as_typed);
+    char filename[CONSOLE_TOKEN_MAX + 1];
+    console_token_text(console_arg_type & CONSOLE_ARG_QUOTED ? CONSOLE_ARG_QUOTED : CONSOLE_ARG_WORD, filename);
+    multi_spew_mission_crcs(max_files, filename);
 }
 
 // ---------------------------------------------------------------------------

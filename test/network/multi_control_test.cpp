@@ -8,6 +8,7 @@
 
 #include "controlconfig/controlsconfig.h"
 #include "globalincs/gamemode.h"
+#include "io/key.h"
 #include "io/timer.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
@@ -258,6 +259,21 @@ TEST_F(ControlRelay, TheClientWaitsForTheEchoAndGathersActionsWithin350Ms)
     EXPECT_EQ(sent[0].sequence, 1);
     EXPECT_EQ(sent[0].bits[INCREASE_WEAPON_BIT_WORD], bit_of(INCREASE_WEAPON));
     EXPECT_EQ(sent[0].bits[CYCLE_SECONDARY / 32], bit_of(CYCLE_SECONDARY));
+}
+
+// Targeting and the other actions carried out on the client alone never
+// travel: a client typing only those sends nothing.
+TEST_F(ControlRelay, LocalOnlyActionsAreNotSent)
+{
+    ASSERT_EQ(Control_config[TARGET_NEXT].key_id, KEY_T);
+    frame(SDLK_t);
+    frames_for(2 * CONTROL_SEND_INTERVAL_MS);
+    EXPECT_TRUE(sent_controls().empty());
+    frame(WEAPON_ENERGY_KEY);
+    frames_for(CONTROL_SEND_INTERVAL_MS);
+    const std::vector<control_packet> sent = sent_controls();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].sequence, 0) << "no number went to the local-only key";
 }
 
 TEST_F(ControlRelay, IdleFramesSendNothingButRestartTheWait)

@@ -187,10 +187,25 @@ TEST_F(MultiConsole, TqospewWritesTheMissionChecksumList)
     ASSERT_NE(getcwd(old_cwd, sizeof(old_cwd)), nullptr);
     ASSERT_EQ(chdir(root.path().c_str()), 0);
 
-    EXPECT_TRUE(run("tqospew 10 crcs.txt").empty());
-    const std::string list = testutil::read_file(root.file("crcs.txt"));
-    EXPECT_EQ(list.rfind("# patrol.cv2\t:\t", 0), 0u) << list;
-    EXPECT_NE(list.find("INSERT INTO Missions SET FileName=\"patrol.cv2\""), std::string::npos) << list;
+    for (const char *line : {"tqospew 10 crcs.txt", "tqospew 10 \"quoted crcs.txt\""}) {
+        SCOPED_TRACE(line);
+        EXPECT_TRUE(run(line).empty());
+    }
+    for (const char *name : {"crcs.txt", "quoted crcs.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string list = testutil::read_file(root.file(name));
+        EXPECT_EQ(list.rfind("# patrol.cv2\t:\t", 0), 0u) << list;
+        EXPECT_NE(list.find("INSERT INTO Missions SET FileName=\"patrol.cv2\""), std::string::npos) << list;
+    }
+    // At most the given number of files.
+    testutil::write_file(game + "/data/missions/second.cv2", "#Mission Info\n");
+    cfile_exit();
+    ASSERT_EQ(cfile_init((game + "/cv2.exe").c_str()), 0);
+    ASSERT_EQ(chdir(root.path().c_str()), 0);
+    EXPECT_TRUE(run("tqospew 1 one.txt").empty());
+    const std::string one = testutil::read_file(root.file("one.txt"));
+    EXPECT_NE(one.find("INSERT INTO"), std::string::npos) << one;
+    EXPECT_EQ(one.find("INSERT INTO"), one.rfind("INSERT INTO")) << one;
 
     // Both arguments are needed: without the name nothing is written.
     console_text_clear();
