@@ -658,6 +658,8 @@ void game_shutdown()
     main_hall_close();
     training_menu_close();
     os_alert_set_window(nullptr);
+    // Every bitmap goes while the renderer still holds its textures.
+    bm_unload_all();
     gr_close();
     player_tips_close();
     joy_close();

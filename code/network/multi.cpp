@@ -8,6 +8,7 @@
 #include "network/multi_pause.h"
 #include "network/multi_respawn.h"
 #include "network/multi_voice.h"
+#include "network/multi_missioncheck.h"
 #include "network/multi_xfer.h"
 #include "network/multimsgs.h"
 #include "network/multiui.h"
@@ -514,17 +515,16 @@ const char *multi_net_player_state_text(int state)
 int net_info_visible = 0;
 int Multi_connection_speed = -1;
 
-void multi_apply_player_ship_settings(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
 void teamplay_add_score(int points, int team)
 {
     ENGINE_STUB();
     (void)points;
     (void)team;
+}
+
+void teamplay_reset_teams()
+{
+    ENGINE_STUB();
 }
 
 int multi_count_players()

@@ -5,6 +5,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
+#include "network/multi_data.h"
 
 int multi_sync_mode = MULTI_SYNC_NONE;
 
@@ -68,6 +69,8 @@ void multi_host_setup_init()
     // missions folder, a standalone server's host from its replies.
     Multi_create_mission_count = 0;
     Multi_create_campaign_count = 0;
+    // The images go out as soon as the game is ours.
+    player_data_offer_own_images();
 }
 
 void multi_create_game_frame(float frametime)
@@ -84,6 +87,8 @@ void multi_host_setup_close()
 void multi_join_wait_init()
 {
     ENGINE_STUB();
+    // Joined: the server takes our images and passes them on.
+    player_data_offer_own_images();
 }
 
 void multi_join_wait_do()
@@ -230,6 +235,17 @@ void pilot_info_popup_frame(int net_player_index)
 {
     ENGINE_STUB();
     (void)net_player_index;
+}
+
+int pilot_info_popup_is_active()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void pilot_info_popup_close()
+{
+    ENGINE_STUB();
 }
 
 void multi_debrief_game_ended()

@@ -141,5 +141,9 @@ void multi_debrief_server_frame();
 void multi_debrief_stats_restart();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
+// 1 while the pilot information popup is up.
+int pilot_info_popup_is_active();
+// Closes the pilot information popup (nothing when it is not up).
+void pilot_info_popup_close();
 
 #endif

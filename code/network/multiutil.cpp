@@ -306,11 +306,6 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)reason;
 }
 
-int multi_may_send_squad_message(const net_player *pl)
-{
-    ENGINE_STUB();
-    // Until the netgame's squad-message rule is built: anyone connected may.
-    return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
 }
 
 void multi_kick_by_callsign(const char *callsign)
@@ -329,9 +324,6 @@ void multi_ban_table_clear()
     ENGINE_STUB();
 }
 
-void multi_close_stacked_screens()
-{
-    ENGINE_STUB();
 }
 
 join_game_entry *multi_join_list_update_game(const join_game_entry *game)

@@ -120,9 +120,9 @@ TEST_F(MultiConsole, KickVoiceAndWordsOfAnotherCase)
         const char *line;
         std::vector<std::string> calls;
     } cases[] = {
-        {"multi kick Alpha", {"kick Alpha"}},
-        {"multi kick \"Red Leader\"", {"kick Red Leader"}},
-        {"multi kick", {"kick "}},
+        {"multi kick Alpha", {"kick_callsign Alpha"}},
+        {"multi kick \"Red Leader\"", {"kick_callsign Red Leader"}},
+        {"multi kick", {"kick_callsign "}},
         {"multi Kick Alpha", {}},
         {"multi KICK Alpha", {}},
         {"multi voice qos 5", {"voice_command"}},

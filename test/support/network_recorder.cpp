@@ -21,6 +21,7 @@ int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player 
 int __real__Z13tracker_loginv();
 int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __real__Z12chatbox_openi(int mode_flags);
+void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
@@ -59,6 +60,7 @@ int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player 
 int __wrap__Z13tracker_loginv();
 int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __wrap__Z12chatbox_openi(int mode_flags);
+void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
@@ -233,6 +235,15 @@ int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl)
     }
     NetworkRecorderAccess::log("player_data " + std::to_string(session_id));
     return 1;
+}
+
+void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("kick " + std::to_string(net_player_index) + " " + std::to_string(ban) + " " +
+                                   std::to_string(reason));
+    }
+    __real__Z24multi_kick_player_reasoniii(net_player_index, ban, reason);
 }
 
 void __wrap__Z12chatbox_openi(int mode_flags)
@@ -469,7 +480,7 @@ void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign)
         __real__Z22multi_kick_by_callsignPKc(callsign);
         return;
     }
-    NetworkRecorderAccess::log(std::string("kick ") + (callsign ? callsign : "(null)"));
+    NetworkRecorderAccess::log(std::string("kick_callsign ") + (callsign ? callsign : "(null)"));
 }
 
 void __wrap__Z27multi_voice_quality_commandv()
