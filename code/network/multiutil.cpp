@@ -306,8 +306,6 @@ void multi_kick_player_reason(int net_player_index, int ban, int reason)
     (void)reason;
 }
 
-}
-
 void multi_kick_by_callsign(const char *callsign)
 {
     ENGINE_STUB();
@@ -322,8 +320,6 @@ void multi_kick_frame()
 void multi_ban_table_clear()
 {
     ENGINE_STUB();
-}
-
 }
 
 join_game_entry *multi_join_list_update_game(const join_game_entry *game)

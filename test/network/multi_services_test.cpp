@@ -141,7 +141,10 @@ TEST_F(MultiConsole, KickVoiceAndWordsOfAnotherCase)
 }
 
 // Only the host changes the game's respawns or selection rule; the server
-// then tells everybody, a host on a standalone server has nothing to send.
+// then tells everybody of the respawns, a host on a standalone server has
+// nothing to send. The new selection rule goes out in the netgame options
+// (0x28 sub-code 0): the server's to its client, a host client's to its
+// server.
 TEST_F(MultiConsole, RespawnChumpAndSsLeadersAreTheHostsAlone)
 {
     const struct {
@@ -160,6 +163,11 @@ TEST_F(MultiConsole, RespawnChumpAndSsLeadersAreTheHostsAlone)
         SCOPED_TRACE(c.what);
         NetRole role(c.role);
         net_players[0].flags |= c.flags;
+        net_players[0].reliable_buffer_size = 0;
+        // The server's client, or the client's server.
+        net_players[1] = net_player();
+        net_players[1].flags = NPF_CONNECTED | (c.role == NetRole::SERVER ? 0 : NPF_SERVER);
+        net_players[1].player_id = 101;
         netgame = netgame_info();
         netgame.respawn = 3;
         recorder_->clear();
@@ -171,7 +179,15 @@ TEST_F(MultiConsole, RespawnChumpAndSsLeadersAreTheHostsAlone)
         recorder_->clear();
         EXPECT_TRUE(run("multi ss_leaders").empty());
         EXPECT_EQ((netgame.options.flags & MSO_FLAG_SS_LEADERS) != 0, c.changes);
-        EXPECT_EQ(recorder_->count("netgame_options"), c.changes ? 1 : 0);
+        const net_player &carrier = net_players[c.role == NetRole::SERVER ? 1 : 0];
+        if (c.changes) {
+            ASSERT_EQ(carrier.reliable_buffer_size, 34);
+            EXPECT_EQ(carrier.reliable_buffer[0], 0x28);
+            EXPECT_EQ(carrier.reliable_buffer[1], 0) << "sub-code 0";
+            EXPECT_EQ(carrier.reliable_buffer[2 + 4] & MSO_FLAG_SS_LEADERS, MSO_FLAG_SS_LEADERS);
+        } else {
+            EXPECT_EQ(carrier.reliable_buffer_size, 0);
+        }
     }
 }
 

@@ -107,7 +107,9 @@ TEST_F(StandaloneProcess, ItsMultiCfgPasswordMarksTheGameAndStaysSecret)
     ASSERT_EQ(got.size(), 1u) << r.out << rig_.report();
     ASSERT_GE(got[0].bytes.size(), 2u);
     const size_t n = got[0].bytes.size();
-    EXPECT_EQ(got[0].bytes[n - 2] | (got[0].bytes[n - 1] << 8), 0x309) << r.out;
+    // Password and standalone server (0x300) beside the connection speed
+    // "Fast" (4 << 12) of a machine without the setting.
+    EXPECT_EQ(got[0].bytes[n - 2] | (got[0].bytes[n - 1] << 8), 0x4309) << r.out;
     EXPECT_EQ(server.multi_log().find("Hushhush"), std::string::npos);
     EXPECT_EQ(server.output().find("Hushhush"), std::string::npos);
     EXPECT_TRUE(server.running()) << rig_.report();

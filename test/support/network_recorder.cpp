@@ -49,7 +49,6 @@ int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int erro
 int __real__Z18multi_quit_pendingv();
 void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __real__Z27multi_voice_quality_commandv();
-void __real__Z26multi_options_send_netgamev();
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z23multi_msg_show_incomingPKci(const char *text, int from_player);
@@ -88,7 +87,6 @@ int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int erro
 int __wrap__Z18multi_quit_pendingv();
 void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __wrap__Z27multi_voice_quality_commandv();
-void __wrap__Z26multi_options_send_netgamev();
 }
 
 namespace testutil {
@@ -490,13 +488,4 @@ void __wrap__Z27multi_voice_quality_commandv()
         return;
     }
     NetworkRecorderAccess::log("voice_command");
-}
-
-void __wrap__Z26multi_options_send_netgamev()
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z26multi_options_send_netgamev();
-        return;
-    }
-    NetworkRecorderAccess::log("netgame_options");
 }

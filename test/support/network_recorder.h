@@ -44,8 +44,7 @@ public:
     // ingame", "game_update net-player-index" (-1 everybody),
     // "team_update", "request_quit prompt reason kind error", "kick
     // net-player-index ban reason", the console's "kick_callsign <callsign>"
-    // and "voice_command", "netgame_options" for the netgame options sent,
-    // floats to one decimal place).
+    // and "voice_command", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;
