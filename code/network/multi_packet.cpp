@@ -275,7 +275,7 @@ static packet_type_table multi_packet_build_table()
         {0xA1, PACKET_FROM_SERVER},
         {0xA2, PACKET_NOT_SENT},
         {0xA3, PACKET_FROM_SERVER},
-        {0xA4, PACKET_EITHER},
+        {0xA4, PACKET_EITHER, process_control_action},
         {0xA5, PACKET_TO_SERVER},
         {0xA6, PACKET_FROM_SERVER},
         {0xA7, PACKET_FROM_SERVER},

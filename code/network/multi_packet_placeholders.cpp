@@ -136,7 +136,6 @@ const fixed_body Fixed_bodies[] = {
     {0x2B, 2},    // PRIMARY_FIRED: ship signature
     {0x2C, 6},    // COUNTERMEASURE_FIRED: ship signature, random seed
     {0xA2, 6},    // COUNTERMEASURE_LAUNCH: as COUNTERMEASURE_FIRED
-    {0xA4, 20},   // CONTROL_ACTION: sequence number, 4 action words
     {0xA9, 5},    // HOMING_TARGET: weapon signature, target signature, subsystem (signed byte)
     {0xAA, 20},   // TURRET_FLAK_FIRED: direction (9), ship signature, turret, 2 angles, range
     {0xAB, 2},    // SELF_DESTRUCT: ship signature

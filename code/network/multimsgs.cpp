@@ -46,6 +46,13 @@ void multi_msg_key_down(int group)
     (void)group;
 }
 
+void multi_msg_show_incoming(const char *text, int from_player)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)from_player;
+}
+
 void multi_obs_zoom_to_target()
 {
     ENGINE_STUB();

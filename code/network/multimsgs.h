@@ -40,6 +40,8 @@ void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3
 // Starts a text or voice message to a group: 0 all, 1 friendly, 2 hostile,
 // 3 the target.
 void multi_msg_key_down(int group);
+// Shows a received chat line in flight, said by that net player.
+void multi_msg_show_incoming(const char *text, int from_player);
 // The observer's zoom to its target.
 void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its ship.
@@ -303,5 +305,8 @@ void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
 // server (on a client); a name of more than 32 characters or a password of
 // more than 19 drops the packet.
 void multi_options_process_packet(const ubyte *packet, packet_header_info *hinfo);
+
+// Control relay.
+void process_control_action(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

@@ -626,7 +626,10 @@ TEST_F(JoinPackets, ANewPlayerTakesAFreeSlotAndTheSetupScreensPlayTheJoinSound)
         ASSERT_NE(np.pilot, nullptr);
         EXPECT_STREQ(np.pilot->callsign, "Gamma");
         EXPECT_FALSE(np.flags & NPF_OBSERVER);
-        EXPECT_EQ(recorder_->chat_lines(), std::vector<std::string>{"<Gamma has joined>"});
+        // The join line goes where the player can read it: the HUD's chat
+        // line in flight, the chat box on the screens.
+        EXPECT_EQ(c.in_mission ? recorder_->texts("hud_chat") : recorder_->chat_lines(),
+                  std::vector<std::string>{"<Gamma has joined>"});
         EXPECT_EQ(hud_lines(), c.in_mission ? std::vector<std::string>{"Gamma has entered the game\n"}
                                             : std::vector<std::string>{});
         const std::vector<std::string> join_sound = {PlayedSounds::interface_file(2)};

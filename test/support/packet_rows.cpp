@@ -813,6 +813,7 @@ void order_rows(std::vector<PacketRow> &rows)
     Row(rows, "AI_STATE_UPDATE goal", 0xA6, TO_CLIENT).u16(0x1001).u8(3).i32(0x40).i32(2).u16(0x1002).expect(14);
     Row(rows, "AI_STATE_UPDATE unknown code", 0xA6, TO_CLIENT).u16(0x1001).u8(9).expect(4);
     Row(rows, "CONTROL_ACTION", 0xA4, TO_SERVER).i32(5).i32(1 << 17).i32(0).i32(0).i32(0).expect(21);
+    Row(rows, "CONTROL_ACTION echoed", 0xA4, TO_CLIENT).i32(5).i32(0).i32(0).i32(1 << 5).i32(0).expect(21);
     {
         Row r(rows, "SQUAD_ORDER to a ship", 0xA5, TO_SERVER);
         r.poke("addressee type 5", r.at(), 1, 5, DROPS);
