@@ -133,6 +133,11 @@ void multi_options_apply_line(char *line)
 
 }  // namespace
 
+void multi_options_send_netgame()
+{
+    ENGINE_STUB();
+}
+
 void multi_options_read_config()
 {
     std::memset(static_cast<void *>(&network_settings), 0, sizeof(network_settings));

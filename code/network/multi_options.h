@@ -44,6 +44,10 @@ void multi_options_set_netgame_defaults(multi_server_options *options);
 // defaults: flags 5, update level 2. Null does nothing.
 void multi_options_set_local_defaults(int *local_options);
 
+// The netgame options (packet 0x28 sub-code 0): the server to every other
+// connected player, a client to the server.
+void multi_options_send_netgame();
+
 // Multiplayer start-up: network_settings from the defaults, the port and
 // "multi.cfg".
 void multi_options_read_config();

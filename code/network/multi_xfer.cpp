@@ -77,6 +77,25 @@ void xfer_do_frame()
     ENGINE_STUB();
 }
 
+short Multi_current_file_checksum = -1;
+int Multi_current_file_length = -1;
+
+void multi_compute_mission_checksum(const char *file_name)
+{
+    ENGINE_STUB();
+    (void)file_name;
+    Multi_current_file_checksum = -1;
+    Multi_current_file_length = -1;
+}
+
+void multi_check_player_mission_file(short player_id, short checksum, int length)
+{
+    ENGINE_STUB();
+    (void)player_id;
+    (void)checksum;
+    (void)length;
+}
+
 void multi_incoming_file(int slot)
 {
     ENGINE_STUB();

@@ -29,6 +29,19 @@ void xfer_reset_all();
 void xfer_set_incoming_path_type(int path_type);
 // Every network step: the transfers in progress.
 void xfer_do_frame();
+// This machine's signature of the current mission file: its 16-bit
+// checksum and its length, both -1 until computed or when the file cannot
+// be opened.
+extern short Multi_current_file_checksum;
+extern int Multi_current_file_length;
+// Computes the signature of the mission file (a bare name with its
+// extension). A built-in mission that is missing leaves the game.
+void multi_compute_mission_checksum(const char *file_name);
+// Server: a player's report of its mission file's signature; marks it as
+// holding the mission, kicks it, orders it to quit or sends it the file.
+// An id that names no connected player is ignored.
+void multi_check_player_mission_file(short player_id, short checksum, int length);
+
 // The multiplayer level's incoming-file decision.
 void multi_incoming_file(int slot);
 

@@ -7,12 +7,6 @@
 int Multi_notices_sent[MULTI_NOTICE_KINDS];
 int Multi_last_debris_state_code = 0;
 
-void send_netplayer_update(net_player *target)
-{
-    ENGINE_STUB();
-    (void)target;
-}
-
 void send_new_client_details(net_player *pl, int ingame)
 {
     ENGINE_STUB();
@@ -20,15 +14,15 @@ void send_new_client_details(net_player *pl, int ingame)
     (void)ingame;
 }
 
-void send_game_update(net_player *target)
-{
-    ENGINE_STUB();
-    (void)target;
-}
-
 void teamplay_send_team_update()
 {
     ENGINE_STUB();
+}
+
+void teamplay_assign_new_player(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
 }
 
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
@@ -431,12 +425,6 @@ void send_force_end_mission()
 }
 
 void send_loss_report(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void multi_send_client_status(net_player *pl)
 {
     ENGINE_STUB();
     (void)pl;

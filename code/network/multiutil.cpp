@@ -348,6 +348,11 @@ int multi_get_connection_speed()
     return -1;
 }
 
+void multi_reset_players_for_mission()
+{
+    ENGINE_STUB();
+}
+
 void multi_close_stacked_screens()
 {
     ENGINE_STUB();

@@ -99,6 +99,9 @@ struct net_player;
 // 1 when the participant may give squad orders under the netgame's rule.
 int multi_may_send_squad_message(const net_player *pl);
 
+// Resets the per-mission state of every connected net player before a new
+// mission.
+void multi_reset_players_for_mission();
 // Closes popups and leaves every screen pushed on the game-state stack
 // (the multiplayer pause included) before a multiplayer state change.
 void multi_close_stacked_screens();

@@ -203,11 +203,14 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
         uint team_flags;
         std::vector<std::string> calls;
         const char *log_line;
+        // The game update to everyone reaches it (a player joining a
+        // mission in progress is left out).
+        bool gets_update;
     } cases[] = {
         {"first client, named, cooperative game", client1_, 2, NG_TYPE_COOP,
-         {"new_client_details 2 0", "game_update -1"}, "Accepted TCP connection from Alpha"},
+         {"new_client_details 2 0", "game_update -1"}, "Accepted TCP connection from Alpha", true},
         {"second client, joining a mission in progress, unnamed, team game", client2_, 1, 0x2,
-         {"new_client_details 1 1", "game_update -1", "team_update"}, "Accepted TCP connection from Unknown"},
+         {"new_client_details 1 1", "game_update -1", "team_update"}, "Accepted TCP connection from Unknown", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,8 +247,17 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
         world_->step(5);
         NetEndpoint::Use use(*c.client);
         ubyte got[NW_MAX_MESSAGE];
-        ASSERT_EQ(nw_ReceiveReliable(client_socket, got), 5);
-        EXPECT_EQ(got[4], c.index);
+        // The game update the acceptance queued leaves in the same message,
+        // ahead of the probe.
+        const int n = nw_ReceiveReliable(client_socket, got);
+        if (c.gets_update) {
+            ASSERT_GT(n, 5);
+        } else {
+            ASSERT_EQ(n, 5);
+        }
+        EXPECT_EQ(got[0], 0xE3);
+        EXPECT_EQ(got[n - 5], 0xE3);
+        EXPECT_EQ(got[n - 1], c.index);
     }
     // Each client's record is bound to its own entry.
     EXPECT_NE(net_players[1].reliable_socket, net_players[2].reliable_socket);
@@ -662,8 +674,11 @@ TEST_F(MultiConnect, ALinkFullPastTheReliableTimeOutIsDead)
     ASSERT_TRUE(np.flags & NPF_RELIABLE_CONNECTED);
     const int socket = np.reliable_socket;
 
-    // Fill the send table: nothing is acknowledged.
+    // Fill the send table: nothing is acknowledged. What the acceptance
+    // queued (the game update) leaves first.
     NetEndpoint::Use use(*server_);
+    multi_flush_send_buffers();
+    ASSERT_EQ(np.reliable_buffer_size, 0);
     const Bytes packet(400, 0xE3);
     int sends = 0;
     while (nw_SendReliable(socket, packet.data(), (int)packet.size()) > 0 && sends < 1000) {
