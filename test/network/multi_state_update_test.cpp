@@ -507,6 +507,7 @@ TEST_F(MultiStateUpdate, ANetplayerUpdateNeverChangesOwnOrUnknownOrOthersEntries
     EXPECT_EQ(net_players[2].loadout_slot_index, 3);
     EXPECT_EQ(net_players[2].tracker_id, 88);
     EXPECT_TRUE(reliable_on(5).empty()) << "a client passes nothing on";
+    EXPECT_EQ(recorder_->count("team_new_player"), 0) << "not a team game";
 
     // A client speaks for itself alone on the server.
     become(NetRole::SERVER);
@@ -514,6 +515,30 @@ TEST_F(MultiStateUpdate, ANetplayerUpdateNeverChangesOwnOrUnknownOrOthersEntries
     receive(1, netplayer_update({{102, NETPLAYER_STATE_DEBRIEF, 1, 1}, {101, NETPLAYER_STATE_JOINED, 0, 0}}));
     EXPECT_EQ(net_players[2].state, NETPLAYER_STATE_JOINED);
     EXPECT_EQ(net_players[1].state, NETPLAYER_STATE_JOINED);
+
+    // A newcomer of a team game that has joined is placed on a team, once.
+    struct Row {
+        uint type_flags;
+        int from_state, to_state;
+        int placed;
+    } rows[] = {
+        {0x2, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_JOINED, 1},
+        {0x4, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_JOINED, 1},
+        {NG_TYPE_COOP, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_JOINED, 0},
+        {0x2, NETPLAYER_STATE_JOINED, NETPLAYER_STATE_JOINED, 0},
+        {0x2, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_BRIEFING, 0},
+    };
+    for (const Row &row : rows) {
+        become(NetRole::SERVER);
+        netgame.type_flags = row.type_flags;
+        net_players[1].state = row.from_state;
+        receive(1, netplayer_update({{101, row.to_state, -1, 0}}));
+        EXPECT_EQ(recorder_->count("team_new_player"), row.placed) << row.type_flags << " " << row.from_state;
+        if (row.placed) {
+            EXPECT_EQ(recorder_->calls()[0], "team_new_player 1");
+        }
+        EXPECT_EQ(net_players[1].state, row.to_state);
+    }
 }
 
 TEST_F(MultiStateUpdate, TheHostOfAStandaloneServerMovesTheNetgameWithItsSetupStates)
@@ -855,6 +880,16 @@ TEST_F(MultiStateUpdate, AMissionFileRequestIsAnsweredWithTheSignature)
     // The signature of a file this machine cannot open.
     EXPECT_EQ(reliable_on(5), std::vector<Bytes>{Bytes({0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
     EXPECT_EQ(count_of(log.contents(), "Sending FILE_SIG_INFO"), 1);
+
+    // The server hands the sender's report to the mission-file check.
+    become(NetRole::SERVER);
+    receive(2, Packet(0x06).u16(0xBEEF).i32(4096).bytes());
+    EXPECT_EQ(recorder_->calls(), std::vector<std::string>{"mission_file_check 102 " +
+                                                           std::to_string((short)0xBEEF) + " 4096"});
+    // A client takes no report.
+    become(NetRole::CLIENT);
+    receive(1, Packet(0x06).u16(1).i32(2).bytes());
+    EXPECT_EQ(recorder_->count("mission_file_check"), 0);
 
     // A quit on its way: the name is taken, nothing is answered.
     become(NetRole::CLIENT);

@@ -42,6 +42,8 @@ void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from,
 void __real__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
 void __real__Z16send_game_updateP10net_player(net_player *target);
 void __real__Z25teamplay_send_team_updatev();
+void __real__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
+void __real__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length);
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
 
@@ -75,6 +77,8 @@ void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from,
 void __wrap__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
 void __wrap__Z16send_game_updateP10net_player(net_player *target);
 void __wrap__Z25teamplay_send_team_updatev();
+void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
+void __wrap__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length);
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
 }
@@ -409,6 +413,23 @@ void __wrap__Z25teamplay_send_team_updatev()
         NetworkRecorderAccess::log("team_update");
     }
     __real__Z25teamplay_send_team_updatev();
+}
+
+void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("team_new_player " + recorder_player(pl));
+    }
+    __real__Z26teamplay_assign_new_playerP10net_player(pl);
+}
+
+void __wrap__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("mission_file_check " + std::to_string(player_id) + " " +
+                                   std::to_string(checksum) + " " + std::to_string(length));
+    }
+    __real__Z31multi_check_player_mission_filessi(player_id, checksum, length);
 }
 
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error)

@@ -39,8 +39,9 @@ public:
     // team", "message_key group", "observer_zoom", "player_stats
     // net-player-index sub-code", "new_client_details net-player-index
     // ingame", "game_update net-player-index" (-1 everybody),
-    // "team_update", "request_quit prompt reason kind error", floats to
-    // one decimal place).
+    // "team_update", "team_new_player net-player-index", "mission_file_check
+    // player-id checksum length", "request_quit prompt reason kind error",
+    // floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;
