@@ -11,6 +11,7 @@
 #include "cfile/cfile.h"
 #include "globalincs/gamemode.h"
 #include "network/multi_packet.h"
+#include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "network/tsnet_internal.h"
 #include "network/tsnet_reliable.h"
@@ -262,6 +263,39 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
     // Each client's record is bound to its own entry.
     EXPECT_NE(net_players[1].reliable_socket, net_players[2].reliable_socket);
     EXPECT_EQ(records_in_use(*server_), 2);
+}
+
+// The server's periodic updates reach a player accepted a moment ago whose
+// reliable connection is still on its way: they wait for the link instead of
+// taking it for a dead one.
+TEST_F(MultiConnect, ReliablePacketsForAPlayerStillConnectingWaitForItsLink)
+{
+    become_server();
+    net_player &np = add_joined(1, *client1_, &pilots_[0]);
+    {
+        NetEndpoint::Use use(*server_);
+        send_netplayer_update(nullptr);
+        const int queued = np.reliable_buffer_size;
+        ASSERT_GT(queued, 0);
+        multi_flush_send_buffers();
+        EXPECT_TRUE(np.flags & NPF_CONNECTED) << "still connecting, not gone";
+        EXPECT_EQ(np.reliable_buffer_size, queued) << "kept for the link";
+    }
+    const int client_socket = connect(*client1_);
+    ASSERT_GT(client_socket, 0);
+    upkeep(*server_);
+    ASSERT_GT(np.reliable_socket, 0);
+    {
+        NetEndpoint::Use use(*server_);
+        multi_flush_send_buffers();
+        EXPECT_EQ(np.reliable_buffer_size, 0);
+    }
+    world_->step(5);
+    NetEndpoint::Use use(*client1_);
+    ubyte got[NW_MAX_MESSAGE];
+    const int n = nw_ReceiveReliable(client_socket, got);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(got[0], 0xE4) << "the update that waited arrives first";
 }
 
 TEST_F(MultiConnect, AConnectionRequestFromAnAddressOfNoPlayerIsRefusedBeforeARecord)
