@@ -403,6 +403,26 @@ TEST_F(MultiStateUpdate, AClientFollowsTheNetgameStateToItsScreens)
     }
 }
 
+// Through the game's own state machine: the client setup screen gives way
+// to the mission sync screen, which then only stores a repeated state.
+TEST_F(MultiStateUpdate, TheGameMovesFromTheClientSetupIntoTheMissionSync)
+{
+    become(NetRole::CLIENT);
+    gameseq_set_dispatch(nullptr);
+    gameseq_init();
+    gameseq_set_state(GS_STATE_MULTI_CLIENT_SETUP, 1);
+    netgame.state = NETGAME_STATE_FORMING;
+    receive(1, game_update("sync.cv2", NETGAME_STATE_MISSION_SYNC));
+    gameseq_process_events();
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_MISSION_SYNC);
+    EXPECT_EQ(multi_sync_mode, MULTI_SYNC_PRE_BRIEFING);
+    EXPECT_STREQ(Current_mission_filename, "sync.cv2");
+
+    receive(1, game_update("sync.cv2", NETGAME_STATE_MISSION_SYNC));
+    EXPECT_TRUE(testutil::pending_events().empty());
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_MISSION_SYNC);
+}
+
 TEST_F(MultiStateUpdate, TheServerTakesTheHostsSettingsAndKeepsItsState)
 {
     become(NetRole::SERVER);
