@@ -322,8 +322,10 @@ void process_netplayer_update(const ubyte *packet, packet_header_info *hinfo)
         e.slot = r.get_int();
         e.tracker_id = r.get_int();
         r.get_ubyte();
-        // A slot names a team's wing slot, or none.
-        r.check_index(e.slot + 1, MAX_NET_PLAYERS + 1);
+        // A slot names a team's wing slot, or none (-1).
+        if (e.slot != -1) {
+            r.check_index(e.slot, MAX_NET_PLAYERS);
+        }
         if (r.check_index(count, MAX_NET_PLAYERS)) {
             entries[count++] = e;
         }

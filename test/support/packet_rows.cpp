@@ -268,6 +268,7 @@ void state_rows(std::vector<PacketRow> &rows)
         r.poke("unknown end marker", end, 1, 7, DROPS);
         r.poke("slot 12", slot, 4, 12, DROPS);
         r.poke("slot -2", slot, 4, -2, DROPS);
+        r.poke("slot at the largest int", slot, 4, 0x7FFFFFFF, DROPS);
         r.poke("no slot", slot, 4, -1, KEPT);
         r.expect(1 + 2 * 16 + 1);
     }
