@@ -1,11 +1,11 @@
 // Model files: the input is a ".tof" model in the user's models folder,
 // loaded by name as a ship class loads it (with subsystem definitions to
 // bind), asked what the game asks of a loaded model (radii, submodel
-// origins and instances, dock points and bay paths, live debris, rotating
-// submodels), drawn whole and submodel by submodel through the recording
-// renderer (the software interpreter of the submodel data when the hardware
-// path is off, the vertex buffers otherwise) with two random points taken
-// from every submodel, then unloaded.
+// origins and instances, dock points and bay paths), drawn whole and
+// submodel by submodel through the recording renderer (the software
+// interpreter of the submodel data when the hardware path is off, the
+// vertex buffers otherwise) with two random points taken from every
+// submodel, then unloaded.
 //
 // Input: one mode byte (bit 0: without the hardware path; bit 1: bind the
 // subsystem definitions; bit 2: load twice, the second time as a copy of
@@ -15,9 +15,8 @@
 //
 // What must hold: no read or write outside the file's chunks or the model's
 // lists (the sanitizers watch them); every index a loaded model stores lies
-// inside the list it refers to and every parent chain ends at a root; the
-// live debris parent of every live debris piece is found; a refused file
-// leaves no slot in use.
+// inside the list it refers to and every parent chain ends at a root; a
+// refused file leaves no slot in use.
 #include "fuzz_util.h"
 
 #include "bmpman/bmpman.h"
@@ -155,34 +154,11 @@ void ask(int model_num)
             model_reset_instance(model_num);
         }
     }
-    for (int d = 0; d < model_get_dock_count(model_num); d++) {
-        const char *name = model_get_dock_name(model_num, d);
-        fuzz_check(name != nullptr, "a dock without a name");
-        model_find_dock_point_by_name(model_num, name);
+    for (int d = 0; d < pm->dock_count; d++) {
+        model_find_dock_point_by_name(model_num, pm->docks[d].name);
     }
     model_find_dock_point_by_type(model_num, DOCK_TYPE_CARGO | DOCK_TYPE_GENERIC, 0);
     model_find_bay_path_by_name(model_num, "$bay01");
-    // Live debris is looked up for the pieces of the detail-0 root's
-    // children only: for anything else the look-up is a fatal error by
-    // design.
-    const int root = pm->detail_level_count > 0 ? pm->detail_level_roots[0] : -1;
-    if (root >= 0 && root < pm->submodel_count) {
-        int steps = 0;
-        for (int child = pm->submodels[root].first_child; child >= 0 && ++steps <= pm->submodel_count;
-             child = pm->submodels[child].next_sibling) {
-            const submodel_info *sm = &pm->submodels[child];
-            for (int d = 0; d < sm->live_debris_count; d++) {
-                const int parent = model_find_live_debris_parent(model_num, sm->live_debris[d]);
-                fuzz_check(parent >= 0 && parent < pm->submodel_count, "a live debris parent outside the list");
-                const submodel_info *found = &pm->submodels[parent];
-                bool holds = false;
-                for (int k = 0; k < found->live_debris_count; k++) {
-                    holds = holds || found->live_debris[k] == sm->live_debris[d];
-                }
-                fuzz_check(holds, "a live debris parent that does not hold the piece");
-            }
-        }
-    }
 }
 
 // Render flags of the draws (bits 3-5 of the mode byte).

@@ -441,9 +441,6 @@ float ai_dock_align_and_approach(object *docker, int docker_point, object *docke
 void ai_rearm_frame(object *objp, ai_info *aip, float frametime);
 // Clears the rearm progress of a record: the next rearm starts afresh.
 void ai_rearm_progress_reset(ai_info *aip);
-// Seconds until the support ship reaches the ship of this record; -1 when
-// none is coming.
-int support_ship_eta(const ai_info *aip);
 
 // Keeps the object in place at the dock point it shares with its partner.
 void ai_dock_hold(object *objp, object *partner, float frametime);

@@ -131,32 +131,6 @@ bool fits_view(const turret_search *s, const object *objp, float dist)
 
 }  // namespace
 
-// ------------------------------------------------------------- weapon sets
-
-int ship_weapons_have_flags(const ship_weapon *sw, uint mask)
-{
-    return any_bank(sw, [&](int cls) {
-        const weapon_class_info *wip = wclass(cls);
-        return wip && (wip->flags & mask);
-    }) ? 1 : 0;
-}
-
-int ship_weapons_have_flags2(const ship_weapon *sw, uint mask)
-{
-    return any_bank(sw, [&](int cls) {
-        const weapon_class_info *wip = wclass(cls);
-        return wip && (wip->flags2 & mask);
-    }) ? 1 : 0;
-}
-
-int ship_weapons_have_subtype(const ship_weapon *sw, int subtype)
-{
-    return any_bank(sw, [&](int cls) {
-        const weapon_class_info *wip = wclass(cls);
-        return wip && wip->subtype == subtype;
-    }) ? 1 : 0;
-}
-
 // ------------------------------------------------------------- small tests
 
 int object_is_stealth_ship(const object *objp)

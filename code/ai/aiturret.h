@@ -60,12 +60,6 @@ struct turret_search {
     int nearest_asteroid;
 };
 
-// 1 when any bank of the set holds a class whose flags (flags2) share a bit
-// with mask, or whose subtype is subtype; 0 for null.
-int ship_weapons_have_flags(const ship_weapon *sw, uint mask);
-int ship_weapons_have_flags2(const ship_weapon *sw, uint mask);
-int ship_weapons_have_subtype(const ship_weapon *sw, int subtype);
-
 // 1 for a ship object flagged stealthy.
 int object_is_stealth_ship(const object *objp);
 // 1 when the viewer ship can see the object (AWACS, then the stealth test).

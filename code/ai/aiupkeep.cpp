@@ -9,7 +9,6 @@
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
-#include "hud/hud.h"
 #include "io/timer.h"
 #include "math/floating.h"
 #include "math/staticrand.h"
@@ -848,48 +847,4 @@ void ai_rearm_progress_reset(ai_info *aip)
     aip->rearm_secondary_start = 1;
     aip->rearm_primary_start = 1;
     aip->rearm_done_stamp = 0;
-}
-
-// The object of the ship this record flies, or null.
-static object *ai_record_object(const ai_info *aip)
-{
-    const int ai_index = (int)(aip - Ai_info);
-    if (ai_index < 0 || ai_index >= MAX_AI_INFO) {
-        return nullptr;
-    }
-    for (int i = 0; i < MAX_SHIPS; i++) {
-        const ship *shipp = &Ships[i];
-        if (shipp->ai_index == ai_index && shipp->objnum >= 0 && shipp->objnum < MAX_OBJECTS &&
-            obj_array[shipp->objnum].type == OBJ_SHIP && obj_array[shipp->objnum].instance == i) {
-            return &obj_array[shipp->objnum];
-        }
-    }
-    return nullptr;
-}
-
-int support_ship_eta(const ai_info *aip)
-{
-    if (!aip || !(aip->flags & (AI_FLAG_AWAITING_REARM | AI_FLAG_BEING_REARMED))) {
-        return -1;
-    }
-    object *objp = ai_record_object(aip);
-    if (!objp) {
-        return -1;
-    }
-    int support = -1;
-    if (aip->support_obj >= 0 && aip->support_obj < MAX_OBJECTS &&
-        obj_array[aip->support_obj].signature == aip->support_sig && obj_array[aip->support_obj].type == OBJ_SHIP) {
-        support = aip->support_obj;
-    } else {
-        support = hud_support_find_servicer(objp);
-    }
-    if (support >= 0) {
-        return hud_support_eta_seconds(support);
-    }
-    // Still to warp in: its arrival delay, then at least a second's flight.
-    if (Support_ship_arriving && mission_is_ship_awaiting_support(objp)) {
-        const int ms = timestamp_until(Support_ship_arriving->arrival_delay);
-        return (ms > 0 ? ms / 1000 : 0) + 1;
-    }
-    return -1;
 }

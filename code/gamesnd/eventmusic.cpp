@@ -894,23 +894,16 @@ void event_music_enable()
         }
         return;
     }
-    event_music_level_init(-1);
-    if (game_is_in_mission() && Event_music_inited && Event_music_enabled) {
-        event_music_level_start();
-    }
-}
-
-void event_music_disable()
-{
-    if (!Event_music_level_inited || !Event_music_enabled || Current_pattern < 0) {
+    // Outside a mission there is no level to set up: opening the last
+    // mission's soundtrack now would make the next mission's set-up keep it
+    // instead of its own. That set-up enables the music itself.
+    if (!game_is_in_mission()) {
         return;
     }
-    if (has_stream(Current_pattern) && Event_music_streams.is_playing(Patterns[Current_pattern].handle)) {
-        Event_music_streams.stop(Patterns[Current_pattern].handle, 1, 0);
+    event_music_level_init(-1);
+    if (Event_music_inited && Event_music_enabled) {
+        event_music_level_start();
     }
-    Event_music_begun = 0;
-    Event_music_enabled = 0;
-    Current_pattern = -1;
 }
 
 void event_music_set_volume(float volume)

@@ -187,7 +187,6 @@ int event_music_player_respawn_as_observer();
 // Control
 
 void event_music_enable();
-void event_music_disable();
 // Applies a 0..1 volume to every open music stream; Event_music_volume is
 // left to the caller.
 void event_music_set_volume(float volume);

@@ -430,12 +430,6 @@ int joy_poll(int *x, int *y, int *z, int *r)
     return 1;
 }
 
-void joy_set_center()
-{
-    Joy_axes[0].center = joy_raw_axis(0);
-    Joy_axes[1].center = joy_raw_axis(1);
-}
-
 void joy_set_calibration(int axis, int min, int center, int max)
 {
     if (axis < 0 || axis >= JOY_NUM_AXES) {

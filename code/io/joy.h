@@ -68,8 +68,6 @@ int joy_axis_unscaled(int raw, int axis);
 // Writes 0 to each non-null output, then x, y, r scaled from axes 0, 1, 3 and
 // z unscaled from axis 2 where the joystick has them. Returns 0 without one.
 int joy_poll(int *x, int *y, int *z, int *r);
-// Takes the current readings of axes 0 and 1 as their centres.
-void joy_set_center();
 
 // Calibration of one axis (minimum, centre, maximum raw readings). Axes start
 // at 0, 0x8000, 0x10000. Out-of-range axes are ignored / read as that start.

@@ -1200,19 +1200,6 @@ void message_kill_all()
     }
 }
 
-void message_stop_all(int all)
-{
-    for (int i = 0; i < Num_messages_playing; i++) {
-        playing_message_stop(&Playing_messages[i], all != 0);
-    }
-    if (all) {
-        for (int i = 0; i < Num_messages_playing; i++) {
-            playing_message_clear(&Playing_messages[i]);
-        }
-        Num_messages_playing = 0;
-    }
-}
-
 int message_anything_playing()
 {
     return Num_messages_playing > 0 ? 1 : 0;

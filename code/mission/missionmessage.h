@@ -223,9 +223,6 @@ void message_maybe_distort_text(char *text);
 
 // Stops and frees everything (level close, skipped training).
 void message_kill_all();
-// With all set: stops every voice and head and empties the playing slots
-// (the queue stays); else only stops the heads.
-void message_stop_all(int all);
 // 1 while a playing slot is in use.
 int message_anything_playing();
 // 1 while a talking head plays.

@@ -620,14 +620,8 @@ int model_sphere_screen_rect(float radius, const vec3d *centre, int *left, int *
 // type bits from an index on; -1 when none.
 int model_find_dock_point_by_name(int model_num, const char *name);
 int model_find_dock_point_by_type(int model_num, int type_flags, int first_index);
-// The dock point's name; "" for a bad index.
-const char *model_get_dock_name(int model_num, int index);
-int model_get_dock_count(int model_num);
 // Position in the bay list of the bay path of that name; -1 when none.
 int model_find_bay_path_by_name(int model_num, const char *name);
-// The child of the detail-0 root whose live debris holds the submodel; fatal
-// when there is none.
-int model_find_live_debris_parent(int model_num, int submodel_num);
 // Adds an electrical arc for this frame (submodel -1: the detail-0 root);
 // ignored for a bad submodel or past 8 arcs.
 void model_submodel_add_arc(int model_num, int submodel_num, const vec3d *p1, const vec3d *p2, int arc_type);
@@ -816,9 +810,6 @@ void model_page_out_textures(int model_num, bool release);
 // (ship_class >= 0: that class's non-darkening colours, else the default
 // list, are used for the conversion). Nothing for a model that is not loaded.
 void model_page_in_textures(int model_num, int ship_class = -1);
-// 1 when a texture slot's current base map is bitmap, 0 when none is, -1 for
-// a model that is not loaded.
-int model_uses_bitmap(int model_num, int bitmap);
 
 // Octant of a point (model frame, or world frame when orient and pos are
 // both given) and its three neighbours across x, y and z, into octants[0..3];

@@ -537,21 +537,6 @@ int model_find_dock_point_by_type(int model_num, int type_flags, int first_index
     return -1;
 }
 
-const char *model_get_dock_name(int model_num, int index)
-{
-    const loaded_model *pm = model_get_polymodel(model_num);
-    if (!pm || !pm->docks || index < 0 || index >= pm->dock_count) {
-        return "";
-    }
-    return pm->docks[index].name;
-}
-
-int model_get_dock_count(int model_num)
-{
-    const loaded_model *pm = model_get_polymodel(model_num);
-    return pm ? pm->dock_count : 0;
-}
-
 int model_find_bay_path_by_name(int model_num, const char *name)
 {
     const loaded_model *pm = model_get_polymodel(model_num);
@@ -565,21 +550,6 @@ int model_find_bay_path_by_name(int model_num, const char *name)
         }
     }
     return -1;
-}
-
-int model_find_live_debris_parent(int model_num, int submodel_num)
-{
-    loaded_model *pm = model_get_polymodel(model_num);
-    const submodel_info *root = get_submodel(pm, pm ? pm->detail_level_roots[0] : -1);
-    for (int child = root ? root->first_child : -1; child >= 0; child = pm->submodels[child].next_sibling) {
-        const submodel_info *sm = &pm->submodels[child];
-        for (int i = 0; i < sm->live_debris_count; i++) {
-            if (sm->live_debris[i] == submodel_num) {
-                return child;
-            }
-        }
-    }
-    Error("Could not find parent submodel for live debris");
 }
 
 void model_submodel_add_arc(int model_num, int submodel_num, const vec3d *p1, const vec3d *p2, int arc_type)

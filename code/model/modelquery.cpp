@@ -441,20 +441,6 @@ int model_count_polys(int model_num, int submodel_num)
     return count > 0 ? count : 0;
 }
 
-int model_uses_bitmap(int model_num, int bitmap)
-{
-    const loaded_model *pm = live_model(model_num);
-    if (!pm) {
-        return -1;
-    }
-    for (int i = 0; i < MAX_MODEL_TEXTURES; i++) {
-        if (pm->textures[i].base.current_handle == bitmap) {
-            return 1;
-        }
-    }
-    return 0;
-}
-
 // ---------------------------------------------------------------------------
 // Textures
 

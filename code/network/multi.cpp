@@ -7,6 +7,7 @@
 #include "network/multi_pause.h"
 #include "network/multi_respawn.h"
 #include "network/multi_voice.h"
+#include "network/multi_missioncheck.h"
 #include "network/multi_xfer.h"
 #include "network/multimsgs.h"
 #include "network/multiui.h"

@@ -312,7 +312,7 @@ static packet_type_table multi_packet_build_table()
         {0xD4, PACKET_FROM_SERVER},
         {0xD5, PACKET_ANY, process_ping},
         {0xD6, PACKET_ANY, process_pong},
-        {0xD7, PACKET_EITHER},
+        {0xD7, PACKET_EITHER, process_file_transfer},
         {0xD8, PACKET_EITHER},
         {0xD9, PACKET_FROM_SERVER, process_quit_with_reason},
         {0xDA, PACKET_FROM_SERVER},

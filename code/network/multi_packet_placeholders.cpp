@@ -1057,22 +1057,6 @@ void ph_voice(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_file_transfer(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int sub = r.get_ubyte();
-    r.get_ushort();  // signature
-    if (sub == 2) {  // header: name, size, checksum
-        skip_string(r, FILE_ROOM);
-        r.get_int();
-        r.get_ushort();
-    } else if (sub == 3) {  // data chunk
-        skip(r, r.get_ushort());
-    }
-    multi_packet_done(r, hinfo);
-}
-
 struct placeholder_row {
     ubyte type;
     multi_packet_handler handler;
@@ -1118,7 +1102,6 @@ const placeholder_row Placeholders[] = {
     {0xCA, ph_observer_position},
     {0xD2, ph_ship_kill},
     {0xD4, ph_ship_create},
-    {0xD7, ph_file_transfer},
     {0xD8, ph_voice},
     {0xE6, ph_object_update},
     {0xE7, ph_mission_log_entry},

@@ -297,4 +297,8 @@ void process_client_status(const ubyte *packet, packet_header_info *hinfo);
 void process_file_sig_request(const ubyte *packet, packet_header_info *hinfo);
 void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
+// File transfer: the server hands the body to the transfer with the
+// sender's reliable socket, a client with its own socket to the server.
+void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
+
 #endif

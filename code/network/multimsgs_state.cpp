@@ -20,7 +20,7 @@
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multi_pause.h"
-#include "network/multi_xfer.h"
+#include "network/multi_missioncheck.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "object/object.h"

@@ -1067,8 +1067,6 @@ int ship_get_subsys_def_count(const ship *shipp);
 // see while fewer than 4 ships target it; without a position the first live
 // one.
 ship_subsys *ship_get_subsys_by_index(ship *shipp, int index, const vec3d *attacker_pos = nullptr);
-// The same choice for a type; null when the ship has no subsystem of it.
-ship_subsys *ship_get_best_subsys_of_type(ship *shipp, int type, const vec3d *attacker_pos);
 // The subsystem's point in the world; returns 1.
 int ship_subsys_world_position(vec3d *out, const object *objp, const ship_subsys *ss);
 // True when a ray from the eye meets the ship's model within the
@@ -1288,9 +1286,6 @@ object *ship_find_repair_ship(const object *requester);
 
 // Length of the ship's model along its forward axis (0 without a model).
 float ship_get_length(const ship *shipp);
-// True when the world point, taken into the object's frame, lies strictly
-// inside its model's box grown by margin on every side.
-bool ship_point_in_bbox(const vec3d *point, const object *objp, float margin);
 // The class has weapon energy (above 0.01), a top speed (above 0).
 bool ship_has_weapon_energy(const ship *shipp);
 bool ship_has_max_speed(const ship *shipp);
@@ -1319,8 +1314,6 @@ float ship_shield_fraction_at_point(const object *objp, const vec3d *point);
 // Reach of the current secondary weapon (speed times lifetime); 0 when no
 // bank is selected or it is empty.
 float ship_get_secondary_weapon_range(const ship *shipp);
-// True when a secondary bank is selected and holds ammunition.
-bool ship_has_secondary_ammo(const ship *shipp);
 // Lists the secondary banks holding ammunition (their weapon classes and
 // bank numbers, either list may be null) in bank order; returns how many.
 int ship_get_loaded_secondary_banks(const ship *shipp, int *weapon_classes, int *banks);

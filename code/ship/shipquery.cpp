@@ -436,21 +436,6 @@ float ship_get_length(const ship *shipp)
     return pm ? pm->box_max.z - pm->box_min.z : 0.0f;
 }
 
-bool ship_point_in_bbox(const vec3d *point, const object *objp, float margin)
-{
-    const ship *shipp = ship_of_object(objp);
-    const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
-    if (!pm || !point) {
-        return false;
-    }
-    vec3d rel;
-    vec3d local;
-    vec3d_sub(&rel, point, &objp->pos);
-    vec3d_rotate(&local, &rel, &objp->orient);
-    return local.x > pm->box_min.x - margin && local.x < pm->box_max.x + margin && local.y > pm->box_min.y - margin &&
-           local.y < pm->box_max.y + margin && local.z > pm->box_min.z - margin && local.z < pm->box_max.z + margin;
-}
-
 bool ship_has_weapon_energy(const ship *shipp)
 {
     return shipp && shipp->ship_class >= 0 && shipp->ship_class < MAX_SHIP_CLASSES &&
@@ -554,15 +539,6 @@ float ship_get_secondary_weapon_range(const ship *shipp)
         return 0.0f;
     }
     return Weapon_classes[wclass].max_speed * Weapon_classes[wclass].lifetime;
-}
-
-bool ship_has_secondary_ammo(const ship *shipp)
-{
-    if (!shipp) {
-        return false;
-    }
-    const int bank = shipp->weapons.current_secondary_bank;
-    return bank >= 0 && bank < MAX_SHIP_SECONDARY_BANKS && shipp->weapons.secondary_bank_ammo[bank] > 0;
 }
 
 int ship_get_loaded_secondary_banks(const ship *shipp, int *weapon_classes, int *banks)

@@ -500,26 +500,3 @@ void ship_render(object *objp)
     }
     ship_render_warp_anim(objp, shipp, sip);
 }
-
-int ship_check_path_collision(object *ship_objp, object *other_objp, vec3d *hit_pos)
-{
-    const ship *shipp = ship_of_object(ship_objp);
-    if (!shipp || !other_objp) {
-        return 0;
-    }
-    ship_set_model_instance(ship_objp);
-    model_collision_query query = {};
-    query.model_num = shipp->model_num;
-    query.submodel_num = -1;
-    query.orientation = &ship_objp->orient;
-    query.position = &ship_objp->pos;
-    query.ray_start = &other_objp->last_pos;
-    query.ray_end = &other_objp->pos;
-    query.flags = MC_SPHERE_ONLY;
-    const int hit = model_collide(&query);
-    if (hit && hit_pos) {
-        *hit_pos = query.hit_world;
-    }
-    ship_clear_model_instance(ship_objp);
-    return hit ? 1 : 0;
-}

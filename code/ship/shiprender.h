@@ -33,10 +33,4 @@ void man_thrusters_free();
 // Level start: the list is emptied and the next clean-out is due at once.
 void man_thrusters_level_init();
 
-// 1 when the segment from the other object's last position to its position
-// hits the ship's model (with its subsystems' current angles); the world
-// hit point goes to hit_pos (may be null). 0 otherwise, and for an object
-// that is not a ship.
-int ship_check_path_collision(object *ship_objp, object *other_objp, vec3d *hit_pos);
-
 #endif

@@ -261,14 +261,6 @@ ship_subsys *ship_get_subsys_by_index(ship *shipp, int index, const vec3d *attac
     return ship_live_subsys_of_type(shipp, type, attacker_pos);
 }
 
-ship_subsys *ship_get_best_subsys_of_type(ship *shipp, int type, const vec3d *attacker_pos)
-{
-    if (!shipp || type < 0 || type >= SHIP_SUBSYS_TYPE_COUNT || shipp->subsys_info[type].total_hits <= 0.0f) {
-        return nullptr;
-    }
-    return ship_live_subsys_of_type(shipp, type, attacker_pos);
-}
-
 // ------------------------------------------------------ positions and sight
 
 int ship_subsys_world_position(vec3d *out, const object *objp, const ship_subsys *ss)

@@ -1,5 +1,5 @@
-// Turret targeting: weapon-set tests, the ordered search and its weighting,
-// the subsystem choice, the search timing and the console switches.
+// Turret targeting: the ordered search and its weighting, the subsystem
+// choice, the search timing and the console switches.
 
 #include "ai/turret_fixture.h"
 
@@ -17,49 +17,6 @@
 #include <vector>
 
 using turrettest::TurretTest;
-
-namespace {
-
-ship_weapon set_of(std::initializer_list<int> primaries, std::initializer_list<int> secondaries)
-{
-    ship_weapon sw{};
-    for (int c : primaries) {
-        sw.primary_bank_weapons[sw.num_primary_banks++] = c;
-    }
-    for (int c : secondaries) {
-        sw.secondary_bank_weapons[sw.num_secondary_banks++] = c;
-    }
-    return sw;
-}
-
-}  // namespace
-
-TEST_F(TurretTest, WeaponSetQueriesLookAtEveryBank)
-{
-    const int laser = wclass("T Laser");
-    const int flak = wclass("T Flak");
-    const int heat = wclass("T Heat");
-    const int small = wclass("T Small");
-    struct Case {
-        ship_weapon sw;
-        int flak, homing, small_only, secondary;
-    } cases[] = {
-        {set_of({laser}, {}), 0, 0, 0, 0},
-        {set_of({laser, flak}, {}), 1, 0, 0, 0},
-        {set_of({laser}, {heat}), 0, 1, 0, 1},
-        {set_of({small}, {}), 0, 0, 1, 0},
-        {set_of({}, {}), 0, 0, 0, 0},
-        {set_of({-1}, {-1}), 0, 0, 0, 0},
-    };
-    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
-        const Case &c = cases[i];
-        EXPECT_EQ(ship_weapons_have_flags(&c.sw, WCF_FLAK), c.flak) << i;
-        EXPECT_EQ(ship_weapons_have_flags(&c.sw, WCF_HOMING_HEAT | WCF_HOMING_ASPECT), c.homing) << i;
-        EXPECT_EQ(ship_weapons_have_flags2(&c.sw, WCF2_SMALL_ONLY), c.small_only) << i;
-        EXPECT_EQ(ship_weapons_have_subtype(&c.sw, WEAPON_SUBTYPE_SECONDARY), c.secondary) << i;
-    }
-    EXPECT_EQ(ship_weapons_have_flags(nullptr, WCF_FLAK), 0);
-}
 
 TEST_F(TurretTest, NearestHostileShipInRangeIsChosen)
 {

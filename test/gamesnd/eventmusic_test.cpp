@@ -8,6 +8,7 @@
 #include "parse/parse_test_util.h"
 #include "sexp/sexp.h"
 
+#include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missiongoals.h"
 #include "sound/audiostr.h"
@@ -245,6 +246,15 @@ protected:
 
     int ticker() const { return timestamp_now(); }
     void advance(int ms) { timestamp_set_ticker(timestamp_now() + ms); }
+
+    // The music switched off with the level still set up: the pattern that
+    // plays stops and nothing is current.
+    void music_off_in_level()
+    {
+        event_music_player_respawn_as_observer();
+        Event_music_enabled = 0;
+        ASSERT_EQ(Current_pattern, -1);
+    }
 
     // The level set up and started, the first pattern begun at ticker 2000.
     void start_level()
@@ -623,17 +633,15 @@ TEST_F(EventMusic, RespawnAndObserver)
     EXPECT_EQ(Current_pattern, -1);
 }
 
-TEST_F(EventMusic, DisableThenEnableResumes150msLater)
+TEST_F(EventMusic, SwitchedOnInTheLevelItResumes150msLater)
 {
     start_level();
-    event_music_disable();
-    EXPECT_EQ(Calls, std::vector<std::string>{"stop NRML_1"});
-    EXPECT_EQ(Event_music_enabled, 0);
-    EXPECT_EQ(Current_pattern, -1);
+    music_off_in_level();
     // Off: events answer -1.
     EXPECT_EQ(event_music_goal_completed(), -1);
     Calls.clear();
     event_music_enable();
+    EXPECT_EQ(Event_music_enabled, 1);
     EXPECT_EQ(current(), "NRML_1");
     advance(149);
     event_music_do_frame();
@@ -643,17 +651,67 @@ TEST_F(EventMusic, DisableThenEnableResumes150msLater)
     EXPECT_EQ(Calls, std::vector<std::string>{"play NRML_1"});
 
     // In battle with a hostile about: battle music.
-    event_music_disable();
+    music_off_in_level();
     Event_music_battle_on = 1;
     add_hostile();
+    Calls.clear();
     event_music_enable();
     EXPECT_EQ(current(), "BTTL_1");
+    advance(150);
+    event_music_do_frame();
+    EXPECT_EQ(Calls, std::vector<std::string>{"play BTTL_1"});
     // In battle without one: normal music, battle off.
-    event_music_disable();
+    music_off_in_level();
     remove_ship(1);
     event_music_enable();
     EXPECT_EQ(current(), "NRML_1");
     EXPECT_EQ(Event_music_battle_on, 0);
+}
+
+// The options screen closes the music for the level at volume 0; turned up
+// again during the mission, the level's music is set up anew and plays.
+TEST_F(EventMusic, SwitchedOnAfterTheLevelClosedItIsSetUpAndPlays)
+{
+    start_level();
+    event_music_level_close();
+    ASSERT_EQ(Event_music_enabled, 0);
+    const int saved_mode = game_mode;
+    game_mode |= GM_IN_MISSION;
+    Calls.clear();
+    event_music_enable();
+    EXPECT_EQ(Event_music_enabled, 1);
+    EXPECT_EQ(Event_music_level_inited, 1);
+    EXPECT_EQ(current(), "NRML_1");
+    // Past the first pattern's start: the next frame plays it.
+    event_music_do_frame();
+    EXPECT_EQ(Calls, std::vector<std::string>{"play NRML_1"});
+    game_mode = saved_mode;
+}
+
+// Turned up in the menus after a mission, the music opens nothing: the next
+// mission's set-up opens its own soundtrack, not the last mission's.
+TEST_F(EventMusic, SwitchedOnBetweenMissionsTheNextMissionPlaysItsOwnSoundtrack)
+{
+    Num_soundtracks = 2;
+    Soundtracks[1] = Soundtracks[0];
+    SAFE_STRCPY(Soundtracks[1].name, "Second");
+    for (int p = 0; p < MAX_PATTERNS; p++) {
+        snprintf(Soundtracks[1].pattern_fnames[p], sizeof(Soundtracks[1].pattern_fnames[p]), "second%d.ogg", p);
+    }
+    start_level();
+    event_music_level_close();
+    const int saved_mode = game_mode;
+    game_mode &= ~GM_IN_MISSION;
+    event_music_enable();
+    EXPECT_EQ(Event_music_enabled, 1);
+    EXPECT_EQ(Event_music_level_inited, 0) << "streams opened outside a mission";
+
+    // The next mission names the second soundtrack.
+    Current_soundtrack = 1;
+    event_music_level_init(-1);
+    ASSERT_EQ(Event_music_level_inited, 1);
+    EXPECT_EQ(stream_of(SONG_NRML_1).code, "second" + std::to_string(SONG_NRML_1));
+    game_mode = saved_mode;
 }
 
 TEST_F(EventMusic, BattleLoopsOnBattle1WithoutBattle2And3)
@@ -747,7 +805,6 @@ TEST_F(EventMusic, SoundtrackChangeStepAndTexts)
     // Back from 0: -1 keeps the soundtrack and starts nothing.
     EXPECT_EQ(event_music_next_soundtrack(-1), 0);
     EXPECT_EQ(Current_pattern, -1);
-    event_music_disable();
     event_music_level_close();
     event_music_get_soundtrack_name(text, sizeof(text));
     EXPECT_STREQ(text, "Event music is not playing");

@@ -166,10 +166,6 @@ TEST(JoyNoDevice, RestingReadingsWithoutAJoystick)
     EXPECT_EQ(joy_button_down(JOY_HATFORWARD), 0);
     EXPECT_EQ(joy_button_down_count(3, 1), 0);
     EXPECT_EQ(joy_down_fraction(3), 0.0f);
-    joy_set_center();
-    int min, center, max;
-    joy_get_calibration(0, &min, &center, &max);
-    EXPECT_EQ(center, JOY_AXIS_CENTER);
 }
 
 TEST(JoyNoDevice, SdlWithoutJoysticksOpensNone)
@@ -304,21 +300,6 @@ TEST_F(JoySettings, PollScalesXYAndRAndThrottleZ)
     sticks.set_axis(0, 2, 0);
     joy_poll(nullptr, nullptr, &z, nullptr);
     EXPECT_EQ(z, 32768);
-}
-
-TEST_F(JoySettings, SetCenterTakesCurrentReadings)
-{
-    testutil::ScopedHome home;  // joy_init reads the settings file
-    FakeJoysticks sticks({stick(1, 8, 0)});
-    ASSERT_EQ(joy_init(), 1);
-    sticks.set_axis(0, 0, 1000);
-    joy_set_center();
-    int min, center, max;
-    joy_get_calibration(0, &min, &center, &max);
-    EXPECT_EQ(center, 0x8000 + 1000);
-    joy_get_calibration(1, &min, &center, &max);
-    EXPECT_EQ(center, JOY_AXIS_CENTER);  // missing axis
-    EXPECT_EQ(joy_axis_scaled(0x8000 + 1000, 0), 0);
 }
 
 TEST(JoyButtons, PressReleaseAndCounts)

@@ -1060,26 +1060,27 @@ TEST_F(MessageQueueTest, VoiceDistortionMutesAndRestoresOverTime)
     EXPECT_EQ(Distort_muted, 1);
 }
 
-TEST_F(MessageQueueTest, StopAndKillAll)
+TEST_F(MessageQueueTest, CutInSilencesWhatPlaysAndKillAllFreesEverything)
 {
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
     add(B_ARRIVE, MESSAGE_PRIORITY_NORMAL);
-    add(B_ENGAGE, MESSAGE_PRIORITY_LOW);
     frame();
     frame();
     ASSERT_EQ((int)playing().size(), 2);
-    message_stop_all(0);
-    EXPECT_EQ((int)playing().size(), 2);
-    EXPECT_EQ(message_head_anim_playing(), 0);
+    EXPECT_GT(snd_is_playing(Playing_messages[0].wave), 0);
     EXPECT_GT(snd_is_playing(Playing_messages[1].wave), 0);
-    const int sig = Playing_messages[1].wave;
-    message_stop_all(1);
-    EXPECT_TRUE(playing().empty());
-    EXPECT_EQ(snd_is_playing(sig), 0);
-    EXPECT_EQ(queued(), std::vector<int>{B_ENGAGE});
+    const int first_sig = Playing_messages[0].wave;
+    const int second_sig = Playing_messages[1].wave;
 
+    // A high-priority message cuts in: both voices stop, and what waits
+    // behind it stays queued.
+    add(B_ENGAGE, MESSAGE_PRIORITY_HIGH);
+    add(B_OOPS, MESSAGE_PRIORITY_LOW);
     frame();
     ASSERT_EQ(playing(), std::vector<int>{B_ENGAGE});
+    EXPECT_EQ(snd_is_playing(first_sig), 0);
+    EXPECT_EQ(snd_is_playing(second_sig), 0);
+    EXPECT_EQ(queued(), std::vector<int>{B_OOPS});
     const anim *head = Message_avis[Messages[B_ENGAGE].avi_info].anim;
     ASSERT_NE(head, nullptr);
     // The talking-head gauge switched off before the level ends: the head

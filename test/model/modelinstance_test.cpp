@@ -495,7 +495,6 @@ end
     add_bytes("nodocks.tof", modeltest::minimal_model());
     int n = load("docks.tof");
     ASSERT_GE(n, 0) << model_read_error();
-    EXPECT_EQ(model_get_dock_count(n), 3);
     EXPECT_EQ(model_find_dock_point_by_name(n, "rearm"), 1);
     EXPECT_EQ(model_find_dock_point_by_name(n, "CARGO"), 0);
     EXPECT_EQ(model_find_dock_point_by_name(n, "generic"), 1);
@@ -507,35 +506,19 @@ end
     EXPECT_EQ(model_find_dock_point_by_type(n, DOCK_TYPE_CARGO | DOCK_TYPE_GENERIC, 0), 0);
     EXPECT_EQ(model_find_dock_point_by_type(n, DOCK_TYPE_CARGO, 3), -1);
     EXPECT_EQ(model_find_dock_point_by_type(n, DOCK_TYPE_CARGO, -1), -1);
-    EXPECT_STREQ(model_get_dock_name(n, 1), "rearm01");
-    EXPECT_STREQ(model_get_dock_name(n, 3), "");
 
     int none = load("nodocks.tof");
-    EXPECT_EQ(model_get_dock_count(none), 0);
     EXPECT_EQ(model_find_dock_point_by_name(none, "cargo"), -1);
     EXPECT_EQ(model_find_dock_point_by_type(none, DOCK_TYPE_CARGO, 0), -1);
     EXPECT_EQ(model_find_bay_path_by_name(none, "$bay01"), -1);
 }
 
-TEST_F(ModelFrameTest, LiveDebrisParentAndArcs)
+TEST_F(ModelFrameTest, ArcsGoOnTheirSubmodelUpToEight)
 {
     add_tof("wing.tof", "submodel hull\nend\nsubmodel wing parent hull\nend\nsubmodel tail parent hull\nend\n"
                         "submodel debris-wing01\nend\nsubmodel debris-hull01\nend\n");
     int n = load("wing.tof");
     ASSERT_GE(n, 0);
-    EXPECT_EQ(model_find_live_debris_parent(n, 3), 1);
-    auto r = testutil::run_in_child([n] { model_find_live_debris_parent(n, 4); });
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find("Could not find parent submodel for live debris"), std::string::npos) << r.err;
-
-
-    // A child numbered 0 (its root comes later in the file) is searched too.
-    add_tof("first.tof", "submodel wing parent hull\nend\nsubmodel hull\nend\nsubmodel debris-wing01\nend\n");
-    const int first = load("first.tof");
-    ASSERT_GE(first, 0);
-    ASSERT_EQ(model_get_polymodel(first)->detail_level_roots[0], 1);
-    EXPECT_EQ(model_find_live_debris_parent(first, 2), 0);
-
     const loaded_model *pm = model_get_polymodel(n);
     for (int i = 0; i < 9; i++) {
         vec3d a = {(float)i, 0, 0}, b = {0, (float)i, 0};

@@ -222,9 +222,7 @@ TEST_F(GeomTest, TexturesPageInAndOut)
     const int blink = pm->glow_banks[0].bitmap;
     ASSERT_GE(blink, 0);
 
-    EXPECT_EQ(model_uses_bitmap(n, base), 1);
-    EXPECT_EQ(model_uses_bitmap(n, glow), 0);
-    EXPECT_EQ(model_uses_bitmap(n + 1, base), -1);
+    EXPECT_EQ(pm->textures[0].base.current_handle, base);
 
     // Page-in locks every map and bank bitmap at 16 bits as a texture.
     recording_renderer::clear();
@@ -261,7 +259,9 @@ TEST_F(GeomTest, TexturesPageInAndOut)
     EXPECT_EQ(pm->textures[0].base.current_handle, -1);
     EXPECT_EQ(pm->textures[0].glow.loaded_handle, -1);
     EXPECT_EQ(bm_bitmaps[base % BM_MAX_BITMAPS].type, 0);
-    EXPECT_EQ(model_uses_bitmap(n, base), 0);
+    for (int i = 0; i < MAX_MODEL_TEXTURES; i++) {
+        EXPECT_NE(pm->textures[i].base.current_handle, base) << i;
+    }
 
     // Missing models do nothing.
     model_page_in_textures(-1, -1);

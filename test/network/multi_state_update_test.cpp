@@ -8,6 +8,7 @@
 
 #include "network/multimsgs.h"
 
+#include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
@@ -893,13 +894,26 @@ TEST_F(MultiStateUpdate, AMissionFileRequestIsAnsweredWithTheSignature)
     EXPECT_EQ(reliable_on(11), std::vector<Bytes>{request});
     EXPECT_EQ(reliable_on(12), std::vector<Bytes>{request});
 
+    // The client holds a copy of the mission.
+    const std::string text(3000, 'm');
+    cfile *f = cf_open("duel.cv2", "wb", CFILE_NORMAL, CF_TYPE_MISSIONS);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(cf_write(text.data(), 1, (int)text.size(), f), (int)text.size());
+    cf_close(f);
+    ushort sum = 0;
+    ASSERT_EQ(cf_checksum_file_16("duel.cv2", &sum, -1, CF_TYPE_MISSIONS), 1);
+
     become(NetRole::CLIENT);
     receive(1, request);
     EXPECT_STREQ(netgame.mission_name, "duel.cv2");
     EXPECT_STREQ(Current_mission_filename, "duel.cv2");
-    // The signature of a file this machine cannot open.
-    EXPECT_EQ(reliable_on(5), std::vector<Bytes>{Bytes({0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
+    EXPECT_EQ(reliable_on(5), std::vector<Bytes>{Packet(0x06).u16(sum).i32(3000).bytes()});
     EXPECT_EQ(count_of(log.contents(), "Sending FILE_SIG_INFO"), 1);
+
+    // A file this machine lacks: both values -1.
+    become(NetRole::CLIENT);
+    receive(1, Packet(0x09).str("absent.cv2").bytes());
+    EXPECT_EQ(reliable_on(5), std::vector<Bytes>{Bytes({0x06, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF})});
 
     // The server hands the sender's report to the mission-file check.
     become(NetRole::SERVER);

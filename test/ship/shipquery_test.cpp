@@ -372,12 +372,6 @@ TEST_F(ShipQueryTest, SpeedsSizesFalloffAndSecondaries)
     const loaded_model *pm = model_get_polymodel(s.model_num);
     ASSERT_NE(pm, nullptr);
     EXPECT_FLOAT_EQ(ship_get_length(&s), pm->box_max.z - pm->box_min.z);
-    const object *o = &obj_array[s.objnum];
-    const vec3d inside = {0.0f, 0.0f, pm->box_max.z - 0.1f};
-    const vec3d edge = {0.0f, 0.0f, pm->box_max.z + 0.5f};
-    EXPECT_TRUE(ship_point_in_bbox(&inside, o, 0.0f));
-    EXPECT_FALSE(ship_point_in_bbox(&edge, o, 0.0f));
-    EXPECT_TRUE(ship_point_in_bbox(&edge, o, 1.0f));
 
     const vec3d a = {0.0f, 0.0f, 0.0f};
     float out1 = -1.0f;
@@ -398,16 +392,14 @@ TEST_F(ShipQueryTest, SpeedsSizesFalloffAndSecondaries)
         }
     }
 
-    // Secondaries: range, ammunition and the loaded banks.
+    // Secondaries: range and the loaded banks.
     ship_weapon &sw = s.weapons;
     ASSERT_GE(sw.num_secondary_banks, 2);
     sw.current_secondary_bank = 0;
     const weapon_class_info &wip = Weapon_classes[sw.secondary_bank_weapons[0]];
     EXPECT_FLOAT_EQ(ship_get_secondary_weapon_range(&s), wip.max_speed * wip.lifetime);
-    EXPECT_TRUE(ship_has_secondary_ammo(&s));
     sw.secondary_bank_ammo[0] = 0;
     EXPECT_FLOAT_EQ(ship_get_secondary_weapon_range(&s), 0.0f);
-    EXPECT_FALSE(ship_has_secondary_ammo(&s));
     int classes[MAX_SHIP_SECONDARY_BANKS];
     int banks[MAX_SHIP_SECONDARY_BANKS];
     ASSERT_EQ(ship_get_loaded_secondary_banks(&s, classes, banks), sw.num_secondary_banks - 1);

@@ -365,31 +365,6 @@ TEST_F(ShipQuerySmallTest, JettisonLetsGoLogsAndPushesAway)
     EXPECT_NEAR(v.y, 0.0f, 0.001f);
 }
 
-TEST_F(ShipQuerySmallTest, SupportArrivalEstimateOnlyWhileItTravels)
-{
-    const int served = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Served");
-    const int support = world.create_ship("Ferry", {0.0f, 0.0f, 1500.0f}, nullptr, 0, "Support 1");
-    ASSERT_GE(served, 0);
-    ASSERT_GE(support, 0);
-    ai_info *saip = world.ai_of(served);
-    EXPECT_EQ(support_ship_eta(saip), -1);  // nothing asked for
-
-    saip->flags |= AI_FLAG_AWAITING_REARM;
-    saip->support_obj = support;
-    saip->support_sig = world.obj(support)->signature;
-    world.ai_of(support)->goal_obj = served;
-    EXPECT_GT(support_ship_eta(saip), 0);
-
-    // Docked: it is here, not on its way.
-    dock_link_objects(world.obj(served), 0, world.obj(support), 0);
-    EXPECT_EQ(support_ship_eta(saip), 0);
-    dock_unlink_objects(world.obj(served), world.obj(support));
-
-    // A support ship that died and whose slot was reused is no support.
-    saip->support_sig = world.obj(support)->signature + 1;
-    EXPECT_EQ(support_ship_eta(saip), -1);
-}
-
 TEST_F(ShipQuerySmallTest, NewAiClassTakesItsSkillValuesAndBecomesTheClassDefault)
 {
     const int objnum = world.create_ship("Kestrel", {0.0f, 0.0f, 0.0f}, nullptr, 0, "Pilot");

@@ -798,19 +798,4 @@ TEST_F(ShipRender, TheWarpAnimationRunsThroughItsFramesWithoutTheDepthBuffer)
     EXPECT_TRUE(after == nullptr || (int)after->args[0] < first || (int)after->args[0] > first + 3);
 }
 
-TEST_F(ShipRender, PathCollisionMeetsTheShipsSphere)
-{
-    const int other = create("Fighter", {0.0f, 0.0f, 200.0f});
-    ASSERT_GE(other, 0);
-    object *o = &obj_array[other];
-    o->last_pos = {-100.0f, 0.0f, 0.0f};
-    o->pos = {100.0f, 0.0f, 0.0f};
-    vec3d hit = {0.0f, 0.0f, 0.0f};
-    ASSERT_EQ(ship_check_path_collision(&obj_array[objnum], o, &hit), 1);
-    EXPECT_NEAR(hit.x, -obj_array[objnum].radius, 1e-2f);
-    o->last_pos = {-100.0f, 500.0f, 0.0f};
-    o->pos = {100.0f, 500.0f, 0.0f};
-    EXPECT_EQ(ship_check_path_collision(&obj_array[objnum], o, &hit), 0);
-}
-
 }  // namespace

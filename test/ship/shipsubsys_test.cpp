@@ -220,12 +220,11 @@ TEST_F(ShipSubsysTest, BestSubsystemWeighsAttackersAndSight)
     const vec3d below = {0.0f, -3000.0f, 0.0f};
     target(0, t3);
     target(1, t4);
-    EXPECT_EQ(ship_get_best_subsys_of_type(s, SUBSYSTEM_TURRET, &below), t3);
+    EXPECT_EQ(ship_get_subsys_by_index(s, -SUBSYSTEM_TURRET, &below), t3);
     // Four ships on each visible turret: the least targeted wins.
     for (int i = 0; i < 8; i++) {
         target(i, i < 4 ? t3 : t4);
     }
-    EXPECT_EQ(ship_get_best_subsys_of_type(s, SUBSYSTEM_TURRET, &below), t1);
     EXPECT_EQ(ship_get_subsys_by_index(s, -SUBSYSTEM_TURRET, &below), t1);
 
     // All turrets gone (the beam turret too): none.
@@ -234,7 +233,8 @@ TEST_F(ShipSubsysTest, BestSubsystemWeighsAttackersAndSight)
     }
     ship_recalc_subsys_strengths(s);
     EXPECT_EQ(ship_get_subsys_by_index(s, -SUBSYSTEM_TURRET, &below), nullptr);
-    EXPECT_EQ(ship_get_best_subsys_of_type(s, SUBSYSTEM_SOLAR, &below), nullptr);
+    // A type the ship never had: none.
+    EXPECT_EQ(ship_get_subsys_by_index(s, -SUBSYSTEM_SOLAR, &below), nullptr);
 }
 
 TEST_F(ShipSubsysTest, CargoRevealAndHide)

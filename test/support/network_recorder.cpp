@@ -19,6 +19,7 @@ int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player 
 int __real__Z13tracker_loginv();
 int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __real__Z12chatbox_openi(int mode_flags);
+void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
@@ -43,7 +44,7 @@ void __real__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame
 void __real__Z16send_game_updateP10net_player(net_player *target);
 void __real__Z25teamplay_send_team_updatev();
 void __real__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
-void __real__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length);
+void __real__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length);
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
 
@@ -54,6 +55,7 @@ int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player 
 int __wrap__Z13tracker_loginv();
 int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __wrap__Z12chatbox_openi(int mode_flags);
+void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
@@ -78,7 +80,7 @@ void __wrap__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame
 void __wrap__Z16send_game_updateP10net_player(net_player *target);
 void __wrap__Z25teamplay_send_team_updatev();
 void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
-void __wrap__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length);
+void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length);
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
 }
@@ -203,6 +205,15 @@ int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl)
     }
     NetworkRecorderAccess::log("player_data " + std::to_string(session_id));
     return 1;
+}
+
+void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("kick " + std::to_string(net_player_index) + " " + std::to_string(ban) + " " +
+                                   std::to_string(reason));
+    }
+    __real__Z24multi_kick_player_reasoniii(net_player_index, ban, reason);
 }
 
 void __wrap__Z12chatbox_openi(int mode_flags)
@@ -423,13 +434,13 @@ void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl)
     __real__Z26teamplay_assign_new_playerP10net_player(pl);
 }
 
-void __wrap__Z31multi_check_player_mission_filessi(short player_id, short checksum, int length)
+void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length)
 {
     if (NetworkRecorderAccess::current()) {
         NetworkRecorderAccess::log("mission_file_check " + std::to_string(player_id) + " " +
                                    std::to_string(checksum) + " " + std::to_string(length));
     }
-    __real__Z31multi_check_player_mission_filessi(player_id, checksum, length);
+    __real__Z31multi_check_player_mission_fileiii(player_id, checksum, length);
 }
 
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error)

@@ -41,7 +41,7 @@ public:
     // ingame", "game_update net-player-index" (-1 everybody),
     // "team_update", "team_new_player net-player-index", "mission_file_check
     // player-id checksum length", "request_quit prompt reason kind error",
-    // floats to one decimal place).
+    // "kick net-player-index ban reason", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat line shown, in order.
     std::vector<std::string> chat_lines() const;

@@ -924,7 +924,18 @@ void transfer_rows(std::vector<PacketRow> &rows)
         r.poke("chunk past the buffer", r.at(), 2, 300, DROPS);
         r.u16(5).raw(5).expect(11);
     }
+    {
+        // Consumed whole and refused: the name does not fit a slot.
+        Row r(rows, "FILE_TRANSFER header with a 40-character name", 0xD7, TO_CLIENT);
+        r.u8(2).u16(10);
+        string_pokes(r, r.at());
+        r.str("a-name-of-forty-characters-for-no-slot.x").i32(10).u16(0x1234).expect(1 + 13 + 40);
+    }
+    Row(rows, "FILE_TRANSFER header with a folder in its name", 0xD7, TO_CLIENT)
+        .u8(2).u16(11).str("../up.cv2").i32(10).u16(0x1234).expect(1 + 13 + 9);
     Row(rows, "FILE_TRANSFER acknowledgement", 0xD7, TO_SERVER).u8(0).u16(9).expect(4);
+    Row(rows, "FILE_TRANSFER refusal", 0xD7, TO_CLIENT).u8(1).u16(9).expect(4);
+    Row(rows, "FILE_TRANSFER end of file", 0xD7, TO_SERVER).u8(4).u16(9).expect(4);
     Row(rows, "FILE_TRANSFER unknown sub-type", 0xD7, TO_SERVER).u8(9).u16(9).expect(4);
 }
 
