@@ -333,43 +333,44 @@ TEST_F(MultiStateUpdate, AClientFollowsTheNetgameStateToItsScreens)
         int old_state, new_state, screen, sync_mode;
         bool host;
         int event;
+        bool reset;  // the players are reset for a new mission
     } rows[] = {
         {"forming to sync", NETGAME_STATE_FORMING, NETGAME_STATE_MISSION_SYNC, GS_STATE_MULTI_JOIN_GAME,
-         MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC},
+         MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC, false},
         {"sync from the client setup", NETGAME_STATE_BRIEFING, NETGAME_STATE_MISSION_SYNC,
-         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC},
+         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC, false},
         {"sync from the host setup", NETGAME_STATE_HOST_SETUP, NETGAME_STATE_MISSION_SYNC,
-         GS_STATE_MULTI_HOST_SETUP, MULTI_SYNC_NONE, true, GS_EVENT_MULTI_MISSION_SYNC},
+         GS_STATE_MULTI_HOST_SETUP, MULTI_SYNC_NONE, true, GS_EVENT_MULTI_MISSION_SYNC, false},
         {"sync after the debriefing", NETGAME_STATE_DEBRIEF, NETGAME_STATE_MISSION_SYNC, GS_STATE_DEBRIEF,
-         MULTI_SYNC_POST_BRIEFING, false, GS_EVENT_MULTI_MISSION_SYNC},
+         MULTI_SYNC_POST_BRIEFING, false, GS_EVENT_MULTI_MISSION_SYNC, true},
         {"sync from the dogfight debriefing", NETGAME_STATE_IN_MISSION, NETGAME_STATE_MISSION_SYNC,
-         GS_STATE_MULTI_DOGFIGHT_DEBRIEF, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC},
+         GS_STATE_MULTI_DOGFIGHT_DEBRIEF, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_MISSION_SYNC, true},
         {"sync while already in sync", NETGAME_STATE_MISSION_SYNC, NETGAME_STATE_MISSION_SYNC,
-         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, NONE},
+         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, NONE, false},
         {"sync during the mission", NETGAME_STATE_IN_MISSION, NETGAME_STATE_MISSION_SYNC, GS_STATE_GAME_PLAY,
-         MULTI_SYNC_NONE, false, NONE},
+         MULTI_SYNC_NONE, false, NONE, false},
         {"briefing after the sync", NETGAME_STATE_MISSION_SYNC, NETGAME_STATE_BRIEFING,
-         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING},
+         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING, false},
         {"briefing in the sync screen", NETGAME_STATE_FORMING, NETGAME_STATE_BRIEFING,
-         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING},
+         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING, false},
         {"briefing after the sync state, elsewhere", NETGAME_STATE_MISSION_SYNC, NETGAME_STATE_BRIEFING,
-         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING},
+         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_PRE_BRIEFING, false, GS_EVENT_START_BRIEFING, false},
         {"no briefing in the post-briefing sync", NETGAME_STATE_MISSION_SYNC, NETGAME_STATE_BRIEFING,
-         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_POST_BRIEFING, false, NONE},
+         GS_STATE_MULTI_MISSION_SYNC, MULTI_SYNC_POST_BRIEFING, false, NONE, false},
         {"briefing from the client setup", NETGAME_STATE_FORMING, NETGAME_STATE_BRIEFING,
-         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_NONE, false, NONE},
+         GS_STATE_MULTI_CLIENT_SETUP, MULTI_SYNC_NONE, false, NONE, false},
         {"forming after the debriefing", NETGAME_STATE_DEBRIEF, NETGAME_STATE_FORMING, GS_STATE_DEBRIEF,
-         MULTI_SYNC_NONE, false, GS_EVENT_MULTI_CLIENT_SETUP},
+         MULTI_SYNC_NONE, false, GS_EVENT_MULTI_CLIENT_SETUP, true},
         {"forming after the debriefing, the host", NETGAME_STATE_DEBRIEF, NETGAME_STATE_FORMING,
-         GS_STATE_MULTI_JOIN_GAME, MULTI_SYNC_NONE, true, GS_EVENT_MULTI_HOST_SETUP},
+         GS_STATE_MULTI_JOIN_GAME, MULTI_SYNC_NONE, true, GS_EVENT_MULTI_HOST_SETUP, true},
         {"forming from the dogfight debriefing", NETGAME_STATE_IN_MISSION, NETGAME_STATE_FORMING,
-         GS_STATE_MULTI_DOGFIGHT_DEBRIEF, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_CLIENT_SETUP},
+         GS_STATE_MULTI_DOGFIGHT_DEBRIEF, MULTI_SYNC_NONE, false, GS_EVENT_MULTI_CLIENT_SETUP, true},
         {"forming from the mission", NETGAME_STATE_IN_MISSION, NETGAME_STATE_FORMING, GS_STATE_GAME_PLAY,
-         MULTI_SYNC_NONE, false, NONE},
+         MULTI_SYNC_NONE, false, NONE, false},
         {"into the mission", NETGAME_STATE_BRIEFING, NETGAME_STATE_IN_MISSION, GS_STATE_BRIEFING,
-         MULTI_SYNC_POST_BRIEFING, false, NONE},
+         MULTI_SYNC_POST_BRIEFING, false, NONE, false},
         {"the debriefing", NETGAME_STATE_IN_MISSION, NETGAME_STATE_DEBRIEF, GS_STATE_GAME_PLAY, MULTI_SYNC_NONE,
-         false, NONE},
+         false, NONE, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -383,6 +384,9 @@ TEST_F(MultiStateUpdate, AClientFollowsTheNetgameStateToItsScreens)
         receive(1, game_update("next.cv2", row.new_state));
 
         const std::vector<int> events = testutil::pending_events();
+        // Every screen change closes the stacked screens first.
+        EXPECT_EQ(recorder_->count("close_stacked_screens"), row.event == NONE ? 0 : 1);
+        EXPECT_EQ(recorder_->count("reset_players_for_mission"), row.reset ? 1 : 0);
         if (row.event == NONE) {
             EXPECT_TRUE(events.empty());
             EXPECT_STREQ(Current_mission_filename, "before");

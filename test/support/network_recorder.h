@@ -39,7 +39,8 @@ public:
     // team", "message_key group", "observer_zoom", "player_stats
     // net-player-index sub-code", "new_client_details net-player-index
     // ingame", "game_update net-player-index" (-1 everybody),
-    // "team_update", "team_new_player net-player-index", "mission_file_check
+    // "team_update", "team_new_player net-player-index",
+    // "close_stacked_screens", "reset_players_for_mission", "mission_file_check
     // player-id checksum length", "request_quit prompt reason kind error",
     // "kick net-player-index ban reason", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
