@@ -118,11 +118,11 @@ void take_netgame_mission()
 // 0..255 of value as a part of max, truncated towards zero.
 ubyte percent_of(float value, float max)
 {
-    if (max <= 0.0f) {
+    const float percent = max > 0.0f ? value * 100.0f / max : 0.0f;
+    if (!(percent > 0.0f)) {
         return 0;
     }
-    const int percent = (int)(value * 100.0f / max);
-    return (ubyte)(percent < 0 ? 0 : (percent > 255 ? 255 : percent));
+    return percent >= 255.0f ? (ubyte)255 : (ubyte)(int)percent;
 }
 
 }  // namespace
@@ -418,10 +418,10 @@ void process_player_settings(const ubyte *packet, packet_header_info *hinfo)
         // A wing and a position in it, or neither.
         if (wing == -1 && position == -1) {
             e.slot = -1;
-        } else {
-            r.check_index(wing, WINGS_PER_TEAM);
-            r.check_index(position, SLOTS_PER_WING);
+        } else if (r.check_index(wing, WINGS_PER_TEAM) && r.check_index(position, SLOTS_PER_WING)) {
             e.slot = wing * SLOTS_PER_WING + position;
+        } else {
+            e.slot = -1;
         }
         if (r.check_index(count, MAX_NET_PLAYERS)) {
             entries[count++] = e;

@@ -284,6 +284,7 @@ void state_rows(std::vector<PacketRow> &rows)
         r.u8(255);
         r.poke("team 2", team, 4, 2, DROPS);
         r.poke("wing 3", team + 4, 4, 3, DROPS);
+        r.poke("wing far past any table", team + 4, 4, 0x25000000, DROPS);
         r.poke("position 4 in the wing", team + 8, 4, 4, DROPS);
         r.poke("a wing without a position", team + 8, 4, -1, DROPS);
         r.poke("unknown end marker", end, 1, 0x80, DROPS);
