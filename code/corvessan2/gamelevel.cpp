@@ -83,9 +83,6 @@ namespace {
 const int PLAYER_FLAG_MULTI_LEVEL = 0x40;
 // The progress count at which the loading animation shows its last frame.
 const int LOADING_LAST_COUNT = 1250;
-// Error code of multi_request_quit after a failed mission load: "Failed to
-// load mission file properly".
-const int MULTI_QUIT_LOAD_FAILED = 3;
 
 // The loading screen.
 int Loading_background = -1;

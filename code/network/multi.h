@@ -248,6 +248,10 @@ struct netgame_info {
     int campaign_mode = 0; // 1 campaign, 0 single mission
     multi_server_options options;
     uint flags2 = 0;      // second flag word
+    // A word the start game screen sets to 1 and a byte, both carried by the
+    // game update unchanged; no rule reads them.
+    int setup_word = 0;
+    ubyte setup_byte = 0;
     // The random seed of a level; no machine sets or sends one, so it stays
     // 0 everywhere and the machines agree.
     int rand_seed = 0;

@@ -20,6 +20,9 @@
 // reason (notify code) and kind (error code) both -1: the player's own
 // decision; error: an operating-system error number to show, or -1.
 int multi_request_quit(int prompt, int reason, int kind, int error);
+// The error code after a mission that cannot be loaded: "Failed to load
+// mission file properly".
+#define MULTI_QUIT_LOAD_FAILED 3
 // Nonzero while a quit or the end of the netgame is in progress.
 int multi_quit_pending();
 

@@ -1,7 +1,6 @@
 // The mission-file check and the incoming-file decision.
 
 #include "network/multi_missioncheck.h"
-#include "network/multi_missioncheck_internal.h"
 #include "network/multi.h"
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"

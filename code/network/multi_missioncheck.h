@@ -19,8 +19,14 @@
 // The in-game join bit of a player being sent the mission file.
 #define INGAME_JOIN_FLAG_FILE_XFER 0x200
 
-// Computes this machine's signature of the mission file (any folder; see
-// multi_missioncheck_internal.h). When the file
+// This machine's signature of the current mission file, -1 and -1 until
+// computed or when the file cannot be read; a client reports it to its
+// server.
+extern int Multi_current_file_length;
+extern short Multi_current_file_checksum;
+
+// Computes this machine's signature of the mission file (any folder). When
+// the file
 // cannot be opened at all and is a built-in mission, leaves the game with
 // reason 7. Null or empty: both values -1.
 void multi_compute_mission_checksum(const char *filename);

@@ -8,8 +8,7 @@
 // with that signature, a subsystem of that ship) is only stepped over here.
 //
 // Layouts whose form depends on the receiving machine read it from the
-// local net player: GAME_UPDATE carries the netgame state only to a client,
-// OBJECT_UPDATE records have the client form on the server and the server
+// local net player: OBJECT_UPDATE records have the client form on the server and the server
 // form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
 // byte set are a bare request on a host that is not the server,
 // JUMP_INTO_GAME carries the netgame state to a player joining in progress,
@@ -124,7 +123,6 @@ struct fixed_body {
 const fixed_body Fixed_bodies[] = {
     {0x02, 2},    // SHIP_FLAGS_SYNC: primaries linked, dual fire
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
-    {0x06, 6},    // FILE_SIG_INFO: checksum (ushort), length
     {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
     {0x0E, 2},    // CARGO_REVEALED: ship signature
     {0x0F, 3},    // SHIELD_HIT: ship signature, shield triangle
@@ -174,97 +172,11 @@ void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-// ---------------------------------------------------------------------------
-// Game and player state.
-
-void ph_game_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    for (int i = 0; i < 4; i++) {
-        skip_string(r, NAME_ROOM);
-    }
-    skip(r, 7 * 4 + 1);
-    // Only the server's update carries the netgame state.
-    if (!multi_is_server()) {
-        r.get_int();
-    }
-    multi_packet_done(r, hinfo);
-}
-
-// Entries of a per-player list, each opened by 0, closed by 255.
-void ph_netplayer_list(const ubyte *packet, packet_header_info *hinfo, int entry_bytes, bool team_first)
-{
-    packet_reader r(packet, hinfo);
-    int entries = 0;
-    int marker = -1;
-    while (!r.failed() && (marker = r.get_ubyte()) == 0 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-        r.get_ushort();  // player id
-        if (team_first) {
-            r.check_index(r.get_int(), MULTI_TEAM_COUNT);
-            skip(r, entry_bytes - 4);
-        } else {
-            skip(r, entry_bytes);
-        }
-    }
-    if (!r.failed() && marker != 0xFF) {
-        fail(r);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_netplayer_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    // state, slot, tracker id, a reserved byte
-    ph_netplayer_list(packet, hinfo, 13, false);
-}
-
-void ph_player_settings(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    // team, wing, slot
-    ph_netplayer_list(packet, hinfo, 12, true);
-}
-
-void ph_client_status(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int flags = r.get_ubyte();
-    if (flags & 0x1) {
-        r.get_ushort();  // who paused
-    }
-    if (flags & 0x2) {
-        skip(r, 5);  // hull, 4 quadrants
-        // Subsystem and secondary bank counts are read as sent; the family
-        // keeps only what its ship has.
-        skip(r, r.get_ubyte());
-        r.get_ubyte();  // threat flags
-        r.get_float();  // weapon energy
-        const int banks = r.get_int();
-        if (banks < 0) {
-            fail(r);
-        }
-        for (int i = 0; i < banks && !r.failed(); i++) {
-            r.get_int();
-        }
-    }
-    r.get_int();  // loss percentage
-    multi_packet_done(r, hinfo);
-}
-
 void ph_string_only(const ubyte *packet, packet_header_info *hinfo, int room)
 {
     packet_reader r(packet, hinfo);
     skip_string(r, room);
     multi_packet_done(r, hinfo);
-}
-
-void ph_file_sig_request(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_string_only(packet, hinfo, NAME_ROOM);
 }
 
 void ph_load_mission_now(const ubyte *packet, packet_header_info *hinfo)
@@ -1038,7 +950,6 @@ const placeholder_row Placeholders[] = {
     {0x04, ph_ingame_ship_request},
     {0x07, ph_respawn_notice},
     {0x08, ph_load_mission_now},
-    {0x09, ph_file_sig_request},
     {0x0A, ph_jump_into_game},
     {0x11, ph_start_game_info},
     {0x13, ph_debris_state},
@@ -1048,12 +959,10 @@ const placeholder_row Placeholders[] = {
     {0x19, ph_asteroid_info},
     {0x1B, ph_object_update},
     {0x20, ph_post_sync_data},
-    {0x21, ph_player_settings},
     {0x22, ph_wss_slots_data},
     {0x23, ph_player_stats},
     {0x24, ph_team_select_update},
     {0x25, ph_team_update},
-    {0x29, ph_client_status},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},
     {0xA1, ph_secondary_fired_own},
@@ -1072,8 +981,6 @@ const placeholder_row Placeholders[] = {
     {0xD2, ph_ship_kill},
     {0xD4, ph_ship_create},
     {0xD8, ph_voice},
-    {0xE3, ph_game_update},
-    {0xE4, ph_netplayer_update},
     {0xE6, ph_object_update},
     {0xE7, ph_mission_log_entry},
     {0xEA, ph_debrief_stage},

@@ -7,6 +7,7 @@
 #include "network/multimsgs.h"
 
 int multi_paused = 0;
+net_player *multi_pauser = nullptr;
 
 void multi_pause_init()
 {
@@ -41,9 +42,23 @@ void multi_pause_apply(net_player *pl, int pause)
     (void)pause;
 }
 
+void multi_pause_remote_pause()
+{
+    ENGINE_STUB();
+    multi_paused = 1;
+}
+
+void multi_pause_remote_unpause()
+{
+    ENGINE_STUB();
+    multi_paused = 0;
+}
+
 void multi_pause_reset()
 {
     ENGINE_STUB();
+    multi_paused = 0;
+    multi_pauser = nullptr;
 }
 
 int multi_pause_eat_keys()

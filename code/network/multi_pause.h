@@ -8,6 +8,9 @@
 
 // 1 while the netgame is paused.
 extern int multi_paused;
+struct net_player;
+// The player who paused the game, null none.
+extern net_player *multi_pauser;
 
 // Opens the multiplayer pause screen.
 void multi_pause_init();
@@ -22,6 +25,11 @@ void multi_pause_request(int pause);
 struct net_player;
 // Server: pauses (1) or resumes (0) the netgame on behalf of the player.
 void multi_pause_apply(net_player *pl, int pause);
+
+// A client follows the server's status: pauses, or resumes, the game here
+// (nothing when it already is so). The pauser is set by the caller.
+void multi_pause_remote_pause();
+void multi_pause_remote_unpause();
 
 // Not paused, no pauser (a new multiplayer level).
 void multi_pause_reset();

@@ -96,6 +96,12 @@ static bool multi_send_reliable_buffer(net_player *pl)
         return true;
     }
     const int socket = multi_is_server() ? pl->reliable_socket : local_net_player->reliable_socket;
+    // A player accepted a moment ago opens its reliable connection after the
+    // acceptance: what is queued for it waits for the link (the connect wait
+    // removes a player whose connection never comes).
+    if (multi_is_server() && socket == -1 && !(pl->flags & NPF_RELIABLE_CONNECTED)) {
+        return false;
+    }
     const int result = nw_SendReliable(socket, pl->reliable_buffer, pl->reliable_buffer_size);
     if (result == 0) {
         if (multi_send_full_too_long(pl, socket)) {

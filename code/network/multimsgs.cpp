@@ -7,18 +7,6 @@
 int Multi_notices_sent[MULTI_NOTICE_KINDS];
 int Multi_last_debris_state_code = 0;
 
-void send_netplayer_update(net_player *target)
-{
-    ENGINE_STUB();
-    (void)target;
-}
-
-void send_game_update(net_player *target)
-{
-    ENGINE_STUB();
-    (void)target;
-}
-
 void teamplay_send_team_update()
 {
     ENGINE_STUB();
@@ -454,12 +442,6 @@ void send_force_end_mission()
 }
 
 void send_loss_report(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void multi_send_client_status(net_player *pl)
 {
     ENGINE_STUB();
     (void)pl;

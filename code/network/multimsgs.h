@@ -20,12 +20,17 @@ void multi_send_wss_update(int team, const ubyte *block, int length);
 // Sends the start-game information to the other players.
 void multi_send_start_game_info(int post_briefing, int unused);
 
-// Sends the net-player states and flags to target (null: everyone).
+// The net-player states (packet 0xE4): the server lists every connected
+// player, to target (null: every eligible player); a client lists itself,
+// to the server. Unreliable during a mission, else reliable.
 void send_netplayer_update(net_player *target = nullptr);
 // Server: sends a newly connected client the details of every other
 // player (packet 0xBB); ingame is 1 when it joins a mission in progress.
 void send_new_client_details(net_player *pl, int ingame);
-// The game update (packet 0xE3) to target (null: every eligible player).
+// The game update (packet 0xE3): the server's, with the netgame state, to
+// target (null: every eligible player), each followed by the mission
+// description; a client's, without the state, to the server. The game host
+// sends the netgame options after it.
 void send_game_update(net_player *target);
 // Server of a team game: every player's team and captain mark to everybody
 // (packet 0x25).
@@ -248,8 +253,18 @@ void send_pause_request(int pause);
 void multi_show_kick_line(const char *callsign, int kick_reason);
 // Client: its received-byte count (0xDD) to the server; pl is its own entry.
 void send_loss_report(net_player *pl);
-// Server: the client-status packet (0x29) about and to pl.
+// Server: the client-status packet (0x29) about and to pl, unreliably: the
+// pause state, the player's own ship while it flies one, and its loss
+// percentage. Null, or a client, sends nothing.
 void multi_send_client_status(net_player *pl);
+// Every team, wing and slot of the connected players (packet 0x21)
+// reliably to target (null: every eligible player).
+void send_player_settings(net_player *target);
+// Server: asks every eligible player for its signature of the mission file
+// (packet 0x09).
+void send_file_sig_request(const char *file_name);
+// Client: its signature of the mission file (packet 0x06) to the server.
+void send_file_sig_info(short checksum, int length);
 // Observer client: its eye position (0xCA) to the server.
 void send_observer_position();
 // The in-game text messages' timers, once per network step.
@@ -292,6 +307,14 @@ void process_join_rejected(const ubyte *packet, packet_header_info *hinfo);
 void process_new_player(const ubyte *packet, packet_header_info *hinfo);
 void process_new_client_details(const ubyte *packet, packet_header_info *hinfo);
 void process_restricted_join_query(const ubyte *packet, packet_header_info *hinfo);
+
+// Game and player state.
+void process_game_update(const ubyte *packet, packet_header_info *hinfo);
+void process_netplayer_update(const ubyte *packet, packet_header_info *hinfo);
+void process_player_settings(const ubyte *packet, packet_header_info *hinfo);
+void process_client_status(const ubyte *packet, packet_header_info *hinfo);
+void process_file_sig_request(const ubyte *packet, packet_header_info *hinfo);
+void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.

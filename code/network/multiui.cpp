@@ -50,6 +50,12 @@ void multi_common_set_text(const char *text, int scroll)
     (void)scroll;
 }
 
+void multi_common_add_text(const char *text)
+{
+    ENGINE_STUB();
+    (void)text;
+}
+
 void multi_create_set_mode(int mode)
 {
     ENGINE_STUB();

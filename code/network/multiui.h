@@ -35,6 +35,8 @@ void multi_join_reset_join_stamp();
 
 // Replaces the common text area's text; scroll set shows its end.
 void multi_common_set_text(const char *text, int scroll);
+// Appends to the common text area's text (the sync screen's status lines).
+void multi_common_add_text(const char *text);
 
 // An entry of the create-game screen's mission or campaign list.
 #define MULTI_CREATE_MAX_LIST_ITEMS 200

@@ -129,6 +129,9 @@ struct net_player;
 int multi_may_send_squad_message(const net_player *pl);
 int multi_may_end_mission(const net_player *pl);
 
+// Resets the per-mission state of every connected net player before a new
+// mission.
+void multi_reset_players_for_mission();
 // Closes popups and leaves every screen pushed on the game-state stack
 // (the multiplayer pause included) before a multiplayer state change; the
 // current pass then runs no screen frame.

@@ -11,6 +11,7 @@
 #include "cfile/cfile.h"
 #include "globalincs/gamemode.h"
 #include "network/multi_packet.h"
+#include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "network/tsnet_internal.h"
 #include "network/tsnet_reliable.h"
@@ -203,11 +204,14 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
         uint team_flags;
         std::vector<std::string> calls;
         const char *log_line;
+        // The game update to everyone reaches it (a player joining a
+        // mission in progress is left out).
+        bool gets_update;
     } cases[] = {
         {"first client, named, cooperative game", client1_, 2, NG_TYPE_COOP,
-         {"new_client_details 2 0", "game_update -1"}, "Accepted TCP connection from Alpha"},
+         {"new_client_details 2 0", "game_update -1"}, "Accepted TCP connection from Alpha", true},
         {"second client, joining a mission in progress, unnamed, team game", client2_, 1, 0x2,
-         {"new_client_details 1 1", "game_update -1", "team_update"}, "Accepted TCP connection from Unknown"},
+         {"new_client_details 1 1", "game_update -1", "team_update"}, "Accepted TCP connection from Unknown", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -244,17 +248,54 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
         world_->step(5);
         NetEndpoint::Use use(*c.client);
         ubyte got[NW_MAX_MESSAGE];
-        // The details of the other players the acceptance queued, then the
-        // packet sent here, in one message.
-        const int length = nw_ReceiveReliable(client_socket, got);
-        ASSERT_GT(length, 5);
+        // The details of the other players the acceptance queued (and the
+        // game update, for those it reaches), then the packet sent here, in
+        // one message.
+        const int n = nw_ReceiveReliable(client_socket, got);
+        ASSERT_GT(n, 5);
         EXPECT_EQ(got[0], 0xBB);
-        EXPECT_EQ(got[length - 5], 0xE3);
-        EXPECT_EQ(got[length - 1], c.index);
+        EXPECT_EQ(got[n - 5], 0xE3);
+        EXPECT_EQ(got[n - 1], c.index);
+        // Before the packet sent here: the game update's last byte (the top
+        // byte of the netgame state), or else the details' closing marker.
+        EXPECT_EQ(got[n - 6], c.gets_update ? 0 : 2);
     }
     // Each client's record is bound to its own entry.
     EXPECT_NE(net_players[1].reliable_socket, net_players[2].reliable_socket);
     EXPECT_EQ(records_in_use(*server_), 2);
+}
+
+// The server's periodic updates reach a player accepted a moment ago whose
+// reliable connection is still on its way: they wait for the link instead of
+// taking it for a dead one.
+TEST_F(MultiConnect, ReliablePacketsForAPlayerStillConnectingWaitForItsLink)
+{
+    become_server();
+    net_player &np = add_joined(1, *client1_, &pilots_[0]);
+    {
+        NetEndpoint::Use use(*server_);
+        send_netplayer_update(nullptr);
+        const int queued = np.reliable_buffer_size;
+        ASSERT_GT(queued, 0);
+        multi_flush_send_buffers();
+        EXPECT_TRUE(np.flags & NPF_CONNECTED) << "still connecting, not gone";
+        EXPECT_EQ(np.reliable_buffer_size, queued) << "kept for the link";
+    }
+    const int client_socket = connect(*client1_);
+    ASSERT_GT(client_socket, 0);
+    upkeep(*server_);
+    ASSERT_GT(np.reliable_socket, 0);
+    {
+        NetEndpoint::Use use(*server_);
+        multi_flush_send_buffers();
+        EXPECT_EQ(np.reliable_buffer_size, 0);
+    }
+    world_->step(5);
+    NetEndpoint::Use use(*client1_);
+    ubyte got[NW_MAX_MESSAGE];
+    const int n = nw_ReceiveReliable(client_socket, got);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(got[0], 0xE4) << "the update that waited arrives first";
 }
 
 TEST_F(MultiConnect, AConnectionRequestFromAnAddressOfNoPlayerIsRefusedBeforeARecord)
@@ -667,8 +708,9 @@ TEST_F(MultiConnect, ALinkFullPastTheReliableTimeOutIsDead)
     ASSERT_TRUE(np.flags & NPF_RELIABLE_CONNECTED);
     const int socket = np.reliable_socket;
 
-    // Fill the send table: nothing is acknowledged. The details of the
-    // other players, queued by the acceptance, leave first.
+    // Fill the send table: nothing is acknowledged. What the acceptance
+    // queued (the details of the other players, the game update) leaves
+    // first.
     NetEndpoint::Use use(*server_);
     multi_flush_send_buffers();
     ASSERT_EQ(np.reliable_buffer_size, 0);

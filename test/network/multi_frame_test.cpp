@@ -238,12 +238,14 @@ protected:
         multi_clear_state_timers();
     }
 
-    // What was sent but the step's own pings, which go straight out.
+    // What was sent but the step's own pings and the mission descriptions
+    // that follow its game update, which go straight out.
     std::vector<RecordingTransport::Sent> sent_but_pings() const
     {
         std::vector<RecordingTransport::Sent> out;
         for (const RecordingTransport::Sent &s : transport_->sent()) {
-            if (s.reliable || s.bytes != Bytes{0xD5}) {
+            const bool description = s.bytes.size() >= 2 && s.bytes[0] == 0xE8 && s.bytes[1] == 1;
+            if (s.reliable || (s.bytes != Bytes{0xD5} && !description)) {
                 out.push_back(s);
             }
         }
@@ -502,7 +504,10 @@ TEST_F(MultiFrame, PacketsQueuedInAFrameLeaveAtTheNextBeforeItsReceive)
     ASSERT_EQ(sent.size(), 1u) << "only what was queued before the step left";
     EXPECT_EQ(sent[0].bytes, early);
     EXPECT_TRUE(tsnet_addr_equal(&sent[0].to, &p1.addr));
-    EXPECT_EQ(p1.unreliable_buffer_size, 2) << "the answer is queued for the next step";
+    // The answer and, behind it, the step's own client status (the loss
+    // alone) are queued for the next step.
+    const Bytes queued{0xD6, 1, 0x29, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(p1.unreliable_buffer_size, (int)queued.size()) << "the answer is queued for the next step";
 
     // The next step: the answer leaves before that step's receive.
     transport_->inject_datagram(p1.addr, Bytes{0xD5, 3, 4});
@@ -510,7 +515,7 @@ TEST_F(MultiFrame, PacketsQueuedInAFrameLeaveAtTheNextBeforeItsReceive)
     transport_->clear();
     multi_frame();
     ASSERT_GE(transport_->sent().size(), 1u);
-    EXPECT_EQ(transport_->sent()[0].bytes, (Bytes{0xD6, 1}));
+    EXPECT_EQ(transport_->sent()[0].bytes, queued);
     EXPECT_EQ(p1.unreliable_buffer_size, 0);
 }
 
@@ -807,7 +812,8 @@ TEST_F(MultiFrame, TheGameRunsTheStepWhileTheLocalEntryIsNetworking)
         transport_->clear();
         game_do_state(GS_STATE_MULTI_STD_WAIT);
         EXPECT_EQ(sent_but_pings().size(), networking ? 1u : 0u);
-        EXPECT_EQ(p1.unreliable_buffer_size, networking ? 0 : 3);
+        // The step queues its own client status (the loss alone) for the next.
+        EXPECT_EQ(p1.unreliable_buffer_size, networking ? 6 : 3);
     }
     gr_screen = screen_info();
 }

@@ -216,7 +216,10 @@ TEST_F(KickAndRemove, AKickTellsEveryoneAndTheNetworkStepRemovesThePlayerFourSec
     EXPECT_FALSE(connected(2));
     EXPECT_EQ(chat(), (std::vector<std::string>{"<Beta was kicked>", "<Beta has left>"}));
     // The kick sent the notice: the removal sends none of its own.
-    EXPECT_TRUE(reliable_on(11).empty());
+    // (The network step's periodic updates still go out.)
+    const Bytes after = reliable_on(11);
+    const Bytes notice = player_left(0, 102);
+    EXPECT_EQ(std::search(after.begin(), after.end(), notice.begin(), notice.end()), after.end());
     EXPECT_TRUE(connected(1));
     EXPECT_TRUE(connected(3));
 }

@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -608,10 +609,16 @@ TEST_F(MultiLeave, TheHeartbeatCarriesMissionTimeAndThePausedByteAtMostEveryFour
         multi_frame();
         multi_flush_send_buffers();
         int beats = 0;
+        // The heartbeat shares its datagram with the step's other unreliable
+        // packets (the client status, the net-player update).
+        const Bytes beat{0xB7, 0, 0, 5, 0, 0};
         for (const RecordingTransport::Sent &s : transport_->sent()) {
-            if (!s.reliable && !s.bytes.empty() && s.bytes[0] == 0xB7 && tsnet_addr_equal(&s.to, &net_players[1].addr)) {
+            if (s.reliable || !tsnet_addr_equal(&s.to, &net_players[1].addr)) {
+                continue;
+            }
+            for (auto at = s.bytes.begin(); (at = std::search(at, s.bytes.end(), beat.begin(), beat.end())) != s.bytes.end();
+                 ++at) {
                 beats++;
-                EXPECT_EQ(s.bytes, (Bytes{0xB7, 0, 0, 5, 0, 0}));
             }
         }
         EXPECT_LE(beats, 1);

@@ -6,7 +6,6 @@
 // table over a real reliable connection on loopback.
 
 #include "network/multi_missioncheck.h"
-#include "network/multi_missioncheck_internal.h"
 
 #include "cfile/cfile.h"
 #include "network/multi.h"

@@ -30,6 +30,19 @@ using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
 
+// The next ping datagram the peer receives within timeout_ms (empty: none);
+// the step's other datagrams (the client status, the mission description of
+// the game update) are passed over.
+Bytes next_ping(testutil::RawUdp &peer, int timeout_ms)
+{
+    for (;;) {
+        const Bytes got = peer.receive(timeout_ms);
+        if (got.empty() || got == Bytes{0, 0xD5}) {
+            return got;
+        }
+    }
+}
+
 // Net players, netgame and the clock of one test, put back afterwards.
 class PingTest : public ::testing::Test {
 protected:
@@ -245,10 +258,14 @@ TEST_F(PingTest, NetworkStepPingsAndRecordsPongsOverLoopback)
     net_players[0].flags |= NPF_NETWORKING;
     net_player &client = add_player(1, 3);
     client.addr = peer.address();
+    // In a mission the step's own updates go unreliably: the peer holds no
+    // reliable link, and a reliable send would find it dead.
+    game_mode |= GM_IN_MISSION;
+    netgame.state = NETGAME_STATE_IN_MISSION;
     multi_clear_state_timers();
 
     multi_frame();
-    const Bytes ping = peer.receive(1000);
+    const Bytes ping = next_ping(peer, 1000);
     ASSERT_EQ(ping, (Bytes{0, 0xD5})) << "the first step pings at once";
 
     world.clock().advance_ms(45);
@@ -264,10 +281,10 @@ TEST_F(PingTest, NetworkStepPingsAndRecordsPongsOverLoopback)
     // No new ping until more than 2 whole seconds have passed.
     world.clock().advance_ms(2000);
     multi_frame();
-    EXPECT_TRUE(peer.receive(100).empty());
+    EXPECT_TRUE(next_ping(peer, 100).empty());
     world.clock().advance_ms(1000);
     multi_frame();
-    EXPECT_EQ(peer.receive(1000), (Bytes{0, 0xD5}));
+    EXPECT_EQ(next_ping(peer, 1000), (Bytes{0, 0xD5}));
 
     // A stranger's ping is answered by the step straight away.
     testutil::RawUdp stranger(4);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -232,13 +234,18 @@ TEST_F(EndOfGame, TheServerEndsTheGameAndLeavesTheMissionOnceWhenAskedTwice)
     // The joiner is kicked (its leave notice goes to everybody, itself
     // first), then END_GAME to every player but those still joining.
     EXPECT_EQ(recorder.count("kick 2 0 3"), 1);
-    ASSERT_FALSE(queued(1).empty());
-    EXPECT_EQ(queued(1).front(), 0xC2);
-    EXPECT_EQ(queued(1).back(), 0xC8);
-    EXPECT_EQ(queued(3), queued(1));
-    std::vector<ubyte> notice = queued(1);
-    notice.pop_back();
-    EXPECT_EQ(queued(2), notice);
+    // The netgame update follows END_GAME; the joiner, left out of both,
+    // still hears the options that go to every connected player.
+    const std::vector<ubyte> first = queued(1);
+    ASSERT_GT(first.size(), 5u);
+    EXPECT_EQ(first[0], 0xC2);
+    EXPECT_EQ(first[4], 0xC8);
+    EXPECT_EQ(first[5], 0xE3);
+    EXPECT_EQ(queued(3), first);
+    const std::vector<ubyte> joiner = queued(2);
+    ASSERT_GE(joiner.size(), 4u);
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + 4, joiner.begin()));
+    EXPECT_EQ(std::count(joiner.begin(), joiner.end(), (ubyte)0xC8), 0);
     EXPECT_TRUE(net_players[0].flags & NPF_WARPING_OUT);
     // Without a ship of its own the server's player warps out at once.
     EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_PLAYER_WARPOUT_START_FORCED});

@@ -178,6 +178,9 @@ TEST_F(MultiConsole, RespawnChumpAndSsLeadersAreTheHostsAlone)
         EXPECT_EQ(netgame.options.respawn, c.changes ? 9999u : 2u);
         EXPECT_EQ(recorder_->calls(), c.respawn_calls);
 
+        // What the respawn change queued is not this command's.
+        net_players[0].reliable_buffer_size = 0;
+        net_players[1].reliable_buffer_size = 0;
         recorder_->clear();
         EXPECT_TRUE(run("multi ss_leaders").empty());
         EXPECT_EQ((netgame.options.flags & MSO_FLAG_SS_LEADERS) != 0, c.changes);

@@ -615,9 +615,10 @@ TEST_F(KeyHandling, TheEndMissionKeyOnAClientAndOnTheServer)
     EXPECT_EQ(key_process_action(END_MISSION), 1);
     EXPECT_EQ(netgame.state, NETGAME_STATE_ENDGAME);
     EXPECT_EQ(recorder.count("game_update"), 1);
-    EXPECT_EQ(std::vector<ubyte>(net_players[1].reliable_buffer,
-                                 net_players[1].reliable_buffer + net_players[1].reliable_buffer_size),
-              std::vector<ubyte>{0xC8});
+    // END_GAME, then the netgame update.
+    ASSERT_GE(net_players[1].reliable_buffer_size, 2);
+    EXPECT_EQ(net_players[1].reliable_buffer[0], 0xC8);
+    EXPECT_EQ(net_players[1].reliable_buffer[1], 0xE3);
     EXPECT_FALSE(obj_array[wingman].flags & OBJ_FLAG_COLLIDES);
     EXPECT_TRUE(Ships[obj_array[wingman].instance].flags & SHIP_DEPART_WARP);
     EXPECT_TRUE(net_players[0].flags & NPF_WARPING_OUT);

@@ -45,6 +45,10 @@ void __real__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from,
 void __real__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
 void __real__Z16send_game_updateP10net_player(net_player *target);
 void __real__Z25teamplay_send_team_updatev();
+void __real__Z27multi_close_stacked_screensv();
+void __real__Z31multi_reset_players_for_missionv();
+void __real__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
+void __real__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length);
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
 void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
@@ -83,6 +87,10 @@ void __wrap__Z20send_mission_messageiPKciiiiii(int msgnum, const char *who_from,
 void __wrap__Z23send_new_client_detailsP10net_playeri(net_player *pl, int ingame);
 void __wrap__Z16send_game_updateP10net_player(net_player *target);
 void __wrap__Z25teamplay_send_team_updatev();
+void __wrap__Z27multi_close_stacked_screensv();
+void __wrap__Z31multi_reset_players_for_missionv();
+void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl);
+void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length);
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
 void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
@@ -452,6 +460,39 @@ void __wrap__Z25teamplay_send_team_updatev()
         NetworkRecorderAccess::log("team_update");
     }
     __real__Z25teamplay_send_team_updatev();
+}
+
+void __wrap__Z27multi_close_stacked_screensv()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("close_stacked_screens");
+    }
+    __real__Z27multi_close_stacked_screensv();
+}
+
+void __wrap__Z31multi_reset_players_for_missionv()
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("reset_players_for_mission");
+    }
+    __real__Z31multi_reset_players_for_missionv();
+}
+
+void __wrap__Z26teamplay_assign_new_playerP10net_player(net_player *pl)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("team_new_player " + recorder_player(pl));
+    }
+    __real__Z26teamplay_assign_new_playerP10net_player(pl);
+}
+
+void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, int length)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log("mission_file_check " + std::to_string(player_id) + " " +
+                                   std::to_string(checksum) + " " + std::to_string(length));
+    }
+    __real__Z31multi_check_player_mission_fileiii(player_id, checksum, length);
 }
 
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error)

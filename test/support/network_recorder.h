@@ -42,9 +42,11 @@ public:
     // team", "message_key group", "observer_zoom", "player_stats
     // net-player-index sub-code", "new_client_details net-player-index
     // ingame", "game_update net-player-index" (-1 everybody),
-    // "team_update", "request_quit prompt reason kind error", "kick
-    // net-player-index ban reason", the console's "kick_callsign <callsign>"
-    // and "voice_command", floats to one decimal place).
+    // "team_update", "team_new_player net-player-index",
+    // "close_stacked_screens", "reset_players_for_mission", "mission_file_check
+    // player-id checksum length", "request_quit prompt reason kind error",
+    // "kick net-player-index ban reason", the console's "kick_callsign
+    // <callsign>" and "voice_command", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;

@@ -269,12 +269,19 @@ void state_rows(std::vector<PacketRow> &rows)
     }
     {
         Row r(rows, "NETPLAYER_UPDATE", 0xE4, TO_CLIENT);
+        int slot = 0;
         for (int e = 0; e < 2; e++) {
-            r.u8(0).u16(101 + e).i32(10).i32(e).i32(-1).u8(0);
+            r.u8(0).u16(101 + e).i32(10);
+            slot = r.at();
+            r.i32(e).i32(-1).u8(0);
         }
         const int end = r.at();
         r.u8(255);
         r.poke("unknown end marker", end, 1, 7, DROPS);
+        r.poke("slot 12", slot, 4, 12, DROPS);
+        r.poke("slot -2", slot, 4, -2, DROPS);
+        r.poke("slot at the largest int", slot, 4, 0x7FFFFFFF, DROPS);
+        r.poke("no slot", slot, 4, -1, KEPT);
         r.expect(1 + 2 * 16 + 1);
     }
     {
@@ -288,6 +295,10 @@ void state_rows(std::vector<PacketRow> &rows)
         const int end = r.at();
         r.u8(255);
         r.poke("team 2", team, 4, 2, DROPS);
+        r.poke("wing 3", team + 4, 4, 3, DROPS);
+        r.poke("wing far past any table", team + 4, 4, 0x25000000, DROPS);
+        r.poke("position 4 in the wing", team + 8, 4, 4, DROPS);
+        r.poke("a wing without a position", team + 8, 4, -1, DROPS);
         r.poke("unknown end marker", end, 1, 0x80, DROPS);
         r.expect(1 + 2 * 15 + 1);
     }
@@ -301,6 +312,15 @@ void state_rows(std::vector<PacketRow> &rows)
         r.expect(1 + 1 + 2 + 5 + 1 + 3 + 1 + 4 + 4 + 8 + 4);
     }
     Row(rows, "CLIENT_STATUS with the loss alone", 0x29, TO_CLIENT).u8(0).i32(5).expect(6);
+    {
+        Row r(rows, "CLIENT_STATUS with more secondary banks than a ship has", 0x29, TO_CLIENT);
+        r.u8(0x2).u8(100).raw(4, 100).u8(0).u8(0).f32(1.0f).i32(6);
+        for (int b = 0; b < 6; b++) {
+            r.i32(b);
+        }
+        r.i32(-1).expect(1 + 1 + 5 + 1 + 1 + 4 + 4 + 24 + 4);
+    }
+    Row(rows, "FILE_SIG_REQUEST reaching a server", 0x09, TO_SERVER).str("../up.cv2").expect(14);
     {
         Row r(rows, "FILE_SIG_REQUEST", 0x09, TO_CLIENT);
         string_pokes(r, r.at());
