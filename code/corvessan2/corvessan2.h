@@ -38,6 +38,10 @@ struct object;
 
 // 1 when the mission was started without a briefing.
 extern int quick_start;
+// The do-state dispatcher's skip flag: cleared before each pass's per-frame
+// services; a service that closes the stacked screens sets it, and the
+// state's own frame is then not run in that pass.
+extern int game_do_state_skip;
 
 // Death popup clocks read by the flight frame: a timestamp for single
 // player, wall-clock seconds for multiplayer; -1 when unset.

@@ -88,7 +88,7 @@ script_hook GS_state_hooks[SCRIPT_NUM_STATE_HOOKS] = {
 
 // Set to 0 before each pass's per-frame services; a service that closes the
 // stacked screens sets it to 1 so that the state's own frame is skipped.
-static int do_state_abort = 0;
+int game_do_state_skip = 0;
 int quick_start = 0;
 int death_popup_timestamp = -1;
 int death_popup_wall_time = -1;
@@ -1066,9 +1066,9 @@ void game_state_background_frame(int state, int skip_network)
 
 void game_do_state(int state)
 {
-    do_state_abort = 0;
+    game_do_state_skip = 0;
     game_state_background_frame(state, 0);
-    if (do_state_abort) {
+    if (game_do_state_skip) {
         return;
     }
     if (!state_is_valid(state)) {

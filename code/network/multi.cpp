@@ -565,12 +565,6 @@ const char *multi_net_player_state_text(int state)
 int net_info_visible = 0;
 int Multi_connection_speed = -1;
 
-void multi_apply_player_ship_settings(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
 void teamplay_add_score(int points, int team)
 {
     ENGINE_STUB();
@@ -579,6 +573,11 @@ void teamplay_add_score(int points, int team)
 }
 
 void teamplay_player_left()
+{
+    ENGINE_STUB();
+}
+
+void teamplay_reset_teams()
 {
     ENGINE_STUB();
 }

@@ -266,6 +266,10 @@ void teamplay_add_score(int points, int team);
 // Server of a team game, after a player was removed: the teams' captains
 // and the team update.
 void teamplay_player_left();
+// Every connected player back to team 0, its team lock and captain mark
+// cleared; on the server the teams are then dealt again (the host's options
+// made the game a team game).
+void teamplay_reset_teams();
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the
@@ -395,8 +399,11 @@ extern int net_info_visible;
 
 // The connection speed of the settings (0 to 4), -1 when none is set.
 extern int Multi_connection_speed;
-// Server: records the net player's ship's banks, link and dual-fire state and
-// energy levels in its record after a weapon or energy action.
-void multi_apply_player_ship_settings(net_player *pl);
+struct ship;
+// Server: records the ship's banks, link and dual-fire state and energy
+// levels in the net player's respawn settings after a weapon or energy
+// action. Nothing for a null argument, a dying ship or a player who is
+// respawning or out of respawns.
+void multi_apply_player_ship_settings(net_player *pl, ship *shipp);
 
 #endif

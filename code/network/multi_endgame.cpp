@@ -374,13 +374,3 @@ void multi_quit_reason_popup(int reason, int kind, int error)
     popup(flags, 1, XSTR("&Ok", 503), "%s", text);
 }
 
-void multi_handle_endgame_request()
-{
-    ENGINE_STUB();
-}
-
-int multi_kill_limit_reached()
-{
-    ENGINE_STUB();
-    return 0;
-}

@@ -266,7 +266,7 @@ static packet_type_table multi_packet_build_table()
         {0x24, PACKET_EITHER},
         {0x25, PACKET_EITHER},
         {0x27, PACKET_EITHER},
-        {0x28, PACKET_EITHER},
+        {0x28, PACKET_EITHER, multi_options_process_packet},
         {0x29, PACKET_FROM_SERVER},
         {0x2B, PACKET_EITHER},
         {0x2C, PACKET_EITHER},

@@ -40,7 +40,6 @@ const int NAME_ROOM = NETGAME_NAME_LEN + 1;    // netgame, mission, title and ca
 const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
 const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
-const int PASSWORD_ROOM = 17;                   // as in the join request
 const int CHAT_ROOM = 256;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
@@ -817,38 +816,6 @@ void ph_team_select_update(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_netgame_options(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 0:  // the netgame options record
-        skip(r, 32);
-        break;
-    case 1:  // local options: flags, update level
-        skip(r, 8);
-        break;
-    case 2: {  // name and access mode
-        skip_string(r, NAME_ROOM);
-        const int mode = r.get_int();
-        r.get_int();  // second access word
-        if (mode == 3) {
-            skip_string(r, PASSWORD_ROOM);
-        } else if (mode == 5 || mode == 6) {
-            r.get_int();  // rank limit
-        }
-        break;
-    }
-    case 3:  // type, respawns, campaign flag, name
-        skip(r, 9);
-        skip_string(r, NAME_ROOM);
-        break;
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
 // ---------------------------------------------------------------------------
 // Weapons fire.
 
@@ -1170,7 +1137,6 @@ const placeholder_row Placeholders[] = {
     {0x24, ph_team_select_update},
     {0x25, ph_team_update},
     {0x27, ph_restricted_join_query},
-    {0x28, ph_netgame_options},
     {0x29, ph_client_status},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},

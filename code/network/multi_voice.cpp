@@ -28,3 +28,10 @@ void multi_voice_frame()
 {
     ENGINE_STUB();
 }
+
+void multi_voice_set_quality(int quality, int record_time_ms)
+{
+    ENGINE_STUB();
+    (void)quality;
+    (void)record_time_ms;
+}

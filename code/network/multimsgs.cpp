@@ -73,6 +73,23 @@ void multi_send_player_stats(net_player *pl, int sub_code, int unused)
     (void)unused;
 }
 
+void multi_send_endgame(net_player *pl)
+{
+    // Still to come: the statistics the server sends before END_GAME.
+    ENGINE_STUB();
+    if (!local_net_player) {
+        return;
+    }
+    const ubyte data[1] = {0xC8};
+    if (pl) {
+        multi_send_reliable(pl, data, 1);
+    } else if (multi_is_server()) {
+        multi_broadcast_reliable(data, 1, nullptr);
+    } else {
+        multi_send_reliable(local_net_player, data, 1);
+    }
+}
+
 void send_mission_log_entry(int entry_index)
 {
     ENGINE_STUB();

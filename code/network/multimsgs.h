@@ -223,6 +223,11 @@ void send_server_heartbeat();
 // names this machine's own player with reason 255: from a client to the
 // server, from the server to everyone.
 void send_player_left(int player_id, int kick_reason, net_player *to);
+// END_GAME (0xC8): to the player; with null, from a client to the server
+// (its request to end the game), from the server every player's mission
+// statistics (and dogfight kills) and then END_GAME to every eligible
+// player.
+void multi_send_endgame(net_player *pl);
 // Server: QUIT_ORDER (0xC9) with the code reliably to the player.
 void send_quit_order(int code, net_player *pl);
 // Server: QUIT_WITH_REASON (0xD9) reliably to every eligible player; both
@@ -278,5 +283,14 @@ void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.
 void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
+
+// Netgame options.
+// NETGAME_OPTIONS (0x28): sub-code 0 the netgame options (34 bytes), 1 the
+// sender's local options (10), 2 name and access mode, 3 game type and
+// mission choice (the fields read), any other 2. Options, name, mode and
+// mission change the netgame only from the host (on the server) or the
+// server (on a client); a name of more than 32 characters or a password of
+// more than 19 drops the packet.
+void multi_options_process_packet(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

@@ -5,6 +5,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
+#include "network/multi_data.h"
 #include "network/multi_ping.h"
 #include "network/multiutil.h"
 
@@ -80,6 +81,8 @@ void multi_host_setup_init()
     // missions folder, a standalone server's host from its replies.
     Multi_create_mission_count = 0;
     Multi_create_campaign_count = 0;
+    // The images go out as soon as the game is ours.
+    player_data_offer_own_images();
 }
 
 void multi_create_game_frame(float frametime)
@@ -96,6 +99,8 @@ void multi_host_setup_close()
 void multi_join_wait_init()
 {
     ENGINE_STUB();
+    // Joined: the server takes our images and passes them on.
+    player_data_offer_own_images();
 }
 
 void multi_join_wait_do()
@@ -251,6 +256,17 @@ void pilot_info_popup_player_removed(const net_player *pl)
 }
 
 void multi_join_update_slider()
+{
+    ENGINE_STUB();
+}
+
+int pilot_info_popup_is_active()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+void pilot_info_popup_close()
 {
     ENGINE_STUB();
 }

@@ -146,5 +146,9 @@ struct net_player;
 void pilot_info_popup_player_removed(const net_player *pl);
 // The join screen's list slider follows the number of found games.
 void multi_join_update_slider();
+// 1 while the pilot information popup is up.
+int pilot_info_popup_is_active();
+// Closes the pilot information popup (nothing when it is not up).
+void pilot_info_popup_close();
 
 #endif

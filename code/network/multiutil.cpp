@@ -311,21 +311,9 @@ void multi_show_chat_line(const char *text, int from_player, int mode)
     (void)mode;
 }
 
-int multi_may_send_squad_message(const net_player *pl)
-{
-    ENGINE_STUB();
-    // Until the netgame's squad-message rule is built: anyone connected may.
-    return pl && (pl->flags & NPF_CONNECTED) ? 1 : 0;
-}
-
 int multi_get_connection_speed()
 {
     ENGINE_STUB();
     return -1;
-}
-
-void multi_close_stacked_screens()
-{
-    ENGINE_STUB();
 }
 

@@ -102,12 +102,28 @@ void multi_show_chat_line(const char *text, int from_player, int mode);
 // the player's object and the fixed "Standalone Ship" as the player's ship.
 void multi_create_standalone_ship();
 struct net_player;
-// 1 when the participant may give squad orders under the netgame's rule.
+// The netgame's rules (0 highest rank, 1 team or wing leader, 2 anyone, 3
+// the host): 1 when the participant may give squad orders (never an
+// observer), or may end the mission (the host always); 0 when refused or
+// for null.
 int multi_may_send_squad_message(const net_player *pl);
+int multi_may_end_mission(const net_player *pl);
 
 // Closes popups and leaves every screen pushed on the game-state stack
-// (the multiplayer pause included) before a multiplayer state change.
+// (the multiplayer pause included) before a multiplayer state change; the
+// current pass then runs no screen frame.
 void multi_close_stacked_screens();
+
+// This machine leaves the mission for the debriefing, once: the other
+// players' ships warp out; its own ship warps out, or the debriefing
+// follows at once when it cannot.
+void multi_leave_mission_for_debrief();
+
+// Before each mission: every connected entry's per-mission state cleared
+// (mission flags, ping, control history, counters, ship and slot, file
+// transfer), the temporarily-closed flag, the file transfers and the
+// signature counters.
+void multi_reset_players_for_mission();
 
 // The console's "multi kick <callsign>": kicks and bans the first connected
 // player of that callsign (case-insensitive), or says why it cannot.

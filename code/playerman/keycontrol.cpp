@@ -577,7 +577,7 @@ int control_execute_action(int action, net_player *remote)
     bool weapon_or_energy = action == CYCLE_SECONDARY || action == CYCLE_NUM_MISSLES ||
                             (action >= INCREASE_WEAPON && action <= ETS_EQUALIZE);
     if (game_is_multiplayer() && multi_is_server() && weapon_or_energy) {
-        multi_apply_player_ship_settings(remote ? remote : local_net_player);
+        multi_apply_player_ship_settings(remote ? remote : local_net_player, ship_of_object(objp));
     }
     return 1;
 }

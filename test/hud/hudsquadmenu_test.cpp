@@ -13,6 +13,7 @@
 #include "localization/localize.h"
 #include "mission/missionlog.h"
 #include "hud/hudsquadmsg_internal.h"
+#include "support/net_state.h"
 #include "support/recording_renderer.h"
 
 #include <algorithm>
@@ -478,26 +479,61 @@ TEST_F(SquadMenu, AReinforcementPickedByNumberIsCalled)
     squadmsg_toggle();
 }
 
-// A multiplayer participant who may not give orders sees every kind dim
-// but rearm, under "Not allowed to message".
+// A multiplayer participant whom the netgame's squad-message rule refuses
+// sees every kind dim but rearm, under "Not allowed to message".
 TEST_F(SquadMenu, AParticipantWhoMayNotMessageSeesTheNote)
 {
+    testutil::SavedNetState net;
     game_mode = GM_MULTIPLAYER;
     local_net_player = &net_players[0];
-    net_players[0].flags = NPF_CONNECTED;
+    net_players[0].pilot = Player;
+    net_players[1].pilot = &Players[1];
+    net_players[1].flags = NPF_CONNECTED;
+    const int own_rank = Player->stats.rank;
+    const int other_rank = Players[1].stats.rank;
+    char ship_name[sizeof(Player_ship->ship_name)];
+    std::snprintf(ship_name, sizeof(ship_name), "%s", Player_ship->ship_name);
+    struct Case {
+        const char *what;
+        int rule;
+        uint flags;  // of the local entry, beside NPF_CONNECTED
+        int other_rank;
+        const char *ship_name;
+        bool refused;
+    } cases[] = {
+        {"anyone may", 2, 0, 0, "Alpha 2", false},
+        {"an observer may not", 2, NPF_OBSERVER | NPF_OBSERVER_PLAYER, 0, "Alpha 2", true},
+        {"the host only, and this is the host", 3, NPF_HOST, 0, "Alpha 2", false},
+        {"the host only", 3, 0, 0, "Alpha 2", true},
+        {"the highest rank, outranked", 0, 0, 9, "Alpha 2", true},
+        {"the highest rank, an equal", 0, 0, 0, "Alpha 2", false},
+        {"the leader rule, a ship ending in 1", 1, 0, 0, "Alpha 1", true},
+        {"the leader rule, a ship ending in 2", 1, 0, 0, "Alpha 2", false},
+    };
     squadmsg_toggle();
-    frame();
-    EXPECT_FALSE(has("Not allowed to message"));
-    EXPECT_EQ(active()[0], 1);
-    net_players[0].flags = 0;
-    frame();
-    EXPECT_TRUE(has("Not allowed to message"));
-    EXPECT_FALSE(has("No valid items"));
-    EXPECT_EQ(active(), (std::vector<int>{0, 0, 0, 0, 0, 0}));  // no support here either
-    press(KEY_1);
-    frame();
-    EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_TYPE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        netgame.options.squad_set = (ubyte)c.rule;
+        net_players[0].flags = NPF_CONNECTED | c.flags;
+        Player->stats.rank = 0;
+        Players[1].stats.rank = c.other_rank;
+        std::snprintf(Player_ship->ship_name, sizeof(Player_ship->ship_name), "%s", c.ship_name);
+        frame();
+        EXPECT_EQ(has("Not allowed to message"), c.refused);
+        if (c.refused) {
+            EXPECT_FALSE(has("No valid items"));
+            EXPECT_EQ(active(), (std::vector<int>{0, 0, 0, 0, 0, 0}));  // no support here either
+            press(KEY_1);
+            frame();
+            EXPECT_EQ(Squadmsg_mode, SQUADMSG_STATE_TYPE);
+        } else {
+            EXPECT_EQ(active()[0], 1);
+        }
+    }
     squadmsg_toggle();
+    Player->stats.rank = own_rank;
+    Players[1].stats.rank = other_rank;
+    std::snprintf(Player_ship->ship_name, sizeof(Player_ship->ship_name), "%s", ship_name);
 }
 
 // A world in which the player's fighter can be rearmed: its model has a

@@ -88,6 +88,29 @@ TEST_F(StandaloneProcess, AnswersAStrangersPingQueryAndInformationRequest)
     EXPECT_TRUE(server.running()) << rig_.report();
 }
 
+// The "multi.cfg" of a standalone server's user folder: its password
+// makes a stranger's query see a password game (flag 0x100 beside the
+// standalone and forming bits), and the password is written neither to the
+// log nor to the output.
+TEST_F(StandaloneProcess, ItsMultiCfgPasswordMarksTheGameAndStaysSecret)
+{
+    multirig::InstanceOptions options;
+    options.files["data/multi.cfg"] = "+passwd Hushhush\n+max_players 4\n";
+    multirig::Instance &server = rig_.start_standalone(options);
+    ASSERT_TRUE(rig_.wait_for_log(server, STARTED_LINE, START_TIMEOUT_S)) << rig_.report();
+    const testutil::ChildResult r = multirig::raw_peer(
+        rig_.take_host(), {"--to", server.endpoint(), "--send", "e2", "--count", "1", "--wait-ms", "5000"});
+    ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
+    const std::vector<multirig::PeerDatagram> got = multirig::peer_datagrams(r.out);
+    ASSERT_EQ(got.size(), 1u) << r.out << rig_.report();
+    ASSERT_GE(got[0].bytes.size(), 2u);
+    const size_t n = got[0].bytes.size();
+    EXPECT_EQ(got[0].bytes[n - 2] | (got[0].bytes[n - 1] << 8), 0x309) << r.out;
+    EXPECT_EQ(server.multi_log().find("Hushhush"), std::string::npos);
+    EXPECT_EQ(server.output().find("Hushhush"), std::string::npos);
+    EXPECT_TRUE(server.running()) << rig_.report();
+}
+
 // The server's socket takes every interface's datagrams: a query sent to
 // the loopback network's broadcast address on its port finds it.
 TEST_F(StandaloneProcess, ABroadcastQueryReachesTheServer)

@@ -30,6 +30,7 @@
 #include "mission/missionparse.h"
 #include "missionui/missionpause.h"
 #include "network/multi.h"
+#include "network/multiutil.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
@@ -40,7 +41,9 @@
 #include "ship/ship.h"
 #include "support/control_input.h"
 #include "support/mission_runner.h"
+#include "support/net_state.h"
 #include "support/network_recorder.h"
+#include "support/pending_events.h"
 #include "support/played_sounds.h"
 #include "support/popup_answers.h"
 #include "support/sdl_input.h"
@@ -531,6 +534,133 @@ TEST_F(KeyHandling, EndMissionChecksAndMessages)
     EXPECT_EQ(key_process_action(END_MISSION), 1);
     EXPECT_EQ(posted_since(before), std::vector<int>({GS_EVENT_PLAYER_WARPOUT_START}));
     Mission_info.ai_profile->flags = profile_flags;
+}
+
+// On the server, weapon and energy actions record the acting player's ship
+// settings for its respawn: banks, link and dual fire, and the packed
+// energy levels.
+TEST_F(KeyHandling, TheServerRecordsAPlayersShipSettingsAfterWeaponAndEnergyActions)
+{
+    testutil::SavedNetState net;
+    game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
+    net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    local_net_player = &net_players[0];
+    net_player &client = net_players[1];
+    client.flags = NPF_CONNECTED;
+    client.objnum = wingman;
+    ship *wing = &Ships[obj_array[wingman].instance];
+    wing->flags |= SHIP_PRIMARY_LINKED;
+    wing->flags &= ~SHIP_SECONDARY_DUAL_FIRE;
+    wing->weapons.current_secondary_bank = -1;
+
+    EXPECT_EQ(control_execute_action(INCREASE_WEAPON, &client), 1);
+    EXPECT_EQ(client.ets_levels, (ushort)((wing->ets_shield_level << 8) | (wing->ets_weapon_level << 4) |
+                                          wing->ets_engine_level));
+    EXPECT_EQ(client.ship_settings.fire_flags, 0x1);
+    EXPECT_EQ(client.ship_settings.cur_primary_bank, (ubyte)wing->weapons.current_primary_bank);
+    // A ship without a chosen secondary bank is given its first.
+    EXPECT_EQ(wing->weapons.current_secondary_bank, 0);
+    EXPECT_EQ(client.ship_settings.cur_secondary_bank, 0);
+
+    // The player's own ship, through its keys.
+    Player_ship->flags |= SHIP_SECONDARY_DUAL_FIRE;
+    key_process_action(ETS_EQUALIZE);
+    EXPECT_EQ(net_players[0].ets_levels,
+              (ushort)((Player_ship->ets_shield_level << 8) | (Player_ship->ets_weapon_level << 4) |
+                       Player_ship->ets_engine_level));
+    EXPECT_EQ(net_players[0].ship_settings.fire_flags & 0x2, 0x2);
+    Player_ship->flags &= ~SHIP_SECONDARY_DUAL_FIRE;
+
+    // A respawning player's record stays as it was.
+    client.flags |= NPF_RESPAWNING;
+    client.ets_levels = 0x777;
+    multi_apply_player_ship_settings(&client, wing);
+    EXPECT_EQ(client.ets_levels, 0x777);
+    wing->flags &= ~SHIP_PRIMARY_LINKED;
+}
+
+// The end-mission key in a netgame: a client asks its server; the server
+// ends the game for everybody, the other players' ships warp out and its
+// own player leaves the mission.
+TEST_F(KeyHandling, TheEndMissionKeyOnAClientAndOnTheServer)
+{
+    testutil::NetworkRecorder recorder;
+    testutil::SavedNetState net;
+    game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
+    local_net_player = &net_players[0];
+    net_players[0].pilot = Player;
+    net_players[0].flags = NPF_CONNECTED;
+    net_players[1].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    netgame.server = &net_players[1];
+    netgame.state = NETGAME_STATE_IN_MISSION;
+    const std::vector<int> before = testutil::pending_events();
+
+    EXPECT_EQ(key_process_action(END_MISSION), 1);
+    EXPECT_EQ(std::vector<ubyte>(net_players[0].reliable_buffer,
+                                 net_players[0].reliable_buffer + net_players[0].reliable_buffer_size),
+              std::vector<ubyte>{0xC8});
+    EXPECT_EQ(testutil::pending_events(), before);
+    EXPECT_EQ(netgame.state, NETGAME_STATE_IN_MISSION);
+    net_players[0].reliable_buffer_size = 0;
+
+    // The server, with the wingman flown by a client.
+    net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    net_players[1] = net_player();
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].pilot = &Players[1];
+    Players[1].objnum = wingman;
+    net_players[1].objnum = wingman;
+    netgame.server = &net_players[0];
+    ASSERT_TRUE(obj_array[wingman].flags & OBJ_FLAG_COLLIDES);
+    EXPECT_EQ(key_process_action(END_MISSION), 1);
+    EXPECT_EQ(netgame.state, NETGAME_STATE_ENDGAME);
+    EXPECT_EQ(recorder.count("game_update"), 1);
+    EXPECT_EQ(std::vector<ubyte>(net_players[1].reliable_buffer,
+                                 net_players[1].reliable_buffer + net_players[1].reliable_buffer_size),
+              std::vector<ubyte>{0xC8});
+    EXPECT_FALSE(obj_array[wingman].flags & OBJ_FLAG_COLLIDES);
+    EXPECT_TRUE(Ships[obj_array[wingman].instance].flags & SHIP_DEPART_WARP);
+    EXPECT_TRUE(net_players[0].flags & NPF_WARPING_OUT);
+    EXPECT_FALSE(player_obj->flags & OBJ_FLAG_COLLIDES);
+    std::vector<int> expected = before;
+    expected.push_back(GS_EVENT_PLAYER_WARPOUT_START_FORCED);
+    EXPECT_EQ(testutil::pending_events(), expected);
+    // Pressed again: the mission is left only once.
+    EXPECT_EQ(key_process_action(END_MISSION), 1);
+    EXPECT_EQ(testutil::pending_events(), expected);
+    obj_set_flags(player_obj, player_obj->flags | OBJ_FLAG_COLLIDES);
+    Players[1].objnum = -1;
+}
+
+// A player whose ship cannot warp goes to the debriefing straight away,
+// the dogfight one in a dogfight game.
+TEST_F(KeyHandling, AShipThatCannotWarpGoesStraightToTheDebriefing)
+{
+    testutil::SavedNetState net;
+    game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
+    local_net_player = &net_players[0];
+    net_players[0].pilot = Player;
+    struct Case {
+        uint ship_flag;
+        uint type_flags;
+        int event;
+    } cases[] = {
+        {SHIP_WARP_BROKEN, NG_TYPE_COOP, GS_EVENT_DEBRIEF},
+        {SHIP_WARP_NEVER, NG_TYPE_DOGFIGHT, GS_EVENT_MULTI_DOGFIGHT_DEBRIEF},
+        {SHIP_DISABLED, NG_TYPE_COOP, GS_EVENT_DEBRIEF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.event);
+        net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+        netgame.type_flags = c.type_flags;
+        Player_ship->flags |= c.ship_flag;
+        std::vector<int> expected = testutil::pending_events();
+        expected.push_back(c.event);
+        multi_leave_mission_for_debrief();
+        EXPECT_EQ(testutil::pending_events(), expected);
+        EXPECT_TRUE(player_obj->flags & OBJ_FLAG_COLLIDES);
+        Player_ship->flags &= ~c.ship_flag;
+    }
 }
 
 TEST_F(KeyHandling, ActionsLeftForTheFlightStepChangeNothingHere)

@@ -317,15 +317,27 @@ void leaving_rows(std::vector<PacketRow> &rows)
     Row(rows, "SERVER_HEARTBEAT", 0xB7, TO_CLIENT).i32(0x50000).u8(1).expect(6);
     Row(rows, "MULTI_PAUSE_REQUEST", 0xB8, TO_SERVER).u8(1).expect(2);
     Row(rows, "KICK_PLAYER", 0x17, TO_SERVER).u16(102).i32(1).i32(0).expect(11);
-    Row(rows, "NETGAME_OPTIONS netgame record", 0x28, TO_CLIENT).u8(0).raw(32).expect(34);
+    {
+        // The defaults of the options record in its layout.
+        Row r(rows, "NETGAME_OPTIONS netgame record", 0x28, TO_CLIENT);
+        r.u8(0).u8(2).u8(3).u8(0).u8(0).i32(3).i32(2).u8(2);
+        const int skill = r.at();
+        r.u8(1).u8(10).u8(0).i32(2000).i32(5000).i32(-65536).i32(9999);
+        r.poke("skill level 5", skill, 1, 5, DROPS);
+        r.expect(34);
+    }
     Row(rows, "NETGAME_OPTIONS local options", 0x28, TO_SERVER).u8(1).i32(5).i32(2).expect(10);
     {
         Row r(rows, "NETGAME_OPTIONS name and password", 0x28, TO_SERVER);
-        r.u8(2).str("Game").i32(3).i32(0);
+        r.u8(2);
+        const int name = r.at();
+        r.str("Game").i32(3).i32(0);
         const int password = r.at();
-        r.str("a password longer than its field");
+        r.str("nineteen characters");
         string_pokes(r, password);
-        r.expect(1 + 1 + 8 + 4 + 4 + 4 + 32);
+        r.poke("password of 20 characters", password, 4, 20, DROPS);
+        r.poke("name of 33 characters", name, 4, 33, DROPS);
+        r.expect(1 + 1 + 8 + 4 + 4 + 4 + 19);
     }
     Row(rows, "NETGAME_OPTIONS name and rank limit", 0x28, TO_SERVER)
         .u8(2)
@@ -334,13 +346,22 @@ void leaving_rows(std::vector<PacketRow> &rows)
         .i32(0)
         .i32(3)
         .expect(1 + 1 + 8 + 12);
-    Row(rows, "NETGAME_OPTIONS mission choice", 0x28, TO_SERVER)
+    {
+        Row r(rows, "NETGAME_OPTIONS mission choice", 0x28, TO_SERVER);
+        r.u8(3).i32(0x1).i32(3).u8(0);
+        const int name = r.at();
+        r.str("m.cv2");
+        string_pokes(r, name);
+        r.poke("name of 33 characters", name, 4, 33, DROPS);
+        r.expect(1 + 1 + 9 + 9);
+    }
+    Row(rows, "NETGAME_OPTIONS mission choice of a path, refused", 0x28, TO_SERVER)
         .u8(3)
         .i32(0x1)
         .i32(3)
         .u8(0)
-        .str("m.cv2")
-        .expect(1 + 1 + 9 + 9);
+        .str("../m.cv2")
+        .expect(1 + 1 + 9 + 12);
     Row(rows, "NETGAME_OPTIONS unknown sub-code", 0x28, TO_SERVER).u8(9).expect(2);
 }
 
