@@ -229,10 +229,13 @@ TEST_F(EndOfGame, TheServerEndsTheGameAndLeavesTheMissionOnceWhenAskedTwice)
     EXPECT_EQ(count_in_log("Server received endgame request, proceeding..."), 1);
     EXPECT_EQ(netgame.state, NETGAME_STATE_ENDGAME);
     EXPECT_EQ(recorder.count("game_update"), 1);
-    // END_GAME to every player but those still joining the mission.
-    EXPECT_EQ(queued(1), std::vector<ubyte>{0xC8});
-    EXPECT_EQ(queued(3), std::vector<ubyte>{0xC8});
-    EXPECT_TRUE(queued(2).empty());
+    // The player still joining the mission is kicked (reason 3): the kick
+    // notice to it and to everyone; then END_GAME to every player but it.
+    EXPECT_TRUE(net_players[2].flags & NPF_KICKED);
+    EXPECT_EQ(net_players[2].kick_reason, 3);
+    EXPECT_EQ(queued(1), (std::vector<ubyte>{0xC2, 3, 102, 0, 0xC8}));
+    EXPECT_EQ(queued(3), (std::vector<ubyte>{0xC2, 3, 102, 0, 0xC8}));
+    EXPECT_EQ(queued(2), (std::vector<ubyte>{0xC2, 3, 102, 0}));
     EXPECT_TRUE(net_players[0].flags & NPF_WARPING_OUT);
     // Without a ship of its own the server's player warps out at once.
     EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_PLAYER_WARPOUT_START_FORCED});
