@@ -18,6 +18,7 @@
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "ship/ship.h"
 
 #include <cstring>
 #include <vector>
@@ -77,6 +78,9 @@ void set_up(int role)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_init();
+    // Newcomers announced to a client are given a ship class.
+    Num_ship_classes = 1;
+    std::strcpy(Ship_classes[0].name, "Fuzz Class");
     return 0;
 }
 

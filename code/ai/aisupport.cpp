@@ -18,6 +18,7 @@
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "object/object.h"
 #include "object/objectdock.h"
 #include "playerman/player.h"
@@ -184,9 +185,7 @@ void ai_rearm_link_update(object *served, object *support, int code)
     if (saip && depart >= 0) {
         saip->depart_stamp = depart;
     }
-    if (game_is_multiplayer() && multi_is_server()) {
-        send_support_ship_update(served, support, code);
-    }
+    multi_server_send_support_update(support, served, code);
 }
 
 int ai_request_rearm(object *objp)

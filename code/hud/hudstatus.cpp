@@ -22,6 +22,7 @@
 #include "missionui/redalert.h"
 #include "network/multi.h"
 #include "network/multi_voice.h"
+#include "network/multiutil.h"
 #include "object/object.h"
 #include "object/objectdock.h"
 #include "playerman/player.h"
@@ -782,7 +783,7 @@ void hud_lag_gauge_draw()
 void hud_ping_text_draw()
 {
     const int ping_ms = netgame.server ? netgame.server->ping.ping_avg : -1;
-    if (!game_is_multiplayer() || multi_is_server() || ping_ms <= 0) {
+    if (!game_is_multiplayer() || !multi_show_ping_gauge() || multi_is_server() || ping_ms <= 0) {
         return;
     }
     const int r = hud_res();

@@ -23,6 +23,7 @@
 #include "mission/missiontraining.h"
 #include "network/multi.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "object/object.h"
 #include "parse/parselo.h"
 #include "sexp/sexp.h"
@@ -850,9 +851,7 @@ void message_send_builtin(int builtin_type, ship *sender, int priority, int timi
 
     if (multi_is_local_server()) {
         if (multi_target == -1) {
-            if (builtin_type == MESSAGE_ARRIVE_ENEMY || builtin_type == MESSAGE_BETA_ARRIVED ||
-                builtin_type == MESSAGE_GAMMA_ARRIVED || builtin_type == MESSAGE_HELP ||
-                builtin_type == MESSAGE_BACKUP) {
+            if (multi_builtin_message_for_all(builtin_type)) {
                 send_mission_message(msgnum, who_from, priority, timing, source, builtin_type, -1,
                                      multi_team_filter);
             }

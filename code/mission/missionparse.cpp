@@ -68,6 +68,32 @@ const char *const Parse_object_flags_2[MAX_PARSE_OBJECT_FLAGS_2] = {
 parse_object Parse_objects[MAX_PARSE_OBJECTS];
 int Num_parse_objects = 0;
 parse_object Player_start_pobj;
+
+// A standalone server's own ship: no mission lists it; it is of the first
+// class, at the origin, in no wing, with no cues, goals or hotkey.
+static parse_object standalone_parse_object_make()
+{
+    parse_object p = {};
+    strcpy(p.name, "Standalone Ship");
+    p.orientation = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    p.ai_goals = -1;
+    p.arrival_cue = -1;
+    p.departure_cue = -1;
+    p.arrival_anchor = -1;
+    p.departure_anchor = -1;
+    p.wing = -1;
+    p.wing_position = -1;
+    p.hotkey = -1;
+    p.ai_class = -1;
+    p.persona_index = -1;
+    p.special_exp_index = -1;
+    p.special_hitpoint_index = -1;
+    p.alt_type = -1;
+    p.initial_hull = 100;
+    p.initial_shields = 100;
+    return p;
+}
+parse_object Standalone_parse_object = standalone_parse_object_make();
 parse_object Arrival_list;
 // One pointer per loaded ship class, in table order, filled before a parse.
 static ship_class_info *Ship_class_pointers[MAX_SHIP_CLASSES];

@@ -242,6 +242,8 @@ struct parse_object {
 
 extern parse_object Parse_objects[MAX_PARSE_OBJECTS];
 extern int Num_parse_objects;
+// The fixed parse object a standalone server makes its own ship from.
+extern parse_object Standalone_parse_object;
 // Sentinel of the circular list of parse objects still waiting to arrive.
 extern parse_object Arrival_list;
 

@@ -40,11 +40,6 @@ static const vec3d Support_trial_offsets[] = {
     {1.0f, 0.1f, 1.0f}, {1.0f, 0.2f, -1.0f}, {-1.0f, -0.2f, -1.0f}, {-1.0f, -0.1f, 1.0f}, {0.1f, 1.0f, 0.2f},
 };
 
-static bool is_server()
-{
-    return game_is_multiplayer() && multi_is_server();
-}
-
 void mission_support_queue_reset()
 {
     Support_ship_arriving = nullptr;
@@ -137,9 +132,7 @@ void mission_warp_in_support_ship(object *requester)
             return;
         }
         strcpy(Support_waiting_names[Support_waiting_count++], req->ship_name);
-        if (is_server()) {
-            send_support_ship_update(requester, nullptr, SUPPORT_NOTICE_ADDED);
-        }
+        multi_server_send_support_update(nullptr, requester, SUPPORT_NOTICE_ADDED);
         return;
     }
 
@@ -167,9 +160,7 @@ void mission_warp_in_support_ship(object *requester)
     memset(Support_waiting_names, 0, sizeof(Support_waiting_names));
     strcpy(Support_waiting_names[0], req->ship_name);
     Support_waiting_count = 1;
-    if (is_server()) {
-        send_support_ship_update(requester, nullptr, SUPPORT_NOTICE_ADDED);
-    }
+    multi_server_send_support_update(nullptr, requester, SUPPORT_NOTICE_ADDED);
 
     pobj->cargo1 = (signed char)support_cargo();
     pobj->status_count = 0;
@@ -236,9 +227,7 @@ int mission_remove_from_support_queue(object *objp)
     }
     Support_waiting_count--;
     Support_waiting_names[Support_waiting_count][0] = '\0';
-    if (is_server()) {
-        send_support_ship_update(objp, nullptr, SUPPORT_NOTICE_REMOVED);
-    }
+    multi_server_send_support_update(nullptr, objp, SUPPORT_NOTICE_REMOVED);
     return 1;
 }
 

@@ -30,3 +30,11 @@ void chatbox_switch_layout()
 {
     ENGINE_STUB();
 }
+
+void chatbox_add_line(const char *text, int player_index, int with_sender)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)player_index;
+    (void)with_sender;
+}

@@ -18,5 +18,8 @@ void chatbox_open(int mode_flags);
 void chatbox_switch_layout();
 // Draws the open chat box and its lines; nothing when none is open.
 void chatbox_draw();
+// Adds a line said by that net player (with_sender: with the sender's
+// name); nothing when no chat box is open.
+void chatbox_add_line(const char *text, int player_index, int with_sender);
 
 #endif

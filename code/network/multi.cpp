@@ -1,5 +1,6 @@
 #include "network/multi.h"
 #include "network/chatbox.h"
+#include "network/multi_control.h"
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
@@ -119,6 +120,7 @@ void multi_level_init()
     multi_quit_state_reset();
     multi_respawn_level_init();
     multi_clear_state_timers();
+    multi_control_level_init();
 
     // Datagrams from the last game must not reach the new one.
     tsnet_drain_unreliable();
@@ -252,17 +254,6 @@ void multi_remove_player(net_player *pl, int reason)
     *pl = net_player();
     pl->reliable_socket = -1;
     multi_client_status_stamp_reset(index);
-}
-
-void multi_process_arriving_ships(float frametime)
-{
-    ENGINE_STUB();
-    (void)frametime;
-}
-
-void multi_send_control_actions()
-{
-    ENGINE_STUB();
 }
 
 // ---------------------------------------------------------------------------
@@ -572,12 +563,12 @@ void teamplay_add_score(int points, int team)
     (void)team;
 }
 
-void teamplay_player_left()
+void teamplay_reset_teams()
 {
     ENGINE_STUB();
 }
 
-void teamplay_reset_teams()
+void teamplay_player_left()
 {
     ENGINE_STUB();
 }

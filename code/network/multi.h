@@ -206,6 +206,9 @@ struct net_player {
 // The options of a netgame (also the defaults a pilot keeps for the games it
 // hosts): 32 bytes in the order and at the offsets they travel (bytes 2, 3
 // and 15 carry nothing).
+// Option flags (multi_server_options.flags).
+#define MSO_FLAG_SS_LEADERS 0x8  // team games: ship and team selection by the team leaders
+
 struct multi_server_options {
     ubyte squad_set = 2;      // who may give squad orders: 0 highest rank, 1 leaders, 2 anyone, 3 host
     ubyte endgame_set = 3;    // who may end the mission, same values
@@ -263,13 +266,13 @@ extern int teamplay_scores[MULTI_TEAM_COUNT];
 // On the server of a team game, adds points (may be negative) to the team's
 // score; otherwise nothing.
 void teamplay_add_score(int points, int team);
-// Server of a team game, after a player was removed: the teams' captains
-// and the team update.
-void teamplay_player_left();
 // Every connected player back to team 0, its team lock and captain mark
 // cleared; on the server the teams are then dealt again (the host's options
 // made the game a team game).
 void teamplay_reset_teams();
+// Server of a team game, after a player was removed: the teams' captains
+// and the team update.
+void teamplay_player_left();
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the
@@ -365,7 +368,9 @@ void multi_level_init();
 // Every simulation frame: advances the arrival effect of arriving ships.
 void multi_process_arriving_ships(float frametime);
 
-// Once per frame on a client in a mission: sends the control state.
+// Once per frame on a client in a mission (not an observer): gathers the
+// control actions triggered this frame and sends them to the server at most
+// every 350 ms, each set again until its echo arrives (multi_control.h).
 void multi_send_control_actions();
 
 // 1 when the key (-1: this frame's keyboard) belongs to a pending join

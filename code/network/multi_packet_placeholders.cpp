@@ -13,9 +13,7 @@
 // form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
 // byte set are a bare request on a host that is not the server,
 // JUMP_INTO_GAME carries the netgame state to a player joining in progress,
-// NEW_CLIENT_DETAILS a ship signature per entry to a newcomer accepted into
-// a mission in progress, and DEBRIEF_STAGE one list per team of the loaded
-// mission.
+// and DEBRIEF_STAGE one list per team of the loaded mission.
 #include "network/multi_packet_internal.h"
 
 #include "iff_defs/iff_defs.h"
@@ -138,12 +136,9 @@ const fixed_body Fixed_bodies[] = {
     {0x2B, 2},    // PRIMARY_FIRED: ship signature
     {0x2C, 6},    // COUNTERMEASURE_FIRED: ship signature, random seed
     {0xA2, 6},    // COUNTERMEASURE_LAUNCH: as COUNTERMEASURE_FIRED
-    {0xA4, 20},   // CONTROL_ACTION: sequence number, 4 action words
     {0xA9, 5},    // HOMING_TARGET: weapon signature, target signature, subsystem (signed byte)
     {0xAA, 20},   // TURRET_FLAK_FIRED: direction (9), ship signature, turret, 2 angles, range
     {0xAB, 2},    // SELF_DESTRUCT: ship signature
-    {0xB1, 164},  // JOIN_REQUEST: the join request record
-    {0xB3, 4},    // JOIN_REJECTED: reject code
     {0xC5, 2},    // SHIP_DEPARTED: ship signature
     {0xC8, 0},    // END_GAME
     {0xCB, 9},    // SQUAD_MESSAGE_TEXT: order, orderer id, target signature, subsystem type
@@ -176,84 +171,6 @@ void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
     } else {
         skip(r, length);
     }
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
-// Joining and finding games.
-
-void ph_join_accepted(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int code = r.get_int();
-    if (code & 0x1) {
-        skip_string(r, NAME_ROOM);  // mission file
-        if (r.get_ubyte() == 1) {
-            r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-        }
-    }
-    r.check_index(r.get_int(), NUM_SKILL_LEVELS);
-    r.check_index(r.get_int(), MAX_NET_PLAYERS);
-    r.get_ushort();  // player id
-    r.get_int();     // netgame type flags
-    multi_packet_done(r, hinfo);
-}
-
-// index, address, id, then the four pilot strings: shared by NEW_PLAYER and
-// NEW_CLIENT_DETAILS (which put the flag word after the strings).
-void skip_player_strings(packet_reader &r)
-{
-    skip_string(r, CALLSIGN_ROOM);
-    skip_string(r, FILE_ROOM);  // pilot image
-    skip_string(r, FILE_ROOM);  // squadron image
-    skip_string(r, SQUAD_ROOM);
-}
-
-void ph_new_player(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_int(), MAX_NET_PLAYERS);
-    skip(r, 16);     // net_addr
-    r.get_ushort();  // player id
-    r.get_int();     // flags
-    skip_player_strings(r);
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_new_client_details(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const bool with_ship = (local_flags() & NPF_ACCEPT_INGAME) != 0;
-    int entries = 0;
-    int marker = -1;
-    while (!r.failed() && (marker = r.get_ubyte()) == 0 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-        r.check_index(r.get_int(), MAX_NET_PLAYERS);
-        skip(r, 16);
-        r.get_ushort();
-        skip_player_strings(r);
-        r.get_int();
-        if (with_ship) {
-            r.get_ushort();
-        }
-    }
-    // 1: more in another packet; 2: the last one.
-    if (!r.failed() && marker != 1 && marker != 2) {
-        fail(r);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_restricted_join_query(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ubyte();  // sub-code
-    r.get_ubyte();  // code
-    skip_string(r, CALLSIGN_ROOM);
     multi_packet_done(r, hinfo);
 }
 
@@ -1136,7 +1053,6 @@ const placeholder_row Placeholders[] = {
     {0x23, ph_player_stats},
     {0x24, ph_team_select_update},
     {0x25, ph_team_update},
-    {0x27, ph_restricted_join_query},
     {0x29, ph_client_status},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},
@@ -1146,9 +1062,6 @@ const placeholder_row Placeholders[] = {
     {0xA6, ph_ai_state_update},
     {0xA7, ph_campaign_update},
     {0xA8, ph_campaign_update_mission},
-    {0xB2, ph_join_accepted},
-    {0xB4, ph_new_player},
-    {0xBB, ph_new_client_details},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
     {0xC3, ph_chat_text},

@@ -29,6 +29,11 @@ void multi_voice_frame()
     ENGINE_STUB();
 }
 
+void multi_voice_quality_command()
+{
+    ENGINE_STUB();
+}
+
 void multi_voice_set_quality(int quality, int record_time_ms)
 {
     ENGINE_STUB();

@@ -18,6 +18,8 @@ void multi_voice_status_draw();
 void multi_voice_init();
 // Voice chat's work of one network step.
 void multi_voice_frame();
+// The console's "multi voice ...": reads the rest of the command line.
+void multi_voice_quality_command();
 // The netgame's voice quality (1..10) and longest message (1..5000 ms);
 // other values leave the current ones.
 void multi_voice_set_quality(int quality, int record_time_ms);

@@ -13,13 +13,6 @@ void send_netplayer_update(net_player *target)
     (void)target;
 }
 
-void send_new_client_details(net_player *pl, int ingame)
-{
-    ENGINE_STUB();
-    (void)pl;
-    (void)ingame;
-}
-
 void send_game_update(net_player *target)
 {
     ENGINE_STUB();
@@ -29,6 +22,12 @@ void send_game_update(net_player *target)
 void teamplay_send_team_update()
 {
     ENGINE_STUB();
+}
+
+void teamplay_assign_new_player(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
 }
 
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
@@ -45,6 +44,13 @@ void multi_msg_key_down(int group)
 {
     ENGINE_STUB();
     (void)group;
+}
+
+void multi_msg_show_incoming(const char *text, int from_player)
+{
+    ENGINE_STUB();
+    (void)text;
+    (void)from_player;
 }
 
 void multi_obs_zoom_to_target()

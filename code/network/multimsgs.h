@@ -30,6 +30,9 @@ void send_game_update(net_player *target);
 // Server of a team game: every player's team and captain mark to everybody
 // (packet 0x25).
 void teamplay_send_team_update();
+// Server of a team game: places a player just accepted (not an observer)
+// on the smaller team and announces the teams.
+void teamplay_assign_new_player(net_player *pl);
 
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
@@ -37,6 +40,8 @@ void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3
 // Starts a text or voice message to a group: 0 all, 1 friendly, 2 hostile,
 // 3 the target.
 void multi_msg_key_down(int group);
+// Shows a received chat line in flight, said by that net player.
+void multi_msg_show_incoming(const char *text, int from_player);
 // The observer's zoom to its target.
 void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its ship.
@@ -280,6 +285,14 @@ void process_host_changed(const ubyte *packet, packet_header_info *hinfo);
 void multi_handle_server_heartbeat(const ubyte *packet, packet_header_info *hinfo);
 void process_pause_request(const ubyte *packet, packet_header_info *hinfo);
 
+// Joining.
+void process_join_request(const ubyte *packet, packet_header_info *hinfo);
+void process_join_accepted(const ubyte *packet, packet_header_info *hinfo);
+void process_join_rejected(const ubyte *packet, packet_header_info *hinfo);
+void process_new_player(const ubyte *packet, packet_header_info *hinfo);
+void process_new_client_details(const ubyte *packet, packet_header_info *hinfo);
+void process_restricted_join_query(const ubyte *packet, packet_header_info *hinfo);
+
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.
 void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
@@ -292,5 +305,8 @@ void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);
 // server (on a client); a name of more than 32 characters or a password of
 // more than 19 drops the packet.
 void multi_options_process_packet(const ubyte *packet, packet_header_info *hinfo);
+
+// Control relay.
+void process_control_action(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

@@ -38,6 +38,11 @@ void multi_join_record_pong(const net_addr *sender)
     }
 }
 
+void multi_join_reset_join_stamp()
+{
+    ENGINE_STUB();
+}
+
 void multi_common_set_text(const char *text, int scroll)
 {
     ENGINE_STUB();
@@ -249,17 +254,6 @@ void pilot_info_popup_frame(int net_player_index)
     (void)net_player_index;
 }
 
-void pilot_info_popup_player_removed(const net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void multi_join_update_slider()
-{
-    ENGINE_STUB();
-}
-
 int pilot_info_popup_is_active()
 {
     ENGINE_STUB();
@@ -267,6 +261,17 @@ int pilot_info_popup_is_active()
 }
 
 void pilot_info_popup_close()
+{
+    ENGINE_STUB();
+}
+
+void pilot_info_popup_player_removed(const net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void multi_join_update_slider()
 {
     ENGINE_STUB();
 }

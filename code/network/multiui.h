@@ -29,6 +29,10 @@ extern server_item *Multi_join_server_list;
 // sender's address (without the port); nothing when none matches.
 void multi_join_record_pong(const net_addr *sender);
 
+// A JOIN_REJECTED answer: the join screen forgets its waiting request (its
+// time-out) and clears its status line.
+void multi_join_reset_join_stamp();
+
 // Replaces the common text area's text; scroll set shows its end.
 void multi_common_set_text(const char *text, int scroll);
 
@@ -141,14 +145,14 @@ void multi_debrief_server_frame();
 void multi_debrief_stats_restart();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
+// 1 while the pilot information popup is up.
+int pilot_info_popup_is_active();
+// Closes the pilot information popup (nothing when it is not up).
+void pilot_info_popup_close();
 // The player left: the pilot information popup forgets it.
 struct net_player;
 void pilot_info_popup_player_removed(const net_player *pl);
 // The join screen's list slider follows the number of found games.
 void multi_join_update_slider();
-// 1 while the pilot information popup is up.
-int pilot_info_popup_is_active();
-// Closes the pilot information popup (nothing when it is not up).
-void pilot_info_popup_close();
 
 #endif

@@ -298,22 +298,3 @@ int oo_pack_orientation(int pack, ubyte *data, matrix *orient)
     return OO_ORIENT_COMPACT_SIZE;
 }
 
-void multi_create_standalone_ship()
-{
-    ENGINE_STUB();
-}
-
-void multi_show_chat_line(const char *text, int from_player, int mode)
-{
-    ENGINE_STUB();
-    (void)text;
-    (void)from_player;
-    (void)mode;
-}
-
-int multi_get_connection_speed()
-{
-    ENGINE_STUB();
-    return -1;
-}
-

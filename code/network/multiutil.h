@@ -95,12 +95,32 @@ int oo_pack_rot_velocity(int pack, ubyte *data, physics_info *pi);
 // A client asks the server. Except on a standalone server the host and the
 // server cannot be kicked; a bad index does nothing.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
-// Shows a line of text in the chat box (on the HUD during a mission), as
-// said by that net player (0 with mode 0: a line of the game's own).
+// Shows a line of text as said by that net player (0 with mode 0: a line of
+// the game's own): on a standalone server in its operator window, while a
+// mission is flown and the game is not paused on the HUD, otherwise in the
+// chat box. Null shows nothing.
 void multi_show_chat_line(const char *text, int from_player, int mode);
 // A standalone server's own presence in the mission: an observer object as
-// the player's object and the fixed "Standalone Ship" as the player's ship.
+// the player's object and the fixed "Standalone Ship" as the player's ship
+// (network signature STANDALONE_SHIP_SIG). Nothing more when no observer or
+// ship can be made.
 void multi_create_standalone_ship();
+// Plays the waiting sound and shows nothing but the "PleaseWait" plate with
+// the text centred on the screen, flipped at once (null: the plate alone).
+void multi_draw_please_wait_text(const char *text);
+// 1: the HUD's ping display is shown in every multiplayer game.
+int multi_show_ping_gauge();
+// The server's support-ship notice (value a SUPPORT_NOTICE_ code) about the
+// requesting ship and its support ship (either may be null); nothing
+// outside multiplayer or on a client.
+void multi_server_send_support_update(object *support, object *requester, int value);
+// 1 for the built-in messages a server sends to every player when they
+// have no addressee of their own ("Arrive Enemy", "Beta Arrived", "Gamma
+// Arrived", "Help", "Backup").
+int multi_builtin_message_for_all(int builtin_type);
+// Gives every player ship back to the mission: the ships lose the
+// player-ship flag and may be taken by a player again.
+void multi_release_player_ships();
 struct net_player;
 // The netgame's rules (0 highest rank, 1 team or wing leader, 2 anyone, 3
 // the host): 1 when the participant may give squad orders (never an
@@ -177,7 +197,9 @@ void multi_server_list_clear();
 // Server: the kick request packet (0x17) of a host that is not the server.
 void multi_process_kick_packet(const ubyte *packet, packet_header_info *hinfo);
 
-// The setting ConnectionSpeed as 0 (slow) to 4 (fast), -1 when unknown.
+// The setting ConnectionSpeed of section "Default" ("Slow", "56K", "ISDN",
+// "Cable", "Fast", case ignored; "Fast" when not set) as 0 to 4, -1 for any
+// other text.
 int multi_get_connection_speed();
 
 #endif

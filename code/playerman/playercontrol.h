@@ -68,6 +68,9 @@ int view_action_execute(int action);
 // The ship-system actions for the local player (remote null) or, on the
 // server, for a client's ship; 1 consumed, 0 left.
 int control_execute_action(int action, net_player *remote);
+// Raised while action bits that came over the network run: the server's
+// for a client's set, a client's for the server's echo of its own.
+extern int executing_remote_actions;
 // Runs every set bit through view_action_execute, then key_process_action,
 // clearing the bits consumed.
 void action_bits_process(uint bits[ACTION_BIT_WORDS]);

@@ -12,9 +12,6 @@
 extern const int ACTIONS_ALIVE[ACTIONS_ALIVE_COUNT];
 extern const int ACTIONS_LOCAL_ONLY[ACTIONS_LOCAL_ONLY_COUNT];
 
-// Set while the server executes a client's action bits.
-extern int executing_remote_actions;
-
 // 1 while the player's ship flies the alternative physics.
 extern int physics_style_alt;
 

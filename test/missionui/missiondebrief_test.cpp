@@ -1352,8 +1352,8 @@ protected:
     std::vector<int> saved_tables_;
 };
 
-// Every road through the store: what the tracker is asked, the chat lines
-// the player reads and the stored flag left behind.
+// Every road through the store: what the tracker is asked, the lines the
+// player reads in the chat box and the stored flag left behind.
 TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCountsAndTheChatSaysWhatBecameOfThem)
 {
     const std::string accepted = "<stats have been accepted>";
@@ -1427,6 +1427,7 @@ TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCoun
         }
         EXPECT_EQ(tracker_calls, c.calls);
         EXPECT_EQ(net_.chat_lines(), c.chat);
+        EXPECT_TRUE(net_.texts("hud_chat").empty()) << "the debriefing is no flight";
         EXPECT_EQ(Tracker_stats_stored, c.stored);
         EXPECT_EQ(Tracker_session_id, c.session_after);
         // The debriefing goes on whatever the tracker said.

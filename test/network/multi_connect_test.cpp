@@ -244,8 +244,13 @@ TEST_F(MultiConnect, AcceptanceBindsEachConnectionToThePlayerWithItsAddress)
         world_->step(5);
         NetEndpoint::Use use(*c.client);
         ubyte got[NW_MAX_MESSAGE];
-        ASSERT_EQ(nw_ReceiveReliable(client_socket, got), 5);
-        EXPECT_EQ(got[4], c.index);
+        // The details of the other players the acceptance queued, then the
+        // packet sent here, in one message.
+        const int length = nw_ReceiveReliable(client_socket, got);
+        ASSERT_GT(length, 5);
+        EXPECT_EQ(got[0], 0xBB);
+        EXPECT_EQ(got[length - 5], 0xE3);
+        EXPECT_EQ(got[length - 1], c.index);
     }
     // Each client's record is bound to its own entry.
     EXPECT_NE(net_players[1].reliable_socket, net_players[2].reliable_socket);
@@ -662,8 +667,11 @@ TEST_F(MultiConnect, ALinkFullPastTheReliableTimeOutIsDead)
     ASSERT_TRUE(np.flags & NPF_RELIABLE_CONNECTED);
     const int socket = np.reliable_socket;
 
-    // Fill the send table: nothing is acknowledged.
+    // Fill the send table: nothing is acknowledged. The details of the
+    // other players, queued by the acceptance, leave first.
     NetEndpoint::Use use(*server_);
+    multi_flush_send_buffers();
+    ASSERT_EQ(np.reliable_buffer_size, 0);
     const Bytes packet(400, 0xE3);
     int sends = 0;
     while (nw_SendReliable(socket, packet.data(), (int)packet.size()) > 0 && sends < 1000) {

@@ -336,7 +336,7 @@ TEST_F(MultiStart, InitClearsTheEntriesAndGivesTheLocalOneAFreshId)
             EXPECT_EQ(net_players[i].pilot, nullptr);
         }
     }
-    EXPECT_EQ(Multi_connection_speed, -1) << "no speed known without the setting";
+    EXPECT_EQ(Multi_connection_speed, 4) << "without the setting the speed is \"Fast\"";
     // The log was opened again by the start-up.
     EXPECT_NE(log_->contents().find("Corvessan Multi Log - Opened"), std::string::npos);
 }

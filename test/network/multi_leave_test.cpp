@@ -259,6 +259,22 @@ TEST_F(MultiLeave, TheServerAnnouncesAndRelaysAClientsDepartureAndRemovesIt)
     EXPECT_EQ(multi_quit_pending(), 0);
 }
 
+// Where everybody reads the line: the chat box in the screens, the HUD in
+// flight (also on the clients, which hear of the departure from the server).
+TEST_F(MultiLeave, TheDepartureLineGoesToTheHudInFlight)
+{
+    for (NetRole::Role r : {NetRole::SERVER, NetRole::CLIENT}) {
+        SCOPED_TRACE(NetRole::name(r));
+        become(r);
+        game_mode |= GM_IN_MISSION;
+        recorder_->clear();
+        receive(1, player_left(255, r == NetRole::SERVER ? 101 : 102));
+        EXPECT_EQ(recorder_->texts("hud_chat"),
+                  std::vector<std::string>{r == NetRole::SERVER ? "<Alpha has left>" : "<Beta has left>"});
+        EXPECT_TRUE(recorder_->chat_lines().empty());
+    }
+}
+
 TEST_F(MultiLeave, TheServerTakesAPlayerLeftOnlyForItsSendersOwnPlayer)
 {
     become(NetRole::SERVER);

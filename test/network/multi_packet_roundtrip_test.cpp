@@ -13,11 +13,14 @@
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multi_packet_internal.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "playerman/player.h"
 #include "support/net_role.h"
 #include "support/net_test_kit.h"
 #include "support/packet_rows.h"
 #include "support/recording_transport.h"
+#include "support/scoped_ship_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,9 @@ protected:
         saved_mode_ = game_mode;
         saved_local_ = local_net_player;
         saved_teams_ = Num_teams;
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            saved_pilots_[i] = Players[i];
+        }
         net_clock_set(&clock_);
         log_.reset(new ScopedNetLog());
     }
@@ -73,6 +79,10 @@ protected:
         game_mode = saved_mode_;
         local_net_player = saved_local_;
         Num_teams = saved_teams_;
+        // Newcomers announced to a client took player records.
+        for (int i = 0; i < MAX_PLAYERS; i++) {
+            Players[i] = saved_pilots_[i];
+        }
         // The game-info replies of the table were listed as found games.
         multi_join_list_clear();
     }
@@ -139,6 +149,8 @@ protected:
     FakeNetClock clock_;
     std::unique_ptr<ScopedNetLog> log_;
     std::unique_ptr<NetRole> role_;
+    // Newcomers announced to a client are given a ship class.
+    testutil::ScopedShipClasses ship_classes_;
 
 private:
     net_player saved_players_[MAX_NET_PLAYERS];
@@ -146,6 +158,7 @@ private:
     int saved_mode_ = 0;
     net_player *saved_local_ = nullptr;
     int saved_teams_ = 1;
+    player saved_pilots_[MAX_PLAYERS];
 };
 
 int count_of(const std::string &text, const std::string &needle)

@@ -67,7 +67,9 @@ TEST_F(StandaloneProcess, AnswersAStrangersPingQueryAndInformationRequest)
     for (int i = 0; i < 3; i++) {
         reply.insert(reply.end(), empty.begin(), empty.end());
     }
-    reply.insert(reply.end(), {0x00, 0x09, 0x02});
+    // Flags 0x4200: a standalone server, its connection speed "Fast" (4, the
+    // speed of a machine without the setting) in the top bits.
+    reply.insert(reply.end(), {0x00, 0x09, 0x42});
     const exchange table[] = {
         {"d5", {0xD6}},
         {"e2", reply},
@@ -105,7 +107,9 @@ TEST_F(StandaloneProcess, ItsMultiCfgPasswordMarksTheGameAndStaysSecret)
     ASSERT_EQ(got.size(), 1u) << r.out << rig_.report();
     ASSERT_GE(got[0].bytes.size(), 2u);
     const size_t n = got[0].bytes.size();
-    EXPECT_EQ(got[0].bytes[n - 2] | (got[0].bytes[n - 1] << 8), 0x309) << r.out;
+    // Password and standalone server (0x300) beside the connection speed
+    // "Fast" (4 << 12) of a machine without the setting.
+    EXPECT_EQ(got[0].bytes[n - 2] | (got[0].bytes[n - 1] << 8), 0x4309) << r.out;
     EXPECT_EQ(server.multi_log().find("Hushhush"), std::string::npos);
     EXPECT_EQ(server.output().find("Hushhush"), std::string::npos);
     EXPECT_TRUE(server.running()) << rig_.report();

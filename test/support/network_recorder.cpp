@@ -12,7 +12,9 @@
 // the same names for --wrap): each __wrap_ is what the engine's callers
 // reach, each __real_ the engine's own function.
 extern "C" {
-void __real__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
+void __real__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
+void __real__Z23multi_msg_show_incomingPKci(const char *text, int from_player);
+void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __real__Z19multi_count_playersv();
 int __real__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
 int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
@@ -45,8 +47,12 @@ void __real__Z16send_game_updateP10net_player(net_player *target);
 void __real__Z25teamplay_send_team_updatev();
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
+void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
+void __real__Z27multi_voice_quality_commandv();
 
-void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode);
+void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
+void __wrap__Z23multi_msg_show_incomingPKci(const char *text, int from_player);
+void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __wrap__Z19multi_count_playersv();
 int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
 int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
@@ -79,6 +85,8 @@ void __wrap__Z16send_game_updateP10net_player(net_player *target);
 void __wrap__Z25teamplay_send_team_updatev();
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
+void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
+void __wrap__Z27multi_voice_quality_commandv();
 }
 
 namespace testutil {
@@ -111,15 +119,21 @@ void NetworkRecorder::reset()
     quit_pending = -1;
 }
 
-std::vector<std::string> NetworkRecorder::chat_lines() const
+std::vector<std::string> NetworkRecorder::texts(const std::string &op) const
 {
+    const std::string prefix = op + " ";
     std::vector<std::string> out;
     for (const std::string &c : calls_) {
-        if (c.rfind("chat ", 0) == 0) {
-            out.push_back(c.substr(5));
+        if (c.rfind(prefix, 0) == 0) {
+            out.push_back(c.substr(prefix.size()));
         }
     }
     return out;
+}
+
+std::vector<std::string> NetworkRecorder::chat_lines() const
+{
+    return texts("chat");
 }
 
 int NetworkRecorder::count(const std::string &op) const
@@ -137,13 +151,31 @@ int NetworkRecorder::count(const std::string &op) const
 
 using testutil::NetworkRecorderAccess;
 
-void __wrap__Z20multi_show_chat_linePKcii(const char *text, int from_player, int mode)
+void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender)
 {
     if (!NetworkRecorderAccess::current()) {
-        __real__Z20multi_show_chat_linePKcii(text, from_player, mode);
+        __real__Z16chatbox_add_linePKcii(text, player_index, with_sender);
         return;
     }
     NetworkRecorderAccess::log(std::string("chat ") + (text ? text : "(null)"));
+}
+
+void __wrap__Z23multi_msg_show_incomingPKci(const char *text, int from_player)
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z23multi_msg_show_incomingPKci(text, from_player);
+        return;
+    }
+    NetworkRecorderAccess::log(std::string("hud_chat ") + (text ? text : "(null)"));
+}
+
+void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index)
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z24standalone_add_chat_textPKci(text, player_index);
+        return;
+    }
+    NetworkRecorderAccess::log(std::string("operator_chat ") + (text ? text : "(null)"));
 }
 
 int __wrap__Z19multi_count_playersv()
@@ -438,4 +470,21 @@ int __wrap__Z18multi_quit_pendingv()
         return __real__Z18multi_quit_pendingv();
     }
     return r->quit_pending;
+}
+
+void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign)
+{
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log(std::string("kick_callsign ") + (callsign ? callsign : "(null)"));
+    }
+    __real__Z22multi_kick_by_callsignPKc(callsign);
+}
+
+void __wrap__Z27multi_voice_quality_commandv()
+{
+    if (!NetworkRecorderAccess::current()) {
+        __real__Z27multi_voice_quality_commandv();
+        return;
+    }
+    NetworkRecorderAccess::log("voice_command");
 }

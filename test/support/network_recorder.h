@@ -1,6 +1,7 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer and online-tracker services (whose owners may still
-// be placeholders): chat lines, the chat box's layout, the tracker's
+// be placeholders): the lines a chat line reaches (the chat box, the HUD's
+// incoming chat, the standalone server's operator window), the chat box's layout, the tracker's
 // requests, the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
@@ -27,7 +28,9 @@ public:
     NetworkRecorder &operator=(const NetworkRecorder &) = delete;
 
     // Every call in order, as "name arguments" ("check_mission m.cv2 1234",
-    // "pilot_update 7", "login", "player_data 7", "chat <text>",
+    // "pilot_update 7", "login", "player_data 7", "chat <text>" for a
+    // chat-box line, "hud_chat <text>" for one shown in flight,
+    // "operator_chat <text>" for the operator window's,
     // "chatbox_open 25", "campaign_status", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
     // "variable_set 2 9" for a variable's slot and value text, "beam_fired
@@ -40,11 +43,13 @@ public:
     // net-player-index sub-code", "new_client_details net-player-index
     // ingame", "game_update net-player-index" (-1 everybody),
     // "team_update", "request_quit prompt reason kind error", "kick
-    // net-player-index ban reason", floats to
-    // one decimal place).
+    // net-player-index ban reason", the console's "kick_callsign <callsign>"
+    // and "voice_command", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
-    // The text of every chat line shown, in order.
+    // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;
+    // The arguments of every call whose name is op, in order.
+    std::vector<std::string> texts(const std::string &op) const;
     // The calls whose name is op.
     int count(const std::string &op) const;
     void clear() { calls_.clear(); }

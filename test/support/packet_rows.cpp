@@ -151,7 +151,8 @@ void joining_rows(std::vector<PacketRow> &rows)
         for (int e = 0; e < 2; e++) {
             r.u8(0);
             index = r.at();
-            r.i32(1 + e).raw(16).u16(101 + e).str("Pilot").str("").str("").str("Squad").i32(0x1);
+            // Slots the receiver has free: entry 1 is its server.
+            r.i32(3 + e).raw(16).u16(103 + e).str("Pilot").str("pilot.pcx").str("").str("Squad").i32(0x1);
             if (ingame) {
                 r.u16(0x1234 + e);
             }
@@ -161,7 +162,7 @@ void joining_rows(std::vector<PacketRow> &rows)
         r.poke("net-player index 12", index, 4, 12, DROPS);
         r.poke("unknown end marker", end, 1, 3, DROPS);
         r.poke("more in another packet", end, 1, 1, KEPT);
-        r.expect(1 + 2 * (53 + (ingame ? 2 : 0)) + 1);
+        r.expect(1 + 2 * (62 + (ingame ? 2 : 0)) + 1);
     }
     {
         Row r(rows, "RESTRICTED_JOIN_QUERY with a callsign longer than its field", 0x27, TO_SERVER);
@@ -171,6 +172,17 @@ void joining_rows(std::vector<PacketRow> &rows)
         string_pokes(r, text);
         r.expect(1 + 2 + 4 + 38);
     }
+    Row(rows, "RESTRICTED_JOIN_QUERY question to the host", 0x27, TO_CLIENT)
+        .local_flags(NPF_HOST)
+        .u8(0)
+        .u8(3)
+        .str("Gamma")
+        .expect(1 + 2 + 4 + 5);
+    Row(rows, "RESTRICTED_JOIN_QUERY answer from a player who is not the host", 0x27, TO_SERVER)
+        .u8(1)
+        .u8(1)
+        .str("null")
+        .expect(1 + 2 + 4 + 4);
 }
 
 void finding_rows(std::vector<PacketRow> &rows)
@@ -801,6 +813,7 @@ void order_rows(std::vector<PacketRow> &rows)
     Row(rows, "AI_STATE_UPDATE goal", 0xA6, TO_CLIENT).u16(0x1001).u8(3).i32(0x40).i32(2).u16(0x1002).expect(14);
     Row(rows, "AI_STATE_UPDATE unknown code", 0xA6, TO_CLIENT).u16(0x1001).u8(9).expect(4);
     Row(rows, "CONTROL_ACTION", 0xA4, TO_SERVER).i32(5).i32(1 << 17).i32(0).i32(0).i32(0).expect(21);
+    Row(rows, "CONTROL_ACTION echoed", 0xA4, TO_CLIENT).i32(5).i32(0).i32(0).i32(1 << 5).i32(0).expect(21);
     {
         Row r(rows, "SQUAD_ORDER to a ship", 0xA5, TO_SERVER);
         r.poke("addressee type 5", r.at(), 1, 5, DROPS);
