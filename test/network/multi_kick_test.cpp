@@ -342,6 +342,12 @@ TEST_F(KickAndRemove, TheConsoleKicksAndBansByCallsign)
     EXPECT_TRUE(net_players[3].flags & NPF_KICKED);
     EXPECT_EQ(net_players[3].kick_reason, 0);
     EXPECT_EQ(multi_ban_table_contains(&net_players[3].addr), 1);
+
+    // The console's own command line reaches the same kick.
+    EXPECT_EQ(console_run_line("multi kick beta"), CONSOLE_RUN_DONE);
+    EXPECT_TRUE(net_players[2].flags & NPF_KICKED);
+    EXPECT_EQ(multi_ban_table_contains(&net_players[2].addr), 1);
+    EXPECT_TRUE(chat_has("<kicking Beta ...>"));
 }
 
 // ---------------------------------------------------------------------------
