@@ -7,15 +7,22 @@
 
 #include "network/multiutil.h"
 
+#include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
+#include "gamesnd/eventmusic.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
+#include "globalincs/systemvars.h"
+#include "hud/hudconfig.h"
+#include "io/mouse.h"
+#include "mission/missionbriefcommon.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/net_clock.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
+#include "sound/sound.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
@@ -324,8 +331,46 @@ void handle_event(int, int event)
 }
 const gameseq_dispatch Recording_dispatch = {handle_event, no_event, record_leave, no_state};
 
+// The leaving actions put back what their screens kept on entering; these
+// screens were never entered here, so what they put back is kept around
+// the test and restored after it.
+struct KeptSettings {
+    KeptSettings()
+    {
+        std::memcpy(controls, Control_config, sizeof(controls));
+        std::memcpy(axis_binding, Joy_axis_binding, sizeof(axis_binding));
+        std::memcpy(axis_invert, Joy_axis_invert, sizeof(axis_invert));
+    }
+    ~KeptSettings()
+    {
+        std::memcpy(Control_config, controls, sizeof(controls));
+        std::memcpy(Joy_axis_binding, axis_binding, sizeof(axis_binding));
+        std::memcpy(Joy_axis_invert, axis_invert, sizeof(axis_invert));
+        Hud_settings = hud;
+        Master_sound_volume = sound_volume;
+        Master_voice_volume = voice_volume;
+        Event_music_volume = music_volume;
+        game_skill_level = skill;
+        Briefing_voice_enabled = brief_voice;
+        mouse_flight = mouse;
+        Detail = detail;
+    }
+    control_config_item controls[CONTROL_ACTION_COUNT + 1];
+    int axis_binding[CONTROL_AXIS_COUNT];
+    int axis_invert[CONTROL_AXIS_COUNT];
+    hud_settings hud = Hud_settings;
+    float sound_volume = Master_sound_volume;
+    float voice_volume = Master_voice_volume;
+    float music_volume = Event_music_volume;
+    int skill = game_skill_level;
+    int brief_voice = Briefing_voice_enabled;
+    int mouse = mouse_flight;
+    detail_levels detail = Detail;
+};
+
 TEST(StackedScreens, ClosedFromTheTopDownWithTheirLeavingActions)
 {
+    const KeptSettings kept;
     struct Case {
         const char *what;
         std::vector<int> pushed;  // over GS_STATE_GAME_PLAY, bottom first
