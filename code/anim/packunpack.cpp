@@ -203,11 +203,6 @@ static int anim_write_run_xlate(anim_instance *inst, ubyte *dest, ubyte index, i
     return bytes * count;
 }
 
-int anim_write_pixel(anim_instance *inst, ubyte *dest, ubyte index, int keep_index, int bpp)
-{
-    return anim_write_run(inst, dest, index, 1, keep_index, bpp);
-}
-
 int anim_write_run(anim_instance *inst, ubyte *dest, ubyte index, int count, int keep_index, int bpp)
 {
     const ubyte *xlate = (inst && inst->parent && inst->xlate_pal) ? inst->parent->palette_translation : nullptr;

@@ -140,9 +140,8 @@ ubyte *anim_unpack_frame(anim_instance *inst, ubyte *data, ubyte *frame, int siz
 // the window; returns the file offset after the frame, or -1.
 int anim_unpack_frame_streamed(anim_instance *inst, ubyte *frame, int size, const ubyte *xlate, int keep_index,
                                int bpp);
-// Converts one palette index and stores it once or count times; returns the
+// Converts one palette index and stores it count times; returns the
 // bytes written.
-int anim_write_pixel(anim_instance *inst, ubyte *dest, ubyte index, int keep_index, int bpp);
 int anim_write_run(anim_instance *inst, ubyte *dest, ubyte index, int count, int keep_index, int bpp);
 
 #endif

@@ -1077,11 +1077,6 @@ ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a)
     return (ushort)bm_pack(r, g, b, a);
 }
 
-uint bm_pack_32(ubyte r, ubyte g, ubyte b, ubyte a)
-{
-    return bm_pack(r, g, b, a);
-}
-
 // ---------------------------------------------------------------------------
 // Lock and the converters
 

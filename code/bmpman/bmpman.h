@@ -226,7 +226,6 @@ void bm_select_alpha_format();
 // byte (0 transparent). Screen format: transparent gives the green mask.
 // Texture and alpha formats: transparent gives 0, else the alpha mask is set.
 ushort bm_pack_16(ubyte r, ubyte g, ubyte b, ubyte a);
-uint bm_pack_32(ubyte r, ubyte g, ubyte b, ubyte a);
 
 // --- Pixel access ---
 

@@ -361,17 +361,6 @@ int cameras_add(const camera &cam)
     return (int)cameras.size() - 1;
 }
 
-void cameras_remove(int index)
-{
-    if (index < 0 || index >= (int)cameras.size()) {
-        return;
-    }
-    camera *cam = cameras[index];
-    cameras.erase(cameras.begin() + index);
-    // The destructor moves current_camera on to what is now first.
-    delete cam;
-}
-
 void cameras_level_start()
 {
     const int index = cameras_add(camera("Free"));

@@ -103,8 +103,6 @@ extern camera *free_camera;
 int camera_find(const char *name);
 // Appends a copy of cam to the list and returns its index.
 int cameras_add(const camera &cam);
-// Destroys the camera at index (nothing for an index out of range).
-void cameras_remove(int index);
 
 // Level start: appends the camera "Free" and makes it current and free.
 void cameras_level_start();

@@ -77,6 +77,7 @@ extern char console_arg_text_as_typed[CONSOLE_TOKEN_MAX + 1];  // as written
 // taken without regard to case); a refused command keeps its fields null.
 int console_command_register(console_command *cmd, const char *name, const char *help, console_handler handler);
 
+// For tests and tools: the program has no console input line of its own.
 // The registered command with that name (case ignored), or null.
 console_command *console_command_find(const char *name);
 
@@ -89,6 +90,7 @@ void console_get_arg(int wanted);
 // its kind: CONSOLE_ARG_NONE, CONSOLE_ARG_WORD or CONSOLE_ARG_QUOTED.
 int console_scan_token();
 
+// For tests and tools: the program has no console input line of its own.
 // Runs one console line:
 //   "name args..."   console_process with the arguments;
 //   "help name"      console_help;  "status name"  console_status;
@@ -103,6 +105,7 @@ void console_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 // Puts one character into the text buffer: newline, tab stops every 28
 // columns, wrap after column 78, scrolling after row 24.
 void console_putc(char c);
+// For tests and tools: nothing in the program draws or clears the buffer.
 // Empties the text buffer and puts the cursor at row 0, column 0.
 void console_text_clear();
 

@@ -367,7 +367,7 @@ void hud_message_init()
     scrollback_pool_reset();
     Hud_message_next_slot = 0;
     Hud_message_scrolling = 0;
-    Hud_timed_text_end = timestamp(0);
+    hud_timed_text_clear();
 }
 
 static bool slot_live(const hud_message_slot &slot)

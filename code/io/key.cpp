@@ -482,14 +482,3 @@ void key_clear_filter()
     key_unlock();
 }
 
-int key_add_filter(int code)
-{
-    key_lock();
-    int added = 0;
-    if (Key_filter_count < KEY_FILTER_MAX) {
-        Key_filter[Key_filter_count++] = code;
-        added = 1;
-    }
-    key_unlock();
-    return added;
-}

@@ -182,9 +182,6 @@ int key_to_ascii(int code);
 
 // Empties the key filter (every entry -1, count 0).
 void key_clear_filter();
-// Adds a code to the filter; while it holds codes, only those are queued.
-// Returns 0 when the filter is full.
-int key_add_filter(int code);
 
 // Level start: samples whether the running game is a single-player game (the
 // debug modifier is only given there) and resets the per-level press counters.

@@ -110,9 +110,9 @@ void multi_send_control_packet(net_player *pl, const uint bits[4], int sequence)
     packet_writer w(data, (int)sizeof(data));
     w.put_header(0xA4);
     w.put_int(sequence);
-    for (int i = 0; i < ACTION_BIT_WORDS; i++) {
-        w.put_uint(bits[i]);
-    }
+    ubyte words[ACTION_BITS_PACKET_SIZE];
+    action_bits_write(bits, words);
+    w.put_bytes(words, (int)sizeof(words));
     if (w.failed()) {
         return;
     }
@@ -181,10 +181,10 @@ void process_control_action(const ubyte *packet, packet_header_info *hinfo)
 {
     packet_reader r(packet, hinfo);
     const int sequence = r.get_int();
+    ubyte words[ACTION_BITS_PACKET_SIZE];
+    r.get_bytes(words, (int)sizeof(words));
     uint bits[ACTION_BIT_WORDS];
-    for (int w = 0; w < ACTION_BIT_WORDS; w++) {
-        bits[w] = r.get_uint();
-    }
+    action_bits_read(words, bits);
     multi_packet_done(r, hinfo);
     if (r.failed()) {
         return;

@@ -138,31 +138,31 @@ TEST_F(PackUnpack, PixelConversionAtEveryDepth)
     ubyte out[8];
 
     bm_select_texture_format();
-    EXPECT_EQ(anim_write_pixel(dec, out, 5, 0, 16), 2);
+    EXPECT_EQ(anim_write_run(dec, out, 5, 1, 0, 16), 2);
     EXPECT_EQ(bmtest::pixel16(out, 0), bmtest::texture_pixel(40, 80, 120));
-    anim_write_pixel(dec, out, 0, 0, 16);
+    anim_write_run(dec, out, 0, 1, 0, 16);
     EXPECT_EQ(bmtest::pixel16(out, 0), 0);  // transparent in the texture format
     bm_select_screen_format();
-    anim_write_pixel(dec, out, 0, 0, 16);
+    anim_write_run(dec, out, 0, 1, 0, 16);
     EXPECT_EQ(bmtest::pixel16(out, 0), 0x07E0);  // pure green in the screen format
 
     memset(out, 0xAA, sizeof(out));
-    EXPECT_EQ(anim_write_pixel(dec, out, 5, 0, 24), 3);
+    EXPECT_EQ(anim_write_run(dec, out, 5, 1, 0, 24), 3);
     EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{120, 80, 40, 0xAA}));
-    anim_write_pixel(dec, out, 0, 0, 24);
+    anim_write_run(dec, out, 0, 1, 0, 24);
     EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{0, 0, 0}));
 
-    EXPECT_EQ(anim_write_pixel(dec, out, 5, 0, 32), 4);
+    EXPECT_EQ(anim_write_run(dec, out, 5, 1, 0, 32), 4);
     EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{120, 80, 40, 255}));
-    anim_write_pixel(dec, out, 0, 0, 32);
+    anim_write_run(dec, out, 0, 1, 0, 32);
     EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{0, 0, 0, 0}));
 
     // Indices kept as they are; 8 bits without them store 0.
-    EXPECT_EQ(anim_write_pixel(dec, out, 200, 1, 16), 2);
+    EXPECT_EQ(anim_write_run(dec, out, 200, 1, 1, 16), 2);
     EXPECT_EQ(bmtest::pixel16(out, 0), 200);
-    anim_write_pixel(dec, out, 200, 1, 8);
+    anim_write_run(dec, out, 200, 1, 1, 8);
     EXPECT_EQ(out[0], 200);
-    anim_write_pixel(dec, out, 200, 0, 8);
+    anim_write_run(dec, out, 200, 1, 0, 8);
     EXPECT_EQ(out[0], 0);
 
     memset(out, 0xAA, sizeof(out));

@@ -648,7 +648,7 @@ TEST_F(Bmpman, PackFunctionsAndComponentsFollowTheSelectedFormat)
     bm_select_alpha_format();
     EXPECT_EQ(bm_pack_16(255, 255, 255, 1), 0xFFFF);
     EXPECT_EQ(bm_pack_16(17, 34, 51, 0), 0);
-    EXPECT_EQ(bm_pack_32(17, 34, 51, 1), 0xF123u);
+    EXPECT_EQ(bm_pack_16(17, 34, 51, 1), 0xF123);
 
     // A 32-bit screen splits 32-bit pixels.
     bm_select_screen_format();
@@ -663,7 +663,6 @@ TEST_F(Bmpman, PackFunctionsAndComponentsFollowTheSelectedFormat)
     EXPECT_EQ(g, 0x20);
     EXPECT_EQ(b, 0x30);
     EXPECT_EQ(a, 0x80);
-    EXPECT_EQ(bm_pack_32(0x10, 0x20, 0x30, 1), 0x102030u);
 }
 
 TEST_F(Bmpman, EmptyRendererFormatsDoNotDivideByZero)

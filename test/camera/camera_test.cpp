@@ -406,6 +406,15 @@ TEST_F(Cameras, LevelStartMakesTheFreeCameraCurrent)
     EXPECT_EQ(free_camera, nullptr);
 }
 
+// Takes the camera at index out of the table and destroys it, as a script
+// that owns a camera would.
+static void destroy_camera_at(size_t index)
+{
+    camera *cam = cameras[index];
+    cameras.erase(cameras.begin() + (long)index);
+    delete cam;
+}
+
 TEST_F(Cameras, DestroyingTheCurrentCameraMovesToTheFirst)
 {
     cameras_level_start();
@@ -414,22 +423,18 @@ TEST_F(Cameras, DestroyingTheCurrentCameraMovesToTheFirst)
     current_camera = cameras[2];
 
     // Removing another camera leaves the current one alone.
-    cameras_remove(1);
+    destroy_camera_at(1);
     ASSERT_EQ(cameras.size(), 2u);
     EXPECT_STREQ(current_camera->name, "third");
 
-    cameras_remove(1);
+    destroy_camera_at(1);
     EXPECT_EQ(current_camera, cameras[0]);
     EXPECT_STREQ(current_camera->name, "Free");
 
-    cameras_remove(0);
+    destroy_camera_at(0);
     EXPECT_TRUE(cameras.empty());
     EXPECT_EQ(current_camera, nullptr);
     EXPECT_EQ(free_camera, nullptr);
-
-    cameras_remove(0);  // nothing left: nothing happens
-    cameras_remove(-1);
-    EXPECT_TRUE(cameras.empty());
 }
 
 TEST_F(Cameras, StepAllMovesEveryCamera)

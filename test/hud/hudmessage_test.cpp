@@ -485,7 +485,8 @@ TEST_F(HudMessages, TimedTextForeverTimedAndCleared)
     hud_set_timed_text(0.0f, "%s", std::string(400, 'z').c_str());
     frame_after(10);
     EXPECT_NE(find(std::string(255, 'z')), nullptr);
-    hud_timed_text_clear();
+    // A text that never ends still ends with the level.
+    hud_message_init();
     frame_after(10);
     EXPECT_TRUE(recording_renderer::texts().empty());
 }

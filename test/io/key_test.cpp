@@ -314,32 +314,6 @@ TEST_F(KeyTest, DebugBitNeedsCheatsAndASinglePlayerGame)
     EXPECT_EQ(key_get_next(), KEY_K | KEY_DEBUGGED_BIT);
 }
 
-TEST_F(KeyTest, FilterLetsOnlyListedCodesThrough)
-{
-    ASSERT_TRUE(key_add_filter(KEY_ESC));
-    ASSERT_TRUE(key_add_filter(KEY_ENTER | KEY_SHIFTED_BIT));
-    tap(KEY_A);
-    tap(KEY_ESC);
-    tap(KEY_ENTER);
-    press(KEY_LSHIFT);
-    tap(KEY_ENTER);
-    release(KEY_LSHIFT);
-    EXPECT_EQ(key_get_next(), KEY_ESC);
-    EXPECT_EQ(key_get_next(), KEY_ENTER | KEY_SHIFTED_BIT);
-    EXPECT_EQ(key_get_next(), 0);
-    // Filtered keys are still tracked.
-    EXPECT_EQ(key_down_count(KEY_A), 1);
-
-    for (int i = 2; i < KEY_FILTER_MAX; i++) {
-        EXPECT_TRUE(key_add_filter(0x100 + i));
-    }
-    EXPECT_FALSE(key_add_filter(KEY_B));
-
-    key_clear_filter();
-    tap(KEY_A);
-    EXPECT_EQ(key_get_next(), KEY_A);
-}
-
 TEST_F(KeyTest, DownFractionOverIntervals)
 {
     key_flush();  // every key checked at 5000

@@ -400,6 +400,20 @@ TEST_F(ControlRelay, TheServerRunsEachNumberOnceAndOnlyForAPlayingSender)
     }
 }
 
+// A peer's set names no action beyond the table: such bits are dropped
+// before the server runs or echoes the set.
+TEST_F(ControlRelay, TheServerDropsBitsBeyondTheActionTable)
+{
+    play(server_);
+    const int level = weapon_level(wingman_);
+    net_players[1].flags = NPF_CONNECTED;
+    const uint beyond = ~((1u << (CONTROL_ACTION_COUNT - 96)) - 1u);
+    transport_->inject_datagram(test_address(2), control_bytes(4, 0, 0, bit_of(INCREASE_WEAPON), beyond));
+    frame();
+    EXPECT_EQ(weapon_level(wingman_), level + 2);
+    EXPECT_EQ(reliable_on(11), control_bytes(4, 0, 0, bit_of(INCREASE_WEAPON), 0));
+}
+
 // The server keeps the last 30 numbers a client sent: an old one beyond
 // them counts as new again, one within them does not.
 TEST_F(ControlRelay, TheServersHistoryHoldsTheLast30Numbers)

@@ -58,9 +58,7 @@ protected:
     {
         state_.reset();
         Num_wings = 0;
-        while (!cameras.empty()) {
-            cameras_remove(0);
-        }
+        cameras_close();
     }
     virtual void add_data() {}
 
