@@ -172,11 +172,6 @@ void UI_GADGET::link_hotspot(int num)
     hotspot_linked = 1;
 }
 
-int UI_GADGET::get_hotspot()
-{
-    return hotspot_linked ? hotspot : -1;
-}
-
 void UI_GADGET::reset()
 {
     flags = 0;

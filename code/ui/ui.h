@@ -161,8 +161,6 @@ public:
     int set_bmaps(const char *base_name, int frame_count = 3, int start_frame = 1);
     void set_hotkey(int keycode);
     void link_hotspot(int num);
-    // The hot spot when linked, else -1.
-    int get_hotspot();
     void reset();
     // Each argument that is not -1 replaces the field.
     void update_dimensions(int x, int y, int w, int h);

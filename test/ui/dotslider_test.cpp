@@ -116,7 +116,8 @@ TEST_F(DotSliderTest, InconsistentEndButtonArgumentsCreateNothing)
             EXPECT_EQ(s.level, 0);
             EXPECT_TRUE(s.bar.hidden);
             EXPECT_EQ(s.bar.parent, &s);
-            EXPECT_EQ(s.bar.get_hotspot(), BAR_SPOT);
+            EXPECT_TRUE(s.bar.hotspot_linked);
+            EXPECT_EQ(s.bar.hotspot, BAR_SPOT);
             // Only the slider sits in the window's ring.
             EXPECT_EQ(s.next, &s);
         }

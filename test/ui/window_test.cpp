@@ -115,9 +115,10 @@ TEST_F(WindowTest, GadgetFieldOperations)
     int x, y, w, h;
     a_.get_dimensions(&x, &y, &w, &h);
     EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{5, 16, 7, 18}));
-    EXPECT_EQ(a_.get_hotspot(), -1);
+    EXPECT_FALSE(a_.hotspot_linked);
     a_.link_hotspot(4);
-    EXPECT_EQ(a_.get_hotspot(), 4);
+    EXPECT_TRUE(a_.hotspot_linked);
+    EXPECT_EQ(a_.hotspot, 4);
     a_.enable(0);
     EXPECT_TRUE(a_.disabled());
     a_.enable(1);
