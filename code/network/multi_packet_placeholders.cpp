@@ -124,7 +124,6 @@ const fixed_body Fixed_bodies[] = {
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
     {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
     {0x0E, 2},    // CARGO_REVEALED: ship signature
-    {0x0F, 3},    // SHIELD_HIT: ship signature, shield triangle
     {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
     {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode

@@ -1,5 +1,5 @@
 // Mission state the server alone decides, copied to the clients: the
-// mission log entries it writes.
+// mission log entries it writes, and the shield impacts it reports.
 //
 // Only the server sends these; the walk's direction rule keeps them from
 // reaching a server and takes them on a client only from its server.
@@ -10,6 +10,11 @@
 #include "mission/missionlog.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "network/multiutil.h"
+#include "object/object.h"
+#include "model/model.h"
+#include "ship/shield.h"
+#include "ship/ship.h"
 
 #define MISSION_LOG_ENTRY 0xE7
 
@@ -54,4 +59,32 @@ void multi_handle_mission_log_entry(const ubyte *packet, packet_header_info *hin
         mission_log_add_entry_remote(type, primary, secondary, index, time, flags);
     }
     multi_packet_done(r, hinfo);
+}
+
+void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo)
+{
+    packet_reader r(packet, hinfo);
+    const ushort signature = r.get_ushort();
+    const int tri = r.get_ubyte();
+    multi_packet_done(r, hinfo);
+    if (r.failed()) {
+        return;
+    }
+    object *objp = multi_object_by_netsig(signature);
+    const ship *shipp = objp ? ship_of_object(objp) : nullptr;
+    const loaded_model *pm = shipp ? model_get_polymodel(shipp->model_num) : nullptr;
+    if (!pm || !pm->shield_faces || !pm->shield_vertices || tri >= pm->shield_face_count) {
+        return;
+    }
+    // The impact is the middle of the triangle.
+    vec3d point = {0.0f, 0.0f, 0.0f};
+    for (int k = 0; k < 3; k++) {
+        const int v = pm->shield_faces[tri].vertices[k];
+        if (v < 0 || v >= pm->shield_vertex_count) {
+            return;
+        }
+        vec3d_add_to(&point, &pm->shield_vertices[v]);
+    }
+    vec3d_scale(&point, 1.0f / 3.0f);
+    shield_hit_add_point_remote(OBJ_INDEX(objp), tri, &point);
 }
