@@ -271,10 +271,18 @@ void mission_log_add_entry(int type, const char *pname, const char *sname, int i
     }
     mission_log_fill_teams(e);
     e->time = mission_time;
-    if (game_is_multiplayer() && multi_is_server()) {
-        send_mission_log_entry(Num_log_entries);
-    }
     Num_log_entries++;
+    if (game_is_multiplayer() && multi_is_server()) {
+        send_mission_log_entry(Num_log_entries - 1);
+    }
+}
+
+const mission_log_entry *mission_log_entry_at(int n)
+{
+    if (!Mission_log || n < 0 || n >= Num_log_entries) {
+        return nullptr;
+    }
+    return &Mission_log[n];
 }
 
 void mission_log_add_entry_remote(int type, const char *pname, const char *sname, int index, fix time, int flags)

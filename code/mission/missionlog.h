@@ -73,6 +73,9 @@ void mission_log_init();
 // to 31 characters. Nothing happens on a multiplayer client.
 void mission_log_add_entry(int type, const char *pname, const char *sname, int index);
 
+// Entry n of the log, null outside 0..count - 1.
+const mission_log_entry *mission_log_entry_at(int n);
+
 // The client's copy of an entry the server sent: names cut to 31 characters;
 // an unknown type is refused. Teams are left at -1 (the packet has none).
 void mission_log_add_entry_remote(int type, const char *pname, const char *sname, int index, fix time, int flags);

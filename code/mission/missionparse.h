@@ -497,9 +497,6 @@ void parse_object_change_class(parse_object *pobj, int new_class);
 // the list warns once per run and copies nothing; a null dest does nothing.
 void mission_alt_type_get(int index, char *dest);
 
-// First parse object (arrived or not) with the network signature, or null.
-parse_object *mission_parse_object_by_sig(ushort net_signature);
-
 // Level page-in: merges newly created objects and re-initialises the AI of
 // every player ship.
 void mission_fix_up_player_ai();

@@ -851,16 +851,6 @@ void mission_alt_type_get(int index, char *dest)
     strcpy(dest, Alt_type_names[index]);
 }
 
-parse_object *mission_parse_object_by_sig(ushort net_signature)
-{
-    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
-        if (Parse_objects[i].net_signature == net_signature) {
-            return &Parse_objects[i];
-        }
-    }
-    return nullptr;
-}
-
 void mission_fix_up_player_ai()
 {
     obj_merge_created_list();

@@ -183,34 +183,11 @@ void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, 
         out);
 }
 
-void red_alert_read_campaign_block(cfile *file, const char *ship_class_names, int ship_count,
-                                   const char *weapon_names, int weapon_count)
-{
-    cf_reader r;
-    cf_reader_init(&r, file);
-    static red_alert_block block;
-    red_alert_parse_campaign_block(&r, ship_class_names, ship_count, weapon_names, weapon_count, &block);
-    if (!cf_reader_failed(&r)) {
-        red_alert_commit_block(&block);
-    }
-}
-
 void red_alert_commit_block(const red_alert_block *block)
 {
     Red_alert_num_slots = block->num_slots;
     std::memcpy(Red_alert_precursor_mission, block->precursor, sizeof(Red_alert_precursor_mission));
     std::memcpy(Red_alert_wingman_status, block->slots, sizeof(Red_alert_wingman_status));
-}
-
-void red_alert_read_pilot_block(cfile *file, int pilot_file_version)
-{
-    cf_reader r;
-    cf_reader_init(&r, file);
-    static red_alert_block block;
-    red_alert_parse_pilot_block(&r, pilot_file_version, &block);
-    if (!cf_reader_failed(&r)) {
-        red_alert_commit_block(&block);
-    }
 }
 
 namespace {

@@ -37,24 +37,20 @@ struct red_alert_block {
 // weapons by name, an empty name for -1).
 void red_alert_write_pilot_block(cfile *file);
 // Reads that block from a pilot file of the given version (names from 142,
-// indices below) into the stored records. Records past 32 are read and
-// dropped; unknown names and indices outside the loaded classes read as -1.
-// A block that does not fit in the file leaves the stored records unchanged.
-void red_alert_read_pilot_block(cfile *file, int pilot_file_version);
-// The same read into out; leaves the reader failed on a damaged block.
+// indices below) into out. Records past 32 are read and dropped; unknown
+// names and indices outside the loaded classes read as -1. Leaves the
+// reader failed on a block that does not fit in the file; the pilot file
+// commits the block only once the whole file has been read.
 void red_alert_parse_pilot_block(cf_reader *r, int pilot_file_version, red_alert_block *out);
 // Writes the stored records as the block inside campaign saves: classes and
 // weapons as indices into the save's own name lists, which list every loaded
 // class in class order (-1 for none).
 void red_alert_write_campaign_block(cfile *file);
-// Reads that block: the indices go through the save's name lists
+// Reads that block into out: the indices go through the save's name lists
 // (ship_count and weapon_count entries of 32 bytes each) to the current
 // classes; an index outside a list, or an unknown name, reads as -1. Without
-// a list nothing is read after the count. A block that does not fit in the
-// file leaves the stored records unchanged.
-void red_alert_read_campaign_block(cfile *file, const char *ship_class_names, int ship_count,
-                                   const char *weapon_names, int weapon_count);
-// The same read into out; leaves the reader failed on a damaged block.
+// a list nothing is read after the count. Leaves the reader failed on a
+// block that does not fit in the file.
 void red_alert_parse_campaign_block(cf_reader *r, const char *ship_class_names, int ship_count,
                                     const char *weapon_names, int weapon_count, red_alert_block *out);
 // Copies a block into the stored records.

@@ -19,7 +19,6 @@
 #include "mission/missionbriefcommon.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
-#include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"
 #include "network/multi.h"
@@ -125,7 +124,6 @@ const fixed_body Fixed_bodies[] = {
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
     {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
     {0x0E, 2},    // CARGO_REVEALED: ship signature
-    {0x0F, 3},    // SHIELD_HIT: ship signature, shield triangle
     {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
     {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode
@@ -459,19 +457,6 @@ void ph_debrief_stage(const ubyte *packet, packet_header_info *hinfo)
             r.check_index(r.get_int(), MAX_DEBRIEF_STAGES);
         }
     }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_log_entry(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_ubyte() - LOG_FIRST_TYPE, LOG_LAST_TYPE - LOG_FIRST_TYPE + 1);
-    r.get_int();     // flags
-    r.get_ushort();  // index
-    r.get_int();     // time
-    skip_string(r, LOG_NAME_LEN);
-    skip_string(r, LOG_NAME_LEN);
     multi_packet_done(r, hinfo);
 }
 
@@ -982,7 +967,6 @@ const placeholder_row Placeholders[] = {
     {0xD4, ph_ship_create},
     {0xD8, ph_voice},
     {0xE6, ph_object_update},
-    {0xE7, ph_mission_log_entry},
     {0xEA, ph_debrief_stage},
     {0xEC, ph_ship_iff_change},
     {0xEF, ph_ai_class_set},

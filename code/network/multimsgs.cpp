@@ -84,12 +84,6 @@ void multi_send_endgame(net_player *pl)
     }
 }
 
-void send_mission_log_entry(int entry_index)
-{
-    ENGINE_STUB();
-    (void)entry_index;
-}
-
 void send_mission_variable_set(int index, const char *value)
 {
     ENGINE_STUB();

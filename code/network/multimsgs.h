@@ -316,6 +316,11 @@ void process_client_status(const ubyte *packet, packet_header_info *hinfo);
 void process_file_sig_request(const ubyte *packet, packet_header_info *hinfo);
 void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
+// Mission state: a client appends the log entry its server sent.
+void multi_handle_mission_log_entry(const ubyte *packet, packet_header_info *hinfo);
+// No machine sends a shield impact; one that arrives is shown on the ship.
+void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo);
+
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.
 void process_file_transfer(const ubyte *packet, packet_header_info *hinfo);

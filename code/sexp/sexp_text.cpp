@@ -179,6 +179,22 @@ static void sexp_page_in_skybox(const char *name)
 }
 
 // Marks what the level must load for the operator of a finished list.
+static void sexp_page_in_weapon(const char *name)
+{
+    int weapon_class = weapon_class_lookup_by_name(name);
+    if (weapon_class >= 0) {
+        weapon_class_mark_used(weapon_class);
+    }
+}
+
+static void sexp_page_in_ship_class(const char *name)
+{
+    int ship_class = ship_class_lookup_by_name(name);
+    if (ship_class >= 0) {
+        ship_class_page_in_model(ship_class);
+    }
+}
+
 static void sexp_page_in(int head)
 {
     int row = sexp_operator_index(Sexp_nodes[head].text);
@@ -188,43 +204,22 @@ static void sexp_page_in(int head)
     int arg;
     switch (Sexp_operators[row].value) {
     case OP_SET_SKYBOX_MODEL:
-        arg = sexp_nth_argument(head, 0);
-        if (arg >= 0 && !sexp_is_argument_placeholder(arg)) {
-            sexp_page_in_skybox(Sexp_nodes[arg].text);
-        }
+        sexp_for_argument_text(sexp_page_in_skybox, sexp_nth_argument(head, 0));
         break;
     case OP_ADD_BACKGROUND_BITMAP:
-        arg = sexp_nth_argument(head, 0);
-        if (arg >= 0 && !sexp_is_argument_placeholder(arg)) {
-            starfield_preload_bitmap(Sexp_nodes[arg].text);
-        }
+        sexp_for_argument_text(starfield_preload_bitmap, sexp_nth_argument(head, 0));
         break;
     case OP_ADD_SUN_BITMAP:
-        arg = sexp_nth_argument(head, 0);
-        if (arg >= 0 && !sexp_is_argument_placeholder(arg)) {
-            starfield_preload_sun(Sexp_nodes[arg].text);
-        }
+        sexp_for_argument_text(starfield_preload_sun, sexp_nth_argument(head, 0));
         break;
     case OP_MISSION_SET_NEBULA:
         Nebula_toggle_used = true;
         break;
     case OP_TURRET_CHANGE_WEAPON:
-        arg = sexp_nth_argument(head, 2);
-        if (arg >= 0 && !sexp_is_argument_placeholder(arg)) {
-            int weapon_class = weapon_class_lookup_by_name(Sexp_nodes[arg].text);
-            if (weapon_class >= 0) {
-                weapon_class_mark_used(weapon_class);
-            }
-        }
+        sexp_for_argument_text(sexp_page_in_weapon, sexp_nth_argument(head, 2));
         break;
     case OP_CHANGE_SHIP_CLASS:
-        arg = sexp_nth_argument(head, 0);
-        if (arg >= 0 && !sexp_is_argument_placeholder(arg)) {
-            int ship_class = ship_class_lookup_by_name(Sexp_nodes[arg].text);
-            if (ship_class >= 0) {
-                ship_class_page_in_model(ship_class);
-            }
-        }
+        sexp_for_argument_text(sexp_page_in_ship_class, sexp_nth_argument(head, 0));
         break;
     case OP_WARP_EFFECT:
         arg = sexp_nth_argument(head, 10);

@@ -637,14 +637,9 @@ TEST_F(ShipFromMissionTest, ClassChangeScalesMaximaAndFitsThePilotEntry)
     EXPECT_FLOAT_EQ(bare->max_shield, 220.0f);
 }
 
-TEST_F(ShipFromMissionTest, LookupsBySignatureAndTheTrainingBit)
+TEST_F(ShipFromMissionTest, TheTrainingBit)
 {
     load(text(entry{"One"}) + text(entry{"Two"}));
-    pobj("One")->net_signature = 17;
-    pobj("Two")->net_signature = 23;
-    EXPECT_EQ(mission_parse_object_by_sig(23), pobj("Two"));
-    EXPECT_EQ(mission_parse_object_by_sig(99), nullptr);
-
     EXPECT_EQ(mission_is_training(), 0);
     Mission_info.game_type |= MISSION_TYPE_TRAINING;
     EXPECT_NE(mission_is_training(), 0);

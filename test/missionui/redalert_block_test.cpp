@@ -363,34 +363,4 @@ TEST_F(RedAlertBlockTest, DamagedCountsAndNames)
     EXPECT_EQ(block.slots[0].ship_class, -1);
 }
 
-TEST_F(RedAlertBlockTest, TheFileReadersCommitOnlyWholeBlocks)
-{
-    store_two_records();
-    const std::string good = dir_.file("good.bin");
-    testutil::write_file(good, generate("pilot", "{\"precursor\":\"q\",\"records\":[{\"name\":\"Gamma 1\",\"hull\":3.0,"
-                                                 "\"class\":\"Mallard\"}]}"));
-    cfile *f = cf_open_raw_path(good.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    red_alert_read_pilot_block(f, 142);
-    cf_close(f);
-    ASSERT_EQ(Red_alert_num_slots, 1);
-    EXPECT_STREQ(Red_alert_wingman_status[0].name, "Gamma 1");
-    EXPECT_EQ(Red_alert_wingman_status[0].ship_class, 2);
-    EXPECT_STREQ(Red_alert_precursor_mission, "q");
-
-    // Cut short: the stored records stay.
-    const std::string whole = generate("campaign", "{\"precursor\":\"r\",\"records\":[{\"name\":\"Delta\",\"hull\":1.0,"
-                                                   "\"class\":0}]}");
-    const std::string cut = dir_.file("cut.bin");
-    testutil::write_file(cut, whole.substr(0, whole.size() - 10));
-    f = cf_open_raw_path(cut.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    const char ships[32] = "Kestrel";
-    const char weapons[32] = "Red Laser";
-    red_alert_read_campaign_block(f, ships, 1, weapons, 1);
-    cf_close(f);
-    EXPECT_EQ(Red_alert_num_slots, 1);
-    EXPECT_STREQ(Red_alert_wingman_status[0].name, "Gamma 1");
-}
-
 }  // namespace

@@ -15,6 +15,7 @@
 #include "network/multi_packet_internal.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
+#include "object/object.h"
 #include "playerman/player.h"
 #include "support/net_role.h"
 #include "support/net_test_kit.h"
@@ -66,6 +67,8 @@ protected:
         }
         net_clock_set(&clock_);
         log_.reset(new ScopedNetLog());
+        // Handlers look ships up in the object lists, set up as in the game.
+        obj_init();
     }
     void TearDown() override
     {

@@ -3,7 +3,8 @@
 // transitions and re-sent by the server, the team and slot settings, the
 // server's client status about a real ship of the test world on its 333-ms
 // timer in the network frame, and the mission-file signature request with
-// its name checks. Packets are caught by the recording transport and fed
+// its name checks, and the server's mission-log entries copied into a
+// client's log. Packets are caught by the recording transport and fed
 // back through the receive walk.
 
 #include "network/multimsgs.h"
@@ -12,7 +13,9 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
+#include "globalincs/frameclock.h"
 #include "io/timer.h"
+#include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
@@ -969,3 +972,76 @@ TEST_F(MultiStateUpdate, AMissionFileNameThatIsNotABareMissionNameLeavesTheGame)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// MISSION_LOG_ENTRY.
+
+TEST_F(MultiStateUpdate, TheServersMissionLogEntriesReachTheClientsLog)
+{
+    const fix saved_time = mission_time;
+    become(NetRole::SERVER);
+    mission_log_init();
+    mission_time = 12 * 65536;
+    mission_log_add_entry(LOG_SHIP_DESTROYED, "Alpha 1", "Beta 2", 70000);
+    const std::vector<Bytes> sent = reliable_on(11);
+    ASSERT_EQ(sent.size(), 1u);
+    const Bytes expected =
+        Packet(0xE7).u8(LOG_SHIP_DESTROYED).i32(0).u16(70000 & 0xFFFF).i32(12 * 65536).str("Alpha 1").str("Beta 2").bytes();
+    EXPECT_EQ(sent[0], expected);
+    EXPECT_EQ(reliable_on(12), sent) << "every client gets it";
+
+    become(NetRole::CLIENT);
+    mission_log_init();
+    receive(1, expected);
+    const mission_log_entry *e = mission_log_entry_at(0);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, LOG_SHIP_DESTROYED);
+    EXPECT_STREQ(e->primary_name, "Alpha 1");
+    EXPECT_STREQ(e->secondary_name, "Beta 2");
+    EXPECT_EQ(e->index, 70000 & 0xFFFF) << "the index travels in 16 bits";
+    EXPECT_EQ(e->time, 12 * 65536) << "the server's time, not the client's";
+    EXPECT_EQ(e->flags, 0);
+
+    // The flags travel; a name longer than the field is cut and the packets
+    // after it in the buffer are still read.
+    const std::string long_name(60, 'n');
+    Bytes two = Packet(0xE7).u8(LOG_SHIP_DEPARTED).i32(MLF_HIDDEN).u16(3).i32(5).str(long_name.c_str()).str("").bytes();
+    two.insert(two.end(), expected.begin(), expected.end());
+    receive(1, two);
+    e = mission_log_entry_at(1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->type, LOG_SHIP_DEPARTED);
+    EXPECT_EQ(e->flags, MLF_HIDDEN);
+    EXPECT_EQ(std::string(e->primary_name), long_name.substr(0, LOG_NAME_LEN - 1));
+    EXPECT_STREQ(e->secondary_name, "");
+    ASSERT_NE(mission_log_entry_at(2), nullptr);
+    EXPECT_EQ(mission_log_entry_at(2)->type, LOG_SHIP_DESTROYED);
+
+    // What is not an entry from the server adds nothing.
+    struct Case {
+        const char *what;
+        int from;
+        Bytes bytes;
+    };
+    const Bytes cut(expected.begin(), expected.end() - 3);
+    const Case cases[] = {
+        {"type below the first", 1, Packet(0xE7).u8(LOG_FIRST_TYPE - 1).i32(0).u16(0).i32(0).str("a").str("b").bytes()},
+        {"type past the last", 1, Packet(0xE7).u8(LOG_LAST_TYPE + 1).i32(0).u16(0).i32(0).str("a").str("b").bytes()},
+        {"cut short", 1, cut},
+        {"negative name length", 1, Packet(0xE7).u8(LOG_SHIP_DESTROYED).i32(0).u16(0).i32(0).i32(-4).bytes()},
+        {"from another client", 2, expected},
+    };
+    for (const Case &c : cases) {
+        receive(c.from, c.bytes);
+        EXPECT_EQ(mission_log_entry_at(3), nullptr) << c.what;
+    }
+
+    // A client writes no entry of its own and sends none.
+    transport_->clear();
+    mission_log_add_entry(LOG_SHIP_ARRIVED, "Gamma 1", nullptr, -1);
+    EXPECT_EQ(mission_log_entry_at(3), nullptr);
+    EXPECT_TRUE(reliable_on(5).empty());
+
+    mission_log_init();
+    mission_time = saved_time;
+}

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <strings.h>
 #include <vector>
 
 namespace {
@@ -99,6 +100,27 @@ TEST_F(SexpBackgroundsTest, BitmapAnglesScalesAndDivisions)
         EXPECT_STREQ(Sexp_variables[6].text, "0");
         EXPECT_TRUE(Sexp_variables[6].type & SEXP_VARIABLE_MODIFIED);
     }
+}
+
+// Reading a formula, as the mission reader does, marks the bitmaps and suns
+// it names for the level's page-in; an "<argument>" names none.
+TEST_F(SexpBackgroundsTest, ReadingAFormulaMarksItsBitmapsForThePageIn)
+{
+    auto preload_of = [](const std::vector<starfield_bitmap> &table, const char *name) {
+        for (const starfield_bitmap &b : table) {
+            if (!strcasecmp(b.name, name)) {
+                return b.preload;
+            }
+        }
+        return -1;
+    };
+    read("( add-background-bitmap \"Planet02\" 0 0 0 100 100 1 1 @Slot[0] )");
+    read("( add-sun-bitmap \"SunA\" 0 0 0 100 @Slot[0] )");
+    read("( add-background-bitmap <argument> 0 0 0 100 100 1 1 @Slot[0] )");
+    EXPECT_EQ(preload_of(Starfield_bitmap_table, "Planet02"), 1);
+    EXPECT_EQ(preload_of(Starfield_bitmap_table, "Planet01"), 0);
+    EXPECT_EQ(preload_of(Sun_table, "SunA"), 1);
+    EXPECT_EQ(preload_of(Sun_table, "Dark"), 0);
 }
 
 TEST_F(SexpBackgroundsTest, VariablesGetTheIndexOfTheNewInstance)

@@ -1,5 +1,5 @@
 // The shield-hit effect in the headless test world: the frame's impact list
-// and its limits, impacts the server reports, hit records from the pool of
+// and its limits, impacts the server reports (also as packets), hit records from the pool of
 // triangles as square or mesh patches, and their drawing through the
 // recording renderer until they fade or their ship leaves the screen.
 
@@ -9,11 +9,16 @@
 #include "globalincs/systemvars.h"
 #include "graphics/2d.h"
 #include "model/model.h"
+#include "network/multi.h"
+#include "network/multi_packet.h"
 #include "render/3d.h"
 #include "ship/shield.h"
 #include "ship/ship_internal.h"
 #include "species_defs/species_defs.h"
+#include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/recording_renderer.h"
+#include "support/recording_transport.h"
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,60 @@ TEST_F(ShieldHitTest, ServerImpactsJoinTheNextFrameWhileThereIsRoom)
     shield_hit_process_points();
     shield_hit_frame_start();
     EXPECT_EQ(Num_shield_points, 0);
+}
+
+// A shield impact packet reaching a client puts the middle of that shield
+// triangle of the ship into the next frame's impacts; one naming no ship, a
+// triangle the mesh lacks, or cut short adds none.
+TEST_F(ShieldHitTest, AnImpactPacketReachesTheNextFrame)
+{
+    const int f = make("Dmg Fighter");
+    o(f)->net_signature = 0x1234;
+    const int faces = model_get_polymodel(s(f)->model_num)->shield_face_count;
+    ASSERT_GT(faces, 2);
+    ASSERT_LT(faces, 256) << "a triangle past the mesh must fit the byte";
+
+    testutil::SavedNetState saved;
+    testutil::NetRole role(testutil::NetRole::CLIENT);
+    net_player &server = net_players[1];
+    server.flags = NPF_CONNECTED | NPF_SERVER;
+    server.player_id = 101;
+    server.addr = testutil::test_address(1);
+    netgame.server_addr = server.addr;
+    netgame.server = &server;
+    auto receive = [&](std::vector<ubyte> bytes) {
+        multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &server.addr, 1);
+    };
+
+    struct Case {
+        const char *what;
+        std::vector<ubyte> bytes;
+    };
+    const Case dropped[] = {
+        {"no ship with that signature", {0x0F, 0x35, 0x12, 2}},
+        {"a triangle past the mesh", {0x0F, 0x34, 0x12, (ubyte)faces}},
+        {"cut short", {0x0F, 0x34, 0x12}},
+    };
+    for (const Case &c : dropped) {
+        receive(c.bytes);
+        shield_hit_process_points();
+        shield_hit_frame_start();
+        EXPECT_EQ(Num_shield_points, 0) << c.what;
+    }
+
+    receive({0x0F, 0x34, 0x12, 2});
+    EXPECT_EQ(Num_shield_points, 0) << "held until the frame's drawing is done";
+    shield_hit_process_points();
+    s(f)->shield_hits_this_frame = 0;
+    shield_hit_frame_start();
+    ASSERT_EQ(Num_shield_points, 1);
+    EXPECT_EQ(Shield_points[0].objnum, f);
+    EXPECT_EQ(Shield_points[0].shield_tri, 2);
+    const vec3d middle = face_point(f, 2);
+    EXPECT_FLOAT_EQ(Shield_points[0].hit_point.x, middle.x);
+    EXPECT_FLOAT_EQ(Shield_points[0].hit_point.y, middle.y);
+    EXPECT_FLOAT_EQ(Shield_points[0].hit_point.z, middle.z);
+    EXPECT_EQ(s(f)->shield_hits_this_frame, 1);
 }
 
 TEST_F(ShieldHitTest, SquarePatchesAndTheTwentyRecordLimit)
