@@ -18,6 +18,7 @@
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "object/object.h"
 #include "ship/ship.h"
 
 #include <cstring>
@@ -78,6 +79,9 @@ void set_up(int role)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz_init();
+    // Handlers look ships up by network signature in the object lists, which
+    // the game sets up at start-up.
+    obj_init();
     // Newcomers announced to a client are given a ship class.
     Num_ship_classes = 1;
     std::strcpy(Ship_classes[0].name, "Fuzz Class");
