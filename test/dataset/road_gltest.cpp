@@ -958,8 +958,24 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     // of its own.
     game_->screenshot(5);
     game_->key("BackSpace");
-    game_->screenshot(5);
+    const gltest::tga_image at_normal_speed = game_->screenshot(5);
     game_->key("shift+period");
+    // The HUD's compression marker goes from "x1.00" to "x2.00": a key
+    // press lost on a loaded machine is pressed again.
+    for (int presses = 1; presses < 4; presses++) {
+        bool took = false;
+        for (int i = 0; i < 5 && !took; i++) {
+            const gltest::tga_image shot = game_->screenshot(5);
+            const int changed = at_normal_speed.ok && shot.ok
+                                    ? screentest::Driver::changed_pixels(at_normal_speed, shot, 1000, 726, 9, 12)
+                                    : 0;
+            took = changed > 3;
+        }
+        if (took) {
+            break;
+        }
+        game_->key("shift+period");
+    }
 
     // At 1:40 (or when the Anvil falls) the depot calls, four seconds more
     // and the next mission's red alert screen is up; its title pulses: some
