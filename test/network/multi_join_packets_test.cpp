@@ -29,6 +29,7 @@
 #include "ship/ship.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
+#include "support/packet_builder.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
 #include "support/played_sounds.h"
@@ -68,49 +69,7 @@ int count_of(const std::string &text, const std::string &what)
     return n;
 }
 
-// Builds a packet field by field as its sender writes it.
-class Packet {
-public:
-    explicit Packet(ubyte type) : w_(buffer_, MAX_PACKET_SIZE) { w_.put_header(type); }
-    Packet &u8(int v)
-    {
-        w_.put_ubyte((ubyte)v);
-        return *this;
-    }
-    Packet &u16(int v)
-    {
-        w_.put_ushort((ushort)v);
-        return *this;
-    }
-    Packet &i32(int v)
-    {
-        w_.put_int(v);
-        return *this;
-    }
-    Packet &str(const std::string &s)
-    {
-        w_.put_string(s.c_str());
-        return *this;
-    }
-    Packet &addr(const net_addr &a)
-    {
-        w_.put_uint(a.type);
-        w_.put_bytes(a.net_id, 4);
-        w_.put_bytes(a.addr, 6);
-        w_.put_ushort(a.port);
-        return *this;
-    }
-    Packet &raw(const Bytes &b)
-    {
-        w_.put_bytes(b.data(), (int)b.size());
-        return *this;
-    }
-    Bytes bytes() const { return Bytes(buffer_, buffer_ + w_.length()); }
-
-private:
-    ubyte buffer_[MAX_PACKET_SIZE];
-    packet_writer w_;
-};
+using Packet = testutil::PacketBuilder;
 
 // A NEW_PLAYER packet.
 Bytes new_player(int index, const net_addr &addr, int id, uint flags, const std::string &callsign,

@@ -27,6 +27,7 @@
 #include "ship/ship.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
+#include "support/packet_builder.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
 #include "support/pending_events.h"
@@ -56,41 +57,7 @@ void no_event(int, int) {}
 void no_state(int) {}
 const gameseq_dispatch Quiet_dispatch = {no_event, no_event, no_event, no_state};
 
-// Packets written field by field as their senders write them.
-class Packet {
-public:
-    explicit Packet(ubyte type) : w_(buf_, MAX_PACKET_SIZE) { w_.put_header(type); }
-    Packet &u8(int v)
-    {
-        w_.put_ubyte((ubyte)v);
-        return *this;
-    }
-    Packet &u16(int v)
-    {
-        w_.put_ushort((ushort)v);
-        return *this;
-    }
-    Packet &i32(int v)
-    {
-        w_.put_int(v);
-        return *this;
-    }
-    Packet &f32(float v)
-    {
-        w_.put_float(v);
-        return *this;
-    }
-    Packet &str(const char *s)
-    {
-        w_.put_string(s);
-        return *this;
-    }
-    Bytes bytes() const { return Bytes(buf_, buf_ + w_.length()); }
-
-private:
-    ubyte buf_[MAX_PACKET_SIZE];
-    packet_writer w_;
-};
+using Packet = testutil::PacketBuilder;
 
 // A server's game update to a given state.
 Bytes game_update(const char *mission, int state)
