@@ -8,7 +8,9 @@ void multi_tracker_login_sequence()
     ENGINE_STUB();
 }
 
-void multi_tracker_frame()
+int multi_mission_validity(const char *filename)
 {
     ENGINE_STUB();
+    (void)filename;
+    return 1;
 }

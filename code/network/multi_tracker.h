@@ -13,4 +13,9 @@ void multi_tracker_login_sequence();
 // heartbeat, the tracker's messages); only with the tracker on.
 void multi_tracker_frame();
 
+// The validity mark of a multiplayer mission on the create game screen: 0
+// when "mvalid.cfg" lists the file (".cv2" added when missing) as valid, 1
+// otherwise (also with the tracker off or without the file).
+int multi_mission_validity(const char *filename);
+
 #endif

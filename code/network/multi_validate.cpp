@@ -105,3 +105,14 @@ int multi_banlist_contains(const net_addr *addr)
     (void)addr;
     return 0;
 }
+
+void multi_update_banlist()
+{
+    ENGINE_STUB();
+}
+
+void multi_tracker_status_text(const char *text)
+{
+    ENGINE_STUB();
+    (void)text;
+}

@@ -36,6 +36,14 @@ void multi_tracker_validate_missions();
 // "tvalid.cfg" (online mode only).
 void multi_tracker_validate_tables();
 
+// Fetches the tracker's ban masks into "banlist.cfg" (online mode with the
+// link connected only).
+void multi_update_banlist();
+
+// The status screen drawn once while a blocking tracker request runs: the
+// "PleaseWait" bitmap and the text centred in grey.
+void multi_tracker_status_text(const char *text);
+
 struct net_addr;
 // 1 when the address matches a mask of the global ban list ("banlist.cfg").
 int multi_banlist_contains(const net_addr *addr);

@@ -26,6 +26,12 @@ int Tracker_in_use = 0;
 int Tracker_connected = 0;
 int Tracker_session_id = -1;
 int Tracker_stats_stored = 0;
+int tracker_session_id = -1;
+
+void tracker_connect()
+{
+    ENGINE_STUB();
+}
 
 int tracker_check_mission(const char *filename, uint checksum)
 {
