@@ -5,16 +5,11 @@
 
 #include "network/multi_validate.h"
 
-#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
-#include "gamesnd/gamesnd.h"
 #include "globalincs/gamemode.h"
-#include "graphics/2d.h"
-#include "graphics/font.h"
-#include "network/chatbox.h"
 #include "network/multi_log.h"
-#include "network/multiui.h"
+#include "network/multiutil.h"
 #include "network/stand_server.h"
 #include "network/tsnet.h"
 #include "tracker/tracker.h"
@@ -342,43 +337,5 @@ int multi_banlist_contains(const net_addr *addr)
 
 void multi_tracker_status_text(const char *text)
 {
-    static const char *const names[2] = {"PleaseWait", "2_PleaseWait"};
-    static const int positions[2][2] = {{152, 217}, {247, 346}};
-    const int res = gr_screen.res == GR_1024 ? 1 : 0;
-
-    gamesnd_play_interface_sound(9);
-    // Nothing to draw on before the renderer runs.
-    if (!gr_inited) {
-        return;
-    }
-    const int wait_bitmap = bm_load(names[res]);
-    const int background = multi_screen_background();
-    int bw = 0, bh = 0;
-    if (background >= 0) {
-        bm_get_info(background, &bw, &bh);
-    }
-    if (background < 0 || bw != gr_screen.max_w_unscaled || bh != gr_screen.max_h_unscaled) {
-        gr_screen.gf_clear();
-    }
-    if (background >= 0) {
-        gr_screen.gf_set_bitmap(background, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-        gr_draw_bitmap(0, 0, true);
-    }
-    chatbox_draw();
-    if (wait_bitmap >= 0) {
-        gr_screen.gf_set_bitmap(wait_bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-        gr_draw_bitmap(positions[res][0], positions[res][1], true);
-    }
-    gr_set_color(105, 105, 105);
-    gr_set_font(1);
-    if (text) {
-        int w = 0, h = 0;
-        gr_get_string_size(&w, &h, text);
-        gr_screen.gf_string((gr_screen.max_w_unscaled - w) / 2, (gr_screen.max_h_unscaled - h) / 2, text, true);
-    }
-    gr_set_font(0);
-    gr_flip();
-    if (wait_bitmap >= 0) {
-        bm_release(wait_bitmap);
-    }
+    multi_draw_please_wait_screen(text, true);
 }
