@@ -282,11 +282,8 @@ void multi_update_banlist()
     cfile *out = cf_open("banlist.cfg", "wt", CFILE_NORMAL, CF_TYPE_DATA);
     if (out) {
         for (int i = 0; i < count; i++) {
-            // One mask, one line: a line break inside a mask would make its
-            // tail a mask of its own.
-            std::string line(masks[i].mask, strcspn(masks[i].mask, "\r\n"));
-            line += '\n';
-            cf_puts(line.c_str(), out);
+            cf_puts(masks[i].mask, out);
+            cf_puts("\n", out);
         }
         cf_close(out);
     }

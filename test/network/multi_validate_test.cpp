@@ -111,6 +111,9 @@ protected:
         saved_.reset(new testutil::SavedNetState());
         log_.reset(new testutil::ScopedNetLog());
         saved_enabled_ = tracker_enabled;
+        // The tracker's values as at start-up: its address is read afresh
+        // from "cv2core_tqo.cfg".
+        tracker_read_settings();
         tracker_enabled = 1;
         saved_screen_ = gr_screen;
         recording_renderer::install();
@@ -120,6 +123,7 @@ protected:
     {
         Hook_calls = nullptr;
         tracker_socket.Close();
+        tracker_read_settings();
         tracker_enabled = saved_enabled_;
         gr_screen = saved_screen_;
         log_.reset();
@@ -520,6 +524,7 @@ TEST_F(Validation, AJoinFromABannedAddressIsRefused)
     netgame.server = &net_players[0];
     netgame.state = NETGAME_STATE_FORMING;
     netgame.mode = NETGAME_MODE_OPEN;
+    network_settings.max_players = -1;
 
     trackertest::Server tracker("ban 10.0.\n");
     connect(tracker);
