@@ -32,7 +32,6 @@
 #include <filesystem>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -78,17 +77,6 @@ using testutil::write_file;
 using Lines = std::multiset<std::string>;
 
 const std::string ABC_CRC = "3395655888";  // the file layer's CRC-32 of "abc"
-
-Lines lines_of(const std::string &text)
-{
-    Lines lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.insert(line);
-    }
-    return lines;
-}
 
 int count_of(const std::string &text, const std::string &part)
 {
@@ -193,7 +181,7 @@ TEST_F(Validation, EachMissionGetsItsVerdictLine)
 
     multi_tracker_validate_missions();
 
-    EXPECT_EQ(lines_of(read_file(data("mvalid.cfg"))), (Lines{
+    EXPECT_EQ(testutil::line_set(read_file(data("mvalid.cfg"))), (Lines{
                                                            "'alpha.cv2' ... valid",
                                                            "'beta.cv2' ... valid",
                                                            "'gamma.cv2' ... valid",
@@ -250,7 +238,7 @@ TEST_F(Validation, AFailedListRequestLeavesEveryMissionNotOnServer)
     trackertest::Server tracker("negative-count on\nmission alpha.cv2 " + ABC_CRC + "\n");
     connect(tracker);
     multi_tracker_validate_missions();
-    EXPECT_EQ(lines_of(read_file(data("mvalid.cfg"))),
+    EXPECT_EQ(testutil::line_set(read_file(data("mvalid.cfg"))),
               (Lines{"'alpha.cv2' ... (not on server)", "'beta.cv2' ... (not on server)"}));
 }
 
@@ -361,7 +349,7 @@ TEST_F(Validation, TheTableVerdictsDecideWhetherTheTablesCountAsAltered)
         trackertest::Server tracker(c.script);
         connect(tracker);
         EXPECT_EQ(game_tables_invalid(), c.invalid);
-        EXPECT_EQ(lines_of(read_file(data("tvalid.cfg"))), c.lines);
+        EXPECT_EQ(testutil::line_set(read_file(data("tvalid.cfg"))), c.lines);
         tracker_socket.Close();
     }
     EXPECT_NE(multi_log().find("Table Validation: weapons.tbl  =>  client checksum: " + crc_of("weapons") +

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,17 +31,6 @@ const int TRACKER_PING_ID = 13;
 
 // The settings that turn online mode on.
 const char *const ONLINE_SETTINGS = "[TQO]\nCV2CoreTQO=1\n";
-
-Lines lines_of(const std::string &text)
-{
-    Lines lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.insert(line);
-    }
-    return lines;
-}
 
 // The bundled missions the server finds besides its user folder's.
 std::vector<std::string> bundled_missions()
@@ -115,11 +103,12 @@ TEST_F(TrackerRig, AStandaloneServerValidatesItsMissionsAndKeepsTheLinkUp)
     }
     expected.insert("'own.cv2' ... valid");
     ASSERT_TRUE(rig_.wait_for_log(server, "Mission Validation: own.cv2", 30));
+    auto verdicts = [&] { return testutil::line_set(testutil::read_file(mvalid_path(server))); };
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (lines_of(testutil::read_file(mvalid_path(server))) != expected && std::chrono::steady_clock::now() < end) {
+    while (verdicts() != expected && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(lines_of(testutil::read_file(mvalid_path(server))), expected) << rig_.report();
+    EXPECT_EQ(verdicts(), expected) << rig_.report();
 
     // Its first ping and heartbeat go as soon as the link runs, long before
     // their periods (30 s and 120 s) are up.

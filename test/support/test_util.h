@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ void write_file(const std::string &path, const std::string &contents);
 // Whole file, or an empty string when it cannot be read.
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+// The lines of a text without their line feeds, in no order (for files
+// whose lines come in the order a folder listing gave them).
+std::multiset<std::string> line_set(const std::string &text);
 
 struct ChildResult {
     int exit_status = -1;  // exit code, or -1 when killed by a signal
