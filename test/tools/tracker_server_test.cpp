@@ -373,26 +373,53 @@ TEST(TrackerServerTest, ServerListEndsWithItsTermRecord)
     }
 }
 
-TEST(TrackerServerTest, BytewiseRepliesComeOneByteAWrite)
+TEST(TrackerServerTest, BytewiseAndSplitRepliesComeInPieces)
 {
-    trackertest::Server tracker("login accept 5\nbytewise on\nlogin accept 6\n");
-    ASSERT_NE(tracker.port(), 0);
-    Client client(tracker.port());
-    client.send_bytes(login_message("a", "b"));
-    Bytes first = client.read(16);
-    ASSERT_EQ(first.size(), 16u);
-    EXPECT_EQ(tooltest::le_i32(first, 8), 5);
+    const struct {
+        const char *mode;
+        int pauses;  // at least 1 ms before each write after the first
+    } cases[] = {{"bytewise on", 15}, {"split 5", 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        trackertest::Server tracker(std::string("login accept 5\n") + c.mode + "\nlogin accept 6\n");
+        ASSERT_NE(tracker.port(), 0);
+        Client client(tracker.port());
+        client.send_bytes(login_message("a", "b"));
+        Bytes first = client.read(16);
+        ASSERT_EQ(first.size(), 16u);
+        EXPECT_EQ(tooltest::le_i32(first, 8), 5);
 
-    client.reads = 0;
-    const auto start = Clock::now();
-    client.send_bytes(login_message("a", "b"));
-    Bytes second = client.read(16);
-    const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-    ASSERT_EQ(second.size(), 16u);
-    EXPECT_EQ(tooltest::le_i32(second, 8), 6);
-    EXPECT_GT(client.reads, 1);
-    // A pause of at least 1 ms between the 16 writes.
-    EXPECT_GE(took_ms, 15);
+        client.reads = 0;
+        const auto start = Clock::now();
+        client.send_bytes(login_message("a", "b"));
+        Bytes second = client.read(16);
+        const auto took_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        ASSERT_EQ(second.size(), 16u);
+        EXPECT_EQ(tooltest::le_i32(second, 8), 6);
+        EXPECT_GT(client.reads, 1);
+        EXPECT_GE(took_ms, c.pauses);
+    }
+}
+
+TEST(TrackerServerTest, ScriptOrderGoesOnAcrossConnectionsAndEachGetsItsActions)
+{
+    trackertest::Server tracker("login accept 1\nlogin accept 2 # the second\non-connect ping 9\n"
+                                "after-recv 4 close\n");
+    ASSERT_NE(tracker.port(), 0);
+    for (int session = 1; session <= 2; session++) {
+        Client client(tracker.port());
+        EXPECT_EQ(client.read(8), message(13, 9));
+        client.send_bytes(login_message("a", "b"));
+        const Bytes reply = client.read(16);
+        ASSERT_EQ(reply.size(), 16u);
+        EXPECT_EQ(tooltest::le_i32(reply, 8), session);
+        EXPECT_TRUE(client.read(1, 2000).empty());
+        EXPECT_TRUE(client.closed());
+    }
+    ASSERT_TRUE(tracker.wait_for_kind("shut", 2, 5));
+    const std::vector<trackertest::Event> shut = tracker.of_kind("shut");
+    EXPECT_EQ(shut[0].conn, 1);
+    EXPECT_EQ(shut[1].conn, 2);
 }
 
 TEST(TrackerServerTest, ClientMessageSentInPiecesIsTakenWhole)
@@ -525,7 +552,8 @@ TEST(TrackerServerTest, StopsByItselfAtTheTimeLimit)
 TEST(TrackerServerTest, ScriptErrorsStopItBeforeItListens)
 {
     testutil::TempDir dir;
-    for (const char *script : {"login maybe\n", "pilot 0 1 2 3\n", "mission a.fs2\n", "frobnicate\n"}) {
+    for (const char *script : {"login maybe\n", "pilot 0 1 2 3\n", "mission a.fs2\n", "mission-file a.fs2 /no/such/file\n",
+                               "split -1\n", "frobnicate\n"}) {
         SCOPED_TRACE(script);
         testutil::write_file(dir.file("script.txt"), script);
         const testutil::ChildResult r = run_server(dir, "127.0.0.1:0");

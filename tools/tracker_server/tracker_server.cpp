@@ -9,7 +9,7 @@
 // through a rename once listening). Serves any number of connections from
 // one poll loop; client messages are taken by their id and known size and
 // reassembled across reads. Answers come from the script (one directive a
-// line, '#' comments):
+// line; a word starting with '#' begins a comment, except in a wall text):
 //
 //   login accept <session> | login refuse
 //   pilot <status> | pilot 0 <score> <missions> <flight_time> <last_flown>
@@ -332,10 +332,10 @@ Script read_script(const std::string &path)
         }
         std::istringstream split(line);
         std::vector<std::string> words;
-        for (std::string w; split >> w;) {
+        for (std::string w; split >> w && w[0] != '#';) {
             words.push_back(w);
         }
-        if (words.empty() || words[0][0] == '#') {
+        if (words.empty()) {
             continue;
         }
         const std::string &d = words[0];
@@ -592,26 +592,30 @@ std::vector<uint8_t> wall_message(const std::string &text)
 
 // ---------------------------------------------------------------- server
 
-int64_t now_ms()
+// Times are kept in microseconds: a pause of 1 ms between pieces must be a
+// whole millisecond, not the rest of the current one.
+int64_t now_us()
 {
     using namespace std::chrono;
     static const steady_clock::time_point start = steady_clock::now();
-    return duration_cast<milliseconds>(steady_clock::now() - start).count();
+    return duration_cast<microseconds>(steady_clock::now() - start).count();
 }
 
+const int64_t US_PER_MS = 1000;
+
 struct Outgoing {
-    int64_t ready_ms = 0;
+    int64_t ready_us = 0;
     std::vector<uint8_t> bytes;
     int chunk = 0;
     bool close = false;
     size_t pos = 0;
-    int64_t next_write_ms = 0;
+    int64_t next_write_us = 0;
 };
 
 struct Connection {
     int fd = -1;
     int number = 0;
-    int64_t accepted_ms = 0;
+    int64_t accepted_us = 0;
     std::vector<uint8_t> in;
     std::deque<Outgoing> out;
     std::vector<bool> timed_done;
@@ -632,9 +636,10 @@ public:
     void accept_all(int listen_fd);
     void read_from(Connection &c);
     void run_timed(Connection &c);
-    // Writes what is due; false when the connection ended.
+    // Writes what is due; a connection that ended is marked gone.
     void write_to(Connection &c);
-    // Milliseconds until the connection has something to do (-1 nothing).
+    // When (microseconds) the connection next has something to do, -1
+    // never; its output counts only while the socket takes more.
     int64_t next_due(const Connection &c) const;
 
     std::vector<std::unique_ptr<Connection>> connections;
@@ -670,7 +675,7 @@ void Server::log(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    fprintf(record_, "%lld ", (long long)now_ms());
+    fprintf(record_, "%lld ", (long long)(now_us() / US_PER_MS));
     vfprintf(record_, format, args);
     fputc('\n', record_);
     fflush(record_);
@@ -689,7 +694,7 @@ void Server::accept_all(int listen_fd)
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         c->number = next_number_++;
-        c->accepted_ms = now_ms();
+        c->accepted_us = now_us();
         c->timed_done.assign(script_.timed.size(), false);
         c->recv_done.assign(script_.after_recv.size(), false);
         log("connect %d", c->number);
@@ -748,7 +753,7 @@ void Server::read_from(Connection &c)
 void Server::queue(Connection &c, std::vector<uint8_t> bytes, const Faults &faults, int64_t delay_ms)
 {
     Outgoing o;
-    o.ready_ms = now_ms() + delay_ms;
+    o.ready_us = now_us() + delay_ms * US_PER_MS;
     o.bytes = std::move(bytes);
     o.chunk = faults.chunk;
     c.out.push_back(std::move(o));
@@ -768,7 +773,7 @@ void Server::queue_action(Connection &c, const Action &a)
         break;
     case Action::CLOSE: {
         Outgoing o;
-        o.ready_ms = now_ms();
+        o.ready_us = now_us();
         o.close = true;
         c.out.push_back(std::move(o));
         break;
@@ -889,9 +894,9 @@ void Server::handle(Connection &c, int id, const std::vector<uint8_t> &message)
 
 void Server::run_timed(Connection &c)
 {
-    const int64_t age = now_ms() - c.accepted_ms;
+    const int64_t age_us = now_us() - c.accepted_us;
     for (size_t i = 0; i < script_.timed.size(); i++) {
-        if (!c.timed_done[i] && age >= script_.timed[i].at_ms) {
+        if (!c.timed_done[i] && age_us >= script_.timed[i].at_ms * US_PER_MS) {
             c.timed_done[i] = true;
             queue_action(c, script_.timed[i].action);
         }
@@ -907,7 +912,7 @@ Outgoing *current(Connection &c, int64_t now)
         if (o.pos > 0) {
             return &o;
         }
-        if (o.ready_ms <= now && (!best || o.ready_ms < best->ready_ms)) {
+        if (o.ready_us <= now && (!best || o.ready_us < best->ready_us)) {
             best = &o;
         }
     }
@@ -917,9 +922,9 @@ Outgoing *current(Connection &c, int64_t now)
 void Server::write_to(Connection &c)
 {
     for (;;) {
-        const int64_t now = now_ms();
+        const int64_t now = now_us();
         Outgoing *o = current(c, now);
-        if (!o || o->next_write_ms > now) {
+        if (!o || o->next_write_us > now) {
             return;
         }
         if (o->close) {
@@ -945,7 +950,7 @@ void Server::write_to(Connection &c)
         if (o->pos < o->bytes.size()) {
             if (o->chunk > 0) {
                 // A pause between pieces, so that each arrives in a read of its own.
-                o->next_write_ms = now + 1;
+                o->next_write_us = now_us() + US_PER_MS;
             }
             continue;
         }
@@ -974,21 +979,24 @@ int64_t Server::next_due(const Connection &c) const
         }
     };
     // A message begun is finished before any other starts.
-    bool begun = false;
+    const Outgoing *begun = nullptr;
     for (const Outgoing &o : c.out) {
         if (o.pos > 0) {
-            consider(o.next_write_ms);
-            begun = true;
+            begun = &o;
         }
     }
-    for (const Outgoing &o : c.out) {
-        if (!begun) {
-            consider(o.ready_ms);
+    if (c.want_write) {
+        // Nothing until poll says the socket takes more.
+    } else if (begun) {
+        consider(begun->next_write_us);
+    } else {
+        for (const Outgoing &o : c.out) {
+            consider(o.ready_us);
         }
     }
     for (size_t i = 0; i < script_.timed.size(); i++) {
         if (!c.timed_done[i]) {
-            consider(c.accepted_ms + script_.timed[i].at_ms);
+            consider(c.accepted_us + script_.timed[i].at_ms * US_PER_MS);
         }
     }
     return due;
@@ -1024,7 +1032,7 @@ sockaddr_in parse_listen(const std::string &text)
 int main(int argc, char **argv)
 {
     tool_name() = "tracker_server";
-    now_ms();
+    now_us();
     std::string listen_text, script_path, record_path, port_file, dump_dir;
     double time_limit_s = 120.0;
     for (int i = 1; i < argc; i++) {
@@ -1086,20 +1094,22 @@ int main(int argc, char **argv)
     }
 
     Server server(std::move(script), record, dump_dir);
-    const int64_t end = (int64_t)(time_limit_s * 1000.0);
+    const int64_t end_us = (int64_t)(time_limit_s * 1e6);
     std::vector<pollfd> fds;
-    while (now_ms() < end) {
+    while (now_us() < end_us) {
         fds.clear();
         fds.push_back({listen_fd, POLLIN, 0});
-        int64_t wait = end - now_ms();
+        int64_t wait_us = std::min<int64_t>(end_us - now_us(), 1000 * US_PER_MS);
         for (const auto &c : server.connections) {
             fds.push_back({c->fd, (short)(POLLIN | (c->want_write ? POLLOUT : 0)), 0});
             const int64_t due = server.next_due(*c);
-            if (due >= 0 && !c->want_write) {
-                wait = std::min(wait, std::max<int64_t>(0, due - now_ms()));
+            if (due >= 0) {
+                wait_us = std::min(wait_us, due - now_us());
             }
         }
-        poll(fds.data(), fds.size(), (int)std::max<int64_t>(0, std::min<int64_t>(wait, 1000)));
+        wait_us = std::max<int64_t>(wait_us, 0);
+        const timespec wait = {(time_t)(wait_us / 1000000), (long)(wait_us % 1000000) * 1000};
+        ppoll(fds.data(), fds.size(), &wait, nullptr);
         if (fds[0].revents & POLLIN) {
             server.accept_all(listen_fd);
         }
