@@ -9,6 +9,7 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/net_test_kit.h"
+#include "support/scoped_ship_classes.h"
 
 #include <gtest/gtest.h>
 
@@ -415,23 +416,13 @@ TEST_F(TrackerProtocol, PilotUpdateSendsEveryClassAndMedalAndTakesTheResult)
     for (int j = 0; j < SCORING_MAX_MEDALS; j++) {
         s.medal_counts[j] = 100 + j;
     }
-    const int saved_classes = Num_ship_classes;
-    char saved_names[2][32];
-    std::memcpy(saved_names[0], Ship_classes[0].name, 32);
-    std::memcpy(saved_names[1], Ship_classes[1].name, 32);
-    Num_ship_classes = 2;
-    std::strcpy(Ship_classes[0].name, "Lancer");
-    std::memset(Ship_classes[1].name, 'L', 31);
-    Ship_classes[1].name[31] = '\0';
+    testutil::ScopedShipClasses classes({"Lancer", std::string(31, 'L')});
 
     for (int result : {0, 1, 2, 5}) {
         peer_.answer(9636, join({msg8(16, 1), msg8(12, result)}), 4, 1);
         EXPECT_EQ(tracker_send_pilot_update(77, "Maverick", "mav_login", &p, sock_, 5), result);
     }
     const Bytes &req = peer_.request();
-    Num_ship_classes = saved_classes;
-    std::memcpy(Ship_classes[0].name, saved_names[0], 32);
-    std::memcpy(Ship_classes[1].name, saved_names[1], 32);
 
     ASSERT_EQ(req.size(), 9636u);
     EXPECT_EQ(get32(req, 0), 20);
