@@ -1,9 +1,10 @@
 // The tracker client's reader: the byte stream the tracker sends, cut into
 // writes where the input says, answering one request or feeding the
 // per-frame upkeep, through a socket pair whose one end a TCP_Socket has
-// adopted. A helper thread writes each piece once the client has read the
-// one before, so the client's reads see the cuts; the writing end is closed
-// after the stream, so no request waits for its deadline.
+// adopted. A helper thread starts writing once the client has sent its
+// request and writes each piece once the client has read the one before,
+// so the client's reads see the cuts; the writing end is closed after the
+// stream, so no request waits for its deadline.
 //
 // Input:
 //   byte 0  % 9: the request (0 login, 1 pilot data, 2 table list,
@@ -41,12 +42,15 @@ namespace {
 const size_t STREAM_MAX = 131072;
 
 // Takes what the client sent (requests, pongs), so that its writes never
-// wait for room.
-void drain(int fd)
+// wait for room; whether anything came.
+bool drain(int fd)
 {
     char sink[4096];
+    bool got = false;
     while (recv(fd, sink, sizeof(sink), MSG_DONTWAIT) > 0) {
+        got = true;
     }
+    return got;
 }
 
 // Writes the pieces in order, each once the reader has taken everything
@@ -54,6 +58,12 @@ void drain(int fd)
 // taking what the client sends until it is done.
 void write_pieces(int fd, const std::vector<std::string> &pieces, const std::atomic<bool> *done)
 {
+    // The stream answers the client: it starts once the request (or the
+    // upkeep's first ping) is out, or the drain before it would eat it.
+    const auto start_by = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (!done->load() && !drain(fd) && std::chrono::steady_clock::now() < start_by) {
+        std::this_thread::yield();
+    }
     for (const std::string &piece : pieces) {
         if (send(fd, piece.data(), piece.size(), MSG_NOSIGNAL) != (ssize_t)piece.size()) {
             break;
