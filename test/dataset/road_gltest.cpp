@@ -515,6 +515,9 @@ protected:
     }
     void TearDown() override
     {
+        if (game_) {
+            game_->keep_last_shot_if_failed();
+        }
         if (game_ && game_->running()) {
             game_->stop();
         }
@@ -985,7 +988,11 @@ TEST_F(RealWindowRoad, TheStrikesRedAlertLeadsThroughTheRecallsRedAlertScreenInt
     // call even if the compression key was lost.
     ASSERT_TRUE(wait_game_time(
         [](const gltest::tga_image &s) { return red_alert_screen(s) && red_alert_title_red(s) > 100; }, 160))
-        << "no red alert screen: " << game_->report();
+        << "no red alert screen (the last picture "
+        << (red_alert_screen(game_->last_shot()) ? "is the red alert screen with a dark title"
+                                                   : in_flight(game_->last_shot()) ? "is the flight's HUD"
+                                                                                    : "is neither the HUD nor the screen")
+        << "): " << game_->report();
     int most = 0, least = 1 << 30;
     for (int i = 0; i < 40 && !(most > 100 && least * 3 < most); i++) {
         const gltest::tga_image shot = game_->screenshot(10);
