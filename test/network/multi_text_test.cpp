@@ -615,3 +615,277 @@ TEST_F(MultiText, ReceivedTextsArePlainTextCutToTheirField)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// In the test world: the target's pilot, squad order texts, and the kill
+// and self-destruct lines the game sends as chat.
+
+#include "hud/squad_fixture.h"
+
+#include "ship/ship.h"
+#include "stats/scoring.h"
+
+namespace {
+
+class MultiTextWorld : public squadtest::SquadWorld {
+protected:
+    void SetUp() override
+    {
+        SquadWorld::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        saved_.reset(new testutil::SavedNetState());
+        transport_.reset(new RecordingTransport());
+        recorder_.reset(new NetworkRecorder());
+        key_close();
+        key_init();
+        multi_msg_level_init();
+        hud_message_init();
+        const char *names[3] = {"Host", "Bravo", "Charlie"};
+        for (int i = 0; i < 3; i++) {
+            pilots_[i] = player();
+            std::strcpy(pilots_[i].callsign, names[i]);
+        }
+        std::strcpy(Players[0].callsign, "Host");
+        obj_of(enemy)->net_signature = 77;
+        obj_of(tanker)->net_signature = 78;
+    }
+    void TearDown() override
+    {
+        multi_msg_level_init();
+        hud_message_init();
+        key_close();
+        recorder_.reset();
+        transport_.reset();
+        saved_.reset();
+        SquadWorld::TearDown();
+    }
+
+    // The server (entry 0, id 100, flying Alpha 1) or a client (the same
+    // entry; its server is entry 1), and player Bravo (entry 1, id 101,
+    // socket 11) flying Beta 1 and Charlie (entry 2, id 102, socket 12)
+    // flying Enemy 1.
+    void become(bool server)
+    {
+        game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
+        for (net_player &np : net_players) {
+            np = net_player();
+        }
+        netgame = netgame_info();
+        netgame.state = NETGAME_STATE_IN_MISSION;
+        local_net_player = &net_players[0];
+        net_player &self = net_players[0];
+        self.flags = NPF_CONNECTED | (server ? NPF_SERVER | NPF_HOST : 0);
+        self.state = NETPLAYER_STATE_IN_MISSION;
+        self.player_id = 100;
+        self.reliable_socket = 5;
+        self.objnum = Ships[alpha[0]].objnum;
+        self.pilot = &Players[0];
+        self.addr = test_address(server ? 1 : 2);
+        netgame.server_addr = test_address(1);
+        add(1, beta[0], server ? test_address(5) : test_address(1), server ? 0 : NPF_SERVER | NPF_HOST);
+        add(2, enemy, test_address(6), 0);
+        net_players[2].team = 1;
+        netgame.server = server ? &self : &net_players[1];
+        transport_->clear();
+        recorder_->clear();
+        multi_msg_level_init();
+        hud_message_init();
+    }
+    void add(int index, int shipnum, const net_addr &addr, uint flags)
+    {
+        net_player &np = net_players[index];
+        np.flags = NPF_CONNECTED | flags;
+        np.state = NETPLAYER_STATE_IN_MISSION;
+        np.player_id = (short)(100 + index);
+        np.reliable_socket = 10 + index;
+        np.addr = addr;
+        np.pilot = &pilots_[index];
+        np.objnum = Ships[shipnum].objnum;
+        np.pilot->objnum = np.objnum;
+        obj_of(shipnum)->flags |= OBJ_FLAG_PLAYER_SHIP;
+    }
+    Bytes reliable_on(int socket)
+    {
+        multi_flush_send_buffers();
+        Bytes all;
+        for (const RecordingTransport::Sent &s : transport_->sent()) {
+            if (s.reliable && s.socket == socket) {
+                all.insert(all.end(), s.bytes.begin(), s.bytes.end());
+            }
+        }
+        return all;
+    }
+    void receive(int from, const Bytes &bytes)
+    {
+        const net_addr addr = net_players[from].addr;
+        multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &addr, 1);
+    }
+    // A tap of the message key, the text typed and Enter.
+    void say(int mode, const std::string &text)
+    {
+        multi_msg_key_down(mode);
+        multi_msg_frame();
+        multi_msg_frame();
+        ASSERT_EQ(multi_msg_typing(), 1);
+        for (char ch : text) {
+            int code = -1;
+            for (int c = 0; c < 0x80 && code < 0; c++) {
+                if (key_to_ascii(c) == (unsigned char)ch) {
+                    code = c;
+                }
+            }
+            ASSERT_GE(code, 0) << ch;
+            multi_msg_handle_key(code);
+        }
+        multi_msg_handle_key(KEY_ENTER);
+    }
+    // Whether the packet is one of those in the stream.
+    static bool holds(const Bytes &stream, const Bytes &packet)
+    {
+        return std::search(stream.begin(), stream.end(), packet.begin(), packet.end()) != stream.end();
+    }
+    static Bytes squad_text(int order, int orderer_id, int sig, int subsys)
+    {
+        return Packet(0xCB).i32(order).u16(orderer_id).u16(sig).u8(subsys).bytes();
+    }
+
+    std::unique_ptr<RecordingTransport> transport_;
+    std::unique_ptr<NetworkRecorder> recorder_;
+    player pilots_[3] = {};
+
+private:
+    std::unique_ptr<testutil::SavedNetState> saved_;
+};
+
+TEST_F(MultiTextWorld, ALineToTheTargetGoesToItsPilotAndWithoutAPilotNowhere)
+{
+    become(false);
+    target(beta[0]);
+    say(MULTI_MSG_TARGET, "cover me");
+    EXPECT_EQ(reliable_on(5), chat(100, MULTI_MSG_TYPE_CHAT, MULTI_MSG_TARGET, "cover me", 101));
+    EXPECT_EQ(hud_lines(), std::vector<std::string>{"Host: cover me"});
+
+    for (int shipnum : {tanker, -1}) {
+        SCOPED_TRACE(shipnum);
+        become(false);
+        target(shipnum);
+        say(MULTI_MSG_TARGET, "anyone");
+        EXPECT_TRUE(reliable_on(5).empty());
+        EXPECT_TRUE(hud_lines().empty());
+        EXPECT_EQ(multi_msg_typing(), 0) << "the entry closes all the same";
+    }
+
+    // On the server the line goes to the target's pilot only.
+    become(true);
+    target(enemy);
+    say(MULTI_MSG_TARGET, "surrender");
+    EXPECT_EQ(reliable_on(12), chat(100, MULTI_MSG_TYPE_CHAT, MULTI_MSG_TARGET, "surrender", 102));
+    EXPECT_TRUE(reliable_on(11).empty());
+}
+
+// The squad-message menu's order to a ship a human flies goes to him as
+// text and gets no wingman's reply; other ships answer as before.
+TEST_F(MultiTextWorld, AnOrderToAHumansShipReachesHimAsText)
+{
+    become(true);
+    target(enemy);
+    replies();
+    EXPECT_EQ(squadmsg_order_ship(beta[0], SQUAD_ORDER_ATTACK, 1, -1), 0);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(reliable_on(11), squad_text(SQUAD_ORDER_ATTACK, 100, 77, 255));
+    EXPECT_TRUE(reliable_on(12).empty());
+
+    transport_->clear();
+    EXPECT_EQ(squadmsg_order_ship(alpha[1], SQUAD_ORDER_ATTACK, 1, -1), 1);
+    EXPECT_EQ(replies().size(), 1u);
+    EXPECT_TRUE(reliable_on(11).empty());
+
+    // A wing with a human in it: he hears, the wing does not answer.
+    transport_->clear();
+    EXPECT_EQ(squadmsg_order_wing(Ships[beta[0]].wingnum, SQUAD_ORDER_FORM_ON_WING, 1, -1), 0);
+    EXPECT_TRUE(replies().empty());
+    EXPECT_EQ(reliable_on(11), squad_text(SQUAD_ORDER_FORM_ON_WING, 100, 77, 255));
+}
+
+// A client's order to the wing of the server's own ship is shown on the
+// server at once, with the client as the orderer and the client's target.
+TEST_F(MultiTextWorld, AnOrderToTheServersOwnWingIsShownThere)
+{
+    become(true);
+    Player_ai->target_obj = -1;
+    squadmsg_process_client_order(1, SQUAD_ORDER_KIND_WING, Ships[alpha[0]].wingnum, SQUAD_ORDER_PROTECT, 78, -1);
+    EXPECT_EQ(hud_lines(), std::vector<std::string>{"ORDER FROM <Bravo> : Protect Tanker"});
+    EXPECT_TRUE(reliable_on(11).empty());
+    EXPECT_TRUE(reliable_on(12).empty());
+}
+
+TEST_F(MultiTextWorld, TheOrderTextSaysWhatWasOrdered)
+{
+    const struct {
+        const char *what;
+        int order;
+        int sig;
+        int subsys;
+        const char *text;  // "" nothing shown
+    } cases[] = {
+        {"attack", SQUAD_ORDER_ATTACK, 77, 255, "Attack Enemy 1"},
+        {"disable", SQUAD_ORDER_DISABLE, 77, 0, "Disable Enemy 1"},
+        {"disarm", SQUAD_ORDER_DISARM, 77, 255, "Disarm Enemy 1"},
+        {"protect", SQUAD_ORDER_PROTECT, 78, 255, "Protect Tanker"},
+        {"ignore", SQUAD_ORDER_IGNORE, 77, 255, "Ignore Enemy 1"},
+        {"form on my wing", SQUAD_ORDER_FORM_ON_WING, 0, 255, "Form on my wing"},
+        {"cover me", SQUAD_ORDER_COVER_ME, 0, 255, "Cover me"},
+        {"engage", SQUAD_ORDER_ENGAGE, 0, 255, "Engage enemy!"},
+        {"a subsystem", SQUAD_ORDER_DESTROY_SUBSYS, 77, SUBSYSTEM_ENGINE, "Disable subsystem Engine on Enemy 1"},
+        {"a radar", SQUAD_ORDER_DESTROY_SUBSYS, 77, SUBSYSTEM_RADAR, "Disable subsystem Radar on Enemy 1"},
+        {"a subsystem of no type", SQUAD_ORDER_DESTROY_SUBSYS, 77, 0, ""},
+        {"no subsystem", SQUAD_ORDER_DESTROY_SUBSYS, 77, 255, ""},
+        {"attack without a target", SQUAD_ORDER_ATTACK, 0, 255, ""},
+        {"attack a target that is gone", SQUAD_ORDER_ATTACK, 999, 255, ""},
+        {"an order with no text", SQUAD_ORDER_REARM, 0, 255, ""},
+        {"two orders at once", SQUAD_ORDER_ATTACK | SQUAD_ORDER_IGNORE, 77, 255, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        become(false);
+        receive(1, squad_text(c.order, 101, c.sig, c.subsys));
+        EXPECT_EQ(hud_lines(), c.text[0] ? std::vector<std::string>{std::string("ORDER FROM <Bravo> : ") + c.text}
+                                         : std::vector<std::string>{});
+    }
+    // An orderer nobody knows shows nothing.
+    become(false);
+    receive(1, squad_text(SQUAD_ORDER_ATTACK, 150, 77, 255));
+    EXPECT_TRUE(hud_lines().empty());
+}
+
+// The game's own lines that travel as chat: a self-destruct as a plain HUD
+// message, a player's kill as a line from the server.
+TEST_F(MultiTextWorld, KillAndSelfDestructLinesGoOutAsChat)
+{
+    become(true);
+    ship_self_destruct(obj_of(beta[0]));
+    EXPECT_TRUE(holds(reliable_on(12), chat(101, MULTI_MSG_TYPE_HUD, MULTI_MSG_ALL, "Bravo Self destructed")));
+    const std::vector<std::string> server_lines = hud_lines();
+    EXPECT_NE(std::find(server_lines.begin(), server_lines.end(), "Bravo Self destructed"), server_lines.end());
+
+    become(true);
+    ship *dead = &Ships[enemy];
+    dead->damage_attacker_sig[0] = obj_of(alpha[0])->signature;
+    dead->damage_by_attacker[0] = 100.0f;
+    dead->damage_count = 100.0f;
+    scoring_eval_kill(obj_of(enemy));
+    // The line names both pilots itself: it goes without the sender's name.
+    const Bytes line = chat(100, MULTI_MSG_TYPE_NO_SENDER, MULTI_MSG_ALL, "Host gets the kill for Charlie");
+    EXPECT_TRUE(holds(reliable_on(11), line));
+    EXPECT_TRUE(holds(reliable_on(12), line));
+
+    // A client shows what arrives from its server.
+    become(false);
+    receive(1, chat(102, MULTI_MSG_TYPE_HUD, MULTI_MSG_ALL, "Charlie Self destructed"));
+    receive(1, chat(101, MULTI_MSG_TYPE_NO_SENDER, MULTI_MSG_ALL, "Bravo gets the kill for Charlie"));
+    EXPECT_EQ(hud_lines(), (std::vector<std::string>{"Charlie Self destructed", "Bravo gets the kill for Charlie"}));
+}
+
+}  // namespace
