@@ -101,14 +101,19 @@ void close_entry()
     Multi_msg.key_stamp = -1;
     Multi_msg.reenable_stamp = timestamp(MULTI_MSG_REENABLE_MS);
     Multi_msg.text[0] = '\0';
-    // The message keys must not fire again from the keys typed.
+}
+
+// Enter or Escape: the keys typed must not fire controls afterwards.
+void close_typed_entry()
+{
+    close_entry();
     control_config_clear_used();
     key_flush();
 }
 
-// The callsign after "kick:" when the text is a kick command, else null.
-// The name runs from the colon, its leading white space dropped, to a
-// newline.
+// Whether the text is a kick command ("kick", in any case, a colon and a
+// name), with the name copied into name: from the colon, its leading white
+// space dropped, to a newline.
 bool kick_command_name(const char *text, char *name, int room)
 {
     const char *colon = std::strchr(text, ':');
@@ -358,11 +363,11 @@ int multi_msg_handle_key(int key)
     case KEY_SHIFTED_BIT | KEY_RALT:
         return 1;
     case KEY_ESC:
-        close_entry();
+        close_typed_entry();
         return 1;
     case KEY_ENTER:
         send_typed_text();
-        close_entry();
+        close_typed_entry();
         return 1;
     case KEY_BACKSP: {
         const size_t n = std::strlen(Multi_msg.text);
