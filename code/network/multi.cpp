@@ -122,6 +122,7 @@ void multi_level_init()
     multi_respawn_level_init();
     multi_clear_state_timers();
     multi_control_level_init();
+    multi_msg_level_init();
     multi_tracker_reset_timers();
 
     // Datagrams from the last game must not reach the new one.
