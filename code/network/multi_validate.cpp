@@ -93,28 +93,26 @@ void spew_crcs(int max_files, const char *filename, int path_type, const char *p
 // What differs between the mission and the table validation.
 struct validation_kind {
     const char *verdict_file;
-    bool delete_first;            // a previous file goes even when the tracker cannot be reached
-    const char *standalone_title; // the first standalone status text
-    const char *asking_text;      // shown on the status screen before the request; null: nothing shown
-    bool progress_on_screen;      // "Validating ..." on the status screen (off a standalone server)
+    bool delete_first;             // a previous file goes even when the tracker cannot be reached
+    const char *standalone_title;  // the first standalone status text
+    const char *asking_text;       // on the status screen before the request; null: nothing shown
+    bool progress_on_screen;       // "Validating ..." on the status screen (off a standalone server)
     int path_type;
     const char *pattern;
     const char *ext;
-    bool quoted;                  // the name between apostrophes
+    bool quoted;                   // the name between apostrophes
     const char *log_what;
     tracker_file_entry *(*fetch)(int *count, TCP_Socket &sock, int timeout_s);
 };
 
 const validation_kind MISSION_VALIDATION = {
-    "mvalid.cfg",      true,           "Validating missions", "Asking TQO Server for Mission CRCs",
-    true,              CF_TYPE_MISSIONS, MISSION_PATTERN,     MISSION_EXT,
-    true,              "Mission Validation", tracker_get_mission_list,
+    "mvalid.cfg", true, "Validating missions", "Asking TQO Server for Mission CRCs", true,
+    CF_TYPE_MISSIONS, MISSION_PATTERN, MISSION_EXT, true, "Mission Validation", tracker_get_mission_list,
 };
 
 const validation_kind TABLE_VALIDATION = {
-    "tvalid.cfg",      false,          "Validating tables",  nullptr,
-    false,             CF_TYPE_TABLES, TABLE_PATTERN,        TABLE_EXT,
-    false,             "Table Validation", tracker_get_table_list,
+    "tvalid.cfg", false, "Validating tables", nullptr, false,
+    CF_TYPE_TABLES, TABLE_PATTERN, TABLE_EXT, false, "Table Validation", tracker_get_table_list,
 };
 
 // A text for the standalone server's status hooks; nothing elsewhere.
