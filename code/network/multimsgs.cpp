@@ -34,6 +34,18 @@ void multi_msg_key_down(int group)
     (void)group;
 }
 
+bool multi_msg_voice_key_held()
+{
+    ENGINE_STUB();
+    return false;
+}
+
+int multi_msg_mode()
+{
+    ENGINE_STUB();
+    return -1;
+}
+
 void multi_msg_show_incoming(const char *text, int from_player)
 {
     ENGINE_STUB();
