@@ -46,6 +46,7 @@ const int NETGAME_OPTION_NO_VOICE = 0x4;
 const uint LOCAL_OPTION_NO_VOICE = 0x2;
 
 const int TARGET_MODE = 3;
+const int NETWORK_PROTOCOL_SIX_BYTE = 2;
 const int MUTE_LIST_ENTRY = 0x00;
 const int MUTE_LIST_END = 0xFF;
 
@@ -310,7 +311,8 @@ void send_end()
 // Sends the chunks recorded since the last step.
 void send_chunks()
 {
-    const int address_bytes = network_settings.protocol == NET_TCP ? 4 : 10;
+    // The network core's second protocol carries 6-byte addresses.
+    const int address_bytes = network_settings.protocol == NETWORK_PROTOCOL_SIX_BYTE ? 10 : 4;
     const int room = MAX_PACKET_SIZE - 2 - (V.target_mode == TARGET_MODE ? 12 : 10) - address_bytes;
     int i = V.next_chunk;
     while (i >= 0 && i < V.chunks_recorded && i < MULTI_VOICE_MAX_CHUNKS) {

@@ -11,6 +11,7 @@
 #include "network/multi_voice.h"
 #include "network/multi_voice_internal.h"
 
+#include "ai/ai.h"
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
@@ -432,6 +433,22 @@ TEST_F(VoiceChat, VoiceOffInTheNetgameGrantsNothingAndDropsData)
     EXPECT_EQ(Multi_voice.stream.owner, -1);
 }
 
+TEST_F(VoiceChat, ANewLevelResetsTheTokenTheTalkerAndTheMasks)
+{
+    become(NetRole::SERVER, true);
+    grant_to_alpha();
+    Multi_voice.hear_masks[2] = 0;
+    Multi_voice.have_token = 1;
+    Multi_voice.requested = 1;
+    multi_level_init();
+    EXPECT_EQ(Multi_voice.stream.owner, -1);
+    EXPECT_EQ(Multi_voice.stream.expiry, -1);
+    EXPECT_EQ(Multi_voice.hear_masks[2], ~0);
+    EXPECT_EQ(Multi_voice.have_token, 0);
+    EXPECT_EQ(Multi_voice.requested, 0);
+    EXPECT_EQ(Multi_voice.record_ok, 1) << "what was found at the first set-up stays";
+}
+
 // ---------------------------------------------------------------------------
 // Routing on the server.
 
@@ -774,6 +791,132 @@ TEST_F(VoiceChat, TheServerGivesItselfTheTokenAndKeepsItWhileItTriesToRecord)
     EXPECT_EQ(subs_to(1), NOTHING);
     key_record_event(KEY_LAPOSTRO, 0, 0);
     step(10);
+}
+
+// The voice layer refuses to capture with a callback, so recording never
+// starts in the program: these take the talker as a capture that did start
+// leaves him, and feed chunks as the voice layer's callback would.
+class VoiceTalker : public VoiceChat {
+protected:
+    void talk(int mode = 0)
+    {
+        become(NetRole::CLIENT, true);
+        key_record_event(KEY_LAPOSTRO, 1, 0);
+        step();
+        receive(1, Bytes{0xD8, MULTI_VOICE_TOKEN_GRANT, 3});
+        forget_sent();
+        Multi_voice.recording = 1;
+        Multi_voice.record_end = timestamp(Multi_voice.record_time_ms);
+        Multi_voice.chunks_recorded = 0;
+        Multi_voice.next_chunk = 0;
+        Multi_voice.target_mode = mode;
+    }
+    void capture_chunk()
+    {
+        std::string tone;
+        for (int n = 0; n < 1000; n++) {
+            tone += (char)(128 + (int)lround(80.0 * sin(2.0 * M_PI * 300.0 * n / 11025.0)));
+        }
+        capture_->pending = tone;
+        multi_voice_capture_callback();
+    }
+};
+
+TEST_F(VoiceTalker, EachCapturedChunkGoesToTheServerInTheNextStep)
+{
+    talk();
+    capture_chunk();
+    ASSERT_EQ(Multi_voice.chunks_recorded, 1);
+    const multi_voice_chunk c = Multi_voice.stream.chunks[0];
+    ASSERT_GT(c.compressed_size, 0);
+    EXPECT_EQ(c.decoded_size, 1000);
+    step(175);
+    const std::vector<Bytes> sent = voice_to(1);
+    ASSERT_EQ(sent.size(), 1u);
+    PacketBuilder want(0xD8);
+    want.u8(6).u8(0).u16(100).u8(3).u16(1000).u8(0).u16(c.compressed_size).f32((float)c.gain);
+    want.raw(Bytes(Multi_voice.stream.buffers[0], Multi_voice.stream.buffers[0] + c.compressed_size));
+    EXPECT_EQ(sent[0], want.bytes());
+    EXPECT_EQ(multi_voice_status(), 2);
+    forget_sent();
+    step(175);
+    EXPECT_TRUE(voice_to(1).empty()) << "each chunk goes once";
+}
+
+TEST_F(VoiceTalker, AChunkTooBigForAPacketGoesWithTheNextOneAndAnEndIsSent)
+{
+    talk();
+    for (int i = 0; i < 4; i++) {
+        capture_chunk();
+    }
+    // 496 bytes of data fit a packet to all over IP, 497 do not; on the
+    // protocol of 6-byte addresses the room is 490.
+    const struct {
+        int protocol;
+        int fits;
+    } cases[] = {{NET_TCP, 496}, {2, 490}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        network_settings.protocol = c.protocol;
+        Multi_voice.next_chunk = 0;
+        Multi_voice.stream.chunks[0].compressed_size = (ushort)c.fits;
+        Multi_voice.stream.chunks[1].compressed_size = (ushort)(c.fits + 1);
+        step();
+        std::vector<std::pair<int, int>> sent;  // sub-type, chunk index
+        for (const Bytes &p : voice_to(1)) {
+            sent.push_back({p[1], p[1] == 6 ? p[8] : -1});
+        }
+        const std::vector<std::pair<int, int>> want = {{6, 0}, {7, -1}, {6, 3}};
+        EXPECT_EQ(sent, want);
+        forget_sent();
+    }
+}
+
+TEST_F(VoiceTalker, TheTargetModeSendsNothingWithoutATargetFlownByAPlayer)
+{
+    ai_info *saved = Player_ai;
+    Player_ai = nullptr;
+    talk(3);
+    capture_chunk();
+    step();
+    EXPECT_TRUE(voice_to(1).empty());
+    EXPECT_EQ(Multi_voice.next_chunk, 0) << "it goes once there is a target";
+    Player_ai = saved;
+}
+
+TEST_F(VoiceTalker, LettingGoPlaysTheRecordingToTheTalkerAndReleasesTheToken)
+{
+    talk();
+    capture_chunk();
+    step();
+    forget_sent();
+    key_record_event(KEY_LAPOSTRO, 0, 0);
+    step();
+    EXPECT_EQ(Multi_voice.recording, 0);
+    EXPECT_EQ(recorder_->chat_lines(), std::vector<std::string>{"<Host is speaking>"});
+    EXPECT_EQ(multi_voice_status(), 3);
+    EXPECT_EQ(subs_to(1), std::vector<int>{MULTI_VOICE_TOKEN_RELEASE});
+}
+
+TEST_F(VoiceTalker, TheThirtyThirdChunkAndTheRecordTimeEndTheTalk)
+{
+    talk();
+    for (int i = 0; i < 32; i++) {
+        capture_chunk();
+    }
+    EXPECT_EQ(Multi_voice.recording, 1);
+    capture_chunk();
+    EXPECT_EQ(Multi_voice.recording, 0);
+    EXPECT_EQ(Multi_voice.chunks_recorded, 32);
+    EXPECT_EQ(subs_to(1), std::vector<int>{MULTI_VOICE_TOKEN_RELEASE});
+    multi_voice_close();
+    capture_.reset();
+
+    talk();
+    step(Multi_voice.record_time_ms - 1);
+    EXPECT_EQ(Multi_voice.recording, 1);
+    step(1);
+    EXPECT_EQ(Multi_voice.recording, 0);
 }
 
 // ---------------------------------------------------------------------------
