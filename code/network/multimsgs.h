@@ -48,8 +48,7 @@ void multi_msg_key_down(int group);
 // True while a message key held past 325 ms is still down and nothing is
 // typed: push-to-talk in flight.
 bool multi_msg_voice_key_held();
-// The message keys' mode (-1 none, else the group) and whether the entry is
-// open.
+// The message keys' mode (-1 none, else the group).
 int multi_msg_mode();
 // Shows a received chat line in flight, said by that net player.
 void multi_msg_show_incoming(const char *text, int from_player);
