@@ -38,3 +38,15 @@ void chatbox_add_line(const char *text, int player_index, int with_sender)
     (void)player_index;
     (void)with_sender;
 }
+
+int chatbox_scroll_up()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
+int chatbox_scroll_down()
+{
+    ENGINE_STUB();
+    return 0;
+}

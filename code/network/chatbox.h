@@ -21,5 +21,9 @@ void chatbox_draw();
 // Adds a line said by that net player (with_sender: with the sender's
 // name); nothing when no chat box is open.
 void chatbox_add_line(const char *text, int player_index, int with_sender);
+// Move the open chat box's view one line towards older (up) or newer (down)
+// lines; 1 when the view moved, 0 otherwise or when none is open.
+int chatbox_scroll_up();
+int chatbox_scroll_down();
 
 #endif

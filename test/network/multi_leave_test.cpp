@@ -658,10 +658,10 @@ TEST_F(MultiLeave, AClientsPauseKeyAsksTheServer)
         EXPECT_EQ(reliable_on(5), (Bytes{0xB8, (ubyte)pause}));
     }
     multi_paused = 0;
-    // The server takes a request from a known player (the pause itself is
-    // the pause screen's), and a client takes none.
+    // The server takes a request from a known player and pauses for it.
     become(NetRole::SERVER);
     receive(1, cat(Bytes{0xB8, 1}, player_left(255, 101)));
+    EXPECT_EQ(multi_paused, 1);
     EXPECT_FALSE(connected(1)) << "the request was consumed whole";
 }
 
