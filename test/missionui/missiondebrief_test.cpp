@@ -1395,6 +1395,10 @@ std::vector<std::string> tracker_requests(const trackertest::Server &tracker)
         case 4:
             out.push_back("login " + text_at(b, 4, 65));
             break;
+        case 7:
+            // The table list: the validation's, asked once when "tvalid.cfg"
+            // is missing.
+            break;
         case 21:
             out.push_back("pilot " + std::to_string(le32_at(b, 4)) + " " + text_at(b, 8, 65) + " " +
                           std::to_string(b.size() > 73 ? b[73] : -1));

@@ -16,6 +16,7 @@
 #include "playerman/player.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
+#include "support/played_sounds.h"
 #include "support/popup_answers.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
@@ -53,6 +54,7 @@ protected:
         saved_.reset(new testutil::SavedNetState());
         log_.reset(new testutil::ScopedNetLog());
         testutil::copy_popup_art(log_->game_root());
+        testutil::write_tone_sounds(log_->game_root());
         cfile_exit();
         ASSERT_EQ(cfile_init((log_->game_root() + "/cv2.exe").c_str()), 0);
         char path[CF_MAX_PATH_LENGTH];
@@ -64,8 +66,7 @@ protected:
         // the settings, the password in the credential store.
         ASSERT_EQ(settings_write_string(SETTINGS_TRACKER_SECTION, "Login", LOGIN), 1);
         ASSERT_EQ(os_credential_set(OS_CREDENTIAL_TRACKER_PASSWORD, SECRET), 1);
-        tracker_read_settings();
-        tracker_enabled = 1;
+        restart_settings();
 
         pilot_ = player();
         pilot_.squad_bitmap = -1;
@@ -95,10 +96,18 @@ protected:
         saved_.reset();
     }
 
+    // The settings read again (as at start-up) with the tracker on: the
+    // address file is read afresh at the next connect.
+    static void restart_settings()
+    {
+        tracker_read_settings();
+        tracker_enabled = 1;
+    }
     void point_at(const trackertest::Server &tracker)
     {
         ASSERT_NE(tracker.port(), 0);
         trackertest::write_tracker_cfg(data_folder_, tracker.port());
+        restart_settings();
     }
 
     // What the player saw, in order: "status <text>" for each status screen
@@ -163,6 +172,17 @@ std::string text_at(const std::vector<uint8_t> &bytes, size_t at, size_t room)
     return out;
 }
 
+std::string hex_of(const std::string &text)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // The address file and the link
 
@@ -191,8 +211,7 @@ TEST_F(TrackerLogin, TheAddressFileDecidesWhetherAndWhereTheLinkOpens)
         if (c.write) {
             testutil::write_file(cfg_path_, c.contents);
         }
-        tracker_read_settings();
-        tracker_enabled = 1;
+        restart_settings();
         const std::string before = log_text();
         tracker_connect();
         EXPECT_EQ(tracker_socket.connected, c.connects);
@@ -219,8 +238,7 @@ TEST_F(TrackerLogin, AFileWithOnlyAHostConnectsToPort12000)
         GTEST_SKIP() << "port 12000 is taken on this machine";
     }
     testutil::write_file(cfg_path_, "127.0.0.1\n");
-    tracker_read_settings();
-    tracker_enabled = 1;
+    restart_settings();
     tracker_connect();
     EXPECT_TRUE(tracker_socket.connected);
     EXPECT_TRUE(tracker.wait_for_kind("connect", 1, 5)) << tracker.record_text();
@@ -231,7 +249,7 @@ TEST_F(TrackerLogin, AFileWithOnlyAHostConnectsToPort12000)
 TEST_F(TrackerLogin, TheRestOfALongHostLineIsNotTakenForThePort)
 {
     testutil::write_file(cfg_path_, std::string(300, '9') + "\n");
-    tracker_read_settings();
+    restart_settings();
     tracker_connect();
     EXPECT_FALSE(tracker_socket.connected);
     EXPECT_EQ(log_text().find("Bad port"), std::string::npos) << log_text();
@@ -252,7 +270,7 @@ TEST_F(TrackerLogin, TheFileIsReadAgainOnlyWhileThePortIsUnknown)
     tracker_connect();
     ASSERT_TRUE(tracker_socket.connected);
     tracker_socket.Close();
-    point_at(second);
+    trackertest::write_tracker_cfg(data_folder_, second.port());
     tracker_connect();
     EXPECT_TRUE(tracker_socket.connected);
     EXPECT_TRUE(first.wait_for_kind("connect", 2, 5)) << first.record_text();
@@ -319,8 +337,7 @@ TEST_F(TrackerLogin, TheSequenceShowsItsStatusScreensAndTellsEveryAnswerAboutThe
         SCOPED_TRACE(c.name);
         trackertest::Server tracker("login accept 42\n" + c.pilot_script + "\n");
         point_at(tracker);
-        tracker_read_settings();
-        tracker_enabled = 1;
+        restart_settings();
         tracker_timeout_override_s = 1;
         pilot_.stats.score = 77;
         const std::string before = log_text();
@@ -389,9 +406,16 @@ TEST_F(TrackerLogin, AnUnreachableTrackerOnlySaysConnectionFailed)
         gone.stop();
     }
     trackertest::write_tracker_cfg(data_folder_, port);
+    testutil::PlayedSounds sounds;
+    ASSERT_TRUE(sounds.ok());
     testutil::PopupAnswers answers({SDLK_RETURN});
     const Texts seen = run_sequence(answers);
     EXPECT_EQ(seen, (Texts{"status Connecting to Cv2NetD", "popup Connection Failed [Ok]"}));
+    // The status screen's sound, then the failure's before its popup.
+    const std::vector<std::string> played = sounds.started();
+    ASSERT_GE(played.size(), 2u);
+    EXPECT_EQ(played[0], testutil::PlayedSounds::interface_file(9));
+    EXPECT_EQ(played[1], testutil::PlayedSounds::interface_file(10));
     EXPECT_EQ(count_of(log_text(), "Network (CV2CoreTQO): Could not initialize Socket!!"), 1) << log_text();
     EXPECT_EQ(log_text().find("CV2CoreTQO): Login"), std::string::npos) << log_text();
     EXPECT_EQ(log_text().find("CRITICAL"), std::string::npos) << log_text();
@@ -418,7 +442,7 @@ TEST_F(TrackerLogin, HackedTablesAreWarnedOfAndTheLoginGoesOn)
 // turns it off for good; with the setting at 1 it is not shown.
 TEST_F(TrackerLogin, TheTimeOutWarningComesUntilThePlayerTurnsItOff)
 {
-    trackertest::Server tracker("login accept 8\npilot 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
+    trackertest::Server tracker("login accept 8\npilot 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n");
     point_at(tracker);
     struct Step {
         std::vector<SDLKey> answers;
@@ -443,7 +467,7 @@ TEST_F(TrackerLogin, TheTimeOutWarningComesUntilThePlayerTurnsItOff)
             EXPECT_EQ(seen[0], "status Connecting to Cv2NetD");
         }
         EXPECT_EQ(seen.back(), "status Requesting Server List");
-        EXPECT_EQ(settings_read_uint(SETTINGS_TRACKER_SECTION, "Supress_TO_Warning", 7), steps[i].setting_after);
+        EXPECT_EQ(settings_read_uint(SETTINGS_TRACKER_SECTION, "Supress_TO_Warning", 0), steps[i].setting_after);
         tracker_socket.Close();
     }
 }
@@ -500,13 +524,17 @@ TEST_F(TrackerLogin, ThePasswordIsInNoFileTheSequenceWrites)
             const std::string bytes = testutil::read_file(entry.path().string());
             if (std::filesystem::equivalent(entry.path(), store_path)) {
                 store_seen = true;
-                EXPECT_NE(bytes.find(SECRET), std::string::npos);
+                char kept[TRACKER_FIELD_LEN + 1];
+                EXPECT_EQ(os_credential_get(OS_CREDENTIAL_TRACKER_PASSWORD, kept, sizeof(kept)), 1);
+                EXPECT_STREQ(kept, SECRET);
                 struct stat st;
                 ASSERT_EQ(stat(store_path.c_str(), &st), 0);
                 EXPECT_EQ(st.st_mode & 0777, 0600u);
                 continue;
             }
+            // Neither as typed nor in the store's own spelling of it.
             EXPECT_EQ(bytes.find(SECRET), std::string::npos) << entry.path();
+            EXPECT_EQ(bytes.find(hex_of(SECRET)), std::string::npos) << entry.path();
         }
     }
     EXPECT_TRUE(store_seen);
