@@ -440,23 +440,6 @@ void joy_set_calibration(int axis, int min, int center, int max)
     Joy_axes[axis].max = max;
 }
 
-void joy_get_calibration(int axis, int *min, int *center, int *max)
-{
-    joy_axis_calibration c = {0, JOY_AXIS_CENTER, 0x10000};
-    if (axis >= 0 && axis < JOY_NUM_AXES) {
-        c = Joy_axes[axis];
-    }
-    if (min) {
-        *min = c.min;
-    }
-    if (center) {
-        *center = c.center;
-    }
-    if (max) {
-        *max = c.max;
-    }
-}
-
 void joy_ff_flyby(int strength)
 {
     (void)strength;

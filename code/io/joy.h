@@ -72,8 +72,6 @@ int joy_poll(int *x, int *y, int *z, int *r);
 // Calibration of one axis (minimum, centre, maximum raw readings). Axes start
 // at 0, 0x8000, 0x10000. Out-of-range axes are ignored / read as that start.
 void joy_set_calibration(int axis, int min, int center, int max);
-// For tests and tools: a read-out of module state.
-void joy_get_calibration(int axis, int *min, int *center, int *max);
 
 // Where joysticks come from: SDL by default. For tests and tools: a stand-in
 // device set; null restores SDL. Each slot behaves as the SDL call it names.
