@@ -1470,10 +1470,11 @@ TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCoun
         net_.reset();
         net_.players = 2;
         c.set_up();
+        const int hud_lines_before = scrollback_line_count();
         enter_from(GS_STATE_GAME_PLAY);
         EXPECT_EQ(tracker_requests(tracker), c.requests) << tracker.record_text();
         EXPECT_EQ(net_.chat_lines(), c.chat);
-        EXPECT_EQ(scrollback_line_count(), 0) << "the debriefing is no flight";
+        EXPECT_EQ(scrollback_line_count(), hud_lines_before) << "the debriefing is no flight";
         EXPECT_EQ(Tracker_stats_stored, c.stored);
         EXPECT_EQ(tracker_session_id, c.session_after);
         // The debriefing goes on whatever the tracker said.
