@@ -20,7 +20,6 @@ int __real__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
 int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
 int __real__Z13tracker_loginv();
 int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
-void __real__Z12chatbox_openi(int mode_flags);
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -62,7 +61,6 @@ int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
 int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
 int __wrap__Z13tracker_loginv();
 int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
-void __wrap__Z12chatbox_openi(int mode_flags);
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -250,16 +248,6 @@ void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
                                    std::to_string(reason));
     }
     __real__Z24multi_kick_player_reasoniii(net_player_index, ban, reason);
-}
-
-void __wrap__Z12chatbox_openi(int mode_flags)
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z12chatbox_openi(mode_flags);
-        return;
-    }
-    NetworkRecorderAccess::log("chatbox_open " + std::to_string(mode_flags));
-    __real__Z12chatbox_openi(mode_flags);
 }
 
 void __wrap__Z28send_campaign_mission_statusv()

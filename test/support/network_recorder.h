@@ -1,7 +1,7 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer and online-tracker services (whose owners may still
 // be placeholders): the lines a chat line reaches (the chat box, the HUD's
-// incoming chat, the standalone server's operator window), the chat box's layout, the tracker's
+// incoming chat, the standalone server's operator window), the tracker's
 // requests, the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
@@ -31,7 +31,7 @@ public:
     // "pilot_update 7", "login", "player_data 7", "chat <text>" for a
     // chat-box line, "hud_chat <text>" for one shown in flight,
     // "operator_chat <text>" for the operator window's,
-    // "chatbox_open 25", "campaign_status", "debrief_info 2:0:3 0" for
+    // "campaign_status", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
     // "variable_set 2 9" for a variable's slot and value text, "beam_fired
     // shooter target class shots fighter" with object numbers, "turret_fired

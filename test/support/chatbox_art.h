@@ -1,0 +1,45 @@
+// The chat box's bundled art copied into a test's game tree: its backgrounds,
+// mask and button frames at both resolutions, the input box's cursor, and
+// the pause screen's background "MPPause", which the chat box loads with
+// its other backgrounds. While the bundled set has no pause screen art yet,
+// a flat picture of the pause screen's size stands in for it.
+#ifndef TEST_SUPPORT_CHATBOX_ART_H
+#define TEST_SUPPORT_CHATBOX_ART_H
+
+#include "support/test_util.h"
+
+#include <filesystem>
+#include <string>
+
+namespace testutil {
+
+inline void copy_chatbox_art(const std::string &game_root)
+{
+    const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
+    const std::string to = game_root + "/data/interface";
+    std::filesystem::create_directories(to);
+    const char *const prefixes[] = {"Chatbox", "2_Chatbox", "CHB_", "2_CHB_", "MPPause", "2_MPPause", "cursor1"};
+    for (const auto &entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        for (const char *p : prefixes) {
+            if (name.rfind(p, 0) == 0) {
+                std::filesystem::copy_file(entry.path(), to + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+    }
+    const struct {
+        const char *name;
+        const char *size;
+    } pause[] = {{"MPPause", "640x480"}, {"2_MPPause", "1024x768"}};
+    for (const auto &p : pause) {
+        if (!std::filesystem::exists(from + "/" + p.name + ".pcx")) {
+            run_program("/usr/bin/convert", {"-size", p.size, "xc:#203040", "+dither", "-colors", "8", "-type",
+                                             "Palette", "PCX:" + to + "/" + p.name + ".pcx"});
+        }
+    }
+}
+
+}  // namespace testutil
+
+#endif
