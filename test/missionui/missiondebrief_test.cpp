@@ -26,6 +26,8 @@
 #include "stats/scoring.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
+#include "network/chatbox_internal.h"
+#include "support/chatbox_art.h"
 #include "support/network_recorder.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
@@ -1305,6 +1307,7 @@ protected:
     void SetUp() override
     {
         DebriefTest::SetUp();
+        testutil::copy_chatbox_art(game());
         write_game_file("data/missions/drill.cv2", MISSION_BYTES);
         game_mode = GM_MULTIPLAYER;
         net_players[0] = net_player();
@@ -1445,11 +1448,26 @@ TEST_F(DebriefMultiTest, ASinglePlayerDebriefingNeitherTalksToTheTrackerNorOpens
     EXPECT_EQ(Tracker_stats_stored, -1);
 }
 
-TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayout)
+// The debriefing holds the small chat box with its buttons: a line typed
+// there is sent and shows in the box the screen draws; leaving closes it.
+TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayoutAndShowsWhatIsTyped)
 {
     enter_from(GS_STATE_GAME_PLAY);
-    EXPECT_EQ(net_.count("chatbox_open"), 1);
-    EXPECT_EQ(net_.count("chatbox_open 25"), 1);
+    ASSERT_EQ(Chatbox.open, 1);
+    EXPECT_EQ(Chatbox.flags, 25);
+    EXPECT_EQ(Chatbox.layout.visible_lines, 7);
+    for (SDLKey k : {SDLK_h, SDLK_i, SDLK_RETURN}) {
+        step(uitest::key_in(k));
+    }
+    bool shown = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        shown = shown || (t.text == "Wren: hi" && t.x == 214 && t.y == 13);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(Chatbox.history[0], "hi");
+    EXPECT_EQ(Debrief_inited, 1) << "the typed keys were the chat box's";
+    leave_to(GS_STATE_MAIN_MENU);
+    EXPECT_EQ(Chatbox.open, 0);
 }
 
 // A client waits for the server's stage list with "Please Wait"; the list
