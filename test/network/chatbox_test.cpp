@@ -565,6 +565,23 @@ TEST_F(ChatboxTest, AHeldScrollButtonRepeats)
     EXPECT_LT(std::stoi(front.substr(5)), 33 - 3) << front;
 }
 
+// Entering a multiplayer state resets the network core's timers, the chat
+// buttons' among them: a held button stops repeating until pressed again.
+TEST_F(ChatboxTest, EnteringAMultiplayerStateStopsAHeldButtonsRepeat)
+{
+    ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_SCREENS), 0);
+    add_numbered(0, 40, 1);
+    chat_frame(uitest::at(625, 20));
+    chat_frame(uitest::press_at(625, 20));
+    EXPECT_EQ(shown_texts().front(), "line 32");
+    multi_clear_state_timers();
+    for (int i = 0; i < 10; i++) {
+        chat_frame(uitest::at(625, 20, 100));
+    }
+    EXPECT_EQ(shown_texts().front(), "line 32");
+    chat_frame(uitest::release_at(625, 20));
+}
+
 // Growing shows as many of the older lines as the big box holds; shrinking
 // keeps the newest in view.
 TEST_F(ChatboxTest, GrowAndShrinkKeepTheNewestLinesInView)
