@@ -79,15 +79,7 @@ protected:
         BriefTest::SetUp();
         const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
         const std::string to = game() + "/data/interface";
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : {"DB_", "2_DB_", "Debrief", "2_Debrief"}) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, {"DB_", "2_DB_", "Debrief", "2_Debrief"});
         write_game_file("data/tables/traitor.tbl", TRAITOR_TBL);
         debrief_reset_state();
         sexp_init();

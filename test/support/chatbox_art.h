@@ -19,15 +19,7 @@ inline void copy_chatbox_art(const std::string &game_root)
     const std::string to = game_root + "/data/interface";
     std::filesystem::create_directories(to);
     const char *const prefixes[] = {"Chatbox", "2_Chatbox", "CHB_", "2_CHB_", "MPPause", "2_MPPause", "cursor1"};
-    for (const auto &entry : std::filesystem::directory_iterator(from)) {
-        const std::string name = entry.path().filename().string();
-        for (const char *p : prefixes) {
-            if (name.rfind(p, 0) == 0) {
-                std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                           std::filesystem::copy_options::overwrite_existing);
-            }
-        }
-    }
+    testutil::copy_prefixed_files(from, to, prefixes);
     const struct {
         const char *name;
         const char *size;
