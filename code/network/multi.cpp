@@ -7,6 +7,7 @@
 #include "network/multi_options.h"
 #include "network/multi_pause.h"
 #include "network/multi_respawn.h"
+#include "network/multi_tracker.h"
 #include "network/multiteamselect.h"
 #include "network/multi_voice.h"
 #include "network/multi_missioncheck.h"
@@ -121,6 +122,8 @@ void multi_level_init()
     multi_respawn_level_init();
     multi_clear_state_timers();
     multi_control_level_init();
+    multi_msg_level_init();
+    multi_tracker_reset_timers();
 
     // Datagrams from the last game must not reach the new one.
     tsnet_drain_unreliable();

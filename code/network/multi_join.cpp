@@ -419,14 +419,14 @@ int multi_join_answer_key(int key)
 int multi_handle_key(int key)
 {
     if (key > 0) {
-        if (multi_msg_text_process(key)) {
+        if (multi_msg_handle_key(key)) {
             return 1;
         }
         if (multi_join_answer_key(key)) {
             return 1;
         }
     }
-    if (multi_msg_text_sending()) {
+    if (multi_msg_typing()) {
         return 1;
     }
     return multi_pause_eat_keys() ? 1 : 0;

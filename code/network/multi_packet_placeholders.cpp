@@ -36,7 +36,6 @@ const int NAME_ROOM = NETGAME_NAME_LEN + 1;    // netgame, mission, title and ca
 const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
 const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
-const int CHAT_ROOM = 256;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
 const int VARIABLE_ROOM = 32;
@@ -137,7 +136,6 @@ const fixed_body Fixed_bodies[] = {
     {0xAB, 2},    // SELF_DESTRUCT: ship signature
     {0xC5, 2},    // SHIP_DEPARTED: ship signature
     {0xC8, 0},    // END_GAME
-    {0xCB, 9},    // SQUAD_MESSAGE_TEXT: order, orderer id, target signature, subsystem type
     {0xCD, 0},    // FORCE_END_MISSION
     {0xD1, 2},    // WEAPON_DETONATE: weapon signature
     {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
@@ -839,7 +837,7 @@ void ph_observer_position(const ubyte *packet, packet_header_info *hinfo)
 }
 
 // ---------------------------------------------------------------------------
-// Object updates, chat, voice, file transfer.
+// Object updates, voice, file transfer.
 
 void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
 {
@@ -859,22 +857,6 @@ void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
         r.get_ubyte();  // sequence
         skip(r, length);
     }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_chat_text(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();  // sender
-    r.get_int();     // message type
-    const int mode = r.get_ubyte();
-    if (mode == 3) {
-        r.get_ushort();  // addressee
-    } else if (mode == 4) {
-        skip_string(r, CHAT_ROOM);
-    }
-    skip_string(r, CHAT_ROOM);
     multi_packet_done(r, hinfo);
 }
 
@@ -958,7 +940,6 @@ const placeholder_row Placeholders[] = {
     {0xA8, ph_campaign_update_mission},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
-    {0xC3, ph_chat_text},
     {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},

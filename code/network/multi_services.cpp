@@ -175,7 +175,8 @@ void multi_show_chat_line(const char *text, int from_player, int mode)
     if (game_is_standalone()) {
         standalone_add_chat_text(text, from_player);
     } else if ((game_mode & GM_IN_MISSION) && !multi_paused) {
-        multi_msg_show_incoming(text, from_player);
+        // A line without its sender's name shows the text alone.
+        multi_msg_show_incoming(text, mode ? from_player : -1);
     } else {
         chatbox_add_line(text, from_player, mode);
     }

@@ -12,6 +12,9 @@ void multi_tracker_login_sequence();
 // Every network step: the tracker link's upkeep (pings, the server's
 // heartbeat, the tracker's messages); only with the tracker on.
 void multi_tracker_frame();
+// Unsets the upkeep's ping and heartbeat timers, so that the next frame
+// sends both at once (entering multiplayer; a new tracker link does the same).
+void multi_tracker_reset_timers();
 
 // The validity mark of a multiplayer mission on the create game screen: 0
 // when "mvalid.cfg" lists the file (".cv2" added when missing) as valid, 1

@@ -28,19 +28,6 @@ void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3
     (void)hitpos;
 }
 
-void multi_msg_key_down(int group)
-{
-    ENGINE_STUB();
-    (void)group;
-}
-
-void multi_msg_show_incoming(const char *text, int from_player)
-{
-    ENGINE_STUB();
-    (void)text;
-    (void)from_player;
-}
-
 void multi_obs_zoom_to_target()
 {
     ENGINE_STUB();
@@ -49,14 +36,6 @@ void multi_obs_zoom_to_target()
 void send_self_destruct_packet()
 {
     ENGINE_STUB();
-}
-
-void multi_send_chat_text(net_player *from, const char *text, int mode)
-{
-    ENGINE_STUB();
-    (void)from;
-    (void)text;
-    (void)mode;
 }
 
 void multi_send_player_stats(net_player *pl, int sub_code, int unused)
@@ -186,13 +165,6 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
     ENGINE_STUB();
     (void)shipp;
     (void)subsys_index;
-}
-
-int multi_text_msg_draw_prompt(char *buffer)
-{
-    ENGINE_STUB();
-    (void)buffer;
-    return 0;
 }
 
 void send_ship_iff_change(ushort net_signature, int team)
@@ -410,26 +382,6 @@ void send_squad_order(int kind, int index, int order)
     (void)order;
 }
 
-int multi_squad_msg_send_ship(int shipnum, int order, const ai_info *ordering_aip, int net_player)
-{
-    ENGINE_STUB();
-    (void)shipnum;
-    (void)order;
-    (void)ordering_aip;
-    (void)net_player;
-    return 0;
-}
-
-int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_aip, int net_player)
-{
-    ENGINE_STUB();
-    (void)wingnum;
-    (void)order;
-    (void)ordering_aip;
-    (void)net_player;
-    return 0;
-}
-
 void send_force_end_mission()
 {
     ENGINE_STUB();
@@ -442,29 +394,6 @@ void send_loss_report(net_player *pl)
 }
 
 void send_observer_position()
-{
-    ENGINE_STUB();
-}
-
-void multi_msg_frame()
-{
-    ENGINE_STUB();
-}
-
-int multi_msg_text_process(int key)
-{
-    ENGINE_STUB();
-    (void)key;
-    return 0;
-}
-
-int multi_msg_text_sending()
-{
-    ENGINE_STUB();
-    return 0;
-}
-
-void multi_text_msg_reset()
 {
     ENGINE_STUB();
 }

@@ -42,18 +42,46 @@ void teamplay_assign_new_player(net_player *pl);
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
 
-// Starts a text or voice message to a group: 0 all, 1 friendly, 2 hostile,
-// 3 the target.
+// Audience modes of text (and voice, 0 to 3).
+#define MULTI_MSG_ALL 0
+#define MULTI_MSG_FRIENDLY 1  // the sender's team
+#define MULTI_MSG_HOSTILE 2   // the other team
+#define MULTI_MSG_TARGET 3    // one player: the one flying the sender's target
+#define MULTI_MSG_EXPR 4      // every player whose callsign begins with a name
+// Message types of CHAT_TEXT.
+#define MULTI_MSG_TYPE_CHAT 0       // a chat line shown with its sender
+#define MULTI_MSG_TYPE_NO_SENDER 1  // a chat line shown without the sender's name
+#define MULTI_MSG_TYPE_HUD 2        // a plain HUD message
+
+// A message key (group 0 all .. 3 target) reported held this frame: a tap
+// opens the HUD entry, holding it 325 ms or more talks instead. Ignored
+// during the guard after a close and while the squad-message menu is open.
 void multi_msg_key_down(int group);
-// Shows a received chat line in flight, said by that net player.
+// True while a message key held past 325 ms is still down and nothing is
+// typed: push-to-talk in flight.
+bool multi_msg_voice_key_held();
+// The message keys' mode (-1 none, else the group) and whether the entry is
+// open.
+int multi_msg_mode();
+int multi_msg_typing();
+// Shows a received chat line in flight with the chat sound: "callsign: text"
+// for a player (the host included), "<SERVER> text" for a server that is not
+// the host, the text alone for an index that is not a connected player
+// (a line of the game's own). Null shows nothing.
 void multi_msg_show_incoming(const char *text, int from_player);
 // The observer's zoom to its target.
 void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its ship.
 void send_self_destruct_packet();
 
-// Sends a text message from a player (mode 0: to everyone).
-void multi_send_chat_text(net_player *from, const char *text, int mode);
+// Sends CHAT_TEXT from the originating player in an audience mode (to: the
+// addressee of mode 3, name: the callsign prefix of mode 4) and message
+// type: a client to its server, the server to every connected player of the
+// audience other than the originator. Texts and names longer than 255
+// characters are cut. Null from or text, mode 3 without an addressee or an
+// unknown mode send nothing.
+void multi_send_chat_text(net_player *from, const char *text, int mode, net_player *to = nullptr,
+                          const char *name = nullptr, int msg_type = MULTI_MSG_TYPE_CHAT);
 // Sends a player's statistics (sub-code 2 after a kill, 3 after a dogfight
 // kill).
 void multi_send_player_stats(net_player *pl, int sub_code, int unused);
@@ -193,10 +221,19 @@ struct ai_info;
 // wing, 3 all fighters (no index), 4 reinforcement, with the network
 // signature of its target and the index of its targeted subsystem.
 void send_squad_order(int kind, int index, int order);
-// Server: passes an order for a ship (a wing) flown by a human player on to
-// that player; 1 when it did, else 0.
+// Server: passes an order given by net player index net_player (-1 the
+// local player) with its AI record's target to every human who flies the
+// ship (a ship of the wing); 1 when one does, else 0.
 int multi_squad_msg_send_ship(int shipnum, int order, const ai_info *ordering_aip, int net_player);
 int multi_squad_msg_send_wing(int wingnum, int order, const ai_info *ordering_aip, int net_player);
+// SQUAD_MESSAGE_TEXT to the player: the orderer's net-player index, the
+// order code, the target's network signature (0 none) and the targeted
+// subsystem's type (-1 none).
+void multi_send_squad_message_text(net_player *to, int orderer, int order, ushort target_sig, int subsys_type);
+// Shows "ORDER FROM <callsign> : " and the order's text on the HUD; an
+// order that needs a ship (and subsystem) it does not have, or an unknown
+// code, shows nothing.
+void multi_squad_msg_show(int orderer, int order, ushort target_sig, int subsys_type);
 
 // On the server, tells every other player that the mission has ended; a
 // client does nothing.
@@ -267,14 +304,18 @@ void send_file_sig_request(const char *file_name);
 void send_file_sig_info(short checksum, int length);
 // Observer client: its eye position (0xCA) to the server.
 void send_observer_position();
-// The in-game text messages' timers, once per network step.
+// The message keys' step, once per network step: a key released before
+// 325 ms opens the entry, one held longer is let go.
 void multi_msg_frame();
-// A key for the text message being typed: 1 when it took the key.
-int multi_msg_text_process(int key);
-// 1 while a text message is being typed.
-int multi_msg_text_sending();
-// Closes a text message being typed and resets those timers.
+// A key for the open entry: Escape closes it, Enter sends and closes,
+// Backspace removes a character, others type (75 characters at most). 1
+// when the key was used (every key during the 350 ms after a close), 0 when
+// no entry is open.
+int multi_msg_handle_key(int key);
+// Closes the entry at once and starts the 350 ms guard.
 void multi_text_msg_reset();
+// Entering multiplayer: no mode, no entry, no guard.
+void multi_msg_level_init();
 
 
 // ---------------------------------------------------------------------------
@@ -336,5 +377,11 @@ void multi_options_process_packet(const ubyte *packet, packet_header_info *hinfo
 
 // Control relay.
 void process_control_action(const ubyte *packet, packet_header_info *hinfo);
+
+// Text messages: the server takes the originator from the header's sender
+// and relays; a client takes lines only from its server.
+void multi_process_chat_text(const ubyte *packet, packet_header_info *hinfo);
+// Shows a squad order text from a known orderer.
+void multi_process_squad_message_text(const ubyte *packet, packet_header_info *hinfo);
 
 #endif

@@ -95,10 +95,11 @@ int oo_pack_rot_velocity(int pack, ubyte *data, physics_info *pi);
 // A client asks the server. Except on a standalone server the host and the
 // server cannot be kicked; a bad index does nothing.
 void multi_kick_player_reason(int net_player_index, int ban, int reason);
-// Shows a line of text as said by that net player (0 with mode 0: a line of
-// the game's own): on a standalone server in its operator window, while a
-// mission is flown and the game is not paused on the HUD, otherwise in the
-// chat box. Null shows nothing.
+// Shows a line of text as said by that net player, with the sender's name
+// when mode is 1 (0: the text alone, as for a line of the game's own): on a
+// standalone server in its operator window, while a mission is flown and
+// the game is not paused on the HUD, otherwise in the chat box. Null shows
+// nothing.
 void multi_show_chat_line(const char *text, int from_player, int mode);
 // A standalone server's own presence in the mission: an observer object as
 // the player's object and the fixed "Standalone Ship" as the player's ship

@@ -381,7 +381,7 @@ void ship_self_destruct(object *ship_obj)
             char text[256];
             snprintf(text, sizeof(text), "%s %s", net_players[index].pilot->callsign,
                      XSTR("Self destructed", 1476));
-            multi_send_chat_text(&net_players[index], text, 2);
+            multi_send_chat_text(&net_players[index], text, MULTI_MSG_ALL, nullptr, nullptr, MULTI_MSG_TYPE_HUD);
             if (!game_is_standalone()) {
                 hud_message_printf("%s", text);
             }

@@ -415,7 +415,8 @@ static void scoring_announce_player_kill(const player *killer, const player *vic
     SAFE_STRCPY(victim_name, victim->callsign);
     char text[2 * CALLSIGN_LEN + 32];
     std::snprintf(text, sizeof(text), "%s gets the kill for %s", killer_name, victim_name);
-    multi_send_chat_text(local_net_player, text, 0);
+    // The text names both pilots: it goes without the sender's name.
+    multi_send_chat_text(local_net_player, text, MULTI_MSG_ALL, nullptr, nullptr, MULTI_MSG_TYPE_NO_SENDER);
     hud_message_printf("%s", text);
 }
 

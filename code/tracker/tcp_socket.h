@@ -58,9 +58,17 @@ public:
     void Adopt(int descriptor);
 
 private:
+    friend struct tracker_stream;
+
     int descriptor;
     ushort own_port;
     bool listening;
+    // What the tracker reader took from the stream but could not use yet
+    // (the first part of a message cut by TCP), kept for the next read.
+    std::vector<ubyte> kept;
+    // Counts successful opens, so that readers can tell a new link from
+    // the one they knew.
+    uint link_serial;
 };
 
 #endif

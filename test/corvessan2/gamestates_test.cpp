@@ -21,7 +21,9 @@
 #include "mission/missiontraining.h"
 #include "missionui/fictionviewer.h"
 #include "missionui/fictionviewer_internal.h"
+#include "network/chatbox.h"
 #include "network/multi.h"
+#include "network/multi_pause.h"
 #include "object/object.h"
 #include "playerman/player.h"
 
@@ -130,6 +132,10 @@ protected:
         if (game_level_started || (game_mode & GM_IN_MISSION) || on_mission_screen) {
             game_level_close();
         }
+        // A multiplayer pause screen the test entered and left is forgotten
+        // with its chat box, as the next multiplayer level's start does.
+        multi_pause_reset();
+        chatbox_destroy();
         // The hall a test left open (a test may start the state machine
         // over from it) closes, as leaving its state does.
         main_hall_close();

@@ -17,10 +17,13 @@
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "observer/observer.h"
 #include "observer/observer_internal.h"
 #include "playerman/player.h"
+#include "playerman/playercontrol.h"
+#include "controlconfig/controlsconfig.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"
 #include "support/test_world.h"
@@ -988,4 +991,40 @@ TEST_F(HudWorld, TheLagGaugeReadsTheServerEntry)
     }
     local_net_player = saved_local;
     net_clock_set(nullptr);
+}
+
+// The message key's tap opens the text entry, which the HUD draws with its
+// prompt and cursor at the left of the screen; the line typed follows.
+TEST_F(HudWorld, TheTextEntryIsDrawnWhileAMessageIsTyped)
+{
+    net_player *saved_local = local_net_player;
+    for (net_player &np : net_players) {
+        np = net_player();
+    }
+    net_players[0].flags = NPF_CONNECTED;
+    local_net_player = &net_players[0];
+    game_mode = GM_MULTIPLAYER;
+    multi_msg_level_init();
+
+    draw();
+    EXPECT_EQ(recording_renderer::find_text("FRIENDLY : _"), nullptr);
+    key_process_action(MULTI_MESSAGE_FRIENDLY);
+    multi_msg_frame();
+    multi_msg_frame();
+    draw();
+    const drawn_text *entry = recording_renderer::find_text("FRIENDLY : _");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->x, 5);
+    EXPECT_EQ(entry->y, 150);
+
+    multi_text_msg_reset();
+    draw();
+    EXPECT_EQ(recording_renderer::find_text("FRIENDLY : _"), nullptr);
+
+    multi_msg_level_init();
+    game_mode = GM_NORMAL;
+    for (net_player &np : net_players) {
+        np = net_player();
+    }
+    local_net_player = saved_local;
 }

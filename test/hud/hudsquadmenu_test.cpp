@@ -12,8 +12,10 @@
 #include "io/key.h"
 #include "localization/localize.h"
 #include "mission/missionlog.h"
+#include "network/multi_packet.h"
 #include "hud/hudsquadmsg_internal.h"
 #include "support/net_state.h"
+#include "support/recording_transport.h"
 #include "support/recording_renderer.h"
 
 #include <algorithm>
@@ -534,6 +536,60 @@ TEST_F(SquadMenu, AParticipantWhoMayNotMessageSeesTheNote)
     Player->stats.rank = own_rank;
     Players[1].stats.rank = other_rank;
     std::snprintf(Player_ship->ship_name, sizeof(Player_ship->ship_name), "%s", ship_name);
+}
+
+// On a server, an order the menu gives to a wing with a ship another player
+// flies goes to that player as an order text, and the wing does not answer.
+// (The ship lists leave out ships that players fly.)
+TEST_F(SquadMenu, AnOrderToAWingAnotherPlayerFliesInGoesToHimAsText)
+{
+    testutil::SavedNetState net;
+    testutil::RecordingTransport transport;
+    game_mode = GM_MULTIPLAYER | GM_IN_MISSION;
+    local_net_player = &net_players[0];
+    net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    net_players[0].player_id = 100;
+    net_players[0].pilot = Player;
+    net_players[0].objnum = Player->objnum;
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].player_id = 101;
+    net_players[1].reliable_socket = 11;
+    net_players[1].pilot = &Players[1];
+    Players[1].objnum = Ships[beta[0]].objnum;
+    net_players[1].objnum = Players[1].objnum;
+    obj_of(beta[0])->flags |= OBJ_FLAG_PLAYER_SHIP;
+    obj_of(enemy)->net_signature = 77;
+    target(enemy);
+    replies();
+
+    squadmsg_toggle();
+    frame();
+    press(KEY_2);  // Wings
+    frame();
+    frame();
+    const int beta_wing = item_of("Beta");
+    ASSERT_GE(beta_wing, 0) << ::testing::PrintToString(item_texts()) << " mode " << Squadmsg_mode;
+    press(item_key(beta_wing));
+    frame();
+    frame();
+    const int destroy = item_of("Destroy my target");
+    ASSERT_GE(destroy, 0);
+    press(item_key(destroy));
+    frame();
+    EXPECT_FALSE(open());
+
+    multi_flush_send_buffers();
+    std::vector<ubyte> sent;
+    for (const testutil::RecordingTransport::Sent &s : transport.sent()) {
+        if (s.reliable && s.socket == 11) {
+            sent.insert(sent.end(), s.bytes.begin(), s.bytes.end());
+        }
+    }
+    // SQUAD_MESSAGE_TEXT: the order, the orderer's id, the target's
+    // signature and no subsystem.
+    EXPECT_EQ(sent, (std::vector<ubyte>{0xCB, 0x01, 0, 0, 0, 100, 0, 77, 0, 0xFF}));
+    EXPECT_TRUE(replies().empty());
+    Players[1].objnum = -1;
 }
 
 // A world in which the player's fighter can be rearmed: its model has a

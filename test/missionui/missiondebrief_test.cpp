@@ -10,6 +10,7 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "hud/hudmessage.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missioncampaign.h"
 #include "mission/missioncampaign_internal.h"
@@ -1422,7 +1423,7 @@ TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCoun
         }
         EXPECT_EQ(tracker_calls, c.calls);
         EXPECT_EQ(net_.chat_lines(), c.chat);
-        EXPECT_TRUE(net_.texts("hud_chat").empty()) << "the debriefing is no flight";
+        EXPECT_EQ(scrollback_line_count(), 0) << "the debriefing is no flight";
         EXPECT_EQ(Tracker_stats_stored, c.stored);
         EXPECT_EQ(Tracker_session_id, c.session_after);
         // The debriefing goes on whatever the tracker said.

@@ -473,6 +473,18 @@ TEST_F(ChatboxTest, TheHistoryKeepsTenLinesOnceEachAndUpAndDownBrowseIt)
     EXPECT_EQ(input_text(), "m9");
 }
 
+// Escape empties a typed line; on an empty one it is the screen's key.
+TEST_F(ChatboxTest, EscapeEmptiesTheTypedLineAndIsTheScreensOnAnEmptyOne)
+{
+    ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_PAUSED), 0);
+    EXPECT_EQ(chat_frame(uitest::key_in(SDLK_ESCAPE)), KEY_ESC);
+    type("ab");
+    EXPECT_EQ(chat_frame(uitest::key_in(SDLK_ESCAPE)), 0);
+    EXPECT_EQ(input_text(), "");
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(chat_frame(uitest::key_in(SDLK_ESCAPE)), KEY_ESC);
+}
+
 // Typing past the box's width sends the text up to its last blank and
 // keeps the word being typed; a line without a blank goes whole.
 TEST_F(ChatboxTest, TypingPastTheWidthSendsUpToTheLastBlank)

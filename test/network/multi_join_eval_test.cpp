@@ -56,8 +56,6 @@ struct JoinWatch {
     bool operator_password = false;
     std::string operator_banned;  // callsign the operator's list bans
     bool banlist_match = false;
-    bool text_takes_keys = false;  // a text message being typed takes each key
-    bool text_typed = false;       // a text message is being typed
     bool pause_eats_keys = false;  // the pause changed within the last second
     std::vector<std::string> calls;
 };
@@ -80,18 +78,8 @@ void __real__Z18send_join_acceptediii(int net_player_num, int code, int team);
 void __real__Z26send_restricted_join_queryPKcii(const char *text, int sub_code, int code);
 void __real__Z21standalone_add_playerPK10net_player(const net_player *pl);
 int __real__Z28gamesnd_play_interface_soundi(int n);
-int __real__Z22multi_msg_text_processi(int key);
-int __real__Z22multi_msg_text_sendingv();
 int __real__Z20multi_pause_eat_keysv();
 
-int __wrap__Z22multi_msg_text_processi(int key)
-{
-    return Watch.on ? (Watch.text_takes_keys ? 1 : 0) : __real__Z22multi_msg_text_processi(key);
-}
-int __wrap__Z22multi_msg_text_sendingv()
-{
-    return Watch.on ? (Watch.text_typed ? 1 : 0) : __real__Z22multi_msg_text_sendingv();
-}
 int __wrap__Z20multi_pause_eat_keysv()
 {
     return Watch.on ? (Watch.pause_eats_keys ? 1 : 0) : __real__Z20multi_pause_eat_keysv();
@@ -984,22 +972,32 @@ TEST_F(RestrictedJoin, TheTextMessageTakesKeysFirstAndThePauseLast)
     netgame.state = NETGAME_STATE_IN_MISSION;
     add_player_ship("Alpha 1");
 
-    // The message being typed takes the key: the question stays open.
+    // A tap of the message key opens the entry, which takes the key: the
+    // question stays open.
     ask(MULTI_JOIN_QUERY_ACCEPT);
-    Watch.text_takes_keys = true;
+    multi_msg_level_init();
+    multi_msg_key_down(MULTI_MSG_ALL);
+    multi_msg_frame();
+    multi_msg_frame();
+    ASSERT_EQ(multi_msg_typing(), 1);
     EXPECT_EQ(poll(KEY_Y), 0);
     EXPECT_NE(multi_join_restricted()->stamp, -1);
-    Watch.text_takes_keys = false;
+    EXPECT_EQ(multi_handle_key(-1), 1) << "the key state of this frame too";
 
-    // A key the question does not take is used up while a message is typed
-    // or just after the pause changed; the question still waits.
-    for (bool typed : {true, false}) {
-        Watch.text_typed = typed;
-        Watch.pause_eats_keys = !typed;
-        EXPECT_EQ(poll(KEY_A), 0);
-        EXPECT_EQ(multi_handle_key(-1), 1) << "the key state of this frame too";
-        EXPECT_NE(multi_join_restricted()->stamp, -1);
-    }
+    // Escape closes the entry; the keys of the guard after it are used up.
+    EXPECT_EQ(poll(KEY_ESC), 0);
+    EXPECT_EQ(multi_msg_typing(), 0);
+    EXPECT_EQ(poll(KEY_Y), 0);
+    EXPECT_NE(multi_join_restricted()->stamp, -1);
+    timestamp_set_ticker(timestamp_now() + 351);
+    multi_msg_frame();
+
+    // A key the question does not take is used up just after the pause
+    // changed; the question still waits.
+    Watch.pause_eats_keys = true;
+    EXPECT_EQ(poll(KEY_A), 0);
+    EXPECT_EQ(multi_handle_key(-1), 1) << "the key state of this frame too";
+    EXPECT_NE(multi_join_restricted()->stamp, -1);
     // The answer comes before the pause's lock.
     EXPECT_EQ(poll(KEY_Y), 0);
     EXPECT_EQ(multi_join_restricted()->stamp, -1);

@@ -587,12 +587,14 @@ TEST_F(JoinPackets, ANewPlayerTakesAFreeSlotAndTheSetupScreensPlayTheJoinSound)
         EXPECT_FALSE(np.flags & NPF_OBSERVER);
         // The join line goes where the player can read it: the HUD's chat
         // line in flight, the chat box on the screens.
-        EXPECT_EQ(c.in_mission ? recorder_->texts("hud_chat") : recorder_->chat_lines(),
-                  std::vector<std::string>{"<Gamma has joined>"});
-        EXPECT_EQ(hud_lines(), c.in_mission ? std::vector<std::string>{"Gamma has entered the game\n"}
-                                            : std::vector<std::string>{});
+        EXPECT_EQ(recorder_->chat_lines(),
+                  c.in_mission ? std::vector<std::string>{} : std::vector<std::string>{"<Gamma has joined>"});
+        const std::vector<std::string> in_flight = {"Gamma has entered the game\n", "<Gamma has joined>"};
+        EXPECT_EQ(hud_lines(), c.in_mission ? in_flight : std::vector<std::string>{});
         const std::vector<std::string> join_sound = {PlayedSounds::interface_file(2)};
-        EXPECT_EQ(sounds_started(), c.sound ? join_sound : std::vector<std::string>{});
+        // In flight the chat line comes with the chat sound.
+        const std::vector<std::string> chat_sound = {PlayedSounds::game_file(64)};
+        EXPECT_EQ(sounds_started(), c.sound ? join_sound : chat_sound);
 
         // Told again: nothing changes but the sound.
         net_players[3].team = 0;

@@ -12,6 +12,7 @@
 #include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "network/multi.h"
+#include "network/multi_pause.h"
 #include "network/multi_join.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
@@ -320,6 +321,7 @@ TEST_F(KickAndRemove, TheServerKicksForTheHostOnlyAndReadsEveryRequestWhole)
     from_beta.insert(from_beta.end(), pause.begin(), pause.end());
     receive(2, from_beta);
     EXPECT_FALSE(net_players[3].flags & NPF_KICKED);
+    EXPECT_EQ(multi_pauser, &net_players[2]) << "the pause request after it was taken";
     // From the host: kicked with the packet's ban and reason.
     receive(1, Bytes{0x17, 103, 0, 1, 0, 0, 0, 2, 0, 0, 0});
     EXPECT_TRUE(net_players[3].flags & NPF_KICKED);

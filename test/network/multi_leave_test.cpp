@@ -260,20 +260,39 @@ TEST_F(MultiLeave, TheServerAnnouncesAndRelaysAClientsDepartureAndRemovesIt)
     EXPECT_EQ(multi_quit_pending(), 0);
 }
 
+// The HUD's lines of the message ring, oldest first.
+std::vector<std::string> hud_lines()
+{
+    std::vector<std::string> out;
+    for (scrollback_line *l = Scrollback_used.next; l && l != &Scrollback_used; l = l->next) {
+        out.push_back(l->text ? l->text : "");
+    }
+    return out;
+}
+
 // Where everybody reads the line: the chat box in the screens, the HUD in
-// flight (also on the clients, which hear of the departure from the server).
+// flight (also on the clients, which hear of the departure from the server),
+// as the game's own line without a sender's name.
 TEST_F(MultiLeave, TheDepartureLineGoesToTheHudInFlight)
 {
+    // The popup helper's screen and font lay the HUD lines out.
+    PopupAnswers screen;
+    const int saved = game_mode;
     for (NetRole::Role r : {NetRole::SERVER, NetRole::CLIENT}) {
         SCOPED_TRACE(NetRole::name(r));
         become(r);
+        hud_message_init();
         game_mode |= GM_IN_MISSION;
+        net_players[0].state = NETPLAYER_STATE_IN_MISSION;
         recorder_->clear();
         receive(1, player_left(255, r == NetRole::SERVER ? 101 : 102));
-        EXPECT_EQ(recorder_->texts("hud_chat"),
-                  std::vector<std::string>{r == NetRole::SERVER ? "<Alpha has left>" : "<Beta has left>"});
+        const std::vector<std::string> lines = hud_lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), r == NetRole::SERVER ? "<Alpha has left>" : "<Beta has left>");
         EXPECT_TRUE(recorder_->chat_lines().empty());
+        game_mode = saved;
     }
+    hud_message_init();
 }
 
 TEST_F(MultiLeave, TheServerTakesAPlayerLeftOnlyForItsSendersOwnPlayer)
@@ -387,16 +406,6 @@ TEST_F(MultiLeave, WhenTheServerLeavesAClientLeavesWithItsReason)
     EXPECT_EQ(answers.seen()[0].text, "The server has left the game");
 }
 
-// The HUD's lines of the message ring, oldest first.
-std::vector<std::string> hud_lines()
-{
-    std::vector<std::string> out;
-    for (scrollback_line *l = Scrollback_used.next; l && l != &Scrollback_used; l = l->next) {
-        out.push_back(l->text ? l->text : "");
-    }
-    return out;
-}
-
 TEST_F(MultiLeave, DeparturesShowOnTheHudOnlyDuringAMission)
 {
     // The popup helper's screen and font lay the HUD lines out.
@@ -412,8 +421,9 @@ TEST_F(MultiLeave, DeparturesShowOnTheHudOnlyDuringAMission)
             net_players[0].state = NETPLAYER_STATE_IN_MISSION;
         }
         receive(1, player_left(255, 101));
-        EXPECT_EQ(hud_lines(), in_mission ? std::vector<std::string>{"Alpha has left the game"}
-                                          : std::vector<std::string>{});
+        // The notice, then the chat line in flight.
+        const std::vector<std::string> in_flight = {"Alpha has left the game", "<Alpha has left>"};
+        EXPECT_EQ(hud_lines(), in_mission ? in_flight : std::vector<std::string>{});
 
         become(NetRole::CLIENT, 0);
         hud_message_init();
@@ -648,10 +658,10 @@ TEST_F(MultiLeave, AClientsPauseKeyAsksTheServer)
         EXPECT_EQ(reliable_on(5), (Bytes{0xB8, (ubyte)pause}));
     }
     multi_paused = 0;
-    // The server takes a request from a known player (the pause itself is
-    // the pause screen's), and a client takes none.
+    // The server takes a request from a known player and pauses for it.
     become(NetRole::SERVER);
     receive(1, cat(Bytes{0xB8, 1}, player_left(255, 101)));
+    EXPECT_EQ(multi_paused, 1);
     EXPECT_FALSE(connected(1)) << "the request was consumed whole";
 }
 

@@ -16,6 +16,7 @@
 #include "debugconsole/console_internal.h"
 #include "globalincs/gamemode.h"
 #include "graphics/font.h"
+#include "hud/hudmessage.h"
 #include "mission/missionmessage.h"
 #include "network/multi.h"
 #include "network/multi_internal.h"
@@ -29,6 +30,7 @@
 #include "support/mission_runner.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
+#include "support/popup_answers.h"
 #include "support/network_recorder.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
@@ -286,21 +288,38 @@ TEST(MultiChatLine, GoesWhereThePlayerCanReadIt)
         const char *op;
     } cases[] = {
         {"a screen of the game", GM_MULTIPLAYER, 0, "chat"},
-        {"in flight", GM_MULTIPLAYER | GM_IN_MISSION, 0, "hud_chat"},
+        {"in flight", GM_MULTIPLAYER | GM_IN_MISSION, 0, "hud"},
         {"in flight, paused", GM_MULTIPLAYER | GM_IN_MISSION, 1, "chat"},
         {"standalone server", GM_MULTIPLAYER | GM_STANDALONE_SERVER, 0, "operator_chat"},
         {"standalone server in a mission", GM_MULTIPLAYER | GM_STANDALONE_SERVER | GM_IN_MISSION, 0,
          "operator_chat"},
     };
+    // The popup helper's screen and font lay the HUD lines out.
+    testutil::PopupAnswers screen;
+    local_net_player = &net_players[0];
+    net_players[0].flags = NPF_CONNECTED;
+    net_players[0].state = NETPLAYER_STATE_IN_MISSION;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         game_mode = c.mode;
         multi_paused = c.paused;
         recorder.clear();
+        hud_message_init();
         multi_show_chat_line("<Alpha has joined>", 1, 0);
         multi_show_chat_line(nullptr, 1, 0);
-        EXPECT_EQ(recorder.calls(), std::vector<std::string>{std::string(c.op) + " <Alpha has joined>"});
+        std::vector<std::string> hud;
+        for (scrollback_line *l = Scrollback_used.next; l && l != &Scrollback_used; l = l->next) {
+            hud.push_back(l->text ? l->text : "");
+        }
+        if (std::string(c.op) == "hud") {
+            EXPECT_TRUE(recorder.calls().empty());
+            EXPECT_EQ(hud, std::vector<std::string>{"<Alpha has joined>"});
+        } else {
+            EXPECT_EQ(recorder.calls(), std::vector<std::string>{std::string(c.op) + " <Alpha has joined>"});
+            EXPECT_TRUE(hud.empty());
+        }
     }
+    hud_message_init();
     multi_paused = saved_paused;
 }
 

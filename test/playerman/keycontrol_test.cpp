@@ -42,6 +42,7 @@
 #include "support/control_input.h"
 #include "support/mission_runner.h"
 #include "support/net_state.h"
+#include "network/multimsgs.h"
 #include "support/network_recorder.h"
 #include "support/pending_events.h"
 #include "support/played_sounds.h"
@@ -737,15 +738,21 @@ TEST_F(KeyHandling, SquadAndSenderActions)
     key_process_action(TARGET_LAST_TRANMISSION_SENDER);
     EXPECT_EQ(target(), wingman);
 
-    // The multiplayer message keys and the observer's zoom go to the
-    // network layer.
+    // A multiplayer message key chooses its audience (a tap then opens the
+    // entry with that prompt); the observer's zoom goes to the network layer.
     {
+        multi_msg_level_init();
         testutil::NetworkRecorder sent;
         key_process_action(MULTI_MESSAGE_HOSTILE);
+        EXPECT_EQ(multi_msg_mode(), MULTI_MSG_HOSTILE);
+        multi_msg_frame();
+        multi_msg_frame();
+        char prompt[256];
+        EXPECT_EQ(multi_text_msg_draw_prompt(prompt), 1);
+        EXPECT_STREQ(prompt, "HOSTILE : _");
+        multi_msg_level_init();
         key_process_action(MULTI_OBSERVER_ZOOM_TO);
-        EXPECT_EQ(sent.calls(), (std::vector<std::string>{
-                                    "message_key " + std::to_string(MULTI_MESSAGE_HOSTILE - MULTI_MESSAGE_ALL),
-                                    "observer_zoom"}));
+        EXPECT_EQ(sent.calls(), (std::vector<std::string>{"observer_zoom"}));
     }
 
     // No bombs and no cargo to inspect: the targeting refuses with its sound

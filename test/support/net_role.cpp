@@ -3,6 +3,7 @@
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
+#include "network/multi_pause.h"
 
 namespace testutil {
 
@@ -30,8 +31,10 @@ NetRole::NetRole(Role role)
 
 NetRole::~NetRole()
 {
-    // A quit the role's packets or calls started ends with the role.
+    // A quit or a pause the role's packets or calls started ends with the
+    // role.
     multi_quit_state_reset();
+    multi_pause_reset();
     game_mode = saved_mode_;
     local_net_player = saved_local_;
     net_players[0].flags = saved_flags_;

@@ -1,7 +1,8 @@
 // What this machine is in a test's game, for as long as a NetRole lives: a
 // single-player game, or in a multiplayer game a client or the server (net
 // player 0 being the local one). The game mode, the local net player and
-// its flags are put back when it goes, and the quit state is cleared.
+// its flags are put back when it goes, and the quit and pause states are
+// cleared.
 #ifndef TEST_SUPPORT_NET_ROLE_H
 #define TEST_SUPPORT_NET_ROLE_H
 

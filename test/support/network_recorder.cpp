@@ -13,7 +13,6 @@
 // reach, each __real_ the engine's own function.
 extern "C" {
 void __real__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
-void __real__Z23multi_msg_show_incomingPKci(const char *text, int from_player);
 void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __real__Z19multi_count_playersv();
 int __real__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
@@ -34,7 +33,6 @@ void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
-void __real__Z18multi_msg_key_downi(int group);
 void __real__Z24multi_obs_zoom_to_targetv();
 void __real__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
@@ -54,7 +52,6 @@ void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __real__Z27multi_voice_quality_commandv();
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
-void __wrap__Z23multi_msg_show_incomingPKci(const char *text, int from_player);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __wrap__Z19multi_count_playersv();
 int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
@@ -75,7 +72,6 @@ void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
-void __wrap__Z18multi_msg_key_downi(int group);
 void __wrap__Z24multi_obs_zoom_to_targetv();
 void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
@@ -164,15 +160,6 @@ void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int wi
         return;
     }
     NetworkRecorderAccess::log(std::string("chat ") + (text ? text : "(null)"));
-}
-
-void __wrap__Z23multi_msg_show_incomingPKci(const char *text, int from_player)
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z23multi_msg_show_incomingPKci(text, from_player);
-        return;
-    }
-    NetworkRecorderAccess::log(std::string("hud_chat ") + (text ? text : "(null)"));
 }
 
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index)
@@ -393,14 +380,6 @@ void __wrap__Z18teamplay_add_scoreii(int points, int team)
         NetworkRecorderAccess::log("team_score " + std::to_string(points) + " " + std::to_string(team));
     }
     __real__Z18teamplay_add_scoreii(points, team);
-}
-
-void __wrap__Z18multi_msg_key_downi(int group)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("message_key " + std::to_string(group));
-    }
-    __real__Z18multi_msg_key_downi(group);
 }
 
 void __wrap__Z24multi_obs_zoom_to_targetv()

@@ -1,11 +1,11 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer and online-tracker services (whose owners may still
-// be placeholders): the lines a chat line reaches (the chat box, the HUD's
-// incoming chat, the standalone server's operator window), the tracker's
+// be placeholders): the lines a chat line reaches (the chat box, the
+// standalone server's operator window), the tracker's
 // requests, the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
-// team scores, the multiplayer message keys and observer zoom, and the
+// team scores, the observer zoom, and the
 // new-client details, game update and team update of an accepted
 // connection, and the requests to leave a netgame. The engine_tests program is linked with the linker's --wrap on
 // these functions (test/CMakeLists.txt): while a recorder exists, each call
@@ -29,7 +29,7 @@ public:
 
     // Every call in order, as "name arguments" ("check_mission m.cv2 1234",
     // "pilot_update 7", "login", "player_data 7", "chat <text>" for a
-    // chat-box line, "hud_chat <text>" for one shown in flight,
+    // chat-box line,
     // "operator_chat <text>" for the operator window's,
     // "campaign_status", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
@@ -39,7 +39,7 @@ public:
     // "emp_effect signature intensity time", "log_entry count",
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
-    // team", "message_key group", "observer_zoom", "player_stats
+    // team", "observer_zoom", "player_stats
     // net-player-index sub-code", "new_client_details net-player-index
     // ingame", "game_update net-player-index" (-1 everybody),
     // "team_update", "team_new_player net-player-index",

@@ -925,7 +925,17 @@ void talk_rows(std::vector<PacketRow> &rows)
         r.str("pil").str("Hello").expect(24);
     }
     Row(rows, "CHAT_TEXT longer than its field", 0xC3, TO_CLIENT).u16(100).i32(2).u8(0).str(std::string(300, 't')).expect(312);
+    {
+        Row r(rows, "CHAT_TEXT with a callsign longer than its field", 0xC3, TO_CLIENT);
+        r.u16(100).i32(0).u8(4);
+        string_pokes(r, r.at());
+        r.str(std::string(280, 'n'));
+        string_pokes(r, r.at());
+        r.str("Hello").expect(1 + 7 + 284 + 9);
+    }
+    Row(rows, "CHAT_TEXT in an unknown mode", 0xC3, TO_SERVER).u16(101).i32(0).u8(9).str("Hello").expect(17);
     Row(rows, "SQUAD_MESSAGE_TEXT", 0xCB, TO_CLIENT).i32(1).u16(101).u16(0x1002).u8(0).expect(10);
+    Row(rows, "SQUAD_MESSAGE_TEXT for a subsystem", 0xCB, TO_CLIENT).i32(0x8000).u16(101).u16(0x1002).u8(1).expect(10);
     Row(rows, "VOICE token grant", 0xD8, TO_CLIENT).u8(0).u8(3).expect(3);
     Row(rows, "VOICE token request", 0xD8, TO_SERVER).u8(4).expect(2);
     {
