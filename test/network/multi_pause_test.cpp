@@ -322,6 +322,9 @@ TEST_F(MultiPause, OnlyTheHostOrThePauserResumes)
         become(NetRole::SERVER, c.standalone);
         paused_by(c.pauser);
         if (c.resumer == 0) {
+            // The screen closed the text entry as it opened: its keys are
+            // swallowed for 350 ms.
+            frame(wait(400));
             frame(key_in(SDLK_ESCAPE));
         } else {
             receive(c.resumer, {0xB8, 0});
@@ -416,6 +419,9 @@ TEST_F(MultiPause, AClientAsksAndFollowsTheServersStatus)
 
     // Esc and the Pause key ask the server to resume; the screen stays
     // until the server says so.
+    // The screen closed the text entry as it opened: its keys are
+    // swallowed for 350 ms.
+    frame(wait(400));
     for (SDLKey key : {SDLK_ESCAPE, SDLK_PAUSE}) {
         transport_->clear();
         frame(key_in(key));
@@ -547,6 +553,9 @@ TEST_F(MultiPause, TheExitButtonAsksToLeaveTheMission)
             frame();
             ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_PAUSED);
         }
+        // The screen closed the text entry as it opened: its keys are
+        // swallowed for 350 ms.
+        frame(wait(400));
         testutil::PopupAnswers answers({c.answer});
         for (const Input &in : click_frames(518, 341)) {
             frame(in);
