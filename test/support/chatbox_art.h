@@ -1,8 +1,7 @@
 // The chat box's bundled art copied into a test's game tree: its backgrounds,
 // mask and button frames at both resolutions, the input box's cursor, and
 // the pause screen's background "MPPause", which the chat box loads with
-// its other backgrounds. While the bundled set has no pause screen art yet,
-// a flat picture of the pause screen's size stands in for it.
+// its other backgrounds.
 #ifndef TEST_SUPPORT_CHATBOX_ART_H
 #define TEST_SUPPORT_CHATBOX_ART_H
 
@@ -20,16 +19,6 @@ inline void copy_chatbox_art(const std::string &game_root)
     std::filesystem::create_directories(to);
     const char *const prefixes[] = {"Chatbox", "2_Chatbox", "CHB_", "2_CHB_", "MPPause", "2_MPPause", "cursor1"};
     testutil::copy_prefixed_files(from, to, prefixes);
-    const struct {
-        const char *name;
-        const char *size;
-    } pause[] = {{"MPPause", "640x480"}, {"2_MPPause", "1024x768"}};
-    for (const auto &p : pause) {
-        if (!std::filesystem::exists(from + "/" + p.name + ".pcx")) {
-            run_program("/usr/bin/convert", {"-size", p.size, "xc:#203040", "+dither", "-colors", "8", "-type",
-                                             "Palette", "PCX:" + to + "/" + p.name + ".pcx"});
-        }
-    }
 }
 
 }  // namespace testutil
