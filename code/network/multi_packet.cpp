@@ -2,6 +2,7 @@
 #include "network/multi.h"
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
+#include "network/multi_voice.h"
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
@@ -314,7 +315,7 @@ static packet_type_table multi_packet_build_table()
         {0xD5, PACKET_ANY, process_ping},
         {0xD6, PACKET_ANY, process_pong},
         {0xD7, PACKET_EITHER, process_file_transfer},
-        {0xD8, PACKET_EITHER},
+        {0xD8, PACKET_EITHER, multi_voice_process_packet},
         {0xD9, PACKET_FROM_SERVER, process_quit_with_reason},
         {0xDA, PACKET_FROM_SERVER},
         {0xDB, PACKET_FROM_SERVER},

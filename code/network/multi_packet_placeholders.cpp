@@ -44,8 +44,6 @@ const int VARIABLE_ROOM = 32;
 const int WSS_BLOCK_ROOM = 492;
 // Ships removed at the post-briefing sync: 2 teams of 12 slots.
 const int MAX_REMOVED_SHIPS = MULTI_TEAM_COUNT * MAX_WSS_SLOTS;
-// Bytes of a voice chunk buffer.
-const int VOICE_CHUNK_ROOM = 16384;
 
 void fail(packet_reader &r)
 {
@@ -837,7 +835,7 @@ void ph_observer_position(const ubyte *packet, packet_header_info *hinfo)
 }
 
 // ---------------------------------------------------------------------------
-// Object updates, voice, file transfer.
+// Object updates, file transfer.
 
 void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
 {
@@ -856,53 +854,6 @@ void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
         }
         r.get_ubyte();  // sequence
         skip(r, length);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_voice(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int sub = r.get_ubyte();
-    switch (sub) {
-    case 0:  // grant: stream id
-        r.get_ubyte();
-        break;
-    case 1:  // deny, revoke, release, request
-    case 2:
-    case 3:
-    case 4:
-        break;
-    case 5: {  // mute list
-        int entries = 0;
-        int marker = -1;
-        while (!r.failed() && (marker = r.get_ubyte()) == 0x00 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-            r.get_ushort();
-        }
-        if (!r.failed() && marker != 0xFF) {
-            fail(r);
-        }
-        break;
-    }
-    case 6:
-    case 7:
-        if (r.get_ubyte() == 3) {
-            r.get_ushort();  // the target's ship
-        }
-        if (sub == 7) {
-            r.get_ubyte();  // stream id
-        } else {
-            skip(r, 2 + 1 + 2 + 1);  // talker, stream id, decoded size, chunk index
-            const int length = r.get_ushort();
-            r.check_index(length, VOICE_CHUNK_ROOM + 1);
-            r.get_float();  // gain
-            skip(r, length);
-        }
-        break;
-    default:
-        fail(r);
-        break;
     }
     multi_packet_done(r, hinfo);
 }
@@ -946,7 +897,6 @@ const placeholder_row Placeholders[] = {
     {0xCA, ph_observer_position},
     {0xD2, ph_ship_kill},
     {0xD4, ph_ship_create},
-    {0xD8, ph_voice},
     {0xE6, ph_object_update},
     {0xEA, ph_debrief_stage},
     {0xEC, ph_ship_iff_change},

@@ -341,7 +341,8 @@ int multi_pause_eat_keys()
         return 0;
     }
     const float since = now_seconds() - Unpause_time;
-    if (std::isnan(since) || since >= EAT_KEYS_S) {
+    // A clock that went back (a new level's) ends the eating too.
+    if (std::isnan(since) || since < 0.0f || since >= EAT_KEYS_S) {
         Unpause_time = -1.0f;
         return 0;
     }

@@ -90,7 +90,17 @@ void play_chat_sound()
 // The guard after a close: set and not yet reached.
 bool reenable_running()
 {
-    return Multi_msg.reenable_stamp != -1 && !timestamp_passed(Multi_msg.reenable_stamp);
+    if (Multi_msg.reenable_stamp == -1) {
+        return false;
+    }
+    // Further off than the guard lasts: the clock went back (a new level's),
+    // and the guard of the old one is over.
+    if (timestamp_passed(Multi_msg.reenable_stamp) ||
+        timestamp_until(Multi_msg.reenable_stamp) > MULTI_MSG_REENABLE_MS) {
+        Multi_msg.reenable_stamp = -1;
+        return false;
+    }
+    return true;
 }
 
 void close_entry()

@@ -378,9 +378,41 @@ int ds_create_buffer(int frequency, int bits_per_sample, int nchannels, int nsec
 
 int ds_fill_buffer(int sid, const void *data, int size)
 {
-    (void)sid;
-    (void)data;
-    (void)size;
+    if (!Ds_initialized || sid < 0 || sid >= MAX_DS_BUFFERS || Ds_buffers[sid].buf_id == 0 || !data || size <= 0) {
+        return -1;
+    }
+    ds_buffer_entry *entry = &Ds_buffers[sid];
+    ALenum format = 0;
+    if (entry->bits_per_sample == 8 && entry->nchannels == 1) {
+        format = AL_FORMAT_MONO8;
+    } else if (entry->bits_per_sample == 8 && entry->nchannels == 2) {
+        format = AL_FORMAT_STEREO8;
+    } else if (entry->bits_per_sample == 16 && entry->nchannels == 1) {
+        format = AL_FORMAT_MONO16;
+    } else if (entry->bits_per_sample == 16 && entry->nchannels == 2) {
+        format = AL_FORMAT_STEREO16;
+    } else {
+        return -1;
+    }
+    // Whole sample frames only.
+    const int frame = entry->bits_per_sample / 8 * entry->nchannels;
+    size -= size % frame;
+    if (size <= 0) {
+        return -1;
+    }
+    // OpenAL refuses new data for a buffer still attached to a source, even
+    // a stopped one: every channel that played it lets it go first.
+    for (int i = 0; i < Ds_channel_count; i++) {
+        if (Ds_channels[i].sid == sid) {
+            ds_close_channel(i);
+        }
+    }
+    entry->channel_id = -1;
+    alBufferData(entry->buf_id, format, data, size, entry->frequency);
+    if (al_failed()) {
+        return -1;
+    }
+    entry->nbytes = size;
     return 0;
 }
 

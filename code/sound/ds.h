@@ -93,7 +93,9 @@ float ds_get_gain(int level);
 int ds_load_buffer(int *sid, int *final_size, const wave_format_header *header, sound_info *si);
 // A free row with an OpenAL buffer and no data; -1 when closed or full.
 int ds_create_buffer(int frequency, int bits_per_sample, int nchannels, int nseconds);
-// Stores nothing; 0.
+// Replaces the row's samples with size bytes of data in the row's format
+// (cut to whole sample frames); channels that held the row are closed
+// first. 0, or -1 (closed device, free row, no data, OpenAL refused).
 int ds_fill_buffer(int sid, const void *data, int size);
 // Closes the row's recorded channel, deletes its buffer, frees the row. -1 ignored.
 void ds_unload_buffer(int sid);

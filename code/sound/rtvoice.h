@@ -7,9 +7,8 @@
  *
  * Invariants callers rely on:
  * - The device layer offers no capture, so voice_init_recording answers -1
- *   and nothing is recorded; a played voice buffer is silent because the
- *   device layer stores no samples in it. Everything else works as described
- *   on any device layer that does.
+ *   and nothing is recorded. Played voice buffers are heard: the device
+ *   layer loads their samples into the slot's OpenAL buffer.
  * - Only slot 0 exists; any other index names no slot.
  * - Main thread only.
  */

@@ -252,6 +252,69 @@ int snd_load(game_sound_entry *entry, int allow_hardware_load)
     return target;
 }
 
+// The "data" chunk of a loaded PCM sound's file, read again (owner: the
+// caller, mem_free); null for anything else.
+static ubyte *snd_read_pcm_data(int n, int *size)
+{
+    if (!slot_in_use(n)) {
+        return nullptr;
+    }
+    cfile *file = cf_open(Loaded_sounds[n].filename, "rb", CFILE_NORMAL, CF_TYPE_ANY);
+    if (!file) {
+        return nullptr;
+    }
+    ubyte *data = nullptr;
+    int bytes = 0;
+    wave_format_header *header = nullptr;
+    OggVorbis_File vorbis;
+    memset(&vorbis, 0, sizeof(vorbis));
+    if (ds_read_sound_file(file, &data, &bytes, &header, &vorbis) != 0) {
+        cf_close(file);
+        return nullptr;
+    }
+    const int format = header->format_tag;
+    mem_free(header);
+    if (format == WAVE_FORMAT_VORBIS) {
+        ov_clear(&vorbis);
+    }
+    cf_close(file);
+    if (format != WAVE_FORMAT_PCM || !data) {
+        mem_free(data);
+        return nullptr;
+    }
+    *size = bytes;
+    return data;
+}
+
+int snd_query_data_size(int n, int *size)
+{
+    int bytes = 0;
+    ubyte *data = snd_read_pcm_data(n, &bytes);
+    if (!data) {
+        return -1;
+    }
+    mem_free(data);
+    if (size) {
+        *size = bytes;
+    }
+    return 0;
+}
+
+int snd_get_data(int n, ubyte *dest, int room)
+{
+    int bytes = 0;
+    ubyte *data = snd_read_pcm_data(n, &bytes);
+    if (!data) {
+        return -1;
+    }
+    const bool fits = dest && bytes <= room;
+    if (fits) {
+        memcpy(dest, data, (size_t)bytes);
+    }
+    mem_free(data);
+    return fits ? 0 : -1;
+}
+
 int snd_unload(int n)
 {
     if (!Ds_initialized || !slot_valid(n)) {

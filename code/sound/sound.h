@@ -78,6 +78,14 @@ int snd_is_initialized();
 int snd_load(game_sound_entry *entry, int allow_hardware_load = 0);
 // Releases a slot's buffer. 1 unloaded, 0 nothing to do.
 int snd_unload(int n);
+// The bytes of sample data a loaded slot's file holds, as stored (PCM
+// files only: the device buffer cannot be read back, so the file is read
+// again). 0 with *size set, or -1 with *size untouched (slot not loaded,
+// file unreadable or compressed).
+int snd_query_data_size(int n, int *size);
+// Copies those bytes to dest, which has room for at most room bytes. 0, or
+// -1 (as above, or more bytes than room) with dest untouched.
+int snd_get_data(int n, ubyte *dest, int room);
 
 // One-shot 2-D play; pan from -1 (left) to 1 (right).
 int snd_play(game_sound_entry *entry, float pan = 0.0f, float vol_scale = 1.0f, int priority = 0, bool voice_message = false);

@@ -45,6 +45,12 @@ pcm back.wav 22050 1 16 0.12 sine 990:660 fade 0 0.12 0.05 vol 0.5
 pcm fail.wav 22050 1 16 0.25 square 180 fade 0 0.25 0.1 vol 0.4
 pcm beep.wav 22050 1 8 0.1 sine 880 fade 0 0.1 0.04 vol 0.5
 
+# Voice chat: the start and end marks of a played message, in the voice
+# output's own format (8-bit unsigned mono at 11025 Hz), copied around the
+# decoded voice as they are.
+pcm voice_start.wav 11025 1 8 0.15 sine 1500 fade 0 0.15 0.03 vol 0.5
+pcm voice_end.wav 11025 1 8 0.15 sine 700 fade 0 0.15 0.03 vol 0.5
+
 # Weapons, hits and explosions.
 pcm laser.wav 22050 1 16 0.25 sine 1800:300 fade 0 0.25 0.15 vol 0.6
 # The beam: a rising charge, a steady hum that loops without a seam (110

@@ -17,6 +17,7 @@
 #include "localization/localize.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multi_voice_internal.h"
 #include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "observer/observer.h"
@@ -991,6 +992,50 @@ TEST_F(HudWorld, TheLagGaugeReadsTheServerEntry)
     }
     local_net_player = saved_local;
     net_clock_set(nullptr);
+}
+
+// ---------------------------------------------------------------- voice gauge
+
+// The voice text of a multiplayer HUD follows the voice chat's state.
+TEST_F(HudWorld, TheVoiceGaugeSaysWhatTheVoiceChatIsDoing)
+{
+    net_player *saved_local = local_net_player;
+    for (net_player &np : net_players) {
+        np = net_player();
+    }
+    net_players[0].flags = NPF_CONNECTED;
+    local_net_player = &net_players[0];
+    game_mode = GM_MULTIPLAYER;
+    multi_voice_init();
+    const struct {
+        const char *what;
+        bool refused;
+        bool recording;
+        bool started;
+        const char *text;
+    } cases[] = {
+        {"refused", true, false, false, "[voice denied]"},
+        {"recording", false, true, false, "[recording voice]"},
+        {"a voice started", false, false, true, "[playing voice]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Multi_voice.retry = c.refused ? timestamp(1000) : -1;
+        Multi_voice.recording = c.recording ? 1 : 0;
+        Multi_voice.stream.play_handle = c.started ? 9 : -1;
+        draw();
+        for (const auto &other : cases) {
+            EXPECT_EQ(has_text(other.text), &other == &c) << other.text;
+        }
+    }
+    Multi_voice.retry = -1;
+    Multi_voice.recording = 0;
+    Multi_voice.stream.play_handle = -1;
+    draw();
+    EXPECT_FALSE(has_text("voice"));
+    multi_voice_close();
+    game_mode = GM_NORMAL;
+    local_net_player = saved_local;
 }
 
 // The message key's tap opens the text entry, which the HUD draws with its

@@ -34,6 +34,7 @@
 #include "gamesnd/eventmusic.h"
 #include "io/timer.h"
 #include "network/multi.h"
+#include "network/multi_voice_internal.h"
 #include "osapi/osapi.h"
 #include "network/multi_endgame.h"
 #include "network/multiui.h"
@@ -1666,6 +1667,57 @@ TEST_F(DebriefMultiTest, ThePlayerListMarksTeamsAndChoicesWithTheSharedIcons)
         Players[i] = saved[i - 1];
     }
     netgame = netgame_info();
+}
+
+// The voice mark in the screen's corner: red while a request to talk is
+// refused, green while recording, nothing otherwise.
+TEST_F(DebriefMultiTest, TheVoiceMarkShowsARefusalAndARecording)
+{
+    for (const char *name : {"DotRed", "DotGreen"}) {
+        ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/" + name + ".pcx", 11, 11, "#30c030"));
+    }
+    rescan();
+    multi_common_load_icons();
+    enter_from(GS_STATE_GAME_PLAY);
+    multi_voice_init();
+    const struct {
+        const char *what;
+        bool refused;
+        bool recording;
+        int icon;  // -1 none
+    } cases[] = {
+        {"idle", false, false, -1},
+        {"refused", true, false, 0},
+        {"recording", false, true, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Multi_voice.retry = c.refused ? timestamp(1000) : -1;
+        Multi_voice.recording = c.recording ? 1 : 0;
+        const int saved_mode = gr_screen.mode;
+        gr_screen.mode = GR_OPENGL;
+        recording_renderer::clear();
+        debrief_do_frame(0.01f);
+        gr_screen.mode = saved_mode;
+        int handle = -1;
+        std::vector<int> at_corner;
+        for (const recorded_call &call : recording_renderer::calls()) {
+            if (call.name == "gf_set_bitmap" && !call.args.empty()) {
+                handle = (int)call.args[0];
+            } else if (call.name == "gf_textured_polygon" && !call.verts.empty() && lroundf(call.verts[0].sx) == 0 &&
+                       lroundf(call.verts[0].sy) == 0) {
+                for (int i : {0, 1}) {
+                    if (handle == Multi_common_icons[i]) {
+                        at_corner.push_back(i);
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(at_corner, c.icon < 0 ? std::vector<int>{} : std::vector<int>{c.icon});
+    }
+    Multi_voice.recording = 0;
+    multi_voice_close();
+    multi_common_unload_icons();
 }
 
 // A standalone server draws no screens and loads none of the icons.

@@ -21,6 +21,7 @@
 #include "network/multi.h"
 #include "network/multi_internal.h"
 #include "network/multi_pause.h"
+#include "network/multi_voice.h"
 #include "network/stand_server.h"
 #include "object/object.h"
 #include "osapi/osregistry.h"
@@ -82,6 +83,7 @@ protected:
         recorder_.reset();
         oo_sort_enabled = saved_sort_;
         console_text_clear();
+        multi_voice_close();
     }
     testutil::SavedNetState saved_;
     std::unique_ptr<NetworkRecorder> recorder_;
@@ -129,7 +131,7 @@ TEST_F(MultiConsole, KickVoiceAndWordsOfAnotherCase)
         {"multi kick", {"kick_callsign "}, {"Invalid player callsign!"}},
         {"multi Kick Alpha", {}, {}},
         {"multi KICK Alpha", {}, {}},
-        {"multi voice qos 5", {"voice_command"}, {}},
+        {"multi voice qos 5", {}, {"Quality of sound : 5"}},
         {"multi Voice qos 5", {}, {}},
         {"multi make_players", {}, {}},
         {"multi OO_SORT", {}, {}},

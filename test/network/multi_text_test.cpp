@@ -405,6 +405,11 @@ TEST_F(MultiText, EscapeClosesWithoutSendingAndTheGuardSwallowsKeysFor350Ms)
     multi_text_msg_reset();
     EXPECT_EQ(prompt(), "(closed)");
     EXPECT_EQ(multi_handle_key(KEY_A), 1);
+
+    // A clock that goes back (a new level's) ends the guard: it must not
+    // swallow keys until the new clock reaches the old one.
+    timestamp_reset();
+    EXPECT_EQ(multi_handle_key(KEY_A), 0);
 }
 
 TEST_F(MultiText, AnEmptyLineSendsNothing)

@@ -110,6 +110,51 @@ TEST_F(DsDevice, BufferRowsRunOutAfter256)
     EXPECT_EQ(Ds_buffers[100].nbytes, 44100);
 }
 
+// A made row takes samples in its own format, also after it has played
+// (OpenAL keeps a played buffer attached to its source).
+TEST_F(DsDevice, AFilledRowHoldsItsSamplesAndCanBeFilledAgainAfterAPlay)
+{
+    const int row = ds_create_buffer(11025, 8, 1, 8);
+    ASSERT_GE(row, 0);
+    std::vector<ubyte> samples(11025, 200);
+    ASSERT_EQ(ds_fill_buffer(row, samples.data(), (int)samples.size()), 0);
+    ALint size = 0;
+    alGetBufferi(Ds_buffers[row].buf_id, AL_SIZE, &size);
+    EXPECT_EQ(size, 11025);
+    EXPECT_EQ(Ds_buffers[row].nbytes, 11025);
+    const int sig = ds_play(row, -100, 0, 0, 0, 0);
+    ASSERT_GT(sig, 0);
+    ASSERT_EQ(ds_fill_buffer(row, samples.data(), 500), 0);
+    alGetBufferi(Ds_buffers[row].buf_id, AL_SIZE, &size);
+    EXPECT_EQ(size, 500);
+    EXPECT_EQ(ds_find_playing_channel(sig), -1) << "the play that held it is over";
+    EXPECT_GT(ds_play(row, -100, 0, 0, 0, 0), 0);
+
+    // Whole frames only: a 16-bit stereo row drops a partial frame.
+    const int wide = ds_create_buffer(22050, 16, 2, 1);
+    ASSERT_EQ(ds_fill_buffer(wide, samples.data(), 10), 0);
+    EXPECT_EQ(Ds_buffers[wide].nbytes, 8);
+
+    const struct {
+        const char *what;
+        int row;
+        const void *data;
+        int size;
+    } refused[] = {
+        {"a free row", 200, samples.data(), 100},
+        {"a row outside the table", MAX_DS_BUFFERS, samples.data(), 100},
+        {"no row", -1, samples.data(), 100},
+        {"no data", row, nullptr, 100},
+        {"nothing", row, samples.data(), 0},
+        {"less than a frame", wide, samples.data(), 3},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(ds_fill_buffer(c.row, c.data, c.size), -1) << c.what;
+    }
+    snd_close();
+    EXPECT_EQ(ds_fill_buffer(row, samples.data(), 100), -1) << "a closed device";
+}
+
 TEST_F(DsDevice, LoadRefusesBadFormats)
 {
     std::vector<ubyte> samples(400, 0);

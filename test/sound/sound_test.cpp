@@ -59,6 +59,41 @@ TEST_F(SoundLayer, EntriesNamingOneFileShareItsSlot)
     EXPECT_EQ(snd_get_duration(-1), 0);
 }
 
+// A PCM slot hands out its file's sample bytes as stored; compressed files
+// and free slots give nothing.
+TEST_F(SoundLayer, ALoadedPcmSoundGivesItsSampleData)
+{
+    sox_tone(sound_file("mark.wav"), 11025, 1, 8, 0.1);
+    sox_tone(sound_file("packed.wav"), 22050, 1, 16, 0.1, {"sine", "440"}, "ms-adpcm");
+    rescan();
+    game_sound_entry mark = entry("mark.wav");
+    game_sound_entry packed = entry("packed.wav");
+    const int slot = snd_load(&mark);
+    const int packed_slot = snd_load(&packed);
+    ASSERT_GE(slot, 0);
+    ASSERT_GE(packed_slot, 0);
+
+    int size = -7;
+    ASSERT_EQ(snd_query_data_size(slot, &size), 0);
+    EXPECT_EQ(size, 1103);
+    std::vector<ubyte> data((size_t)size + 1, 0xEE);
+    ASSERT_EQ(snd_get_data(slot, data.data(), size), 0);
+    const std::vector<int16_t> decoded = ffmpeg_decode(sound_file("mark.wav"));
+    ASSERT_EQ(decoded.size(), (size_t)size);
+    for (int i = 0; i < size; i++) {
+        ASSERT_EQ(data[i], (ubyte)((decoded[i] >> 8) + 128)) << i;
+    }
+    EXPECT_EQ(data[size], 0xEE) << "nothing past the data";
+    EXPECT_EQ(snd_get_data(slot, data.data(), size - 1), -1) << "no room";
+
+    for (int refused : {packed_slot, 99, -1}) {
+        size = -7;
+        EXPECT_EQ(snd_query_data_size(refused, &size), -1) << refused;
+        EXPECT_EQ(size, -7);
+        EXPECT_EQ(snd_get_data(refused, data.data(), (int)data.size()), -1) << refused;
+    }
+}
+
 TEST_F(SoundLayer, StaleBindingsAreReloaded)
 {
     tone("one.wav");

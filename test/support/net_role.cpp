@@ -4,6 +4,7 @@
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/multi_pause.h"
+#include "network/multimsgs.h"
 
 namespace testutil {
 
@@ -31,10 +32,11 @@ NetRole::NetRole(Role role)
 
 NetRole::~NetRole()
 {
-    // A quit or a pause the role's packets or calls started ends with the
-    // role.
+    // A quit, a pause or a text entry (and the key guard after it) the
+    // role's packets or calls started ends with the role.
     multi_quit_state_reset();
     multi_pause_reset();
+    multi_msg_level_init();
     game_mode = saved_mode_;
     local_net_player = saved_local_;
     net_players[0].flags = saved_flags_;

@@ -49,7 +49,6 @@ void __real__Z31multi_check_player_mission_fileiii(int player_id, int checksum, 
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
 void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
-void __real__Z27multi_voice_quality_commandv();
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
@@ -88,7 +87,6 @@ void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, 
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
 void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
-void __wrap__Z27multi_voice_quality_commandv();
 }
 
 namespace testutil {
@@ -488,11 +486,3 @@ void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign)
     __real__Z22multi_kick_by_callsignPKc(callsign);
 }
 
-void __wrap__Z27multi_voice_quality_commandv()
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z27multi_voice_quality_commandv();
-        return;
-    }
-    NetworkRecorderAccess::log("voice_command");
-}

@@ -46,7 +46,7 @@ public:
     // "close_stacked_screens", "reset_players_for_mission", "mission_file_check
     // player-id checksum length", "request_quit prompt reason kind error",
     // "kick net-player-index ban reason", the console's "kick_callsign
-    // <callsign>" and "voice_command", floats to one decimal place).
+    // <callsign>", floats to one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;

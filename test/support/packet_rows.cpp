@@ -937,6 +937,9 @@ void talk_rows(std::vector<PacketRow> &rows)
     Row(rows, "SQUAD_MESSAGE_TEXT", 0xCB, TO_CLIENT).i32(1).u16(101).u16(0x1002).u8(0).expect(10);
     Row(rows, "SQUAD_MESSAGE_TEXT for a subsystem", 0xCB, TO_CLIENT).i32(0x8000).u16(101).u16(0x1002).u8(1).expect(10);
     Row(rows, "VOICE token grant", 0xD8, TO_CLIENT).u8(0).u8(3).expect(3);
+    Row(rows, "VOICE token deny", 0xD8, TO_CLIENT).u8(1).expect(2);
+    Row(rows, "VOICE token revoke", 0xD8, TO_CLIENT).u8(2).expect(2);
+    Row(rows, "VOICE token release", 0xD8, TO_SERVER).u8(3).expect(2);
     Row(rows, "VOICE token request", 0xD8, TO_SERVER).u8(4).expect(2);
     {
         Row r(rows, "VOICE mute list", 0xD8, TO_SERVER);
@@ -953,6 +956,7 @@ void talk_rows(std::vector<PacketRow> &rows)
     }
     Row(rows, "VOICE data to all", 0xD8, TO_CLIENT).u8(6).u8(0).u16(101).u8(1).u16(400).u8(32).u16(4).f32(1).raw(4).expect(19);
     Row(rows, "VOICE end", 0xD8, TO_SERVER).u8(7).u8(1).u8(1).expect(4);
+    Row(rows, "VOICE end to the target", 0xD8, TO_CLIENT).u8(7).u8(3).u16(0x1002).u8(1).expect(6);
 }
 
 void transfer_rows(std::vector<PacketRow> &rows)
