@@ -209,10 +209,10 @@ int game_tables_invalid()
     }
 
     if (tracker_enabled) {
-        if (!cf_exists("tvalid.cfg", CF_TYPE_MULTI_CACHE)) {
+        if (!cf_exists("tvalid.cfg", CF_TYPE_DATA)) {
             multi_tracker_validate_tables();
         }
-        cfile *fp = cf_open("tvalid.cfg", "rt", CFILE_NORMAL, CF_TYPE_MULTI_CACHE);
+        cfile *fp = cf_open("tvalid.cfg", "rt", CFILE_NORMAL, CF_TYPE_DATA);
         if (!fp) {
             multi_log_printf("Can't open tvalid.cfg for crc verification, assuming HACKED!\n");
             return 1;

@@ -801,7 +801,7 @@ void tracker_stats_tossed()
 }
 
 // Multiplayer: the local pilot's statistics stored with the online tracker
-// when the game counts for it (tracker in use and connected, more than one
+// when the game counts for it (tracker on and connected, more than one
 // player, valid tables and mission); what became of them is told in chat
 // lines only, and the debriefing goes on whatever the tracker answers.
 void store_stats_with_tracker()
@@ -810,24 +810,29 @@ void store_stats_with_tracker()
     if (!cf_checksum_file_crc32(cf_add_ext(Current_mission_filename, ".cv2"), &checksum, -1, CF_TYPE_MISSIONS)) {
         checksum = 0;
     }
-    if (!Tracker_in_use) {
+    if (!tracker_enabled) {
         tracker_stats_tossed();
         return;
     }
+    const int timeout_s = tracker_timeout(TRACKER_TIMEOUT_SHORT);
     int mission_valid = 0;
-    if (Tracker_connected) {
-        mission_valid = tracker_check_mission(Current_mission_filename, checksum) ? 1 : 0;
-        if (!Tracker_in_use) {
+    if (tracker_socket.connected) {
+        // A failed request (-1) confirms nothing: only a verdict counts.
+        const int verdict = tracker_check_mission(Current_mission_filename, checksum, tracker_socket, timeout_s);
+        mission_valid = verdict != 0 && verdict != -1;
+        if (!tracker_enabled) {
             tracker_stats_tossed();
             return;
         }
     }
-    if (!Tracker_connected || multi_count_players() <= 1 || game_tables_invalid() || !mission_valid) {
+    if (!tracker_socket.connected || multi_count_players() <= 1 || game_tables_invalid() || !mission_valid) {
         tracker_stats_tossed();
         return;
     }
 
-    switch (tracker_send_pilot_update(Tracker_session_id, Player)) {
+    const char *callsign = Player->callsign;
+    switch (tracker_send_pilot_update(tracker_session_id, callsign, tracker_login_name, Player, tracker_socket,
+                                      timeout_s)) {
     case TRACKER_PILOT_ACCEPTED:
         tracker_chat_line(XSTR("<stats have been accepted>", 850));
         Tracker_stats_stored = 1;
@@ -838,11 +843,12 @@ void store_stats_with_tracker()
         Tracker_stats_stored = 0;
         break;
     case TRACKER_PILOT_LOGIN_NEEDED: {
-        const int session = tracker_login();
+        const int session = tracker_login_saved(tracker_socket, timeout_s);
         if (session != -1) {
-            Tracker_session_id = session;
+            tracker_session_id = session;
         }
-        if (session != -1 && tracker_send_pilot_update(session, Player) == TRACKER_PILOT_ACCEPTED) {
+        if (session != -1 && tracker_send_pilot_update(session, callsign, tracker_login_name, Player, tracker_socket,
+                                                       timeout_s) == TRACKER_PILOT_ACCEPTED) {
             tracker_chat_line(XSTR("<stats have been accepted>", 850));
             Tracker_stats_stored = 1;
         } else {
@@ -860,7 +866,7 @@ void store_stats_with_tracker()
         tracker_chat_line("Unknown Stats Store Request Reply");
         break;
     }
-    GetPlayerData(Tracker_session_id, Player);
+    GetPlayerData(tracker_session_id, callsign, Player, tracker_socket, true, tracker_timeout(TRACKER_TIMEOUT_LONG));
 }
 
 }  // namespace

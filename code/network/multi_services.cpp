@@ -12,6 +12,7 @@
 #include "network/multi_validate.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
+#include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/stand_server.h"
 
@@ -142,13 +143,36 @@ int multi_get_connection_speed()
 
 void multi_draw_please_wait_text(const char *text)
 {
+    multi_draw_please_wait_screen(text, false);
+}
+
+void multi_draw_please_wait_screen(const char *text, bool over_screen)
+{
     static const char *const names[2] = {"PleaseWait", "2_PleaseWait"};
     static const int positions[2][2] = {{152, 217}, {247, 346}};
     const int res = gr_screen.res == GR_1024 ? 1 : 0;
 
     gamesnd_play_interface_sound(9);
+    // Nothing to draw on before a renderer fills the screen's operations.
+    if (!gr_screen.gf_flip) {
+        return;
+    }
     const int bitmap = bm_load(names[res]);
-    gr_screen.gf_clear();
+    const int background = over_screen ? multi_screen_background() : -1;
+    int bw = 0, bh = 0;
+    if (background >= 0) {
+        bm_get_info(background, &bw, &bh);
+    }
+    if (background < 0 || bw != gr_screen.max_w_unscaled || bh != gr_screen.max_h_unscaled) {
+        gr_screen.gf_clear();
+    }
+    if (background >= 0) {
+        gr_screen.gf_set_bitmap(background, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
+        gr_draw_bitmap(0, 0, true);
+    }
+    if (over_screen) {
+        chatbox_draw();
+    }
     if (bitmap >= 0) {
         gr_screen.gf_set_bitmap(bitmap, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
         gr_draw_bitmap(positions[res][0], positions[res][1], true);

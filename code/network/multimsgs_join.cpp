@@ -803,7 +803,7 @@ void process_new_client_details(const ubyte *packet, packet_header_info *hinfo)
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
     }
     multi_options_send_local();
-    if (Tracker_in_use && lp->pilot) {
+    if (tracker_enabled && lp->pilot) {
         lp->pilot->flags |= PLAYER_FLAG_TRACKER_PILOT;
         lp->pilot->saved_flags |= PLAYER_FLAG_TRACKER_PILOT;
     }

@@ -180,6 +180,12 @@ void multi_common_load_icons()
     }
 }
 
+int multi_screen_background()
+{
+    ENGINE_STUB();
+    return -1;
+}
+
 void multi_common_unload_icons()
 {
     if (Cmdline_standalone) {

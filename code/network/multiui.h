@@ -120,6 +120,8 @@ void multi_common_load_icons();
 void multi_common_unload_icons();
 // Draws the voice-chat status mark of the multiplayer screens.
 void multi_common_render_voice_icon();
+// The background bitmap of the multiplayer screen now shown; -1 when none.
+int multi_screen_background();
 
 // The multiplayer side of the debriefing screen: set-up, one frame, close,
 // the accept, replay and leave requests, and the host's choice (1 accepted).

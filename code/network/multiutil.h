@@ -109,6 +109,11 @@ void multi_create_standalone_ship();
 // Plays the waiting sound and shows nothing but the "PleaseWait" plate with
 // the text centred on the screen, flipped at once (null: the plate alone).
 void multi_draw_please_wait_text(const char *text);
+// The same with over_screen set: the plate and the text over the current
+// multiplayer screen's background (the screen cleared when it has none or
+// one of another size) and the chat box. Nothing is drawn before a renderer
+// runs.
+void multi_draw_please_wait_screen(const char *text, bool over_screen);
 // 1: the HUD's ping display is shown in every multiplayer game.
 int multi_show_ping_gauge();
 // The server's support-ship notice (value a SUPPORT_NOTICE_ code) about the

@@ -73,7 +73,9 @@ void standalone_reset();
 // The operator window is created (program start).
 void standalone_create_window();
 // Every state function, the multiplayer pause screen and the debriefing tell
-// what the server is doing (the STANDALONE_TEXT_ texts, among others).
+// what the server is doing (the STANDALONE_TEXT_ texts, among others); a
+// blocking tracker query tells its progress through it between its start
+// and end hooks.
 void standalone_set_state_text(const char *text);
 // A chat line was shown; player_index -1 for a line of the game itself.
 void standalone_add_chat_text(const char *text, int player_index);
@@ -90,7 +92,7 @@ int standalone_player_stats_shown(const net_player *pl);
 void standalone_netgame_options_changed();
 void standalone_set_game_name(const char *name);
 void standalone_set_mission_name(const char *name);
-// A blocking tracker query starts or ends.
+// A blocking tracker query (the validations, the ban list) starts or ends.
 void standalone_tracker_query_start();
 void standalone_tracker_query_end();
 // A pong from the player arrived.

@@ -1,13 +1,31 @@
 #include "tracker/tracker.h"
 #include "tracker/tracker_internal.h"
 
+#include "cfile/cfile.h"
+#include "network/multi_log.h"
 #include "osapi/osregistry.h"
+
+#include <cstdlib>
+#include <cstring>
 
 int tracker_enabled = 0;
 char tracker_login_name[TRACKER_FIELD_LEN + 1];
+// Only this module reads the password: it leaves it inside the login message.
 static char tracker_password[TRACKER_FIELD_LEN + 1];
 char tracker_squad_name[TRACKER_FIELD_LEN + 1];
 int tracker_player_id = -1;
+int tracker_timeout_override_s = 0;
+
+int Tracker_stats_stored = 0;
+int tracker_session_id = -1;
+
+#define TRACKER_DEFAULT_PORT 12000
+#define TRACKER_HOST_LEN 31
+
+// The tracker's address from "cv2core_tqo.cfg"; the port is -1 until the
+// file has been read.
+static char Tracker_host[TRACKER_HOST_LEN + 1];
+static int Tracker_port = -1;
 
 void tracker_read_settings()
 {
@@ -18,47 +36,85 @@ void tracker_read_settings()
     // moves a value left in the file there.
     SAFE_STRCPY(tracker_password, settings_read_string(SETTINGS_TRACKER_SECTION, SETTINGS_PASSWORD_KEY, ""));
     SAFE_STRCPY(tracker_squad_name, settings_read_string(SETTINGS_TRACKER_SECTION, "SquadName", ""));
+    // The address is read afresh with the settings.
+    Tracker_host[0] = '\0';
+    Tracker_port = -1;
 }
 
-// The tracker client is not built yet: it is never in use, and the requests
-// below are placeholders that reach no tracker.
-int Tracker_in_use = 0;
-int Tracker_connected = 0;
-int Tracker_session_id = -1;
-int Tracker_stats_stored = 0;
-int tracker_session_id = -1;
+int tracker_timeout(int timeout_s)
+{
+    return tracker_timeout_override_s > 0 ? tracker_timeout_override_s : timeout_s;
+}
+
+int tracker_login_saved(TCP_Socket &sock, int timeout_s)
+{
+    return tracker_login(tracker_login_name, tracker_password, sock, timeout_s);
+}
+
+// One line of the file without its line end, at most room - 1 characters of
+// it kept; the rest of a longer line is skipped so that it is never taken
+// for the next line. False at the end of the file.
+static bool read_config_line(cfile *fp, char *out, size_t room)
+{
+    char buf[256];
+    if (!cf_gets(buf, (int)sizeof(buf), fp)) {
+        return false;
+    }
+    size_t len = strcspn(buf, "\r\n");
+    const bool whole = buf[len] == '\n' || cf_eof(fp);
+    buf[len] = '\0';
+    strncpy(out, buf, room - 1);
+    out[room - 1] = '\0';
+    if (!whole) {
+        char rest[256];
+        while (cf_gets(rest, (int)sizeof(rest), fp) && !strchr(rest, '\n')) {
+        }
+    }
+    return true;
+}
+
+// Reads the tracker's host and port; false (port still unknown) when the
+// file is missing or names no host.
+static bool read_tracker_config()
+{
+    cfile *fp = cf_open("cv2core_tqo.cfg", "rt", CFILE_NORMAL, CF_TYPE_DATA);
+    if (!fp) {
+        multi_log_printf("Error loading cv2core_tqo.cfg file!\n");
+        return false;
+    }
+    char host[TRACKER_HOST_LEN + 1];
+    if (!read_config_line(fp, host, sizeof(host))) {
+        multi_log_printf("No Masterserver definition!\n");
+        cf_close(fp);
+        return false;
+    }
+    int port = TRACKER_DEFAULT_PORT;
+    char line[32];
+    if (read_config_line(fp, line, sizeof(line))) {
+        port = atoi(line);
+    }
+    cf_close(fp);
+    if (port < 1 || port > 65535) {
+        multi_log_printf("Bad port %d in cv2core_tqo.cfg!\n", port);
+        return false;
+    }
+    SAFE_STRCPY(Tracker_host, host);
+    Tracker_port = port;
+    return true;
+}
 
 void tracker_connect()
 {
-    ENGINE_STUB();
-}
-
-int tracker_check_mission(const char *filename, uint checksum)
-{
-    ENGINE_STUB();
-    (void)filename;
-    (void)checksum;
-    return 0;
-}
-
-int tracker_send_pilot_update(int session_id, const player *pl)
-{
-    ENGINE_STUB();
-    (void)session_id;
-    (void)pl;
-    return TRACKER_PILOT_TIMEOUT;
-}
-
-int tracker_login()
-{
-    ENGINE_STUB();
-    return -1;
-}
-
-int GetPlayerData(int session_id, player *pl)
-{
-    ENGINE_STUB();
-    (void)session_id;
-    (void)pl;
-    return 0;
+    if (!tracker_enabled) {
+        return;
+    }
+    if (Tracker_port == -1 && !read_tracker_config()) {
+        return;
+    }
+    if (tracker_socket.connected) {
+        return;
+    }
+    if (!tracker_socket.OpenConnection(Tracker_host, (ushort)Tracker_port)) {
+        multi_log_printf("Network (CV2CoreTQO): Could not initialize Socket!!\n");
+    }
 }

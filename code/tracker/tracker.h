@@ -20,18 +20,19 @@ extern int tracker_enabled;  // 0 off, 1 on (setting "CV2CoreTQO")
 
 // Reads the enabled flag, the login, the password (from the credential
 // store; a "Password" entry still found in the settings file is read and
-// moved there) and the squad name; sets the player id to -1. Missing values
+// moved there) and the squad name; sets the player id to -1 and forgets the
+// tracker's address (read again at the next connect). Missing values
 // give 0 and empty texts; longer texts are cut to TRACKER_FIELD_LEN.
 void tracker_read_settings();
 
 struct player;
 
-// The tracker client's state: whether the game is played through the
-// tracker, whether its socket is connected, the login session (-1 none) and
-// whether the last statistics store was accepted (1) or tossed (0).
-extern int Tracker_in_use;
-extern int Tracker_connected;
-extern int Tracker_session_id;
+// The login name of the settings (shown in the log; the password is not
+// exported and never leaves this module but inside the login message).
+extern char tracker_login_name[TRACKER_FIELD_LEN + 1];
+
+// Whether the last statistics store of the debriefing was accepted (1) or
+// tossed (0).
 extern int Tracker_stats_stored;
 
 // Replies of tracker_send_pilot_update.
@@ -39,18 +40,6 @@ extern int Tracker_stats_stored;
 #define TRACKER_PILOT_INVALID 1
 #define TRACKER_PILOT_LOGIN_NEEDED 2
 #define TRACKER_PILOT_TIMEOUT (-1)
-
-// Asks the tracker whether the mission file with that CRC-32 is a valid
-// one; nonzero when valid. May clear Tracker_in_use when the link goes.
-int tracker_check_mission(const char *filename, uint checksum);
-// Sends the pilot's statistics under the session; one of the
-// TRACKER_PILOT_ replies (another value for an answer it cannot read).
-int tracker_send_pilot_update(int session_id, const player *pl);
-// Logs in again with the login values; the new session id, or -1.
-int tracker_login();
-// Fetches the pilot's statistics from the tracker into its record; nonzero
-// when they came.
-int GetPlayerData(int session_id, player *pl);
 
 // ---- The tracker link and its protocol ----
 //
@@ -130,6 +119,13 @@ int tracker_send_heartbeat(TCP_Socket &sock, const char *game_name, const char *
                            const char *mission_title, int type_flags, int game_port, int player_count);
 void tracker_send_ping(TCP_Socket &sock);
 int tracker_send_pong(TCP_Socket &sock, int value);
+
+// Logs in with the login name and password of the settings; the session id,
+// or -1 as tracker_login.
+int tracker_login_saved(TCP_Socket &sock, int timeout_s);
+
+// The time-out a caller passes, or the shorter one a test or tool set.
+int tracker_timeout(int timeout_s);
 
 // Reads "cv2core_tqo.cfg" (host on line 1, port on line 2 or 12000) while
 // the port is unknown, and opens tracker_socket when it is not connected.

@@ -561,7 +561,8 @@ TEST_F(GameServicesTest, TablesInvalid)
     EXPECT_EQ(game_tables_invalid(), 1);
     Modular_tables_loaded = 0;
 
-    // With the tracker: "tvalid.cfg" of the multiplayer data decides.
+    // With the tracker: "tvalid.cfg" of the data folder, where the table
+    // validation writes it, decides.
     tracker_enabled = 1;
     // Without the file (the fetch cannot make it): assumed hacked.
     EXPECT_EQ(game_tables_invalid(), 1);
@@ -570,7 +571,7 @@ TEST_F(GameServicesTest, TablesInvalid)
         int invalid;
     } files[] = {{"ships.tbl valid\nweapons.tbl valid\n", 0}, {"ships.tbl valid\nweapons.tbl invalid\n", 1}, {"", 0}};
     for (const auto &f : files) {
-        testutil::write_file(user_folder() + "/data/multidata/tvalid.cfg", f.contents);
+        testutil::write_file(user_folder() + "/data/tvalid.cfg", f.contents);
         EXPECT_EQ(game_tables_invalid(), f.invalid) << f.contents;
     }
     tracker_enabled = 0;

@@ -40,6 +40,8 @@
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "tracker/tracker.h"
+#include "tracker/tracker_internal.h"
+#include "support/tracker_server.h"
 #include "support/test_util.h"
 
 #include <chrono>
@@ -1314,10 +1316,10 @@ protected:
         tables_checked = 1;
         Modular_tables_loaded = 0;
         tracker_enabled = 0;
-        Tracker_in_use = 1;
-        Tracker_connected = 1;
-        Tracker_session_id = 7;
+        tracker_session_id = -1;
         Tracker_stats_stored = -1;
+        SAFE_STRCPY(saved_login_, tracker_login_name);
+        SAFE_STRCPY(tracker_login_name, "wren_login");
         net_.players = 2;
     }
     void TearDown() override
@@ -1329,10 +1331,11 @@ protected:
         tables_checked = saved_tables_[1];
         Modular_tables_loaded = saved_tables_[2];
         tracker_enabled = saved_tables_[3];
-        Tracker_in_use = 0;
-        Tracker_connected = 0;
-        Tracker_session_id = -1;
+        tracker_socket.Close();
+        tracker_session_id = -1;
+        tracker_timeout_override_s = 0;
         Tracker_stats_stored = 0;
+        SAFE_STRCPY(tracker_login_name, saved_login_);
         net_players[0] = net_player();
         local_net_player = nullptr;
         game_mode = GM_NORMAL;
@@ -1347,98 +1350,145 @@ protected:
     static constexpr const char *MISSION_BYTES = "#Mission Info\n$Name: Drill\n#End\n";
     testutil::NetworkRecorder net_;
     std::vector<int> saved_tables_;
+    char saved_login_[TRACKER_FIELD_LEN + 1] = {};
 };
 
-// Every road through the store: what the tracker is asked, the lines the
-// player reads in the chat box and the stored flag left behind.
+int le32_at(const std::vector<uint8_t> &bytes, size_t at)
+{
+    if (bytes.size() < at + 4) {
+        return INT32_MIN;
+    }
+    return (int)((uint)bytes[at] | (uint)bytes[at + 1] << 8 | (uint)bytes[at + 2] << 16 | (uint)bytes[at + 3] << 24);
+}
+
+std::string text_at(const std::vector<uint8_t> &bytes, size_t at, size_t room)
+{
+    std::string out;
+    for (size_t i = at; i < at + room && i < bytes.size() && bytes[i]; i++) {
+        out += (char)bytes[i];
+    }
+    return out;
+}
+
+// What the tracker was asked, in order, read from the messages it received:
+// "check <file> <crc>", "update <session> <callsign> <login>", "login
+// <name>", "pilot <session> <callsign> <create>".
+std::vector<std::string> tracker_requests(const trackertest::Server &tracker)
+{
+    std::vector<std::string> out;
+    for (const trackertest::Event &e : tracker.events()) {
+        if (e.kind != "recv") {
+            continue;
+        }
+        const std::vector<uint8_t> &b = e.bytes;
+        switch (e.id) {
+        case 15:
+            out.push_back("check " + text_at(b, 4, 60) + " " + std::to_string((uint)le32_at(b, 64)));
+            break;
+        case 20:
+            out.push_back("update " + std::to_string(le32_at(b, 4)) + " " + text_at(b, 8, 65) + " " +
+                          text_at(b, 73, 65));
+            break;
+        case 4:
+            out.push_back("login " + text_at(b, 4, 65));
+            break;
+        case 7:
+            // The table list: the validation's, asked once when "tvalid.cfg"
+            // is missing.
+            break;
+        case 21:
+            out.push_back("pilot " + std::to_string(le32_at(b, 4)) + " " + text_at(b, 8, 65) + " " +
+                          std::to_string(b.size() > 73 ? b[73] : -1));
+            break;
+        default:
+            out.push_back("id " + std::to_string(e.id));
+        }
+    }
+    return out;
+}
+
+// Every road through the store against the tracker test server: what the
+// tracker is asked, the lines the player reads in the chat box and the
+// stored flag and session left behind.
 TEST_F(DebriefMultiTest, TheStatisticsAreStoredWithTheTrackerOnlyWhenTheGameCountsAndTheChatSaysWhatBecameOfThem)
 {
     const std::string accepted = "<stats have been accepted>";
     const std::string tossed = "<stats have been tossed>";
-    const std::string check = "check_mission drill.cv2 " + std::to_string(mission_crc());
+    const std::string check = "check drill.cv2 " + std::to_string(mission_crc());
+    const std::string update7 = "update 7 Wren wren_login";
+    const std::string update9 = "update 9 Wren wren_login";
+    const std::string login = "login wren_login";
     struct Case {
         const char *name;
-        std::function<void(testutil::NetworkRecorder &)> set_up;
-        std::vector<std::string> calls;  // the tracker's, without the chat lines
+        std::string script;
+        std::function<void()> set_up;
+        std::vector<std::string> requests;
         std::vector<std::string> chat;
         int stored;
         int session_after;
     };
     const std::vector<Case> cases = {
-        {"tracker not in use", [](testutil::NetworkRecorder &) { Tracker_in_use = 0; }, {}, {tossed}, 0, 7},
-        {"socket not connected", [](testutil::NetworkRecorder &) { Tracker_connected = 0; }, {}, {tossed}, 0, 7},
-        {"the tracker went during the check",
-         [](testutil::NetworkRecorder &r) { r.drop_tracker_on_check = true; }, {check}, {tossed}, 0, 7},
-        {"mission not valid", [](testutil::NetworkRecorder &r) { r.mission_valid = 0; }, {check}, {tossed}, 0, 7},
-        {"only one player", [](testutil::NetworkRecorder &r) { r.players = 1; }, {check}, {tossed}, 0, 7},
-        {"tables not valid", [](testutil::NetworkRecorder &) { Modular_tables_loaded = 1; }, {check}, {tossed}, 0, 7},
-        {"accepted", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_ACCEPTED}; },
-         {check, "pilot_update 7", "player_data 7"}, {accepted}, 1, 7},
-        {"invalid pilot", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_INVALID}; },
-         {check, "pilot_update 7", "player_data 7"},
+        {"tracker off", "check 1\n", [] { tracker_enabled = 0; }, {}, {tossed}, 0, 7},
+        {"socket not connected", "check 1\n", [] { tracker_socket.Close(); }, {}, {tossed}, 0, 7},
+        {"the tracker went during the check", "after-recv 15 close\n", [] {}, {check}, {tossed}, 0, 7},
+        {"no verdict in time", "no-reply 15\n", [] {}, {check}, {tossed}, 0, 7},
+        {"mission not valid", "check 0\n", [] {}, {check}, {tossed}, 0, 7},
+        {"only one player", "check 1\n", [this] { net_.players = 1; }, {check}, {tossed}, 0, 7},
+        {"tables not valid", "check 1\n", [] { Modular_tables_loaded = 1; }, {check}, {tossed}, 0, 7},
+        {"accepted", "check 1\nupdate 0\npilot 1\n", [] {}, {check, update7, "pilot 7 Wren 1"}, {accepted}, 1, 7},
+        {"invalid pilot", "check 1\nupdate 1\npilot 1\n", [] {}, {check, update7, "pilot 7 Wren 1"},
          {tossed, "WARNING: Your pilot was invalid, this is a serious error, possible data corruption"}, 0, 7},
-        {"login again, then accepted",
-         [](testutil::NetworkRecorder &r) {
-             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED, TRACKER_PILOT_ACCEPTED};
-             r.login_session = 9;
-         },
-         {check, "pilot_update 7", "login", "pilot_update 9", "player_data 9"}, {accepted}, 1, 9},
-        {"login again fails",
-         [](testutil::NetworkRecorder &r) {
-             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED};
-             r.login_session = -1;
-         },
-         {check, "pilot_update 7", "login", "player_data 7"}, {tossed}, 0, 7},
-        {"login again, then invalid",
-         [](testutil::NetworkRecorder &r) {
-             r.pilot_replies = {TRACKER_PILOT_LOGIN_NEEDED, TRACKER_PILOT_INVALID};
-             r.login_session = 9;
-         },
-         {check, "pilot_update 7", "login", "pilot_update 9", "player_data 9"}, {tossed}, 0, 9},
-        {"no reply in time", [](testutil::NetworkRecorder &r) { r.pilot_replies = {TRACKER_PILOT_TIMEOUT}; },
-         {check, "pilot_update 7", "player_data 7"},
+        {"login again, then accepted", "check 1\nupdate 2\nupdate 0\nlogin accept 9\npilot 1\n", [] {},
+         {check, update7, login, update9, "pilot 9 Wren 1"}, {accepted}, 1, 9},
+        {"login again fails", "check 1\nupdate 2\nlogin refuse\npilot 1\n", [] {},
+         {check, update7, login, "pilot 7 Wren 1"}, {tossed}, 0, 7},
+        {"login again, then invalid", "check 1\nupdate 2\nupdate 1\nlogin accept 9\npilot 1\n", [] {},
+         {check, update7, login, update9, "pilot 9 Wren 1"}, {tossed}, 0, 9},
+        {"no reply in time", "check 1\nno-reply 20\npilot 1\n", [] {}, {check, update7, "pilot 7 Wren 1"},
          {"<Did not receive response from server within timeout period>", "<Your stats may not have been stored>",
           "<This is not a critical error>"},
          1, 7},
-        {"a reply of no known kind", [](testutil::NetworkRecorder &r) { r.pilot_replies = {5}; },
-         {check, "pilot_update 7", "player_data 7"}, {"Unknown Stats Store Request Reply"}, -1, 7},
+        {"a reply of no known kind", "check 1\nupdate 5\npilot 1\n", [] {}, {check, update7, "pilot 7 Wren 1"},
+         {"Unknown Stats Store Request Reply"}, -1, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Tracker_in_use = 1;
-        Tracker_connected = 1;
-        Tracker_session_id = 7;
+        trackertest::Server tracker(c.script);
+        ASSERT_NE(tracker.port(), 0);
+        ASSERT_TRUE(tracker_socket.OpenConnection("127.0.0.1", (ushort)tracker.port()));
+        tracker_enabled = 1;
+        tracker_session_id = 7;
+        // Waits that time out take a second, not the game's fifteen.
+        tracker_timeout_override_s = 1;
         Tracker_stats_stored = -1;
         Modular_tables_loaded = 0;
         net_.reset();
         net_.players = 2;
-        c.set_up(net_);
+        c.set_up();
         enter_from(GS_STATE_GAME_PLAY);
-        std::vector<std::string> tracker_calls;
-        for (const std::string &call : net_.calls()) {
-            for (const char *op : {"check_mission", "pilot_update", "login", "player_data"}) {
-                if (call == op || call.rfind(std::string(op) + " ", 0) == 0) {
-                    tracker_calls.push_back(call);
-                }
-            }
-        }
-        EXPECT_EQ(tracker_calls, c.calls);
+        EXPECT_EQ(tracker_requests(tracker), c.requests) << tracker.record_text();
         EXPECT_EQ(net_.chat_lines(), c.chat);
         EXPECT_EQ(scrollback_line_count(), 0) << "the debriefing is no flight";
         EXPECT_EQ(Tracker_stats_stored, c.stored);
-        EXPECT_EQ(Tracker_session_id, c.session_after);
+        EXPECT_EQ(tracker_session_id, c.session_after);
         // The debriefing goes on whatever the tracker said.
         EXPECT_EQ(Debrief_inited, 1);
         leave_to(GS_STATE_MAIN_MENU);
+        tracker_socket.Close();
     }
 }
 
 TEST_F(DebriefMultiTest, ASinglePlayerDebriefingNeitherTalksToTheTrackerNorOpensAChatBox)
 {
+    trackertest::Server tracker("check 1\nupdate 0\n");
+    ASSERT_NE(tracker.port(), 0);
+    ASSERT_TRUE(tracker_socket.OpenConnection("127.0.0.1", (ushort)tracker.port()));
+    tracker_enabled = 1;
     game_mode = GM_NORMAL;
     local_net_player = nullptr;
     enter_from(GS_STATE_GAME_PLAY);
     EXPECT_EQ(net_.calls(), std::vector<std::string>{});
+    EXPECT_EQ(tracker_requests(tracker), std::vector<std::string>{});
     EXPECT_EQ(Tracker_stats_stored, -1);
 }
 

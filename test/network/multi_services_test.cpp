@@ -21,6 +21,7 @@
 #include "network/multi.h"
 #include "network/multi_internal.h"
 #include "network/multi_pause.h"
+#include "network/multi_validate.h"
 #include "network/multi_voice.h"
 #include "network/stand_server.h"
 #include "object/object.h"
@@ -351,14 +352,22 @@ protected:
     screen_info saved_screen_;
 };
 
+// The waiting screen of the tracker steps, and the status screen of the
+// blocking tracker requests, which draws the same over the current
+// multiplayer screen (none here: the screen is cleared).
 TEST_F(PleaseWait, ThePlateAndTheTextCentredAloneOnTheScreen)
 {
     const struct {
         int res, w, h;
         int x, y;
-    } cases[] = {{GR_640, 640, 480, 152, 217}, {GR_1024, 1024, 768, 247, 346}};
+        void (*draw)(const char *);
+    } cases[] = {{GR_640, 640, 480, 152, 217, multi_draw_please_wait_text},
+                 {GR_1024, 1024, 768, 247, 346, multi_draw_please_wait_text},
+                 {GR_640, 640, 480, 152, 217, multi_tracker_status_text},
+                 {GR_1024, 1024, 768, 247, 346, multi_tracker_status_text}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.res);
+        SCOPED_TRACE(c.draw == multi_tracker_status_text ? "status screen" : "waiting screen");
         gr_screen.res = c.res;
         gr_screen.max_w = gr_screen.max_w_unscaled = c.w;
         gr_screen.max_h = gr_screen.max_h_unscaled = c.h;
@@ -366,7 +375,7 @@ TEST_F(PleaseWait, ThePlateAndTheTextCentredAloneOnTheScreen)
         const int before = Snds_iface_handle[9];
 
         gr_screen.mode = GR_OPENGL;
-        multi_draw_please_wait_text("Connecting to Cv2NetD");
+        c.draw("Connecting to Cv2NetD");
 
         EXPECT_NE(Snds_iface_handle[9], before) << "interface sound 9";
         // What reached the screen, in order: the clear, the plate (as the

@@ -4,7 +4,6 @@
 #include "network/multi.h"
 #include "object/object.h"
 #include "weapon/beam.h"
-#include "tracker/tracker.h"
 
 #include <cstdio>
 
@@ -15,10 +14,6 @@ extern "C" {
 void __real__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __real__Z19multi_count_playersv();
-int __real__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
-int __real__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
-int __real__Z13tracker_loginv();
-int __real__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -53,10 +48,6 @@ void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __wrap__Z19multi_count_playersv();
-int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum);
-int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl);
-int __wrap__Z13tracker_loginv();
-int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl);
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -112,10 +103,6 @@ void NetworkRecorder::reset()
 {
     calls_.clear();
     players = -1;
-    mission_valid = 1;
-    drop_tracker_on_check = false;
-    pilot_replies.clear();
-    login_session = -1;
     quit_pending = -1;
 }
 
@@ -176,54 +163,6 @@ int __wrap__Z19multi_count_playersv()
         return __real__Z19multi_count_playersv();
     }
     return r->players;
-}
-
-int __wrap__Z21tracker_check_missionPKcj(const char *filename, uint checksum)
-{
-    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
-    if (!r) {
-        return __real__Z21tracker_check_missionPKcj(filename, checksum);
-    }
-    NetworkRecorderAccess::log(std::string("check_mission ") + (filename ? filename : "(null)") + " " +
-                               std::to_string(checksum));
-    if (r->drop_tracker_on_check) {
-        Tracker_in_use = 0;
-    }
-    return r->mission_valid;
-}
-
-int __wrap__Z25tracker_send_pilot_updateiPK6player(int session_id, const player *pl)
-{
-    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
-    if (!r) {
-        return __real__Z25tracker_send_pilot_updateiPK6player(session_id, pl);
-    }
-    NetworkRecorderAccess::log("pilot_update " + std::to_string(session_id));
-    if (r->pilot_replies.empty()) {
-        return TRACKER_PILOT_TIMEOUT;
-    }
-    const int reply = r->pilot_replies.front();
-    r->pilot_replies.pop_front();
-    return reply;
-}
-
-int __wrap__Z13tracker_loginv()
-{
-    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
-    if (!r) {
-        return __real__Z13tracker_loginv();
-    }
-    NetworkRecorderAccess::log("login");
-    return r->login_session;
-}
-
-int __wrap__Z13GetPlayerDataiP6player(int session_id, player *pl)
-{
-    if (!NetworkRecorderAccess::current()) {
-        return __real__Z13GetPlayerDataiP6player(session_id, pl);
-    }
-    NetworkRecorderAccess::log("player_data " + std::to_string(session_id));
-    return 1;
 }
 
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason)

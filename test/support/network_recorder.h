@@ -1,8 +1,7 @@
 // A recorder for the calls that the screens and the mission language make
-// into the multiplayer and online-tracker services (whose owners may still
-// be placeholders): the lines a chat line reaches (the chat box, the
-// standalone server's operator window), the tracker's
-// requests, the debriefing's packets, the forced mission end, mission
+// into the multiplayer services (whose owners may still be placeholders): the
+// lines a chat line reaches (the chat box, the standalone server's operator
+// window), the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
 // team scores, the observer zoom, and the
@@ -14,7 +13,6 @@
 #ifndef TEST_SUPPORT_NETWORK_RECORDER_H
 #define TEST_SUPPORT_NETWORK_RECORDER_H
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,8 +25,7 @@ public:
     NetworkRecorder(const NetworkRecorder &) = delete;
     NetworkRecorder &operator=(const NetworkRecorder &) = delete;
 
-    // Every call in order, as "name arguments" ("check_mission m.cv2 1234",
-    // "pilot_update 7", "login", "player_data 7", "chat <text>" for a
+    // Every call in order, as "name arguments" ("chat <text>" for a
     // chat-box line,
     // "operator_chat <text>" for the operator window's,
     // "campaign_status", "debrief_info 2:0:3 0" for
@@ -59,16 +56,8 @@ public:
     void reset();
 
     // Replies. multi_count_players answers players (the engine's own count
-    // while it is below 0; not logged). tracker_check_mission answers mission_valid and, with
-    // drop_tracker_on_check, clears Tracker_in_use first (the link went
-    // while asking). tracker_send_pilot_update answers the next of
-    // pilot_replies (a time-out once they run out). tracker_login answers
-    // login_session.
+    // while it is below 0; not logged).
     int players = -1;
-    int mission_valid = 1;
-    bool drop_tracker_on_check = false;
-    std::deque<int> pilot_replies;
-    int login_session = -1;
     // multi_quit_pending answers this (the engine's own answer while below
     // 0; not logged).
     int quit_pending = -1;

@@ -105,6 +105,17 @@ std::string read_file(const std::string &path)
     return ss.str();
 }
 
+std::multiset<std::string> line_set(const std::string &text)
+{
+    std::multiset<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.insert(line);
+    }
+    return lines;
+}
+
 bool file_exists(const std::string &path)
 {
     return access(path.c_str(), F_OK) == 0;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ void copy_prefixed_files(const std::string &from, const std::string &to, const c
 {
     copy_prefixed_files(from, to, prefixes, N);
 }
+// The lines of a text without their line feeds, in no order (for files
+// whose lines come in the order a folder listing gave them).
+std::multiset<std::string> line_set(const std::string &text);
 
 struct ChildResult {
     int exit_status = -1;  // exit code, or -1 when killed by a signal
