@@ -831,7 +831,7 @@ void brief_init()
 
     if (multi()) {
         chatbox_open(25);
-        chatbox_switch_layout();
+        chatbox_shrink();
     }
 
     brief_init_map_coords();

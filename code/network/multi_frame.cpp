@@ -6,6 +6,7 @@
 // that step's receive: the flush comes first so that answers to what arrives
 // now go out together with everything else one frame later.
 
+#include "network/chatbox.h"
 #include "network/multi.h"
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"
@@ -291,6 +292,7 @@ void multi_clear_state_timers()
         np.voice_state = -1;
     }
     multi_oo_reset_timers();
+    chatbox_reset_buttons();
 }
 
 void multi_render_netstats()

@@ -70,15 +70,7 @@ protected:
         const std::string to = game() + "/data/interface";
         const char *const prefixes[] = {"LMB_",     "2_LMB_",      "CAB_",       "2_CAB_",       "LoadMission",
                                         "2_LoadMission", "Campaign", "2_Campaign", "icon-brontell"};
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : prefixes) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, prefixes);
         std::filesystem::create_directories(game() + "/data/missions");
         rescan();
         *Player = player();

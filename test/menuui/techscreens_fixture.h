@@ -38,15 +38,7 @@ protected:
                                         "2_CRB_", "TechShipData", "2_TechShipData", "ViewFootage", "2_ViewFootage",
                                         "Credits", "2_Credits",   "CrIm",         "2_CrIm",     "tech_",
                                         "intel_"};
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : prefixes) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, prefixes);
         rescan();
         gameseq_set_dispatch(&Quiet_dispatch);
         gameseq_init();

@@ -29,15 +29,7 @@ protected:
         TabScreenTest::SetUp();
         const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
         const std::string to = game() + "/data/interface";
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : {"MOB_", "ObjectivesBG", "Objectives-m", "ObjComp", "ObjIncomp", "ObjFail"}) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, {"MOB_", "ObjectivesBG", "Objectives-m", "ObjComp", "ObjIncomp", "ObjFail"});
         rescan();
         Num_goals = 0;
         memset(Mission_goals, 0, sizeof(Mission_goals));

@@ -44,15 +44,7 @@ protected:
                                         "TSB_",   "2_TSB_",  "InfoBox",  "2_Infobox",       "iconb_",       "iconf_",
                                         "iconh_", "CBB_",    "2_CBB_",   "CommandBrief",    "2_CommandBrief",
                                         "CB_default", "cb_picket"};
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : prefixes) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, prefixes);
         for (const char *model : {"unknownship.tof", "subspacenode.tof"}) {
             std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/models/" + model,
                                        game() + "/data/models/" + model,

@@ -13,6 +13,10 @@
 #include "sexp/sexp.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
+#include "globalincs/gamemode.h"
+#include "network/chatbox_internal.h"
+#include "network/multi.h"
+#include "support/chatbox_art.h"
 
 #include <chrono>
 #include <cmath>
@@ -630,6 +634,60 @@ TEST_F(BriefCloseupTest, TheHeadingStepIsCappedPerFrame)
     brief_render_closeup(shipseltest::MALLARD, 1.0f);
     EXPECT_NEAR(Brief_closeup_heading, 0.10f, 1e-4);
     Brief_closeup_icon = nullptr;
+}
+
+
+// The multiplayer briefing holds the chat box of the screens: a big box the
+// client setup screen left open is kept with its lines and made small.
+class BriefChatTest : public BriefTest {
+protected:
+    void SetUp() override
+    {
+        BriefTest::SetUp();
+        testutil::copy_chatbox_art(game());
+        // The multiplayer briefing's own mask is not bundled: a flat one.
+        ASSERT_TRUE(uitest::make_flat_pcx(game() + "/data/interface/BriefMulti-m.pcx", 640, 480, "#102030"));
+        rescan();
+        game_mode = GM_MULTIPLAYER;
+        netgame = netgame_info();
+        net_players[0] = net_player();
+        net_players[0].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+        net_players[0].pilot = Player;
+        net_players[1] = net_player();
+        net_players[1].flags = NPF_CONNECTED;
+        local_net_player = &net_players[0];
+    }
+    void TearDown() override
+    {
+        chatbox_destroy();
+        BriefTest::TearDown();
+        net_players[0] = net_player();
+        net_players[1] = net_player();
+        local_net_player = nullptr;
+        game_mode = GM_NORMAL;
+    }
+};
+
+TEST_F(BriefChatTest, TheBriefingKeepsTheOpenChatBoxAndMakesItSmall)
+{
+    ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_CLIENT_SETUP), 0);
+    for (int i = 0; i < 12; i++) {
+        chatbox_add_line(("line " + std::to_string(i)).c_str(), 1, 0);
+    }
+    add_stage("Stage one.");
+    open_briefing();
+    ASSERT_TRUE(Brief_inited);
+    EXPECT_EQ(Chatbox.flags, CHATBOX_LAYOUT_SCREENS);
+
+    std::vector<std::string> lines;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { brief_step(uitest::wait(10)); })) {
+        if (t.x == 214 && t.y >= 13 && t.y < 13 + 70) {
+            lines.push_back(t.text);
+        }
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines.front(), "line 5");
+    EXPECT_EQ(lines.back(), "line 11");
 }
 
 }  // namespace

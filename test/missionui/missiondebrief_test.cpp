@@ -27,6 +27,8 @@
 #include "stats/scoring.h"
 #include "sound/audiostr.h"
 #include "sound/sound_fixture.h"
+#include "network/chatbox_internal.h"
+#include "support/chatbox_art.h"
 #include "support/network_recorder.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
@@ -81,15 +83,7 @@ protected:
         BriefTest::SetUp();
         const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
         const std::string to = game() + "/data/interface";
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : {"DB_", "2_DB_", "Debrief", "2_Debrief"}) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, {"DB_", "2_DB_", "Debrief", "2_Debrief"});
         write_game_file("data/tables/traitor.tbl", TRAITOR_TBL);
         debrief_reset_state();
         sexp_init();
@@ -1309,6 +1303,7 @@ protected:
     void SetUp() override
     {
         DebriefTest::SetUp();
+        testutil::copy_chatbox_art(game());
         write_game_file("data/missions/drill.cv2", MISSION_BYTES);
         game_mode = GM_MULTIPLAYER;
         net_players[0] = net_player();
@@ -1498,11 +1493,26 @@ TEST_F(DebriefMultiTest, ASinglePlayerDebriefingNeitherTalksToTheTrackerNorOpens
     EXPECT_EQ(Tracker_stats_stored, -1);
 }
 
-TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayout)
+// The debriefing holds the small chat box with its buttons: a line typed
+// there is sent and shows in the box the screen draws; leaving closes it.
+TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayoutAndShowsWhatIsTyped)
 {
     enter_from(GS_STATE_GAME_PLAY);
-    EXPECT_EQ(net_.count("chatbox_open"), 1);
-    EXPECT_EQ(net_.count("chatbox_open 25"), 1);
+    ASSERT_EQ(Chatbox.open, 1);
+    EXPECT_EQ(Chatbox.flags, 25);
+    EXPECT_EQ(Chatbox.layout.visible_lines, 7);
+    for (SDLKey k : {SDLK_h, SDLK_i, SDLK_RETURN}) {
+        step(uitest::key_in(k));
+    }
+    bool shown = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        shown = shown || (t.text == "Wren: hi" && t.x == 214 && t.y == 13);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_STREQ(Chatbox.history[0], "hi");
+    EXPECT_EQ(Debrief_inited, 1) << "the typed keys were the chat box's";
+    leave_to(GS_STATE_MAIN_MENU);
+    EXPECT_EQ(Chatbox.open, 0);
 }
 
 // A client waits for the server's stage list with "Please Wait"; the list

@@ -39,15 +39,7 @@ protected:
         BriefTest::SetUp();
         const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
         const std::string to = game() + "/data/interface";
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : {"LoopBrief", "2_LoopBrief", "2_Loopbrief", "LBB_", "2_LBB_", "boom"}) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, {"LoopBrief", "2_LoopBrief", "2_Loopbrief", "LBB_", "2_LBB_", "boom"});
         rescan();
         saved_campaign_ = Campaign;
         memset(&Campaign.missions[0], 0, sizeof(Campaign.missions[0]));

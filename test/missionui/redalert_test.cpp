@@ -38,15 +38,7 @@ protected:
         BriefTest::SetUp();
         const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
         const std::string to = game() + "/data/interface";
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : {"RedAlert", "2_RedAlert", "RAB_", "2_RAB_"}) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, {"RedAlert", "2_RedAlert", "RAB_", "2_RAB_"});
         rescan();
         Mission_info.flags = MISSION_FLAG_RED_ALERT;
         saved_mode_ = game_mode;

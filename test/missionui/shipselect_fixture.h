@@ -63,15 +63,7 @@ protected:
         const char *const prefixes[] = {"CB_", "2_CB_", "ssb_", "2_ssb_", "ShipSelect", "2_ShipSelect",
                                         "iconwing01", "iconkestrel", "iconheron", "iconmallard", "ssel_",
                                         "2_ssel_", "ShipPalette"};
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : prefixes) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, prefixes);
         std::filesystem::create_directories(game() + "/data/models");
         std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/models/mallard.tof",
                                    game() + "/data/models/mallard.tof",

@@ -51,15 +51,7 @@ protected:
                                         "weaponloadout", "2_weaponloadout", "weapon_slot", "2_weapon_slot",
                                         "wicon_", "wanim_", "2_wanim_", "WeaponPalette", "overhead_",
                                         "2_overhead_"};
-        for (const auto &entry : std::filesystem::directory_iterator(from)) {
-            const std::string name = entry.path().filename().string();
-            for (const char *p : prefixes) {
-                if (name.rfind(p, 0) == 0) {
-                    std::filesystem::copy_file(entry.path(), to + "/" + name,
-                                               std::filesystem::copy_options::overwrite_existing);
-                }
-            }
-        }
+        testutil::copy_prefixed_files(from, to, prefixes);
         rescan();
         strcpy(Weapon_classes[RED].icon_name, "wicon_redlaser");
         strcpy(Weapon_classes[RED].anim_name, "wanim_redlaser");

@@ -16,9 +16,11 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
+#include "network/chatbox_internal.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
 #include "network/multimsgs.h"
+#include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
@@ -28,7 +30,6 @@
 #include "support/net_role.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
-#include "support/network_recorder.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
 #include "support/recording_renderer.h"
@@ -124,7 +125,6 @@ protected:
     {
         multi_pause_close(1);
         multi_pause_reset();
-        recorder_.reset();
         gameseq_set_dispatch(nullptr);
         gameseq_init();
         game_set_frame_wait(nullptr);
@@ -256,7 +256,6 @@ protected:
 
     testutil::FakeNetClock clock_;
     std::unique_ptr<RecordingTransport> transport_;
-    std::unique_ptr<testutil::NetworkRecorder> recorder_;
     std::unique_ptr<NetRole> role_;
     player pilots_[3] = {};
 
@@ -511,14 +510,23 @@ TEST_F(MultiPause, TheScreenShowsWhoPausedOverTheSavedPicture)
     }
 }
 
+// The pause screen holds the chat box in its own layout: a line that
+// arrives while paused shows where that layout's lines begin.
 TEST_F(MultiPause, TheScreenOpensTheChatBoxInItsOwnLayout)
 {
-    recorder_.reset(new testutil::NetworkRecorder());
     become(NetRole::SERVER);
     receive(1, {0xB8, 1});
     frame();
     ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_PAUSED);
-    EXPECT_EQ(recorder_->texts("chatbox_open"), std::vector<std::string>{"4"});
+    ASSERT_EQ(Chatbox.open, 1);
+    EXPECT_EQ(Chatbox.flags, CHATBOX_LAYOUT_PAUSED);
+    multi_show_chat_line("back in a minute", 1, 0);
+    recording_renderer::clear();
+    frame();
+    const drawn_text *line = recording_renderer::find_text("back in a minute");
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->x, 121);
+    EXPECT_EQ(line->y, 149);
 }
 
 TEST_F(MultiPause, TheExitButtonAsksToLeaveTheMission)

@@ -14,7 +14,6 @@ extern "C" {
 void __real__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __real__Z19multi_count_playersv();
-void __real__Z12chatbox_openi(int mode_flags);
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -49,7 +48,6 @@ void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __wrap__Z19multi_count_playersv();
-void __wrap__Z12chatbox_openi(int mode_flags);
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
@@ -174,16 +172,6 @@ void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
                                    std::to_string(reason));
     }
     __real__Z24multi_kick_player_reasoniii(net_player_index, ban, reason);
-}
-
-void __wrap__Z12chatbox_openi(int mode_flags)
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z12chatbox_openi(mode_flags);
-        return;
-    }
-    NetworkRecorderAccess::log("chatbox_open " + std::to_string(mode_flags));
-    __real__Z12chatbox_openi(mode_flags);
 }
 
 void __wrap__Z28send_campaign_mission_statusv()

@@ -1,8 +1,7 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer services (whose owners may still be placeholders): the
 // lines a chat line reaches (the chat box, the standalone server's operator
-// window), the chat box's layout, the debriefing's packets, the forced
-// mission end, mission
+// window), the debriefing's packets, the forced mission end, mission
 // variable updates, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
 // team scores, the observer zoom, and the
@@ -29,7 +28,7 @@ public:
     // Every call in order, as "name arguments" ("chat <text>" for a
     // chat-box line,
     // "operator_chat <text>" for the operator window's,
-    // "chatbox_open 25", "campaign_status", "debrief_info 2:0:3 0" for
+    // "campaign_status", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
     // "variable_set 2 9" for a variable's slot and value text, "beam_fired
     // shooter target class shots fighter" with object numbers, "turret_fired

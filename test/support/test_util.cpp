@@ -121,6 +121,19 @@ bool file_exists(const std::string &path)
     return access(path.c_str(), F_OK) == 0;
 }
 
+void copy_prefixed_files(const std::string &from, const std::string &to, const char *const *prefixes, size_t count)
+{
+    for (const auto &entry : std::filesystem::directory_iterator(from)) {
+        const std::string name = entry.path().filename().string();
+        for (size_t i = 0; i < count; i++) {
+            if (name.rfind(prefixes[i], 0) == 0) {
+                std::filesystem::copy_file(entry.path(), to + "/" + name,
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+        }
+    }
+}
+
 namespace {
 
 // Reads both pipes until they close or the deadline passes.

@@ -2,7 +2,9 @@
 #ifndef TEST_SUPPORT_TEST_UTIL_H
 #define TEST_SUPPORT_TEST_UTIL_H
 
+#include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -47,6 +49,20 @@ void write_file(const std::string &path, const std::string &contents);
 // Whole file, or an empty string when it cannot be read.
 std::string read_file(const std::string &path);
 bool file_exists(const std::string &path);
+// Copies every file of folder from whose name begins with one of the
+// prefixes into folder to, over what is there (a fixture taking the built
+// art its screen loads).
+void copy_prefixed_files(const std::string &from, const std::string &to, const char *const *prefixes, size_t count);
+inline void copy_prefixed_files(const std::string &from, const std::string &to,
+                                std::initializer_list<const char *> prefixes)
+{
+    copy_prefixed_files(from, to, prefixes.begin(), prefixes.size());
+}
+template <size_t N>
+void copy_prefixed_files(const std::string &from, const std::string &to, const char *const (&prefixes)[N])
+{
+    copy_prefixed_files(from, to, prefixes, N);
+}
 // The lines of a text without their line feeds, in no order (for files
 // whose lines come in the order a folder listing gave them).
 std::multiset<std::string> line_set(const std::string &text);
