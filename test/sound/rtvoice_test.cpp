@@ -1,6 +1,7 @@
 // Real-time voice: recording through a capture stand-in behind the device
 // layer, and the playback slot on OpenAL's null output.
 
+#include "network/multi_voice.h"
 #include "sound/rtvoice.h"
 #include "sound/voicecodec.h"
 #include "sound_fixture.h"
@@ -244,6 +245,14 @@ TEST_F(VoiceRecording, ANewQualityTakesEffectOnTheNextBlock)
 
 class VoicePlayback : public sndtest::SoundTree {
 protected:
+    void SetUp() override
+    {
+        SoundTree::SetUp();
+        // An earlier test's network start may have left voice chat holding
+        // the playback slot: these tests start from a closed voice layer.
+        multi_voice_close();
+        voice_close_playback();
+    }
     void TearDown() override
     {
         voice_close_playback();
