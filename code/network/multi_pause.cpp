@@ -216,6 +216,12 @@ void multi_pause_init()
 
 void multi_pause_frame()
 {
+    // A resume that came before the screen was entered (the pause and its
+    // resume in one receive walk) leaves it at once: nobody is paused.
+    if (!multi_paused) {
+        multi_close_stacked_screens();
+        return;
+    }
     netgame.state = NETGAME_STATE_PAUSED;
     if (game_is_standalone()) {
         os_sleep(1);

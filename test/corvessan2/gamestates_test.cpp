@@ -391,9 +391,12 @@ TEST_F(GameStatesTest, OptionsOverMultiplayerFlightKeepTheClockRunning)
     EXPECT_EQ(gameseq_get_state(), GS_STATE_GAME_PLAY);
     EXPECT_EQ(game_clock_pause_depth, 0);
 
-    // The multiplayer pause stops the clock.
+    // The multiplayer pause stops the clock (the pause's decision sets the
+    // flag before it posts the event).
+    multi_paused = 1;
     pass({GS_EVENT_MULTI_PAUSE});
     EXPECT_EQ(game_clock_pause_depth, 1);
+    multi_paused = 0;
     pass({GS_EVENT_PREVIOUS_STATE});
     EXPECT_EQ(game_clock_pause_depth, 0);
 }

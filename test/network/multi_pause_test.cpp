@@ -449,6 +449,19 @@ TEST_F(MultiPause, TheServersStatusComesThroughThePausedNetworkStep)
     EXPECT_EQ(gameseq_get_state(), GS_STATE_GAME_PLAY);
 }
 
+TEST_F(MultiPause, APauseAndItsResumeInOneWalkLeaveTheGameRunning)
+{
+    become(NetRole::CLIENT);
+    Bytes both = cat({0x29, 0x1, 101, 0}, int32(0));
+    const Bytes resume = cat({0x29, 0x0}, int32(0));
+    both.insert(both.end(), resume.begin(), resume.end());
+    receive(1, both);
+    EXPECT_EQ(multi_paused, 0);
+    frame();
+    frame();
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_GAME_PLAY) << "no one is paused";
+}
+
 // ---------------------------------------------------------------------------
 // The pause screen.
 
