@@ -1504,10 +1504,14 @@ TEST_F(DebriefMultiTest, TheChatBoxOpensInTheBriefingsLayoutAndShowsWhatIsTyped)
     for (SDLKey k : {SDLK_h, SDLK_i, SDLK_RETURN}) {
         step(uitest::key_in(k));
     }
-    bool shown = false;
+    // The typed line stands under the one the statistics store wrote as the
+    // screen opened.
+    bool verdict_shown = false, shown = false;
     for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
-        shown = shown || (t.text == "Wren: hi" && t.x == 214 && t.y == 13);
+        verdict_shown = verdict_shown || (t.text == "<stats have been tossed>" && t.x == 214 && t.y == 13);
+        shown = shown || (t.text == "Wren: hi" && t.x == 214 && t.y == 23);
     }
+    EXPECT_TRUE(verdict_shown);
     EXPECT_TRUE(shown);
     EXPECT_STREQ(Chatbox.history[0], "hi");
     EXPECT_EQ(Debrief_inited, 1) << "the typed keys were the chat box's";

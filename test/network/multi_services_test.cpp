@@ -5,6 +5,7 @@
 // level the arriving ships of a client, the release of player ships and the
 // standalone server's own ship.
 
+#include "network/chatbox.h"
 #include "network/multiutil.h"
 
 #include "../ui/ui_sound_fixture.h"
@@ -333,6 +334,9 @@ protected:
     void SetUp() override
     {
         UiSoundTest::SetUp();
+        // The status screen draws the chat box: one an earlier test left
+        // open would add its lines.
+        chatbox_destroy();
         namespace fs = std::filesystem;
         fs::create_directories(game() + "/data/interface");
         for (const char *name : {"PleaseWait.pcx", "2_PleaseWait.pcx"}) {

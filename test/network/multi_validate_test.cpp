@@ -4,6 +4,7 @@
 // server (tools/tracker_server) over real TCP on loopback; the local files
 // are fixture folders of each test's own.
 
+#include "network/chatbox.h"
 #include "network/multi_validate.h"
 
 #include "cfile/cfile.h"
@@ -96,6 +97,9 @@ class Validation : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The status screen draws the chat box: one an earlier test left
+        // open would add its lines.
+        chatbox_destroy();
         saved_.reset(new testutil::SavedNetState());
         log_.reset(new testutil::ScopedNetLog());
         saved_enabled_ = tracker_enabled;

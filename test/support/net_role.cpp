@@ -1,6 +1,7 @@
 #include "support/net_role.h"
 
 #include "globalincs/gamemode.h"
+#include "network/chatbox.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
 #include "network/multi_pause.h"
@@ -32,11 +33,12 @@ NetRole::NetRole(Role role)
 
 NetRole::~NetRole()
 {
-    // A quit, a pause or a text entry (and the key guard after it) the
-    // role's packets or calls started ends with the role.
+    // A quit, a pause, a text entry (and the key guard after it) or a chat
+    // box the role's packets or calls started ends with the role.
     multi_quit_state_reset();
     multi_pause_reset();
     multi_msg_level_init();
+    chatbox_destroy();
     game_mode = saved_mode_;
     local_net_player = saved_local_;
     net_players[0].flags = saved_flags_;

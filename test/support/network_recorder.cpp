@@ -140,11 +140,13 @@ using testutil::NetworkRecorderAccess;
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender)
 {
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z16chatbox_add_linePKcii(text, player_index, with_sender);
-        return;
+    // The chat box is real: the line is recorded and still reaches it (a
+    // call from inside the chat box's own file may or may not come through
+    // here, by how the build inlines it).
+    if (NetworkRecorderAccess::current()) {
+        NetworkRecorderAccess::log(std::string("chat ") + (text ? text : "(null)"));
     }
-    NetworkRecorderAccess::log(std::string("chat ") + (text ? text : "(null)"));
+    __real__Z16chatbox_add_linePKcii(text, player_index, with_sender);
 }
 
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index)
