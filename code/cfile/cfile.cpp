@@ -555,6 +555,23 @@ int cf_length(cfile *file)
     return cf_block_of(file)->size;
 }
 
+bool cf_read_text(const char *filename, int path_type, std::string *text)
+{
+    text->clear();
+    cfile *fp = cf_open(filename, "rt", CFILE_NORMAL, path_type);
+    if (!fp) {
+        return false;
+    }
+    const int length = cf_length(fp);
+    if (length > 0) {
+        text->resize((size_t)length);
+        const int got = cf_read(&(*text)[0], 1, length, fp);
+        text->resize((size_t)(got > 0 ? got : 0));
+    }
+    cf_close(fp);
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Raw reading and positioning
 // ---------------------------------------------------------------------------

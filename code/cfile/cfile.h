@@ -30,6 +30,7 @@
 #include "math/vecmat.h"
 
 #include <ctime>
+#include <string>
 
 // ---------------------------------------------------------------------------
 // Limits and constants
@@ -250,6 +251,9 @@ int cf_mapped_length(cfile *cfile);
 void cf_set_version(cfile *cfile, int version);
 // The file's size (the entry's size inside a pack; 0 when memory-mapped).
 int cf_length(cfile *cfile);
+// The whole text of a file of the path type (an empty text for an empty
+// file); false when it cannot be opened.
+bool cf_read_text(const char *filename, int path_type, std::string *text);
 
 // ---------------------------------------------------------------------------
 // Raw reading and positioning

@@ -212,22 +212,12 @@ int game_tables_invalid()
         if (!cf_exists("tvalid.cfg", CF_TYPE_DATA)) {
             multi_tracker_validate_tables();
         }
-        cfile *fp = cf_open("tvalid.cfg", "rt", CFILE_NORMAL, CF_TYPE_DATA);
-        if (!fp) {
+        std::string text;
+        if (!cf_read_text("tvalid.cfg", CF_TYPE_DATA, &text)) {
             multi_log_printf("Can't open tvalid.cfg for crc verification, assuming HACKED!\n");
             return 1;
         }
-        const int len = cf_length(fp);
-        int invalid = 0;
-        if (len > 0) {
-            char *text = (char *)mem_alloc((size_t)len + 1);
-            const int got = cf_read(text, 1, len, fp);
-            text[got > 0 ? got : 0] = '\0';
-            invalid = strstr(text, "invalid") ? 1 : 0;
-            mem_free(text);
-        }
-        cf_close(fp);
-        return invalid;
+        return text.find("invalid") != std::string::npos ? 1 : 0;
     }
 
     return (weapons_tbl_checksummed && tables_checked) ? 0 : 1;

@@ -16,7 +16,6 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -115,18 +114,10 @@ int multi_mission_validity(const char *filename)
     if (!tracker_enabled || !filename) {
         return 1;
     }
-    cfile *fp = cf_open("mvalid.cfg", "rt", CFILE_NORMAL, CF_TYPE_DATA);
-    if (!fp) {
+    std::string text;
+    if (!cf_read_text("mvalid.cfg", CF_TYPE_DATA, &text)) {
         return 1;
     }
-    const int length = cf_length(fp);
-    std::string text;
-    if (length > 0) {
-        std::vector<char> bytes((size_t)length);
-        const int got = cf_read(bytes.data(), 1, length, fp);
-        text.assign(bytes.data(), (size_t)(got > 0 ? got : 0));
-    }
-    cf_close(fp);
 
     std::string search = "'";
     search += filename;

@@ -105,6 +105,16 @@ struct ByteWriter {
     void patch_i32(size_t offset, int32_t value) { patch_u32(offset, (uint32_t)value); }
 };
 
+// The value after the option argv[i] (which it moves i onto); fails when
+// the option is the last argument.
+inline std::string tool_option_value(int argc, char **argv, int &i)
+{
+    if (i + 1 >= argc) {
+        tool_fail("%s needs a value", argv[i]);
+    }
+    return argv[++i];
+}
+
 // Reads a whole file into out. Returns false when it cannot be read.
 inline bool tool_read_file(const std::string &path, std::vector<uint8_t> &out)
 {

@@ -116,12 +116,7 @@ int main(int argc, char **argv)
     std::vector<outgoing> sends;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                tool_fail("%s needs a value", arg.c_str());
-            }
-            return argv[++i];
-        };
+        auto next = [&]() { return tool_option_value(argc, argv, i); };
         if (arg == "--ip") {
             ip = next();
         } else if (arg == "--port") {

@@ -1037,12 +1037,7 @@ int main(int argc, char **argv)
     double time_limit_s = 120.0;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                tool_fail("%s needs a value", arg.c_str());
-            }
-            return argv[++i];
-        };
+        auto next = [&]() { return tool_option_value(argc, argv, i); };
         if (arg == "--listen") {
             listen_text = next();
         } else if (arg == "--script") {

@@ -68,12 +68,7 @@ int main(int argc, char **argv)
     double duration_s = 60.0;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                tool_fail("%s needs a value", arg.c_str());
-            }
-            return argv[++i];
-        };
+        auto next = [&]() { return tool_option_value(argc, argv, i); };
         if (arg == "--near") {
             near_text = next();
         } else if (arg == "--far-ip") {
