@@ -31,6 +31,7 @@
 #include "network/chatbox.h"
 #include "network/multi.h"
 #include "network/multi_voice.h"
+#include "network/multiui.h"
 #include "network/multiteamselect.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
@@ -954,7 +955,7 @@ void brief_do_frame(float frametime)
 
     if (multi()) {
         chatbox_draw();
-        multi_voice_status_draw();
+        multi_common_render_voice_icon();
         draw_lock_button();
     }
 

@@ -1859,7 +1859,7 @@ void debrief_do_frame(float frametime)
     if (game_is_multiplayer()) {
         debrief_multi_list_draw();
         chatbox_draw();
-        multi_voice_status_draw();
+        multi_common_render_voice_icon();
     }
 
     if (!help_overlay_active(HELP_DEBRIEF)) {

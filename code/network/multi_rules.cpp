@@ -217,7 +217,7 @@ void multi_close_stacked_screens()
     if (popupdead_is_active()) {
         popupdead_close();
     }
-    if (pilot_info_popup_is_active()) {
+    if (pilot_info_popup_active()) {
         pilot_info_popup_close();
     }
 

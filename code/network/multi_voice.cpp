@@ -892,17 +892,6 @@ int multi_voice_status()
     return 0;
 }
 
-void multi_voice_status_draw()
-{
-    const int status = multi_voice_status();
-    const int icon = status == 1 ? Multi_common_icons[0] : status == 2 ? Multi_common_icons[1] : -1;
-    if (icon < 0 || !gr_screen.gf_set_bitmap) {
-        return;
-    }
-    gr_screen.gf_set_bitmap(icon, GR_ALPHABLEND_NONE, GR_BITBLT_MODE_NORMAL, 1.0f);
-    gr_draw_bitmap(0, 0, true);
-}
-
 void multi_voice_capture_callback()
 {
     if (V.chunks_recorded >= MULTI_VOICE_MAX_RECORDED) {

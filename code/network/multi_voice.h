@@ -69,9 +69,6 @@ void multi_voice_set_mute_mask(int mask);
 // The voice state shown by the HUD and the screens: 0 none, 1 refused (for
 // up to 1 s), 2 recording, 3 a stream started playing this network step.
 int multi_voice_status();
-// Draws the voice-chat status mark of the mission screens at (0, 0):
-// "DotRed" while refused, "DotGreen" while recording, nothing otherwise.
-void multi_voice_status_draw();
 
 // The voice layer's per-chunk capture callback: stores the chunk just
 // captured in the talker's stream (at most 32; the 33rd stops the talk).

@@ -445,7 +445,7 @@ void process_player_settings(const ubyte *packet, packet_header_info *hinfo)
         local_net_player->state = NETPLAYER_STATE_SETTINGS_ACK;
         send_netplayer_update(nullptr);
     }
-    multi_common_add_text(XSTR("Received player settings packet\n", 721));
+    multi_common_add_text(XSTR("Received player settings packet\n", 721), 0);
 }
 
 // ---------------------------------------------------------------------------

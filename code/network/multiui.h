@@ -33,10 +33,34 @@ void multi_join_record_pong(const net_addr *sender);
 // time-out) and clears its status line.
 void multi_join_reset_join_stamp();
 
-// Replaces the common text area's text; scroll set shows its end.
+// The common text area (a word-wrapped, scrollable text under the screens'
+// lists): at most 2000 characters, kept as at most 20 lines of 99.
+// Replaces the text; a text over 2000 characters changes nothing. Scroll set
+// shows its end.
 void multi_common_set_text(const char *text, int scroll);
-// Appends to the common text area's text (the sync screen's status lines).
-void multi_common_add_text(const char *text);
+// Appends to the text (the sync screen's status lines); dropped when the
+// whole would pass 2000 characters.
+void multi_common_add_text(const char *text, int scroll);
+// Draws the shown lines, with the "more" mark when lines remain below.
+void multi_common_render_text();
+// The up and down buttons of the text: sound 9 on a move, 10 at the ends
+// (not while the left mouse button is held).
+void multi_common_scroll_up();
+void multi_common_scroll_down();
+// Shows a text on the notify line for 3500 ms; null changes nothing.
+void multi_common_notify(const char *text);
+// Empties the notify line (the screens' enter functions).
+void multi_common_notify_clear();
+// Draws the notify line at the current screen's place (join game, create
+// game, client setup and start game screens; nothing elsewhere).
+void multi_common_render_notify();
+// Loads "InterfacePalette" when it is not loaded.
+void multi_common_load_palette();
+// A player joined: interface sound 2 (the create game screen's, the client
+// setup screen's).
+struct net_player;
+void multi_play_join_sound(net_player *pl);
+void multi_play_new_player_sound(net_player *pl);
 
 // An entry of the create-game screen's mission or campaign list.
 #define MULTI_CREATE_MAX_LIST_ITEMS 200
@@ -118,10 +142,18 @@ void multi_common_load_icons();
 // Unloads every loaded multiplayer icon (program shutdown); nothing on a
 // standalone server.
 void multi_common_unload_icons();
-// Draws the voice-chat status mark of the multiplayer screens.
+// Draws the voice-chat status icon (refused: "DotRed", recording:
+// "DotGreen") at the top left.
 void multi_common_render_voice_icon();
-// The background bitmap of the multiplayer screen now shown; -1 when none.
+// The background bitmap of the multiplayer screen now shown (each screen
+// keeps its own); -1 when none.
 int multi_screen_background();
+// Each screen's background handle, -1 while it is not up.
+int multi_join_game_background();
+int multi_create_game_background();
+int multi_client_setup_background();
+int multi_start_game_background();
+int multi_host_options_background();
 
 // The multiplayer side of the debriefing screen: set-up, one frame, close,
 // the accept, replay and leave requests, and the host's choice (1 accepted).
@@ -138,10 +170,11 @@ void multi_debrief_game_ended();
 // Releases the interface palette image the multiplayer screens may hold
 // (leaving a netgame).
 void multi_common_unload_palette();
-// A standalone server's start: the multiplayer missions (each looked up in
-// "mvalid.cfg") and the multiplayer campaigns the host may choose from.
-void multi_build_mission_list();
-void multi_build_campaign_list();
+// The create game screen's lists (a standalone server's at its start): the
+// multiplayer missions (each looked up in "mvalid.cfg") and the multiplayer
+// campaigns the host may choose from.
+void multi_create_load_missions();
+void multi_create_load_campaigns();
 // The server's per-frame debriefing work (statistics, player states).
 void multi_debrief_server_frame();
 // Restarts the counter of the debriefing's statistics exchange (a server
@@ -150,11 +183,10 @@ void multi_debrief_stats_restart();
 // One frame of the pilot information popup for that net player.
 void pilot_info_popup_frame(int net_player_index);
 // 1 while the pilot information popup is up.
-int pilot_info_popup_is_active();
+int pilot_info_popup_active();
 // Closes the pilot information popup (nothing when it is not up).
 void pilot_info_popup_close();
 // The player left: the pilot information popup forgets it.
-struct net_player;
 void pilot_info_popup_player_removed(const net_player *pl);
 // The join screen's list slider follows the number of found games.
 void multi_join_update_slider();

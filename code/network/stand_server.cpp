@@ -145,8 +145,8 @@ void standalone_main_init()
     standalone_set_state_text(STANDALONE_TEXT_MAIN_DO);
     standalone_reset_timestamps();
 
-    multi_build_mission_list();
-    multi_build_campaign_list();
+    multi_create_load_missions();
+    multi_create_load_campaigns();
     if (tracker_enabled) {
         multi_tracker_validate_missions();
     }
