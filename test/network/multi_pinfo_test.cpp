@@ -10,6 +10,7 @@
 #include "network/multiui.h"
 #include "network/multi_pinfo_internal.h"
 
+#include "../missionui/debrief_fixture.h"
 #include "../ui/ui_sound_fixture.h"
 
 #include "bmpman/bmpman.h"
@@ -28,6 +29,10 @@
 #include "support/net_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
+#include "missionui/missiondebrief_internal.h"
+#include "gamesequence/gamesequence.h"
+#include "corvessan2/corvessan2.h"
+#include "ui/ui_internal.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -663,6 +668,101 @@ TEST_F(PilotInfoPopup, TheNetworkStepRunsBehindThePopup)
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Heron", "Finch"}));
     EXPECT_FALSE(net_players[2].flags & NPF_CONNECTED);
+}
+
+// The debriefing of a netgame opens the popup for the player selected in
+// its list with its Pilot Info button, inside the game frame of its state;
+// the popup's own loop runs until Escape, and the debriefing goes on.
+class PilotInfoFromDebrief : public debrieftest::DebriefMultiTest {
+protected:
+    void SetUp() override
+    {
+        DebriefMultiTest::SetUp();
+        const std::string from = std::string(TEST_BINARY_DIR) + "/data/interface";
+        testutil::copy_prefixed_files(from, game() + "/data/interface", {"PilotInfo", "2_PilotInfo", "PIB_", "2_PIB_"});
+        rescan();
+        saved_pilot_ = Players[1];
+        Players[1] = player();
+        std::strcpy(Players[1].callsign, "Finch");
+        Players[1].squad_bitmap = -1;
+        Players[1].stats.missions_flown = 7;
+        net_players[1] = net_player();
+        net_players[1].flags = NPF_CONNECTED;
+        net_players[1].player_id = 101;
+        net_players[1].pilot = &Players[1];
+    }
+    void TearDown() override
+    {
+        net_players[1] = net_player();
+        Players[1] = saved_pilot_;
+        DebriefMultiTest::TearDown();
+    }
+
+    // One pass of the game's frame for the debriefing state; the chat box
+    // that refreshes the mouse record in multiplayer is still to come, so the
+    // frame does it.
+    void game_frame(const Input &in)
+    {
+        frame(
+            []() {
+                ui_mouse_process();
+                game_do_state(GS_STATE_DEBRIEF);
+            },
+            in);
+    }
+    void click(int x, int y)
+    {
+        for (const Input &in : click_frames(x, y)) {
+            game_frame(in);
+        }
+    }
+
+    player saved_pilot_;
+};
+
+TEST_F(PilotInfoFromDebrief, ThePilotInfoButtonOpensThePopupForTheSelectedPlayer)
+{
+    enter_from(GS_STATE_GAME_PLAY);
+    game_frame(wait(10));
+    ASSERT_EQ(Debrief_num_players, 2);
+    const int h = gr_get_font_height();
+    click(430, 280 + h + h / 2);  // Finch, the list's second row
+
+    std::vector<std::string> shown;
+    std::vector<std::string> missions;
+    int popup_frames = 0;
+    const int opened = Snds_iface_handle[28];
+    testutil::FlipHook hook([&](int) {
+        if (!pilot_info_popup_active()) {
+            recording_renderer::clear();
+            return;
+        }
+        popup_frames++;
+        for (const drawn_text &t : recording_renderer::texts()) {
+            if (t.x == 215 && t.y == 163) {
+                shown.push_back(t.text);
+            }
+            if (t.x == 460 && t.y == 163 + 35) {
+                missions.push_back(t.text);
+            }
+        }
+        recording_renderer::clear();
+        ui_.queue(popup_frames >= 3 ? key_in(SDLK_ESCAPE) : wait(10));
+    });
+    click(470, 396);  // Pilot Info
+    EXPECT_EQ(popup_frames, 3);
+    EXPECT_EQ(shown, (std::vector<std::string>(3, "Finch")));
+    // The debriefing counts the mission just flown into the all-time record.
+    EXPECT_EQ(missions, (std::vector<std::string>(3, "8")));
+    EXPECT_NE(Snds_iface_handle[28], opened);
+    EXPECT_EQ(pilot_info_popup_active(), 0);
+
+    // The debriefing goes on, and asks no second time.
+    popup_frames = 0;
+    game_frame(wait(10));
+    game_frame(wait(10));
+    EXPECT_EQ(popup_frames, 0);
+    EXPECT_EQ(Debrief_inited, 1);
 }
 
 }  // namespace
