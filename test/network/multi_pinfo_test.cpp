@@ -334,6 +334,56 @@ TEST_F(PilotInfoPopup, AnEmptyRecordShowsZerosAndNoMissionsFlown)
     EXPECT_EQ(text_at(f, 460, 163 + 135), "0%");
 }
 
+// At 1024x768 the popup takes the "2_" art and the larger layout.
+TEST_F(PilotInfoPopup, AtTheHighResolutionTheLayoutIsTheLargeOne)
+{
+    gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+    recording_renderer::install();
+    Players[1].stats.missions_flown = 4;
+    SAFE_STRCPY(Players[1].squad_image, "squad01.pcx");
+    run(1, {wait(10)});
+    ASSERT_FALSE(frames_.empty());
+    const Frame &f = frames_[0];
+    EXPECT_EQ(text_at(f, 335, 261), "Finch");
+    EXPECT_EQ(text_at(f, 650, 261), "All Time Stats");
+    EXPECT_EQ(text_at(f, 335, 261 + 35), "Missions Flown");
+    EXPECT_EQ(text_at(f, 650, 261 + 35), "4");
+    EXPECT_EQ(text_at(f, 335, 261 + 135), "Secondary Hit %");
+    const DrawnText *none = find(f, "No/Invalid Image");
+    ASSERT_NE(none, nullptr);
+    int w = 0;
+    gr_get_string_size(&w, nullptr, none->text.c_str());
+    EXPECT_EQ(none->x, 35 + (256 - w) / 2);
+    EXPECT_EQ(none->y, 254);
+    bool background = false;
+    bool squad = false;
+    for (const std::string &b : f.bitmaps) {
+        background = background || strncasecmp(b.c_str(), "2_PilotInfo.", 12) == 0 || b == "2_PilotInfo";
+        squad = squad || strncasecmp(b.c_str(), "squad01", 7) == 0;
+    }
+    EXPECT_TRUE(background);
+    EXPECT_TRUE(squad);
+}
+
+// Flight times past nine hours, which a fixed-point time cannot hold.
+TEST(PilotInfoValues, LongFlightTimesKeepTheirHours)
+{
+    const struct {
+        int seconds;
+        const char *text;
+    } cases[] = {
+        {0, "0:00"}, {59, "0:59"}, {3599, "59:59"}, {3600, "1:00:00"}, {32767, "9:06:07"}, {32768, "9:06:08"},
+        {144000 + 61, "40:01:01"}, {-5, "0:00"},
+    };
+    for (const auto &c : cases) {
+        scoring_record s = {};
+        s.flight_time = c.seconds;
+        char values[PILOT_INFO_NUM_STATS][PILOT_INFO_TEXT_LEN];
+        pilot_info_format_stats(&s, values);
+        EXPECT_STREQ(values[PILOT_INFO_FLIGHT_TIME], c.text) << c.seconds;
+    }
+}
+
 TEST(PilotInfoValues, HitPercentagesAreCutToWholeNumbers)
 {
     const struct {
