@@ -567,9 +567,10 @@ TEST_F(PilotInfoPopup, CloseAndEscapeEndItAndTheTextureDetailComesBack)
     }
 }
 
-// Without its art the popup returns at once, the sounds still play and the
-// texture detail is untouched; a popup already up opens no second one; a
-// slot without a connected player opens nothing.
+// A popup already up opens no second one; a slot without a connected player
+// opens nothing; without a saved picture of the screen or without its art
+// the popup returns at once, the sounds still play and the texture detail
+// is untouched.
 TEST_F(PilotInfoPopup, WithoutItsArtItReturnsAtOnceAndASecondOpenDoesNothing)
 {
     Detail.effects_detail = 1;
@@ -591,6 +592,16 @@ TEST_F(PilotInfoPopup, WithoutItsArtItReturnsAtOnceAndASecondOpenDoesNothing)
     run(4, {});
     EXPECT_EQ(frames_run_, 0);
     EXPECT_TRUE(heard_.empty()) << "a free slot opens nothing";
+
+    // A screen that cannot be saved: the same.
+    int (*const saved_save)() = gr_screen.gf_save_screen;
+    gr_screen.gf_save_screen = []() { return -1; };
+    run(1, {});
+    gr_screen.gf_save_screen = saved_save;
+    EXPECT_EQ(frames_run_, 0);
+    EXPECT_EQ(heard_, (std::vector<int>{28, 29}));
+    EXPECT_EQ(Detail.effects_detail, 1);
+    EXPECT_EQ(pilot_info_popup_active(), 0);
 
     std::filesystem::remove(game() + "/data/interface/PilotInfo.pcx");
     rescan();
