@@ -359,6 +359,8 @@ void game_version_text(char *buffer, int size);
 // The time as "h:mm:ss", or "m:ss" below an hour; always terminated within
 // size (nothing for size 0). Negative times count as 0.
 void game_format_time(fix time, char *buffer, int size);
+// The same for whole seconds, which a fix cannot hold past nine hours.
+void game_format_seconds(int seconds, char *buffer, int size);
 // Set by the table readers when an add-on table was applied.
 extern int Modular_tables_loaded;
 

@@ -261,10 +261,14 @@ void game_version_text(char *buffer, int size)
 
 void game_format_time(fix time, char *buffer, int size)
 {
+    game_format_seconds(f2i(time), buffer, size);
+}
+
+void game_format_seconds(int seconds, char *buffer, int size)
+{
     if (!buffer || size <= 0) {
         return;
     }
-    int seconds = f2i(time);
     if (seconds < 0) {
         seconds = 0;
     }

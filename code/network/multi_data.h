@@ -13,6 +13,12 @@
 #ifndef NETWORK_MULTI_DATA_H
 #define NETWORK_MULTI_DATA_H
 
+// Pixel sizes of the two images; an image of another size is not used.
+#define PLAYER_DATA_PILOT_W 160
+#define PLAYER_DATA_PILOT_H 120
+#define PLAYER_DATA_SQUAD_W 128
+#define PLAYER_DATA_SQUAD_H 128
+
 // Marks every slot free (a new multiplayer level).
 void player_data_clear_all();
 // A new player took the net-player index: every image is due to it again.

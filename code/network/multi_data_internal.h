@@ -4,6 +4,7 @@
 
 #include "globalincs/pstypes.h"
 #include "network/multi.h"
+#include "network/multi_data.h"
 
 #define MAX_PLAYER_DATA_SLOTS 40
 // Longest image file name a slot holds (characters).
@@ -13,12 +14,6 @@
 #define PLAYER_DATA_UNSENT 0   // not sent yet
 #define PLAYER_DATA_SENT 1     // a transfer to it has been started
 #define PLAYER_DATA_SOURCE 2   // the image came from it
-
-// Pixel sizes of the two images.
-#define PLAYER_DATA_PILOT_W 160
-#define PLAYER_DATA_PILOT_H 120
-#define PLAYER_DATA_SQUAD_W 128
-#define PLAYER_DATA_SQUAD_H 128
 
 struct player_data_slot {
     char filename[PLAYER_DATA_NAME_CHARS + 1];  // ends in ".pcx"

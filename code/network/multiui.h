@@ -180,13 +180,18 @@ void multi_debrief_server_frame();
 // Restarts the counter of the debriefing's statistics exchange (a server
 // entering its debriefing).
 void multi_debrief_stats_restart();
-// One frame of the pilot information popup for that net player.
+// The pilot information popup for the net player at the index: runs its own
+// modal loop (the current state's background work, network step included,
+// goes on each frame) and returns when it is closed. Nothing while it is up
+// already, nor for an index outside 0..11 or a slot without a connected
+// player.
 void pilot_info_popup_frame(int net_player_index);
 // 1 while the pilot information popup is up.
 int pilot_info_popup_active();
-// Closes the pilot information popup (nothing when it is not up).
+// Ends the popup's loop at its next test (nothing when it is not up).
 void pilot_info_popup_close();
-// The player left: the pilot information popup forgets it.
+// The player is leaving the game: when the popup shows it, it moves to the
+// previous listed participant, else the next, else closes.
 void pilot_info_popup_player_removed(const net_player *pl);
 // The join screen's list slider follows the number of found games.
 void multi_join_update_slider();
