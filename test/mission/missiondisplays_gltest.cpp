@@ -256,9 +256,10 @@ TEST_F(RealWindowLoadDialog, TheListsAndLabelsShowAndEnterTakesTheCurrentMission
         },
         30))
         << screen_->report();
-    // The mission list has the focus with its first (sorted) file current.
+    // The mission list has the focus with its first (sorted) file current:
+    // of the bundled files, the multiplayer border clash.
     screen_->key("Return");
-    ASSERT_TRUE(screen_->wait_for_output("chosen nw-depot", 20)) << screen_->report();
+    ASSERT_TRUE(screen_->wait_for_output("chosen mp-border", 20)) << screen_->report();
     EXPECT_TRUE(screen_->wait_exit(30)) << screen_->report();
 }
 
@@ -277,7 +278,7 @@ TEST_F(RealWindowLoadDialog, ADoubleClickTakesTheMissionUnderTheMouse)
         chosen = screen_->wait_for_output("chosen ", 3);
     }
     ASSERT_TRUE(chosen) << screen_->report();
-    EXPECT_GE(screen_->count_in_output("chosen nw-freighter"), 1) << screen_->report();
+    EXPECT_GE(screen_->count_in_output("chosen mp-convoy2"), 1) << screen_->report();
 }
 
 TEST_F(RealWindowLoadDialog, DownAndOkTakeTheNextMissionAndEscapeCancels)
@@ -289,7 +290,7 @@ TEST_F(RealWindowLoadDialog, DownAndOkTakeTheNextMissionAndEscapeCancels)
     screen_->key("Down");
     press_at(w(125 + 40), w(420 + 20));  // Ok
     ASSERT_TRUE(screen_->wait_for_output("chosen ", 20)) << screen_->report();
-    EXPECT_GE(screen_->count_in_output("chosen nw-fallback"), 1) << screen_->report();
+    EXPECT_GE(screen_->count_in_output("chosen mp-convoy"), 1) << screen_->report();
     EXPECT_TRUE(screen_->wait_exit(30)) << screen_->report();
 
     // A second run: Escape chooses nothing.
