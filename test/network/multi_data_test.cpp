@@ -15,6 +15,7 @@
 #include "cfile/cfile.h"
 #include "globalincs/gamemode.h"
 #include "graphics/2d.h"
+#include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "io/timer.h"
 #include "network/multi.h"
@@ -603,6 +604,9 @@ TEST_F(PlayerData, AJoinedClientUploadsItsTwoImagesToTheServerOneAfterTheOther)
     tree_.start();
     multi_join_wait_init();
     multi_join_wait_close();
+    // The screen's window chose the interface font: later tests start
+    // without one.
+    font_close();
     xfer_do_frame();
 
     EXPECT_EQ(announced_to(9), (std::vector<std::string>{"pilot01.pcx"})) << "the logo waits its turn";
