@@ -62,7 +62,7 @@
 #define RESTRICTED_JOIN_ANSWER_MS 5000
 
 // The game sound of a restricted join on the server, and the interface
-// sounds of the question on the host and of a newcomer on a setup screen.
+// sound of the question on the host.
 #define SND_RESTRICTED_JOIN 1
 #define ISND_RESTRICTED_JOIN_QUESTION 15
 

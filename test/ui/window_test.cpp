@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -520,5 +521,55 @@ TEST_F(WindowTest, GeneratedArtReadsBackThroughTheBitmapManager)
         EXPECT_NE(px.out.find(d.rgb), std::string::npos) << px.out;
     }
     EXPECT_LT(bm_load("UIT_Dots0010"), 0);
+    bm_close();
+}
+
+// A check box's six frames (off, held off, on, held on, disabled off,
+// disabled on), each in a colour of its own, and a button described without
+// a hot spot: it leaves the mask as the fill had it.
+TEST_F(WindowTest, GeneratedCheckBoxFramesAndAButtonWithoutAHotSpot)
+{
+    const std::string out = ui_.game_root() + "/data/interface";
+    std::filesystem::create_directories(out);
+    const std::string description = ui_.game_root() + "/box.ui";
+    testutil::write_file(description, "res 640 480\nmask Box-m\nmaskfill 255\n"
+                                      "button BoxHot 100 100 40 20 4 12 B\n"
+                                      "hidden button BoxCheck 10 10 16 16 - 012345\n");
+    auto r = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/uiart", {"-o", out, description}, {}, "",
+                                   120);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    ui_.rescan();
+    bm_init();
+
+    UI_WINDOW w;
+    w.create(0, 0, 640, 480, 0);
+    w.set_mask_bmap("Box-m");
+    ASSERT_NE(w.mask_pixels, nullptr);
+    EXPECT_EQ(w.mask_pixels[12 * 640 + 12], 255) << "no hot spot under the box";
+    EXPECT_EQ(w.mask_pixels[110 * 640 + 110], 4);
+    w.destroy();
+
+    std::set<std::string> colours;
+    for (int frame = 0; frame < 6; frame++) {
+        const std::string file = "BoxCheck000" + std::to_string(frame);
+        SCOPED_TRACE(file);
+        EXPECT_GE(bm_load(file.c_str()), 0);
+        auto px = testutil::run_program(
+            "/usr/bin/convert", {out + "/" + file + ".pcx", "-crop", "1x1+4+4", "+repage", "-depth", "8", "txt:-"});
+        // Past the header line, which starts with '#' too.
+        const size_t hash = px.out.find('#', px.out.find('\n'));
+        ASSERT_NE(hash, std::string::npos) << px.out;
+        colours.insert(px.out.substr(hash, 7));
+    }
+    EXPECT_EQ(colours.size(), 6u);
+
+    // Other values are still refused, and so is a seventh frame.
+    for (const char *line : {"button Bad 1 1 4 4 x 12", "button Bad 1 1 4 4 2 0126"}) {
+        SCOPED_TRACE(line);
+        testutil::write_file(description, std::string("res 640 480\nmask Bad-m\n") + line + "\n");
+        auto bad = testutil::run_program(std::string(TEST_BINARY_DIR) + "/tools/uiart", {"-o", out, description}, {},
+                                         "", 120);
+        EXPECT_NE(bad.exit_status, 0);
+    }
     bm_close();
 }
