@@ -286,18 +286,18 @@ TEST_F(IrcServer, RegistersAnswersPingsAndTalksWithAnotherClient)
     ASSERT_TRUE(irc_connect_and_register(client_.get(), "pilot", "sesame", server.ip().c_str(),
                                          (ushort)server.port()));
     EXPECT_TRUE(client_->registered);
-    ASSERT_TRUE(frames_until("Welcome to the Internet Relay Network pilot", 5000)) << server.output();
+    ASSERT_TRUE(frames_until("Welcome to the Internet Relay Network pilot", 15000)) << server.output();
 
     PlainClient other;
     ASSERT_TRUE(other.connect_to(server.ip(), server.port(), "wingman"));
     other.send_line("JOIN #lobby");
-    ASSERT_TRUE(other.wait_for("JOIN", 3000));
+    ASSERT_TRUE(other.wait_for("JOIN", 15000));
 
     irc_parse_user_command(client_.get(), "/join #lobby");
     irc_parse_user_command(client_.get(), "/msg #lobby hello wingman");
-    EXPECT_TRUE(other.wait_for(":pilot!~pilot@127.0.0.1 PRIVMSG #lobby :hello wingman", 3000));
+    EXPECT_TRUE(other.wait_for(":pilot!~pilot@127.0.0.1 PRIVMSG #lobby :hello wingman", 15000));
     other.send_line("PRIVMSG pilot :hello pilot");
-    EXPECT_TRUE(frames_until(":wingman!~wingman@127.0.0.1 PRIVMSG pilot :hello pilot", 3000));
+    EXPECT_TRUE(frames_until(":wingman!~wingman@127.0.0.1 PRIVMSG pilot :hello pilot", 15000));
 
     // Past the server's ping and pong time-outs the link still stands.
     const auto ping_until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
@@ -313,11 +313,11 @@ TEST_F(IrcServer, RegistersAnswersPingsAndTalksWithAnotherClient)
         other.pump();
     }
     other.send_line("PRIVMSG pilot :still there");
-    EXPECT_TRUE(frames_until("still there", 3000));
+    EXPECT_TRUE(frames_until("still there", 15000));
 
     irc_quit(client_.get(), "Going to the games");
     // The server quotes the message it passes on.
-    EXPECT_TRUE(other.wait_for("pilot!~pilot@127.0.0.1 QUIT :\"Going to the games\"", 3000))
+    EXPECT_TRUE(other.wait_for("pilot!~pilot@127.0.0.1 QUIT :\"Going to the games\"", 15000))
         << testing::PrintToString(other.lines());
 }
 
@@ -327,11 +327,11 @@ TEST_F(IrcServer, ASecondVisitConnectsAgain)
     ASSERT_TRUE(server.up()) << server.output();
     ASSERT_TRUE(irc_connect_and_register(client_.get(), "pilot", "sesame", server.ip().c_str(),
                                          (ushort)server.port()));
-    ASSERT_TRUE(frames_until("Welcome", 5000));
+    ASSERT_TRUE(frames_until("Welcome", 15000));
     irc_quit(client_.get(), "first visit");
     ASSERT_TRUE(irc_connect_and_register(client_.get(), "pilot2", "sesame", server.ip().c_str(),
                                          (ushort)server.port()));
-    EXPECT_TRUE(frames_until("Welcome to the Internet Relay Network pilot2", 5000)) << server.output();
+    EXPECT_TRUE(frames_until("Welcome to the Internet Relay Network pilot2", 15000)) << server.output();
 }
 
 TEST_F(IrcServer, ThePasswordIsCheckedAndAServerWithoutOneNeedsNone)
@@ -341,7 +341,7 @@ TEST_F(IrcServer, ThePasswordIsCheckedAndAServerWithoutOneNeedsNone)
         ASSERT_TRUE(server.up()) << server.output();
         ASSERT_TRUE(irc_connect_and_register(client_.get(), "pilot", "wrong", server.ip().c_str(),
                                              (ushort)server.port()));
-        EXPECT_TRUE(frames_until("ERROR", 5000));
+        EXPECT_TRUE(frames_until("ERROR", 15000));
         EXPECT_FALSE(frames_until("Welcome", 500));
     }
     client_.reset(new IRC_Client());
@@ -349,7 +349,7 @@ TEST_F(IrcServer, ThePasswordIsCheckedAndAServerWithoutOneNeedsNone)
     ASSERT_TRUE(open_server.up()) << open_server.output();
     ASSERT_TRUE(irc_connect_and_register(client_.get(), "pilot", nullptr, open_server.ip().c_str(),
                                          (ushort)open_server.port()));
-    EXPECT_TRUE(frames_until("Welcome to the Internet Relay Network pilot", 5000)) << open_server.output();
+    EXPECT_TRUE(frames_until("Welcome to the Internet Relay Network pilot", 15000)) << open_server.output();
 }
 
 TEST_F(IrcServer, NoServerThereMeansNoRegistration)

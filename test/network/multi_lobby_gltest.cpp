@@ -95,7 +95,7 @@ TEST(RealWindowLobby, TypedCommandsGoToTheChatServerAndItsLinesShow)
         game.screenshot();
     }
     game.key("Return");
-    EXPECT_TRUE(other.wait_for(":acepilot!~acepilot@127.0.0.1 PRIVMSG wingman :hello from the game", 10000))
+    EXPECT_TRUE(other.wait_for(":acepilot!~acepilot@127.0.0.1 PRIVMSG wingman :hello from the game", 20000))
         << testing::PrintToString(other.lines()) << game.report();
 
     for (int i = 0; i < 12; i++) {

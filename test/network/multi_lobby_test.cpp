@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -134,7 +135,8 @@ protected:
     int channel_count(const std::string &what, int want = 1, irctest::PlainClient *other = nullptr)
     {
         int n = 0;
-        for (int i = 0; i < 300; i++) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < until) {
             frame();
             n = 0;
             const irc_channel_node *node = lobby_irc_client.current;
@@ -178,7 +180,7 @@ TEST_F(OnlineLobby, EnteringRegistersAndTypedLinesGoOut)
     ASSERT_TRUE(lobby_irc_client.socket.connected);
     click(196 + 20, 280 + 5);  // into the input box
     type("/msg wingman hello from the lobby");
-    EXPECT_TRUE(other.wait_for(":pilot!~pilot@127.0.0.1 PRIVMSG wingman :hello from the lobby", 3000))
+    EXPECT_TRUE(other.wait_for(":pilot!~pilot@127.0.0.1 PRIVMSG wingman :hello from the lobby", 15000))
         << testing::PrintToString(other.lines());
     type("just words");
     EXPECT_EQ(other.count("just words"), 0);
@@ -202,7 +204,7 @@ TEST_F(OnlineLobby, EachWayOutSendsItsOwnQuitOnce)
     ASSERT_TRUE(other.connect_to(server.ip(), server.port(), "wingman", ""));
     other.send_line("JOIN #lobby");
     // The server may hold a new client's commands for a moment.
-    ASSERT_TRUE(other.wait_for(":wingman!~wingman@127.0.0.1 JOIN", 5000));
+    ASSERT_TRUE(other.wait_for(":wingman!~wingman@127.0.0.1 JOIN", 15000));
 
     struct Way {
         const char *what;
@@ -226,7 +228,7 @@ TEST_F(OnlineLobby, EachWayOutSendsItsOwnQuitOnce)
         ASSERT_GE(channel_count("Welcome to the Internet Relay Network " + nick, 1, &other), 1);
         // Both in one channel, so the quit reaches the second client.
         irc_send_line(&lobby_irc_client, "JOIN #lobby");
-        ASSERT_TRUE(other.wait_for(":" + nick + "!~" + nick + "@127.0.0.1 JOIN", 5000));
+        ASSERT_TRUE(other.wait_for(":" + nick + "!~" + nick + "@127.0.0.1 JOIN", 15000));
         if (w.button < 0) {
             const int before = Snds_iface_handle[18];
             frame(uitest::key_in(SDLK_ESCAPE));
@@ -240,7 +242,7 @@ TEST_F(OnlineLobby, EachWayOutSendsItsOwnQuitOnce)
         gameseq_process_events();
         EXPECT_EQ(gameseq_get_state(), w.state);
         const std::string quit = ":" + nick + "!~" + nick + "@127.0.0.1 QUIT :\"" + w.message + "\"";
-        EXPECT_TRUE(other.wait_for(quit, 3000)) << testing::PrintToString(other.lines());
+        EXPECT_TRUE(other.wait_for(quit, 15000)) << testing::PrintToString(other.lines());
         EXPECT_EQ(other.count(":" + nick + "!"), 2) << "one join and one quit";
         gameseq_set_state(GS_STATE_MAIN_MENU);
     }

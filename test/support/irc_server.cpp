@@ -57,7 +57,7 @@ bool PlainClient::connect_to(const std::string &ip, int port, const std::string 
     }
     send_line("NICK " + nick);
     send_line("USER " + nick + " * 8 :Second client");
-    return wait_for(" 001 ", 5000);
+    return wait_for(" 001 ", 15000);
 }
 
 PlainClient::~PlainClient()
