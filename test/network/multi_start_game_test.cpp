@@ -18,11 +18,13 @@
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
+#include "network/multi_log.h"
 #include "network/multi_packet.h"
 #include "network/net_clock.h"
 #include "playerman/player.h"
 #include "popup/contexthelp.h"
 #include "stats/scoring.h"
+#include "tracker/tracker.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
@@ -35,6 +37,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -407,6 +411,50 @@ TEST_F(MultiStartGame, TheHostOfAStandaloneGameEditsItsOwnRecordAndKeepsItsServe
     EXPECT_EQ(net_players[0].player_id, 100) << "the id the server gave stays";
     frame();
     EXPECT_NE(recording_renderer::find_text("Alpha's game"), nullptr);
+}
+
+TEST_F(MultiStartGame, TheLogTellsHowTheGameIsHostedButNeverItsPassword)
+{
+    // "multi.log" in the write location of this test's file tree.
+    multi_log_open();
+    become_host();
+    tracker_player_id = 4711;
+    pilot_.multi_local_options[0] = LOCAL_OPTION_FLUSH_CACHE;
+    const std::string cached = std::string(cfile_user_dir()) + "data/multidata/old.cv2";
+    testutil::write_file(cached, "#Mission Info\n");
+    ASSERT_TRUE(std::filesystem::exists(cached));
+    clear_command_line();
+    Cmdline_startgame = 1;
+    std::strcpy(Cmdline_password, "sesame");
+    open_screen();
+    EXPECT_STREQ(netgame.passwd, "sesame");
+    EXPECT_EQ(net_players[0].tracker_id, 4711) << "the tracker's id of the pilot";
+    EXPECT_FALSE(std::filesystem::exists(cached)) << "the cache emptied before the game";
+    frame();
+    tracker_player_id = -1;
+
+    become_host("Alpha", true);
+    open_screen();
+    click(BUTTON_AT[PASSWORD]);
+    type("abc123");
+    click(BUTTON_AT[ACCEPT]);
+    ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_SETUP);
+    multi_log_close();
+
+    std::string text;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(std::string(cfile_user_dir()))) {
+        if (entry.path().filename() == MULTI_LOG_FILENAME) {
+            std::ifstream in(entry.path());
+            std::stringstream all;
+            all << in.rdbuf();
+            text += all.str();
+        }
+    }
+    EXPECT_NE(text.find("Starting netgame as Host/Server"), std::string::npos) << text;
+    EXPECT_NE(text.find("Flushing multi-data cache"), std::string::npos) << text;
+    EXPECT_NE(text.find("Starting netgame as Host on Standalone server : "), std::string::npos) << text;
+    EXPECT_EQ(text.find("sesame"), std::string::npos);
+    EXPECT_EQ(text.find("abc123"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------
