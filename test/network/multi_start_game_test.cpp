@@ -788,12 +788,16 @@ TEST_F(MultiStartGame, TheHostOfAStandaloneGameSendsItsChoicesWhenLeaving)
         click(BUTTON_AT[ACCEPT]);
         ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_SETUP);
         EXPECT_STREQ(netgame.name, "") << "the real record waits for the server";
-        // The security value is the one drawn for the screen's record: read
-        // it back from where it sits in the packet.
-        const Bytes sent = reliable_on(5);
+        // The options packet is the last thing the leave queued (the
+        // client's own periodic state may go before it). The security value
+        // is the one drawn for the screen's record: read it back from where
+        // it sits in the packet.
+        const Bytes all = reliable_on(5);
         const Bytes head = cat({0x28, 2}, text_field("Alpha's game"));
+        const auto found = std::find_end(all.begin(), all.end(), head.begin(), head.end());
+        ASSERT_NE(found, all.end());
+        const Bytes sent(found, all.end());
         ASSERT_GE(sent.size(), head.size() + 8);
-        EXPECT_EQ(Bytes(sent.begin(), sent.begin() + head.size()), head);
         const size_t at_mode = head.size();
         EXPECT_EQ(Bytes(sent.begin() + at_mode, sent.begin() + at_mode + 4), int32(c.mode));
         const int security = sent[at_mode + 4] | sent[at_mode + 5] << 8 | sent[at_mode + 6] << 16 |
