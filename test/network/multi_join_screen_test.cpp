@@ -33,6 +33,7 @@
 #include "support/popup_answers.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
+#include "support/tracker_server.h"
 #include "tracker/tracker.h"
 
 #include <algorithm>
@@ -957,6 +958,94 @@ TEST_F(MultiJoinScreen, StartingToHostMovesOnToTheStartGameScreen)
     recording_renderer::clear();
     frame();
     EXPECT_TRUE(recording_renderer::texts().empty()) << "nothing more is done";
+}
+
+// "tcp.cfg" of the data folder: its good lines become the known servers
+// (7808 without a port), asked at once; empty, over-long, unresolvable and
+// malformed lines are skipped. A refresh without the file keeps the list.
+TEST_F(MultiJoinScreen, TheKnownServersComeFromTheAddressFile)
+{
+    tsnet_init(NET_TCP, testutil::free_udp_port());
+    ASSERT_EQ(tsnet_network_status(), NETWORK_STATUS_RUNNING);
+    const std::string long_line = "10.0.0.9:" + std::string(250, '0') + "7808";
+    testutil::write_file(game() + "/data/tcp.cfg", "10.0.0.5\n"
+                                                   "10.0.0.6:7900\r\n"
+                                                   "\n" +
+                                                       long_line +
+                                                       "\n"
+                                                       "no-such-host.invalid\n"
+                                                       "10.0.0.7:99999\n"
+                                                       "10.0.0.8:abc\n"
+                                                       "300.1.1.1\n"
+                                                       "localhost:7901\n"
+                                                       "10.0.0.10:7902");
+    rescan();
+    enter();
+    std::vector<std::pair<std::string, int>> servers;
+    const server_item *item = Multi_join_server_list;
+    while (item) {
+        char text[64];
+        servers.push_back({tsnet_addr_to_text(text, &item->server_addr), item->server_addr.port});
+        item = item->next;
+        if (item == Multi_join_server_list) {
+            break;
+        }
+    }
+    const std::vector<std::pair<std::string, int>> want = {
+        {"10.0.0.5", 7808}, {"10.0.0.6", 7900}, {"127.0.0.1", 7901}, {"10.0.0.10", 7902}};
+    EXPECT_EQ(servers, want);
+    std::vector<int> asked;
+    for (const RecordingTransport::Sent &q : sent_of(GAME_QUERY_TYPE)) {
+        asked.push_back(q.to.port);
+    }
+    EXPECT_EQ(asked, (std::vector<int>{7808, 7900, 7901, 7902, 7808, 7900, 7901, 7902}))
+        << "the enter's query and the first timed one";
+
+    std::filesystem::remove(game() + "/data/tcp.cfg");
+    rescan();
+    press(2);
+    int count = 0;
+    for (item = Multi_join_server_list; item; item = item->next == Multi_join_server_list ? nullptr : item->next) {
+        count++;
+    }
+    EXPECT_EQ(count, 4);
+    multi_join_screen_reset();
+    tsnet_shutdown();
+}
+
+// With the tracker on, the known servers are the tracker's game servers
+// whose address is a dotted address (port 0 meaning 7808), asked at once
+// with a log line each.
+TEST_F(MultiJoinScreen, WithTheTrackerTheKnownServersAreTheTrackersGameServers)
+{
+    tsnet_init(NET_TCP, testutil::free_udp_port());
+    trackertest::Server tracker("server alpha 10.0.0.1 7000 3 1\n"
+                                "server beta 10.0.0.2 0 1 1\n"
+                                "server gamma 10.0.0 7000 1 1\n"
+                                "server delta 10.0.0.4 7003 0 2\n");
+    ASSERT_NE(tracker.port(), 0);
+    ASSERT_TRUE(tracker_socket.OpenConnection("127.0.0.1", (ushort)tracker.port()));
+    tracker_enabled = 1;
+    transport_->clear();
+    multi_join_load_server_list();
+    multi_join_query_servers();
+
+    std::vector<std::pair<std::string, int>> servers;
+    const server_item *item = Multi_join_server_list;
+    while (item) {
+        char text[64];
+        servers.push_back({tsnet_addr_to_text(text, &item->server_addr), item->server_addr.port});
+        item = item->next == Multi_join_server_list ? nullptr : item->next;
+    }
+    const std::vector<std::pair<std::string, int>> want = {
+        {"10.0.0.1", 7000}, {"10.0.0.2", 7808}, {"10.0.0.4", 7003}};
+    EXPECT_EQ(servers, want);
+    EXPECT_EQ(sent_of(GAME_QUERY_TYPE).size(), 6u) << "the query of every server and the tracker's own";
+
+    tracker_socket.Close();
+    tracker_enabled = 0;
+    multi_join_screen_reset();
+    tsnet_shutdown();
 }
 
 TEST(MultiJoinConnect, TheConnectAddressIsANumericDottedAddressWithAnOptionalPort)
