@@ -240,6 +240,16 @@ protected:
         }
         return out;
     }
+    static std::vector<drawn_text> row_texts_wide(const std::vector<drawn_text> &texts, int y)
+    {
+        std::vector<drawn_text> out;
+        for (const drawn_text &t : texts) {
+            if (t.y == y && t.x >= 53 && t.x < 940) {
+                out.push_back(t);
+            }
+        }
+        return out;
+    }
     // The notify line, "" when none shows.
     std::string notify_line()
     {
@@ -1046,6 +1056,38 @@ TEST_F(MultiJoinScreen, WithTheTrackerTheKnownServersAreTheTrackersGameServers)
     tracker_enabled = 0;
     multi_join_screen_reset();
     tsnet_shutdown();
+}
+
+// At 1024x768 the list has its own columns and 46 rows.
+TEST_F(MultiJoinScreen, TheHighResolutionListHasItsOwnColumnsAndRows)
+{
+    gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+    recording_renderer::install();
+    enter();
+    const drawn_text *none = find(drawn(), "<No game servers found>");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->x, 206 - 30);
+    EXPECT_EQ(none->y, 77);
+    for (int i = 0; i < 50; i++) {
+        add_game(10 + i, ("G" + std::to_string(i)).c_str(), 0x4009, "", 2)->ping.ping_avg = 20;
+    }
+    frame();
+    EXPECT_EQ(multi_join_screen_view().slider_positions, 4);
+    const std::vector<drawn_text> texts = drawn();
+    const std::vector<drawn_text> last = row_texts_wide(texts, 77 + 45 * 10);
+    EXPECT_NE(find(last, " G45"), nullptr);
+    EXPECT_EQ(find(texts, " G46"), nullptr);
+    const drawn_text *name = find(last, " G45");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->x, 206);
+    EXPECT_NE(find(last, "t1/adsl+"), nullptr);
+    EXPECT_EQ(find(last, "t1/adsl+")->x, 152);
+    EXPECT_EQ(find(last, "20 ms")->x, 880);
+    int w = 0;
+    gr_get_string_size(&w, nullptr, "2");
+    EXPECT_EQ(find(last, "2")->x, 748 + (67 - w) / 2);
+    key(SDLK_PAGEDOWN);
+    EXPECT_EQ(multi_join_screen_view().first_index, 4);
 }
 
 TEST(MultiJoinConnect, TheConnectAddressIsANumericDottedAddressWithAnOptionalPort)
