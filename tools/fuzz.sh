@@ -486,6 +486,8 @@ make_seeds() {
     # kind (full, short, missing).
     # Reliable transport: scripts of the tests' datagrams and their cut forms.
     python3 "$root/fuzz/seeds/reliable_seeds.py" "$root/fuzz/corpus/reliable_fuzz"
+    # The chat client: the server's faults and the typed-command table.
+    python3 "$root/fuzz/seeds/irc_seeds.py" "$root/fuzz/corpus/irc_fuzz"
 
     out="$root/fuzz/corpus/redalert_fuzz"
     redalertgen="$root/test/support/redalertgen.py"

@@ -631,6 +631,11 @@ void multi_process_squad_message_text(const ubyte *packet, packet_header_info *h
     if (orderer < 0) {
         return;
     }
+    // A player gives his own orders; only the server speaks for another.
+    const int sender = multi_player_index_by_id(hinfo->id);
+    if (sender < 0 || (sender != orderer && !(net_players[sender].flags & NPF_SERVER))) {
+        return;
+    }
     multi_squad_msg_show(orderer, order, target_sig, subsys_type);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 int tracker_enabled = 0;
 char tracker_login_name[TRACKER_FIELD_LEN + 1];
@@ -117,4 +118,22 @@ void tracker_connect()
     if (!tracker_socket.OpenConnection(Tracker_host, (ushort)Tracker_port)) {
         multi_log_printf("Network (CV2CoreTQO): Could not initialize Socket!!\n");
     }
+}
+
+const char *tracker_host_name()
+{
+    if (Tracker_port == -1) {
+        (void)read_tracker_config();
+    }
+    return Tracker_host;
+}
+
+const char *tracker_password_for_host(const char *host)
+{
+    // The login belongs to the tracker: another server never sees it.
+    const char *own = tracker_host_name();
+    if (!host || !own[0] || strcasecmp(host, own) != 0) {
+        return "";
+    }
+    return tracker_password;
 }

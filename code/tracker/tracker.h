@@ -132,4 +132,11 @@ int tracker_timeout(int timeout_s);
 // Nothing while tracker_enabled is 0.
 void tracker_connect();
 
+// The tracker's host of "cv2core_tqo.cfg" (read when not known yet); ""
+// without one.
+const char *tracker_host_name();
+// The login's password for a chat server at host: only when host is the
+// tracker's own host (the lobby's default chat server), "" for any other.
+const char *tracker_password_for_host(const char *host);
+
 #endif

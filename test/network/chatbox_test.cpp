@@ -34,23 +34,6 @@ struct ShownLine {
     int r, g, b;
 };
 
-SDLKey key_of(char c)
-{
-    if (c >= 'a' && c <= 'z') {
-        return (SDLKey)(SDLK_a + (c - 'a'));
-    }
-    if (c >= '0' && c <= '9') {
-        return (SDLKey)(SDLK_0 + (c - '0'));
-    }
-    switch (c) {
-    case ' ': return SDLK_SPACE;
-    case '.': return SDLK_PERIOD;
-    case ',': return SDLK_COMMA;
-    case '`': return SDLK_BACKQUOTE;
-    default: return SDLK_UNKNOWN;
-    }
-}
-
 std::string bitmap_name(int handle)
 {
     char name[MAX_FILENAME_LEN] = {};
@@ -108,7 +91,7 @@ protected:
     void type(const std::string &text)
     {
         for (char c : text) {
-            chat_frame(uitest::key_in(key_of(c)));
+            chat_frame(uitest::key_in(uitest::key_of(c)));
         }
     }
     void say(const std::string &text)

@@ -865,6 +865,18 @@ TEST_F(MultiTextWorld, TheOrderTextSaysWhatWasOrdered)
     EXPECT_TRUE(hud_lines().empty());
 }
 
+// An order text names its orderer: a player gives only his own, the server
+// may speak for anybody.
+TEST_F(MultiTextWorld, AnOrderTextFromAnotherPlayerNamesThatPlayer)
+{
+    become(false);
+    receive(2, squad_text(SQUAD_ORDER_ATTACK, 101, 77, 255));
+    EXPECT_TRUE(hud_lines().empty());
+    receive(2, squad_text(SQUAD_ORDER_ATTACK, 102, 77, 255));
+    EXPECT_EQ(hud_lines(), std::vector<std::string>{std::string("ORDER FROM <") + pilots_[2].callsign +
+                                                    "> : Attack Enemy 1"});
+}
+
 // The game's own lines that travel as chat: a self-destruct as a plain HUD
 // message, a player's kill as a line from the server.
 TEST_F(MultiTextWorld, KillAndSelfDestructLinesGoOutAsChat)

@@ -102,6 +102,26 @@ inline std::vector<Input> click_frames(int x, int y)
     return {at(x, y), press_at(x, y), at(x, y), release_at(x, y), at(x, y)};
 }
 
+// The key that types c without a modifier: lower-case letters, digits, the
+// space and ".,`/"; SDLK_UNKNOWN for any other.
+inline SDLKey key_of(char c)
+{
+    if (c >= 'a' && c <= 'z') {
+        return (SDLKey)(SDLK_a + (c - 'a'));
+    }
+    if (c >= '0' && c <= '9') {
+        return (SDLKey)(SDLK_0 + (c - '0'));
+    }
+    switch (c) {
+    case ' ': return SDLK_SPACE;
+    case '.': return SDLK_PERIOD;
+    case ',': return SDLK_COMMA;
+    case '`': return SDLK_BACKQUOTE;
+    case '/': return SDLK_SLASH;
+    default: return SDLK_UNKNOWN;
+    }
+}
+
 // Puts the bundled interface font into the game tree at game_root, where
 // UI_WINDOW::create finds it.
 inline void copy_bundled_font(const std::string &game_root)
