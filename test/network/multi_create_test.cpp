@@ -456,6 +456,50 @@ TEST_F(MultiCreate, TheListsHoldTheMultiplayerMissionsAndCampaignsWithTheirHeade
     EXPECT_NE(recording_renderer::find_text("Host"), nullptr) << "the player list";
 }
 
+TEST_F(MultiCreate, BothResolutionsDrawTheScreenAtTheirOwnPlaces)
+{
+    struct Case {
+        int res, w, h;
+        int title_x, title_y;  // "Create Game"
+        int row_x, row_y;      // the first row's display name
+        int player_x, player_y;
+        const char *background;
+    } cases[] = {
+        {GR_640, 640, 480, 13, 116, 105, 173, 463, 164, "MultiCreate.pcx"},
+        {GR_1024, 1024, 768, 21, 186, 168, 275, 741, 262, "2_MultiCreate.pcx"},
+    };
+    write_mission("coop.cv2", mission_file("Convoy", MULTI | COOP));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.background);
+        multi_create_reset();
+        gr_init_screen(c.res, GR_STUB, c.w, c.h);
+        recording_renderer::install();
+        become_host();
+        open();
+        char name[64] = {};
+        ASSERT_GE(multi_create_game_background(), 0);
+        bm_get_filename(multi_create_game_background(), name);
+        EXPECT_STREQ(name, c.background);
+        recording_renderer::clear();
+        frame();
+        const drawn_text *title = recording_renderer::find_text("Create Game");
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->x, c.title_x);
+        EXPECT_EQ(title->y, c.title_y);
+        const drawn_text *row = recording_renderer::find_text("Convoy");
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->x, c.row_x);
+        EXPECT_EQ(row->y, c.row_y);
+        EXPECT_EQ((std::vector<int>{row->r, row->g, row->b}), (std::vector<int>{185, 185, 255})) << "selected";
+        const drawn_text *host = recording_renderer::find_text("Host");
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->x, c.player_x);
+        EXPECT_EQ(host->y, c.player_y);
+    }
+    gr_init_screen(GR_640, GR_STUB, 640, 480);
+    recording_renderer::install();
+}
+
 TEST_F(MultiCreate, AtMostTwoHundredMissionsAreListed)
 {
     for (int i = 0; i < 205; i++) {
