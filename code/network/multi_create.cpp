@@ -55,3 +55,9 @@ int multi_create_game_background()
     ENGINE_STUB();
     return -1;
 }
+
+int multi_create_selected_respawns()
+{
+    ENGINE_STUB();
+    return -1;
+}
