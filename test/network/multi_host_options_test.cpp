@@ -19,12 +19,14 @@
 #include "io/key.h"
 #include "network/chatbox.h"
 #include "network/multi.h"
+#include "network/multi_create_internal.h"
 #include "network/multi_voice_internal.h"
 #include "network/multimsgs.h"
 #include "network/multiui.h"
 #include "network/net_clock.h"
 #include "playerman/pilotfile.h"
 #include "playerman/player.h"
+#include "ship/ship.h"
 #include "support/chatbox_art.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
@@ -152,6 +154,7 @@ protected:
         net_clock_set(&clock_);
         transport_.reset(new RecordingTransport());
         saved_skill_ = game_skill_level;
+        saved_ship_tables_ = Ship_tables_loaded;
         gameseq_init();
         gameseq_set_dispatch(&Options_dispatch);
         game_set_frame_wait(no_wait);
@@ -160,6 +163,7 @@ protected:
     void TearDown() override
     {
         multi_host_options_close();
+        multi_create_reset();
         chatbox_destroy();
         multi_voice_close();
         gameseq_set_dispatch(nullptr);
@@ -170,6 +174,7 @@ protected:
         net_clock_set(nullptr);
         saved_.reset();
         game_skill_level = saved_skill_;
+        Ship_tables_loaded = saved_ship_tables_;
         UiSoundTest::TearDown();
     }
 
@@ -362,6 +367,7 @@ protected:
     std::unique_ptr<NetRole> role_;
     player pilots_[3] = {};
     int saved_skill_ = 0;
+    int saved_ship_tables_ = 0;
 
 private:
     std::unique_ptr<testutil::SavedNetState> saved_;
@@ -705,6 +711,72 @@ TEST_F(MultiHostOptions, AcceptRefusesTheFirstLimitPassedWithItsWarning)
         EXPECT_EQ(netgame.options.max_observers, before.max_observers);
         EXPECT_TRUE(reliable_on(11).empty());
         EXPECT_EQ(box_text(drawn_texts(), 36, 362), c.time);
+    }
+}
+
+TEST_F(MultiHostOptions, TheRespawnCountIsHeldToTheSelectedMissionsMaximum)
+{
+    // The create game screen's mission list: a cooperative, a team and a
+    // dogfight mission, with their respawn counts.
+    Ship_tables_loaded = 1;
+    struct Entry {
+        const char *file;
+        int flags;
+        int respawn;
+    } entries[] = {{"convoy.cv2", 0x0A, 3}, {"border.cv2", 0x12, 5}, {"melee.cv2", 0x22, 8}};
+
+    struct Case {
+        const char *what;
+        int filter_button;  // -1: all shown
+        int select;         // among the shown entries
+        int max;
+    } cases[] = {
+        {"the first", -1, 0, 3},
+        {"the third", -1, 2, 8},
+        {"the first team mission shown", 2, 0, 5},
+        {"the first dogfight shown", 3, 0, 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        become_host();
+        netgame.options.respawn = 99;
+        multi_create_reset();
+        for (int i = 0; i < 3; i++) {
+            multi_create_info &e = Multi_create_mission_list[i];
+            std::strcpy(e.filename, entries[i].file);
+            std::strcpy(e.name, entries[i].file);
+            e.flags = entries[i].flags;
+            e.respawn = entries[i].respawn;
+        }
+        Multi_create_mission_count = 3;
+        multi_create_set_mode(MULTI_CREATE_MODE_MISSIONS);
+        if (c.filter_button >= 0) {
+            multi_create_button_pressed(c.filter_button);
+        }
+        multi_create_select(c.select);
+        open_screen();
+        EXPECT_EQ(text_of(drawn_texts(), 150, 378), "(" + std::to_string(c.max) + ")");
+
+        type_into(BOX_RESPAWN, std::to_string(c.max + 1));
+        const std::vector<testutil::popup_seen> seen = accept();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text,
+                  "Warning\nRespawn count in greater than mission specified max (" + std::to_string(c.max) + ")");
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_OPTIONS);
+        EXPECT_EQ(netgame.options.respawn, 99u);
+
+        // The respawn warning comes before the time limit's.
+        type_into(BOX_TIME, "600");
+        const std::vector<testutil::popup_seen> first = accept();
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_NE(first[0].text.find("Respawn count"), std::string::npos);
+
+        type_into(BOX_TIME, "0");
+        type_into(BOX_RESPAWN, std::to_string(c.max));
+        EXPECT_TRUE(accept().empty());
+        EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_SETUP);
+        EXPECT_EQ(netgame.options.respawn, (uint)c.max);
+        EXPECT_EQ(netgame.respawn, c.max);
     }
 }
 
