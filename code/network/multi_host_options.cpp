@@ -301,13 +301,6 @@ void create_screen()
     }
 }
 
-// The respawn count the selected mission allows, as the create game screen
-// keeps it.
-int selected_respawn_max()
-{
-    return multi_create_selected_respawns();
-}
-
 // A group's button: its value becomes the choice, or the refusal sound when
 // it is the choice already.
 void choose(int *choice, int value)
@@ -320,8 +313,8 @@ void choose(int *choice, int value)
     gamesnd_play_interface_sound(SOUND_CHOICE);
 }
 
-// The first failed limit, in the order the host is told of them; 1 when
-// every typed value is within its limit.
+// The typed values against their limits, in order: the first one past its
+// limit is told in a warning and gives 0; 1 when all are within.
 int limits_hold()
 {
     if (Respawn_max != -1 && box_value(Boxes[BOX_RESPAWN]) > Respawn_max) {
@@ -556,7 +549,7 @@ void multi_host_options_init()
     create_screen();
     set_controls();
     Focus_mode = 0;
-    Respawn_max = selected_respawn_max();
+    Respawn_max = multi_create_selected_respawns();
     Screen_up = 1;
 }
 
