@@ -849,6 +849,27 @@ TEST_F(MultiHostOptions, AcceptStoresSavesAndSendsTheOptions)
     EXPECT_EQ(game_skill_level, 3);
 }
 
+TEST_F(MultiHostOptions, AFailedPilotSaveAsksAndIgnoringItStillSendsTheOptions)
+{
+    // A folder where the pilot file goes: the write fails.
+    std::filesystem::create_directories(pilot_path());
+    open_screen();
+    click_button(SQUAD_HOST);
+    transport_->clear();
+
+    testutil::PopupAnswers answers({SDLK_RETURN, SDLK_i});
+    click_button(ACCEPT);
+    frame();
+    ASSERT_EQ(answers.count(), 2) << "asked again after Retry";
+    for (const testutil::popup_seen &seen : answers.seen()) {
+        EXPECT_EQ(seen.choices, (std::vector<std::string>{"Retry", "Ignore", "Quit Game"}));
+        EXPECT_NE(seen.text.find("Failed to save pilot file"), std::string::npos);
+    }
+    EXPECT_EQ(Player->multi_host_options.squad_set, 3) << "the record keeps them";
+    EXPECT_TRUE(contains(reliable_on(11), options_packet(netgame.options)));
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_SETUP);
+}
+
 TEST_F(MultiHostOptions, CtrlEnterAcceptsLikeTheExitButton)
 {
     open_screen();
