@@ -1094,10 +1094,12 @@ TEST_F(MultiCreate, ACommandLineMissionThatIsNotMultiplayerIsRefused)
     become_host();
     std::strcpy(Cmdline_almission, "solo");
     rescan();
-    gameseq_post_event(GS_EVENT_MULTI_HOST_SETUP);
-    frame();
     PopupAnswers answers({SDLK_RETURN});
-    EXPECT_TRUE(sound_started(10, [&]() { frame(); }));
+    gameseq_post_event(GS_EVENT_MULTI_HOST_SETUP);
+    EXPECT_TRUE(sound_started(10, [&]() {
+        frame();
+        frame();
+    }));
     ASSERT_EQ(answers.count(), 1);
     EXPECT_EQ(answers.seen()[0].text, " Not a multi player-mission");
     EXPECT_EQ(Cmdline_almission[0], '\0');
@@ -1132,8 +1134,12 @@ TEST_F(MultiCreate, EscapeAsksToQuit)
     become_host();
     open();
     recorder_->clear();
-    frame(key_in(SDLK_ESCAPE));
-    EXPECT_EQ(recorder_->count("request_quit"), 1);
+    // The host is warned first; Escape there keeps the game.
+    PopupAnswers answers({SDLK_ESCAPE});
+    EXPECT_TRUE(sound_started(18, [&]() { frame(key_in(SDLK_ESCAPE)); }));
+    EXPECT_EQ(recorder_->texts("request_quit"), (std::vector<std::string>{"3 -1 -1 -1"}));
+    EXPECT_EQ(answers.count(), 1);
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_HOST_SETUP);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // of other sizes made by ImageMagick, read by the real PCX reader under the
 // stub renderer the game runs without a display.
 
+#include "network/multi_create_internal.h"
 #include "network/multi_data.h"
 
 #include "../bmpman/bm_test_util.h"
@@ -54,7 +55,12 @@ class PlayerData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        tree_.copy_built({"players"});
+        tree_.copy_built({"players", "fonts"});
+        // The create game screen's own art, for the tests that open it.
+        std::filesystem::create_directories(tree_.file("data/interface"));
+        const char *const create_art[] = {"MultiCreate", "2_MultiCreate", "MC_", "2_MC_", "slider", "2_slider"};
+        testutil::copy_prefixed_files(std::string(TEST_BINARY_DIR) + "/data/interface", tree_.file("data/interface"),
+                                      create_art);
         magick_image("data/players/images/wide.pcx", 161, 120);
         magick_image("data/players/squads/small.pcx", 64, 64);
         tree_.start();
@@ -82,6 +88,7 @@ protected:
     }
     void TearDown() override
     {
+        multi_create_reset();
         xfer_reset_all();
         player_data_clear_all();
         transport_.reset();

@@ -9,6 +9,7 @@
 #include "network/multi.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
+#include "network/multi_create_internal.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
@@ -44,7 +45,7 @@ protected:
         saved_options_ = Player->multi_local_options[0];
         std::memcpy(saved_description_, Mission_info.description, sizeof(saved_description_));
         net_clock_set(&clock_);
-        multi_host_setup_init();
+        multi_create_reset();
     }
     void TearDown() override
     {
@@ -56,7 +57,7 @@ protected:
         Multi_join_server_list = nullptr;
         // The replies the tests took in were listed as found games.
         multi_join_list_clear();
-        multi_host_setup_init();
+        multi_create_reset();
         saved_.reset();
     }
     void become(NetRole::Role role)
@@ -482,9 +483,11 @@ void fill_list(multi_create_info *list, int *count, int n, const std::string &pr
     for (int i = 0; i < n; i++) {
         multi_create_info &e = list[i];
         e = multi_create_info();
-        // Names of the full 31 characters.
+        // Names of the full 31 characters, file names with their list's
+        // extension.
         const std::string number = prefix + std::to_string(1000 + i);
-        const std::string file = (number + "_long_mission_file_name.cv2").substr(0, MULTI_CREATE_NAME_LEN);
+        const std::string ext = prefix == "c" ? ".cc2" : ".cv2";
+        const std::string file = (number + "_long_mission_file_name").substr(0, MULTI_CREATE_NAME_LEN - 4) + ext;
         const std::string name = (number + " A mission name of full length").substr(0, MULTI_CREATE_NAME_LEN);
         std::memcpy(e.filename, file.c_str(), file.size() + 1);
         std::memcpy(e.name, name.c_str(), name.size() + 1);
@@ -554,7 +557,7 @@ TEST_F(FindGames, ListsCrossPacketsWithinTheLimitAndAllEntriesArrive)
         game_mode &= ~GM_STANDALONE_SERVER;
         net_player &server = add_player(1, 1, NPF_SERVER);
         server.addr = test_address(1);
-        multi_host_setup_init();
+        multi_create_reset();
         net_players[0].reliable_socket = 3;
         for (const Bytes &m : messages) {
             transport_->inject_reliable(3, m);
