@@ -761,6 +761,12 @@ const int TELL_FLAGS = POPUP_AFFIRMATIVE_ICON;
 
 }  // namespace
 
+int multi_create_selected_respawns()
+{
+    const multi_create_info *entry = selected_entry();
+    return entry ? entry->respawn : -1;
+}
+
 int multi_create_mode()
 {
     return Mode;

@@ -118,6 +118,12 @@ void multi_host_options_init();
 void multi_host_options_do();
 // Closes the host options screen.
 void multi_host_options_close();
+// The respawn maximum the host options screen holds the typed respawn count
+// to: the respawn count kept for the create game screen's selected entry
+// (among the mission list's entries its filter shows, or the campaign
+// list's entry at that position); -1 when nothing is selected. The create
+// game screen answers it.
+int multi_create_selected_respawns();
 // Opens the mission sync screen.
 void multi_sync_init();
 // One frame of the mission sync screen.
