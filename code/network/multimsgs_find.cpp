@@ -20,6 +20,7 @@
 #include "network/tsnet_reliable.h"
 #include "playerman/player.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -225,8 +226,14 @@ void send_game_info(const net_addr *addr, int sub_code)
     w.put_header(GAME_INFO);
     w.put_ubyte((ubyte)sub_code);
     if (sub_code == GAME_INFO_ANSWER) {
-        char text[GAME_INFO_DESCRIPTION_MAX + 1];
-        std::strncpy(text, Mission_info.description, GAME_INFO_DESCRIPTION_MAX);
+        // The mission info holds the last header read (a list built for the
+        // host reads them all): until a mission is chosen there is none to
+        // describe.
+        char text[GAME_INFO_DESCRIPTION_MAX + 1] = {};
+        if (netgame.mission_name[0]) {
+            std::memcpy(text, Mission_info.description,
+                        std::min(std::strlen(Mission_info.description), (size_t)GAME_INFO_DESCRIPTION_MAX));
+        }
         text[GAME_INFO_DESCRIPTION_MAX] = '\0';
         w.put_string(text);
     }

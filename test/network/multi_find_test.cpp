@@ -347,6 +347,7 @@ TEST_F(FindGames, NetworkStepAnswersAStrangersQueryOverLoopback)
     std::strcpy(netgame.name, "Loopback game");
     netgame.state = NETGAME_STATE_BRIEFING;
     netgame.max_players = 4;
+    std::strcpy(netgame.mission_name, "hold.cv2");
     std::strcpy(Mission_info.description, "Hold the line.");
 
     stranger.send_to(self.address(), Bytes{0, 0xE2, 0xE8, 0});
@@ -414,21 +415,30 @@ TEST_F(FindGames, DescriptionRequestIsAnsweredByTheServerCutTo502Characters)
         }
         transport_->clear();
         const net_addr asker = test_address(9, 6100);
+        std::strcpy(netgame.mission_name, "dust.cv2");
         receive(asker, Bytes{0xE8, 0});
-        const auto answers = sent_of(0xE8);
         if (role == NetRole::CLIENT) {
-            EXPECT_TRUE(answers.empty());
+            EXPECT_TRUE(sent_of(0xE8).empty());
             continue;
         }
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_TRUE(tsnet_addr_equal(&answers[0].to, &asker));
-        packet_reader r(answers[0].bytes.data(), (int)answers[0].bytes.size());
-        r.get_ubyte();
-        EXPECT_EQ(r.get_ubyte(), 1);
-        char text[600];
-        r.get_string(text, sizeof(text));
-        EXPECT_EQ(std::string(text), std::string(502, 'd'));
-        EXPECT_EQ(r.remaining(), 0);
+        // Before a mission is chosen the last header read describes
+        // nothing: the answer is empty.
+        for (const char *mission : {"", "dust.cv2"}) {
+            SCOPED_TRACE(mission);
+            std::strcpy(netgame.mission_name, mission);
+            transport_->clear();
+            receive(asker, Bytes{0xE8, 0});
+            const auto answers = sent_of(0xE8);
+            ASSERT_EQ(answers.size(), 1u);
+            EXPECT_TRUE(tsnet_addr_equal(&answers[0].to, &asker));
+            packet_reader r(answers[0].bytes.data(), (int)answers[0].bytes.size());
+            r.get_ubyte();
+            EXPECT_EQ(r.get_ubyte(), 1);
+            char text[600];
+            r.get_string(text, sizeof(text));
+            EXPECT_EQ(std::string(text), mission[0] ? std::string(502, 'd') : std::string());
+            EXPECT_EQ(r.remaining(), 0);
+        }
     }
     // Null sends nothing.
     transport_->clear();
