@@ -408,6 +408,34 @@ void chatbox_destroy()
     Chatbox.open = 0;
 }
 
+void chatbox_clear()
+{
+    if (!Chatbox.open) {
+        return;
+    }
+    empty_lines();
+    empty_history();
+}
+
+void chatbox_set_focus()
+{
+    if (Chatbox.open) {
+        Chat_input.set_focus();
+    }
+}
+
+void chatbox_clear_focus()
+{
+    if (Chatbox.open) {
+        Chat_input.clear_focus();
+    }
+}
+
+int chatbox_has_focus()
+{
+    return Chatbox.open && Chat_input.has_focus() ? 1 : 0;
+}
+
 int chatbox_handle_input(int key)
 {
     if (!Chatbox.open) {

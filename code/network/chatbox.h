@@ -42,6 +42,13 @@
 int chatbox_open(int mode_flags);
 // Closes the chat box if it is open: window, bitmaps, lines and history.
 void chatbox_destroy();
+// Empties the lines and the sent-line history of an open chat box.
+void chatbox_clear();
+// Keyboard focus of the open chat box's input box (nothing, or 0, when no
+// chat box is open).
+void chatbox_set_focus();
+void chatbox_clear_focus();
+int chatbox_has_focus();
 // One frame of the open chat box's input (key -1: read the key) and the send
 // check of the typed line. Returns the key left over; without an open chat
 // box returns key unchanged.

@@ -53,9 +53,6 @@ const int JOIN_MAX_STANDALONE_PLAYERS = MAX_NET_PLAYERS - 1;
 const int JOIN_INGAME_WAIT_MS = 1500;
 // Pixel width of a joiner's short callsign.
 const int JOIN_SHORT_CALLSIGN_WIDTH = 80;
-// The interface sound of a player joining the host's setup screen.
-const int JOIN_SOUND = 2;
-
 // Found games live this long without a fresh reply (local broadcasts come
 // often, so their games go sooner).
 const int JOIN_LIST_TIMEOUT_MS = 67500;
@@ -263,7 +260,7 @@ void multi_add_joining_player(const join_request *jr, const net_addr *addr, int 
     if (game_is_standalone()) {
         standalone_add_player(np);
     } else if (gameseq_get_state() == GS_STATE_MULTI_HOST_SETUP) {
-        gamesnd_play_interface_sound(JOIN_SOUND);
+        multi_play_join_sound(np);
     }
     multi_client_status_stamp_reset(slot);
 }

@@ -20,7 +20,9 @@
 #include "network/tsnet_reliable.h"
 #include "playerman/player.h"
 
+#include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 #define GAME_INFO_REPLY 0xE1
 #define GAME_QUERY 0xE2
@@ -338,6 +340,17 @@ void send_game_list_reply(net_player *pl)
     multi_game_list_send(pl, Multi_create_campaign_list, Multi_create_campaign_count, GAME_LIST_CAMPAIGNS);
 }
 
+// A file name of at most 31 characters with that extension and no folder.
+static bool multi_game_list_name_ok(const char *name, const char *ext)
+{
+    const size_t len = std::strlen(name);
+    const size_t ext_len = std::strlen(ext);
+    if (len <= ext_len || len > MULTI_CREATE_NAME_LEN || strcasecmp(name + len - ext_len, ext) != 0) {
+        return false;
+    }
+    return name[0] != '.' && std::strpbrk(name, "/\\:") == nullptr;
+}
+
 void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
 {
     packet_reader r(packet, hinfo);
@@ -353,7 +366,8 @@ void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
             break;
         }
         multi_create_info entry;
-        r.get_string(entry.filename, sizeof(entry.filename));
+        char filename[MAX_PACKET_SIZE];
+        r.get_string(filename, sizeof(filename));
         r.get_string(entry.name, sizeof(entry.name));
         entry.flags = r.get_int();
         entry.max_players = r.get_ubyte();
@@ -361,8 +375,14 @@ void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
             entry.respawn = r.get_int();
             entry.valid_status = r.get_ubyte();
         }
+        // The name comes back to the server as the file to play: only a bare
+        // name of the list's kind that fits the entry is taken.
+        const bool name_ok = multi_game_list_name_ok(filename, kind == GAME_LIST_MISSIONS ? ".cv2" : ".cc2");
+        if (name_ok) {
+            std::snprintf(entry.filename, sizeof(entry.filename), "%s", filename);
+        }
         // Entries past the list's room are read and dropped.
-        if (!r.failed() && *count < MULTI_CREATE_MAX_LIST_ITEMS) {
+        if (!r.failed() && name_ok && *count < MULTI_CREATE_MAX_LIST_ITEMS) {
             list[(*count)++] = entry;
         }
     }

@@ -661,4 +661,31 @@ TEST_F(ChatboxTest, ATeamGameMarksEachLineWithItsAuthorsTeam)
     std::copy(std::begin(icons), std::end(icons), Multi_common_icons);
 }
 
+// Clearing keeps the box open but forgets its lines and history; the focus
+// calls move the input box's focus, and do nothing without an open box.
+TEST_F(ChatboxTest, ClearingEmptiesLinesAndHistoryAndTheFocusFollowsTheCalls)
+{
+    chatbox_clear();
+    chatbox_set_focus();
+    EXPECT_EQ(chatbox_has_focus(), 0);
+
+    ASSERT_EQ(chatbox_open(CHATBOX_LAYOUT_SCREENS), 0);
+    say("sent");
+    add_numbered(0, 3, 1);
+    ASSERT_FALSE(shown_texts().empty());
+    chatbox_clear();
+    EXPECT_TRUE(shown_texts().empty());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(Chatbox.count, 0);
+    EXPECT_EQ(Chatbox.open, 1);
+
+    EXPECT_EQ(chatbox_has_focus(), 1) << "the input box takes the focus when opened";
+    chatbox_clear_focus();
+    EXPECT_EQ(chatbox_has_focus(), 0);
+    chatbox_set_focus();
+    EXPECT_EQ(chatbox_has_focus(), 1);
+    say("again");
+    EXPECT_EQ(history(), std::vector<std::string>{"again"});
+}
+
 }  // namespace

@@ -1,0 +1,16 @@
+// The multiplayer campaign.
+
+#include "network/multi_campaign.h"
+
+#include "globalincs/gamemode.h"
+#include "network/multi.h"
+
+#include <cstdio>
+
+void multi_campaign_start(const char *filename)
+{
+    ENGINE_STUB();
+    netgame.campaign_mode = 1;
+    std::snprintf(netgame.campaign_name, sizeof(netgame.campaign_name), "%s", filename ? filename : "");
+    game_mode |= GM_CAMPAIGN_MODE;
+}
