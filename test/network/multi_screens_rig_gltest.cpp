@@ -142,10 +142,16 @@ void press(multirig::Instance &instance, const std::string &keysym)
     instance.screen()->key(keysym);
 }
 
+// The pointer first rests on the place for a picture, and the button is
+// held for another: with several instances drawing in software a frame
+// can take longer than a quick click.
 void click_at(multirig::Instance &instance, int x, int y)
 {
     instance.screen()->move(x, y);
-    instance.screen()->click();
+    instance.screen()->display_shot();
+    instance.screen()->mouse_down();
+    instance.screen()->display_shot();
+    instance.screen()->mouse_up();
 }
 
 // From the pilot screen to the join screen: the last pilot is offered
@@ -294,7 +300,7 @@ protected:
         const bool listed = wait_display(
             player,
             [&](const gltest::tga_image &s) {
-                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 206, 77, 311, ROW_HEIGHT) > 20;
+                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 887, ROW_HEIGHT) > 40;
             },
             JOIN_TIMEOUT_S);
         EXPECT_TRUE(listed) << "no game listed\n" << rig_.report();
