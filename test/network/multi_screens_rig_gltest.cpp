@@ -293,14 +293,14 @@ protected:
     }
 
     // Joins the game the join screen selected first (the only one listed)
-    // by its Join button, once it is listed: the list's first row shows
-    // something besides the background.
+    // by its Join button, once it is listed: the first row's status column
+    // shows a state word.
     bool join_listed_game(multirig::Instance &player)
     {
         const bool listed = wait_display(
             player,
             [&](const gltest::tga_image &s) {
-                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 887, ROW_HEIGHT) > 40;
+                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 57, ROW_HEIGHT) > 15;
             },
             JOIN_TIMEOUT_S);
         EXPECT_TRUE(listed) << "no game listed\n" << rig_.report();
@@ -532,9 +532,9 @@ TEST_F(RealWindowMultiScreens, AFullGameIsRefusedWithOnePopup)
 }
 
 // "Broadcast Locally" (on in the generator's pilots): a server in one
-// network namespace on the default port, a player in another joined to it
-// by a veth pair, no "tcp.cfg": the player's broadcast query finds the
-// game, which it joins by the Join button.
+// network namespace, a player in another joined to it by a veth pair, both
+// on the default port, no "tcp.cfg": the player's broadcast query finds
+// the game, which it joins by the Join button.
 TEST_F(RealWindowMultiScreens, BroadcastLocallyFindsAServerWithoutAServerList)
 {
     multirig::NetnsPair pair;
@@ -549,6 +549,9 @@ TEST_F(RealWindowMultiScreens, BroadcastLocallyFindsAServerWithoutAServerList)
 
     multirig::InstanceOptions options;
     pair.place(&options, 1);
+    // The query goes to the sender's own game port: machines of one local
+    // network share it.
+    options.port = 7808;
     multirig::Instance &player = start_player("Ann", options);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
