@@ -577,7 +577,7 @@ TEST_F(RealWindowMultiScreens, TheTrackerLoginFillsTheListFromTheTrackersServers
     multirig::Instance &server = start_server();
     ASSERT_FALSE(HasFailure());
     trackertest::Server tracker("login accept 4242\n"
-                                "pilot 0\n"
+                                "pilot 0 1200 3 3600 1700000000 12 4 0 500 200 1 40 20 0 2 0 0\n"
                                 "server Nowhere 300.1.2.3 7808 0 1\n"
                                 "server RigServer " + server.ip() + " " + std::to_string(server.port()) + " 0 1\n",
                                 600);
