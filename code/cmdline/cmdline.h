@@ -43,6 +43,13 @@ struct cmdline_option {
 extern const char *Cmdline_connect;  // address to join; null when not given
 #define CMDLINE_GAMENAME_LEN 32
 #define CMDLINE_PASSWORD_LEN 16
+// The start game screen's choices with "-startgame".
+extern char Cmdline_gamename[CMDLINE_GAMENAME_LEN + 1];  // "" when not given
+extern char Cmdline_password[CMDLINE_PASSWORD_LEN + 1];  // "" when not given
+extern const char *Cmdline_allowabove;  // rank name or null
+extern const char *Cmdline_allowbelow;  // rank name or null
+extern int Cmdline_closed;
+extern int Cmdline_restricted;
 extern int Cmdline_standalone;
 extern int Cmdline_startgame;  // host a game at once ("-startgame" or "-almission")
 extern int Cmdline_auto_multi;  // go straight to multiplayer ("-connect", "-startgame", "-almission")

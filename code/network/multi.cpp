@@ -576,6 +576,36 @@ void teamplay_player_left()
     ENGINE_STUB();
 }
 
+// The team packet and its sub-code of a player's request.
+#define TEAM_UPDATE 0x25
+#define TEAM_UPDATE_REQUEST 1
+
+void teamplay_request_team(net_player *pl, int team)
+{
+    // Still to come: the captains kept after a change.
+    ENGINE_STUB();
+    if (!pl || !local_net_player || (team != 0 && team != 1)) {
+        return;
+    }
+    if (multi_is_server()) {
+        pl->team = team;
+        if (local_net_player->flags & NPF_HOST) {
+            pl->flags |= NPF_TEAM_LOCKED;
+        }
+        pl->flags &= ~NPF_TEAM_CAPTAIN;
+        return;
+    }
+    ubyte data[16];
+    packet_writer w(data, (int)sizeof(data));
+    w.put_header(TEAM_UPDATE);
+    w.put_ubyte(TEAM_UPDATE_REQUEST);
+    w.put_short(pl->player_id);
+    w.put_int(team);
+    if (!w.failed()) {
+        multi_send_reliable(local_net_player, data, w.length());
+    }
+}
+
 int multi_count_players()
 {
     int n = 0;

@@ -277,6 +277,10 @@ void teamplay_reset_teams();
 // Server of a team game, after a player was removed: the teams' captains
 // and the team update.
 void teamplay_player_left();
+// A player asks for team 0 or 1: the server sets it at once (locked when
+// the server is the host; the captain mark cleared) and the calling screen
+// announces the teams; a client sends the request to the server.
+void teamplay_request_team(net_player *pl, int team);
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the

@@ -55,6 +55,9 @@ void multi_options_set_local_defaults(int *local_options);
 // Local option flag: games are also looked for by broadcasts on the local
 // network.
 #define LOCAL_OPTION_BROADCAST 0x4
+// Local option flag: the multiplayer data cache is emptied before each game
+// this machine hosts.
+#define LOCAL_OPTION_FLUSH_CACHE 0x8
 
 // Multiplayer start-up, before the socket layer starts: network_settings
 // cleared and filled with the defaults, the port ("-port", else the setting

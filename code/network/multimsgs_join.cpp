@@ -62,10 +62,9 @@
 #define RESTRICTED_JOIN_ANSWER_MS 5000
 
 // The game sound of a restricted join on the server, and the interface
-// sounds of the question on the host and of a newcomer on a setup screen.
+// sound of the question on the host.
 #define SND_RESTRICTED_JOIN 1
 #define ISND_RESTRICTED_JOIN_QUESTION 15
-#define ISND_PLAYER_JOINED 2
 
 // PLAYER_STATS sub-code of the all-time block.
 #define STATS_ALLTIME 1
@@ -676,8 +675,10 @@ void process_new_player(const ubyte *packet, packet_header_info *hinfo)
     }
     multi_log_printf("Received notification of new player %s", p.callsign);
     const int state = gameseq_get_state();
-    if (state == GS_STATE_MULTI_HOST_SETUP || state == GS_STATE_MULTI_CLIENT_SETUP) {
-        gamesnd_play_interface_sound(ISND_PLAYER_JOINED);
+    if (state == GS_STATE_MULTI_HOST_SETUP) {
+        multi_play_join_sound(np);
+    } else if (state == GS_STATE_MULTI_CLIENT_SETUP) {
+        multi_play_new_player_sound(np);
     }
 }
 

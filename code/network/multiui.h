@@ -103,6 +103,9 @@ void multi_join_wait_init();
 void multi_join_wait_do();
 // Closes the client setup screen.
 void multi_join_wait_close();
+// Sets the hosted netgame up afresh (the host of a standalone game: the
+// record the start-game screen edits); the start-game screen's first step.
+void multi_start_game_netgame_init();
 // Opens the start-game screen.
 void multi_start_game_init();
 // One frame of the start-game screen.

@@ -17,6 +17,9 @@
 #define TRACKER_FIELD_LEN 99
 
 extern int tracker_enabled;  // 0 off, 1 on (setting "CV2CoreTQO")
+// The pilot's id at the tracker, copied into join requests, player updates
+// and a new game's host entry; -1 when not logged in.
+extern int tracker_player_id;
 
 // Reads the enabled flag, the login, the password (from the credential
 // store; a "Password" entry still found in the settings file is read and

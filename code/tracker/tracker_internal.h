@@ -6,8 +6,6 @@
 #include "tracker/tracker.h"
 
 extern char tracker_squad_name[TRACKER_FIELD_LEN + 1];
-// Copied into join requests and player updates; -1 from start-up on.
-extern int tracker_player_id;
 
 // For tests and tools: when above 0, tracker_timeout answers this many
 // seconds whatever the caller asked.

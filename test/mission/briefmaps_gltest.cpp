@@ -86,7 +86,8 @@ TEST_P(BriefingMaps, EveryStageFramesAndShowsItsIcons)
     // Two stages at least for most missions; every mission is there.
     ASSERT_GE(stages.size(), 15u) << screen.output();
     for (const char *mission : {"nw-training", "nw-depot", "nw-freighter", "nw-strike", "nw-fallback", "sm-patrol",
-                                "sm-escort", "sm-picket", "tr-basics"}) {
+                                "sm-escort", "sm-picket", "tr-basics", "mp-convoy", "mp-convoy2", "mp-border",
+                                "mp-melee"}) {
         EXPECT_TRUE(std::any_of(stages.begin(), stages.end(), [&](const stage_seen &s) { return s.mission == mission; }))
             << mission;
     }

@@ -33,9 +33,11 @@
 namespace {
 
 // Every bundled mission with a briefing screen (the recall's red alert
-// screen stands in for its briefing).
-const char *const Missions[] = {"nw-training", "nw-depot",  "nw-freighter", "nw-strike",     "nw-fallback",
-                                "sm-patrol",   "sm-escort", "sm-picket",    "tr-basics"};
+// screen stands in for its briefing); the multiplayer missions show their
+// first team's briefing.
+const char *const Missions[] = {"nw-training", "nw-depot",  "nw-freighter", "nw-strike",  "nw-fallback",
+                                "sm-patrol",   "sm-escort", "sm-picket",    "tr-basics",  "mp-convoy",
+                                "mp-convoy2",  "mp-border", "mp-melee"};
 
 int screen_main(const char *cmdline)
 {

@@ -299,9 +299,10 @@ protected:
 
 // ---------------------------------------------------------------- all of them
 
-const char *const Bundled_missions[] = {"nw-training.cv2", "nw-depot.cv2",  "nw-strike.cv2", "nw-fallback.cv2",
-                                        "nw-freighter.cv2", "nw-recall.cv2", "sm-patrol.cv2", "sm-escort.cv2",
-                                        "sm-picket.cv2",    "tr-basics.cv2"};
+const char *const Bundled_missions[] = {"nw-training.cv2", "nw-depot.cv2",  "nw-strike.cv2",  "nw-fallback.cv2",
+                                        "nw-freighter.cv2", "nw-recall.cv2", "sm-patrol.cv2",  "sm-escort.cv2",
+                                        "sm-picket.cv2",    "tr-basics.cv2", "mp-convoy.cv2",  "mp-convoy2.cv2",
+                                        "mp-border.cv2",    "mp-melee.cv2"};
 
 class EveryBundledMission : public BundledFlight, public ::testing::WithParamInterface<const char *> {};
 

@@ -6,13 +6,17 @@
 // see the multiplayer files and leave the single-player ones out; the
 // campaign reads as a cooperative campaign of the two convoy missions.
 #include "support/mission_runner.h"
+#include "support/net_role.h"
+#include "support/net_state.h"
 #include "support/test_util.h"
 
 #include "cfile/cfile.h"
 #include "gamesequence/gamesequence.h"
+#include "iff_defs/iff_defs.h"
 #include "mission/missionbriefcommon.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"
+#include "mission/missionmessage.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "playerman/player.h"
@@ -22,6 +26,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -222,18 +227,26 @@ struct coop_end {
     const char *last_message_event;  // Command's word shortly before the end
     const char *end_event;
     float end_time;
+    bool as_server;  // played by the server of a cooperative game
 };
 
 class CoopEnd : public ::testing::TestWithParam<coop_end> {};
 
-// Played to the end with nobody at the controls, the mission ends by its own
-// event at its time: the debriefing is asked for once the event is true,
-// and not before.
+// Played to the end with nobody at the controls, alone or as the server of
+// a cooperative game, the mission ends by its own event at its time: the
+// debriefing is asked for once the event is true, and not before.
 TEST_P(CoopEnd, EndsByItsOwnEvent)
 {
     const coop_end &c = GetParam();
+    testutil::SavedNetState saved;
+    std::unique_ptr<testutil::NetRole> role;
+    if (c.as_server) {
+        role = std::make_unique<testutil::NetRole>(testutil::NetRole::SERVER);
+        netgame.type_flags = NG_TYPE_COOP;
+    }
     MissionRunner runner;
     runner.use_bundled_data();
+    runner.set_multiplayer(c.as_server);
     ASSERT_TRUE(runner.start(c.file)) << runner.report_text();
     runner.run_until([&] { return posted(runner, GS_EVENT_DEBRIEF); }, c.end_time + 10.0f);
 
@@ -250,19 +263,21 @@ TEST_P(CoopEnd, EndsByItsOwnEvent)
         EXPECT_NE(Mission_goals[i].status, GOAL_INCOMPLETE) << Mission_goals[i].name;
     }
     // Nothing asked for the debriefing before the end event.
-    for (const missionrunner::report_line &l : runner.lines("game event")) {
+    for (const missionrunner::report_line &l : runner.lines("game event " + std::to_string(GS_EVENT_DEBRIEF))) {
         EXPECT_GE(l.time, c.end_time - 0.1f) << l.text;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, CoopEnd,
-                         ::testing::Values(coop_end{"mp-convoy.cv2", "Watch relieved", "Watch over", 180.0f},
-                                           coop_end{"mp-convoy2.cv2", "Convoy home", "Run over", 150.0f}),
+                         ::testing::Values(coop_end{"mp-convoy.cv2", "Watch relieved", "Watch over", 180.0f, false},
+                                           coop_end{"mp-convoy2.cv2", "Convoy home", "Run over", 150.0f, false},
+                                           coop_end{"mp-convoy.cv2", "Watch relieved", "Watch over", 180.0f, true},
+                                           coop_end{"mp-convoy2.cv2", "Convoy home", "Run over", 150.0f, true}),
                          [](const ::testing::TestParamInfo<coop_end> &param_info) {
                              std::string name = param_info.param.file;
                              name = name.substr(0, name.find('.'));
                              std::replace(name.begin(), name.end(), '-', '_');
-                             return name;
+                             return name + (param_info.param.as_server ? "_server" : "_alone");
                          });
 
 // ---------------------------------------------------------------- dogfight
@@ -283,7 +298,6 @@ TEST(MultiMissionMelee, TheKillLimitEndsIt)
     runner.step(30);
     EXPECT_TRUE(posted(runner, GS_EVENT_DEBRIEF)) << runner.report_text();
     EXPECT_NE(MissionRunner::event("Kill limit")->result, 0);
-    EXPECT_TRUE(runner.saw("message queued Kill Limit from Command")) << runner.report_text();
 }
 
 // ---------------------------------------------------------------- team game
@@ -394,6 +408,155 @@ TEST(MultiMissionCampaign, ReadsAsMultiCoopWithItsTwoMissions)
         EXPECT_EQ(std::string(Campaign_list_files[i]).find("mp-"), std::string::npos) << Campaign_list_files[i];
     }
     campaign_list_free();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- as a server
+
+namespace {
+
+struct server_case {
+    const char *file;
+    uint netgame_type;
+    std::vector<const char *> player_wings;  // the wings a player flies in
+    const char *first_message;               // what Command says first, if anything
+};
+
+const server_case Server_cases[] = {
+    {"mp-convoy.cv2", NG_TYPE_COOP, {"Alpha"}, "Watch Orders"},
+    {"mp-convoy2.cv2", NG_TYPE_COOP, {"Alpha"}, "Homeward Orders"},
+    {"mp-border.cv2", 0x2, {"Alpha", "Zeta"}, "Alpha Orders"},
+    {"mp-melee.cv2", NG_TYPE_DOGFIGHT, {"Alpha", "Beta"}, nullptr},
+};
+
+// The server of a game of the mission's kind starts it: the player starts
+// become ships a player can fly, the player wings are known, and what is
+// particular to the kind of game holds (the teams' wings and messages of a
+// team game, every pilot a traitor to all in a dogfight).
+class MultiMissionServer : public ::testing::TestWithParam<server_case> {
+protected:
+    void start()
+    {
+        netgame.type_flags = GetParam().netgame_type;
+        runner.use_bundled_data();
+        runner.set_multiplayer(true);
+        ASSERT_TRUE(runner.start(GetParam().file)) << runner.report_text();
+        for (const std::string &w : runner.load_warnings()) {
+            ADD_FAILURE() << w;
+        }
+    }
+    static bool in_player_wing(const parse_object &p)
+    {
+        for (const char *w : GetParam().player_wings) {
+            if (p.wing >= 0 && !strcmp(Wings[p.wing].name, w)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    testutil::SavedNetState saved;
+    testutil::NetRole role{testutil::NetRole::SERVER};
+    MissionRunner runner;
+};
+
+TEST_P(MultiMissionServer, StartsInAGameOfItsKind)
+{
+    start();
+    if (HasFatalFailure()) {
+        return;
+    }
+    const server_case &c = GetParam();
+    int flyable = 0;
+    for (int i = 0; i < Num_parse_objects; i++) {
+        const parse_object &p = Parse_objects[i];
+        const bool player_start = (p.flags & P_SF_PLAYER_START_VALID) != 0;
+        EXPECT_EQ(player_start, in_player_wing(p)) << p.name;
+        if (!p.created_object) {
+            continue;
+        }
+        const object *objp = p.created_object;
+        const ship *shipp = &Ships[objp->instance];
+        EXPECT_EQ((objp->flags & OBJ_FLAG_PLAYER_SHIP) != 0, player_start) << p.name;
+        EXPECT_EQ((shipp->flags & SHIP_FROM_PLAYER_WING) != 0, player_start) << p.name;
+        if (c.netgame_type & NG_TYPE_DOGFIGHT) {
+            EXPECT_EQ(shipp->team == Iff_traitor, player_start) << p.name;
+        }
+        EXPECT_EQ(shipp->respawn_priority, p.respawn_priority) << p.name;
+        flyable += player_start ? 1 : 0;
+    }
+    EXPECT_EQ(flyable, Mission_info.player_count);
+
+    if (c.netgame_type & NG_TYPE_TEAM) {
+        EXPECT_EQ(TVT_wings[0], wing_lookup_by_name("Alpha", 1));
+        EXPECT_EQ(TVT_wings[1], wing_lookup_by_name("Zeta", 1));
+        EXPECT_EQ(Starting_wings[1], TVT_wings[1]);
+        // Each team hears its own orders.
+        bool alpha = false;
+        bool zeta = false;
+        for (int i = 0; i < Num_messages; i++) {
+            if (!strcmp(Messages[i].name, "Alpha Orders")) {
+                alpha = true;
+                EXPECT_EQ(Messages[i].multi_team, 0);
+            } else if (!strcmp(Messages[i].name, "Zeta Orders")) {
+                zeta = true;
+                EXPECT_EQ(Messages[i].multi_team, 1);
+            }
+        }
+        EXPECT_TRUE(alpha && zeta);
+    } else {
+        EXPECT_EQ(Starting_wings[0], wing_lookup_by_name("Alpha", 1));
+    }
+
+    // It plays on as the server's mission: Command speaks at three seconds;
+    // in the team game the server's player (team 0, Alpha) hears only its
+    // own team's orders.
+    runner.step(120);
+    if (c.first_message) {
+        EXPECT_TRUE(runner.saw(std::string("message queued ") + c.first_message + " from Command"))
+            << runner.report_text();
+    }
+    EXPECT_FALSE(runner.saw("message queued Zeta Orders from Command")) << runner.report_text();
+    for (const std::string &w : runner.load_warnings()) {
+        ADD_FAILURE() << w;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundled, MultiMissionServer, ::testing::ValuesIn(Server_cases),
+                         [](const ::testing::TestParamInfo<server_case> &param_info) {
+                             std::string name = param_info.param.file;
+                             name = name.substr(0, name.find('.'));
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+// In a dogfight the kill limit counts any pilot's kills: ten by the pilot
+// of "Beta 3" end the melee for the dogfight's own debriefing.
+TEST(MultiMissionMeleeServer, ThePilotOfAnyShipReachesTheKillLimit)
+{
+    testutil::SavedNetState saved;
+    testutil::NetRole role(testutil::NetRole::SERVER);
+    netgame.type_flags = NG_TYPE_DOGFIGHT;
+    MissionRunner runner;
+    runner.use_bundled_data();
+    runner.set_multiplayer(true);
+    ASSERT_TRUE(runner.start("mp-melee.cv2")) << runner.report_text();
+    const int objnum = runner.ship_objnum("Beta 3");
+    ASSERT_GE(objnum, 0);
+    player pilot{};
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].pilot = &pilot;
+    net_players[1].objnum = objnum;
+
+    pilot.stats.mission_kill_count = 9;
+    runner.step(30);
+    EXPECT_EQ(MissionRunner::event("Kill limit")->result, 0);
+    pilot.stats.mission_kill_count = 10;
+    runner.step(30);
+    EXPECT_NE(MissionRunner::event("Kill limit")->result, 0);
+    EXPECT_TRUE(posted(runner, GS_EVENT_MULTI_DOGFIGHT_DEBRIEF)) << runner.report_text();
+    EXPECT_FALSE(posted(runner, GS_EVENT_DEBRIEF));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/recording_transport.h"
+#include "support/screen_art.h"
 #include "support/xfer_pair.h"
 
 #include <gtest/gtest.h>
@@ -596,7 +597,12 @@ TEST_F(PlayerData, AJoinedClientUploadsItsTwoImagesToTheServerOneAfterTheOther)
     snprintf(pilot_.pilot_image, sizeof(pilot_.pilot_image), "pilot01");
     snprintf(pilot_.squad_image, sizeof(pilot_.squad_image), "squad01");
 
+    // Offered by the client setup screen as it opens.
+    testutil::copy_screen_art(tree_.game(), {"MultiJoinWait", "MJW_", "MC_CF_00"});
+    cfile_exit();
+    tree_.start();
     multi_join_wait_init();
+    multi_join_wait_close();
     xfer_do_frame();
 
     EXPECT_EQ(announced_to(9), (std::vector<std::string>{"pilot01.pcx"})) << "the logo waits its turn";

@@ -388,9 +388,11 @@ TEST_F(MultiStateUpdate, AClientFollowsTheNetgameStateToItsScreens)
 TEST_F(MultiStateUpdate, TheGameMovesFromTheClientSetupIntoTheMissionSync)
 {
     become(NetRole::CLIENT);
-    gameseq_set_dispatch(nullptr);
+    // The client setup screen is not up (its art is not in this test's
+    // files): the state is set quietly, the way out of it is the game's.
     gameseq_init();
     gameseq_set_state(GS_STATE_MULTI_CLIENT_SETUP, 1);
+    gameseq_set_dispatch(nullptr);
     netgame.state = NETGAME_STATE_FORMING;
     receive(1, game_update("sync.cv2", NETGAME_STATE_MISSION_SYNC));
     gameseq_process_events();

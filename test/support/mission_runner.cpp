@@ -326,7 +326,7 @@ bool MissionRunner::start(const std::string &filename, unsigned seed)
     // renderer it shows no loading screen.
     Game_mission_seed = (int)(seed & 0x7fffffffu);
     const size_t warnings_before = world_.warnings().messages().size();
-    const int mode = GM_NORMAL | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
+    const int mode = (multiplayer_ ? GM_MULTIPLAYER : GM_NORMAL) | (campaign_.empty() ? 0 : GM_CAMPAIGN_MODE);
     game_mode = mode;
     const int ok = game_start_mission();
     if (!ok) {

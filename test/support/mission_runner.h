@@ -60,6 +60,11 @@ public:
     // Before start: play the mission as the current mission of the campaign
     // file (read before the mission, as the game does), in campaign mode.
     void set_campaign(const std::string &campaign_filename) { campaign_ = campaign_filename; }
+    // Before start: start the mission in a multiplayer game (the game mode
+    // keeps GM_MULTIPLAYER) with the net players and the netgame as the test
+    // set them up (the test's net role and netgame type), as the server's
+    // mission start after the mission sync.
+    void set_multiplayer(bool on) { multiplayer_ = on; }
     // Before start, after set_campaign: play the campaign's current mission
     // as an earlier runner's mission left the campaign (moved on by
     // finish_campaign_mission or by a red alert), without reading the
@@ -137,6 +142,7 @@ private:
     bool bundled_ = false;
     std::string campaign_;
     bool continue_campaign_ = false;
+    bool multiplayer_ = false;
 };
 
 // What the whole flight frame (set_full_frames) reads while it lives: SDL's

@@ -44,6 +44,7 @@ void __real__Z31multi_check_player_mission_fileiii(int player_id, int checksum, 
 int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __real__Z18multi_quit_pendingv();
 void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
+void __real__Z22pilot_info_popup_framei(int net_player_index);
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
@@ -78,6 +79,7 @@ void __wrap__Z31multi_check_player_mission_fileiii(int player_id, int checksum, 
 int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int error);
 int __wrap__Z18multi_quit_pendingv();
 void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
+void __wrap__Z22pilot_info_popup_framei(int net_player_index);
 }
 
 namespace testutil {
@@ -104,6 +106,7 @@ void NetworkRecorder::reset()
     calls_.clear();
     players = -1;
     quit_pending = -1;
+    hold_pilot_info = false;
 }
 
 std::vector<std::string> NetworkRecorder::texts(const std::string &op) const
@@ -427,3 +430,14 @@ void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign)
     __real__Z22multi_kick_by_callsignPKc(callsign);
 }
 
+void __wrap__Z22pilot_info_popup_framei(int net_player_index)
+{
+    // The popup runs a loop of its own: a recorder that asks for it only
+    // logs the call.
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (r && r->hold_pilot_info) {
+        NetworkRecorderAccess::log("pilot_info " + std::to_string(net_player_index));
+        return;
+    }
+    __real__Z22pilot_info_popup_framei(net_player_index);
+}

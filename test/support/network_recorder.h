@@ -43,7 +43,9 @@ public:
     // "close_stacked_screens", "reset_players_for_mission", "mission_file_check
     // player-id checksum length", "request_quit prompt reason kind error",
     // "kick net-player-index ban reason", the console's "kick_callsign
-    // <callsign>", floats to one decimal place).
+    // <callsign>", "pilot_info net-player-index" for the pilot
+    // information popup while hold_pilot_info is set; floats to one decimal
+    // place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;
@@ -61,6 +63,9 @@ public:
     // multi_quit_pending answers this (the engine's own answer while below
     // 0; not logged).
     int quit_pending = -1;
+    // The pilot information popup is logged and not run (its own loop would
+    // take the test's frames); otherwise it runs unlogged.
+    bool hold_pilot_info = false;
 
 private:
     friend struct NetworkRecorderAccess;

@@ -42,8 +42,10 @@
 //                                    frames and hot spot as usual
 //
 // FRAMES lists the frame numbers to draw, as digits: "12" for a screen
-// button (highlighted and pressed), "0123" where all four are loaded, and 4
-// for a fifth frame (a button that can show a warning). Each
+// button (highlighted and pressed), "0123" where all four are loaded, 4
+// for a fifth frame (a button that can show a warning) and 5 for a sixth
+// (a check box's, "012345": off, held off, on, held on, disabled off and
+// disabled on). A HOTSPOT of "-" puts nothing in the mask. Each
 // frame is a flat picture in its state's colour with the label, written as
 // Base0001.pcx and so on. The background shows every button that loads no
 // normal frame (frame 0) in its normal state with its label; a button that
@@ -129,13 +131,13 @@ struct Resolution {
 // transparent colour).
 // Every picture has a colour that is not grey, so that ImageMagick writes
 // it with a palette (a grey one would become a grey-scale file).
-const int FRAME_STATES = 5;
-const char *const FRAME_FILL[FRAME_STATES] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64", "#a03cb4"};
-const char *const FRAME_TEXT[FRAME_STATES] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0", "#ffffff"};
-const char *const FRAME_EDGE[FRAME_STATES] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c", "#e0a0f0"};
+const int FRAME_STATES = 6;
+const char *const FRAME_FILL[FRAME_STATES] = {"#3c5a8c", "#e6be28", "#c83232", "#5a5a64", "#a03cb4", "#6e4646"};
+const char *const FRAME_TEXT[FRAME_STATES] = {"#ffffff", "#101010", "#ffffff", "#b4b4c0", "#ffffff", "#d2b4b4"};
+const char *const FRAME_EDGE[FRAME_STATES] = {"#8ca0c8", "#fff0a0", "#ff9090", "#80808c", "#e0a0f0", "#a07878"};
 // The bevel's dark edge and the label's shadow, per state.
-const char *const FRAME_SHADE[FRAME_STATES] = {"#1c2a44", "#8a6e10", "#6e1414", "#2c2c34", "#501c5c"};
-const char *const FRAME_SHADOW[FRAME_STATES] = {"#101828", "#f8e8a0", "#400808", "#202028", "#300c38"};
+const char *const FRAME_SHADE[FRAME_STATES] = {"#1c2a44", "#8a6e10", "#6e1414", "#2c2c34", "#501c5c", "#3a2020"};
+const char *const FRAME_SHADOW[FRAME_STATES] = {"#101828", "#f8e8a0", "#400808", "#202028", "#300c38", "#281414"};
 // Sunk regions and panels: their shade, their light and a panel's inside.
 const char *const SUNK_SHADE = "#060a10";
 const char *const SUNK_LIGHT = "#4a6282";
@@ -283,9 +285,12 @@ std::vector<Resolution> read_description(const std::string &path)
             b.showing = showing;
             b.base = word("a base name");
             b.r = rect();
-            // Hot spot 0 is a button's too once the fill leaves it free.
-            b.hotspot = parse_int(word("hot spot"), where);
-            if (b.hotspot < (res.mask_fill != 0 ? 0 : 1) || b.hotspot > 254 || b.hotspot == res.mask_fill) {
+            // Hot spot 0 is a button's too once the fill leaves it free;
+            // "-" leaves the mask alone (a gadget found by its rectangle).
+            const std::string spot = word("hot spot");
+            b.hotspot = spot == "-" ? -1 : parse_int(spot, where);
+            if (b.hotspot != -1 &&
+                (b.hotspot < (res.mask_fill != 0 ? 0 : 1) || b.hotspot > 254 || b.hotspot == res.mask_fill)) {
                 tool_fail("%s: hot spot %d outside the values the fill leaves", where.c_str(), b.hotspot);
             }
             b.frames = word("frames");
@@ -428,7 +433,9 @@ void write_mask(const Resolution &res, const std::string &path)
 {
     std::vector<uint8_t> pixels((size_t)res.w * res.h, (uint8_t)res.mask_fill);
     for (const Button &b : res.buttons) {
-        fill(pixels, res.w, res.h, b.r, b.hotspot);
+        if (b.hotspot >= 0) {
+            fill(pixels, res.w, res.h, b.r, b.hotspot);
+        }
     }
     for (const Region &g : res.regions) {
         fill(pixels, res.w, res.h, g.r, g.hotspot);
