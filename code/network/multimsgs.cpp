@@ -26,19 +26,6 @@ static bool teamplay_eligible(const net_player &np)
            !((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER));
 }
 
-void teamplay_request_team(net_player *pl, int team)
-{
-    ENGINE_STUB();
-    if (!pl || team < 0 || team >= MULTI_TEAM_COUNT || !multi_is_server()) {
-        return;
-    }
-    pl->team = team;
-    if (local_net_player && (local_net_player->flags & NPF_HOST)) {
-        pl->flags |= NPF_TEAM_LOCKED;
-    }
-    pl->flags &= ~NPF_TEAM_CAPTAIN;
-}
-
 void teamplay_lock_teams()
 {
     ENGINE_STUB();

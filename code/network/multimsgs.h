@@ -38,10 +38,6 @@ void teamplay_send_team_update();
 // Server of a team game: places a player just accepted (not an observer)
 // on the smaller team and announces the teams.
 void teamplay_assign_new_player(net_player *pl);
-// A player goes to team 0 or 1: on the server its team is set (locked when
-// the server is the host) and its captain mark cleared; a client asks the
-// server. The caller announces the teams.
-void teamplay_request_team(net_player *pl, int team);
 // Every participant's team is locked (a team game starts).
 void teamplay_lock_teams();
 // 1 when each team has exactly one captain and 1 to 4 participants.
