@@ -41,9 +41,11 @@ const int JOIN_TIMEOUT_S = 60;
 const char *const REJECTED_PASSWORD = "You have been rejected because this is a password protected game";
 const char *const REJECTED_FULL = "You have been rejected because the game is full";
 
-// The popup panel of our art ("2_Pop2" and "2_Pop3" at (206, 158) in the
-// 1024x768 interface): its fill below the message box.
-const gltest::rgb POPUP_PANEL = {20, 32, 46};
+// The popup panel of our art ("2_Pop2" and "2_Pop3", 640 wide, at
+// (206, 158) in the 1024x768 interface): its frame line and its fill.
+const gltest::rgb POPUP_FRAME = {92, 120, 150};
+const gltest::rgb POPUP_FILL = {20, 32, 46};
+const int POPUP_X = 206, POPUP_Y = 158, POPUP_W = 640;
 
 // Places of the 1024x768 interface (window pixels): the join screen's Join
 // button and its list's first row, the create game screen's mission and
@@ -78,9 +80,13 @@ bool shows(const gltest::tga_image &shot, const std::string &screen)
     return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.6;
 }
 
+// The panel's top frame line with its fill just below it (a screen's own
+// dark background has no such line there).
 bool popup_up(const gltest::tga_image &shot)
 {
-    return shot.ok && screentest::Driver::share_near(shot, 230, 420, 300, 30, POPUP_PANEL) > 0.8;
+    return shot.ok &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y, POPUP_W - 8, 1, POPUP_FRAME, 16) > 0.8 &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y + 3, 8, 3, POPUP_FILL, 12) > 0.8;
 }
 
 // Polls the window as the display shows it (popups included) until pred
