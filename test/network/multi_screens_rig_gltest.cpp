@@ -96,6 +96,9 @@ bool wait_display(multirig::Instance &instance, const std::function<bool(const g
 {
     const auto end = Clock::now() + std::chrono::seconds(timeout_s);
     gltest::tga_image shot;
+    // The windows of the instances lie on each other: the display shows
+    // the one on top.
+    instance.focus();
     for (;;) {
         shot = instance.screen()->display_shot();
         if (pred(shot)) {
@@ -153,6 +156,7 @@ void press(multirig::Instance &instance, const std::string &keysym)
 // can take longer than a quick click.
 void click_at(multirig::Instance &instance, int x, int y)
 {
+    instance.focus();
     instance.screen()->move(x, y);
     instance.screen()->display_shot();
     instance.screen()->mouse_down();
@@ -446,6 +450,8 @@ TEST_F(RealWindowMultiScreens, ASecondConnectingPlayerWaitsOnTheClientSetupScree
     ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
     press(host, "space");
     ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    // The server answers queries once its game has a mission.
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
 
     multirig::InstanceOptions options;
     options.args = {"-connect", server.endpoint()};
@@ -526,6 +532,7 @@ TEST_F(RealWindowMultiScreens, AFullGameIsRefusedWithOnePopup)
     ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
     press(host, "space");
     ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
 
     multirig::InstanceOptions options;
     list_servers(&options, {server.endpoint()});

@@ -276,7 +276,8 @@ void Instance::focus()
     }
     const std::string window = screentest::find_window_by_pid(pid(), 10);
     if (!window.empty()) {
-        testutil::run_program("/usr/bin/xdotool", {"windowfocus", "--sync", window}, {}, "", 20, true);
+        testutil::run_program("/usr/bin/xdotool", {"windowraise", window, "windowfocus", "--sync", window}, {}, "", 20,
+                              true);
     }
 }
 

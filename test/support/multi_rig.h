@@ -139,8 +139,9 @@ public:
     // screenshots); null for a headless one.
     screentest::Driver *screen() { return screen_.get(); }
 
-    // A windowed instance: gives its window the keyboard focus (keys go
-    // to the focused window, and several instances share the display).
+    // A windowed instance: raises its window above the others and gives it
+    // the keyboard focus (keys go to the focused window, clicks to the
+    // window on top, and the display shows only what is not covered).
     void focus();
 
     // Status, the end of its log and of its output, for failure messages.
