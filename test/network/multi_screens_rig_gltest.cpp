@@ -49,11 +49,12 @@ const int POPUP_X = 206, POPUP_Y = 158, POPUP_W = 640;
 
 // Places of the 1024x768 interface (window pixels): the join screen's Join
 // button and its list's first row, the create game screen's mission and
-// player lists and its Kick button, the start game screen's Accept key.
+// player lists and its Kick button, the start game screen's Accept button.
 const int JOIN_BUTTON_X = 914 + 14, JOIN_BUTTON_Y = 681 + 14;
 const int CREATE_MISSIONS_X = 62, CREATE_MISSIONS_Y = 275, CREATE_MISSION_ROWS = 26;
 const int CREATE_PLAYERS_X = 741, CREATE_PLAYERS_Y = 262, CREATE_PLAYERS_W = 144;
 const int KICK_BUTTON_X = 862 + 12, KICK_BUTTON_Y = 554 + 12;
+const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
 const int ROW_HEIGHT = 10;
 
 // ---------------------------------------------------------------- screens
@@ -72,12 +73,13 @@ const gltest::tga_image &background(const std::string &name)
     return it->second;
 }
 
-// Whether the shot shows the screen: most of the window is its background
-// (lists, texts and gadgets cover the rest).
+// Whether the shot shows the screen: nearly all of the window is its
+// background (lists, texts and gadgets cover the rest; the screens' own
+// backgrounds share a good part of their art).
 bool shows(const gltest::tga_image &shot, const std::string &screen)
 {
     const gltest::tga_image &picture = background(screen);
-    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.6;
+    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.9;
 }
 
 // The panel's top frame line with its fill just below it (a screen's own
@@ -445,10 +447,10 @@ TEST_F(RealWindowMultiScreens, ASecondConnectingPlayerWaitsOnTheClientSetupScree
     multirig::Instance &host = start_player("Hana", host_options);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
-    // The host names the game (Space accepts) and goes on to the create
+    // The host names the game (Accept) and goes on to the create
     // game screen, where the server takes players.
     ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
-    press(host, "space");
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
     ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
     // The server answers queries once its game has a mission.
     ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
@@ -530,7 +532,7 @@ TEST_F(RealWindowMultiScreens, AFullGameIsRefusedWithOnePopup)
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
     ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
-    press(host, "space");
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
     ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
     ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
 
@@ -683,7 +685,7 @@ TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKic
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
     ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
-    press(host, "space");
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
     ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
     const int peer = rig_.take_host();
     ASSERT_TRUE(select_mission(host, server, "mp-convoy", peer)) << game_info(rig_, peer, server) << rig_.report();
