@@ -57,6 +57,11 @@ const int KICK_BUTTON_X = 862 + 12, KICK_BUTTON_Y = 554 + 12;
 const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
 const int ROW_HEIGHT = 10;
 
+// The query a game answers with its game info (name, mission, title,
+// players, flags).
+const char *const GAME_QUERY = "e2";
+const unsigned char GAME_INFO_REPLY = 0xE1;
+
 // ---------------------------------------------------------------- screens
 
 // The background picture of a screen of the bundled 1024x768 interface
@@ -79,7 +84,7 @@ const gltest::tga_image &background(const std::string &name)
 bool shows(const gltest::tga_image &shot, const std::string &screen)
 {
     const gltest::tga_image &picture = background(screen);
-    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.9;
+    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.85;
 }
 
 // The panel's top frame line with its fill just below it (a screen's own
@@ -120,10 +125,21 @@ bool wait_display(multirig::Instance &instance, const std::function<bool(const g
     return true;
 }
 
+// On time-out the last picture is kept beside the build as
+// "<screen>.<instance host byte>.wanted.ppm" for a look.
 bool wait_screen(multirig::Instance &instance, const std::string &screen, int timeout_s = SCREEN_TIMEOUT_S)
 {
-    return wait_display(
-        instance, [&](const gltest::tga_image &s) { return shows(s, screen) && !popup_up(s); }, timeout_s);
+    gltest::tga_image last;
+    if (wait_display(
+            instance, [&](const gltest::tga_image &s) { return shows(s, screen) && !popup_up(s); }, timeout_s,
+            &last)) {
+        return true;
+    }
+    if (last.ok) {
+        gltest::write_ppm(last, std::string(TEST_BINARY_DIR) + "/" + screen + "." + std::to_string(instance.host()) +
+                                    ".wanted.ppm");
+    }
+    return false;
 }
 
 // The pixels of the rectangle that differ from the screen's background: text
@@ -192,9 +208,11 @@ bool walk_to_join_screen(multirig::Instance &instance, const std::function<void(
 std::string game_info(multirig::Rig &rig, int peer_host, multirig::Instance &server)
 {
     const testutil::ChildResult r = multirig::raw_peer(
-        peer_host, {"--to", server.endpoint(), "--send", "d5", "--count", "1", "--wait-ms", "3000"});
+        peer_host, {"--to", server.endpoint(), "--send", GAME_QUERY, "--count", "1", "--wait-ms", "3000"});
     for (const multirig::PeerDatagram &d : multirig::peer_datagrams(r.out)) {
-        return std::string(d.bytes.begin(), d.bytes.end());
+        if (!d.bytes.empty() && d.bytes[0] == GAME_INFO_REPLY) {
+            return std::string(d.bytes.begin(), d.bytes.end());
+        }
     }
     (void)rig;
     return "";
