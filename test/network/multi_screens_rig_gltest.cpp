@@ -84,7 +84,9 @@ const gltest::tga_image &background(const std::string &name)
 bool shows(const gltest::tga_image &shot, const std::string &screen)
 {
     const gltest::tga_image &picture = background(screen);
-    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, 1024, 768) > 0.85;
+    // The client setup screen's chat box covers the right of its background.
+    const int width = screen == "MultiJoinWait" ? 320 : 1024;
+    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, width, 768) > 0.85;
 }
 
 // The panel's top frame line with its fill just below it (a screen's own
