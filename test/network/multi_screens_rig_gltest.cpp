@@ -693,8 +693,8 @@ TEST_F(RealWindowMultiScreens, AStartgameHostTakesAClientOnItsCreateScreenAndKic
 
 // The same on a standalone server: its first player ("-connect") hosts,
 // names the game on the start game screen, picks our cooperative mission
-// from the lists the server sent, sees a second player arrive and kicks
-// it.
+// from the lists the server sent, sees a second player arrive from its
+// join screen and kicks it.
 TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKicksAClient)
 {
     multirig::Instance &server = start_server();
@@ -712,10 +712,14 @@ TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKic
     const int rows_before = host_rows(host);
     EXPECT_GE(rows_before, 1);
 
+    // From its join screen: a kicked "-connect" player would ask to join
+    // again as soon as it is back there.
     multirig::InstanceOptions options;
-    options.args = {"-connect", server.endpoint()};
+    list_servers(&options, {server.endpoint()});
     multirig::Instance &player = start_player("Ann", options);
     ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
     ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
     EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
     EXPECT_TRUE(wait_host_rows(host, rows_before + 1)) << "the client's row is not drawn\n" << rig_.report();
