@@ -444,9 +444,15 @@ TEST_F(RealWindowMultiScreens, ConnectJoinsAStandaloneServerAsItsHost)
     const std::string log = server.multi_log();
     EXPECT_LT(log.find("Server accepted Ann as new client"), log.find("Accepted TCP connection from Ann")) << log;
 
-    // The client's side: its reliable connection to the server, then the
-    // server's own entry among the players it was told of.
-    EXPECT_TRUE(rig_.wait_for_log(player, "Receive buffer set to", 10));
+    // The client's side: its reliable connection made and acknowledged,
+    // then the netgame it hosts on the server.
+    const char *const client_steps[] = {"Succesfully connected to server in nw_ConnectToServer().",
+                                        "Got ACK for IAMHERE!", "Starting netgame as Host on Standalone server"};
+    ASSERT_TRUE(rig_.wait_for_log(player, client_steps[2], JOIN_TIMEOUT_S));
+    const std::string client_log = player.multi_log();
+    for (int step = 1; step < 3; step++) {
+        EXPECT_LT(client_log.find(client_steps[step - 1]), client_log.find(client_steps[step])) << client_log;
+    }
     EXPECT_EQ(player.count_in_log("No reliable connection to the server after the join was accepted"), 0)
         << rig_.report();
 
