@@ -1,5 +1,6 @@
 #include "support/multi_rig.h"
 
+#include "playerman/pilotfile.h"
 #include "support/net_test_kit.h"
 #include "support/test_paths.h"
 
@@ -24,6 +25,9 @@ const char *const USER_FOLDER = "Library/MRV Zorevoze";
 const char *const SETTINGS_FILE = "cv2_core.ini";
 // How much of a log or an output a report shows.
 const size_t REPORT_TAIL_BYTES = 6000;
+const char *const NSENTER = "/usr/bin/nsenter";
+const char *const UNSHARE = "/usr/bin/unshare";
+const char *const IP_TOOL = "/usr/sbin/ip";
 
 using Clock = std::chrono::steady_clock;
 
@@ -56,7 +60,8 @@ int count_of(const std::string &text, const std::string &what)
 
 // ---------------------------------------------------------------- instance
 
-Instance::Instance(int host, int port, const InstanceOptions &options) : host_(host), port_(port)
+Instance::Instance(int host, int port, const InstanceOptions &options)
+    : host_(host), port_(port), address_(options.address)
 {
     home_dir_ = dir_.file("home");
     fs::create_directories(fs::path(home_dir_) / USER_FOLDER);
@@ -67,8 +72,23 @@ Instance::Instance(int host, int port, const InstanceOptions &options) : host_(h
     const std::string network = "[Network]\nCustomIP=" + ip() + "\n";
     output_path_ = dir_.file("output.txt");
 
+    // In another network namespace the game runs through nsenter, which
+    // enters it and then becomes the game (the process id stays the one
+    // the window is found by).
+    const bool in_netns = options.netns_pid > 0;
+    const std::vector<std::string> enter = {"-t", std::to_string(options.netns_pid), "-n", "--"};
+
     if (options.windowed) {
         screentest::Options opt;
+        if (in_netns) {
+            opt.program = dir_.file("in_netns.sh");
+            std::string line = "exec " + std::string(NSENTER);
+            for (const std::string &word : enter) {
+                line += " " + word;
+            }
+            testutil::write_file(opt.program, "#!/bin/sh\n" + line + " '" + testutil::game_program_path() + "' \"$@\"\n");
+            fs::permissions(opt.program, fs::perms::owner_all);
+        }
         opt.res = 1;
         opt.home = home_dir_;
         opt.args = options.args;
@@ -93,6 +113,13 @@ Instance::Instance(int host, int port, const InstanceOptions &options) : host_(h
     }
     std::vector<std::string> args = {"-standalone"};
     args.insert(args.end(), options.args.begin(), options.args.end());
+    if (in_netns) {
+        std::vector<std::string> through = enter;
+        through.push_back(testutil::game_program_path());
+        through.insert(through.end(), args.begin(), args.end());
+        pid_ = testutil::start_program_logged(NSENTER, through, env, output_path_);
+        return;
+    }
     pid_ = testutil::start_program_logged(testutil::game_program_path(), args, env, output_path_);
 }
 
@@ -103,6 +130,9 @@ Instance::~Instance()
 
 std::string Instance::ip() const
 {
+    if (!address_.empty()) {
+        return address_;
+    }
     return "127.0.0." + std::to_string(host_);
 }
 
@@ -239,6 +269,18 @@ double Instance::cpu_seconds() const
     return (double)(user + system) / (double)sysconf(_SC_CLK_TCK);
 }
 
+void Instance::focus()
+{
+    if (!screen_ || !running()) {
+        return;
+    }
+    const std::string window = screentest::find_window_by_pid(pid(), 10);
+    if (!window.empty()) {
+        testutil::run_program("/usr/bin/xdotool", {"windowraise", window, "windowfocus", "--sync", window}, {}, "", 20,
+                              true);
+    }
+}
+
 std::string Instance::report()
 {
     std::ostringstream text;
@@ -267,7 +309,8 @@ Rig::~Rig()
 
 Instance &Rig::start(const InstanceOptions &options)
 {
-    instances_.push_back(std::make_unique<Instance>(take_host(), testutil::free_udp_port(), options));
+    const int port = options.port > 0 ? options.port : testutil::free_udp_port();
+    instances_.push_back(std::make_unique<Instance>(take_host(), port, options));
     return *instances_.back();
 }
 
@@ -296,6 +339,130 @@ std::string Rig::report()
         text += instance->report();
     }
     return text;
+}
+
+// ---------------------------------------------------------------- pilots
+
+void add_multi_pilot(InstanceOptions *options, const std::string &callsign, const std::string &json)
+{
+    testutil::TempDir dir;
+    const std::string out = dir.file("pilot.plr");
+    // The multiplayer kind (its flag and its file version), no tips in the
+    // main hall; the callsign is the file's name.
+    const std::string MULTI_KIND =
+        "\"multi\": 1, \"show_tips\": 0, \"version\": " + std::to_string(PILOT_FILE_VERSION_MULTI);
+    std::string description = json;
+    const size_t open = description.find('{');
+    if (open != std::string::npos) {
+        const bool empty = description.find_first_not_of(" \t\n", open + 1) == description.find('}', open);
+        description.insert(open + 1, empty ? MULTI_KIND : MULTI_KIND + ", ");
+    }
+    const testutil::ChildResult r = testutil::run_program(
+        "/usr/bin/python3", {std::string(SOURCE_ROOT_DIR) + "/test/support/pilotgen.py", out, description});
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    options->files["data/players/multi/" + callsign + ".plr"] = testutil::read_file(out);
+    options->settings = "LastPlayer=" + callsign + "M\n" + options->settings;
+}
+
+// ---------------------------------------------------------------- namespaces
+
+namespace {
+
+std::string netns_of(pid_t pid)
+{
+    std::error_code ec;
+    const fs::path link = fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/net", ec);
+    return ec ? std::string() : link.string();
+}
+
+// Runs a command inside the holder's namespace; "" on success, else what
+// it said.
+std::string run_in(pid_t holder, const std::vector<std::string> &command)
+{
+    std::vector<std::string> args = {"-t", std::to_string(holder), "-n", "--"};
+    args.insert(args.end(), command.begin(), command.end());
+    const testutil::ChildResult r = testutil::run_program(NSENTER, args, {}, "", 20);
+    if (r.exit_status == 0) {
+        return "";
+    }
+    std::string text;
+    for (const std::string &word : command) {
+        text += word + " ";
+    }
+    return text + "failed: " + r.out + r.err;
+}
+
+}  // namespace
+
+NetnsPair::NetnsPair()
+{
+    subnet_ = 77;
+    const std::string own = netns_of(getpid());
+    for (int side = 0; side < 2; side++) {
+        holders_[side] = testutil::start_program_logged(UNSHARE, {"--net", "--", "/bin/sleep", "3600"}, {},
+                                                        dir_.file("holder" + std::to_string(side) + ".txt"));
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        std::string ns;
+        while (Clock::now() < end && holders_[side] > 0) {
+            ns = netns_of(holders_[side]);
+            int status = 0;
+            if ((!ns.empty() && ns != own) || waitpid(holders_[side], &status, WNOHANG) == holders_[side]) {
+                break;
+            }
+            pause_ms(20);
+        }
+        if (ns.empty() || ns == own) {
+            skip_reason_ = "cannot make a network namespace (unshare --net): " +
+                           testutil::read_file(dir_.file("holder" + std::to_string(side) + ".txt"));
+            return;
+        }
+    }
+    const std::string names[2] = {"mrig0", "mrig1"};
+    const testutil::ChildResult link = testutil::run_program(
+        IP_TOOL, {"link", "add", names[0], "netns", std::to_string(holders_[0]), "type", "veth", "peer", "name",
+                  names[1], "netns", std::to_string(holders_[1])});
+    if (link.exit_status != 0) {
+        skip_reason_ = "cannot make a veth pair between two namespaces: " + link.out + link.err;
+        return;
+    }
+    for (int side = 0; side < 2; side++) {
+        const std::vector<std::vector<std::string>> steps = {
+            {IP_TOOL, "addr", "add", address(side) + "/24", "dev", names[side]},
+            {IP_TOOL, "link", "set", names[side], "up"},
+            {IP_TOOL, "link", "set", "lo", "up"},
+            {IP_TOOL, "route", "add", "default", "dev", names[side]},
+        };
+        for (const auto &step : steps) {
+            const std::string failed = run_in(holders_[side], step);
+            if (!failed.empty()) {
+                skip_reason_ = failed;
+                return;
+            }
+        }
+    }
+}
+
+NetnsPair::~NetnsPair()
+{
+    // The namespaces and the pair go with the last process in them.
+    for (pid_t &holder : holders_) {
+        if (holder > 0) {
+            kill(holder, SIGKILL);
+            waitpid(holder, nullptr, 0);
+            holder = -1;
+        }
+    }
+}
+
+std::string NetnsPair::address(int side) const
+{
+    return "10." + std::to_string(subnet_) + ".0." + std::to_string(side + 1);
+}
+
+void NetnsPair::place(InstanceOptions *options, int side) const
+{
+    options->netns_pid = holders_[side];
+    options->address = address(side);
 }
 
 // ---------------------------------------------------------------- raw peer

@@ -49,6 +49,49 @@ struct InstanceOptions {
     std::string settings;
     // Windowed: how long the window may take to come up.
     int start_timeout_s = 60;
+    // Above 0: the instance runs in the network namespace of that process
+    // (see NetnsPair), with address as its own address (its CustomIP)
+    // instead of the rig's loopback one.
+    pid_t netns_pid = -1;
+    std::string address;
+    // The game port; 0: one the kernel had free (a namespace of its own may
+    // give the default port 7808, where local broadcasts go).
+    int port = 0;
+};
+
+// Gives the instance a pilot of the multiplayer kind: its file, built by
+// the pilot generator (test/support/pilotgen.py) from the JSON description
+// merged onto the generator's defaults (which have "Broadcast Locally" on
+// and high object updates), and the "LastPlayer" setting that names it, the
+// pilot that "-connect" and "-startgame" take and that the pilot screen
+// offers first.
+void add_multi_pilot(InstanceOptions *options, const std::string &callsign, const std::string &json = "{}");
+
+// Two network namespaces joined by a veth pair, each held by a process of
+// its own that sleeps; side 0 has the address 10.<n>.0.1, side 1
+// 10.<n>.0.2 (one /24, a default route on the pair so that broadcasts to
+// 255.255.255.255 go over it). The namespaces go with their holders when
+// the object goes. Needs the right to make network namespaces and links
+// (root or CAP_SYS_ADMIN with CAP_NET_ADMIN); skip_reason() says why not.
+class NetnsPair {
+public:
+    NetnsPair();
+    ~NetnsPair();
+    NetnsPair(const NetnsPair &) = delete;
+    NetnsPair &operator=(const NetnsPair &) = delete;
+
+    // Empty when both namespaces and the link are up; else what failed.
+    const std::string &skip_reason() const { return skip_reason_; }
+    pid_t holder(int side) const { return holders_[side]; }
+    std::string address(int side) const;
+    // Instance options that run in that side's namespace at its address.
+    void place(InstanceOptions *options, int side) const;
+
+private:
+    testutil::TempDir dir_;
+    pid_t holders_[2] = {-1, -1};
+    int subnet_ = 0;
+    std::string skip_reason_;
 };
 
 class Instance {
@@ -58,8 +101,9 @@ public:
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
 
-    // The last byte of its address 127.0.0.host, the dotted address, its
-    // game port and "address:port".
+    // The last byte of its loopback address 127.0.0.host, its dotted
+    // address (the options' address when given), its game port and
+    // "address:port".
     int host() const { return host_; }
     std::string ip() const;
     int port() const { return port_; }
@@ -95,12 +139,18 @@ public:
     // screenshots); null for a headless one.
     screentest::Driver *screen() { return screen_.get(); }
 
+    // A windowed instance: raises its window above the others and gives it
+    // the keyboard focus (keys go to the focused window, clicks to the
+    // window on top, and the display shows only what is not covered).
+    void focus();
+
     // Status, the end of its log and of its output, for failure messages.
     std::string report();
 
 private:
     int host_;
     int port_;
+    std::string address_;
     testutil::TempDir dir_;
     std::string home_dir_;
     std::string output_path_;

@@ -1,0 +1,737 @@
+// The multiplayer screens between real instances of the built game: headless
+// standalone servers and windowed players under the test display, started by
+// the multiplayer rig on loopback addresses of their own. A player joins
+// with "-connect", through a "tcp.cfg" server list, through a local
+// broadcast between two network namespaces, and through the tracker's server
+// list; refusals show their popup once; a host started with "-startgame"
+// meets a client on its create game screen and kicks it, and the first
+// player of a standalone server hosts a game on it from the server's lists.
+// Each screen is recognised in the window by its own background picture,
+// popups by the popup panel of our art.
+
+#include "support/multi_rig.h"
+#include "support/screen_driver.h"
+#include "support/test_util.h"
+#include "support/tracker_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The line a standalone server writes once its socket layer and netgame
+// are up.
+const char *const STARTED_LINE = "multi_level_init()";
+const int START_TIMEOUT_S = 60;
+// What the screens take to come up on a loaded machine (software
+// rendering, several instances side by side).
+const int SCREEN_TIMEOUT_S = 90;
+// The join request's answer and the reliable connection after it.
+const int JOIN_TIMEOUT_S = 60;
+
+// The rejection texts of the join answer.
+const char *const REJECTED_PASSWORD = "You have been rejected because this is a password protected game";
+const char *const REJECTED_FULL = "You have been rejected because the game is full";
+
+// The popup panel of our art ("2_Pop2" and "2_Pop3", 640 wide, at
+// (206, 158) in the 1024x768 interface): its frame line and its fill.
+const gltest::rgb POPUP_FRAME = {92, 120, 150};
+const gltest::rgb POPUP_FILL = {20, 32, 46};
+const int POPUP_X = 206, POPUP_Y = 158, POPUP_W = 640;
+
+// Places of the 1024x768 interface (window pixels): the join screen's Join
+// button and its list's first row, the create game screen's mission and
+// player lists and its Kick button, the start game screen's Accept button.
+const int JOIN_BUTTON_X = 914 + 14, JOIN_BUTTON_Y = 681 + 14;
+const int CREATE_MISSIONS_X = 62, CREATE_MISSIONS_Y = 275, CREATE_MISSION_ROWS = 26;
+const int CREATE_PLAYERS_X = 741, CREATE_PLAYERS_Y = 262, CREATE_PLAYERS_W = 144;
+const int KICK_BUTTON_X = 862 + 12, KICK_BUTTON_Y = 554 + 12;
+const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
+const int ROW_HEIGHT = 10;
+
+// The query a game answers with its game info (name, mission, title,
+// players, flags).
+const char *const GAME_QUERY = "e2";
+const unsigned char GAME_INFO_REPLY = 0xE1;
+
+// ---------------------------------------------------------------- screens
+
+// The background picture of a screen of the bundled 1024x768 interface
+// ("2_MultiJoin"), read once.
+const gltest::tga_image &background(const std::string &name)
+{
+    static std::map<std::string, gltest::tga_image> pictures;
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+        it = pictures.emplace(name, screentest::read_picture(screentest::bundled_root() + "/data/interface/2_" + name +
+                                                              ".pcx"))
+                 .first;
+    }
+    return it->second;
+}
+
+// Whether the shot shows the screen: nearly all of the window is its
+// background (lists, texts and gadgets cover the rest; the screens' own
+// backgrounds share a good part of their art).
+bool shows(const gltest::tga_image &shot, const std::string &screen)
+{
+    const gltest::tga_image &picture = background(screen);
+    // The client setup screen's chat box covers the right of its background.
+    const int width = screen == "MultiJoinWait" ? 320 : 1024;
+    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, width, 768) > 0.85;
+}
+
+// The panel's top frame line with its fill just below it (a screen's own
+// dark background has no such line there).
+bool popup_up(const gltest::tga_image &shot)
+{
+    return shot.ok &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y, POPUP_W - 8, 1, POPUP_FRAME, 16) > 0.8 &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y + 3, 8, 3, POPUP_FILL, 12) > 0.8;
+}
+
+// Polls the window as the display shows it (popups included) until pred
+// accepts it; the last picture in *last.
+bool wait_display(multirig::Instance &instance, const std::function<bool(const gltest::tga_image &)> &pred,
+                  int timeout_s, gltest::tga_image *last = nullptr)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    gltest::tga_image shot;
+    // The windows of the instances lie on each other: the display shows
+    // the one on top.
+    instance.focus();
+    for (;;) {
+        shot = instance.screen()->display_shot();
+        if (pred(shot)) {
+            break;
+        }
+        if (Clock::now() >= end || !instance.running()) {
+            if (last) {
+                *last = shot;
+            }
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    if (last) {
+        *last = shot;
+    }
+    return true;
+}
+
+// On time-out the last picture is kept beside the build as
+// "<screen>.<instance host byte>.wanted.ppm" for a look.
+bool wait_screen(multirig::Instance &instance, const std::string &screen, int timeout_s = SCREEN_TIMEOUT_S)
+{
+    gltest::tga_image last;
+    if (wait_display(
+            instance, [&](const gltest::tga_image &s) { return shows(s, screen) && !popup_up(s); }, timeout_s,
+            &last)) {
+        return true;
+    }
+    if (last.ok) {
+        gltest::write_ppm(last, std::string(TEST_BINARY_DIR) + "/" + screen + "." + std::to_string(instance.host()) +
+                                    ".wanted.ppm");
+    }
+    return false;
+}
+
+// The pixels of the rectangle that differ from the screen's background: text
+// drawn over it.
+int drawn_over(const gltest::tga_image &shot, const std::string &screen, int x, int y, int w, int h)
+{
+    const gltest::tga_image &picture = background(screen);
+    if (!shot.ok || !picture.ok) {
+        return 0;
+    }
+    int n = 0;
+    for (int py = y; py < y + h && py < shot.height && py < picture.height; py++) {
+        for (int px = x; px < x + w && px < shot.width && px < picture.width; px++) {
+            const gltest::rgb a = shot.at(px, py), b = picture.at(px, py);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+// Keys go to the focused window: each press first focuses the instance's.
+void press(multirig::Instance &instance, const std::string &keysym)
+{
+    instance.focus();
+    instance.screen()->key(keysym);
+}
+
+// The pointer first rests on the place for a picture, and the button is
+// held for another: with several instances drawing in software a frame
+// can take longer than a quick click.
+void click_at(multirig::Instance &instance, int x, int y)
+{
+    instance.focus();
+    instance.screen()->move(x, y);
+    instance.screen()->display_shot();
+    instance.screen()->mouse_down();
+    instance.screen()->display_shot();
+    instance.screen()->mouse_up();
+}
+
+// From the pilot screen to the join screen: the last pilot is offered
+// first and Enter takes it; in the main hall the pointer rests on the
+// multiplayer door, which Enter opens. Popups on the way (the tracker's)
+// take the same key as their default choice.
+bool walk_to_join_screen(multirig::Instance &instance, const std::function<void()> &between = {})
+{
+    const auto end = Clock::now() + std::chrono::seconds(SCREEN_TIMEOUT_S * 2);
+    while (Clock::now() < end && instance.running()) {
+        if (wait_screen(instance, "MultiJoin", 3)) {
+            return true;
+        }
+        if (between) {
+            between();
+        }
+        press(instance, "Return");
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- the net
+
+// A raw peer's GAME_QUERY to the instance and the game info reply it
+// brings (empty when none came).
+std::string game_info(multirig::Rig &rig, int peer_host, multirig::Instance &server)
+{
+    const testutil::ChildResult r = multirig::raw_peer(
+        peer_host, {"--to", server.endpoint(), "--send", GAME_QUERY, "--count", "1", "--wait-ms", "3000"});
+    for (const multirig::PeerDatagram &d : multirig::peer_datagrams(r.out)) {
+        if (!d.bytes.empty() && d.bytes[0] == GAME_INFO_REPLY) {
+            return std::string(d.bytes.begin(), d.bytes.end());
+        }
+    }
+    (void)rig;
+    return "";
+}
+
+// The player count of a game info reply: after the header, two version
+// bytes and three texts, each a 32-bit length and its characters; -1 when
+// it does not parse.
+int info_players(const std::string &reply)
+{
+    size_t at = 3;
+    for (int text = 0; text < 3; text++) {
+        if (at + 4 > reply.size()) {
+            return -1;
+        }
+        const unsigned n = (unsigned char)reply[at] | (unsigned char)reply[at + 1] << 8 |
+                           (unsigned char)reply[at + 2] << 16 | (unsigned)(unsigned char)reply[at + 3] << 24;
+        at += 4 + n;
+    }
+    return at < reply.size() ? (unsigned char)reply[at] : -1;
+}
+
+// Polls game_info until pred accepts the reply.
+bool wait_info(multirig::Rig &rig, int peer_host, multirig::Instance &server,
+               const std::function<bool(const std::string &)> &pred, int timeout_s, std::string *last = nullptr)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    std::string reply;
+    do {
+        reply = game_info(rig, peer_host, server);
+        if (pred(reply)) {
+            if (last) {
+                *last = reply;
+            }
+            return true;
+        }
+    } while (Clock::now() < end);
+    if (last) {
+        *last = reply;
+    }
+    return false;
+}
+
+bool names_mission(const std::string &reply, const std::string &mission)
+{
+    // The bare name or with its extension; "mp-convoy2" is another one.
+    const size_t at = reply.find(mission);
+    if (at == std::string::npos) {
+        return false;
+    }
+    const size_t after = at + mission.size();
+    return after == reply.size() || reply[after] == '.' || (unsigned char)reply[after] < 0x20;
+}
+
+// ---------------------------------------------------------------- fixture
+
+class RealWindowMultiScreens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string skip = screentest::skip_reason();
+        if (!skip.empty()) {
+            GTEST_SKIP() << skip;
+        }
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            for (const auto &instance : rig_.instances()) {
+                if (instance->screen() && instance->running()) {
+                    const gltest::tga_image shot = instance->screen()->display_shot();
+                    if (shot.ok) {
+                        const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+                        gltest::write_ppm(shot, std::string(TEST_BINARY_DIR) + "/" + info->test_suite_name() + "." +
+                                                    info->name() + "." + std::to_string(instance->host()) + ".ppm");
+                    }
+                }
+            }
+        }
+    }
+
+    multirig::Instance &start_server(multirig::InstanceOptions options = {})
+    {
+        multirig::Instance &server = rig_.start_standalone(options);
+        EXPECT_TRUE(rig_.wait_for_log(server, STARTED_LINE, START_TIMEOUT_S));
+        return server;
+    }
+
+    // A windowed player with a multiplayer pilot of that callsign.
+    multirig::Instance &start_player(const std::string &callsign, multirig::InstanceOptions options = {})
+    {
+        options.windowed = true;
+        multirig::add_multi_pilot(&options, callsign);
+        multirig::Instance &player = rig_.start(options);
+        EXPECT_TRUE(player.screen() && player.screen()->started()) << rig_.report();
+        return player;
+    }
+
+    // The server list file of a player's data folder.
+    static void list_servers(multirig::InstanceOptions *options, const std::vector<std::string> &lines)
+    {
+        std::string text;
+        for (const std::string &line : lines) {
+            text += line + "\n";
+        }
+        options->files["data/tcp.cfg"] = text;
+    }
+
+    // Joins the game the join screen selected first (the only one listed)
+    // by its Join button, once it is listed: the first row's status column
+    // shows a state word.
+    bool join_listed_game(multirig::Instance &player)
+    {
+        const bool listed = wait_display(
+            player,
+            [&](const gltest::tga_image &s) {
+                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 57, ROW_HEIGHT) > 15;
+            },
+            JOIN_TIMEOUT_S);
+        EXPECT_TRUE(listed) << "no game listed\n" << rig_.report();
+        if (!listed) {
+            return false;
+        }
+        click_at(player, JOIN_BUTTON_X, JOIN_BUTTON_Y);
+        return true;
+    }
+
+    // A rejection popup that shows once: its text on the output once, the
+    // panel in the window; Enter closes it and no second one follows while
+    // the join screen stays.
+    void expect_rejection_once(multirig::Instance &player, const std::string &text)
+    {
+        ASSERT_TRUE(player.screen()->wait_for_output(text, JOIN_TIMEOUT_S)) << rig_.report();
+        EXPECT_TRUE(wait_display(player, popup_up, 20)) << rig_.report();
+        press(player, "Return");
+        EXPECT_TRUE(wait_screen(player, "MultiJoin", 30)) << rig_.report();
+        // Later join answers and list refreshes bring no second popup.
+        EXPECT_FALSE(player.screen()->wait_for_output_count(text, 2, 10)) << player.output();
+        EXPECT_EQ(player.screen()->count_in_output(text), 1) << player.output();
+    }
+
+    // The game's first player on its create game screen: the row of the
+    // mission list that selects the mission (the selection goes out in the
+    // game info replies of the server, the instance that serves the game).
+    bool select_mission(multirig::Instance &host, multirig::Instance &server, const std::string &mission, int peer)
+    {
+        if (wait_info(
+                rig_, peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
+            return true;
+        }
+        for (int row = 0; row < CREATE_MISSION_ROWS; row++) {
+            click_at(host, CREATE_MISSIONS_X + 40, CREATE_MISSIONS_Y + row * ROW_HEIGHT + ROW_HEIGHT / 2);
+            if (wait_info(
+                    rig_, peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The rows of the create game screen's player list that show a name.
+    static int player_rows(const gltest::tga_image &shot)
+    {
+        int rows = 0;
+        for (int row = 0; row < 18; row++) {
+            if (drawn_over(shot, "MultiCreate", CREATE_PLAYERS_X, CREATE_PLAYERS_Y + row * ROW_HEIGHT,
+                           CREATE_PLAYERS_W, ROW_HEIGHT) > 20) {
+                rows = row + 1;
+            }
+        }
+        return rows;
+    }
+
+    // The host's player list once it shows the screen: its rows.
+    int host_rows(multirig::Instance &host)
+    {
+        gltest::tga_image shot;
+        wait_display(
+            host, [](const gltest::tga_image &s) { return shows(s, "MultiCreate") && !popup_up(s); }, 30, &shot);
+        return player_rows(shot);
+    }
+
+    bool wait_host_rows(multirig::Instance &host, int rows)
+    {
+        return wait_display(
+            host,
+            [&](const gltest::tga_image &s) { return shows(s, "MultiCreate") && player_rows(s) == rows; }, 30);
+    }
+
+    // The host kicks the player on the last row of its player list (the
+    // newest): the kicked player shows the kick popup over the join screen
+    // and its row leaves the host's list.
+    void kick_last_player(multirig::Instance &host, int rows, multirig::Instance &kicked,
+                          const std::string &kicked_callsign, multirig::Instance &server)
+    {
+        click_at(host, CREATE_PLAYERS_X + 20, CREATE_PLAYERS_Y + (rows - 1) * ROW_HEIGHT + ROW_HEIGHT / 2);
+        click_at(host, KICK_BUTTON_X, KICK_BUTTON_Y);
+        EXPECT_TRUE(rig_.wait_for_log(server, "Kicking player " + kicked_callsign, 30));
+        EXPECT_TRUE(wait_display(kicked, popup_up, 60)) << "no kick popup\n" << rig_.report();
+        press(kicked, "Return");
+        EXPECT_TRUE(wait_screen(kicked, "MultiJoin", 30)) << rig_.report();
+        EXPECT_TRUE(wait_host_rows(host, rows - 1)) << rig_.report();
+    }
+
+    multirig::Rig rig_;
+};
+
+// ---------------------------------------------------------------- joining
+
+// "-connect" to a standalone server's address and port: the join screen's
+// "Joining netgame" wait finds the game, the request is accepted and the
+// reliable connection comes up; the server's log shows the handshake in
+// its order (the request accepted, then the reliable connection). The
+// server's first player becomes its host and goes on to name the game.
+TEST_F(RealWindowMultiScreens, ConnectJoinsAStandaloneServerAsItsHost)
+{
+    multirig::Instance &server = start_server();
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions options;
+    options.args = {"-connect", server.endpoint()};
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
+    const std::string log = server.multi_log();
+    EXPECT_LT(log.find("Server accepted Ann as new client"), log.find("Accepted TCP connection from Ann")) << log;
+
+    // The client's side: its reliable connection made and acknowledged,
+    // then the netgame it hosts on the server.
+    const char *const client_steps[] = {"Succesfully connected to server in nw_ConnectToServer().",
+                                        "Got ACK for IAMHERE!", "Starting netgame as Host on Standalone server"};
+    ASSERT_TRUE(rig_.wait_for_log(player, client_steps[2], JOIN_TIMEOUT_S));
+    const std::string client_log = player.multi_log();
+    for (int step = 1; step < 3; step++) {
+        EXPECT_LT(client_log.find(client_steps[step - 1]), client_log.find(client_steps[step])) << client_log;
+    }
+    EXPECT_EQ(player.count_in_log("No reliable connection to the server after the join was accepted"), 0)
+        << rig_.report();
+
+    // The server's first player hosts it: it names the game next.
+    EXPECT_TRUE(wait_screen(player, "MultiStartGame")) << rig_.report();
+    EXPECT_TRUE(server.running()) << rig_.report();
+    EXPECT_TRUE(player.running()) << rig_.report();
+}
+
+// The client setup screen proper: a second player "-connect"s to a
+// standalone server that already has its host and waits there.
+TEST_F(RealWindowMultiScreens, ASecondConnectingPlayerWaitsOnTheClientSetupScreen)
+{
+    multirig::Instance &server = start_server();
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions host_options;
+    host_options.args = {"-connect", server.endpoint()};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
+    // The host names the game (Accept) and goes on to the create
+    // game screen, where the server takes players.
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
+    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    // The server answers queries once its game has a mission.
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
+
+    multirig::InstanceOptions options;
+    options.args = {"-connect", server.endpoint()};
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
+    const std::string log = server.multi_log();
+    EXPECT_LT(log.find("Server accepted Ann as new client"), log.find("Accepted TCP connection from Ann")) << log;
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
+    const gltest::tga_image shot = player.screen()->display_shot();
+    gltest::write_ppm(shot, std::string(TEST_BINARY_DIR) + "/multi_client_setup_screen.ppm");
+    EXPECT_TRUE(player.running()) << rig_.report();
+}
+
+// Without "-connect": the pilot screen, the main hall's multiplayer door,
+// and the join screen, which finds the server named in "tcp.cfg" (with an
+// empty line, an overlong one and one that is no address around it),
+// lists it and joins it by its Join button. Screenshots of the list and of
+// the screen after the join are kept beside the build.
+TEST_F(RealWindowMultiScreens, TheJoinScreenListsTheServerOfTcpCfgAndJoinsItByItsButton)
+{
+    multirig::Instance &server = start_server();
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions options;
+    list_servers(&options, {"", std::string(300, '7'), "not an address at all!", server.endpoint()});
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    gltest::write_ppm(player.screen()->display_shot(), std::string(TEST_BINARY_DIR) + "/multi_join_list.ppm");
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
+    // The first player of a standalone server names the game next.
+    EXPECT_TRUE(wait_screen(player, "MultiStartGame")) << rig_.report();
+    gltest::write_ppm(player.screen()->display_shot(), std::string(TEST_BINARY_DIR) + "/multi_join_joined.ppm");
+}
+
+// A game with a password: the join opens the password popup, a wrong
+// password typed into it brings the server's refusal, shown once.
+TEST_F(RealWindowMultiScreens, AWrongPasswordIsRefusedWithOnePopup)
+{
+    multirig::InstanceOptions host_options;
+    host_options.args = {"-startgame", "-gamename", "Locked Convoy", "-password", "letmein"};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+
+    multirig::InstanceOptions options;
+    list_servers(&options, {host.endpoint()});
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    ASSERT_TRUE(wait_screen(player, "Password", 30)) << rig_.report();
+    player.focus();
+    player.screen()->type("opensesame");
+    press(player, "Return");
+    expect_rejection_once(player, REJECTED_PASSWORD);
+    EXPECT_EQ(host.count_in_log("Server accepted Ann as new client"), 0) << rig_.report();
+}
+
+// A standalone server that takes one player ("+max_players" of its
+// "multi.cfg"): with its host there, the next player is told the game is
+// full, once.
+TEST_F(RealWindowMultiScreens, AFullGameIsRefusedWithOnePopup)
+{
+    multirig::InstanceOptions server_options;
+    server_options.files["data/multi.cfg"] = "+name Rig Server\n+max_players 1\n";
+    multirig::Instance &server = start_server(server_options);
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions host_options;
+    host_options.args = {"-connect", server.endpoint()};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
+    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
+
+    multirig::InstanceOptions options;
+    list_servers(&options, {server.endpoint()});
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    expect_rejection_once(player, REJECTED_FULL);
+    EXPECT_EQ(server.count_in_log("Server accepted Ann as new client"), 0) << rig_.report();
+}
+
+// "Broadcast Locally" (on in the generator's pilots): a server in one
+// network namespace, a player in another joined to it by a veth pair, both
+// on the default port, no "tcp.cfg": the player's broadcast query finds
+// the game, which it joins by the Join button.
+TEST_F(RealWindowMultiScreens, BroadcastLocallyFindsAServerWithoutAServerList)
+{
+    multirig::NetnsPair pair;
+    if (!pair.skip_reason().empty()) {
+        GTEST_SKIP() << pair.skip_reason();
+    }
+    multirig::InstanceOptions server_options;
+    pair.place(&server_options, 0);
+    server_options.port = 7808;
+    multirig::Instance &server = start_server(server_options);
+    ASSERT_FALSE(HasFailure());
+
+    multirig::InstanceOptions options;
+    pair.place(&options, 1);
+    // The query goes to the sender's own game port: machines of one local
+    // network share it.
+    options.port = 7808;
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    EXPECT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
+}
+
+// The tracker branch: a player with the tracker on logs in on entering the
+// join screen (tables, login, pilot statistics, then the server list, in
+// that order), lists the standalone server that the tracker's server
+// records name (beside records the address check drops) and joins it. Its
+// "multi.log" names the login, never the password.
+TEST_F(RealWindowMultiScreens, TheTrackerLoginFillsTheListFromTheTrackersServers)
+{
+    const int TRACKER_SERVER_LIST_ID = 1;
+    const int TRACKER_LOGIN_ID = 4;
+    const int TRACKER_GET_TABLES_ID = 7;
+    const int TRACKER_GET_PILOT_ID = 21;
+    const std::string login = "rigpilot";
+    const std::string password = "Zq7-tracker-secret";
+
+    multirig::Instance &server = start_server();
+    ASSERT_FALSE(HasFailure());
+    trackertest::Server tracker("login accept 4242\n"
+                                "pilot 0 1200 3 3600 1700000000 12 4 0 500 200 1 40 20 0 2 0 0\n"
+                                "server Nowhere 300.1.2.3 7808 0 1\n"
+                                "server RigServer " + server.ip() + " " + std::to_string(server.port()) + " 0 1\n",
+                                600);
+    ASSERT_NE(tracker.port(), 0);
+
+    multirig::InstanceOptions options;
+    options.settings = "[TQO]\nCV2CoreTQO=1\nLogin=" + login + "\nPassword=" + password +
+                       "\nSupress_TO_Warning=1\n";
+    options.files["data/cv2core_tqo.cfg"] = "127.0.0.1\n" + std::to_string(tracker.port()) + "\n";
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+
+    // The sequence's popups (the tables' verdict among them) take Enter.
+    ASSERT_TRUE(walk_to_join_screen(player)) << tracker.record_text() << rig_.report();
+    ASSERT_TRUE(tracker.wait_for(TRACKER_SERVER_LIST_ID, 1, 60)) << tracker.record_text() << rig_.report();
+    const long tables = tracker.received(TRACKER_GET_TABLES_ID).empty()
+                            ? -1
+                            : tracker.received(TRACKER_GET_TABLES_ID).at(0).ms;
+    ASSERT_FALSE(tracker.received(TRACKER_LOGIN_ID).empty()) << tracker.record_text();
+    ASSERT_FALSE(tracker.received(TRACKER_GET_PILOT_ID).empty()) << tracker.record_text();
+    const long logged_in = tracker.received(TRACKER_LOGIN_ID).at(0).ms;
+    const long pilot = tracker.received(TRACKER_GET_PILOT_ID).at(0).ms;
+    const long servers = tracker.received(TRACKER_SERVER_LIST_ID).at(0).ms;
+    EXPECT_GE(tables, 0) << tracker.record_text();
+    EXPECT_LE(tables, logged_in) << tracker.record_text();
+    EXPECT_LE(logged_in, pilot) << tracker.record_text();
+    EXPECT_LE(pilot, servers) << tracker.record_text();
+
+    EXPECT_TRUE(rig_.wait_for_log(player, "Network (CV2CoreTQO): Got 2 servers.", 30));
+    ASSERT_TRUE(join_listed_game(player));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    gltest::write_ppm(player.screen()->display_shot(), std::string(TEST_BINARY_DIR) + "/multi_tracker_joined.ppm");
+
+    const std::string log = player.multi_log();
+    EXPECT_NE(log.find(login), std::string::npos) << log;
+    EXPECT_EQ(log.find(password), std::string::npos) << log;
+}
+
+// ---------------------------------------------------------------- hosting
+
+// "-startgame" with a game name: the start game screen passes by itself and
+// the host waits on its create game screen, where it picks our cooperative
+// mission. A client joins it from its join screen ("tcp.cfg") and shows in
+// the host's player list (and in its game's player count); the host kicks
+// it, and the kicked player is back on its join screen with the kick popup.
+TEST_F(RealWindowMultiScreens, AStartgameHostTakesAClientOnItsCreateScreenAndKicksIt)
+{
+    multirig::InstanceOptions host_options;
+    host_options.args = {"-startgame", "-gamename", "Rig Convoy"};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    const int peer = rig_.take_host();
+    ASSERT_TRUE(select_mission(host, host, "mp-convoy", peer)) << game_info(rig_, peer, host) << rig_.report();
+    std::string info = game_info(rig_, peer, host);
+    EXPECT_NE(info.find("Rig Convoy"), std::string::npos) << info;
+    EXPECT_NE(info.find("Convoy Watch"), std::string::npos) << info;
+    EXPECT_EQ(info_players(info), 1) << info;
+    const int rows_before = host_rows(host);
+    EXPECT_GE(rows_before, 1);
+
+    multirig::InstanceOptions options;
+    list_servers(&options, {host.endpoint()});
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    ASSERT_TRUE(rig_.wait_for_log(host, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
+    EXPECT_TRUE(wait_info(
+        rig_, peer, host, [](const std::string &r) { return info_players(r) == 2; }, 30, &info))
+        << info;
+    EXPECT_TRUE(wait_host_rows(host, rows_before + 1)) << "the client's row is not drawn\n" << rig_.report();
+
+    kick_last_player(host, rows_before + 1, player, "Ann", host);
+    EXPECT_TRUE(host.running()) << rig_.report();
+}
+
+// The same on a standalone server: its first player ("-connect") hosts,
+// names the game on the start game screen, picks our cooperative mission
+// from the lists the server sent, sees a second player arrive from its
+// join screen and kicks it.
+TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKicksAClient)
+{
+    multirig::Instance &server = start_server();
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions host_options;
+    host_options.args = {"-connect", server.endpoint()};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
+    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    const int peer = rig_.take_host();
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", peer)) << game_info(rig_, peer, server) << rig_.report();
+    const int rows_before = host_rows(host);
+    EXPECT_GE(rows_before, 1);
+
+    // From its join screen: a kicked "-connect" player would ask to join
+    // again as soon as it is back there.
+    multirig::InstanceOptions options;
+    list_servers(&options, {server.endpoint()});
+    multirig::Instance &player = start_player("Ann", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
+    ASSERT_TRUE(join_listed_game(player));
+    ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
+    EXPECT_TRUE(wait_host_rows(host, rows_before + 1)) << "the client's row is not drawn\n" << rig_.report();
+
+    kick_last_player(host, rows_before + 1, player, "Ann", server);
+    EXPECT_TRUE(server.running()) << rig_.report();
+}
+
+}  // namespace
