@@ -511,8 +511,7 @@ TEST_F(HelpConsoleTest, ReloadReadsTheTableAgain)
 
 }  // namespace
 
-// Every overlay a screen of the game opens (all but the three multiplayer
-// screens, which are not built) explains its controls: labels of our own,
+// Every overlay a screen of the game opens explains its controls: labels of our own,
 // each with its arrow (a shaft and two strokes of a head), every label's
 // plate and every arrow on the screen at both resolutions, measured in the
 // bundled interface font, and no two plates of one overlay overlapping.
@@ -524,7 +523,7 @@ TEST_F(HelpTest, EveryOverlayTheScreensOpenHasLabelsAndArrowsOnTheScreen)
     gr_set_font(0);
     const int opened[] = {HELP_SHIP,    HELP_WEAPON, HELP_BRIEFING, HELP_MAIN,     HELP_BARRACKS,
                           HELP_CONTROL, HELP_DEBRIEF, HELP_MAIN2,   HELP_HOTKEY,   HELP_CAMPAIGN,
-                          HELP_SIMULATOR, HELP_TECH, HELP_COMMAND};
+                          HELP_SIMULATOR, HELP_TECH, HELP_COMMAND, HELP_MULTICREATE, HELP_MULTISTART, HELP_MULTIJOIN};
     const int screen[HELP_NUM_RES][2] = {{640, 480}, {1024, 768}};
     for (int id : opened) {
         SCOPED_TRACE(Help_overlay_section_names[id]);
