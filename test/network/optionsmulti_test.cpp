@@ -107,6 +107,7 @@ protected:
             options_menu_close();
         }
         multi_log_close();
+        netgame = netgame_info();
         local_net_player = nullptr;
         for (net_player &np : net_players) {
             np = net_player();
@@ -631,6 +632,34 @@ TEST_F(OptionsMulti, TheRecordingWaveformHasThreeHundredColumns)
     EXPECT_EQ(lines[0]->args[3], 240 + 32) << "two samples a column, their mean";
     EXPECT_EQ(lines[299]->args[3], 240) << "silence";
     Options_multi.mic_state = OM_MIC_IDLE;
+}
+
+}  // namespace
+
+namespace {
+
+// A client hands the accepted local options to its server: the last packet
+// queued for it is the local options' sub-code with the new words.
+TEST_F(OptionsMulti, AClientSendsItsLocalOptionsToTheServer)
+{
+    join_game(2);
+    net_players[0].flags = NPF_CONNECTED;
+    net_players[1].flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    netgame.server = &net_players[1];
+    for (int i = 0; i < 3; i++) {
+        net_players[i].player_id = (short)(100 + i);
+        net_players[i].reliable_socket = 10 + i;
+    }
+    open();
+    click(general(20));
+    click(ACCEPT);
+    const net_player &self = net_players[0];
+    EXPECT_EQ(self.local_options.obj_update_level, 3);
+    EXPECT_EQ(self.local_options.flags, (uint)Player->multi_local_options[0]);
+    ASSERT_GE(self.reliable_buffer_size, 10);
+    const ubyte *last = self.reliable_buffer + self.reliable_buffer_size - 10;
+    const ubyte expected[10] = {0x28, 1, (ubyte)Player->multi_local_options[0], 0, 0, 0, 3, 0, 0, 0};
+    EXPECT_EQ(memcmp(last, expected, sizeof(expected)), 0);
 }
 
 }  // namespace
