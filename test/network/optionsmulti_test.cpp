@@ -663,3 +663,30 @@ TEST_F(OptionsMulti, AClientSendsItsLocalOptionsToTheServer)
 }
 
 }  // namespace
+
+namespace {
+
+// At 1024x768 the tab takes its "2_" art and shows the General page with
+// its labels; the Voice page's stay hidden.
+TEST_F(OptionsMulti, TheLargeScreenHasItsOwnArt)
+{
+    gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+    recording_renderer::install();
+    options_menu_init();
+    open_ = true;
+    frame(at(320, 470));
+    key(SDLK_TAB);
+    ASSERT_EQ(Options_multi.inited, 1);
+    ASSERT_EQ(Options_multi.page, OM_PAGE_GENERAL);
+    const int general = options_multi_background_bitmap();
+    EXPECT_GE(general, 0);
+    char name[MAX_FILENAME_LEN];
+    bm_get_filename(general, name);
+    EXPECT_STRCASEEQ(name, "2_OptionsMultiGen.pcx");
+    recording_renderer::clear();
+    frame(wait(10));
+    EXPECT_TRUE(drew("Low")) << "the General page's labels";
+    EXPECT_FALSE(drew("mic test"));
+}
+
+}  // namespace
