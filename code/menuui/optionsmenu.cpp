@@ -919,6 +919,10 @@ void options_menu_do_frame(float frametime)
     const int key = Options_window.process() & ~KEY_DEBUGGED_BIT;
     switch (key) {
     case KEY_ESC:
+        // The multiplayer tab's open address input takes Escape for itself.
+        if (Options_tab == OPTIONS_TAB_MULTI && options_multi_address_input_open()) {
+            break;
+        }
         options_accept();
         break;
     case KEY_TAB:

@@ -18,6 +18,7 @@
 #include "network/multimsgs.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
+#include "network/optionsmulti.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "sound/rtvoice.h"
@@ -30,6 +31,10 @@
 multi_voice_state Multi_voice;
 
 namespace {
+
+const int MULTI_VOICE_TEST_MS = 3000;
+const int MULTI_VOICE_TEST_PACKET_ROOM = 496;
+const int MULTI_VOICE_TEST_PACKET_ROOM_IPX = 490;
 
 const ubyte VOICE_PACKET = 0xD8;
 
@@ -938,4 +943,79 @@ void multi_voice_quality_command()
     }
     multi_voice_set_quality((int)value, V.record_time_ms);
     console_printf("Quality of sound : %d\n", (int)value);
+}
+
+int multi_voice_mute_mask()
+{
+    return V.initialised ? V.local_mute_mask : ~0;
+}
+
+int multi_voice_record_ok()
+{
+    return V.initialised && V.record_ok ? 1 : 0;
+}
+
+void multi_voice_test_start()
+{
+    if (V.test_running) {
+        return;
+    }
+    voice_stop_playback();
+    voice_stop_recording();
+    V.test_overflow = 0;
+    V.test_end = timestamp(MULTI_VOICE_TEST_MS);
+    V.test_running = voice_start_recording(multi_voice_test_capture_callback) == 0 ? 1 : 0;
+}
+
+void multi_voice_test_stop()
+{
+    V.test_running = 0;
+    V.test_end = -1;
+    V.test_overflow = 0;
+    voice_stop_recording();
+}
+
+int multi_voice_test_running()
+{
+    return V.test_running;
+}
+
+void multi_voice_test_check_timeout()
+{
+    if (V.test_running && timestamp_passed(V.test_end)) {
+        multi_voice_test_stop();
+    }
+}
+
+int multi_voice_get_output_buffer()
+{
+    return V.initialised ? V.stream.output_handle : -1;
+}
+
+int multi_voice_test_overflow()
+{
+    return V.test_overflow;
+}
+
+void multi_voice_test_capture_callback()
+{
+    if (!V.test_running) {
+        voice_stop_recording();
+        return;
+    }
+    if (timestamp_passed(V.test_end)) {
+        multi_voice_test_stop();
+        return;
+    }
+    ubyte *data = nullptr;
+    ubyte *raw = nullptr;
+    int size = 0;
+    int decoded = 0;
+    int raw_size = 0;
+    double gain = 0.0;
+    voice_get_data(&data, &size, &decoded, &gain, &raw, &raw_size);
+    // The largest data a voice packet carries beside its header.
+    const int room = network_settings.protocol == 2 ? MULTI_VOICE_TEST_PACKET_ROOM_IPX : MULTI_VOICE_TEST_PACKET_ROOM;
+    V.test_overflow = size > room ? 1 : 0;
+    options_multi_voice_chunk(raw, raw_size, data, size, decoded, gain);
 }

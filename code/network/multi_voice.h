@@ -66,6 +66,28 @@ void multi_voice_set_quality(int quality, int record_time_ms);
 // server applies it at once, a client sends it to the server.
 void multi_voice_set_mute_mask(int mask);
 
+// The hearing mask this machine last set (all bits at start).
+int multi_voice_mute_mask();
+
+// The options screen's microphone test. Capture is available when voice
+// chat could set recording up (1), else 0.
+int multi_voice_record_ok();
+// Starts a 3000 ms test capture unless one runs: any output and capture are
+// stopped first; a capture that does not start leaves no test running.
+void multi_voice_test_start();
+// Ends the test capture and clears the overflow flag.
+void multi_voice_test_stop();
+int multi_voice_test_running();
+// Ends the test once its time is up.
+void multi_voice_test_check_timeout();
+// The voice output's playback slot, -1 none.
+int multi_voice_get_output_buffer();
+// 1 when the last test chunk was too big for a voice packet.
+int multi_voice_test_overflow();
+// The voice layer's per-chunk callback during the test: hands the chunk to
+// the options screen.
+void multi_voice_test_capture_callback();
+
 // The voice state shown by the HUD and the screens: 0 none, 1 refused (for
 // up to 1 s), 2 recording, 3 a stream started playing this network step.
 int multi_voice_status();

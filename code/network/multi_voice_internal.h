@@ -57,6 +57,11 @@ struct multi_voice_state {
     int play_delay;
     ubyte *output;
     int prefix_length;
+    // The options screen's microphone test: whether one runs, when its
+    // capture ends, and whether its last chunk was too big for a packet.
+    int test_running;
+    int test_end;
+    int test_overflow;
     multi_voice_stream stream;
 };
 

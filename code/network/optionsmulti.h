@@ -27,7 +27,14 @@ void options_multi_draw_mic_test();
 void options_multi_accept();
 // The tab's background bitmap, -1 none.
 int options_multi_background_bitmap();
-// 1 while an input box of the tab has the keyboard focus.
+// 1 while the login, password or squad box has the keyboard focus.
 int options_multi_login_has_focus();
+// 1 while the address input is open: Escape then only closes it.
+int options_multi_address_input_open();
+// One chunk of the microphone test's capture: the raw samples are kept for
+// the waveform, the compressed data decoded onto the end of the test buffer
+// while it has room.
+void options_multi_voice_chunk(const ubyte *raw, int raw_length, const ubyte *compressed, int compressed_length,
+                               int decoded_length, double gain);
 
 #endif

@@ -42,6 +42,19 @@ void tracker_read_settings()
     Tracker_port = -1;
 }
 
+void tracker_set_login_values(const char *login, const char *password, const char *squad_name)
+{
+    if (login) {
+        SAFE_STRCPY(tracker_login_name, login);
+    }
+    if (password) {
+        SAFE_STRCPY(tracker_password, password);
+    }
+    if (squad_name) {
+        SAFE_STRCPY(tracker_squad_name, squad_name);
+    }
+}
+
 int tracker_timeout(int timeout_s)
 {
     return tracker_timeout_override_s > 0 ? tracker_timeout_override_s : timeout_s;

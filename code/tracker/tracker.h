@@ -28,6 +28,10 @@ extern int tracker_player_id;
 // give 0 and empty texts; longer texts are cut to TRACKER_FIELD_LEN.
 void tracker_read_settings();
 
+// Takes the values the multiplayer options tab accepted (each cut to
+// TRACKER_FIELD_LEN; null leaves a value as it is).
+void tracker_set_login_values(const char *login, const char *password, const char *squad_name);
+
 struct player;
 
 // The login name of the settings (shown in the log; the password is not
