@@ -27,6 +27,7 @@
 #include "support/network_recorder.h"
 #include "support/packet_builder.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 #include "support/scoped_ship_classes.h"
@@ -48,29 +49,6 @@ using testutil::PopupAnswers;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// The state machine as the game runs it, but only the client setup screen
-// has its own enter, frame and leave: the states around it change without
-// their screens.
-void setup_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_CLIENT_SETUP) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void setup_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_CLIENT_SETUP) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void setup_do(int state)
-{
-    if (state == GS_STATE_MULTI_CLIENT_SETUP) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Setup_dispatch = {game_process_event, setup_enter, setup_leave, setup_do};
 
 void no_wait(unsigned int) {}
 
@@ -142,7 +120,7 @@ protected:
         recorder_.reset(new NetworkRecorder());
         multi_common_load_icons();
         gameseq_init();
-        gameseq_set_dispatch(&Setup_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_CLIENT_SETUP));
         game_set_frame_wait(no_wait);
     }
     void TearDown() override

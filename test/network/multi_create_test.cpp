@@ -37,6 +37,7 @@
 #include "support/network_recorder.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 #include "support/scoped_ship_classes.h"
@@ -59,28 +60,6 @@ using testutil::PopupAnswers;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// The state machine as the game runs it, with only the create game screen's
-// own enter, frame and leave: the states around it change without screens.
-void create_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_HOST_SETUP) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void create_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_HOST_SETUP) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void create_do(int state)
-{
-    if (state == GS_STATE_MULTI_HOST_SETUP) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Create_dispatch = {game_process_event, create_enter, create_leave, create_do};
 
 void no_wait(unsigned int) {}
 
@@ -185,7 +164,7 @@ protected:
         transport_.reset(new RecordingTransport());
         recorder_.reset(new NetworkRecorder());
         gameseq_init();
-        gameseq_set_dispatch(&Create_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_HOST_SETUP));
         game_set_frame_wait(no_wait);
         multi_create_reset();
         saved_tracker_ = tracker_enabled;

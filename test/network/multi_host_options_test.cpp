@@ -32,6 +32,7 @@
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 
@@ -49,31 +50,6 @@ using testutil::NetRole;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// The state machine as the game runs it, except that the create game screen
-// underneath does nothing of its own: the host options screen's enter,
-// frame and leave are the game's.
-void options_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_HOST_OPTIONS) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void options_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_HOST_OPTIONS) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void options_do(int state)
-{
-    if (state == GS_STATE_MULTI_HOST_OPTIONS) {
-        game_do_state(state);
-    } else {
-        game_state_background_frame(state, 0);
-    }
-}
-const gameseq_dispatch Options_dispatch = {game_process_event, options_enter, options_leave, options_do};
 
 void no_wait(unsigned int) {}
 
@@ -156,7 +132,7 @@ protected:
         saved_skill_ = game_skill_level;
         saved_ship_tables_ = Ship_tables_loaded;
         gameseq_init();
-        gameseq_set_dispatch(&Options_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_HOST_OPTIONS));
         game_set_frame_wait(no_wait);
         become_host();
     }

@@ -31,6 +31,7 @@
 #include "support/net_test_kit.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 #include "support/tracker_server.h"
@@ -50,28 +51,6 @@ using namespace uitest;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// Only the join screen's own enter, leave and frame run; the states around
-// it change without their screens.
-void join_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_JOIN_GAME) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void join_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_JOIN_GAME) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void join_do(int state)
-{
-    if (state == GS_STATE_MULTI_JOIN_GAME) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Join_dispatch = {game_process_event, join_enter, join_leave, join_do};
 
 void no_wait(unsigned int) {}
 
@@ -108,7 +87,7 @@ protected:
         net_clock_set(&clock_);
         transport_.reset(new RecordingTransport());
         gameseq_init();
-        gameseq_set_dispatch(&Join_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_JOIN_GAME));
         gameseq_set_state(GS_STATE_MAIN_MENU, 1);
         game_set_frame_wait(no_wait);
         last_frame_time = 0;

@@ -21,6 +21,7 @@
 #include "tracker/tracker.h"
 
 #include "support/irc_server.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>
@@ -32,30 +33,6 @@
 
 namespace {
 
-// The game's own handling of the lobby's state; no other screen is entered.
-void lobby_event(int state, int event)
-{
-    game_process_event(state, event);
-}
-void lobby_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_NET_CHAT) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void lobby_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_NET_CHAT) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void lobby_do(int state)
-{
-    if (state == GS_STATE_NET_CHAT) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Lobby_dispatch = {lobby_event, lobby_enter, lobby_leave, lobby_do};
 void no_wait(unsigned int) {}
 
 class OnlineLobby : public uitest::UiSoundTest {
@@ -73,7 +50,7 @@ protected:
         alpha_colors_init();
         saved_options_ = network_settings;
         gameseq_init();
-        gameseq_set_dispatch(&Lobby_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_NET_CHAT));
         game_set_frame_wait(no_wait);
         std::strcpy(tracker_login_name, "pilot");
         forget_chat();

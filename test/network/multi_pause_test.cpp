@@ -32,6 +32,7 @@
 #include "support/net_test_kit.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 
@@ -49,29 +50,6 @@ using testutil::NetRole;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// The state machine as the game runs it, except that the states around the
-// pause screen change without their own screens (the flight, the options
-// screen): the pause screen's enter, frame and leave are the game's.
-void pause_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_PAUSED) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void pause_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_PAUSED) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void pause_do(int state)
-{
-    if (state == GS_STATE_MULTI_PAUSED) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Pause_dispatch = {game_process_event, pause_enter, pause_leave, pause_do};
 
 void no_wait(unsigned int) {}
 
@@ -117,7 +95,7 @@ protected:
         net_clock_set(&clock_);
         transport_.reset(new RecordingTransport());
         gameseq_init();
-        gameseq_set_dispatch(&Pause_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_PAUSED));
         game_set_frame_wait(no_wait);
         multi_pause_reset();
     }

@@ -30,6 +30,7 @@
 #include "support/net_test_kit.h"
 #include "support/pending_events.h"
 #include "support/popup_answers.h"
+#include "support/one_state.h"
 #include "support/recording_renderer.h"
 #include "support/recording_transport.h"
 
@@ -50,28 +51,6 @@ using testutil::NetRole;
 using testutil::RecordingTransport;
 using testutil::test_address;
 using Bytes = std::vector<ubyte>;
-
-// Only the start game screen's own enter, frame and leave run: the states
-// it leads to change without their screens.
-void start_enter(int old_state, int new_state)
-{
-    if (new_state == GS_STATE_MULTI_START_GAME) {
-        game_enter_state(old_state, new_state);
-    }
-}
-void start_leave(int old_state, int new_state)
-{
-    if (old_state == GS_STATE_MULTI_START_GAME) {
-        game_leave_state(old_state, new_state);
-    }
-}
-void start_do(int state)
-{
-    if (state == GS_STATE_MULTI_START_GAME) {
-        game_do_state(state);
-    }
-}
-const gameseq_dispatch Start_dispatch = {game_process_event, start_enter, start_leave, start_do};
 
 void no_wait(unsigned int) {}
 
@@ -132,7 +111,7 @@ protected:
         net_clock_set(&clock_);
         transport_.reset(new RecordingTransport());
         gameseq_init();
-        gameseq_set_dispatch(&Start_dispatch);
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_START_GAME));
         game_set_frame_wait(no_wait);
 
         saved_num_ranks_ = Num_ranks;
