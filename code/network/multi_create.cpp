@@ -1209,10 +1209,7 @@ void multi_host_setup_init()
     for (int i = 0; i < NUM_BUTTONS; i++) {
         ui_button_info &b = Buttons[res][i];
         const int repeat = i == BUTTON_SCROLL_UP || i == BUTTON_SCROLL_DOWN;
-        b.button.create(&Window, "", b.x, b.y, 1, 1, repeat, 1);
-        b.button.set_highlight_action([]() { gamesnd_play_highlight_sound(); });
-        b.button.set_bmaps(b.bitmap_name, 3, 1);
-        b.button.link_hotspot(b.hotspot);
+        ui_create_screen_button(&Window, &b, repeat);
     }
     for (const caption &c : CAPTIONS) {
         Window.add_xstr(XSTR(c.text, c.id), c.id, c.pos[res][0], c.pos[res][1], &Buttons[res][c.button].button,

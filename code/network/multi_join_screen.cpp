@@ -619,10 +619,7 @@ void create_gadgets()
 {
     const int res = res_index();
     for (ui_button_info &b : Buttons[res]) {
-        b.button.create(&Window, "", b.x, b.y, 1, 1, 0, 1);
-        b.button.set_highlight_action([]() { gamesnd_play_highlight_sound(); });
-        b.button.set_bmaps(b.bitmap_name, 3, 1);
-        b.button.link_hotspot(b.hotspot);
+        ui_create_screen_button(&Window, &b);
     }
     for (const caption &c : CAPTIONS) {
         UI_GADGET *owner = c.button >= 0 ? &Buttons[res][c.button].button : nullptr;

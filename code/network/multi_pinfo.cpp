@@ -319,10 +319,7 @@ void init(net_player *np)
     show(np);
 
     for (ui_button_info &b : Buttons[res]) {
-        b.button.create(&Pilot_info_window, "", b.x, b.y, 1, 1, 0, 1);
-        b.button.set_highlight_action([]() { gamesnd_play_highlight_sound(); });
-        b.button.set_bmaps(b.bitmap_name, 3, 1);
-        b.button.link_hotspot(b.hotspot);
+        ui_create_screen_button(&Pilot_info_window, &b);
     }
     const ui_button_info &close = Buttons[res][BUTTON_CLOSE];
     Pilot_info_window.add_xstr(XSTR("Close", 428), 428, close.text_x, close.text_y, &Buttons[res][BUTTON_CLOSE].button,

@@ -277,3 +277,14 @@ void UI_BUTTON::draw_forced(int frame)
     }
     window->draw_xstr_forced(this, frame);
 }
+
+void ui_create_screen_button(UI_WINDOW *wnd, ui_button_info *info, int repeat)
+{
+    if (!wnd || !info) {
+        return;
+    }
+    info->button.create(wnd, "", info->x, info->y, 1, 1, repeat, 1);
+    info->button.set_highlight_action([]() { gamesnd_play_highlight_sound(); });
+    info->button.set_bmaps(info->bitmap_name, 3, 1);
+    info->button.link_hotspot(info->hotspot);
+}

@@ -630,6 +630,11 @@ struct ui_button_info {
     }
 };
 
+// Makes a screen's button from its record in wnd: sized by its three frames
+// (the record's name), pressed through its hot spot, with the highlight
+// sound under the pointer; with repeat set it presses again while held.
+void ui_create_screen_button(UI_WINDOW *wnd, ui_button_info *info, int repeat = 0);
+
 // --------------------------------------------------------------- drawing
 
 // The three interface colours.
