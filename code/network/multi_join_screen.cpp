@@ -1082,13 +1082,6 @@ void multi_join_remove_expired()
     remove_expired_games();
 }
 
-void multi_join_list_removed(join_game_entry *entry, int index)
-{
-    if (entry) {
-        join_list_removed(entry, index);
-    }
-}
-
 void multi_join_send_request(int observer)
 {
     join_game_entry *game = S.selected;

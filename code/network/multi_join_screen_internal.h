@@ -25,7 +25,6 @@ void multi_join_load_server_list();
 void multi_join_query_servers();
 // Drops expired games, keeping the selection and the view on listed ones.
 void multi_join_remove_expired();
-void multi_join_list_removed(join_game_entry *entry, int index);
 // The slider's callbacks.
 void multi_join_scroll_up();
 void multi_join_scroll_down();
