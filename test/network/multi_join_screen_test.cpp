@@ -1043,7 +1043,8 @@ TEST_F(MultiJoinScreen, TheHighResolutionListHasItsOwnColumnsAndRows)
     gr_init_screen(GR_1024, GR_STUB, 1024, 768);
     recording_renderer::install();
     enter();
-    const drawn_text *none = find(drawn(), "<No game servers found>");
+    const std::vector<drawn_text> first = drawn();
+    const drawn_text *none = find(first, "<No game servers found>");
     ASSERT_NE(none, nullptr);
     EXPECT_EQ(none->x, 206 - 30);
     EXPECT_EQ(none->y, 77);

@@ -49,7 +49,9 @@ TEST(RealWindowLobby, TypedCommandsGoToTheChatServerAndItsLinesShow)
     if (!why.empty()) {
         GTEST_SKIP() << why;
     }
-    irctest::Ngircd server(32, false);
+    // The second client is not read while the test waits on the game's
+    // pictures: the server must not drop it for a missed ping meanwhile.
+    irctest::Ngircd server(32, false, 120);
     ASSERT_TRUE(server.up()) << server.output();
     irctest::PlainClient other;
     ASSERT_TRUE(other.connect_to(server.ip(), server.port(), "wingman", ""));

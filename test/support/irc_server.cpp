@@ -70,7 +70,8 @@ PlainClient::~PlainClient()
 void PlainClient::send_line(const std::string &line)
 {
     const std::string out = line + "\r\n";
-    (void)!write(fd_, out.data(), out.size());
+    // A server that hung up must not end the test with SIGPIPE.
+    (void)!send(fd_, out.data(), out.size(), MSG_NOSIGNAL);
 }
 
 bool PlainClient::wait_for(const std::string &text, int timeout_ms)
@@ -102,8 +103,29 @@ int PlainClient::count(const std::string &text, int timeout_ms)
     return n;
 }
 
-Ngircd::Ngircd(int host, bool password, int ping_timeout_s) : ip_("127.0.0." + std::to_string(host))
+// Whether something accepts connections on ip:port.
+static bool listening(const std::string &ip, int port)
 {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons((uint16_t)port);
+    inet_pton(AF_INET, ip.c_str(), &a.sin_addr);
+    const bool up = connect(fd, (sockaddr *)&a, sizeof(a)) == 0;
+    close(fd);
+    return up;
+}
+
+Ngircd::Ngircd(int host, bool password, int ping_timeout_s)
+{
+    // A server left by a test process that died keeps its address: take
+    // the next free one.
+    for (int tries = 0; tries < 40; tries++, host = host % 250 + 1) {
+        ip_ = "127.0.0." + std::to_string(host);
+        if (!listening(ip_, port_)) {
+            break;
+        }
+    }
     chmod(dir_.path().c_str(), 0777);
     const std::string conf = "[Global]\nName = irc.test.local\nInfo = Test server\nListen = " + ip_ +
                              "\nPorts = " + std::to_string(port_) + "\nPidFile = " + dir_.file("ngircd.pid") +
@@ -125,13 +147,7 @@ Ngircd::Ngircd(int host, bool password, int ping_timeout_s) : ip_("127.0.0." + s
     }
     // Up when it accepts.
     for (int i = 0; i < 500 && !up_; i++) {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons((uint16_t)port_);
-        inet_pton(AF_INET, ip_.c_str(), &a.sin_addr);
-        up_ = connect(fd, (sockaddr *)&a, sizeof(a)) == 0;
-        close(fd);
+        up_ = listening(ip_, port_);
         if (!up_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

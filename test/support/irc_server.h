@@ -18,7 +18,8 @@ using Lines = std::vector<std::string>;
 // the complete lines ("\r\n" cut off); an unfinished end stays in *kept.
 Lines read_lines(int fd, std::string *kept, int timeout_ms = 200);
 
-// ngircd on 127.0.0.<host>:6667, from a configuration in a folder the user
+// ngircd on 127.0.0.<host>:6667 (or the next address where nothing listens
+// yet), from a configuration in a folder the user
 // it drops to can read; with password set it asks for "sesame" (without,
 // it refuses any PASS). Killed by its process id.
 class Ngircd {
