@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #define GAME_INFO_REPLY 0xE1
 #define GAME_QUERY 0xE2
@@ -367,6 +368,7 @@ void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
     }
     multi_create_info *list = kind == GAME_LIST_MISSIONS ? Multi_create_mission_list : Multi_create_campaign_list;
     int *count = kind == GAME_LIST_MISSIONS ? &Multi_create_mission_count : &Multi_create_campaign_count;
+    std::vector<multi_create_info> entries;
     while (!r.failed()) {
         const int marker = r.get_ubyte();
         if (marker != GAME_LIST_ENTRY) {
@@ -388,15 +390,24 @@ void process_game_list_reply(const ubyte *packet, packet_header_info *hinfo)
         if (name_ok) {
             std::snprintf(entry.filename, sizeof(entry.filename), "%s", filename);
         }
-        // Entries past the list's room are read and dropped.
-        if (!r.failed() && name_ok && *count < MULTI_CREATE_MAX_LIST_ITEMS) {
-            list[(*count)++] = entry;
+        if (!r.failed() && name_ok) {
+            entries.push_back(entry);
         }
     }
     multi_packet_done(r, hinfo);
-    if (!r.failed()) {
-        multi_create_set_mode(-1);
+    // The lists are the host's, sent by its standalone server: a server
+    // (whose own lists they would replace) or another sender is not heard.
+    const net_addr from = multi_find_sender(hinfo);
+    if (r.failed() || multi_is_server() || !tsnet_addr_equal(&from, &netgame.server_addr)) {
+        return;
     }
+    // Entries past the list's room are dropped.
+    for (const multi_create_info &entry : entries) {
+        if (*count < MULTI_CREATE_MAX_LIST_ITEMS) {
+            list[(*count)++] = entry;
+        }
+    }
+    multi_create_set_mode(-1);
 }
 
 // ---------------------------------------------------------------------------

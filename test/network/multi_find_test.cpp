@@ -604,6 +604,43 @@ TEST_F(FindGames, ListsCrossPacketsWithinTheLimitAndAllEntriesArrive)
     }
 }
 
+// The lists are the host's, from its own server: a server, whose lists they
+// would replace, and a client hearing them from another sender leave their
+// lists alone.
+TEST_F(FindGames, ListRepliesAreTakenOnlyByAClientFromItsServer)
+{
+    become(NetRole::SERVER);
+    net_player &host = add_player(1, 5, NPF_HOST);
+    fill_list(Multi_create_mission_list, &Multi_create_mission_count, 3, "m");
+    Multi_create_campaign_count = 0;
+    transport_->clear();
+    send_game_list_reply(&host);
+    multi_flush_send_buffers();
+    const std::vector<Bytes> packets = list_packets(transport_->sent(), host.reliable_socket);
+    ASSERT_FALSE(packets.empty());
+
+    // A server with two missions of its own hears a reply from a player.
+    Multi_create_mission_count = 2;
+    for (const Bytes &p : packets) {
+        receive(host.addr, p);
+    }
+    EXPECT_EQ(Multi_create_mission_count, 2);
+
+    // A client hears one from a stranger, then from its server.
+    become(NetRole::CLIENT);
+    net_player &server = add_player(1, 1, NPF_SERVER);
+    server.addr = netgame.server_addr;
+    multi_create_reset();
+    for (const Bytes &p : packets) {
+        receive(test_address(9, 6100), p);
+    }
+    EXPECT_EQ(Multi_create_mission_count, 0);
+    for (const Bytes &p : packets) {
+        receive(netgame.server_addr, p);
+    }
+    EXPECT_EQ(Multi_create_mission_count, 3);
+}
+
 TEST_F(FindGames, ListPacketIsFilledToExactly512BytesAndNoFurther)
 {
     // Six entries of 81 bytes (names of 31 characters) and one more: with a
