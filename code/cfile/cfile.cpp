@@ -673,6 +673,33 @@ char *cf_gets(char *buf, int n, cfile *file)
     return stored > 0 ? buf : nullptr;
 }
 
+int cf_read_line(cfile *file, char *out, int room)
+{
+    if (!out || room < 2 || !cf_gets(out, room, file)) {
+        if (out && room > 0) {
+            out[0] = '\0';
+        }
+        return CF_LINE_END;
+    }
+    const size_t len = strlen(out);
+    if (len > 0 && out[len - 1] == '\n') {
+        out[len - 1] = '\0';
+        return CF_LINE_WHOLE;
+    }
+    if (cf_eof(file)) {
+        return CF_LINE_WHOLE;
+    }
+    // The rest of the long line, up to and including its line feed.
+    char rest[256];
+    while (cf_gets(rest, (int)sizeof(rest), file)) {
+        const size_t n = strlen(rest);
+        if (n > 0 && rest[n - 1] == '\n') {
+            break;
+        }
+    }
+    return CF_LINE_CUT;
+}
+
 int cf_read_rle(void *buf, int elsize, int nelem, cfile *file)
 {
     if (!buf || elsize <= 0 || nelem <= 0) {

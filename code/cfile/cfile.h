@@ -277,6 +277,14 @@ void cf_block_init(cfile *cfile, int offset, int size);
 // dropped, always terminated). Null at the end of the file when nothing was
 // read; an empty text when n is below 2.
 char *cf_gets(char *buf, int n, cfile *cfile);
+// One line into out without its line end (at most room - 1 characters,
+// always terminated); the rest of a longer line is read and dropped, so it
+// is never taken for the next line. CF_LINE_WHOLE, CF_LINE_CUT for a longer
+// line, or CF_LINE_END at the end of the file.
+#define CF_LINE_END 0
+#define CF_LINE_WHOLE 1
+#define CF_LINE_CUT 2
+int cf_read_line(cfile *cfile, char *out, int room);
 // Unpacks run-length data (packet byte P: count (P & 0x7F) + 1; high bit set:
 // one byte repeated, else literal bytes) until elsize * nelem bytes are
 // filled; a packet that crosses that end is consumed whole but only written up

@@ -509,21 +509,14 @@ void load_servers_from_file()
         return;
     }
     multi_server_list_clear();
+    // Room for one character past the longest line, which the address
+    // check then refuses; a longer line is skipped whole.
     char line[ADDRESS_LINE_MAX + 2];
-    while (cf_gets(line, (int)sizeof(line), file)) {
-        const size_t len = std::strlen(line);
-        if (len > 0 && line[len - 1] != '\n' && !cf_eof(file)) {
-            // Longer than a line may be: skipped to its end.
-            char rest[ADDRESS_LINE_MAX + 2];
-            while (cf_gets(rest, (int)sizeof(rest), file)) {
-                const size_t n = std::strlen(rest);
-                if (n > 0 && rest[n - 1] == '\n') {
-                    break;
-                }
-            }
+    int got;
+    while ((got = cf_read_line(file, line, (int)sizeof(line))) != CF_LINE_END) {
+        if (got == CF_LINE_CUT) {
             continue;
         }
-        line[std::strcspn(line, "\n")] = '\0';
         net_addr addr = {};
         if (address_from_text(line, &addr)) {
             append_server(addr);

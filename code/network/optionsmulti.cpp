@@ -778,21 +778,11 @@ void options_multi_read_addresses()
     if (!fp) {
         return;
     }
-    char line[OM_ADDRESS_LEN + 3];
-    bool continued = false;  // the rest of a line longer than a slot
-    while (cf_gets(line, sizeof(line), fp)) {
-        const size_t len = strlen(line);
-        const bool whole = len > 0 && line[len - 1] == '\n';
-        const bool skip = continued;
-        continued = !whole && !cf_eof(fp);
-        if (skip) {
-            continue;
-        }
-        if (whole) {
-            line[len - 1] = '\0';
-        }
+    char line[OM_ADDRESS_LEN + 2];
+    int got;
+    while ((got = cf_read_line(fp, line, (int)sizeof(line))) != CF_LINE_END) {
         // A line longer than a slot is skipped, never cut into an address.
-        if (strlen(line) > OM_ADDRESS_LEN) {
+        if (got == CF_LINE_CUT || strlen(line) > OM_ADDRESS_LEN) {
             continue;
         }
         if (!line[0] || !tsnet_host_text_valid(line) || S.address_count >= OM_MAX_ADDRESSES_READ) {

@@ -65,28 +65,6 @@ int tracker_login_saved(TCP_Socket &sock, int timeout_s)
     return tracker_login(tracker_login_name, tracker_password, sock, timeout_s);
 }
 
-// One line of the file without its line end, at most room - 1 characters of
-// it kept; the rest of a longer line is skipped so that it is never taken
-// for the next line. False at the end of the file.
-static bool read_config_line(cfile *fp, char *out, size_t room)
-{
-    char buf[256];
-    if (!cf_gets(buf, (int)sizeof(buf), fp)) {
-        return false;
-    }
-    size_t len = strcspn(buf, "\r\n");
-    const bool whole = buf[len] == '\n' || cf_eof(fp);
-    buf[len] = '\0';
-    strncpy(out, buf, room - 1);
-    out[room - 1] = '\0';
-    if (!whole) {
-        char rest[256];
-        while (cf_gets(rest, (int)sizeof(rest), fp) && !strchr(rest, '\n')) {
-        }
-    }
-    return true;
-}
-
 // Reads the tracker's host and port; false (port still unknown) when the
 // file is missing or names no host.
 static bool read_tracker_config()
@@ -97,14 +75,14 @@ static bool read_tracker_config()
         return false;
     }
     char host[TRACKER_HOST_LEN + 1];
-    if (!read_config_line(fp, host, sizeof(host))) {
+    if (cf_read_line(fp, host, (int)sizeof(host)) == CF_LINE_END) {
         multi_log_printf("No Masterserver definition!\n");
         cf_close(fp);
         return false;
     }
     int port = TRACKER_DEFAULT_PORT;
     char line[32];
-    if (read_config_line(fp, line, sizeof(line))) {
+    if (cf_read_line(fp, line, (int)sizeof(line)) != CF_LINE_END) {
         port = atoi(line);
     }
     cf_close(fp);

@@ -381,6 +381,26 @@ TEST_F(CfileTest, LinesDropCarriageReturnsAndKeepLineFeeds)
     cf_close(f);
 }
 
+// Whole lines lose their line end; a longer one is cut and its rest, of any
+// length, is never taken for the next line.
+TEST_F(CfileTest, LineReadsCutLongLinesAndSkipTheirRest)
+{
+    write_game("data/lines.txt", "ab\r\n0123456789" + std::string(600, 'z') + "\nlast");
+    ASSERT_EQ(init(), 0);
+    cfile *f = cf_open("lines.txt", "rt", CFILE_NORMAL, CF_TYPE_DATA);
+    ASSERT_NE(f, nullptr);
+    char buf[6];
+    EXPECT_EQ(cf_read_line(f, buf, (int)sizeof(buf)), CF_LINE_WHOLE);
+    EXPECT_STREQ(buf, "ab");
+    EXPECT_EQ(cf_read_line(f, buf, (int)sizeof(buf)), CF_LINE_CUT);
+    EXPECT_STREQ(buf, "01234");
+    EXPECT_EQ(cf_read_line(f, buf, (int)sizeof(buf)), CF_LINE_WHOLE);
+    EXPECT_STREQ(buf, "last");
+    EXPECT_EQ(cf_read_line(f, buf, (int)sizeof(buf)), CF_LINE_END);
+    EXPECT_STREQ(buf, "");
+    cf_close(f);
+}
+
 TEST_F(CfileTest, RunLengthPacketsAreClippedAtTheOutput)
 {
     // Block 1 (6 bytes): run of 3 x 'a', literal "bcd" -> "aaabcd".
