@@ -14,3 +14,25 @@ void multi_campaign_start(const char *filename)
     std::snprintf(netgame.campaign_name, sizeof(netgame.campaign_name), "%s", filename ? filename : "");
     game_mode |= GM_CAMPAIGN_MODE;
 }
+
+void multi_campaign_next_mission()
+{
+    ENGINE_STUB();
+}
+
+void multi_campaign_do_debrief(int choice)
+{
+    ENGINE_STUB();
+    (void)choice;
+}
+
+void multi_campaign_send_pool()
+{
+    ENGINE_STUB();
+}
+
+void multi_campaign_send_mission_list(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}

@@ -340,6 +340,44 @@ void multi_send_start_game_info(int post_briefing, int unused)
     (void)unused;
 }
 
+void send_load_mission_now(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
+void send_player_ship_assignment()
+{
+    ENGINE_STUB();
+}
+
+void send_ship_flags_sync()
+{
+    ENGINE_STUB();
+}
+
+void send_post_sync_data(net_player *pl, int request)
+{
+    ENGINE_STUB();
+    (void)pl;
+    (void)request;
+}
+
+void send_wss_slots_data(int team, int last, net_player *pl, int request)
+{
+    ENGINE_STUB();
+    (void)team;
+    (void)last;
+    (void)pl;
+    (void)request;
+}
+
+void send_jump_into_game(net_player *pl)
+{
+    ENGINE_STUB();
+    (void)pl;
+}
+
 void send_wing_wave_create(int wingnum, int count, int arrived_before)
 {
     ENGINE_STUB();

@@ -19,6 +19,14 @@ void multi_send_wss_change_request(short player_id, int from_bank, int from_list
 void multi_send_wss_update(int team, const ubyte *block, int length);
 // Sends the start-game information to the other players.
 void multi_send_start_game_info(int post_briefing, int unused);
+// The mission start road (server side unless noted); a null player sends to
+// every eligible player.
+void send_load_mission_now(net_player *pl);
+void send_player_ship_assignment();
+void send_ship_flags_sync();
+void send_post_sync_data(net_player *pl, int request);
+void send_wss_slots_data(int team, int last, net_player *pl, int request);
+void send_jump_into_game(net_player *pl);
 
 // The net-player states (packet 0xE4): the server lists every connected
 // player, to target (null: every eligible player); a client lists itself,

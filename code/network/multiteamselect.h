@@ -37,4 +37,40 @@ void teamselect_lock_pressed();
 // the common commit when they pass.
 void teamselect_commit_pressed();
 
+// Drop items: a ship slot (ship icon), a player slot (callsign) or one of
+// the four visible ship pool icons.
+#define TS_ITEM_SHIP_SLOT 0
+#define TS_ITEM_PLAYER_SLOT 1
+#define TS_ITEM_POOL 2
+
+// 1 when requester (net player index, -1 the local player) may make the drop.
+int teamselect_validate_drop(int from_kind, int from_index, int to_kind, int to_index, int ship_class,
+                             int requester);
+// Applies a validated drop for requester; the result sound, or -1 when the
+// operation failed and nothing changed.
+int teamselect_apply_drop(int from_kind, int from_index, int to_kind, int to_index, int ship_class, int requester);
+// Recounts the pool and recomputes both teams' slot classes.
+void teamselect_refresh_slots();
+// A team select change request: applied on the host, passed on to the
+// server elsewhere.
+void teamselect_process_change_request(int from_kind, int from_index, int to_kind, int to_index, int ship_class,
+                                       int requester);
+// Server, before the briefing: binds every player to a ship of the player
+// wings; ends the netgame when a player is left without one.
+void teamselect_assign_players_to_ships();
+// After the briefing: the slots' classes and weapons become the mission's
+// ships; ships of emptied slots are removed and listed.
+void multi_build_slot_ships();
+// True when the name starts with the second team wing's name and not the
+// first's.
+bool teamselect_is_second_team_ship(const char *ship_name);
+// The team select packet: operation 0 team locked, 1 slot update.
+void send_team_select_update(int team, int operation, int sound);
+
+// Ships removed by multi_build_slot_ships, sent to the clients after the
+// briefing.
+#define MULTI_MAX_DELETED_SHIPS 24
+int multi_deleted_ship_count();
+int multi_deleted_ship(int index);
+
 #endif

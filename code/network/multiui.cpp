@@ -20,6 +20,29 @@ void multi_sync_close()
     ENGINE_STUB();
 }
 
+void multi_sync_start_countdown()
+{
+    ENGINE_STUB();
+}
+
+void multi_sync_set_countdown(int count)
+{
+    ENGINE_STUB();
+    (void)count;
+}
+
+void multi_sync_set_mission_loaded(int loaded)
+{
+    ENGINE_STUB();
+    (void)loaded;
+}
+
+int multi_sync_mission_loaded()
+{
+    ENGINE_STUB();
+    return 0;
+}
+
 void multi_stats_debrief_init()
 {
     ENGINE_STUB();

@@ -130,6 +130,14 @@ void multi_sync_init();
 void multi_sync_do();
 // Closes the mission sync screen.
 void multi_sync_close();
+// Starts the launch countdown once.
+void multi_sync_start_countdown();
+// The count last received in the launch countdown while the sync screen
+// is up, -1 before one.
+void multi_sync_set_countdown(int count);
+// Set by the mission load packet: the mission is loaded on this machine.
+void multi_sync_set_mission_loaded(int loaded);
+int multi_sync_mission_loaded();
 
 // The icons shared by the multiplayer screens, by index: 0 "DotRed",
 // 1 "DotGreen", 2 "OvalGreen", 3 "OvalGreen01", 4 "OvalRed", 5 "OvalRed01",
