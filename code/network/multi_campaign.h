@@ -10,8 +10,8 @@
  *   the index of its first entry, and a receiver stores only entries inside
  *   its own tables (MAX_CAMPAIGN_MISSIONS missions, the goal and event
  *   entries it allocated for the mission).
- * - A client applies campaign packets only from its server; the server
- *   ignores them.
+ * - Only a client applies campaign packets (the walk takes CAMPAIGN_UPDATE
+ *   only from its server); the server reads and ignores them.
  */
 #ifndef NETWORK_MULTI_CAMPAIGN_H
 #define NETWORK_MULTI_CAMPAIGN_H
