@@ -28,6 +28,8 @@
 #include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "playerman/player.h"
+#include "ship/ship.h"
+#include "support/mission_runner.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
@@ -886,6 +888,111 @@ TEST_F(MultiSync, CancelAndEscAskToLeaveAndKickRemovesTheSelectedPlayer)
     click(LIST_X + 50, LIST_Y + 2 * ROW + 3);
     click(469 + 20, 426 + 20);
     EXPECT_EQ(recorder_->texts("kick"), std::vector<std::string>{"3 1 0"});
+}
+
+}  // namespace
+
+namespace {
+
+// A standalone server with our cooperative mission's data: its pre-briefing
+// steps run with nothing drawn, through the real mission load, up to the
+// wait state it keeps while the briefing runs.
+class MultiSyncStandalone : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runner_ = std::make_unique<missionrunner::MissionRunner>();
+        runner_->use_bundled_data();
+        ASSERT_TRUE(runner_->start("mp-convoy.cv2")) << runner_->report_text();
+        saved_.reset(new testutil::SavedNetState());
+        saved_mode_ = game_mode;
+        net_clock_set(&clock_);
+        transport_.reset(new RecordingTransport());
+        recorder_.reset(new NetworkRecorder());
+        role_.reset(new NetRole(NetRole::SERVER));
+        game_mode |= GM_STANDALONE_SERVER;
+        net_player &self = net_players[0];
+        self.flags |= NPF_NETWORKING;
+        self.player_id = 100;
+        self.pilot = &pilots_[0];
+        std::strcpy(pilots_[0].callsign, "server");
+        netgame.server = &self;
+        std::strcpy(netgame.mission_name, "mp-convoy.cv2");
+        for (int i : {1, 2}) {
+            net_player &np = net_players[i];
+            np.flags = NPF_CONNECTED | NPF_MISSION_OK | (i == 1 ? NPF_HOST : 0);
+            np.player_id = (short)(100 + i);
+            np.reliable_socket = 10 + i;
+            np.addr = test_address(10 + i);
+            np.pilot = &pilots_[i];
+            std::strcpy(pilots_[i].callsign, i == 1 ? "Host" : "Beta");
+        }
+        netgame.host = &net_players[1];
+        gameseq_init();
+        gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_MISSION_SYNC));
+    }
+    void TearDown() override
+    {
+        if (gameseq_get_state() == GS_STATE_MULTI_MISSION_SYNC) {
+            multi_sync_close();
+        }
+        multi_sync_mode = MULTI_SYNC_NONE;
+        gameseq_set_dispatch(nullptr);
+        gameseq_init();
+        role_.reset();
+        recorder_.reset();
+        transport_.reset();
+        net_clock_set(nullptr);
+        game_mode = saved_mode_;
+        saved_.reset();
+    }
+    void clients_in(int state)
+    {
+        net_players[1].state = state;
+        net_players[2].state = state;
+    }
+
+    std::unique_ptr<missionrunner::MissionRunner> runner_;
+    std::unique_ptr<testutil::SavedNetState> saved_;
+    testutil::FakeNetClock clock_;
+    std::unique_ptr<RecordingTransport> transport_;
+    std::unique_ptr<NetworkRecorder> recorder_;
+    std::unique_ptr<NetRole> role_;
+    player pilots_[MAX_NET_PLAYERS] = {};
+    int saved_mode_ = 0;
+};
+
+TEST_F(MultiSyncStandalone, ItLoadsTheMissionAndWaitsOutTheBriefing)
+{
+    multi_sync_mode = MULTI_SYNC_PRE_BRIEFING;
+    gameseq_set_state(GS_STATE_STANDALONE_MAIN, 1);
+    gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
+    gameseq_process_events();
+    ASSERT_EQ(gameseq_get_state(), GS_STATE_MULTI_MISSION_SYNC);
+    EXPECT_EQ(Multi_sync.up, 0);
+    EXPECT_NE(net_players[0].state, NETPLAYER_STATE_MISSION_SYNC) << "a standalone server keeps its own state";
+
+    // Both clients hold the file (the sync's reset cleared the marks).
+    net_players[1].flags |= NPF_MISSION_OK;
+    net_players[2].flags |= NPF_MISSION_OK;
+    clients_in(NETPLAYER_STATE_MISSION_SYNC);
+    gameseq_process_events();
+    clients_in(NETPLAYER_STATE_CPOOL_ACK);
+    gameseq_process_events();
+    EXPECT_EQ(Multi_sync.server_steps, (uint)(MULTI_SYNC_STEP_FILESIG | MULTI_SYNC_STEP_CPOOL |
+                                              MULTI_SYNC_STEP_CPOOL_ACK | MULTI_SYNC_STEP_LOAD));
+    EXPECT_EQ(Multi_sync.mission_loaded, 1) << "the server loaded the mission itself";
+    EXPECT_EQ(net_players[0].state, NETPLAYER_STATE_MISSION_LOADED);
+    EXPECT_GE(ship_find_by_name("Alpha 1", 0), 0) << "the mission's ships are there";
+    EXPECT_EQ(recorder_->count("request_quit"), 0);
+
+    clients_in(NETPLAYER_STATE_MISSION_LOADED);
+    gameseq_process_events();
+    clients_in(NETPLAYER_STATE_SLOT_ACK);
+    gameseq_process_events();
+    gameseq_process_events();
+    EXPECT_EQ(netgame.state, NETGAME_STATE_BRIEFING);
+    EXPECT_EQ(gameseq_get_state(), GS_STATE_MULTI_STD_WAIT);
 }
 
 }  // namespace
