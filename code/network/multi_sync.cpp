@@ -823,7 +823,6 @@ void multi_sync_close()
 {
     switch (multi_sync_mode) {
     case MULTI_SYNC_POST_BRIEFING:
-        stop_countdown_anim();
         if (local_net_player && (local_net_player->flags & NPF_CONNECTED)) {
             for (net_player &np : net_players) {
                 np.mission_counters[0] = 0;
@@ -840,6 +839,9 @@ void multi_sync_close()
     default: break;
     }
 
+    // Only the post-briefing sync loads the animation; a mode changed under
+    // a running sync must not keep it.
+    stop_countdown_anim();
     if (Multi_sync.up) {
         if (Multi_sync.background >= 0) {
             bm_release(Multi_sync.background);
