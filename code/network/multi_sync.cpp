@@ -852,6 +852,9 @@ void multi_sync_close()
         Multi_sync.up = 0;
     }
     Multi_sync.launch_button_made = 0;
+    // Off the screen no countdown runs or shows.
+    Multi_sync.countdown = -1;
+    Multi_sync.countdown_timer = -1.0f;
 }
 
 void multi_sync_start_countdown()
