@@ -25,6 +25,7 @@
 #include "network/chatbox.h"
 #include "network/multi.h"
 #include "network/multi_campaign.h"
+#include "network/multi_dogfight.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ingame.h"
 #include "network/multi_log.h"
@@ -828,6 +829,9 @@ void multi_sync_close()
                 np.mission_counters[0] = 0;
                 np.mission_counters[1] = 0;
             }
+        }
+        if (netgame.type_flags & NG_TYPE_DOGFIGHT) {
+            dogfight_set_player_iffs();
         }
         break;
     case MULTI_SYNC_PRE_BRIEFING:
