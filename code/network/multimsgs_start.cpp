@@ -931,7 +931,7 @@ void multi_handle_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
     }
     for (int i = 0; i < count; i++) {
         object *obj = ship_object_by_netsig(classes[i].netsig);
-        if (obj && classes[i].ship_class < Num_ship_classes) {
+        if (obj && classes[i].ship_class < Num_ship_classes && Ships[obj->instance].ship_class != classes[i].ship_class) {
             ship_change_class(obj->instance, classes[i].ship_class, 0);
         }
     }
