@@ -574,7 +574,8 @@ void multi_send_wss_update(int team, const ubyte *block, int length)
 }
 
 // Reads the team's whole block into the loadout screens' records: 1 when it
-// was taken, 0 when its sender may not set it, -1 when it is malformed.
+// was taken, -1 when it was refused (its sender, or a block that does not
+// read).
 static int multi_apply_wss_block(int team, const ubyte *block, int length, int sender)
 {
     int read;
@@ -620,17 +621,19 @@ void multi_handle_wss_update(const ubyte *packet, packet_header_info *hinfo)
         return;
     }
     net_player *from = sender_of(hinfo);
-    // The block is the host's: on a standalone server only the host's is
-    // applied and passed on, unchanged, to the others.
-    const bool standalone = local_is_standalone_server();
-    const bool relay = standalone && is_host(from);
-    if (!local_net_player || !from || (standalone && !relay)) {
+    // The block is the host's: a client takes it from its server, a
+    // standalone server from its host, and passes it on unchanged to the
+    // others.
+    const bool relay = local_is_standalone_server() && is_host(from);
+    const bool from_server = from && (from->flags & NPF_SERVER) && !multi_is_server();
+    if (!local_net_player || (!relay && !from_server)) {
         multi_packet_done(r, hinfo);
         return;
     }
     if (!piece) {
-        if (multi_apply_wss_block(team, bytes, length, index_of(from)) < 0 && (from->flags & NPF_SERVER)) {
-            // The server's own block does not read: the packet is bad.
+        if (multi_apply_wss_block(team, bytes, length, index_of(from)) < 0) {
+            // A block from the one who may send it that does not read: the
+            // packet is bad.
             r.check_index(0, 0);
         }
         multi_packet_done(r, hinfo);
