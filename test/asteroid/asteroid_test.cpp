@@ -19,13 +19,15 @@
 #include "math/staticrand.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
-#include "network/multimsgs_internal.h"
 #include "network/multiutil.h"
 #include "object/objcollide.h"
 #include "particle/particle.h"
 #include "particle/particle_internal.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "support/flight_packets.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
 
 #include "../fireball/fireball_standin.h"
 #include "../sound/played_sounds.h"
@@ -857,8 +859,8 @@ TEST_F(AsteroidTest, ImpactExplosionOnlyForWeaponsWithoutTheirOwn)
     Asteroid_impact_explosion_radius = saved_radius;
 }
 
-// In a multiplayer game the server sends a notice for each hit, fragment,
-// wrap and throw; a client sends none, still takes the damage, but makes no
+// In a multiplayer game the server sends its clients an ASTEROID_INFO for
+// each hit, fragment, wrap and throw (unreliably); a client sends none, still takes the damage, but makes no
 // fragments, wraps nothing and throws nothing.
 TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
 {
@@ -870,7 +872,20 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
 
     for (const bool server : {true, false}) {
         SCOPED_TRACE(server ? "server" : "client");
-        memset(Multi_notices_sent, 0, sizeof(Multi_notices_sent));
+        testutil::SavedNetState saved_net;
+        testutil::RecordingTransport transport;
+        testutil::add_flight_client(1, 7, 2, 3);
+        netgame.server_addr = testutil::test_address(9);
+        // The notices by sub-code (hit 3, fragment 1, moved 2).
+        const auto notices = [&](int sub_code) {
+            multi_flush_send_buffers();
+            int n = 0;
+            for (const auto &p : testutil::flight_packets_of(transport, 0x19)) {
+                EXPECT_FALSE(p.reliable);
+                n += p.bytes[1] == sub_code;
+            }
+            return n;
+        };
         if (server) {
             become_server(0);
         } else {
@@ -899,19 +914,18 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
         const int thrown = (int)(rocks().size() - before_throw);
 
         if (server) {
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_HIT], 2);
+            EXPECT_EQ(notices(3), 2);
             EXPECT_GE(children, 2);
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_FRAGMENT], children);
+            EXPECT_EQ(notices(1), children);
             EXPECT_NE(wanderer->pos.x, out_of_box.x);
             EXPECT_EQ(thrown, 1);
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_MOVED], 2);
+            EXPECT_EQ(notices(2), 2);
         } else {
             EXPECT_EQ(children, 0);
             EXPECT_FLOAT_EQ(wanderer->pos.x, out_of_box.x);
             EXPECT_EQ(thrown, 0);
-            for (int n : Multi_notices_sent) {
-                EXPECT_EQ(n, 0);
-            }
+            multi_flush_send_buffers();
+            EXPECT_TRUE(testutil::flight_packets(transport).empty());
         }
         EXPECT_NE(parent->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
         for (object *obj : rocks()) {
