@@ -105,6 +105,14 @@ std::vector<FlightPacket> flight_packets_of(const RecordingTransport &transport,
     return out;
 }
 
+std::vector<FlightPacket> FlightRecorder::sent()
+{
+    multi_flush_send_buffers();
+    std::vector<FlightPacket> out = flight_packets(transport_);
+    transport_.clear();
+    return out;
+}
+
 void add_flight_client(int index, short id, int host, int socket)
 {
     net_player &np = net_players[index];

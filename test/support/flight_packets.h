@@ -6,6 +6,7 @@
 #define TEST_SUPPORT_FLIGHT_PACKETS_H
 
 #include "globalincs/pstypes.h"
+#include "support/net_state.h"
 #include "support/recording_transport.h"
 
 #include <vector>
@@ -31,6 +32,24 @@ std::vector<FlightPacket> flight_packets_of(const RecordingTransport &transport,
 // Makes net player index a connected client (id, address 10.0.0.host,
 // reliable socket) flying nothing.
 void add_flight_client(int index, short id, int host, int socket);
+
+// For its lifetime: the recording transport and, with the net players and
+// netgame saved and cleared, a connected client at net player 1 (id 2,
+// 10.0.0.2, reliable socket 5) for a server's sends to reach. Make it before
+// a NetRole, which then sets up the local entry.
+class FlightRecorder {
+public:
+    FlightRecorder() { add_flight_client(1, 2, 2, 5); }
+    // Flushes the send buffers; the in-flight packets sent since the last
+    // call (or clear).
+    std::vector<FlightPacket> sent();
+    void clear() { transport_.clear(); }
+    RecordingTransport &transport() { return transport_; }
+
+private:
+    SavedNetState saved_;
+    RecordingTransport transport_;
+};
 
 }  // namespace testutil
 
