@@ -18,6 +18,7 @@
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "hud/hud.h"
+#include "hud/hud_internal.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
 #include "model/model.h"
@@ -31,6 +32,7 @@
 #include "support/recording_transport.h"
 #include "support/test_world.h"
 #include "weapon/beam.h"
+#include "weapon/emp.h"
 #include "weapon/weapon.h"
 
 #include <gtest/gtest.h>
@@ -577,4 +579,235 @@ TEST_F(FlightPackets, ASquadOrderFromAClientIsGivenOnTheServer)
     }
 }
 
+// Little-endian bytes of a signature.
+std::vector<ubyte> sig_bytes(ushort sig)
+{
+    return {(ubyte)(sig & 0xFF), (ubyte)(sig >> 8)};
+}
+
+std::vector<ubyte> packet(ubyte type, std::initializer_list<std::vector<ubyte>> fields)
+{
+    std::vector<ubyte> out{type};
+    for (const std::vector<ubyte> &f : fields) {
+        out.insert(out.end(), f.begin(), f.end());
+    }
+    return out;
+}
+
+std::vector<ubyte> float_bytes(float v)
+{
+    std::vector<ubyte> out(4);
+    std::memcpy(out.data(), &v, 4);
+    return out;
+}
+
+std::vector<ubyte> int_bytes(int v)
+{
+    std::vector<ubyte> out(4);
+    std::memcpy(out.data(), &v, 4);
+    return out;
+}
+
+// A homing change names the weapon's new target and its subsystem; a second
+// signature that names nothing leaves the old target, and a first that is
+// not a weapon's changes nothing.
+TEST_F(FlightPackets, AHomingChangeRetargetsTheMissile)
+{
+    start_scene();
+    become_client();
+    multi_netsig_set(0x8100, MULTI_SIG_NON_PERMANENT);
+    const int missile = weapon_create(&obj_array[alpha1_].pos, nullptr, weapon_class_lookup_by_name("Hornet Missile"),
+                                      alpha1_);
+    ASSERT_GE(missile, 0);
+    ASSERT_EQ(obj_array[missile].net_signature, 0x8100);
+    weapon_instance *wp = &Weapons[obj_array[missile].instance];
+    ship *cship = world_->ship_of(citadel_);
+    const int sensors = ship_get_subsys_index(ship_find_subsys_by_name(cship, "sensors"), citadel_);
+    receive_packet(packet(0xA9, {sig_bytes(0x8100), sig_bytes(SIG_CITADEL), {(ubyte)sensors}}), SERVER_HOST, false);
+    EXPECT_EQ(wp->homing_object, &obj_array[citadel_]);
+    EXPECT_EQ(wp->target_num, citadel_);
+    EXPECT_EQ(wp->homing_subsys, ship_find_subsys_by_name(cship, "sensors"));
+    receive_packet(packet(0xA9, {sig_bytes(0x8100), sig_bytes(0x7777), {0xFF}}), SERVER_HOST, false);
+    EXPECT_EQ(wp->homing_object, &obj_array[citadel_]);
+    receive_packet(packet(0xA9, {sig_bytes(SIG_ALPHA2), sig_bytes(SIG_ALPHA1), {0xFF}}), SERVER_HOST, false);
+    EXPECT_EQ(wp->homing_object, &obj_array[citadel_]);
+
+    // The server's notice of a detonation blows it up; one naming a ship
+    // does nothing.
+    receive_packet(packet(0xD1, {sig_bytes(SIG_ALPHA2)}), SERVER_HOST, false);
+    EXPECT_EQ(world_->ship_of(alpha2_)->flags & SHIP_DYING, 0u);
+    receive_packet(packet(0xD1, {sig_bytes(0x8100)}), SERVER_HOST, false);
+    EXPECT_NE(obj_array[missile].flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+}
+
+// "Evaded" flashes when the server says the local player's countermeasure
+// drew a missile off; an EMP hit on the local player starts its local effect
+// unless it only watches, and puts the ship under EMP in every case.
+TEST_F(FlightPackets, EvadedNoticeAndEmpOnTheLocalShip)
+{
+    start_scene();
+    become_client();
+    world_->set_player_pointers(alpha1_);
+    Hud_text_flash[0] = 0;
+    receive_packet({0xDA}, SERVER_HOST, false);
+    EXPECT_STREQ(Hud_text_flash, "Evaded");
+
+    for (const bool observer : {true, false}) {
+        emp_level_init();
+        world_->ship_of(alpha1_)->emp_intensity = -1.0f;
+        if (observer) {
+            local_net_player->flags |= NPF_OBSERVER;
+        } else {
+            local_net_player->flags &= ~NPF_OBSERVER;
+        }
+        receive_packet(packet(0xEB, {sig_bytes(SIG_ALPHA1), float_bytes(200.0f), float_bytes(4.0f)}), SERVER_HOST,
+                       false);
+        EXPECT_EQ(emp_active_local() != 0, !observer) << (observer ? "observer" : "player");
+        EXPECT_GT(world_->ship_of(alpha1_)->emp_intensity, 0.0f);
+    }
+    local_net_player->flags &= ~NPF_OBSERVER;
+}
+
+// A primary weapon's hit the server reports pushes the local player's ship;
+// a secondary weapon's class is refused.
+TEST_F(FlightPackets, APrimaryHitPushesTheLocalShip)
+{
+    start_scene();
+    become_client();
+    world_->set_player_pointers(alpha1_);
+    const vec3d hit = {obj_array[alpha1_].pos.x + 3.0f, obj_array[alpha1_].pos.y, obj_array[alpha1_].pos.z};
+    const auto hit_packet = [&](const char *weapon) {
+        std::vector<ubyte> p{0x1A, (ubyte)weapon_class_lookup_by_name(weapon), 40, 0};
+        for (const float f : {0.0f, 0.0f, 5000.0f, hit.x, hit.y, hit.z}) {
+            const auto b = float_bytes(f);
+            p.insert(p.end(), b.begin(), b.end());
+        }
+        return p;
+    };
+    obj_array[alpha1_].phys_info.vel = vmd_zero_vector;
+    obj_array[alpha1_].phys_info.rotvel = vmd_zero_vector;
+    receive_packet(hit_packet("Hornet Missile"), SERVER_HOST, false);
+    EXPECT_EQ(obj_array[alpha1_].phys_info.vel.z, 0.0f);
+    receive_packet(hit_packet("Red Laser"), SERVER_HOST, false);
+    EXPECT_GT(obj_array[alpha1_].phys_info.vel.z, 0.0f);
+}
+
+// The mission's AI class change: "NO-SUBSYS" names the ship's own class, a
+// name the ship's subsystem of that name, and an unknown name changes
+// nothing.
+TEST_F(FlightPackets, AiClassChangesReachTheShipOrItsSubsystem)
+{
+    start_scene();
+    become_client();
+    ship *cship = world_->ship_of(citadel_);
+    ship_subsys *sensors = ship_find_subsys_by_name(cship, "sensors");
+    ASSERT_NE(sensors, nullptr);
+    const auto class_packet = [](const std::string &name, int ai_class) {
+        std::vector<ubyte> p = packet(0xEF, {sig_bytes(SIG_CITADEL), int_bytes((int)name.size())});
+        p.insert(p.end(), name.begin(), name.end());
+        const auto c = int_bytes(ai_class);
+        p.insert(p.end(), c.begin(), c.end());
+        return p;
+    };
+    const int sensors_class = sensors->ai_class;
+    receive_packet(class_packet("NO-SUBSYS", 1), SERVER_HOST, true);
+    EXPECT_EQ(world_->ai_of(citadel_)->ai_class, 1);
+    EXPECT_EQ(sensors->ai_class, sensors_class);
+    receive_packet(class_packet("no such subsystem", 2), SERVER_HOST, true);
+    EXPECT_EQ(world_->ai_of(citadel_)->ai_class, 1);
+    EXPECT_EQ(sensors->ai_class, sensors_class);
+    receive_packet(class_packet("sensors", 2), SERVER_HOST, true);
+    EXPECT_EQ(sensors->ai_class, 2);
+    EXPECT_EQ(world_->ai_of(citadel_)->ai_class, 1);
+    receive_packet(class_packet("sensors", 999), SERVER_HOST, true);
+    EXPECT_EQ(sensors->ai_class, 2);
+}
+
+// A secondary shot without a weapon signature is the remote detonation: the
+// signature counter stays, and the ship's AI target is its own again after
+// the shot the server aimed.
+TEST_F(FlightPackets, ASecondaryShotLeavesTheShipsOwnTarget)
+{
+    start_scene();
+    become_client();
+    ai_info *aip = world_->ai_of(alpha1_);
+    aip->target_obj = alpha2_;
+    aip->target_sig = obj_array[alpha2_].signature;
+    // (With no remote-detonating weapon out, the ship fires one of its own
+    // numbering: the counter was left as it was.)
+    multi_netsig_set(0x8500, MULTI_SIG_NON_PERMANENT);
+    receive_packet(packet(0xA0, {sig_bytes(SIG_ALPHA1), sig_bytes(0), {0x00}, sig_bytes(SIG_CITADEL), {0xFF}}),
+                   SERVER_HOST, false);
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        if (obj_array[i].type == OBJ_WEAPON && obj_array[i].parent == alpha1_) {
+            EXPECT_EQ(obj_array[i].net_signature, 0x8500);
+        }
+    }
+    EXPECT_EQ(aip->target_obj, alpha2_);
+    world_->ship_of(alpha1_)->weapons.next_secondary_fire_stamp[0] = timestamp(0);
+
+    // With one, the missile takes the server's signature.
+    receive_packet(packet(0xA0, {sig_bytes(SIG_ALPHA1), sig_bytes(0x9000), {0x00}, sig_bytes(SIG_CITADEL), {0xFF}}),
+                   SERVER_HOST, false);
+    EXPECT_EQ(aip->target_obj, alpha2_);
+    bool found = false;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        found = found || (obj_array[i].type == OBJ_WEAPON && obj_array[i].net_signature == 0x9000 &&
+                          obj_array[i].parent == alpha1_);
+    }
+    EXPECT_TRUE(found);
+}
+
+// A turret's angles travel as whole radians: 2.9 arrives as 2.0.
+TEST_F(FlightPackets, TurretAnglesTravelAsWholeRadians)
+{
+    start_scene();
+    become_server();
+    ship_subsys *turret = ship_find_subsys_by_name(world_->ship_of(citadel_), "turret01");
+    ASSERT_NE(turret, nullptr);
+    vec3d pos, dir;
+    turret_get_gun_position(&obj_array[citadel_], turret, &pos, &dir, 1, nullptr);
+    const int shot = weapon_create(&pos, nullptr, weapon_class_lookup_by_name("Turret Laser"), citadel_);
+    ASSERT_GE(shot, 0);
+    turret->base_instance.angles.h = 2.9f;
+    turret->barrel_instance.angles.p = -1.7f;
+    const int index = ship_get_subsys_index(turret, citadel_);
+    send_turret_fired(citadel_, index, shot);
+    const auto sent = of_type(frame(), 0xA3);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ((short)(sent[0][14] | (sent[0][15] << 8)), 2);
+    EXPECT_EQ((short)(sent[0][16] | (sent[0][17] << 8)), -1);
+
+    start_scene();
+    become_client();
+    turret = ship_find_subsys_by_name(world_->ship_of(citadel_), "turret01");
+    int before = 0;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        before += obj_array[i].type == OBJ_WEAPON;
+    }
+    receive_packet(sent[0], SERVER_HOST, false);
+    EXPECT_FLOAT_EQ(turret->base_instance.angles.h, 2.0f);
+    EXPECT_FLOAT_EQ(turret->barrel_instance.angles.p, -1.0f);
+    int after = 0;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        after += obj_array[i].type == OBJ_WEAPON;
+    }
+    EXPECT_EQ(after, before + 1);
+}
+
+// A client still joining in progress deletes a ship the server killed at
+// once, with no death roll; a departure starts the ship's warp-out.
+TEST_F(FlightPackets, KillsOfAJoiningClientAndDepartures)
+{
+    start_scene();
+    become_client();
+    receive_packet(packet(0xC5, {sig_bytes(SIG_CITADEL)}), SERVER_HOST, true);
+    EXPECT_NE(world_->ship_of(citadel_)->flags & SHIP_DEPART_WARP, 0u);
+
+    local_net_player->flags |= NPF_INGAME_JOIN;
+    const std::vector<ubyte> kill = packet(0xD2, {sig_bytes(SIG_ALPHA2), sig_bytes(SIG_ALPHA1), sig_bytes(0),
+                                                  float_bytes(1.0f), {0, 0x2, 0}});
+    receive_packet(kill, SERVER_HOST, true);
+    EXPECT_NE(obj_array[alpha2_].type, OBJ_SHIP);
+}
 }  // namespace
