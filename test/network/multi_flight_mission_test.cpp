@@ -1,0 +1,176 @@
+// Ship life-cycle packets in our cooperative mission, played by the mission
+// runner through the game's frame: the server's run records what it sends
+// its client frame by frame while the raiders arrive as a wing's wave and
+// one of them dies; a client's run of the same mission replays those frames
+// and has the same raiders under the same signatures, the dead one dying
+// with the same debris signatures. (The engine's tables are global: the two
+// machines are two runs.)
+
+#include "network/multimsgs.h"
+
+#include "globalincs/gamemode.h"
+#include "mission/missionparse.h"
+#include "network/multi.h"
+#include "network/multi_packet.h"
+#include "network/multiutil.h"
+#include "object/object.h"
+#include "ship/ship.h"
+#include "support/flight_packets.h"
+#include "support/mission_runner.h"
+#include "support/net_role.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using missionrunner::MissionRunner;
+using testutil::RecordingTransport;
+using testutil::test_address;
+
+const int SERVER_HOST = 9;
+
+struct Sent {
+    bool reliable;
+    std::vector<ubyte> bytes;
+};
+
+// The raiders' signatures and states as one run ends.
+struct Raider {
+    int signature = -1;
+    bool dying = false;
+    int debris_sig = -1;
+};
+
+std::map<std::string, Raider> raiders()
+{
+    std::map<std::string, Raider> out;
+    for (int i = 0; i < MAX_SHIPS; i++) {
+        const ship &s = Ships[i];
+        if (s.objnum < 0 || std::string(s.ship_name).rfind("Raider", 0) != 0) {
+            continue;
+        }
+        Raider r;
+        r.signature = obj_array[s.objnum].net_signature;
+        r.dying = (s.flags & SHIP_DYING) != 0;
+        r.debris_sig = s.debris_net_sig;
+        out[s.ship_name] = r;
+    }
+    return out;
+}
+
+// Every machine starts its netgame with the signature counters at their
+// kinds' first values.
+void reset_signature_counters()
+{
+    multi_netsig_set(1, MULTI_SIG_SHIP);
+    multi_netsig_set(0x4000, MULTI_SIG_DEBRIS);
+    multi_netsig_set(0x6000, MULTI_SIG_ASTEROID);
+    multi_netsig_set(0x8000, MULTI_SIG_NON_PERMANENT);
+}
+
+// How many packets of the type a send holds (other families stepped over a
+// byte at a time).
+int count_of(const std::vector<ubyte> &bytes, ubyte type)
+{
+    int n = 0;
+    for (int at = 0; at < (int)bytes.size();) {
+        const int len = testutil::flight_packet_length(bytes.data() + at, (int)bytes.size() - at);
+        if (len <= 0) {
+            at++;
+            continue;
+        }
+        n += bytes[at] == type;
+        at += len;
+    }
+    return n;
+}
+
+bool raider_present()
+{
+    return !raiders().empty();
+}
+
+TEST(FlightMission, RaidersArriveAsAWaveAndDieAlikeOnTheClient)
+{
+    std::vector<std::vector<Sent>> frames;
+    std::map<std::string, Raider> server_raiders;
+    int waves = 0, kills = 0;
+    {
+        testutil::SavedNetState saved;
+        RecordingTransport transport;
+        const testutil::NetRole role(testutil::NetRole::SERVER);
+        netgame.type_flags = NG_TYPE_COOP;
+        testutil::add_flight_client(1, 2, 2, 5);
+        MissionRunner runner;
+        runner.use_bundled_data();
+        runner.set_multiplayer(true);
+        reset_signature_counters();
+        ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+        int after_arrival = -1;
+        for (int f = 0; f < 30 * 40 && after_arrival < 30; f++) {
+            runner.step(1);
+            if (after_arrival < 0 && raider_present()) {
+                after_arrival = 0;
+            } else if (after_arrival >= 0 && ++after_arrival == 10) {
+                runner.kill_ship("Raider B");
+            }
+            transport.clear();
+            multi_flush_send_buffers();
+            std::vector<Sent> sends;
+            for (const RecordingTransport::Sent &s : transport.sent()) {
+                sends.push_back({s.reliable, s.bytes});
+            }
+            for (const Sent &s : sends) {
+                waves += count_of(s.bytes, 0xD3);
+                kills += count_of(s.bytes, 0xD2);
+            }
+            frames.push_back(sends);
+        }
+        ASSERT_GE(after_arrival, 0) << "the raiders never came";
+        server_raiders = raiders();
+    }
+    EXPECT_GE(waves, 1);
+    EXPECT_GE(kills, 1);
+    ASSERT_EQ(server_raiders.size(), 3u);
+    ASSERT_TRUE(server_raiders["Raider B"].dying);
+
+    {
+        testutil::SavedNetState saved;
+        RecordingTransport transport;
+        const testutil::NetRole role(testutil::NetRole::CLIENT);
+        netgame.type_flags = NG_TYPE_COOP;
+        testutil::add_flight_client(1, 1, SERVER_HOST, 5);
+        net_players[1].flags |= NPF_SERVER;
+        netgame.server_addr = test_address(SERVER_HOST);
+        MissionRunner runner;
+        runner.use_bundled_data();
+        runner.set_multiplayer(true);
+        reset_signature_counters();
+        ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+        const net_addr from = test_address(SERVER_HOST);
+        for (const std::vector<Sent> &sends : frames) {
+            runner.step(1);
+            for (const Sent &s : sends) {
+                multi_process_packet_buffer(s.bytes.data(), (int)s.bytes.size(), &from, s.reliable ? 1 : 0);
+            }
+        }
+        const std::map<std::string, Raider> client_raiders = raiders();
+        ASSERT_EQ(client_raiders.size(), server_raiders.size());
+        for (const auto &entry : server_raiders) {
+            SCOPED_TRACE(entry.first);
+            const auto it = client_raiders.find(entry.first);
+            ASSERT_NE(it, client_raiders.end());
+            EXPECT_EQ(it->second.signature, entry.second.signature);
+            EXPECT_EQ(it->second.dying, entry.second.dying);
+            EXPECT_EQ(it->second.debris_sig, entry.second.debris_sig);
+        }
+    }
+}
+
+}  // namespace
