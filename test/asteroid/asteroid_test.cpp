@@ -937,6 +937,77 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
     (void)cruiser;
 }
 
+// The server's break-up reaches a client as the hit and one fragment notice
+// per piece: the client, replaying them, has the same pieces under the same
+// signatures where the server has them.
+TEST_F(AsteroidTest, AClientMakesTheServersFragmentsUnderItsSignatures)
+{
+    Asteroid_field.initial_count = 1;
+    struct piece {
+        int signature, type;
+        vec3d pos;
+    };
+    std::vector<std::vector<ubyte>> sent;
+    std::vector<piece> server_pieces;
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        testutil::SavedNetState saved_net;
+        testutil::RecordingTransport transport;
+        if (server) {
+            become_server(0);
+            testutil::add_flight_client(1, 2, 2, 5);
+        } else {
+            become_client();
+            testutil::add_flight_client(1, 1, 9, 5);
+            net_players[1].flags |= NPF_SERVER;
+            netgame.server_addr = testutil::test_address(9);
+        }
+        multi_netsig_set(0x6000, MULTI_SIG_ASTEROID);
+        object *parent = rock_at({0.0f, 0.0f, 500.0f});
+        ASSERT_NE(parent, nullptr);
+        ASSERT_EQ(parent->net_signature, 0x6000);
+        if (server) {
+            asteroid_hit(parent, nullptr, nullptr, 1e6f);
+            timestamp_set_ticker(timestamp_now() + 5000);
+            asteroid_break_up_check(parent, flFrametime);
+            multi_flush_send_buffers();
+            for (const auto &s : transport.sent()) {
+                sent.push_back(s.bytes);
+            }
+        } else {
+            const net_addr from = testutil::test_address(9);
+            for (const auto &bytes : sent) {
+                multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &from, 0);
+            }
+        }
+        std::vector<piece> pieces;
+        for (object *obj : rocks()) {
+            if (obj != parent) {
+                pieces.push_back({obj->net_signature, rec(obj)->type_index, obj->pos});
+            }
+        }
+        if (server) {
+            ASSERT_GE(pieces.size(), 2u);
+            server_pieces = pieces;
+        } else {
+            ASSERT_EQ(pieces.size(), server_pieces.size());
+            for (size_t i = 0; i < pieces.size(); i++) {
+                EXPECT_EQ(pieces[i].signature, server_pieces[i].signature);
+                EXPECT_EQ(pieces[i].type, server_pieces[i].type);
+                EXPECT_NEAR(pieces[i].pos.x, server_pieces[i].pos.x, 0.01f);
+                EXPECT_NEAR(pieces[i].pos.z, server_pieces[i].pos.z, 0.01f);
+            }
+            // The hit took the server's damage here too.
+            EXPECT_LT(parent->hull_strength, 0.0f);
+        }
+        for (object *obj : rocks()) {
+            obj_delete(OBJ_INDEX(obj));
+        }
+        obj_delete(OBJ_INDEX(parent));
+        leave_multiplayer();
+    }
+}
+
 // Through the world's own collision pass: a laser striking a rock takes its
 // damage off the rock's hull and is spent; a fighter flying into a rock
 // damages both.

@@ -655,6 +655,50 @@ TEST_F(DebrisTest, HullPiecesAreShotAndRammedInTheWorld)
     world.release_controls(rammer);
 }
 
+// A client takes the server's debris notices: a move puts the piece where
+// the server has it, a destruction blows it up here too (a client's own hit
+// would only show sparks), and a notice for an unknown piece changes nothing.
+TEST_F(DebrisTest, AClientFollowsTheServersDebrisNotices)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    hull->net_signature = 0x4321;
+    testutil::SavedNetState saved_net;
+    become_client();
+    testutil::add_flight_client(1, 1, 9, 5);
+    net_players[1].flags |= NPF_SERVER;
+    netgame.server_addr = testutil::test_address(9);
+    const net_addr from = testutil::test_address(9);
+    const auto receive = [&](const std::vector<ubyte> &bytes) {
+        multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &from, 0);
+    };
+    std::vector<ubyte> move{0x13, 0x21, 0x43, 1};
+    const float fields[] = {10.0f, 20.0f, 30.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    for (float f : fields) {
+        ubyte b[4];
+        std::memcpy(b, &f, 4);
+        move.insert(move.end(), b, b + 4);
+    }
+    move.push_back(0);  // signs of the rebuilt orientation
+    for (float f : {0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f}) {
+        ubyte b[4];
+        std::memcpy(b, &f, 4);
+        move.insert(move.end(), b, b + 4);
+    }
+    ASSERT_EQ(move.size(), 57u);
+    receive(move);
+    EXPECT_FLOAT_EQ(hull->pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(hull->pos.z, 30.0f);
+    EXPECT_FLOAT_EQ(hull->phys_info.vel.z, 5.0f);
+
+    receive({0x13, 0x22, 0x43, 3});  // unknown piece
+    EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    receive({0x13, 0x21, 0x43, 3});
+    EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    leave_multiplayer();
+}
+
 // In a multiplayer game the server reports a hit that a piece survived
 // (DEBRIS_STATE code 1, with where the piece is) and a destroyed hull piece
 // (code 3) to its clients, unreliably; a client's hit shows sparks and
