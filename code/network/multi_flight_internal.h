@@ -9,7 +9,8 @@
 //   its object, a weapon in a weapon slot below MAX_WEAPONS.
 // - A notice a client may originate (its own shots, its own self-destruct)
 //   is taken by the server only from the connected, non-observer player who
-//   flies the named ship.
+//   flies the named ship. The notices only a server sends are consumed and
+//   dropped by a server that receives one.
 #ifndef NETWORK_MULTI_FLIGHT_INTERNAL_H
 #define NETWORK_MULTI_FLIGHT_INTERNAL_H
 

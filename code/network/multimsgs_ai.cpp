@@ -58,7 +58,7 @@ void multi_handle_subsystem_destroyed(const ubyte *packet, packet_header_info *h
     const int index = r.get_ubyte();
     const vec3d local = r.get_vector();
     multi_packet_done(r, hinfo);
-    if (r.failed() || !std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) {
+    if (r.failed() || multi_is_server() || !std::isfinite(local.x) || !std::isfinite(local.y) || !std::isfinite(local.z)) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);
@@ -129,13 +129,14 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
 }
 
 // Whether the machine may take the cargo notice about the ship: a client
-// from its server always; the server from a client only when it reveals
+// from its server only; the server from a client only when it reveals
 // the cargo of the ship that client's own ship has targeted (a client hides
 // nothing: only the mission does).
 static bool cargo_notice_allowed(const packet_header_info *hinfo, const object *objp, bool reveal)
 {
     if (!multi_is_server()) {
-        return true;
+        const int from = multi_player_index_by_id(hinfo->id);
+        return from >= 0 && from < MAX_NET_PLAYERS && (net_players[from].flags & NPF_SERVER);
     }
     if (!reveal) {
         return false;
@@ -240,7 +241,7 @@ void multi_handle_ai_class_set(const ubyte *packet, packet_header_info *hinfo)
     r.get_string(name, (int)sizeof(name));
     const int ai_class = r.get_int();
     multi_packet_done(r, hinfo);
-    if (r.failed() || ai_class < -1 || ai_class >= Num_ai_classes) {
+    if (r.failed() || multi_is_server() || ai_class < -1 || ai_class >= Num_ai_classes) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);
@@ -278,7 +279,7 @@ void multi_handle_support_ship_update(const ubyte *packet, packet_header_info *h
     const ushort sig = r.get_ushort();
     r.get_ushort();  // the support ship: no code a server sends names one
     multi_packet_done(r, hinfo);
-    if (r.failed() || (local_net_player && (local_net_player->flags & NPF_WARPING_OUT))) {
+    if (r.failed() || multi_is_server() || (local_net_player && (local_net_player->flags & NPF_WARPING_OUT))) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);
@@ -376,7 +377,7 @@ void multi_handle_ai_state_update(const ubyte *packet, packet_header_info *hinfo
         break;
     }
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);

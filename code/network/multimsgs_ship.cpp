@@ -69,7 +69,7 @@ void multi_handle_ship_create(const ubyte *packet, packet_header_info *hinfo)
         pos = r.get_vector();
     }
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     if (support == 0) {
@@ -125,7 +125,7 @@ void multi_handle_wing_wave_create(const ubyte *packet, packet_header_info *hinf
     const int arrived_before = r.get_int();
     const int wave = r.get_int();
     multi_packet_done(r, hinfo);
-    if (r.failed() || wingnum < 0 || wingnum >= Num_wings || wingnum >= MAX_WINGS) {
+    if (r.failed() || multi_is_server() || wingnum < 0 || wingnum >= Num_wings || wingnum >= MAX_WINGS) {
         return;
     }
     wing_record *wingp = &Wings[wingnum];
@@ -159,7 +159,7 @@ void multi_handle_reinforcement_ready(const ubyte *packet, packet_header_info *h
     packet_reader r(packet, hinfo);
     const int index = r.get_int();
     multi_packet_done(r, hinfo);
-    if (r.failed() || index < 0 || index >= Num_reinforcements || index >= MAX_REINFORCEMENTS) {
+    if (r.failed() || multi_is_server() || index < 0 || index >= Num_reinforcements || index >= MAX_REINFORCEMENTS) {
         return;
     }
     Reinforcements[index].flags |= REINFORCEMENT_AVAILABLE;
@@ -182,7 +182,7 @@ void multi_handle_ship_departed(const ubyte *packet, packet_header_info *hinfo)
     packet_reader r(packet, hinfo);
     const ushort sig = r.get_ushort();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);
@@ -260,7 +260,7 @@ void multi_handle_ship_kill(const ubyte *packet, packet_header_info *hinfo)
         r.get_string(killer_name, NAME_LENGTH);
     }
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);
@@ -355,7 +355,7 @@ void multi_handle_primary_hit(const ubyte *packet, packet_header_info *hinfo)
     vec3d impulse = r.get_vector();
     vec3d hitpos = r.get_vector();
     multi_packet_done(r, hinfo);
-    if (r.failed() || weapon_class >= Num_weapon_types || Weapon_classes[weapon_class].subtype != WEAPON_SUBTYPE_PRIMARY) {
+    if (r.failed() || multi_is_server() || weapon_class >= Num_weapon_types || Weapon_classes[weapon_class].subtype != WEAPON_SUBTYPE_PRIMARY) {
         return;
     }
     if (!player_obj || player_obj->type != OBJ_SHIP) {
@@ -417,7 +417,7 @@ void multi_handle_debris_state(const ubyte *packet, packet_header_info *hinfo)
         rotvel = r.get_vector();
     }
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *objp = multi_object_by_netsig(sig);
@@ -527,7 +527,7 @@ void multi_handle_asteroid_info(const ubyte *packet, packet_header_info *hinfo)
         const int type = r.get_ubyte();
         const vec3d dir = r.get_vector();
         multi_packet_done(r, hinfo);
-        if (r.failed()) {
+        if (r.failed() || multi_is_server()) {
             return;
         }
         multi_netsig_set(child_sig, MULTI_SIG_ASTEROID);
@@ -542,7 +542,7 @@ void multi_handle_asteroid_info(const ubyte *packet, packet_header_info *hinfo)
         const vec3d pos = r.get_vector();
         const vec3d vel = r.get_vector();
         multi_packet_done(r, hinfo);
-        if (r.failed()) {
+        if (r.failed() || multi_is_server()) {
             return;
         }
         object *objp = asteroid_by_netsig(sig);
@@ -559,7 +559,7 @@ void multi_handle_asteroid_info(const ubyte *packet, packet_header_info *hinfo)
         const vec3d pos = r.get_vector();
         const float damage = r.get_float();
         multi_packet_done(r, hinfo);
-        if (r.failed()) {
+        if (r.failed() || multi_is_server()) {
             return;
         }
         object *objp = asteroid_by_netsig(sig);

@@ -224,7 +224,7 @@ void multi_handle_secondary_fired(const ubyte *packet, packet_header_info *hinfo
     const ushort target_sig = r.get_ushort();
     const int subsys = r.get_byte();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *objp = nullptr;
@@ -433,7 +433,7 @@ void multi_handle_turret_fired(const ubyte *packet, packet_header_info *hinfo)
     const int heading = r.get_short();
     const int pitch = r.get_short();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     vec3d pos, gun_dir;
@@ -451,7 +451,7 @@ void multi_handle_turret_flak_fired(const ubyte *packet, packet_header_info *hin
     const int pitch = r.get_short();
     const float range = r.get_float();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     vec3d pos, gun_dir;
@@ -504,7 +504,7 @@ void multi_handle_homing_target(const ubyte *packet, packet_header_info *hinfo)
     const ushort target_sig = r.get_ushort();
     const int subsys = r.get_byte();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *wobj = flight_weapon_by_netsig(weapon_sig);
@@ -562,7 +562,7 @@ void multi_handle_beam_fired(const ubyte *packet, packet_header_info *hinfo)
     ubyte info[BEAM_INFO_SIZE];
     r.get_bytes(info, BEAM_INFO_SIZE);
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     // The plan without the padding after its shot count.
@@ -624,7 +624,7 @@ void multi_handle_weapon_detonate(const ubyte *packet, packet_header_info *hinfo
     packet_reader r(packet, hinfo);
     const ushort sig = r.get_ushort();
     multi_packet_done(r, hinfo);
-    if (r.failed()) {
+    if (r.failed() || multi_is_server()) {
         return;
     }
     object *wobj = flight_weapon_by_netsig(sig);
@@ -650,6 +650,9 @@ void multi_handle_countermeasure_result(const ubyte *packet, packet_header_info 
 {
     packet_reader r(packet, hinfo);
     multi_packet_done(r, hinfo);
+    if (multi_is_server()) {
+        return;
+    }
     hud_start_text_flash(XSTR("Evaded", 1430), EVADED_FLASH_MS);
     if (Snds && EVADED_SOUND < Num_game_sounds) {
         snd_play(&Snds[EVADED_SOUND]);
@@ -677,7 +680,7 @@ void multi_handle_emp_effect(const ubyte *packet, packet_header_info *hinfo)
     const float intensity = r.get_float();
     const float time = r.get_float();
     multi_packet_done(r, hinfo);
-    if (r.failed() || !std::isfinite(intensity) || !std::isfinite(time)) {
+    if (r.failed() || multi_is_server() || !std::isfinite(intensity) || !std::isfinite(time)) {
         return;
     }
     object *objp = flight_ship_by_netsig(sig);

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +172,47 @@ TEST(FlightMission, RaidersArriveAsAWaveAndDieAlikeOnTheClient)
             EXPECT_EQ(it->second.dying, entry.second.dying);
             EXPECT_EQ(it->second.debris_sig, entry.second.debris_sig);
         }
+
+        // A wave of more ships than the wing has per wave is refused; one
+        // that fits makes the bombers under the wing's signatures.
+        int bomber = -1;
+        for (int w = 0; w < Num_wings; w++) {
+            if (!std::strcmp(Wings[w].name, "Bomber")) {
+                bomber = w;
+            }
+        }
+        ASSERT_GE(bomber, 0);
+        const ushort first = (ushort)Wings[bomber].net_signature;
+        const auto wave = [&](int count) {
+            std::vector<ubyte> p{0xD3};
+            for (int v : {bomber, count}) {
+                const ubyte *b = (const ubyte *)&v;
+                p.insert(p.end(), b, b + 4);
+            }
+            p.push_back((ubyte)(first & 0xFF));
+            p.push_back((ubyte)(first >> 8));
+            for (int v : {0, 0}) {
+                const ubyte *b = (const ubyte *)&v;
+                p.insert(p.end(), b, b + 4);
+            }
+            return p;
+        };
+        const auto bombers = []() {
+            std::vector<int> sigs;
+            for (int i = 0; i < MAX_SHIPS; i++) {
+                if (Ships[i].objnum >= 0 && std::string(Ships[i].ship_name).rfind("Bomber", 0) == 0) {
+                    sigs.push_back(obj_array[Ships[i].objnum].net_signature);
+                }
+            }
+            std::sort(sigs.begin(), sigs.end());
+            return sigs;
+        };
+        const std::vector<ubyte> too_many = wave(Wings[bomber].ships_per_wave + 1);
+        multi_process_packet_buffer(too_many.data(), (int)too_many.size(), &from, 1);
+        EXPECT_TRUE(bombers().empty());
+        const std::vector<ubyte> fits = wave(Wings[bomber].ships_per_wave);
+        multi_process_packet_buffer(fits.data(), (int)fits.size(), &from, 1);
+        EXPECT_EQ(bombers(), (std::vector<int>{first, first + 1}));
     }
 }
 

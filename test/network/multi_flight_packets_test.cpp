@@ -459,12 +459,16 @@ TEST_F(FlightPackets, TheServerActsOnlyOnTheSendersOwnShip)
         {"primary fire of another ship", {0x2B, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8}},
         {"countermeasure of another ship", {0x2C, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8, 1, 0, 0, 0}},
         {"self-destruct of another ship", {0xAB, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8}},
+        // What only a server tells: a client's word for it changes nothing.
+        {"a kill", {0xD2, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8, 0, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0}},
+        {"a missile", {0xA0, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8, 0, 0x90, 0, 0, 0, 0xFF}},
+        {"a departure", {0xC5, SIG_ALPHA2 & 0xFF, SIG_ALPHA2 >> 8}},
     };
     for (const Case &c : others) {
         const int before = weapons();
         receive_packet(c.bytes, CLIENT_HOST, false);
         EXPECT_EQ(weapons(), before) << c.what;
-        EXPECT_EQ(world_->ship_of(alpha2_)->flags & SHIP_DYING, 0u) << c.what;
+        EXPECT_EQ(world_->ship_of(alpha2_)->flags & (SHIP_DYING | SHIP_DEPART_WARP), 0u) << c.what;
         EXPECT_TRUE(testutil::flight_packets(*transport_).empty()) << c.what;
     }
     // From an observer nothing is taken either.
