@@ -21,6 +21,7 @@
 #include "hud/hud_internal.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "mission/missionparse.h"
 #include "model/model.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
@@ -813,5 +814,62 @@ TEST_F(FlightPackets, KillsOfAJoiningClientAndDepartures)
                                                   float_bytes(1.0f), {0, 0x2, 0}});
     receive_packet(kill, SERVER_HOST, true);
     EXPECT_NE(obj_array[alpha2_].type, OBJ_SHIP);
+}
+// A missile of a client's ship: the other clients hear of it reliably, the
+// shooter alone gets SECONDARY_FIRED_OWN, and the shooter's run makes the
+// missile on its own ship under the server's signature.
+TEST_F(FlightPackets, AClientsMissileReachesItAsItsOwnShot)
+{
+    start_scene();
+    become_server();
+    net_players[1].objnum = alpha1_;
+    obj_array[alpha1_].flags |= OBJ_FLAG_PLAYER_SHIP;
+    world_->ai_of(alpha1_)->target_obj = citadel_;
+    world_->ai_of(alpha1_)->target_sig = obj_array[citadel_].signature;
+    ASSERT_GT(ship_fire_secondary_weapon(&obj_array[alpha1_], 0), 0);
+    multi_flush_send_buffers();
+    const auto shots = testutil::flight_packets_of(*transport_, 0xA0);
+    const auto own = testutil::flight_packets_of(*transport_, 0xA1);
+    ASSERT_EQ(shots.size(), 1u);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_TRUE(shots[0].reliable);
+    EXPECT_TRUE(own[0].reliable);
+    EXPECT_EQ(shots[0].socket, 6);  // the other client
+    EXPECT_EQ(own[0].socket, 5);    // the shooter
+    EXPECT_EQ(std::vector<ubyte>(shots[0].bytes.begin() + 3, shots[0].bytes.end()),
+              std::vector<ubyte>(own[0].bytes.begin() + 1, own[0].bytes.end()));
+    const int server_sig = own[0].bytes[1] | (own[0].bytes[2] << 8);
+
+    start_scene();
+    become_client();
+    world_->set_player_pointers(alpha1_);
+    multi_netsig_set(0x8700, MULTI_SIG_NON_PERMANENT);
+    receive_packet(own[0].bytes, SERVER_HOST, true);
+    int made = 0;
+    for (int i = 0; i < MAX_OBJECTS; i++) {
+        if (obj_array[i].type == OBJ_WEAPON && obj_array[i].parent == alpha1_) {
+            made++;
+            EXPECT_EQ(obj_array[i].net_signature, server_sig);
+        }
+    }
+    EXPECT_EQ(made, 1);
+}
+
+// A reinforcement the server made available is one here too; an index past
+// the table changes nothing.
+TEST_F(FlightPackets, AReinforcementBecomesAvailable)
+{
+    start_scene();
+    become_client();
+    const int saved_count = Num_reinforcements;
+    const reinforcement saved = Reinforcements[0];
+    Num_reinforcements = 1;
+    Reinforcements[0].flags = 0;
+    receive_packet({0xDB, 1, 0, 0, 0}, SERVER_HOST, true);
+    EXPECT_EQ(Reinforcements[0].flags, 0);
+    receive_packet({0xDB, 0, 0, 0, 0}, SERVER_HOST, true);
+    EXPECT_EQ(Reinforcements[0].flags, REINFORCEMENT_AVAILABLE);
+    Reinforcements[0] = saved;
+    Num_reinforcements = saved_count;
 }
 }  // namespace
