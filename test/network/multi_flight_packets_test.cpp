@@ -872,4 +872,30 @@ TEST_F(FlightPackets, AReinforcementBecomesAvailable)
     Reinforcements[0] = saved;
     Num_reinforcements = saved_count;
 }
+// The server's cargo notices about a subsystem and the mission's hiding of
+// a ship's cargo change the marks on a client; a notice naming no subsystem
+// of the ship changes nothing.
+TEST_F(FlightPackets, CargoNoticesFromTheServer)
+{
+    start_scene();
+    become_client();
+    ship *cship = world_->ship_of(citadel_);
+    ship_subsys *sensors = ship_find_subsys_by_name(cship, "sensors");
+    ASSERT_NE(sensors, nullptr);
+    const ubyte index = (ubyte)ship_get_subsys_index(sensors, citadel_);
+    receive_packet(packet(0x1C, {sig_bytes(SIG_CITADEL), {250}}), SERVER_HOST, true);
+    EXPECT_EQ(sensors->flags & SSF_CARGO_REVEALED, 0);
+    receive_packet(packet(0x1C, {sig_bytes(SIG_CITADEL), {index}}), SERVER_HOST, true);
+    EXPECT_NE(sensors->flags & SSF_CARGO_REVEALED, 0);
+    receive_packet(packet(0xEE, {sig_bytes(SIG_CITADEL), {index}}), SERVER_HOST, true);
+    EXPECT_EQ(sensors->flags & SSF_CARGO_REVEALED, 0);
+
+    receive_packet(packet(0x0E, {sig_bytes(SIG_CITADEL)}), SERVER_HOST, true);
+    EXPECT_NE(cship->flags & SHIP_CARGO_REVEALED, 0u);
+    receive_packet(packet(0xED, {sig_bytes(SIG_CITADEL)}), SERVER_HOST, true);
+    EXPECT_EQ(cship->flags & SHIP_CARGO_REVEALED, 0u);
+    // A client sends nothing back for what its server told it.
+    multi_flush_send_buffers();
+    EXPECT_TRUE(testutil::flight_packets(*transport_).empty());
+}
 }  // namespace
