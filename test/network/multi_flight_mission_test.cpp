@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <cstring>
 #include <map>
 #include <string>
@@ -214,6 +216,99 @@ TEST(FlightMission, RaidersArriveAsAWaveAndDieAlikeOnTheClient)
         multi_process_packet_buffer(fits.data(), (int)fits.size(), &from, 1);
         EXPECT_EQ(bombers(), (std::vector<int>{first, first + 1}));
     }
+}
+
+// Our cooperative mission with a courier of no wing that arrives after two
+// seconds.
+std::string courier_mission()
+{
+    std::ifstream in(std::string(SOURCE_ROOT_DIR) + "/data/missions/mp-convoy.cv2");
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string mission = text.str();
+    const std::string courier = "$Name: Courier\n$Class: Wayfarer\n$Team: Friendly\n$Location: -60.0, 40.0, 300.0\n"
+                                "$Orientation:\n\t1.0, 0.0, 0.0,\n\t0.0, 1.0, 0.0,\n\t0.0, 0.0, 1.0\n"
+                                "$AI Behavior: None\n$Cargo 1: Spare Parts\n$Arrival Location: Hyperspace\n"
+                                "$Arrival Cue: ( has-time-elapsed 2 )\n$Departure Location: Hyperspace\n"
+                                "$Departure Cue: ( false )\n$Determination: 10\n\n";
+    const size_t at = mission.find("$Name: Raider A");
+    if (at != std::string::npos) {
+        mission.insert(at, courier);
+    }
+    return mission;
+}
+
+int courier_signature()
+{
+    const int shipnum = ship_find_by_name("Courier", 0);
+    return shipnum >= 0 && Ships[shipnum].objnum >= 0 ? obj_array[Ships[shipnum].objnum].net_signature : -1;
+}
+
+// A ship of no wing arrives on a client when the server's SHIP_CREATE
+// names its parse object's signature, and not before.
+TEST(FlightMission, AShipOfNoWingArrivesWithTheServersNotice)
+{
+    const std::string mission = courier_mission();
+    ASSERT_NE(mission.find("$Name: Courier"), std::string::npos);
+    std::vector<std::vector<Sent>> frames;
+    int server_sig = -1, creates = 0, arrival_frame = -1;
+    {
+        testutil::SavedNetState saved;
+        RecordingTransport transport;
+        const testutil::NetRole role(testutil::NetRole::SERVER);
+        netgame.type_flags = NG_TYPE_COOP;
+        testutil::add_flight_client(1, 2, 2, 5);
+        MissionRunner runner;
+        runner.use_bundled_data();
+        runner.mission("mp-courier.cv2", mission);
+        runner.set_multiplayer(true);
+        reset_signature_counters();
+        ASSERT_TRUE(runner.start("mp-courier.cv2")) << runner.report_text();
+        for (int f = 0; f < 30 * 5; f++) {
+            runner.step(1);
+            transport.clear();
+            multi_flush_send_buffers();
+            std::vector<Sent> sends;
+            for (const RecordingTransport::Sent &s : transport.sent()) {
+                sends.push_back({s.reliable, s.bytes});
+                const int n = count_of(s.bytes, 0xD4);
+                creates += n;
+                if (n && arrival_frame < 0) {
+                    arrival_frame = f;
+                }
+            }
+            frames.push_back(sends);
+        }
+        server_sig = courier_signature();
+    }
+    ASSERT_GT(server_sig, 0);
+    EXPECT_EQ(creates, 1);
+    ASSERT_GE(arrival_frame, 0);
+
+    testutil::SavedNetState saved;
+    RecordingTransport transport;
+    const testutil::NetRole role(testutil::NetRole::CLIENT);
+    netgame.type_flags = NG_TYPE_COOP;
+    testutil::add_flight_client(1, 1, SERVER_HOST, 5);
+    net_players[1].flags |= NPF_SERVER;
+    netgame.server_addr = test_address(SERVER_HOST);
+    MissionRunner runner;
+    runner.use_bundled_data();
+    runner.mission("mp-courier.cv2", mission);
+    runner.set_multiplayer(true);
+    reset_signature_counters();
+    ASSERT_TRUE(runner.start("mp-courier.cv2")) << runner.report_text();
+    const net_addr from = test_address(SERVER_HOST);
+    for (int f = 0; f < (int)frames.size(); f++) {
+        runner.step(1);
+        if (f == arrival_frame) {
+            EXPECT_EQ(courier_signature(), -1) << "arrived on its own";
+        }
+        for (const Sent &s : frames[f]) {
+            multi_process_packet_buffer(s.bytes.data(), (int)s.bytes.size(), &from, s.reliable ? 1 : 0);
+        }
+    }
+    EXPECT_EQ(courier_signature(), server_sig);
 }
 
 }  // namespace
