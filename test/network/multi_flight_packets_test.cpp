@@ -27,6 +27,7 @@
 #include "network/multi_packet.h"
 #include "network/multiutil.h"
 #include "object/object.h"
+#include "object/objectdock.h"
 #include "ship/ship.h"
 #include "support/flight_packets.h"
 #include "support/net_state.h"
@@ -897,5 +898,41 @@ TEST_F(FlightPackets, CargoNoticesFromTheServer)
     // A client sends nothing back for what its server told it.
     multi_flush_send_buffers();
     EXPECT_TRUE(testutil::flight_packets(*transport_).empty());
+}
+// Docking and undocking on the server reach a client as AI_STATE_UPDATE with
+// both dock points; the client docks and undocks the same two ships.
+TEST_F(FlightPackets, DockingAndUndockingFollowTheServer)
+{
+    std::vector<FrameSends> frames;
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        start_scene();
+        const int ferry = world_->create_ship("Ferry", {0.0f, 30.0f, 0.0f}, nullptr, 0, "Support 1");
+        ASSERT_GE(ferry, 0);
+        obj_array[ferry].net_signature = 0x104;
+        object *f = &obj_array[ferry];
+        object *a1 = &obj_array[alpha1_];
+        if (server) {
+            become_server();
+            ai_do_objects_docked_stuff(f, 0, a1, 0);
+            ASSERT_TRUE(dock_check_docked_with(f, a1));
+            frames.push_back(frame());
+            ai_do_objects_undocked_stuff(f, a1);
+            frames.push_back(frame());
+            const auto docked = of_type(frames[0], 0xA6);
+            ASSERT_EQ(docked.size(), 1u);
+            EXPECT_EQ(docked[0], (std::vector<ubyte>{0xA6, 0x04, 0x01, 1, SIG_ALPHA1 & 0xFF, SIG_ALPHA1 >> 8, 0, 0}));
+            const auto undocked = of_type(frames[1], 0xA6);
+            ASSERT_EQ(undocked.size(), 1u);
+            EXPECT_EQ(undocked[0], (std::vector<ubyte>{0xA6, 0x04, 0x01, 2, SIG_ALPHA1 & 0xFF, SIG_ALPHA1 >> 8}));
+        } else {
+            become_client();
+            receive(frames[0], SERVER_HOST);
+            EXPECT_TRUE(dock_check_docked_with(f, a1));
+            EXPECT_EQ(dock_find_dockpoint_used_by(f, a1), 0);
+            receive(frames[1], SERVER_HOST);
+            EXPECT_FALSE(dock_check_docked_with(f, a1));
+        }
+    }
 }
 }  // namespace
