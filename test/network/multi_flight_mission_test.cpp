@@ -8,6 +8,8 @@
 
 #include "network/multimsgs.h"
 
+#include "ai/ai.h"
+#include "ai/aigoals.h"
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
@@ -309,6 +311,102 @@ TEST(FlightMission, AShipOfNoWingArrivesWithTheServersNotice)
         }
     }
     EXPECT_EQ(courier_signature(), server_sig);
+}
+
+// A support request on the server reaches a client as SUPPORT_SHIP_UPDATE,
+// which sets up the support ship there as well; the ship then arrives with
+// the server's SHIP_CREATE at the server's position and signature, and takes
+// its waiting ship over.
+TEST(FlightMission, TheSupportShipArrivesAsOnTheServer)
+{
+    std::vector<std::vector<Sent>> frames;
+    int request_frame = 5, requests = 0, creates = 0, server_sig = -1;
+    vec3d server_pos = {0.0f, 0.0f, 0.0f};
+    const auto support_ship = []() -> object * {
+        for (int i = 0; i < MAX_SHIPS; i++) {
+            if (Ships[i].objnum >= 0 && (Ships[i].flags & SHIP_WARPED_SUPPORT)) {
+                return &obj_array[Ships[i].objnum];
+            }
+        }
+        return nullptr;
+    };
+    const auto request = []() {
+        const int shipnum = ship_find_by_name("Alpha 2", 0);
+        if (shipnum >= 0) {
+            mission_warp_in_support_ship(&obj_array[Ships[shipnum].objnum]);
+        }
+    };
+    {
+        testutil::SavedNetState saved;
+        RecordingTransport transport;
+        const testutil::NetRole role(testutil::NetRole::SERVER);
+        netgame.type_flags = NG_TYPE_COOP;
+        testutil::add_flight_client(1, 2, 2, 5);
+        MissionRunner runner;
+        runner.use_bundled_data();
+        runner.set_multiplayer(true);
+        reset_signature_counters();
+        ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+        for (int f = 0; f < 30 * 10; f++) {
+            runner.step(1);
+            if (f == request_frame) {
+                request();
+                ASSERT_NE(Support_ship_arriving, nullptr);
+            }
+            transport.clear();
+            multi_flush_send_buffers();
+            std::vector<Sent> sends;
+            for (const RecordingTransport::Sent &s : transport.sent()) {
+                sends.push_back({s.reliable, s.bytes});
+                requests += count_of(s.bytes, 0x0C);
+                creates += count_of(s.bytes, 0xD4);
+            }
+            frames.push_back(sends);
+        }
+        const object *support = support_ship();
+        ASSERT_NE(support, nullptr) << "no support ship came";
+        server_sig = support->net_signature;
+        server_pos = support->pos;
+    }
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(creates, 1);
+
+    testutil::SavedNetState saved;
+    RecordingTransport transport;
+    const testutil::NetRole role(testutil::NetRole::CLIENT);
+    netgame.type_flags = NG_TYPE_COOP;
+    testutil::add_flight_client(1, 1, SERVER_HOST, 5);
+    net_players[1].flags |= NPF_SERVER;
+    netgame.server_addr = test_address(SERVER_HOST);
+    MissionRunner runner;
+    runner.use_bundled_data();
+    runner.set_multiplayer(true);
+    reset_signature_counters();
+    ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+    const net_addr from = test_address(SERVER_HOST);
+    for (int f = 0; f < (int)frames.size(); f++) {
+        runner.step(1);
+        for (const Sent &s : frames[f]) {
+            multi_process_packet_buffer(s.bytes.data(), (int)s.bytes.size(), &from, s.reliable ? 1 : 0);
+        }
+        if (f == request_frame) {
+            EXPECT_NE(Support_ship_arriving, nullptr);
+        }
+    }
+    const object *support = support_ship();
+    ASSERT_NE(support, nullptr);
+    EXPECT_EQ(support->net_signature, server_sig);
+    EXPECT_EQ(Support_ship_arriving, nullptr);
+    EXPECT_NEAR(support->pos.x, server_pos.x, 50.0f);
+    const ship *sship = &Ships[support->instance];
+    ASSERT_GE(sship->ai_index, 0);
+    const ai_info *aip = &Ai_info[sship->ai_index];
+    bool rearming = false;
+    for (int g = 0; g < MAX_AI_GOALS; g++) {
+        rearming = rearming || (aip->goals[g].mode == GOAL_REARM_SHIP && aip->goals[g].target_name &&
+                                std::string(aip->goals[g].target_name) == "Alpha 2");
+    }
+    EXPECT_TRUE(rearming);
 }
 
 }  // namespace
