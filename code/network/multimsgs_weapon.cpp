@@ -118,7 +118,6 @@ void multi_handle_primary_fired(const ubyte *packet, packet_header_info *hinfo)
         const uint trigger = shipp->flags & SHIP_TRIGGER_DOWN;
         shipp->flags |= SHIP_TRIGGER_DOWN;
         ship_fire_primary_weapons(objp, 1, 1, flFrametime);
-        shipp = flight_ship_of(objp);
         shipp->flags = (shipp->flags & ~(uint)SHIP_TRIGGER_DOWN) | trigger;
     }
 }
@@ -275,8 +274,7 @@ void multi_handle_secondary_fired(const ubyte *packet, packet_header_info *hinfo
     }
     ship_fire_secondary_weapon(objp, (flags & SFF_ALLOW_SWARM) ? 1 : 0);
 
-    // The fire call may have freed or moved nothing of the AI record, but a
-    // ship can die in it: restore through the record's index.
+    // A ship the fire call killed keeps no AI record to restore.
     if (objp->type == OBJ_SHIP) {
         aip->target_obj = saved_target;
         aip->target_sig = saved_target_sig;

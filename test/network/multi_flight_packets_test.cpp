@@ -935,4 +935,34 @@ TEST_F(FlightPackets, DockingAndUndockingFollowTheServer)
         }
     }
 }
+// The server's primary fire of an AI ship fires it on a client, continuous
+// weapons included, and leaves its trigger as it was; the client's own ship
+// named by such a notice is not fired again.
+TEST_F(FlightPackets, AnAiShipsPrimaryFireKeepsItsTrigger)
+{
+    start_scene();
+    become_client();
+    world_->set_player_pointers(alpha1_);
+    const auto shots_of = [](int parent) {
+        int n = 0;
+        for (int i = 0; i < MAX_OBJECTS; i++) {
+            n += obj_array[i].type == OBJ_WEAPON && obj_array[i].parent == parent;
+        }
+        return n;
+    };
+    for (const bool trigger : {false, true}) {
+        ship *shipp = world_->ship_of(alpha2_);
+        for (int b = 0; b < MAX_SHIP_PRIMARY_BANKS; b++) {
+            shipp->weapons.next_primary_fire_stamp[b] = timestamp(0);
+        }
+        shipp->flags = trigger ? (shipp->flags | SHIP_TRIGGER_DOWN) : (shipp->flags & ~(uint)SHIP_TRIGGER_DOWN);
+        const int before = shots_of(alpha2_);
+        receive_packet(packet(0x2B, {sig_bytes(SIG_ALPHA2)}), SERVER_HOST, false);
+        EXPECT_GT(shots_of(alpha2_), before);
+        EXPECT_EQ((shipp->flags & SHIP_TRIGGER_DOWN) != 0, trigger);
+    }
+    const int own_before = shots_of(alpha1_);
+    receive_packet(packet(0x2B, {sig_bytes(SIG_ALPHA1)}), SERVER_HOST, false);
+    EXPECT_EQ(shots_of(alpha1_), own_before);
+}
 }  // namespace
