@@ -28,6 +28,7 @@
 #include "network/multiutil.h"
 #include "object/object.h"
 #include "object/objectdock.h"
+#include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/flight_packets.h"
 #include "support/net_state.h"
@@ -964,5 +965,53 @@ TEST_F(FlightPackets, AnAiShipsPrimaryFireKeepsItsTrigger)
     const int own_before = shots_of(alpha1_);
     receive_packet(packet(0x2B, {sig_bytes(SIG_ALPHA1)}), SERVER_HOST, false);
     EXPECT_EQ(shots_of(alpha1_), own_before);
+}
+// A player's death carries the killer's block: the server fills it from the
+// dead player's record, and the client stores it in the record of the player
+// who flies the ship (here its own), marking the local player dead.
+TEST_F(FlightPackets, APlayersDeathCarriesItsKiller)
+{
+    start_scene();
+    become_server();
+    player saved_pilot = Players[1];
+    net_players[1].objnum = alpha1_;
+    net_players[1].pilot = &Players[1];
+    obj_array[alpha1_].flags |= OBJ_FLAG_PLAYER_SHIP;
+    Players[1].killer_objtype = OBJ_SHIP;
+    Players[1].killer_species = 1;
+    Players[1].killer_weapon_index = 3;
+    const char name[] = "Killer of thirty-one characters";  // the most its field holds
+    static_assert(sizeof(name) == sizeof(Players[1].killer_parent_name), "31 characters");
+    std::memcpy(Players[1].killer_parent_name, name, sizeof(name));
+    send_ship_kill(&obj_array[alpha1_], &obj_array[alpha2_], 1.0f, 0);
+    const auto kills = of_type(frame(), 0xD2);
+    Players[1] = saved_pilot;
+    ASSERT_EQ(kills.size(), 1u);
+    const std::vector<ubyte> &k = kills[0];
+    ASSERT_GE(k.size(), 21u);
+    EXPECT_EQ(k[13], 1);
+    EXPECT_EQ(k[14], OBJ_SHIP);
+    EXPECT_EQ(k[15], 1);
+    EXPECT_EQ(k[16], 3);
+    int length;
+    std::memcpy(&length, &k[17], 4);
+    EXPECT_EQ(length, 31);
+    EXPECT_EQ(k.size(), 21u + 31u);
+
+    start_scene();
+    become_client();
+    world_->set_player_pointers(alpha1_);
+    player saved_local = Players[0];
+    net_players[0].objnum = alpha1_;
+    net_players[0].pilot = &Players[0];
+    Players[0].killer_objtype = -1;
+    receive_packet(k, SERVER_HOST, true);
+    EXPECT_EQ(Players[0].killer_objtype, OBJ_SHIP);
+    EXPECT_EQ(Players[0].killer_species, 1);
+    EXPECT_EQ(Players[0].killer_weapon_index, 3);
+    EXPECT_EQ(std::string(Players[0].killer_parent_name), "Killer of thirty-one characters");
+    EXPECT_NE(game_mode & GM_DEAD_DIED, 0);
+    EXPECT_NE(world_->ship_of(alpha1_)->flags & SHIP_DYING, 0u);
+    Players[0] = saved_local;
 }
 }  // namespace
