@@ -22,3 +22,8 @@ void multi_ingame_server_frame()
 {
     ENGINE_STUB();
 }
+
+void multi_ingame_sync_init()
+{
+    ENGINE_STUB();
+}

@@ -1,7 +1,9 @@
 #include "network/multi_packet.h"
 #include "network/multi.h"
+#include "network/multi_campaign.h"
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
+#include "network/multi_team.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
@@ -265,7 +267,7 @@ static packet_type_table multi_packet_build_table()
         {0x22, PACKET_EITHER},
         {0x23, PACKET_EITHER},
         {0x24, PACKET_EITHER},
-        {0x25, PACKET_EITHER},
+        {0x25, PACKET_EITHER, multi_handle_team_update},
         {0x27, PACKET_EITHER, process_restricted_join_query},
         {0x28, PACKET_EITHER, multi_options_process_packet},
         {0x29, PACKET_FROM_SERVER, process_client_status},
@@ -279,8 +281,8 @@ static packet_type_table multi_packet_build_table()
         {0xA4, PACKET_EITHER, process_control_action},
         {0xA5, PACKET_TO_SERVER, multi_handle_squad_order},
         {0xA6, PACKET_FROM_SERVER, multi_handle_ai_state_update},
-        {0xA7, PACKET_FROM_SERVER},
-        {0xA8, PACKET_NOT_SENT},
+        {0xA7, PACKET_FROM_SERVER, multi_campaign_process_packet},
+        {0xA8, PACKET_NOT_SENT, multi_campaign_process_update_mission},
         {0xA9, PACKET_FROM_SERVER, multi_handle_homing_target},
         {0xAA, PACKET_FROM_SERVER, multi_handle_turret_flak_fired},
         {0xAB, PACKET_NOT_SENT, multi_handle_self_destruct},
@@ -328,7 +330,7 @@ static packet_type_table multi_packet_build_table()
         {0xE6, PACKET_EITHER},
         {0xE7, PACKET_FROM_SERVER, multi_handle_mission_log_entry},
         {0xE8, PACKET_ANY, process_game_info},
-        {0xE9, PACKET_EITHER},
+        {0xE9, PACKET_EITHER, multi_handle_launch_countdown},
         {0xEA, PACKET_FROM_SERVER},
         {0xEB, PACKET_FROM_SERVER, multi_handle_emp_effect},
         {0xEC, PACKET_FROM_SERVER},

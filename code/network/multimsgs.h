@@ -10,6 +10,7 @@
 struct net_player;
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 
 // A client asks the server (to null) or a standalone server asks the host
 // (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
@@ -40,17 +41,6 @@ void send_new_client_details(net_player *pl, int ingame);
 // description; a client's, without the state, to the server. The game host
 // sends the netgame options after it.
 void send_game_update(net_player *target);
-// Server of a team game: every player's team and captain mark to everybody
-// (packet 0x25).
-void teamplay_send_team_update();
-// Server of a team game: places a player just accepted (not an observer)
-// on the smaller team and announces the teams.
-void teamplay_assign_new_player(net_player *pl);
-// Every participant's team is locked (a team game starts).
-void teamplay_lock_teams();
-// 1 when each team has exactly one captain and 1 to 4 participants.
-int teamplay_teams_valid();
-
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
 
@@ -227,9 +217,6 @@ void send_emp_effect(ushort net_sig, float intensity, float time);
 
 // Server: sends each team's debriefing stage count and stage indices.
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);
-// Server of a multiplayer campaign: sends the campaign's mission status (the
-// goals and events stored for the mission, the next mission) to the clients.
-void send_campaign_mission_status();
 struct ai_info;
 // A client sends a squad order to the server (packet 0xA5): kind 1 ship, 2
 // wing, 3 all fighters (no index), 4 reinforcement, with the network
@@ -373,6 +360,13 @@ void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
 // Mission state: a client appends the log entry its server sent.
 void multi_handle_mission_log_entry(const ubyte *packet, packet_header_info *hinfo);
+// The launch countdown's seconds (LAUNCH_COUNTDOWN): the server's count to
+// every eligible player, or a client's 255 to its server asking it to
+// start the countdown.
+void send_launch_countdown(int seconds);
+// Taken only while the mission sync screen is up: a standalone server starts
+// the countdown on its host's request; a client keeps the count.
+void multi_handle_launch_countdown(const ubyte *packet, packet_header_info *hinfo);
 // No machine sends a shield impact; one that arrives is shown on the ship.
 void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo);
 

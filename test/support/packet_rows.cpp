@@ -624,6 +624,7 @@ void mission_state_rows(std::vector<PacketRow> &rows)
         r.str("Command").u8(1).u8(0).u8(2).i32(-1).i32(0).expect(1 + 4 + 11 + 3 + 8);
     }
     Row(rows, "LAUNCH_COUNTDOWN", 0xE9, TO_CLIENT).u8(5).expect(2);
+    Row(rows, "LAUNCH_COUNTDOWN request", 0xE9, TO_SERVER).u8(255).expect(2);
     Row(rows, "SHIELD_HIT", 0x0F, TO_CLIENT).u16(0x1001).u8(7).expect(4);
     {
         Row r(rows, "WEAPON_LINK_SYNC primary", 0x14, TO_CLIENT);
@@ -662,16 +663,36 @@ void campaign_team_rows(std::vector<PacketRow> &rows)
         Row r(rows, "CAMPAIGN_UPDATE mission results", 0xA7, TO_CLIENT);
         r.u8(2);
         r.poke("mission 100", r.at(), 1, 100, DROPS);
-        r.u8(3);
+        r.u8(0);
         r.poke("next mission 100", r.at(), 1, 100, DROPS);
-        r.u8(0xFF).str("m.cv2").u8(2).u8(1).raw(3, 1).expect(1 + 1 + 2 + 9 + 2 + 3);
+        r.u8(1);
+        string_pokes(r, r.at());
+        r.str("m.cv2").u8(2).u8(1).u8(0);
+        r.poke("3 goal states of 2", r.at(), 1, 3, DROPS);
+        r.u8(2).raw(2, 1).u8(0);
+        r.poke("2 event states of 1", r.at(), 1, 2, DROPS);
+        r.u8(1).raw(1, 3).expect(1 + 1 + 2 + 9 + 2 + 2 + 2 + 2 + 1);
+    }
+    {
+        Row r(rows, "CAMPAIGN_UPDATE mission results continued", 0xA7, TO_CLIENT);
+        r.u8(2).u8(0).u8(0xFF).str("m.cv2").u8(2).u8(3).u8(2).u8(0);
+        r.poke("first event 2 of 3 with 2 more", r.at(), 1, 2, DROPS);
+        r.u8(1).u8(2).raw(2, 2).expect(1 + 1 + 2 + 9 + 2 + 2 + 2 + 2);
     }
     {
         Row r(rows, "CAMPAIGN_UPDATE mission list", 0xA7, TO_CLIENT);
         r.u8(3);
         r.poke("101 missions", r.at(), 4, 101, DROPS);
         r.poke("-1 missions", r.at(), 4, -1, DROPS);
-        r.i32(2).str("a.cv2").str("b.cv2").expect(1 + 1 + 4 + 18);
+        r.i32(2).u8(0);
+        r.poke("3 names of 2", r.at(), 1, 3, DROPS);
+        r.u8(2).str("a.cv2").str("b.cv2").expect(1 + 1 + 4 + 2 + 18);
+    }
+    {
+        Row r(rows, "CAMPAIGN_UPDATE mission list continued", 0xA7, TO_CLIENT);
+        r.u8(3).i32(3);
+        r.poke("first name 3 of 3", r.at(), 1, 3, DROPS);
+        r.u8(2).u8(1).str("c.cv2").expect(1 + 1 + 4 + 2 + 9);
     }
     {
         Row r(rows, "CAMPAIGN_UPDATE_MISSION list", 0xA8, TO_CLIENT);
@@ -714,6 +735,14 @@ void campaign_team_rows(std::vector<PacketRow> &rows)
         r.poke("team 7", r.at(), 4, 7, KEPT);
         r.i32(1).expect(8);
     }
+    Row(rows, "TEAM_UPDATE empty team list", 0x25, TO_CLIENT).u8(0).u8(0xFF).expect(3);
+    {
+        Row r(rows, "TEAM_UPDATE request at a client", 0x25, TO_CLIENT);
+        r.u8(1);
+        r.poke("unknown player", r.at(), 2, 555, KEPT);
+        r.u16(100).i32(0).expect(8);
+    }
+    Row(rows, "TEAM_UPDATE unknown sub-code", 0x25, TO_SERVER).u8(2).expect(2);
     {
         Row r(rows, "TEAM_SELECT_UPDATE slots", 0x24, TO_CLIENT);
         r.u8(1);
