@@ -1014,4 +1014,40 @@ TEST_F(FlightPackets, APlayersDeathCarriesItsKiller)
     EXPECT_NE(world_->ship_of(alpha1_)->flags & SHIP_DYING, 0u);
     Players[0] = saved_local;
 }
+// A laser that hits a client's ship on the server is reported to that
+// client alone, unreliably, with the class, the whole damage, the push and
+// the hit point; a countermeasure's success goes to the flyer alone too.
+TEST_F(FlightPackets, HitsAndEvasionsAreToldToTheShipsPlayer)
+{
+    start_scene();
+    become_server();
+    net_players[1].objnum = alpha1_;
+    obj_array[alpha1_].flags |= OBJ_FLAG_PLAYER_SHIP;
+    const int laser_class = weapon_class_lookup_by_name("Red Laser");
+    vec3d from = obj_array[alpha1_].pos;
+    from.z -= 40.0f;
+    const int laser = weapon_create(&from, nullptr, laser_class, -1);
+    ASSERT_GE(laser, 0);
+    std::vector<FlightPacket> hits;
+    for (int f = 0; f < 30 && hits.empty(); f++) {
+        world_->step(1);
+        multi_flush_send_buffers();
+        hits = testutil::flight_packets_of(*transport_, 0x1A);
+    }
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_FALSE(hits[0].reliable);
+    EXPECT_EQ(std::memcmp(hits[0].to.addr, net_players[1].addr.addr, 4), 0);
+    EXPECT_EQ(hits[0].bytes[1], laser_class);
+    EXPECT_GT(hits[0].bytes[2] | (hits[0].bytes[3] << 8), 0);
+
+    transport_->clear();
+    send_countermeasure_result(alpha2_);  // nobody flies it
+    send_countermeasure_result(alpha1_);
+    multi_flush_send_buffers();
+    const auto evaded = testutil::flight_packets_of(*transport_, 0xDA);
+    ASSERT_EQ(evaded.size(), 1u);
+    EXPECT_FALSE(evaded[0].reliable);
+    EXPECT_EQ(std::memcmp(evaded[0].to.addr, net_players[1].addr.addr, 4), 0);
+    EXPECT_EQ(evaded[0].bytes.size(), 1u);
+}
 }  // namespace
