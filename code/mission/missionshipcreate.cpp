@@ -576,10 +576,10 @@ int parse_object_create(parse_object *pobj)
 
     if (game_is_multiplayer()) {
         objp->net_signature = pobj->net_signature;
-        // The support ship of the support issue is not built: no ship is
-        // announced as the support ship yet.
+        // The arriving support ship is announced as such: clients complete
+        // its arrival with its waiting ships.
         if (game_is_in_mission() && multi_is_server() && pobj->wing < 0) {
-            send_ship_create(objp, 0);
+            send_ship_create(objp, pobj == Support_ship_arriving ? 1 : 0);
         }
     }
 

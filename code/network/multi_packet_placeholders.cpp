@@ -23,7 +23,6 @@
 #include "playerman/player.h"
 #include "sexp/sexp.h"
 #include "ship/ship.h"
-#include "weapon/beam.h"
 #include "weapon/weapon.h"
 
 namespace {
@@ -34,7 +33,6 @@ const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
 const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int RESPAWN_NAME_ROOM = 1024;
-const int AI_SUBSYS_ROOM = 255;
 const int VARIABLE_ROOM = 32;
 
 void fail(packet_reader &r)
@@ -87,30 +85,11 @@ struct fixed_body {
 
 const fixed_body Fixed_bodies[] = {
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
-    {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
-    {0x0E, 2},    // CARGO_REVEALED: ship signature
-    {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
-    {0x1A, 27},   // PRIMARY_HIT: weapon class (byte), damage (ushort), impulse, position
-    {0x1C, 3},    // SUBSYS_CARGO_REVEALED: ship signature, subsystem index
-    {0x2B, 2},    // PRIMARY_FIRED: ship signature
-    {0x2C, 6},    // COUNTERMEASURE_FIRED: ship signature, random seed
-    {0xA2, 6},    // COUNTERMEASURE_LAUNCH: as COUNTERMEASURE_FIRED
-    {0xA9, 5},    // HOMING_TARGET: weapon signature, target signature, subsystem (signed byte)
-    {0xAA, 20},   // TURRET_FLAK_FIRED: direction (9), ship signature, turret, 2 angles, range
-    {0xAB, 2},    // SELF_DESTRUCT: ship signature
-    {0xC5, 2},    // SHIP_DEPARTED: ship signature
     {0xC8, 0},    // END_GAME
     {0xCD, 0},    // FORCE_END_MISSION
-    {0xD1, 2},    // WEAPON_DETONATE: weapon signature
-    {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
-    {0xDA, 0},    // COUNTERMEASURE_RESULT
-    {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
     {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
     {0xDD, 4},    // LOSS_REPORT: bytes received
-    {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
-    {0xED, 2},    // CARGO_HIDDEN: ship signature
-    {0xEE, 3},    // SUBSYS_CARGO_HIDDEN: ship signature, subsystem index
     {0xF1, 24},   // BANK_AMMO: ship index, kind, bank, ammunition, start ammunition, class (checked by the family)
 };
 
@@ -329,182 +308,7 @@ void ph_team_select_update(const ubyte *packet, packet_header_info *hinfo)
 }
 
 // ---------------------------------------------------------------------------
-// Weapons fire.
-
-void ph_secondary_fired(const ubyte *packet, packet_header_info *hinfo, int own)
-{
-    packet_reader r(packet, hinfo);
-    if (!own) {
-        r.get_ushort();  // firing ship
-    }
-    r.get_ushort();  // first weapon signature
-    r.get_ubyte();   // fire flags
-    r.get_ushort();  // target signature
-    r.get_byte();    // targeted subsystem
-    multi_packet_done(r, hinfo);
-}
-
-void ph_secondary_fired_other(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_secondary_fired(packet, hinfo, 0);
-}
-
-void ph_secondary_fired_own(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_secondary_fired(packet, hinfo, 1);
-}
-
-void ph_turret_fired(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    skip(r, 9);  // packed direction
-    const int has_signature = r.get_ubyte();
-    r.get_ushort();  // ship signature
-    if (has_signature == 1) {
-        r.get_ushort();
-    }
-    r.get_ubyte();  // turret index
-    skip(r, 4);     // heading, pitch
-    multi_packet_done(r, hinfo);
-}
-
-void ph_beam_fired(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();  // shooter
-    r.get_byte();    // turret index
-    r.get_ushort();  // target
-    r.check_index(r.get_ubyte(), MAX_WEAPON_TYPES);
-    skip(r, 12 + 12 + 4);  // two aim directions, angle
-    r.check_index(r.get_ubyte(), MAX_BEAM_SHOTS + 1);
-    skip(r, 3 + 4 * MAX_BEAM_SHOTS);
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
-// Ship life cycle, AI, orders, effects.
-
-void ph_debris_state(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    if (r.get_ubyte() == 1) {
-        skip(r, 12 + 17 + 12 + 12);  // position, packed orientation, velocity, rotation
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_asteroid_info(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 1:  // fragment: parent, new, type, direction
-        skip(r, 2 + 2 + 1 + 12);
-        break;
-    case 2:  // moved: signature, position, velocity
-        skip(r, 2 + 12 + 12);
-        break;
-    case 3:  // hit: signature, other, position, damage
-        skip(r, 2 + 2 + 12 + 4);
-        break;
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_ship_kill(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    skip(r, 2 + 2 + 2 + 4 + 1 + 1);  // ship, killer, debris, damage, self-destruct, kill flags
-    if (r.get_ubyte() == 1) {
-        skip(r, 3);  // killer's type, species, weapon class
-        skip_string(r, NAME_LENGTH);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_ship_create(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    if (r.get_int() != 0) {
-        r.get_vector();  // the support ship's position
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_ai_state_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    switch (r.get_ubyte()) {
-    case 1:  // docked: other, both dock points
-        skip(r, 4);
-        break;
-    case 2:  // undocked: other
-        skip(r, 2);
-        break;
-    case 3: {  // goal: mode, submode, target, dock points for docking modes
-        const int mode = r.get_int();
-        skip(r, 4 + 2);
-        if (mode & (0x4 | 0x80000)) {
-            skip(r, 2);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_squad_order(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 1:
-        r.check_index(r.get_int(), MAX_SHIPS);
-        break;
-    case 2:
-        r.check_index(r.get_int(), MAX_WINGS);
-        break;
-    case 3:  // all fighters: no index
-        break;
-    case 4:
-        r.check_index(r.get_int(), MAX_REINFORCEMENTS);
-        break;
-    default:
-        fail(r);
-        break;
-    }
-    r.get_int();     // order
-    r.get_ushort();  // target
-    r.get_byte();    // targeted subsystem
-    multi_packet_done(r, hinfo);
-}
-
-void ph_ai_class_set(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    skip_string(r, AI_SUBSYS_ROOM);
-    // The class goes through the ship's own setter, which checks it against
-    // the classes loaded.
-    r.get_int();
-    multi_packet_done(r, hinfo);
-}
+// Effects and the mission's scripts.
 
 void ph_ship_iff_change(const ubyte *packet, packet_header_info *hinfo)
 {
@@ -568,31 +372,20 @@ struct placeholder_row {
 const placeholder_row Placeholders[] = {
     {0x04, ph_ingame_ship_request},
     {0x07, ph_respawn_notice},
-    {0x13, ph_debris_state},
     {0x14, ph_weapon_link_sync},
     {0x18, ph_mission_goal_status},
-    {0x19, ph_asteroid_info},
     {0x1B, ph_object_update},
     {0x23, ph_player_stats},
     {0x24, ph_team_select_update},
     {0x2D, ph_mission_event_status},
-    {0xA0, ph_secondary_fired_other},
-    {0xA1, ph_secondary_fired_own},
-    {0xA3, ph_turret_fired},
-    {0xA5, ph_squad_order},
-    {0xA6, ph_ai_state_update},
-    {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
     {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},
     {0xCA, ph_observer_position},
-    {0xD2, ph_ship_kill},
-    {0xD4, ph_ship_create},
     {0xE6, ph_object_update},
     {0xEA, ph_debrief_stage},
     {0xEC, ph_ship_iff_change},
-    {0xEF, ph_ai_class_set},
     {0xF0, ph_mission_variable_set},
 };
 

@@ -91,7 +91,8 @@ int multi_msg_typing();
 void multi_msg_show_incoming(const char *text, int from_player);
 // The observer's zoom to its target.
 void multi_obs_zoom_to_target();
-// A client asks the server to self-destruct its ship.
+// A client asks the server to self-destruct its own ship (nothing on the
+// server or without a ship).
 void send_self_destruct_packet();
 
 // Sends CHAT_TEXT from the originating player in an audience mode (to: the
@@ -212,8 +213,9 @@ void send_wing_wave_create(int wingnum, int count, int arrived_before);
 void send_reinforcement_ready(int index);
 // Server: the support queue changed for a requester (code 7 added, 8 left).
 void send_support_ship_update(object *requester, object *support, int code);
-// Host: tells the clients that a ship leaves the mission.
-void multi_send_ship_departed(object *objp);
+// Server: tells the clients that a ship (not a player's) starts its
+// warp-out.
+void send_ship_departed(object *objp);
 
 // Codes of send_ai_state_update.
 #define AI_STATE_UPDATE_DOCKED 1
@@ -401,6 +403,47 @@ void multi_options_process_packet(const ubyte *packet, packet_header_info *hinfo
 
 // Control relay.
 void process_control_action(const ubyte *packet, packet_header_info *hinfo);
+
+// Weapon fire: a client's own primary fire and countermeasures reach the
+// server only for the ship that client flies; SECONDARY_FIRED and
+// SECONDARY_FIRED_OWN share one handler, told apart by the type byte.
+void multi_handle_primary_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_countermeasure_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_countermeasure_launch(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_secondary_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_turret_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_turret_flak_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_homing_target(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_beam_fired(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_weapon_detonate(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_countermeasure_result(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_emp_effect(const ubyte *packet, packet_header_info *hinfo);
+
+// Ship life cycle: arrivals, waves, reinforcements, departures, deaths, a
+// client's self-destruct request (its own ship only), primary hits on the
+// local player, debris and asteroids.
+void multi_handle_ship_create(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_wing_wave_create(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_reinforcement_ready(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_ship_departed(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_ship_kill(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_self_destruct(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_primary_hit(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_debris_state(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_asteroid_info(const ubyte *packet, packet_header_info *hinfo);
+
+// Subsystems, cargo, AI and orders: a client's cargo reveal reaches the
+// server only for its own ship's target, and its squad orders go through
+// the squad code's checks.
+void multi_handle_subsystem_destroyed(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_cargo_revealed(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_cargo_hidden(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_subsys_cargo_revealed(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_subsys_cargo_hidden(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_ai_class_set(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_support_ship_update(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_ai_state_update(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_squad_order(const ubyte *packet, packet_header_info *hinfo);
 
 // Text messages: the server takes the originator from the header's sender
 // and relays; a client takes lines only from its server.

@@ -449,7 +449,7 @@ void shipfx_start_warp_out(object *objp)
         demo_write_warp_out(objp->signature, (int)shipp->flags);
     }
     if (game_is_multiplayer() && multi_is_server() && !(objp->flags & OBJ_FLAG_PLAYER_SHIP)) {
-        multi_send_ship_departed(objp);
+        send_ship_departed(objp);
     }
     if (shipp->flags & SHIP_NO_DEPARTURE_WARP) {
         shipp->flags |= SHIP_DEPART_WARP;

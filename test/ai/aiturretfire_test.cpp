@@ -9,7 +9,7 @@
 #include "network/multi.h"
 #include "object/objectdock.h"
 #include "support/net_role.h"
-#include "support/network_recorder.h"
+#include "support/flight_packets.h"
 #include "weapon/flak.h"
 #include "weapon/weapon_internal.h"
 
@@ -304,48 +304,60 @@ TEST_F(TurretTest, NextFireDelayTable)
     }
 }
 
+// The server tells its clients of a turret's shot unreliably: TURRET_FIRED
+// with the shot's direction, the ship and the turret's place in its list
+// (no weapon signature for a laser), TURRET_FLAK_FIRED also with the range
+// its shell bursts at.
 TEST_F(TurretTest, OnlyAMultiplayerServerTellsTheClientsOfATurretsShot)
 {
     for (const char *weapon_name : {"T Laser", "T Flak"}) {
         for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+            testutil::FlightRecorder sent;
             const testutil::NetRole as(role);
             const char *what = testutil::NetRole::name(role);
             restart_with_cruiser();
+            obj_array[cruiser].net_signature = 31;
             arm(top, weapon_name);
             const int enemy = spawn("T Fighter", 60, 21, 60, hostile_);
             aim_top_at(enemy);
             top->turret_next_fire_check = timestamp(0);
             top->turret_next_target_check = timestamp(100000);
-            testutil::NetworkRecorder sent;
             turret_frame(top);
             ASSERT_GT(shots_of(top), 0) << weapon_name << ", " << what;
+            const std::vector<testutil::FlightPacket> packets = sent.sent();
             if (role != testutil::NetRole::SERVER) {
-                EXPECT_TRUE(sent.calls().empty()) << weapon_name << ", " << what;
+                EXPECT_TRUE(packets.empty()) << weapon_name << ", " << what;
                 continue;
             }
-            // The ship, the turret's index among its subsystems and the shot;
-            // flak also gives the range its shell bursts at.
-            ASSERT_EQ(sent.calls().size(), 1u) << weapon_name;
-            int ship_objnum = -1, turret_index = -1, weapon_objnum = -1;
-            float range = -1.0f;
-            const std::string &call = sent.calls()[0];
-            if (std::string(weapon_name) == "T Flak") {
-                ASSERT_EQ(sscanf(call.c_str(), "turret_flak_fired %d %d %d %f", &ship_objnum, &turret_index,
-                                 &weapon_objnum, &range),
-                          4)
-                    << call;
+            ASSERT_EQ(packets.size(), 1u) << weapon_name;
+            const std::vector<ubyte> &b = packets[0].bytes;
+            EXPECT_FALSE(packets[0].reliable);
+            const bool flak = std::string(weapon_name) == "T Flak";
+            int weapon_objnum = -1;
+            for (int i = 0; i < MAX_OBJECTS; i++) {
+                if (obj_array[i].type == OBJ_WEAPON && obj_array[i].parent == cruiser) {
+                    weapon_objnum = i;
+                }
+            }
+            ASSERT_GE(weapon_objnum, 0);
+            EXPECT_EQ(Weapons[obj_array[weapon_objnum].instance].weapon_info_index, wclass(weapon_name));
+            if (flak) {
+                ASSERT_EQ(b.size(), 21u);
+                EXPECT_EQ(b[0], 0xAA);
+                EXPECT_EQ(b[10] | (b[11] << 8), 31);
+                EXPECT_EQ(b[12], ship_get_subsys_index(top, cruiser));
+                float range;
+                std::memcpy(&range, &b[17], 4);
                 const weapon_instance *wp = &Weapons[obj_array[weapon_objnum].instance];
                 ASSERT_GE(wp->flak_index, 0);
                 EXPECT_NEAR(range, Flak[wp->flak_index].range, 0.05f);
             } else {
-                ASSERT_EQ(sscanf(call.c_str(), "turret_fired %d %d %d", &ship_objnum, &turret_index, &weapon_objnum), 3)
-                    << call;
+                ASSERT_EQ(b.size(), 18u);
+                EXPECT_EQ(b[0], 0xA3);
+                EXPECT_EQ(b[10], 0);  // no signature for a laser
+                EXPECT_EQ(b[11] | (b[12] << 8), 31);
+                EXPECT_EQ(b[13], ship_get_subsys_index(top, cruiser));
             }
-            EXPECT_EQ(ship_objnum, cruiser);
-            EXPECT_EQ(turret_index, ship_get_subsys_index(top, cruiser));
-            ASSERT_GE(weapon_objnum, 0);
-            EXPECT_EQ(obj_array[weapon_objnum].type, OBJ_WEAPON);
-            EXPECT_EQ(Weapons[obj_array[weapon_objnum].instance].weapon_info_index, wclass(weapon_name));
         }
     }
 }

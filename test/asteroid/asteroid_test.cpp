@@ -19,13 +19,15 @@
 #include "math/staticrand.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
-#include "network/multimsgs_internal.h"
 #include "network/multiutil.h"
 #include "object/objcollide.h"
 #include "particle/particle.h"
 #include "particle/particle_internal.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "support/flight_packets.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
 
 #include "../fireball/fireball_standin.h"
 #include "../sound/played_sounds.h"
@@ -857,8 +859,8 @@ TEST_F(AsteroidTest, ImpactExplosionOnlyForWeaponsWithoutTheirOwn)
     Asteroid_impact_explosion_radius = saved_radius;
 }
 
-// In a multiplayer game the server sends a notice for each hit, fragment,
-// wrap and throw; a client sends none, still takes the damage, but makes no
+// In a multiplayer game the server sends its clients an ASTEROID_INFO for
+// each hit, fragment, wrap and throw (unreliably); a client sends none, still takes the damage, but makes no
 // fragments, wraps nothing and throws nothing.
 TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
 {
@@ -870,7 +872,20 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
 
     for (const bool server : {true, false}) {
         SCOPED_TRACE(server ? "server" : "client");
-        memset(Multi_notices_sent, 0, sizeof(Multi_notices_sent));
+        testutil::SavedNetState saved_net;
+        testutil::RecordingTransport transport;
+        testutil::add_flight_client(1, 7, 2, 3);
+        netgame.server_addr = testutil::test_address(9);
+        // The notices by sub-code (hit 3, fragment 1, moved 2).
+        const auto notices = [&](int sub_code) {
+            multi_flush_send_buffers();
+            int n = 0;
+            for (const auto &p : testutil::flight_packets_of(transport, 0x19)) {
+                EXPECT_FALSE(p.reliable);
+                n += p.bytes[1] == sub_code;
+            }
+            return n;
+        };
         if (server) {
             become_server(0);
         } else {
@@ -899,19 +914,18 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
         const int thrown = (int)(rocks().size() - before_throw);
 
         if (server) {
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_HIT], 2);
+            EXPECT_EQ(notices(3), 2);
             EXPECT_GE(children, 2);
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_FRAGMENT], children);
+            EXPECT_EQ(notices(1), children);
             EXPECT_NE(wanderer->pos.x, out_of_box.x);
             EXPECT_EQ(thrown, 1);
-            EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_ASTEROID_MOVED], 2);
+            EXPECT_EQ(notices(2), 2);
         } else {
             EXPECT_EQ(children, 0);
             EXPECT_FLOAT_EQ(wanderer->pos.x, out_of_box.x);
             EXPECT_EQ(thrown, 0);
-            for (int n : Multi_notices_sent) {
-                EXPECT_EQ(n, 0);
-            }
+            multi_flush_send_buffers();
+            EXPECT_TRUE(testutil::flight_packets(transport).empty());
         }
         EXPECT_NE(parent->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
         for (object *obj : rocks()) {
@@ -921,6 +935,77 @@ TEST_F(AsteroidTest, MultiplayerNoticesComeFromTheServerOnly)
         leave_multiplayer();
     }
     (void)cruiser;
+}
+
+// The server's break-up reaches a client as the hit and one fragment notice
+// per piece: the client, replaying them, has the same pieces under the same
+// signatures where the server has them.
+TEST_F(AsteroidTest, AClientMakesTheServersFragmentsUnderItsSignatures)
+{
+    Asteroid_field.initial_count = 1;
+    struct piece {
+        int signature, type;
+        vec3d pos;
+    };
+    std::vector<std::vector<ubyte>> sent;
+    std::vector<piece> server_pieces;
+    for (const bool server : {true, false}) {
+        SCOPED_TRACE(server ? "server" : "client");
+        testutil::SavedNetState saved_net;
+        testutil::RecordingTransport transport;
+        if (server) {
+            become_server(0);
+            testutil::add_flight_client(1, 2, 2, 5);
+        } else {
+            become_client();
+            testutil::add_flight_client(1, 1, 9, 5);
+            net_players[1].flags |= NPF_SERVER;
+            netgame.server_addr = testutil::test_address(9);
+        }
+        multi_netsig_set(0x6000, MULTI_SIG_ASTEROID);
+        object *parent = rock_at({0.0f, 0.0f, 500.0f});
+        ASSERT_NE(parent, nullptr);
+        ASSERT_EQ(parent->net_signature, 0x6000);
+        if (server) {
+            asteroid_hit(parent, nullptr, nullptr, 1e6f);
+            timestamp_set_ticker(timestamp_now() + 5000);
+            asteroid_break_up_check(parent, flFrametime);
+            multi_flush_send_buffers();
+            for (const auto &s : transport.sent()) {
+                sent.push_back(s.bytes);
+            }
+        } else {
+            const net_addr from = testutil::test_address(9);
+            for (const auto &bytes : sent) {
+                multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &from, 0);
+            }
+        }
+        std::vector<piece> pieces;
+        for (object *obj : rocks()) {
+            if (obj != parent) {
+                pieces.push_back({obj->net_signature, rec(obj)->type_index, obj->pos});
+            }
+        }
+        if (server) {
+            ASSERT_GE(pieces.size(), 2u);
+            server_pieces = pieces;
+        } else {
+            ASSERT_EQ(pieces.size(), server_pieces.size());
+            for (size_t i = 0; i < pieces.size(); i++) {
+                EXPECT_EQ(pieces[i].signature, server_pieces[i].signature);
+                EXPECT_EQ(pieces[i].type, server_pieces[i].type);
+                EXPECT_NEAR(pieces[i].pos.x, server_pieces[i].pos.x, 0.01f);
+                EXPECT_NEAR(pieces[i].pos.z, server_pieces[i].pos.z, 0.01f);
+            }
+            // The hit took the server's damage here too.
+            EXPECT_LT(parent->hull_strength, 0.0f);
+        }
+        for (object *obj : rocks()) {
+            obj_delete(OBJ_INDEX(obj));
+        }
+        obj_delete(OBJ_INDEX(parent));
+        leave_multiplayer();
+    }
 }
 
 // Through the world's own collision pass: a laser striking a rock takes its

@@ -14,7 +14,9 @@
 #include "io/timer.h"
 #include "model/model.h"
 #include "network/multimsgs.h"
-#include "network/multimsgs_internal.h"
+#include "support/flight_packets.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
 #include "object/objcollide.h"
 #include "object/object_internal.h"
 #include "object/objectsnd.h"
@@ -35,6 +37,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -652,25 +655,78 @@ TEST_F(DebrisTest, HullPiecesAreShotAndRammedInTheWorld)
     world.release_controls(rammer);
 }
 
+// A client takes the server's debris notices: a move puts the piece where
+// the server has it, a destruction blows it up here too (a client's own hit
+// would only show sparks), and a notice for an unknown piece changes nothing.
+TEST_F(DebrisTest, AClientFollowsTheServersDebrisNotices)
+{
+    const int ship = make("Dmg Fighter");
+    object *hull = hull_piece(ship);
+    ASSERT_NE(hull, nullptr);
+    hull->net_signature = 0x4321;
+    testutil::SavedNetState saved_net;
+    become_client();
+    testutil::add_flight_client(1, 1, 9, 5);
+    net_players[1].flags |= NPF_SERVER;
+    netgame.server_addr = testutil::test_address(9);
+    const net_addr from = testutil::test_address(9);
+    const auto receive = [&](const std::vector<ubyte> &bytes) {
+        multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &from, 0);
+    };
+    std::vector<ubyte> move{0x13, 0x21, 0x43, 1};
+    const float fields[] = {10.0f, 20.0f, 30.0f, 1.0f, 0.0f, 0.0f, 1.0f};
+    for (float f : fields) {
+        ubyte b[4];
+        std::memcpy(b, &f, 4);
+        move.insert(move.end(), b, b + 4);
+    }
+    move.push_back(0);  // signs of the rebuilt orientation
+    for (float f : {0.0f, 0.0f, 5.0f, 0.0f, 0.0f, 0.0f}) {
+        ubyte b[4];
+        std::memcpy(b, &f, 4);
+        move.insert(move.end(), b, b + 4);
+    }
+    ASSERT_EQ(move.size(), 57u);
+    receive(move);
+    EXPECT_FLOAT_EQ(hull->pos.x, 10.0f);
+    EXPECT_FLOAT_EQ(hull->pos.z, 30.0f);
+    EXPECT_FLOAT_EQ(hull->phys_info.vel.z, 5.0f);
+
+    receive({0x13, 0x22, 0x43, 3});  // unknown piece
+    EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    receive({0x13, 0x21, 0x43, 3});
+    EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
+    leave_multiplayer();
+}
+
 // In a multiplayer game the server reports a hit that a piece survived
-// (code 1) and a destroyed hull piece (code 3); a client's hit shows sparks
-// and reports nothing.
+// (DEBRIS_STATE code 1, with where the piece is) and a destroyed hull piece
+// (code 3) to its clients, unreliably; a client's hit shows sparks and
+// sends nothing.
 TEST_F(DebrisTest, MultiplayerNoticesComeFromTheServerOnly)
 {
     const int ship = make("Dmg Fighter");
     object *hull = hull_piece(ship);
     ASSERT_NE(hull, nullptr);
+    hull->net_signature = 0x4321;
     const vec3d at = {1.0f, 0.0f, 0.0f};
     const int saved_amount = Detail.particle_amount;
     const int saved_enabled = particles_enabled;
     Detail.particle_amount = 3;
     particles_enabled = 1;
     Particles.clear();
-    memset(Multi_notices_sent, 0, sizeof(Multi_notices_sent));
+    testutil::SavedNetState saved_net;
+    testutil::RecordingTransport transport;
+    testutil::add_flight_client(1, 7, 2, 3);
+    const auto sent = [&]() {
+        multi_flush_send_buffers();
+        return testutil::flight_packets_of(transport, 0x13);
+    };
 
     become_client();
+    netgame.server_addr = testutil::test_address(9);
     debris_hit(hull, nullptr, &at, 1e6f);
-    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 0);
+    EXPECT_TRUE(sent().empty());
     EXPECT_EQ(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
     EXPECT_FALSE(Particles.empty());
     for (const particle &p : Particles) {
@@ -679,19 +735,30 @@ TEST_F(DebrisTest, MultiplayerNoticesComeFromTheServerOnly)
 
     become_server(0);
     debris_hit(hull, nullptr, &at, 1.0f);
-    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 1);
-    EXPECT_EQ(Multi_last_debris_state_code, 1);
     debris_hit(hull, nullptr, &at, 1e6f);
-    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 2);
-    EXPECT_EQ(Multi_last_debris_state_code, 3);
+    const auto notices = sent();
+    ASSERT_EQ(notices.size(), 2u);
+    for (const auto &n : notices) {
+        EXPECT_FALSE(n.reliable);
+        EXPECT_EQ(std::memcmp(n.to.addr, net_players[1].addr.addr, 4), 0);
+        EXPECT_EQ(n.bytes[1] | (n.bytes[2] << 8), 0x4321);
+    }
+    EXPECT_EQ(notices[0].bytes[3], 1);
+    EXPECT_EQ(notices[0].bytes.size(), 57u);
+    float x;
+    std::memcpy(&x, &notices[0].bytes[4], 4);
+    EXPECT_FLOAT_EQ(x, hull->pos.x);
+    EXPECT_EQ(notices[1].bytes[3], 3);
+    EXPECT_EQ(notices[1].bytes.size(), 4u);
     EXPECT_NE(hull->flags & OBJ_FLAG_SHOULD_BE_DEAD, 0u);
 
     // Chips die without a word.
+    transport.clear();
     const vec3d near_pos = {0.0f, 0.0f, 20.0f};
     object *chip = debris_create(o(ship), -1, -1, &near_pos, nullptr, 0, 1.0f);
     ASSERT_NE(chip, nullptr);
     debris_hit(chip, nullptr, &at, 1e6f);
-    EXPECT_EQ(Multi_notices_sent[MULTI_NOTICE_DEBRIS_STATE], 2);
+    EXPECT_TRUE(sent().empty());
     leave_multiplayer();
 
     Particles.clear();

@@ -7,7 +7,9 @@
 // Per row, seed-row-<type>-<name>: the packet, the next row of the same
 // receiver (so the walk goes on past it) and the packet again cut in half;
 // and, when a field of the row can be pushed past its bound,
-// seed-row-<type>-<name>-bad with the first such field pushed.
+// seed-row-<type>-<name>-bad with the first such field pushed; and for each
+// value the family's handler refuses while consuming the packet exactly,
+// seed-row-<type>-<name>-refused-<n>.
 #include "support/packet_rows.h"
 
 #include <cctype>
@@ -87,6 +89,18 @@ int main(int argc, char **argv)
                 }
                 written++;
                 break;
+            }
+        }
+        // Each value the family's handler refuses while consuming the packet.
+        int kept = 0;
+        for (const testutil::PacketPoke &poke : row.pokes) {
+            if (!poke.drops) {
+                const std::string kept_name = name + "-refused-" + std::to_string(++kept);
+                if (!write_seed(kept_name, row, testutil::packet_poked(row, poke))) {
+                    std::fprintf(stderr, "packet_seeds: cannot write %s\n", kept_name.c_str());
+                    return 1;
+                }
+                written++;
             }
         }
     }

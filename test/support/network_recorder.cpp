@@ -3,7 +3,6 @@
 #include "globalincs/pstypes.h"
 #include "network/multi.h"
 #include "object/object.h"
-#include "weapon/beam.h"
 
 #include <cstdio>
 
@@ -19,13 +18,6 @@ void __real__Z35multi_campaign_send_mission_resultsv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
 void __real__Z25send_mission_variable_setiPKc(int index, const char *value);
-void __real__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(object *shooter, ship_subsys *turret,
-                                                                          object *target, int beam_class,
-                                                                          const beam_shot_plan *plan,
-                                                                          bool fighter_beam);
-void __real__Z17send_turret_firediii(int ship_objnum, int turret_index, int weapon_objnum);
-void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
-void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
 void __real__Z24multi_obs_zoom_to_targetv();
@@ -54,13 +46,6 @@ void __wrap__Z35multi_campaign_send_mission_resultsv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
 void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value);
-void __wrap__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(object *shooter, ship_subsys *turret,
-                                                                          object *target, int beam_class,
-                                                                          const beam_shot_plan *plan,
-                                                                          bool fighter_beam);
-void __wrap__Z17send_turret_firediii(int ship_objnum, int turret_index, int weapon_objnum);
-void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range);
-void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
 void __wrap__Z24multi_obs_zoom_to_targetv();
@@ -221,63 +206,6 @@ void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value)
         NetworkRecorderAccess::log("variable_set " + std::to_string(index) + " " + (value ? value : "(null)"));
     }
     __real__Z25send_mission_variable_setiPKc(index, value);
-}
-
-namespace {
-int objnum_of(const object *obj)
-{
-    return obj ? (int)(obj - obj_array) : -1;
-}
-// A float as the recorder writes it: one decimal place, rounded.
-std::string tenths(float v)
-{
-    char text[32];
-    snprintf(text, sizeof(text), "%.1f", v);
-    return text;
-}
-}  // namespace
-
-void __wrap__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(object *shooter, ship_subsys *turret,
-                                                                          object *target, int beam_class,
-                                                                          const beam_shot_plan *plan,
-                                                                          bool fighter_beam)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("beam_fired " + std::to_string(objnum_of(shooter)) + " " +
-                                   std::to_string(objnum_of(target)) + " " + std::to_string(beam_class) + " " +
-                                   (plan ? std::to_string((int)plan->shot_count) : std::string("-")) + " " +
-                                   (fighter_beam ? "1" : "0"));
-    }
-    __real__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(shooter, turret, target, beam_class, plan,
-                                                                         fighter_beam);
-}
-
-void __wrap__Z17send_turret_firediii(int ship_objnum, int turret_index, int weapon_objnum)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("turret_fired " + std::to_string(ship_objnum) + " " + std::to_string(turret_index) +
-                                   " " + std::to_string(weapon_objnum));
-    }
-    __real__Z17send_turret_firediii(ship_objnum, turret_index, weapon_objnum);
-}
-
-void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, int weapon_objnum, float flak_range)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("turret_flak_fired " + std::to_string(ship_objnum) + " " +
-                                   std::to_string(turret_index) + " " + std::to_string(weapon_objnum) + " " +
-                                   tenths(flak_range));
-    }
-    __real__Z22send_turret_flak_firediiif(ship_objnum, turret_index, weapon_objnum, flak_range);
-}
-
-void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("emp_effect " + std::to_string(net_sig) + " " + tenths(intensity) + " " +
-                                   tenths(time));
-    }
-    __real__Z15send_emp_effecttff(net_sig, intensity, time);
 }
 
 void __wrap__Z22send_mission_log_entryi(int entry_index)

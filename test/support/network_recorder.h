@@ -30,10 +30,7 @@ public:
     // "operator_chat <text>" for the operator window's,
     // "campaign_results", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
-    // "variable_set 2 9" for a variable's slot and value text, "beam_fired
-    // shooter target class shots fighter" with object numbers, "turret_fired
-    // ship turret weapon", "turret_flak_fired ship turret weapon range" and
-    // "emp_effect signature intensity time", "log_entry count",
+    // "variable_set 2 9" for a variable's slot and value text, "log_entry count",
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
     // team", "observer_zoom", "player_stats

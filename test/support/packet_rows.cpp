@@ -814,7 +814,14 @@ void weapon_rows(std::vector<PacketRow> &rows)
     Row(rows, "PRIMARY_FIRED", 0x2B, TO_SERVER).u16(0x1001).expect(3);
     Row(rows, "COUNTERMEASURE_FIRED", 0x2C, TO_SERVER).u16(0x1001).i32(77).expect(7);
     Row(rows, "COUNTERMEASURE_LAUNCH", 0xA2, TO_CLIENT).u16(0x1001).i32(77).expect(7);
-    Row(rows, "SECONDARY_FIRED", 0xA0, TO_CLIENT).u16(0x1001).u16(0x3001).u8(0x21).u16(0x1002).u8(0xFF).expect(9);
+    {
+        Row r(rows, "SECONDARY_FIRED", 0xA0, TO_CLIENT);
+        r.u16(0x1001).u16(0x3001);
+        r.poke("bank 3 of a ship without it", r.at(), 1, 0x23, KEPT);
+        r.u8(0x21).u16(0x1002);
+        r.poke("subsystem 127", r.at(), 1, 127, KEPT);
+        r.u8(0xFF).expect(9);
+    }
     Row(rows, "SECONDARY_FIRED_OWN", 0xA1, TO_CLIENT).u16(0x3001).u8(0x21).u16(0x1002).u8(2).expect(7);
     Row(rows, "TURRET_FIRED with a signature", 0xA3, TO_CLIENT)
         .raw(9)
@@ -831,19 +838,31 @@ void weapon_rows(std::vector<PacketRow> &rows)
         r.poke("has-signature 1", r.at(), 1, 1, DROPS);  // two bytes then missing
         r.u8(0).u16(0x1001).u8(4).u16(2).u16(0).expect(18);
     }
-    Row(rows, "TURRET_FLAK_FIRED", 0xAA, TO_CLIENT).raw(9).u16(0x1001).u8(4).u16(1).u16(0).f32(300).expect(21);
+    {
+        Row r(rows, "TURRET_FLAK_FIRED", 0xAA, TO_CLIENT);
+        r.raw(9).u16(0x1001);
+        r.poke("turret 255", r.at(), 1, 255, KEPT);
+        r.u8(4).u16(1).u16(0);
+        r.poke("range not a number", r.at(), 4, 0x7FC00000, KEPT);
+        r.f32(300).expect(21);
+    }
     Row(rows, "HOMING_TARGET", 0xA9, TO_CLIENT).u16(0x3001).u16(0x1002).u8(0xFF).expect(6);
     {
         Row r(rows, "BEAM_FIRED", 0xBC, TO_CLIENT);
         r.u16(0x1001).u8(3).u16(0x1002);
-        r.poke("beam class 200", r.at(), 1, 200, DROPS);
+        r.poke("beam class 200, which the family drops", r.at(), 1, 200, KEPT);
         r.u8(12).vec(0, 0, 1).vec(0, 1, 0).f32(0.5f);
-        r.poke("6 shots", r.at(), 1, 6, DROPS);
+        r.poke("6 shots, a plan the family refuses", r.at(), 1, 6, KEPT);
         r.u8(2).raw(3, 0).f32(0.1f).f32(0.2f).raw(12, 0).expect(59);
     }
     Row(rows, "WEAPON_DETONATE", 0xD1, TO_CLIENT).u16(0x3001).expect(3);
     Row(rows, "COUNTERMEASURE_RESULT", 0xDA, TO_CLIENT).expect(1);
-    Row(rows, "EMP_EFFECT", 0xEB, TO_CLIENT).u16(0x1001).f32(0.5f).f32(4).expect(11);
+    {
+        Row r(rows, "EMP_EFFECT", 0xEB, TO_CLIENT);
+        r.u16(0x1001);
+        r.poke("intensity not a number", r.at(), 4, 0x7FC00000, KEPT);
+        r.f32(0.5f).f32(4).expect(11);
+    }
 }
 
 void ship_rows(std::vector<PacketRow> &rows)
@@ -853,11 +872,16 @@ void ship_rows(std::vector<PacketRow> &rows)
     {
         Row r(rows, "WING_WAVE_CREATE", 0xD3, TO_CLIENT);
         r.poke("wing 99, which the family drops", r.at(), 4, 99, KEPT);
-        r.i32(2).i32(4).u16(0x1010).i32(4).i32(1).expect(19);
+        r.poke("wing -1", r.at(), 4, -1, KEPT);
+        r.i32(2);
+        r.poke("a wave of 0 ships", r.at(), 4, 0, KEPT);
+        r.poke("a wave of 7 ships", r.at(), 4, 7, KEPT);
+        r.i32(4).u16(0x1010).i32(4).i32(1).expect(19);
     }
     {
         Row r(rows, "REINFORCEMENT_READY", 0xDB, TO_CLIENT);
         r.poke("index 99, which the family drops", r.at(), 4, 99, KEPT);
+        r.poke("index -5", r.at(), 4, -5, KEPT);
         r.i32(1).expect(5);
     }
     Row(rows, "SHIP_DEPARTED", 0xC5, TO_CLIENT).u16(0x1001).expect(3);
@@ -876,7 +900,12 @@ void ship_rows(std::vector<PacketRow> &rows)
     }
     Row(rows, "DEBRIS_STATE move", 0x13, TO_CLIENT).u16(0x4001).u8(1).vec(1, 2, 3).raw(17).vec(0, 0, 1).vec(0, 0, 0).expect(57);
     Row(rows, "DEBRIS_STATE destroy", 0x13, TO_CLIENT).u16(0x4001).u8(3).expect(4);
-    Row(rows, "ASTEROID_INFO fragment", 0x19, TO_CLIENT).u8(1).u16(0x2001).u16(0x2002).u8(1).vec(1, 0, 0).expect(19);
+    {
+        Row r(rows, "ASTEROID_INFO fragment", 0x19, TO_CLIENT);
+        r.u8(1).u16(0x2001).u16(0x2002);
+        r.poke("asteroid type 200", r.at(), 1, 200, KEPT);
+        r.u8(1).vec(1, 0, 0).expect(19);
+    }
     Row(rows, "ASTEROID_INFO moved", 0x19, TO_CLIENT).u8(2).u16(0x2001).vec(1, 2, 3).vec(0, 0, 1).expect(28);
     Row(rows, "ASTEROID_INFO hit", 0x19, TO_CLIENT).u8(3).u16(0x2001).u16(0xFFFF).vec(0, 0, 0).f32(10).expect(22);
     Row(rows, "ASTEROID_INFO unknown sub-code", 0x19, TO_CLIENT).u8(9).expect(2);
@@ -884,7 +913,12 @@ void ship_rows(std::vector<PacketRow> &rows)
 
 void order_rows(std::vector<PacketRow> &rows)
 {
-    Row(rows, "SUBSYSTEM_DESTROYED", 0x10, TO_CLIENT).u16(0x1001).u8(2).vec(0, 1, 0).expect(16);
+    {
+        Row r(rows, "SUBSYSTEM_DESTROYED", 0x10, TO_CLIENT);
+        r.u16(0x1001);
+        r.poke("subsystem 250", r.at(), 1, 250, KEPT);
+        r.u8(2).vec(0, 1, 0).expect(16);
+    }
     Row(rows, "CARGO_REVEALED", 0x0E, TO_SERVER).u16(0x1001).expect(3);
     Row(rows, "CARGO_HIDDEN", 0xED, TO_CLIENT).u16(0x1001).expect(3);
     Row(rows, "SUBSYS_CARGO_REVEALED", 0x1C, TO_SERVER).u16(0x1001).u8(1).expect(4);
@@ -893,10 +927,22 @@ void order_rows(std::vector<PacketRow> &rows)
         Row r(rows, "AI_CLASS_SET", 0xEF, TO_CLIENT);
         r.u16(0x1001);
         string_pokes(r, r.at());
-        r.str("NO-SUBSYS").i32(2).expect(20);
+        r.str("NO-SUBSYS");
+        r.poke("AI class 999", r.at(), 4, 999, KEPT);
+        r.poke("AI class -2", r.at(), 4, -2, KEPT);
+        r.i32(2).expect(20);
     }
-    Row(rows, "SUPPORT_SHIP_UPDATE", 0x0C, TO_CLIENT).u8(7).u16(0x1001).u16(0).expect(6);
-    Row(rows, "AI_STATE_UPDATE docked", 0xA6, TO_CLIENT).u16(0x1001).u8(1).u16(0x1002).u8(0).u8(1).expect(8);
+    {
+        Row r(rows, "SUPPORT_SHIP_UPDATE", 0x0C, TO_CLIENT);
+        r.poke("code 99", r.at(), 1, 99, KEPT);
+        r.u8(7).u16(0x1001).u16(0).expect(6);
+    }
+    {
+        Row r(rows, "AI_STATE_UPDATE docked", 0xA6, TO_CLIENT);
+        r.u16(0x1001).u8(1).u16(0x1002);
+        r.poke("dock point 200", r.at(), 1, 200, KEPT);
+        r.u8(0).u8(1).expect(8);
+    }
     Row(rows, "AI_STATE_UPDATE undocked", 0xA6, TO_CLIENT).u16(0x1001).u8(2).u16(0x1002).expect(6);
     Row(rows, "AI_STATE_UPDATE docking goal", 0xA6, TO_CLIENT)
         .u16(0x1001)
@@ -913,22 +959,22 @@ void order_rows(std::vector<PacketRow> &rows)
     Row(rows, "CONTROL_ACTION echoed", 0xA4, TO_CLIENT).i32(5).i32(0).i32(0).i32(1 << 5).i32(0).expect(21);
     {
         Row r(rows, "SQUAD_ORDER to a ship", 0xA5, TO_SERVER);
-        r.poke("addressee type 5", r.at(), 1, 5, DROPS);
+        r.poke("addressee type 5, which the squad code drops", r.at(), 1, 5, KEPT);
         r.u8(1);
-        r.poke("ship 400", r.at(), 4, 400, DROPS);
+        r.poke("ship 400, which the squad code drops", r.at(), 4, 400, KEPT);
         r.i32(5).i32(0x1).u16(0x1002).u8(0xFF).expect(13);
     }
     {
         Row r(rows, "SQUAD_ORDER to a wing", 0xA5, TO_SERVER);
         r.u8(2);
-        r.poke("wing 25", r.at(), 4, 25, DROPS);
+        r.poke("wing 25, which the squad code drops", r.at(), 4, 25, KEPT);
         r.i32(1).i32(0x2).u16(0).u8(0xFF).expect(13);
     }
     Row(rows, "SQUAD_ORDER to all fighters", 0xA5, TO_SERVER).u8(3).i32(0x80).u16(0).u8(0xFF).expect(9);
     {
         Row r(rows, "SQUAD_ORDER to a reinforcement", 0xA5, TO_SERVER);
         r.u8(4);
-        r.poke("reinforcement 10", r.at(), 4, 10, DROPS);
+        r.poke("reinforcement 10, which the squad code drops", r.at(), 4, 10, KEPT);
         r.i32(0).i32(0x1).u16(0).u8(0xFF).expect(13);
     }
 }

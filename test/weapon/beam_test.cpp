@@ -7,7 +7,7 @@
 #include "math/floating.h"
 #include "ship/shiptype.h"
 #include "support/net_role.h"
-#include "support/network_recorder.h"
+#include "support/flight_packets.h"
 
 #include <math.h>
 
@@ -106,27 +106,41 @@ TEST_F(BeamTest, TheFiveHundredAndFirstBeamIsRefused)
     }
 }
 
+// The server tells its clients of a fired beam in one reliable BEAM_FIRED:
+// the shooter, the turret's place in its list, the target, the class and the
+// plan (here three shots, the padding zero).
 TEST_F(BeamTest, OnlyAMultiplayerServerTellsTheClientsOfAFiredBeam)
 {
     make_pair();
+    world.obj(cruiser)->net_signature = 21;
+    world.obj(fighter)->net_signature = 22;
     for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+        testutil::FlightRecorder sent;
         const testutil::NetRole as(role);
         const char *what = testutil::NetRole::name(role);
-        testutil::NetworkRecorder sent;
         beam_fire_info fi = request("Chase Beam", fighter);
         ASSERT_GE(beam_fire(&fi), 0) << what;
-        // The shooter, the target, the class and the plan's three shots.
-        const std::string want = "beam_fired " + std::to_string(cruiser) + " " + std::to_string(fighter) + " " +
-                                 std::to_string(cls("Chase Beam")) + " 3 0";
-        EXPECT_EQ(sent.calls(), role == testutil::NetRole::SERVER ? std::vector<std::string>{want}
-                                                                  : std::vector<std::string>{})
-            << what;
+        const std::vector<testutil::FlightPacket> packets = sent.sent();
+        if (role != testutil::NetRole::SERVER) {
+            EXPECT_TRUE(packets.empty()) << what;
+            continue;
+        }
+        ASSERT_EQ(packets.size(), 1u);
+        const std::vector<ubyte> &b = packets[0].bytes;
+        EXPECT_TRUE(packets[0].reliable);
+        ASSERT_EQ(b.size(), 59u);
+        EXPECT_EQ(b[0], 0xBC);
+        EXPECT_EQ(b[1] | (b[2] << 8), 21);
+        EXPECT_EQ(b[3], ship_get_subsys_index(turret, cruiser));
+        EXPECT_EQ(b[4] | (b[5] << 8), 22);
+        EXPECT_EQ(b[6], cls("Chase Beam"));
+        EXPECT_EQ(b[35], 3);
+        EXPECT_EQ(b[36] | b[37] | b[38], 0);
         // A refused beam tells nobody.
-        sent.clear();
         beam_fire_info refused = request("Chase Beam", fighter);
         refused.shooter = nullptr;
         EXPECT_LT(beam_fire(&refused), 0) << what;
-        EXPECT_TRUE(sent.calls().empty()) << what;
+        EXPECT_TRUE(sent.sent().empty()) << what;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "hud/hud_internal.h"
 #include "playerman/player.h"
 #include "support/net_role.h"
-#include "support/network_recorder.h"
+#include "support/flight_packets.h"
 #include "support/recording_renderer.h"
 #include "weapon/emp.h"
 #include "weapon/weapon_internal.h"
@@ -145,18 +145,29 @@ TEST_F(EmpTest, TheServerTellsTheClientsOfEachPulseAndAClientLeavesShipsToIt)
     world.obj(near_fighter)->net_signature = 11;
     world.obj(half_fighter)->net_signature = 12;
     for (const testutil::NetRole::Role role : testutil::NetRole::ALL) {
+        testutil::FlightRecorder sent;
         const testutil::NetRole as(role);
         const char *what = testutil::NetRole::name(role);
         world.ship_of(near_fighter)->emp_intensity = -1.0f;
-        testutil::NetworkRecorder sent;
         emp_apply_area(&centre, 100.0f, 1000.0f, 300.0f, 10.0f);
-        std::vector<std::string> calls = sent.calls();
+        // The server: an unreliable EMP_EFFECT for each ship in reach, with
+        // its own strength and time.
+        std::vector<std::string> calls;
+        for (const testutil::FlightPacket &p : sent.sent()) {
+            EXPECT_FALSE(p.reliable);
+            ASSERT_EQ(p.bytes.size(), 11u);
+            float intensity, time;
+            std::memcpy(&intensity, &p.bytes[3], 4);
+            std::memcpy(&time, &p.bytes[7], 4);
+            char text[64];
+            std::snprintf(text, sizeof(text), "%02X %d %.1f %.1f", p.bytes[0], p.bytes[1] | (p.bytes[2] << 8),
+                          intensity, time);
+            calls.push_back(text);
+        }
         std::sort(calls.begin(), calls.end());
-        // The server: each ship in reach, with its own strength and time.
-        const std::vector<std::string> want =
-            role == testutil::NetRole::SERVER
-                ? std::vector<std::string>{"emp_effect 11 300.0 10.0", "emp_effect 12 150.0 5.0"}
-                : std::vector<std::string>{};
+        const std::vector<std::string> want = role == testutil::NetRole::SERVER
+                                                  ? std::vector<std::string>{"EB 11 300.0 10.0", "EB 12 150.0 5.0"}
+                                                  : std::vector<std::string>{};
         EXPECT_EQ(calls, want) << what;
         // A client leaves the ships to the server.
         EXPECT_EQ(world.ship_of(near_fighter)->emp_intensity > 0.0f, role != testutil::NetRole::CLIENT) << what;
