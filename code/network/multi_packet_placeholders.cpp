@@ -8,8 +8,7 @@
 // with that signature, a subsystem of that ship) is only stepped over here.
 //
 // Layouts whose form depends on the receiving machine read it from the
-// local net player: OBJECT_UPDATE records have the client form on the server and the server
-// form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
+// local net player: POST_SYNC_DATA and WSS_SLOTS_DATA with their request
 // byte set are a bare request on a host that is not the server,
 // JUMP_INTO_GAME carries the netgame state to a player joining in progress,
 // and DEBRIEF_STAGE one list per team of the loaded mission.
@@ -38,7 +37,6 @@ const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, tr
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
-const int VARIABLE_ROOM = 32;
 
 // The ship and weapon selection block's buffer.
 const int WSS_BLOCK_ROOM = 492;
@@ -139,13 +137,10 @@ const fixed_body Fixed_bodies[] = {
     {0xD3, 18},   // WING_WAVE_CREATE: wing, count, first signature, arrived, wave (checked by the family)
     {0xDA, 0},    // COUNTERMEASURE_RESULT
     {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
-    {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
-    {0xDD, 4},    // LOSS_REPORT: bytes received
     {0xE9, 1},    // LAUNCH_COUNTDOWN: seconds
     {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
     {0xED, 2},    // CARGO_HIDDEN: ship signature
     {0xEE, 3},    // SUBSYS_CARGO_HIDDEN: ship signature, subsystem index
-    {0xF1, 24},   // BANK_AMMO: ship index, kind, bank, ammunition, start ammunition, class (checked by the family)
 };
 
 void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
@@ -804,60 +799,6 @@ void ph_ai_class_set(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_ship_iff_change(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    index_or_minus_one(r, r.get_int(), MAX_IFFS);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_variable_set(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // The family drops an index past the variables in use.
-    r.get_int();
-    skip_string(r, VARIABLE_ROOM);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_observer_position(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    skip(r, 9);  // packed position
-    // Packed orientation: 7 bytes, or 19 when its first byte is 255.
-    skip(r, r.get_ubyte() == 255 ? 18 : 6);
-    r.get_ushort();  // target
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
-// Object updates, file transfer.
-
-void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // The server reads its clients' own-ship records, a client the server's.
-    const bool client_form = multi_is_server();
-    while (!r.failed() && r.get_ubyte() == 0xFF) {
-        if (!client_form) {
-            r.get_ushort();  // signature
-            r.get_ubyte();   // flags
-        }
-        const int length = r.get_ubyte();
-        if (!client_form) {
-            r.check_index(length, 255);
-        }
-        r.get_ubyte();  // sequence
-        skip(r, length);
-    }
-    multi_packet_done(r, hinfo);
-}
-
 struct placeholder_row {
     ubyte type;
     multi_packet_handler handler;
@@ -875,7 +816,6 @@ const placeholder_row Placeholders[] = {
     {0x16, ph_wss_update},
     {0x18, ph_mission_goal_status},
     {0x19, ph_asteroid_info},
-    {0x1B, ph_object_update},
     {0x20, ph_post_sync_data},
     {0x22, ph_wss_slots_data},
     {0x23, ph_player_stats},
@@ -890,18 +830,13 @@ const placeholder_row Placeholders[] = {
     {0xA7, ph_campaign_update},
     {0xA8, ph_campaign_update_mission},
     {0xBC, ph_beam_fired},
-    {0xBD, ph_reserved},
     {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},
-    {0xCA, ph_observer_position},
     {0xD2, ph_ship_kill},
     {0xD4, ph_ship_create},
-    {0xE6, ph_object_update},
     {0xEA, ph_debrief_stage},
-    {0xEC, ph_ship_iff_change},
     {0xEF, ph_ai_class_set},
-    {0xF0, ph_mission_variable_set},
 };
 
 }  // namespace

@@ -66,11 +66,6 @@ void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3
     (void)hitpos;
 }
 
-void multi_obs_zoom_to_target()
-{
-    ENGINE_STUB();
-}
-
 void send_self_destruct_packet()
 {
     ENGINE_STUB();
@@ -101,13 +96,6 @@ void multi_send_endgame(net_player *pl)
     }
 }
 
-void send_mission_variable_set(int index, const char *value)
-{
-    ENGINE_STUB();
-    (void)index;
-    (void)value;
-}
-
 void send_mission_goal_status(int goal_index, int status, int valid)
 {
     ENGINE_STUB();
@@ -120,14 +108,6 @@ void send_mission_event_status(int event_index)
 {
     ENGINE_STUB();
     (void)event_index;
-}
-
-void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
-{
-    ENGINE_STUB();
-    (void)type;
-    (void)start;
-    (void)strike;
 }
 
 void send_debris_state(object *debris_obj, int code)
@@ -203,24 +183,6 @@ void send_subsys_cargo_hidden(ship *shipp, int subsys_index)
     ENGINE_STUB();
     (void)shipp;
     (void)subsys_index;
-}
-
-void send_ship_iff_change(ushort net_signature, int team)
-{
-    ENGINE_STUB();
-    (void)net_signature;
-    (void)team;
-}
-
-void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class)
-{
-    ENGINE_STUB();
-    (void)shipnum;
-    (void)kind;
-    (void)bank;
-    (void)ammo;
-    (void)rearm_limit;
-    (void)weapon_class;
 }
 
 void send_ai_class_set(ushort net_signature, const char *subsys_name, int ai_class)
@@ -463,13 +425,3 @@ void send_force_end_mission()
     ENGINE_STUB();
 }
 
-void send_loss_report(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void send_observer_position()
-{
-    ENGINE_STUB();
-}

@@ -18,7 +18,6 @@ void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
 void __real__Z28send_campaign_mission_statusv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
-void __real__Z25send_mission_variable_setiPKc(int index, const char *value);
 void __real__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(object *shooter, ship_subsys *turret,
                                                                           object *target, int beam_class,
                                                                           const beam_shot_plan *plan,
@@ -28,7 +27,7 @@ void __real__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __real__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
-void __real__Z24multi_obs_zoom_to_targetv();
+void __real__Z29multi_observer_zoom_to_targetv();
 void __real__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __real__Z25send_mission_event_statusi(int event_index);
@@ -53,7 +52,6 @@ void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
 void __wrap__Z28send_campaign_mission_statusv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
-void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value);
 void __wrap__Z15send_beam_firedP6objectP11ship_subsysS0_iPK14beam_shot_planb(object *shooter, ship_subsys *turret,
                                                                           object *target, int beam_class,
                                                                           const beam_shot_plan *plan,
@@ -63,7 +61,7 @@ void __wrap__Z22send_turret_flak_firediiif(int ship_objnum, int turret_index, in
 void __wrap__Z15send_emp_effecttff(ushort net_sig, float intensity, float time);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
-void __wrap__Z24multi_obs_zoom_to_targetv();
+void __wrap__Z29multi_observer_zoom_to_targetv();
 void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __wrap__Z25send_mission_event_statusi(int event_index);
@@ -215,14 +213,6 @@ void __wrap__Z22send_force_end_missionv()
     __real__Z22send_force_end_missionv();
 }
 
-void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("variable_set " + std::to_string(index) + " " + (value ? value : "(null)"));
-    }
-    __real__Z25send_mission_variable_setiPKc(index, value);
-}
-
 namespace {
 int objnum_of(const object *obj)
 {
@@ -324,12 +314,12 @@ void __wrap__Z18teamplay_add_scoreii(int points, int team)
     __real__Z18teamplay_add_scoreii(points, team);
 }
 
-void __wrap__Z24multi_obs_zoom_to_targetv()
+void __wrap__Z29multi_observer_zoom_to_targetv()
 {
     if (NetworkRecorderAccess::current()) {
         NetworkRecorderAccess::log("observer_zoom");
     }
-    __real__Z24multi_obs_zoom_to_targetv();
+    __real__Z29multi_observer_zoom_to_targetv();
 }
 
 void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused)
