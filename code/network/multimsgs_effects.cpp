@@ -270,7 +270,7 @@ void multi_handle_loss_report(const ubyte *packet, packet_header_info *hinfo)
 
 void multi_handle_reserved_bd(const ubyte *packet, packet_header_info *hinfo)
 {
-    (void)packet;
     // The type has no layout: the rest of the datagram cannot be found.
-    hinfo->bytes_processed = PACKET_NO_HANDLER_LENGTH;
+    const int rest = (int)(hinfo->buffer_end - packet);
+    hinfo->bytes_processed = rest > 0 ? rest : PACKET_NO_HANDLER_LENGTH;
 }
