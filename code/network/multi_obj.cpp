@@ -591,9 +591,38 @@ int multi_oo_pack_for_player(net_player *pl, object *objp, ubyte *buffer)
     return n;
 }
 
+namespace {
+
+// Where each listed ship lies from the sort's viewer, worked out once per
+// sort rather than at every comparison: in front, and the squared distance.
+struct sort_key {
+    bool front;
+    float dist_sq;
+};
+sort_key Oo_sort_keys[MAX_SHIPS];
+
+void sort_key_update(int shipnum)
+{
+    const object *objp = &obj_array[Ships[shipnum].objnum];
+    vec3d d;
+    vec3d_sub(&d, &objp->pos, &Oo_sort_viewer->pos);
+    Oo_sort_keys[shipnum].front = vec3d_dot(&d, &Oo_sort_viewer->orient.fvec) >= 0.0f;
+    Oo_sort_keys[shipnum].dist_sq = vec3d_dot(&d, &d);
+}
+
+}  // namespace
+
 void multi_oo_set_sort_viewer(const object *viewer)
 {
     Oo_sort_viewer = viewer;
+    if (!viewer) {
+        return;
+    }
+    for (const ship &s : Ships) {
+        if (s.objnum >= 0 && s.objnum < MAX_OBJECTS) {
+            sort_key_update((int)(&s - Ships));
+        }
+    }
 }
 
 int multi_oo_sort_compare(const void *a, const void *b)
@@ -604,18 +633,12 @@ int multi_oo_sort_compare(const void *a, const void *b)
         !Oo_sort_viewer) {
         return 1;
     }
-    const object *oa = &obj_array[Ships[ia].objnum];
-    const object *ob = &obj_array[Ships[ib].objnum];
-    vec3d da;
-    vec3d db;
-    vec3d_sub(&da, &oa->pos, &Oo_sort_viewer->pos);
-    vec3d_sub(&db, &ob->pos, &Oo_sort_viewer->pos);
-    const bool front_a = vec3d_dot(&da, &Oo_sort_viewer->orient.fvec) >= 0.0f;
-    const bool front_b = vec3d_dot(&db, &Oo_sort_viewer->orient.fvec) >= 0.0f;
-    if (front_a != front_b) {
-        return front_a ? -1 : 1;
+    const sort_key &ka = Oo_sort_keys[ia];
+    const sort_key &kb = Oo_sort_keys[ib];
+    if (ka.front != kb.front) {
+        return ka.front ? -1 : 1;
     }
-    return vec3d_mag(&da) <= vec3d_mag(&db) ? -1 : 1;
+    return ka.dist_sq <= kb.dist_sq ? -1 : 1;
 }
 
 void multi_oo_send_to_player(net_player *pl)
@@ -643,7 +666,10 @@ void multi_oo_send_to_player(net_player *pl)
         list[count++] = objp->instance;
     }
     if (oo_sort_enabled) {
-        multi_oo_set_sort_viewer(viewer);
+        Oo_sort_viewer = viewer;
+        for (int i = 0; i < count; i++) {
+            sort_key_update(list[i]);
+        }
         qsort(list, (size_t)count, sizeof(int), multi_oo_sort_compare);
     }
 
