@@ -612,19 +612,6 @@ void sort_key_update(int shipnum)
 
 }  // namespace
 
-void multi_oo_set_sort_viewer(const object *viewer)
-{
-    Oo_sort_viewer = viewer;
-    if (!viewer) {
-        return;
-    }
-    for (const ship &s : Ships) {
-        if (s.objnum >= 0 && s.objnum < MAX_OBJECTS) {
-            sort_key_update((int)(&s - Ships));
-        }
-    }
-}
-
 int multi_oo_sort_compare(const void *a, const void *b)
 {
     const int ia = *(const int *)a;

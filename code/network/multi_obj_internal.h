@@ -45,10 +45,9 @@ int multi_oo_pack_client_info(ubyte *buffer);
 // Applies a client's info block to the sender's records on the server; 5.
 int multi_oo_unpack_client_info(net_player *pl, const ubyte *data);
 // The comparator of the per-player sort over ship indices: in front of the
-// viewer first, then nearer first.
+// receiving player's ship first, then nearer first (the places of the
+// listed ships are worked out before each sort).
 int multi_oo_sort_compare(const void *a, const void *b);
-// The viewer of multi_oo_sort_compare.
-void multi_oo_set_sort_viewer(const object *viewer);
 
 // The 16-bit checksums of a position and an orientation as they travel:
 // their floats' little-endian bytes in member order.

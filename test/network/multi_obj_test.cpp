@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -548,6 +549,48 @@ TEST_F(OwnShipUpdates, TheClientsRecordAndInfoBlockReachTheServer)
     obj_array[mine].pos = {-700, 0, 0};
     from_client(record);
     EXPECT_FLOAT_EQ(obj_array[mine].pos.x, -700.0f) << "sequence 0 after 1 is stale";
+}
+
+TEST_F(OwnShipUpdates, TheNetworkFrameCarriesTheUpdatesBothWays)
+{
+    const int mine = ship_at({0, 0, 0}, "Alpha 1");
+    const int other = ship_at({0, 0, 300}, "Beta 1");
+    serve(1, 2);
+    fly(1, mine);
+    netgame.state = NETGAME_STATE_IN_MISSION;
+    net_players[0].flags |= NPF_NETWORKING;
+    net_players[1].last_heard_ms = clock_.milliseconds();
+    timestamp_set_ticker(10000);
+    multi_clear_state_timers();
+    multi_oo_reset_sequence();
+    transport_->clear();
+    multi_frame();
+    // The network frame's other packets share the datagram: the update is
+    // found by its type and first record.
+    const ushort sig = obj_array[other].net_signature;
+    const Bytes update = {0xE6, 0xFF, (ubyte)sig, (ubyte)(sig >> 8)};
+    int found = 0;
+    for (const Bytes &d : datagrams_to(1)) {
+        found += std::search(d.begin(), d.end(), update.begin(), update.end()) != d.end() ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1);
+
+    // The client's frame sends its own ship to the server.
+    be_client(mine);
+    netgame.state = NETGAME_STATE_IN_MISSION;
+    net_players[1].flags |= NPF_NETWORKING;
+    net_players[0].last_heard_ms = clock_.milliseconds();
+    multi_clear_state_timers();
+    transport_->clear();
+    multi_frame();
+    std::vector<Bytes> own;
+    for (const Bytes &d : datagrams_to(0)) {
+        if (d.size() > 9 && d[0] == 0xE6 && d[1] == 0xFF) {
+            own.push_back(d);
+        }
+    }
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ((int)own[0].size(), 2 + 2 + own[0][2] + 1) << "one client-form record";
 }
 
 TEST_F(OwnShipUpdates, TheServerFiresTheClientsSecondaryFromTheNetworkFrame)
