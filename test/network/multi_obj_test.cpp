@@ -750,6 +750,34 @@ TEST_F(ReceivedUpdates, TheMovePassSmoothsRemoteShipsOnly)
     EXPECT_NEAR(multi_oo_interp_state(obj_array[remote_].instance)->since_update, 1.0f, 1e-3f);
 }
 
+TEST_F(ReceivedUpdates, ASubsystemCountPastTheShipsListSetsOnlyTheShipsOwn)
+{
+    ship *shipp = world_.ship_of(remote_);
+    ASSERT_EQ(Ship_classes[shipp->ship_class].subsystem_count, 2);
+    const ushort sig = obj_array[remote_].net_signature;
+    Bytes b = {0xE6, 0xFF, (ubyte)sig, (ubyte)(sig >> 8), OO_SUBSYSTEMS_AI_NEW};
+    Bytes data = {0, 10};  // thrust, then ten subsystems
+    for (int i = 0; i < 10; i++) {
+        data.push_back(51);  // a fifth
+    }
+    data.insert(data.end(), {3, 7, 0, 0, 0, 255, 0});  // mode, submode, no target, full energy, no support
+    b.push_back((ubyte)data.size());
+    b.push_back(1);
+    b.insert(b.end(), data.begin(), data.end());
+    b.push_back(0);
+    shipp->weapon_energy = 0.0f;
+    from_server(b);
+    int n = 0;
+    for (ship_subsys *ss = shipp->subsys_list.next; ss != &shipp->subsys_list; ss = ss->next, n++) {
+        EXPECT_NEAR(ss->current_hits, ss->max_hits * 0.2f, 1e-3f);
+    }
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(world_.ai_of(remote_)->mode, 3);
+    EXPECT_EQ(world_.ai_of(remote_)->submode, 7);
+    EXPECT_EQ(world_.ai_of(remote_)->target_obj, -1);
+    EXPECT_FLOAT_EQ(shipp->weapon_energy, Ship_classes[shipp->ship_class].max_weapon_energy);
+}
+
 TEST_F(ReceivedUpdates, ABadRecordIsSkippedByItsLength)
 {
     Bytes good = record(1, {0, 0, 900});
