@@ -505,8 +505,8 @@ void multi_bind_player_to_ship(int net_player_index, object *ship_obj, int ship_
         np->p_objp->ship_class = ship_class;
     }
     if (local || multi_is_server()) {
-        np->last_pos = ship_obj->pos;
-        np->last_orient = ship_obj->orient;
+        np->oo_player_pos = ship_obj->pos;
+        np->oo_player_orient = ship_obj->orient;
     }
 }
 

@@ -173,12 +173,19 @@ struct net_player {
     int voice_state = -1;
     time_t join_time = -1;     // calendar seconds of acceptance, -1 after removal
     net_player_ship_settings ship_settings;
-    vec3d last_pos = {0.0f, 0.0f, 0.0f};  // its ship at binding (server, local entry)
-    matrix last_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
+    // Its ship's position and orientation as last reported by that machine
+    // (set at binding on the server and the local entry): the view the
+    // object updates to it are chosen from.
+    vec3d oo_player_pos = {0.0f, 0.0f, 0.0f};
+    matrix oo_player_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
     ushort ets_levels = 0;     // shields << 8 | weapons << 4 | engines
-    // Object-update bookkeeping of the protocol.
-    int obj_update_words[5] = {-1, 0, -1, -1, 0};
-    ubyte obj_update_byte = 0;
+    // Object updates: the player's target as last reported (-1 none), the
+    // current update period (timestamp, -1 unset) and the bytes sent to it
+    // in that period; the local entry's pending info bits.
+    int oo_target_objnum = -1;
+    int oo_period_stamp = -1;
+    int oo_period_bytes = 0;
+    ubyte oo_client_info_pending = 0;
     ubyte unreliable_buffer[NET_PLAYER_BUFFER_SIZE] = {};
     int unreliable_buffer_size = 0;
     ubyte reliable_buffer[NET_PLAYER_BUFFER_SIZE] = {};

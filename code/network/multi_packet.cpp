@@ -2,6 +2,8 @@
 #include "network/multi.h"
 #include "network/multi_campaign.h"
 #include "network/multi_log.h"
+#include "network/multi_obj.h"
+#include "network/multimsgs_effects.h"
 #include "network/multi_packet_internal.h"
 #include "network/multi_team.h"
 #include "network/multi_voice.h"
@@ -261,7 +263,7 @@ static packet_type_table multi_packet_build_table()
         {0x18, PACKET_FROM_SERVER},
         {0x19, PACKET_FROM_SERVER, multi_handle_asteroid_info},
         {0x1A, PACKET_FROM_SERVER, multi_handle_primary_hit},
-        {0x1B, PACKET_NOT_SENT},
+        {0x1B, PACKET_NOT_SENT, multi_oo_process_update},
         {0x1C, PACKET_EITHER, multi_handle_subsys_cargo_revealed},
         {0x20, PACKET_EITHER, multi_handle_post_sync_data},
         {0x21, PACKET_FROM_SERVER, process_player_settings},
@@ -298,7 +300,7 @@ static packet_type_table multi_packet_build_table()
         {0xB9, PACKET_FROM_SERVER, process_host_changed},
         {0xBB, PACKET_FROM_SERVER, process_new_client_details},
         {0xBC, PACKET_FROM_SERVER, multi_handle_beam_fired},
-        {0xBD, PACKET_NOT_SENT},
+        {0xBD, PACKET_NOT_SENT, multi_handle_reserved_bd},
         {0xC1, PACKET_FROM_SERVER, process_leave_notice},
         {0xC2, PACKET_FROM_SERVER, process_player_left},
         {0xC3, PACKET_EITHER, multi_process_chat_text},
@@ -308,7 +310,7 @@ static packet_type_table multi_packet_build_table()
         {0xC7, PACKET_NOT_SENT},
         {0xC8, PACKET_EITHER},
         {0xC9, PACKET_FROM_SERVER, process_quit_order},
-        {0xCA, PACKET_TO_SERVER},
+        {0xCA, PACKET_TO_SERVER, multi_handle_observer_position},
         {0xCB, PACKET_EITHER, multi_process_squad_message_text},
         {0xCD, PACKET_FROM_SERVER},
         {0xD1, PACKET_FROM_SERVER, multi_handle_weapon_detonate},
@@ -322,24 +324,24 @@ static packet_type_table multi_packet_build_table()
         {0xD9, PACKET_FROM_SERVER, process_quit_with_reason},
         {0xDA, PACKET_FROM_SERVER, multi_handle_countermeasure_result},
         {0xDB, PACKET_FROM_SERVER, multi_handle_reinforcement_ready},
-        {0xDC, PACKET_FROM_SERVER},
-        {0xDD, PACKET_TO_SERVER},
+        {0xDC, PACKET_FROM_SERVER, multi_handle_nebula_bolt},
+        {0xDD, PACKET_TO_SERVER, multi_handle_loss_report},
         {0xE1, PACKET_ANY, process_game_info_reply},
         {0xE2, PACKET_ANY, process_game_query},
         {0xE3, PACKET_EITHER, process_game_update},
         {0xE4, PACKET_EITHER, process_netplayer_update},
-        {0xE6, PACKET_EITHER},
+        {0xE6, PACKET_EITHER, multi_oo_process_update},
         {0xE7, PACKET_FROM_SERVER, multi_handle_mission_log_entry},
         {0xE8, PACKET_ANY, process_game_info},
         {0xE9, PACKET_EITHER, multi_handle_launch_countdown},
         {0xEA, PACKET_FROM_SERVER},
         {0xEB, PACKET_FROM_SERVER, multi_handle_emp_effect},
-        {0xEC, PACKET_FROM_SERVER},
+        {0xEC, PACKET_FROM_SERVER, multi_handle_ship_iff_change},
         {0xED, PACKET_EITHER, multi_handle_cargo_hidden},
         {0xEE, PACKET_EITHER, multi_handle_subsys_cargo_hidden},
         {0xEF, PACKET_FROM_SERVER, multi_handle_ai_class_set},
-        {0xF0, PACKET_FROM_SERVER},
-        {0xF1, PACKET_FROM_SERVER},
+        {0xF0, PACKET_FROM_SERVER, multi_handle_mission_variable_set},
+        {0xF1, PACKET_FROM_SERVER, multi_handle_bank_ammo},
     };
     static_assert(sizeof(entries) / sizeof(entries[0]) == 102, "every handled type has its row");
     packet_type_table table;

@@ -7,9 +7,8 @@
 // line). A field the family's own handler checks against game state (a ship
 // with that signature, a subsystem of that ship) is only stepped over here.
 //
-// Layouts whose form depends on the receiving machine read it from the
-// local net player: OBJECT_UPDATE records have the client form on the server and the server
-// form on a client, and DEBRIEF_STAGE one list per team of the loaded mission.
+// DEBRIEF_STAGE's layout depends on the receiving machine: one list per
+// team of the loaded mission.
 #include "network/multi_packet_internal.h"
 
 #include "iff_defs/iff_defs.h"
@@ -33,7 +32,6 @@ const int CALLSIGN_ROOM = CALLSIGN_LEN + 1;
 const int FILE_ROOM = MAX_FILENAME_LEN + 1;     // pilot images, squad logos, transferred files
 const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int RESPAWN_NAME_ROOM = 1024;
-const int VARIABLE_ROOM = 32;
 
 void fail(packet_reader &r)
 {
@@ -88,9 +86,6 @@ const fixed_body Fixed_bodies[] = {
     {0x12, 1},    // STATS_DECISION: decision
     {0xC8, 0},    // END_GAME
     {0xCD, 0},    // FORCE_END_MISSION
-    {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
-    {0xDD, 4},    // LOSS_REPORT: bytes received
-    {0xF1, 24},   // BANK_AMMO: ship index, kind, bank, ammunition, start ammunition, class (checked by the family)
 };
 
 void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
@@ -310,60 +305,6 @@ void ph_team_select_update(const ubyte *packet, packet_header_info *hinfo)
 // ---------------------------------------------------------------------------
 // Effects and the mission's scripts.
 
-void ph_ship_iff_change(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();
-    index_or_minus_one(r, r.get_int(), MAX_IFFS);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_variable_set(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // The family drops an index past the variables in use.
-    r.get_int();
-    skip_string(r, VARIABLE_ROOM);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_observer_position(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    skip(r, 9);  // packed position
-    // Packed orientation: 7 bytes, or 19 when its first byte is 255.
-    skip(r, r.get_ubyte() == 255 ? 18 : 6);
-    r.get_ushort();  // target
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
-// Object updates, file transfer.
-
-void ph_object_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // The server reads its clients' own-ship records, a client the server's.
-    const bool client_form = multi_is_server();
-    while (!r.failed() && r.get_ubyte() == 0xFF) {
-        if (!client_form) {
-            r.get_ushort();  // signature
-            r.get_ubyte();   // flags
-        }
-        const int length = r.get_ubyte();
-        if (!client_form) {
-            r.check_index(length, 255);
-        }
-        r.get_ubyte();  // sequence
-        skip(r, length);
-    }
-    multi_packet_done(r, hinfo);
-}
-
 struct placeholder_row {
     ubyte type;
     multi_packet_handler handler;
@@ -374,19 +315,13 @@ const placeholder_row Placeholders[] = {
     {0x07, ph_respawn_notice},
     {0x14, ph_weapon_link_sync},
     {0x18, ph_mission_goal_status},
-    {0x1B, ph_object_update},
     {0x23, ph_player_stats},
     {0x24, ph_team_select_update},
     {0x2D, ph_mission_event_status},
-    {0xBD, ph_reserved},
     {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},
-    {0xCA, ph_observer_position},
-    {0xE6, ph_object_update},
     {0xEA, ph_debrief_stage},
-    {0xEC, ph_ship_iff_change},
-    {0xF0, ph_mission_variable_set},
 };
 
 }  // namespace

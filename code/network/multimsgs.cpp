@@ -3,11 +3,6 @@
 
 #include "network/multimsgs.h"
 
-void multi_obs_zoom_to_target()
-{
-    ENGINE_STUB();
-}
-
 void multi_send_player_stats(net_player *pl, int sub_code, int unused)
 {
     ENGINE_STUB();
@@ -33,13 +28,6 @@ void multi_send_endgame(net_player *pl)
     }
 }
 
-void send_mission_variable_set(int index, const char *value)
-{
-    ENGINE_STUB();
-    (void)index;
-    (void)value;
-}
-
 void send_mission_goal_status(int goal_index, int status, int valid)
 {
     ENGINE_STUB();
@@ -52,14 +40,6 @@ void send_mission_event_status(int event_index)
 {
     ENGINE_STUB();
     (void)event_index;
-}
-
-void send_nebula_bolt(int type, const vec3d *start, const vec3d *strike)
-{
-    ENGINE_STUB();
-    (void)type;
-    (void)start;
-    (void)strike;
 }
 
 void send_mission_message(int msgnum, const char *who_from, int priority, int timing, int source, int builtin_type,
@@ -76,24 +56,6 @@ void send_mission_message(int msgnum, const char *who_from, int priority, int ti
     (void)team;
 }
 
-void send_ship_iff_change(ushort net_signature, int team)
-{
-    ENGINE_STUB();
-    (void)net_signature;
-    (void)team;
-}
-
-void send_bank_ammo(int shipnum, int kind, int bank, int ammo, int rearm_limit, int weapon_class)
-{
-    ENGINE_STUB();
-    (void)shipnum;
-    (void)kind;
-    (void)bank;
-    (void)ammo;
-    (void)rearm_limit;
-    (void)weapon_class;
-}
-
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
 {
     ENGINE_STUB();
@@ -102,17 +64,6 @@ void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
 }
 
 void send_force_end_mission()
-{
-    ENGINE_STUB();
-}
-
-void send_loss_report(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void send_observer_position()
 {
     ENGINE_STUB();
 }

@@ -89,8 +89,6 @@ int multi_msg_typing();
 // the host, the text alone for an index that is not a connected player
 // (a line of the game's own). Null shows nothing.
 void multi_msg_show_incoming(const char *text, int from_player);
-// The observer's zoom to its target.
-void multi_obs_zoom_to_target();
 // A client asks the server to self-destruct its own ship (nothing on the
 // server or without a ship).
 void send_self_destruct_packet();

@@ -480,7 +480,7 @@ void obj_move_all(float frametime)
         obj->last_orient = obj->orient;
 
         if (game_is_multiplayer() && multi_oo_interp_wanted(obj)) {
-            multi_oo_interp_frame(obj);
+            multi_oo_interp_frame(obj, frametime);
         } else {
             obj_physics_step(obj, frametime);
         }

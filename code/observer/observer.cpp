@@ -131,6 +131,16 @@ struct observer_copy_lifetime {
 observer_copy_lifetime Observer_copy_lifetime;
 }  // namespace
 
+ship *observer_ship_copy()
+{
+    return &Observer_ship_copy;
+}
+
+ai_info *observer_ai_copy()
+{
+    return &Observer_ai_copy;
+}
+
 void observer_copy_records(const ship *shipp, const ai_info *aip)
 {
     if (shipp) {

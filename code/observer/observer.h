@@ -52,6 +52,9 @@ void observer_get_eye(vec3d *eye_pos, matrix *eye_orient, const object *obj);
 struct ship;
 struct ai_info;
 void observer_copy_records(const ship *shipp, const ai_info *aip);
+// The stand-in records observer_copy_records fills; never null.
+ship *observer_ship_copy();
+ai_info *observer_ai_copy();
 
 // The observer's per-frame HUD hook, drawn for a multiplayer observer; it
 // draws nothing.

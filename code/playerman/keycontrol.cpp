@@ -28,6 +28,7 @@
 #include "missionui/missionpause.h"
 #include "network/multi.h"
 #include "network/multi_endgame.h"
+#include "network/multi_observer.h"
 #include "network/multi_pause.h"
 #include "network/multimsgs.h"
 #include "popup/popup.h"
@@ -871,7 +872,7 @@ static int act_multi_message(int action)
 
 static int act_observer_zoom(int)
 {
-    multi_obs_zoom_to_target();
+    multi_observer_zoom_to_target();
     return 1;
 }
 

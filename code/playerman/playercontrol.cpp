@@ -13,7 +13,9 @@
 #include "io/mouse.h"
 #include "io/timer.h"
 #include "localization/localize.h"
+#include "globalincs/gamemode.h"
 #include "network/multi.h"
+#include "network/multi_obj.h"
 #include "object/objectdock.h"
 #include "physics/physics.h"
 #include "ship/ship.h"
@@ -369,6 +371,11 @@ void player_controls_frame(flight_controls *ci, float frametime)
         }
         if (control_action_active(FIRE_SECONDARY, -1)) {
             ci->fire_secondary_count++;
+            // A client's secondaries are fired by the server: the next
+            // own-ship update tells it.
+            if (game_is_multiplayer() && !multi_is_server() && local_net_player) {
+                local_net_player->oo_client_info_pending |= OOC_FIRE_SECONDARY;
+            }
         }
         if (action_bit_test(Player->buttons, LAUNCH_COUNTERMEASURE)) {
             control_action_mark_used(LAUNCH_COUNTERMEASURE);

@@ -252,6 +252,18 @@ struct ship_spark {
 
 struct trail;
 
+// What the object updates of a netgame keep per ship and per player slot:
+// on the sender, the next sequence number and when each kind of field is
+// due; on the receiver, the last sequence number accepted.
+struct oo_ship_player_state {
+    ubyte seq;
+    int update_stamp;     // next record of any kind
+    int hull_stamp;       // next hull and shields
+    int subsys_stamp;     // next subsystems and AI
+    ushort pos_chksum;    // of the position last sent, 0 none yet
+    ushort orient_chksum; // of the orientation last sent, 0 none yet
+};
+
 struct ship {
     int objnum;      // -1 marks a free record
     int ai_index;    // AI record, -1 none
@@ -384,6 +396,9 @@ struct ship {
     // Per player slot (12): the subsystem that player last targeted on this
     // ship, restored when the ship becomes its target again; null none.
     ship_subsys *remembered_subsys[12];
+    // Per player slot (12): the object-update bookkeeping of this ship for
+    // that player (zero at creation).
+    oo_ship_player_state np_updates[12];
     int large_ship_blowup_index;  // -1 none
     // First network signature of its hull debris pieces (multiplayer), 0 none.
     ushort debris_net_sig;

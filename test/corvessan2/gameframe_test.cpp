@@ -14,6 +14,8 @@
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"
 #include "network/multi.h"
+#include "network/multi_obj.h"
+#include "network/multi_obj_internal.h"
 #include "object/object.h"
 #include "physics/physics.h"
 #include "playerman/player.h"
@@ -189,6 +191,20 @@ void set_all_ships_moving()
         o.phys_info.desired_vel = o.phys_info.vel;
     }
 }
+// A client moves remote ships from the server's updates: these have had
+// theirs, and the last is older than their interval, so physics carries
+// them on.
+void give_all_ships_late_updates()
+{
+    for (ship_obj *so = Ship_obj_list.next; so && so != &Ship_obj_list; so = so->next) {
+        oo_interp_state *in = multi_oo_interp_state(obj_array[so->objnum].instance);
+        in->positions[0] = in->positions[1] = obj_array[so->objnum].pos;
+        in->position_count = 2;
+        in->arrival_count = OO_ARRIVALS;
+        in->average_interval = 0.001f;
+        in->since_update = 1.0f;
+    }
+}
 int strings_drawn()
 {
     return recording_renderer::count("gf_string");
@@ -331,6 +347,7 @@ TEST_F(GameFrameTest, MultiplayerRolesMoveTheWorldTheirWay)
         netgame.flags2 = c.netgame_flags2;
         netgame.state = c.netgame_state;
         set_all_ships_moving();
+        give_all_ships_late_updates();
         const std::vector<vec3d> before = ship_positions();
         recording_renderer::clear();
         game_frame(0);
@@ -342,6 +359,7 @@ TEST_F(GameFrameTest, MultiplayerRolesMoveTheWorldTheirWay)
     }
     game_mode = GM_NORMAL;
     local_net_player = nullptr;
+    multi_oo_reset_timers();
 }
 
 TEST_F(GameFrameTest, DogfightServerSelfDestructsTheAiShipsOnceAtTwoSeconds)

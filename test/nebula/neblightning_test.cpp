@@ -12,6 +12,11 @@
 #include "sound/ds_internal.h"
 #include "sound/sound.h"
 #include "sound/sound_internal.h"
+#include "network/multi.h"
+#include "network/multi_packet.h"
+#include "support/net_pair.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
 #include "support/test_util.h"
 #include "weapon/emp.h"
 
@@ -490,6 +495,39 @@ TEST_F(LightningTest, BoltTreesStayWithinTheirSizes)
     ASSERT_TRUE(Bolts[1].used);
     EXPECT_FLOAT_EQ(Bolts[1].strike.z, 150.0f);
     EXPECT_EQ(chain_length(Bolts[1].head), 33);
+}
+
+TEST_F(LightningTest, AServersBoltIsDrawnOnItsClients)
+{
+    read(lightning_table(bolt_entry("plain", 1, 1000, 0.0f), ""));
+    testutil::SavedNetState saved;
+    testutil::RecordingTransport transport;
+    testutil::net_pair_become(true);
+    const vec3d a = {0.0f, 0.0f, 0.0f};
+    const vec3d b = {0.0f, 0.0f, 1000.0f};
+    lightning_bolt_create(0, &a, &b);
+    ASSERT_EQ(used_bolts(), 1);
+    multi_flush_send_buffers();
+    ASSERT_EQ(transport.sent().size(), 1u);
+    std::vector<ubyte> sent = transport.sent()[0].bytes;
+    ASSERT_EQ(sent.size(), 26u);
+    EXPECT_EQ(sent[0], 0xDC);
+
+    // The client draws the same bolt and sends nothing.
+    clear_bolts();
+    transport.clear();
+    testutil::net_pair_become(false);
+    const net_addr from = net_players[1].addr;
+    multi_process_packet_buffer(sent.data(), (int)sent.size(), &from, 0);
+    ASSERT_EQ(used_bolts(), 1);
+    EXPECT_FLOAT_EQ(Bolts[0].strike.z, 1000.0f);
+    multi_flush_send_buffers();
+    EXPECT_TRUE(transport.sent().empty());
+    // A bolt of no type draws nothing.
+    clear_bolts();
+    sent[1] = 0xFF;
+    multi_process_packet_buffer(sent.data(), (int)sent.size(), &from, 0);
+    EXPECT_EQ(used_bolts(), 0);
 }
 
 TEST_F(LightningTest, CreationLimits)

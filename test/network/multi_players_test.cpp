@@ -347,8 +347,9 @@ TEST_F(NetPlayers, NewRecordsHoldTheirStartValues)
     EXPECT_EQ(np.ping.ping_avg, -1);
     EXPECT_EQ(np.ping.ping_start_ms, -1);
     EXPECT_EQ(np.control_history_count, 0);
-    const int words[5] = {-1, 0, -1, -1, 0};
-    EXPECT_EQ(std::memcmp(np.obj_update_words, words, sizeof(words)), 0);
+    EXPECT_EQ(np.oo_target_objnum, -1);
+    EXPECT_EQ(np.oo_period_stamp, -1);
+    EXPECT_EQ(np.oo_period_bytes, 0);
     EXPECT_EQ(np.loss_percent, -1);
     EXPECT_EQ(np.loss_status, -1);
     EXPECT_EQ(sizeof(np.unreliable_buffer), 512u);
@@ -432,7 +433,7 @@ TEST_F(NetPlayers, BindingAPlayerToAShipInTheWorld)
     EXPECT_EQ(net_players[3].ship_class, 4);
     EXPECT_EQ(net_players[3].p_objp, &pobj);
     EXPECT_EQ(pobj.ship_class, 4);
-    EXPECT_EQ(net_players[3].last_pos.x, at.x) << "the server keeps where the ship was";
+    EXPECT_EQ(net_players[3].oo_player_pos.x, at.x) << "the server keeps where the ship was";
     EXPECT_EQ(multi_player_index_by_object(world.obj(objnum)), 3);
     EXPECT_EQ(multi_player_index_by_object_signature(world.obj(objnum)->signature), 3);
     world.obj(objnum)->net_signature = 0x0042;

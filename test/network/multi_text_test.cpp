@@ -179,13 +179,16 @@ protected:
         const net_addr addr = net_players[from].addr;
         multi_process_packet_buffer(bytes.data(), (int)bytes.size(), &addr, 1);
     }
+    // The network frame's loss report (LOSS_REPORT, 5 bytes at the start of
+    // a message) is left out.
     Bytes reliable_on(int socket)
     {
         multi_flush_send_buffers();
         Bytes all;
         for (const RecordingTransport::Sent &s : transport_->sent()) {
             if (s.reliable && s.socket == socket) {
-                all.insert(all.end(), s.bytes.begin(), s.bytes.end());
+                const size_t skip = s.bytes.size() >= 5 && s.bytes[0] == 0xDD ? 5 : 0;
+                all.insert(all.end(), s.bytes.begin() + (long)skip, s.bytes.end());
             }
         }
         return all;
@@ -711,13 +714,16 @@ protected:
         np.pilot->objnum = np.objnum;
         obj_of(shipnum)->flags |= OBJ_FLAG_PLAYER_SHIP;
     }
+    // The network frame's loss report (LOSS_REPORT, 5 bytes at the start of
+    // a message) is left out.
     Bytes reliable_on(int socket)
     {
         multi_flush_send_buffers();
         Bytes all;
         for (const RecordingTransport::Sent &s : transport_->sent()) {
             if (s.reliable && s.socket == socket) {
-                all.insert(all.end(), s.bytes.begin(), s.bytes.end());
+                const size_t skip = s.bytes.size() >= 5 && s.bytes[0] == 0xDD ? 5 : 0;
+                all.insert(all.end(), s.bytes.begin() + (long)skip, s.bytes.end());
             }
         }
         return all;

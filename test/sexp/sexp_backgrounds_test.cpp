@@ -9,6 +9,7 @@
 #include "network/multi.h"
 #include "sexp/sexp_support.h"
 #include "support/network_recorder.h"
+#include "support/variable_sets.h"
 #include "support/warning_sink.h"
 
 #include <cmath>
@@ -254,7 +255,7 @@ TEST_F(SexpBackgroundsTest, TheServerSendsANetworkIndexVariable)
         }
         net_players[0].flags = c.flags;
         local_net_player = &net_players[0];
-        testutil::NetworkRecorder sends;
+        testutil::VariableSetListener sends;
         run(c.formula, true);
         std::vector<std::string> want;
         for (const auto &slot_value : c.sent) {

@@ -23,6 +23,7 @@
 #include "starfield/starfield_internal.h"
 #include "sexp/sexp_support.h"
 #include "support/network_recorder.h"
+#include "support/variable_sets.h"
 #include "support/warning_sink.h"
 #include "sound/sound_fixture.h"
 #include "render/3d.h"
@@ -266,7 +267,7 @@ TEST_F(SexpObjectEffectsTest, ModifyVariableOfBothKinds)
 
 TEST_F(SexpObjectEffectsTest, ModifyVariableInMultiplayerOnlyOnTheServer)
 {
-    testutil::NetworkRecorder sends;
+    testutil::VariableSetListener sends;
     variable(2, "Shared", SEXP_VARIABLE_NUMBER | SEXP_VARIABLE_NETWORK, "1");
     variable(3, "Own", SEXP_VARIABLE_STRING, "a");
     // Alone, a network variable changes and nothing is sent.

@@ -7,8 +7,14 @@
 #include "hud/hudtarget.h"
 #include "math/vecmat.h"
 #include "mission/missionmessage.h"
+#include "network/multi.h"
+#include "network/multi_packet.h"
+#include "network/multiutil.h"
 #include "object/objectdock.h"
 #include "sexp/sexp_support.h"
+#include "support/net_pair.h"
+#include "support/net_state.h"
+#include "support/recording_transport.h"
 #include "weapon/weapon.h"
 
 #include <cmath>
@@ -205,6 +211,35 @@ TEST_F(SexpObjectRefsTest, ChangeIffReachesShipsWingsAndWaitingShips)
     // An unknown team changes nobody.
     EXPECT_EQ(eval("( change-iff \"Rebel\" \"Enemy 1\" )"), 1);
     EXPECT_EQ(Ships[shipnum(enemy1)].team, friendly);
+}
+
+TEST_F(SexpObjectRefsTest, OnTheServerTheNewTeamAndBankAmmunitionReachTheClients)
+{
+    testutil::SavedNetState saved;
+    testutil::RecordingTransport transport;
+    obj_array[alpha1].net_signature = 0x0123;
+    testutil::net_pair_become(true);
+    const int hostile = iff_lookup_by_name("Hostile");
+    ship *alpha = &Ships[shipnum(alpha1)];
+    EXPECT_EQ(eval("( change-iff \"Hostile\" \"Alpha 1\" )"), 1);
+    sexp_set_secondary_ammo(shipnum(alpha1), 0, 1, -1, 1);
+    multi_flush_send_buffers();
+    ASSERT_EQ(transport.sent().size(), 1u);
+    const std::vector<ubyte> sent = transport.sent()[0].bytes;
+    ASSERT_EQ(sent.size(), 7u + 25u) << "SHIP_IFF_CHANGE, then BANK_AMMO";
+    EXPECT_EQ(sent[0], 0xEC);
+    EXPECT_EQ(sent[1] | (sent[2] << 8), 0x0123);
+    EXPECT_EQ(sent[3], hostile);
+    EXPECT_EQ(sent[7], 0xF1);
+
+    // The client, whose ship still has its old team and full bank, follows.
+    testutil::net_pair_become(false);
+    alpha->team = iff_lookup_by_name("Friendly");
+    alpha->weapons.secondary_bank_ammo[0] = 5;
+    const net_addr from = net_players[1].addr;
+    multi_process_packet_buffer(sent.data(), (int)sent.size(), &from, 1);
+    EXPECT_EQ(alpha->team, hostile);
+    EXPECT_EQ(alpha->weapons.secondary_bank_ammo[0], 1);
 }
 
 TEST_F(SexpObjectRefsTest, AlternateNamesAndTheClassOwnName)

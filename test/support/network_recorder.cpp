@@ -17,10 +17,9 @@ void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
 void __real__Z35multi_campaign_send_mission_resultsv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
-void __real__Z25send_mission_variable_setiPKc(int index, const char *value);
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
-void __real__Z24multi_obs_zoom_to_targetv();
+void __real__Z29multi_observer_zoom_to_targetv();
 void __real__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __real__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __real__Z25send_mission_event_statusi(int event_index);
@@ -45,10 +44,9 @@ void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
 void __wrap__Z35multi_campaign_send_mission_resultsv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
-void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value);
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
-void __wrap__Z24multi_obs_zoom_to_targetv();
+void __wrap__Z29multi_observer_zoom_to_targetv();
 void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused);
 void __wrap__Z24send_mission_goal_statusiii(int goal_index, int status, int valid);
 void __wrap__Z25send_mission_event_statusi(int event_index);
@@ -200,14 +198,6 @@ void __wrap__Z22send_force_end_missionv()
     __real__Z22send_force_end_missionv();
 }
 
-void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value)
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("variable_set " + std::to_string(index) + " " + (value ? value : "(null)"));
-    }
-    __real__Z25send_mission_variable_setiPKc(index, value);
-}
-
 void __wrap__Z22send_mission_log_entryi(int entry_index)
 {
     if (NetworkRecorderAccess::current()) {
@@ -252,12 +242,12 @@ void __wrap__Z18teamplay_add_scoreii(int points, int team)
     __real__Z18teamplay_add_scoreii(points, team);
 }
 
-void __wrap__Z24multi_obs_zoom_to_targetv()
+void __wrap__Z29multi_observer_zoom_to_targetv()
 {
     if (NetworkRecorderAccess::current()) {
         NetworkRecorderAccess::log("observer_zoom");
     }
-    __real__Z24multi_obs_zoom_to_targetv();
+    __real__Z29multi_observer_zoom_to_targetv();
 }
 
 void __wrap__Z23multi_send_player_statsP10net_playerii(net_player *pl, int sub_code, int unused)

@@ -1,8 +1,7 @@
 // A recorder for the calls that the screens and the mission language make
 // into the multiplayer services (whose owners may still be placeholders): the
 // lines a chat line reaches (the chat box, the standalone server's operator
-// window), the debriefing's packets, the forced mission end, mission
-// variable updates, the beam, turret and EMP notices, the mission's log
+// window), the debriefing's packets, the forced mission end, the beam, turret and EMP notices, the mission's log
 // entries, goal and event states and messages sent to the clients, the
 // team scores, the observer zoom, and the
 // new-client details, game update and team update of an accepted
@@ -30,7 +29,7 @@ public:
     // "operator_chat <text>" for the operator window's,
     // "campaign_results", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
-    // "variable_set 2 9" for a variable's slot and value text, "log_entry count",
+    // "log_entry count",
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
     // team", "observer_zoom", "player_stats

@@ -982,6 +982,7 @@ void order_rows(std::vector<PacketRow> &rows)
 void effect_rows(std::vector<PacketRow> &rows)
 {
     Row(rows, "NEBULA_BOLT", 0xDC, TO_CLIENT).u8(1).vec(0, 0, 0).vec(0, 100, 0).expect(26);
+    Row(rows, "NEBULA_BOLT of no type", 0xDC, TO_CLIENT).u8(0xFF).vec(0, 0, 0).vec(0, 100, 0).expect(26);
     {
         Row r(rows, "SHIP_IFF_CHANGE", 0xEC, TO_CLIENT);
         r.u16(0x1001);
@@ -1030,6 +1031,20 @@ void object_update_rows(std::vector<PacketRow> &rows)
         r.u8(7).u8(1).raw(7).u8(0).expect(12);
     }
     Row(rows, "OBJECT_UPDATE without records", 0xE6, TO_CLIENT).u8(0).expect(2);
+    {
+        // A full record: position, velocity, full orientation, rotation,
+        // thrust, hull and shields, two subsystems with the AI, and the
+        // support block.
+        Row r(rows, "OBJECT_UPDATE with every field", 0xE6, TO_CLIENT);
+        r.u8(0xFF).u16(0x1001).u8(0x1F);
+        const int length = r.at();
+        r.u8(9 + 4 + 19 + 4 + 1 + 5 + 1 + 2 + 6 + 1 + 14).u8(3);
+        r.raw(13).u8(255).raw(18).raw(4).u8(0).raw(5).u8(2).raw(2).u8(1).u16(2).u16(0).u8(200);
+        r.u8(1).i32(0).i32(1).i32(2).u16(0);
+        r.u8(0);
+        r.poke("record length past the buffer", length, 1, 120, DROPS);
+        r.expect(1 + 1 + 5 + 9 + 4 + 19 + 4 + 1 + 5 + 1 + 2 + 6 + 1 + 14 + 1);
+    }
 }
 
 void talk_rows(std::vector<PacketRow> &rows)
