@@ -31,6 +31,7 @@
 #include "network/multi_log.h"
 #include "network/multi_missioncheck.h"
 #include "network/multi_obj.h"
+#include "network/multi_observer.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multi_team.h"
@@ -655,9 +656,7 @@ void multi_sync_post_briefing_init()
     Multi_sync.countdown_anim_started = 0;
 
     // Observers who were players watch this mission as plain observers.
-    for (net_player &np : net_players) {
-        np.flags &= ~NPF_OBSERVER_PLAYER;
-    }
+    multi_observer_mission_init();
 
     Multi_sync.countdown_timer = -1.0f;
     Multi_sync.countdown = -1;
