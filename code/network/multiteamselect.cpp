@@ -1030,16 +1030,15 @@ void multi_handle_team_select_update(const ubyte *packet, packet_header_info *hi
         const bool authority = from && ((from->flags & NPF_HOST) ||
                                         ((from->flags & NPF_TEAM_CAPTAIN) && player_team(from) == team));
         if (!authority) {
-            multi_log_printf("Dropped team select update from player %d: no authority over team %d\n", sender, team);
+            multi_log_printf("Ignored a team select update from player %d, who has no say over team %d\n", sender, team);
             return;
         }
     } else if (!from || !(from->flags & NPF_SERVER)) {
-        multi_log_printf("Dropped team select update from player %d: not the server\n", sender);
+        multi_log_printf("Ignored a team select update from player %d, who is not the server\n", sender);
         return;
     }
     for (int i = 0; i < count; i++) {
         if (!ship_object(entries[i].objnum)) {
-            multi_log_printf("Dropped team select update: object %d is no ship\n", entries[i].objnum);
             return;
         }
     }
