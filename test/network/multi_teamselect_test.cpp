@@ -576,7 +576,10 @@ TEST_F(CoopDrops, TheLoadoutScreensClosedSlotsFollowTheRule)
     }
     EXPECT_EQ(wl_handle_move_request(1, -1, -1, 0, -1, 1), -1);
 
-    teamselect_lock_pressed();
+    // The weapon loadout's Lock button locks the team for everybody.
+    wl_button_pressed(WL_BUTTON_LOCK);
+    EXPECT_TRUE(teamselect_local_team_locked());
+    EXPECT_EQ(read_update(queued_for(1)).operation, 0);
     EXPECT_FALSE(teamselect_is_own_unlocked_slot(0, -1));
     // The ship selection's slot marks: the client's ship is closed to the
     // host, the AI ships are open.
