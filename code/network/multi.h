@@ -83,6 +83,8 @@ struct parse_object;
 #define NETPLAYER_STATE_DEBRIEF_ACCEPT 27  // pressed Accept on the debriefing
 #define NETPLAYER_STATE_DEBRIEF_REPLAY 28  // asked to fly the mission again
 #define NETPLAYER_STATE_CPOOL_ACK 29
+#define NETPLAYER_STATE_CAMPAIGN_INFO_ACK 30  // no player list shows it
+// The states the player lists have a text for (0..29).
 #define NETPLAYER_STATE_COUNT 30
 
 // What the player lists show for a state; null for a value without a text
@@ -266,21 +268,6 @@ extern netgame_info netgame;
 #define MULTI_TEAM_COUNT 2
 // The points of team 0 and team 1 in the running mission (kept on the server).
 extern int teamplay_scores[MULTI_TEAM_COUNT];
-
-// On the server of a team game, adds points (may be negative) to the team's
-// score; otherwise nothing.
-void teamplay_add_score(int points, int team);
-// Every connected player back to team 0, its team lock and captain mark
-// cleared; on the server the teams are then dealt again (the host's options
-// made the game a team game).
-void teamplay_reset_teams();
-// Server of a team game, after a player was removed: the teams' captains
-// and the team update.
-void teamplay_player_left();
-// A player asks for team 0 or 1: the server sets it at once (locked when
-// the server is the host; the captain mark cleared) and the calling screen
-// announces the teams; a client sends the request to the server.
-void teamplay_request_team(net_player *pl, int team);
 
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the

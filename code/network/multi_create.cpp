@@ -26,6 +26,7 @@
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
 #include "network/multi_options.h"
+#include "network/multi_team.h"
 #include "network/multi_tracker.h"
 #include "network/multi_validate.h"
 #include "network/multimsgs.h"
@@ -641,8 +642,9 @@ bool auto_start()
         netgame.respawn = 99;
         netgame.options.respawn = 99;
         netgame.campaign_mode = 0;
-        copy_name(Current_mission_filename, sizeof(Current_mission_filename), Cmdline_almission);
-        copy_name(netgame.mission_name, sizeof(netgame.mission_name), Cmdline_almission);
+        // With its extension: the clients take only mission file names.
+        copy_name(Current_mission_filename, sizeof(Current_mission_filename), filename);
+        copy_name(netgame.mission_name, sizeof(netgame.mission_name), filename);
         multi_sync_mode = MULTI_SYNC_PRE_BRIEFING;
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
         Cmdline_almission[0] = '\0';
@@ -1174,7 +1176,7 @@ void multi_create_start_game()
             teamplay_lock_teams();
             teamplay_send_team_update();
         } else {
-            multi_send_start_game_info(0, 0);
+            multi_send_start_game_info(0, 1);
             return;
         }
     }
@@ -1182,7 +1184,8 @@ void multi_create_start_game()
         multi_sync_mode = MULTI_SYNC_PRE_BRIEFING;
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
     } else {
-        multi_send_start_game_info(0, 0);
+        // A chosen campaign starts from its beginning.
+        multi_send_start_game_info(0, 1);
     }
 }
 

@@ -9,10 +9,7 @@
 //
 // Layouts whose form depends on the receiving machine read it from the
 // local net player: OBJECT_UPDATE records have the client form on the server and the server
-// form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
-// byte set are a bare request on a host that is not the server,
-// JUMP_INTO_GAME carries the netgame state to a player joining in progress,
-// and DEBRIEF_STAGE one list per team of the loaded mission.
+// form on a client, and DEBRIEF_STAGE one list per team of the loaded mission.
 #include "network/multi_packet_internal.h"
 
 #include "iff_defs/iff_defs.h"
@@ -39,11 +36,6 @@ const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
 const int VARIABLE_ROOM = 32;
-
-// The ship and weapon selection block's buffer.
-const int WSS_BLOCK_ROOM = 492;
-// Ships removed at the post-briefing sync: 2 teams of 12 slots.
-const int MAX_REMOVED_SHIPS = MULTI_TEAM_COUNT * MAX_WSS_SLOTS;
 
 void fail(packet_reader &r)
 {
@@ -84,29 +76,6 @@ bool room_for_entry(packet_reader &r, int *count, int limit)
     return r.check_index((*count)++, limit);
 }
 
-uint local_flags()
-{
-    return local_net_player ? local_net_player->flags : 0;
-}
-
-// A host that is not the server reads a set request byte as the standalone
-// server's bare request.
-bool is_request_to_host(int request)
-{
-    return request != 0 && (local_flags() & NPF_HOST) && !multi_is_server();
-}
-
-// One wing slot of a loadout: ship class, then weapon class and count of
-// each bank (classes 0xFF for none).
-void skip_wing_slot(packet_reader &r)
-{
-    byte_index_or_none(r, MAX_SHIP_CLASSES);
-    for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-        byte_index_or_none(r, MAX_WEAPON_TYPES);
-        r.get_short();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Bodies of fixed length whose fields select nothing the receiver cannot
 // look up itself; the comment names the fields in order.
@@ -117,13 +86,11 @@ struct fixed_body {
 };
 
 const fixed_body Fixed_bodies[] = {
-    {0x02, 2},    // SHIP_FLAGS_SYNC: primaries linked, dual fire
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
     {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
     {0x0E, 2},    // CARGO_REVEALED: ship signature
     {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
-    {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode
     {0x1A, 27},   // PRIMARY_HIT: weapon class (byte), damage (ushort), impulse, position
     {0x1C, 3},    // SUBSYS_CARGO_REVEALED: ship signature, subsystem index
     {0x2B, 2},    // PRIMARY_FIRED: ship signature
@@ -141,7 +108,6 @@ const fixed_body Fixed_bodies[] = {
     {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
     {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
     {0xDD, 4},    // LOSS_REPORT: bytes received
-    {0xE9, 1},    // LAUNCH_COUNTDOWN: seconds
     {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
     {0xED, 2},    // CARGO_HIDDEN: ship signature
     {0xEE, 3},    // SUBSYS_CARGO_HIDDEN: ship signature, subsystem index
@@ -164,19 +130,6 @@ void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
         skip(r, length);
     }
     multi_packet_done(r, hinfo);
-}
-
-void ph_string_only(const ubyte *packet, packet_header_info *hinfo, int room)
-{
-    packet_reader r(packet, hinfo);
-    skip_string(r, room);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_load_mission_now(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_string_only(packet, hinfo, NAME_ROOM);
 }
 
 // The handler does nothing and the datagram ends here, as after a type
@@ -281,150 +234,6 @@ void ph_respawn_notice(const ubyte *packet, packet_header_info *hinfo)
 }
 
 // ---------------------------------------------------------------------------
-// Mission start.
-
-void ph_player_ship_assignment(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    int entries = 0;
-    int marker = -1;
-    while (!r.failed() && (marker = r.get_ubyte()) == 0xFF && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-        r.get_short();   // player id
-        r.get_ushort();  // ship signature
-        r.check_index(r.get_int(), MAX_SHIP_CLASSES);
-        r.check_index(r.get_int(), MAX_WSS_SLOTS);
-    }
-    if (!r.failed() && marker != 0x00) {
-        fail(r);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_start_game_info(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    if (r.get_int() == 0) {
-        const int campaign = r.get_ubyte();
-        if (campaign == 1) {
-            r.get_ubyte();  // start the campaign
-        } else if (campaign != 0) {
-            fail(r);
-        }
-        skip_string(r, NAME_ROOM);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_jump_into_game(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // Only the packet addressed to one player joining in progress carries the
-    // state; an observer who was a player is reached by the broadcast, which
-    // does not.
-    const uint flags = local_flags();
-    if ((flags & NPF_INGAME_JOIN) && !(flags & NPF_OBSERVER_PLAYER)) {
-        r.get_int();
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_wss_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    const int length = r.get_int();
-    if (r.check_index(length, WSS_BLOCK_ROOM + 1)) {
-        const ubyte *block = packet + r.offset();
-        if (r.get_bytes(nullptr, length)) {
-            // The block's own layout, inside its length.
-            packet_reader b(block, length);
-            // Pools: class and count until 0xFF, each class once at most.
-            int entries = 0;
-            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
-                b.check_index(c, MAX_SHIP_CLASSES);
-                room_for_entry(b, &entries, MAX_SHIP_CLASSES);
-                b.get_ubyte();
-            }
-            entries = 0;
-            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
-                b.check_index(c, MAX_WEAPON_TYPES);
-                room_for_entry(b, &entries, MAX_WEAPON_TYPES);
-                b.get_short();
-            }
-            for (int s = 0; s < MAX_WSS_SLOTS; s++) {
-                skip_wing_slot(b);
-            }
-            b.get_ubyte();  // sound
-            b.get_short();  // player id
-            if (b.failed()) {
-                fail(r);
-            }
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    if (!is_request_to_host(r.get_ubyte())) {
-        const int removed = r.get_ubyte();
-        r.check_index(removed, MAX_REMOVED_SHIPS + 1);
-        skip(r, 2 * removed);
-        const int ships = r.get_ubyte();
-        for (int i = 0; i < ships && !r.failed(); i++) {
-            r.get_ushort();  // signature
-            r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
-            r.check_index(r.get_ubyte(), MAX_WSS_SLOTS);
-        }
-        for (int i = 0; i < ships && !r.failed(); i++) {
-            r.get_ushort();  // signature
-            const int primaries = r.get_ubyte();
-            const int secondaries = r.get_ubyte();
-            r.check_index(primaries, MAX_SHIP_PRIMARY_BANKS + 1);
-            r.check_index(secondaries, MAX_SHIP_SECONDARY_BANKS + 1);
-            current_bank(r, MAX_SHIP_PRIMARY_BANKS);
-            current_bank(r, MAX_SHIP_SECONDARY_BANKS);
-            for (int b = 0; b < 2; b++) {
-                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
-            }
-            for (int b = 0; b < 3; b++) {
-                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
-                r.get_short();  // ammunition
-            }
-            r.get_ubyte();   // flags
-            r.get_ushort();  // energy levels
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_wss_slots_data(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int request = r.get_ubyte();
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    r.get_ubyte();  // last
-    if (!is_request_to_host(request)) {
-        for (int s = 0; s < MAX_WSS_SLOTS; s++) {
-            // class, 7 bank classes, then 7 counts
-            byte_index_or_none(r, MAX_SHIP_CLASSES);
-            for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-                byte_index_or_none(r, MAX_WEAPON_TYPES);
-            }
-            skip(r, 2 * MAX_SHIP_WEAPONS);
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
 // Mission state, statistics, campaign, teams.
 
 void ph_player_stats(const ubyte *packet, packet_header_info *hinfo)
@@ -494,113 +303,6 @@ void ph_weapon_link_sync(const ubyte *packet, packet_header_info *hinfo)
     const int kind = r.get_ubyte();
     r.check_index(r.get_ubyte(), kind == 1 ? MAX_SHIP_PRIMARY_BANKS : MAX_SHIP_SECONDARY_BANKS);
     r.get_ubyte();  // linked
-    multi_packet_done(r, hinfo);
-}
-
-void ph_campaign_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 0: {  // pool
-        const int campaign = r.get_ubyte();
-        if (campaign == 1) {
-            const int ships = r.get_ubyte();
-            r.check_index(ships, MAX_SHIP_CLASSES + 1);
-            for (int i = 0; i < ships && !r.failed(); i++) {
-                r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
-            }
-            const int weapons = r.get_ubyte();
-            r.check_index(weapons, MAX_WEAPON_TYPES + 1);
-            for (int i = 0; i < weapons && !r.failed(); i++) {
-                r.check_index(r.get_ubyte(), MAX_WEAPON_TYPES);
-            }
-        } else if (campaign != 0) {
-            fail(r);
-        }
-        break;
-    }
-    case 2: {  // mission results
-        r.check_index(r.get_ubyte(), MAX_CAMPAIGN_MISSIONS);
-        byte_index_or_none(r, MAX_CAMPAIGN_MISSIONS);
-        skip_string(r, NAME_ROOM);
-        const int goals = r.get_ubyte();
-        const int events = r.get_ubyte();
-        skip(r, goals + events);
-        break;
-    }
-    case 3: {  // mission list
-        const int count = r.get_int();
-        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    default:  // 1 the campaign is done; others carry nothing
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_campaign_update_mission(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 1: {
-        const int count = r.get_int();
-        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    case 2:
-        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
-        skip(r, r.get_ubyte());  // goal states
-        skip(r, r.get_ubyte());  // event states
-        break;
-    case 3:
-    case 4: {
-        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
-        const int count = r.get_ubyte();
-        r.get_ubyte();  // first entry
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_team_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 0: {  // team list: 0x00, id, flags per record; 0xFF
-        int entries = 0;
-        int marker = -1;
-        while (!r.failed() && (marker = r.get_ubyte()) == 0x00 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-            r.get_short();
-            r.get_ubyte();
-        }
-        if (!r.failed() && marker != 0xFF) {
-            fail(r);
-        }
-        break;
-    }
-    case 1:  // request: the family drops a team other than 0 or 1
-        r.get_short();
-        r.get_int();
-        break;
-    default:
-        break;
-    }
     multi_packet_done(r, hinfo);
 }
 
@@ -842,30 +544,20 @@ struct placeholder_row {
 };
 
 const placeholder_row Placeholders[] = {
-    {0x01, ph_player_ship_assignment},
     {0x04, ph_ingame_ship_request},
     {0x07, ph_respawn_notice},
-    {0x08, ph_load_mission_now},
-    {0x0A, ph_jump_into_game},
-    {0x11, ph_start_game_info},
     {0x13, ph_debris_state},
     {0x14, ph_weapon_link_sync},
-    {0x16, ph_wss_update},
     {0x18, ph_mission_goal_status},
     {0x19, ph_asteroid_info},
     {0x1B, ph_object_update},
-    {0x20, ph_post_sync_data},
-    {0x22, ph_wss_slots_data},
     {0x23, ph_player_stats},
-    {0x25, ph_team_update},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},
     {0xA1, ph_secondary_fired_own},
     {0xA3, ph_turret_fired},
     {0xA5, ph_squad_order},
     {0xA6, ph_ai_state_update},
-    {0xA7, ph_campaign_update},
-    {0xA8, ph_campaign_update_mission},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
     {0xC4, ph_mission_message},

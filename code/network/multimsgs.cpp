@@ -7,55 +7,6 @@
 int Multi_notices_sent[MULTI_NOTICE_KINDS];
 int Multi_last_debris_state_code = 0;
 
-void teamplay_send_team_update()
-{
-    ENGINE_STUB();
-}
-
-void teamplay_assign_new_player(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-// The participants that team play counts: connected, neither a standalone
-// server nor a plain observer.
-static bool teamplay_eligible(const net_player &np)
-{
-    return (np.flags & NPF_CONNECTED) && !((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST)) &&
-           !((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER));
-}
-
-void teamplay_lock_teams()
-{
-    ENGINE_STUB();
-    for (net_player &np : net_players) {
-        if (teamplay_eligible(np)) {
-            np.flags |= NPF_TEAM_LOCKED;
-        }
-    }
-}
-
-int teamplay_teams_valid()
-{
-    ENGINE_STUB();
-    int members[MULTI_TEAM_COUNT] = {};
-    int captains[MULTI_TEAM_COUNT] = {};
-    for (const net_player &np : net_players) {
-        if (!teamplay_eligible(np) || np.team < 0 || np.team >= MULTI_TEAM_COUNT) {
-            continue;
-        }
-        members[np.team]++;
-        captains[np.team] += (np.flags & NPF_TEAM_CAPTAIN) ? 1 : 0;
-    }
-    for (int t = 0; t < MULTI_TEAM_COUNT; t++) {
-        if (captains[t] != 1 || members[t] < 1 || members[t] > 4) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
 {
     ENGINE_STUB();
@@ -310,74 +261,6 @@ void send_countermeasure_result(int ship_objnum)
     (void)ship_objnum;
 }
 
-void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
-                                   int ship_class, int mode, net_player *to)
-{
-    ENGINE_STUB();
-    (void)player_id;
-    (void)from_bank;
-    (void)from_list;
-    (void)to_bank;
-    (void)to_list;
-    (void)slot;
-    (void)ship_class;
-    (void)mode;
-    (void)to;
-}
-
-void multi_send_wss_update(int team, const ubyte *block, int length)
-{
-    ENGINE_STUB();
-    (void)team;
-    (void)block;
-    (void)length;
-}
-
-void multi_send_start_game_info(int post_briefing, int unused)
-{
-    ENGINE_STUB();
-    (void)post_briefing;
-    (void)unused;
-}
-
-void send_load_mission_now(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-void send_player_ship_assignment()
-{
-    ENGINE_STUB();
-}
-
-void send_ship_flags_sync()
-{
-    ENGINE_STUB();
-}
-
-void send_post_sync_data(net_player *pl, int request)
-{
-    ENGINE_STUB();
-    (void)pl;
-    (void)request;
-}
-
-void send_wss_slots_data(int team, int last, net_player *pl, int request)
-{
-    ENGINE_STUB();
-    (void)team;
-    (void)last;
-    (void)pl;
-    (void)request;
-}
-
-void send_jump_into_game(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
 void send_wing_wave_create(int wingnum, int count, int arrived_before)
 {
     ENGINE_STUB();
@@ -418,11 +301,6 @@ void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
     ENGINE_STUB();
     (void)stage_counts;
     (void)stage_lists;
-}
-
-void send_campaign_mission_status()
-{
-    ENGINE_STUB();
 }
 
 void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum)

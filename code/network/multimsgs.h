@@ -10,22 +10,41 @@
 struct net_player;
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 
 // A client asks the server (to null) or a standalone server asks the host
 // (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
 void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
                                    int ship_class, int mode, net_player *to);
-// Sends a team's loadout block to every eligible player.
+// The host's loadout block of a team (0 or 1; at most
+// LOADOUT_BLOCK_MAX_BYTES): the server sends it to every eligible player,
+// the host under a standalone server to the server. A block longer than one
+// packet goes in pieces. Nothing from any other machine or for a bad team
+// or length.
 void multi_send_wss_update(int team, const ubyte *block, int length);
-// Sends the start-game information to the other players.
-void multi_send_start_game_info(int post_briefing, int unused);
-// The mission start road (server side unless noted); a null player sends to
-// every eligible player.
+// The host under a standalone server tells the server to enter the mission
+// sync in sync_mode; mode 0 carries the chosen campaign (start_campaign 1:
+// start it, 0: go on with its current mission) or mission. Nothing on the
+// server.
+void multi_send_start_game_info(int sync_mode, int start_campaign);
+// The mission start road; a null player sends to every eligible player.
+// Server: the netgame's mission file is to be loaded.
 void send_load_mission_now(net_player *pl);
+// Every player's ship, class and slot: the server to every eligible player,
+// the host under a standalone server to the server.
 void send_player_ship_assignment();
+// Client: its ship's link and dual-fire marks to the server (nothing
+// without a ship).
 void send_ship_flags_sync();
+// The player-wing ships after the briefing: the removed ships, each ship's
+// class and banks. A standalone server with request set asks its host; the
+// host under one answers to the server (request 1).
 void send_post_sync_data(net_player *pl, int request);
+// The team's 12 wing slots; request as for send_post_sync_data, last set on
+// the team after which the receivers acknowledge.
 void send_wss_slots_data(int team, int last, net_player *pl, int request);
+// Server: into the mission; a player joining in progress also gets the
+// netgame state.
 void send_jump_into_game(net_player *pl);
 
 // The net-player states (packet 0xE4): the server lists every connected
@@ -40,17 +59,6 @@ void send_new_client_details(net_player *pl, int ingame);
 // description; a client's, without the state, to the server. The game host
 // sends the netgame options after it.
 void send_game_update(net_player *target);
-// Server of a team game: every player's team and captain mark to everybody
-// (packet 0x25).
-void teamplay_send_team_update();
-// Server of a team game: places a player just accepted (not an observer)
-// on the smaller team and announces the teams.
-void teamplay_assign_new_player(net_player *pl);
-// Every participant's team is locked (a team game starts).
-void teamplay_lock_teams();
-// 1 when each team has exactly one captain and 1 to 4 participants.
-int teamplay_teams_valid();
-
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
 
@@ -225,9 +233,6 @@ void send_emp_effect(ushort net_sig, float intensity, float time);
 
 // Server: sends each team's debriefing stage count and stage indices.
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);
-// Server of a multiplayer campaign: sends the campaign's mission status (the
-// goals and events stored for the mission, the next mission) to the clients.
-void send_campaign_mission_status();
 struct ai_info;
 // A client sends a squad order to the server (packet 0xA5): kind 1 ship, 2
 // wing, 3 all fighters (no index), 4 reinforcement, with the network
@@ -371,6 +376,13 @@ void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
 // Mission state: a client appends the log entry its server sent.
 void multi_handle_mission_log_entry(const ubyte *packet, packet_header_info *hinfo);
+// The launch countdown's seconds (LAUNCH_COUNTDOWN): the server's count to
+// every eligible player, or a client's 255 to its server asking it to
+// start the countdown.
+void send_launch_countdown(int seconds);
+// Taken only while the mission sync screen is up: a standalone server starts
+// the countdown on its host's request; a client keeps the count.
+void multi_handle_launch_countdown(const ubyte *packet, packet_header_info *hinfo);
 // No machine sends a shield impact; one that arrives is shown on the ship.
 void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo);
 

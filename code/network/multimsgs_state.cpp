@@ -20,6 +20,7 @@
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multi_pause.h"
+#include "network/multi_team.h"
 #include "network/multi_missioncheck.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
@@ -351,7 +352,9 @@ void process_netplayer_update(const ubyte *packet, packet_header_info *hinfo)
         np->tracker_id = e.tracker_id;
         if (np->state == NETPLAYER_STATE_JOINING && e.state == NETPLAYER_STATE_JOINED &&
             (netgame.type_flags & NG_TYPE_TEAM)) {
-            teamplay_assign_new_player(np);
+            // The join placed it already; placing it again would count it
+            // on its new team and could move it back.
+            teamplay_send_team_update();
         }
         np->state = e.state;
         last = np;
@@ -580,20 +583,9 @@ void process_client_status(const ubyte *packet, packet_header_info *hinfo)
 // ---------------------------------------------------------------------------
 // Mission-file signatures.
 
-// A name from the network used as a file name: a bare name of at most
-// MISSION_NAME_MAX characters with the mission extension, nothing that
-// reaches another folder.
 static bool multi_mission_name_acceptable(const char *name)
 {
-    const size_t length = std::strlen(name);
-    const size_t extension = std::strlen(MISSION_EXTENSION);
-    if (length <= extension || length > MISSION_NAME_MAX) {
-        return false;
-    }
-    if (std::strpbrk(name, "/\\:") || std::strstr(name, "..")) {
-        return false;
-    }
-    return strcasecmp(name + length - extension, MISSION_EXTENSION) == 0;
+    return multi_file_name_acceptable(name, MISSION_EXTENSION, MISSION_NAME_MAX);
 }
 
 void send_file_sig_request(const char *file_name)

@@ -21,6 +21,7 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"
+#include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "network/chatbox.h"
 #include "network/multi.h"
@@ -841,6 +842,14 @@ TEST_F(MultiCreate, TeamGamesListThePlayersByTeamWithTheirIcons)
     open();
     click_entry("teams.cv2");
     ASSERT_EQ(netgame.type_flags, 2u);
+    // Choosing the team mission dealt the teams: one to team 0, two to team
+    // 1, the first of each its captain.
+    const int dealt[][2] = {{0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(net_players[i].team, dealt[i][0]) << i;
+        EXPECT_EQ((net_players[i].flags & NPF_TEAM_CAPTAIN) != 0, dealt[i][1] != 0) << i;
+        net_players[i].flags &= ~NPF_TEAM_CAPTAIN;
+    }
     int saved_icons[MULTI_NUM_COMMON_ICONS];
     std::copy(std::begin(Multi_common_icons), std::end(Multi_common_icons), saved_icons);
     // Frames of buttons that the screen never draws itself.
@@ -1042,15 +1051,26 @@ TEST_F(MultiCreate, CommitStartsTheSelectedCampaign)
 {
     write_small_set();
     become_host();
+    add(1, "Alpha");
     open();
     click(CAMPAIGNS);
     click_entry("coopc.cc2");
     PopupAnswers answers;
+    transport_->clear();
     click(COMMIT);
     EXPECT_EQ(netgame.campaign_mode, 1);
     EXPECT_STREQ(netgame.campaign_name, "coopc.cc2");
     EXPECT_TRUE(game_mode & GM_CAMPAIGN_MODE);
     EXPECT_TRUE(sync_started());
+    // The server plays the campaign from its first mission and tells the
+    // client its missions.
+    EXPECT_EQ(Campaign.current_mission, 0);
+    EXPECT_STREQ(Current_mission_filename, "one.cv2");
+    EXPECT_STREQ(netgame.mission_name, "one.cv2");
+    const Bytes list = {0xA7, 3, 1, 0, 0, 0, 0, 1, 7, 0, 0, 0, 'o', 'n', 'e', '.', 'c', 'v', '2'};
+    EXPECT_TRUE(contains(reliable_on(11), list)) << "the mission list to the client";
+    mission_campaign_clear();
+    mission_campaign_init();
 }
 
 TEST_F(MultiCreate, TheStartWaitsForEveryClientToFinishJoining)
@@ -1104,8 +1124,9 @@ TEST_F(MultiCreate, AMissionFromTheCommandLineStartsAtOnce)
     EXPECT_EQ(netgame.respawn, 99);
     EXPECT_EQ(netgame.options.respawn, 99u);
     EXPECT_EQ(netgame.campaign_mode, 0);
-    EXPECT_STREQ(netgame.mission_name, "coop");
-    EXPECT_STREQ(Current_mission_filename, "coop");
+    // With the extension the clients' mission file names need.
+    EXPECT_STREQ(netgame.mission_name, "coop.cv2");
+    EXPECT_STREQ(Current_mission_filename, "coop.cv2");
     EXPECT_EQ(multi_sync_mode, MULTI_SYNC_PRE_BRIEFING);
     EXPECT_EQ(Cmdline_almission[0], '\0') << "forgotten";
     EXPECT_EQ(Multi_create_mission_count, 0) << "the frame ended before the lists";
