@@ -42,8 +42,6 @@ const char *const REJECTED_FULL = "You have been rejected because the game is fu
 // Places of the 1024x768 interface (window pixels): the join screen's Join
 // button and its list's first row, the create game screen's mission and
 // player lists and its Kick button, the start game screen's Accept button.
-const int JOIN_BUTTON_X = 914 + 14, JOIN_BUTTON_Y = 681 + 14;
-const int CREATE_MISSIONS_X = 62, CREATE_MISSIONS_Y = 275, CREATE_MISSION_ROWS = 26;
 const int CREATE_PLAYERS_X = 741, CREATE_PLAYERS_Y = 262, CREATE_PLAYERS_W = 144;
 const int KICK_BUTTON_X = 862 + 12, KICK_BUTTON_Y = 554 + 12;
 const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
@@ -128,18 +126,9 @@ protected:
     // shows a state word.
     bool join_listed_game(multirig::Instance &player)
     {
-        const bool listed = wait_display(
-            player,
-            [&](const gltest::tga_image &s) {
-                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 57, ROW_HEIGHT) > 15;
-            },
-            JOIN_TIMEOUT_S);
-        EXPECT_TRUE(listed) << "no game listed\n" << rig_.report();
-        if (!listed) {
-            return false;
-        }
-        click_at(player, JOIN_BUTTON_X, JOIN_BUTTON_Y);
-        return true;
+        const bool joined = multirig::join_listed_game(player, JOIN_TIMEOUT_S);
+        EXPECT_TRUE(joined) << "no game listed\n" << rig_.report();
+        return joined;
     }
 
     // A rejection popup that shows once: its text on the output once, the
@@ -161,16 +150,7 @@ protected:
     // game info replies of the server, the instance that serves the game).
     bool select_mission(multirig::Instance &host, multirig::Instance &server, const std::string &mission, int peer)
     {
-        if (wait_info(peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
-            return true;
-        }
-        for (int row = 0; row < CREATE_MISSION_ROWS; row++) {
-            click_at(host, CREATE_MISSIONS_X + 40, CREATE_MISSIONS_Y + row * ROW_HEIGHT + ROW_HEIGHT / 2);
-            if (wait_info(peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
-                return true;
-            }
-        }
-        return false;
+        return multirig::select_on_create_screen(host, server, peer, mission);
     }
 
     // The rows of the create game screen's player list that show a name.

@@ -627,6 +627,24 @@ bool walk_to_join_screen(Instance &instance, int timeout_s, const std::function<
     return false;
 }
 
+bool join_listed_game(Instance &player, int timeout_s)
+{
+    // The list's first status cell and the Join button at 1024x768.
+    const int STATUS_X = 53, STATUS_Y = 77, STATUS_W = 57, ROW_HEIGHT = 10;
+    const int JOIN_X = 914 + 14, JOIN_Y = 681 + 14;
+    const bool listed = wait_display(
+        player,
+        [&](const gltest::tga_image &s) {
+            return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", STATUS_X, STATUS_Y, STATUS_W, ROW_HEIGHT) > 15;
+        },
+        timeout_s);
+    if (!listed) {
+        return false;
+    }
+    click_at(player, JOIN_X, JOIN_Y);
+    return true;
+}
+
 // ---------------------------------------------------------------- queries
 
 namespace {
@@ -711,6 +729,23 @@ bool names_mission(const std::string &reply, const std::string &mission)
     }
     const size_t after = at + mission.size();
     return after == reply.size() || reply[after] == '.' || (unsigned char)reply[after] < 0x20;
+}
+
+bool select_on_create_screen(Instance &host, Instance &server, int peer_host, const std::string &mission)
+{
+    // The list's first row and the rows' height at 1024x768.
+    const int LIST_X = 62, LIST_Y = 275, ROWS = 26, ROW_HEIGHT = 10;
+    const auto named = [&](const std::string &r) { return names_mission(r, mission); };
+    if (wait_info(peer_host, server, named, 3)) {
+        return true;
+    }
+    for (int row = 0; row < ROWS; row++) {
+        click_at(host, LIST_X + 40, LIST_Y + row * ROW_HEIGHT + ROW_HEIGHT / 2);
+        if (wait_info(peer_host, server, named, 3)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string log_order(const std::string &log, const std::vector<std::string> &texts)

@@ -250,6 +250,11 @@ void click_at(Instance &instance, int x, int y);
 // choice of popups on the way); between runs before each press.
 bool walk_to_join_screen(Instance &instance, int timeout_s, const std::function<void()> &between = {});
 
+// On the join screen: once a game is listed (the first row's status column
+// shows a state word), joins the one selected first by the Join button;
+// false when none was listed in time.
+bool join_listed_game(Instance &player, int timeout_s);
+
 // ---------------------------------------------------------------- queries
 
 // A raw peer's GAME_QUERY to the instance: the game info reply's bytes, or
@@ -269,6 +274,12 @@ bool wait_info(int peer_host, Instance &server, const std::function<bool(const s
 // The reply names the mission: its bare name or with its extension
 // ("mp-convoy2" is another one than "mp-convoy").
 bool names_mission(const std::string &reply, const std::string &mission);
+
+// The game's first player on its create game screen picks the row of the
+// mission list (or of the campaign list, when that list shows) that selects
+// the mission or campaign: the selection goes out in the game info replies
+// of the server, the instance that serves the game.
+bool select_on_create_screen(Instance &host, Instance &server, int peer_host, const std::string &mission);
 
 // Whether every text occurs in the log in the order given; else what is
 // missing or out of order.
