@@ -51,11 +51,12 @@ const int JOIN_TIMEOUT_S = 60;
 const int SYNC_TIMEOUT_S = 120;
 
 // Places of the 1024x768 interface (window pixels): the start game screen's
-// Accept button, the create game screen's player list, its team "1" button
-// and its Commit, the team select screen's Lock button and callsign boxes.
+// Accept button, the create game screen's player list, its team "1" button,
+// its Campaigns button and its Commit, the team select screen's Lock button and callsign boxes.
 const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
 const int CREATE_PLAYERS_X = 741, CREATE_PLAYERS_Y = 262;
 const int CREATE_TEAM_0_X = 756 + 22, CREATE_TEAM_0_Y = 564 + 21;
+const int CREATE_CAMPAIGNS_X = 166 + 32, CREATE_CAMPAIGNS_Y = 554 + 21;
 const int CREATE_COMMIT_X = 914 + 40, CREATE_COMMIT_Y = 681 + 37;
 const int LOCK_X = 966 + 16, LOCK_Y = 599 + 16;
 const int ROW_HEIGHT = 10;
@@ -65,8 +66,9 @@ struct box {
 const box CALLSIGN_BOXES[4] = {{187, 517}, {126, 592}, {248, 592}, {187, 667}};
 const int CALLSIGN_W = 69;
 
-// The game info flag of a game in flight.
+// The game info flags of a game in flight and of a campaign.
 const int INFO_IN_MISSION = 0x80;
+const int INFO_CAMPAIGN = 0x400;
 
 // The server's sync steps in their order, as its log names them: the
 // pre-briefing sync with the mission load, the post-briefing sync with the
@@ -297,57 +299,87 @@ TEST_F(RealWindowMultiRoad, AStandaloneServerTakesItsHostAndAClientIntoOurCooper
     fly_the_road(host, server, {&host, &client});
 }
 
-// Team select of our team-vs-team mission: the host puts the client on its
-// own team, moves the client's callsign to another slot of the wing (both
-// team select screens show the change), locks, and both reach the weapon
-// loadout.
+// Our two-mission campaign: the host picks it from the create game
+// screen's campaign list and both machines fly into its first mission, in
+// a game that answers as a campaign.
+TEST_F(RealWindowMultiRoad, AHostAndAClientStartOurCampaignInItsFirstMission)
+{
+    multirig::InstanceOptions options;
+    options.args = {"-startgame", "-gamename", "Rig Campaign"};
+    multirig::Instance &host = start_player("Hana", options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(screen_up(host, "MultiCreate"));
+    click_at(host, CREATE_CAMPAIGNS_X, CREATE_CAMPAIGNS_Y);
+    // The campaign's name is the game's title.
+    ASSERT_TRUE(multirig::select_on_create_screen(host, host, peer(), "Convoy Duty")) << rig_.report();
+    multirig::Instance &client = join_from_join_screen("Ann", host);
+    ASSERT_FALSE(HasFailure());
+    fly_the_road(host, host, {&client});
+    EXPECT_NE(host.count_in_log("Starting campaign mp-convoy"), 0) << host.multi_log();
+    EXPECT_NE(multirig::info_flags(multirig::game_info(peer(), host)) & INFO_CAMPAIGN, 0) << rig_.report();
+}
+
+// Team select of our team-vs-team mission with three players: the
+// newcomers are balanced onto the second team, and the host takes the
+// second player (the create game screen's second row) onto its own, so that
+// each team has its captain. In team select the host moves that client's
+// callsign to another slot of its wing: the host's screen and that client's
+// show it (the other team's player sees its own team), the host locks and
+// both reach the weapon loadout.
 TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndLocks)
 {
     multirig::Instance &host = start_host("mp-border");
     ASSERT_FALSE(HasFailure());
-    multirig::Instance &client = join_from_join_screen("Ann", host);
+    multirig::Instance &ann = join_from_join_screen("Ann", host);
     ASSERT_FALSE(HasFailure());
-    // The newcomer's row (the second) goes to the host's team.
+    multirig::Instance &bob = join_from_join_screen("Bob", host);
+    ASSERT_FALSE(HasFailure());
     click_at(host, CREATE_PLAYERS_X + 20, CREATE_PLAYERS_Y + ROW_HEIGHT + ROW_HEIGHT / 2);
     click_at(host, CREATE_TEAM_0_X, CREATE_TEAM_0_Y);
     click_at(host, CREATE_COMMIT_X, CREATE_COMMIT_Y);
     ASSERT_TRUE(rig_.wait_for_log(host, SERVER_STEPS[0], SYNC_TIMEOUT_S));
     ASSERT_TRUE(tab_to(host, "TeamSelect"));
-    ASSERT_TRUE(tab_to(client, "TeamSelect"));
+    ASSERT_TRUE(tab_to(ann, "TeamSelect"));
+    ASSERT_TRUE(tab_to(bob, "TeamSelect"));
 
-    // The host flies slot 0, the client slot 1: the client's callsign goes
-    // to slot 2.
+    // The host flies slot 0 and its team mate slot 1: the mate's callsign
+    // goes to slot 2.
     const box from = CALLSIGN_BOXES[1], to = CALLSIGN_BOXES[2];
+    std::vector<gltest::tga_image> before;
+    for (multirig::Instance *player : {&host, &ann, &bob}) {
+        player->focus();
+        before.push_back(player->screen()->display_shot());
+    }
     host.focus();
-    const gltest::tga_image host_before = host.screen()->display_shot();
-    client.focus();
-    const gltest::tga_image client_before = client.screen()->display_shot();
-    host.focus();
-    host.screen()->move(from.x + CALLSIGN_W / 2, from.y + 5);
-    host.screen()->display_shot();
-    host.screen()->mouse_down();
-    host.screen()->display_shot();
-    host.screen()->move(from.x + CALLSIGN_W / 2 + 20, from.y + 20);
-    host.screen()->display_shot();
-    host.screen()->move(to.x + CALLSIGN_W / 2, to.y + 5);
-    host.screen()->display_shot();
+    const int steps[][2] = {{from.x + CALLSIGN_W / 2, from.y + 5},
+                            {from.x + CALLSIGN_W / 2 + 20, from.y + 20},
+                            {to.x + CALLSIGN_W / 2, to.y + 5}};
+    for (int i = 0; i < 3; i++) {
+        host.screen()->move(steps[i][0], steps[i][1]);
+        host.screen()->display_shot();
+        if (i == 0) {
+            host.screen()->mouse_down();
+            host.screen()->display_shot();
+        }
+    }
     host.screen()->mouse_up();
 
-    const auto moved = [&](const gltest::tga_image &before) -> std::function<bool(const gltest::tga_image &)> {
-        return [&before, from, to](const gltest::tga_image &s) {
+    const auto moved = [&](const gltest::tga_image &old) -> std::function<bool(const gltest::tga_image &)> {
+        return [&old, from, to](const gltest::tga_image &s) {
             return multirig::shows(s, "TeamSelect") &&
-                   screentest::Driver::changed_pixels(before, s, from.x, from.y, CALLSIGN_W, ROW_HEIGHT) > 10 &&
-                   screentest::Driver::changed_pixels(before, s, to.x, to.y, CALLSIGN_W, ROW_HEIGHT) > 10;
+                   screentest::Driver::changed_pixels(old, s, from.x, from.y, CALLSIGN_W, ROW_HEIGHT) > 10 &&
+                   screentest::Driver::changed_pixels(old, s, to.x, to.y, CALLSIGN_W, ROW_HEIGHT) > 10;
         };
     };
-    EXPECT_TRUE(wait_display(host, moved(host_before), 30)) << "the host's screen shows no move\n" << rig_.report();
-    EXPECT_TRUE(wait_display(client, moved(client_before), 30))
-        << "the client's screen shows no move\n"
-        << rig_.report();
+    EXPECT_TRUE(wait_display(host, moved(before[0]), 30)) << "the host's screen shows no move\n" << rig_.report();
+    const bool ann_moved = wait_display(ann, moved(before[1]), 30);
+    const bool bob_moved = wait_display(bob, moved(before[2]), ann_moved ? 5 : 30);
+    EXPECT_NE(ann_moved, bob_moved) << "the moved client's screen alone shows the move\n" << rig_.report();
+    multirig::Instance &mate = bob_moved ? bob : ann;
 
     click_at(host, LOCK_X, LOCK_Y);
     EXPECT_TRUE(tab_to(host, "WeaponLoadoutMulti"));
-    EXPECT_TRUE(tab_to(client, "WeaponLoadoutMulti"));
+    EXPECT_TRUE(tab_to(mate, "WeaponLoadoutMulti"));
     EXPECT_TRUE(host.running()) << rig_.report();
 }
 
