@@ -4,6 +4,7 @@
 #include "network/multi_packet_internal.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
+#include "network/multiteamselect.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
 #include "network/tsnet_reliable.h"
@@ -264,7 +265,7 @@ static packet_type_table multi_packet_build_table()
         {0x21, PACKET_FROM_SERVER, process_player_settings},
         {0x22, PACKET_EITHER},
         {0x23, PACKET_EITHER},
-        {0x24, PACKET_EITHER},
+        {0x24, PACKET_EITHER, multi_handle_team_select_update},
         {0x25, PACKET_EITHER},
         {0x27, PACKET_EITHER, process_restricted_join_query},
         {0x28, PACKET_EITHER, multi_options_process_packet},

@@ -604,28 +604,6 @@ void ph_team_update(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_team_select_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int operation = r.get_ubyte();
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    r.get_short();  // sound
-    if (operation == 1) {
-        int entries = 0;
-        while (!r.failed() && r.get_ubyte() != 0xFF && room_for_entry(r, &entries, MAX_WSS_SLOTS)) {
-            r.check_index(r.get_ubyte(), MAX_WSS_SLOTS);
-            byte_index_or_none(r, MAX_SHIP_CLASSES);
-            index_or_minus_one(r, r.get_int(), MAX_OBJECTS);
-            if (r.get_ubyte() == 1) {
-                r.get_short();  // player id
-            }
-            r.get_ubyte();  // ship state
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
 // ---------------------------------------------------------------------------
 // Weapons fire.
 
@@ -879,7 +857,6 @@ const placeholder_row Placeholders[] = {
     {0x20, ph_post_sync_data},
     {0x22, ph_wss_slots_data},
     {0x23, ph_player_stats},
-    {0x24, ph_team_select_update},
     {0x25, ph_team_update},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},

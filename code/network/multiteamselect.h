@@ -19,8 +19,10 @@ void teamselect_close();
 // are freed.
 void teamselect_player_left();
 
-// Splits a ship name made of a wing name, a blank and a number N into team 0
-// or 1 and slot N - 1 (0..5); each -1 when the name does not parse.
+// The team and slot of a player wing's ship from its name: a wing name
+// (any case) and a last digit 1-6. Team-versus-team wings give their team
+// and slot d; the starting wings give team 0 and slot d, d + 4 or d + 8.
+// Both -1 when the name matches no wing or the slot would pass 11.
 void teamselect_parse_slot_name(const char *ship_name, int *team, int *slot);
 
 // 1 when team-select rules close loadout slot `slot` to net player `player`
@@ -64,8 +66,18 @@ void multi_build_slot_ships();
 // True when the name starts with the second team wing's name and not the
 // first's.
 bool teamselect_is_second_team_ship(const char *ship_name);
-// The team select packet: operation 0 team locked, 1 slot update.
+// The team select packet: operation 0 team locked, 1 slot update (the
+// team's existing slots). The server sends it to every other player, a
+// client to the server; a team other than 0 or 1 sends nothing.
 void send_team_select_update(int team, int operation, int sound);
+struct packet_header_info;
+// Its handler. Dropped as malformed: a team other than 0 or 1, a slot past
+// 11, an object number outside the object table, a class outside the ship
+// class table, more than 12 entries or no end marker. Consumed but not
+// applied: an object that is no ship, a server's packet from a player
+// without the authority over the team, a client's from anyone but its
+// server.
+void multi_handle_team_select_update(const ubyte *packet, packet_header_info *hinfo);
 
 // Ships removed by multi_build_slot_ships, sent to the clients after the
 // briefing.

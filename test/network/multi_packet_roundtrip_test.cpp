@@ -299,7 +299,7 @@ TEST_F(PacketRoundTrip, ListsLongerThanTheirTablesAreDropped)
         {"PLAYER_SETTINGS", false, {0x21}, {0, 101, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0xFF}, 12},
         {"PLAYER_SHIP_ASSIGNMENT", false, {0x01}, {0xFF, 101, 0, 1, 0x10, 1, 0, 0, 0, 2, 0, 0, 0}, {0x00}, 12},
         {"TEAM_UPDATE team list", false, {0x25, 0}, {0, 101, 0, 1}, {0xFF}, 12},
-        {"TEAM_SELECT_UPDATE slots", false, {0x24, 1, 0, 0xFF, 0xFF}, {0, 3, 3, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, {0xFF}, 12},
+        {"TEAM_SELECT_UPDATE slots", false, {0x24, 1, 0, 0xFF, 0xFF}, {0, 3, 0xFF, 0, 0, 0, 0, 0, 0}, {0xFF}, 12},
         {"VOICE mute list", true, {0xD8, 5}, {0, 101, 0}, {0xFF}, 12},
     };
     for (const Case &c : cases) {

@@ -721,12 +721,15 @@ void campaign_team_rows(std::vector<PacketRow> &rows)
         r.u8(0).u16(2);
         const int slot = r.at() + 1;
         const int object = r.at() + 3;
-        r.u8(0).u8(0).u8(3).i32(17).u8(1).u16(101).u8(1);
-        r.u8(0).u8(1).u8(0xFF).i32(-1).u8(0).u8(2);
+        r.u8(0).u8(0).u8(0).i32(17).u8(1).u16(101).u8(1);
+        const int end = r.at() + 9;
+        r.u8(0).u8(1).u8(0xFF).i32(18).u8(0).u8(2);
         r.u8(0xFF);
         r.poke("slot 12", slot, 1, 12, DROPS);
         r.poke("object 1000", object, 4, 1000, DROPS);
+        r.poke("object -1", object, 4, -1, DROPS);
         r.poke("ship class 130", slot + 1, 1, 130, DROPS);
+        r.poke("no end marker", end, 1, 0, DROPS);
         r.expect(1 + 4 + 11 + 9 + 1);
     }
     Row(rows, "TEAM_SELECT_UPDATE lock", 0x24, TO_SERVER).u8(0).u8(1).u16(0xFFFF).expect(5);
