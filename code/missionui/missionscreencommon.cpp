@@ -359,9 +359,15 @@ int common_unpack_loadout(const ubyte *buffer, int size, int sender)
     if (!game_is_multiplayer()) {
         return 0;
     }
-    // Only the server hands out loadouts; a block from anyone else (or
-    // with no pools to write) is refused.
-    if (sender < 0 || sender >= MAX_NET_PLAYERS || !(net_players[sender].flags & NPF_SERVER)) {
+    // Only the server hands out loadouts, and a standalone server takes
+    // them from its host; a block from anyone else (or with no pools to
+    // write) is refused.
+    if (sender < 0 || sender >= MAX_NET_PLAYERS) {
+        return -1;
+    }
+    const uint from = net_players[sender].flags;
+    const bool from_host_to_standalone = game_is_standalone() && multi_is_server() && (from & NPF_HOST);
+    if (!(from & NPF_SERVER) && !from_host_to_standalone) {
         return -1;
     }
     if (!buffer || size <= 0 || !Cur_ship_pool || !Cur_weapon_pool || !Cur_wing_slots) {

@@ -98,8 +98,9 @@ int common_pack_loadout(ubyte *buffer, int size, int sound, int player);
 // In multiplayer, reads a loadout block that came from net player `sender`
 // into the current team's pools and slots and returns the bytes read. The
 // whole block is refused (-1, pools and slots unchanged) when the sender is
-// not the server, a class or an entry count is out of range, or the buffer
-// ends early. Returns 0 outside multiplayer.
+// not the server (on a standalone server: neither the server nor the host),
+// a class or an entry count is out of range, or the buffer ends early.
+// Returns 0 outside multiplayer.
 int common_unpack_loadout(const ubyte *buffer, int size, int sender);
 
 // The commit of the loadout screens: writes the loadout into the mission and

@@ -484,7 +484,8 @@ int wl_apply_move(int type, int from_bank, int from_list, int to_bank, int to_li
     if (sound >= 0 && player == -1 && !quiet) {
         gamesnd_play_interface_sound(sound);
     }
-    if (result != 0 && multi_is_server()) {
+    // The host tells everybody, also when a standalone server relays it.
+    if (result != 0 && game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_HOST)) {
         ubyte block[LOADOUT_BLOCK_MAX_BYTES];
         const int length = common_pack_loadout(block, (int)sizeof(block), sound, player);
         if (length > 0) {
@@ -502,8 +503,9 @@ int wl_request_move(int from_bank, int from_list, int to_bank, int to_list, int 
                                       to_bank, to_list, slot, -1, 1, nullptr);
         return 0;
     }
-    const bool team_server = multi_is_server() && (netgame.type_flags & NG_TYPE_TEAM);
-    if (team_server && player >= 0 && player < MAX_NET_PLAYERS) {
+    // The host works on the requesting player's team.
+    const bool team_host = game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM);
+    if (team_host && player >= 0 && player < MAX_NET_PLAYERS) {
         common_set_team_pointers(net_players[player].team);
     }
     int result = 0;
@@ -511,7 +513,7 @@ int wl_request_move(int from_bank, int from_list, int to_bank, int to_list, int 
     if (type >= 0) {
         result = wl_apply_move(type, from_bank, from_list, to_bank, to_list, slot, player, quiet);
     }
-    if (team_server && local_net_player) {
+    if (team_host && local_net_player) {
         common_set_team_pointers(local_net_player->team);
     }
     return result;

@@ -13,6 +13,7 @@
 #include "network/multi_missioncheck.h"
 #include "network/multi_xfer.h"
 #include "network/multimsgs.h"
+#include "network/multimsgs_start.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
@@ -123,6 +124,7 @@ void multi_level_init()
     multi_clear_state_timers();
     multi_control_level_init();
     multi_msg_level_init();
+    multi_start_level_init();
     multi_tracker_reset_timers();
 
     // Datagrams from the last game must not reach the new one.

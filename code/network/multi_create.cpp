@@ -641,8 +641,9 @@ bool auto_start()
         netgame.respawn = 99;
         netgame.options.respawn = 99;
         netgame.campaign_mode = 0;
-        copy_name(Current_mission_filename, sizeof(Current_mission_filename), Cmdline_almission);
-        copy_name(netgame.mission_name, sizeof(netgame.mission_name), Cmdline_almission);
+        // With its extension: the clients take only mission file names.
+        copy_name(Current_mission_filename, sizeof(Current_mission_filename), filename);
+        copy_name(netgame.mission_name, sizeof(netgame.mission_name), filename);
         multi_sync_mode = MULTI_SYNC_PRE_BRIEFING;
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
         Cmdline_almission[0] = '\0';
@@ -1174,7 +1175,7 @@ void multi_create_start_game()
             teamplay_lock_teams();
             teamplay_send_team_update();
         } else {
-            multi_send_start_game_info(0, 0);
+            multi_send_start_game_info(0, 1);
             return;
         }
     }
@@ -1182,7 +1183,8 @@ void multi_create_start_game()
         multi_sync_mode = MULTI_SYNC_PRE_BRIEFING;
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
     } else {
-        multi_send_start_game_info(0, 0);
+        // A chosen campaign starts from its beginning.
+        multi_send_start_game_info(0, 1);
     }
 }
 

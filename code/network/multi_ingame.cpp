@@ -22,3 +22,8 @@ void multi_ingame_server_frame()
 {
     ENGINE_STUB();
 }
+
+void multi_ingame_observer_finish()
+{
+    ENGINE_STUB();
+}

@@ -16,4 +16,8 @@ void multi_ingame_join_close();
 // Server: the per-frame work for players joining the game in progress.
 void multi_ingame_server_frame();
 
+// An observer joining in progress enters the mission as an observer once
+// the server has sent it in.
+void multi_ingame_observer_finish();
+
 #endif

@@ -4,6 +4,7 @@
 #include "network/multi_packet_internal.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
+#include "network/multimsgs_start.h"
 #include "network/multiteamselect.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
@@ -236,34 +237,34 @@ static packet_type_table multi_packet_build_table()
         multi_packet_handler handler = nullptr;
     };
     static const entry entries[] = {
-        {0x01, PACKET_FROM_SERVER},
-        {0x02, PACKET_TO_SERVER},
+        {0x01, PACKET_FROM_SERVER, multi_handle_player_ship_assignment},
+        {0x02, PACKET_TO_SERVER, multi_handle_ship_flags_sync},
         {0x03, PACKET_FROM_SERVER},
         {0x04, PACKET_EITHER},
         {0x06, PACKET_TO_SERVER, process_file_sig_info},
         {0x07, PACKET_EITHER},
-        {0x08, PACKET_FROM_SERVER},
+        {0x08, PACKET_FROM_SERVER, multi_handle_load_mission_now},
         {0x09, PACKET_FROM_SERVER, process_file_sig_request},
-        {0x0A, PACKET_FROM_SERVER},
+        {0x0A, PACKET_FROM_SERVER, multi_handle_jump_into_game},
         {0x0C, PACKET_FROM_SERVER},
         {0x0E, PACKET_EITHER},
         {0x0F, PACKET_NOT_SENT, multi_handle_shield_hit},
         {0x10, PACKET_FROM_SERVER},
-        {0x11, PACKET_TO_SERVER},
+        {0x11, PACKET_TO_SERVER, multi_handle_start_game_info},
         {0x12, PACKET_EITHER},
         {0x13, PACKET_FROM_SERVER},
         {0x14, PACKET_NOT_SENT},
-        {0x15, PACKET_EITHER},
-        {0x16, PACKET_EITHER},
+        {0x15, PACKET_EITHER, multi_handle_wss_change_request},
+        {0x16, PACKET_EITHER, multi_handle_wss_update},
         {0x17, PACKET_TO_SERVER, multi_process_kick_packet},
         {0x18, PACKET_FROM_SERVER},
         {0x19, PACKET_FROM_SERVER},
         {0x1A, PACKET_FROM_SERVER},
         {0x1B, PACKET_NOT_SENT},
         {0x1C, PACKET_EITHER},
-        {0x20, PACKET_EITHER},
+        {0x20, PACKET_EITHER, multi_handle_post_sync_data},
         {0x21, PACKET_FROM_SERVER, process_player_settings},
-        {0x22, PACKET_EITHER},
+        {0x22, PACKET_EITHER, multi_handle_wss_slots_data},
         {0x23, PACKET_EITHER},
         {0x24, PACKET_EITHER, multi_handle_team_select_update},
         {0x25, PACKET_EITHER},

@@ -9,10 +9,7 @@
 //
 // Layouts whose form depends on the receiving machine read it from the
 // local net player: OBJECT_UPDATE records have the client form on the server and the server
-// form on a client, POST_SYNC_DATA and WSS_SLOTS_DATA with their request
-// byte set are a bare request on a host that is not the server,
-// JUMP_INTO_GAME carries the netgame state to a player joining in progress,
-// and DEBRIEF_STAGE one list per team of the loaded mission.
+// form on a client, and DEBRIEF_STAGE one list per team of the loaded mission.
 #include "network/multi_packet_internal.h"
 
 #include "iff_defs/iff_defs.h"
@@ -39,11 +36,6 @@ const int SQUAD_ROOM = NAME_LENGTH_SQUAD + 1;
 const int RESPAWN_NAME_ROOM = 1024;
 const int AI_SUBSYS_ROOM = 255;
 const int VARIABLE_ROOM = 32;
-
-// The ship and weapon selection block's buffer.
-const int WSS_BLOCK_ROOM = 492;
-// Ships removed at the post-briefing sync: 2 teams of 12 slots.
-const int MAX_REMOVED_SHIPS = MULTI_TEAM_COUNT * MAX_WSS_SLOTS;
 
 void fail(packet_reader &r)
 {
@@ -84,29 +76,6 @@ bool room_for_entry(packet_reader &r, int *count, int limit)
     return r.check_index((*count)++, limit);
 }
 
-uint local_flags()
-{
-    return local_net_player ? local_net_player->flags : 0;
-}
-
-// A host that is not the server reads a set request byte as the standalone
-// server's bare request.
-bool is_request_to_host(int request)
-{
-    return request != 0 && (local_flags() & NPF_HOST) && !multi_is_server();
-}
-
-// One wing slot of a loadout: ship class, then weapon class and count of
-// each bank (classes 0xFF for none).
-void skip_wing_slot(packet_reader &r)
-{
-    byte_index_or_none(r, MAX_SHIP_CLASSES);
-    for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-        byte_index_or_none(r, MAX_WEAPON_TYPES);
-        r.get_short();
-    }
-}
-
 // ---------------------------------------------------------------------------
 // Bodies of fixed length whose fields select nothing the receiver cannot
 // look up itself; the comment names the fields in order.
@@ -117,13 +86,11 @@ struct fixed_body {
 };
 
 const fixed_body Fixed_bodies[] = {
-    {0x02, 2},    // SHIP_FLAGS_SYNC: primaries linked, dual fire
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
     {0x0C, 5},    // SUPPORT_SHIP_UPDATE: code, ship signature, support ship signature
     {0x0E, 2},    // CARGO_REVEALED: ship signature
     {0x10, 15},   // SUBSYSTEM_DESTROYED: ship signature, subsystem index, position
     {0x12, 1},    // STATS_DECISION: decision
-    {0x15, 30},   // WSS_CHANGE_REQUEST: player id (short), six operands, mode
     {0x1A, 27},   // PRIMARY_HIT: weapon class (byte), damage (ushort), impulse, position
     {0x1C, 3},    // SUBSYS_CARGO_REVEALED: ship signature, subsystem index
     {0x2B, 2},    // PRIMARY_FIRED: ship signature
@@ -164,19 +131,6 @@ void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
         skip(r, length);
     }
     multi_packet_done(r, hinfo);
-}
-
-void ph_string_only(const ubyte *packet, packet_header_info *hinfo, int room)
-{
-    packet_reader r(packet, hinfo);
-    skip_string(r, room);
-    multi_packet_done(r, hinfo);
-}
-
-void ph_load_mission_now(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    ph_string_only(packet, hinfo, NAME_ROOM);
 }
 
 // The handler does nothing and the datagram ends here, as after a type
@@ -276,150 +230,6 @@ void ph_respawn_notice(const ubyte *packet, packet_header_info *hinfo)
         break;
     default:
         break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
-// Mission start.
-
-void ph_player_ship_assignment(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    int entries = 0;
-    int marker = -1;
-    while (!r.failed() && (marker = r.get_ubyte()) == 0xFF && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-        r.get_short();   // player id
-        r.get_ushort();  // ship signature
-        r.check_index(r.get_int(), MAX_SHIP_CLASSES);
-        r.check_index(r.get_int(), MAX_WSS_SLOTS);
-    }
-    if (!r.failed() && marker != 0x00) {
-        fail(r);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_start_game_info(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    if (r.get_int() == 0) {
-        const int campaign = r.get_ubyte();
-        if (campaign == 1) {
-            r.get_ubyte();  // start the campaign
-        } else if (campaign != 0) {
-            fail(r);
-        }
-        skip_string(r, NAME_ROOM);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_jump_into_game(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // Only the packet addressed to one player joining in progress carries the
-    // state; an observer who was a player is reached by the broadcast, which
-    // does not.
-    const uint flags = local_flags();
-    if ((flags & NPF_INGAME_JOIN) && !(flags & NPF_OBSERVER_PLAYER)) {
-        r.get_int();
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_wss_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    const int length = r.get_int();
-    if (r.check_index(length, WSS_BLOCK_ROOM + 1)) {
-        const ubyte *block = packet + r.offset();
-        if (r.get_bytes(nullptr, length)) {
-            // The block's own layout, inside its length.
-            packet_reader b(block, length);
-            // Pools: class and count until 0xFF, each class once at most.
-            int entries = 0;
-            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
-                b.check_index(c, MAX_SHIP_CLASSES);
-                room_for_entry(b, &entries, MAX_SHIP_CLASSES);
-                b.get_ubyte();
-            }
-            entries = 0;
-            for (int c = b.get_ubyte(); !b.failed() && c != 0xFF; c = b.get_ubyte()) {
-                b.check_index(c, MAX_WEAPON_TYPES);
-                room_for_entry(b, &entries, MAX_WEAPON_TYPES);
-                b.get_short();
-            }
-            for (int s = 0; s < MAX_WSS_SLOTS; s++) {
-                skip_wing_slot(b);
-            }
-            b.get_ubyte();  // sound
-            b.get_short();  // player id
-            if (b.failed()) {
-                fail(r);
-            }
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    if (!is_request_to_host(r.get_ubyte())) {
-        const int removed = r.get_ubyte();
-        r.check_index(removed, MAX_REMOVED_SHIPS + 1);
-        skip(r, 2 * removed);
-        const int ships = r.get_ubyte();
-        for (int i = 0; i < ships && !r.failed(); i++) {
-            r.get_ushort();  // signature
-            r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
-            r.check_index(r.get_ubyte(), MAX_WSS_SLOTS);
-        }
-        for (int i = 0; i < ships && !r.failed(); i++) {
-            r.get_ushort();  // signature
-            const int primaries = r.get_ubyte();
-            const int secondaries = r.get_ubyte();
-            r.check_index(primaries, MAX_SHIP_PRIMARY_BANKS + 1);
-            r.check_index(secondaries, MAX_SHIP_SECONDARY_BANKS + 1);
-            current_bank(r, MAX_SHIP_PRIMARY_BANKS);
-            current_bank(r, MAX_SHIP_SECONDARY_BANKS);
-            for (int b = 0; b < 2; b++) {
-                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
-            }
-            for (int b = 0; b < 3; b++) {
-                index_or_minus_one(r, r.get_byte(), MAX_WEAPON_TYPES);
-                r.get_short();  // ammunition
-            }
-            r.get_ubyte();   // flags
-            r.get_ushort();  // energy levels
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_wss_slots_data(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    const int request = r.get_ubyte();
-    r.check_index(r.get_ubyte(), MULTI_TEAM_COUNT);
-    r.get_ubyte();  // last
-    if (!is_request_to_host(request)) {
-        for (int s = 0; s < MAX_WSS_SLOTS; s++) {
-            // class, 7 bank classes, then 7 counts
-            byte_index_or_none(r, MAX_SHIP_CLASSES);
-            for (int b = 0; b < MAX_SHIP_WEAPONS; b++) {
-                byte_index_or_none(r, MAX_WEAPON_TYPES);
-            }
-            skip(r, 2 * MAX_SHIP_WEAPONS);
-        }
     }
     multi_packet_done(r, hinfo);
 }
@@ -842,20 +652,13 @@ struct placeholder_row {
 };
 
 const placeholder_row Placeholders[] = {
-    {0x01, ph_player_ship_assignment},
     {0x04, ph_ingame_ship_request},
     {0x07, ph_respawn_notice},
-    {0x08, ph_load_mission_now},
-    {0x0A, ph_jump_into_game},
-    {0x11, ph_start_game_info},
     {0x13, ph_debris_state},
     {0x14, ph_weapon_link_sync},
-    {0x16, ph_wss_update},
     {0x18, ph_mission_goal_status},
     {0x19, ph_asteroid_info},
     {0x1B, ph_object_update},
-    {0x20, ph_post_sync_data},
-    {0x22, ph_wss_slots_data},
     {0x23, ph_player_stats},
     {0x25, ph_team_update},
     {0x2D, ph_mission_event_status},

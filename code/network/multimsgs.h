@@ -15,17 +15,35 @@ struct net_player;
 // (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
 void multi_send_wss_change_request(short player_id, int from_bank, int from_list, int to_bank, int to_list, int slot,
                                    int ship_class, int mode, net_player *to);
-// Sends a team's loadout block to every eligible player.
+// The host's loadout block of a team (0 or 1; at most
+// LOADOUT_BLOCK_MAX_BYTES): the server sends it to every eligible player,
+// the host under a standalone server to the server. A block longer than one
+// packet goes in pieces. Nothing from any other machine or for a bad team
+// or length.
 void multi_send_wss_update(int team, const ubyte *block, int length);
-// Sends the start-game information to the other players.
-void multi_send_start_game_info(int post_briefing, int unused);
-// The mission start road (server side unless noted); a null player sends to
-// every eligible player.
+// The host under a standalone server tells the server to enter the mission
+// sync in sync_mode; mode 0 carries the chosen campaign (start_campaign 1:
+// start it, 0: go on with its current mission) or mission. Nothing on the
+// server.
+void multi_send_start_game_info(int sync_mode, int start_campaign);
+// The mission start road; a null player sends to every eligible player.
+// Server: the netgame's mission file is to be loaded.
 void send_load_mission_now(net_player *pl);
+// Every player's ship, class and slot: the server to every eligible player,
+// the host under a standalone server to the server.
 void send_player_ship_assignment();
+// Client: its ship's link and dual-fire marks to the server (nothing
+// without a ship).
 void send_ship_flags_sync();
+// The player-wing ships after the briefing: the removed ships, each ship's
+// class and banks. A standalone server with request set asks its host; the
+// host under one answers to the server (request 1).
 void send_post_sync_data(net_player *pl, int request);
+// The team's 12 wing slots; request as for send_post_sync_data, last set on
+// the team after which the receivers acknowledge.
 void send_wss_slots_data(int team, int last, net_player *pl, int request);
+// Server: into the mission; a player joining in progress also gets the
+// netgame state.
 void send_jump_into_game(net_player *pl);
 
 // The net-player states (packet 0xE4): the server lists every connected

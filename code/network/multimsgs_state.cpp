@@ -580,20 +580,9 @@ void process_client_status(const ubyte *packet, packet_header_info *hinfo)
 // ---------------------------------------------------------------------------
 // Mission-file signatures.
 
-// A name from the network used as a file name: a bare name of at most
-// MISSION_NAME_MAX characters with the mission extension, nothing that
-// reaches another folder.
 static bool multi_mission_name_acceptable(const char *name)
 {
-    const size_t length = std::strlen(name);
-    const size_t extension = std::strlen(MISSION_EXTENSION);
-    if (length <= extension || length > MISSION_NAME_MAX) {
-        return false;
-    }
-    if (std::strpbrk(name, "/\\:") || std::strstr(name, "..")) {
-        return false;
-    }
-    return strcasecmp(name + length - extension, MISSION_EXTENSION) == 0;
+    return multi_file_name_acceptable(name, MISSION_EXTENSION, MISSION_NAME_MAX);
 }
 
 void send_file_sig_request(const char *file_name)

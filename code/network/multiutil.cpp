@@ -6,6 +6,8 @@
 #include "physics/physics.h"
 
 #include <cmath>
+#include <cstring>
+#include <strings.h>
 
 ushort multi_header_checksum(const ubyte *data, int length)
 {
@@ -298,3 +300,19 @@ int oo_pack_orientation(int pack, ubyte *data, matrix *orient)
     return OO_ORIENT_COMPACT_SIZE;
 }
 
+
+bool multi_file_name_acceptable(const char *name, const char *extension, int max_length)
+{
+    if (!name || !extension) {
+        return false;
+    }
+    const size_t length = std::strlen(name);
+    const size_t tail = std::strlen(extension);
+    if (length <= tail || length > (size_t)max_length) {
+        return false;
+    }
+    if (std::strpbrk(name, "/\\:") || std::strstr(name, "..")) {
+        return false;
+    }
+    return strcasecmp(name + length - tail, extension) == 0;
+}

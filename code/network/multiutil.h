@@ -127,6 +127,10 @@ int multi_builtin_message_for_all(int builtin_type);
 // Gives every player ship back to the mission: the ships lose the
 // player-ship flag and may be taken by a player again.
 void multi_release_player_ships();
+// Whether a name from the network may become a file name: a bare name of at
+// most max_length characters ending in extension (any case), with no folder
+// separator, drive mark or "..". Null is not.
+bool multi_file_name_acceptable(const char *name, const char *extension, int max_length);
 struct net_player;
 // The netgame's rules (0 highest rank, 1 team or wing leader, 2 anyone, 3
 // the host): 1 when the participant may give squad orders (never an

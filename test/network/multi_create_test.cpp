@@ -1104,8 +1104,9 @@ TEST_F(MultiCreate, AMissionFromTheCommandLineStartsAtOnce)
     EXPECT_EQ(netgame.respawn, 99);
     EXPECT_EQ(netgame.options.respawn, 99u);
     EXPECT_EQ(netgame.campaign_mode, 0);
-    EXPECT_STREQ(netgame.mission_name, "coop");
-    EXPECT_STREQ(Current_mission_filename, "coop");
+    // With the extension the clients' mission file names need.
+    EXPECT_STREQ(netgame.mission_name, "coop.cv2");
+    EXPECT_STREQ(Current_mission_filename, "coop.cv2");
     EXPECT_EQ(multi_sync_mode, MULTI_SYNC_PRE_BRIEFING);
     EXPECT_EQ(Cmdline_almission[0], '\0') << "forgotten";
     EXPECT_EQ(Multi_create_mission_count, 0) << "the frame ended before the lists";

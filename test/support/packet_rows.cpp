@@ -1,5 +1,6 @@
 #include "support/packet_rows.h"
 
+#include "missionui/missionscreencommon.h"
 #include "network/multi.h"
 #include "network/multi_packet.h"
 
@@ -484,13 +485,21 @@ void mission_start_rows(std::vector<PacketRow> &rows)
         r.str("campaign").expect(1 + 4 + 2 + 12);
     }
     Row(rows, "START_GAME_INFO mission", 0x11, TO_SERVER).i32(0).u8(0).str("m.cv2").expect(1 + 4 + 1 + 9);
-    Row(rows, "START_GAME_INFO sync mode", 0x11, TO_SERVER).i32(1).expect(5);
+    {
+        Row r(rows, "START_GAME_INFO sync mode", 0x11, TO_SERVER);
+        r.poke("sync mode 3", r.at(), 4, 3, DROPS);
+        r.poke("sync mode -1", r.at(), 4, -1, DROPS);
+        r.i32(1).expect(5);
+    }
     {
         Row r(rows, "LOAD_MISSION_NOW", 0x08, TO_CLIENT);
         string_pokes(r, r.at());
         r.str("mission01.cv2").expect(18);
     }
-    Row(rows, "WSS_CHANGE_REQUEST", 0x15, TO_SERVER).u16(101).raw(28).expect(31);
+    Row(rows, "WSS_CHANGE_REQUEST weapon drop", 0x15, TO_SERVER)
+        .u16(101).i32(-1).i32(3).i32(3).i32(-1).i32(0).i32(-1).i32(1).expect(31);
+    Row(rows, "WSS_CHANGE_REQUEST team-select drop", 0x15, TO_SERVER)
+        .u16(101).i32(0).i32(1).i32(2).i32(0).i32(-1).i32(4).i32(2).expect(31);
     {
         Row r(rows, "WSS_UPDATE", 0x16, TO_CLIENT);
         const int team = r.at();
@@ -508,11 +517,42 @@ void mission_start_rows(std::vector<PacketRow> &rows)
         }
         r.u8(0xFF).u16(101);
         r.poke("team 2", team, 1, 2, DROPS);
-        r.poke("block longer than its buffer", length, 4, 493, DROPS);
+        r.poke("block longer than a packet's room", length, 4, 507, DROPS);
+        r.poke("empty block", length, 4, 0, DROPS);
         r.poke("block shorter than its contents", length, 4, 275, DROPS);
         r.poke("negative block length", length, 4, -1, DROPS);
         r.poke("ship class 130 in the pool", ship_class, 1, 130, DROPS);
         r.expect(1 + 1 + 4 + 276);
+    }
+    // A block of more than one packet goes in pieces: team with the piece
+    // bit, the block's length, the piece's offset and length, the piece.
+    {
+        Row r(rows, "WSS_UPDATE first piece", 0x16, TO_CLIENT);
+        const int team = r.at();
+        r.u8(0x80);
+        const int total = r.at();
+        r.i32(900);
+        const int offset = r.at();
+        r.i32(0);
+        const int length = r.at();
+        r.i32(498).raw(498, 0x01);
+        r.poke("team 2", team, 1, 0x82, DROPS);
+        r.poke("a block that fits one packet", total, 4, 506, DROPS);
+        r.poke("a block past the largest", total, 4, LOADOUT_BLOCK_MAX_BYTES + 1, DROPS);
+        r.poke("offset past the block", offset, 4, 900, DROPS);
+        r.poke("negative offset", offset, 4, -1, DROPS);
+        r.poke("negative piece", length, 4, -1, DROPS);
+        r.poke("empty piece", length, 4, 0, DROPS);
+        r.poke("piece longer than a packet's room", length, 4, 499, DROPS);
+        r.expect(1 + 13 + 498);
+    }
+    {
+        Row r(rows, "WSS_UPDATE last piece", 0x16, TO_CLIENT);
+        r.u8(0x81).i32(900).i32(498);
+        const int length = r.at();
+        r.i32(402).raw(402, 0x01);
+        r.poke("piece past the block's end", length, 4, 403, DROPS);
+        r.expect(1 + 13 + 402);
     }
     {
         Row r(rows, "POST_SYNC_DATA", 0x20, TO_CLIENT);
@@ -531,6 +571,8 @@ void mission_start_rows(std::vector<PacketRow> &rows)
             }
             r.u8(0x5).u16(0x444);
         }
+        r.poke("shield level 13", settings + 18, 2, 0xD44, DROPS);
+        r.poke("engine level 15", settings + 18, 2, 0x44F, DROPS);
         r.poke("25 removed ships", removed, 1, 25, DROPS);
         r.poke("ship class 130", cls, 1, 130, DROPS);
         r.poke("slot 12", slot, 1, 12, DROPS);
@@ -563,13 +605,19 @@ void mission_start_rows(std::vector<PacketRow> &rows)
     }
     Row(rows, "WSS_SLOTS_DATA request to the host", 0x22, TO_CLIENT).local_flags(NPF_HOST).u8(1).u8(1).u8(1).expect(4);
     Row(rows, "JUMP_INTO_GAME", 0x0A, TO_CLIENT).expect(1);
-    Row(rows, "JUMP_INTO_GAME to a player joining in progress", 0x0A, TO_CLIENT)
-        .local_flags(NPF_INGAME_JOIN)
-        .i32(3)
-        .expect(5);
+    {
+        Row r(rows, "JUMP_INTO_GAME to a player joining in progress", 0x0A, TO_CLIENT);
+        r.local_flags(NPF_INGAME_JOIN);
+        r.poke("netgame state 0", r.at(), 4, 0, DROPS);
+        r.poke("netgame state 11", r.at(), 4, 11, DROPS);
+        r.i32(3).expect(5);
+    }
+    // Every player joining in progress is sent the state, also an observer
+    // who was a player and is reached by the jump of everybody.
     Row(rows, "JUMP_INTO_GAME to an observer who was a player, joining in progress", 0x0A, TO_CLIENT)
         .local_flags(NPF_INGAME_JOIN | NPF_OBSERVER | NPF_OBSERVER_PLAYER)
-        .expect(1);
+        .i32(3)
+        .expect(5);
 }
 
 void mission_state_rows(std::vector<PacketRow> &rows)
