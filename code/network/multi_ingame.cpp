@@ -27,3 +27,8 @@ void multi_ingame_observer_finish()
 {
     ENGINE_STUB();
 }
+
+void multi_ingame_sync_init()
+{
+    ENGINE_STUB();
+}

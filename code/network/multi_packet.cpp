@@ -330,7 +330,7 @@ static packet_type_table multi_packet_build_table()
         {0xE6, PACKET_EITHER},
         {0xE7, PACKET_FROM_SERVER, multi_handle_mission_log_entry},
         {0xE8, PACKET_ANY, process_game_info},
-        {0xE9, PACKET_EITHER},
+        {0xE9, PACKET_EITHER, multi_handle_launch_countdown},
         {0xEA, PACKET_FROM_SERVER},
         {0xEB, PACKET_FROM_SERVER},
         {0xEC, PACKET_FROM_SERVER},

@@ -108,7 +108,6 @@ const fixed_body Fixed_bodies[] = {
     {0xDB, 4},    // REINFORCEMENT_READY: reinforcement index (checked by the family)
     {0xDC, 25},   // NEBULA_BOLT: bolt type, start, strike point
     {0xDD, 4},    // LOSS_REPORT: bytes received
-    {0xE9, 1},    // LAUNCH_COUNTDOWN: seconds
     {0xEB, 10},   // EMP_EFFECT: ship signature, intensity, duration
     {0xED, 2},    // CARGO_HIDDEN: ship signature
     {0xEE, 3},    // SUBSYS_CARGO_HIDDEN: ship signature, subsystem index

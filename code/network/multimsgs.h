@@ -389,6 +389,13 @@ void process_file_sig_info(const ubyte *packet, packet_header_info *hinfo);
 
 // Mission state: a client appends the log entry its server sent.
 void multi_handle_mission_log_entry(const ubyte *packet, packet_header_info *hinfo);
+// The launch countdown's seconds (LAUNCH_COUNTDOWN): the server's count to
+// every eligible player, or a client's 255 to its server asking it to
+// start the countdown.
+void send_launch_countdown(int seconds);
+// Taken only while the mission sync screen is up: a standalone server starts
+// the countdown on its host's request; a client keeps the count.
+void multi_handle_launch_countdown(const ubyte *packet, packet_header_info *hinfo);
 // No machine sends a shield impact; one that arrives is shown on the ship.
 void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo);
 

@@ -1,47 +1,7 @@
-// Placeholders until the mission sync and the multiplayer debriefing are
-// built: each keeps the contract in its header with the simplest honest body.
+// Placeholders until the multiplayer debriefing is built: each keeps the
+// contract in its header with the simplest honest body.
 
 #include "network/multiui.h"
-
-int multi_sync_mode = MULTI_SYNC_NONE;
-
-void multi_sync_init()
-{
-    ENGINE_STUB();
-}
-
-void multi_sync_do()
-{
-    ENGINE_STUB();
-}
-
-void multi_sync_close()
-{
-    ENGINE_STUB();
-}
-
-void multi_sync_start_countdown()
-{
-    ENGINE_STUB();
-}
-
-void multi_sync_set_countdown(int count)
-{
-    ENGINE_STUB();
-    (void)count;
-}
-
-void multi_sync_set_mission_loaded(int loaded)
-{
-    ENGINE_STUB();
-    (void)loaded;
-}
-
-int multi_sync_mission_loaded()
-{
-    ENGINE_STUB();
-    return 0;
-}
 
 void multi_stats_debrief_init()
 {

@@ -9,6 +9,9 @@
 
 #include "network/multimsgs.h"
 
+#include "../ui/ui_fixture.h"
+
+#include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
@@ -27,6 +30,8 @@
 #include "ship/ship.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
+#include "support/one_state.h"
+#include "support/screen_art.h"
 #include "support/packet_builder.h"
 #include "support/net_test_kit.h"
 #include "support/network_recorder.h"
@@ -388,11 +393,11 @@ TEST_F(MultiStateUpdate, AClientFollowsTheNetgameStateToItsScreens)
 TEST_F(MultiStateUpdate, TheGameMovesFromTheClientSetupIntoTheMissionSync)
 {
     become(NetRole::CLIENT);
-    // The client setup screen is not up (its art is not in this test's
-    // files): the state is set quietly, the way out of it is the game's.
+    // Neither screen is up (their art is not in this test's files): the
+    // state is set quietly, the way out of it is the game's.
     gameseq_init();
     gameseq_set_state(GS_STATE_MULTI_CLIENT_SETUP, 1);
-    gameseq_set_dispatch(nullptr);
+    gameseq_set_dispatch(testutil::only_state(GS_STATE_MULTI_CLIENT_SETUP));
     netgame.state = NETGAME_STATE_FORMING;
     receive(1, game_update("sync.cv2", NETGAME_STATE_MISSION_SYNC));
     gameseq_process_events();
@@ -434,6 +439,11 @@ TEST_F(MultiStateUpdate, TheServerTakesTheHostsSettingsAndKeepsItsState)
 TEST_F(MultiStateUpdate, TheStateMachinesTransitionsSendTheStateAndTheServerPassesItOn)
 {
     ScopedNetLog log;
+    // The sync screen's own art, in files of the test's own.
+    uitest::UiHarness screen(true);
+    testutil::copy_screen_art(screen.game_root(), {"MultiSynch", "MS_", "Count", "Chatbox", "CHB_"});
+    screen.rescan();
+    bm_init();
     // A client in the post-briefing sync: data load, then waiting, then in
     // the mission as the sync screen is left for the game.
     become(NetRole::CLIENT);

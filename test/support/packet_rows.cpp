@@ -672,6 +672,7 @@ void mission_state_rows(std::vector<PacketRow> &rows)
         r.str("Command").u8(1).u8(0).u8(2).i32(-1).i32(0).expect(1 + 4 + 11 + 3 + 8);
     }
     Row(rows, "LAUNCH_COUNTDOWN", 0xE9, TO_CLIENT).u8(5).expect(2);
+    Row(rows, "LAUNCH_COUNTDOWN request", 0xE9, TO_SERVER).u8(255).expect(2);
     Row(rows, "SHIELD_HIT", 0x0F, TO_CLIENT).u16(0x1001).u8(7).expect(4);
     {
         Row r(rows, "WEAPON_LINK_SYNC primary", 0x14, TO_CLIENT);
