@@ -16,6 +16,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "parse/parselo.h"
 #include "playerman/player.h"

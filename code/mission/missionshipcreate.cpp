@@ -23,6 +23,7 @@
 #include "mission/missionmessage.h"
 #include "model/model.h"
 #include "network/multi.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "object/objectdock.h"
@@ -496,6 +497,10 @@ int parse_object_create(parse_object *pobj)
     shipp->departure_delay = pobj->departure_delay;
     shipp->determination = pobj->determination;
     shipp->wingnum = pobj->wing;
+    // In a team game a ship of a team's starting wing is on that team.
+    if (game_is_multiplayer() && (netgame.type_flags & NG_TYPE_TEAM)) {
+        teamplay_set_ship_team_from_wing(shipp);
+    }
     shipp->hotkey = pobj->hotkey;
     shipp->score = pobj->score;
     if (pobj->persona_index == -1 || (pobj->persona_index >= 0 && pobj->persona_index < Num_personas)) {

@@ -7,6 +7,7 @@
 #include "network/multi_options.h"
 #include "network/multi_pause.h"
 #include "network/multi_respawn.h"
+#include "network/multi_team.h"
 #include "network/multi_tracker.h"
 #include "network/multiteamselect.h"
 #include "network/multi_voice.h"
@@ -38,7 +39,6 @@
 net_player net_players[MAX_NET_PLAYERS];
 net_player *local_net_player = nullptr;
 netgame_info netgame;
-int teamplay_scores[MULTI_TEAM_COUNT];
 
 // The next player id multi_get_new_player_id gives.
 static short Multi_id_num = 0;
@@ -560,53 +560,6 @@ const char *multi_net_player_state_text(int state)
 
 int net_info_visible = 0;
 int Multi_connection_speed = -1;
-
-void teamplay_add_score(int points, int team)
-{
-    ENGINE_STUB();
-    (void)points;
-    (void)team;
-}
-
-void teamplay_reset_teams()
-{
-    ENGINE_STUB();
-}
-
-void teamplay_player_left()
-{
-    ENGINE_STUB();
-}
-
-// The team packet and its sub-code of a player's request.
-#define TEAM_UPDATE 0x25
-#define TEAM_UPDATE_REQUEST 1
-
-void teamplay_request_team(net_player *pl, int team)
-{
-    // Still to come: the captains kept after a change.
-    ENGINE_STUB();
-    if (!pl || !local_net_player || (team != 0 && team != 1)) {
-        return;
-    }
-    if (multi_is_server()) {
-        pl->team = team;
-        if (local_net_player->flags & NPF_HOST) {
-            pl->flags |= NPF_TEAM_LOCKED;
-        }
-        pl->flags &= ~NPF_TEAM_CAPTAIN;
-        return;
-    }
-    ubyte data[16];
-    packet_writer w(data, (int)sizeof(data));
-    w.put_header(TEAM_UPDATE);
-    w.put_ubyte(TEAM_UPDATE_REQUEST);
-    w.put_short(pl->player_id);
-    w.put_int(team);
-    if (!w.failed()) {
-        multi_send_reliable(local_net_player, data, w.length());
-    }
-}
 
 int multi_count_players()
 {

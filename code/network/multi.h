@@ -267,21 +267,6 @@ extern netgame_info netgame;
 // The points of team 0 and team 1 in the running mission (kept on the server).
 extern int teamplay_scores[MULTI_TEAM_COUNT];
 
-// On the server of a team game, adds points (may be negative) to the team's
-// score; otherwise nothing.
-void teamplay_add_score(int points, int team);
-// Every connected player back to team 0, its team lock and captain mark
-// cleared; on the server the teams are then dealt again (the host's options
-// made the game a team game).
-void teamplay_reset_teams();
-// Server of a team game, after a player was removed: the teams' captains
-// and the team update.
-void teamplay_player_left();
-// A player asks for team 0 or 1: the server sets it at once (locked when
-// the server is the host; the captain mark cleared) and the calling screen
-// announces the teams; a client sends the request to the server.
-void teamplay_request_team(net_player *pl, int team);
-
 // In a multiplayer game (game_mode has GM_MULTIPLAYER): whether this machine
 // is the server (its net player has NPF_SERVER), a client (it is not the
 // server, or has no net player yet) or an observer (NPF_OBSERVER). All false

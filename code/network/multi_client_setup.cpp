@@ -17,6 +17,7 @@
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "playerman/player.h"
 #include "tracker/tracker.h"

@@ -12,6 +12,7 @@
 #include "localization/localize.h"
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "network/net_clock.h"
 #include "network/tsnet_reliable.h"

@@ -26,6 +26,7 @@
 #include "network/multi_endgame.h"
 #include "network/multi_log.h"
 #include "network/multi_options.h"
+#include "network/multi_team.h"
 #include "network/multi_tracker.h"
 #include "network/multi_validate.h"
 #include "network/multimsgs.h"

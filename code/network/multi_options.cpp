@@ -8,6 +8,7 @@
 #include "mission/missionparse.h"
 #include "network/multi_log.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
 #include "network/stand_server.h"

@@ -2,6 +2,7 @@
 #include "network/multi.h"
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
+#include "network/multi_team.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
 #include "network/multimsgs_start.h"
@@ -267,7 +268,7 @@ static packet_type_table multi_packet_build_table()
         {0x22, PACKET_EITHER, multi_handle_wss_slots_data},
         {0x23, PACKET_EITHER},
         {0x24, PACKET_EITHER, multi_handle_team_select_update},
-        {0x25, PACKET_EITHER},
+        {0x25, PACKET_EITHER, multi_handle_team_update},
         {0x27, PACKET_EITHER, process_restricted_join_query},
         {0x28, PACKET_EITHER, multi_options_process_packet},
         {0x29, PACKET_FROM_SERVER, process_client_status},

@@ -386,33 +386,6 @@ void ph_campaign_update_mission(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_team_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 0: {  // team list: 0x00, id, flags per record; 0xFF
-        int entries = 0;
-        int marker = -1;
-        while (!r.failed() && (marker = r.get_ubyte()) == 0x00 && room_for_entry(r, &entries, MAX_NET_PLAYERS)) {
-            r.get_short();
-            r.get_ubyte();
-        }
-        if (!r.failed() && marker != 0xFF) {
-            fail(r);
-        }
-        break;
-    }
-    case 1:  // request: the family drops a team other than 0 or 1
-        r.get_short();
-        r.get_int();
-        break;
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
 // ---------------------------------------------------------------------------
 // Weapons fire.
 
@@ -659,7 +632,6 @@ const placeholder_row Placeholders[] = {
     {0x19, ph_asteroid_info},
     {0x1B, ph_object_update},
     {0x23, ph_player_stats},
-    {0x25, ph_team_update},
     {0x2D, ph_mission_event_status},
     {0xA0, ph_secondary_fired_other},
     {0xA1, ph_secondary_fired_own},

@@ -7,55 +7,6 @@
 int Multi_notices_sent[MULTI_NOTICE_KINDS];
 int Multi_last_debris_state_code = 0;
 
-void teamplay_send_team_update()
-{
-    ENGINE_STUB();
-}
-
-void teamplay_assign_new_player(net_player *pl)
-{
-    ENGINE_STUB();
-    (void)pl;
-}
-
-// The participants that team play counts: connected, neither a standalone
-// server nor a plain observer.
-static bool teamplay_eligible(const net_player &np)
-{
-    return (np.flags & NPF_CONNECTED) && !((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST)) &&
-           !((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER));
-}
-
-void teamplay_lock_teams()
-{
-    ENGINE_STUB();
-    for (net_player &np : net_players) {
-        if (teamplay_eligible(np)) {
-            np.flags |= NPF_TEAM_LOCKED;
-        }
-    }
-}
-
-int teamplay_teams_valid()
-{
-    ENGINE_STUB();
-    int members[MULTI_TEAM_COUNT] = {};
-    int captains[MULTI_TEAM_COUNT] = {};
-    for (const net_player &np : net_players) {
-        if (!teamplay_eligible(np) || np.team < 0 || np.team >= MULTI_TEAM_COUNT) {
-            continue;
-        }
-        members[np.team]++;
-        captains[np.team] += (np.flags & NPF_TEAM_CAPTAIN) ? 1 : 0;
-    }
-    for (int t = 0; t < MULTI_TEAM_COUNT; t++) {
-        if (captains[t] != 1 || members[t] < 1 || members[t] > 4) {
-            return 0;
-        }
-    }
-    return 1;
-}
-
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos)
 {
     ENGINE_STUB();

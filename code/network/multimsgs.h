@@ -10,6 +10,7 @@
 struct net_player;
 #include "network/multi.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 
 // A client asks the server (to null) or a standalone server asks the host
 // (to) to carry out a loadout move; mode 1 the weapon screen, 2 team select.
@@ -58,17 +59,6 @@ void send_new_client_details(net_player *pl, int ingame);
 // description; a client's, without the state, to the server. The game host
 // sends the netgame options after it.
 void send_game_update(net_player *target);
-// Server of a team game: every player's team and captain mark to everybody
-// (packet 0x25).
-void teamplay_send_team_update();
-// Server of a team game: places a player just accepted (not an observer)
-// on the smaller team and announces the teams.
-void teamplay_assign_new_player(net_player *pl);
-// Every participant's team is locked (a team game starts).
-void teamplay_lock_teams();
-// 1 when each team has exactly one captain and 1 to 4 participants.
-int teamplay_teams_valid();
-
 // The host tells a player that a primary weapon hit that player's ship.
 void send_primary_hit(net_player *pl, int weapon_class, float damage, const vec3d *impulse, const vec3d *hitpos);
 

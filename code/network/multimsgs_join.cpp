@@ -24,6 +24,7 @@
 #include "network/multi_observer.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"

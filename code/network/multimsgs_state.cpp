@@ -20,6 +20,7 @@
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
 #include "network/multi_pause.h"
+#include "network/multi_team.h"
 #include "network/multi_missioncheck.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
@@ -351,7 +352,9 @@ void process_netplayer_update(const ubyte *packet, packet_header_info *hinfo)
         np->tracker_id = e.tracker_id;
         if (np->state == NETPLAYER_STATE_JOINING && e.state == NETPLAYER_STATE_JOINED &&
             (netgame.type_flags & NG_TYPE_TEAM)) {
-            teamplay_assign_new_player(np);
+            // The join placed it already; placing it again would count it
+            // on its new team and could move it back.
+            teamplay_send_team_update();
         }
         np->state = e.state;
         last = np;

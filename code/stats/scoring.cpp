@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "object/object.h"
 #include "parse/parselo.h"

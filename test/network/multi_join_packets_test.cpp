@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1094,6 +1095,44 @@ TEST_F(JoinServerPackets, ARefusedRequestIsAnsweredAtItsAddress)
     EXPECT_FALSE(netgame.flags & NETGAME_FLAG_JOINING);
     EXPECT_EQ(index_of("Gamma"), -1);
     EXPECT_EQ(index_of("Delta"), -1);
+}
+
+// In a team game the accepted newcomer joins the side with fewer
+// participants (counting itself on the team the join gave it) and every
+// client hears the teams; an observer is left out of the teams.
+TEST_F(JoinServerPackets, ANewcomerToATeamGameJoinsTheSmallerTeam)
+{
+    become_server(false);
+    netgame.type_flags = 0x2;
+    net_players[0].team = 0;
+    net_players[0].flags |= NPF_TEAM_CAPTAIN;
+    net_players[1].team = 0;
+    net_players[2].team = 1;
+    net_players[2].flags |= NPF_TEAM_CAPTAIN;
+    transport_->clear();
+
+    request_from(7, request("Gamma"));
+    const int gamma = index_of("Gamma");
+    ASSERT_GE(gamma, 0) << log_->contents();
+    EXPECT_EQ(net_players[gamma].team, 1);
+    EXPECT_FALSE(net_players[gamma].flags & NPF_TEAM_CAPTAIN);
+    // Records of marker 0, id and flags (0x1 team 1, 0x2 captain).
+    Packet list(0x25);
+    list.u8(0);
+    const int flags[][2] = {{0, 0x2}, {1, 0x0}, {2, 0x3}, {gamma, 0x1}};
+    for (const auto &f : flags) {
+        list.u8(0).u16(net_players[f[0]].player_id).u8(f[1]);
+    }
+    const Bytes teams = list.u8(0xFF).bytes();
+    const Bytes to_alpha = reliable_on(11);
+    EXPECT_TRUE(std::search(to_alpha.begin(), to_alpha.end(), teams.begin(), teams.end()) != to_alpha.end());
+
+    // Two a side now: the next newcomer stays on team 0 only when team 0
+    // does not outnumber team 1 with it.
+    request_from(8, request("Delta"));
+    const int delta = index_of("Delta");
+    ASSERT_GE(delta, 0);
+    EXPECT_EQ(net_players[delta].team, 1);
 }
 
 // Observers who do not count as players still take slots: with every slot

@@ -519,7 +519,7 @@ TEST_F(MultiStateUpdate, ANetplayerUpdateNeverChangesOwnOrUnknownOrOthersEntries
     EXPECT_EQ(net_players[2].loadout_slot_index, 3);
     EXPECT_EQ(net_players[2].tracker_id, 88);
     EXPECT_TRUE(reliable_on(5).empty()) << "a client passes nothing on";
-    EXPECT_EQ(recorder_->count("team_new_player"), 0) << "not a team game";
+    EXPECT_EQ(recorder_->count("team_update"), 0) << "not a team game";
 
     // A client speaks for itself alone on the server.
     become(NetRole::SERVER);
@@ -528,11 +528,12 @@ TEST_F(MultiStateUpdate, ANetplayerUpdateNeverChangesOwnOrUnknownOrOthersEntries
     EXPECT_EQ(net_players[2].state, NETPLAYER_STATE_JOINED);
     EXPECT_EQ(net_players[1].state, NETPLAYER_STATE_JOINED);
 
-    // A newcomer of a team game that has joined is placed on a team, once.
+    // A newcomer of a team game that has joined hears the teams, once (the
+    // join placed it).
     struct Row {
         uint type_flags;
         int from_state, to_state;
-        int placed;
+        int announced;
     } rows[] = {
         {0x2, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_JOINED, 1},
         {0x4, NETPLAYER_STATE_JOINING, NETPLAYER_STATE_JOINED, 1},
@@ -545,9 +546,9 @@ TEST_F(MultiStateUpdate, ANetplayerUpdateNeverChangesOwnOrUnknownOrOthersEntries
         netgame.type_flags = row.type_flags;
         net_players[1].state = row.from_state;
         receive(1, netplayer_update({{101, row.to_state, -1, 0}}));
-        EXPECT_EQ(recorder_->count("team_new_player"), row.placed) << row.type_flags << " " << row.from_state;
-        if (row.placed) {
-            EXPECT_EQ(recorder_->calls()[0], "team_new_player 1");
+        EXPECT_EQ(recorder_->count("team_update"), row.announced) << row.type_flags << " " << row.from_state;
+        if (row.announced) {
+            EXPECT_EQ(recorder_->calls()[0], "team_update");
         }
         EXPECT_EQ(net_players[1].state, row.to_state);
     }

@@ -763,6 +763,14 @@ void campaign_team_rows(std::vector<PacketRow> &rows)
         r.poke("team 7", r.at(), 4, 7, KEPT);
         r.i32(1).expect(8);
     }
+    Row(rows, "TEAM_UPDATE empty team list", 0x25, TO_CLIENT).u8(0).u8(0xFF).expect(3);
+    {
+        Row r(rows, "TEAM_UPDATE request at a client", 0x25, TO_CLIENT);
+        r.u8(1);
+        r.poke("unknown player", r.at(), 2, 555, KEPT);
+        r.u16(100).i32(0).expect(8);
+    }
+    Row(rows, "TEAM_UPDATE unknown sub-code", 0x25, TO_SERVER).u8(2).expect(2);
     {
         Row r(rows, "TEAM_SELECT_UPDATE slots", 0x24, TO_CLIENT);
         r.u8(1);
