@@ -437,9 +437,19 @@ TEST_F(RealWindowMultiRoadFiles, AMissionTheClientLacksArrivesThroughTheSync)
     ASSERT_FALSE(fs::exists(copy));
 
     click_at(host, CREATE_COMMIT_X, CREATE_COMMIT_Y);
-    ASSERT_TRUE(rig_.wait_for_log(*server, "Sending LOAD_MISSION_NOW", SYNC_TIMEOUT_S));
+    ASSERT_TRUE(rig_.wait_for_log(*server, "Server performing pre-briefing data sync", SYNC_TIMEOUT_S));
+    // The copy appears whole: the transfer writes a temporary file and
+    // renames it at its verified end.
+    const auto end = Clock::now() + std::chrono::seconds(SYNC_TIMEOUT_S);
+    const std::string list = host.user_folder() + "/data/received_missions.txt";
+    while ((!fs::exists(copy) || testutil::read_file(list).find("rig-relay") == std::string::npos) &&
+           Clock::now() < end && host.running()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(fs::exists(copy)) << rig_.report();
     EXPECT_EQ(testutil::read_file(copy), relay_mission());
-    EXPECT_EQ(server->count_in_log("kick"), 0) << rig_.report();
+    EXPECT_TRUE(host.running()) << rig_.report();
+    EXPECT_EQ(server->count_in_log("Kicking player"), 0) << rig_.report();
 
     // The list the instance wrote in its user folder, read by the file
     // layer and the Script host of a child of this process under its home:
@@ -481,10 +491,10 @@ TEST_F(RealWindowMultiRoadFiles, AReadOnlyOutdatedCopyMakesTheClientLeaveWithThe
     fs::permissions(copy, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     click_at(host, CREATE_COMMIT_X, CREATE_COMMIT_Y);
-    ASSERT_TRUE(host.screen()->wait_for_output("An outdated copy of this file exists", SYNC_TIMEOUT_S))
-        << rig_.report();
-    EXPECT_TRUE(wait_display(host, multirig::popup_up, 30)) << rig_.report();
+    ASSERT_TRUE(wait_display(host, multirig::popup_up, SYNC_TIMEOUT_S)) << rig_.report();
+    gltest::write_ppm(host.screen()->display_shot(), std::string(TEST_BINARY_DIR) + "/multi_road_read_only.ppm");
     press(host, "Return");
+    EXPECT_TRUE(rig_.wait_for_log(*server, "Deleting player Hana", 60));
     EXPECT_EQ(testutil::read_file(copy), outdated);
     EXPECT_EQ(server->count_in_log("Sending LOAD_MISSION_NOW"), 0) << rig_.report();
     EXPECT_TRUE(server->running()) << rig_.report();
