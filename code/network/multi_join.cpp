@@ -14,6 +14,7 @@
 #include "network/multi_ping.h"
 #include "network/multi_validate.h"
 #include "network/multimsgs.h"
+#include "network/multiteamselect.h"
 #include "network/multiui.h"
 #include "network/multiutil.h"
 #include "network/net_clock.h"
@@ -333,17 +334,12 @@ int multi_create_net_player(int net_player_num, int pilot_num, const char *calls
 void multi_count_team_ship_slots(int *team0, int *team1)
 {
     int counts[MULTI_TEAM_COUNT] = {0, 0};
-    const size_t first_len = std::strlen(Tvt_wing_names[0]);
-    const size_t second_len = std::strlen(Tvt_wing_names[1]);
     for (object *o = obj_used_list.next; o != &obj_used_list; o = o->next) {
         if (o->type != OBJ_SHIP || !(o->flags & OBJ_FLAG_COULD_BE_PLAYER) || o->instance < 0 ||
             o->instance >= MAX_SHIPS) {
             continue;
         }
-        const char *name = Ships[o->instance].ship_name;
-        const bool second = second_len > 0 && strncasecmp(name, Tvt_wing_names[1], second_len) == 0 &&
-                            !(first_len > 0 && strncasecmp(name, Tvt_wing_names[0], first_len) == 0);
-        counts[second ? 1 : 0]++;
+        counts[teamselect_is_second_team_ship(Ships[o->instance].ship_name) ? 1 : 0]++;
     }
     if (team0) {
         *team0 = counts[0];

@@ -13,6 +13,7 @@
 #include "missionui/missionshipchoice_internal.h"
 #include "missionui/missionweaponchoice.h"
 #include "network/multi.h"
+#include "network/multiteamselect_internal.h"
 #include "ship/ship.h"
 #include "weapon/weapon.h"
 
@@ -137,6 +138,7 @@ protected:
         }
         Wl_selected_slot = -1;
         Wl_inited = 0;
+        teamselect_reset();
     }
 
     void TearDown() override
@@ -157,6 +159,7 @@ protected:
         Num_ship_classes = 0;
         Num_weapon_types = 0;
         memset(&Stored_loadout, 0, sizeof(Stored_loadout));
+        teamselect_reset();
         // The models the screens showed stay loaded until the next level
         // start unloads them in the game.
         model_unload_all();
@@ -273,6 +276,15 @@ protected:
         local_net_player = &net_players[0];
         net_players[0].flags = NPF_CONNECTED | flags;
         net_players[0].player_id = 100;
+    }
+
+    // In multiplayer, net player index sits in slot of its team and the
+    // team's players are placed (locked): the slots it may change are then
+    // the team select rule's.
+    static void place_player(int index, int team, int slot)
+    {
+        Ts_teams[team].locked = 1;
+        net_players[index].loadout_slot_index = slot;
     }
 };
 

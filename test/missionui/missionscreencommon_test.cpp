@@ -267,6 +267,7 @@ TEST_F(LoadoutCommonTest, ForgedMoveRequestsAreDropped)
     net_players[2].flags = NPF_CONNECTED;
     net_players[2].player_id = 12;
     net_players[3].flags = NPF_CONNECTED | NPF_OBSERVER;
+    place_player(2, 0, 0);
     struct Case {
         const char *name;
         int player, from_bank, from_list, to_bank, to_list, slot;
@@ -283,6 +284,7 @@ TEST_F(LoadoutCommonTest, ForgedMoveRequestsAreDropped)
         {"an observer", 3, -1, HORNET, 3, -1, 0},
         {"no such player", 12, -1, HORNET, 3, -1, 0},
         {"a player who is not connected", 5, -1, HORNET, 3, -1, 0},
+        {"a slot team select closes to the player", 2, -1, HORNET, 3, -1, 1},
     };
     for (const Case &c : cases) {
         clear_loadout();
@@ -312,6 +314,7 @@ TEST_F(LoadoutCommonTest, ATeamGameServerMovesInTheRequestersTeam)
     net_players[0].team = 0;
     net_players[2].flags = NPF_CONNECTED;
     net_players[2].team = 1;
+    place_player(2, 1, 0);
     common_set_team_pointers(1);
     fill_slot(0, KESTREL);
     Cur_weapon_pool[HORNET] = 20;

@@ -24,6 +24,7 @@
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/mission_runner.h"
+#include "teamselect_players.h"
 #include "support/net_role.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"
@@ -71,15 +72,10 @@ protected:
     void start(const char *file, uint type, bool host = true)
     {
         netgame.type_flags = type;
+        tstest::set_up_self(pilots_[0], 1);
         net_player &self = net_players[0];
         self.flags = NPF_CONNECTED | NPF_SERVER | (host ? NPF_HOST : 0);
-        self.player_id = 100;
-        self.reliable_socket = 5;
-        self.addr = test_address(1);
-        self.pilot = &pilots_[0];
-        std::strcpy(pilots_[0].callsign, "Hosting");
         netgame.server = &self;
-        netgame.server_addr = self.addr;
         if (host) {
             netgame.host = &self;
         }
@@ -88,19 +84,9 @@ protected:
         ASSERT_TRUE(runner.start(file)) << runner.report_text();
     }
 
-    // A client at entry index (id 100 + index, socket 10 + index) on team.
     net_player &add(int index, const char *callsign, int team = 0, uint flags = 0)
     {
-        net_player &np = net_players[index];
-        np.flags = NPF_CONNECTED | flags;
-        np.player_id = (short)(100 + index);
-        np.reliable_socket = 10 + index;
-        np.addr = test_address(10 + index);
-        np.pilot = &pilots_[index];
-        np.team = team;
-        np.state = NETPLAYER_STATE_BRIEFING;
-        std::strcpy(pilots_[index].callsign, callsign);
-        return np;
+        return tstest::add_player(pilots_[index], index, callsign, team, flags);
     }
 
     // What the mission sync and the briefing do on the server: the players
