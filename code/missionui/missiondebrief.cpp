@@ -21,6 +21,7 @@
 #include "missionui/missionscreencommon.h"
 #include "network/chatbox.h"
 #include "network/multi.h"
+#include "network/multi_campaign.h"
 #include "network/multi_endgame.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
@@ -1069,7 +1070,7 @@ void debrief_multi_server_stages()
     }
     // The clients take their debriefing from the campaign's state.
     if (game_is_campaign_mode()) {
-        send_campaign_mission_status();
+        multi_campaign_send_mission_results();
     }
     send_debrief_info(counts, lists);
 }

@@ -83,6 +83,8 @@ struct parse_object;
 #define NETPLAYER_STATE_DEBRIEF_ACCEPT 27  // pressed Accept on the debriefing
 #define NETPLAYER_STATE_DEBRIEF_REPLAY 28  // asked to fly the mission again
 #define NETPLAYER_STATE_CPOOL_ACK 29
+#define NETPLAYER_STATE_CAMPAIGN_INFO_ACK 30  // no player list shows it
+// The states the player lists have a text for (0..29).
 #define NETPLAYER_STATE_COUNT 30
 
 // What the player lists show for a state; null for a value without a text

@@ -1,5 +1,6 @@
 #include "network/multi_packet.h"
 #include "network/multi.h"
+#include "network/multi_campaign.h"
 #include "network/multi_log.h"
 #include "network/multi_packet_internal.h"
 #include "network/multi_team.h"
@@ -282,8 +283,8 @@ static packet_type_table multi_packet_build_table()
         {0xA4, PACKET_EITHER, process_control_action},
         {0xA5, PACKET_TO_SERVER},
         {0xA6, PACKET_FROM_SERVER},
-        {0xA7, PACKET_FROM_SERVER},
-        {0xA8, PACKET_NOT_SENT},
+        {0xA7, PACKET_FROM_SERVER, multi_campaign_process_packet},
+        {0xA8, PACKET_NOT_SENT, multi_campaign_process_update_mission},
         {0xA9, PACKET_FROM_SERVER},
         {0xAA, PACKET_FROM_SERVER},
         {0xAB, PACKET_NOT_SENT},

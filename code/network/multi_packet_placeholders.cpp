@@ -306,86 +306,6 @@ void ph_weapon_link_sync(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_campaign_update(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 0: {  // pool
-        const int campaign = r.get_ubyte();
-        if (campaign == 1) {
-            const int ships = r.get_ubyte();
-            r.check_index(ships, MAX_SHIP_CLASSES + 1);
-            for (int i = 0; i < ships && !r.failed(); i++) {
-                r.check_index(r.get_ubyte(), MAX_SHIP_CLASSES);
-            }
-            const int weapons = r.get_ubyte();
-            r.check_index(weapons, MAX_WEAPON_TYPES + 1);
-            for (int i = 0; i < weapons && !r.failed(); i++) {
-                r.check_index(r.get_ubyte(), MAX_WEAPON_TYPES);
-            }
-        } else if (campaign != 0) {
-            fail(r);
-        }
-        break;
-    }
-    case 2: {  // mission results
-        r.check_index(r.get_ubyte(), MAX_CAMPAIGN_MISSIONS);
-        byte_index_or_none(r, MAX_CAMPAIGN_MISSIONS);
-        skip_string(r, NAME_ROOM);
-        const int goals = r.get_ubyte();
-        const int events = r.get_ubyte();
-        skip(r, goals + events);
-        break;
-    }
-    case 3: {  // mission list
-        const int count = r.get_int();
-        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    default:  // 1 the campaign is done; others carry nothing
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_campaign_update_mission(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 1: {
-        const int count = r.get_int();
-        r.check_index(count, MAX_CAMPAIGN_MISSIONS + 1);
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    case 2:
-        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
-        skip(r, r.get_ubyte());  // goal states
-        skip(r, r.get_ubyte());  // event states
-        break;
-    case 3:
-    case 4: {
-        r.check_index(r.get_int(), MAX_CAMPAIGN_MISSIONS);
-        const int count = r.get_ubyte();
-        r.get_ubyte();  // first entry
-        for (int i = 0; i < count && !r.failed(); i++) {
-            skip_string(r, NAME_ROOM);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
 // ---------------------------------------------------------------------------
 // Weapons fire.
 
@@ -638,8 +558,6 @@ const placeholder_row Placeholders[] = {
     {0xA3, ph_turret_fired},
     {0xA5, ph_squad_order},
     {0xA6, ph_ai_state_update},
-    {0xA7, ph_campaign_update},
-    {0xA8, ph_campaign_update_mission},
     {0xBC, ph_beam_fired},
     {0xBD, ph_reserved},
     {0xC4, ph_mission_message},

@@ -303,11 +303,6 @@ void send_debrief_info(const int stage_counts[], const int stage_lists[][20])
     (void)stage_lists;
 }
 
-void send_campaign_mission_status()
-{
-    ENGINE_STUB();
-}
-
 void send_turret_fired(int ship_objnum, int turret_index, int weapon_objnum)
 {
     ENGINE_STUB();

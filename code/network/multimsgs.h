@@ -233,9 +233,6 @@ void send_emp_effect(ushort net_sig, float intensity, float time);
 
 // Server: sends each team's debriefing stage count and stage indices.
 void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);
-// Server of a multiplayer campaign: sends the campaign's mission status (the
-// goals and events stored for the mission, the next mission) to the clients.
-void send_campaign_mission_status();
 struct ai_info;
 // A client sends a squad order to the server (packet 0xA5): kind 1 ship, 2
 // wing, 3 all fighters (no index), 4 reinforcement, with the network

@@ -933,9 +933,12 @@ void multi_handle_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
         obj_delete(OBJ_INDEX(obj));
     }
     for (int i = 0; i < count; i++) {
+        // A ship of the sent class already is left as it is: a change of
+        // class starts its banks and marks afresh.
         object *obj = ship_object_by_netsig(classes[i].netsig);
-        if (obj && classes[i].ship_class < Num_ship_classes && Ships[obj->instance].ship_class != classes[i].ship_class) {
-            ship_change_class(obj->instance, classes[i].ship_class, 0);
+        const int sc = classes[i].ship_class;
+        if (obj && sc < Num_ship_classes && Ships[obj->instance].ship_class != sc) {
+            ship_change_class(obj->instance, sc, 0);
         }
     }
     for (int i = 0; i < count; i++) {

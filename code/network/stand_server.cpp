@@ -301,7 +301,11 @@ void standalone_reset_player_list() {}
 
 void standalone_update_goals() {}
 
-void standalone_campaign_update() {}
+void standalone_campaign_update(const char *mission_name, const char *campaign_name)
+{
+    (void)mission_name;
+    (void)campaign_name;
+}
 
 void standalone_add_ban(const char *callsign)
 {

@@ -105,8 +105,8 @@ void standalone_reset_timestamps();
 void standalone_reset_player_list();
 // The mission goals were checked.
 void standalone_update_goals();
-// The campaign packets arrived.
-void standalone_campaign_update();
+// The campaign's current mission changed: its mission and campaign names.
+void standalone_campaign_update(const char *mission_name, const char *campaign_name);
 // A callsign of "multi.cfg"'s ban list ("+ban").
 void standalone_add_ban(const char *callsign);
 // Whether the operator asks the first joiner for the server password, and

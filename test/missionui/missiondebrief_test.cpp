@@ -1377,7 +1377,7 @@ TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACa
         debrief_multi_server_stages();
         std::vector<std::string> want;
         if (campaign) {
-            want.push_back("campaign_status");
+            want.push_back("campaign_results");
         }
         want.push_back("debrief_info 2:0:2 0");
         EXPECT_EQ(net_.calls(), want);

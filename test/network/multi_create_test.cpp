@@ -21,6 +21,7 @@
 #include "gamesequence/gamesequence.h"
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"
+#include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "network/chatbox.h"
 #include "network/multi.h"
@@ -1042,15 +1043,26 @@ TEST_F(MultiCreate, CommitStartsTheSelectedCampaign)
 {
     write_small_set();
     become_host();
+    add(1, "Alpha");
     open();
     click(CAMPAIGNS);
     click_entry("coopc.cc2");
     PopupAnswers answers;
+    transport_->clear();
     click(COMMIT);
     EXPECT_EQ(netgame.campaign_mode, 1);
     EXPECT_STREQ(netgame.campaign_name, "coopc.cc2");
     EXPECT_TRUE(game_mode & GM_CAMPAIGN_MODE);
     EXPECT_TRUE(sync_started());
+    // The server plays the campaign from its first mission and tells the
+    // client its missions.
+    EXPECT_EQ(Campaign.current_mission, 0);
+    EXPECT_STREQ(Current_mission_filename, "one.cv2");
+    EXPECT_STREQ(netgame.mission_name, "one.cv2");
+    const Bytes list = {0xA7, 3, 1, 0, 0, 0, 0, 1, 7, 0, 0, 0, 'o', 'n', 'e', '.', 'c', 'v', '2'};
+    EXPECT_TRUE(contains(reliable_on(11), list)) << "the mission list to the client";
+    mission_campaign_clear();
+    mission_campaign_init();
 }
 
 TEST_F(MultiCreate, TheStartWaitsForEveryClientToFinishJoining)

@@ -10,6 +10,7 @@
 #include "network/multiutil.h"
 
 #include "globalincs/gamemode.h"
+#include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multi_packet_internal.h"
@@ -88,6 +89,9 @@ protected:
         }
         // The game-info replies of the table were listed as found games.
         multi_join_list_clear();
+        // The campaign rows filled a client's campaign record.
+        mission_campaign_clear();
+        mission_campaign_init();
     }
 
     // This machine as the row's receiver: the server with a connected

@@ -383,66 +383,64 @@ std::vector<int> reported_states(const RecordingTransport &transport)
 
 TEST(MultiStartLoad, TheLoadOrderLoadsTheMissionAndIsReported)
 {
-    {
-        testutil::SavedNetState saved;
-        testutil::NetRole role(testutil::NetRole::CLIENT);
-        FakeNetClock clock;
-        net_clock_set(&clock);
-        netgame.type_flags = NG_TYPE_COOP;
-        missionrunner::MissionRunner runner;
-        runner.use_bundled_data();
-        runner.set_multiplayer(true);
-        ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
-        net_player &self = net_players[0];
-        self.flags |= NPF_CONNECTED;
-        self.player_id = 100;
-        self.reliable_socket = 5;
-        net_player &server = net_players[1];
-        server.flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
-        server.player_id = 101;
-        server.reliable_socket = 11;
-        server.addr = test_address(1);
-        netgame.server_addr = server.addr;
-        netgame.server = &server;
-        // The first load of this sync; a ship gone since shows the reload.
-        multi_sync_set_mission_loaded(0);
-        const int alpha2 = runner.ship_objnum("Alpha 2");
-        ASSERT_GE(alpha2, 0);
-        obj_delete(alpha2);
-        ASSERT_LT(runner.ship_objnum("Alpha 2"), 0);
-        gameseq_init();
-        gameseq_set_dispatch(&Quiet_dispatch);
-        gameseq_set_state(GS_STATE_MULTI_MISSION_SYNC, 1);
+    testutil::SavedNetState saved;
+    testutil::NetRole role(testutil::NetRole::CLIENT);
+    FakeNetClock clock;
+    net_clock_set(&clock);
+    netgame.type_flags = NG_TYPE_COOP;
+    missionrunner::MissionRunner runner;
+    runner.use_bundled_data();
+    runner.set_multiplayer(true);
+    ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+    net_player &self = net_players[0];
+    self.flags |= NPF_CONNECTED;
+    self.player_id = 100;
+    self.reliable_socket = 5;
+    net_player &server = net_players[1];
+    server.flags = NPF_CONNECTED | NPF_SERVER | NPF_HOST;
+    server.player_id = 101;
+    server.reliable_socket = 11;
+    server.addr = test_address(1);
+    netgame.server_addr = server.addr;
+    netgame.server = &server;
+    // The first load of this sync; a ship gone since shows the reload.
+    multi_sync_set_mission_loaded(0);
+    const int alpha2 = runner.ship_objnum("Alpha 2");
+    ASSERT_GE(alpha2, 0);
+    obj_delete(alpha2);
+    ASSERT_LT(runner.ship_objnum("Alpha 2"), 0);
+    gameseq_init();
+    gameseq_set_dispatch(&Quiet_dispatch);
+    gameseq_set_state(GS_STATE_MULTI_MISSION_SYNC, 1);
 
-        RecordingTransport transport;
-        const Bytes order = Packet(0x08).str("mp-convoy.cv2").bytes();
+    RecordingTransport transport;
+    const Bytes order = Packet(0x08).str("mp-convoy.cv2").bytes();
+    multi_process_packet_buffer(order.data(), (int)order.size(), &server.addr, 1);
+    multi_flush_send_buffers();
+    EXPECT_GE(runner.ship_objnum("Alpha 2"), 0) << "the mission was loaded again";
+    EXPECT_STREQ(Current_mission_filename, "mp-convoy.cv2");
+    EXPECT_STREQ(netgame.mission_name, "mp-convoy.cv2");
+    EXPECT_TRUE(self.flags & NPF_MISSION_OK);
+    EXPECT_EQ(self.state, NETPLAYER_STATE_MISSION_LOADED);
+    EXPECT_EQ(reported_states(transport),
+              (std::vector<int>{NETPLAYER_STATE_MISSION_LOADING, NETPLAYER_STATE_MISSION_LOADED}));
+
+    // A second order in the same sync keeps the name but loads nothing
+    // (once the sync screen keeps the loaded mark).
+    if (multi_sync_mission_loaded()) {
+        obj_delete(runner.ship_objnum("Alpha 2"));
+        transport.clear();
+        std::strcpy(Current_mission_filename, "other.cv2");
         multi_process_packet_buffer(order.data(), (int)order.size(), &server.addr, 1);
         multi_flush_send_buffers();
-        EXPECT_GE(runner.ship_objnum("Alpha 2"), 0) << "the mission was loaded again";
+        EXPECT_LT(runner.ship_objnum("Alpha 2"), 0);
         EXPECT_STREQ(Current_mission_filename, "mp-convoy.cv2");
-        EXPECT_STREQ(netgame.mission_name, "mp-convoy.cv2");
-        EXPECT_TRUE(self.flags & NPF_MISSION_OK);
-        EXPECT_EQ(self.state, NETPLAYER_STATE_MISSION_LOADED);
-        EXPECT_EQ(reported_states(transport),
-                  (std::vector<int>{NETPLAYER_STATE_MISSION_LOADING, NETPLAYER_STATE_MISSION_LOADED}));
-
-        // A second order in the same sync keeps the name but loads nothing
-        // (once the sync screen keeps the loaded mark).
-        if (multi_sync_mission_loaded()) {
-            obj_delete(runner.ship_objnum("Alpha 2"));
-            transport.clear();
-            std::strcpy(Current_mission_filename, "other.cv2");
-            multi_process_packet_buffer(order.data(), (int)order.size(), &server.addr, 1);
-            multi_flush_send_buffers();
-            EXPECT_LT(runner.ship_objnum("Alpha 2"), 0);
-            EXPECT_STREQ(Current_mission_filename, "mp-convoy.cv2");
-            EXPECT_TRUE(reported_states(transport).empty());
-        }
-        multi_sync_set_mission_loaded(0);
-        gameseq_set_dispatch(nullptr);
-        gameseq_init();
-        net_clock_set(nullptr);
+        EXPECT_TRUE(reported_states(transport).empty());
     }
+    multi_sync_set_mission_loaded(0);
+    gameseq_set_dispatch(nullptr);
+    gameseq_init();
+    net_clock_set(nullptr);
 }
 
 // ---------------------------------------------------------------------------

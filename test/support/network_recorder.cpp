@@ -15,7 +15,7 @@ void __real__Z16chatbox_add_linePKcii(const char *text, int player_index, int wi
 void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __real__Z19multi_count_playersv();
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
-void __real__Z28send_campaign_mission_statusv();
+void __real__Z35multi_campaign_send_mission_resultsv();
 void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
 void __real__Z25send_mission_variable_setiPKc(int index, const char *value);
@@ -50,7 +50,7 @@ void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int wi
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
 int __wrap__Z19multi_count_playersv();
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
-void __wrap__Z28send_campaign_mission_statusv();
+void __wrap__Z35multi_campaign_send_mission_resultsv();
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
 void __wrap__Z25send_mission_variable_setiPKc(int index, const char *value);
@@ -179,14 +179,14 @@ void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int r
     __real__Z24multi_kick_player_reasoniii(net_player_index, ban, reason);
 }
 
-void __wrap__Z28send_campaign_mission_statusv()
+void __wrap__Z35multi_campaign_send_mission_resultsv()
 {
     if (!NetworkRecorderAccess::current()) {
-        __real__Z28send_campaign_mission_statusv();
+        __real__Z35multi_campaign_send_mission_resultsv();
         return;
     }
-    NetworkRecorderAccess::log("campaign_status");
-    __real__Z28send_campaign_mission_statusv();
+    NetworkRecorderAccess::log("campaign_results");
+    __real__Z35multi_campaign_send_mission_resultsv();
 }
 
 void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20])

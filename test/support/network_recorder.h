@@ -28,7 +28,7 @@ public:
     // Every call in order, as "name arguments" ("chat <text>" for a
     // chat-box line,
     // "operator_chat <text>" for the operator window's,
-    // "campaign_status", "debrief_info 2:0:3 0" for
+    // "campaign_results", "debrief_info 2:0:3 0" for
     // each team's stage count with its stage indices, "force_end_mission",
     // "variable_set 2 9" for a variable's slot and value text, "beam_fired
     // shooter target class shots fighter" with object numbers, "turret_fired

@@ -711,16 +711,36 @@ void campaign_team_rows(std::vector<PacketRow> &rows)
         Row r(rows, "CAMPAIGN_UPDATE mission results", 0xA7, TO_CLIENT);
         r.u8(2);
         r.poke("mission 100", r.at(), 1, 100, DROPS);
-        r.u8(3);
+        r.u8(0);
         r.poke("next mission 100", r.at(), 1, 100, DROPS);
-        r.u8(0xFF).str("m.cv2").u8(2).u8(1).raw(3, 1).expect(1 + 1 + 2 + 9 + 2 + 3);
+        r.u8(1);
+        string_pokes(r, r.at());
+        r.str("m.cv2").u8(2).u8(1).u8(0);
+        r.poke("3 goal states of 2", r.at(), 1, 3, DROPS);
+        r.u8(2).raw(2, 1).u8(0);
+        r.poke("2 event states of 1", r.at(), 1, 2, DROPS);
+        r.u8(1).raw(1, 3).expect(1 + 1 + 2 + 9 + 2 + 2 + 2 + 2 + 1);
+    }
+    {
+        Row r(rows, "CAMPAIGN_UPDATE mission results continued", 0xA7, TO_CLIENT);
+        r.u8(2).u8(0).u8(0xFF).str("m.cv2").u8(2).u8(3).u8(2).u8(0);
+        r.poke("first event 2 of 3 with 2 more", r.at(), 1, 2, DROPS);
+        r.u8(1).u8(2).raw(2, 2).expect(1 + 1 + 2 + 9 + 2 + 2 + 2 + 2);
     }
     {
         Row r(rows, "CAMPAIGN_UPDATE mission list", 0xA7, TO_CLIENT);
         r.u8(3);
         r.poke("101 missions", r.at(), 4, 101, DROPS);
         r.poke("-1 missions", r.at(), 4, -1, DROPS);
-        r.i32(2).str("a.cv2").str("b.cv2").expect(1 + 1 + 4 + 18);
+        r.i32(2).u8(0);
+        r.poke("3 names of 2", r.at(), 1, 3, DROPS);
+        r.u8(2).str("a.cv2").str("b.cv2").expect(1 + 1 + 4 + 2 + 18);
+    }
+    {
+        Row r(rows, "CAMPAIGN_UPDATE mission list continued", 0xA7, TO_CLIENT);
+        r.u8(3).i32(3);
+        r.poke("first name 3 of 3", r.at(), 1, 3, DROPS);
+        r.u8(2).u8(1).str("c.cv2").expect(1 + 1 + 4 + 2 + 9);
     }
     {
         Row r(rows, "CAMPAIGN_UPDATE_MISSION list", 0xA8, TO_CLIENT);
