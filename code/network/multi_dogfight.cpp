@@ -17,3 +17,8 @@ void dogfight_debrief_close()
 {
     ENGINE_STUB();
 }
+
+void dogfight_set_player_iffs()
+{
+    ENGINE_STUB();
+}

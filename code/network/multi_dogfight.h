@@ -12,5 +12,8 @@ void dogfight_debrief_init();
 void dogfight_debrief_do_frame();
 // Closes the dogfight debriefing (leave function of its state).
 void dogfight_debrief_close();
+// In a dogfight game every player's ship (not a standalone server's, not an
+// observer's) takes the traitor IFF, so that all players are enemies.
+void dogfight_set_player_iffs();
 
 #endif

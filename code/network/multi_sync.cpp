@@ -25,6 +25,7 @@
 #include "network/chatbox.h"
 #include "network/multi.h"
 #include "network/multi_campaign.h"
+#include "network/multi_dogfight.h"
 #include "network/multi_endgame.h"
 #include "network/multi_ingame.h"
 #include "network/multi_log.h"
@@ -829,6 +830,9 @@ void multi_sync_close()
                 np.mission_counters[1] = 0;
             }
         }
+        if (netgame.type_flags & NG_TYPE_DOGFIGHT) {
+            dogfight_set_player_iffs();
+        }
         break;
     case MULTI_SYNC_PRE_BRIEFING:
         if (local_net_player && local_net_player->file_xfer_index >= 0) {
@@ -852,6 +856,9 @@ void multi_sync_close()
         Multi_sync.up = 0;
     }
     Multi_sync.launch_button_made = 0;
+    // Off the screen no countdown runs or shows.
+    Multi_sync.countdown = -1;
+    Multi_sync.countdown_timer = -1.0f;
 }
 
 void multi_sync_start_countdown()

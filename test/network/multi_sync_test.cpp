@@ -448,6 +448,15 @@ TEST_F(MultiSync, TheServersPreBriefingStepsFollowTheClientsOnceEachAndInOrder)
                                               MULTI_SYNC_STEP_CPOOL_ACK | MULTI_SYNC_STEP_LOAD));
     frames(2);
     EXPECT_EQ(Multi_sync.server_steps & MULTI_SYNC_STEP_SHIPS, 0u) << "ships wait for every client's load";
+    // Each step wrote its line in the common text, in order.
+    std::vector<int> line_order;
+    for (const char *line : {"Server performing sync", "Send update packet", "Got file signatures",
+                             "Sent filesig request", "Sent load packet"}) {
+        const drawn_text *t = recording_renderer::find_text(line);
+        ASSERT_NE(t, nullptr) << line;
+        line_order.push_back(t->y);
+    }
+    EXPECT_TRUE(std::is_sorted(line_order.begin(), line_order.end()));
     for (int socket : {12, 13}) {
         const std::vector<int> types = first_types_on(socket);
         EXPECT_EQ(std::count(types.begin(), types.end(), 0x09), 1) << "still one signature request";
@@ -600,6 +609,8 @@ TEST_F(MultiSync, ThePostBriefingStepsLaunchCountDownAndEnterTheGameTogether)
     const int pressed_at = ui_.now();
     EXPECT_EQ(counts_on(12), std::vector<int>{5});
     EXPECT_NE(Multi_sync.countdown_instance, nullptr) << "the animation plays";
+    frame();
+    EXPECT_EQ(images_at(0, 0).size(), 2u) << "its frame over the background's corner";
     // Launch again, by its key, while the countdown runs: nothing new.
     ctrl_enter();
     click(571 + 20, 420 + 20);
@@ -837,6 +848,25 @@ TEST_F(MultiSync, AClientSeesOnlyItsOwnTransferProgress)
     ASSERT_EQ(joining.size(), 3u);
     EXPECT_EQ(joining[1].status, "In Mission");
     EXPECT_EQ(joining[2].status, "In Mission");
+}
+
+TEST_F(MultiSync, JoiningAMissionInProgressTheScreenOnlyDraws)
+{
+    become(NetRole::CLIENT);
+    net_players[0].flags |= NPF_INGAME_JOIN;
+    net_players[0].state = NETPLAYER_STATE_JOINED;
+    net_players[1].state = NETPLAYER_STATE_IN_MISSION;
+    add(2, "Beta", 0).state = NETPLAYER_STATE_DEBRIEF;
+    enter(MULTI_SYNC_INGAME);
+    frames(2);
+    const std::vector<ListRow> want = {
+        {"Alpha", "Joined", LIST_Y},
+        {"Host", "In Mission", LIST_Y + ROW},
+        {"Beta", "In Mission", LIST_Y + 2 * ROW},
+    };
+    EXPECT_EQ(list(), want);
+    EXPECT_EQ(net_players[0].state, NETPLAYER_STATE_JOINED) << "the joiner's own steps are not the screen's";
+    EXPECT_EQ(Multi_sync.countdown_anim, nullptr);
 }
 
 TEST_F(MultiSync, ATeamGameMarksEachRowWithItsTeam)
