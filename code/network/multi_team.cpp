@@ -235,16 +235,19 @@ void teamplay_assign_new_player(net_player *pl)
     if (!pl || !multi_is_server() || !team_game() || (pl->flags & NPF_OBSERVER)) {
         return;
     }
-    // The newcomer counts on the team the join gave it, whatever its flags
-    // say yet.
-    int counts[MULTI_TEAM_COUNT] = {0, 0};
-    for (const net_player &np : net_players) {
-        if (&np != pl && participant(np) && valid_team(np.team)) {
-            counts[np.team]++;
+    // A player let into a running mission on the team the host answered
+    // keeps that team: balancing would overrule the answer.
+    if (!((pl->flags & NPF_INGAME_JOIN) && valid_team(pl->team))) {
+        // The newcomer counts on the team the join gave it.
+        int counts[MULTI_TEAM_COUNT] = {0, 0};
+        for (const net_player &np : net_players) {
+            if (&np != pl && participant(np) && valid_team(np.team)) {
+                counts[np.team]++;
+            }
         }
+        counts[pl->team == 1 ? 1 : 0]++;
+        pl->team = counts[0] > counts[1] ? 1 : 0;
     }
-    counts[pl->team == 1 ? 1 : 0]++;
-    pl->team = counts[0] > counts[1] ? 1 : 0;
     pl->flags &= ~NPF_TEAM_CAPTAIN;
     teamplay_ensure_captains();
     pl->flags &= ~NPF_TEAM_LOCKED;

@@ -35,7 +35,8 @@ void teamplay_assign_teams();
 // Server of a team game: a player just accepted (not an observer) goes to
 // team 1 when team 0 has more participants, counting the newcomer on the
 // team the join gave it, else to team 0; unlocked, no captain mark; then
-// the captains and the team update. Null or an observer: nothing.
+// the captains and the team update. A player joining a running mission
+// on a team the host chose keeps it. Null or an observer: nothing.
 void teamplay_assign_new_player(net_player *pl);
 // Server: a team without a captain among its participants gets its first
 // participant in index order as captain. An empty team stays without.

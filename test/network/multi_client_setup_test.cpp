@@ -517,7 +517,9 @@ TEST_F(MultiClientSetup, OnTheServerATeamRequestTakesAtOnceAndIsAnnounced)
     click(100, 255);
     EXPECT_EQ(net_players[0].team, 1);
     EXPECT_TRUE(net_players[0].flags & NPF_TEAM_LOCKED) << "the host's own choice";
-    EXPECT_FALSE(net_players[0].flags & NPF_TEAM_CAPTAIN);
+    // Each team keeps a captain: the host alone on team 1, Beta on team 0.
+    EXPECT_TRUE(net_players[0].flags & NPF_TEAM_CAPTAIN);
+    EXPECT_TRUE(net_players[1].flags & NPF_TEAM_CAPTAIN);
     EXPECT_EQ(recorder_->count("team_update"), 1);
     EXPECT_TRUE(reliable_on(5).empty()) << "no request to itself";
 }

@@ -842,6 +842,14 @@ TEST_F(MultiCreate, TeamGamesListThePlayersByTeamWithTheirIcons)
     open();
     click_entry("teams.cv2");
     ASSERT_EQ(netgame.type_flags, 2u);
+    // Choosing the team mission dealt the teams: one to team 0, two to team
+    // 1, the first of each its captain.
+    const int dealt[][2] = {{0, 1}, {1, 1}, {1, 0}};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(net_players[i].team, dealt[i][0]) << i;
+        EXPECT_EQ((net_players[i].flags & NPF_TEAM_CAPTAIN) != 0, dealt[i][1] != 0) << i;
+        net_players[i].flags &= ~NPF_TEAM_CAPTAIN;
+    }
     int saved_icons[MULTI_NUM_COMMON_ICONS];
     std::copy(std::begin(Multi_common_icons), std::end(Multi_common_icons), saved_icons);
     // Frames of buttons that the screen never draws itself.

@@ -336,8 +336,9 @@ TEST_F(TeamPlay, DealingPutsTheFirstHalfOfTheParticipantsOnTeamZero)
 }
 
 // A newcomer the join put on a team goes to team 1 when team 0 has more
-// participants counting it, else to team 0; it ends unlocked, captain of a
-// team that had none, and everybody hears the teams.
+// participants counting it, else to team 0 (so one alone goes to team 1);
+// it ends unlocked, captain of a team that had none, and everybody hears
+// the teams.
 TEST_F(TeamPlay, NewcomersBalanceTheTeams)
 {
     struct Case {
@@ -372,6 +373,20 @@ TEST_F(TeamPlay, NewcomersBalanceTheTeams)
         const int members = c.expected == 0 ? c.team0 : c.team1;
         EXPECT_EQ((np.flags & CAPTAIN) != 0, members == 0);
         EXPECT_EQ(reliable_on(10 + newcomer), current_team_list());
+    }
+
+    // Let into a running mission on the team the host answered, it stays
+    // there; without an answer it is balanced as any newcomer.
+    for (int given : {0, 1, -1}) {
+        SCOPED_TRACE("in flight, given team " + std::to_string(given));
+        become_server(true);
+        add(1, CAPTAIN, 0);
+        add(2, CAPTAIN, 1);
+        add(3, 0, 1);
+        add(4, NPF_INGAME_JOIN, given);
+        teamplay_assign_new_player(&net_players[4]);
+        EXPECT_EQ(net_players[4].team, given >= 0 ? given : 0);
+        EXPECT_EQ(reliable_on(11), current_team_list());
     }
 
     // An observer, or a game without teams, changes nothing and sends nothing.
