@@ -60,6 +60,11 @@ const int CREATE_CAMPAIGNS_X = 166 + 32, CREATE_CAMPAIGNS_Y = 554 + 21;
 const int CREATE_COMMIT_X = 914 + 40, CREATE_COMMIT_Y = 681 + 37;
 const int LOCK_X = 966 + 16, LOCK_Y = 599 + 16;
 const int ROW_HEIGHT = 10;
+// The tab buttons of the mission screens (briefing, ship selection, weapon
+// loadout) and the colour of the pressed one.
+enum { TAB_BRIEFING, TAB_SHIPS, TAB_WEAPONS };
+const int TAB_X = 12, TAB_Y[3] = {5, 31, 56}, TAB_W = 38, TAB_H = 22;
+const gltest::rgb TAB_PRESSED = {206, 49, 49};
 struct box {
     int x, y;
 };
@@ -169,18 +174,34 @@ protected:
         return player;
     }
 
-    // From the briefing (Tab goes on to the next tab: the team select
-    // screen of a netgame, then the weapon loadout).
-    bool tab_to(multirig::Instance &player, const std::string &screen)
+    // The tab of the mission screens a shot shows (TAB_BRIEFING, TAB_SHIPS
+    // for the team select screen of a netgame, TAB_WEAPONS), by the tab
+    // button drawn pressed at the top left; -1 for another screen.
+    static int mission_tab(const gltest::tga_image &shot)
+    {
+        for (int tab = 0; tab < 3; tab++) {
+            if (shot.ok && screentest::Driver::share_near(shot, TAB_X + 4, TAB_Y[tab] + 4, TAB_W - 8, TAB_H - 8,
+                                                          TAB_PRESSED, 24) > 0.8) {
+                return tab;
+            }
+        }
+        return -1;
+    }
+
+    // From the briefing: Tab goes on to the next tab, round the three.
+    bool tab_to(multirig::Instance &player, int tab)
     {
         const auto end = Clock::now() + std::chrono::seconds(SCREEN_TIMEOUT_S);
+        const auto on_tab = [tab](const gltest::tga_image &s) {
+            return mission_tab(s) == tab && !multirig::popup_up(s);
+        };
         while (Clock::now() < end && player.running()) {
-            if (multirig::wait_screen(player, screen, 5)) {
+            if (wait_display(player, on_tab, 5)) {
                 return true;
             }
             press(player, "Tab");
         }
-        ADD_FAILURE() << player.endpoint() << " did not reach " << screen << "\n" << rig_.report();
+        ADD_FAILURE() << player.endpoint() << " did not reach the tab " << tab << "\n" << rig_.report();
         return false;
     }
 
@@ -213,14 +234,14 @@ protected:
         ASSERT_TRUE(rig_.wait_for_log(server, SERVER_STEPS[0], SYNC_TIMEOUT_S));
         ASSERT_TRUE(rig_.wait_for_log(server, "Sending LOAD_MISSION_NOW", SYNC_TIMEOUT_S));
 
-        ASSERT_TRUE(tab_to(host, "TeamSelect"));
+        ASSERT_TRUE(tab_to(host, TAB_SHIPS));
         click_at(host, LOCK_X, LOCK_Y);
         for (multirig::Instance *client : clients) {
-            ASSERT_TRUE(tab_to(*client, "TeamSelect"));
+            ASSERT_TRUE(tab_to(*client, TAB_SHIPS));
         }
-        ASSERT_TRUE(tab_to(host, "WeaponLoadoutMulti"));
+        ASSERT_TRUE(tab_to(host, TAB_WEAPONS));
         for (multirig::Instance *client : clients) {
-            ASSERT_TRUE(tab_to(*client, "WeaponLoadoutMulti"));
+            ASSERT_TRUE(tab_to(*client, TAB_WEAPONS));
         }
         press(host, "ctrl+Return");
         ASSERT_TRUE(screen_up(host, "MultiSynch"));
@@ -338,9 +359,9 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
     click_at(host, CREATE_TEAM_0_X, CREATE_TEAM_0_Y);
     click_at(host, CREATE_COMMIT_X, CREATE_COMMIT_Y);
     ASSERT_TRUE(rig_.wait_for_log(host, SERVER_STEPS[0], SYNC_TIMEOUT_S));
-    ASSERT_TRUE(tab_to(host, "TeamSelect"));
-    ASSERT_TRUE(tab_to(ann, "TeamSelect"));
-    ASSERT_TRUE(tab_to(bob, "TeamSelect"));
+    ASSERT_TRUE(tab_to(host, TAB_SHIPS));
+    ASSERT_TRUE(tab_to(ann, TAB_SHIPS));
+    ASSERT_TRUE(tab_to(bob, TAB_SHIPS));
 
     // The host flies slot 0 and its team mate slot 1: the mate's callsign
     // goes to slot 2.
@@ -378,8 +399,8 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
     multirig::Instance &mate = bob_moved ? bob : ann;
 
     click_at(host, LOCK_X, LOCK_Y);
-    EXPECT_TRUE(tab_to(host, "WeaponLoadoutMulti"));
-    EXPECT_TRUE(tab_to(mate, "WeaponLoadoutMulti"));
+    EXPECT_TRUE(tab_to(host, TAB_WEAPONS));
+    EXPECT_TRUE(tab_to(mate, TAB_WEAPONS));
     EXPECT_TRUE(host.running()) << rig_.report();
 }
 
