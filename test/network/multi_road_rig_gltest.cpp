@@ -384,6 +384,8 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
         }
     }
     host.screen()->mouse_up();
+    // The pointer leaves the boxes (a callsign under it is drawn white).
+    host.screen()->move(600, 300);
 
     const auto moved = [&](const gltest::tga_image &old) -> std::function<bool(const gltest::tga_image &)> {
         return [&old, from, to](const gltest::tga_image &s) {
@@ -392,10 +394,27 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
                    screentest::Driver::changed_pixels(old, s, to.x, to.y, CALLSIGN_W, ROW_HEIGHT) > 10;
         };
     };
-    EXPECT_TRUE(wait_display(host, moved(before[0]), 30)) << "the host's screen shows no move\n" << rig_.report();
-    const bool ann_moved = wait_display(ann, moved(before[1]), 30);
-    const bool bob_moved = wait_display(bob, moved(before[2]), ann_moved ? 5 : 30);
-    EXPECT_NE(ann_moved, bob_moved) << "the moved client's screen alone shows the move\n" << rig_.report();
+    gltest::tga_image host_after;
+    ASSERT_TRUE(wait_display(host, moved(before[0]), 30, &host_after))
+        << "the host's screen shows no move\n"
+        << rig_.report();
+    // The team mate's screen shows the host's team as the host's does, the
+    // other team's player its own.
+    const auto same_slots = [&](const gltest::tga_image &s) {
+        for (const box &b : CALLSIGN_BOXES) {
+            if (screentest::Driver::changed_pixels(host_after, s, b.x, b.y, CALLSIGN_W, ROW_HEIGHT) > 5) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const auto shows_move = [&](size_t i) -> std::function<bool(const gltest::tga_image &)> {
+        const std::function<bool(const gltest::tga_image &)> changed = moved(before[i]);
+        return [changed, same_slots](const gltest::tga_image &s) { return changed(s) && same_slots(s); };
+    };
+    const bool ann_moved = wait_display(ann, shows_move(1), 30);
+    const bool bob_moved = wait_display(bob, shows_move(2), ann_moved ? 5 : 30);
+    EXPECT_NE(ann_moved, bob_moved) << "the host's team mate alone shows the host's slots\n" << rig_.report();
     multirig::Instance &mate = bob_moved ? bob : ann;
 
     click_at(host, LOCK_X, LOCK_Y);
