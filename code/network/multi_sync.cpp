@@ -33,6 +33,7 @@
 #include "network/multi_obj.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
+#include "network/multi_team.h"
 #include "network/multi_xfer.h"
 #include "network/multimsgs.h"
 #include "network/multiteamselect.h"
@@ -490,8 +491,7 @@ void multi_sync_pre_briefing_init()
             multi_common_set_text(XSTR("Server performing sync\n", 830), 1);
         }
         if (team_game()) {
-            teamplay_scores[0] = 0;
-            teamplay_scores[1] = 0;
+            teamplay_reset_scores();
         }
         send_game_update(nullptr);
         add_text("Send update packet\n", 831);
@@ -514,7 +514,7 @@ void multi_sync_pre_briefing_init()
         }
     }
 
-    multi_reset_players_for_mission();
+    teamplay_level_reset();
 
     Multi_sync.server_steps = 0;
     Multi_sync.mission_loaded = 0;
@@ -643,6 +643,9 @@ void multi_sync_post_briefing_init()
 
     if (!multi_is_server()) {
         send_ship_flags_sync();
+    }
+    if (team_game()) {
+        teamplay_set_all_ship_teams();
     }
 
     if (!game_is_standalone()) {

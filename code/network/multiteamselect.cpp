@@ -883,6 +883,9 @@ void teamselect_assign_players_to_ships()
 void multi_build_slot_ships()
 {
     Ts_deleted_count = 0;
+    // The wing slots may have changed since the last drop (a loadout block
+    // from the host): the slots take their classes from them now.
+    compute_slot_classes();
     for (int team = 0; team < MULTI_TEAM_COUNT; team++) {
         team_pointers use(team);
         if (!use.ready()) {

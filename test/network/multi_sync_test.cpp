@@ -484,10 +484,14 @@ TEST_F(MultiSync, AMissionLoadedByThePacketGoesOnToShipsAndTheBriefing)
     EXPECT_EQ(recorder_->count("request_quit"), 0);
     EXPECT_EQ(multi_sync_mission_loaded(), 1);
 
+    // The test's game has no ships for the players: the binding is only
+    // asked for.
+    recorder_->hold_ship_assignment = true;
     clients_in(NETPLAYER_STATE_MISSION_LOADED);
     frame();
     EXPECT_TRUE(Multi_sync.server_steps & MULTI_SYNC_STEP_SHIPS);
     EXPECT_FALSE(Multi_sync.server_steps & MULTI_SYNC_STEP_BRIEFING);
+    EXPECT_EQ(recorder_->count("assign_players_to_ships"), 1);
     recorder_->clear();
     clients_in(NETPLAYER_STATE_SLOT_ACK);
     frame();

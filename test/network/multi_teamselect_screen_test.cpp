@@ -121,12 +121,16 @@ protected:
     // The server binds the players (a client is told its slots), the
     // briefing sets the loadout screens up, then the ship selection tab is
     // pressed.
-    void enter()
+    void enter(bool high_res = false)
     {
         if (multi_is_server()) {
             teamselect_assign_players_to_ships();
         }
         ui_.reset(new uitest::UiHarness(false));
+        if (high_res) {
+            gr_init_screen(GR_1024, GR_STUB, 1024, 768);
+            recording_renderer::install();
+        }
         alpha_colors_init();
         sounds_.reset(new testutil::PlayedSounds());
         ASSERT_TRUE(sounds_->ok());
@@ -250,6 +254,23 @@ TEST_F(TeamSelectScreen, ShowsTheTeamsSlotsPoolAndTheOwnShip)
     const std::vector<drawn_text> hot = drawn(at(callsign(1).x, callsign(1).y));
     ASSERT_NE(find(hot, "Wing"), nullptr);
     EXPECT_EQ(find(hot, "Wing")->r, 255);
+}
+
+TEST_F(TeamSelectScreen, At1024x768TheScreenDrawsAtItsOwnPlaces)
+{
+    start("mp-convoy.cv2", COOP);
+    add(1, "Wing");
+    enter(true);
+    const std::vector<drawn_text> t = drawn();
+    ASSERT_NE(find(t, "Hosting"), nullptr);
+    EXPECT_EQ(find(t, "Hosting")->y, 517);
+    ASSERT_NE(find(t, "Wing"), nullptr);
+    EXPECT_EQ(find(t, "Wing")->y, 592);
+    ASSERT_NE(find(t, "Ships/Weapons Locked"), nullptr);
+    EXPECT_EQ(find(t, "Ships/Weapons Locked")->y, 747);
+    ASSERT_NE(find(t, "Class"), nullptr);
+    EXPECT_EQ(find(t, "Class")->x, 53);
+    EXPECT_EQ(find(t, "Class")->y, 240);
 }
 
 TEST_F(TeamSelectScreen, ATeamGameShowsFourSlotsOfTheOwnTeamWithItsCaptain)

@@ -34,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -139,12 +140,28 @@ struct update {
     int operation = -1, team = -1, sound = 0;
     std::vector<entry> entries;
     bool ended = false;
+    bool loadout_block = false;  // a WSS_UPDATE with the team's block came first
 };
-update read_update(const Bytes &b, size_t at = 0)
+update read_update(const Bytes &b)
 {
     update u;
-    packet_reader r(b.data() + at, (int)(b.size() - at));
-    if (r.get_ubyte() != 0x24) {
+    packet_reader r(b.data(), (int)b.size());
+    int type = r.get_ubyte();
+    while (type == 0x16 && !r.failed()) {
+        // The team's loadout block, whole or in pieces.
+        const int team = r.get_ubyte();
+        const int length = r.get_int();
+        int bytes = length;
+        if (team & 0x80) {
+            r.get_int();
+            bytes = r.get_int();
+        }
+        std::vector<ubyte> skip((size_t)std::max(bytes, 0));
+        r.get_bytes(skip.data(), bytes);
+        u.loadout_block = true;
+        type = r.get_ubyte();
+    }
+    if (type != 0x24) {
         return u;
     }
     u.operation = r.get_ubyte();
@@ -397,6 +414,7 @@ TEST_F(CoopDrops, TheHostsShipDropsChangeThePoolsAndSlotsAndTellEveryone)
     EXPECT_EQ(Cur_ship_pool[old_class], before_old + 1);
     EXPECT_EQ(team(0).slot_classes[2], other);
     const update u = read_update(queued_for(1));
+    EXPECT_TRUE(u.loadout_block);
     EXPECT_EQ(u.operation, 1);
     EXPECT_EQ(u.team, 0);
     EXPECT_EQ(u.sound, -1);
@@ -449,6 +467,7 @@ TEST_F(CoopDrops, MovingAndSwappingPlayersRebindsThemAndRewritesTheShipsFlags)
     EXPECT_EQ(flags_of("Alpha 4"), (uint)OBJ_FLAG_PLAYER_SHIP);
     EXPECT_EQ(flags_of("Alpha 2"), 0u);
     update u = read_update(queued_for(1));
+    EXPECT_FALSE(u.loadout_block);
     EXPECT_EQ(u.operation, 1);
     EXPECT_EQ(u.sound, TS_SOUND_PLACED);
     ASSERT_EQ(u.entries.size(), 4u);
@@ -576,7 +595,10 @@ TEST_F(CoopDrops, TheLoadoutScreensClosedSlotsFollowTheRule)
     }
     EXPECT_EQ(wl_handle_move_request(1, -1, -1, 0, -1, 1), -1);
 
-    teamselect_lock_pressed();
+    // The weapon loadout's Lock button locks the team for everybody.
+    wl_button_pressed(WL_BUTTON_LOCK);
+    EXPECT_TRUE(teamselect_local_team_locked());
+    EXPECT_EQ(read_update(queued_for(1)).operation, 0);
     EXPECT_FALSE(teamselect_is_own_unlocked_slot(0, -1));
     // The ship selection's slot marks: the client's ship is closed to the
     // host, the AI ships are open.

@@ -45,6 +45,7 @@ int __real__Z18multi_request_quitiiii(int prompt, int reason, int kind, int erro
 int __real__Z18multi_quit_pendingv();
 void __real__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __real__Z22pilot_info_popup_framei(int net_player_index);
+void __real__Z34teamselect_assign_players_to_shipsv();
 
 void __wrap__Z16chatbox_add_linePKcii(const char *text, int player_index, int with_sender);
 void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index);
@@ -80,6 +81,7 @@ int __wrap__Z18multi_request_quitiiii(int prompt, int reason, int kind, int erro
 int __wrap__Z18multi_quit_pendingv();
 void __wrap__Z22multi_kick_by_callsignPKc(const char *callsign);
 void __wrap__Z22pilot_info_popup_framei(int net_player_index);
+void __wrap__Z34teamselect_assign_players_to_shipsv();
 }
 
 namespace testutil {
@@ -107,6 +109,7 @@ void NetworkRecorder::reset()
     players = -1;
     quit_pending = -1;
     hold_pilot_info = false;
+    hold_ship_assignment = false;
 }
 
 std::vector<std::string> NetworkRecorder::texts(const std::string &op) const
@@ -440,4 +443,14 @@ void __wrap__Z22pilot_info_popup_framei(int net_player_index)
         return;
     }
     __real__Z22pilot_info_popup_framei(net_player_index);
+}
+
+void __wrap__Z34teamselect_assign_players_to_shipsv()
+{
+    testutil::NetworkRecorder *r = NetworkRecorderAccess::current();
+    if (r && r->hold_ship_assignment) {
+        NetworkRecorderAccess::log("assign_players_to_ships");
+        return;
+    }
+    __real__Z34teamselect_assign_players_to_shipsv();
 }

@@ -44,8 +44,9 @@ public:
     // player-id checksum length", "request_quit prompt reason kind error",
     // "kick net-player-index ban reason", the console's "kick_callsign
     // <callsign>", "pilot_info net-player-index" for the pilot
-    // information popup while hold_pilot_info is set; floats to one decimal
-    // place).
+    // information popup while hold_pilot_info is set,
+    // "assign_players_to_ships" while hold_ship_assignment is set; floats to
+    // one decimal place).
     const std::vector<std::string> &calls() const { return calls_; }
     // The text of every chat-box line shown, in order.
     std::vector<std::string> chat_lines() const;
@@ -66,6 +67,10 @@ public:
     // The pilot information popup is logged and not run (its own loop would
     // take the test's frames); otherwise it runs unlogged.
     bool hold_pilot_info = false;
+    // The server's binding of players to ships is logged and not run (a
+    // test's game without the mission's ships would end for want of the
+    // host's ship); otherwise it runs unlogged.
+    bool hold_ship_assignment = false;
 
 private:
     friend struct NetworkRecorderAccess;
