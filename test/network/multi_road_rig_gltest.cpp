@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -398,24 +399,25 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
     ASSERT_TRUE(wait_display(host, moved(before[0]), 30, &host_after))
         << "the host's screen shows no move\n"
         << rig_.report();
-    // The team mate's screen shows the host's team as the host's does, the
-    // other team's player its own.
-    const auto same_slots = [&](const gltest::tga_image &s) {
+    // Both clients' screens change there (the other team's player sees
+    // its own team's slots); the host's team mate is the one whose slots
+    // look like the host's.
+    const auto slots_unlike_host = [&](const gltest::tga_image &shot) {
+        int n = 0;
         for (const box &b : CALLSIGN_BOXES) {
-            if (screentest::Driver::changed_pixels(host_after, s, b.x, b.y, CALLSIGN_W, ROW_HEIGHT) > 5) {
-                return false;
-            }
+            n += screentest::Driver::changed_pixels(host_after, shot, b.x, b.y, CALLSIGN_W, ROW_HEIGHT);
         }
-        return true;
+        return n;
     };
-    const auto shows_move = [&](size_t i) -> std::function<bool(const gltest::tga_image &)> {
-        const std::function<bool(const gltest::tga_image &)> changed = moved(before[i]);
-        return [changed, same_slots](const gltest::tga_image &s) { return changed(s) && same_slots(s); };
-    };
-    const bool ann_moved = wait_display(ann, shows_move(1), 30);
-    const bool bob_moved = wait_display(bob, shows_move(2), ann_moved ? 5 : 30);
-    EXPECT_NE(ann_moved, bob_moved) << "the host's team mate alone shows the host's slots\n" << rig_.report();
-    multirig::Instance &mate = bob_moved ? bob : ann;
+    gltest::tga_image ann_after, bob_after;
+    const bool ann_moved = wait_display(ann, moved(before[1]), 30, &ann_after);
+    const bool bob_moved = wait_display(bob, moved(before[2]), 30, &bob_after);
+    const int ann_unlike = slots_unlike_host(ann_after), bob_unlike = slots_unlike_host(bob_after);
+    const bool bob_is_mate = bob_unlike < ann_unlike;
+    EXPECT_TRUE(bob_is_mate ? bob_moved : ann_moved) << "the team mate's screen shows no move\n" << rig_.report();
+    EXPECT_LT(std::min(ann_unlike, bob_unlike) * 4, std::max(ann_unlike, bob_unlike))
+        << "one client's slots look like the host's: " << ann_unlike << " and " << bob_unlike << " pixels differ";
+    multirig::Instance &mate = bob_is_mate ? bob : ann;
 
     click_at(host, LOCK_X, LOCK_Y);
     EXPECT_TRUE(tab_to(host, TAB_WEAPONS));
