@@ -780,6 +780,7 @@ TEST_F(MultiStartLoadout, AClientsDropBecomesARequestTheHostCarriesOut)
 
     // The host takes it for its sender, whatever player it names.
     enter(SERVER);
+    place_player(2, 0, 0);
     Bytes forged = request[0];
     forged[1] = 100;  // the host's own id
     receive(2, forged);
@@ -809,6 +810,7 @@ TEST_F(MultiStartLoadout, AStandaloneServerForwardsRequestsToItsHostForTheirSend
 
     // The host trusts the name inside only from the server.
     enter(HOST_CLIENT);
+    place_player(2, 0, 0);
     receive(2, forwarded[0]);
     EXPECT_EQ(Cur_weapon_pool[HORNET], 20) << "from another client";
     receive(1, forwarded[0]);
