@@ -372,22 +372,6 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
         player->focus();
         before.push_back(player->screen()->display_shot());
     }
-    host.focus();
-    const int steps[][2] = {{from.x + CALLSIGN_W / 2, from.y + 5},
-                            {from.x + CALLSIGN_W / 2 + 20, from.y + 20},
-                            {to.x + CALLSIGN_W / 2, to.y + 5}};
-    for (int i = 0; i < 3; i++) {
-        host.screen()->move(steps[i][0], steps[i][1]);
-        host.screen()->display_shot();
-        if (i == 0) {
-            host.screen()->mouse_down();
-            host.screen()->display_shot();
-        }
-    }
-    host.screen()->mouse_up();
-    // The pointer leaves the boxes (a callsign under it is drawn white).
-    host.screen()->move(600, 300);
-
     const auto moved = [&](const gltest::tga_image &old) -> std::function<bool(const gltest::tga_image &)> {
         return [&old, from, to](const gltest::tga_image &s) {
             return multirig::shows(s, "TeamSelect") &&
@@ -395,10 +379,35 @@ TEST_F(RealWindowMultiRoad, TheHostMovesAClientToAnotherSlotOfOurTeamMissionAndL
                    screentest::Driver::changed_pixels(old, s, to.x, to.y, CALLSIGN_W, ROW_HEIGHT) > 10;
         };
     };
+    // The drag: pressed on the callsign, moved away and on to the other box
+    // in small steps, each held for two pictures (a loaded machine draws
+    // slowly, and the screen must see the press before the move). A drag
+    // the screen missed is made again, up to three times.
+    const int steps[][2] = {{from.x + CALLSIGN_W / 2, from.y + 5},
+                            {from.x + CALLSIGN_W / 2 + 8, from.y + 10},
+                            {from.x + CALLSIGN_W / 2 + 20, from.y + 20},
+                            {(from.x + to.x) / 2 + CALLSIGN_W / 2, to.y + 15},
+                            {to.x + CALLSIGN_W / 2, to.y + 5}};
     gltest::tga_image host_after;
-    ASSERT_TRUE(wait_display(host, moved(before[0]), 30, &host_after))
-        << "the host's screen shows no move\n"
-        << rig_.report();
+    bool host_moved = false;
+    for (int attempt = 0; attempt < 3 && !host_moved; attempt++) {
+        host.focus();
+        for (size_t i = 0; i < sizeof(steps) / sizeof(steps[0]); i++) {
+            host.screen()->move(steps[i][0], steps[i][1]);
+            host.screen()->display_shot();
+            host.screen()->display_shot();
+            if (i == 0) {
+                host.screen()->mouse_down();
+                host.screen()->display_shot();
+                host.screen()->display_shot();
+            }
+        }
+        host.screen()->mouse_up();
+        // The pointer leaves the boxes (a callsign under it is drawn white).
+        host.screen()->move(600, 300);
+        host_moved = wait_display(host, moved(before[0]), 15, &host_after);
+    }
+    ASSERT_TRUE(host_moved) << "the host's screen shows no move\n" << rig_.report();
     // Both clients' screens change there (the other team's player sees
     // its own team's slots); the host's team mate is the one whose slots
     // look like the host's.
