@@ -487,7 +487,9 @@ void loadout_commit()
     }
     multi_sync_mode = MULTI_SYNC_POST_BRIEFING;
     gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
-    if (local_net_player && (local_net_player->flags & NPF_HOST) && !(local_net_player->flags & NPF_SERVER)) {
+    // The host's commit takes everybody on: through the server when the
+    // host is a client of a standalone one.
+    if (local_net_player && (local_net_player->flags & NPF_HOST)) {
         multi_send_start_game_info(1, 0);
     }
 }

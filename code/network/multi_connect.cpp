@@ -19,6 +19,8 @@
 #include "playerman/player.h"
 #include "popup/popup.h"
 
+#include <cstring>
+
 // A player accepted by the join evaluation has this long to open its
 // reliable connection.
 static const int64_t MULTI_CONNECT_WAIT_MS = 15000;
@@ -149,7 +151,17 @@ void multi_accept_reliable_connection()
 
     pl->flags |= NPF_RELIABLE_CONNECTED;
     pl->reliable_socket = socket;
+    // The newcomer knows the server only from the details: what was queued
+    // for it before its link came up (a team list of its placement) follows
+    // them, or the newcomer would drop it all as from a stranger.
+    ubyte queued[NET_PLAYER_BUFFER_SIZE];
+    const int queued_size = pl->reliable_buffer_size;
+    std::memcpy(queued, pl->reliable_buffer, (size_t)queued_size);
+    pl->reliable_buffer_size = 0;
     send_new_client_details(pl, (pl->flags & NPF_INGAME_JOIN) ? 1 : 0);
+    if (queued_size > 0) {
+        multi_send_reliable(pl, queued, queued_size);
+    }
     send_game_update(nullptr);
     if (netgame.type_flags & NG_TYPE_TEAM) {
         teamplay_send_team_update();

@@ -23,12 +23,12 @@ void multi_ingame_server_frame()
     ENGINE_STUB();
 }
 
-void multi_ingame_sync_init()
+void multi_ingame_observer_finish()
 {
     ENGINE_STUB();
 }
 
-void multi_ingame_observer_finish()
+void multi_ingame_sync_init()
 {
     ENGINE_STUB();
 }

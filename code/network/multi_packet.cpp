@@ -254,7 +254,7 @@ static packet_type_table multi_packet_build_table()
         {0x0E, PACKET_EITHER, multi_handle_cargo_revealed},
         {0x0F, PACKET_NOT_SENT, multi_handle_shield_hit},
         {0x10, PACKET_FROM_SERVER, multi_handle_subsystem_destroyed},
-        {0x11, PACKET_TO_SERVER, multi_handle_start_game_info},
+        {0x11, PACKET_EITHER, multi_handle_start_game_info},
         {0x12, PACKET_EITHER},
         {0x13, PACKET_FROM_SERVER, multi_handle_debris_state},
         {0x14, PACKET_NOT_SENT},

@@ -233,7 +233,10 @@ void multi_start_level_init()
 
 void multi_send_start_game_info(int sync_mode, int start_campaign)
 {
-    if (!local_net_player || multi_is_server()) {
+    // A server has no one to tell of its choice, only its clients of the
+    // post-briefing sync that its host's commit started.
+    const bool server = multi_is_server();
+    if (!local_net_player || (server && sync_mode != MULTI_SYNC_POST_BRIEFING)) {
         return;
     }
     ubyte data[MAX_PACKET_SIZE];
@@ -250,7 +253,12 @@ void multi_send_start_game_info(int sync_mode, int start_campaign)
             w.put_string(Current_mission_filename);
         }
     }
-    if (!w.failed()) {
+    if (w.failed()) {
+        return;
+    }
+    if (server) {
+        multi_broadcast_reliable(data, w.length(), nullptr);
+    } else {
         multi_send_reliable(local_net_player, data, w.length());
     }
 }
@@ -273,7 +281,18 @@ void multi_handle_start_game_info(const ubyte *packet, packet_header_info *hinfo
         r.get_string(name, sizeof(name));
     }
     multi_packet_done(r, hinfo);
-    if (r.failed() || !local_net_player || !multi_is_server()) {
+    if (r.failed() || !local_net_player) {
+        return;
+    }
+    if (!multi_is_server()) {
+        // A client follows its server into the post-briefing sync, once.
+        const net_player *from = sender_of(hinfo);
+        const bool in_it = gameseq_get_state() == GS_STATE_MULTI_MISSION_SYNC &&
+                           multi_sync_mode == MULTI_SYNC_POST_BRIEFING;
+        if (sync_mode == MULTI_SYNC_POST_BRIEFING && from && (from->flags & NPF_SERVER) && !in_it) {
+            multi_sync_mode = sync_mode;
+            gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
+        }
         return;
     }
     // The choice of mission is the host's alone.
@@ -288,6 +307,16 @@ void multi_handle_start_game_info(const ubyte *packet, packet_header_info *hinfo
     if (sync_mode != 0) {
         multi_sync_mode = sync_mode;
         gameseq_post_event(GS_EVENT_MULTI_MISSION_SYNC);
+        // The other clients follow the host's commit through the server.
+        if (sync_mode == MULTI_SYNC_POST_BRIEFING) {
+            ubyte relay[PACKET_HEADER_LENGTH + 4];
+            packet_writer w(relay, sizeof(relay));
+            w.put_header(START_GAME_INFO);
+            w.put_int(sync_mode);
+            if (!w.failed()) {
+                multi_broadcast_reliable(relay, w.length(), sender_of(hinfo));
+            }
+        }
         return;
     }
     if (is_campaign) {

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -272,11 +274,13 @@ TEST_F(MultiConnect, ReliablePacketsForAPlayerStillConnectingWaitForItsLink)
 {
     become_server();
     net_player &np = add_joined(1, *client1_, &pilots_[0]);
+    std::vector<ubyte> waited;
     {
         NetEndpoint::Use use(*server_);
         send_netplayer_update(nullptr);
         const int queued = np.reliable_buffer_size;
         ASSERT_GT(queued, 0);
+        waited.assign(np.reliable_buffer, np.reliable_buffer + queued);
         multi_flush_send_buffers();
         EXPECT_TRUE(np.flags & NPF_CONNECTED) << "still connecting, not gone";
         EXPECT_EQ(np.reliable_buffer_size, queued) << "kept for the link";
@@ -295,7 +299,12 @@ TEST_F(MultiConnect, ReliablePacketsForAPlayerStillConnectingWaitForItsLink)
     ubyte got[NW_MAX_MESSAGE];
     const int n = nw_ReceiveReliable(client_socket, got);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(got[0], 0xE4) << "the update that waited arrives first";
+    // The newcomer knows the server only from the details: they open the
+    // link, and the update that waited follows them.
+    EXPECT_EQ(got[0], 0xBB) << "the details come first";
+    const std::vector<ubyte> message(got, got + n);
+    EXPECT_NE(std::search(message.begin() + 1, message.end(), waited.begin(), waited.end()), message.end())
+        << "the update that waited follows";
 }
 
 TEST_F(MultiConnect, AConnectionRequestFromAnAddressOfNoPlayerIsRefusedBeforeARecord)

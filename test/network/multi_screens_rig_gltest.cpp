@@ -25,8 +25,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The line a standalone server writes once its socket layer and netgame
 // are up.
 const char *const STARTED_LINE = "multi_level_init()";
@@ -41,233 +39,32 @@ const int JOIN_TIMEOUT_S = 60;
 const char *const REJECTED_PASSWORD = "You have been rejected because this is a password protected game";
 const char *const REJECTED_FULL = "You have been rejected because the game is full";
 
-// The popup panel of our art ("2_Pop2" and "2_Pop3", 640 wide, at
-// (206, 158) in the 1024x768 interface): its frame line and its fill.
-const gltest::rgb POPUP_FRAME = {92, 120, 150};
-const gltest::rgb POPUP_FILL = {20, 32, 46};
-const int POPUP_X = 206, POPUP_Y = 158, POPUP_W = 640;
-
 // Places of the 1024x768 interface (window pixels): the join screen's Join
 // button and its list's first row, the create game screen's mission and
 // player lists and its Kick button, the start game screen's Accept button.
-const int JOIN_BUTTON_X = 914 + 14, JOIN_BUTTON_Y = 681 + 14;
-const int CREATE_MISSIONS_X = 62, CREATE_MISSIONS_Y = 275, CREATE_MISSION_ROWS = 26;
 const int CREATE_PLAYERS_X = 741, CREATE_PLAYERS_Y = 262, CREATE_PLAYERS_W = 144;
 const int KICK_BUTTON_X = 862 + 12, KICK_BUTTON_Y = 554 + 12;
 const int START_ACCEPT_X = 921 + 20, START_ACCEPT_Y = 692 + 20;
 const int ROW_HEIGHT = 10;
 
-// The query a game answers with its game info (name, mission, title,
-// players, flags).
-const char *const GAME_QUERY = "e2";
-const unsigned char GAME_INFO_REPLY = 0xE1;
+// The rig's window and query helpers.
+using multirig::click_at;
+using multirig::drawn_over;
+using multirig::names_mission;
+using multirig::popup_up;
+using multirig::press;
+using multirig::shows;
+using multirig::wait_display;
+using multirig::wait_screen;
 
-// ---------------------------------------------------------------- screens
-
-// The background picture of a screen of the bundled 1024x768 interface
-// ("2_MultiJoin"), read once.
-const gltest::tga_image &background(const std::string &name)
-{
-    static std::map<std::string, gltest::tga_image> pictures;
-    auto it = pictures.find(name);
-    if (it == pictures.end()) {
-        it = pictures.emplace(name, screentest::read_picture(screentest::bundled_root() + "/data/interface/2_" + name +
-                                                              ".pcx"))
-                 .first;
-    }
-    return it->second;
-}
-
-// Whether the shot shows the screen: nearly all of the window is its
-// background (lists, texts and gadgets cover the rest; the screens' own
-// backgrounds share a good part of their art).
-bool shows(const gltest::tga_image &shot, const std::string &screen)
-{
-    const gltest::tga_image &picture = background(screen);
-    // The client setup screen's chat box covers the right of its background.
-    const int width = screen == "MultiJoinWait" ? 320 : 1024;
-    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, width, 768) > 0.85;
-}
-
-// The panel's top frame line with its fill just below it (a screen's own
-// dark background has no such line there).
-bool popup_up(const gltest::tga_image &shot)
-{
-    return shot.ok &&
-           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y, POPUP_W - 8, 1, POPUP_FRAME, 16) > 0.8 &&
-           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y + 3, 8, 3, POPUP_FILL, 12) > 0.8;
-}
-
-// Polls the window as the display shows it (popups included) until pred
-// accepts it; the last picture in *last.
-bool wait_display(multirig::Instance &instance, const std::function<bool(const gltest::tga_image &)> &pred,
-                  int timeout_s, gltest::tga_image *last = nullptr)
-{
-    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
-    gltest::tga_image shot;
-    // The windows of the instances lie on each other: the display shows
-    // the one on top.
-    instance.focus();
-    for (;;) {
-        shot = instance.screen()->display_shot();
-        if (pred(shot)) {
-            break;
-        }
-        if (Clock::now() >= end || !instance.running()) {
-            if (last) {
-                *last = shot;
-            }
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    if (last) {
-        *last = shot;
-    }
-    return true;
-}
-
-// On time-out the last picture is kept beside the build as
-// "<screen>.<instance host byte>.wanted.ppm" for a look.
-bool wait_screen(multirig::Instance &instance, const std::string &screen, int timeout_s = SCREEN_TIMEOUT_S)
-{
-    gltest::tga_image last;
-    if (wait_display(
-            instance, [&](const gltest::tga_image &s) { return shows(s, screen) && !popup_up(s); }, timeout_s,
-            &last)) {
-        return true;
-    }
-    if (last.ok) {
-        gltest::write_ppm(last, std::string(TEST_BINARY_DIR) + "/" + screen + "." + std::to_string(instance.host()) +
-                                    ".wanted.ppm");
-    }
-    return false;
-}
-
-// The pixels of the rectangle that differ from the screen's background: text
-// drawn over it.
-int drawn_over(const gltest::tga_image &shot, const std::string &screen, int x, int y, int w, int h)
-{
-    const gltest::tga_image &picture = background(screen);
-    if (!shot.ok || !picture.ok) {
-        return 0;
-    }
-    int n = 0;
-    for (int py = y; py < y + h && py < shot.height && py < picture.height; py++) {
-        for (int px = x; px < x + w && px < shot.width && px < picture.width; px++) {
-            const gltest::rgb a = shot.at(px, py), b = picture.at(px, py);
-            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) {
-                n++;
-            }
-        }
-    }
-    return n;
-}
-
-// Keys go to the focused window: each press first focuses the instance's.
-void press(multirig::Instance &instance, const std::string &keysym)
-{
-    instance.focus();
-    instance.screen()->key(keysym);
-}
-
-// The pointer first rests on the place for a picture, and the button is
-// held for another: with several instances drawing in software a frame
-// can take longer than a quick click.
-void click_at(multirig::Instance &instance, int x, int y)
-{
-    instance.focus();
-    instance.screen()->move(x, y);
-    instance.screen()->display_shot();
-    instance.screen()->mouse_down();
-    instance.screen()->display_shot();
-    instance.screen()->mouse_up();
-}
-
-// From the pilot screen to the join screen: the last pilot is offered
-// first and Enter takes it; in the main hall the pointer rests on the
-// multiplayer door, which Enter opens. Popups on the way (the tracker's)
-// take the same key as their default choice.
 bool walk_to_join_screen(multirig::Instance &instance, const std::function<void()> &between = {})
 {
-    const auto end = Clock::now() + std::chrono::seconds(SCREEN_TIMEOUT_S * 2);
-    while (Clock::now() < end && instance.running()) {
-        if (wait_screen(instance, "MultiJoin", 3)) {
-            return true;
-        }
-        if (between) {
-            between();
-        }
-        press(instance, "Return");
-    }
-    return false;
+    return multirig::walk_to_join_screen(instance, SCREEN_TIMEOUT_S * 2, between);
 }
 
-// ---------------------------------------------------------------- the net
-
-// A raw peer's GAME_QUERY to the instance and the game info reply it
-// brings (empty when none came).
-std::string game_info(multirig::Rig &rig, int peer_host, multirig::Instance &server)
-{
-    const testutil::ChildResult r = multirig::raw_peer(
-        peer_host, {"--to", server.endpoint(), "--send", GAME_QUERY, "--count", "1", "--wait-ms", "3000"});
-    for (const multirig::PeerDatagram &d : multirig::peer_datagrams(r.out)) {
-        if (!d.bytes.empty() && d.bytes[0] == GAME_INFO_REPLY) {
-            return std::string(d.bytes.begin(), d.bytes.end());
-        }
-    }
-    (void)rig;
-    return "";
-}
-
-// The player count of a game info reply: after the header, two version
-// bytes and three texts, each a 32-bit length and its characters; -1 when
-// it does not parse.
-int info_players(const std::string &reply)
-{
-    size_t at = 3;
-    for (int text = 0; text < 3; text++) {
-        if (at + 4 > reply.size()) {
-            return -1;
-        }
-        const unsigned n = (unsigned char)reply[at] | (unsigned char)reply[at + 1] << 8 |
-                           (unsigned char)reply[at + 2] << 16 | (unsigned)(unsigned char)reply[at + 3] << 24;
-        at += 4 + n;
-    }
-    return at < reply.size() ? (unsigned char)reply[at] : -1;
-}
-
-// Polls game_info until pred accepts the reply.
-bool wait_info(multirig::Rig &rig, int peer_host, multirig::Instance &server,
-               const std::function<bool(const std::string &)> &pred, int timeout_s, std::string *last = nullptr)
-{
-    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
-    std::string reply;
-    do {
-        reply = game_info(rig, peer_host, server);
-        if (pred(reply)) {
-            if (last) {
-                *last = reply;
-            }
-            return true;
-        }
-    } while (Clock::now() < end);
-    if (last) {
-        *last = reply;
-    }
-    return false;
-}
-
-bool names_mission(const std::string &reply, const std::string &mission)
-{
-    // The bare name or with its extension; "mp-convoy2" is another one.
-    const size_t at = reply.find(mission);
-    if (at == std::string::npos) {
-        return false;
-    }
-    const size_t after = at + mission.size();
-    return after == reply.size() || reply[after] == '.' || (unsigned char)reply[after] < 0x20;
-}
+using multirig::game_info;
+using multirig::info_players;
+using multirig::wait_info;
 
 // ---------------------------------------------------------------- fixture
 
@@ -329,18 +126,9 @@ protected:
     // shows a state word.
     bool join_listed_game(multirig::Instance &player)
     {
-        const bool listed = wait_display(
-            player,
-            [&](const gltest::tga_image &s) {
-                return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", 53, 77, 57, ROW_HEIGHT) > 15;
-            },
-            JOIN_TIMEOUT_S);
-        EXPECT_TRUE(listed) << "no game listed\n" << rig_.report();
-        if (!listed) {
-            return false;
-        }
-        click_at(player, JOIN_BUTTON_X, JOIN_BUTTON_Y);
-        return true;
+        const bool joined = multirig::join_listed_game(player, JOIN_TIMEOUT_S);
+        EXPECT_TRUE(joined) << "no game listed\n" << rig_.report();
+        return joined;
     }
 
     // A rejection popup that shows once: its text on the output once, the
@@ -362,18 +150,7 @@ protected:
     // game info replies of the server, the instance that serves the game).
     bool select_mission(multirig::Instance &host, multirig::Instance &server, const std::string &mission, int peer)
     {
-        if (wait_info(
-                rig_, peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
-            return true;
-        }
-        for (int row = 0; row < CREATE_MISSION_ROWS; row++) {
-            click_at(host, CREATE_MISSIONS_X + 40, CREATE_MISSIONS_Y + row * ROW_HEIGHT + ROW_HEIGHT / 2);
-            if (wait_info(
-                    rig_, peer, server, [&](const std::string &r) { return names_mission(r, mission); }, 3)) {
-                return true;
-            }
-        }
-        return false;
+        return multirig::select_on_create_screen(host, server, peer, mission);
     }
 
     // The rows of the create game screen's player list that show a name.
@@ -457,7 +234,7 @@ TEST_F(RealWindowMultiScreens, ConnectJoinsAStandaloneServerAsItsHost)
         << rig_.report();
 
     // The server's first player hosts it: it names the game next.
-    EXPECT_TRUE(wait_screen(player, "MultiStartGame")) << rig_.report();
+    EXPECT_TRUE(wait_screen(player, "MultiStartGame", SCREEN_TIMEOUT_S)) << rig_.report();
     EXPECT_TRUE(server.running()) << rig_.report();
     EXPECT_TRUE(player.running()) << rig_.report();
 }
@@ -475,9 +252,9 @@ TEST_F(RealWindowMultiScreens, ASecondConnectingPlayerWaitsOnTheClientSetupScree
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
     // The host names the game (Accept) and goes on to the create
     // game screen, where the server takes players.
-    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame", SCREEN_TIMEOUT_S)) << rig_.report();
     click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
-    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiCreate", SCREEN_TIMEOUT_S)) << rig_.report();
     // The server answers queries once its game has a mission.
     ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
 
@@ -489,7 +266,7 @@ TEST_F(RealWindowMultiScreens, ASecondConnectingPlayerWaitsOnTheClientSetupScree
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
     const std::string log = server.multi_log();
     EXPECT_LT(log.find("Server accepted Ann as new client"), log.find("Accepted TCP connection from Ann")) << log;
-    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait", SCREEN_TIMEOUT_S)) << rig_.report();
     const gltest::tga_image shot = player.screen()->display_shot();
     gltest::write_ppm(shot, std::string(TEST_BINARY_DIR) + "/multi_client_setup_screen.ppm");
     EXPECT_TRUE(player.running()) << rig_.report();
@@ -515,7 +292,7 @@ TEST_F(RealWindowMultiScreens, TheJoinScreenListsTheServerOfTcpCfgAndJoinsItByIt
     ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Ann", JOIN_TIMEOUT_S));
     // The first player of a standalone server names the game next.
-    EXPECT_TRUE(wait_screen(player, "MultiStartGame")) << rig_.report();
+    EXPECT_TRUE(wait_screen(player, "MultiStartGame", SCREEN_TIMEOUT_S)) << rig_.report();
     gltest::write_ppm(player.screen()->display_shot(), std::string(TEST_BINARY_DIR) + "/multi_join_joined.ppm");
 }
 
@@ -527,7 +304,7 @@ TEST_F(RealWindowMultiScreens, AWrongPasswordIsRefusedWithOnePopup)
     host_options.args = {"-startgame", "-gamename", "Locked Convoy", "-password", "letmein"};
     multirig::Instance &host = start_player("Hana", host_options);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiCreate", SCREEN_TIMEOUT_S)) << rig_.report();
 
     multirig::InstanceOptions options;
     list_servers(&options, {host.endpoint()});
@@ -557,9 +334,9 @@ TEST_F(RealWindowMultiScreens, AFullGameIsRefusedWithOnePopup)
     multirig::Instance &host = start_player("Hana", host_options);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
-    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame", SCREEN_TIMEOUT_S)) << rig_.report();
     click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
-    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiCreate", SCREEN_TIMEOUT_S)) << rig_.report();
     ASSERT_TRUE(select_mission(host, server, "mp-convoy", rig_.take_host())) << rig_.report();
 
     multirig::InstanceOptions options;
@@ -670,10 +447,10 @@ TEST_F(RealWindowMultiScreens, AStartgameHostTakesAClientOnItsCreateScreenAndKic
     host_options.args = {"-startgame", "-gamename", "Rig Convoy"};
     multirig::Instance &host = start_player("Hana", host_options);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiCreate", SCREEN_TIMEOUT_S)) << rig_.report();
     const int peer = rig_.take_host();
-    ASSERT_TRUE(select_mission(host, host, "mp-convoy", peer)) << game_info(rig_, peer, host) << rig_.report();
-    std::string info = game_info(rig_, peer, host);
+    ASSERT_TRUE(select_mission(host, host, "mp-convoy", peer)) << game_info(peer, host) << rig_.report();
+    std::string info = game_info(peer, host);
     EXPECT_NE(info.find("Rig Convoy"), std::string::npos) << info;
     EXPECT_NE(info.find("Convoy Watch"), std::string::npos) << info;
     EXPECT_EQ(info_players(info), 1) << info;
@@ -687,9 +464,8 @@ TEST_F(RealWindowMultiScreens, AStartgameHostTakesAClientOnItsCreateScreenAndKic
     ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
     ASSERT_TRUE(join_listed_game(player));
     ASSERT_TRUE(rig_.wait_for_log(host, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
-    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
-    EXPECT_TRUE(wait_info(
-        rig_, peer, host, [](const std::string &r) { return info_players(r) == 2; }, 30, &info))
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait", SCREEN_TIMEOUT_S)) << rig_.report();
+    EXPECT_TRUE(wait_info(peer, host, [](const std::string &r) { return info_players(r) == 2; }, 30, &info))
         << info;
     EXPECT_TRUE(wait_host_rows(host, rows_before + 1)) << "the client's row is not drawn\n" << rig_.report();
 
@@ -710,11 +486,11 @@ TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKic
     multirig::Instance &host = start_player("Hana", host_options);
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
-    ASSERT_TRUE(wait_screen(host, "MultiStartGame")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiStartGame", SCREEN_TIMEOUT_S)) << rig_.report();
     click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
-    ASSERT_TRUE(wait_screen(host, "MultiCreate")) << rig_.report();
+    ASSERT_TRUE(wait_screen(host, "MultiCreate", SCREEN_TIMEOUT_S)) << rig_.report();
     const int peer = rig_.take_host();
-    ASSERT_TRUE(select_mission(host, server, "mp-convoy", peer)) << game_info(rig_, peer, server) << rig_.report();
+    ASSERT_TRUE(select_mission(host, server, "mp-convoy", peer)) << game_info(peer, server) << rig_.report();
     const int rows_before = host_rows(host);
     EXPECT_GE(rows_before, 1);
 
@@ -727,7 +503,7 @@ TEST_F(RealWindowMultiScreens, TheHostOfAStandaloneServerPicksFromItsListsAndKic
     ASSERT_TRUE(walk_to_join_screen(player)) << rig_.report();
     ASSERT_TRUE(join_listed_game(player));
     ASSERT_TRUE(rig_.wait_for_log(server, "Server accepted Ann as new client", JOIN_TIMEOUT_S));
-    EXPECT_TRUE(wait_screen(player, "MultiJoinWait")) << rig_.report();
+    EXPECT_TRUE(wait_screen(player, "MultiJoinWait", SCREEN_TIMEOUT_S)) << rig_.report();
     EXPECT_TRUE(wait_host_rows(host, rows_before + 1)) << "the client's row is not drawn\n" << rig_.report();
 
     kick_last_player(host, rows_before + 1, player, "Ann", server);

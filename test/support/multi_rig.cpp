@@ -497,4 +497,270 @@ std::vector<PeerDatagram> peer_datagrams(const std::string &output)
     return out;
 }
 
+// ---------------------------------------------------------------- windows
+
+namespace {
+
+// The popup panel of our art ("2_Pop2" and "2_Pop3", 640 wide, at
+// (206, 158) in the 1024x768 interface): its frame line and its fill.
+const gltest::rgb POPUP_FRAME = {92, 120, 150};
+const gltest::rgb POPUP_FILL = {20, 32, 46};
+const int POPUP_X = 206, POPUP_Y = 158, POPUP_W = 640;
+
+}  // namespace
+
+const gltest::tga_image &interface_picture(const std::string &name)
+{
+    static std::map<std::string, gltest::tga_image> pictures;
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+        it = pictures
+                 .emplace(name, screentest::read_picture(screentest::bundled_root() + "/data/interface/2_" + name +
+                                                         ".pcx"))
+                 .first;
+    }
+    return it->second;
+}
+
+bool shows(const gltest::tga_image &shot, const std::string &screen)
+{
+    const gltest::tga_image &picture = interface_picture(screen);
+    const int width = screen == "MultiJoinWait" ? 320 : 1024;
+    return shot.ok && picture.ok && screentest::share_like(shot, picture, 0, 0, width, 768) > 0.85;
+}
+
+bool popup_up(const gltest::tga_image &shot)
+{
+    return shot.ok &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y, POPUP_W - 8, 1, POPUP_FRAME, 16) > 0.8 &&
+           screentest::Driver::share_near(shot, POPUP_X + 4, POPUP_Y + 3, 8, 3, POPUP_FILL, 12) > 0.8;
+}
+
+int drawn_over(const gltest::tga_image &shot, const std::string &screen, int x, int y, int w, int h)
+{
+    const gltest::tga_image &picture = interface_picture(screen);
+    if (!shot.ok || !picture.ok) {
+        return 0;
+    }
+    int n = 0;
+    for (int py = y; py < y + h && py < shot.height && py < picture.height; py++) {
+        for (int px = x; px < x + w && px < shot.width && px < picture.width; px++) {
+            const gltest::rgb a = shot.at(px, py), b = picture.at(px, py);
+            if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 60) {
+                n++;
+            }
+        }
+    }
+    return n;
+}
+
+bool wait_display(Instance &instance, const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s,
+                  gltest::tga_image *last)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    gltest::tga_image shot;
+    // The windows of the instances lie on each other: the display shows
+    // the one on top.
+    instance.focus();
+    for (;;) {
+        shot = instance.screen()->display_shot();
+        if (pred(shot)) {
+            break;
+        }
+        if (Clock::now() >= end || !instance.running()) {
+            if (last) {
+                *last = shot;
+            }
+            return false;
+        }
+        pause_ms(200);
+    }
+    if (last) {
+        *last = shot;
+    }
+    return true;
+}
+
+bool wait_screen(Instance &instance, const std::string &screen, int timeout_s)
+{
+    gltest::tga_image last;
+    if (wait_display(
+            instance, [&](const gltest::tga_image &s) { return shows(s, screen) && !popup_up(s); }, timeout_s,
+            &last)) {
+        return true;
+    }
+    if (last.ok) {
+        gltest::write_ppm(last, std::string(TEST_BINARY_DIR) + "/" + screen + "." + std::to_string(instance.host()) +
+                                    ".wanted.ppm");
+    }
+    return false;
+}
+
+void press(Instance &instance, const std::string &keysym)
+{
+    instance.focus();
+    instance.screen()->key(keysym);
+}
+
+void click_at(Instance &instance, int x, int y)
+{
+    instance.focus();
+    instance.screen()->move(x, y);
+    instance.screen()->display_shot();
+    instance.screen()->mouse_down();
+    instance.screen()->display_shot();
+    instance.screen()->mouse_up();
+}
+
+bool walk_to_join_screen(Instance &instance, int timeout_s, const std::function<void()> &between)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    while (Clock::now() < end && instance.running()) {
+        if (wait_screen(instance, "MultiJoin", 3)) {
+            return true;
+        }
+        if (between) {
+            between();
+        }
+        press(instance, "Return");
+    }
+    return false;
+}
+
+bool join_listed_game(Instance &player, int timeout_s)
+{
+    // The list's first status cell and the Join button at 1024x768.
+    const int STATUS_X = 53, STATUS_Y = 77, STATUS_W = 57, ROW_HEIGHT = 10;
+    const int JOIN_X = 914 + 14, JOIN_Y = 681 + 14;
+    const bool listed = wait_display(
+        player,
+        [&](const gltest::tga_image &s) {
+            return shows(s, "MultiJoin") && drawn_over(s, "MultiJoin", STATUS_X, STATUS_Y, STATUS_W, ROW_HEIGHT) > 15;
+        },
+        timeout_s);
+    if (!listed) {
+        return false;
+    }
+    click_at(player, JOIN_X, JOIN_Y);
+    return true;
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+
+// The query a game answers with its game info (name, mission, title,
+// players, flags).
+const char *const GAME_QUERY = "e2";
+const unsigned char GAME_INFO_REPLY = 0xE1;
+
+// Where the player count of a reply lies; 0 when it does not parse.
+size_t info_players_at(const std::string &reply)
+{
+    size_t at = 3;
+    for (int text = 0; text < 3; text++) {
+        if (at + 4 > reply.size()) {
+            return 0;
+        }
+        const unsigned n = (unsigned char)reply[at] | (unsigned char)reply[at + 1] << 8 |
+                           (unsigned char)reply[at + 2] << 16 | (unsigned)(unsigned char)reply[at + 3] << 24;
+        if (n > reply.size()) {
+            return 0;
+        }
+        at += 4 + n;
+    }
+    return at < reply.size() ? at : 0;
+}
+
+}  // namespace
+
+std::string game_info(int peer_host, Instance &server)
+{
+    const testutil::ChildResult r =
+        raw_peer(peer_host, {"--to", server.endpoint(), "--send", GAME_QUERY, "--count", "1", "--wait-ms", "3000"});
+    for (const PeerDatagram &d : peer_datagrams(r.out)) {
+        if (!d.bytes.empty() && d.bytes[0] == GAME_INFO_REPLY) {
+            return std::string(d.bytes.begin(), d.bytes.end());
+        }
+    }
+    return "";
+}
+
+int info_players(const std::string &reply)
+{
+    const size_t at = info_players_at(reply);
+    return at ? (unsigned char)reply[at] : -1;
+}
+
+int info_flags(const std::string &reply)
+{
+    const size_t at = info_players_at(reply);
+    if (!at || at + 3 > reply.size()) {
+        return -1;
+    }
+    return (unsigned char)reply[at + 1] | (unsigned char)reply[at + 2] << 8;
+}
+
+bool wait_info(int peer_host, Instance &server, const std::function<bool(const std::string &)> &pred, int timeout_s,
+               std::string *last)
+{
+    const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+    std::string reply;
+    do {
+        reply = game_info(peer_host, server);
+        if (pred(reply)) {
+            if (last) {
+                *last = reply;
+            }
+            return true;
+        }
+    } while (Clock::now() < end);
+    if (last) {
+        *last = reply;
+    }
+    return false;
+}
+
+bool names_mission(const std::string &reply, const std::string &mission)
+{
+    const size_t at = reply.find(mission);
+    if (at == std::string::npos) {
+        return false;
+    }
+    const size_t after = at + mission.size();
+    return after == reply.size() || reply[after] == '.' || (unsigned char)reply[after] < 0x20;
+}
+
+bool select_on_create_screen(Instance &host, Instance &server, int peer_host, const std::string &mission)
+{
+    // The list's first row and the rows' height at 1024x768.
+    const int LIST_X = 62, LIST_Y = 275, ROWS = 26, ROW_HEIGHT = 10;
+    const auto named = [&](const std::string &r) { return names_mission(r, mission); };
+    if (wait_info(peer_host, server, named, 3)) {
+        return true;
+    }
+    for (int row = 0; row < ROWS; row++) {
+        click_at(host, LIST_X + 40, LIST_Y + row * ROW_HEIGHT + ROW_HEIGHT / 2);
+        if (wait_info(peer_host, server, named, 3)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string log_order(const std::string &log, const std::vector<std::string> &texts)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < texts.size(); i++) {
+        const size_t at = log.find(texts[i], from);
+        if (at == std::string::npos) {
+            const bool anywhere = log.find(texts[i]) != std::string::npos;
+            return "\"" + texts[i] + "\" " +
+                   (anywhere ? "comes before \"" + (i ? texts[i - 1] : std::string()) + "\"" : "is missing");
+        }
+        from = at + texts[i].size();
+    }
+    return "";
+}
+
 }  // namespace multirig

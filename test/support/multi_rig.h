@@ -26,6 +26,7 @@
 #include "support/screen_driver.h"
 #include "support/test_util.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -203,6 +204,86 @@ struct PeerDatagram {
     std::vector<unsigned char> bytes;
 };
 std::vector<PeerDatagram> peer_datagrams(const std::string &output);
+
+// ---------------------------------------------------------------- windows
+// What the real-window tests of the multiplayer screens share: screens of
+// the bundled 1024x768 interface recognised by their background pictures,
+// popups by the popup panel of our art, keys and clicks into one instance's
+// window among several.
+
+// The background picture "2_<name>.pcx" of the bundled interface, read once
+// (not ok() when the set has none of that name).
+const gltest::tga_image &interface_picture(const std::string &name);
+
+// Whether the shot shows the screen: nearly all of the window (of its left
+// part for the client setup screen, whose chat box covers the right) is the
+// screen's background.
+bool shows(const gltest::tga_image &shot, const std::string &screen);
+
+// The popup panel ("2_Pop2"/"2_Pop3") is up: its top frame line with its
+// fill just below it.
+bool popup_up(const gltest::tga_image &shot);
+
+// The pixels of the rectangle that differ from the screen's background
+// (text drawn over it).
+int drawn_over(const gltest::tga_image &shot, const std::string &screen, int x, int y, int w, int h);
+
+// Polls the window as the display shows it (popups included; the instance
+// is raised first) until pred accepts it; the last picture in *last.
+bool wait_display(Instance &instance, const std::function<bool(const gltest::tga_image &)> &pred, int timeout_s,
+                  gltest::tga_image *last = nullptr);
+
+// Waits for the screen with no popup over it. On time-out the last picture
+// is kept beside the build as "<screen>.<host byte>.wanted.ppm".
+bool wait_screen(Instance &instance, const std::string &screen, int timeout_s);
+
+// A key into the instance's window (focused first).
+void press(Instance &instance, const std::string &keysym);
+
+// A click at window pixels: the pointer rests on the place for a picture
+// and the button is held for another (with several instances drawing in
+// software a frame can take longer than a quick click).
+void click_at(Instance &instance, int x, int y);
+
+// From the pilot screen to the join screen by Enter (the last pilot, the
+// main hall's multiplayer door under the resting pointer, the default
+// choice of popups on the way); between runs before each press.
+bool walk_to_join_screen(Instance &instance, int timeout_s, const std::function<void()> &between = {});
+
+// On the join screen: once a game is listed (the first row's status column
+// shows a state word), joins the one selected first by the Join button;
+// false when none was listed in time.
+bool join_listed_game(Instance &player, int timeout_s);
+
+// ---------------------------------------------------------------- queries
+
+// A raw peer's GAME_QUERY to the instance: the game info reply's bytes, or
+// "" when none came.
+std::string game_info(int peer_host, Instance &server);
+
+// The player count and the flag word of a game info reply (after the
+// header, two version bytes and three texts, each a 32-bit length and its
+// characters); -1 when it does not parse.
+int info_players(const std::string &reply);
+int info_flags(const std::string &reply);
+
+// Polls game_info until pred accepts the reply; the last one in *last.
+bool wait_info(int peer_host, Instance &server, const std::function<bool(const std::string &)> &pred, int timeout_s,
+               std::string *last = nullptr);
+
+// The reply names the mission: its bare name or with its extension
+// ("mp-convoy2" is another one than "mp-convoy").
+bool names_mission(const std::string &reply, const std::string &mission);
+
+// The game's first player on its create game screen picks the row of the
+// mission list (or of the campaign list, when that list shows) that selects
+// the mission or campaign: the selection goes out in the game info replies
+// of the server, the instance that serves the game.
+bool select_on_create_screen(Instance &host, Instance &server, int peer_host, const std::string &mission);
+
+// Whether every text occurs in the log in the order given; else what is
+// missing or out of order.
+std::string log_order(const std::string &log, const std::vector<std::string> &texts);
 
 }  // namespace multirig
 
