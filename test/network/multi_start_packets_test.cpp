@@ -260,15 +260,17 @@ TEST_F(MultiStartPackets, TheHostsChoiceStartsTheSyncOnItsStandaloneServer)
         {"a mission with a back slash", 0, false, "a\\mp-convoy.cv2", "", "", MULTI_SYNC_PRE_BRIEFING},
         {"a campaign named as a mission", 0, false, "mp-convoy.cc2", "", "", MULTI_SYNC_PRE_BRIEFING},
         {"a mission named as a campaign", 0, true, "mp-convoy.cv2", nullptr, "", MULTI_SYNC_PRE_BRIEFING},
-        {"a name of 32 characters", 0, false, "abcdefghijklmnopqrstuvwxyzab.cv2", "", "", MULTI_SYNC_PRE_BRIEFING},
+        {"a name of 32 characters", 0, true, "abcdefghijklmnopqrstuvwxyzab.cc2", nullptr, "", MULTI_SYNC_PRE_BRIEFING},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         // The host under the standalone server sends its choice.
         become(HOST_CLIENT);
         game_mode = c.campaign ? (game_mode | GM_CAMPAIGN_MODE) : (game_mode & ~GM_CAMPAIGN_MODE);
-        std::strcpy(Current_mission_filename, c.name);
-        std::strcpy(netgame.campaign_name, c.name);
+        // The mission file name has room for 31 characters; the campaign
+        // name for one more, which the receiver must refuse.
+        std::snprintf(Current_mission_filename, sizeof(Current_mission_filename), "%s", c.name);
+        std::snprintf(netgame.campaign_name, sizeof(netgame.campaign_name), "%s", c.name);
         multi_send_start_game_info(c.sync_mode, 1);
         const std::vector<Bytes> out = sent(5, 0x11);
         ASSERT_EQ(out.size(), 1u);
