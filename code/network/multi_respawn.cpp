@@ -6,11 +6,14 @@
 #include "network/multi_respawn.h"
 #include "network/multi_respawn_internal.h"
 
+#include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "network/multi_obj.h"
+#include "network/multi_observer.h"
+#include "network/multi_packet.h"
 #include "object/object.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
@@ -24,6 +27,9 @@ respawn_point Respawn_priority_ships[MAX_PRIORITY_POINTS];
 int Respawn_priority_count = 0;
 ai_respawn_slot Ai_respawn_queue[RESPAWN_AI_QUEUE_SIZE];
 int Respawn_invul_stamp[MAX_NET_PLAYERS];
+
+#define RESPAWN_NOTICE 0x07
+#define RESPAWN_NOTICE_REQUEST 2
 
 static bool multi_respawn_is_dogfight()
 {
@@ -64,9 +70,24 @@ void multi_respawn_request()
     ENGINE_STUB();
 }
 
+// A client's ask of the server: respawn me (0) or make me an observer (1).
+static void multi_respawn_send_request(ubyte observer)
+{
+    ubyte data[8];
+    packet_writer w(data, (int)sizeof(data));
+    w.put_header(RESPAWN_NOTICE);
+    w.put_ubyte(RESPAWN_NOTICE_REQUEST);
+    w.put_ubyte(observer);
+    multi_send_reliable(local_net_player, data, w.length());
+}
+
 void multi_respawn_request_observer()
 {
-    ENGINE_STUB();
+    multi_observer_switch_local();
+    if (!multi_is_server()) {
+        multi_respawn_send_request(1);
+    }
+    gameseq_post_event(GS_EVENT_ENTER_GAME);
 }
 
 void multi_respawn_ship_died(object *ship_obj)

@@ -8,7 +8,9 @@
 
 #include "globalincs/gamemode.h"
 #include "io/timer.h"
+#include "gamesequence/gamesequence.h"
 #include "mission/missionparse.h"
+#include "network/multi_packet.h"
 #include "network/multi.h"
 #include "object/object.h"
 #include "playerman/player.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -201,6 +204,42 @@ TEST_F(RespawnMission, InvulnerabilityEndsByTimeOrByFiring)
     net_players[1].pilot->controls.fire_primary_count = 1;
     fly(1);
     EXPECT_FALSE(alpha2->flags & OBJ_FLAG_INVULNERABLE);
+}
+
+}  // namespace
+
+namespace {
+
+// A client flying "Alpha 1" of our cooperative mission chooses to watch:
+// it becomes an observer, tells the server and goes back into the game.
+TEST(RespawnClient, TheObserverChoiceSwitchesAndTellsTheServer)
+{
+    testutil::SavedNetState saved;
+    RecordingTransport transport;
+    const testutil::NetRole role(testutil::NetRole::CLIENT);
+    netgame.type_flags = NG_TYPE_COOP;
+    testutil::add_flight_client(1, 1, 9, 5);
+    net_players[1].flags |= NPF_SERVER;
+    netgame.server_addr = testutil::test_address(9);
+    MissionRunner runner;
+    runner.use_bundled_data();
+    runner.set_multiplayer(true);
+    ASSERT_TRUE(runner.start("mp-convoy.cv2")) << runner.report_text();
+    ASSERT_GE(Player->objnum, 0);
+    transport.clear();
+
+    multi_respawn_request_observer();
+    multi_flush_send_buffers();
+    runner.step(1);
+    EXPECT_TRUE(local_net_player->flags & NPF_OBSERVER);
+    const std::vector<ubyte> request = {0x07, 2, 1};
+    bool sent = false;
+    for (const RecordingTransport::Sent &s : transport.sent()) {
+        sent |= s.reliable && s.bytes == request;
+    }
+    EXPECT_TRUE(sent);
+    const std::vector<int> events = runner.posted_events();
+    EXPECT_NE(std::find(events.begin(), events.end(), (int)GS_EVENT_ENTER_GAME), events.end());
 }
 
 }  // namespace
