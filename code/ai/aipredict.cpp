@@ -5,21 +5,11 @@
 
 #include "model/model.h"
 #include "object/object.h"
+#include "object/objcollide.h"
 #include "object/objectdock.h"
 #include "ship/ship.h"
 
 #include <cstring>
-
-// The radius a ship sweeps in model queries: its model's core radius, the
-// object radius for anything else.
-static float ai_sweep_radius(const object *objp)
-{
-    const ship *shipp = ship_of_object(objp);
-    if (shipp && shipp->model_num >= 0) {
-        return model_get_core_radius(shipp->model_num);
-    }
-    return objp->radius;
-}
 
 int collide_predict_hit(object *objp, object *other_objp, float time, float scale)
 {
@@ -27,10 +17,16 @@ int collide_predict_hit(object *objp, object *other_objp, float time, float scal
     vec3d_scale_add(&predicted, &objp->pos, &objp->phys_info.vel, time);
 
     if (scale == 0.0f) {
-        if (!ship_of_object(other_objp)) {
+        if (!ship_of_object(objp) || !ship_of_object(other_objp)) {
             return 0;
         }
-        return collide_line_with_ship_model(&objp->last_pos, &predicted, other_objp, ai_sweep_radius(objp)) > 0;
+        // A copy moves, so the query pushes no ship: the contact test sweeps
+        // it from its last position to where it will be.
+        object moved = *objp;
+        moved.pos = predicted;
+        collision_info info;
+        collide_info_clear(&info, other_objp, &moved, time);
+        return collide_ship_ship_contact(&info, objp);
     }
 
     const float radii = scale * objp->radius + scale * other_objp->radius;

@@ -227,6 +227,11 @@ void multi_oo_reset_timers()
     }
 }
 
+void multi_oo_restart_period(net_player *pl)
+{
+    pl->oo_period_stamp = timestamp(1000 / (oo_update_rate < 1 ? 1 : oo_update_rate));
+}
+
 void multi_oo_reset_sequence()
 {
     if (!multi_is_server()) {

@@ -60,6 +60,8 @@ void multi_oo_reset_timers();
 void multi_oo_reset_sequence();
 // A player joining in progress: its update period unset.
 void multi_oo_reset_player(net_player *pl);
+// Restarts the player's update period (after its ship died or came back).
+void multi_oo_restart_period(net_player *pl);
 
 // true when the object's physics step is replaced by the smoothing of the
 // received updates this frame: in multiplayer, ships other than the local

@@ -552,11 +552,11 @@ static void collide_kick(collision_info *info)
     vec3d_rotate(&light->phys_info.prev_ramp_vel, &light->phys_info.vel, &light->orient);
 }
 
-int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
+int collide_ship_ship_contact(collision_info *info, object *pair_light)
 {
     object *heavy = info->heavy;
     object *light = info->light;
-    if (collide_ships_exempt(heavy, light)) {
+    if (collide_ships_exempt(heavy, pair_light)) {
         return 0;
     }
     const ship *hs = ship_of_object(heavy);
@@ -599,10 +599,16 @@ int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
     if (info->hit_time >= FLT_MAX) {
         return 0;
     }
-
     collide_set_levers(info);
-    vec3d_add(contact_point, &heavy->pos, &info->heavy_lever);
+    return 1;
+}
 
+int collide_ship_ship_check(collision_info *info, vec3d *contact_point)
+{
+    if (!collide_ship_ship_contact(info, info->light)) {
+        return 0;
+    }
+    vec3d_add(contact_point, &info->heavy->pos, &info->heavy_lever);
     collide_impulse(info);
     collide_kick(info);
     return 1;

@@ -154,6 +154,10 @@ void collide_copy_hit_info(collision_info *info, const model_collision_query *mc
 // Computes and applies the impulse of a filled contact, then separates the
 // two objects.
 void collide_impulse(collision_info *info);
+// The model sweep of two ships' contact without its effects: 1 with the
+// record's hit and levers filled. The pair's exemptions are judged between
+// the heavy and pair_light, which the record's light may be a moved copy of.
+int collide_ship_ship_contact(collision_info *info, object *pair_light);
 // The contact test of two ships with impulse and kicks; 1 on contact with
 // the world contact point in contact_point.
 int collide_ship_ship_check(collision_info *info, vec3d *contact_point);

@@ -32,11 +32,6 @@ TEST_F(AiPredict, WhereAnObjectWillBeAndWhatAPathMeets)
     EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 1.0f), 1);
     m->phys_info.vel = {0, 0, 0};
     EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 1.0f), 0);
-    // Scale 0 sweeps the mover's core sphere against the other's model.
-    m->phys_info.vel = {0, 0, 50};
-    m->last_pos = m->pos;
-    EXPECT_EQ(collide_predict_hit(m, o, 1.0f, 0.0f), 0);
-    EXPECT_EQ(collide_predict_hit(m, o, 2.0f, 0.0f), 1);
 
     const vec3d start = {-100, 0, 100};
     const vec3d end = {100, 0, 100};
@@ -51,6 +46,50 @@ TEST_F(AiPredict, WhereAnObjectWillBeAndWhatAPathMeets)
     EXPECT_EQ(collide_line_with_ship_model(&start, &end, o, 1.0f), 1);
     EXPECT_EQ(collide_line_with_ship_model(&beside, &beside_end, o, 1.0f), 0);
     EXPECT_EQ(collide_line_with_ship_model(&beside, &beside_end, o, 6.0f), 1);
+}
+
+// With scale 0 the answer is the ships' contact test on a copy of the mover
+// swept from its last position to where it will be; the other scales keep
+// to the spheres.
+TEST_F(AiPredict, ScaleZeroSweepsTheMoverAgainstTheOtherModel)
+{
+    struct Case {
+        const char *what;
+        vec3d from;
+        vec3d vel;
+        float time;
+        int model_sweep;
+        int spheres_scale_2;
+    };
+    // The mover is a cube of half size 2, the other one of half size 10 at
+    // the origin: the spheres of scale 2 reach 24 from its centre.
+    const Case cases[] = {
+        {"head on, reaching it", {0, 0, -100}, {0, 0, 50}, 2.0f, 1, 1},
+        {"head on, short of it", {0, 0, -100}, {0, 0, 50}, 1.0f, 0, 0},
+        {"across its face", {-100, 5, 0}, {100, 0, 0}, 2.0f, 1, 1},
+        {"near miss inside the spheres", {-100, 20, 0}, {100, 0, 0}, 2.0f, 0, 1},
+        {"wide miss", {-100, 40, 0}, {100, 0, 0}, 2.0f, 0, 0},
+        {"still, far away", {0, 0, -100}, {0, 0, 0}, 2.0f, 0, 0},
+    };
+    const int mover = make_test_ship(0, {0, 0, -100}, 2.0f, 100.0f, SCF_COLLIDES | SCF_FIGHTER, 0);
+    const int other = make_test_ship(1, {0, 0, 0}, 10.0f, 100.0f, SCF_COLLIDES, 1);
+    object *m = &obj_array[mover];
+    object *o = &obj_array[other];
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m->pos = c.from;
+        m->last_pos = c.from;
+        m->phys_info.vel = c.vel;
+        m->phys_info.speed = vec3d_mag(&c.vel);
+        EXPECT_EQ(collide_predict_hit(m, o, c.time, 0.0f), c.model_sweep);
+        EXPECT_EQ(collide_predict_hit(m, o, c.time, 2.0f), c.spheres_scale_2);
+        // Asking moves nothing and pushes no one.
+        EXPECT_EQ(m->pos.z, c.from.z);
+        EXPECT_EQ(m->phys_info.vel.x, c.vel.x);
+        EXPECT_EQ(m->phys_info.vel.z, c.vel.z);
+        EXPECT_EQ(o->phys_info.vel.x, 0.0f);
+        EXPECT_EQ(o->phys_info.vel.z, 0.0f);
+    }
 }
 
 TEST_F(AiPredict, PathBlockedByBigShipsAndAsteroids)
