@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,7 +24,8 @@ namespace {
 
 using namespace multiroad;
 
-// Each line: "LUA: FLY <mission time> <ship name>=(x,y,z)" for every ship.
+// Each line: "LUA: FLY <mission time> <ship name>=(x,y,z)" for every ship,
+// then " W=(x,y,z)" for every weapon in flight.
 const char *const POSITION_SCRIPT = "#Global Hooks\n"
                                     "$Simulation: [\n"
                                     "flyframes = (flyframes or 0) + 1\n"
@@ -32,6 +34,10 @@ const char *const POSITION_SCRIPT = "#Global Hooks\n"
                                     "  for i = 1, mn.getNumShips() do\n"
                                     "    local s = mn.getShipByIndex(i)\n"
                                     "    if s then line = line .. ' ' .. s.Name .. '=' .. tostring(s.Position) end\n"
+                                    "  end\n"
+                                    "  for i = 1, mn.getNumWeapons() do\n"
+                                    "    local w = mn.getWeaponByIndex(i)\n"
+                                    "    if w then line = line .. ' W=' .. tostring(w.Position) end\n"
                                     "  end\n"
                                     "  ba.print(line)\n"
                                     "end\n"
@@ -88,6 +94,44 @@ bool at_time(const track &t, double time, sample *out)
     return false;
 }
 
+// Whether a line of the script's at or after the mission time shows a
+// weapon within the radius of the ship, as that machine sees both.
+bool weapon_near(const std::string &output, const std::string &ship, double since, double radius)
+{
+    std::istringstream in(output);
+    std::string line;
+    const std::string key = " " + ship + "=(";
+    while (std::getline(in, line)) {
+        const size_t fly = line.find("LUA: FLY ");
+        const size_t at = line.find(key);
+        sample at_ship{};
+        if (fly == std::string::npos || at == std::string::npos ||
+            std::sscanf(line.c_str() + fly + 9, "%lf", &at_ship.time) != 1 || at_ship.time < since ||
+            std::sscanf(line.c_str() + at + key.size(), "%lf,%lf,%lf", &at_ship.x, &at_ship.y, &at_ship.z) != 3) {
+            continue;
+        }
+        for (size_t w = line.find(" W=("); w != std::string::npos; w = line.find(" W=(", w + 1)) {
+            sample shot{};
+            if (std::sscanf(line.c_str() + w + 4, "%lf,%lf,%lf", &shot.x, &shot.y, &shot.z) == 3 &&
+                distance(shot, at_ship) < radius) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The last mission time an instance's script printed; -1 before any line.
+double last_time(const std::string &output)
+{
+    const size_t fly = output.rfind("LUA: FLY ");
+    double time = -1;
+    if (fly == std::string::npos || std::sscanf(output.c_str() + fly + 9, "%lf", &time) != 1) {
+        return -1;
+    }
+    return time;
+}
+
 class RealWindowMultiFlight : public RealWindowMultiRoad {
 protected:
     // The pilots fly with the game's default keys.
@@ -124,6 +168,29 @@ protected:
         return false;
     }
 
+    // Polls until the predicate holds for the instance's output.
+    bool wait_output(multirig::Instance &instance, const std::function<bool(const std::string &)> &pred,
+                     int timeout_s)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+        while (Clock::now() < end && instance.running()) {
+            if (pred(instance.output())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
+    }
+
+    // Holds the key down for a while in the player's window.
+    static void hold(multirig::Instance &player, const std::string &keysym, int ms)
+    {
+        player.focus();
+        player.screen()->key_down(keysym);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        player.screen()->key_up(keysym);
+    }
+
     // Presses the full throttle key until the player's own ship has gone
     // some way from where it was.
     bool full_throttle(multirig::Instance &player, const std::string &ship)
@@ -133,10 +200,7 @@ protected:
         }
         const sample start = ship_track(player.output(), ship).back();
         for (int i = 0; i < 30 && player.running(); i++) {
-            player.focus();
-            player.screen()->key_down("backslash");
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            player.screen()->key_up("backslash");
+            hold(player, "backslash", 300);
             std::this_thread::sleep_for(std::chrono::milliseconds(700));
             if (distance(ship_track(player.output(), ship).back(), start) > 10.0) {
                 return true;
@@ -190,6 +254,60 @@ TEST_F(RealWindowMultiFlight, EachPlayersShipMovedByItsThrottleMovesOnTheOtherMa
             << "owner at (" << own_end.x << "," << own_end.y << "," << own_end.z << "), other machine at ("
             << seen_end.x << "," << seen_end.y << "," << seen_end.z << ")";
     }
+}
+
+// Weapons between the machines, with both ships still where they started
+// (the first hostiles arrive far away): the host's lasers show beside its
+// ship on the client; the client's missile, launched on the server, shows
+// beside the client's ship on the host; the client's self-destruct takes
+// its ship out of both machines' worlds.
+TEST_F(RealWindowMultiFlight, ShotsMissilesAndASelfDestructReachTheOtherMachine)
+{
+    multirig::Instance &host = start_host("mp-convoy", with_script());
+    ASSERT_FALSE(HasFailure());
+    multirig::Instance &client = join_from_join_screen("Ann", host, with_script());
+    ASSERT_FALSE(HasFailure());
+    fly_the_road(host, host, {&client});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(wait_track(host, "Alpha 2", 0, SCREEN_TIMEOUT_S)) << rig_.report();
+    ASSERT_TRUE(wait_track(client, "Alpha 1", 0, SCREEN_TIMEOUT_S)) << rig_.report();
+    const double radius = 150;
+
+    // Keys in the first moments of flight are not taken: fire until shots
+    // show.
+    const double host_fires = last_time(client.output());
+    bool shots = false;
+    for (int i = 0; i < 10 && !shots; i++) {
+        hold(host, "Control_L", 800);
+        shots = wait_output(client, [&](const std::string &o) { return weapon_near(o, "Alpha 1", host_fires, radius); },
+                            2);
+    }
+    EXPECT_TRUE(shots) << "no shot of the host's on the client\n" << rig_.report();
+    EXPECT_TRUE(weapon_near(host.output(), "Alpha 1", host_fires, radius)) << "the host fired nothing";
+
+    // The lasers' life ends before the launch.
+    const auto no_weapons = [](const std::string &o) {
+        const size_t fly = o.rfind("LUA: FLY ");
+        return fly != std::string::npos && o.find(" W=(", fly) == std::string::npos;
+    };
+    ASSERT_TRUE(wait_output(host, no_weapons, 20)) << rig_.report();
+    const double client_launches = last_time(host.output());
+    bool missile = false;
+    for (int i = 0; i < 5 && !missile; i++) {
+        hold(client, "space", 300);
+        missile = wait_output(
+            host, [&](const std::string &o) { return weapon_near(o, "Alpha 2", client_launches, radius); }, 3);
+    }
+    EXPECT_TRUE(missile) << "no missile of the client's on the host\n" << rig_.report();
+
+    hold(client, "shift+End", 300);
+    const auto gone = [](const std::string &o) {
+        const size_t fly = o.rfind("LUA: FLY ");
+        return fly != std::string::npos && o.find(" Alpha 2=(", fly) == std::string::npos &&
+               o.find(" Alpha 1=(", fly) != std::string::npos;
+    };
+    EXPECT_TRUE(wait_output(client, gone, 30)) << "the client's ship lives on on the client\n" << rig_.report();
+    EXPECT_TRUE(wait_output(host, gone, 30)) << "the client's ship lives on on the host\n" << rig_.report();
 }
 
 }  // namespace
