@@ -1072,7 +1072,7 @@ void debrief_multi_server_stages()
     if (game_is_campaign_mode()) {
         multi_campaign_send_mission_results();
     }
-    send_debrief_info(counts, lists);
+    send_debrief_stage(counts, lists);
 }
 
 // ---------------------------------------------------------------------------

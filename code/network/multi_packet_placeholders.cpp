@@ -6,9 +6,6 @@
 // outside the table it selects (the walk then drops the rest with its log
 // line). A field the family's own handler checks against game state (a ship
 // with that signature, a subsystem of that ship) is only stepped over here.
-//
-// DEBRIEF_STAGE's layout depends on the receiving machine: one list per
-// team of the loaded mission.
 #include "network/multi_packet_internal.h"
 
 #include "iff_defs/iff_defs.h"
@@ -83,9 +80,6 @@ struct fixed_body {
 
 const fixed_body Fixed_bodies[] = {
     {0x03, 26},   // INGAME_SHIP_UPDATE: signature, object flags, hull, 4 shield quadrants
-    {0x12, 1},    // STATS_DECISION: decision
-    {0xC8, 0},    // END_GAME
-    {0xCD, 0},    // FORCE_END_MISSION
 };
 
 void ph_fixed(const ubyte *packet, packet_header_info *hinfo)
@@ -208,79 +202,6 @@ void ph_respawn_notice(const ubyte *packet, packet_header_info *hinfo)
 }
 
 // ---------------------------------------------------------------------------
-// Mission state, statistics, campaign, teams.
-
-void ph_player_stats(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_short();  // player id
-    static const int block_bytes[] = {312, 396, 12, 36};
-    const int sub = r.get_ubyte();
-    if (sub < 4) {
-        skip(r, block_bytes[sub]);
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_debrief_stage(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // One list per team of the mission loaded here.
-    const int teams = Num_teams >= 2 ? 2 : 1;
-    for (int t = 0; t < teams && !r.failed(); t++) {
-        const int count = r.get_int();
-        r.check_index(count, MAX_DEBRIEF_STAGES + 1);
-        for (int i = 0; i < count && !r.failed(); i++) {
-            r.check_index(r.get_int(), MAX_DEBRIEF_STAGES);
-        }
-    }
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_goal_status(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_int(), MAX_GOALS);
-    r.get_int();  // status
-    r.get_int();  // valid
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_event_status(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.check_index(r.get_ushort(), MAX_MISSION_EVENTS);
-    skip(r, 16);  // flags, formula, result, directive count
-    multi_packet_done(r, hinfo);
-}
-
-void ph_mission_message(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    // The message index is filtered by the family against its table.
-    r.get_int();
-    skip_string(r, NAME_ROOM);
-    skip(r, 3 + 4 + 4);  // priority, timing, source, built-in type, team
-    multi_packet_done(r, hinfo);
-}
-
-void ph_weapon_link_sync(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    r.get_ushort();  // ship signature
-    const int kind = r.get_ubyte();
-    r.check_index(r.get_ubyte(), kind == 1 ? MAX_SHIP_PRIMARY_BANKS : MAX_SHIP_SECONDARY_BANKS);
-    r.get_ubyte();  // linked
-    multi_packet_done(r, hinfo);
-}
-
-// ---------------------------------------------------------------------------
 // Effects and the mission's scripts.
 
 struct placeholder_row {
@@ -291,14 +212,8 @@ struct placeholder_row {
 const placeholder_row Placeholders[] = {
     {0x04, ph_ingame_ship_request},
     {0x07, ph_respawn_notice},
-    {0x14, ph_weapon_link_sync},
-    {0x18, ph_mission_goal_status},
-    {0x23, ph_player_stats},
-    {0x2D, ph_mission_event_status},
-    {0xC4, ph_mission_message},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},
-    {0xEA, ph_debrief_stage},
 };
 
 }  // namespace

@@ -232,7 +232,7 @@ void send_turret_flak_fired(int ship_objnum, int turret_index, int weapon_objnum
 void send_emp_effect(ushort net_sig, float intensity, float time);
 
 // Server: sends each team's debriefing stage count and stage indices.
-void send_debrief_info(const int stage_counts[], const int stage_lists[][20]);
+void send_debrief_stage(const int stage_counts[], const int stage_lists[][20]);
 struct ai_info;
 // A client sends a squad order to the server (packet 0xA5): kind 1 ship, 2
 // wing, 3 all fighters (no index), 4 reinforcement, with the network
@@ -385,6 +385,21 @@ void send_launch_countdown(int seconds);
 void multi_handle_launch_countdown(const ubyte *packet, packet_header_info *hinfo);
 // No machine sends a shield impact; one that arrives is shown on the ship.
 void multi_handle_shield_hit(const ubyte *packet, packet_header_info *hinfo);
+// The statistics, the end of the game and the mission state the server
+// sends; each stores its packet's length and drops a packet whose goal,
+// event, stage or bank index falls outside the loaded mission's tables.
+void multi_handle_player_stats(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_endgame(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_force_end_mission(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_stats_decision(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_debrief_stage(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_mission_goal_status(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_mission_event_status(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_mission_message(const ubyte *packet, packet_header_info *hinfo);
+void multi_handle_weapon_link_sync(const ubyte *packet, packet_header_info *hinfo);
+// STATS_DECISION (1 accept, 0 toss): the server to every eligible player,
+// a client (the host) to its server.
+void send_stats_decision(int decision);
 
 // File transfer: the server hands the body to the transfer with the
 // sender's reliable socket, a client with its own socket to the server.

@@ -181,6 +181,12 @@ void multi_debrief_accept_request();
 void multi_debrief_replay_request();
 void multi_debrief_leave_request();
 int multi_stats_debrief_choice();
+// The host's statistics decision as it reaches this machine: the first
+// one counts (shown and logged, and passed on by the host or the server).
+void multi_debrief_stats_accept();
+void multi_debrief_stats_toss();
+// Back to no decision (a new debriefing, a test).
+void multi_debrief_level_reset();
 // The game ended for good while the player sits in the debriefing: its
 // continue and exit buttons then only leave the game.
 void multi_debrief_game_ended();

@@ -206,6 +206,8 @@ protected:
         return out;
     }
     // The reliable messages sent on a socket; the transport is emptied.
+    // The control echoes sent reliably on the socket; the mission state
+    // packets the server's script sends every frame are left out.
     Bytes reliable_on(int socket)
     {
         Bytes out;
@@ -215,6 +217,14 @@ protected:
             }
         }
         transport_->clear();
+        const int event_status_length = 19;
+        for (size_t at = 0; at < out.size();) {
+            if (out[at] == 0x2D && at + event_status_length <= out.size()) {
+                out.erase(out.begin() + (long)at, out.begin() + (long)at + event_status_length);
+            } else {
+                at += out[at] == 0xA4 ? CONTROL_ACTION_PACKET_SIZE : 1;
+            }
+        }
         return out;
     }
 

@@ -234,10 +234,17 @@ TEST_F(EndOfGame, TheServerEndsTheGameAndLeavesTheMissionOnceWhenAskedTwice)
     net_players[0].flags |= NPF_SERVER | NPF_HOST;
     net_players[2].flags |= NPF_INGAME_JOIN;
     netgame.state = NETGAME_STATE_IN_MISSION;
+    // The statistics blocks go before END_GAME; the buffers below hold
+    // only what follows them.
+    for (int i = 0; i < 4; i++) {
+        net_players[i].pilot = nullptr;
+    }
     multi_handle_endgame_request();
     EXPECT_EQ(count_in_log("Server received endgame request, proceeding..."), 1);
     EXPECT_EQ(netgame.state, NETGAME_STATE_ENDGAME);
     EXPECT_EQ(recorder.count("game_update"), 1);
+    EXPECT_EQ(recorder.count("player_stats 1 0"), 1);
+    EXPECT_EQ(count_in_log("After dogfight stats!"), 1);
     // The joiner is kicked (its leave notice goes to everybody, itself
     // first), then END_GAME to every player but those still joining.
     EXPECT_EQ(recorder.count("kick 2 0 3"), 1);

@@ -616,10 +616,16 @@ TEST_F(KeyHandling, TheEndMissionKeyOnAClientAndOnTheServer)
     EXPECT_EQ(key_process_action(END_MISSION), 1);
     EXPECT_EQ(netgame.state, NETGAME_STATE_ENDGAME);
     EXPECT_EQ(recorder.count("game_update"), 1);
-    // END_GAME, then the netgame update.
-    ASSERT_GE(net_players[1].reliable_buffer_size, 2);
-    EXPECT_EQ(net_players[1].reliable_buffer[0], 0xC8);
-    EXPECT_EQ(net_players[1].reliable_buffer[1], 0xE3);
+    // The mission statistics of the client's pilot, END_GAME, then the
+    // netgame update.
+    int at = 0;
+    while (at < net_players[1].reliable_buffer_size && net_players[1].reliable_buffer[at] == 0x23) {
+        at += 316;
+    }
+    EXPECT_EQ(at, 316);
+    ASSERT_GE(net_players[1].reliable_buffer_size, at + 2);
+    EXPECT_EQ(net_players[1].reliable_buffer[at], 0xC8);
+    EXPECT_EQ(net_players[1].reliable_buffer[at + 1], 0xE3);
     EXPECT_FALSE(obj_array[wingman].flags & OBJ_FLAG_COLLIDES);
     EXPECT_TRUE(Ships[obj_array[wingman].instance].flags & SHIP_DEPART_WARP);
     EXPECT_TRUE(net_players[0].flags & NPF_WARPING_OUT);

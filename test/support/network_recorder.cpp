@@ -15,7 +15,7 @@ void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index)
 int __real__Z19multi_count_playersv();
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z35multi_campaign_send_mission_resultsv();
-void __real__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+void __real__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __real__Z22send_force_end_missionv();
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
@@ -43,7 +43,7 @@ void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index)
 int __wrap__Z19multi_count_playersv();
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z35multi_campaign_send_mission_resultsv();
-void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
+void __wrap__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
 void __wrap__Z22send_force_end_missionv();
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
@@ -175,10 +175,10 @@ void __wrap__Z35multi_campaign_send_mission_resultsv()
     __real__Z35multi_campaign_send_mission_resultsv();
 }
 
-void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int stage_lists[][20])
+void __wrap__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20])
 {
     if (!NetworkRecorderAccess::current()) {
-        __real__Z17send_debrief_infoPKiPA20_S_(stage_counts, stage_lists);
+        __real__Z18send_debrief_stagePKiPA20_S_(stage_counts, stage_lists);
         return;
     }
     // Each team's count and then its stage indices.
@@ -190,7 +190,7 @@ void __wrap__Z17send_debrief_infoPKiPA20_S_(const int stage_counts[], const int 
         }
     }
     NetworkRecorderAccess::log(call);
-    __real__Z17send_debrief_infoPKiPA20_S_(stage_counts, stage_lists);
+    __real__Z18send_debrief_stagePKiPA20_S_(stage_counts, stage_lists);
 }
 
 void __wrap__Z22send_force_end_missionv()
