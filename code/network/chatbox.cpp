@@ -509,7 +509,7 @@ void chatbox_add_line(const char *text, int player_index, int with_sender)
     char shown[512];
     if (with_sender) {
         const net_player &np = net_players[player_index];
-        if ((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST)) {
+        if (multi_is_standalone_entry(np)) {
             snprintf(shown, sizeof(shown), "%s %s", XSTR("<SERVER>", 698), text);
         } else {
             snprintf(shown, sizeof(shown), "%s: %s", np.pilot ? np.pilot->callsign : "", text);

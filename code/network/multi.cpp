@@ -334,11 +334,6 @@ int multi_player_index_by_callsign(const char *callsign)
         [callsign](const net_player &np) { return np.pilot && std::strcmp(np.pilot->callsign, callsign) == 0; });
 }
 
-static bool multi_is_standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 static bool multi_is_temp_observer_entry(const net_player &np)
 {
     return (np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER);

@@ -212,6 +212,13 @@ struct net_player {
     matrix eye_orient = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 };
 
+// A standalone server: the server entry of a game whose host is another
+// machine. It hears and counts nothing as a player.
+inline bool multi_is_standalone_entry(const net_player &np)
+{
+    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
+}
+
 // The options of a netgame (also the defaults a pilot keeps for the games it
 // hosts): 32 bytes in the order and at the offsets they travel (bytes 2, 3
 // and 15 carry nothing).

@@ -130,7 +130,7 @@ bool team_game()
 
 bool listed(const net_player &np)
 {
-    const bool standalone = (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
+    const bool standalone = multi_is_standalone_entry(np);
     return (np.flags & NPF_CONNECTED) && !standalone && np.pilot;
 }
 

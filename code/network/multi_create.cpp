@@ -303,7 +303,7 @@ void slider_set_items(int entries)
 // The players the screen lists: connected, without a standalone server.
 bool player_listed(const net_player &np)
 {
-    return (np.flags & NPF_CONNECTED) && !((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST));
+    return (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np);
 }
 
 bool team_game()

@@ -69,7 +69,7 @@ bool everybody_in_debrief()
         if (!(np.flags & NPF_CONNECTED) || &np == local_net_player) {
             continue;
         }
-        if ((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST)) {
+        if (multi_is_standalone_entry(np)) {
             continue;
         }
         if (!in_debrief_state(np.state)) {

@@ -710,7 +710,7 @@ void multi_oo_send_all()
         return;
     }
     for (net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || ((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST)) ||
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) ||
             &np == local_net_player) {
             continue;
         }

@@ -137,7 +137,7 @@ bool listed(const net_player &np)
     if (!(np.flags & NPF_CONNECTED) || !np.pilot) {
         return false;
     }
-    return !((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST));
+    return !multi_is_standalone_entry(np);
 }
 
 void release_image(shown_image &img)

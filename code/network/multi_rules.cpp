@@ -40,11 +40,6 @@ const int RULE_HOST = 3;
 // A kick reason: joining a game that has ended.
 const int KICK_REASON_INGAME_ENDED = 3;
 
-bool is_standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 int rank_of(const net_player &np)
 {
     return np.pilot ? np.pilot->stats.rank : -1;
@@ -71,7 +66,7 @@ bool holds_highest_rank(const net_player &pl)
 {
     int highest = -1;
     for (const net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || is_standalone_entry(np)) {
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np)) {
             continue;
         }
         if ((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER)) {
@@ -137,7 +132,7 @@ int multi_kill_limit_reached()
         return 0;
     }
     for (const net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || is_standalone_entry(np) || (np.flags & NPF_OBSERVER) || !np.pilot) {
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) || (np.flags & NPF_OBSERVER) || !np.pilot) {
             continue;
         }
         if (np.pilot->stats.mission_kill_count >= limit) {

@@ -124,14 +124,9 @@ bool team_game()
     return (netgame.type_flags & NG_TYPE_TEAM_KINDS) != 0;
 }
 
-bool is_standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 bool listed(const net_player &np)
 {
-    return (np.flags & NPF_CONNECTED) && !is_standalone_entry(np);
+    return (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np);
 }
 
 bool local_is_host()

@@ -43,22 +43,17 @@ bool team_game()
     return (netgame.type_flags & NG_TYPE_TEAM) != 0;
 }
 
-bool standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 // Counted for teams, dealing and captains.
 bool participant(const net_player &np)
 {
-    return (np.flags & NPF_CONNECTED) && !standalone_entry(np) &&
+    return (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np) &&
            !((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER));
 }
 
 // Named in the team list.
 bool listed(const net_player &np)
 {
-    return (np.flags & NPF_CONNECTED) && !standalone_entry(np);
+    return (np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np);
 }
 
 bool valid_team(int team)

@@ -125,11 +125,6 @@ bool is_host(const net_player *np)
     return np && (np->flags & NPF_HOST);
 }
 
-bool standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 void set_own_state(int state)
 {
     if (local_net_player) {
@@ -402,7 +397,7 @@ void send_player_ship_assignment()
     packet_writer w(data, sizeof(data));
     w.put_header(PLAYER_SHIP_ASSIGNMENT);
     for (const net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || standalone_entry(np) || (np.flags & NPF_OBSERVER)) {
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) || (np.flags & NPF_OBSERVER)) {
             continue;
         }
         // A player without a ship or slot has nothing to be bound to.
@@ -1008,7 +1003,7 @@ void multi_handle_post_sync_data(const ubyte *packet, packet_header_info *hinfo)
     }
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
         net_player &np = net_players[i];
-        if (!(np.flags & NPF_CONNECTED) || standalone_entry(np) ||
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) ||
             ((np.flags & NPF_OBSERVER) && !(np.flags & NPF_OBSERVER_PLAYER))) {
             continue;
         }

@@ -74,12 +74,6 @@ bool connected_index(int index)
     return index >= 0 && index < MAX_NET_PLAYERS && (net_players[index].flags & NPF_CONNECTED);
 }
 
-// A server that is not also the host hears nothing as a player.
-bool is_standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 void play_chat_sound()
 {
     if (Snds && MULTI_MSG_SOUND < Num_game_sounds) {
@@ -272,7 +266,7 @@ int relay_order_to_flyers(int shipnum, int order, const ai_info *ordering_aip, i
     int relayed = 0;
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
         const net_player &np = net_players[i];
-        if (i == orderer || !(np.flags & NPF_CONNECTED) || is_standalone_entry(np) ||
+        if (i == orderer || !(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) ||
             multi_player_ship_index(i) != shipnum) {
             continue;
         }
@@ -474,7 +468,7 @@ void multi_send_chat_text(net_player *from, const char *text, int mode, net_play
     const int addressee = to ? (int)(to - net_players) : -1;
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
         net_player &np = net_players[i];
-        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player || &np == from || is_standalone_entry(np)) {
+        if (!(np.flags & NPF_CONNECTED) || &np == local_net_player || &np == from || multi_is_standalone_entry(np)) {
             continue;
         }
         if (originator >= 0 && originator < MAX_NET_PLAYERS && in_audience(i, originator, mode, addressee, expr)) {

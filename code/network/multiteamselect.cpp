@@ -81,11 +81,6 @@ int player_index(const net_player *np)
     return (int)(np - net_players);
 }
 
-bool is_standalone_entry(const net_player &np)
-{
-    return (np.flags & NPF_SERVER) && !(np.flags & NPF_HOST);
-}
-
 bool local_is_host()
 {
     return local_net_player && (local_net_player->flags & NPF_HOST);
@@ -519,7 +514,7 @@ void teamselect_init_data()
         me->loadout_slot_index = -1;
     }
     for (net_player &np : net_players) {
-        if (!(np.flags & NPF_CONNECTED) || is_standalone_entry(np)) {
+        if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np)) {
             continue;
         }
         if (np.flags & NPF_OBSERVER) {
@@ -796,7 +791,7 @@ void teamselect_commit_pressed()
 void teamselect_assign_players_to_ships()
 {
     for (net_player &np : net_players) {
-        if ((np.flags & NPF_CONNECTED) && !is_standalone_entry(np)) {
+        if ((np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np)) {
             np.loadout_slot_index = -1;
         }
     }
@@ -839,7 +834,7 @@ void teamselect_assign_players_to_ships()
             net_player *taker = nullptr;
             if (left > 0) {
                 for (net_player &np : net_players) {
-                    if (!(np.flags & NPF_CONNECTED) || is_standalone_entry(np) || (np.flags & NPF_OBSERVER) ||
+                    if (!(np.flags & NPF_CONNECTED) || multi_is_standalone_entry(np) || (np.flags & NPF_OBSERVER) ||
                         np.loadout_slot_index != -1) {
                         continue;
                     }
@@ -869,7 +864,7 @@ void teamselect_assign_players_to_ships()
     }
 
     for (const net_player &np : net_players) {
-        if ((np.flags & NPF_CONNECTED) && !is_standalone_entry(np) && !(np.flags & NPF_OBSERVER) &&
+        if ((np.flags & NPF_CONNECTED) && !multi_is_standalone_entry(np) && !(np.flags & NPF_OBSERVER) &&
             np.loadout_slot_index == -1) {
             failed = true;
         }

@@ -288,7 +288,7 @@ void build_hearing_list()
         for (int i = 0; i < MAX_NET_PLAYERS; i++) {
             const net_player &np = net_players[i];
             if (!(np.flags & NPF_CONNECTED) || &np == local_net_player ||
-                ((np.flags & NPF_SERVER) && !(np.flags & NPF_HOST))) {
+                multi_is_standalone_entry(np)) {
                 continue;
             }
             S.hearing[S.hearing_count].net_index = i;
