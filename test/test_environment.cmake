@@ -37,8 +37,9 @@ endforeach()
 foreach(test IN LISTS gl_tests_TESTS)
     sanitizer_environment("${test}" sanitizer_env)
     # The sanitizer build keeps the GL driver libraries loaded (see
-    # test/sanitizer/keep_loaded.c).
+    # test/sanitizer/keep_loaded.c) and has leak options of its own.
     if(SANITIZER_GL_ENV)
+        list(FILTER sanitizer_env EXCLUDE REGEX "^LSAN_OPTIONS=")
         list(APPEND sanitizer_env "${SANITIZER_GL_ENV}")
     endif()
     set(env ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy ${sanitizer_env})
