@@ -503,5 +503,178 @@ TEST_F(RealWindowMultiFlight, AnEnemyKilledOnTheServerDiesOnTheClient) {
   ASSERT_EQ(sigs.size(), 1u);
   EXPECT_EQ(sigs[0], 0x4000);
 }
+// The light pixels of a rectangle of the shot: text drawn there (the
+// dimmest player colour included) over a dark box or space.
+int light_pixels(const gltest::tga_image &shot, int x, int y, int w, int h) {
+  int n = 0;
+  for (int py = y; shot.ok && py < y + h && py < shot.height; py++) {
+    for (int px = x; px < x + w && px < shot.width; px++) {
+      const gltest::rgb c = shot.at(px, py);
+      if (std::max({c.r, c.g, c.b}) > 90) {
+        n++;
+      }
+    }
+  }
+  return n;
+}
+
+// Where the chat lines of the create game screen, of the client setup
+// screen and the HUD messages in flight are written (window pixels), and
+// how many light pixels more a new line of a few letters at least makes.
+struct rect {
+  int x, y, w, h;
+};
+const rect LOBBY_CHAT_LINES = {328, 18, 640, 120};
+const rect HUD_MESSAGES = {0, 0, 700, 140};
+const int NEW_LINE_PIXELS = 40;
+
+class RealWindowMultiChat : public RealWindowMultiFlight {
+protected:
+  // Types the text and Enter into the player's window.
+  static void type_line(multirig::Instance &player, const std::string &text) {
+    for (const char c : text) {
+      press(player, c == ' ' ? "space" : std::string(1, c));
+    }
+    press(player, "Return");
+  }
+
+  // The light pixels of the rectangle once the display shows what pred
+  // accepts (the screen is up); -1 when it did not.
+  static int
+  light_on(multirig::Instance &instance, const rect &r,
+           const std::function<bool(const gltest::tga_image &)> &pred) {
+    gltest::tga_image shot;
+    if (!wait_display(instance, pred, SCREEN_TIMEOUT_S, &shot)) {
+      return -1;
+    }
+    return light_pixels(shot, r.x, r.y, r.w, r.h);
+  }
+
+  // Until the rectangle of the display has a new line beside the count
+  // before.
+  bool new_line(multirig::Instance &instance, const rect &r, int before,
+                const std::function<bool(const gltest::tga_image &)> &screen) {
+    return wait_display(
+        instance,
+        [&](const gltest::tga_image &s) {
+          return screen(s) && light_pixels(s, r.x, r.y, r.w, r.h) >=
+                                  before + NEW_LINE_PIXELS;
+        },
+        20);
+  }
+};
+
+const auto ON_CREATE = [](const gltest::tga_image &s) {
+  return multirig::shows(s, "MultiCreate");
+};
+const auto IN_FLIGHT = [](const gltest::tga_image &s) {
+  return s.ok && !multirig::shows(s, "MPPause") &&
+         !multirig::shows(s, "MultiSynch");
+};
+const auto PAUSED = [](const gltest::tga_image &s) {
+  return multirig::shows(s, "MPPause");
+};
+
+// A line the client types on its setup screen shows in the host's chat box
+// on the create game screen; in flight, a line the client types after its
+// "message all" key shows among the host's HUD messages, and the host's among
+// the client's.
+TEST_F(RealWindowMultiChat,
+       ChatLinesReachTheOtherMachineOnTheSetupScreenAndInFlight) {
+  multirig::Instance &host = start_host("mp-convoy", with_script());
+  ASSERT_FALSE(HasFailure());
+  multirig::Instance &client =
+      join_from_join_screen("Ann", host, with_script());
+  ASSERT_FALSE(HasFailure());
+
+  int before = light_on(host, LOBBY_CHAT_LINES, ON_CREATE);
+  ASSERT_GE(before, 0) << rig_.report();
+  type_line(client, "hello");
+  EXPECT_TRUE(new_line(host, LOBBY_CHAT_LINES, before, ON_CREATE))
+      << "no chat line on the host\n"
+      << rig_.report();
+
+  fly_the_road(host, host, {&client});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(wait_track(client, "Alpha 1", 0, SCREEN_TIMEOUT_S))
+      << rig_.report();
+  ASSERT_TRUE(wait_track(host, "Alpha 2", 0, SCREEN_TIMEOUT_S))
+      << rig_.report();
+
+  struct side {
+    multirig::Instance *from, *to;
+    const char *text;
+  };
+  for (const side &s : {side{&client, &host, "hello again"},
+                        side{&host, &client, "welcome back"}}) {
+    SCOPED_TRACE(s.text);
+    before = light_on(*s.to, HUD_MESSAGES, IN_FLIGHT);
+    ASSERT_GE(before, 0) << rig_.report();
+    press(*s.from, "1");
+    type_line(*s.from, s.text);
+    EXPECT_TRUE(new_line(*s.to, HUD_MESSAGES, before, IN_FLIGHT))
+        << rig_.report();
+  }
+}
+
+// The client's pause key pauses both machines: both show the pause screen
+// and neither's mission clock runs; the host's pause key resumes both, and
+// the clocks go on from where they stopped.
+TEST_F(RealWindowMultiChat, TheClientPausesBothMachinesAndTheHostResumes) {
+  multirig::Instance &host = start_host("mp-convoy", with_script());
+  ASSERT_FALSE(HasFailure());
+  multirig::Instance &client =
+      join_from_join_screen("Ann", host, with_script());
+  ASSERT_FALSE(HasFailure());
+  fly_the_road(host, host, {&client});
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(wait_track(client, "Alpha 1", 1, SCREEN_TIMEOUT_S))
+      << rig_.report();
+  ASSERT_TRUE(wait_track(host, "Alpha 2", 1, SCREEN_TIMEOUT_S))
+      << rig_.report();
+
+  press(client, "Pause");
+  EXPECT_TRUE(wait_display(client, PAUSED, SCREEN_TIMEOUT_S))
+      << "the client is not paused\n"
+      << rig_.report();
+  EXPECT_TRUE(wait_display(host, PAUSED, SCREEN_TIMEOUT_S))
+      << "the host is not paused\n"
+      << rig_.report();
+  ASSERT_FALSE(HasFailure());
+  const double host_stopped = last_time(host.output()),
+               client_stopped = last_time(client.output());
+  // A few seconds on the pause screens.
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  EXPECT_EQ(last_time(host.output()), host_stopped)
+      << "the host's clock ran in the pause";
+  EXPECT_EQ(last_time(client.output()), client_stopped)
+      << "the client's clock ran in the pause";
+
+  press(host, "Pause");
+  EXPECT_TRUE(wait_display(host, IN_FLIGHT, SCREEN_TIMEOUT_S)) << rig_.report();
+  EXPECT_TRUE(wait_display(client, IN_FLIGHT, SCREEN_TIMEOUT_S))
+      << rig_.report();
+  for (multirig::Instance *player : {&host, &client}) {
+    const double stopped = player == &host ? host_stopped : client_stopped;
+    EXPECT_TRUE(wait_output(
+        *player,
+        [&](const std::string &o) { return last_time(o) > stopped + 0.5; }, 30))
+        << player->endpoint() << " did not resume\n"
+        << rig_.report();
+    // The first line after the pause is a frame or so on, not the
+    // pause's length.
+    double first_after = -1;
+    const std::string o = player->output();
+    for (size_t at = o.find("LUA: FLY "); at != std::string::npos;
+         at = o.find("LUA: FLY ", at + 1)) {
+      double t = 0;
+      if (std::sscanf(o.c_str() + at + 9, "%lf", &t) == 1 && t > stopped) {
+        first_after = t;
+        break;
+      }
+    }
+    EXPECT_LT(first_after - stopped, 1.0) << player->endpoint();
+  }
+}
 
 } // namespace
