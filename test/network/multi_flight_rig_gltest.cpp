@@ -359,9 +359,9 @@ TEST_F(RealWindowMultiFlight, TheBytesSentToALowUpdateClientStayWithinItsCap)
     const auto to = Clock::now();
     const double span = std::chrono::duration<double>(to - from).count();
     const double rate = relay.bytes_to_players(from, to) / span;
-    std::printf("rate %.1f over %.1f s\n", rate, span);
-    EXPECT_LE(rate, LOW_UPDATE_CAP);
-    EXPECT_GT(rate, 0);
+    EXPECT_LE(rate, LOW_UPDATE_CAP) << "over " << span << " s";
+    // The updates of the moving ships, at least, went through.
+    EXPECT_GT(rate, 100.0) << "over " << span << " s";
 }
 
 // The mission time of the first line of the script's that no longer has
