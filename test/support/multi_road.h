@@ -147,7 +147,16 @@ protected:
     multirig::Instance &join_from_join_screen(const std::string &callsign, multirig::Instance &server,
                                               multirig::InstanceOptions options = {})
     {
-        options.files["data/tcp.cfg"] = server.endpoint() + "\n";
+        return join_at(callsign, server, server.endpoint(), options);
+    }
+
+    // The same with the address ("address:port") the player's join screen
+    // asks: another one than the server's own when something (a relay)
+    // stands between them.
+    multirig::Instance &join_at(const std::string &callsign, multirig::Instance &server, const std::string &address,
+                                multirig::InstanceOptions options = {})
+    {
+        options.files["data/tcp.cfg"] = address + "\n";
         multirig::Instance &player = start_player(callsign, options);
         if (HasFailure()) {
             return player;
