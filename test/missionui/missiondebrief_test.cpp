@@ -31,6 +31,8 @@
 #include "network/chatbox_internal.h"
 #include "support/chatbox_art.h"
 #include "support/network_recorder.h"
+#include "support/recording_transport.h"
+#include "network/multi_packet.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
 #include "io/timer.h"
@@ -1361,8 +1363,8 @@ TEST_F(DebriefMultiTest, EscapeWhileWaitingForTheStagesAsksBeforeLeaving)
     }
 }
 
-// The server evaluates each team's stages; in a campaign the clients get
-// the campaign's mission status before the lists.
+// The server evaluates each team's stages and sends the lists to its
+// clients; in a campaign they get the campaign's mission status first.
 TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACampaign)
 {
     add_debrief_stage("Shown first.");
@@ -1370,18 +1372,37 @@ TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACa
     add_debrief_stage("Shown second.");
     const int saved_teams = Num_teams;
     Num_teams = 1;
+    net_players[1] = net_player();
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].reliable_socket = 11;
+    // DEBRIEF_STAGE: one team of two stages, 0 and 2.
+    const std::vector<ubyte> stages = {0xEA, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     for (bool campaign : {false, true}) {
         SCOPED_TRACE(campaign ? "campaign" : "single mission");
+        if (campaign) {
+            load_campaign(false);
+        }
         game_mode = GM_MULTIPLAYER | (campaign ? GM_CAMPAIGN_MODE : 0);
         net_.clear();
+        testutil::RecordingTransport transport;
         debrief_multi_server_stages();
-        std::vector<std::string> want;
-        if (campaign) {
-            want.push_back("campaign_results");
+        multi_flush_send_buffers();
+        std::vector<ubyte> sent;
+        for (const testutil::RecordingTransport::Sent &p : transport.sent()) {
+            EXPECT_EQ(p.socket, 11);
+            sent.insert(sent.end(), p.bytes.begin(), p.bytes.end());
         }
-        want.push_back("debrief_info 2:0:2 0");
-        EXPECT_EQ(net_.calls(), want);
+        ASSERT_GE(sent.size(), stages.size());
+        EXPECT_EQ(std::vector<ubyte>(sent.end() - (long)stages.size(), sent.end()), stages);
+        if (campaign) {
+            EXPECT_EQ(net_.calls(), std::vector<std::string>{"campaign_results"});
+            EXPECT_GT(sent.size(), stages.size()) << "the campaign's status comes first";
+        } else {
+            EXPECT_EQ(sent, stages);
+            EXPECT_EQ(net_.calls(), std::vector<std::string>{});
+        }
     }
+    net_players[1] = net_player();
     Num_teams = saved_teams;
 }
 
