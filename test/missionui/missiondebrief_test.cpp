@@ -31,6 +31,7 @@
 #include "network/chatbox_internal.h"
 #include "support/chatbox_art.h"
 #include "support/network_recorder.h"
+#include "support/popup_answers.h"
 #include "support/recording_transport.h"
 #include "network/multi_packet.h"
 #include "support/stream_recorder.h"
@@ -1643,6 +1644,83 @@ TEST_F(DebriefMultiTest, AStandaloneServerLoadsNoSharedIcons)
     multi_common_load_icons();
     EXPECT_GE(Multi_common_icons[0], 0);
     multi_common_unload_icons();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace debrieftest;
+
+// The multiplayer host's Accept in a campaign mission with a loop: after
+// the statistics question he is asked about the optional mission, and a
+// yes makes it the campaign's next mission. A client is asked neither.
+TEST_F(DebriefMultiTest, TheHostsAcceptOffersTheCampaignsLoopAfterTheStatistics)
+{
+    write_game_file("data/missions/loop.cc2",
+                    "$Name: Loop Run\n$Type: single\n$Mission: m1.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n"
+                    "+Mission Loop:\n+Mission Loop Text:\nA side trip.\n$end_multi_text\n"
+                    "+Formula: ( next-mission \"m3.cv2\" )\n$Mission: m2.cv2\n+Formula: ( end-of-campaign )\n"
+                    "$Mission: m3.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n#End\n");
+    struct Case {
+        const char *name;
+        bool host;
+        SDLKey loop_answer;
+        std::vector<std::string> asked;
+        int next_mission;
+        int loop_enabled;
+    };
+    const std::string stats_q = "(Continue Netgame)\nDo you wish to accept these stats?";
+    const std::string loop_q = "A side trip.\n\n\nDo you want to play the optional mission?";
+    const Case cases[] = {
+        {"host takes the loop", true, SDLK_y, {stats_q, loop_q}, 2, 1},
+        {"host declines it", true, SDLK_n, {stats_q, loop_q}, 1, 0},
+        {"client", false, SDLK_y, {}, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mission_campaign_load("loop", Player, 0), 0);
+        ASSERT_EQ(mission_campaign_advance(), 0);
+        game_mode = GM_MULTIPLAYER | GM_CAMPAIGN_MODE;
+        // The campaign's branches are evaluated where the mission ran.
+        Campaign.next_mission = 1;
+        Campaign.loop_mission = 2;
+        net_players[0].flags = NPF_CONNECTED | (c.host ? NPF_SERVER | NPF_HOST : 0);
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        if (c.host) {
+            Campaign.next_mission = 1;
+            Campaign.loop_mission = 2;
+        } else {
+            // A client's debriefing waits for the server's stages.
+            const int first[] = {0};
+            debrief_set_multi_clients_stages(1, first);
+            step(uitest::wait(10));
+        }
+        std::vector<std::string> asked;
+        {
+            testutil::PopupAnswers answers({SDLK_a, c.loop_answer});
+            step(techtest::ctrl_key(SDLK_RETURN));
+            for (const testutil::popup_seen &p : answers.seen()) {
+                asked.push_back(p.text);
+            }
+            if (answers.count() == 2) {
+                EXPECT_EQ(answers.seen()[1].choices, (std::vector<std::string>{"No", "Yes"}));
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Campaign.next_mission, c.next_mission);
+        EXPECT_EQ(Campaign.loop_enabled, c.loop_enabled);
+        EXPECT_EQ(local_net_player->state, NETPLAYER_STATE_DEBRIEF_ACCEPT);
+        leave_to(GS_STATE_MAIN_MENU);
+        multi_debrief_level_reset();
+        local_net_player->state = 0;
+        for (debriefing &d : Debriefings) {
+            d.num_stages = 0;
+        }
+        debriefs_free();
+        mission_campaign_clear();
+    }
 }
 
 }  // namespace
