@@ -23,6 +23,7 @@
 #include "network/multi.h"
 #include "network/multi_campaign.h"
 #include "network/multi_endgame.h"
+#include "network/multi_tracker.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
 #include "network/multiui.h"
@@ -790,86 +791,6 @@ void list_click()
     gamesnd_play_interface_sound(SND_TOGGLE);
 }
 
-void tracker_chat_line(const char *text)
-{
-    multi_show_chat_line(text, 0, 0);
-}
-
-void tracker_stats_tossed()
-{
-    tracker_chat_line(XSTR("<stats have been tossed>", 851));
-    Tracker_stats_stored = 0;
-}
-
-// Multiplayer: the local pilot's statistics stored with the online tracker
-// when the game counts for it (tracker on and connected, more than one
-// player, valid tables and mission); what became of them is told in chat
-// lines only, and the debriefing goes on whatever the tracker answers.
-void store_stats_with_tracker()
-{
-    uint checksum = 0;
-    if (!cf_checksum_file_crc32(cf_add_ext(Current_mission_filename, ".cv2"), &checksum, -1, CF_TYPE_MISSIONS)) {
-        checksum = 0;
-    }
-    if (!tracker_enabled) {
-        tracker_stats_tossed();
-        return;
-    }
-    const int timeout_s = tracker_timeout(TRACKER_TIMEOUT_SHORT);
-    int mission_valid = 0;
-    if (tracker_socket.connected) {
-        // A failed request (-1) confirms nothing: only a verdict counts.
-        const int verdict = tracker_check_mission(Current_mission_filename, checksum, tracker_socket, timeout_s);
-        mission_valid = verdict != 0 && verdict != -1;
-        if (!tracker_enabled) {
-            tracker_stats_tossed();
-            return;
-        }
-    }
-    if (!tracker_socket.connected || multi_count_players() <= 1 || game_tables_invalid() || !mission_valid) {
-        tracker_stats_tossed();
-        return;
-    }
-
-    const char *callsign = Player->callsign;
-    switch (tracker_send_pilot_update(tracker_session_id, callsign, tracker_login_name, Player, tracker_socket,
-                                      timeout_s)) {
-    case TRACKER_PILOT_ACCEPTED:
-        tracker_chat_line(XSTR("<stats have been accepted>", 850));
-        Tracker_stats_stored = 1;
-        break;
-    case TRACKER_PILOT_INVALID:
-        tracker_chat_line(XSTR("<stats have been tossed>", 851));
-        tracker_chat_line("WARNING: Your pilot was invalid, this is a serious error, possible data corruption");
-        Tracker_stats_stored = 0;
-        break;
-    case TRACKER_PILOT_LOGIN_NEEDED: {
-        const int session = tracker_login_saved(tracker_socket, timeout_s);
-        if (session != -1) {
-            tracker_session_id = session;
-        }
-        if (session != -1 && tracker_send_pilot_update(session, callsign, tracker_login_name, Player, tracker_socket,
-                                                       timeout_s) == TRACKER_PILOT_ACCEPTED) {
-            tracker_chat_line(XSTR("<stats have been accepted>", 850));
-            Tracker_stats_stored = 1;
-        } else {
-            tracker_stats_tossed();
-        }
-        break;
-    }
-    case TRACKER_PILOT_TIMEOUT:
-        tracker_chat_line("<Did not receive response from server within timeout period>");
-        tracker_chat_line("<Your stats may not have been stored>");
-        tracker_chat_line("<This is not a critical error>");
-        Tracker_stats_stored = 1;
-        break;
-    default:
-        tracker_chat_line("Unknown Stats Store Request Reply");
-        break;
-    }
-    GetPlayerData(tracker_session_id, callsign, Player, tracker_socket, true, tracker_timeout(TRACKER_TIMEOUT_LONG));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -1413,7 +1334,7 @@ void debrief_init()
     }
 
     if (game_is_multiplayer()) {
-        store_stats_with_tracker();
+        multi_tracker_store_stats();
     }
 
     Debrief_stats_player = Player;

@@ -11,6 +11,8 @@
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "localization/localize.h"
+#include "mission/missioncampaign.h"
+#include "missionui/missiondebrief.h"
 #include "network/multi.h"
 #include "network/multi_campaign.h"
 #include "network/multi_endgame.h"
@@ -163,6 +165,25 @@ int ask_stats(const char *question)
     return answer == 1 || answer == 2;
 }
 
+// The host may take the campaign's optional mission when the one just
+// flown offers it (a loop mission the campaign found, and a mission that
+// is not to be flown again).
+void offer_loop_mission()
+{
+    if (!game_is_campaign_mode() || Campaign.loop_mission < 0 || Campaign.loop_mission >= Campaign.num_missions ||
+        Campaign.current_mission < 0 || Campaign.current_mission >= Campaign.num_missions ||
+        Campaign.current_mission == Campaign.next_mission) {
+        return;
+    }
+    char text[1024];
+    debrief_loop_offer_text(text, (int)sizeof(text), Campaign.missions[Campaign.current_mission].mission_loop_desc);
+    if (popup(0, 2, XSTR("&No", 506), XSTR("&Yes", 505), "%s", text) == 1) {
+        Campaign.loop_enabled = 1;
+        Campaign.loop_reentry = Campaign.next_mission;
+        Campaign.next_mission = Campaign.loop_mission;
+    }
+}
+
 }  // namespace
 
 void multi_debrief_stats_accept()
@@ -266,6 +287,7 @@ void multi_debrief_accept_request()
         Multi_debrief_request_made = 0;
         return;
     }
+    offer_loop_mission();
     set_own_state(NETPLAYER_STATE_DEBRIEF_ACCEPT);
 }
 

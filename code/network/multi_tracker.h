@@ -16,6 +16,12 @@ void multi_tracker_frame();
 // sends both at once (entering multiplayer; a new tracker link does the same).
 void multi_tracker_reset_timers();
 
+// After a multiplayer mission: stores the local pilot's statistics with the
+// tracker when the game counts for it and tells the player in chat lines
+// what became of them (Tracker_stats_stored follows); the pilot's record is
+// fetched again after any store.
+void multi_tracker_store_stats();
+
 // The validity mark of a multiplayer mission on the create game screen: 0
 // when "mvalid.cfg" lists the file (".cv2" added when missing) as valid, 1
 // otherwise (also with the tracker off or without the file).

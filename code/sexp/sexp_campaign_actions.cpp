@@ -34,8 +34,9 @@ static int sexp_op_end_mission(int, int, int)
     } else {
         gameseq_post_event(GS_EVENT_DEBRIEF);
     }
-    // The host takes the other players along.
-    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_HOST)) {
+    // The server, which alone runs the script, takes the other players
+    // along: a standalone server is no host.
+    if (game_is_multiplayer() && multi_is_server()) {
         send_force_end_mission();
     }
     return 1;

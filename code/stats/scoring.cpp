@@ -9,6 +9,7 @@
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multi_dogfight.h"
 #include "network/multi_team.h"
 #include "network/multimsgs.h"
 #include "object/object.h"
@@ -481,8 +482,8 @@ static void scoring_credit_kill(ship *dead, player *killer, int killer_np, int k
     st.mission_kill_count++;
     if (multi && multi_is_server() && killer_np >= 0) {
         if (dogfight) {
-            if (dead_np >= 0 && dead_np != killer_np) {
-                st.mission_player_kills[dead_np]++;
+            if (dead->objnum >= 0 && dead->objnum < MAX_OBJECTS) {
+                dogfight_record_kill(&net_players[killer_np], &obj_array[dead->objnum]);
             }
             multi_send_player_stats(&net_players[killer_np], 3, 0);
         } else {

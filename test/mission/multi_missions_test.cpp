@@ -300,6 +300,26 @@ TEST(MultiMissionMelee, TheKillLimitEndsIt)
     EXPECT_NE(MissionRunner::event("Kill limit")->result, 0);
 }
 
+// In a dogfight a ship carries only what its class allows for dogfights:
+// both classes of the melee take their default lasers and missiles, so
+// that nobody is sent out unarmed.
+TEST(MultiMissionMelee, BothShipClassesMayCarryTheirDefaultWeaponsInADogfight)
+{
+    MissionRunner runner;
+    runner.use_bundled_data();
+    ASSERT_TRUE(runner.start("mp-melee.cv2")) << runner.report_text();
+    for (const char *name : {"Kestrel", "Heron"}) {
+        SCOPED_TRACE(name);
+        const int sc = ship_class_lookup_by_name(name);
+        ASSERT_GE(sc, 0);
+        const ship_class_info &sip = Ship_classes[sc];
+        ASSERT_GT(sip.primary_bank_count, 0);
+        ASSERT_GT(sip.secondary_bank_count, 0);
+        EXPECT_TRUE(sip.allowed_weapons[sip.primary_bank_weapons[0]] & DOGFIGHT_WEAPON);
+        EXPECT_TRUE(sip.allowed_weapons[sip.secondary_bank_weapons[0]] & DOGFIGHT_WEAPON);
+    }
+}
+
 // ---------------------------------------------------------------- team game
 
 // Each team has its own goals and events: two of each kind, one per team.

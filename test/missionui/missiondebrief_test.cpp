@@ -31,6 +31,9 @@
 #include "network/chatbox_internal.h"
 #include "support/chatbox_art.h"
 #include "support/network_recorder.h"
+#include "support/popup_answers.h"
+#include "support/recording_transport.h"
+#include "network/multi_packet.h"
 #include "support/stream_recorder.h"
 #include "gamesnd/eventmusic.h"
 #include "io/timer.h"
@@ -1361,8 +1364,8 @@ TEST_F(DebriefMultiTest, EscapeWhileWaitingForTheStagesAsksBeforeLeaving)
     }
 }
 
-// The server evaluates each team's stages; in a campaign the clients get
-// the campaign's mission status before the lists.
+// The server evaluates each team's stages and sends the lists to its
+// clients; in a campaign they get the campaign's mission status first.
 TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACampaign)
 {
     add_debrief_stage("Shown first.");
@@ -1370,18 +1373,37 @@ TEST_F(DebriefMultiTest, TheServerSendsTheCampaignStatusBeforeTheStageListsInACa
     add_debrief_stage("Shown second.");
     const int saved_teams = Num_teams;
     Num_teams = 1;
+    net_players[1] = net_player();
+    net_players[1].flags = NPF_CONNECTED;
+    net_players[1].reliable_socket = 11;
+    // DEBRIEF_STAGE: one team of two stages, 0 and 2.
+    const std::vector<ubyte> stages = {0xEA, 2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0};
     for (bool campaign : {false, true}) {
         SCOPED_TRACE(campaign ? "campaign" : "single mission");
+        if (campaign) {
+            load_campaign(false);
+        }
         game_mode = GM_MULTIPLAYER | (campaign ? GM_CAMPAIGN_MODE : 0);
         net_.clear();
+        testutil::RecordingTransport transport;
         debrief_multi_server_stages();
-        std::vector<std::string> want;
-        if (campaign) {
-            want.push_back("campaign_results");
+        multi_flush_send_buffers();
+        std::vector<ubyte> sent;
+        for (const testutil::RecordingTransport::Sent &p : transport.sent()) {
+            EXPECT_EQ(p.socket, 11);
+            sent.insert(sent.end(), p.bytes.begin(), p.bytes.end());
         }
-        want.push_back("debrief_info 2:0:2 0");
-        EXPECT_EQ(net_.calls(), want);
+        ASSERT_GE(sent.size(), stages.size());
+        EXPECT_EQ(std::vector<ubyte>(sent.end() - (long)stages.size(), sent.end()), stages);
+        if (campaign) {
+            EXPECT_EQ(net_.calls(), std::vector<std::string>{"campaign_results"});
+            EXPECT_GT(sent.size(), stages.size()) << "the campaign's status comes first";
+        } else {
+            EXPECT_EQ(sent, stages);
+            EXPECT_EQ(net_.calls(), std::vector<std::string>{});
+        }
     }
+    net_players[1] = net_player();
     Num_teams = saved_teams;
 }
 
@@ -1622,6 +1644,83 @@ TEST_F(DebriefMultiTest, AStandaloneServerLoadsNoSharedIcons)
     multi_common_load_icons();
     EXPECT_GE(Multi_common_icons[0], 0);
     multi_common_unload_icons();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace debrieftest;
+
+// The multiplayer host's Accept in a campaign mission with a loop: after
+// the statistics question he is asked about the optional mission, and a
+// yes makes it the campaign's next mission. A client is asked neither.
+TEST_F(DebriefMultiTest, TheHostsAcceptOffersTheCampaignsLoopAfterTheStatistics)
+{
+    write_game_file("data/missions/loop.cc2",
+                    "$Name: Loop Run\n$Type: single\n$Mission: m1.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n"
+                    "+Mission Loop:\n+Mission Loop Text:\nA side trip.\n$end_multi_text\n"
+                    "+Formula: ( next-mission \"m3.cv2\" )\n$Mission: m2.cv2\n+Formula: ( end-of-campaign )\n"
+                    "$Mission: m3.cv2\n+Formula: ( next-mission \"m2.cv2\" )\n#End\n");
+    struct Case {
+        const char *name;
+        bool host;
+        SDLKey loop_answer;
+        std::vector<std::string> asked;
+        int next_mission;
+        int loop_enabled;
+    };
+    const std::string stats_q = "(Continue Netgame)\nDo you wish to accept these stats?";
+    const std::string loop_q = "A side trip.\n\n\nDo you want to play the optional mission?";
+    const Case cases[] = {
+        {"host takes the loop", true, SDLK_y, {stats_q, loop_q}, 2, 1},
+        {"host declines it", true, SDLK_n, {stats_q, loop_q}, 1, 0},
+        {"client", false, SDLK_y, {}, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mission_campaign_load("loop", Player, 0), 0);
+        ASSERT_EQ(mission_campaign_advance(), 0);
+        game_mode = GM_MULTIPLAYER | GM_CAMPAIGN_MODE;
+        // The campaign's branches are evaluated where the mission ran.
+        Campaign.next_mission = 1;
+        Campaign.loop_mission = 2;
+        net_players[0].flags = NPF_CONNECTED | (c.host ? NPF_SERVER | NPF_HOST : 0);
+        add_debrief_stage("Done.");
+        enter_from(GS_STATE_GAME_PLAY);
+        if (c.host) {
+            Campaign.next_mission = 1;
+            Campaign.loop_mission = 2;
+        } else {
+            // A client's debriefing waits for the server's stages.
+            const int first[] = {0};
+            debrief_set_multi_clients_stages(1, first);
+            step(uitest::wait(10));
+        }
+        std::vector<std::string> asked;
+        {
+            testutil::PopupAnswers answers({SDLK_a, c.loop_answer});
+            step(techtest::ctrl_key(SDLK_RETURN));
+            for (const testutil::popup_seen &p : answers.seen()) {
+                asked.push_back(p.text);
+            }
+            if (answers.count() == 2) {
+                EXPECT_EQ(answers.seen()[1].choices, (std::vector<std::string>{"No", "Yes"}));
+            }
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Campaign.next_mission, c.next_mission);
+        EXPECT_EQ(Campaign.loop_enabled, c.loop_enabled);
+        EXPECT_EQ(local_net_player->state, NETPLAYER_STATE_DEBRIEF_ACCEPT);
+        leave_to(GS_STATE_MAIN_MENU);
+        multi_debrief_level_reset();
+        local_net_player->state = 0;
+        for (debriefing &d : Debriefings) {
+            d.num_stages = 0;
+        }
+        debriefs_free();
+        mission_campaign_clear();
+    }
 }
 
 }  // namespace

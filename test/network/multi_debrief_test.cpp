@@ -12,13 +12,17 @@
 #include "network/multi_packet.h"
 #include "network/multimsgs.h"
 #include "playerman/player.h"
+#include "mission/missionparse.h"
 #include "support/net_pair.h"
 #include "support/net_state.h"
+#include "support/network_recorder.h"
 #include "support/pending_events.h"
 #include "support/recording_transport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,6 +155,62 @@ TEST_F(MultiDebrief, AClientsSecondPressChangesNothingAndItsStateReachesTheServe
     EXPECT_EQ(types[0], 0xE4);
     // Without a decision the debriefing backs the statistics out at its close.
     EXPECT_EQ(multi_stats_debrief_choice(), -1);
+}
+
+// A team game's match result is announced once everybody is in the
+// debriefing, and not before the fifth server frame there.
+TEST_F(MultiDebrief, TheMatchResultOfATeamGameIsAnnouncedOnceAfterTheFourthFrame)
+{
+    const int saved_teams = Num_teams;
+    Num_teams = 2;
+    for (uint type : {(uint)NG_TYPE_TEAM, (uint)NG_TYPE_COOP}) {
+        SCOPED_TRACE(type);
+        become_server();
+        // The debriefing is no flight: the lines go to the chat box.
+        game_mode = GM_MULTIPLAYER;
+        netgame.type_flags = type;
+        net_players[1].state = NETPLAYER_STATE_DEBRIEF;
+        testutil::NetworkRecorder recorder;
+        flFrametime = 0.1f;
+        std::vector<int> announced_at;
+        for (int frame = 1; frame <= 12; frame++) {
+            recorder.clear();
+            multi_stats_debrief_frame();
+            const std::vector<std::string> lines = recorder.chat_lines();
+            if (std::find(lines.begin(), lines.end(), "----****") != lines.end()) {
+                announced_at.push_back(frame);
+            }
+        }
+        EXPECT_EQ(announced_at, type == (uint)NG_TYPE_TEAM ? std::vector<int>{5} : std::vector<int>{});
+        multi_debrief_level_reset();
+    }
+    Num_teams = saved_teams;
+}
+
+// A straggler holds the announcement back until he arrives.
+TEST_F(MultiDebrief, TheMatchResultWaitsForEveryPlayerToReachTheDebriefing)
+{
+    const int saved_teams = Num_teams;
+    Num_teams = 2;
+    become_server();
+    game_mode = GM_MULTIPLAYER;
+    netgame.type_flags = NG_TYPE_TEAM;
+    net_players[1].state = NETPLAYER_STATE_IN_MISSION;
+    testutil::NetworkRecorder recorder;
+    flFrametime = 0.1f;
+    for (int frame = 0; frame < 8; frame++) {
+        multi_stats_debrief_frame();
+    }
+    EXPECT_EQ(recorder.count("chat"), 0);
+    net_players[1].state = NETPLAYER_STATE_DEBRIEF_REPLAY;
+    multi_stats_debrief_frame();
+    const size_t announced = recorder.chat_lines().size();
+    EXPECT_GT(announced, 0u);
+    for (int frame = 0; frame < 5; frame++) {
+        multi_stats_debrief_frame();
+    }
+    EXPECT_EQ(recorder.chat_lines().size(), announced) << "announced once";
+    Num_teams = saved_teams;
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 #include "mission/campaign_fixture.h"
 #include "sexp/sexp_action_fixture.h"
 #include "sexp/sexp_eval_test_util.h"
-#include "support/network_recorder.h"
+#include "support/recording_transport.h"
 
 #include "io/timer.h"
 #include "missionui/redalert.h"
 #include "network/multi.h"
+#include "network/multi_packet.h"
 #include "parse/parse_test_util.h"
 #include "starfield/starfield.h"
 #include "stats/medals.h"
@@ -21,6 +22,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include "mission/missioncampaign_internal.h"
 
 namespace {
@@ -410,7 +412,9 @@ TEST_F(SexpCampaignActions, DeathMessageNamesThePlayersRank)
     Player->stats.rank = saved_rank;
 }
 
-TEST_F(SexpCampaignActions, OnlyTheHostTakesTheOtherPlayersAlongAtTheEnd)
+// The machine that runs the mission's script, the server, takes the other
+// players along: a host that serves and a standalone server alike.
+TEST_F(SexpCampaignActions, TheServerTakesTheOtherPlayersAlongAtTheEnd)
 {
     const struct {
         const char *what;
@@ -418,20 +422,34 @@ TEST_F(SexpCampaignActions, OnlyTheHostTakesTheOtherPlayersAlongAtTheEnd)
         size_t sends;
     } rows[] = {
         {"single player", nullptr, 0},
-        {"host", [](W &w) { w.multiplayer(true); }, 1},
-        {"host of a dogfight", [](W &w) { w.multiplayer(true, MISSION_TYPE_MULTI_DOGFIGHT); }, 1},
+        {"host", [](W &w) { w.multiplayer(true); net_players[0].flags |= NPF_SERVER; }, 1},
+        {"host of a dogfight",
+         [](W &w) {
+             w.multiplayer(true, MISSION_TYPE_MULTI_DOGFIGHT);
+             net_players[0].flags |= NPF_SERVER;
+         },
+         1},
+        {"standalone server", [](W &w) { w.multiplayer(false); net_players[0].flags |= NPF_SERVER; }, 1},
         {"client", [](W &w) { w.multiplayer(false); }, 0},
+        {"host on a standalone server", [](W &w) { w.multiplayer(true); }, 0},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
         fresh();
         if (row.setup) {
             row.setup(*this);
+            net_players[2].reliable_socket = 12;
         }
-        testutil::NetworkRecorder sends;
+        testutil::RecordingTransport transport;
         EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
-        EXPECT_EQ((size_t)sends.count("force_end_mission"), row.sends);
-        EXPECT_EQ(sends.calls().size(), row.sends);
+        multi_flush_send_buffers();
+        size_t force_ends = 0;
+        for (const testutil::RecordingTransport::Sent &s : transport.sent()) {
+            EXPECT_EQ(s.bytes, std::vector<ubyte>{0xCD});
+            EXPECT_EQ(s.socket, 12) << "only to the other player";
+            force_ends++;
+        }
+        EXPECT_EQ(force_ends, row.sends);
     }
 }
 

@@ -254,7 +254,13 @@ protected:
             << multirig::info_flags(info) << "\n"
             << rig_.report();
 
-        EXPECT_EQ(multirig::log_order(server.multi_log(), SERVER_STEPS), "") << server.multi_log();
+        std::vector<std::string> steps = SERVER_STEPS;
+        for (std::string &step : steps) {
+            if (step == "Entering mission mp-convoy") {
+                step = "Entering mission " + road_mission_;
+            }
+        }
+        EXPECT_EQ(multirig::log_order(server.multi_log(), steps), "") << server.multi_log();
         for (multirig::Instance *client : clients) {
             EXPECT_EQ(multirig::log_order(client->multi_log(), CLIENT_STEPS), "") << client->multi_log();
         }
@@ -281,6 +287,8 @@ protected:
     int peer_ = -1;
     // What the players' pilot files hold beyond the generator's defaults.
     std::string pilot_json_ = "{}";
+    // The mission the road enters (its server names it on entering).
+    std::string road_mission_ = "mp-convoy";
 };
 
 }  // namespace multiroad

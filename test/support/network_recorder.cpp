@@ -15,8 +15,6 @@ void __real__Z24standalone_add_chat_textPKci(const char *text, int player_index)
 int __real__Z19multi_count_playersv();
 void __real__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __real__Z35multi_campaign_send_mission_resultsv();
-void __real__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
-void __real__Z22send_force_end_missionv();
 void __real__Z22send_mission_log_entryi(int entry_index);
 void __real__Z18teamplay_add_scoreii(int points, int team);
 void __real__Z29multi_observer_zoom_to_targetv();
@@ -43,8 +41,6 @@ void __wrap__Z24standalone_add_chat_textPKci(const char *text, int player_index)
 int __wrap__Z19multi_count_playersv();
 void __wrap__Z24multi_kick_player_reasoniii(int net_player_index, int ban, int reason);
 void __wrap__Z35multi_campaign_send_mission_resultsv();
-void __wrap__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20]);
-void __wrap__Z22send_force_end_missionv();
 void __wrap__Z22send_mission_log_entryi(int entry_index);
 void __wrap__Z18teamplay_add_scoreii(int points, int team);
 void __wrap__Z29multi_observer_zoom_to_targetv();
@@ -173,32 +169,6 @@ void __wrap__Z35multi_campaign_send_mission_resultsv()
     }
     NetworkRecorderAccess::log("campaign_results");
     __real__Z35multi_campaign_send_mission_resultsv();
-}
-
-void __wrap__Z18send_debrief_stagePKiPA20_S_(const int stage_counts[], const int stage_lists[][20])
-{
-    if (!NetworkRecorderAccess::current()) {
-        __real__Z18send_debrief_stagePKiPA20_S_(stage_counts, stage_lists);
-        return;
-    }
-    // Each team's count and then its stage indices.
-    std::string call = "debrief_info";
-    for (int team = 0; team < 2; team++) {
-        call += " " + std::to_string(stage_counts[team]);
-        for (int i = 0; i < stage_counts[team] && i < 20; i++) {
-            call += ":" + std::to_string(stage_lists[team][i]);
-        }
-    }
-    NetworkRecorderAccess::log(call);
-    __real__Z18send_debrief_stagePKiPA20_S_(stage_counts, stage_lists);
-}
-
-void __wrap__Z22send_force_end_missionv()
-{
-    if (NetworkRecorderAccess::current()) {
-        NetworkRecorderAccess::log("force_end_mission");
-    }
-    __real__Z22send_force_end_missionv();
 }
 
 void __wrap__Z22send_mission_log_entryi(int entry_index)

@@ -27,9 +27,7 @@ public:
     // Every call in order, as "name arguments" ("chat <text>" for a
     // chat-box line,
     // "operator_chat <text>" for the operator window's,
-    // "campaign_results", "debrief_info 2:0:3 0" for
-    // each team's stage count with its stage indices, "force_end_mission",
-    // "log_entry count",
+    // "campaign_results", "log_entry count",
     // "goal_status goal status valid", "event_status event",
     // "mission_message number sender target team", "team_score points
     // team", "observer_zoom", "player_stats
