@@ -275,13 +275,37 @@ struct ship_entry {
     int wave;
 };
 
+// A wing's ships are numbered from the wing's signature in the order they
+// arrive, and their parse objects take the number only when the wave is
+// made: a wave that came after this machine's load is found as the member
+// at that place of the wave.
+parse_object *waiting_wing_member(const ship_entry &e)
+{
+    const wing_record &wing = Wings[e.wing];
+    const int arrived = (int)e.netsig - (int)wing.net_signature;
+    if (arrived < 0 || wing.ships_per_wave <= 0) {
+        return nullptr;
+    }
+    int place = arrived % wing.ships_per_wave;
+    for (int i = 0; i < Num_parse_objects && i < MAX_PARSE_OBJECTS; i++) {
+        if (Parse_objects[i].wing == e.wing && place-- == 0) {
+            return &Parse_objects[i];
+        }
+    }
+    return nullptr;
+}
+
 // The ship's parse object, or null: the same signature, else for a later
-// wave the waiting one the mission numbered first.
+// wave the waiting one the mission numbered first, else the wing's member
+// at the ship's place in its wave.
 parse_object *entry_parse_object(const ship_entry &e)
 {
     parse_object *p = parse_object_by_sig(e.netsig);
     if (!p && e.wing >= 0) {
         p = mission_find_arrival_parse_object_by_sig((ushort)(e.netsig - (e.wave - 1)));
+    }
+    if (!p && e.wing >= 0) {
+        p = waiting_wing_member(e);
     }
     return p;
 }
@@ -301,6 +325,10 @@ bool create_entry_ship(const ship_entry &e)
     if (!pobj) {
         multi_log_printf("No parse object for ship %s (signature %d) of the ships packet", e.name, e.netsig);
         return false;
+    }
+    // As the server's wave did, the member takes its ship's number.
+    if (e.wing >= 0 && pobj->wing == e.wing) {
+        pobj->net_signature = e.netsig;
     }
     multi_netsig_set(e.netsig, MULTI_SIG_SHIP);
     const int objnum = parse_object_create(pobj);
@@ -478,6 +506,9 @@ void take_granted_ship(const grant_record &g)
     }
     set_own_state(NETPLAYER_STATE_IN_MISSION);
     mark_player_ship(obj, true);
+    if (Player) {
+        Player->objnum = OBJ_INDEX(obj);
+    }
     apply_loadout_slot(obj->instance);
     multi_bind_player_to_ship(index_of(local_net_player), obj, sp.ship_class);
     sp.ets_weapon_level = g.ets[0];
