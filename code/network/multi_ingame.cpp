@@ -430,6 +430,7 @@ void server_take_request(net_player *np, ushort netsig)
     if (np->pilot) {
         scoring_level_init(&np->pilot->stats);
     }
+    multi_log_printf("Granted ship %s to %s", sp->ship_name, np->pilot ? np->pilot->callsign : "");
 }
 
 struct grant_record {
@@ -530,6 +531,7 @@ void take_granted_ship(const grant_record &g)
     sp.flags |= (g.link & GRANT_PRIMARIES_LINKED) ? SHIP_PRIMARY_LINKED : 0;
     sp.flags |= (g.link & GRANT_DUAL_FIRE) ? SHIP_SECONDARY_DUAL_FIRE : 0;
     local_net_player->flags &= ~NPF_INGAME_JOIN;
+    multi_log_printf("Took ship %s", sp.ship_name);
     obj_rebuild_all_pairs();
     hotkey_level_init();
     if (!multi_quit_pending()) {
@@ -989,6 +991,8 @@ void process_ingame_ship_request(const ubyte *packet, packet_header_info *hinfo)
         if (obj) {
             mark_player_ship(obj, true);
             multi_bind_player_to_ship(taker, obj, Ships[obj->instance].ship_class);
+            const player *pilot = net_players[taker].pilot;
+            multi_log_printf("%s took ship %s", pilot ? pilot->callsign : "", Ships[obj->instance].ship_name);
         }
         break;
     }
