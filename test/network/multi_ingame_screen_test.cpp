@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -290,6 +291,27 @@ TEST_F(IngameScreen, WithNothingFreeAcceptOnlyRefusesAndTheDeadlineComes)
     }
     frame();
     EXPECT_TRUE(multi_quit_pending());
+}
+
+}  // namespace
+
+namespace {
+
+// Without its background the screen cannot be drawn: a fatal error.
+TEST(IngameScreenArt, AMissingBackgroundIsFatal)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            // A file tree of its own with the screen's mask only.
+            uitest::UiHarness ui;
+            std::filesystem::create_directories(ui.game_root() + "/data/interface");
+            std::filesystem::copy_file(std::string(TEST_BINARY_DIR) + "/data/interface/MultiIngame-M.pcx",
+                                       ui.game_root() + "/data/interface/MultiIngame-M.pcx");
+            ui.rescan();
+            multi_ingame_join_init();
+        },
+        "Couldn't load background bitmap for ingame join");
 }
 
 }  // namespace
