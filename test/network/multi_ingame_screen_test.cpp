@@ -66,10 +66,10 @@ class IngameScreen : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        multi_quit_state_reset();
         gameseq_set_dispatch(nullptr);
         gameseq_init();
         multi_ingame_level_init();
-        multi_quit_state_reset();
         sounds_.reset();
         ui_.reset();
     }
@@ -102,6 +102,8 @@ protected:
     void enter()
     {
         ui_.reset(new uitest::UiHarness(false));
+        // No frame before: an earlier test's clock ran further.
+        missionrunner::reset_frame_time();
         alpha_colors_init();
         sounds_.reset(new testutil::PlayedSounds());
         ASSERT_TRUE(sounds_->ok());
@@ -284,11 +286,13 @@ TEST_F(IngameScreen, WithNothingFreeAcceptOnlyRefusesAndTheDeadlineComes)
     EXPECT_EQ(Ingame_join.row_count, 0);
     EXPECT_EQ(Ingame_join.selected, -1);
     requests();
-    EXPECT_TRUE(sound_started(SOUND_REFUSED, [&] { click(ACCEPT); }));
-    EXPECT_TRUE(requests().empty());
-    for (int s = 0; s < 15; s++) {
+    for (int s = 0; s < 14; s++) {
         frame(wait(1000));
     }
+    EXPECT_TRUE(sound_started(SOUND_REFUSED, [&] { click(ACCEPT); }));
+    EXPECT_TRUE(requests().empty());
+    EXPECT_FALSE(multi_quit_pending());
+    frame(wait(1000));
     frame();
     EXPECT_TRUE(multi_quit_pending());
 }

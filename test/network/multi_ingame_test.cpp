@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -843,6 +844,65 @@ TEST_F(IngameShips, TheGrantGivesTheJoinerHisShipAndOnlyTheServerIsHeard)
         receive(Packet(0x04).i32(4).i32(2).u16(alpha4->net_signature).bytes(), server);
         EXPECT_TRUE(alpha4->flags & OBJ_FLAG_PLAYER_SHIP);
         EXPECT_EQ(net_players[2].objnum, OBJ_INDEX(alpha4));
+    });
+}
+
+}  // namespace
+
+namespace {
+
+using Bytes2 = std::vector<ubyte>;
+
+// The signatures the SHIPS_INGAME_PACKETs list.
+std::vector<int> listed_signatures(const std::vector<Bytes2> &packets)
+{
+    std::vector<int> out;
+    for (const Bytes2 &p : packets) {
+        packet_reader r(p.data(), (int)p.size());
+        r.get_ubyte();
+        while (r.get_ubyte() == 0 && !r.failed()) {
+            char name[64];
+            r.get_string(name, (int)sizeof(name));
+            out.push_back(r.get_ushort());
+            r.get_bytes(nullptr, 12 + 4);
+            if (r.get_short() >= 0) {
+                r.get_int();
+            }
+        }
+    }
+    return out;
+}
+
+TEST_F(IngameServer, TheStandaloneServersOwnShipIsNeverListed)
+{
+    start();
+    object *warden = ship_named("Warden");
+    ASSERT_NE(warden, nullptr);
+    const ushort kept = warden->net_signature;
+    warden->net_signature = STANDALONE_SHIP_SIG;
+    multi_flush_send_buffers();
+    transport.clear();
+    send_ships_ingame_packet(&net_players[JOINER]);
+    multi_flush_send_buffers();
+    const std::vector<int> sigs = listed_signatures(ships_packets(transport, JOINER_SOCKET));
+    warden->net_signature = kept;
+    EXPECT_EQ(std::count(sigs.begin(), sigs.end(), STANDALONE_SHIP_SIG), 0);
+    EXPECT_EQ(sigs.size(), ships_now().size() - 1);
+}
+
+TEST_F(IngameShips, AnObserverGoesStraightIntoTheMission)
+{
+    recorded_join rec;
+    join("", rec, [&]() {
+        net_players[0].flags |= NPF_OBSERVER;
+        const Bytes jump = Packet(0x0A).i32(NETGAME_STATE_IN_MISSION).bytes();
+        const net_addr from = test_address(SERVER_HOST);
+        multi_process_packet_buffer(jump.data(), (int)jump.size(), &from, 1);
+        EXPECT_FALSE(net_players[0].flags & NPF_INGAME_JOIN);
+        EXPECT_EQ(net_players[0].state, NETPLAYER_STATE_IN_MISSION);
+        EXPECT_EQ(pending_events(), std::vector<int>{GS_EVENT_ENTER_GAME}) << "no selection screen";
+        ASSERT_NE(player_obj, nullptr);
+        EXPECT_EQ(player_obj->type, OBJ_OBSERVER);
     });
 }
 
