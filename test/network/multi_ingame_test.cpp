@@ -24,6 +24,7 @@
 #include "network/multi_missioncheck.h"
 #include "network/multi_options.h"
 #include "network/multi_packet.h"
+#include "network/multi_xfer_internal.h"
 #include "network/multimsgs.h"
 #include "network/multiutil.h"
 #include "object/object.h"
@@ -904,6 +905,50 @@ TEST_F(IngameShips, AnObserverGoesStraightIntoTheMission)
         ASSERT_NE(player_obj, nullptr);
         EXPECT_EQ(player_obj->type, OBJ_OBSERVER);
     });
+}
+
+}  // namespace
+
+namespace {
+
+// The mission file the server sends a joiner whose copy differs: once it
+// arrived the join goes on; a failed transfer kicks him.
+TEST_F(IngameServer, AMissionFileSentToTheJoinerIsWatched)
+{
+    struct Case {
+        const char *what;
+        int flags;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"arrived", XFER_IN_USE | XFER_SENDING | XFER_SUCCEEDED, true},
+        {"failed", XFER_IN_USE | XFER_SENDING | XFER_FAILED, false},
+        {"timed out", XFER_IN_USE | XFER_SENDING | XFER_TIMED_OUT, false},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::add_flight_client(JOINER, 2, 2, JOINER_SOCKET);
+        accept(JOINER);
+        net_player &np = net_players[JOINER];
+        xfer_table table = {};
+        xfer_table *own = xfer_select(&table);
+        table.slots[2].flags = c.flags;
+        table.slots[2].socket = JOINER_SOCKET;
+        np.file_xfer_index = 2;
+        np.ingame_join_flags |= INGAME_JOIN_FLAG_FILE_XFER;
+        fly();
+        // Once it arrived the load order follows at once.
+        EXPECT_EQ(count(log_->sends(), "Sending LOAD_MISSION_NOW"), c.ok ? 1u : 0u);
+        EXPECT_EQ(np.file_xfer_index, -1);
+        EXPECT_FALSE(np.ingame_join_flags & INGAME_JOIN_FLAG_FILE_XFER);
+        EXPECT_EQ((np.flags & NPF_MISSION_OK) != 0, c.ok);
+        EXPECT_EQ((np.flags & NPF_KICKED) != 0, !c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(np.kick_reason, 1);
+        }
+        xfer_select(own);
+    }
 }
 
 }  // namespace
