@@ -301,7 +301,10 @@ void mission_create_initial_ship(parse_object *pobj)
         arrival_list_append(pobj);
         return;
     }
+    // The server sends a joiner its ships; meanwhile the ship still waits,
+    // so that the mission's formulas find it.
     if (joined_in_progress()) {
+        arrival_list_append(pobj);
         return;
     }
     const int objnum = parse_object_create_arriving(pobj);

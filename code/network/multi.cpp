@@ -3,6 +3,7 @@
 #include "network/multi_control.h"
 #include "network/multi_data.h"
 #include "network/multi_endgame.h"
+#include "network/multi_ingame.h"
 #include "network/multi_log.h"
 #include "network/multi_options.h"
 #include "network/multi_pause.h"
@@ -125,6 +126,7 @@ void multi_level_init()
     multi_control_level_init();
     multi_msg_level_init();
     multi_start_level_init();
+    multi_ingame_level_init();
     multi_tracker_reset_timers();
 
     // Datagrams from the last game must not reach the new one.

@@ -1,6 +1,7 @@
 #include "network/multi_packet.h"
 #include "network/multi.h"
 #include "network/multi_campaign.h"
+#include "network/multi_ingame.h"
 #include "network/multi_log.h"
 #include "network/multi_obj.h"
 #include "network/multimsgs_effects.h"
@@ -243,8 +244,8 @@ static packet_type_table multi_packet_build_table()
     static const entry entries[] = {
         {0x01, PACKET_FROM_SERVER, multi_handle_player_ship_assignment},
         {0x02, PACKET_TO_SERVER, multi_handle_ship_flags_sync},
-        {0x03, PACKET_FROM_SERVER},
-        {0x04, PACKET_EITHER},
+        {0x03, PACKET_FROM_SERVER, process_ingame_ship_update},
+        {0x04, PACKET_EITHER, process_ingame_ship_request},
         {0x06, PACKET_TO_SERVER, process_file_sig_info},
         {0x07, PACKET_EITHER},
         {0x08, PACKET_FROM_SERVER, multi_handle_load_mission_now},
@@ -307,8 +308,8 @@ static packet_type_table multi_packet_build_table()
         {0xC3, PACKET_EITHER, multi_process_chat_text},
         {0xC4, PACKET_FROM_SERVER, multi_handle_mission_message},
         {0xC5, PACKET_FROM_SERVER, multi_handle_ship_departed},
-        {0xC6, PACKET_FROM_SERVER},
-        {0xC7, PACKET_NOT_SENT},
+        {0xC6, PACKET_FROM_SERVER, process_ships_ingame_packet},
+        {0xC7, PACKET_NOT_SENT, process_reserved_c7},
         {0xC8, PACKET_EITHER, multi_handle_endgame},
         {0xC9, PACKET_FROM_SERVER, process_quit_order},
         {0xCA, PACKET_TO_SERVER, multi_handle_observer_position},

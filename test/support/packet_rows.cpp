@@ -424,7 +424,9 @@ void ingame_rows(std::vector<PacketRow> &rows)
     }
     {
         Row r(rows, "INGAME_SHIP_REQUEST grant", 0x04, TO_CLIENT);
-        r.i32(2).vec(1, 2, 3).raw(17).i32(0x10000).i32(1).u8(4).u8(4).u8(4).u8(0);
+        r.i32(2).vec(1, 2, 3).raw(17).i32(0x10000).i32(1);
+        const int energy = r.at();
+        r.u8(4).u8(4).u8(4).u8(0);
         const int primary = r.at();
         r.u8(1);
         const int secondary = r.at();
@@ -434,6 +436,9 @@ void ingame_rows(std::vector<PacketRow> &rows)
         r.poke("current primary bank 3", primary, 1, 3, DROPS);
         r.poke("current secondary bank 4", secondary, 1, 4, DROPS);
         r.poke("more secondary banks than fit", ammo, 1, 200, DROPS);
+        r.poke("five secondary banks", ammo, 1, 5, DROPS);
+        r.poke("energy index 13", energy, 1, 13, DROPS);
+        r.poke("four primary banks", ammo + 5, 1, 4, DROPS);
         r.expect(1 + 4 + 12 + 17 + 4 + 4 + 4 + 2 + 5 + 4 + 1);
     }
     Row(rows, "INGAME_SHIP_REQUEST denial", 0x04, TO_CLIENT).i32(3).expect(5);
