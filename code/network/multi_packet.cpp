@@ -5,6 +5,7 @@
 #include "network/multi_obj.h"
 #include "network/multimsgs_effects.h"
 #include "network/multi_packet_internal.h"
+#include "network/multi_respawn.h"
 #include "network/multi_team.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
@@ -246,7 +247,7 @@ static packet_type_table multi_packet_build_table()
         {0x03, PACKET_FROM_SERVER},
         {0x04, PACKET_EITHER},
         {0x06, PACKET_TO_SERVER, process_file_sig_info},
-        {0x07, PACKET_EITHER},
+        {0x07, PACKET_EITHER, multi_respawn_process_packet},
         {0x08, PACKET_FROM_SERVER, multi_handle_load_mission_now},
         {0x09, PACKET_FROM_SERVER, process_file_sig_request},
         {0x0A, PACKET_FROM_SERVER, multi_handle_jump_into_game},

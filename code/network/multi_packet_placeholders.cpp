@@ -177,30 +177,6 @@ void ph_ingame_ship_request(const ubyte *packet, packet_header_info *hinfo)
     multi_packet_done(r, hinfo);
 }
 
-void ph_respawn_notice(const ubyte *packet, packet_header_info *hinfo)
-{
-    ENGINE_STUB();
-    packet_reader r(packet, hinfo);
-    switch (r.get_ubyte()) {
-    case 1:  // a player respawned
-        r.get_ushort();  // signature
-        r.get_vector();
-        r.get_ushort();  // player id
-        skip(r, 5);      // banks, link flags, energy word
-        skip_string(r, RESPAWN_NAME_ROOM);
-        break;
-    case 2:  // request
-        r.get_ubyte();
-        break;
-    case 3:  // an AI ship respawned
-        r.get_ushort();
-        break;
-    default:
-        break;
-    }
-    multi_packet_done(r, hinfo);
-}
-
 // ---------------------------------------------------------------------------
 // Effects and the mission's scripts.
 
@@ -211,7 +187,6 @@ struct placeholder_row {
 
 const placeholder_row Placeholders[] = {
     {0x04, ph_ingame_ship_request},
-    {0x07, ph_respawn_notice},
     {0xC6, ph_ships_ingame},
     {0xC7, ph_reserved},
 };

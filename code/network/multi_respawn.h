@@ -31,4 +31,13 @@ void multi_respawn_level_init();
 void multi_respawn_check_invulnerability();
 void multi_respawn_frame();
 
+struct packet_header_info;
+// Handler of RESPAWN_NOTICE (0x07): the server's announcements of a respawned
+// player (1) or AI ship (3), taken by a client from its server only, and a
+// client's request (2) to respawn or to watch, which the server grants only
+// to the sender itself. Dropped as malformed: a bank past the most a ship
+// has, a signature of 0, a position that is no number, an energy level past
+// the transfer system's; a name longer than a ship name's room is cut.
+void multi_respawn_process_packet(const ubyte *data, packet_header_info *hinfo);
+
 #endif

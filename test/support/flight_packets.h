@@ -1,4 +1,4 @@
-// The in-flight game packets (weapon fire, ship life cycle, subsystems,
+// The in-flight game packets (weapon fire, ship life cycle, respawns, subsystems,
 // cargo, AI and orders) a test's recording transport caught, cut out of the
 // datagrams and reliable messages they left in, with where each went; and a
 // connected client entry for a server test to send to.
