@@ -232,7 +232,7 @@ static bool respawn_inside_box(const vec3d &pos, const object *other)
     const float *lo = &pm->box_min.x;
     const float *hi = &pm->box_max.x;
     for (int axis = 0; axis < 3; axis++) {
-        if (p[axis] < lo[axis] * 2.0f || p[axis] > hi[axis] * 2.0f) {
+        if (p[axis] <= lo[axis] * 2.0f || p[axis] >= hi[axis] * 2.0f) {
             return false;
         }
     }
