@@ -667,6 +667,9 @@ void multi_respawn_process_packet(const ubyte *data, packet_header_info *hinfo)
     }
     case RESPAWN_NOTICE_AI: {
         const ushort netsig = r.get_ushort();
+        if (netsig == 0) {
+            r.check_index(0, 0);
+        }
         multi_packet_done(r, hinfo);
         if (r.failed() || multi_is_server() || !respawn_from_server(hinfo)) {
             return;

@@ -157,6 +157,8 @@ TEST_F(RespawnMission, PointsAreThePlayerShipsAndThePriorityShipIsTheWarden)
     EXPECT_EQ(Respawn_points[0].pos.x, ship_obj("Alpha 1")->pos.x);
     ASSERT_EQ(Respawn_priority_count, 1);
     EXPECT_STREQ(Respawn_priority_ships[0].ship_name, "Warden");
+    // The host's game takes the mission's three respawns.
+    EXPECT_EQ(Mission_info.respawn_count, 3);
 
     // Rebuilding starts over.
     Respawn_point_index = 3;

@@ -472,7 +472,12 @@ void ingame_rows(std::vector<PacketRow> &rows)
         .str(std::string(40, 'N'))
         .expect(27 + 40);
     Row(rows, "RESPAWN_NOTICE request", 0x07, TO_SERVER).u8(2).u8(1).expect(3);
-    Row(rows, "RESPAWN_NOTICE of an AI ship", 0x07, TO_CLIENT).u8(3).u16(0x1004).expect(4);
+    {
+        Row r(rows, "RESPAWN_NOTICE of an AI ship", 0x07, TO_CLIENT);
+        r.u8(3);
+        r.poke("signature 0", r.at(), 2, 0, DROPS);
+        r.u16(0x1004).expect(4);
+    }
     Row(rows, "RESPAWN_NOTICE unknown sub-code", 0x07, TO_CLIENT).u8(9).expect(2);
 }
 
