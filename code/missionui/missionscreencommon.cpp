@@ -79,6 +79,14 @@ void common_clear_team_pointers()
     Cur_weapon_pool = nullptr;
 }
 
+const loadout_slot *common_team_wing_slot(int team, int slot)
+{
+    if (team < 0 || team >= MAX_LOADOUT_TEAMS || slot < 0 || slot >= MAX_WSS_SLOTS) {
+        return nullptr;
+    }
+    return &Loadout_wing_slots[team][slot];
+}
+
 void common_store_loadout()
 {
     if (!Cur_ship_pool || !Cur_weapon_pool || !Cur_wing_slots) {

@@ -58,6 +58,9 @@ extern int Common_team;
 void common_set_team_pointers(int team);
 // Nulls the three current pointers (the common close).
 void common_clear_team_pointers();
+// The team's wing slot of the last loadout (kept into the mission, after the
+// screens have closed); null for a team or slot outside the tables.
+const loadout_slot *common_team_wing_slot(int team, int slot);
 
 // Copies the current team's pools and slots into Stored_loadout; the caller
 // fills its mission name and "$Modified:" text first. Nothing without

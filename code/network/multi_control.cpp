@@ -24,6 +24,11 @@ void multi_control_level_init()
     executing_remote_actions = 0;
 }
 
+void multi_control_clear_pending()
+{
+    std::memset(Control_relay.pending, 0, sizeof(Control_relay.pending));
+}
+
 static bool control_bits_empty(const uint bits[ACTION_BIT_WORDS])
 {
     for (int w = 0; w < ACTION_BIT_WORDS; w++) {

@@ -39,5 +39,8 @@ int multi_control_history_find(net_player *pl, int sequence, int remove);
 void multi_send_control_packet(net_player *pl, const uint bits[4], int sequence);
 // The relay's per-level reset: sequence counter, pending bits, send stamp.
 void multi_control_level_init();
+// Drops the actions gathered but not yet sent (the local ship they were
+// meant for is gone).
+void multi_control_clear_pending();
 
 #endif

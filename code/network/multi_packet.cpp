@@ -6,6 +6,7 @@
 #include "network/multi_obj.h"
 #include "network/multimsgs_effects.h"
 #include "network/multi_packet_internal.h"
+#include "network/multi_respawn.h"
 #include "network/multi_team.h"
 #include "network/multi_voice.h"
 #include "network/multimsgs.h"
@@ -234,8 +235,6 @@ struct packet_type_table {
 
 static packet_type_table multi_packet_build_table()
 {
-    // A type whose family is not built yet has no handler here and gets
-    // its stand-in.
     struct entry {
         ubyte type;
         packet_direction direction;
@@ -247,7 +246,7 @@ static packet_type_table multi_packet_build_table()
         {0x03, PACKET_FROM_SERVER, process_ingame_ship_update},
         {0x04, PACKET_EITHER, process_ingame_ship_request},
         {0x06, PACKET_TO_SERVER, process_file_sig_info},
-        {0x07, PACKET_EITHER},
+        {0x07, PACKET_EITHER, multi_respawn_process_packet},
         {0x08, PACKET_FROM_SERVER, multi_handle_load_mission_now},
         {0x09, PACKET_FROM_SERVER, process_file_sig_request},
         {0x0A, PACKET_FROM_SERVER, multi_handle_jump_into_game},
@@ -352,7 +351,7 @@ static packet_type_table multi_packet_build_table()
         row.direction = PACKET_NOT_SENT;
     }
     for (const entry &e : entries) {
-        table.rows[e.type].handler = e.handler ? e.handler : multi_packet_placeholder(e.type);
+        table.rows[e.type].handler = e.handler;
         table.rows[e.type].direction = e.direction;
     }
     return table;

@@ -16,10 +16,6 @@ struct multi_packet_type {
     packet_direction direction;
 };
 
-// The stand-in handler of a type whose family is not built yet: it reads the
-// packet's whole layout and applies nothing. Null for a type without one.
-multi_packet_handler multi_packet_placeholder(ubyte type);
-
 // The row of a type byte; never null.
 multi_packet_type *multi_packet_type_row(ubyte type);
 

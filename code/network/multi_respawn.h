@@ -1,5 +1,14 @@
 /*
- * Respawning in multiplayer games.
+ * Respawning in multiplayer games: a dead player comes back in a fresh ship
+ * made again from its parse object, up to the netgame's respawn limit (no
+ * limit in a dogfight), or watches as an observer; AI-flown player slots
+ * come back 7 s after they died.
+ *
+ * Invariants callers rely on:
+ * - The server decides and places every respawned ship and tells the
+ *   clients; a client only asks, for itself, and takes the answers from
+ *   its server only.
+ * - A respawned player's ship is invulnerable for 5 s or until it fires.
  */
 #ifndef NETWORK_MULTI_RESPAWN_H
 #define NETWORK_MULTI_RESPAWN_H
@@ -30,5 +39,15 @@ void multi_respawn_level_init();
 // then respawns queued AI ships that are due.
 void multi_respawn_check_invulnerability();
 void multi_respawn_frame();
+
+struct packet_header_info;
+// Handler of RESPAWN_NOTICE (0x07): the server's announcements of a respawned
+// player (1) or AI ship (3), taken by a client from its server only, and a
+// client's request (2) to respawn or to watch, which the server grants only
+// to the sender itself. Dropped as malformed: a bank past the most a ship
+// has, a signature of 0, a position that is no number, an energy level past
+// the transfer system's; a name longer than a ship name's room is cut. A
+// bank the new ship lacks leaves the one its creation chose.
+void multi_respawn_process_packet(const ubyte *data, packet_header_info *hinfo);
 
 #endif

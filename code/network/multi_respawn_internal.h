@@ -41,4 +41,23 @@ extern ai_respawn_slot Ai_respawn_queue[RESPAWN_AI_QUEUE_SIZE];
 // timestamp, 0 none).
 extern int Respawn_invul_stamp[MAX_NET_PLAYERS];
 
+struct object;
+// Creates the parse object's ship again (with its docked group), of the class
+// and weapons its team's loadout slot holds, in its wing, its wingman-status
+// slot alive, and counts the respawn. The object number, -1 when none could
+// be made.
+int multi_respawn_create_ship(parse_object *pobjp);
+// Server: puts the ship beside the team's priority ship of the highest
+// priority, else at the team's respawn point, then clear of other ships.
+void multi_respawn_place_ship(object *objp, int team);
+// Respawns the player in the ship of the waiting parse object of that name
+// (nothing when there is none): banks (-1 none), link flags (0x01 primaries,
+// 0x02 dual fire), energy word (shields, weapons, engines from bit 8 down),
+// on a client the server's signature and position (null: none). The server
+// places the ship, makes it invulnerable for a while and tells everybody.
+void multi_respawn_player(net_player *pl, int primary_bank, int secondary_bank, ubyte link_flags, ushort ets,
+                          ushort net_signature, const char *ship_name, const vec3d *pos);
+// Server: tells every player that pl respawned, in which ship and where.
+void multi_respawn_send_notice(net_player *pl);
+
 #endif

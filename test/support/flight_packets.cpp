@@ -66,6 +66,17 @@ int flight_packet_length(const ubyte *data, int length)
         }
         break;
     case 0xA5: n = length > 1 ? (data[1] == 3 ? 9 : 13) : 0; break;
+    case 0xE7:
+        if (length >= 16) {
+            const int first = read_int(data + 12);
+            n = first >= 0 && length >= 20 + first ? 20 + first + read_int(data + 16 + first) : 0;
+        }
+        break;
+    case 0x07:
+        if (length > 1) {
+            n = data[1] == 1 ? (length >= 27 ? 27 + read_int(data + 23) : 0) : data[1] == 2 ? 3 : data[1] == 3 ? 4 : 2;
+        }
+        break;
     default: return 0;
     }
     return (n > 0 && n <= length) ? n : 0;

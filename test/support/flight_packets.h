@@ -1,7 +1,8 @@
-// The in-flight game packets (weapon fire, ship life cycle, subsystems,
-// cargo, AI and orders) a test's recording transport caught, cut out of the
-// datagrams and reliable messages they left in, with where each went; and a
-// connected client entry for a server test to send to.
+// The in-flight game packets (weapon fire, ship life cycle, respawns,
+// subsystems, cargo, AI and orders, mission log entries) a test's recording
+// transport caught, cut out of the datagrams and reliable messages they left
+// in, with where each went; and a connected client entry for a server test
+// to send to.
 #ifndef TEST_SUPPORT_FLIGHT_PACKETS_H
 #define TEST_SUPPORT_FLIGHT_PACKETS_H
 

@@ -451,12 +451,38 @@ void ingame_rows(std::vector<PacketRow> &rows)
     Row(rows, "INGAME_SHIP_UPDATE", 0x03, TO_CLIENT).u16(0x1001).i32(0).raw(20).expect(27);
     {
         Row r(rows, "RESPAWN_NOTICE of a player", 0x07, TO_CLIENT);
-        r.u8(1).u16(0x1003).vec(5, 6, 7).u16(101).u8(0).u8(1).u8(1).u16(0x444);
+        r.u8(1);
+        r.poke("signature 0", r.at(), 2, 0, DROPS);
+        r.u16(0x1003).vec(5, 6, 7).u16(101);
+        r.poke("primary bank 3", r.at(), 1, 3, DROPS);
+        r.poke("no primary bank", r.at(), 1, 0xFF, KEPT);
+        r.u8(0);
+        r.poke("secondary bank 4", r.at(), 1, 4, DROPS);
+        r.u8(1).u8(1);
+        r.poke("shield energy level 13", r.at(), 2, 0xD44, DROPS);
+        r.poke("engine energy level 15", r.at(), 2, 0x44F, DROPS);
+        r.u16(0x444);
         string_pokes(r, r.at());
         r.str("Alpha 1").expect(1 + 1 + 2 + 12 + 2 + 3 + 2 + 11);
     }
+    Row(rows, "RESPAWN_NOTICE of a player with a name past a ship name's room", 0x07, TO_CLIENT)
+        .u8(1)
+        .u16(0x1003)
+        .vec(5, 6, 7)
+        .u16(101)
+        .u8(0)
+        .u8(0)
+        .u8(0)
+        .u16(0x444)
+        .str(std::string(40, 'N'))
+        .expect(27 + 40);
     Row(rows, "RESPAWN_NOTICE request", 0x07, TO_SERVER).u8(2).u8(1).expect(3);
-    Row(rows, "RESPAWN_NOTICE of an AI ship", 0x07, TO_CLIENT).u8(3).u16(0x1004).expect(4);
+    {
+        Row r(rows, "RESPAWN_NOTICE of an AI ship", 0x07, TO_CLIENT);
+        r.u8(3);
+        r.poke("signature 0", r.at(), 2, 0, DROPS);
+        r.u16(0x1004).expect(4);
+    }
     Row(rows, "RESPAWN_NOTICE unknown sub-code", 0x07, TO_CLIENT).u8(9).expect(2);
 }
 
