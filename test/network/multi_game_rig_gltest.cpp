@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -240,6 +241,8 @@ protected:
         EXPECT_EQ(multisnap::first_difference(sa[mission], sb[mission], a.endpoint(), b.endpoint()), "")
             << multisnap::summary(sa[mission]) << "\n"
             << multisnap::summary(sb[mission]);
+        std::printf("%s %s\n%s %s\n", a.endpoint().c_str(), multisnap::summary(sa[mission]).c_str(),
+                    b.endpoint().c_str(), multisnap::summary(sb[mission]).c_str());
     }
 
     // Neither log tells of a player that left or was thrown out, and no
@@ -318,6 +321,54 @@ TEST_F(RealWindowMultiGame, AHostAndAClientFlyOurCooperativeMissionToItsEndAndBa
     EXPECT_EQ(multirig::log_order(client.multi_log(), CLIENT_GAME_STEPS), "") << client.multi_log();
     expect_nobody_left();
     expect_same_world(host, client, 0);
+}
+
+// The same with three instances: a headless standalone server, its first
+// player, who hosts the game from the server's lists, and a second client.
+// The server runs the mission and relays the host's decision; everybody
+// goes back to the forming game, the server to its own main state.
+TEST_F(RealWindowMultiGame, AStandaloneServerRunsOurMissionToItsEndForItsHostAndAClient)
+{
+    multirig::InstanceOptions server_options = game_options();
+    multirig::Instance &server = start_server(server_options);
+    ASSERT_FALSE(HasFailure());
+    multirig::InstanceOptions host_options = game_options();
+    host_options.args = {"-connect", server.endpoint()};
+    multirig::Instance &host = start_player("Hana", host_options);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(rig_.wait_for_log(server, "Accepted TCP connection from Hana", JOIN_TIMEOUT_S));
+    ASSERT_TRUE(screen_up(host, "MultiStartGame"));
+    click_at(host, START_ACCEPT_X, START_ACCEPT_Y);
+    ASSERT_TRUE(screen_up(host, "MultiCreate"));
+    ASSERT_TRUE(multirig::select_on_create_screen(host, server, peer(), SHORT_MISSION)) << rig_.report();
+    multirig::Instance &client = join_from_join_screen("Ann", server, game_options());
+    ASSERT_FALSE(HasFailure());
+    fly_the_road(host, server, {&host, &client});
+    ASSERT_FALSE(HasFailure()) << dump();
+    fly_a_little(host, client);
+
+    ASSERT_TRUE(reach_debriefing({&host, &client}, 1));
+    ASSERT_TRUE(accept_debriefing(host, {&client}, 1)) << dump();
+    EXPECT_TRUE(rig_.wait_for_log(server, "Stats stored", DECISION_TIMEOUT_S));
+
+    EXPECT_TRUE(wait_reported(server, "state", "GS_STATE_STANDALONE_MAIN", DECISION_TIMEOUT_S, 2));
+    EXPECT_TRUE(wait_reported(host, "state", "GS_STATE_MULTI_HOST_SETUP", DECISION_TIMEOUT_S, 2));
+    EXPECT_TRUE(wait_reported(client, "state", "GS_STATE_MULTI_CLIENT_SETUP", DECISION_TIMEOUT_S, 2));
+    for (multirig::Instance *player : {&server, &host, &client}) {
+        EXPECT_TRUE(wait_reported(*player, "netgame", NETGAME_FORMING, DECISION_TIMEOUT_S, 2));
+    }
+    keep_shot(host, "forming");
+    keep_shot(client, "forming");
+
+    EXPECT_EQ(multirig::log_order(server.multi_log(), SERVER_STEPS), "") << server.multi_log();
+    EXPECT_EQ(multirig::log_order(server.multi_log(), {"Sending JUMP_INTO_GAME", "Stats stored"}), "")
+        << server.multi_log();
+    for (multirig::Instance *player : {&host, &client}) {
+        EXPECT_EQ(multirig::log_order(player->multi_log(), CLIENT_GAME_STEPS), "") << player->multi_log();
+    }
+    expect_nobody_left();
+    expect_same_world(server, host, 0);
+    expect_same_world(server, client, 0);
 }
 
 // Our two-mission campaign: after the first mission's debriefing the host

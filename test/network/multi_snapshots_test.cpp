@@ -24,12 +24,12 @@ std::string output(double lag, const std::function<void(long, std::string &)> &e
     for (long t = 0; t < seconds; t++) {
         std::string lines;
         char line[160];
-        std::snprintf(line, sizeof(line), "obj %ld 5 1 3 0 %.1f 0.0 0.0 140.0\n", t, 100.0 * ((double)t - lag));
+        std::snprintf(line, sizeof(line), "obj %ld 5 1 3 0 %.1f 0.0 0.0 140.0 0\n", t, 100.0 * ((double)t - lag));
         lines += line;
-        std::snprintf(line, sizeof(line), "obj %ld 6 1 7 0 500.0 20.0 0.0 900.0\n", t);
+        std::snprintf(line, sizeof(line), "obj %ld 6 1 7 0 500.0 20.0 0.0 900.0 0\n", t);
         lines += line;
         if (t >= 4 && t <= 5) {
-            std::snprintf(line, sizeof(line), "obj %ld 40 2 2 1 %.1f 0.0 0.0 10.0\n", t, 50.0 * (double)t);
+            std::snprintf(line, sizeof(line), "obj %ld 40 2 2 1 %.1f 0.0 0.0 10.0 0\n", t, 50.0 * (double)t);
             lines += line;
         }
         if (edit) {
@@ -61,7 +61,7 @@ void replace(std::string &text, const std::string &from, const std::string &to)
 
 TEST(MultiSnapshots, ReadsTheReportsAndKeepsOnlyClosedSnapshots)
 {
-    std::string text = output(0) + "mission mp-next.cv2\nobj 0 5 1 3 0 1 2 3 4\nsnap 0 1\nobj 1 5 1 3 0 1 2 3 4\n";
+    std::string text = output(0) + "mission mp-next.cv2\nobj 0 5 1 3 0 1 2 3 4 0\nobj 0 5 2 1 0 1 2 3 4 1\nsnap 0 2\nobj 1 5 1 3 0 1 2 3 4 0\n";
     text += "state GS_STATE_DEBRIEF\n";
     const std::vector<mission_snapshots> all = multisnap::read_snapshots(text);
     ASSERT_EQ(all.size(), 2u);
@@ -71,6 +71,9 @@ TEST(MultiSnapshots, ReadsTheReportsAndKeepsOnlyClosedSnapshots)
     EXPECT_EQ(all[0].seconds.at(3).at(6).hull, 900.0);
     EXPECT_EQ(all[1].mission, "mp-next.cv2");
     EXPECT_EQ(all[1].seconds.size(), 1u) << "second 1 has no closing line";
+    // A primary shot is counted, not compared: its signature is the machine's own.
+    EXPECT_EQ(all[1].seconds.at(0).size(), 1u);
+    EXPECT_EQ(all[1].own_signed.at(0), 1);
     EXPECT_EQ(multisnap::reported(text, "state"),
               (std::vector<std::string>{"GS_STATE_GAME_PLAY", "GS_STATE_DEBRIEF"}));
     EXPECT_EQ(multisnap::last_reported(text, "netstate"), "10");
@@ -132,7 +135,7 @@ TEST(MultiSnapshots, CreationsAndDeletionsMayArriveASecondLate)
             replace(l, "obj 4 40 ", "obj 4 41 ");
         }
         if (t == 6) {
-            l += "obj 6 40 2 2 1 300.0 0.0 0.0 10.0\n";
+            l += "obj 6 40 2 2 1 300.0 0.0 0.0 10.0 0\n";
         }
     }));
     const std::string late_found = multisnap::first_difference(a, late, "host", "client");
@@ -141,7 +144,7 @@ TEST(MultiSnapshots, CreationsAndDeletionsMayArriveASecondLate)
     // may take a second, not more.
     const mission_snapshots gone = read(output(0, [](long t, std::string &l) {
         if (t >= 6) {
-            replace(l, "obj " + std::to_string(t) + " 6 1 7 0 500.0 20.0 0.0 900.0\n", "");
+            replace(l, "obj " + std::to_string(t) + " 6 1 7 0 500.0 20.0 0.0 900.0 0\n", "");
         }
     }));
     EXPECT_EQ(multisnap::first_difference(a, gone, "host", "client").substr(0, 44),
@@ -149,7 +152,7 @@ TEST(MultiSnapshots, CreationsAndDeletionsMayArriveASecondLate)
     // Gone from second 7 on the first side: a second apart is allowed.
     const mission_snapshots gone_a = read(output(0, [](long t, std::string &l) {
         if (t >= 7) {
-            replace(l, "obj " + std::to_string(t) + " 6 1 7 0 500.0 20.0 0.0 900.0\n", "");
+            replace(l, "obj " + std::to_string(t) + " 6 1 7 0 500.0 20.0 0.0 900.0 0\n", "");
         }
     }));
     EXPECT_EQ(multisnap::first_difference(gone_a, gone, "host", "client"), "");

@@ -116,12 +116,14 @@ std::vector<mission_snapshots> read_snapshots(const std::string &output)
 {
     std::vector<mission_snapshots> out;
     std::map<long, snapshot> pending;
+    std::map<long, int> pending_own;
     std::istringstream in(output);
     std::string line;
     while (std::getline(in, line)) {
         if (starts_with(line, "mission")) {
-            out.push_back({line.substr(8), {}});
+            out.push_back({line.substr(8), {}, {}});
             pending.clear();
+            pending_own.clear();
             continue;
         }
         if (out.empty()) {
@@ -129,18 +131,26 @@ std::vector<mission_snapshots> read_snapshots(const std::string &output)
         }
         if (starts_with(line, "obj")) {
             long second = 0;
+            int own = 0;
             signed_object o;
-            if (std::sscanf(line.c_str() + 4, "%ld %u %d %d %d %lf %lf %lf %lf", &second, &o.signature, &o.type,
-                            &o.klass, &o.team, &o.x, &o.y, &o.z, &o.hull) == 9) {
-                pending[second][o.signature] = o;
+            if (std::sscanf(line.c_str() + 4, "%ld %u %d %d %d %lf %lf %lf %lf %d", &second, &o.signature, &o.type,
+                            &o.klass, &o.team, &o.x, &o.y, &o.z, &o.hull, &own) == 10) {
+                if (own) {
+                    pending_own[second]++;
+                } else {
+                    pending[second][o.signature] = o;
+                }
             }
         } else if (starts_with(line, "snap")) {
             long second = 0;
             size_t count = 0;
-            if (std::sscanf(line.c_str() + 5, "%ld %zu", &second, &count) == 2 && pending[second].size() == count) {
+            if (std::sscanf(line.c_str() + 5, "%ld %zu", &second, &count) == 2 &&
+                pending[second].size() + (size_t)pending_own[second] == count) {
                 out.back().seconds[second] = pending[second];
+                out.back().own_signed[second] = pending_own[second];
             }
             pending.erase(second);
+            pending_own.erase(second);
         }
     }
     return out;
@@ -283,6 +293,11 @@ std::string summary(const mission_snapshots &s)
         for (const auto &t : types) {
             out << " type " << t.first << " x" << t.second;
         }
+        int shots = 0;
+        for (const auto &n : s.own_signed) {
+            shots += n.second;
+        }
+        out << "; primary shots seen over all seconds: " << shots;
     }
     return out.str();
 }

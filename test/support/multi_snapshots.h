@@ -25,11 +25,13 @@ struct signed_object {
 };
 
 // One machine's snapshots of one mission: by mission second, by signature.
-// Only snapshots closed by their "snap" line are kept.
+// Only snapshots closed by their "snap" line are kept. Primary weapons'
+// shots, whose signatures each machine gives itself, are only counted.
 using snapshot = std::map<unsigned, signed_object>;
 struct mission_snapshots {
     std::string mission;
     std::map<long, snapshot> seconds;
+    std::map<long, int> own_signed;
 };
 
 // Every mission the output entered, in order (a mission flown again, or the
