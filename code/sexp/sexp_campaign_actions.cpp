@@ -29,13 +29,18 @@ static int next_arg(int node)
 
 static int sexp_op_end_mission(int, int, int)
 {
-    if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
+    if (game_is_standalone()) {
+        // A standalone server sits out the debriefing in its postgame
+        // state; its main state would start a new game with nobody in it.
+        gameseq_post_event(GS_EVENT_STANDALONE_POSTGAME);
+    } else if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
         gameseq_post_event(GS_EVENT_MULTI_DOGFIGHT_DEBRIEF);
     } else {
         gameseq_post_event(GS_EVENT_DEBRIEF);
     }
-    // The host takes the other players along.
-    if (game_is_multiplayer() && local_net_player && (local_net_player->flags & NPF_HOST)) {
+    // The host takes the other players along; so does a standalone server,
+    // which runs the mission for a host that is one of its clients.
+    if (game_is_multiplayer() && local_net_player && ((local_net_player->flags & NPF_HOST) || multi_is_server())) {
         send_force_end_mission();
     }
     return 1;

@@ -349,9 +349,14 @@ TEST_F(RealWindowMultiGame, AStandaloneServerRunsOurMissionToItsEndForItsHostAnd
 
     ASSERT_TRUE(reach_debriefing({&host, &client}, 1));
     ASSERT_TRUE(accept_debriefing(host, {&client}, 1)) << dump();
-    EXPECT_TRUE(rig_.wait_for_log(server, "Stats stored", DECISION_TIMEOUT_S));
 
+    // The server waited in its postgame state and goes back to its main
+    // state with the game still there: it did not start over.
     EXPECT_TRUE(wait_reported(server, "state", "GS_STATE_STANDALONE_MAIN", DECISION_TIMEOUT_S, 2));
+    const std::vector<std::string> server_states = multisnap::reported(server.output(), "state");
+    EXPECT_EQ(std::count(server_states.begin(), server_states.end(), "GS_STATE_STANDALONE_POSTGAME"), 1) << dump();
+    EXPECT_EQ(std::count(server_states.begin(), server_states.end(), "GS_STATE_DEBRIEF"), 0) << dump();
+    EXPECT_EQ(server.count_in_log("Standalone server initializing"), 1) << server.multi_log();
     EXPECT_TRUE(wait_reported(host, "state", "GS_STATE_MULTI_HOST_SETUP", DECISION_TIMEOUT_S, 2));
     EXPECT_TRUE(wait_reported(client, "state", "GS_STATE_MULTI_CLIENT_SETUP", DECISION_TIMEOUT_S, 2));
     for (multirig::Instance *player : {&server, &host, &client}) {
@@ -361,7 +366,7 @@ TEST_F(RealWindowMultiGame, AStandaloneServerRunsOurMissionToItsEndForItsHostAnd
     keep_shot(client, "forming");
 
     EXPECT_EQ(multirig::log_order(server.multi_log(), SERVER_STEPS), "") << server.multi_log();
-    EXPECT_EQ(multirig::log_order(server.multi_log(), {"Sending JUMP_INTO_GAME", "Stats stored"}), "")
+    EXPECT_EQ(multirig::log_order(server.multi_log(), {"Sending JUMP_INTO_GAME", "Standlone entering postgame"}), "")
         << server.multi_log();
     for (multirig::Instance *player : {&host, &client}) {
         EXPECT_EQ(multirig::log_order(player->multi_log(), CLIENT_GAME_STEPS), "") << player->multi_log();
