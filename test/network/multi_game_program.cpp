@@ -10,8 +10,10 @@
 //   "obj <second> <signature> <type> <class> <team> <x> <y> <z> <hull> <own>"
 //   lines closed by "snap <second> <count>".
 // Class and team are the ship's or weapon's (-1 for other objects). Own is 1
-// for a primary weapon's shot, whose signature each machine gives itself
-// (the fire notice names only the ship), else 0.
+// for what only this machine has under its signature: a primary weapon's
+// shot, whose signature each machine gives itself (the fire notice names
+// only the ship), and a standalone server's own ship, which it sends to
+// nobody; else 0.
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
@@ -20,6 +22,7 @@
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"
+#include "network/multiutil.h"
 #include "object/object.h"
 #include "osapi/osapi.h"
 #include "ship/ship.h"
@@ -44,14 +47,14 @@ void snapshot(long second)
         if (o->net_signature == 0 || (o->flags & OBJ_FLAG_SHOULD_BE_DEAD)) {
             continue;
         }
-        int klass = -1, team = -1, own = 0;
+        int klass = -1, team = -1, own = game_is_standalone() && o->net_signature == STANDALONE_SHIP_SIG;
         if (o->type == OBJ_SHIP && o->instance >= 0 && o->instance < MAX_SHIPS) {
             klass = Ships[o->instance].ship_class;
             team = Ships[o->instance].team;
         } else if (o->type == OBJ_WEAPON && o->instance >= 0 && o->instance < MAX_WEAPONS) {
             klass = Weapons[o->instance].weapon_info_index;
             team = Weapons[o->instance].team;
-            own = klass >= 0 && klass < MAX_WEAPON_TYPES && Weapon_classes[klass].subtype == WP_LASER;
+            own = own || (klass >= 0 && klass < MAX_WEAPON_TYPES && Weapon_classes[klass].subtype == WP_LASER);
         }
         std::printf("obj %ld %u %d %d %d %.1f %.1f %.1f %.1f %d\n", second, (unsigned)o->net_signature,
                     (int)o->type, klass, team, o->pos.x, o->pos.y, o->pos.z, o->hull_strength, own);

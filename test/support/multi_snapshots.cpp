@@ -179,7 +179,7 @@ std::string last_reported(const std::string &output, const std::string &key)
 // seconds; false when either second lacks it.
 static bool at_time(const mission_snapshots &s, double time, unsigned signature, signed_object *out)
 {
-    const long first = (long)std::floor(time);
+    const long first = (long)std::floor(time + 1e-6);
     const signed_object *a = find(s, first, signature);
     const signed_object *b = find(s, first + 1, signature);
     if (!a || !b) {
@@ -196,7 +196,8 @@ static bool at_time(const mission_snapshots &s, double time, unsigned signature,
 double clock_offset(const mission_snapshots &a, const mission_snapshots &b, double limit_s)
 {
     double best = 0, best_error = -1;
-    for (double offset = -limit_s; offset <= limit_s + 1e-9; offset += 0.05) {
+    for (int step = (int)std::lround(-limit_s / 0.05); step <= (int)std::lround(limit_s / 0.05); step++) {
+        const double offset = step * 0.05;
         double error = 0;
         int n = 0;
         for (const auto &second : a.seconds) {
@@ -255,7 +256,7 @@ std::string first_difference(const mission_snapshots &a, const mission_snapshots
                     }
                 } else if (seen->type != o.type || seen->klass != o.klass || seen->team != o.team) {
                     what = "of another type, class or team on " + *s.other_name;
-                } else if (at_time(*s.other, time, o.signature, &then) &&
+                } else if (second >= tol.settle_s && at_time(*s.other, time, o.signature, &then) &&
                            distance(o, then) >
                                tol.position_m + (o.type == OBJECT_TYPE_WEAPON ? tol.weapon_share_s
                                                                               : tol.position_share_s) *

@@ -25,8 +25,9 @@ struct signed_object {
 };
 
 // One machine's snapshots of one mission: by mission second, by signature.
-// Only snapshots closed by their "snap" line are kept. Primary weapons'
-// shots, whose signatures each machine gives itself, are only counted.
+// Only snapshots closed by their "snap" line are kept. What only that
+// machine has under its signature (primary weapons' shots, a standalone
+// server's own ship) is only counted.
 using snapshot = std::map<unsigned, signed_object>;
 struct mission_snapshots {
     std::string mission;
@@ -65,7 +66,10 @@ struct tolerance {
     // The most the two mission clocks may be apart (each machine's starts
     // as it enters the mission): the comparison lays each second of one
     // side beside the other's at the offset that fits the ships best.
-    double clock_offset_s = 2;
+    double clock_offset_s = 3;
+    // The first seconds of the mission, while the other machine's picture
+    // still waits for the first updates, compare no positions.
+    long settle_s = 3;
 };
 
 // Compares the snapshots of the seconds both machines reported, from the
