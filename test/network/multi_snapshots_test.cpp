@@ -96,6 +96,24 @@ TEST(MultiSnapshots, TheSameWorldAgreesAcrossTheMissionClocksOffset)
     }
 }
 
+// One machine's frames ran long: its clock fell behind by a tenth of a
+// second each second (two at the end), and the two pictures still agree.
+TEST(MultiSnapshots, AClockThatFallsBehindAsTheMissionGoesStillAgrees)
+{
+    const mission_snapshots a = read(output(0, {}, 20));
+    std::string drifting = output(0, {}, 20);
+    for (long t = 0; t < 20; t++) {
+        char from[64], to[64];
+        std::snprintf(from, sizeof(from), "obj %ld 5 1 3 0 %.1f ", t, 100.0 * (double)t);
+        std::snprintf(to, sizeof(to), "obj %ld 5 1 3 0 %.1f ", t, 100.0 * ((double)t + 0.1 * (double)t));
+        replace(drifting, from, to);
+    }
+    const mission_snapshots b = read(drifting);
+    EXPECT_NEAR(multisnap::clock_offset(a, b, 3, 0, 2), -0.1, 0.11);
+    EXPECT_NEAR(multisnap::clock_offset(a, b, 3, 16, 18), -1.6, 0.2);
+    EXPECT_EQ(multisnap::first_difference(a, b, "host", "client"), "");
+}
+
 TEST(MultiSnapshots, EachKindOfDifferenceIsTheFirstReported)
 {
     struct difference {

@@ -193,17 +193,17 @@ static bool at_time(const mission_snapshots &s, double time, unsigned signature,
     return true;
 }
 
-double clock_offset(const mission_snapshots &a, const mission_snapshots &b, double limit_s)
+double clock_offset(const mission_snapshots &a, const mission_snapshots &b, double limit_s, long from, long to)
 {
     double best = 0, best_error = -1;
     for (int step = (int)std::lround(-limit_s / 0.05); step <= (int)std::lround(limit_s / 0.05); step++) {
         const double offset = step * 0.05;
         double error = 0;
         int n = 0;
-        for (const auto &second : a.seconds) {
-            for (const auto &entry : second.second) {
+        for (auto second = a.seconds.lower_bound(from); second != a.seconds.end() && second->first <= to; ++second) {
+            for (const auto &entry : second->second) {
                 signed_object seen;
-                if (entry.second.type == 1 && at_time(b, (double)second.first + offset, entry.first, &seen)) {
+                if (entry.second.type == 1 && at_time(b, (double)second->first + offset, entry.first, &seen)) {
                     error += distance(entry.second, seen);
                     n++;
                 }
@@ -231,14 +231,17 @@ std::string first_difference(const mission_snapshots &a, const mission_snapshots
     }
     // The last second may catch one side leaving the mission.
     common.pop_back();
-    const double offset = clock_offset(a, b, tol.clock_offset_s);
     struct side {
         const mission_snapshots *own, *other;
         const std::string *name, *other_name;
         double offset;
     };
-    const side sides[2] = {{&a, &b, &name_a, &name_b, offset}, {&b, &a, &name_b, &name_a, -offset}};
     for (long second : common) {
+        // The clocks drift apart when one machine's frames run long: the
+        // offset is the one of the seconds around.
+        const double offset =
+            clock_offset(a, b, tol.clock_offset_s, second - tol.offset_window_s, second + tol.offset_window_s);
+        const side sides[2] = {{&a, &b, &name_a, &name_b, offset}, {&b, &a, &name_b, &name_a, -offset}};
         for (const side &s : sides) {
             const double time = (double)second + s.offset;
             const long near = std::lround(time);

@@ -67,6 +67,9 @@ struct tolerance {
     // as it enters the mission): the comparison lays each second of one
     // side beside the other's at the offset that fits the ships best.
     double clock_offset_s = 3;
+    // The seconds before and after a second whose ships give the offset
+    // there (a machine whose frames run long falls behind as it goes).
+    long offset_window_s = 5;
     // The first seconds of the mission, while the other machine's picture
     // still waits for the first updates, compare no positions.
     long settle_s = 3;
@@ -74,7 +77,7 @@ struct tolerance {
 
 // Compares the snapshots of the seconds both machines reported, from the
 // first up to the last but one that both have, each second of one side
-// beside the other side's at the clocks' offset: the same set of signed
+// beside the other side's at the clocks' offset around that second: the same set of signed
 // objects (an object missing on one side is allowed when that side has it
 // a second before or after, or it came or went within the creation time on
 // the other), of the same type, class and team, the positions and hulls
@@ -85,8 +88,9 @@ std::string first_difference(const mission_snapshots &a, const mission_snapshots
 
 // The offset (seconds, within the limit, in steps of 0.05) to add to a's
 // mission time for b's at the same moment: the one that puts b's ships
-// nearest a's.
-double clock_offset(const mission_snapshots &a, const mission_snapshots &b, double limit_s);
+// nearest a's over a's seconds from..to.
+double clock_offset(const mission_snapshots &a, const mission_snapshots &b, double limit_s, long from = 0,
+                    long to = 1L << 30);
 
 // A few lines about the snapshots (seconds, objects per type) for reports.
 std::string summary(const mission_snapshots &s);
