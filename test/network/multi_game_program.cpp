@@ -10,10 +10,10 @@
 //   "obj <second> <signature> <type> <class> <team> <x> <y> <z> <hull> <own>"
 //   lines closed by "snap <second> <count>".
 // Class and team are the ship's or weapon's (-1 for other objects). Own is 1
-// for what only this machine has under its signature: a primary weapon's
-// shot, whose signature each machine gives itself (the fire notice names
-// only the ship), and a standalone server's own ship, which it sends to
-// nobody; else 0.
+// for what only this machine has under its signature: a shot other than a
+// missile (primary shots, flak shells) and a countermeasure, whose
+// signatures each machine gives itself (their notices name only the ship),
+// and a standalone server's own ship, which it sends to nobody; else 0.
 
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
@@ -54,7 +54,9 @@ void snapshot(long second)
         } else if (o->type == OBJ_WEAPON && o->instance >= 0 && o->instance < MAX_WEAPONS) {
             klass = Weapons[o->instance].weapon_info_index;
             team = Weapons[o->instance].team;
-            own = own || (klass >= 0 && klass < MAX_WEAPON_TYPES && Weapon_classes[klass].subtype == WP_LASER);
+            own = own || (klass >= 0 && klass < MAX_WEAPON_TYPES && Weapon_classes[klass].subtype != WP_MISSILE);
+        } else if (o->type == OBJ_CMEASURE) {
+            own = 1;
         }
         std::printf("obj %ld %u %d %d %d %.1f %.1f %.1f %.1f %d\n", second, (unsigned)o->net_signature,
                     (int)o->type, klass, team, o->pos.x, o->pos.y, o->pos.z, o->hull_strength, own);

@@ -143,7 +143,7 @@ TEST(MultiSnapshots, EachKindOfDifferenceIsTheFirstReported)
     }
 }
 
-TEST(MultiSnapshots, CreationsAndDeletionsMayArriveASecondLate)
+TEST(MultiSnapshots, CreationsAndDeletionsMayArriveLate)
 {
     const mission_snapshots a = read(output(0));
     // The missile of seconds 4 and 5 shows a second late on the other side,
@@ -174,6 +174,23 @@ TEST(MultiSnapshots, CreationsAndDeletionsMayArriveASecondLate)
         }
     }));
     EXPECT_EQ(multisnap::first_difference(gone_a, gone, "host", "client"), "");
+
+    // A client keeps a missile up to two seconds past its life: three
+    // seconds more are allowed, not seven.
+    const mission_snapshots longer = read(output(0, {}, 16));
+    for (long last : {8L, 12L}) {
+        const mission_snapshots kept = read(output(
+            0,
+            [last](long t, std::string &l) {
+                if (t >= 6 && t <= last) {
+                    l += "obj " + std::to_string(t) + " 40 2 2 1 " + std::to_string(50 * t) + ".0 0.0 0.0 10.0 0\n";
+                }
+            },
+            16));
+        const std::string found = multisnap::first_difference(longer, kept, "host", "client");
+        EXPECT_EQ(found.substr(0, 45), last == 8 ? "" : "second 9: object 40 of client missing on host")
+            << found;
+    }
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ double motion(double a, double b)
 bool missing_allowed(const mission_snapshots &own, const mission_snapshots &other, long second, long other_second,
                      const signed_object &o, const tolerance &tol)
 {
-    for (long d = 1; d <= tol.creation_s; d++) {
+    const long allowed = o.type == OBJECT_TYPE_WEAPON ? tol.weapon_creation_s : tol.creation_s;
+    for (long d = 1; d <= allowed; d++) {
         if (find(other, other_second - d, o.signature) || find(other, other_second + d, o.signature)) {
             return true;
         }

@@ -26,8 +26,8 @@ struct signed_object {
 
 // One machine's snapshots of one mission: by mission second, by signature.
 // Only snapshots closed by their "snap" line are kept. What only that
-// machine has under its signature (primary weapons' shots, a standalone
-// server's own ship) is only counted.
+// machine has under its signature (shots other than missiles and
+// countermeasures, a standalone server's own ship) is only counted.
 using snapshot = std::map<unsigned, signed_object>;
 struct mission_snapshots {
     std::string mission;
@@ -50,6 +50,9 @@ std::string last_reported(const std::string &output, const std::string &key);
 struct tolerance {
     // Seconds a creation or a deletion may take to reach the other machine.
     long creation_s = 1;
+    // A weapon's: a client keeps a missile up to two seconds past its life
+    // and lets it go without a word from the server.
+    long weapon_creation_s = 3;
     // Metres apart beyond what the object covers in the given share of a
     // second (the smoothing of the other machine's picture and the offset
     // of the two mission clocks).
