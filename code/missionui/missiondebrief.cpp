@@ -67,6 +67,12 @@ int Debrief_skip_offer_done = 0;
 static int Debrief_pilot_info_requested = 0;
 int Debrief_stages_received = 0;
 int Debrief_voices_opened = 0;
+// A client's stage list that came before its debriefing was up (the
+// server's debriefing opens and sends it while the client still leaves the
+// mission): its count, -1 none, and indices, taken at the init. The server
+// sends it once, so dropping it would leave the client waiting.
+static int Debrief_early_stage_count = -1;
+static int Debrief_early_stages[MAX_DEBRIEF_STAGES];
 static int Debrief_background_bitmap = -1;
 static int Debrief_award_background = -1;
 static int Debrief_please_wait_bitmap = -1;
@@ -963,7 +969,7 @@ void debrief_unpause_voice()
     }
 }
 
-void debrief_set_multi_clients_stages(int count, const int *indices)
+static void take_client_stages(int count, const int *indices)
 {
     Debrief_chosen = choose_debriefing();
     Debrief_num_stages = 0;
@@ -975,6 +981,18 @@ void debrief_set_multi_clients_stages(int count, const int *indices)
         }
     }
     Debrief_stages_received = 1;
+}
+
+void debrief_set_multi_clients_stages(int count, const int *indices)
+{
+    if (Debrief_inited) {
+        take_client_stages(count, indices);
+        return;
+    }
+    Debrief_early_stage_count = 0;
+    for (int i = 0; indices && i < count && i < MAX_DEBRIEF_STAGES; i++) {
+        Debrief_early_stages[Debrief_early_stage_count++] = indices[i];
+    }
 }
 
 void debrief_multi_server_stages()
@@ -1348,6 +1366,10 @@ void debrief_init()
 
     if (game_is_multiplayer() && !multi_is_server() && !Debrief_stages_received) {
         Debrief_num_stages = 0;
+        if (Debrief_early_stage_count >= 0) {
+            take_client_stages(Debrief_early_stage_count, Debrief_early_stages);
+            Debrief_early_stage_count = -1;
+        }
     } else {
         debrief_choose_stages();
     }
@@ -1859,6 +1881,7 @@ void debrief_reset_state()
     }
     Traitor_debriefing = empty_debriefing();
     Traitor_parsed = 0;
+    Debrief_early_stage_count = -1;
     release_award_bitmaps();
     Debrief_awards_shown = 0;
     Debrief_promotion_rank = -1;

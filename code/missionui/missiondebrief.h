@@ -107,7 +107,8 @@ void debrief_rebuild_text();
 // DEBRIEF_TEXT_STAGE or DEBRIEF_TEXT_RECOMMENDATION. Null text adds nothing.
 void debrief_add_text(const char *text, int kind);
 void debrief_text_render();
-// Multiplayer client: the server's stage list for the local team.
+// Multiplayer client: the server's stage list for the local team; a list
+// that comes before the debriefing is up is kept for its init.
 void debrief_set_multi_clients_stages(int count, const int *indices);
 // Multiplayer server: evaluates each team's stages and sends the lists.
 void debrief_multi_server_stages();

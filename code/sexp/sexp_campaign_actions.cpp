@@ -29,7 +29,11 @@ static int next_arg(int node)
 
 static int sexp_op_end_mission(int, int, int)
 {
-    if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
+    if (game_is_standalone()) {
+        // A standalone server sits out the debriefing in its postgame
+        // state; its main state would start a new game with nobody in it.
+        gameseq_post_event(GS_EVENT_STANDALONE_POSTGAME);
+    } else if (game_is_multiplayer() && (Mission_info.game_type & MISSION_TYPE_MULTI_DOGFIGHT)) {
         gameseq_post_event(GS_EVENT_MULTI_DOGFIGHT_DEBRIEF);
     } else {
         gameseq_post_event(GS_EVENT_DEBRIEF);

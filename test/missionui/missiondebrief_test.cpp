@@ -1339,6 +1339,37 @@ TEST_F(DebriefMultiTest, AClientWaitsForTheServersStagesAndTakesOnlyThoseThatExi
     EXPECT_EQ(Debrief_num_stages, 0);
 }
 
+// The server's debriefing opens first and sends the list at once: a list
+// that reaches the client while it still leaves the mission is the one its
+// debriefing shows, with no wait; the next debriefing waits again.
+TEST_F(DebriefMultiTest, AStageListThatComesBeforeTheClientsDebriefingIsTheOneItShows)
+{
+    net_players[0].flags = NPF_CONNECTED;
+    add_debrief_stage("Zero.");
+    add_debrief_stage("One.");
+    add_debrief_stage("Two.");
+    const int indices[] = {1, 7, 0};
+    debrief_set_multi_clients_stages(3, indices);
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_stages_received, 1);
+    ASSERT_EQ(Debrief_num_stages, 2);
+    EXPECT_STREQ(Debrief_stages[0]->text, "One.");
+    EXPECT_STREQ(Debrief_stages[1]->text, "Zero.");
+    bool waiting = false;
+    for (const uitest::DrawnText &t : uitest::texts_drawn_by([&]() { step(uitest::wait(10)); })) {
+        waiting = waiting || t.text == "Please Wait";
+    }
+    EXPECT_FALSE(waiting);
+    step(uitest::wait(10));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"One.", "", "Zero."}));
+    leave_to(GS_STATE_MAIN_MENU);
+
+    enter_from(GS_STATE_GAME_PLAY);
+    EXPECT_EQ(Debrief_stages_received, 0);
+    EXPECT_EQ(Debrief_num_stages, 0);
+    leave_to(GS_STATE_MAIN_MENU);
+}
+
 // Escape on the client's waiting frame asks whether to quit the game, and
 // only a yes leaves it.
 TEST_F(DebriefMultiTest, EscapeWhileWaitingForTheStagesAsksBeforeLeaving)

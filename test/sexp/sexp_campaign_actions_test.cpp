@@ -432,6 +432,13 @@ TEST_F(SexpCampaignActions, TheServerTakesTheOtherPlayersAlongAtTheEnd)
         {"standalone server", [](W &w) { w.multiplayer(false); net_players[0].flags |= NPF_SERVER; }, 1},
         {"client", [](W &w) { w.multiplayer(false); }, 0},
         {"host on a standalone server", [](W &w) { w.multiplayer(true); }, 0},
+        {"standalone server in its own game mode",
+         [](W &w) {
+             w.multiplayer(false);
+             game_mode |= GM_STANDALONE_SERVER;
+             net_players[0].flags |= NPF_SERVER;
+         },
+         1},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.what);
@@ -450,6 +457,36 @@ TEST_F(SexpCampaignActions, TheServerTakesTheOtherPlayersAlongAtTheEnd)
             force_ends++;
         }
         EXPECT_EQ(force_ends, row.sends);
+    }
+}
+
+// Every machine that runs the mission's end goes where it waits for the
+// debriefing: a standalone server to its postgame state, whatever the
+// mission's kind, and not to a debriefing screen.
+TEST_F(SexpCampaignActions, TheEndOfTheMissionTakesEachMachineToItsOwnDebriefingState)
+{
+    const struct {
+        const char *what;
+        bool standalone;
+        int mission_type;
+        int event;
+    } rows[] = {
+        {"host", false, 0, GS_EVENT_DEBRIEF},
+        {"host of a dogfight", false, MISSION_TYPE_MULTI_DOGFIGHT, GS_EVENT_MULTI_DOGFIGHT_DEBRIEF},
+        {"standalone server", true, 0, GS_EVENT_STANDALONE_POSTGAME},
+        {"standalone server of a dogfight", true, MISSION_TYPE_MULTI_DOGFIGHT, GS_EVENT_STANDALONE_POSTGAME},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        fresh();
+        multiplayer(!row.standalone, row.mission_type);
+        if (row.standalone) {
+            game_mode |= GM_STANDALONE_SERVER;
+            net_players[0].flags |= NPF_SERVER;
+        }
+        testutil::NetworkRecorder sends;
+        EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
+        EXPECT_EQ(last_event(), row.event);
     }
 }
 

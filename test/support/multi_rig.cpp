@@ -89,6 +89,9 @@ Instance::Instance(int host, int port, const InstanceOptions &options)
             testutil::write_file(opt.program, "#!/bin/sh\n" + line + " '" + testutil::game_program_path() + "' \"$@\"\n");
             fs::permissions(opt.program, fs::perms::owner_all);
         }
+        if (!options.program.empty() && !in_netns) {
+            opt.program = options.program;
+        }
         opt.res = 1;
         opt.home = home_dir_;
         opt.args = options.args;
@@ -120,7 +123,8 @@ Instance::Instance(int host, int port, const InstanceOptions &options)
         pid_ = testutil::start_program_logged(NSENTER, through, env, output_path_);
         return;
     }
-    pid_ = testutil::start_program_logged(testutil::game_program_path(), args, env, output_path_);
+    pid_ = testutil::start_program_logged(options.program.empty() ? testutil::game_program_path() : options.program,
+                                          args, env, output_path_);
 }
 
 Instance::~Instance()

@@ -58,6 +58,9 @@ struct InstanceOptions {
     // The game port; 0: one the kernel had free (a namespace of its own may
     // give the default port 7808, where local broadcasts go).
     int port = 0;
+    // The program to run in place of the built game (a test program of the
+    // game, screentest::test_program); empty: the game. Not with netns_pid.
+    std::string program;
 };
 
 // Gives the instance a pilot of the multiplayer kind: its file, built by

@@ -202,11 +202,12 @@ protected:
     // The host launches from the post-briefing sync (Ctrl+Enter, the Launch
     // button's hotkey, once the button exists: a second press is ignored)
     // until the server names the mission it enters.
-    bool launch(multirig::Instance &host, multirig::Instance &server)
+    // The count: the launch of the game's first mission or of a later one.
+    bool launch(multirig::Instance &host, multirig::Instance &server, int count = 1)
     {
         const auto end = Clock::now() + std::chrono::seconds(SYNC_TIMEOUT_S);
         while (Clock::now() < end && host.running() && server.running()) {
-            if (server.wait_for_log("Entering mission", 3)) {
+            if (server.wait_for_log("Entering mission", 3, count)) {
                 return true;
             }
             press(host, "ctrl+Return");
@@ -226,7 +227,15 @@ protected:
     {
         click_at(host, CREATE_COMMIT_X, CREATE_COMMIT_Y);
         ASSERT_TRUE(rig_.wait_for_log(server, SERVER_STEPS[0], SYNC_TIMEOUT_S));
-        ASSERT_TRUE(rig_.wait_for_log(server, "Sending LOAD_MISSION_NOW", SYNC_TIMEOUT_S));
+        fly_from_briefing(host, server, clients, 1);
+    }
+
+    // From the pre-briefing sync of the game's nth mission (1 the first; a
+    // campaign's next mission or a replay comes back here) into its flight.
+    void fly_from_briefing(multirig::Instance &host, multirig::Instance &server,
+                           const std::vector<multirig::Instance *> &clients, int mission)
+    {
+        ASSERT_TRUE(rig_.wait_for_log(server, "Sending LOAD_MISSION_NOW", SYNC_TIMEOUT_S, mission));
 
         ASSERT_TRUE(tab_to(host, TAB_SHIPS));
         click_at(host, LOCK_X, LOCK_Y);
@@ -239,11 +248,11 @@ protected:
         }
         press(host, "ctrl+Return");
         ASSERT_TRUE(screen_up(host, "MultiSynch"));
-        ASSERT_TRUE(rig_.wait_for_log(server, "Sending PLAYER_SETTINGS", SYNC_TIMEOUT_S));
-        ASSERT_TRUE(launch(host, server));
+        ASSERT_TRUE(rig_.wait_for_log(server, "Sending PLAYER_SETTINGS", SYNC_TIMEOUT_S, mission));
+        ASSERT_TRUE(launch(host, server, mission));
 
         for (multirig::Instance *client : clients) {
-            EXPECT_TRUE(rig_.wait_for_log(*client, CLIENT_STEPS.back(), SYNC_TIMEOUT_S));
+            EXPECT_TRUE(rig_.wait_for_log(*client, CLIENT_STEPS.back(), SYNC_TIMEOUT_S, mission));
         }
         // The server enters the game only once every client reports "In
         // Mission": its game answers as one in flight.
