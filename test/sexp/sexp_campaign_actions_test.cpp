@@ -484,7 +484,7 @@ TEST_F(SexpCampaignActions, TheEndOfTheMissionTakesEachMachineToItsOwnDebriefing
             game_mode |= GM_STANDALONE_SERVER;
             net_players[0].flags |= NPF_SERVER;
         }
-        testutil::NetworkRecorder sends;
+        testutil::RecordingTransport transport;
         EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
         EXPECT_EQ(last_event(), row.event);
     }
