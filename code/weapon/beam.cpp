@@ -3,6 +3,7 @@
 
 #include "weapon/beam_internal.h"
 
+#include "ai/ai.h"
 #include "ai/ai_profiles.h"
 #include "ai/aiturret.h"
 #include "asteroid/asteroid.h"
@@ -323,18 +324,6 @@ static const int Beam_slash_table[8][4] = {
     {2, 1, 5, 0}, {7, 1, 0, 0}, {1, 1, 6, 0}, {6, 0, 1, 1}, {5, 0, 2, 1}, {0, 0, 7, 1}, {7, 1, 1, 0}, {6, 1, 0, 0},
 };
 
-static int beam_skill_index()
-{
-    int skill = game_skill_level;
-    if (skill < 0) {
-        skill = 0;
-    }
-    if (skill > NUM_SKILL_LEVELS - 1) {
-        skill = NUM_SKILL_LEVELS - 1;
-    }
-    return skill;
-}
-
 void beam_plan_shots(beam_instance *b, float accuracy, int shots)
 {
     if (!b || !b->target) {
@@ -346,7 +335,7 @@ void beam_plan_shots(beam_instance *b, float accuracy, int shots)
     if (!pm || !wip) {
         return;
     }
-    const float m = wip->beam.miss_factor[beam_skill_index()];
+    const float m = wip->beam.miss_factor[ai_skill_index()];
     b->plan.shot_count = (ubyte)(shots < 0 ? 0 : (shots > MAX_BEAM_SHOTS ? MAX_BEAM_SHOTS : shots));
 
     switch (b->type) {
@@ -1377,7 +1366,7 @@ static float beam_ship_damage(const beam_instance *b, const weapon_class_info *w
 {
     float damage = wip->damage;
     if (shipp->team == b->team && Mission_info.ai_profile) {
-        const float cap = Mission_info.ai_profile->max_beam_friendly_fire[beam_skill_index()];
+        const float cap = Mission_info.ai_profile->max_beam_friendly_fire[ai_skill_index()];
         if (damage > cap) {
             damage = cap;
         }
