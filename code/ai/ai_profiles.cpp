@@ -5,6 +5,7 @@
 #include "ai/ai_internal.h"
 #include "globalincs/def_files.h"
 #include "localization/localize.h"
+#include "mission/missionparse.h"
 #include "parse/parselo.h"
 
 #include <cstring>
@@ -273,4 +274,13 @@ int ai_profile_lookup(const char *name)
         }
     }
     return -1;
+}
+
+const ai_profile *ai_profile_current()
+{
+    const ai_profile *profile = Mission_info.ai_profile;
+    if (!profile && Default_ai_profile >= 0 && Default_ai_profile < MAX_AI_PROFILES) {
+        profile = &Ai_profiles[Default_ai_profile];
+    }
+    return profile;
 }

@@ -75,4 +75,8 @@ void ai_profiles_parse(const char *filename);
 // null.
 int ai_profile_lookup(const char *name);
 
+// The mission's profile, or the default one while no mission has set one;
+// null only when the default index is out of range.
+const ai_profile *ai_profile_current();
+
 #endif

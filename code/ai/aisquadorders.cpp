@@ -462,6 +462,17 @@ static bool order_carried_out_here(int kind, int index, int order, int net_playe
     return true;
 }
 
+// Whether the order may be given with the giver's target: always for an
+// order that takes none, else while the target is one it accepts. An order
+// that needs a target and has none answers so.
+static bool order_target_accepted(int order, const order_giver &giver, const object *target, order_goal *goal)
+{
+    if ((order & SQUAD_ORDERS_NEED_TARGET) && !target) {
+        goal->reply = MESSAGE_NO_TARGET;
+    }
+    return !(order & SQUAD_ORDERS_NEED_TARGET) || squadmsg_target_valid(order, giver.aip, giver.team, -1);
+}
+
 static void send_reply(int reply, ship *sender, int net_player)
 {
     message_send_builtin(reply, sender, MESSAGE_PRIORITY_NORMAL, MESSAGE_TIME_ANY, 0, 0, net_player, -1);
@@ -480,11 +491,7 @@ int squadmsg_order_ship(int shipnum, int order, int send_reply_flag, int net_pla
     const order_giver giver = giver_for(net_player);
     object *target = ai_target_object(giver.aip);
     order_goal goal;
-    if ((order & SQUAD_ORDERS_NEED_TARGET) && !target) {
-        goal.reply = MESSAGE_NO_TARGET;
-    }
-
-    if (!(order & SQUAD_ORDERS_NEED_TARGET) || squadmsg_target_valid(order, giver.aip, giver.team, -1)) {
+    if (order_target_accepted(order, giver, target, &goal)) {
         ship *target_ship = squadmsg_object_ship(target);
         const char *target_name = nullptr;
         if (target_ship && target->instance != shipnum) {
@@ -580,11 +587,7 @@ int squadmsg_order_wing(int wingnum, int order, int send_reply_flag, int net_pla
     const order_giver giver = giver_for(net_player);
     object *target = ai_target_object(giver.aip);
     order_goal goal;
-    if ((order & SQUAD_ORDERS_NEED_TARGET) && !target) {
-        goal.reply = MESSAGE_NO_TARGET;
-    }
-
-    if (!(order & SQUAD_ORDERS_NEED_TARGET) || squadmsg_target_valid(order, giver.aip, giver.team, -1)) {
+    if (order_target_accepted(order, giver, target, &goal)) {
         ship *target_ship = squadmsg_object_ship(target);
         const char *target_name = target_ship ? target_ship->ship_name : nullptr;
         switch (order) {

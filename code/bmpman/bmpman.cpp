@@ -115,6 +115,20 @@ static void bm_base_name(const char *name, char *out, size_t out_size)
     }
 }
 
+// The base name of a file to load, in out; false, with a warning, when it
+// leaves no room for an extension.
+static bool bm_load_base_name(const char *name, char *out, size_t out_size)
+{
+    bm_base_name(name, out, out_size);
+    if (strlen(out) > BM_MAX_NAME_CHARS) {
+        Warning("Passed filename, '%s', is too long to support an extension!!\n\nMaximum length, minus the "
+                "extension, is %i characters.\n",
+                out, BM_MAX_NAME_CHARS);
+        return false;
+    }
+    return true;
+}
+
 // w x h x bytes, or -1 when it does not fit an int.
 static int bm_byte_size(int w, int h, int bytes)
 {
@@ -333,11 +347,7 @@ int bm_load(const char *name)
     }
 
     char base[32];
-    bm_base_name(name, base, sizeof(base));
-    if (strlen(base) > BM_MAX_NAME_CHARS) {
-        Warning("Passed filename, '%s', is too long to support an extension!!\n\nMaximum length, minus the "
-                "extension, is %i characters.\n",
-                base, BM_MAX_NAME_CHARS);
+    if (!bm_load_base_name(name, base, sizeof(base))) {
         return -1;
     }
 
@@ -529,11 +539,7 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
     }
 
     char base[32];
-    bm_base_name(name, base, sizeof(base));
-    if (strlen(base) > BM_MAX_NAME_CHARS) {
-        Warning("Passed filename, '%s', is too long to support an extension!!\n\nMaximum length, minus the "
-                "extension, is %i characters.\n",
-                base, BM_MAX_NAME_CHARS);
+    if (!bm_load_base_name(name, base, sizeof(base))) {
         return -1;
     }
 

@@ -194,26 +194,14 @@ float geom_batcher_add_laser(geom_batcher *batcher, const vec3d *p0, float width
     const float h0 = width0 * 0.5f;
     const float h1 = width1 * 0.5f;
 
-    vec3d d;
-    vec3d_sub(&d, p1, p0);
-    vec3d_normalize(&d);
-    vec3d mid;
-    vec3d_avg(&mid, p0, p1);
-
-    vec3d e;
-    vec3d_sub(&e, &r3d_eye_position, &mid);
-    vec3d_normalize(&e);
-    vec3d s;
-    vec3d_cross(&s, &d, &e);
-    vec3d_normalize(&s);
-    // The length axis square to the line of sight, still pointing from p0 to
-    // p1 (s x e would point back and pull both ends in instead of out).
-    vec3d_cross(&d, &e, &s);
-    vec3d_normalize(&d);
+    // The axes of the bar taken from p1 to p0: the side the corners below are
+    // named by, and the length axis pointing back from p1 to p0.
+    vec3d s, back, mid;
+    r3d_facing_bar_axes(p1, p0, &s, &back, &mid);
 
     vec3d end_p, end_q;
-    vec3d_scale_add(&end_p, p0, &d, -h0);
-    vec3d_scale_add(&end_q, p1, &d, h1);
+    vec3d_scale_add(&end_p, p0, &back, h0);
+    vec3d_scale_add(&end_q, p1, &back, -h1);
 
     vec3d q_plus, p_plus, p_minus, q_minus;
     vec3d_scale_add(&q_plus, &end_q, &s, h1);

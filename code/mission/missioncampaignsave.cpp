@@ -240,15 +240,7 @@ static void campaign_write_fields(cf_writer *w, const player *p)
     red_alert_write_campaign_block(w->file);
 
     cf_writer_int(w, intel);
-    for (int i = 0; i < ships; i++) {
-        cf_writer_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
-    }
-    for (int i = 0; i < weapons; i++) {
-        cf_writer_ubyte(w, (Weapon_classes[i].flags & WCF_IN_TECH_DATABASE) ? 1 : 0);
-    }
-    for (int i = 0; i < intel; i++) {
-        cf_writer_ubyte(w, (Techroom_intel_entries[i].flags & IIF_IN_TECH_DATABASE) ? 1 : 0);
-    }
+    pilot_write_tech_flags(w, ships, weapons, intel);
 
     cf_writer_string_len(w, Stored_loadout.mission_filename);
     cf_writer_string_len(w, Stored_loadout.mission_modified);

@@ -248,6 +248,11 @@ static void pilot_write_techroom(cf_writer *w)
     cf_writer_int(w, ships);
     cf_writer_int(w, weapons);
     cf_writer_int(w, intel);
+    pilot_write_tech_flags(w, ships, weapons, intel);
+}
+
+void pilot_write_tech_flags(cf_writer *w, int ships, int weapons, int intel)
+{
     for (int i = 0; i < ships; i++) {
         cf_writer_ubyte(w, (Ship_classes[i].flags & SCF_IN_TECH_DATABASE) ? 1 : 0);
     }

@@ -24,6 +24,8 @@
 #include "globalincs/pstypes.h"
 #include "playerman/player.h"
 
+struct cf_writer;
+
 // The bytes "C", "V", "P", "F" read as one little-endian word.
 #define PILOT_FILE_ID 0x46505643u
 #define PILOT_FILE_VERSION_SINGLE 242
@@ -76,6 +78,11 @@ int pilot_file_read_header(const char *filename, int path_type, int max_version,
 const char *pilot_ship_class_name(int index);
 // The name of loaded weapon class index, "" outside the loaded classes.
 const char *pilot_weapon_class_name(int index);
+// The technical database's flags as the pilot and campaign files keep them:
+// one byte for each of the first ships ship classes, weapons weapon classes
+// and intel intel entries, 1 where the database shows it. The counts are the
+// caller's (written before, where its format has them).
+void pilot_write_tech_flags(cf_writer *w, int ships, int weapons, int intel);
 // The loaded ship class of that name (case ignored); -1 for an empty name or
 // one no loaded class has, so a saved name never yields an index past the table.
 int pilot_lookup_ship_class(const char *name);

@@ -126,6 +126,13 @@ float r3d_rolled_angle(float angle);
 // first by roll radians about the line of sight when turned is set. A point
 // at the eye gives a square along the x axis.
 void r3d_facing_square(vec3d corners[4], const vec3d *pnt, float size, float depth, bool turned, float roll);
+// The axes of a bar from p0 to p1 drawn facing the eye: side, the unit vector
+// (p0 - p1) x (eye - mid) across the bar and square to the line of sight from
+// its middle mid; along, side x (eye - mid) as a unit vector, the bar's
+// direction from p0 to p1 flattened onto the view plane. along and mid may
+// be null. Where a cross product vanishes (a bar of no length, or seen end
+// on) the vector is (1, 0, 0).
+void r3d_facing_bar_axes(const vec3d *p0, const vec3d *p1, vec3d *side, vec3d *along, vec3d *mid);
 // Enters an object's frame; null position = origin, null orient = identity.
 // With use_renderer (and without -nohtl) the renderer's instance slot is told.
 void r3d_start_instance_matrix(const vec3d *position, const matrix *orient, int use_renderer);

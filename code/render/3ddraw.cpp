@@ -513,19 +513,31 @@ int r3d_draw_rotated_bitmap_htl(const vec3d *pnt, float angle, float radius, int
 // ---------------------------------------------------------------------------
 // Rods and the sky bitmap
 
-int r3d_draw_rod(const vec3d *p0, float w0, const vec3d *p1, float w1, const vertex *templates, int tmap_flags)
+void r3d_facing_bar_axes(const vec3d *p0, const vec3d *p1, vec3d *side, vec3d *along, vec3d *mid)
 {
     vec3d dir;
     vec3d_sub(&dir, p0, p1);
     vec3d_normalize_quiet(&dir);
-    vec3d mid;
-    vec3d_avg(&mid, p0, p1);
+    vec3d centre;
+    vec3d_avg(&centre, p0, p1);
     vec3d view;
-    vec3d_sub(&view, &r3d_eye_position, &mid);
+    vec3d_sub(&view, &r3d_eye_position, &centre);
     vec3d_normalize_quiet(&view);
+    vec3d_cross(side, &dir, &view);
+    vec3d_normalize_quiet(side);
+    if (along) {
+        vec3d_cross(along, side, &view);
+        vec3d_normalize_quiet(along);
+    }
+    if (mid) {
+        *mid = centre;
+    }
+}
+
+int r3d_draw_rod(const vec3d *p0, float w0, const vec3d *p1, float w1, const vertex *templates, int tmap_flags)
+{
     vec3d side;
-    vec3d_cross(&side, &dir, &view);
-    vec3d_normalize_quiet(&side);
+    r3d_facing_bar_axes(p0, p1, &side, nullptr, nullptr);
 
     vec3d pos[4];
     vec3d_scale_add(&pos[0], p0, &side, w0 * 0.5f);

@@ -116,21 +116,8 @@ float laser_draw(const vec3d *p0, float w0, const vec3d *p1, float w1, int tmap_
 
 float laser_draw_htl(const vec3d *p0, float w0, const vec3d *p1, float w1, int r, int g, int b, int tmap_flags)
 {
-    vec3d f;
-    vec3d_sub(&f, p0, p1);
-    vec3d_normalize_quiet(&f);
-    vec3d mid;
-    vec3d_avg(&mid, p0, p1);
-    vec3d view;
-    vec3d_sub(&view, &r3d_eye_position, &mid);
-    vec3d_normalize_quiet(&view);
-    vec3d side;
-    vec3d_cross(&side, &f, &view);
-    vec3d_normalize_quiet(&side);
-    // The bar's direction flattened onto the view plane, start to end.
-    vec3d along;
-    vec3d_cross(&along, &side, &view);
-    vec3d_normalize_quiet(&along);
+    vec3d side, along, mid;
+    r3d_facing_bar_axes(p0, p1, &side, &along, &mid);
 
     vec3d near_end, far_end;
     vec3d_scale_add(&near_end, p0, &along, -w0 * 0.5f);

@@ -475,10 +475,7 @@ int ship_primary_fail_feedback()
 // a player: friendly or hostile scale at the current skill level.
 static float ship_ai_fire_delay_scale(const ship *shipp)
 {
-    const ai_profile *profile = Mission_info.ai_profile;
-    if (!profile && Default_ai_profile >= 0 && Default_ai_profile < MAX_AI_PROFILES) {
-        profile = &Ai_profiles[Default_ai_profile];
-    }
+    const ai_profile *profile = ai_profile_current();
     if (!profile || game_skill_level < 0 || game_skill_level >= AI_PROFILE_LEVELS) {
         return 1.0f;
     }

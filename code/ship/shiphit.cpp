@@ -61,18 +61,9 @@ bool ship_is_damage_client()
     return game_is_multiplayer() && !multi_is_server();
 }
 
-const ai_profile *ship_mission_ai_profile()
-{
-    const ai_profile *profile = Mission_info.ai_profile;
-    if (!profile && Default_ai_profile >= 0 && Default_ai_profile < MAX_AI_PROFILES) {
-        profile = &Ai_profiles[Default_ai_profile];
-    }
-    return profile;
-}
-
 static float ship_player_damage_factor(int subsystems)
 {
-    const ai_profile *profile = ship_mission_ai_profile();
+    const ai_profile *profile = ai_profile_current();
     if (!profile || game_skill_level < 0 || game_skill_level >= AI_PROFILE_LEVELS) {
         return 1.0f;
     }
@@ -544,7 +535,7 @@ float ship_apply_subsys_damage(object *ship_obj, object *other_obj, const vec3d 
             remaining *= Weapon_classes[weapon_class].subsystem_factor;
         }
     } else {
-        const ai_profile *profile = ship_mission_ai_profile();
+        const ai_profile *profile = ai_profile_current();
         if ((class_flags & SCF_SMALL_SHIP) &&
             !(profile && (profile->flags & AIPF_SHOCKWAVES_DAMAGE_SMALL_SHIP_SUBSYSTEMS))) {
             return damage;

@@ -1,5 +1,6 @@
 // State and small helpers shared by the beam module's source files (the
-// simulation in beam.cpp, drawing and lights in beamrender.cpp) and its tests.
+// simulation in beam.cpp, collisions and damage in beamcollide.cpp, drawing
+// and lights in beamrender.cpp) and its tests.
 #ifndef WEAPON_BEAM_INTERNAL_H
 #define WEAPON_BEAM_INTERNAL_H
 
@@ -8,6 +9,8 @@
 #include "ship/ship.h"
 #include "weapon/beam.h"
 #include "weapon/weapon.h"
+
+struct debris_piece;
 
 extern beam_instance Beams[MAX_BEAMS];
 extern beam_instance Beams_free;    // list sentinels
@@ -32,6 +35,14 @@ struct beam_light_entry {
 };
 extern beam_light_entry Beam_lights[MAX_BEAM_LIGHTS];
 extern int Beam_light_count;
+
+// A hull piece's record; null for small debris, which beams never touch.
+const debris_piece *beam_hull_debris_of(const object *obj);
+// The model an object is tested and aimed against; -1 when it has none.
+int beam_object_model(const object *obj);
+// Plays game sound index at pos for the listener; -1 when the index names no
+// sound or it does not play.
+int beam_play_sound(int index, const vec3d *pos, const vec3d *listener, int looping = 0, int force = 0);
 
 // The lists start empty even when nothing called beam_init (tools and tests
 // that run the object pass without the game's start-up).

@@ -144,10 +144,7 @@ float weapon_pick_life(const weapon_class_info *wip, float r, float random_scale
 
 static float weapon_player_cm_life_scale()
 {
-    const ai_profile *profile = Mission_info.ai_profile;
-    if (!profile && Default_ai_profile >= 0 && Default_ai_profile < MAX_AI_PROFILES) {
-        profile = &Ai_profiles[Default_ai_profile];
-    }
+    const ai_profile *profile = ai_profile_current();
     if (!profile || game_skill_level < 0 || game_skill_level >= AI_PROFILE_LEVELS) {
         return 1.0f;
     }
