@@ -285,6 +285,20 @@ void multi_handle_player_stats(const ubyte *packet, packet_header_info *hinfo)
 // ---------------------------------------------------------------------------
 // The end of the game.
 
+// Every player's mission statistics (and the kill counts of a dogfight),
+// sent by the server ahead of the end of the mission so that each
+// debriefing shows the server's figures.
+static void send_final_stats()
+{
+    multi_send_stats_to_all(STATS_MISSION);
+    multi_log_printf("Before dogfight stats!");
+    if (dogfight_game()) {
+        multi_log_printf("Sending dogfight stats!");
+        multi_send_stats_to_all(STATS_DOGFIGHT_KILLS);
+    }
+    multi_log_printf("After dogfight stats!");
+}
+
 void multi_send_endgame(net_player *pl)
 {
     if (!game_is_multiplayer() || !local_net_player) {
@@ -299,13 +313,7 @@ void multi_send_endgame(net_player *pl)
         multi_send_reliable(local_net_player, data, 1);
         return;
     }
-    multi_send_stats_to_all(STATS_MISSION);
-    multi_log_printf("Before dogfight stats!");
-    if (dogfight_game()) {
-        multi_log_printf("Sending dogfight stats!");
-        multi_send_stats_to_all(STATS_DOGFIGHT_KILLS);
-    }
-    multi_log_printf("After dogfight stats!");
+    send_final_stats();
     multi_broadcast_reliable(data, 1, nullptr);
 }
 
@@ -337,6 +345,9 @@ void send_force_end_mission()
     if (!game_is_multiplayer() || !local_net_player || !multi_is_server()) {
         return;
     }
+    // The mission's own end is an end of the game too: the statistics go
+    // first, as before END_GAME.
+    send_final_stats();
     const ubyte data[1] = {FORCE_END_MISSION};
     multi_broadcast_reliable(data, 1, nullptr);
 }

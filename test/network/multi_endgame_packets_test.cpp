@@ -246,7 +246,10 @@ TEST_F(EndgamePackets, TheForcedEndLeadsToTheDebriefingOfTheMissionsKind)
         become(true);
         send_force_end_mission();
         const Bytes b = sent();
-        ASSERT_EQ(b, (Bytes{0xCD}));
+        // Every player's mission statistics, then the forced end.
+        ASSERT_GT(b.size(), 1u);
+        EXPECT_EQ(b.front(), 0x23);
+        EXPECT_EQ(b.back(), 0xCD);
         become(false);
         send_force_end_mission();
         EXPECT_TRUE(sent().empty());

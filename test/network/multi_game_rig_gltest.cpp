@@ -280,7 +280,8 @@ protected:
 };
 
 // The log lines of each stage, in order: the road into flight, the end of
-// the mission (the mission's own end, sent to the clients), the decision and
+// the mission (the server's statistics and the mission's own end, sent to
+// the clients), the decision and
 // the way back to the forming game.
 const std::vector<std::string> HOST_GAME_STEPS = {
     "Server performing pre-briefing data sync", "Sending LOAD_MISSION_NOW", "Sending JUMP_INTO_GAME",
@@ -288,6 +289,7 @@ const std::vector<std::string> HOST_GAME_STEPS = {
 };
 const std::vector<std::string> CLIENT_GAME_STEPS = {
     "Client received mission start from server - entering mission",
+    "Received STATS_MISSION\n",  // not the kill counts' "Received STATS_MISSION_KILLS"
     "Receiving force end mission packet",
     "Stats stored",
 };

@@ -450,13 +450,19 @@ TEST_F(SexpCampaignActions, TheServerTakesTheOtherPlayersAlongAtTheEnd)
         testutil::RecordingTransport transport;
         EXPECT_EQ(sexp_eval(read("( end-mission )")), 1);
         multi_flush_send_buffers();
-        size_t force_ends = 0;
+        std::vector<ubyte> all;
         for (const testutil::RecordingTransport::Sent &s : transport.sent()) {
-            EXPECT_EQ(s.bytes, std::vector<ubyte>{0xCD});
             EXPECT_EQ(s.socket, 12) << "only to the other player";
-            force_ends++;
+            all.insert(all.end(), s.bytes.begin(), s.bytes.end());
         }
-        EXPECT_EQ(force_ends, row.sends);
+        if (row.sends) {
+            // The players' statistics, then the forced end.
+            ASSERT_GT(all.size(), 1u);
+            EXPECT_EQ(all.front(), 0x23);
+            EXPECT_EQ(all.back(), 0xCD);
+        } else {
+            EXPECT_TRUE(all.empty());
+        }
     }
 }
 

@@ -218,6 +218,16 @@ double clock_offset(const mission_snapshots &a, const mission_snapshots &b, doub
     return best;
 }
 
+// Each machine steers its own copy of a homing weapon (the heat seeker's
+// target search and the aim point's random refresh run on both), and
+// nothing brings the copies together again: a weapon's position is
+// compared in the first second it shows only, where a late or misplaced
+// launch shows.
+static bool homing_may_part(const mission_snapshots &own, long second, const signed_object &o)
+{
+    return o.type == OBJECT_TYPE_WEAPON && find(own, second - 1, o.signature) != nullptr;
+}
+
 std::string first_difference(const mission_snapshots &a, const mission_snapshots &b, const std::string &name_a,
                              const std::string &name_b, const tolerance &tol)
 {
@@ -260,7 +270,8 @@ std::string first_difference(const mission_snapshots &a, const mission_snapshots
                     }
                 } else if (seen->type != o.type || seen->klass != o.klass || seen->team != o.team) {
                     what = "of another type, class or team on " + *s.other_name;
-                } else if (second >= tol.settle_s && at_time(*s.other, time, o.signature, &then) &&
+                } else if (second >= tol.settle_s && !homing_may_part(*s.own, second, o) &&
+                           at_time(*s.other, time, o.signature, &then) &&
                            distance(o, then) >
                                tol.position_m + (o.type == OBJECT_TYPE_WEAPON ? tol.weapon_share_s
                                                                               : tol.position_share_s) *
