@@ -199,6 +199,10 @@ protected:
     }
     void TearDown() override
     {
+        // A reliable send to a player the fixture gave no real link drops
+        // him, and losing the host asks to quit: nothing of it outlives
+        // the test.
+        multi_quit_state_reset();
         player_obj = saved_player_obj_;
         gameseq_set_dispatch(nullptr);
         gameseq_init();
