@@ -32,7 +32,10 @@ rm -f "$out"/frm*.tga
 # it) is started afresh, up to three times.
 start_display() {
     rm -f "$home/display"
-    "$xvfb" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$home/display" 2>"$home/xvfb.log" &
+    # -noreset: a server resets when its last client goes, and a window
+    # opened while it resets is refused (the video driver's probe before
+    # the film's own window is such a client).
+    "$xvfb" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$home/display" 2>"$home/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 1 200); do
         [ -s "$home/display" ] && return 0
