@@ -628,15 +628,24 @@ void multi_handle_wss_update(const ubyte *packet, packet_header_info *hinfo)
         total = r.get_int();
         offset = r.get_int();
         length = r.get_int();
-        // A piece lies inside a block that needs more than one packet.
-        r.check_index(total - (MAX_PACKET_SIZE - WSS_WHOLE_HEAD) - 1, LOADOUT_BLOCK_MAX_BYTES);
+        // Each value in its own range first, so that the sums below cannot
+        // overflow.
         r.check_index(total, LOADOUT_BLOCK_MAX_BYTES + 1);
-        r.check_index(offset, total);
-        r.check_index(length - 1, MAX_PACKET_SIZE - WSS_PIECE_HEAD);
-        r.check_index(offset + length - 1, total);
+        r.check_index(offset, LOADOUT_BLOCK_MAX_BYTES + 1);
+        r.check_index(length, MAX_PACKET_SIZE - WSS_PIECE_HEAD + 1);
+        if (!r.failed()) {
+            // A piece lies inside a block that needs more than one packet.
+            r.check_index(total - (MAX_PACKET_SIZE - WSS_WHOLE_HEAD) - 1, LOADOUT_BLOCK_MAX_BYTES);
+            r.check_index(offset, total);
+            r.check_index(length - 1, MAX_PACKET_SIZE - WSS_PIECE_HEAD);
+            r.check_index(offset + length - 1, total);
+        }
     } else {
         length = r.get_int();
-        r.check_index(length - 1, MAX_PACKET_SIZE - WSS_WHOLE_HEAD);
+        r.check_index(length, MAX_PACKET_SIZE - WSS_WHOLE_HEAD + 1);
+        if (!r.failed()) {
+            r.check_index(length - 1, MAX_PACKET_SIZE - WSS_WHOLE_HEAD);
+        }
     }
     const ubyte *bytes = packet + r.offset();
     r.get_bytes(nullptr, length);
