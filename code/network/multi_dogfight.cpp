@@ -89,7 +89,7 @@ bool flying_player(const net_player &np)
 
 void build_list()
 {
-    Dogfight_debrief_count = 0;
+    dogfight_level_reset();
     for (int i = 0; i < MAX_NET_PLAYERS; i++) {
         const net_player &np = net_players[i];
         if (!flying_player(np) || !np.pilot) {
@@ -336,6 +336,8 @@ void dogfight_debrief_close()
         bm_release(Background);
         Background = -1;
     }
+    // The copied rows belong to the screen: none outlives it.
+    dogfight_level_reset();
 }
 
 void dogfight_level_reset()

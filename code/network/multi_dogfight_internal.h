@@ -18,7 +18,8 @@ struct dogfight_debrief_entry {
 extern dogfight_debrief_entry Dogfight_debrief_list[MAX_NET_PLAYERS];
 extern int Dogfight_debrief_count;
 
-// Empties the list (a test's reset).
+// Empties the list: at the screen's init before it is filled, at its close,
+// and as a test's reset.
 void dogfight_level_reset();
 
 #endif
