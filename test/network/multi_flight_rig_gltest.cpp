@@ -191,19 +191,6 @@ protected:
         return false;
     }
 
-    // Polls until the predicate holds for the instance's output.
-    bool wait_output(multirig::Instance &instance, const std::function<bool(const std::string &)> &pred,
-                     int timeout_s)
-    {
-        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
-        while (Clock::now() < end && instance.running()) {
-            if (pred(instance.output())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
 
     // Holds the key down for a while in the player's window.
     static void hold(multirig::Instance &player, const std::string &keysym, int ms)

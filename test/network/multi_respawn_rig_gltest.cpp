@@ -134,19 +134,6 @@ protected:
             testutil::read_file(std::string(TEST_DATA_DIR) + "/mission/" + MISSION + ".cv2");
         return options;
     }
-
-    bool wait_output(multirig::Instance &instance, const std::function<bool(const std::string &)> &pred,
-                     int timeout_s)
-    {
-        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
-        while (Clock::now() < end && instance.running()) {
-            if (pred(instance.output())) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return false;
-    }
 };
 
 TEST_F(RealWindowMultiRespawn, TheClientLostToTheEventRespawnsByKeysAndFliesAtItsTeamsPoint)

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace multiroad {
@@ -88,6 +89,20 @@ protected:
         if (!skip.empty()) {
             GTEST_SKIP() << skip;
         }
+    }
+
+    // Polls until the predicate holds for the instance's output.
+    bool wait_output(multirig::Instance &instance, const std::function<bool(const std::string &)> &pred,
+                     int timeout_s)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(timeout_s);
+        while (Clock::now() < end && instance.running()) {
+            if (pred(instance.output())) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
     }
 
     void TearDown() override
