@@ -18,7 +18,6 @@
 #define MAX_SSM_STRIKES 10
 #define MAX_SSM_COUNT 10
 #define SSM_NAME_LEN 32
-#define SSM_MAX_DELAY_MS 1199  // a hole opens 1 to 1199 ms after the start
 
 struct ssm_info {
     char name[SSM_NAME_LEN];  // matched without regard to case
@@ -72,17 +71,5 @@ void ssm_process();
 void ssm_hud_prepare();
 void ssm_hud_draw();
 void ssm_hud_debug_lock();
-
-// A plan on the wire: every field little-endian, the delays as
-// milliseconds after the strike's start (now), so another machine's clock
-// can rebuild them.
-#define SSM_PLAN_WIRE_SIZE (MAX_SSM_COUNT * 4 + MAX_SSM_COUNT * 12 + 4 + 12)
-// Writes the plan into buf (at least SSM_PLAN_WIRE_SIZE bytes); returns the
-// bytes written, 0 when buf is too small.
-int ssm_plan_write(const ssm_strike_plan *plan, ubyte *buf, int size);
-// Reads a plan written by ssm_plan_write, rebuilding the delays on this
-// machine's clock (a delay is at most SSM_MAX_DELAY_MS); returns the bytes
-// read, 0 when size is too small or the type index names no type.
-int ssm_plan_read(ssm_strike_plan *plan, const ubyte *buf, int size);
 
 #endif

@@ -286,48 +286,5 @@ TEST_F(SsmStrikeTest, BrokenStrikeIsReleasedAndThePassMovesOn)
     EXPECT_EQ(count_of("Strike Missile"), 3);
 }
 
-TEST_F(SsmStrikeTest, PlanTravelsFieldByFieldWithDelaysRelativeToNow)
-{
-    const ssm_strike_plan plan = sample_plan(1);
-    ubyte buf[SSM_PLAN_WIRE_SIZE + 8];
-    EXPECT_EQ(ssm_plan_write(&plan, buf, SSM_PLAN_WIRE_SIZE - 1), 0);
-    ASSERT_EQ(ssm_plan_write(&plan, buf, (int)sizeof(buf)), SSM_PLAN_WIRE_SIZE);
-    // Little-endian: the first delay is 100 ms from now.
-    EXPECT_EQ(buf[0], 100);
-    EXPECT_EQ(buf[1], 0);
-    const int index_at = MAX_SSM_COUNT * 4 + MAX_SSM_COUNT * 12;
-    EXPECT_EQ(buf[index_at], 1);
-    EXPECT_EQ(buf[index_at + 3], 0);
-
-    // The other machine's clock stands elsewhere: the delays follow it.
-    timestamp_set_ticker(500000);
-    ssm_strike_plan got;
-    ASSERT_EQ(ssm_plan_read(&got, buf, SSM_PLAN_WIRE_SIZE), SSM_PLAN_WIRE_SIZE);
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(got.delay_time[i] - timestamp_now(), 100 * (i + 1)) << i;
-        EXPECT_EQ(got.start_pos[i].y, plan.start_pos[i].y);
-    }
-    EXPECT_EQ(got.delay_time[5], 0);
-    EXPECT_EQ(got.ssm_index, 1);
-    EXPECT_EQ(got.target_pos.z, 3000.5f);
-
-    // Malformed: too short, a type that does not exist, a delay beyond any
-    // strike's.
-    EXPECT_EQ(ssm_plan_read(&got, buf, SSM_PLAN_WIRE_SIZE - 1), 0);
-    ubyte bad[SSM_PLAN_WIRE_SIZE];
-    memcpy(bad, buf, sizeof(bad));
-    bad[index_at] = 2;
-    EXPECT_EQ(ssm_plan_read(&got, bad, SSM_PLAN_WIRE_SIZE), 0);
-    bad[index_at] = 0xFF;
-    bad[index_at + 1] = 0xFF;
-    bad[index_at + 2] = 0xFF;
-    bad[index_at + 3] = 0xFF;  // -1
-    EXPECT_EQ(ssm_plan_read(&got, bad, SSM_PLAN_WIRE_SIZE), 0);
-    memcpy(bad, buf, sizeof(bad));
-    bad[3] = 0x7F;  // a delay of years
-    ASSERT_EQ(ssm_plan_read(&got, bad, SSM_PLAN_WIRE_SIZE), SSM_PLAN_WIRE_SIZE);
-    EXPECT_EQ(got.delay_time[0] - timestamp_now(), SSM_MAX_DELAY_MS);
-}
-
 }  // namespace
 }  // namespace specialtest
