@@ -544,10 +544,6 @@ void model_find_bay_paths(loaded_model *pm);
 int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
                     int must_exist);
 
-// The reason the last model file was refused ("" when the last read worked).
-// For tests and tools: a read-out of module state.
-const char *model_read_error();
-
 // Fills a bound definition from a properties text and the bound name.
 void model_parse_subsystem_properties(model_subsystem_info *subsystem, const char *props, const char *bound_name);
 

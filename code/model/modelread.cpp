@@ -59,8 +59,6 @@ const int OBJ2_MIN_CHUNK = 8 + 88;
 
 const char UNKNOWN_SUBMODEL_NAME[] = "unknown object name";
 
-char Model_read_error_text[256];
-
 struct tof_reader {
     const ubyte *data;  // the whole file, read at once
     const char *filename;
@@ -83,12 +81,13 @@ void refuse(tof_reader *r, const char *format, ...)
         return;
     }
     r->failed = true;
+    char reason[256];
     va_list args;
     va_start(args, format);
-    vsnprintf(Model_read_error_text, sizeof(Model_read_error_text), format, args);
+    vsnprintf(reason, sizeof(reason), format, args);
     va_end(args);
-    Warning("Model file <%s> refused: %s", r->filename, Model_read_error_text);
-    fprintf(stderr, "Model file <%s> refused: %s\n", r->filename, Model_read_error_text);
+    Warning("Model file <%s> refused: %s", r->filename, reason);
+    fprintf(stderr, "Model file <%s> refused: %s\n", r->filename, reason);
 }
 
 // True when n more bytes of the current chunk can be read.
@@ -1141,11 +1140,6 @@ void name_chunk(char out[5], int id)
 
 }  // namespace
 
-const char *model_read_error()
-{
-    return Model_read_error_text;
-}
-
 void model_parse_subsystem_properties(model_subsystem_info *subsystem, const char *props, const char *bound_name)
 {
     char value[MODEL_PROPERTIES_LEN];
@@ -1247,7 +1241,6 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
             Error("Can't open model file <%s>", filename);
         }
         Warning("Can't open model file <%s>", filename);
-        snprintf(Model_read_error_text, sizeof(Model_read_error_text), "the file cannot be opened");
         return -1;
     }
 
@@ -1337,7 +1330,6 @@ int read_model_file(loaded_model *pm, const char *filename, int n_subsystems, mo
 int model_read_file(loaded_model *pm, const char *filename, int n_subsystems, model_subsystem_info *subsystems,
                     int must_exist)
 {
-    Model_read_error_text[0] = '\0';
     if (!subsystems || n_subsystems < 1) {
         return read_model_file(pm, filename, 0, nullptr, must_exist);
     }

@@ -190,7 +190,7 @@ TEST_F(ModelTest, LoadLinksDestroyedVersionsDebrisAndDetailVersions)
 {
     add_tof("post.tof", POST_PROCESSED_MODEL);
     int n = load("post.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
     const submodel_info *sm = pm->submodels;
     enum { HULL, HULL_DESTROYED, DEBRIS1, DEBRIS2, T1A, T1B, T1C, G2A, G2C, F3A, F3B };
@@ -256,7 +256,7 @@ end
     model_subsystem_info subs[3] = {table_subsystem("turret01"), table_subsystem("engines01"),
                                     table_subsystem("engine01")};
     int n = load("paths.tof", 3, subs);
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
     EXPECT_EQ(subs[0].path_index, 1);
     EXPECT_VEC_NEAR(pm->paths[1].points[0].position, 0, 500, 0);
@@ -372,7 +372,7 @@ TEST_F(ModelTest, LoadsWithoutTheHardwarePath)
     Cmdline_nohtl = 1;
     add_tof("plain.tof", POST_PROCESSED_MODEL);
     int n = load("plain.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
     for (int i = 0; i < pm->submodel_count; i++) {
         EXPECT_EQ(pm->submodels[i].vertex_buffer, -1);
@@ -416,7 +416,7 @@ TEST_F(ModelTest, TexturesLoadWithTheirMapsAndTakeReplacements)
     Cmdline_spec = 1;
 
     int n = load("tex.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     loaded_model *pm = model_get_polymodel(n);
     const model_texture_slot *t = pm->textures;
     ASSERT_GE(t[0].base.loaded_handle, 0);

@@ -7,6 +7,7 @@
 
 #include "chunk_fixture.h"
 #include "model_fixture.h"
+#include "support/warning_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -425,14 +426,14 @@ TEST_F(ModelTest, GeneratedFixturesPassAndBrokenBlocksRefuseTheModel)
     add_tof("plain.tof", chunktest::plain_fixture());
     add_tof("sorted.tof", chunktest::sorted_fixture());
     const loaded_model *pm = model_get_polymodel(load("plain.tof"));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     const submodel_info *sm = &pm->submodels[0];
     Block copy;
     copy.b.assign(sm->data, sm->data + sm->data_size);
     EXPECT_EQ(walk_ids(copy, 0, MODEL_CHUNK_STOP_ALL), (std::vector<int>{1, 5, 3, 3, 2}));
 
     pm = model_get_polymodel(load("sorted.tof"));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     sm = &pm->submodels[0];
     copy.b.assign(sm->data, sm->data + sm->data_size);
     EXPECT_EQ(walk_ids(copy, 0, MODEL_CHUNK_STOP_ALL), (std::vector<int>{1, 5, 4}));
@@ -441,14 +442,16 @@ TEST_F(ModelTest, GeneratedFixturesPassAndBrokenBlocksRefuseTheModel)
     chunktest::SortBlock s = chunktest::sort_block();
     s.block.put_i32(s.front_poly + 40, 64);
     add_tof("broken.tof", chunktest::fixture_textures() + "submodel hull\n  rawdata " + hex_of(s.block) + "\nend\n");
+    testutil::WarningRecorder warnings;
     EXPECT_EQ(load("broken.tof", 0, nullptr, 0), -1);
-    EXPECT_NE(std::string(model_read_error()).find("submodel 0 has a broken data block"), std::string::npos)
-        << model_read_error();
-    EXPECT_NE(std::string(model_read_error()).find("texture 64"), std::string::npos) << model_read_error();
+    // The refusal names the broken block and the texture it names.
+    EXPECT_TRUE(warnings.contains("Model file <broken.tof> refused: ")) << warnings.joined();
+    EXPECT_TRUE(warnings.contains("submodel 0 has a broken data block")) << warnings.joined();
+    EXPECT_TRUE(warnings.contains("texture 64")) << warnings.joined();
 
     chunktest::SortBlock good = chunktest::sort_block();
     add_tof("good.tof", chunktest::fixture_textures() + "submodel hull\n  rawdata " + hex_of(good.block) + "\nend\n");
-    EXPECT_GE(load("good.tof"), 0) << model_read_error();
+    EXPECT_GE(load("good.tof"), 0);
 }
 
 TEST(ModelInterpBuffers, GrowOnDemandKeepingRotatedPoints)

@@ -205,7 +205,7 @@ protected:
     {
         add_tof(name, description);
         int n = load(name);
-        EXPECT_GE(n, 0) << model_read_error();
+        EXPECT_GE(n, 0);
         return n;
     }
 
@@ -835,7 +835,7 @@ TEST_F(ModelCollideTest, BoundingBoxesUnknownChunksAndLargePolygonsInTheBlock)
         add_tof(name, bc.description);
         const int n = load(name);
         if (n < 0) {
-            ADD_FAILURE() << "refused: " << model_read_error();
+            ADD_FAILURE() << "refused";
             continue;
         }
         const Case c = {bc.name, v3(1, 1, 5), v3(1, 1, -5), MC_TEST_MODEL, 0,

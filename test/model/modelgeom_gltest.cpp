@@ -71,7 +71,7 @@ protected:
 TEST_F(ModelBuffersGL, QuadIndexListDrawsTheQuad)
 {
     int n = model_load("plain.tof", 0, nullptr, 1);
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
     ASSERT_GE(sm->vertex_buffer, 0);
     const opengl_vertex_buffer *vb = opengl_get_vertex_buffer(sm->vertex_buffer);

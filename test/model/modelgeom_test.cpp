@@ -82,7 +82,7 @@ TEST_F(GeomTest, TriangleAndQuadBecomeOneBufferWithAnIndexListPerTexture)
 {
     add_tof("plain.tof", chunktest::plain_fixture());
     int n = load("plain.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
 
     ASSERT_EQ(geomtest::captured().size(), 1u);
@@ -151,7 +151,7 @@ TEST_F(GeomTest, HandMadeSortBlockWalksItsListsInBuilderOrder)
     b.end();
     add_bytes("sorted5.tof", geomtest::model_with_block(b));
     int n = load("sorted5.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
     ASSERT_EQ(sm->buffer_count, 1);
     ASSERT_EQ(sm->buffers[0].triangle_count, 5u);
@@ -166,7 +166,7 @@ TEST_F(GeomTest, FlatOnlySubmodelGetsNoBuffer)
     Cmdline_noibx = 0;
     add_tof("flat.tof", "submodel hull\n  polygon 0 0 0  1 0 0  0 1 0 color 1 2 3\nend\n");
     int n = load("flat.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
     EXPECT_EQ(sm->vertex_buffer, -1);
     EXPECT_EQ(sm->buffer_count, 0);
@@ -180,9 +180,9 @@ TEST_F(GeomTest, OnlyCornersEqualInEverythingMerge)
     add_bytes("same.tof", geomtest::model_with_block(two_triangles(1.0f)));
     add_bytes("diff.tof", geomtest::model_with_block(two_triangles(0.5f)));
     int same = load("same.tof");
-    ASSERT_GE(same, 0) << model_read_error();
+    ASSERT_GE(same, 0);
     int diff = load("diff.tof");
-    ASSERT_GE(diff, 0) << model_read_error();
+    ASSERT_GE(diff, 0);
     ASSERT_EQ(geomtest::captured().size(), 2u);
     EXPECT_EQ(geomtest::captured()[0].verts.size(), 4u);  // corners 1 and 2 shared
     EXPECT_EQ(geomtest::captured()[1].verts.size(), 5u);  // corner 1 differs in u only
@@ -203,7 +203,7 @@ TEST_F(GeomTest, CornerNormalsAreRepairedAndNormalised)
     b.tmappoly(P3{0, 0, -1}, P3{0.3f, 0.3f, 0}, 1, 2, {{0, 0, 0, 0}, {1, 1, 1, 0}, {2, 2, 0, 1}});
     b.end();
     add_bytes("normals.tof", geomtest::model_with_block(b));
-    ASSERT_GE(load("normals.tof"), 0) << model_read_error();
+    ASSERT_GE(load("normals.tof"), 0);
     ASSERT_EQ(geomtest::captured().size(), 1u);
     const geomtest::CapturedBuffer &cb = geomtest::captured()[0];
     ASSERT_EQ(cb.norms.size(), 3u);
@@ -235,7 +235,7 @@ TEST_F(GeomTest, TooManyCornersForSixteenBitIndicesIsFatal)
     b.end();
     add_bytes("big.tof", geomtest::model_with_block(b));
     int n = load("big.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     EXPECT_EQ(geomtest::captured().back().verts.size(), 3u);
     EXPECT_EQ(model_get_polymodel(n)->submodels[0].buffers[0].triangle_count, 21845u);
 }
@@ -245,7 +245,7 @@ TEST_F(GeomTest, CacheFileHoldsTheMergedVerticesAndIndexLists)
     Cmdline_noibx = 0;
     add_tof("plain.tof", chunktest::plain_fixture());
     int n = load("plain.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
     const geomtest::CapturedBuffer &b = geomtest::captured()[0];
 
@@ -276,7 +276,7 @@ TEST_F(GeomTest, CacheFileIsReusedWithoutRebuildingOrRewriting)
     Cmdline_noibx = 0;
     add_tof("plain.tof", chunktest::plain_fixture());
     int n = load("plain.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     std::vector<std::vector<ushort>> first_lists;
     const submodel_info *sm = &model_get_polymodel(n)->submodels[0];
     for (int t = 0; t < sm->buffer_count; t++) {
@@ -293,7 +293,7 @@ TEST_F(GeomTest, CacheFileIsReusedWithoutRebuildingOrRewriting)
 
     usleep(20000);
     n = load("plain.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     EXPECT_TRUE(same_stamp(before, stamp_of(path)));
     EXPECT_EQ(testutil::read_file(path), bytes);
     ASSERT_EQ(geomtest::captured().size(), 2u);
@@ -329,7 +329,7 @@ TEST_F(GeomTest, ChangedModelGetsANewCacheFile)
     desc.replace(desc.find("polygon 0 0 1  1 0 1  1 1 1  0 1 1"), 34, "polygon 0 0 4  1 0 4  1 1 4  0 1 4");
     add_tof("ship.tof", desc);
     n = load("ship.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const std::string new_ibx = testutil::read_file(cache_path("ship.ibx"));
     ASSERT_EQ(new_ibx.size(), old_ibx.size());
     EXPECT_NE(new_ibx, old_ibx);
@@ -363,7 +363,7 @@ TEST_F(GeomTest, CacheOfALargeModelCarriesTheBitwiseChecksumAndIsReused)
     add_tof("large.tof", desc);
     ASSERT_GT(file_bytes("large.tof").size(), 16384u);
     int n = load("large.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const std::string path = cache_path("large.ibx");
     std::string bytes = testutil::read_file(path);
     ASSERT_GT(bytes.size(), 12u);
@@ -376,7 +376,7 @@ TEST_F(GeomTest, CacheOfALargeModelCarriesTheBitwiseChecksumAndIsReused)
     model_unload(n);
     usleep(20000);
     n = load("large.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     EXPECT_TRUE(same_stamp(before, stamp_of(path)));
     ASSERT_EQ(geomtest::captured().size(), 2u);
     EXPECT_FLOAT_EQ(geomtest::captured()[1].verts[0].u, 0.375f);
@@ -394,7 +394,7 @@ TEST_F(GeomTest, CacheRecordsThatDoNotFitAreDeletedAndTheModelStillLoads)
     desc += "end\n";
     add_tof("big.tof", desc);
     int n = load("big.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     ASSERT_EQ(geomtest::captured()[0].verts.size(), 1000u);
     const std::string good = testutil::read_file(cache_path("big.ibx"));
     ASSERT_EQ(good.size(), 8u + 4u + 32000u + 2u * 1500u);
@@ -424,7 +424,7 @@ TEST_F(GeomTest, CacheRecordsThatDoNotFitAreDeletedAndTheModelStillLoads)
         geomtest::captured().clear();
         testutil::write_file(cache_path("big.ibx"), c.bytes);
         n = load("big.tof");
-        ASSERT_GE(n, 0) << c.what << ": " << model_read_error();
+        ASSERT_GE(n, 0) << c.what;
         EXPECT_FALSE(testutil::file_exists(cache_path("big.ibx"))) << c.what;
         ASSERT_EQ(geomtest::captured().size(), 1u) << c.what;
         EXPECT_EQ(geomtest::captured()[0].verts.size(), 1000u) << c.what;

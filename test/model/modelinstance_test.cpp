@@ -78,7 +78,7 @@ TEST_F(ModelFrameTest, NestedSubmodelPointsAndDirectionsReachTheWorld)
 {
     add_tof("nested.tof", NESTED_MODEL);
     int n = load("nested.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     loaded_model *pm = model_get_polymodel(n);
     pm->submodels[ARM].angles.h = VM_HALF_PI;
     pm->submodels[HAND].angles.p = VM_HALF_PI;
@@ -368,7 +368,7 @@ end
 )");
     model_subsystem_info subs[2] = {table_subsystem("turret01"), table_subsystem("turret02")};
     int n = load("turret.tof", 2, subs);
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     model_subsystem_info &t = subs[0];
     ASSERT_EQ(t.turret_barrel_submodel, 2);
 
@@ -494,7 +494,7 @@ end
 )");
     add_bytes("nodocks.tof", modeltest::minimal_model());
     int n = load("docks.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     EXPECT_EQ(model_find_dock_point_by_name(n, "rearm"), 1);
     EXPECT_EQ(model_find_dock_point_by_name(n, "CARGO"), 0);
     EXPECT_EQ(model_find_dock_point_by_name(n, "generic"), 1);

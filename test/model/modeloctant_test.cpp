@@ -50,7 +50,7 @@ TEST_F(ModelTest, OctantsListShieldFacesAndHullPolygonCentres)
 {
     add_tof("oct.tof", OCTANT_MODEL);
     int n = load("oct.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
 
     EXPECT_VEC_NEAR(pm->octants[0].box_min, -2, -2, -2);
@@ -119,7 +119,7 @@ TEST_F(ModelTest, SortedHullPolygonsReachTheirOctantsAndShieldlessModelsHaveNone
     desc = desc.substr(0, desc.find("shield\n"));
     add_tof("sorted.tof", desc);
     int n = load("sorted.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
     const int expected[8] = {1, 0, 1, 0, 0, 1, 1, 1};
     for (int i = 0; i < 8; i++) {
@@ -141,7 +141,7 @@ TEST_F(ModelTest, OldFilesGetTheirPolygonCentresRecomputed)
         add_tof(name, "version " + std::to_string(version) +
                           "\nbounds -2 -2 -2 2 2 2\nsubmodel hull\n  rawdata " + hex_of(b) + "\nend\n");
         int n = load(name);
-        ASSERT_GE(n, 0) << model_read_error();
+        ASSERT_GE(n, 0);
         const loaded_model *pm = model_get_polymodel(n);
         const submodel_info *sm = &pm->submodels[0];
         model_chunk_iter it;
@@ -169,7 +169,7 @@ TEST_F(ModelTest, OctantOfAPointAndItsNeighbours)
 {
     add_tof("oct.tof", OCTANT_MODEL);
     int n = load("oct.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
 
     struct Case {
         vec3d point;

@@ -50,7 +50,7 @@ TEST_F(ModelTest, DistanceToTheBoxOfASubmodel)
 {
     add_tof("box.tof", BOX_MODEL);
     int n = load("box.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const vec3d origin = vmd_zero_vector;
     struct Case {
         vec3d point;
@@ -77,7 +77,7 @@ TEST_F(ModelTest, DistanceToTheNearestFaceOfTheModelBox)
 {
     add_tof("box.tof", BOX_MODEL);
     int n = load("box.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
 
     int inside = -1;
     vec3d closest;
@@ -135,8 +135,8 @@ TEST_F(ModelTest, PolygonCountsWalkSortListsAndStopAtUnknownChunks)
     add_tof("sorted.tof", chunktest::sorted_fixture() + "submodel empty\nend\n");
     int plain = load("plain.tof");
     int sorted = load("sorted.tof");
-    ASSERT_GE(plain, 0) << model_read_error();
-    ASSERT_GE(sorted, 0) << model_read_error();
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(sorted, 0);
     EXPECT_EQ(model_count_polys(plain, 0), 3);
     EXPECT_EQ(model_count_polys(sorted, 0), 3);
     EXPECT_EQ(model_count_polys(sorted, 1), 0);
@@ -153,8 +153,8 @@ TEST_F(ModelTest, PolygonCountsWalkSortListsAndStopAtUnknownChunks)
     add_bytes("unknown.tof", geomtest::model_with_block(u.block));
     int two = load("two.tof");
     int unknown = load("unknown.tof");
-    ASSERT_GE(two, 0) << model_read_error();
-    ASSERT_GE(unknown, 0) << model_read_error();
+    ASSERT_GE(two, 0);
+    ASSERT_GE(unknown, 0);
     EXPECT_EQ(model_count_polys(two, 0), 2);
     EXPECT_EQ(model_count_polys(unknown, 0), 1);
 }
@@ -168,7 +168,7 @@ TEST_F(ModelTest, TwoRandomPointsAreVerticesWithTheirFirstNormals)
     b.end();
     add_bytes("points.tof", geomtest::model_with_block(b));
     int n = load("points.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
 
     for (unsigned seed : {1u, 7u, 12345u}) {
         srand(seed);
@@ -212,7 +212,7 @@ TEST_F(GeomTest, TexturesPageInAndOut)
     Cmdline_jpgtga = 1;
     Cmdline_glow = 1;
     int n = load("tex.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     loaded_model *pm = model_get_polymodel(n);
     const int base = pm->textures[0].base.loaded_handle;
     const int glow = pm->textures[0].glow.loaded_handle;
@@ -367,7 +367,7 @@ TEST_F(DebugDrawTest, ShieldMeshDrawsTheFacesTurnedToTheEye)
 {
     add_tof("debug.tof", DEBUG_MODEL);
     int n = load("debug.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     recording_renderer::clear();
     model_draw_shield_mesh(n, 0);
     // Only the two triangles of the face at z = -3 look at the eye at z = -50.
@@ -383,7 +383,7 @@ TEST_F(DebugDrawTest, BoxesShowTheAutoCentrePoint)
 {
     add_tof("centred.tof", std::string("autocentre 0 0 10\n") + DEBUG_MODEL);
     int n = load("centred.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
     ASSERT_TRUE(pm->flags & MODEL_FLAG_AUTOCENTRE);
     ASSERT_GT(pm->radius, 0.0f);
@@ -422,7 +422,7 @@ TEST_F(DebugDrawTest, BoxesPathsAndDockPoints)
 {
     add_tof("debug.tof", DEBUG_MODEL);
     int n = load("debug.tof");
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
 
     recording_renderer::clear();
     model_draw_bounding_box(n, -1, 0);

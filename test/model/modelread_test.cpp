@@ -5,6 +5,7 @@
 #include "model/model_fixture.h"
 
 #include "parse/textutil.h"
+#include "support/warning_sink.h"
 
 using modeltest::ModelTest;
 using modeltest::TofBytes;
@@ -155,9 +156,10 @@ TEST_F(ModelTest, SmallestModelFromItsByteLayoutLoads)
                              "detail hull\n");
     EXPECT_EQ(file_bytes("generated.tof"), t.bytes);
 
+    testutil::WarningRecorder warnings;
     int n = load("minimal.tof");
-    ASSERT_GE(n, 0) << model_read_error();
-    EXPECT_STREQ(model_read_error(), "");
+    ASSERT_GE(n, 0);
+    EXPECT_TRUE(warnings.messages().empty()) << warnings.joined();
     const loaded_model *pm = model_get_polymodel(n);
     EXPECT_EQ(pm->id, n);
     EXPECT_EQ(pm->version, 2117);
@@ -211,7 +213,7 @@ TEST_F(ModelTest, EveryChunkKindIsReadBack)
                                     table_subsystem("nothing"),  table_subsystem("sensor")};
     subs[2].engine_wash = (engine_wash_info *)&Fake_engine_wash;
     int n = load("every.tof", 6, subs);
-    ASSERT_GE(n, 0) << model_read_error();
+    ASSERT_GE(n, 0);
     const loaded_model *pm = model_get_polymodel(n);
 
     // Header, textures, autocentre.
@@ -522,7 +524,7 @@ TEST_F(ModelTest, SubmodelNamesAndPropertiesDecideMovementAndMarks)
         std::string file = "case" + std::to_string(i++) + ".tof";
         add_bytes(file, one_child_model(c.name, c.props, c.movement, c.axis));
         const loaded_model *pm = model_get_polymodel(load(file));
-        ASSERT_NE(pm, nullptr) << c.name << ": " << model_read_error();
+        ASSERT_NE(pm, nullptr) << c.name;
         EXPECT_EQ(pm->submodels[1].movement_type, c.expect_type) << c.name << " / " << c.props;
         EXPECT_EQ(pm->submodels[1].movement_axis, c.expect_axis) << c.name << " / " << c.props;
     }
@@ -693,7 +695,7 @@ TEST_F(ModelTest, SubmodelBindsAPluralTableName)
     // Without a list nothing is bound and every chunk still reads.
     add_tof("nolist.tof", EVERY_CHUNK_MODEL);
     const loaded_model *pm = model_get_polymodel(load("nolist.tof"));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     EXPECT_EQ(pm->path_count, 2);
     EXPECT_EQ(pm->thruster_banks[0].engine_wash, nullptr);
 }
@@ -710,7 +712,7 @@ TEST_F(ModelTest, TurretBanksKeepTenFiringPointsAndDocksTwoSlots)
     add_tof("many.tof", desc);
     model_subsystem_info turret = table_subsystem("turret01");
     const loaded_model *pm = model_get_polymodel(load("many.tof", 1, &turret));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     EXPECT_EQ(turret.turret_firing_point_count, 10);
     EXPECT_VEC_NEAR(turret.turret_firing_points[9], 9, 0, 0);
     ASSERT_EQ(pm->dock_count, 3);
@@ -737,7 +739,7 @@ TEST_F(ModelTest, FrameEdgesAreReadAsTheFormatSays)
     t.id("GPNT").i32(400);
     add_bytes("edges.tof", t);
     const loaded_model *pm = model_get_polymodel(load("edges.tof"));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     EXPECT_STREQ(pm->submodels[0].name, "hull");
     EXPECT_EQ(pm->gun_bank_count, 0);
 
@@ -747,7 +749,7 @@ TEST_F(ModelTest, FrameEdgesAreReadAsTheFormatSays)
     longer.chunk("OBJ2", obj2_body(0, -1, std::string(40, 'x')));
     add_bytes("longname.tof", longer);
     pm = model_get_polymodel(load("longname.tof"));
-    ASSERT_NE(pm, nullptr) << model_read_error();
+    ASSERT_NE(pm, nullptr);
     EXPECT_EQ(std::string(pm->submodels[0].name), std::string(31, 'x'));
 }
 
@@ -1042,10 +1044,11 @@ TEST_F(ModelTest, MalformedFilesAreRefusedWithAMessage)
         SCOPED_TRACE(c.what);
         std::string file = "bad" + std::to_string(i++) + ".tof";
         add_bytes(file, c.file);
+        testutil::WarningRecorder warnings;
         int n = load(file, 2, subs);
         EXPECT_EQ(n, -1);
-        EXPECT_NE(std::string(model_read_error()).find(c.message), std::string::npos)
-            << "message: " << model_read_error();
+        EXPECT_TRUE(warnings.contains("Model file <" + file + "> refused: ")) << warnings.joined();
+        EXPECT_TRUE(warnings.contains(c.message)) << warnings.joined();
         for (int slot = 0; slot < MAX_LOADED_MODELS; slot++) {
             EXPECT_EQ(model_slot_in_use(slot), 0) << "slot " << slot;
         }
@@ -1070,7 +1073,7 @@ TEST_F(ModelTest, AModelReadWholeHandsItsBindingsToTheDefinitions)
     model_subsystem_info without_record = table_subsystem("hull");
     for (model_subsystem_info *def : {&with_record, &without_record}) {
         const int n = load("stepped.tof", 1, def, 1, 1);  // a copy each time: each binds
-        ASSERT_GE(n, 0) << model_read_error();
+        ASSERT_GE(n, 0);
         EXPECT_EQ(def->model_num, n);
         EXPECT_EQ(def->subobj_num, 0);
         EXPECT_TRUE(def->flags & MSS_STEPPED);
@@ -1119,8 +1122,9 @@ TEST_F(ModelTest, FatalFileFaultsEndTheProgramWithTheirMessage)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     // A missing file that is not required is only a failed load.
+    testutil::WarningRecorder warnings;
     EXPECT_EQ(load("missing.tof", 0, nullptr, 0), -1);
-    EXPECT_STREQ(model_read_error(), "the file cannot be opened");
+    EXPECT_EQ(warnings.messages(), std::vector<std::string>{"Can't open model file <missing.tof>"});
 }
 
 TEST_F(ModelTest, DamagedCopiesOfAFullModelNeverCrashTheReader)

@@ -91,7 +91,7 @@ protected:
         bm_init();
         model_init();
         model = model_load("box.tof", 0, nullptr, 1);
-        ASSERT_GE(model, 0) << model_read_error();
+        ASSERT_GE(model, 0);
     }
 
     // One frame: the box 150 units ahead, turned so that three faces show,

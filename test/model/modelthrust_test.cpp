@@ -168,7 +168,7 @@ protected:
     {
         add_tof("effects.tof", EFFECTS_MODEL);
         int n = load("effects.tof");
-        EXPECT_GE(n, 0) << model_read_error();
+        EXPECT_GE(n, 0);
         return n;
     }
 
