@@ -302,8 +302,5 @@ void bm_set_page_in_tick(bm_page_in_tick_fn fn);
 // every image.
 typedef void (*bm_page_in_colors_fn)(int handle);
 void bm_set_page_in_colors_source(bm_page_in_colors_fn fn);
-// 1 between bm_page_in_start and bm_page_in_stop.
-// For tests and tools: a read-out of module state.
-int bm_page_in_active();
 
 #endif

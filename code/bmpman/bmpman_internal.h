@@ -10,4 +10,7 @@
 extern int Bm_max_ram;
 extern int Bm_ram_usage;
 
+// 1 between bm_page_in_start and bm_page_in_stop.
+int bm_page_in_active();
+
 #endif

@@ -120,32 +120,4 @@ bool mve_video_palette(const ubyte *data, int length, int version);
 bool mve_video_codemap(const ubyte *data, int length, int version);
 bool mve_video_data(const ubyte *data, int length, int version);
 
-// Player state that tests read.
-struct mve_player_info {
-    int64_t interval_us;     // frame interval, 0 until opcode 2
-    int video_created;       // opcode 5 done
-    int video_mode_set;      // opcode 10 done
-    int truecolor;
-    int width, height;       // frame size in pixels
-    int mode_w, mode_h;      // video mode size
-    int left, top, right, bottom;
-    float u, v;
-    int scaled;
-    uint frame_skip;         // units of 10 microseconds
-    int frames_shown;        // frames uploaded and flipped
-    int frames_decoded;
-    int audio_on, audio_started, audio_compressed;
-    int audio_channels, audio_bits, audio_rate;
-    int audio_frames_queued;
-};
-// The player's state now.
-// For tests and tools: a read-out of module state.
-mve_player_info mve_get_player_info();
-// The palette (256 red, green, blue entries of 0..63).
-// For tests and tools: a read-out of module state.
-const ubyte *mve_get_palette();
-// The display buffer (mode_w x mode_h 16-bit pixels), null before opcode 10.
-// For tests and tools: a read-out of module state.
-const ushort *mve_get_display_buffer();
-
 #endif

@@ -62,18 +62,4 @@ void movie_ogg_show_frame(theora_state *decoder);
 void movie_yuv_to_bgr(const ubyte *y_plane, int y_stride, const ubyte *u_plane, const ubyte *v_plane, int uv_stride,
                       int w, int h, ubyte *out);
 
-// Playback figures that tests read.
-struct movie_ogg_info {
-    int width, height;
-    int left, top, right, bottom;
-    float u, v;
-    int scaled;
-    int rectangle;
-    int frames_shown;
-    int frames_dropped;
-    int audio_blocks_queued;
-};
-// For tests and tools: a read-out of module state.
-movie_ogg_info movie_ogg_get_info();
-
 #endif

@@ -9,4 +9,18 @@
 // it back to 1.
 extern int movie_playing;
 
+// Playback figures that tests read.
+struct movie_ogg_info {
+    int width, height;
+    int left, top, right, bottom;
+    float u, v;
+    int scaled;
+    int rectangle;
+    int frames_shown;
+    int frames_dropped;
+    int audio_blocks_queued;
+};
+// The figures of the movie playing now, or of the last one.
+movie_ogg_info movie_ogg_get_info();
+
 #endif

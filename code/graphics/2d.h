@@ -279,11 +279,6 @@ struct screen_info : gr_operations {
 
 extern screen_info gr_screen;
 
-// 1 when slot n (0..GR_NUM_SLOTS - 1) of the screen record is filled, 0 when it is null
-// or n is out of range.
-// For tests and tools: a read-out of module state.
-int gr_slot_is_filled(const screen_info *screen, int n);
-
 // --- Screen module state ---
 extern int gr_inited;
 extern int gr_cursor;         // mouse cursor bitmap, -1 none

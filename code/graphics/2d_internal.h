@@ -20,4 +20,8 @@ extern int gr_last_activate;
 extern ubyte gr_palette_copy[768];
 extern char gr_palette_name[128];
 
+// 1 when slot n (0..GR_NUM_SLOTS - 1) of the screen record is filled, 0 when it is null
+// or n is out of range.
+int gr_slot_is_filled(const screen_info *screen, int n);
+
 #endif

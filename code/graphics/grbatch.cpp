@@ -1,4 +1,5 @@
 #include "graphics/grbatch.h"
+#include "graphics/grbatch_internal.h"
 
 #include "graphics/2d.h"
 #include "render/3d.h"

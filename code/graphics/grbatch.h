@@ -82,11 +82,5 @@ void batch_render_bitmaps();
 void batch_render_all();
 // Removes all items; called at every level start.
 void batch_reset();
-// Number of items in the global list.
-// For tests and tools: a read-out of module state.
-int batch_item_count();
-// Item n of the global list (0 .. batch_item_count() - 1), null otherwise.
-// For tests and tools: a read-out of module state.
-batch_item *batch_get_item(int n);
 
 #endif

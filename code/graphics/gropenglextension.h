@@ -152,10 +152,6 @@ int opengl_extension_enabled(int row);
 // points do not all resolve, is fatal.
 void opengl_init_extensions();
 
-// For tests and tools: clears every enabled flag and forgets every resolved
-// address (the next lookup starts from nothing).
-void opengl_reset_extensions();
-
 // The lookup itself over a given extension string and resolver (exposed so
 // that the rules can be checked without a driver). resolve returns null for
 // an unknown entry point.

@@ -7,4 +7,7 @@
 
 extern ogl_extension GL_extensions[OGL_NUM_EXTENSIONS];
 
+// Clears every enabled flag and forgets every resolved address (the next lookup starts from nothing).
+void opengl_reset_extensions();
+
 #endif

@@ -67,16 +67,6 @@ struct fbo_t {
 extern GLenum GL_texture_target;    // current texture target
 extern int GL_supported_texture_units;
 
-// Use counter of slot n (0 when free this frame); -1 for a bad slot.
-// For tests and tools: a read-out of module state.
-int opengl_tcache_slot_use_count(int n);
-// The framebuffer records (read-only view for diagnostics and tests).
-// For tests and tools: a read-out of module state.
-int opengl_fbo_count();
-const fbo_t *opengl_fbo_get(int index);
-// For tests and tools: a read-out of module state.
-const fbo_t *opengl_fbo_current();
-
 // Start-up, after the extensions are known. Fatal with a driver limit below
 // 1024 or when the slot array cannot be allocated.
 void opengl_tcache_init();

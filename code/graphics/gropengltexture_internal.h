@@ -19,4 +19,13 @@ extern int GL_last_bitmap_id;         // last bound handle, -1 none
 extern int GL_rendering_to_texture;
 extern ubyte GL_xlat[256];            // alpha expansion table
 
+// Use counter of slot n (0 when free this frame); -1 for a bad slot.
+int opengl_tcache_slot_use_count(int n);
+
+// The framebuffer records: their number, record index (null outside
+// 0 .. count - 1) and the one bound now (null for the screen).
+int opengl_fbo_count();
+const fbo_t *opengl_fbo_get(int index);
+const fbo_t *opengl_fbo_current();
+
 #endif

@@ -98,9 +98,6 @@ void opengl_end_2d_matrix();
 
 // The record of a live buffer handle, or null.
 const opengl_vertex_buffer *opengl_get_vertex_buffer(int index);
-// Number of records in the buffer table (live and destroyed).
-// For tests and tools: a read-out of module state.
-int opengl_vertex_buffer_table_size();
 // Frees every buffer and empties the table (at shutdown).
 void opengl_tnl_shutdown();
 

@@ -21,4 +21,7 @@ extern opengl_look_at GL_view_look_at;
 // Draw calls issued by vertex-buffer draws since start.
 extern int GL_buffer_draw_calls;
 
+// Number of records in the buffer table (live and destroyed).
+int opengl_vertex_buffer_table_size();
+
 #endif

@@ -1,4 +1,5 @@
 #include "graphics/grprofile.h"
+#include "graphics/grprofile_internal.h"
 
 #include "graphics/2d.h"
 #include "graphics/gropenglextension.h"

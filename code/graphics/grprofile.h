@@ -41,14 +41,6 @@ void opengl_profile_draw_bar(int section, float x, float y, float w, float h);
 // touching the profiler's own state.
 void opengl_profile_layout(const int64_t *times, opengl_profile_bar_fn fn);
 
-// State for inspection: open depth, current section, accumulated time.
-// For tests and tools: a read-out of module state.
-int opengl_profile_depth();
-// For tests and tools: a read-out of module state.
-int opengl_profile_current_section();
-// For tests and tools: a read-out of module state.
-int64_t opengl_profile_section_time(int section);
-
 // The colour of a section's bar (components as given, before clamping).
 void opengl_profile_section_color(int section, float *r, float *g, float *b);
 

@@ -61,11 +61,6 @@ void opengl_capture_finished_frame();
 // the last finished frame.
 void opengl_screencap_shutdown();
 
-// The saved screen's pixels (top row first, blue-green-red-alpha), null
-// when none is saved.
-// For tests and tools: a read-out of module state.
-const ubyte *opengl_saved_screen_pixels();
-
 // The next numbered screenshot through the renderer's screenshot slot:
 // "screen0000" on, the count kept in the settings file's "ScreenshotNum"
 // (read at the first one; a stored count past 9999 starts at 0, and the

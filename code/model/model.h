@@ -778,12 +778,6 @@ int model_render_get_detail_level();
 void model_render_get_submodel_origin(vec3d *origin);
 // The squad insignia bitmap set by model_set_insignia_bitmap (-1 none).
 int model_render_get_insignia_bitmap();
-// The render flags of the model being drawn and its object number (-1
-// none); after a draw, those of the last one.
-// For tests and tools: a read-out of module state.
-uint model_render_get_flags();
-// For tests and tools: a read-out of module state.
-int model_render_get_objnum();
 
 // Opens (or creates) the index-buffer cache of a model file about to be
 // read; model_crc is the CRC-32 of the whole model file (cf_crc32_update

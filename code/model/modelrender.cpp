@@ -16,6 +16,7 @@
 #include "object/object.h"
 #include "render/3d.h"
 #include "ship/ship.h"
+#include "model/model_internal.h"
 
 #include <cmath>
 #include <cstring>

@@ -131,4 +131,14 @@ extern int Other_collide_scrape_snd;
 void collide_set_hook_object(const char *name, object *objp);
 void collide_remove_hook_var(const char *name);
 
+// Drops one live pair, as a nonzero answer of its handler does (the
+// tests' reference pair walks drop pairs this way).
+void obj_remove_pair(obj_pair *pair);
+// The first pair of the object in live-list order and the one after pair
+// among the object's pairs; null at the end.
+obj_pair *obj_first_pair(const object *obj);
+obj_pair *obj_next_pair(const obj_pair *pair, const object *obj);
+// Whether the record belongs to the pool.
+int obj_pair_in_pool(const obj_pair *pair);
+
 #endif

@@ -91,17 +91,6 @@ void obj_merge_pairs_add(object *obj, int pair_it);
 void obj_merge_pairs_end();
 // Removes every live pair that names the object; costs what the object owns.
 void obj_remove_pairs(object *obj);
-// Drops one live pair, as a nonzero answer of its handler does.
-// For tests and tools: reference pair walks in the tests drop pairs this way.
-void obj_remove_pair(obj_pair *pair);
-// The first pair of the object in live-list order and the one after pair
-// among the object's pairs; null at the end.
-// For tests and tools: a read-out of module state.
-obj_pair *obj_first_pair(const object *obj);
-obj_pair *obj_next_pair(const obj_pair *pair, const object *obj);
-// Whether the record belongs to the pool.
-// For tests and tools: a read-out of module state.
-int obj_pair_in_pool(const obj_pair *pair);
 // The per-frame pass: runs every due pair's handler in live-list order with
 // the frame's step (seconds) and drops the pairs whose handler answers
 // nonzero. Nothing with -dis_collisions, nothing when called from inside a

@@ -200,10 +200,6 @@ int r3d_draw_poly(int count, vertex **list, int tmap_flags);
 // path gets depth as its depth value; triangle strips and lists are projected
 // and drawn unchanged.
 int r3d_draw_poly_constant_sw(int count, vertex **list, int tmap_flags, float depth);
-// The room, in vertices, of the clipper's two working lists (0 before the
-// first clipped polygon). The lists only grow.
-// For tests and tools: a read-out of module state.
-int r3d_clip_list_capacity();
 
 // A line between two rotated vertices in the current colour; parts off
 // screen are left to the renderer unless a point lies behind the eye.

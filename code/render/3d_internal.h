@@ -15,4 +15,8 @@ extern vec3d r3d_hw_instance_origin;
 extern int r3d_frame_count;
 extern int r3d_instance_depth;
 
+// The room, in vertices, of the clipper's two working lists (0 before the
+// first clipped polygon). The lists only grow.
+int r3d_clip_list_capacity();
+
 #endif

@@ -1,6 +1,7 @@
 // Clipping polygons and lines against the view pyramid and the user plane.
 
 #include "render/3dclipper.h"
+#include "render/3dclipper_internal.h"
 
 int clip_points_in_use = 0;
 

@@ -27,9 +27,6 @@ struct clip_code_pair {
     ubyte cc_and;
 };
 
-// Points the pool holds (in use or free).
-// For tests and tools: a read-out of module state.
-int clip_pool_size();
 // Hands out a free temporary point (growing the pool when none is free),
 // cleared, with only PF_TEMP_POINT set.
 vertex *clip_get_temp_point();

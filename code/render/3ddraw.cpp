@@ -8,6 +8,7 @@
 #include "graphics/grbatch.h"
 #include "math/floating.h"
 #include "render/3d.h"
+#include "render/3d_internal.h"
 #include "render/3dclipper.h"
 
 #include <cmath>

@@ -84,9 +84,6 @@ void shipfx_engine_wash(ship *shipp);
 // The turn the wash pushed on the ship at its last measurement (zero when
 // none); never null.
 const vec3d *shipfx_wash_turn_axis(const ship *shipp);
-// The game-clock stamp of the ship's next wash measurement.
-// For tests and tools: a read-out of module state.
-int shipfx_wash_check_stamp(const ship *shipp);
 
 // Fire-light slots: a model light of a ship raised for a moment after a shot
 // from the gun nearest it.

@@ -2,6 +2,7 @@
 // are turned, shaken and (close in) damaged. Measured every 250 ms.
 
 #include "ship/shipfx.h"
+#include "ship/shipfx_internal.h"
 
 #include "gamesnd/gamesnd.h"
 #include "io/timer.h"

@@ -8,7 +8,9 @@
 
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mveplayer.h"
+#include "cutscene/mveplayer_internal.h"
 #include "cutscene/oggplayer.h"
+#include "cutscene/oggplayer_internal.h"
 #include "support/game_window.h"
 #include "support/gl_test_util.h"
 

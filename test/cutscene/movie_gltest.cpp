@@ -7,7 +7,9 @@
 
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mveplayer.h"
+#include "cutscene/mveplayer_internal.h"
 #include "cutscene/oggplayer.h"
+#include "cutscene/oggplayer_internal.h"
 #include "support/gl_test_util.h"
 #include "support/sdl_input.h"
 

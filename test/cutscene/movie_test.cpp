@@ -7,6 +7,7 @@
 
 #include "cutscene/movie_fixture.h"
 #include "cutscene/mveplayer.h"
+#include "cutscene/mveplayer_internal.h"
 #include "cutscene/oggplayer.h"
 #include "gamesequence/gamesequence.h"
 #include "io/mouse.h"

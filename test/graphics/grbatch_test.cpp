@@ -1,5 +1,6 @@
 #include "graphics/2d.h"
 #include "graphics/grbatch.h"
+#include "graphics/grbatch_internal.h"
 #include "physics/physics.h"
 #include "render/3d.h"
 #include "support/recording_renderer.h"

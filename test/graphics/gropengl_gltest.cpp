@@ -5,6 +5,7 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "graphics/2d.h"
+#include "graphics/2d_internal.h"
 #include "graphics/gropengl.h"
 #include "graphics/gropengl_internal.h"
 #include "graphics/gropenglextension.h"

@@ -12,6 +12,7 @@
 #include "graphics/gropenglextension_internal.h"
 #include "graphics/gropengltexture.h"
 #include "graphics/grprofile.h"
+#include "graphics/grprofile_internal.h"
 #include "graphics/grscreencap.h"
 #include "support/test_util.h"
 #include "osapi/osutil.h"

@@ -6,6 +6,7 @@
 #include "graphics/2d.h"
 #include "graphics/gropengl.h"
 #include "graphics/grscreencap.h"
+#include "graphics/grscreencap_internal.h"
 #include "support/gl_test_util.h"
 #include "support/test_util.h"
 

@@ -2,6 +2,7 @@
 // input, graphics and bitmap modules without any of the game's, so each test
 // shows a layer working with nothing but what its caller installs.
 #include "bmpman/bmpman.h"
+#include "bmpman/bmpman_internal.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "graphics/2d_internal.h"

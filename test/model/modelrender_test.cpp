@@ -5,6 +5,7 @@
 #include "model/modelrender_fixture.h"
 #include "corvessan2/frametime_internal.h"
 #include "render/3d_internal.h"
+#include "model/model_internal.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "render_fixture.h"
+#include "render/3dclipper_internal.h"
 
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "shipfx_fixture.h"
 
 #include "io/timer.h"
+#include "ship/shipfx_internal.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "sound/sound_internal.h"
 #include "ship/shield.h"
 #include "weapon/weapon.h"
+#include "model/model_internal.h"
 
 #include <cmath>
 #include <set>

@@ -6,6 +6,7 @@
 
 #include "io/timer.h"
 #include "model/model.h"
+#include "model/model_internal.h"
 #include "support/recording_renderer.h"
 #include "weapon/shockwave.h"
 #include "weapon/weapon_internal.h"
