@@ -58,8 +58,6 @@ void shipfx_start_warp_out(object *objp);
 // clock, not a frame time).
 void shipfx_warp_in_step(object *objp);
 void shipfx_warp_out_step(object *objp);
-// For tests and tools: the departure geometry on its own, which the game
-// reaches only through shipfx_start_warp_out.
 // Where a ship leaves: its speed through the effect, the seconds until it
 // is through, and the effect's centre. 0 on success (always, for the normal
 // geometry).

@@ -325,8 +325,7 @@ static void depart_group(object *objp)
     dock_evaluate_tree(objp, &info, depart_visit);
 }
 
-// The special geometry when it applies (-1 otherwise), telling whether the
-// special path was taken.
+// The special geometry when it applies (-1 otherwise).
 static int special_warp_out_geometry(object *objp, ship *shipp, float *speed, float *time, vec3d *pos)
 {
     if (game_is_multiplayer()) {
@@ -376,14 +375,9 @@ int shipfx_special_warp_out_geometry(object *objp, float *speed, float *time, ve
     return special_warp_out_geometry(objp, shipp, speed, time, pos);
 }
 
-// The warp-out geometry; *special tells whether the device's was used.
-static int warp_out_geometry(object *objp, ship *shipp, float *speed, float *time, vec3d *pos, bool *special)
+// The warp-out geometry in front of the ship, without a device.
+static void plain_warp_out_geometry(object *objp, ship *shipp, float *speed, float *time, vec3d *pos)
 {
-    *special = false;
-    if (shipp->special_warp_objnum >= 0 && special_warp_out_geometry(objp, shipp, speed, time, pos) == 0) {
-        *special = true;
-        return 0;
-    }
     float tm = shipfx_get_warp_time(objp, WD_WARP_OUT);
     float sp = warp_speed(shipfx_get_warp_distance(objp), tm);
     if (objp == player_obj) {
@@ -422,7 +416,6 @@ static int warp_out_geometry(object *objp, ship *shipp, float *speed, float *tim
     vec3d_add_scaled(pos, &objp->orient.fvec, d);
     *speed = sp;
     *time = tm;
-    return 0;
 }
 
 int shipfx_warp_out_geometry(object *objp, float *speed, float *time, vec3d *pos)
@@ -431,8 +424,11 @@ int shipfx_warp_out_geometry(object *objp, float *speed, float *time, vec3d *pos
     if (!warp_class(shipp) || !speed || !time || !pos) {
         return -1;
     }
-    bool special = false;
-    return warp_out_geometry(objp, shipp, speed, time, pos, &special);
+    if (shipp->special_warp_objnum >= 0 && special_warp_out_geometry(objp, shipp, speed, time, pos) == 0) {
+        return 0;
+    }
+    plain_warp_out_geometry(objp, shipp, speed, time, pos);
+    return 0;
 }
 
 void shipfx_start_warp_out(object *objp)
@@ -472,12 +468,17 @@ void shipfx_start_warp_out(object *objp)
     if (objp == player_obj) {
         hud_message_printf("Subspace drive engaged");
     }
+    // The ship leaves through its device when the device's geometry allows
+    // it, else through a hole of its own in front of it.
     float speed = 0.0f;
     float time = 0.0f;
-    bool special = false;
-    warp_out_geometry(objp, shipp, &speed, &time, &shipp->warp_effect_pos, &special);
+    object *device = nullptr;
+    if (shipfx_special_warp_out_geometry(objp, &speed, &time, &shipp->warp_effect_pos) == 0) {
+        device = special_warp_device(shipp);
+    } else {
+        shipfx_warp_out_geometry(objp, &speed, &time, &shipp->warp_effect_pos);
+    }
     const float lifetime = time + 2.0f;
-    object *device = special ? special_warp_device(shipp) : nullptr;
     float size = shipfx_warp_effect_radius(objp, WD_WARP_OUT);
     int fireball;
     if (!device) {

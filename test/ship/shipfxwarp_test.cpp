@@ -333,6 +333,53 @@ TEST_F(ShipFxWarp, SpecialWarpOutNeedsAPortalAheadAndFacingIt)
     }
 }
 
+// A ship told to depart flies up to warp speed and opens its hole where the
+// departure geometry puts it: through the portal device it names when it
+// faces the device, in front of itself otherwise.
+TEST_F(ShipFxWarp, ADepartureOpensItsHoleThroughThePortalItFaces)
+{
+    const int portal = spawn("Fx Portal", 0.0f, 0.0f, 1000.0f);
+    const struct {
+        const char *what;
+        float heading_deg;
+        bool through_portal;
+    } cases[] = {
+        {"facing the portal", 0.0f, true},
+        {"50 degrees off it", 50.0f, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const matrix m = heading(c.heading_deg);
+        const int me = spawn("Fx Fighter", 0.0f, 0.0f, 0.0f, &m);
+        object *o = world.obj(me);
+        ship *s = world.ship_of(me);
+        s->special_warp_objnum = portal;
+        ASSERT_EQ(mission_do_departure(o), 1);
+        for (int i = 0; i < 300 && !(s->flags & SHIP_DEPART_WARP); i++) {
+            world.step(1);
+        }
+        ASSERT_TRUE(s->flags & SHIP_DEPART_WARP);
+        const fireball *fb = last_fireball();
+        ASSERT_NE(fb, nullptr);
+        vec3d ahead;
+        vec3d_sub(&ahead, &s->warp_effect_pos, &o->pos);
+        EXPECT_GT(vec3d_dot(&ahead, &o->orient.fvec), 0.0f);
+        if (c.through_portal) {
+            EXPECT_EQ(fb->type, FIREBALL_AMBRITH_WARP);
+            EXPECT_EQ(obj_array[fb->objnum].parent, portal);
+            // On the device's plane, facing back at the ship.
+            EXPECT_NEAR(s->warp_effect_pos.z, 1000.0f, 1e-2f);
+            EXPECT_LT(vec3d_dot(&s->warp_effect_normal, &o->orient.fvec), 0.0f);
+        } else {
+            EXPECT_EQ(fb->type, FIREBALL_WARP);
+            EXPECT_EQ(obj_array[fb->objnum].parent, me);
+            EXPECT_LT(s->warp_effect_pos.z, 900.0f);
+        }
+        obj_delete(fb->objnum);
+        obj_delete(me);
+    }
+}
+
 TEST_F(ShipFxWarp, AShipFliesThroughItsWarpOutAndIsGone)
 {
     const int me = spawn("Fx Timed", 0.0f, 0.0f, 0.0f);
