@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz_rebuild_index();
 
     int pack_root = -1;
-    for (int i = 0; i < cf_get_root_count(); i++) {
+    for (int i = 0; cf_get_root(i); i++) {
         const cf_root *root = cf_get_root(i);
         const size_t len = strlen(root->path);
         if (root->type == CF_ROOT_PACK && len >= 12 && !strcmp(root->path + len - 12, "data/fuzz.bp")) {

@@ -15,6 +15,7 @@
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
 #include "sexp/sexp.h"
+#include "parse/textutil_internal.h"
 
 #include <array>
 #include <cstdint>

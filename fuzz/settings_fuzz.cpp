@@ -143,13 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const std::string store = in.rest();
 
     owned_path path(settings_file_path());
-    owned_path store_path(os_credentials_path());
-    fuzz_check(path.path && store_path.path, "no settings path under the test HOME");
+    const char *home = getenv("HOME");
+    fuzz_check(path.path && home && *home, "no settings path under the test HOME");
+    const std::string store_path = std::string(home) + "/Library/MRV Zorevoze/" OS_CREDENTIALS_FILE_NAME;
     fuzz_write_file(path.path, settings.data(), settings.size());
     if (mode & 2) {
-        fuzz_remove_file(store_path.path);
+        fuzz_remove_file(store_path.c_str());
     } else {
-        fuzz_write_file(store_path.path, store.data(), store.size());
+        fuzz_write_file(store_path.c_str(), store.data(), store.size());
     }
 
     check_parsed(path.path);

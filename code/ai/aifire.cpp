@@ -160,7 +160,7 @@ int ai_fire_primary(object *objp, float frametime)
     }
 
     // 3. Aim snap within 3 degrees.
-    if (vec3d_mag_quick(&Ai_last_aim_point) >= 0.001f && vec3d_dist(&Ai_last_aim_point, &Ai_last_gun_pos) > 0.005f) {
+    if (vec3d_mag_quick(&Ai_last_aim_point) >= 0.001f && vec3d_dist_exceeds_epsilon(&Ai_last_aim_point, &Ai_last_gun_pos)) {
         vec3d d;
         vec3d_normalized_dir(&d, &Ai_last_aim_point, &Ai_last_gun_pos);
         if (vec3d_dot(&d, &objp->orient.fvec) > 0.9986295f) {

@@ -81,6 +81,10 @@ struct asteroid_rng {
     int seed;
 
     float fraction(int offset) const { return seeded ? seeded_rand_float(seed + offset) : rand_float01(); }
+    float range(int offset, float lo, float hi) const
+    {
+        return seeded ? seeded_rand_range(seed + offset, lo, hi) : rand_float_range(lo, hi);
+    }
     void unit_vector(int offset, vec3d *out) const
     {
         if (seeded) {
@@ -265,7 +269,7 @@ object *asteroid_create(asteroid_field *field, int type, int variant)
     const float skill = (float)ai_skill_index();
     const float lo = skill / 5.0f + 0.5f;
     const float hi = 2.0f * skill / 5.0f + 2.0f;
-    float speed = field->average_speed * (lo + (hi - lo) * rng.fraction(9));
+    float speed = field->average_speed * rng.range(9, lo, hi);
     if (asip->speed_limit > 0.0f) {
         while (speed > 2.0f * asip->speed_limit) {
             speed *= 0.5f;

@@ -12,12 +12,12 @@
 #include "io/key.h"
 #include "io/timer.h"
 #include "jpgutils/jpgutils.h"
+#include "osapi/osutil.h"
 #include "palman/palman.h"
 #include "parse/parselo.h"
 #include "pcxutils/pcxutils.h"
 #include "tgautils/tgautils.h"
 
-#include <cctype>
 #include <climits>
 #include <strings.h>
 
@@ -96,13 +96,6 @@ static int bm_take_handle_number()
 static int bm_next_signature()
 {
     return Bm_data_signature++;
-}
-
-static void bm_lower_case(char *text)
-{
-    for (; *text; text++) {
-        *text = (char)tolower((unsigned char)*text);
-    }
 }
 
 // The name as the loaders use it: at most 31 characters, cut at the first ".".
@@ -320,7 +313,7 @@ static int bm_may_open_any(const char *name, const char *const *exts, int ext_co
 {
     char lower[64];
     snprintf(lower, sizeof(lower), "%s", name);
-    bm_lower_case(lower);
+    str_lower(lower);
     const char *list[16];
     if (ext_count > (int)(sizeof(list) / sizeof(list[0]))) {
         return 1;
@@ -335,7 +328,7 @@ static cfile *bm_open_lower(const char *name, const char *ext, int dir_type)
 {
     char lower[64];
     snprintf(lower, sizeof(lower), "%s%s", name, ext);
-    bm_lower_case(lower);
+    str_lower(lower);
     return cf_open(lower, "rb", CFILE_NORMAL, dir_type);
 }
 
@@ -592,7 +585,7 @@ int bm_load_animation(const char *name, int *nframes, int *fps, int can_drop_fra
     if (is_eff) {
         char lower[40];
         SAFE_STRCPY(lower, full);
-        bm_lower_case(lower);
+        str_lower(lower);
         if (bm_read_eff(lower, dir_type, &anim_frames, &anim_fps, &eff_type) != 0) {
             cf_close(file);
             return -1;

@@ -188,14 +188,6 @@ extern const cf_path_type Pathtypes[CF_MAX_PATH_TYPES];
 // Start-up and configuration
 // ---------------------------------------------------------------------------
 
-// For tests and tools: records the executable's folder for the default data
-// root (null, the program's state: the folder of /proc/self/exe). Takes
-// effect at the next cfile_init.
-void cfile_set_program_dir(const char *dir);
-// For tests and tools: overrides the user folder (null: "$HOME/Library/MRV
-// Zorevoze"). The path need not end with "/". Takes effect at the next
-// cfile_init.
-void cfile_set_user_dir(const char *dir);
 // Writes "<data root>/cv2.exe" into out, the path cfile_init expects: the data
 // root is $CV2_DATA_ROOT when set, else the program folder. 0 when it cannot
 // be found or does not fit, else 1.
@@ -425,8 +417,6 @@ void cf_read_pack_index(int root_index);
 // Frees all roots and index entries.
 void cf_free_file_index();
 
-// For tests and tools: a read-out of module state.
-int cf_get_root_count();
 // Root n, or null when out of range.
 const cf_root *cf_get_root(int n);
 int cf_get_file_count();

@@ -1,6 +1,6 @@
 /*
- * Shared between the source files of the file layer only; no other module
- * includes this header.
+ * Shared between the source files of the file layer and their tests only; no
+ * other module includes this header.
  *
  * Folder listings come back sorted (case ignored, then byte order) so that the
  * index and the lists do not depend on the order a file system happens to
@@ -13,6 +13,14 @@
 
 #include <string>
 #include <vector>
+
+// For tests: records the executable's folder for the default data root
+// (null, the program's state: the folder of /proc/self/exe). Takes effect at
+// the next cfile_init.
+void cfile_set_program_dir(const char *dir);
+// For tests: overrides the user folder (null: "$HOME/Library/MRV Zorevoze").
+// The path need not end with "/". Takes effect at the next cfile_init.
+void cfile_set_user_dir(const char *dir);
 
 // Names of a folder without "." and ".."; false when it cannot be opened.
 bool cf_list_folder(const char *folder, std::vector<std::string> &names);

@@ -381,11 +381,6 @@ cf_file_entry *cf_add_file_entry()
     return entry;
 }
 
-int cf_get_root_count()
-{
-    return Num_roots;
-}
-
 const cf_root *cf_get_root(int n)
 {
     if (n < 0 || n >= Num_roots) {

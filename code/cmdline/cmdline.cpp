@@ -346,9 +346,7 @@ static void cmdline_option_set_args(cmdline_option *opt, const char *occurrence)
     if (len > CMDLINE_MAX_ARG_LEN) {
         len = CMDLINE_MAX_ARG_LEN;
     }
-    char *arg = (char *)mem_alloc(len + 1);
-    memcpy(arg, from, len);
-    arg[len] = '\0';
+    char *arg = mem_strndup(from, len);
     cmdline_trim_arg(arg);
 
     if (opt->stacks && opt->args) {
@@ -474,11 +472,7 @@ char *cmdline_bundle_folder(const char *exe_path)
     if (slash == exe_path) {
         return mem_strdup("/");
     }
-    const size_t len = (size_t)(slash - exe_path);
-    char *folder = (char *)mem_alloc(len + 1);
-    memcpy(folder, exe_path, len);
-    folder[len] = '\0';
-    return folder;
+    return mem_strndup(exe_path, (size_t)(slash - exe_path));
 }
 
 char *cmdline_exe_folder(const char *exe_path, char *out, size_t out_size)

@@ -183,13 +183,9 @@ void cmdline_reset();
 // ---- data root ------------------------------------------------------------
 
 // Folder whose "data/cmdline_cvo.cfg" is the bundle options file: the folder
-// set by cmdline_set_data_root, else $CV2_DATA_ROOT when set and not empty,
-// else the executable's folder. Returns a static buffer.
+// a test set, else $CV2_DATA_ROOT when set and not empty, else the
+// executable's folder. Returns a static buffer.
 const char *cmdline_data_root();
-
-// For tests and tools: overrides the data root; null or "" returns to the
-// default.
-void cmdline_set_data_root(const char *folder);
 
 // The data-root rule of an application bundle: when a folder of exe_path
 // has a name ending in ".app" (the first such folder), the folder that holds

@@ -7,6 +7,10 @@
 
 extern cmdline_option cmdline_option_list;
 
+// For tests: overrides the data root of cmdline_data_root; null or "" returns
+// to the default.
+void cmdline_set_data_root(const char *folder);
+
 // Game, HUD and effects.
 extern float Cmdline_radar_reduce;  // > 0 when given with a usable value, else 0
 

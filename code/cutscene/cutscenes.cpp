@@ -13,11 +13,11 @@
 #include "localization/localize.h"
 #include "menuui/mainhallmenu.h"
 #include "menuui/techmenu.h"
+#include "osapi/osutil.h"
 #include "parse/parselo.h"
 #include "popup/popup.h"
 #include "ui/ui.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -119,15 +119,11 @@ void cutscene_mark_viewable(const char *name)
     if (!wanted[0]) {
         return;
     }
-    for (char *p = wanted; *p; p++) {
-        *p = (char)tolower((unsigned char)*p);
-    }
+    str_lower(wanted);
     for (int i = 0; i < Num_cutscenes; i++) {
         char file[CUTSCENE_NAME_LENGTH];
         engine_strlcpy(file, Cutscenes[i].filename, sizeof(file));
-        for (char *p = file; *p; p++) {
-            *p = (char)tolower((unsigned char)*p);
-        }
+        str_lower(file);
         if (strstr(file, wanted)) {
             Cutscenes_viewable |= 1u << i;
             return;

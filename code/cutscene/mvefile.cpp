@@ -3,8 +3,7 @@
 #include "cutscene/mveplayer.h"
 
 #include "cfile/cfile.h"
-
-#include <cctype>
+#include "osapi/osutil.h"
 
 int Mve_chunk_count = 0;
 
@@ -52,9 +51,7 @@ static void mve_file_name(char *out, size_t out_size, const char *name)
 {
     char buf[32];
     SAFE_STRCPY(buf, name ? name : "");
-    for (char *p = buf; *p; p++) {
-        *p = (char)tolower((unsigned char)*p);
-    }
+    str_lower(buf);
     char *dot = strchr(buf, '.');
     if (dot) {
         *dot = '\0';
@@ -98,9 +95,9 @@ mvefile *mvefile_open(const char *name)
     ubyte signature[20];
     const bool header_ok = cf_read(signature, 1, 20, movie->file) == 20 &&
                            memcmp(signature, MVE_SIGNATURE, 20) == 0 &&
-                           cf_read_ushort(movie->file) == MVE_HEADER_WORD1 &&
-                           cf_read_ushort(movie->file) == MVE_HEADER_WORD2 &&
-                           cf_read_ushort(movie->file) == MVE_HEADER_WORD3;
+                           cf_read_short(movie->file) == MVE_HEADER_WORD1 &&
+                           cf_read_short(movie->file) == MVE_HEADER_WORD2 &&
+                           cf_read_short(movie->file) == MVE_HEADER_WORD3;
     if (!header_ok) {
         mvefile_free(movie);
         return nullptr;

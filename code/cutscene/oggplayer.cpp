@@ -10,12 +10,11 @@
 #include "graphics/2d.h"
 #include "io/key.h"
 #include "osapi/osapi.h"
+#include "osapi/osutil.h"
 #include "sound/ds.h"
 #include "sound/sound.h"
 
 #include <AL/al.h>
-
-#include <cctype>
 
 #define OGG_READ_SIZE 4096
 #define OGG_AUDIO_BUFFERS 15
@@ -157,9 +156,7 @@ movie_ogg *movie_ogg_open(const char *name)
 {
     char filename[32];
     SAFE_STRCPY(filename, name ? name : "");
-    for (char *p = filename; *p; p++) {
-        *p = (char)tolower((unsigned char)*p);
-    }
+    str_lower(filename);
     char *dot = strchr(filename, '.');
     if (dot) {
         *dot = '\0';

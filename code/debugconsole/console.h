@@ -11,7 +11,7 @@
  * - A handler runs with exactly one of console_process, console_help and
  *   console_status set. It reads its arguments with console_get_arg; an
  *   argument of an unwanted type prints an error and abandons the handler
- *   (control goes back to console_run_line, which called it).
+ *   (control goes back to the dispatcher that called it).
  * - The text buffer is CONSOLE_ROWS rows of at most CONSOLE_COLUMNS - 1
  *   characters, each row terminated.
  */
@@ -46,10 +46,6 @@
 #define CONSOLE_COLUMNS 80
 #define CONSOLE_TAB_WIDTH 28
 
-// Results of console_run_line.
-#define CONSOLE_RUN_NOTHING 0    // empty line, or no command of that name
-#define CONSOLE_RUN_DONE 1       // the handler ran to its end
-#define CONSOLE_RUN_ABANDONED 2  // console_get_arg left the handler early
 
 typedef void (*console_handler)();
 
@@ -77,37 +73,22 @@ extern char console_arg_text_as_typed[CONSOLE_TOKEN_MAX + 1];  // as written
 // taken without regard to case); a refused command keeps its fields null.
 int console_command_register(console_command *cmd, const char *name, const char *help, console_handler handler);
 
-// For tests and tools: the program has no console input line of its own.
-// The registered command with that name (case ignored), or null.
-console_command *console_command_find(const char *name);
 
 // Reads the next argument and classifies it. Returns when its type shares a
 // bit with wanted; otherwise prints the error and abandons the handler. Only
-// valid inside a handler called by console_run_line (fatal elsewhere).
+// valid inside a handler called by the dispatcher (fatal elsewhere).
 void console_get_arg(int wanted);
 
 // Reads the next token of the command line into the token buffers. Returns
 // its kind: CONSOLE_ARG_NONE, CONSOLE_ARG_WORD or CONSOLE_ARG_QUOTED.
 int console_scan_token();
 
-// For tests and tools: the program has no console input line of its own.
-// Runs one console line:
-//   "name args..."   console_process with the arguments;
-//   "help name"      console_help;  "status name"  console_status;
-//   "help"           lists every command with its help text.
-// The word "help" or "status" is taken as a command first when one of that
-// name is registered. Unknown names print "Unknown command: '%s'\n".
-// Returns one of CONSOLE_RUN_*. Flags are cleared again afterwards.
-int console_run_line(const char *line);
 
 // Formats (at most CONSOLE_PRINTF_MAX characters) into the text buffer.
 void console_printf(const char *format, ...) ENGINE_PRINTF(1, 2);
 // Puts one character into the text buffer: newline, tab stops every 28
 // columns, wrap after column 78, scrolling after row 24.
 void console_putc(char c);
-// For tests and tools: nothing in the program draws or clears the buffer.
-// Empties the text buffer and puts the cursor at row 0, column 0.
-void console_text_clear();
 
 // The standard boolean command: with console_process reads true, false or
 // nothing (toggle) into *value; prints usage with console_help and the state

@@ -66,21 +66,19 @@ int Num_enemy_arrivals = 0;
 int Num_friendly_arrivals = 0;
 float Event_music_volume = 0.5f;
 
-event_music_stream_ops Event_music_streams = {
+// constexpr, so that the live table is filled before any dynamic initialiser runs.
+static constexpr event_music_stream_ops Audio_stream_ops = {
     audio_stream_open,          audio_stream_play,           audio_stream_stop,
     audio_stream_close,         audio_stream_close_all,      audio_stream_is_playing,
     audio_stream_is_paused,     audio_stream_set_fade_mark,  audio_stream_samples_read,
     audio_stream_past_fade_mark, audio_stream_set_type_volume, audio_stream_is_initialized,
 };
 
+event_music_stream_ops Event_music_streams = Audio_stream_ops;
+
 void event_music_use_audio_streams()
 {
-    Event_music_streams = {
-        audio_stream_open,          audio_stream_play,           audio_stream_stop,
-        audio_stream_close,         audio_stream_close_all,      audio_stream_is_playing,
-        audio_stream_is_paused,     audio_stream_set_fade_mark,  audio_stream_samples_read,
-        audio_stream_past_fade_mark, audio_stream_set_type_volume, audio_stream_is_initialized,
-    };
+    Event_music_streams = Audio_stream_ops;
 }
 
 namespace {

@@ -125,9 +125,6 @@ struct event_music_stream_ops {
     int (*is_initialized)();
 };
 extern event_music_stream_ops Event_music_streams;
-// For tests and tools: puts the stream layer's operations back after a
-// stand-in was installed in Event_music_streams.
-void event_music_use_audio_streams();
 
 // ---------------------------------------------------------------------------
 // Tables

@@ -5,6 +5,10 @@
 
 #include "gamesnd/eventmusic.h"
 
+// Puts the stream layer's operations back after a test installed a stand-in
+// in Event_music_streams.
+void event_music_use_audio_streams();
+
 extern const pattern_info Pattern_info[MAX_PATTERNS];
 
 // Position of the "$Name:" line that fills each pattern.

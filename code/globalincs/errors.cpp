@@ -2,6 +2,7 @@
 
 #include "globalincs/lua_error.h"
 #include "globalincs/pstypes.h"
+#include "globalincs/errors_internal.h"
 #include "osapi/osalert.h"
 
 #include <cstdarg>

@@ -6,8 +6,8 @@
  * - fatal_error never returns; the process ends with status 1 through the
  *   normal exit path (handlers registered with atexit still run).
  * - report_warning is a developer warning: it has no effect in the program.
- *   Only a sink installed with report_warning_set_sink (test support does)
- *   sees its text.
+ *   Only a sink that test support installs (errors_internal.h) sees its
+ *   text.
  * - mem_free accepts a null pointer; allocations that may not fail end the
  *   program with "Out of memory.".
  */
@@ -52,12 +52,6 @@ ENGINE_NORETURN void fatal_error(const char *filename, int line, const char *for
 // Developer warning: takes the source position and message and does nothing
 // unless a sink is installed.
 void report_warning(const char *filename, int line, const char *format, ...) ENGINE_PRINTF(3, 4);
-
-// Receives each developer warning, formatted (cut to 1023 characters).
-typedef void (*warning_sink_fn)(const char *filename, int line, const char *message);
-// For tests and tools: installs the sink (null: none, the program's state)
-// and returns the one it replaces. The program never installs one.
-warning_sink_fn report_warning_set_sink(warning_sink_fn sink);
 
 // Writes "%s: \"%s\"\n" (caption, text) to stderr; returns 0 (acknowledged).
 int message_box_stderr(void *owner, const char *text, const char *caption);

@@ -1,4 +1,5 @@
 #include "io/joy.h"
+#include "io/joy_internal.h"
 
 #include <SDL.h>
 

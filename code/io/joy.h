@@ -73,22 +73,6 @@ int joy_poll(int *x, int *y, int *z, int *r);
 // at 0, 0x8000, 0x10000. Out-of-range axes are ignored / read as that start.
 void joy_set_calibration(int axis, int min, int center, int max);
 
-// Where joysticks come from: SDL by default. For tests and tools: a stand-in
-// device set; null restores SDL. Each slot behaves as the SDL call it names.
-struct joy_backend {
-    int (*init_subsystem)();
-    void (*quit_subsystem)();
-    int (*event_state)(int state);
-    int (*num_joysticks)();
-    void *(*open)(int index);
-    void (*close)(void *stick);
-    int (*num_axes)(void *stick);
-    int (*num_buttons)(void *stick);
-    int (*num_hats)(void *stick);
-    int (*get_axis)(void *stick, int axis);  // signed 16-bit
-};
-void joy_set_backend(const joy_backend *backend);
-
 // Force feedback: accepted and ignored on this platform.
 void joy_ff_flyby(int strength);
 void joy_ff_view_shake(float x, float y);

@@ -30,11 +30,6 @@ fix timer_fixed_seconds_frame();
 void timer_frame_begin();
 void timer_frame_end();
 
-// For tests and tools: a fake clock. A source returning milliseconds, or
-// null for SDL's tick count again.
-typedef uint32_t (*timer_ms_source)();
-void timer_set_ms_source(timer_ms_source source);
-
 // Sets the ticker to 2, as at level start.
 void timestamp_reset();
 // Adds the frame time (seconds) in whole milliseconds, wrapping at 2^30 to 2.

@@ -545,7 +545,7 @@ int brief_set_move_list(int new_stage, int current_stage, float time)
             }
             continue;
         }
-        if (vec3d_dist(&same->pos, &old_icon.pos) <= BRIEF_SAME_POS) {
+        if (!vec3d_dist_exceeds_epsilon(&same->pos, &old_icon.pos)) {
             continue;
         }
         brief_icon_move *m = nullptr;

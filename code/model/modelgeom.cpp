@@ -142,7 +142,7 @@ vec3d corner_normal(const ubyte *stored, const vec3d *plane_normal)
     if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
         n = *plane_normal;
     }
-    if (std::isnan(n.x) || std::isnan(n.y) || std::isnan(n.z)) {
+    if (!vec3d_is_valid(&n)) {
         n.x = 1.0f;
         n.y = 0.0f;
         n.z = 0.0f;

@@ -180,11 +180,6 @@ void os_window_keep_size()
     info.info.x11.unlock_func();
 }
 
-const char *os_get_title()
-{
-    return Os_title;
-}
-
 int os_app_active()
 {
     return Os_app_active;

@@ -34,9 +34,6 @@ const char *os_home_dir();
 // Keeps at most 127 characters of the text and makes it the window caption
 // (no icon title). A null text is ignored.
 void os_set_title(const char *title);
-// The caption last set ("" before the first call).
-// For tests and tools: a read-out of module state.
-const char *os_get_title();
 // Tells the window manager that the game's window keeps its size: no resize
 // handles, no maximise, the current size its only size (the picture is
 // drawn for the video mode's size). Nothing without an X11 window.

@@ -232,15 +232,6 @@ int credentials_change(const char *name, const char *secret)
 
 }  // namespace
 
-char *os_credentials_path()
-{
-    const std::string folder = credentials_folder();
-    if (folder.empty()) {
-        return nullptr;
-    }
-    return mem_strdup((folder + OS_CREDENTIALS_FILE_NAME).c_str());
-}
-
 int os_credential_set(const char *name, const char *secret)
 {
     return credentials_change(name, secret ? secret : "");

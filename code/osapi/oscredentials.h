@@ -23,11 +23,6 @@
 // The name under which the tracker password is kept.
 #define OS_CREDENTIAL_TRACKER_PASSWORD "tracker_password"
 
-// Full path of the store, newly allocated (release with mem_free); null when
-// HOME is unset or empty.
-// For tests and tools: where the store lives.
-char *os_credentials_path();
-
 // Stores secret under name, replacing an older one. Returns 1 when the store
 // was written, 0 when it was not (bad name, no user folder, unreadable old
 // store, write error); the old store is then left as it was.

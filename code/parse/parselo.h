@@ -166,10 +166,6 @@ int get_line_num();
 // "%s(line %i:\n%s: %s" with the file name, line, "Error" or "Warning" and
 // the message. An error is fatal unless -noparseerrors was given.
 void parse_error_report(int level, const char *format, ...) ENGINE_PRINTF(2, 3);
-// The last report made, whatever its level, or the last message the parser
-// passed to the developer warning (for tools and tests).
-// For tests and tools: a read-out of module state.
-const char *parse_last_report();
 
 // Scrambled table text. This build carries no scrambling kinds: no text is
 // recognised as scrambled.

@@ -1,10 +1,14 @@
 /*
- * Parser state shared by the parser's own source files only.
+ * Parser state shared by the parser's own source files and their tests only.
  */
 #ifndef PARSE_PARSELO_INTERNAL_H
 #define PARSE_PARSELO_INTERNAL_H
 
 #include "parse/parselo.h"
+
+// For tests: the last report made, whatever its level, or the last message
+// the parser passed to the developer warning.
+const char *parse_last_report();
 
 // Size of the found-text buffer: the rest of a line, at most 63 characters.
 // Errors and warnings since the last reset_parse.

@@ -1,6 +1,7 @@
 // Text and name utilities: trimming, case-blind search and replacement, name
 // comparison and suffixes, and wrapping to a pixel width.
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 
 #include "graphics/font.h"
 

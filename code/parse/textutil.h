@@ -11,7 +11,7 @@
  *   terminator, except the replacements, which never let it grow past the
  *   size the caller gives (the buffer holds size + 1 bytes).
  * - Widths are measured with the font measure (gr_get_string_size) unless a
- *   replacement measure has been installed with split_text_set_measure.
+ *   test installed a replacement measure (textutil_internal.h).
  */
 #ifndef PARSE_TEXTUTIL_H
 #define PARSE_TEXTUTIL_H
@@ -66,12 +66,6 @@ char *find_name_suffix(char *name);
 // Cuts the name at its suffix and the blanks before it; 1 when cut, else 0.
 int strip_name_suffix(char *name);
 
-// Font measure signature: width and height (either may be null) of at most
-// len characters of text (9999: all of it).
-typedef void (*text_measure_fn)(int *w, int *h, const char *text, int len);
-// For tests and tools: installs the measure the wrapping functions use; null
-// restores the font's.
-void split_text_set_measure(text_measure_fn fn);
 // Width in pixels of at most len characters of text by the measure the
 // wrapping functions use (0 for null).
 int split_text_width(const char *text, int len = 9999);

@@ -141,8 +141,8 @@ int ds_device_3d_active();
 void snd_channel_update_3d(int channel, int min, int max, const vec3d *pos, const vec3d *vel);
 
 // Capture (voice chat) is not supported: each answers at once ("no
-// capture": 0 from ds_capture_supported, -1 from the others), unless
-// capture operations were installed.
+// capture": 0 from ds_capture_supported, -1 from the others), unless a test
+// installed a stand-in device.
 int ds_capture_supported();
 int ds_capture_create(int freq, int bits, int nchannels, int nseconds);
 int ds_capture_start();
@@ -150,20 +150,5 @@ int ds_capture_stop();
 int ds_capture_available();
 int ds_capture_read(void *data, int max_size);
 void ds_capture_release();
-
-// Operations that stand behind the capture calls above, one per call. The
-// program installs none; test support installs a stand-in device.
-struct ds_capture_ops {
-    int (*supported)();
-    int (*create)(int freq, int bits, int nchannels, int nseconds);
-    int (*start)();
-    int (*stop)();
-    int (*available)();
-    int (*read)(void *data, int max_size);
-    void (*release)();
-};
-// For tests and tools: installs ops (null: none) and returns the ones it
-// replaces.
-const ds_capture_ops *ds_capture_set_ops(const ds_capture_ops *ops);
 
 #endif

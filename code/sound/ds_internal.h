@@ -12,4 +12,18 @@ extern int Ds_use_play_position_ext;
 extern int Ds_channel_signature_counter;
 extern int Ds_volume_table[DS_VOLUME_TABLE_SIZE];
 
+// Operations that stand behind the capture calls of ds.h, one per call. The
+// program installs none; test support installs a stand-in device.
+struct ds_capture_ops {
+    int (*supported)();
+    int (*create)(int freq, int bits, int nchannels, int nseconds);
+    int (*start)();
+    int (*stop)();
+    int (*available)();
+    int (*read)(void *data, int max_size);
+    void (*release)();
+};
+// Installs ops (null: none) and returns the ones it replaces.
+const ds_capture_ops *ds_capture_set_ops(const ds_capture_ops *ops);
+
 #endif

@@ -773,7 +773,7 @@ static void beam_move_slash(beam_instance *b)
                            (b->time_total - b->time_left) / b->time_total);
     }
     vec3d_scale_add(&b->end_pos, &b->start_pos, &dir, b->range);
-    if (isnan(b->end_pos.x) || isnan(b->end_pos.y) || isnan(b->end_pos.z)) {
+    if (!vec3d_is_valid(&b->end_pos)) {
         vec3d_scale_add(&b->end_pos, &b->start_pos, &b->plan.dir_first, b->range);
     }
 }

@@ -8,6 +8,7 @@
 #include "ai/ainav.h"
 #include "autopilot/autopilot.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "math/staticrand.h"
 #include "object/object.h"
 #include "object/objectdock.h"

@@ -458,6 +458,10 @@ TEST_F(AsteroidTest, SeededCreationMatchesOnTwoMachines)
             }
             EXPECT_EQ(rec(obj)->variant, 0);
             EXPECT_EQ(obj->net_signature, 100 + i);
+            // The speed factor is the seeded value in [skill / 5 + 0.5, 2 skill / 5 + 2) of seed s + 9.
+            const float skill = (float)ai_skill_index();
+            const float factor = seeded_rand_range(100 + i + 9, skill / 5.0f + 0.5f, 2.0f * skill / 5.0f + 2.0f);
+            EXPECT_NEAR(vec3d_mag(&obj->phys_info.vel), 10.0f * factor, 1e-4f * 10.0f * factor) << i;
             out.push_back({obj->pos, obj->phys_info.vel, obj->phys_info.rotvel, obj->orient});
         }
         for (object *obj : rocks()) {

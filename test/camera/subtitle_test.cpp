@@ -4,6 +4,7 @@
 #include "camera/camera.h"
 #include "graphics/font.h"
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 #include "support/recording_renderer.h"
 
 #include <gtest/gtest.h>

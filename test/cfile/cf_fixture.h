@@ -5,6 +5,7 @@
 #define TEST_CFILE_CF_FIXTURE_H
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "support/test_util.h"
 
@@ -65,6 +66,16 @@ inline std::string raw_pack(const std::string &data, const std::vector<raw_entry
         out += raw_entry_bytes(e);
     }
     return out;
+}
+
+// The number of roots in the list: cf_get_root answers up to the last one.
+inline int root_count()
+{
+    int n = 0;
+    while (cf_get_root(n)) {
+        n++;
+    }
+    return n;
 }
 
 inline void set_mtime(const std::string &path, time_t when)

@@ -3,6 +3,7 @@
 // the write-location helpers.
 
 #include "cf_fixture.h"
+#include "cfile/cfile_internal.h"
 
 #include <climits>
 #include <cstdio>

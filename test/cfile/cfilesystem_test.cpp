@@ -9,6 +9,7 @@
 using cftest::CfileTest;
 using cftest::raw_entry;
 using cftest::raw_pack;
+using cftest::root_count;
 using testutil::write_file;
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(CfileTest, RootOrderWithTwoMods)
     const std::vector<std::string> folders = {user() + "/a/", user() + "/b/", user() + "/",
                                               g + "a/",       g + "b/",       g,
                                               extra.path() + "/"};
-    ASSERT_EQ(cf_get_root_count(), (int)folders.size() * 3);
+    ASSERT_EQ(root_count(), (int)folders.size() * 3);
     for (size_t i = 0; i < folders.size(); i++) {
         const cf_root *folder = cf_get_root((int)i * 3);
         const cf_root *pack_top = cf_get_root((int)i * 3 + 1);
@@ -167,7 +168,7 @@ TEST_F(CfileTest, PacksAreSortedByRowThenPathWithoutCase)
 
     const std::string g = canonical_dir(game());
     std::vector<std::string> packs;
-    for (int i = 0; i < cf_get_root_count(); i++) {
+    for (int i = 0; cf_get_root(i); i++) {
         if (cf_get_root(i)->type == CF_ROOT_PACK) {
             packs.push_back(cf_get_root(i)->path);
         }
@@ -459,7 +460,7 @@ TEST_F(CfileTest, IndexAndRootLimitsStopWithoutACrash)
         write_game(name, empty_pack);
     }
     ASSERT_EQ(init(), 0);
-    EXPECT_EQ(cf_get_root_count(), CF_MAX_ROOTS);
+    EXPECT_EQ(root_count(), CF_MAX_ROOTS);
     EXPECT_EQ(cf_get_file_count(), CF_MAX_FILES);
     EXPECT_NE(find("good.tbl", CF_TYPE_TABLES), "");
     EXPECT_NE(find("e32766.tbl", CF_TYPE_TABLES), "");

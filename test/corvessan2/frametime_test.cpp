@@ -6,6 +6,7 @@
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "support/recording_renderer.h"
 #include "support/test_util.h"
 #include "corvessan2/frametime_internal.h"

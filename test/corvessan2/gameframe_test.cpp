@@ -10,6 +10,7 @@
 #include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "mission/missionparse.h"
 #include "nebula/neb.h"
 #include "nebula/neb_internal.h"

@@ -4,6 +4,7 @@
 // process: working folder, file layer, exit).
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
 #include "model/model.h"
@@ -18,6 +19,7 @@
 #include "corvessan2/gameinit_internal.h"
 #include "tracker/tracker_internal.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -690,6 +692,11 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
         if (!parse_cmdline("-standalone -spec -glow -env -3dwarp ")) {
             exit(100);
         }
+        // A standalone server opens no window: the video layer is started
+        // here (dummy driver) only so that the caption the game sets can be
+        // read back from it.
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE);
         game_init();
         const game_mouse_pointer &ptr = Game_mouse_pointer;
         printf("low_mem=%d cap=%d nosound=%d nomusic=%d gamma=%.1f\n", low_mem, framerate_cap, Cmdline_nosound,
@@ -700,7 +707,11 @@ TEST(GameInitPieces, StandaloneInitialisationReadsTheSettings)
                tracker_player_id);
         printf("pointer=%d frames=%d current=%d total=%.1f\n", ptr.first_frame >= 0, ptr.num_frames,
                ptr.current_frame, ptr.total_time);
-        printf("machine=%d files=%d caption=%s\n", gameseq_is_running(), cfile_is_initialized(), os_get_title());
+        char *caption = nullptr;
+        char *icon = nullptr;
+        SDL_WM_GetCaption(&caption, &icon);
+        printf("machine=%d files=%d caption=%s\n", gameseq_is_running(), cfile_is_initialized(),
+               caption ? caption : "(none)");
         fflush(stdout);
         game_shutdown();
         printf("after: pointer=%d frames=%d current=%d\n", Game_mouse_pointer.first_frame, Game_mouse_pointer.num_frames,

@@ -12,6 +12,7 @@
 #include "graphics/grstub.h"
 #include "hud/hud.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "menuui/mainhallmenu.h"
 #include "mission/missionparse.h"
 #include "network/multi.h"

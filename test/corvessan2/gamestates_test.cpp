@@ -16,6 +16,7 @@
 #include "menuui/mainhallmenu.h"
 #include "menuui/readyroom.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "mission/missiontraining.h"

@@ -6,6 +6,7 @@
 #define TEST_CUTSCENE_MOVIE_FIXTURE_H
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "globalincs/gamemode.h"
 #include "graphics/2d.h"

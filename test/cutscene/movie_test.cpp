@@ -114,6 +114,12 @@ TEST_F(MovieTest, PlayPreparesTheScreenAndRestoresIt)
     EXPECT_EQ(recording_renderer::count("gf_flip"), 1 + 3);
     EXPECT_EQ(mve_get_player_info().frames_shown, 3);
 
+    // A name asked for in capitals plays the same file.
+    recording_renderer::clear();
+    EXPECT_TRUE(movie_play("FLAT.MVE"));
+    EXPECT_EQ(mve_get_player_info().frames_shown, 3);
+    EXPECT_EQ(recording_renderer::count("gf_flip"), 1 + 3);
+
     // A loose ".avi" is accepted untouched; a packed one is missing.
     recording_renderer::clear();
     EXPECT_TRUE(movie_play("loose"));

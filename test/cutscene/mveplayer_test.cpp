@@ -10,6 +10,7 @@
 #include "cutscene/mvedecode.h"
 #include "io/key.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "support/test_util.h"
 
 #include <chrono>

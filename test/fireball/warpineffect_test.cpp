@@ -8,6 +8,7 @@
 #include "../bmpman/bm_test_util.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/frameclock.h"
 #include "model/model.h"
 #include "model/modelthrust.h"

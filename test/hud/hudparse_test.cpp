@@ -7,6 +7,7 @@
 #include "ship/ship.h"
 #include "support/table_fixture.h"
 #include "support/test_util.h"
+#include "parse/parselo_internal.h"
 
 #include <gtest/gtest.h>
 

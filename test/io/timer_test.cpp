@@ -1,4 +1,5 @@
 #include "io/timer.h"
+#include "io/timer_internal.h"
 
 #include "support/test_util.h"
 

@@ -6,6 +6,7 @@
 #include "bmpman/bmpman.h"
 #include "cmdline/cmdline.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "support/test_util.h"
 #include "support/warning_sink.h"
 

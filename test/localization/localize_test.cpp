@@ -6,6 +6,7 @@
 #include "playerman/player.h"
 #include "stats/scoring.h"
 #include "support/test_util.h"
+#include "parse/parselo_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "iff_defs/iff_defs.h"
 #include "missionui/missionbrief.h"
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "species_defs/species_defs.h"
@@ -531,6 +532,23 @@ TEST_F(BriefMapTest, MoveAndFadeLimits)
     EXPECT_EQ(brief_set_move_list(2, 0, 1.0f), 0);
     EXPECT_EQ(Num_brief_fade_icons, 46 - 30);
     expect_vec(Brief_fade_icons[0].pos, v(0, 0, 19));
+}
+
+// An icon that moved no more than 0.005 between stages stays put; one that
+// moved further glides.
+TEST_F(BriefMapTest, IconsWithinTheSamePositionToleranceDoNotMove)
+{
+    brief_stage &s0 = add_stage("A");
+    add_icon(s0, 1, v(0, 0, 0));
+    add_icon(s0, 2, v(10, 0, 0));
+    brief_stage &s1 = add_stage("B");
+    add_icon(s1, 1, v(0, 0, 0.004f));
+    add_icon(s1, 2, v(10, 0, 0.006f));
+    show(0, 0);
+    show(1, 1000);
+    ASSERT_EQ(move_count(), 1);
+    EXPECT_EQ(Brief_move_icons->id, 2);
+    EXPECT_EQ(Num_brief_fade_icons, 0);
 }
 
 TEST_F(BriefMapTest, SameCameraAndNothingMovingIsACut)

@@ -13,6 +13,7 @@
 #include "mission/missionparse.h"
 #include "network/multi.h"
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 #include "support/recording_renderer.h"
 #include "support/warning_sink.h"
 

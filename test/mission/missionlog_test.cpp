@@ -14,6 +14,7 @@
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 #include "playerman/player.h"
 #include "ship/ship.h"
 #include "support/network_recorder.h"

@@ -8,6 +8,7 @@
 #include "network/multi.h"
 #include "object/object.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "sexp/sexp.h"
 #include "ship/ship.h"
 

@@ -20,6 +20,7 @@
 #include "mission/missiontraining_internal.h"
 #include "parse/parse_test_util.h"
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 #include "hud/hudmessage.h"
 #include "network/multi.h"
 #include "ship/ship.h"

@@ -6,6 +6,7 @@
 #define TEST_MODEL_MODEL_FIXTURE_H
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "graphics/grstub.h"

@@ -4,6 +4,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "graphics/2d.h"
 #include "graphics/gropengltnl.h"

@@ -14,6 +14,7 @@
 #include "corvessan2/corvessan2.h"
 #include "corvessan2/frametime_internal.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/alphacolors.h"
 #include "gamesequence/gamesequence.h"
 #include "globalincs/gamemode.h"

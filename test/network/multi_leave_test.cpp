@@ -12,6 +12,7 @@
 #include "globalincs/gamemode.h"
 #include "hud/hudmessage.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "corvessan2/frametime_internal.h"
 #include "io/key.h"

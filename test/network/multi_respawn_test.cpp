@@ -10,6 +10,7 @@
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "gamesequence/gamesequence.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missionparse.h"

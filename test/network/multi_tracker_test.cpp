@@ -507,12 +507,9 @@ TEST_F(TrackerLogin, ThePasswordIsInNoFileTheSequenceWrites)
     }
     EXPECT_NE(log_text().find(LOGIN), std::string::npos) << "the log names the login";
 
-    char *store = os_credentials_path();
-    ASSERT_NE(store, nullptr);
-    const std::string store_path = store;
-    mem_free(store);
     const char *home = getenv("HOME");
     ASSERT_NE(home, nullptr);
+    const std::string store_path = std::string(home) + "/Library/MRV Zorevoze/" OS_CREDENTIALS_FILE_NAME;
     int files = 0;
     bool store_seen = false;
     for (const std::string &root : {std::string(home), log_->game_root()}) {

@@ -9,8 +9,10 @@
 
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
+#include "cmdline/cmdline_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_join.h"

@@ -8,6 +8,7 @@
 #include "network/multi_xfer_internal.h"
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "io/timer.h"
 #include "support/net_state.h"
 #include "support/net_test_kit.h"

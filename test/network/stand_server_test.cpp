@@ -12,6 +12,7 @@
 #include "graphics/2d.h"
 #include "graphics/grstub.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "network/multi.h"
 #include "network/multi_options.h"
 #include "network/tsnet.h"

@@ -19,6 +19,7 @@
 #include "species_defs/species_defs.h"
 #include "support/object_world.h"
 #include "support/test_util.h"
+#include "io/timer_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -204,15 +204,15 @@ TEST_F(PumpTest, TitleBecomesTheCaption)
     SDL_WM_GetCaption(&caption, &icon);
     ASSERT_NE(caption, nullptr);
     EXPECT_STREQ(caption, "Merovane: Zorevoze");
-    EXPECT_STREQ(os_get_title(), "Merovane: Zorevoze");
 
     std::string long_title(300, 'x');
     os_set_title(long_title.c_str());
-    EXPECT_EQ(std::string(os_get_title()), std::string(127, 'x'));
     SDL_WM_GetCaption(&caption, &icon);
     EXPECT_EQ(std::string(caption), std::string(127, 'x'));
     os_set_title(nullptr);
-    EXPECT_EQ(strlen(os_get_title()), 127u);
+    SDL_WM_GetCaption(&caption, &icon);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(std::string(caption), std::string(127, 'x'));
 }
 
 TEST(OsSleep, WaitsAtLeastTheTimeWithoutHoldingTheProcessor)

@@ -117,7 +117,6 @@ TEST_F(CredentialsTest, NoUserFolderOrHomeMeansNoStore)
     EXPECT_TRUE(std::filesystem::is_empty(home_.path()));
 
     unsetenv("HOME");
-    EXPECT_EQ(os_credentials_path(), nullptr);
     EXPECT_EQ(os_credential_set("p", "x"), 0);
     EXPECT_EQ(get("p"), "<0>");
 }

@@ -256,10 +256,8 @@ TEST_F(SettingsTest, ListOperationsWorkOnTheirOwn)
 namespace {
 std::string store_path()
 {
-    char *p = os_credentials_path();
-    std::string s = p ? p : "";
-    mem_free(p);
-    return s;
+    const char *home = getenv("HOME");
+    return home && *home ? std::string(home) + "/Library/MRV Zorevoze/" OS_CREDENTIALS_FILE_NAME : std::string();
 }
 }  // namespace
 

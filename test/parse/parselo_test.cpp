@@ -1,6 +1,7 @@
 // Reading and preparing table text, the parse state and the error report.
 #include "parse/parse_test_util.h"
 #include "support/test_util.h"
+#include "parse/parselo_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 #include "parse/parse_test_util.h"
 #include "sexp/sexp.h"
 #include "support/test_util.h"
+#include "parse/parselo_internal.h"
 
 #include <gtest/gtest.h>
 

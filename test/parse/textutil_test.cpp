@@ -1,5 +1,6 @@
 // Text and name utilities.
 #include "parse/textutil.h"
+#include "parse/textutil_internal.h"
 
 #include <gtest/gtest.h>
 

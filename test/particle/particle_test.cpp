@@ -9,6 +9,7 @@
 #include "particle/particle_internal.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "globalincs/systemvars.h"
 #include "graphics/grbatch.h"
 #include "math/floating.h"

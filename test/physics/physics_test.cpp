@@ -4,6 +4,7 @@
 #include "physics/physics.h"
 
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "io/timer.h"
 #include "playerman/player.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include "controlconfig/controlsconfig_internal.h"
+#include "cfile/cfile_internal.h"
 
 using pilottest::generate;
 using pilottest::PilotFiles;

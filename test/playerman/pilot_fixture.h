@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "cutscene/cutscenes.h"

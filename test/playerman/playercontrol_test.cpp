@@ -21,6 +21,7 @@
 #include "hud/hudmessage.h"
 #include "hud/hudmessage_internal.h"
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "support/control_input.h"
 #include "support/pending_events.h"
 #include "support/played_sounds.h"

@@ -8,6 +8,7 @@
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "hud/hudmessage.h"
 #include "hud/hudmessage_internal.h"
 #include "io/joy.h"

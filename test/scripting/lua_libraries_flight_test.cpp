@@ -15,6 +15,7 @@
 #include "graphics/grstub.h"
 #include "hud/hud.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "mission/missionparse.h"
 #include "object/object.h"
 #include "playerman/player.h"

@@ -5,6 +5,7 @@
 #include "cmdline/cmdline.h"
 #include "mission/missioncampaign.h"
 #include "parse/parselo.h"
+#include "parse/parselo_internal.h"
 #include "parse/parse_test_util.h"
 #include "playerman/player.h"
 #include "support/test_util.h"

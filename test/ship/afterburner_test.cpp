@@ -5,6 +5,7 @@
 #include "shipfx_fixture.h"
 
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "ship/afterburner.h"
 #include "ship/ets.h"
 #include "ship/ship_internal.h"

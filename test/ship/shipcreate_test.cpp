@@ -8,6 +8,7 @@
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "object/object_internal.h"
 #include "object/objectsnd.h"
 #include "physics/physics.h"

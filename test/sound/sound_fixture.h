@@ -5,6 +5,7 @@
 #define TEST_SOUND_SOUND_FIXTURE_H
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "sound/ds.h"
 #include "sound/sound.h"

@@ -13,6 +13,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"

@@ -6,6 +6,7 @@
 #define TEST_SUPPORT_CAPTURE_STANDIN_H
 
 #include "sound/ds.h"
+#include "sound/ds_internal.h"
 
 #include <string>
 #include <vector>

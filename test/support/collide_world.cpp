@@ -3,6 +3,7 @@
 #include "support/collide_world.h"
 
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "graphics/2d.h"

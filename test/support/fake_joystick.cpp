@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "io/joy.h"
+#include "io/joy_internal.h"
 
 namespace testutil {
 

@@ -7,6 +7,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "cmdline/cmdline.h"
 #include "support/test_util.h"
 

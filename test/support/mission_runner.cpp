@@ -16,6 +16,7 @@
 #include "io/key.h"
 #include "io/mouse.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "math/staticrand.h"
 #include "mission/missioncampaign.h"
 #include "nebula/neb.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "io/timer.h"
+#include "io/timer_internal.h"
 
 namespace testutil {
 

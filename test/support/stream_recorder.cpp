@@ -1,6 +1,7 @@
 #include "support/stream_recorder.h"
 
 #include "gamesnd/eventmusic.h"
+#include "gamesnd/eventmusic_internal.h"
 
 namespace testutil {
 

@@ -5,6 +5,7 @@
 #define TEST_SUPPORT_WARNING_SINK_H
 
 #include "globalincs/pstypes.h"
+#include "globalincs/errors_internal.h"
 
 #include <string>
 #include <vector>

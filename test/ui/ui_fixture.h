@@ -11,6 +11,7 @@
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
+#include "cfile/cfile_internal.h"
 #include "graphics/2d.h"
 #include "graphics/font.h"
 #include "io/key.h"

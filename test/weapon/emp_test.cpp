@@ -7,6 +7,7 @@
 
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
+#include "debugconsole/console_internal.h"
 #include "graphics/font.h"
 #include "hud/hud.h"
 #include "hud/hud_internal.h"

@@ -18,6 +18,7 @@
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
 #include "io/timer.h"
+#include "io/timer_internal.h"
 #include "mission/missionparse.h"
 #include "osapi/osapi.h"
 #include "playerman/player.h"
