@@ -154,11 +154,6 @@ const char *game_frame_rate_text();
 void game_increase_skill_level();
 int game_get_default_skill_level();
 
-// For tests and tools: how the frame cap waits; null restores the busy wait.
-// A test puts a wait here that advances its millisecond source.
-typedef void (*game_frame_wait_fn)(unsigned int ms);
-void game_set_frame_wait(game_frame_wait_fn wait);
-
 // ---------------------------------------------------------------- flight frame
 
 // Viewer_mode bits.

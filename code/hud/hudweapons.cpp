@@ -3,6 +3,7 @@
 // the auto icons, with the weapon lines' flashes.
 
 #include "hud/hudweapons.h"
+#include "hud/hudweapons_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

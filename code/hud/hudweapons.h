@@ -70,8 +70,4 @@ void hud_show_auto_speed_icon();
 // weapon class's HUD icon into its handle.
 void hud_targeting_page_in();
 
-// For tests and tools: forgets every loaded image and the variant, so that
-// the next level start loads them again after the bitmap layer restarts.
-void hud_weapon_gauges_reset();
-
 #endif

@@ -9,6 +9,7 @@
 #include "controlconfig/controlsscreen.h"
 #include "controlconfig/controlsscreen_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/joy.h"
 #include "io/key.h"

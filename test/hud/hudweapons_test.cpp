@@ -5,6 +5,7 @@
 // countermeasures and the auto icons.
 
 #include "hud/hudweapons.h"
+#include "hud/hudweapons_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "globalincs/alphacolors.h"

@@ -9,6 +9,7 @@
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "sound/audiostr.h"

@@ -21,6 +21,7 @@
 #include "parse/parse_test_util.h"
 #include "parse/textutil.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "network/multi.h"
 #include "ship/ship.h"
 #include "sound/audiostr.h"

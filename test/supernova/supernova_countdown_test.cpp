@@ -14,6 +14,7 @@
 #include "corvessan2/corvessan2.h"
 #include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"
