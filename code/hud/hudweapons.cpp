@@ -274,16 +274,6 @@ void hud_init_weapons_gauge()
     Wg_weapon6 = wg_anim_load("weapon6", true);
 }
 
-int hud_weapons_gauge_is_ballistic()
-{
-    return Wg_ballistic;
-}
-
-int hud_weapons_gauge_ballistic_positions()
-{
-    return Wg_ballistic_positions;
-}
-
 void hud_weapon_gauges_level_init()
 {
     for (int i = 0; i < HUD_WEAPON_FLASH_LINES; i++) {
