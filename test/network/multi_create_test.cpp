@@ -482,6 +482,16 @@ TEST_F(MultiCreate, BothResolutionsDrawTheScreenAtTheirOwnPlaces)
     recording_renderer::install();
 }
 
+TEST_F(MultiCreate, ACampaignOfAnUnknownTypeIsFatal)
+{
+    write_small_set();
+    testutil::write_file(missions() + "/odd.cc2", campaign_file("Odd Run", "multi solo", 2));
+    become_host();
+    const testutil::ChildResult r = testutil::run_in_child([this] { open(); });
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_NE(r.err.find("Unknown campaign type multi solo"), std::string::npos) << r.err;
+}
+
 TEST_F(MultiCreate, AtMostTwoHundredMissionsAreListed)
 {
     for (int i = 0; i < 205; i++) {
