@@ -782,6 +782,7 @@ void control_config_init()
     if (mask >= 0) {
         Cc_window.set_mask_bmap_id(mask, Cc_mask_name[r]);
     }
+    Cc_window.tooltip_handler = control_config_tooltip_text;
     help_overlay_load(HELP_CONTROL);
     help_overlay_set_state(HELP_CONTROL, 0);
     Cc_conflict_flash = 0;

@@ -144,20 +144,13 @@ fix game_get_total_time();
 // mission_time += frametime.
 void game_advance_mission_time();
 
-// Updates the frame-rate meter once per shown frame and draws it with "-fps".
+// Updates the frame-rate meter once per shown frame and draws it with "-fps"
+// ("FPS: %.1f", or "FPS: ?" before any time passed).
 void game_frame_rate_meter();
-// The meter's last text ("FPS: %.1f", or "FPS: ?" before any time passed).
-// For tests and tools: a read-out of module state.
-const char *game_frame_rate_text();
 
 // Next skill level; 4 wraps to 0.
 void game_increase_skill_level();
 int game_get_default_skill_level();
-
-// For tests and tools: how the frame cap waits; null restores the busy wait.
-// A test puts a wait here that advances its millisecond source.
-typedef void (*game_frame_wait_fn)(unsigned int ms);
-void game_set_frame_wait(game_frame_wait_fn wait);
 
 // ---------------------------------------------------------------- flight frame
 

@@ -225,11 +225,6 @@ void game_frame_rate_meter()
     }
 }
 
-const char *game_frame_rate_text()
-{
-    return Fps_text;
-}
-
 void game_increase_skill_level()
 {
     game_skill_level++;

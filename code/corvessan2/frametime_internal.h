@@ -20,4 +20,9 @@ extern int paused_ticker;
 // A standalone server's own frame rate; 0 leaves it to the frame-rate cap.
 extern int standalone_framerate;
 
+// For tests and tools: how the frame cap waits; null restores the busy wait.
+// A test puts a wait here that advances its millisecond source.
+typedef void (*game_frame_wait_fn)(unsigned int ms);
+void game_set_frame_wait(game_frame_wait_fn wait);
+
 #endif

@@ -1,7 +1,7 @@
 // The game-state machine: the stack of levels with their event rings. What
 // the states mean lives in the main game file's dispatchers.
 
-#include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 
 #include "corvessan2/corvessan2.h"
 

@@ -1,6 +1,7 @@
 // The player's energy gauge.
 
 #include "hud/hudets.h"
+#include "hud/hudets_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

@@ -11,8 +11,4 @@
 void ets_gauge_init();
 void ets_gauge_page_in();
 void ets_gauge_draw();
-// For tests and tools: forgets the gauge's animation and language, so that
-// the next init loads them again.
-void ets_gauge_reset();
-
 #endif

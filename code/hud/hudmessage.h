@@ -60,9 +60,6 @@ struct scrollback_line {
 
 // Sentinel head of the circular list of lines in arrival order.
 extern scrollback_line Scrollback_used;
-// The number of lines in the used list.
-// For tests and tools: a read-out of module state.
-int scrollback_line_count();
 
 // Colour of a source's lines in the scroll-back list; null for a source whose
 // lines are not shown there (2). A ship's source takes its team's colour as

@@ -58,4 +58,8 @@ extern hud_message_line_request Hud_message_last_line;
 extern char Hud_timed_text[HUD_MESSAGE_LINE_LENGTH];
 extern int Hud_timed_text_end;
 
+// The number of lines in the used list.
+// For tests and tools: a read-out of module state.
+int scrollback_line_count();
+
 #endif

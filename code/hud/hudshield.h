@@ -58,10 +58,8 @@ void hud_shield_register_icon(int ship_class, const char *name);
 // Forgets every registered icon name (the ship classes that named them are
 // gone); ship_close calls it.
 void hud_shield_icons_clear();
-// The registered icon names; index outside the count gives null.
+// The number of registered icon names.
 int hud_shield_icon_count();
-// For tests and tools: a read-out of module state.
-const char *hud_shield_icon_name(int index);
 
 // Level start: clears the player's hit state; on the first call of the run
 // marks every icon unloaded and loads the mini icon of the current layout.

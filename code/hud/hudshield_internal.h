@@ -9,4 +9,8 @@
 extern hud_shield_hit_state Hud_player_shield_hits;
 extern hud_shield_hit_state Hud_target_shield_hits;
 
+// A registered icon name; an index outside the count gives null.
+// For tests and tools: a read-out of module state.
+const char *hud_shield_icon_name(int index);
+
 #endif

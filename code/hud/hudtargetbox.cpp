@@ -2,6 +2,7 @@
 // fractions and the monitor's own drawing.
 
 #include "hud/hudtargetbox.h"
+#include "hud/hudtargetbox_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"

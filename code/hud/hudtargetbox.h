@@ -9,9 +9,6 @@
 // Flips the target monitor between its model view and its wireframe view
 // (held for the run).
 void hud_targetbox_toggle_wireframe();
-// 1 while the monitor shows its models as wireframes.
-// For tests and tools: a read-out of module state.
-int hud_targetbox_wireframe();
 
 struct object;
 // The target monitor's flash timers: 14 records, each flashing while its end

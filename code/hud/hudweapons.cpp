@@ -3,6 +3,7 @@
 // the auto icons, with the weapon lines' flashes.
 
 #include "hud/hudweapons.h"
+#include "hud/hudweapons_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
@@ -271,16 +272,6 @@ void hud_init_weapons_gauge()
         Wg_images[i] = a;
     }
     Wg_weapon6 = wg_anim_load("weapon6", true);
-}
-
-int hud_weapons_gauge_is_ballistic()
-{
-    return Wg_ballistic;
-}
-
-int hud_weapons_gauge_ballistic_positions()
-{
-    return Wg_ballistic_positions;
 }
 
 void hud_weapon_gauges_level_init()

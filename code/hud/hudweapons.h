@@ -38,14 +38,6 @@ void hud_weapon_gauges_level_init();
 // "weapon6"; a missing ballistic image falls back to the normal one of its
 // slot, and the gauge then keeps the normal positions.
 void hud_init_weapons_gauge();
-// 1 when the weapons display uses the ballistic variant's images, 0 when
-// the normal ones (the state of the last hud_init_weapons_gauge).
-// For tests and tools: a read-out of module state.
-int hud_weapons_gauge_is_ballistic();
-// 1 when it also uses the ballistic positions (every ballistic image
-// loaded), else 0.
-// For tests and tools: a read-out of module state.
-int hud_weapons_gauge_ballistic_positions();
 
 // Flashes weapon line `line` for 1400 ms (the bank cannot fire); a flash
 // already running only gets longer. Lines outside 0-6 are ignored.
@@ -69,9 +61,5 @@ void hud_show_auto_speed_icon();
 // Level page-in: marks the gauges' images as alpha bitmaps and loads every
 // weapon class's HUD icon into its handle.
 void hud_targeting_page_in();
-
-// For tests and tools: forgets every loaded image and the variant, so that
-// the next level start loads them again after the bitmap layer restarts.
-void hud_weapon_gauges_reset();
 
 #endif

@@ -1,4 +1,5 @@
 #include "menuui/credits.h"
+#include "menuui/credits_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"

@@ -41,18 +41,4 @@ std::string credits_build_text(int width);
 // code, in place.
 void credits_map_characters(std::string &text);
 
-// What the screen shows, for its tests.
-struct credits_view {
-    const char *text;
-    float text_pos;
-    float text_start;
-    float text_limit;
-    int image_index;
-    float fade_time;
-    int images[CREDITS_NUM_IMAGES];
-    int music_handle;
-};
-// For tests and tools: a read-out of module state.
-credits_view credits_current_view();
-
 #endif

@@ -228,16 +228,6 @@ const char *gameplay_help_binding_text(int action)
     return text;
 }
 
-int gameplay_help_page()
-{
-    return Gameplay_help_page;
-}
-
-int gameplay_help_last_page()
-{
-    return Gameplay_help_last_page;
-}
-
 void gameplay_help_init()
 {
     if (Gameplay_help_ready) {

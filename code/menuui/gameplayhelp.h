@@ -23,12 +23,6 @@ void gameplay_help_init();
 // before gameplay_help_init.
 void gameplay_help_do_frame(float frametime);
 
-// The page shown (0-based) and the last page (8 or 9).
-// For tests and tools: a read-out of module state.
-int gameplay_help_page();
-// For tests and tools: a read-out of module state.
-int gameplay_help_last_page();
-
 // The binding text of a control action as a page shows it: key text, the
 // joystick button's name after ", ", or "no binding". The text lives until
 // the next call.

@@ -79,23 +79,6 @@ int techroom_button_pressed(int n);
 void techroom_prev_entry();
 void techroom_next_entry();
 
-// What the screen shows, for its tests.
-struct tech_room_view {
-    const tech_list_entry *list;  // null: none
-    int count;
-    int list_offset;
-    int selection;       // -1 none
-    int selected_index;  // -1 none
-    int desc_lines;
-    int desc_offset;
-    int ship_model;  // -1 none
-    float heading;   // radians
-    int show_all;
-    int dragging;
-};
-// For tests and tools: a read-out of module state.
-tech_room_view techroom_view();
-
 // Once at game start: the intelligence entries of "species.tbl". A parse
 // error keeps the entries read before it; a second call after a complete
 // read does nothing.
@@ -106,8 +89,6 @@ int techroom_intel_find(const char *name);
 // Every availability bit of ship classes, weapon classes and intelligence
 // entries back to its table default.
 void techroom_restore_default_flags();
-// For tests and tools: the next techroom_intel_init reads the table again.
-void techroom_intel_forget();
 
 // The seconds one turn of the tech room's model takes for ship class flags.
 float techroom_ship_turn_period(uint class_flags);

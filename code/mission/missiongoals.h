@@ -225,8 +225,4 @@ void goal_screen_do_frame(float frametime);
 void goal_screen_close();
 // Leaves the objectives screen with its sound.
 void goal_screen_exit();
-// The screen's first shown line.
-// For tests and tools: a read-out of module state.
-int goal_screen_scroll_offset();
-
 #endif

@@ -13,4 +13,8 @@ extern int Directive_sound_timestamp;
 // When a wave pause shows as satisfied, 0 none.
 extern int Directive_wave_timestamp;
 
+// The screen's first shown line.
+// For tests and tools: a read-out of module state.
+int goal_screen_scroll_offset();
+
 #endif

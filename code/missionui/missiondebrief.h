@@ -67,7 +67,6 @@ struct player;
 #define DEBRIEF_TEXT_STAGE 1
 #define DEBRIEF_TEXT_RECOMMENDATION 2
 
-
 // Opens the debriefing screen (enter function of its state): statistics
 // folded in provisionally, stages, voices, awards, music.
 void debrief_init();
@@ -121,9 +120,5 @@ void debrief_stats_render();
 void debrief_page_number_render();
 void debrief_multi_list_rebuild();
 void debrief_multi_list_draw();
-
-// For tests and tools: every screen-state value back to program start (the traitor
-// table is read again at the next init). Frees what the screen owns.
-void debrief_reset_state();
 
 #endif

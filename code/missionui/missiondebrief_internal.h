@@ -48,4 +48,8 @@ extern char Debrief_award_text[DEBRIEF_AWARD_LINES][DEBRIEF_AWARD_LINE_LEN];
 extern int Debrief_award_text_num_lines;
 extern int Debrief_num_players;
 
+// For tests and tools: every screen-state value back to program start (the traitor
+// table is read again at the next init). Frees what the screen owns.
+void debrief_reset_state();
+
 #endif

@@ -1366,11 +1366,12 @@ void multi_create_load_campaigns()
         if (len < 0 || len > MULTI_CREATE_NAME_LEN || Multi_create_campaign_count >= MULTI_CREATE_MAX_LIST_ITEMS) {
             continue;
         }
+        // Name and type first: a type word the game does not know is fatal.
         char name[NAME_LENGTH] = {};
-        int type = 0;
+        const int type = mission_campaign_get_type(filename, name);
         int max_players = 0;
-        if (!mission_campaign_get_info(filename, name, &type, &max_players) ||
-            (type != CAMPAIGN_TYPE_MULTI_COOP && type != CAMPAIGN_TYPE_MULTI_TEAMS)) {
+        if ((type != CAMPAIGN_TYPE_MULTI_COOP && type != CAMPAIGN_TYPE_MULTI_TEAMS) ||
+            !mission_campaign_get_info(filename, nullptr, nullptr, &max_players)) {
             continue;
         }
         multi_create_info &e = Multi_create_campaign_list[Multi_create_campaign_count];

@@ -414,6 +414,7 @@ int pilot_save_with_retry(player *pl)
 // Everything a read fills, committed only when the whole file was read.
 struct pilot_scratch {
     player rec;
+    int num_bindings;  // entries of key_id and joy_id the file filled
     short key_id[CONTROL_ACTION_COUNT];
     short joy_id[CONTROL_ACTION_COUNT];
     hud_settings hud;
@@ -635,13 +636,10 @@ static void pilot_read_fields(cf_reader *r, pilot_scratch *s, int version)
     const int ship_class = pilot_lookup_ship_class(ship_name);
     p->last_ship_class = ship_class >= 0 ? ship_class : pilot_default_player_ship();
 
-    // Actions beyond the stored count stay unbound; stored entries beyond the
-    // actions this program has are read and dropped.
-    for (int i = 0; i < CONTROL_ACTION_COUNT; i++) {
-        s->key_id[i] = -1;
-        s->joy_id[i] = -1;
-    }
+    // Stored entries beyond the actions this program has are read and
+    // dropped; actions beyond the stored count stay unbound when applied.
     const int bindings = cf_reader_ubyte(r);
+    s->num_bindings = bindings < CONTROL_ACTION_COUNT ? bindings : CONTROL_ACTION_COUNT;
     for (int i = 0; i < bindings && !cf_reader_failed(r); i++) {
         short key = cf_reader_short(r);
         short joy = cf_reader_short(r);
@@ -719,7 +717,9 @@ static void pilot_read_fields(cf_reader *r, pilot_scratch *s, int version)
 // Applies the program-wide settings read with the current pilot.
 static void pilot_apply_settings(const pilot_scratch *s)
 {
-    for (int i = 0; i < CONTROL_ACTION_COUNT; i++) {
+    // An action the file does not cover stays unbound.
+    control_bindings_clear();
+    for (int i = 0; i < s->num_bindings; i++) {
         Control_config[i].key_id = s->key_id[i];
         Control_config[i].joy_id = s->joy_id[i];
     }

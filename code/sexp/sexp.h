@@ -250,9 +250,6 @@ int sexp_operator_return_type(int op);
 int sexp_operator_arg_type(int op, int position);
 // The submenu value of a Change operator; -1 for every other operator value.
 int sexp_operator_submenu(int op_value);
-// The first help text of an operator value, or null.
-// For tests and tools: a read-out of module state.
-const char *sexp_operator_help_text(int op_value);
 
 // ---- operator bodies ----------------------------------------------------------
 
@@ -272,17 +269,9 @@ struct sexp_body_row {
 void sexp_register_operator_bodies(const sexp_body_row *rows, int count);
 // Adds help rows; more than MAX_SEXP_HELP_TEXTS in all is fatal.
 void sexp_register_help_texts(const sexp_help_text *rows, int count);
-// The body of an operator given as row index or value, or null.
-// For tests and tools: a read-out of module state.
-sexp_op_body sexp_operator_body(int op);
 // Bodies by row of the operator table (null: none). Written only through the
 // registry functions; the evaluator reads it on every evaluation.
 extern sexp_op_body Sexp_operator_bodies[SEXP_MAX_ROW_INDEX + 1];
-// Puts body in place of the operator's current one (given by value) and
-// returns the one it had, so that a stand-in can be put back; an unknown
-// value changes nothing and gives null.
-// For tests and tools: puts a stand-in operator in place.
-sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body);
 
 // ---- the evaluator ----------------------------------------------------------------
 

@@ -138,4 +138,16 @@ bool sexp_program_holds(sexp_program *program);
 int sexp_program_run(const sexp_program *program);
 void sexp_program_free(sexp_program *program);
 
+// The first help text of an operator value, or null.
+// For tests and tools: a read-out of module state.
+const char *sexp_operator_help_text(int op_value);
+// The body of an operator given as row index or value, or null.
+// For tests and tools: a read-out of module state.
+sexp_op_body sexp_operator_body(int op);
+// Puts body in place of the operator's current one (given by value) and
+// returns the one it had, so that a stand-in can be put back; an unknown
+// value changes nothing and gives null.
+// For tests and tools: puts a stand-in operator in place.
+sexp_op_body sexp_swap_operator_body(int value, sexp_op_body body);
+
 #endif

@@ -223,7 +223,7 @@ int UI_GADGET::enabled()
 
 void UI_GADGET::capture_mouse()
 {
-    window->capture_gadget = this;
+    window->set_mouse_capture(this);
 }
 
 int UI_GADGET::mouse_captured(UI_GADGET *gadget)

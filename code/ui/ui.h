@@ -229,6 +229,9 @@ public:
     int key;
     int leftover_key;
     int mute_disabled_feedback;
+    // Maps a tooltip text of the mask to the text to show, or to null for
+    // none; set by the screen after create (null: no handler).
+    const char *(*tooltip_handler)(const char *text);
 
     UI_WINDOW();
     ~UI_WINDOW();

@@ -52,7 +52,8 @@ void for_each_gadget(UI_GADGET *first, Fn fn)
 UI_WINDOW::UI_WINDOW()
     : flags(0), x(0), y(0), w(0), h(0), font_number(-1), skip_gadgets(0), gadget_ring(nullptr),
       focus_gadget(nullptr), capture_gadget(nullptr), mask_bitmap(-1), foreground_bitmap(-1), mask_record(nullptr),
-      mask_pixels(nullptr), mask_width(-1), mask_height(-1), key(0), leftover_key(0), mute_disabled_feedback(0)
+      mask_pixels(nullptr), mask_width(-1), mask_height(-1), key(0), leftover_key(0), mute_disabled_feedback(0),
+      tooltip_handler(nullptr)
 {
     for (UI_XSTR *&entry : texts) {
         entry = nullptr;

@@ -9,6 +9,7 @@
 #include "controlconfig/controlsscreen.h"
 #include "controlconfig/controlsscreen_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/joy.h"
 #include "io/key.h"
@@ -184,11 +185,13 @@ TEST_F(ControlsScreen, AcceptIsRefusedWhileAConflictExists)
     const auto later = drawn(uitest::wait(260));
     ASSERT_NE(find(later, "Conflict!"), nullptr);
     EXPECT_NE(find(later, "Conflict!")->r, first_red);
-    EXPECT_STREQ(control_config_tooltip_text("@CONFLICT"), "Conflict!");
+    // The screen's window answers its mask's "@conflict" tooltip.
+    ASSERT_EQ(Cc_window.tooltip_handler, &control_config_tooltip_text);
+    EXPECT_STREQ(Cc_window.tooltip_handler("@CONFLICT"), "Conflict!");
 
     Control_config[TARGET_PREV].key_id = 0x1014;
     control_config_changed();
-    EXPECT_EQ(control_config_tooltip_text("@conflict"), nullptr);
+    EXPECT_EQ(Cc_window.tooltip_handler("@conflict"), nullptr);
     EXPECT_TRUE(played(CC_SND_ACCEPT, accept));
     EXPECT_EQ(gameseq_get_pending_event_count(), before + 1);
 }

@@ -18,6 +18,7 @@
 #include "object/object.h"
 #include "playerman/player.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "ship/ship.h"
 #include "sound/audiostr.h"
 #include "sound/sound.h"

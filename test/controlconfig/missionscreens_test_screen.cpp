@@ -19,6 +19,7 @@
 #include "gamesequence/gamesequence.h"
 #include "graphics/2d.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "hud/hudscrollback.h"
 #include "hud/hudscrollback_internal.h"
 #include "mission/missionparse.h"

@@ -1,7 +1,7 @@
 // The frame-rate meter on the real OpenGL renderer with the bundled font:
 // with "-fps" each frame's call draws "FPS: ..." in the HUD's light green at
 // the left of the screen, near (20, 100); without it nothing is drawn and the
-// text is still kept.
+// meter still counts.
 
 #include "bmpman/bm_test_util.h"
 #include "bmpman/bmpman.h"
@@ -20,6 +20,17 @@
 
 namespace {
 
+// The texts the frames hand to the renderer, watched on their way to the
+// real text slot.
+void (*Real_gf_string)(int x, int y, const char *text, bool resize) = nullptr;
+std::vector<std::string> Drawn_texts;
+
+void watch_string(int x, int y, const char *text, bool resize)
+{
+    Drawn_texts.push_back(text ? text : "");
+    Real_gf_string(x, y, text, resize);
+}
+
 class FrameRateMeterScreen : public ::testing::Test {
 protected:
     bmtest::GameTree tree;
@@ -37,9 +48,13 @@ protected:
         hud_colors_init();
         game_frame_count = 0;
         Cmdline_fps = 0;
+        Real_gf_string = gr_screen.gf_string;
+        gr_screen.gf_string = watch_string;
+        Drawn_texts.clear();
     }
     void TearDown() override
     {
+        gr_screen.gf_string = Real_gf_string;
         Cmdline_fps = 0;
         font_close();
         gltest::stop_window();
@@ -79,12 +94,21 @@ TEST_F(FrameRateMeterScreen, TheFpsOptionDrawsTheRateInGreenAtTheLeftAndNothingW
         SCOPED_TRACE("-fps " + std::to_string(c.option));
         Cmdline_fps = c.option;
         // Enough frames to fill the meter's ring: the text is a steady 20.
+        // The meter counts hidden frames too: after the first case's, the
+        // first shown frame already gives the steady rate.
         std::vector<gltest::rgb> pixels;
+        Drawn_texts.clear();
         for (int i = 0; i < 20; i++) {
             pixels = frame();
         }
         ASSERT_EQ(pixels.size(), (size_t)(w * h));
-        EXPECT_STREQ(game_frame_rate_text(), "FPS: 20.0");
+        if (c.drawn) {
+            ASSERT_EQ(Drawn_texts.size(), 20u);
+            EXPECT_EQ(Drawn_texts.front(), "FPS: 20.0");
+            EXPECT_EQ(Drawn_texts.back(), "FPS: 20.0");
+        } else {
+            EXPECT_TRUE(Drawn_texts.empty());
+        }
 
         const Lit text = lit(pixels, 15, 95, 140, 115);
         if (c.drawn) {
@@ -98,6 +122,12 @@ TEST_F(FrameRateMeterScreen, TheFpsOptionDrawsTheRateInGreenAtTheLeftAndNothingW
         EXPECT_EQ(lit(pixels, 0, 120, w, h).all, 0);
         EXPECT_EQ(lit(pixels, 150, 90, w, 120).all, 0);
     }
+    // Shown again, the rate is the steady one the hidden frames kept.
+    Cmdline_fps = 1;
+    Drawn_texts.clear();
+    frame();
+    ASSERT_EQ(Drawn_texts.size(), 1u);
+    EXPECT_EQ(Drawn_texts[0], "FPS: 20.0");
 }
 
 }  // namespace

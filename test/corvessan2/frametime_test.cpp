@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -373,34 +374,44 @@ TEST_F(FrameTimeTest, StandaloneServerHoldsItsOwnRate)
 
 namespace {
 
+// One frame of the meter with "-fps": the text it draws.
+std::string meter_frame()
+{
+    recording_renderer::clear();
+    game_frame_rate_meter();
+    const recorded_call *text = recording_renderer::last("gf_string");
+    return text ? text->text : std::string();
+}
+
 void meter_from_the_first_frame()
 {
+    recording_renderer::install();
+    Cmdline_fps = 1;
     game_frame_count = 0;
     flRealframetime = 0.0f;
-    game_frame_rate_meter();
-    EXPECT_STREQ(game_frame_rate_text(), "FPS: ?");
+    EXPECT_EQ(meter_frame(), "FPS: ?");
     EXPECT_EQ(game_frame_count, 1);
 
     // Steady quarter-second frames: the ring fills and the rate settles at 4.
     flRealframetime = 0.25f;
-    game_frame_rate_meter();  // sum 0.25 over 1 frame counted before
-    EXPECT_STREQ(game_frame_rate_text(), "FPS: 4.0");
-    for (int i = 0; i < 14; i++) {
-        game_frame_rate_meter();
+    EXPECT_EQ(meter_frame(), "FPS: 4.0");  // sum 0.25 over 1 frame counted before
+    for (int i = 0; i < 13; i++) {
+        meter_frame();
     }
     // 16 slots: the first one still holds the 0 of the first call.
+    EXPECT_EQ(meter_frame(), "FPS: 4.0");
     EXPECT_EQ(game_frame_count, 16);
-    EXPECT_STREQ(game_frame_rate_text(), "FPS: 4.0");
-    game_frame_rate_meter();
-    EXPECT_STREQ(game_frame_rate_text(), "FPS: 4.0");
+    EXPECT_EQ(meter_frame(), "FPS: 4.0");
     EXPECT_EQ(game_frame_count, 17);
 
-    // Faster frames push the slow ones out of the ring.
+    // Faster frames push the slow ones out of the ring, hidden or shown.
+    Cmdline_fps = 0;
     flRealframetime = 0.125f;
-    for (int i = 0; i < 16; i++) {
-        game_frame_rate_meter();
+    for (int i = 0; i < 15; i++) {
+        EXPECT_EQ(meter_frame(), "") << "nothing drawn without -fps";
     }
-    EXPECT_STREQ(game_frame_rate_text(), "FPS: 8.0");
+    Cmdline_fps = 1;
+    EXPECT_EQ(meter_frame(), "FPS: 8.0");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tracker/tracker.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "bmpman/bmpman.h"
 #include "io/joy.h"
 #include "osapi/osapi.h"

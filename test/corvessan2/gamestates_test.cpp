@@ -34,6 +34,7 @@
 #include "support/mission_runner.h"
 #include "corvessan2/gamestates_internal.h"
 #include "corvessan2/frametime_internal.h"
+#include "gamesequence/gamesequence_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include "cutscene/mveplayer_internal.h"
 #include "cutscene/oggplayer.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "io/mouse.h"
 #include "mission/missioncampaign.h"
 #include "supernova/supernova.h"

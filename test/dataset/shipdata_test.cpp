@@ -9,6 +9,7 @@
 #include "graphics/2d.h"
 #include "graphics/generic.h"
 #include "hud/hudshield.h"
+#include "hud/hudshield_internal.h"
 #include "iff_defs/iff_defs.h"
 #include "model/model.h"
 #include "ship/armor.h"

@@ -2,6 +2,7 @@
 // game file so that the order of leave, enter, event and frame calls shows.
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "support/test_util.h"
 
 #include <gtest/gtest.h>

@@ -14,6 +14,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "hud/hud.h"
 #include "hud/hud_internal.h"
 #include "hud/hudconfig.h"

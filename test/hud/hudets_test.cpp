@@ -2,6 +2,7 @@
 // renderer from the bundled art.
 
 #include "hud/hudets.h"
+#include "hud/hudets_internal.h"
 
 #include "graphics/font.h"
 #include "hud/hud.h"

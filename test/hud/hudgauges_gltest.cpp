@@ -4,6 +4,7 @@
 // throttle and speed moves the throttle line and the speed bar.
 
 #include "hud/hudets.h"
+#include "hud/hudets_internal.h"
 #include "hud/hudreticle.h"
 
 #include "bmpman/bmpman.h"

@@ -10,11 +10,13 @@
 
 #include "bmpman/bmpman.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "graphics/font.h"
 #include "hud/hudconfigtables.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "mission/missionlog.h"
 #include "network/multi.h"
 #include "sound/audiostr.h"

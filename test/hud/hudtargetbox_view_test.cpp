@@ -8,6 +8,7 @@
 // line is scrambled as its own text item.
 
 #include "hud/hudtargetbox.h"
+#include "hud/hudtargetbox_internal.h"
 
 #include "ai/ai.h"
 #include "ai/aigoals.h"

@@ -4,6 +4,7 @@
 // the energy bars fill by their share.
 
 #include "hud/hudweapons.h"
+#include "hud/hudweapons_internal.h"
 
 #include "bmpman/bmpman.h"
 #include "graphics/2d.h"

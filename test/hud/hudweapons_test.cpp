@@ -5,6 +5,7 @@
 // countermeasures and the auto icons.
 
 #include "hud/hudweapons.h"
+#include "hud/hudweapons_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "globalincs/alphacolors.h"
@@ -214,7 +215,7 @@ TEST_F(WeaponGauges, TheVariantFollowsTheBallisticPrimariesAndFallsBackPerImage)
 {
     banks({"Test Laser"}, {"Test Missile"});
     level_init();
-    EXPECT_EQ(hud_weapons_gauge_is_ballistic(), 0);
+    // The normal variant: its images at the normal positions.
     draw(hud_show_weapons_gauge);
     ASSERT_FALSE(images().empty());
     EXPECT_EQ(images()[0].bitmap, first_frame("weapons1"));
@@ -222,8 +223,7 @@ TEST_F(WeaponGauges, TheVariantFollowsTheBallisticPrimariesAndFallsBackPerImage)
 
     banks({"Test Laser", "Test Gun"}, {"Test Missile"});
     hud_init_weapons_gauge();
-    EXPECT_EQ(hud_weapons_gauge_is_ballistic(), 1);
-    EXPECT_EQ(hud_weapons_gauge_ballistic_positions(), 1);
+    // The ballistic variant: its images at the ballistic positions.
     draw(hud_show_weapons_gauge);
     ASSERT_FALSE(images().empty());
     EXPECT_EQ(images()[0].bitmap, first_frame("weapons1_b"));
@@ -239,8 +239,6 @@ TEST_F(WeaponGauges, AMissingBallisticImageKeepsTheNormalOneAndItsPositions)
     fs::remove(world.tree().file("data/hud/weapons3_b.ani"));
     banks({"Test Gun"}, {"Test Missile"});
     level_init();
-    EXPECT_EQ(hud_weapons_gauge_is_ballistic(), 1);
-    EXPECT_EQ(hud_weapons_gauge_ballistic_positions(), 0);
     // No warning: the normal image stands in.
     EXPECT_FALSE(world.warnings().contains("Cannot load hud ani")) << world.warnings().joined();
     draw(hud_show_weapons_gauge);

@@ -8,6 +8,7 @@
 #include "camera/camera.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "lab/lab_internal.h"
 #include "mission/missiongoals.h"
 #include "mission/missionparse.h"

@@ -9,6 +9,7 @@
 
 #include "../ui/ui_fixture.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 
 #include <fstream>
 #include <string>

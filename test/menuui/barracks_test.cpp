@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include "menuui/barracks_internal.h"
+#include "gamesequence/gamesequence_internal.h"
 
 using namespace pilotscreens;
 

@@ -3,6 +3,7 @@
 // and the tabs with their events.
 
 #include "menuui/credits.h"
+#include "menuui/credits_internal.h"
 
 #include "techscreens_fixture.h"
 

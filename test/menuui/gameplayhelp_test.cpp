@@ -9,11 +9,13 @@
 #include "bmpman/bmpman.h"
 #include "controlconfig/controlsconfig.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "sound/audiostr.h"
 #include "support/test_util.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -72,6 +74,13 @@ protected:
             }
         }
         return "";
+    }
+    // The page shown (from 1), as its heading "Page <n> of <m>" says; 0
+    // when no heading is drawn.
+    int page_shown()
+    {
+        int page = 0, last = 0;
+        return std::sscanf(heading().c_str(), "Page %d of %d", &page, &last) == 2 ? page : 0;
     }
     // The screen is set up at its first visit of the run and kept: a test
     // of the screen runs in a new process.
@@ -170,15 +179,15 @@ TEST_F(GameplayHelp, PagesTurnAndWrap)
         for (const Step &s : steps) {
             const int before = Snds_iface_handle[5];
             frame(s.in);
-            EXPECT_EQ(gameplay_help_page(), s.page);
             EXPECT_EQ(Snds_iface_handle[5] != before, s.sound);
+            EXPECT_EQ(page_shown(), s.page + 1);
         }
         EXPECT_EQ(heading(), "Page 3 of 9");
         // Clicking the next-page button.
         frame(at(80, 400));
         frame(press_at(80, 400));
         frame(release_at(80, 400));
-        EXPECT_EQ(gameplay_help_page(), 3);
+        EXPECT_EQ(page_shown(), 4);
     });
 }
 
@@ -195,9 +204,6 @@ TEST_F(GameplayHelp, ThePageCountIsDecidedAtTheFirstVisit)
             gameplay_help_init();
             game_mode = c.first_mode == GM_NORMAL ? GM_MULTIPLAYER : GM_NORMAL;
             gameplay_help_init();  // a later visit in the other kind of game
-            if (gameplay_help_last_page() != c.last) {
-                exit(2);
-            }
             if (heading() != "Page 1 of " + std::to_string(c.last + 1)) {
                 exit(3);
             }

@@ -13,6 +13,7 @@
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesnd/eventmusic_internal.h"
 #include "globalincs/systemvars.h"

@@ -13,6 +13,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "gamesnd/gamesnd_internal.h"
 #include "graphics/font.h"

@@ -9,6 +9,7 @@
 #include "../popup/popup_fixture.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "io/key.h"
 #include "playerman/player.h"
 

@@ -8,6 +8,7 @@
 #include "cutscene/cutscenes_internal.h"
 #include "menuui/credits.h"
 #include "menuui/techmenu.h"
+#include "menuui/techmenu_internal.h"
 
 #include "graphics/2d.h"
 #include "graphics/font.h"

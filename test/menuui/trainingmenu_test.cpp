@@ -8,6 +8,7 @@
 
 #include "bmpman/bmpman.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "gamesnd/gamesnd_internal.h"
 #include "osapi/osapi.h"

@@ -6,6 +6,7 @@
 
 #include "cutscene/cutscenes.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "menuui/techmenu.h"
 #include "mission/missioncampaign.h"

@@ -10,6 +10,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "mission/missiongoals.h"
 #include "mission/missiongoals_internal.h"
 #include "mission/missionparse.h"

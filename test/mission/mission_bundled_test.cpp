@@ -19,6 +19,7 @@
 #include "autopilot/autopilot.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "hud/hudtarget.h"
 #include "io/timer.h"
 #include "mission/missionbriefcommon.h"

@@ -28,6 +28,7 @@
 #include "support/recording_renderer.h"
 #include "support/stream_recorder.h"
 #include "support/test_util.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstdio>
 #include <memory>

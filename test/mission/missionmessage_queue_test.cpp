@@ -13,6 +13,7 @@
 #include "anim/animplay_internal.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "hud/hud.h"
 #include "hud/hudconfig.h"
 #include "hud/hudmessage.h"

@@ -22,6 +22,7 @@
 #include "parse/textutil.h"
 #include "parse/textutil_internal.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "network/multi.h"
 #include "ship/ship.h"
 #include "sound/audiostr.h"

@@ -27,7 +27,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
-#include "menuui/gameplayhelp.h"
+#include "graphics/2d.h"
 #include "mission/missioncampaign.h"
 #include "mission/missionparse.h"
 #include "missionui/missiondebrief.h"
@@ -44,8 +44,22 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
+
+// The key help screen's page heading ("Page <n> of <m>") as its last frame
+// drew it: the renderer's text slot is watched on its way to the real one.
+void (*Real_gf_string)(int x, int y, const char *text, bool resize) = nullptr;
+std::string Help_heading;
+
+void watch_string(int x, int y, const char *text, bool resize)
+{
+    if (text && strncmp(text, "Page ", 5) == 0 && strstr(text, " of ")) {
+        Help_heading = text;
+    }
+    Real_gf_string(x, y, text, resize);
+}
 
 const char *const CAMPAIGN = "Corvessan2";
 const char *const MISSION = "nw-fallback.cv2";
@@ -69,6 +83,8 @@ int screen_main(const char *cmdline)
     if (!screenprogram::start(cmdline)) {
         return 1;
     }
+    Real_gf_string = gr_screen.gf_string;
+    gr_screen.gf_string = watch_string;
     strcpy(Player->campaign_file, CAMPAIGN);
     if (!screenprogram::reach_campaign_mission(CAMPAIGN, MISSION)) {
         return 1;
@@ -80,7 +96,8 @@ int screen_main(const char *cmdline)
     int last_state = -1, flights = 0;
     const char *last_view = "";
     fix last_time = 0;
-    int help_page = -1, debrief_tab = -2, debrief_page = -2, voice = -1;
+    std::string help_page;
+    int debrief_tab = -2, debrief_page = -2, voice = -1;
     for (;;) {
         // As the game's main loop: the window's events reach the input
         // layer here (the screens' windows poll as well, flight does not).
@@ -134,9 +151,9 @@ int screen_main(const char *cmdline)
                 printf("death popup %s\n", popup_up ? "up" : "down");
             }
         }
-        if (state == GS_STATE_GAMEPLAY_HELP && gameplay_help_page() != help_page) {
-            help_page = gameplay_help_page();
-            printf("help page %d of %d\n", help_page + 1, gameplay_help_last_page() + 1);
+        if (state == GS_STATE_GAMEPLAY_HELP && !Help_heading.empty() && Help_heading != help_page) {
+            help_page = Help_heading;
+            printf("help page %s\n", help_page.c_str() + 5);
         }
         if (state == GS_STATE_DEBRIEF && Debrief_inited) {
             if (Debrief_current_tab != debrief_tab || Debrief_stats_page != debrief_page) {

@@ -7,6 +7,7 @@
 #include "support/test_world.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"

@@ -8,6 +8,7 @@
 #include "support/mission_runner.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 
 #include <vector>
 #include "missionui/missionshipchoice_internal.h"

@@ -12,6 +12,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "hud/hudmessage.h"
+#include "hud/hudmessage_internal.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missioncampaign.h"
 #include "mission/missioncampaign_internal.h"

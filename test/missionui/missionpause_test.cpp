@@ -11,6 +11,7 @@
 #include "controlconfig/controlsconfig.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "hud/hud.h"
 #include "playerman/player.h"
 #include "popup/popup.h"

@@ -9,6 +9,7 @@
 
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/gamemode.h"
 #include "hud/hudwingmanstatus.h"

@@ -10,6 +10,7 @@
 
 #include "cfile/cfile.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "mission/missioncampaign.h"
 #include "mission/missiongoals.h"

@@ -13,7 +13,9 @@
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/frametime_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "network/chatbox.h"
 #include "network/chatbox_internal.h"

@@ -2,6 +2,7 @@
 // limits, scrolling and drawing, the notify line, the join sounds.
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/alphacolors.h"
 #include "graphics/font.h"
 #include "io/timer.h"

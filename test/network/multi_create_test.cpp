@@ -18,7 +18,9 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/frametime_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"
 #include "mission/missioncampaign.h"
@@ -478,6 +480,16 @@ TEST_F(MultiCreate, BothResolutionsDrawTheScreenAtTheirOwnPlaces)
     }
     gr_init_screen(GR_640, GR_STUB, 640, 480);
     recording_renderer::install();
+}
+
+TEST_F(MultiCreate, ACampaignOfAnUnknownTypeIsFatal)
+{
+    write_small_set();
+    testutil::write_file(missions() + "/odd.cc2", campaign_file("Odd Run", "multi solo", 2));
+    become_host();
+    const testutil::ChildResult r = testutil::run_in_child([this] { open(); });
+    EXPECT_NE(r.exit_status, 0);
+    EXPECT_NE(r.err.find("Unknown campaign type multi solo"), std::string::npos) << r.err;
 }
 
 TEST_F(MultiCreate, AtMostTwoHundredMissionsAreListed)

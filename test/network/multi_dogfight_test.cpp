@@ -15,6 +15,7 @@
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"

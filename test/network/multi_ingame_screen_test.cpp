@@ -11,6 +11,7 @@
 #include "../ui/ui_fixture.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd_internal.h"
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"

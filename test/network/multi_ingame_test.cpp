@@ -12,6 +12,7 @@
 #include "cfile/cfile.h"
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "io/timer.h"

@@ -8,6 +8,7 @@
 #include "network/multi_join.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "network/multi_options.h"

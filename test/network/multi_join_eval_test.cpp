@@ -14,6 +14,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "hud/hudescort.h"
 #include "io/key.h"

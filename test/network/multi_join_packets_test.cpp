@@ -11,6 +11,7 @@
 #include "cmdline/cmdline.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/gamemode.h"
 #include "hud/hudmessage.h"

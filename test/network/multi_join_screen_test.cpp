@@ -17,6 +17,7 @@
 #include "debugconsole/console_internal.h"
 #include "globalincs/alphacolors.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "network/multi.h"

@@ -9,6 +9,7 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/timer.h"
 #include "network/multi.h"

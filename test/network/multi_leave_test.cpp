@@ -8,6 +8,7 @@
 
 #include "cfile/cfile.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/frameclock.h"
 #include "globalincs/gamemode.h"
 #include "hud/hudmessage.h"

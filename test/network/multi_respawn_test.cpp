@@ -7,6 +7,7 @@
 #include "network/multi_respawn_internal.h"
 
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/frametime_internal.h"
 #include "globalincs/gamemode.h"
 #include "io/key.h"
 #include "io/timer.h"

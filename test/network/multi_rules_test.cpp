@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "gamesnd/eventmusic.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "globalincs/systemvars.h"
 #include "hud/hudconfig.h"

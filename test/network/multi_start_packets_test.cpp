@@ -9,6 +9,7 @@
 #include "network/multimsgs_start.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"

@@ -15,6 +15,7 @@
 #include "cfile/cfile.h"
 #include "corvessan2/corvessan2.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "globalincs/frameclock.h"
 #include "io/timer.h"

@@ -10,6 +10,7 @@
 #include "network/multi_team.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "iff_defs/iff_defs.h"
 #include "mission/missiongoals.h"

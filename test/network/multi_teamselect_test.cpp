@@ -11,6 +11,7 @@
 #include "network/multiteamselect_internal.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/gamemode.h"
 #include "mission/missionparse.h"
 #include "missionui/missionscreencommon.h"

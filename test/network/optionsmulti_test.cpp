@@ -13,6 +13,7 @@
 #include "bmpman/bmpman.h"
 #include "cfile/cfile.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/eventmusic.h"
 #include "globalincs/alphacolors.h"
 #include "globalincs/gamemode.h"

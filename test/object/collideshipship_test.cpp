@@ -8,6 +8,7 @@
 #include "support/collide_world.h"
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "hud/hud.h"
 #include "hud/hud_internal.h"
 #include "hud/hudmessage.h"

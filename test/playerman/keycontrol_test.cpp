@@ -25,6 +25,7 @@
 #include "hud/hudmessage.h"
 #include "hud/hudtarget.h"
 #include "hud/hudtargetbox.h"
+#include "hud/hudtargetbox_internal.h"
 #include "io/key.h"
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"

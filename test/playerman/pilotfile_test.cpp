@@ -429,6 +429,31 @@ TEST_F(PilotFiles, CraftedFilesAreReadOrRefusedAsTheyShouldBe)
     EXPECT_EQ(std::strlen(Player->squad_name), 32u);
 }
 
+TEST_F(PilotFiles, ActionsTheFileDoesNotCoverAreUnbound)
+{
+    make_single_pilot("Short");
+    // Every action bound as the table's defaults before the read.
+    control_bindings_reset_defaults();
+    int bound_later = -1;
+    for (int i = 2; i < CONTROL_ACTION_COUNT && bound_later < 0; i++) {
+        if (Control_config[i].key_id >= 0) {
+            bound_later = i;
+        }
+    }
+    ASSERT_GE(bound_later, 0) << "the defaults bind an action past the second";
+    write_file(single_path("Short.pl2"), generate(with(single_json(), "\"bindings\":[[48,-1],[255,7]]")));
+    ASSERT_EQ(pilot_file_read("Short", 1, Player), 0);
+    EXPECT_EQ(Control_config[0].key_id, 48);
+    EXPECT_EQ(Control_config[0].joy_id, -1);
+    EXPECT_EQ(Control_config[1].key_id, -1);
+    EXPECT_EQ(Control_config[1].joy_id, 7);
+    for (int i = 2; i < CONTROL_ACTION_COUNT; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Control_config[i].key_id, -1);
+        EXPECT_EQ(Control_config[i].joy_id, -1);
+    }
+}
+
 TEST_F(PilotFiles, ReadSideNormalisations)
 {
     load_weapons();

@@ -13,6 +13,7 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "graphics/font.h"
 #include "render/3d.h"
 

@@ -9,6 +9,7 @@
 
 #include "cmdline/cmdline.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "mission/missioncampaign.h"
 #include "mission/missioncampaign_internal.h"
 #include "mission/missionparse.h"

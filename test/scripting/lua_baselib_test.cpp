@@ -7,6 +7,7 @@
 
 #include "debugconsole/console.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/frameclock.h"
 #include "playerman/player.h"
 

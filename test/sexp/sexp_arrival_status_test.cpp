@@ -6,6 +6,7 @@
 #include "sexp/sexp_status_fixture.h"
 
 #include "jumpnode/jumpnode.h"
+#include "sexp/sexp_internal.h"
 
 namespace {
 

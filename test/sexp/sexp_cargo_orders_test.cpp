@@ -14,6 +14,7 @@
 #include "object/objectdock.h"
 #include "sexp/sexp_support.h"
 #include "support/warning_sink.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,6 @@
 // Constant, string, number and time operators.
 #include "sexp/sexp_eval_test_util.h"
+#include "sexp/sexp_internal.h"
 
 #include <climits>
 

@@ -15,6 +15,7 @@
 #include "support/warning_sink.h"
 #include "weapon/ssm.h"
 #include "weapon/weapon_internal.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstring>
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "mission/missiongoals.h"
 #include "support/test_util.h"
+#include "sexp/sexp_internal.h"
 
 #include <climits>
 

@@ -6,6 +6,7 @@
 #include "globalincs/frameclock.h"
 #include "parse/parse_test_util.h"
 #include "sexp/sexp.h"
+#include "sexp/sexp_internal.h"
 
 #include <gtest/gtest.h>
 

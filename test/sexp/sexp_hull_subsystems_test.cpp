@@ -7,6 +7,7 @@
 #include "mission/missionlog.h"
 #include "object/objectdock.h"
 #include "support/warning_sink.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstdlib>
 #include <cstring>

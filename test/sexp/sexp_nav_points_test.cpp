@@ -8,6 +8,7 @@
 
 #include "autopilot/autopilot.h"
 #include "ship/ship.h"
+#include "sexp/sexp_internal.h"
 
 #include <string>
 #include <utility>

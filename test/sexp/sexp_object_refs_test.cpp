@@ -16,6 +16,7 @@
 #include "support/net_state.h"
 #include "support/recording_transport.h"
 #include "weapon/weapon.h"
+#include "sexp/sexp_internal.h"
 
 #include <cmath>
 

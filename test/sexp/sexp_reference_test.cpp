@@ -1,6 +1,7 @@
 // The operator reference "sexps.html" written by "-output_sexps" from the
 // mission language's tables.
 #include "sexp/sexp.h"
+#include "sexp/sexp_internal.h"
 
 #include "cmdline/cmdline.h"
 #include "support/test_util.h"

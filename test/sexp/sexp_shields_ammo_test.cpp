@@ -6,6 +6,7 @@
 
 #include "ai/ai.h"
 #include "mission/missionlog.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstring>
 

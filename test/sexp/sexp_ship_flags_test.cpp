@@ -10,6 +10,7 @@
 #include "mission/missionparse.h"
 #include "object/objectdock.h"
 #include "support/warning_sink.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstring>
 #include <string>

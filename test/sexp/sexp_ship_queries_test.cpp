@@ -8,6 +8,7 @@
 #include "object/objectdock.h"
 #include "ship/ets.h"
 #include "stats/medals.h"
+#include "sexp/sexp_internal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "mission/missionlog.h"
 #include "mission/missionparse.h"
 #include "model/model.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstring>
 

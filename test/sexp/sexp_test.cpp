@@ -1,6 +1,7 @@
 // The operator table, the node pool and the tree walks of the mission
 // language.
 #include "sexp/sexp.h"
+#include "sexp/sexp_internal.h"
 
 #include "parse/parselo.h"
 #include "parse/parselo_internal.h"

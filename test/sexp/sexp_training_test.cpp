@@ -13,6 +13,7 @@
 #include "mission/missiontraining.h"
 #include "osapi/osapi.h"
 #include "playerman/playercontrol.h"
+#include "sexp/sexp_internal.h"
 
 #include <cctype>
 #include <cstring>

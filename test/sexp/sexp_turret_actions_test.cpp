@@ -11,6 +11,7 @@
 #include "corvessan2/corvessan2.h"
 #include "io/timer.h"
 #include "mission/missionlog.h"
+#include "sexp/sexp_internal.h"
 
 #include <algorithm>
 #include <string>

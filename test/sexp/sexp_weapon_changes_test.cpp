@@ -7,6 +7,7 @@
 #include "globalincs/gamemode.h"
 #include "network/multi.h"
 #include "weapon/weapon.h"
+#include "sexp/sexp_internal.h"
 
 #include <cstring>
 

@@ -6,6 +6,7 @@
 
 #include "ai/ai.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "io/timer.h"
 #include "io/timer_internal.h"

@@ -8,6 +8,7 @@
 
 #include "bmpman/bmpman.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "graphics/2d.h"
 #include "io/key.h"
 #include "localization/localize.h"

@@ -15,6 +15,7 @@
 #include "debugconsole/console.h"
 #include "debugconsole/console_internal.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "gamesnd/gamesnd.h"
 #include "globalincs/systemvars.h"
 #include "io/timer.h"

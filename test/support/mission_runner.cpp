@@ -8,6 +8,7 @@
 #include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 #include "globalincs/systemvars.h"
 #include "hud/hud.h"
 #include "hud/hudmessage.h"

@@ -15,6 +15,7 @@
 
 #include "support/sdl_input.h"
 #include "support/test_world.h"
+#include "corvessan2/frametime_internal.h"
 #include "io/timer_internal.h"
 
 #include <cstdint>

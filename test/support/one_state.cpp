@@ -1,6 +1,7 @@
 #include "support/one_state.h"
 
 #include "corvessan2/corvessan2.h"
+#include "gamesequence/gamesequence_internal.h"
 
 namespace testutil {
 

@@ -6,6 +6,7 @@
 #define TEST_SUPPORT_ONE_STATE_H
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 
 namespace testutil {
 

@@ -4,6 +4,7 @@
 #define TEST_SUPPORT_PENDING_EVENTS_H
 
 #include "gamesequence/gamesequence.h"
+#include "gamesequence/gamesequence_internal.h"
 
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "bmpman/bmpman.h"
 #include "corvessan2/corvessan2.h"
+#include "corvessan2/frametime_internal.h"
 #include "graphics/font.h"
 #include "graphics/grstub.h"
 #include "io/key.h"
