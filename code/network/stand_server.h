@@ -82,12 +82,6 @@ void standalone_add_chat_text(const char *text, int player_index);
 // A player joined, or is about to be removed.
 void standalone_add_player(const net_player *pl);
 void standalone_remove_player(const net_player *pl);
-// A host took charge of the server's game.
-void standalone_set_host(const net_player *pl);
-// The player-removal code asks whether the operator window still lists the
-// player, and whether it still shows its statistics: both answer 0.
-int standalone_player_listed(const net_player *pl);
-int standalone_player_stats_shown(const net_player *pl);
 // The netgame's options, name, mode or mission changed (received or reset).
 void standalone_netgame_options_changed();
 void standalone_set_game_name(const char *name);
