@@ -25,12 +25,6 @@
 #define NET_TCP 1
 #define NET_IPX 2
 
-#define NETWORK_STATUS_NOT_INITIALIZED 0
-#define NETWORK_STATUS_SHUTDOWN 1
-#define NETWORK_STATUS_STARTING 2
-#define NETWORK_STATUS_NO_PROTOCOL 3
-#define NETWORK_STATUS_RUNNING 5
-
 #define TSNET_DEFAULT_PORT 7808
 // Largest datagram on the wire: the marker and up to 679 payload bytes.
 #define TSNET_MAX_DATAGRAM 680
@@ -52,9 +46,6 @@ void tsnet_init(int protocol, int port);
 // Closes the layer (program exit): the game socket and every reliable
 // socket. Nothing when the layer does not run.
 void tsnet_shutdown();
-
-// The layer's state: one of the NETWORK_STATUS_ values.
-int tsnet_network_status();
 
 // Readiness of networking: 0 running (or never started), -2 while the layer
 // starts, -3 when its start-up found no usable socket.
