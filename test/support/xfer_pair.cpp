@@ -146,6 +146,13 @@ void XferPair::send_raw(XferMachine &from, const std::vector<ubyte> &packet)
     EXPECT_GT(nw_SendReliable(from.socket, packet.data(), (int)packet.size()), 0);
 }
 
+void forget_received_missions()
+{
+    if (cfile_is_initialized()) {
+        cf_delete("received_missions.txt", CF_TYPE_DATA);
+    }
+}
+
 std::string xfer_disk_path(int path_type, const std::string &name)
 {
     char path[CF_MAX_PATH_LENGTH];
