@@ -2,7 +2,7 @@
 
 #include "cfile/cfile.h"
 #include "io/timer.h"
-#include "network/net_clock.h"
+#include "network/net_clock_internal.h"
 #include "network/tsnet_reliable.h"
 
 #include <gtest/gtest.h>
