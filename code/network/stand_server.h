@@ -97,7 +97,8 @@ void standalone_do_window_frame();
 void standalone_reset_timestamps();
 // The per-mission player reset.
 void standalone_reset_player_list();
-// The mission goals were checked.
+// The mission's goals and events were checked (each goal pass of the
+// mission frame).
 void standalone_update_goals();
 // The campaign's current mission changed: its mission and campaign names.
 void standalone_campaign_update(const char *mission_name, const char *campaign_name);
