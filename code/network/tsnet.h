@@ -60,7 +60,8 @@ extern int Tsnet_ipx_available;
 // and starts reading. 1 on success, 0 otherwise.
 int tsnet_use_protocol(int protocol);
 
-// Always 1.
+// Whether networking allows a join: always 1 (the join screen asks it
+// before it sends a join request).
 int tsnet_network_ok();
 
 // Moves what waits in the operating system into the queues: at most the
