@@ -519,10 +519,11 @@ void multi_create_draw_team_players()
             icon = Multi_common_icons[captain ? MICON_TEAM1_SELECT : MICON_TEAM1];
         }
         if (order[k] == selected) {
-            gr_set_color_record(&alpha_color_white);
+            // The button sets a colour of its own: the row's comes after it.
             if (np.team == 0 || np.team == 1) {
                 Buttons[res][BUTTON_TEAM_0 + np.team].button.draw_forced(2);
             }
+            gr_set_color_record(&alpha_color_white);
         } else if (np.flags & NPF_HOST) {
             gr_set_color_record(&alpha_color_bright_blue);
         } else {
